@@ -64,6 +64,9 @@ public:
     static constexpr State kPlaceholder{4};
     /// Set by its owner rather than by events: a list's current row.
     static constexpr State kChecked{5};
+    /// The look of a field while a drag it would take is over it; it shows
+    /// over every other state.
+    static constexpr State kDropTarget{6};
 
     /// The parts of a styled object that carry styles of their own.
     enum Component : int32_t {
@@ -85,6 +88,9 @@ public:
         kActivePortalRow,
         kDot,
         kButtonBarDividers,
+        /// A tab control panel's tab, and the strip of the control that holds the tabs.
+        kTab,
+        kTabHeader,
     };
 
     /// Kinds of styled objects. Layout objects keep their stored type numbers;
@@ -209,6 +215,9 @@ public:
         kFontFace,
         /// The font by its number in the file (0 the document font).
         kFontId,
+        /// The colour behind the rows of a table view where the body part
+        /// itself has no fill.
+        kTableBackgroundColor,
     };
 
     /// kTextAlign: where a text's lines sit in its box.

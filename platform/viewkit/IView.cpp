@@ -147,8 +147,26 @@ void IView::SendChildViewToBack(IView* child) {
 void IView::RemoveFromParent() {
     if (!mParent) return;
     InvalidateFrameInParent();
+    const bool wasInWindow = !IsInOrphanedHierarchy();
     mParent->DetachChild(this);
+    if (wasInWindow) {
+        AddReference();
+        TellOrphaned();
+        RemoveReference();
+    }
     Release();
+}
+
+void IView::TellOrphaned() {
+    OnViewOrphanedFromTopLevelHierarchy();
+    // A handler may take children away or add some: each child still held is told once.
+    const std::vector<IView*> children = mChildren;
+    for (IView* child : children) {
+        if (child->mParent != this) continue;
+        child->AddReference();
+        child->TellOrphaned();
+        child->Release();
+    }
 }
 
 void IView::SetFrame(const CoordRect& frame) {
@@ -398,6 +416,7 @@ void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
         child->Draw(graphics, asked);
         graphics.RestoreState();
     }
+    if (!sDrawFrom) ViewDidRender();
 }
 
 bool DrawViewTreeFrom(IView& root, IGraphics& graphics, const CoordRect& dirty, const IView& first) {

@@ -80,8 +80,12 @@ public:
     void InsertChildViewBelowChildView(IView* child, IView* sibling);
     void BringChildViewToFront(IView* child);
     void SendChildViewToBack(IView* child);
-    /// Drops the parent's reference, which may be the last.
+    /// Drops the parent's reference, which may be the last. Views of a window's
+    /// tree hear OnViewOrphanedFromTopLevelHierarchy first.
     void RemoveFromParent();
+    /// Told, on the view and each of its descendants, when a view of a
+    /// window's tree is removed from it (not when it moves within the tree).
+    virtual void OnViewOrphanedFromTopLevelHierarchy() {}
 
     // Geometry.
     virtual void SetFrame(const Quarn::CoordRect& frame);
@@ -186,6 +190,8 @@ public:
     /// Draws this view and its visible children; `dirty` is in this view's coordinates.
     void Draw(IGraphics& graphics, const Quarn::CoordRect& dirty);
     virtual void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty);
+    /// Told after a drawing pass has drawn the view and its children.
+    virtual void ViewDidRender() {}
 
     /// The key of the picture this view shares with the views that answer the same
     /// key (see BaseBackedView); empty: the view keeps its own.
@@ -315,6 +321,7 @@ private:
     friend class Viewkit;
     bool HandleEvent(const ViewEvent& event);
     void DetachChild(IView* child);
+    void TellOrphaned();
     /// The point in the top-level view's coordinates.
     Quarn::CoordPoint ToTop(Quarn::CoordPoint point) const;
     Quarn::CoordPoint FromTop(Quarn::CoordPoint point) const;

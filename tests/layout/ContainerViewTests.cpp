@@ -491,13 +491,13 @@ TEST_F(ContainerViewTest, ADropIntoTheEditedFieldIsOneUndoStepAndTheLookFollowsT
 
     XDragRef* drag = FileDrag(window->GetPlatformWindow(), path);
     behavior.OnDragTargetEntered(drag);
-    EXPECT_EQ(behavior.GetState(), ProDropTargetSupport::kDropTarget);
+    EXPECT_EQ(behavior.GetState(), Quarn::OVStyle::kDropTarget);
     behavior.OnDragTargetExited(drag);
-    EXPECT_NE(behavior.GetState(), ProDropTargetSupport::kDropTarget);
+    EXPECT_NE(behavior.GetState(), Quarn::OVStyle::kDropTarget);
     behavior.OnDragTargetEntered(drag);
     ASSERT_TRUE(behavior.OnDragTargetDrop(drag));
     XDrag::DisposeDrag(drag);
-    EXPECT_NE(behavior.GetState(), ProDropTargetSupport::kDropTarget) << "a drop ends the look";
+    EXPECT_NE(behavior.GetState(), Quarn::OVStyle::kDropTarget) << "a drop ends the look";
 
     EXPECT_EQ(nameOf(active->GetData()), u"image:badge.png");
     EXPECT_EQ(active->GetUndoOperation(), ProDropTargetSupport::kDropUndoOperation);

@@ -17,7 +17,6 @@
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/boxes/IBlockPositionSource.h"
 #include "layout/render/boxes/TabBoxRenderer.h"
-#include "layout/render/boxes/TabComponents.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/StyleStateSet.h"
@@ -849,7 +848,7 @@ TEST_F(TabViewTest, TheTabsAndBodiesAreBoxesOfTheirOwnComponents) {
     CSSBlockView* header = view->GetTabHeaderBlock();
     CSSBlockView* contents = view->GetContentsBlock();
     ASSERT_TRUE(header && contents);
-    EXPECT_EQ(header->GetComponent(), TabComponents::kTabHeader);
+    EXPECT_EQ(header->GetComponent(), Quarn::OVStyle::kTabHeader);
     EXPECT_EQ(view->GetChildren().front(), header) << "behind everything in the control";
     EXPECT_EQ(header->GetFrame(), (CoordRect{0, 0, view->GetBounds().width, strip}));
     EXPECT_EQ(contents->GetComponent(), OVStyle::kContents);
@@ -866,7 +865,7 @@ TEST_F(TabViewTest, TheTabsAndBodiesAreBoxesOfTheirOwnComponents) {
             Quarn::OVStyle::Component component;
             CSSBlockView* parent;
         } blocks[] = {
-            {panel->GetTabBlock(), TabComponents::kTab, self},
+            {panel->GetTabBlock(), Quarn::OVStyle::kTab, self},
             {panel->GetTabInnerBorderBlock(), OVStyle::kTabInnerBorder, panel->GetTabBlock()},
             {panel->GetTextBlock(), OVStyle::kText, panel->GetTabInnerBorderBlock()},
             {panel->GetPanelBlock(), OVStyle::kPanel, self},
@@ -937,7 +936,7 @@ TEST_F(TabViewTest, SharedViewsOfAPanelTakeEveryBoxFromTheFirst) {
     } slots[] = {
         {OVStyle::kSelf, [](auto& v) { return v.GetSelfBlockView(); }},
         {OVStyle::kInnerBorder, [](auto& v) { return v.GetInnerBlockView(); }},
-        {TabComponents::kTab, [](auto& v) { return v.GetTabBlock(); }},
+        {Quarn::OVStyle::kTab, [](auto& v) { return v.GetTabBlock(); }},
         {OVStyle::kTabInnerBorder, [](auto& v) { return v.GetTabInnerBorderBlock(); }},
         {OVStyle::kText, [](auto& v) { return v.GetTextBlock(); }},
         {OVStyle::kPanel, [](auto& v) { return v.GetPanelBlock(); }},

@@ -750,6 +750,12 @@ bool LayoutObjectView::IsVisibleOrActive() {
     return HasVisibleArea() || BehaviorIsActiveObject();
 }
 
+void LayoutObjectView::OnViewOrphanedFromTopLevelHierarchy() {
+    if (!HasViewFlag(kVisibleMessagePendingFlag)) return;
+    SetViewFlag(kVisibleMessagePendingFlag, false);
+    NotifyWhenVisible();
+}
+
 void LayoutObjectView::ViewVisibleNotification() {
     mVisibilityRequested = false;
     SetViewFlag(kVisibleMessagePendingFlag, true);

@@ -288,6 +288,9 @@ public:
     /// drawing and the view's own visibility changes bring it.
     virtual void ViewVisibleNotification();
     void NotifyWhenVisible() { mVisibilityRequested = true; }
+    /// A became-visible message still on its way is lost with the window's
+    /// tree: the view asks again, so that its held messages run when it shows.
+    void OnViewOrphanedFromTopLevelHierarchy() override;
 
     /// The layout-mode badge view the factory added; none.
     LayoutObjectBadgeView* GetBadgeView() const;

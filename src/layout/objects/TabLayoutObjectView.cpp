@@ -9,7 +9,6 @@
 #include "layout/render/LayoutView.h"
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/IBlockPositionSource.h"
-#include "layout/render/boxes/TabComponents.h"
 #include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"
@@ -70,7 +69,7 @@ CSSBlockView* TabLayoutObjectView::BuildSubviews() {
         sharingView ? &sharingView->GetSharedBlockViewEntry(GetLayoutObjectKey(), GetRepetition()) : nullptr;
     if (entry) {
         auto* contents = dynamic_cast<CSSBlockView*>(entry->GetView(OVStyle::kContents));
-        auto* header = dynamic_cast<CSSBlockView*>(entry->GetView(TabComponents::kTabHeader));
+        auto* header = dynamic_cast<CSSBlockView*>(entry->GetView(Quarn::OVStyle::kTabHeader));
         if (contents && header) {
             for (CSSBlockView* block : {contents, header})
                 block->AddReference();
@@ -93,14 +92,14 @@ CSSBlockView* TabLayoutObjectView::BuildSubviews() {
     }
     if (!mTabHeaderBlock) {
         mTabHeaderBlock = new CSSBlockView;
-        mTabHeaderBlock->Init(this, TabComponents::kTabHeader, GetBounds(), nullptr, true);
+        mTabHeaderBlock->Init(this, Quarn::OVStyle::kTabHeader, GetBounds(), nullptr, true);
         mTabHeaderBlock->SetPositionSource(new BasicBlockPositionSource, true);
         AddChild(mTabHeaderBlock);
     }
     SendChildViewToBack(mTabHeaderBlock);
     if (entry) {
         entry->SetView(OVStyle::kContents, mContentsBlock);
-        entry->SetView(TabComponents::kTabHeader, mTabHeaderBlock);
+        entry->SetView(Quarn::OVStyle::kTabHeader, mTabHeaderBlock);
     }
     return mContentsBlock;
 }

@@ -19,7 +19,6 @@
 #include "layout/render/boxes/IBlockPositionSource.h"
 #include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
-#include "layout/render/boxes/TabComponents.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
@@ -248,7 +247,7 @@ TabPanelLayoutObjectView::~TabPanelLayoutObjectView() {
 }
 
 std::array<TabPanelLayoutObjectView::BlockSlot, 6> TabPanelLayoutObjectView::InnerBlockSlots() {
-    return {{{TabComponents::kTab, &mTabBlock},
+    return {{{Quarn::OVStyle::kTab, &mTabBlock},
              {OVStyle::kTabInnerBorder, &mTabInnerBlock},
              {OVStyle::kText, &mTextBlock},
              {OVStyle::kPanel, &mPanelBlock},
@@ -584,7 +583,7 @@ CSSBlockView* TabPanelLayoutObjectView::BuildSubviews() {
             parent->AddChild(block);
             return block;
         };
-        mTabBlock = add(TabComponents::kTab, self, true);
+        mTabBlock = add(Quarn::OVStyle::kTab, self, true);
         mTabInnerBlock = add(OVStyle::kTabInnerBorder, mTabBlock, false);
         mTextBlock = add(OVStyle::kText, mTabInnerBlock, false);
         mPanelBlock = add(OVStyle::kPanel, self, true);
@@ -629,7 +628,7 @@ CSSBlockView* TabPanelLayoutObjectView::NewBlockView(Component component) {
     if (component == OVStyle::kSelf) return new TabPanelBlockView;
     // The self block's shape paints the inner border with the outer one.
     if (component == OVStyle::kInnerBorder) return new TabPanelInnerBorderBlockView;
-    if (component == TabComponents::kTab) return new TabBlockView;
+    if (component == Quarn::OVStyle::kTab) return new TabBlockView;
     return LayoutObjectView::NewBlockView(component);
 }
 

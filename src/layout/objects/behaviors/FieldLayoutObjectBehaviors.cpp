@@ -234,7 +234,7 @@ bool BrowseFieldLayoutObjectBehavior::RowCheck(bool tableForm) {
     }
     if (IsCurrentRow()) return true;
     // Other rows show their boxes only while something is dragged over them.
-    return !tableForm && GetState() == ProDropTargetSupport::kDropTarget;
+    return !tableForm && GetState() == Quarn::OVStyle::kDropTarget;
 }
 
 bool BrowseFieldLayoutObjectBehavior::DrawsBordersAndBackground(Component component) {
@@ -400,7 +400,7 @@ std::optional<Quarn::unistring> ReadDroppedText(XDragRef* drag, uint32_t& item) 
 } // namespace
 
 void ProDropTargetSupport::ShowDropTarget(LayoutObjectBehavior& behavior, bool on) {
-    behavior.SetState(kDropTarget, on);
+    behavior.SetState(Quarn::OVStyle::kDropTarget, on);
     // The look follows the pointer while the drag runs, not at the next idle.
     if (auto* window = dynamic_cast<OVDocWindow*>(behavior.GetDocWindow())) window->UpdateViewsNow(true);
 }

@@ -114,9 +114,6 @@ public:
     static constexpr uint32_t kDropTriggerFlags = 4;
     /// The undo step a drop into the field being edited begins.
     static constexpr int32_t kDropUndoOperation = 19;
-    /// The look of a field while a drag it would take is over it; it shows
-    /// over every other state.
-    static constexpr Quarn::OVStyle::State kDropTarget{6};
 
     /// Whether a field a portal row draws (without a view of its own) takes
     /// text dropped on it: in browse mode, a field that takes entry and drops,

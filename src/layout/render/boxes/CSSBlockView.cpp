@@ -7,7 +7,6 @@
 #include "layout/render/boxes/InnerShadowMaskView.h"
 #include "layout/render/boxes/OuterShadowClipView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
-#include "layout/render/boxes/TabComponents.h"
 #include "viewkit/ShadowView.h"
 #include "viewkit/ViewEvent.h"
 
@@ -46,8 +45,8 @@ constexpr ComponentName kComponentNames[] = {
     {OVStyle::kText, "text"},
     {OVStyle::kScrollbarTrack, "scroll bar track"},
     {OVStyle::kScrollbarThumb, "scroll bar thumb"},
-    {TabComponents::kTab, "tab"},
-    {TabComponents::kTabHeader, "tab header"},
+    {Quarn::OVStyle::kTab, "tab"},
+    {Quarn::OVStyle::kTabHeader, "tab header"},
 };
 
 const char* NameOf(OVStyle::Component component) {
