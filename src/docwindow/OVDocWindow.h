@@ -141,9 +141,12 @@ public:
     void SetDragAnchorPoint(Quarn::CoordPoint point) override { mDragAnchorPoint = point; }
     void SetDragState(bool value) override { mDragState = value; }
     bool SuppressesNewFieldColumn() const override { return false; }
-    /// The body part's background colour where the account may see the
-    /// layout's styles, else light grey (242/255); kept until the layout is
-    /// loaded again.
+    /// The body part's background colour, else its theme's table background,
+    /// where the account may see the layout's styles; no colour otherwise.
+    /// A colour found is kept until the layout is loaded again.
+    void GetBodyBackgroundColor(Quarn::OVStyle::Color& colour);
+    /// The body background colour, else light grey (242/255), which is then
+    /// kept as the colour.
     Quarn::OVStyle::Color GetTableViewBackgroundColor() override;
     bool ReorderTableViewColumns(const Quarn::KTAbstractKey& key, bool before) override;
     bool ResizeTableViewColumns(Quarn::Coord width, const Quarn::KTAbstractKey& key) override;

@@ -30,20 +30,41 @@
 
 using Quarn::DBError;
 
-Quarn::OVStyle::Color OVDocWindow::GetTableViewBackgroundColor() {
-    if (mTableViewBackgroundColor.HasColorFill()) return mTableViewBackgroundColor;
+namespace {
+
+Quarn::OVStyle::Color NormalColourOf(const Quarn::IStyle* style, Quarn::OVStyle::Property property) {
+    const Quarn::OVStyle::Value* value =
+        style ? style->FindValue(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, property) : nullptr;
+    const auto* colour = value ? std::get_if<Quarn::OVStyle::Color>(value) : nullptr;
+    return colour ? *colour : Quarn::OVStyle::kNoColor;
+}
+
+} // namespace
+
+void OVDocWindow::GetBodyBackgroundColor(Quarn::OVStyle::Color& colour) {
     const Quarn::OVLayout* layout = GetLayout();
     LayoutObjectRenderProxyManager* manager = GetRenderProxyManager();
-    if (layout && manager && layout->GetLayoutAccess() > 1) {
-        const Quarn::IStyle* style =
-            manager->GetBoxRendererCache().GetPartStyle(*layout, Quarn::LayoutPart::kBodyPart, false);
-        const Quarn::OVStyle::Value* value =
-            style ? style->FindValue(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor)
-                  : nullptr;
-        if (const auto* found = value ? std::get_if<Quarn::OVStyle::Color>(value) : nullptr)
-            mTableViewBackgroundColor = *found;
+    // An account that may not see the layout is shown none of its styles.
+    if (!mTableViewBackgroundColor.HasColorFill() && layout && manager && layout->GetLayoutAccess() > 1) {
+        BoxRendererCache& styles = manager->GetBoxRendererCache();
+        const int32_t body = layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
+        // The body's own colour over its theme's.
+        const Quarn::IStyle* bodyStyle = body >= 0 ? styles.GetPartStyleAt(*layout, body, false)
+                                                   : styles.GetPartStyle(*layout, Quarn::LayoutPart::kBodyPart, false);
+        mTableViewBackgroundColor = NormalColourOf(bodyStyle, Quarn::OVStyle::kBackgroundColor);
+        if (!mTableViewBackgroundColor.HasColorFill()) {
+            const Quarn::OVStyle::Color table = NormalColourOf(
+                styles.GetPartStyle(*layout, Quarn::LayoutPart::kBodyPart, false), Quarn::OVStyle::kTableBackgroundColor);
+            if (!table.IsNoColor()) mTableViewBackgroundColor = table;
+        }
     }
-    if (!mTableViewBackgroundColor.HasColorFill()) mTableViewBackgroundColor = {0.9490196f, 0.9490196f, 0.9490196f, 1.0f};
+    colour = mTableViewBackgroundColor;
+}
+
+Quarn::OVStyle::Color OVDocWindow::GetTableViewBackgroundColor() {
+    Quarn::OVStyle::Color colour;
+    GetBodyBackgroundColor(colour);
+    if (!colour.HasColorFill()) mTableViewBackgroundColor = {0.9490196f, 0.9490196f, 0.9490196f, 1.0f};
     return mTableViewBackgroundColor;
 }
 

@@ -483,6 +483,33 @@ TEST(ThemeStyle, KindsAndTheCurrentRowStateLandWhereTheListReadsThem) {
     EXPECT_TRUE(ovbuild::ApplyThemeStyle({"sidebar", "background", {"#FFFFFF"}}, theme));
 }
 
+TEST(ThemeStyle, TheTableColourIsTheBodysAlone) {
+    using Quarn::OVStyle;
+    Quarn::ThemeDef theme;
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"body", "table", {"#E9EEF5"}}, theme));
+    const OVStyle* body = theme.GetStyle(OVStyle::kBodyPart);
+    ASSERT_NE(body, nullptr);
+    const OVStyle::Value* value = body->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTableBackgroundColor);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(std::get<OVStyle::Color>(*value), (OVStyle::Color{0xE9 / 255.0f, 0xEE / 255.0f, 0xF5 / 255.0f, 1}));
+
+    struct Case {
+        ovbuild::ThemeStyleLine line;
+        const char* problem;
+    };
+    const Case kCases[] = {
+        {{"field", "table", {"#FFFFFF"}}, "table is a property of body alone"},
+        {{"body:current", "table", {"#FFFFFF"}}, "table is a property of body alone"},
+        {{"body", "table", {}}, "write table <colour>"},
+        {{"body", "table", {"blue"}}, "\"blue\" is no colour (write #RRGGBB or #RRGGBBAA)"},
+    };
+    for (const Case& c : kCases) {
+        const auto problem = ovbuild::ApplyThemeStyle(c.line, theme);
+        ASSERT_TRUE(problem) << c.problem;
+        EXPECT_EQ(*problem, c.problem);
+    }
+}
+
 TEST(ThemeStyle, TextPropertiesGiveAKindsTextItsLook) {
     using Quarn::OVStyle;
     Quarn::ThemeDef theme;

@@ -224,6 +224,16 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
         style.Set(OVStyle::kBackgroundColor, *colour);
         return std::nullopt;
     }
+    if (line.property == "table") {
+        // The colour behind a table view's rows belongs to the body's kind alone.
+        if (*kind != OVStyle::kBodyPart || state != OVStyle::kNormal)
+            return std::string("table is a property of body alone");
+        if (auto problem = wants(1, "<colour>")) return problem;
+        const auto colour = ParseColour(v[0]);
+        if (!colour) return "\"" + v[0] + "\" is no colour (write #RRGGBB or #RRGGBBAA)";
+        style.Set(OVStyle::kTableBackgroundColor, *colour);
+        return std::nullopt;
+    }
     if (line.property == "gradient") {
         if (auto problem = wants(3, "<angle> <colour> <colour>")) return problem;
         const auto angle = ParseLength(v[0], true);
@@ -354,7 +364,7 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     }
     if (IsTextStyleProperty(line.property)) return ApplyTextStyle(line.property, v, themeStyle, state);
     return "unknown property \"" + line.property +
-           "\" (use background, gradient, border, radius, tabradius, appearance, shadow, icon, picture, " +
+           "\" (use background, table, gradient, border, radius, tabradius, appearance, shadow, icon, picture, " +
            kTextStyleUsage + ")";
 }
 
