@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/TextStyles.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/KTKey.h"
@@ -42,10 +43,15 @@ public:
     /// The file whose default text style the column titles are drawn in.
     void SetTextStyleFile(Quarn::OVFileUser* file) { mTextStyleFile = file; }
     Quarn::OVFileUser* GetTextStyleFile() const { return mTextStyleFile; }
+    /// The titles' text style: the file's default for new objects, completed
+    /// by what the body's first object sets of its own.
+    void SetTextStyle(const Quarn::CharacterStyle& style) { mTextStyle = style; }
+    const Quarn::CharacterStyle& GetTextStyle() const { return mTextStyle; }
 
 private:
     std::vector<std::unique_ptr<TableViewColumn>> mColumns;
     Quarn::OVFileUser* mTextStyleFile{nullptr};
+    Quarn::CharacterStyle mTextStyle;
 };
 
 /// The state of a table-view field whose name or type is changed in place: it

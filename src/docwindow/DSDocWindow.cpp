@@ -12,6 +12,8 @@
 #include "layout/render/MultiRowViewBuilder.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/rows/PartsView.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
+#include "layoutmode/inspector/StyleReaders.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
@@ -274,6 +276,17 @@ void DSDocWindow::BuildColumnList(TableViewColumnList& list) {
     if (body < 0) return;
     const Quarn::Coord headerSize = layout->GetTableHeaderSize();
     Quarn::CoordRect newField{0, 0, layout->GetCreateNewFieldColumnWidth(), headerSize};
+    // The titles read as new objects of the file would, with what the body's
+    // first object sets of its own text.
+    TSelectionAttrs defaults;
+    defaults.InitForFile(GetFileUser());
+    Quarn::CharacterStyle textStyle = defaults.GetTextStyle(Quarn::OVStyle::kNormal);
+    for (const auto& object : layout->GetObjectStore()) {
+        if (layout->FindPart(*object) != body) continue;
+        CompleteCharacterStyle(textStyle, object->GetOwnStyle(), Quarn::OVStyle::kNormal);
+        break;
+    }
+    list.SetTextStyle(textStyle);
     list.SetTextStyleFile(&GetFileUser());
     const Quarn::DBRowSet* rowSet = GetRowSet();
     const int32_t order = rowSet ? rowSet->GetRowOrder() : 0;

@@ -15,6 +15,7 @@
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPreviewController.h"
@@ -305,6 +306,39 @@ TEST_F(SharedWindowBaseTest, TheColumnListHasTheBodysFieldsWithTheirSortIndicato
     EXPECT_TRUE(plus.name.empty());
     EXPECT_EQ(plus.index, int32_t(fields));
     EXPECT_EQ(plus.bounds, (Quarn::CoordRect{right, 0, layout.GetCreateNewFieldColumnWidth(), layout.GetTableHeaderSize()}));
+}
+
+// The titles' style is what new objects of the file get, with only what the
+// body's first object sets of its own put over it.
+TEST_F(SharedWindowBaseTest, TheColumnListsTextStyleIsTheFilesDefaultCompletedByTheBodysFirstObject) {
+    using Quarn::OVStyle;
+    Quarn::OVLayout& layout = Layout();
+    layout.SetViewStyle(Quarn::OVLayout::kTableView);
+    const int32_t body = layout.GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
+    LayoutObject* first = nullptr;
+    for (const auto& object : layout.GetObjectStore())
+        if (!first && layout.FindPart(*object) == body) first = object.get();
+    ASSERT_NE(first, nullptr);
+    TSelectionAttrs defaults;
+    defaults.InitForFile(window->GetFileUser());
+    const Quarn::CharacterStyle plain = defaults.GetTextStyle(OVStyle::kNormal);
+    ASSERT_TRUE(plain.IsEnabled(Quarn::CharacterStyle::kFont | Quarn::CharacterStyle::kSize));
+
+    first->EditOwnStyle() = OVStyle();
+    TableViewColumnList list;
+    window->BuildColumnList(list);
+    EXPECT_EQ(list.GetTextStyle(), plain) << "nothing of its own";
+
+    first->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontSize, OVStyle::Length::Pixels(plain.GetSize() + 5));
+    first->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontWeight, int32_t(OVStyle::kWeightBold));
+    // Another state's look is not the titles'.
+    first->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kHover, OVStyle::kTextColor, OVStyle::Color{1, 0, 0, 1});
+    window->BuildColumnList(list);
+    const Quarn::CharacterStyle& style = list.GetTextStyle();
+    EXPECT_EQ(style.GetFont(), plain.GetFont());
+    EXPECT_EQ(style.GetColor(), plain.GetColor());
+    EXPECT_EQ(style.GetSize(), plain.GetSize() + 5);
+    EXPECT_EQ(style.GetFace() & 0x100u, 0x100u) << "bold";
 }
 
 TEST_F(SharedWindowBaseTest, ASchemaEditLeftOpenIsAbortedWhenTheWindowGoes) {

@@ -24,6 +24,11 @@ template <typename T> const T* ValueAs(const Quarn::IStyle& style, OVStyle::Comp
     return value ? std::get_if<T>(value) : nullptr;
 }
 
+template <typename T> const T* OwnValue(const OVStyle& own, OVStyle::State state, OVStyle::Property property) {
+    const OVStyle::Value* value = own.Find(OVStyle::kSelf, state, property);
+    return value ? std::get_if<T>(value) : nullptr;
+}
+
 uint32_t PackedColor(const OVStyle::Color& color) {
     const auto channel = [](float value) {
         return static_cast<uint32_t>(std::lround(std::fmin(std::fmax(value, 0.0F), 1.0F) * 255));
@@ -121,6 +126,24 @@ Quarn::CharacterStyle CharacterStyleOfStyle(const Quarn::IStyle& style, OVStyle:
         face = *slant == OVStyle::kFontItalic ? (face | kFaceItalic) : (face & ~kFaceItalic);
     text.SetFace(face);
     return text;
+}
+
+void CompleteCharacterStyle(Quarn::CharacterStyle& text, const Quarn::OVStyle& own, OVStyle::State state) {
+    if (const auto* font = OwnValue<int32_t>(own, state, OVStyle::kFontId);
+        font && *font <= 0x7FFF && Quarn::DBFontManager::IsKnownFont(static_cast<int16_t>(*font)))
+        text.SetFont(static_cast<int16_t>(*font));
+    if (const auto* size = OwnValue<OVStyle::Length>(own, state, OVStyle::kFontSize))
+        text.SetSize(static_cast<int16_t>(std::lround(size->value)));
+    if (const auto* color = OwnValue<OVStyle::Color>(own, state, OVStyle::kTextColor); color && !color->IsNoColor())
+        text.SetColor(PackedColor(*color));
+    const auto* bits = OwnValue<int32_t>(own, state, OVStyle::kFontFace);
+    const auto* weight = OwnValue<int32_t>(own, state, OVStyle::kFontWeight);
+    const auto* slant = OwnValue<int32_t>(own, state, OVStyle::kFontStyle);
+    if (!bits && !weight && !slant) return;
+    uint32_t face = bits ? static_cast<uint16_t>(*bits) : (text.IsEnabled(Quarn::CharacterStyle::kFace) ? text.GetFace() : 0);
+    if (weight) face = *weight >= OVStyle::kWeightBold ? (face | kFaceBold) : (face & ~kFaceBold);
+    if (slant) face = *slant == OVStyle::kFontItalic ? (face | kFaceItalic) : (face & ~kFaceItalic);
+    text.SetFace(face);
 }
 
 void ReadCharacterStyleProps(PropGroup& group, const Quarn::CharacterStyle& style) {

@@ -26,6 +26,9 @@ void ReadGradientProps(PropGroup& group, const Quarn::OVStyle::Gradient& gradien
 /// its style's; what neither sets is the document's default, which the text
 /// shows too, so every attribute is enabled.
 Quarn::CharacterStyle CharacterStyleOfStyle(const Quarn::IStyle& style, Quarn::OVStyle::State state);
+/// Puts what the object's own style sets of its text in the state over the
+/// character style; what it does not set stays as it is.
+void CompleteCharacterStyle(Quarn::CharacterStyle& text, const Quarn::OVStyle& own, Quarn::OVStyle::State state);
 /// Merges a character style into the text props; attributes the style does
 /// not enable read as mixed.
 void ReadCharacterStyleProps(PropGroup& group, const Quarn::CharacterStyle& style);
