@@ -69,9 +69,10 @@ bool CVGutterCellView::OnMouseDown(const ViewEvent& event) {
             }
         }
         // The menu is the one of the row's first part, as a right click on
-        // the row's empty area gives.
+        // the row's empty area gives; the new record's row has its parts too.
         if (event.button == ViewEvent::kRightButton) {
-            const int32_t part = row && !row->GetShownParts().empty() ? row->GetShownParts().front() : -1;
+            const PartsView* shown = GetRow();
+            const int32_t part = shown && !shown->GetShownParts().empty() ? shown->GetShownParts().front() : -1;
             window.ShowContextMenuAt(ConvertPointToView(event.location, nullptr), part);
         }
     }
