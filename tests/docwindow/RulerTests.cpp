@@ -13,6 +13,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "testing/ScriptedUser.h"
+#include "viewkit/RecordingGraphics.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "win/WinUser.h"
@@ -51,6 +52,39 @@ TEST(TextRulerScaleTest, MeasuresFromTheTextAreasLeftEdgeToItsWidth) {
     EXPECT_EQ(zoomed[0].position, 40);
     EXPECT_EQ(zoomed[8].position, 40 + 144);
     EXPECT_EQ(zoomed[8].label, 1);
+}
+
+// The left ruler's numbers read upwards: each turned a quarter about a point
+// at the ruler's right edge, so that it ends just below its own mark.
+TEST(VerticalRulerTest, LabelsReadUpwardsAlongTheRightEdgeBelowTheirMarks) {
+    auto* ruler = new CVRulerView;
+    ruler->InitRuler(true, 12);
+    ruler->SetFrame({0, 0, 22, 250});
+    RecordingGraphics graphics;
+    ruler->DrawView(graphics, ruler->GetBounds());
+    const std::vector<RecordingGraphics::Call>& calls = graphics.GetCalls();
+    std::vector<std::u16string> labels;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].op != RecordingGraphics::Op::Text) continue;
+        labels.push_back(calls[i].text);
+        ASSERT_GE(i, 2u);
+        const RecordingGraphics::Call& turn = calls[i - 1];
+        const RecordingGraphics::Call& to = calls[i - 2];
+        ASSERT_EQ(turn.op, RecordingGraphics::Op::Concat);
+        ASSERT_EQ(turn.values.size(), 6u);
+        EXPECT_NEAR(turn.values[0], 0, 1e-9);
+        EXPECT_NEAR(turn.values[1], -1, 1e-9) << "the text's run goes up the ruler";
+        EXPECT_NEAR(turn.values[2], 1, 1e-9);
+        EXPECT_NEAR(turn.values[3], 0, 1e-9);
+        ASSERT_EQ(to.op, RecordingGraphics::Op::Translate);
+        const double mark = 100.0 * double(labels.size() - 1);
+        const double width = igFontModel::Measure(calls[i].text) * calls[i].value;
+        EXPECT_EQ(to.to.x, 20);
+        EXPECT_DOUBLE_EQ(to.to.y.Value(), mark + 2 + width) << "the text ends 2 below its mark";
+        EXPECT_EQ(calls[i].from, (CoordPoint{0, 0}));
+    }
+    EXPECT_EQ(labels, (std::vector<std::u16string>{u"0", u"100", u"200"}));
+    ruler->Release();
 }
 
 /// The sample's "Contact Table": rows of 22 under a 30-high header, with the row gutter.

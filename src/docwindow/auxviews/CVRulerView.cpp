@@ -7,6 +7,7 @@
 #include "viewkit/ViewEvent.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 using Quarn::CoordPoint;
@@ -222,9 +223,11 @@ void CVRulerView::DrawTicks(IGraphics& graphics, bool vertical) {
         graphics.SetAntiAlias(true);
         graphics.SetFillColor(igColor::kBlack);
         if (vertical) {
-            // Upright, its right end at the ruler's right edge, below its mark.
+            // Reading upwards along the ruler's right edge, ending just below its mark.
             const double width = igFontModel::Measure(label) * kLabelFontSize;
-            graphics.DrawText(label, {bounds.Right() - 2 - width, tick.position + 2 + kLabelFontSize}, kLabelFontSize);
+            graphics.Translate(bounds.Right() - 2, tick.position + 2 + width);
+            graphics.ConcatenateAffineTransform(Quarn::Coord3x3Matrix::Rotation(3 * std::numbers::pi / 2));
+            graphics.DrawText(label, {0, 0}, kLabelFontSize);
         } else if (textRuler) {
             graphics.DrawText(label, {tick.position + 2, b - kScaleBandHeight + kLabelFontSize}, kLabelFontSize);
         } else {
