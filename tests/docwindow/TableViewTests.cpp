@@ -30,6 +30,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
+#include "ovengine/ThemeDef.h"
 #include "ovengine/ViewTargetDescriptor.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "constants/TableViewFlags.h"
@@ -459,6 +460,56 @@ TEST_F(TableViewTest, TheTableBackgroundIsTheBodysColourElseLightGrey) {
     const Quarn::OVStyle::Color themed = window->GetTableViewBackgroundColor();
     EXPECT_TRUE(themed.HasColorFill());
     EXPECT_NE(themed, grey) << "the body's own colour";
+}
+
+// Where the colour comes from: the body's own, else its theme's background,
+// else the theme's table colour, else light grey.
+TEST_F(TableViewTest, TheTableBackgroundFallsFromTheBodyToItsThemesTableColour) {
+    using Quarn::OVStyle;
+    const OVStyle::Color own{0.5f, 0.1f, 0.1f, 1}, themed{0.1f, 0.5f, 0.1f, 1}, table{0.1f, 0.1f, 0.5f, 1};
+    const OVStyle::Color grey{242 / 255.0f, 242 / 255.0f, 242 / 255.0f, 1};
+    struct Case {
+        const char* what;
+        OVStyle::Color partColour;
+        OVStyle::Color themeColour;
+        OVStyle::Color tableColour;
+        OVStyle::Color expected;
+    };
+    const Case kCases[] = {
+        {"the body's own", own, themed, table, own},
+        {"the theme's body", OVStyle::kNoColor, themed, table, themed},
+        {"the theme's table", OVStyle::kNoColor, OVStyle::kNoColor, table, table},
+        {"a clear table colour", OVStyle::kNoColor, OVStyle::kNoColor, {0, 0, 0, 0}, grey},
+        {"none", OVStyle::kNoColor, OVStyle::kNoColor, OVStyle::kNoColor, grey},
+    };
+    const Quarn::KTSerialKey<9> tableLayout = window->GetLayoutKey();
+    Quarn::KTSerialKey<9> other;
+    ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(1, other));
+    for (const Case& c : kCases) {
+        Quarn::OVLayout& layout = *window->GetLayout();
+        Quarn::ThemeDef theme;
+        ASSERT_FALSE(Quarn::ThemeDef::ReadLayoutTheme(layout, theme).IsError());
+        OVStyle& body = theme.EditStyle(OVStyle::kBodyPart);
+        body = OVStyle();
+        if (!c.themeColour.IsNoColor()) body.Set(OVStyle::kBackgroundColor, c.themeColour);
+        if (!c.tableColour.IsNoColor()) body.Set(OVStyle::kTableBackgroundColor, c.tableColour);
+        // Only the body's kind gives a table colour.
+        theme.EditStyle(OVStyle::kHeaderPart).Set(OVStyle::kTableBackgroundColor, own);
+        ASSERT_FALSE(Quarn::ThemeDef::WriteLayoutTheme(layout, theme).IsError());
+        // The body's own colour, as the layout keeps it.
+        Quarn::OVLayout stored(window->GetFileUser().GetLayoutCatalog(), tableLayout);
+        ASSERT_FALSE(stored.Open().IsError());
+        Quarn::LayoutPart* part = stored.GetPartList().GetPart(stored.GetPartList().FindPart(LayoutPart::kBodyPart));
+        ASSERT_NE(part, nullptr);
+        part->EditStyle() = OVStyle();
+        if (!c.partColour.IsNoColor()) part->SetBackgroundColor(c.partColour);
+        ASSERT_FALSE(stored.Commit().IsError());
+        // Both the theme and the colour are read afresh once another layout was shown between.
+        ASSERT_FALSE(window->GotoLayout(other).IsError());
+        (void)window->GetTableViewBackgroundColor();
+        ASSERT_FALSE(window->GotoLayout(tableLayout).IsError());
+        EXPECT_EQ(window->GetTableViewBackgroundColor(), c.expected) << c.what;
+    }
 }
 
 // Every title is drawn in the text style of the body's first object, in
@@ -1004,6 +1055,22 @@ TEST_F(TableViewTest, GutterCellsGoToTheirRecordAndARightClickGivesOneMenu) {
     cellAt(1)->OnMouseDown(click);
     EXPECT_EQ(cursor->GetRowOffset(), 2u) << "so does a right click";
     EXPECT_EQ(popups(), shown + 1) << "and its row's menu shows once";
+    const Testing::Shown rowMenu = Testing::ScriptedUser::GetTranscript().back().shown;
+
+    // The new record's cell: a right click gives the menu of its row's part,
+    // as any row's, and makes no record.
+    window->GetOperations().ScrollByKinds(DocWindowOperations::kNoScroll, DocWindowOperations::kToEnd, 1);
+    Update();
+    CVGutterCellView* plus = nullptr;
+    for (IView* child : Document().GetGutterController()->GetGutterView()->GetChildren())
+        if (auto* cell = dynamic_cast<CVGutterCellView*>(child); cell && cell->IsNewRecord()) plus = cell;
+    ASSERT_NE(plus, nullptr);
+    const uint64_t records = window->GetRowSet()->GetRowCount();
+    plus->OnMouseDown(click);
+    EXPECT_EQ(popups(), shown + 2);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.id, rowMenu.id);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.title, rowMenu.title);
+    EXPECT_EQ(window->GetRowSet()->GetRowCount(), records);
 
     // In a list the cells only mark the rows.
     ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
