@@ -149,6 +149,29 @@ protected:
             if (Headers().GetCell(i)->HasField()) titles.push_back(Headers().GetCell(i)->GetTitle());
         return titles;
     }
+    ProColumnHeaderCellView* TitleCell(size_t index) const {
+        return dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(index));
+    }
+    /// A single press on a title, inside it and clear of its edges.
+    static ViewEvent TitleDown(ViewEvent::Button button, uint64_t modifiers = 0) {
+        ViewEvent down;
+        down.kind = ViewEvent::Kind::MouseDown;
+        down.button = button;
+        down.clickCount = 1;
+        down.location = {10, 10};
+        down.modifiers = modifiers;
+        return down;
+    }
+    /// The press and its release at the same place.
+    void ClickTitle(size_t index, ViewEvent::Button button, uint64_t modifiers = 0) {
+        ProColumnHeaderCellView* cell = TitleCell(index);
+        ASSERT_NE(cell, nullptr) << index;
+        const ViewEvent down = TitleDown(button, modifiers);
+        cell->OnMouseDown(down);
+        ViewEvent up = down;
+        up.kind = ViewEvent::Kind::MouseUp;
+        cell->OnMouseUp(up);
+    }
     void SortBy(const char16_t* name, bool ascending) {
         Quarn::DBSortSpec order;
         order.AddEntry({Field(name), ascending});
@@ -915,41 +938,36 @@ TEST_F(TableCommandTest, DraggingAnEdgeResizesAndSelectedColumnsResizeTogether) 
 }
 
 TEST_F(TableCommandTest, ClicksSelectRangesAndTogglesAndMovesNeedTheLayoutsFlag) {
-    const auto click = [&](size_t index, uint64_t modifiers) {
-        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(index));
-        ASSERT_NE(cell, nullptr);
-        ViewEvent down;
-        down.kind = ViewEvent::Kind::MouseDown;
-        down.clickCount = 1;
-        down.location = {10, 10};
-        down.modifiers = modifiers;
-        cell->OnMouseDown(down);
-        ViewEvent up = down;
-        up.kind = ViewEvent::Kind::MouseUp;
-        cell->OnMouseUp(up);
-    };
     const auto selected = [&] {
         std::vector<size_t> cells;
         for (size_t i = 0; i < Headers().GetCellCount(); ++i)
             if (Headers().GetCell(i)->IsSelected()) cells.push_back(i);
         return cells;
     };
-    click(1, 0);
-    click(3, ViewEvent::kShift);
-    EXPECT_EQ(selected(), (std::vector<size_t>{1, 2, 3})) << "Shift-click on the fourth after the second";
-    click(2, ViewEvent::kControl);
-    EXPECT_EQ(selected(), (std::vector<size_t>{1, 3})) << "a toggle takes one out";
-    click(0, 0);
-    EXPECT_EQ(selected(), (std::vector<size_t>{0}));
+    // One click after the other, each on the selection the last left.
+    struct Case {
+        const char* what;
+        size_t cell;
+        uint64_t modifiers;
+        std::vector<size_t> selected;
+    };
+    const Case kCases[] = {
+        {"a plain click selects its column", 1, 0, {1}},
+        {"Shift-click on the fourth after the second", 3, ViewEvent::kShift, {1, 2, 3}},
+        {"a toggle takes one out", 2, ViewEvent::kControl, {1, 3}},
+        {"a plain click selects its column alone", 0, 0, {0}},
+    };
+    for (const Case& c : kCases) {
+        ClickTitle(c.cell, ViewEvent::kLeftButton, c.modifiers);
+        EXPECT_EQ(selected(), c.selected) << c.what;
+    }
 
     // Dragging a selected column over another moves nothing without the layout's flag.
     AllowInLayout(Quarn::OVLayout::kTableColumnsMovableFlag, false);
     const auto drag = [&] {
-        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(0));
-        ViewEvent down;
-        down.kind = ViewEvent::Kind::MouseDown;
-        down.clickCount = 1;
-        down.location = {10, 10};
+        ProColumnHeaderCellView* cell = TitleCell(0);
+        ASSERT_NE(cell, nullptr);
+        const ViewEvent down = TitleDown(ViewEvent::kLeftButton);
         cell->OnMouseDown(down);
         ViewEvent move = down;
         move.kind = ViewEvent::Kind::MouseDrag;
@@ -972,20 +990,6 @@ TEST_F(TableCommandTest, ClicksSelectRangesAndTogglesAndMovesNeedTheLayoutsFlag)
 // ascending and then descending; the column menu, from a right click or the
 // title's button, opens only where the layout offers column menus.
 TEST_F(TableCommandTest, AHeaderClickSortsAndTheColumnMenuOpenOnlyWhereTheLayoutAllows) {
-    const auto press = [&](size_t index, ViewEvent::Button button, uint64_t modifiers = 0) {
-        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(index));
-        ASSERT_NE(cell, nullptr);
-        ViewEvent down;
-        down.kind = ViewEvent::Kind::MouseDown;
-        down.button = button;
-        down.clickCount = 1;
-        down.location = {10, 10};
-        down.modifiers = modifiers;
-        cell->OnMouseDown(down);
-        ViewEvent up = down;
-        up.kind = ViewEvent::Kind::MouseUp;
-        cell->OnMouseUp(up);
-    };
     const auto order = [&] {
         const Quarn::DBRowSet& rows = *window->GetRowSet();
         const auto& entries = rows.GetSortSpec().GetEntryVector();
@@ -998,18 +1002,27 @@ TEST_F(TableCommandTest, AHeaderClickSortsAndTheColumnMenuOpenOnlyWhereTheLayout
         });
     };
 
-    press(0, ViewEvent::kLeftButton);
-    EXPECT_EQ(order(), "Last Name up");
-    press(0, ViewEvent::kLeftButton);
-    EXPECT_EQ(order(), "Last Name down") << "the second click turns the order";
-    press(1, ViewEvent::kLeftButton, ViewEvent::kControl);
-    EXPECT_EQ(order(), "Last Name down") << "a click that selects more sorts nothing";
-    press(1, ViewEvent::kLeftButton);
-    EXPECT_EQ(order(), "First Name up");
+    // One click after the other, each on the order the last left.
+    struct Click {
+        const char* what;
+        size_t cell;
+        uint64_t modifiers;
+        const char* order;
+    };
+    const Click kClicks[] = {
+        {"a first click sorts up", 0, 0, "Last Name up"},
+        {"the second click turns the order", 0, 0, "Last Name down"},
+        {"a click that selects more sorts nothing", 1, ViewEvent::kControl, "Last Name down"},
+        {"another title sorts by its field alone", 1, 0, "First Name up"},
+    };
+    for (const Click& c : kClicks) {
+        ClickTitle(c.cell, ViewEvent::kLeftButton, c.modifiers);
+        EXPECT_EQ(order(), c.order) << c.what;
+    }
 
     ASSERT_FALSE(window->UnsortRecords().IsError());
     AllowInLayout(TableViewFlags::kSortByHeaderClick, false);
-    press(0, ViewEvent::kLeftButton);
+    ClickTitle(0, ViewEvent::kLeftButton);
     EXPECT_EQ(order(), "unsorted");
     EXPECT_TRUE(Headers().GetCell(0)->IsSelected()) << "the click still selects";
 
@@ -1020,9 +1033,10 @@ TEST_F(TableCommandTest, AHeaderClickSortsAndTheColumnMenuOpenOnlyWhereTheLayout
     for (const Case& c : {Case{true, 1}, Case{false, 0}}) {
         AllowInLayout(TableViewFlags::kColumnMenus, c.menus);
         const long before = menusShown();
-        press(2, ViewEvent::kRightButton);
+        ClickTitle(2, ViewEvent::kRightButton);
         EXPECT_EQ(menusShown() - before, c.shown) << c.menus;
-        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(2));
+        ProColumnHeaderCellView* cell = TitleCell(2);
+        ASSERT_NE(cell, nullptr);
         ViewEvent enter;
         enter.kind = ViewEvent::Kind::MouseEnter;
         enter.location = {10, 10};
@@ -1040,14 +1054,9 @@ TEST_F(TableCommandTest, AClickOnATitleLeavesTheFieldBeingEdited) {
         ASSERT_FALSE(window->GotoField(window->GetFileUser(), Field(u"City")).IsError());
         const Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
         ASSERT_TRUE(active && active->IsActive());
-        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(1));
+        ProColumnHeaderCellView* cell = TitleCell(1);
         ASSERT_NE(cell, nullptr);
-        ViewEvent down;
-        down.kind = ViewEvent::Kind::MouseDown;
-        down.button = button;
-        down.clickCount = 1;
-        down.location = {10, 10};
-        cell->OnMouseDown(down);
+        cell->OnMouseDown(TitleDown(button));
         active = window->Quarn::OVWindowModel::GetActiveObject();
         EXPECT_FALSE(active && active->IsActive()) << int(button);
     }
