@@ -467,7 +467,7 @@ TEST_F(SampleRunScripts, TheMenusStepThroughRecordsModesAndLayouts) {
     EXPECT_EQ(sMoments[4].record, 7);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(sMoments[i].layout, form) << i;
-    EXPECT_EQ(sMoments[6].layout, u"Contact List");
+    EXPECT_EQ(sMoments[5].layout, u"Contact List");
 
     // The form's fields (boxes from x = 140, 20 high, every 30 from y = 80)
     // hold the record's values in browse mode; in find mode nothing typed,

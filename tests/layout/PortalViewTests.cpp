@@ -25,6 +25,8 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/ScriptRuntimeBase.h"
+#include "viewkit/IImage.h"
+#include "viewkit/RasterGraphics.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/ScrollView.h"
 #include "layout/objects/behaviors/FieldDrops.h"
@@ -268,10 +270,11 @@ TEST_F(PortalViewTest, TheScrollBarScrollsByArrowTrackAndThumbAndFollowsTheWheel
     EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c1", "c2"}));
     EXPECT_DOUBLE_EQ(bar->GetValue(), 0.0);
 
-    // A notch of the wheel scrolls a row of the 3 that scroll: the thumb follows.
+    // A notch of the wheel over the bar scrolls a row of the 3 that scroll,
+    // as over the rows: the thumb follows.
     ViewEvent wheel{ViewEvent::Kind::ScrollWheel};
     wheel.wheelDelta = {0, -120};
-    ASSERT_TRUE(view->OnScrollWheel(wheel));
+    ASSERT_TRUE(bar->OnScrollWheel(wheel));
     EXPECT_DOUBLE_EQ(bar->GetValue(), 20.0 / 60.0);
     EXPECT_EQ(view->GetFirstVisibleRow(), 2);
     // A press on a row scrolls nothing.
@@ -345,6 +348,42 @@ TEST_F(PortalViewTest, TheRowsAreCutToTheShapeOfThePortalsBox) {
         for (const double corner : radii) EXPECT_EQ(corner, radius);
         view->RemoveFromParent();
     }
+}
+
+// Rows that draw only their background share one picture of their look; the
+// alternate rows have one of their own, and a row that draws its record
+// itself keeps none.
+TEST_F(PortalViewTest, RowsOfOneLookShareOnePictureOfTheirBackground) {
+    using Quarn::OVStyle;
+    const Quarn::unistring email = CurrentEmail();
+    for (const char16_t* note : {u"c1", u"c2"}) AddCall(email, note);
+    ASSERT_FALSE(
+        window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
+    PortalLayoutObject& portal = AddPortal(5, false);
+    portal.EditOwnStyle().Set(OVStyle::kAltPortalRow, OVStyle::kNormal, OVStyle::kBackgroundColor,
+                              OVStyle::Color{1, 0, 0, 1});
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    IImage::Ptr image = IImage::CreateWithSize(800, 800);
+    ASSERT_TRUE(image);
+    {
+        RasterGraphics graphics(image.get(), 1);
+        root->Draw(graphics, root->GetBounds());
+    }
+    // Rows 0 and 1 show the two calls, drawn by the rows themselves here;
+    // rows 2 to 4 are empty, row 3 an alternate one.
+    const auto entry = [&](int64_t slot) { return view->GetRowView(slot)->GetImageCacheEntry(); };
+    EXPECT_EQ(entry(0), nullptr);
+    ASSERT_NE(entry(2), nullptr);
+    EXPECT_EQ(entry(2), entry(4));
+    ASSERT_NE(entry(3), nullptr);
+    EXPECT_NE(entry(3), entry(2));
+    const std::string alternate = view->GetRowView(3)->GetImageCacheKey().ToUTF8();
+    EXPECT_EQ(alternate.substr(alternate.size() - 4), "_Alt");
+    // The pictures hold each look: the alternate row red, the others not.
+    const auto pixel = [&](int64_t slot) { return image->GetPixel(400, int(200 + 20 * slot + 10)) & 0xFFFFFF; };
+    EXPECT_EQ(pixel(3), 0xFF0000u);
+    EXPECT_NE(pixel(2), 0xFF0000u);
+    EXPECT_EQ(pixel(2), pixel(4));
 }
 
 // A portal that does not scroll has no bar: its rows fill its box.

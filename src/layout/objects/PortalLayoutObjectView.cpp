@@ -18,6 +18,7 @@
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/ViewTreeLookups.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/CSSBlockViewClipView.h"
@@ -983,6 +984,49 @@ PortalRowView::PortalRowView(PortalLayoutObjectView* portal) : mPortal(portal) {
 
 PortalLayoutObjectView* PortalRowView::GetPortalView() {
     return mPortal ? mPortal : FindEnclosingPortalView(GetParent());
+}
+
+bool PortalRowView::DrawsBackgroundOnly() const {
+    PortalLayoutObjectView* portal = mPortal;
+    if (!portal || mRowIndex < 0) return false;
+    if (std::any_of(GetChildren().begin(), GetChildren().end(),
+                    [](IView* child) { return dynamic_cast<LayoutObjectView*>(child) != nullptr; }))
+        return true;
+    return !portal->IsDataRow(mRowIndex);
+}
+
+Quarn::unistring PortalRowView::GetImageCacheKey() const {
+    PortalLayoutObjectView* portal = mPortal;
+    LayoutView* layoutView = portal ? portal->GetEnclosingLayoutView() : nullptr;
+    if (!layoutView || !portal->GetPortalObject() || !DrawsBackgroundOnly()) return {};
+    // Pictures are shared within one layout view only: object keys repeat
+    // across files.
+    std::string key = "portal-row in:" + std::to_string(layoutView->ID()) + " of:";
+    AppendKeyForDebug(key, portal->GetLayoutObjectKey());
+    const Look look = const_cast<PortalRowView*>(this)->GetLook();
+    // The hovered look is a picture of its own too: a row under the pointer
+    // must not lend its look to the rows it shares with.
+    if (look.state == Quarn::OVStyle::kPressed)
+        key += "_Pressed";
+    else if (look.state == Quarn::OVStyle::kHover)
+        key += "_Hover";
+    else if (look.component == Quarn::OVStyle::kActivePortalRow)
+        key += "_Active";
+    else if (look.component == Quarn::OVStyle::kAltPortalRow ||
+             PortalRowGeometry::IsAlternateRow(portal->GetPortalObject()->GetInitialRow(), mRowIndex))
+        // A portal whose style gives no alternate look still tints these rows.
+        key += "_Alt";
+    return Quarn::unistring::FromUTF8(key);
+}
+
+ImageCacheEntry::Ptr PortalRowView::CreateImageCacheForView() {
+    if (!DrawsBackgroundOnly()) return nullptr;
+    return BaseBackedView::CreateImageCacheForView();
+}
+
+void PortalRowView::RenderContent(IGraphics& graphics, const CoordRect& dirty) {
+    Rebind(false);
+    BaseBackedView::RenderContent(graphics, dirty);
 }
 
 uint64_t PortalRowView::GetRecordNumber() const {
