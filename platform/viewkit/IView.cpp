@@ -379,7 +379,9 @@ void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
     if (!mVisible) return;
     if (sDrawFrom == this) sDrawFrom = nullptr;
     if (mDrawsContent && !sDrawFrom) RenderContent(graphics, dirty);
-    if (mExcludedUserFlags) return;
+    // A drawing on its way to a descendant passes through a view that stands
+    // for its descendants: it draws that descendant alone.
+    if (mExcludedUserFlags && !sDrawFrom) return;
     // Before the first view is reached, only the child that holds it is drawn.
     const IView* onWay = nullptr;
     if (sDrawFrom)

@@ -115,6 +115,62 @@ void ScrollView::UpdateScrollers() {
     mVertical.mCurrent = mScrollPos.y;
     mVertical.mPageSize = frame.height;
     mVertical.mDocumentExtent = mDocumentBounds.height;
+    for (const Axis axis : {kHorizontal, kVertical}) {
+        IViewScroller* attached = GetAttachedScroller(axis);
+        if (!attached) continue;
+        // The share first: a bar lays its thumb out for the value by it.
+        const AxisScroller& own = GetScroller(axis);
+        attached->SetKnobProportion(own.GetKnobProportion());
+        attached->SetValue(own.GetValue());
+    }
+}
+
+void ScrollView::SetScroller(Axis axis, IViewScroller* scroller) {
+    IView* view = scroller ? scroller->GetView() : nullptr;
+    mAttached[axis] = view ? view->ID() : kNullViewID;
+    UpdateScrollers();
+}
+
+IViewScroller* ScrollView::GetAttachedScroller(Axis axis) const {
+    if (mAttached[axis] == kNullViewID) return nullptr;
+    return dynamic_cast<IViewScroller*>(ViewByIDIfExists(mAttached[axis]));
+}
+
+void ScrollView::ScrollWithScroller(IViewScroller& scroller, int32_t scrollerPart) {
+    Axis axis = kVertical;
+    if (&scroller == GetAttachedScroller(kHorizontal))
+        axis = kHorizontal;
+    else if (&scroller != GetAttachedScroller(kVertical))
+        return;
+    const bool horizontal = axis == kHorizontal;
+    const AxisScroller& own = GetScroller(axis);
+    double delta = 0;
+    switch (scrollerPart) {
+    case kLineForward:
+    case kLineBack: {
+        const CoordPoint line = mDelegate ? mDelegate->GetLineScrollAmount() : CoordPoint{16, 16};
+        delta = horizontal ? double(line.x) : double(line.y);
+        if (scrollerPart == kLineBack) delta = -delta;
+        break;
+    }
+    case kPageForward:
+    case kPageBack: {
+        const CoordPoint overlap = mDelegate ? mDelegate->GetPageScrollOverlap() : CoordPoint{0, 0};
+        delta = std::max(1.0, double(own.GetPageSize()) - double(horizontal ? overlap.x : overlap.y));
+        if (scrollerPart == kPageBack) delta = -delta;
+        break;
+    }
+    case kToValue: {
+        const double target = double(own.GetMinimum()) +
+                              std::clamp(scroller.GetValue(), 0.0, 1.0) * (double(own.GetMaximum()) - double(own.GetMinimum()));
+        delta = target - double(own.GetCurrent());
+        break;
+    }
+    default:
+        return;
+    }
+    Scroll(horizontal ? CoordPoint{delta, 0} : CoordPoint{0, delta});
+    if (mDelegate) mDelegate->DidScrollByUser();
 }
 
 double ScrollView::AxisScroller::GetValue() const {

@@ -93,6 +93,19 @@ public:
     AxisScroller& GetScroller(Axis axis) { return axis == kHorizontal ? mHorizontal : mVertical; }
     const AxisScroller& GetScroller(Axis axis) const { return axis == kHorizontal ? mHorizontal : mVertical; }
 
+    /// A scroller its owner draws (a scroll bar beside the content) stands for
+    /// the axis too: it follows every change as the own one does. It is held
+    /// by its view's id, so that one whose view is gone is simply no more;
+    /// null lets it go.
+    void SetScroller(Axis axis, IViewScroller* scroller);
+    IViewScroller* GetAttachedScroller(Axis axis) const;
+    /// What an attached scroller asks for, by scroller part: 0 a line towards
+    /// the end, 1 a line towards the start, 2 a page towards the end, 3 a page
+    /// towards the start, 4 the scroller's value. A line is the delegate's
+    /// line amount, a page the shown size less the delegate's page overlap.
+    enum ScrollerPart : int32_t { kLineForward = 0, kLineBack = 1, kPageForward = 2, kPageBack = 3, kToValue = 4 };
+    void ScrollWithScroller(IViewScroller& scroller, int32_t scrollerPart);
+
 private:
     Quarn::CoordPoint Clamp(Quarn::CoordPoint position) const;
     Quarn::CoordSize GetShownSize() const;
@@ -107,4 +120,5 @@ private:
     AxisScroller mHorizontal{*this, kHorizontal};
     AxisScroller mVertical{*this, kVertical};
     bool mScrollingInteractively{false};
+    ViewID mAttached[2]{kNullViewID, kNullViewID};
 };

@@ -660,9 +660,11 @@ TEST_F(SampleRunScripts, ValueListsDropDownAndCompleteAndTheCalendarWritesTheCho
     EXPECT_GT(InkIn(*completed, 160, 195, 231, 247), 0) << "the completion's text";
     EXPECT_EQ(InkIn(*completed, 200, 400, 231, 247), 0) << "nothing after Quillford";
     // The new record has no calls: the Calls portal's scroll bar (x 428 to
-    // 440) shows no knob left over from the first contact's six.
-    for (int y = 392; y < 480; y += 8)
-        EXPECT_EQ(completed->GetPixel(434, y) & 0xFFFFFF, 0xF0F0F0u) << "track at y " << y;
+    // 440, its arrows 12 high at either end) shows no thumb and no page
+    // area left over from the first contact's six, only its white between
+    // the arrows.
+    for (int y = 404; y < 470; y += 8)
+        EXPECT_EQ(completed->GetPixel(434, y) & 0xFFFFFF, 0xFFFFFFu) << "bar at y " << y;
 }
 
 // Full Name, a calculation of the form (box at 140,350), is computed when
@@ -722,13 +724,13 @@ TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShows
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("portal.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 6u);
-    for (size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(sMoments.size(), 7u);
+    for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(sMoments[i].layout, u"Contacts") << i;
         EXPECT_EQ(sMoments[i].record, 1) << i;
         EXPECT_EQ(sMoments[i].scrollY, 0) << "the wheel over the portal leaves the window where it is";
     }
-    EXPECT_EQ(sMoments[5].layout, u"Contact List");
+    EXPECT_EQ(sMoments[6].layout, u"Contact List");
 
     const auto near = [](uint32_t pixel, uint32_t rgb, int tolerance) {
         for (int shift : {0, 8, 16})
@@ -746,14 +748,18 @@ TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShows
     ASSERT_TRUE(first);
     EXPECT_TRUE(near(first->GetPixel(426, rowY(1)), 0xEDF2FA, 4)) << "the second row is tinted";
     EXPECT_FALSE(near(first->GetPixel(426, rowY(0)), 0xEDF2FA, 4)) << "the first is not";
-    EXPECT_TRUE(near(first->GetPixel(434, kTop + 10), 0x999999, 4)) << "the scroll bar's knob at the top";
-    EXPECT_TRUE(near(first->GetPixel(434, kTop + 85), 0xF0F0F0, 4)) << "its track below";
+    // The scroll bar at x 428 to 440: arrows 12 high at either end, between
+    // them the white thumb over 4 of the 7 rows (the calls and the add row)
+    // at the top, then the grey page area.
+    EXPECT_TRUE(near(first->GetPixel(434, kTop + 20), 0xFFFFFF, 4)) << "the scroll bar's thumb at the top";
+    EXPECT_TRUE(near(first->GetPixel(434, kTop + 60), 0xBFBFBF, 4)) << "the page area below it";
     for (int row = 0; row < 4; ++row) EXPECT_GT(noteInk(*first, row), 0) << row;
 
     // One notch down: the rows move up by one, the knob goes down.
     const IImage::Ptr scrolled = Picture("portal-2.png");
     ASSERT_TRUE(scrolled);
-    EXPECT_TRUE(near(scrolled->GetPixel(434, kTop + 3), 0xF0F0F0, 4));
+    EXPECT_TRUE(near(scrolled->GetPixel(434, kTop + 16), 0xBFBFBF, 4)) << "a page area above the thumb now";
+    EXPECT_TRUE(near(scrolled->GetPixel(434, kTop + 30), 0xFFFFFF, 4)) << "the thumb a third of the way down";
     EXPECT_NE(noteInk(*scrolled, 0), noteInk(*first, 0));
     EXPECT_EQ(noteInk(*scrolled, 0), noteInk(*first, 1)) << "the second call is at the top now";
     // Typed into the top row's note: the text grows there, and stays after Tab.
@@ -775,6 +781,11 @@ TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShows
     ASSERT_TRUE(made);
     EXPECT_GT(noteInk(*made, 3), 0);
     EXPECT_EQ(InkIn(*made, 142, 228, kTop + 3 * kRow + 2, kTop + 4 * kRow - 2), 0) << "no date typed";
+    // A click on the bar's up arrow: the rows move down by one.
+    const IImage::Ptr stepped = Picture("portal-6.png");
+    ASSERT_TRUE(stepped);
+    EXPECT_EQ(noteInk(*stepped, 1), noteInk(*made, 0)) << "the top call is second now";
+    EXPECT_EQ(noteInk(*stepped, 3), noteInk(*made, 2));
 
     // Opened again after the run: the second call's note changed, the others
     // not, and the new call belongs to the first contact.

@@ -14,6 +14,9 @@
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/CSSBlockViewClipView.h"
+#include "layout/render/scrollbars/OVScrollBar.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "viewkit/ViewEvent.h"
@@ -22,7 +25,10 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/ScriptRuntimeBase.h"
+#include "viewkit/IImage.h"
+#include "viewkit/RasterGraphics.h"
 #include "viewkit/RecordingGraphics.h"
+#include "viewkit/ScrollView.h"
 #include "layout/objects/behaviors/FieldDrops.h"
 #include "platkit/XDrag.h"
 #include "testing/ScriptedUser.h"
@@ -207,46 +213,187 @@ TEST_F(PortalViewTest, ScrollingMovesTheRowsWithinTheRecordsAndFindModeFillsRowO
     EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"", ""}));
 }
 
-// The scroll bar with the mouse: a press in the track above or below the knob
-// pages by the portal's rows, a drag of the knob moves the rows with it, and
-// a press beside the bar is no scroll.
-TEST_F(PortalViewTest, TheScrollBarPagesOnATrackPressAndFollowsADraggedKnob) {
+// The portal's own scroll bar, with the mouse as on the window: a click on an
+// arrow scrolls a row, one on the track beside the thumb a page of the
+// portal's rows, a drag of the thumb follows the pointer; a first press on
+// the bar of a portal not yet entered enters it and scrolls. The thumb
+// follows the wheel, and a press beside the bar is no scroll.
+TEST_F(PortalViewTest, TheScrollBarScrollsByArrowTrackAndThumbAndFollowsTheWheel) {
     const Quarn::unistring email = CurrentEmail();
     for (const char16_t* note : {u"c1", u"c2", u"c3", u"c4", u"c5"}) AddCall(email, note);
     ASSERT_FALSE(
         window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
     PortalLayoutObjectView* view = ShowPortal(AddPortal(2, true), true);
-    // 2 rows of 5 calls: a track 40 high along x 188 to 200, its knob 16 high.
+    OVScrollBar* bar = view->GetScrollBar();
+    ASSERT_TRUE(bar);
+    // 2 rows of 5 calls: a bar 40 high along x 188 to 200, in the track's box.
     ASSERT_EQ(view->GetScrollTrackFrame(), (Quarn::CoordRect{188, 0, 12, 40}));
-    const auto press = [&](Quarn::CoordPoint point) {
-        ViewEvent event{ViewEvent::Kind::MouseDown};
-        event.location = point;
-        return view->OnMouseDown(event);
+    EXPECT_EQ(bar->GetBoundingRectOfRectInTermsOfView(bar->GetBounds(), view), (Quarn::CoordRect{188, 0, 12, 40}));
+    EXPECT_DOUBLE_EQ(bar->GetKnobProportion(), 0.4);
+    const auto mouse = [](ViewEvent::Kind kind, Quarn::CoordPoint at) {
+        ViewEvent event{kind};
+        event.location = at;
+        event.startLocation = at;
+        return event;
     };
-    const auto drag = [&](Quarn::CoordPoint from, Quarn::CoordPoint to) {
-        EXPECT_TRUE(press(from));
-        view->GetBehavior()->HandleDrag(from, to, 0);
+    const auto click = [&](int32_t part) {
+        const Quarn::CoordRect rect = bar->GetPartRect(part);
+        ASSERT_FALSE(rect.IsEmpty()) << part;
+        const Quarn::CoordPoint at{rect.x + rect.width / 2, rect.y + rect.height / 2};
+        bar->OnMouseDown(mouse(ViewEvent::Kind::MouseDown, at));
+        bar->OnMouseUp(mouse(ViewEvent::Kind::MouseUp, at));
+    };
+    const auto dragThumb = [&](double by) {
+        const Quarn::CoordRect thumb = bar->GetPartRect(ScrollBar::kThumb);
+        const Quarn::CoordPoint from{thumb.x + thumb.width / 2, thumb.y + thumb.height / 2};
+        bar->OnMouseDown(mouse(ViewEvent::Kind::MouseDown, from));
+        ASSERT_EQ(bar->GetPressedPart(), ScrollBar::kThumb);
+        bar->OnMouseDrag(mouse(ViewEvent::Kind::MouseDrag, {from.x, from.y + by}));
+        bar->OnMouseUp(mouse(ViewEvent::Kind::MouseUp, {from.x, from.y + by}));
     };
     const struct {
         const char* what;
         std::function<void()> act;
         int64_t first;
     } steps[] = {
-        {"a press below the knob pages down", [&] { press({194, 35}); }, 3},
-        {"another stops at the last page", [&] { press({194, 39}); }, 4},
-        {"a press above the knob pages up", [&] { press({194, 2}); }, 2},
-        {"the knob dragged 16 down moves 2 rows", [&] { drag({194, 10}, {194, 26}); }, 4},
-        {"dragged up past the top stops at the first row", [&] { drag({194, 30}, {194, -80}); }, 1},
+        {"the first click enters the portal and steps down a row", [&] { click(ScrollBar::kEndArrow); }, 2},
+        {"the track below the thumb pages down", [&] { click(ScrollBar::kPageAfter); }, 4},
+        {"the up arrow steps up a row", [&] { click(ScrollBar::kStartArrow); }, 3},
+        {"the track above the thumb pages up", [&] { click(ScrollBar::kPageBefore); }, 1},
+        {"the thumb dragged to the end shows the last rows", [&] { dragThumb(100); }, 4},
+        {"dragged up past the top it stops at the first row", [&] { dragThumb(-100); }, 1},
     };
     for (const auto& step : steps) {
         step.act();
         EXPECT_EQ(view->GetFirstVisibleRow(), step.first) << step.what;
     }
     EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c1", "c2"}));
-    EXPECT_FALSE(view->PressScrollBar({100, 5})) << "beside the bar";
-    view->ScrollByRows(2);
-    view->DragScrollKnob({194, 100});
-    EXPECT_EQ(view->GetFirstVisibleRow(), 3) << "a press beside the bar starts no knob drag";
+    EXPECT_DOUBLE_EQ(bar->GetValue(), 0.0);
+
+    // A notch of the wheel over the bar scrolls a row of the 3 that scroll,
+    // as over the rows: the thumb follows.
+    ViewEvent wheel{ViewEvent::Kind::ScrollWheel};
+    wheel.wheelDelta = {0, -120};
+    ASSERT_TRUE(bar->OnScrollWheel(wheel));
+    EXPECT_DOUBLE_EQ(bar->GetValue(), 20.0 / 60.0);
+    EXPECT_EQ(view->GetFirstVisibleRow(), 2);
+    // A press on a row scrolls nothing.
+    ASSERT_TRUE(Press(*view, {100, 5}));
+    EXPECT_EQ(view->GetFirstVisibleRow(), 2);
+}
+
+// The bar's track takes the rows' look in the states the portal's style
+// leaves it, and the bar draws in the classic look: a portal's clear line
+// is drawn opaque.
+TEST_F(PortalViewTest, TheTrackTakesTheRowColourAndTheBarDrawsClassicLines) {
+    using Quarn::OVStyle;
+    PortalLayoutObject& portal = AddPortal(2, true);
+    const OVStyle::Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    portal.EditOwnStyle().Set(OVStyle::kPortalRow, OVStyle::kNormal, OVStyle::kBackgroundColor, red);
+    portal.EditOwnStyle().Set(OVStyle::kPortalRow, OVStyle::kHover, OVStyle::kBackgroundColor, red);
+    portal.EditOwnStyle().Set(OVStyle::kScrollbarTrack, OVStyle::kHover, OVStyle::kBackgroundColor, blue);
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    ASSERT_TRUE(view->GetScrollBar());
+    ASSERT_TRUE(view->GetScrollBar()->UsesDefaultAppearance());
+    const struct {
+        OVStyle::State state;
+        bool overridden;
+    } cases[] = {{OVStyle::kNormal, true}, {OVStyle::kHover, false}};
+    for (const auto& c : cases) {
+        igColor color = igColor::kWhite;
+        EXPECT_EQ(view->GetBackgroundColorOverride(OVStyle::kScrollbarTrack, c.state, color), c.overridden);
+        if (c.overridden) {
+            EXPECT_EQ(color, (igColor{1, 0, 0, 1}));
+        }
+    }
+    // Other boxes keep their own colours.
+    igColor color = igColor::kWhite;
+    EXPECT_FALSE(view->GetBackgroundColorOverride(OVStyle::kSelf, OVStyle::kNormal, color));
+
+    // The classic painters: the whole bar in its background, then its
+    // lines, none of them clear.
+    RecordingGraphics graphics;
+    view->GetScrollBar()->DrawView(graphics, view->GetScrollBar()->GetBounds());
+    std::vector<igColor> fills;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls())
+        if (call.op == RecordingGraphics::Op::FillColor) fills.push_back(call.color);
+    ASSERT_GT(fills.size(), 1u);
+    EXPECT_EQ(fills.front(), igColor::kWhite);
+    for (const igColor& fill : fills) EXPECT_EQ(fill.alpha, 1.0f);
+}
+
+// The rows show through a clip cut to the inside of the portal's box: a
+// rounded box cuts them at its corners, a square one along its sides.
+TEST_F(PortalViewTest, TheRowsAreCutToTheShapeOfThePortalsBox) {
+    using Quarn::OVStyle;
+    for (const double radius : {0.0, 10.0}) {
+        PortalLayoutObject& portal = AddPortal(2, true);
+        for (OVStyle::Property corner : {OVStyle::kBorderTopLeftRadius, OVStyle::kBorderTopRightRadius,
+                                         OVStyle::kBorderBottomRightRadius, OVStyle::kBorderBottomLeftRadius})
+            portal.EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, corner,
+                                      OVStyle::Radius{OVStyle::Length::Pixels(radius), OVStyle::Length::Pixels(radius)});
+        PortalLayoutObjectView* view = ShowPortal(portal, true);
+        CSSBlockViewClipView* clip = view->GetClipView();
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->GetSourceViewID(), view->GetScrollView()->ID()) << "the clip shows the scroll view";
+        EXPECT_EQ(clip->GetParent(), view->GetContentsBlockView());
+        ASSERT_TRUE(clip->WantsNativeClipPath()) << radius;
+        RecordingGraphics graphics;
+        clip->DrawNativeClipPath(graphics);
+        // The outline: a rectangle with the box's corner radii.
+        std::vector<double> radii;
+        for (const RecordingGraphics::Call& call : graphics.GetCalls())
+            if (call.op == RecordingGraphics::Op::RoundedRect) radii = call.values;
+        ASSERT_EQ(radii.size(), 8u) << radius;
+        for (const double corner : radii) EXPECT_EQ(corner, radius);
+        view->RemoveFromParent();
+    }
+}
+
+// Rows that draw only their background share one picture of their look; the
+// alternate rows have one of their own, and a row that draws its record
+// itself keeps none.
+TEST_F(PortalViewTest, RowsOfOneLookShareOnePictureOfTheirBackground) {
+    using Quarn::OVStyle;
+    const Quarn::unistring email = CurrentEmail();
+    for (const char16_t* note : {u"c1", u"c2"}) AddCall(email, note);
+    ASSERT_FALSE(
+        window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
+    PortalLayoutObject& portal = AddPortal(5, false);
+    portal.EditOwnStyle().Set(OVStyle::kAltPortalRow, OVStyle::kNormal, OVStyle::kBackgroundColor,
+                              OVStyle::Color{1, 0, 0, 1});
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    IImage::Ptr image = IImage::CreateWithSize(800, 800);
+    ASSERT_TRUE(image);
+    {
+        RasterGraphics graphics(image.get(), 1);
+        root->Draw(graphics, root->GetBounds());
+    }
+    // Rows 0 and 1 show the two calls, drawn by the rows themselves here;
+    // rows 2 to 4 are empty, row 3 an alternate one.
+    const auto entry = [&](int64_t slot) { return view->GetRowView(slot)->GetImageCacheEntry(); };
+    EXPECT_EQ(entry(0), nullptr);
+    ASSERT_NE(entry(2), nullptr);
+    EXPECT_EQ(entry(2), entry(4));
+    ASSERT_NE(entry(3), nullptr);
+    EXPECT_NE(entry(3), entry(2));
+    const std::string alternate = view->GetRowView(3)->GetImageCacheKey().ToUTF8();
+    EXPECT_EQ(alternate.substr(alternate.size() - 4), "_Alt");
+    // The pictures hold each look: the alternate row red, the others not.
+    const auto pixel = [&](int64_t slot) { return image->GetPixel(400, int(200 + 20 * slot + 10)) & 0xFFFFFF; };
+    EXPECT_EQ(pixel(3), 0xFF0000u);
+    EXPECT_NE(pixel(2), 0xFF0000u);
+    EXPECT_EQ(pixel(2), pixel(4));
+}
+
+// A portal that does not scroll has no bar: its rows fill its box.
+TEST_F(PortalViewTest, APortalThatDoesNotScrollHasNoBar) {
+    PortalLayoutObjectView* view = ShowPortal(AddPortal(2, false), true);
+    EXPECT_FALSE(view->GetScrollBar());
+    EXPECT_FALSE(view->GetScrollTrackBlockView());
+    ASSERT_TRUE(view->GetContentsBlockView());
+    EXPECT_EQ(view->GetContentsBlockView()->GetComponent(), Quarn::OVStyle::kUnscrollableContents);
+    EXPECT_EQ(view->GetContentsRect(), view->GetBounds());
 }
 
 // The related set stays read across drawings and scroll steps, which read

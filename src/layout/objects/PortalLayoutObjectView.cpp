@@ -18,10 +18,13 @@
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/ViewTreeLookups.h"
 #include "layout/render/LayoutViewController.h"
+#include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "layout/render/boxes/CSSBoxRenderer.h"
 #include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/scrollbars/OVScrollBar.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/FieldDrawing.h"
@@ -48,8 +51,6 @@ using Quarn::PortalLayoutObject;
 namespace {
 constexpr igColor kAlternateRowColor{0.93f, 0.95f, 0.98f, 1};
 constexpr igColor kRowLineColor{0.82f, 0.85f, 0.9f, 1};
-constexpr igColor kTrackColor{0.94f, 0.94f, 0.94f, 1};
-constexpr igColor kKnobColor{0.6f, 0.6f, 0.6f, 1};
 constexpr igColor kEnteredColor{0.24f, 0.42f, 0.62f, 1};
 constexpr double kCellFontSize = 12;
 constexpr Coord kCellInset = 4;
@@ -57,6 +58,29 @@ constexpr int32_t kSummaryTextGroup = 129;
 /// The script trigger a press on a row starts.
 constexpr int32_t kPressTrigger = 1;
 constexpr int32_t kKeepAccessText = 1260, kNoteText = 1261, kPortalName = 1268, kRowName = 1269;
+constexpr int32_t kThemedScrollBar = 2, kOverlayScrollBar = 3;
+/// Width and height follow the block the view lies in.
+constexpr uint32_t kSizeWithParent = IView::kWidthSizable | IView::kHeightSizable;
+
+/// Cuts the rows to the inside of the portal's box, corners and all. It
+/// draws the scroll view it shows itself, through that cut, so its children
+/// take no second pass; they still take the pointer. A portal whose box has
+/// no style is cut to the view's bounds.
+class PortalRowsClipView : public CSSBlockViewClipView {
+public:
+    PortalRowsClipView() {
+        alwaysClip = true;
+        // Any nonzero flag: the source drawing stands for the children.
+        SetDescendentsExcludedFromRenderByUserFlags(1);
+    }
+    void DrawNativeClipPath(IGraphics& graphics) override {
+        if (GetBlock() && GetBlock()->GetStyleBox(std::nullopt)) {
+            CSSBlockViewClipView::DrawNativeClipPath(graphics);
+            return;
+        }
+        graphics.AddRect(GetBounds());
+    }
+};
 } // namespace
 
 PortalLayoutObjectView::PortalLayoutObjectView(const Quarn::KTAbstractKey& objectKey,
@@ -67,7 +91,12 @@ PortalLayoutObjectView::PortalLayoutObjectView(DSDocWindow& window, const Quarn:
                                                const Quarn::KTAbstractKey& recordKey, int16_t repetition)
     : LayoutObjectView(window, objectKey, recordKey, repetition) {}
 
-PortalLayoutObjectView::~PortalLayoutObjectView() = default;
+PortalLayoutObjectView::~PortalLayoutObjectView() {
+    // The bar's callback finds the portal by id: a bar that outlives it scrolls nothing.
+    if (mScrollBar) mScrollBar->Release();
+    for (CSSBlockView* block : {mContentsBlock, mTrackBlock})
+        if (block) block->Release();
+}
 
 PortalLayoutObject* PortalLayoutObjectView::GetPortalObject() const {
     return dynamic_cast<PortalLayoutObject*>(GetLayoutObject());
@@ -182,24 +211,109 @@ void PortalLayoutObjectView::BuildPortalRows() {
         mSummaryView->Layout();
         return;
     }
+    BuildSubviewsIfNeeded();
+    CSSBlockView* blockParent = GetInnerBlockView();
+    if (!blockParent) return;
+    if (!mContentsBlock) {
+        mContentsBlock = MakePortalBlock(portal->Scrolls() ? Quarn::OVStyle::kContents
+                                                           : Quarn::OVStyle::kUnscrollableContents);
+        blockParent->AddChild(mContentsBlock);
+    }
+    if (portal->Scrolls() && !mTrackBlock) {
+        mTrackBlock = MakePortalBlock(Quarn::OVStyle::kScrollbarTrack);
+        blockParent->AddChild(mTrackBlock);
+        const int32_t kind =
+            (portal->GetFlagByte() & PortalLayoutObject::kOverlayScrollBar) ? kOverlayScrollBar : kThemedScrollBar;
+        mScrollBar = CreateScrollBar(this, GetWindow(), kind);
+        if (mScrollBar) {
+            // The factory hands the bar over auto-released; the view keeps it.
+            Viewkit::RetainView(mScrollBar);
+            mScrollBar->Init();
+            mScrollBar->SetLayoutObject(portal);
+            mTrackBlock->AddChild(mScrollBar);
+            mScrollBar->SetFrame(mTrackBlock->GetBounds());
+            mScrollBar->SetAutoresizingMask(kSizeWithParent);
+            mTrackTakesRowColor = mScrollBar->UsesDefaultAppearance();
+            const ViewID portalID = ID();
+            mScrollBar->AddActionCallback([portalID](ActionControlView&, int32_t part) {
+                if (auto* view = dynamic_cast<PortalLayoutObjectView*>(IView::ViewByIDIfExists(portalID)))
+                    view->HandleScrollBarAction(part);
+            });
+        }
+    }
     if (!mScrollView) {
-        // The rows scroll inside a clip view cut to the portal's box, so that
-        // a row shown in part shows no more than its part.
-        mClipView = new CSSBlockViewClipView;
-        mClipView->SetBlock(GetSelfBlockView());
-        AddChild(mClipView);
-        mClipView->Release();
         mScrollView = new ScrollView;
         mScrollView->SetDelegate(this);
+        // The rows scroll inside a clip view cut to the portal's box, so that
+        // a row shown in part shows no more than its part, and a rounded box
+        // shows no row past its corners.
+        mClipView = new PortalRowsClipView;
+        mClipView->Init(mScrollView->ID(), GetSelfBlockView(), mScrollView);
+        mClipView->SetRenderFullSourceViewHierarchy(true);
+        mContentsBlock->AddChild(mClipView);
+        mClipView->SetAutoresizingMask(kSizeWithParent);
+        mClipView->Release();
         mClipView->AddChild(mScrollView);
         mScrollView->Release();
         mRowStack.UnloadAll();
         mRowStack.RemoveAllViews();
         mRowStack.SetProvider(&mRowSupplier);
         mScrollView->SetDocumentView(mRowStack.GetHostView());
+        if (mScrollBar) mScrollView->SetScroller(ScrollView::kVertical, mScrollBar);
         mRecordShown = false;
     }
     LayoutContents(GetBounds());
+}
+
+CSSBlockView* PortalLayoutObjectView::MakePortalBlock(Component component) {
+    auto* block = new CSSBlockView;
+    IBlockViewDelegate* delegate = GetBehavior() ? GetBehavior()->GetComponentEventDelegate(component) : nullptr;
+    block->Init(this, component, GetBounds(), delegate, true);
+    return block;
+}
+
+void PortalLayoutObjectView::LayoutBlocks() {
+    CSSBlockView* blockParent = GetInnerBlockView();
+    if (!blockParent || !mContentsBlock) return;
+    // The boxes tile the portal: the rows' box to the left of the track.
+    const auto place = [&](CSSBlockView* block, const CoordRect& rect) {
+        if (!block) return;
+        block->SetBlockRect(GetBoundingRectOfRectInTermsOfView(rect, blockParent));
+        block->LayoutFromHost();
+    };
+    place(mContentsBlock, GetContentsRect());
+    place(mTrackBlock, GetScrollTrackFrame());
+    if (mScrollBar && mTrackBlock) mScrollBar->SetFrame(mTrackBlock->GetBounds());
+    if (mClipView) mClipView->SetFrame(mContentsBlock->GetBounds());
+}
+
+void PortalLayoutObjectView::HandleScrollBarAction(int32_t part) {
+    if (!mScrollView || !mScrollBar || !MayUserScroll()) return;
+    // The bar's parts (1 the end arrow ... 5 the thumb) as the scroll view's
+    // scroller parts (0 a line on ... 4 to the bar's value).
+    const int32_t scrollerPart = part >= 1 && part <= 4 ? part - 1 : ScrollView::kToValue;
+    mScrollView->ScrollWithScroller(*mScrollBar, scrollerPart);
+}
+
+bool PortalLayoutObjectView::GetBackgroundColorOverride(Component component, State state, igColor& color) {
+    using Quarn::OVStyle;
+    if (component == OVStyle::kScrollbarTrack && mTrackTakesRowColor &&
+        (state == OVStyle::kNormal || !StyleDefines(OVStyle::kScrollbarTrack, state))) {
+        if (const StyleImagedBox* row = GetStyleBox(mRowRect, OVStyle::kPortalRow, state)) {
+            color = row->backgroundLayers.backgroundColor;
+            return true;
+        }
+    }
+    return LayoutObjectView::GetBackgroundColorOverride(component, state, color);
+}
+
+void PortalLayoutObjectView::ViewDidRender() {
+    mRelatedSet.reset();
+}
+
+void PortalLayoutObjectView::OnViewOrphanedFromTopLevelHierarchy() {
+    LayoutObjectView::OnViewOrphanedFromTopLevelHierarchy();
+    mRelatedSet.reset();
 }
 
 CVScrollableContent* PortalLayoutObjectView::CreateScrollableContent(IView* view) {
@@ -212,10 +326,11 @@ bool PortalLayoutObjectView::CanScroll() const {
     return const_cast<PortalLayoutObjectView*>(this)->MayUserScroll();
 }
 
-CoordRect PortalLayoutObjectView::GetContentsRect() const {
+CoordRect PortalLayoutObjectView::GetContentsRect() {
     const PortalLayoutObject* portal = GetPortalObject();
     CoordRect bounds = GetBounds();
-    if (portal && portal->Scrolls()) bounds.width = std::max(0.0, double(bounds.width) - double(kScrollBarWidth));
+    if (portal && portal->Scrolls())
+        bounds.width = std::max(0.0, double(bounds.width) - double(GetScrollTrackFrame().width));
     return bounds;
 }
 
@@ -250,7 +365,7 @@ void PortalLayoutObjectView::LayoutContents(const CoordRect&) {
     mRowRect = {0, 0, first.width, Coord(std::round(double(first.height)))};
     const CoordRect contents = GetContentsRect();
     const double heightBefore = double(mScrollView->GetFrame().height);
-    mClipView->SetFrame(contents);
+    LayoutBlocks();
     mScrollView->SetFrame({0, 0, contents.width, contents.height});
     mRowRect.width = std::min(double(mRowRect.width), double(contents.width));
     if (double(contents.height) != heightBefore || mRows < 0) CountRows();
@@ -728,20 +843,8 @@ uint64_t PortalLayoutObjectView::EntrySignature() const {
     return signature | 1;
 }
 
-uint64_t PortalLayoutObjectView::ScrollBarSignature() {
-    const PortalLayoutObject* portal = GetPortalObject();
-    if (!portal || !portal->Scrolls() || IsLayoutModeWindow()) return 0;
-    Synchronize();
-    uint64_t signature = 1469598103934665603ull;
-    for (const int64_t part : {mRows, int64_t(std::llround(double(ScrollPosition()) * 64))})
-        signature = (signature ^ uint64_t(part)) * 1099511628211ull;
-    return signature | 1;
-}
-
 void PortalLayoutObjectView::RedisplayIfEntryChanged() {
-    // The cells redraw themselves for another record, but the scroll bar
-    // beside them belongs to the portal.
-    if (EntrySignature() == mDrawnEntry && ScrollBarSignature() == mDrawnScrollBar) return;
+    if (EntrySignature() == mDrawnEntry) return;
     for (IView* row : mRowStack.GetLoadedViews()) row->NeedsDisplay(true);
     NeedsDisplay(true);
 }
@@ -823,72 +926,19 @@ void PortalLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect& dirt
     mDrawnEntry = EntrySignature();
     Synchronize();
     LayoutObjectView::DrawView(graphics, dirty);
-    const PortalLayoutObject* portal = GetPortalObject();
-    if (!portal || IsLayoutModeWindow() || !portal->Scrolls()) return;
-    const CoordRect track = GetScrollTrackFrame();
-    // A drawing of a cell alone leaves the bar as it was: it is drawn again
-    // at the next update when it stands for other rows now.
-    if (dirty.x <= track.x && dirty.y <= track.y && dirty.Right() >= track.Right() && dirty.Bottom() >= track.Bottom())
-        mDrawnScrollBar = ScrollBarSignature();
-    graphics.SaveState();
-    graphics.SetFillColor(kTrackColor);
-    graphics.FillRect(track);
-    const CoordRect knob = GetScrollKnobFrame();
-    if (!knob.IsEmpty()) {
-        graphics.SetFillColor(kKnobColor);
-        graphics.FillRect(knob);
-    }
-    graphics.RestoreState();
 }
 
-CoordRect PortalLayoutObjectView::GetScrollTrackFrame() const {
+CoordRect PortalLayoutObjectView::GetScrollTrackFrame() {
     const PortalLayoutObject* portal = GetPortalObject();
     if (!portal || !portal->Scrolls()) return {};
     const CoordRect bounds = GetBounds();
-    return {bounds.Right() - kScrollBarWidth, bounds.y, kScrollBarWidth, bounds.height};
-}
-
-CoordRect PortalLayoutObjectView::GetScrollKnobFrame() {
-    const CoordRect track = GetScrollTrackFrame();
-    if (track.IsEmpty() || !mScrollView) return {};
-    Synchronize();
-    // The knob stands for the part of the rows in sight, where it lies.
-    const CoordRect document = mScrollView->GetDocumentBounds();
-    const double shown = double(mScrollView->GetVisibleDocumentRect().height);
-    if (double(document.height) <= shown || double(document.height) <= 0) return {};
-    const double share = shown / double(document.height);
-    const double top = (double(ScrollPosition()) - double(document.y)) / double(document.height);
-    return {track.x + 2, track.y + double(track.height) * top, kScrollBarWidth - 4,
-            std::max(8.0, double(track.height) * share)};
-}
-
-bool PortalLayoutObjectView::PressScrollBar(Quarn::CoordPoint point) {
-    mKnobDrag.reset();
-    const CoordRect track = GetScrollTrackFrame();
-    if (track.IsEmpty() || !track.Contains(point) || IsLayoutModeWindow()) return false;
-    // The bar of another record's portal takes the press without scrolling.
-    if (!MayUserScroll()) return true;
-    const CoordRect knob = GetScrollKnobFrame();
-    if (knob.IsEmpty()) return true;
-    const int64_t page = GetLayoutRowCount();
-    if (double(point.y) < double(knob.y)) {
-        ScrollByRows(-page);
-    } else if (double(point.y) >= double(knob.Bottom())) {
-        ScrollByRows(page);
-    } else {
-        mKnobDrag = KnobDrag{double(point.y), double(ScrollPosition())};
-    }
-    return true;
-}
-
-void PortalLayoutObjectView::DragScrollKnob(Quarn::CoordPoint point) {
-    const CoordRect track = GetScrollTrackFrame();
-    if (!mKnobDrag || track.IsEmpty() || double(track.height) <= 0 || !mScrollView) return;
-    // The knob follows the pointer: a track's height of movement is the
-    // whole document of rows.
-    const double moved = (double(point.y) - mKnobDrag->startY) / double(track.height) *
-                         double(mScrollView->GetDocumentBounds().height);
-    ScrollToY(Coord(std::round(mKnobDrag->scrollY + moved)));
+    // The track's style may give it a width of its own.
+    Coord width = kScrollBarWidth;
+    if (const StyleImagedBox* track = GetStyleBox(bounds, Quarn::OVStyle::kScrollbarTrack, Quarn::OVStyle::kNormal);
+        track && track->width.unit == BoxLength::kAbsolute && track->width.value > 0)
+        width = track->width.value;
+    width = std::min(double(width), double(bounds.width));
+    return {bounds.Right() - width, bounds.y, width, bounds.height};
 }
 
 bool PortalLayoutObjectView::StyleDefines(Quarn::OVStyle::Component component, Quarn::OVStyle::State state) {
@@ -934,6 +984,49 @@ PortalRowView::PortalRowView(PortalLayoutObjectView* portal) : mPortal(portal) {
 
 PortalLayoutObjectView* PortalRowView::GetPortalView() {
     return mPortal ? mPortal : FindEnclosingPortalView(GetParent());
+}
+
+bool PortalRowView::DrawsBackgroundOnly() const {
+    PortalLayoutObjectView* portal = mPortal;
+    if (!portal || mRowIndex < 0) return false;
+    if (std::any_of(GetChildren().begin(), GetChildren().end(),
+                    [](IView* child) { return dynamic_cast<LayoutObjectView*>(child) != nullptr; }))
+        return true;
+    return !portal->IsDataRow(mRowIndex);
+}
+
+Quarn::unistring PortalRowView::GetImageCacheKey() const {
+    PortalLayoutObjectView* portal = mPortal;
+    LayoutView* layoutView = portal ? portal->GetEnclosingLayoutView() : nullptr;
+    if (!layoutView || !portal->GetPortalObject() || !DrawsBackgroundOnly()) return {};
+    // Pictures are shared within one layout view only: object keys repeat
+    // across files.
+    std::string key = "portal-row in:" + std::to_string(layoutView->ID()) + " of:";
+    AppendKeyForDebug(key, portal->GetLayoutObjectKey());
+    const Look look = const_cast<PortalRowView*>(this)->GetLook();
+    // The hovered look is a picture of its own too: a row under the pointer
+    // must not lend its look to the rows it shares with.
+    if (look.state == Quarn::OVStyle::kPressed)
+        key += "_Pressed";
+    else if (look.state == Quarn::OVStyle::kHover)
+        key += "_Hover";
+    else if (look.component == Quarn::OVStyle::kActivePortalRow)
+        key += "_Active";
+    else if (look.component == Quarn::OVStyle::kAltPortalRow ||
+             PortalRowGeometry::IsAlternateRow(portal->GetPortalObject()->GetInitialRow(), mRowIndex))
+        // A portal whose style gives no alternate look still tints these rows.
+        key += "_Alt";
+    return Quarn::unistring::FromUTF8(key);
+}
+
+ImageCacheEntry::Ptr PortalRowView::CreateImageCacheForView() {
+    if (!DrawsBackgroundOnly()) return nullptr;
+    return BaseBackedView::CreateImageCacheForView();
+}
+
+void PortalRowView::RenderContent(IGraphics& graphics, const CoordRect& dirty) {
+    Rebind(false);
+    BaseBackedView::RenderContent(graphics, dirty);
 }
 
 uint64_t PortalRowView::GetRecordNumber() const {

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+class CSSBlockView;
 class CSSBlockViewClipView;
+class OVScrollBar;
 class PortalLayoutModeSummaryView;
 class PortalLayoutObjectView;
 class PortalRowView;
@@ -59,7 +61,8 @@ public:
                            const Quarn::KTAbstractKey& recordKey, int16_t repetition);
     ~PortalLayoutObjectView() override;
 
-    /// Width of the scroll bar along the right edge of a scrolling portal.
+    /// Width of the scroll bar along the right edge of a scrolling portal
+    /// whose style gives its track none.
     static constexpr Quarn::Coord kScrollBarWidth = 12;
 
     /// One field of a row: where it lies in the row and what it shows.
@@ -93,8 +96,10 @@ public:
     /// The views of the portal's selected objects (not locked, in layout
     /// mode) follow it.
     void OnObjectBoundsChanged() override;
-    /// Makes the clip view, the scroll view and the row stack once, then
-    /// lays them out.
+    /// Makes the portal's boxes once: where the rows show (the contents, or
+    /// the unscrollable contents of a portal that does not scroll) and the
+    /// scroll bar's track with its bar; then the clip view, the scroll view
+    /// and the row stack, and lays them out.
     void BuildPortalRows() override;
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     void SetFrame(const Quarn::CoordRect& frame) override;
@@ -164,7 +169,7 @@ public:
     ScrollableViewStack& GetRowStack() { return mRowStack; }
     PortalRowScrollableViewStackProvider& GetRowSupplier() { return mRowSupplier; }
     /// Where the rows show, in the view: its bounds less the scroll bar.
-    Quarn::CoordRect GetContentsRect() const;
+    Quarn::CoordRect GetContentsRect();
     /// The scroll position, in pixels from the top of the first row.
     Quarn::Coord GetScrollY();
     /// Scrolls to a position of the rows' document (within it).
@@ -199,20 +204,28 @@ public:
     /// downwards), never the window behind it; other portals let it pass.
     bool OnScrollWheel(const ViewEvent& event) override;
 
-    /// The scroll bar's track along the right edge, and its knob (empty when
-    /// all the rows are in sight), in the view's coordinates.
-    Quarn::CoordRect GetScrollTrackFrame() const;
-    Quarn::CoordRect GetScrollKnobFrame();
-    /// A press in the scroll bar: above or below the knob it pages by the
-    /// portal's rows, on the knob it starts a drag that DragScrollKnob
-    /// follows. False outside the scroll bar.
-    bool PressScrollBar(Quarn::CoordPoint point);
-    void DragScrollKnob(Quarn::CoordPoint point);
+    /// The scroll bar's track along the right edge, in the view's coordinates.
+    Quarn::CoordRect GetScrollTrackFrame();
+    /// The portal's own scroll bar; none when it does not scroll (or in
+    /// layout mode).
+    OVScrollBar* GetScrollBar() const { return mScrollBar; }
+    CSSBlockView* GetContentsBlockView() const { return mContentsBlock; }
+    CSSBlockView* GetScrollTrackBlockView() const { return mTrackBlock; }
+    CSSBlockViewClipView* GetClipView() const { return mClipView; }
+
+    /// The track of a bar in the default appearance takes the rows' look:
+    /// its background is the row's in the state, in its normal state and in
+    /// any state the portal's style gives the track nothing for.
+    bool GetBackgroundColorOverride(Component component, State state, igColor& color) override;
+
+    /// The related set read for the pass is let go once the pass is drawn,
+    /// and with the window's tree; the base re-arms its visibility request.
+    void ViewDidRender() override;
+    void OnViewOrphanedFromTopLevelHierarchy() override;
 
     /// Draws the portal again when the window's entry changed since it was
     /// drawn (entered, left, typed into), so that the row typed into shows
-    /// the text as typed and the record as saved, or when its scroll bar
-    /// would show other rows (another record, a row made or deleted).
+    /// the text as typed and the record as saved.
     void RedisplayIfEntryChanged();
     /// The hint the next read gives the related set's cursors: the rows in
     /// sight, negative when the last scroll went up.
@@ -270,16 +283,12 @@ private:
     /// Marks the cell the window's active field is typed into in this row.
     void ShowEntry(Row& row);
     uint64_t EntrySignature() const;
-    /// What the scroll bar shows: the related rows' count and the first row
-    /// in sight, both of the record the window is on.
-    uint64_t ScrollBarSignature();
+    /// Places the contents and track boxes, the bar and the clip view.
+    void LayoutBlocks();
+    CSSBlockView* MakePortalBlock(Component component);
+    /// The bar's step: its part (1 to 5) as the scroll view's scroller part.
+    void HandleScrollBarAction(int32_t part);
 
-    struct KnobDrag {
-        double startY{0};
-        double scrollY{0};
-    };
-    /// The knob's drag under way: where it was pressed and the first row then.
-    std::optional<KnobDrag> mKnobDrag;
     std::unique_ptr<Quarn::DBRelatedSet> mRelatedSet;
     bool mRefreshing{false};
     /// Whether the style gives the active row a look of its own: read as
@@ -293,6 +302,12 @@ private:
     int64_t mRows{-1};
     ScrollableViewStack mRowStack{false};
     PortalRowScrollableViewStackProvider mRowSupplier{*this};
+    /// The boxes the rows and the scroll bar show in, held by the view.
+    CSSBlockView* mContentsBlock{nullptr};
+    CSSBlockView* mTrackBlock{nullptr};
+    OVScrollBar* mScrollBar{nullptr};
+    /// Read from the bar once, as it is made: its track takes the rows' look.
+    bool mTrackTakesRowColor{false};
     CSSBlockViewClipView* mClipView{nullptr};
     ScrollView* mScrollView{nullptr};
     Quarn::Coord mLastScrollY{0};
@@ -306,8 +321,6 @@ private:
     int64_t mClickedRow{0};
     /// The window's entry as the portal was last drawn.
     uint64_t mDrawnEntry{0};
-    /// The scroll bar as the portal was last drawn.
-    uint64_t mDrawnScrollBar{0};
 };
 
 /// What layout mode lays over a portal's repeated rows, from the foot of its

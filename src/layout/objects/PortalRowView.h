@@ -34,8 +34,9 @@ public:
 /// One row of a portal: the views of the portal's objects for one related
 /// record. The portal's row stack places it and binds it to a row as it
 /// scrolls into sight; rows scrolled out of sight wait in the stack's reuse
-/// pool for another row.
-class PortalRowView : public CVComposite, public IStackedViewObject {
+/// pool for another row. A row whose object views show its record draws
+/// only its background, from a picture the rows of one look share.
+class PortalRowView : public BaseBackedView, public IStackedViewObject {
 public:
     /// Unlike a plain composite, a row draws its own background and fields.
     explicit PortalRowView(PortalLayoutObjectView* portal = nullptr);
@@ -56,10 +57,17 @@ public:
     bool IsInReusePool() const override { return mInReusePool; }
     void SetInReusePool(bool on) override { mInReusePool = on; }
 
-    /// Draws the related record the row shows; never kept as a picture,
-    /// since the records change under it.
+    /// Draws the row's background and, when it has no object views of its
+    /// own, the related record it shows.
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
-    ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
+    /// The key of the picture of the row's background, shared by the rows of
+    /// the portal (in its layout view) that take the same look: "_Pressed",
+    /// "_Hover", "_Active" or "_Alt" after the portal's key. Empty (no shared
+    /// picture) while the row draws a record of its own.
+    Quarn::unistring GetImageCacheKey() const override;
+    /// None (the row is drawn each time) while the row draws a record itself,
+    /// since the records change under it.
+    ImageCacheEntry::Ptr CreateImageCacheForView() override;
     /// A press notes the row's record number in the portal, which enters
     /// there, and goes on to the portal.
     bool OnMouseDown(const ViewEvent& event) override;
@@ -94,10 +102,18 @@ public:
     bool IsHovered() const { return mHover; }
     bool IsPressed() const { return mPressed; }
 
+protected:
+    /// A record changed or gone since the row was bound shows as it is now,
+    /// whether the row is drawn or its picture copied.
+    void RenderContent(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+
 private:
     /// A row that takes presses: the portal's related records and add row in
     /// browse mode.
     bool IsSelectableRow();
+    /// Whether the row draws only its background: its object views show its
+    /// record, or it shows none.
+    bool DrawsBackgroundOnly() const;
     /// Points the row's object views at the row's record, read afresh.
     void BindObjectViews(bool shown);
     PortalLayoutObjectView* mPortal{nullptr};

@@ -67,9 +67,9 @@ public:
     bool EnterObject(const ViewEvent* event) override;
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& /*event*/) override { return true; }
-    /// A portal has no pressed look for a drag over it to follow; a drag of
-    /// its scroll bar's knob scrolls it.
-    void HandleDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
+    /// A portal has no pressed look for a drag over it to follow (its scroll
+    /// bar tracks its own drags).
+    void HandleDrag(Quarn::CoordPoint, Quarn::CoordPoint, uint64_t) override {}
 
 private:
     /// Enters the field of the related record's row under the point (the add

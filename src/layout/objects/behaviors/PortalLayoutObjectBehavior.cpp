@@ -66,15 +66,8 @@ bool BrowsePortalLayoutObjectBehavior::EnterRowField(const ViewEvent& event) {
 }
 
 bool BrowsePortalLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
-    // The scroll bar scrolls; it enters nothing.
-    auto* portal = dynamic_cast<PortalLayoutObjectView*>(GetView());
-    if (portal && event.button == ViewEvent::kLeftButton && portal->PressScrollBar(event.location)) return true;
     if (event.button == ViewEvent::kLeftButton && EnterRowField(event)) return true;
     const bool entered = EnterObject(&event);
     if (auto* view = GetView()) view->NeedsDisplay(true);
     return entered;
-}
-
-void BrowsePortalLayoutObjectBehavior::HandleDrag(Quarn::CoordPoint, Quarn::CoordPoint current, uint64_t) {
-    if (auto* portal = dynamic_cast<PortalLayoutObjectView*>(GetView())) portal->DragScrollKnob(current);
 }

@@ -4,6 +4,7 @@
 #include "dbcore/DBResource.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/LayoutObject.h"
@@ -40,7 +41,11 @@ LayoutObjectView* OVScrollBar::GetOwnerView() const {
 
 bool OVScrollBar::OnScrollWheel(const ViewEvent& event) {
     if (!IsScrollEnabled()) return false;
-    auto* field = dynamic_cast<FieldTextView*>(GetOwnerView());
+    LayoutObjectView* owner = GetOwnerView();
+    // A portal's rows scroll as under the wheel anywhere over the portal.
+    if (auto* portal = dynamic_cast<PortalLayoutObjectView*>(owner))
+        return portal->GetScrollView() && portal->OnScrollWheel(event);
+    auto* field = dynamic_cast<FieldTextView*>(owner);
     if (!field) return false;
     field->ForwardScrollWheel(event);
     return true;

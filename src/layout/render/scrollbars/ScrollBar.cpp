@@ -206,12 +206,15 @@ bool ScrollBar::OfferPressToOwner(const ViewEvent& event) {
         activePortal = activeView && FindEnclosingPortalView(activeView) == portal;
     }
     const auto& behavior = owner->GetBehavior();
-    const bool belongs = behavior && behavior->IsActiveObject(true);
-    if (belongs || activePortal || popover) return true;
-    // The object is not being worked in: the press selects or enters it.
+    const auto belongs = [&] { return behavior && behavior->IsActiveObject(true); };
+    if (belongs() || activePortal || popover) return true;
+    // The object is not being worked in: the press selects or enters it,
+    // and a bar of the object entered by it goes on to scroll.
     PassToParent(event);
     mPassReleaseToParent = true;
-    return false;
+    if (!belongs()) return false;
+    mPassReleaseToParent = false;
+    return true;
 }
 
 bool ScrollBar::OnMouseDown(const ViewEvent& event) {
