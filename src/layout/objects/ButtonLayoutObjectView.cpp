@@ -115,8 +115,13 @@ ButtonLayoutObjectView::~ButtonLayoutObjectView() {
         mTextView->Release();
     }
     delete mLabelText;
-    if (mTextBlock) mTextBlock->Release();
-    if (mIconBlock) mIconBlock->Release();
+    // Boxes shared with other rows' views outlive this one: they must not
+    // call back into it until a row that draws them takes them over.
+    for (CSSBlockView* block : {mTextBlock, static_cast<CSSBlockView*>(mIconBlock)}) {
+        if (!block) continue;
+        if (block->GetBlockHost() == static_cast<IBlockHostView*>(this)) block->SetBlockHost(nullptr);
+        block->Release();
+    }
 }
 
 CSSBlockView* ButtonLayoutObjectView::BuildSubviews() {
