@@ -449,6 +449,20 @@ CoordRect ButtonLayoutObjectView::GetCachedFrame() {
     return LayoutObjectView::GetCachedFrame();
 }
 
+void ButtonLayoutObjectView::CollectViewsHit(IView& root, const CoordRect& rect, IViewHitVisitor& visitor,
+                                             ViewHitMode mode, std::vector<IView*>& out) {
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    if (!button || !button->IsSegment()) {
+        CollectViewAndSubviewsHit(*this, root, rect, visitor, mode, out);
+        return;
+    }
+    // The bar places its segments: a segment's frame is where it lies in the bar.
+    IView* parent = GetParent();
+    if (!IsVisible() || !parent) return;
+    const CoordRect frame = parent->GetBoundingRectOfRectInTermsOfView(GetFrame(), &root);
+    if (RectHitsFrame(rect, frame, mode) && visitor.AcceptsView(*this)) out.push_back(this);
+}
+
 Quarn::CoordPoint ButtonLayoutObjectView::GetBadgeAnchorPoint() {
     const CoordRect frame = GetCachedFrame();
     return {double(frame.Right()) - 2, double(frame.Bottom()) - 2};
