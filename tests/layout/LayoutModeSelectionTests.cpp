@@ -10,6 +10,8 @@
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/TextView.h"
 #include "layout/objects/PanelLayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/PortalRowView.h"
 #include "layout/objects/ViewHitCollection.h"
 #include "ovengine/LayoutObject.h"
 #include "layout/render/LayoutMsgView.h"
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using Quarn::CoordPoint;
@@ -439,6 +442,69 @@ TEST_F(LayoutModeGestureTest, TheHitCollectionSkipsPanelsBehindAndTakesSegmentsW
     };
     for (const auto& c : cases) EXPECT_EQ(hits(c.rect, c.mode), c.hit) << c.what;
     EXPECT_FALSE(hits({30, 130, 20, 20}, ViewHitMode::kTouching).contains(&onBack));
+}
+
+// Layout mode shows a portal's objects once, in its first row, where they
+// are found and hit by the marquee as any object is; the other
+// rows stay empty. Rows made anew (another row height) bring new views, the
+// old ones forgotten; a portal of no rows shows none.
+TEST_F(LayoutModeGestureTest, APortalsObjectsLieInItsFirstRowAndAreHitThere) {
+    Build();
+    const Quarn::LayoutObjectStore& store = window->GetLayout()->GetObjectStore();
+    Quarn::PortalLayoutObject* portal = nullptr;
+    for (size_t index = 0; index < store.GetCount() && !portal; ++index)
+        portal = dynamic_cast<Quarn::PortalLayoutObject*>(store.GetAt(index));
+    ASSERT_NE(portal, nullptr);
+    ASSERT_GE(portal->GetRowCount(), 2);
+    auto* portalView = dynamic_cast<PortalLayoutObjectView*>(Layout().FindViewForObjectKey(portal->GetKey(), 1, true));
+    ASSERT_NE(portalView, nullptr);
+    const std::vector<LayoutObject*> children = store.GetChildren(portal->GetKey());
+    ASSERT_FALSE(children.empty());
+    const LayoutObject& field = *children.front();
+    LayoutObjectView* fieldView = Layout().FindViewForObjectKey(field.GetKey(), field.GetFirstRepetition(), true);
+    ASSERT_NE(fieldView, nullptr);
+    PortalRowView* row = FindEnclosingPortalRowView(fieldView);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetRowIndex(), 0);
+    EXPECT_EQ(portalView->FindLoadedRowView(0), row);
+    for (IView* loaded : portalView->GetRowStack().GetLoadedViews()) {
+        auto* other = dynamic_cast<PortalRowView*>(loaded);
+        if (!other || other == row) continue;
+        for (IView* child : other->GetChildren()) EXPECT_EQ(dynamic_cast<LayoutObjectView*>(child), nullptr);
+    }
+    // Placed where the object lies on the layout.
+    const CoordRect bounds = field.GetBounds();
+    const CoordRect placed = fieldView->GetParent()->GetBoundingRectOfRectInTermsOfView(fieldView->GetFrame(),
+                                                                                       Layout().GetPartsView());
+    EXPECT_NEAR(double(placed.x), double(bounds.x), 0.5);
+    EXPECT_NEAR(double(placed.y), double(bounds.y), 0.5);
+
+    const CoordPoint origin = Layout().GetPartsView()->ConvertPointToView({0, 0}, &Layout());
+    // The hit collection reaches into the row: a marquee holding the field finds it.
+    LayoutObjectViewVisitor visitor;
+    std::vector<IView*> hit;
+    GetAllViewsHit(Layout(), {origin.x + bounds.x - 2, origin.y + bounds.y - 2, bounds.width + 4, bounds.height + 4},
+                   visitor, ViewHitMode::kEnclosing, hit);
+    EXPECT_NE(std::find(hit.begin(), hit.end(), fieldView), hit.end());
+    EXPECT_EQ(std::find(hit.begin(), hit.end(), portalView), hit.end());
+
+    // Rows of another height are made anew: the old views are no longer found.
+    const int16_t rows = portal->GetRowCount();
+    const ViewID old = fieldView->ID();
+    portal->SetRowCount(int16_t(rows - 1));
+    portalView->LayoutContents(portalView->GetBounds());
+    LayoutObjectView* again = Layout().FindViewForObjectKey(field.GetKey(), field.GetFirstRepetition(), false);
+    EXPECT_TRUE(!again || again->ID() != old);
+    if (again) {
+        EXPECT_EQ(FindEnclosingPortalRowView(again), portalView->FindLoadedRowView(0));
+    }
+    // No rows: none shown, nothing found.
+    portal->SetRowCount(0);
+    portalView->LayoutContents(portalView->GetBounds());
+    EXPECT_EQ(double(portalView->GetRowHeight()), 0.0);
+    EXPECT_TRUE(portalView->GetRowStack().GetLoadedViews().empty());
+    EXPECT_EQ(Layout().FindViewForObjectKey(field.GetKey(), field.GetFirstRepetition(), false), nullptr);
+    portal->SetRowCount(rows);
 }
 
 TEST_F(LayoutModeGestureTest, ClicksGoToTheGroupPassDrawingToolsOnAndLockedObjectsReachTheBackground) {
