@@ -579,3 +579,63 @@ TEST_F(ButtonViewTest, AssistiveToolsSeeTheLabelAndInvokeTheButtonsStep) {
                                 {view->ID(), UIAutomationProxyForIView::kInvokedEvent},
                                 {popoverView->ID(), UIAutomationProxyForIView::kInvokedEvent}}));
 }
+
+// In layout mode the rows' views of a button share its boxes, and the view
+// built last is the one they answer to. That view going while the other
+// row's label still has work waiting leaves the boxes answering to no one
+// until the other row draws them, never to the view that went.
+TEST_F(ButtonViewTest, ABoxSharerRemovedWhileTheOtherRowsLabelHasWorkWaitingIsNotCalledBack) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    Quarn::ScriptStepButtonLayoutObject& button =
+        AddButton(ButtonLayoutObject::kIconLeft, nullptr, {900, 900, 160, 30});
+    ButtonLayoutObjectView* rows[2] = {};
+    for (uint64_t record : {1, 2}) {
+        auto* row = new PartsView(*window, &manager, nullptr);
+        root->AddChild(row);
+        row->Release();
+        row->SetFrame({0, 0, 400, 400});
+        auto* view = new ButtonLayoutObjectView(*window, button.GetKey(), KTSerialKey<9>(record), 1);
+        row->AddChild(view);
+        view->Release();
+        view->SetControlViewFactory(&GetSharedControlViewFactory());
+        view->InitWithBehavior(std::make_shared<DesignButtonLayoutObjectBehavior>(view, window, &button), nullptr,
+                               &manager);
+        view->BindToRow(false, false, row, nullptr);
+        view->SetBlockViewSharingEnabled(true);
+        view->SetFrame({0, 0, 160, 30});
+        view->BuildSubviews();
+        rows[record - 1] = view;
+    }
+    ASSERT_EQ(rows[0]->GetTextBlockView()->GetBlockHost(), static_cast<IBlockHostView*>(rows[1]));
+    // New data for both rows' labels, then the second row goes.
+    button.SetText(u"Contact List Now");
+    rows[0]->GetRenderProxy()->InvalidateData();
+    for (ButtonLayoutObjectView* view : rows) view->HandleViewMessage(LayoutObjectRenderProxyManager::kDataChangedMessage);
+    const ViewID gone = rows[1]->ID();
+    rows[1]->GetParent()->RemoveFromParent();
+    Viewkit::ForceFlushAutoReleasedViews();
+    ASSERT_FALSE(IView::Exists(gone));
+    for (CSSBlockView* block : {rows[0]->GetTextBlockView(), static_cast<CSSBlockView*>(rows[0]->GetIconBlockView()),
+                                rows[0]->GetSelfBlockView()})
+        EXPECT_EQ(block->GetBlockHost(), nullptr);
+
+    // The waiting work runs and the shared boxes are shown again.
+    Viewkit::DeliverPostedMessages();
+    rows[0]->GetOwnTextView()->PerformDeferredUpdate();
+    rows[0]->GetTextBlockView()->NeedsDisplay(true);
+    RecordingGraphics boxOnly;
+    rows[0]->GetTextBlockView()->Draw(boxOnly, rows[0]->GetBounds());
+    // The row that draws them takes them over and shows the new label once.
+    rows[0]->RestoreSharedBlockViews();
+    rows[0]->LayoutIfNeeded(true);
+    rows[0]->GetOwnTextView()->PerformDeferredUpdate();
+    RecordingGraphics graphics;
+    rows[0]->Draw(graphics, rows[0]->GetBounds());
+    int labels = 0;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls())
+        if ((call.op == RecordingGraphics::Op::Text || call.op == RecordingGraphics::Op::StyledText) &&
+            call.text == u"Contact List Now")
+            ++labels;
+    EXPECT_EQ(labels, 1);
+    EXPECT_EQ(rows[0]->GetTextBlockView()->GetBlockHost(), static_cast<IBlockHostView*>(rows[0]));
+}

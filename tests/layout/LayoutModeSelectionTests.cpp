@@ -9,6 +9,11 @@
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/TextView.h"
+#include "layout/objects/PanelLayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/PortalRowView.h"
+#include "layout/objects/ViewHitCollection.h"
+#include "ovengine/LayoutObject.h"
 #include "layout/render/LayoutMsgView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/ViewTreeLookups.h"
@@ -27,6 +32,9 @@
 #include "viewkit/Viewkit.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -378,6 +386,125 @@ TEST_F(LayoutModeGestureTest, AMarqueeTogglesAgainstItsStartAndARebuildEmptiesTh
     EXPECT_TRUE(Manager().IsViewSelected(ViewOf(a)));
     EXPECT_TRUE(a.IsSelected());
     EXPECT_FALSE(b.IsSelected());
+}
+
+// The views a rectangle hits: what the front tab panel holds, never what a
+// panel behind it holds (the panel itself stands for it), a button bar's
+// segment as a whole, and with the enclosing mode only what lies wholly inside.
+TEST_F(LayoutModeGestureTest, TheHitCollectionSkipsPanelsBehindAndTakesSegmentsWhole) {
+    LayoutObject& tabs = AddIn(LayoutObject::kTabControlObject, {20, 100, 200, 120});
+    LayoutObject& front = AddIn(LayoutObject::kTabPanelObject, {20, 120, 200, 100}, &tabs);
+    LayoutObject& back = AddIn(LayoutObject::kTabPanelObject, {20, 120, 200, 100}, &tabs);
+    LayoutObject& onFront = AddIn(LayoutObject::kRectangleObject, {40, 140, 40, 30}, &front);
+    LayoutObject& onBack = AddIn(LayoutObject::kRectangleObject, {40, 140, 40, 30}, &back);
+    LayoutObject& bar = AddIn(LayoutObject::kButtonBarObject, {300, 100, 200, 30});
+    auto& segment = dynamic_cast<Quarn::ButtonLayoutObject&>(AddIn(LayoutObject::kButtonObject, {300, 100, 100, 30}, &bar));
+    segment.SetSegment(true);
+    LayoutObject& wide = AddIn(LayoutObject::kRectangleObject, {300, 300, 300, 40});
+    Build();
+    LayoutObjectView* frontView = Layout().FindViewForObjectKey(front.GetKey(), 1, true);
+    LayoutObjectView* backView = Layout().FindViewForObjectKey(back.GetKey(), 1, true);
+    LayoutObjectView* segmentView = Layout().FindViewForObjectKey(segment.GetKey(), 1, true);
+    // What the panel behind holds has views too, shown or not.
+    LayoutObjectView* onBackView = Layout().FindViewForObjectKey(onBack.GetKey(), 1, true);
+    ASSERT_TRUE(frontView && backView && segmentView && onBackView);
+    ASSERT_TRUE(dynamic_cast<PanelLayoutObjectView*>(frontView)->IsFrontPanel());
+    ASSERT_FALSE(dynamic_cast<PanelLayoutObjectView*>(backView)->IsFrontPanel());
+    const CoordPoint origin = Layout().GetPartsView()->ConvertPointToView({0, 0}, &Layout());
+    // The sample's own objects lie about too: only these are looked at.
+    const std::set<const LayoutObject*> mine{&tabs, &front, &back, &onFront, &onBack, &bar, &segment, &wide};
+    const auto hits = [&](CoordRect r, ViewHitMode mode) {
+        LayoutObjectViewVisitor visitor;
+        std::vector<IView*> out;
+        GetAllViewsHit(Layout(), {r.x + origin.x, r.y + origin.y, r.width, r.height}, visitor, mode, out);
+        std::set<const LayoutObject*> objects;
+        for (IView* view : out) {
+            auto* objectView = dynamic_cast<LayoutObjectView*>(view);
+            EXPECT_NE(objectView, nullptr);
+            if (objectView && mine.contains(objectView->GetLayoutObject())) objects.insert(objectView->GetLayoutObject());
+            // Nothing a segment draws inside is hit apart from it.
+            EXPECT_TRUE(view == segmentView || !view->IsDescendantOf(segmentView));
+        }
+        return objects;
+    };
+    const struct {
+        const char* what;
+        CoordRect rect;
+        ViewHitMode mode;
+        std::set<const LayoutObject*> hit;
+    } cases[] = {
+        {"over the tab control's panels", {30, 130, 20, 20}, ViewHitMode::kTouching, {&tabs, &front, &back, &onFront}},
+        {"over the segment", {310, 105, 10, 10}, ViewHitMode::kTouching, {&bar, &segment}},
+        {"touching part of a wide rectangle", {550, 290, 100, 20}, ViewHitMode::kTouching, {&wide}},
+        {"holding part of a wide rectangle", {550, 290, 100, 60}, ViewHitMode::kEnclosing, {}},
+        {"holding the whole of it", {290, 290, 320, 60}, ViewHitMode::kEnclosing, {&wide}},
+        {"over nothing", {650, 500, 10, 10}, ViewHitMode::kTouching, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hits(c.rect, c.mode), c.hit) << c.what;
+    EXPECT_FALSE(hits({30, 130, 20, 20}, ViewHitMode::kTouching).contains(&onBack));
+}
+
+// Layout mode shows a portal's objects once, in its first row, where they
+// are found and hit by the marquee as any object is; the other
+// rows stay empty. Rows made anew (another row height) bring new views, the
+// old ones forgotten; a portal of no rows shows none.
+TEST_F(LayoutModeGestureTest, APortalsObjectsLieInItsFirstRowAndAreHitThere) {
+    Build();
+    const Quarn::LayoutObjectStore& store = window->GetLayout()->GetObjectStore();
+    Quarn::PortalLayoutObject* portal = nullptr;
+    for (size_t index = 0; index < store.GetCount() && !portal; ++index)
+        portal = dynamic_cast<Quarn::PortalLayoutObject*>(store.GetAt(index));
+    ASSERT_NE(portal, nullptr);
+    ASSERT_GE(portal->GetRowCount(), 2);
+    auto* portalView = dynamic_cast<PortalLayoutObjectView*>(Layout().FindViewForObjectKey(portal->GetKey(), 1, true));
+    ASSERT_NE(portalView, nullptr);
+    const std::vector<LayoutObject*> children = store.GetChildren(portal->GetKey());
+    ASSERT_FALSE(children.empty());
+    const LayoutObject& field = *children.front();
+    LayoutObjectView* fieldView = Layout().FindViewForObjectKey(field.GetKey(), field.GetFirstRepetition(), true);
+    ASSERT_NE(fieldView, nullptr);
+    PortalRowView* row = FindEnclosingPortalRowView(fieldView);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetRowIndex(), 0);
+    EXPECT_EQ(portalView->FindLoadedRowView(0), row);
+    for (IView* loaded : portalView->GetRowStack().GetLoadedViews()) {
+        auto* other = dynamic_cast<PortalRowView*>(loaded);
+        if (!other || other == row) continue;
+        for (IView* child : other->GetChildren()) EXPECT_EQ(dynamic_cast<LayoutObjectView*>(child), nullptr);
+    }
+    // Placed where the object lies on the layout.
+    const CoordRect bounds = field.GetBounds();
+    const CoordRect placed = fieldView->GetParent()->GetBoundingRectOfRectInTermsOfView(fieldView->GetFrame(),
+                                                                                       Layout().GetPartsView());
+    EXPECT_NEAR(double(placed.x), double(bounds.x), 0.5);
+    EXPECT_NEAR(double(placed.y), double(bounds.y), 0.5);
+
+    const CoordPoint origin = Layout().GetPartsView()->ConvertPointToView({0, 0}, &Layout());
+    // The hit collection reaches into the row: a marquee holding the field finds it.
+    LayoutObjectViewVisitor visitor;
+    std::vector<IView*> hit;
+    GetAllViewsHit(Layout(), {origin.x + bounds.x - 2, origin.y + bounds.y - 2, bounds.width + 4, bounds.height + 4},
+                   visitor, ViewHitMode::kEnclosing, hit);
+    EXPECT_NE(std::find(hit.begin(), hit.end(), fieldView), hit.end());
+    EXPECT_EQ(std::find(hit.begin(), hit.end(), portalView), hit.end());
+
+    // Rows of another height are made anew: the old views are no longer found.
+    const int16_t rows = portal->GetRowCount();
+    const ViewID old = fieldView->ID();
+    portal->SetRowCount(int16_t(rows - 1));
+    portalView->LayoutContents(portalView->GetBounds());
+    LayoutObjectView* again = Layout().FindViewForObjectKey(field.GetKey(), field.GetFirstRepetition(), false);
+    EXPECT_TRUE(!again || again->ID() != old);
+    if (again) {
+        EXPECT_EQ(FindEnclosingPortalRowView(again), portalView->FindLoadedRowView(0));
+    }
+    // No rows: none shown, nothing found.
+    portal->SetRowCount(0);
+    portalView->LayoutContents(portalView->GetBounds());
+    EXPECT_EQ(double(portalView->GetRowHeight()), 0.0);
+    EXPECT_TRUE(portalView->GetRowStack().GetLoadedViews().empty());
+    EXPECT_EQ(Layout().FindViewForObjectKey(field.GetKey(), field.GetFirstRepetition(), false), nullptr);
+    portal->SetRowCount(rows);
 }
 
 TEST_F(LayoutModeGestureTest, ClicksGoToTheGroupPassDrawingToolsOnAndLockedObjectsReachTheBackground) {

@@ -929,16 +929,22 @@ TEST_F(PortalViewTest, LayoutModeVeilsTheRepeatedRowsUnderTheSummary) {
     summary->DrawView(graphics, summary->GetBounds());
     bool veiled = false;
     std::u16string text, font;
+    double baseline = -1;
     for (const RecordingGraphics::Call& call : graphics.GetCalls()) {
         if (call.op == RecordingGraphics::Op::FillColor && call.color == PortalLayoutModeSummaryView::kVeil)
             veiled = true;
         if (call.op == RecordingGraphics::Op::StyledText || call.op == RecordingGraphics::Op::Text) {
             text += call.text;
             font = call.font;
+            baseline = double(call.from.y);
         }
     }
     EXPECT_TRUE(veiled);
     EXPECT_EQ(text, u"Calls [1..4+]");
+    // The label is clipped to its frame: its line sits inside it, not above.
+    const Quarn::CoordRect label = summary->GetLabelFrame();
+    EXPECT_GT(baseline, double(label.y) + style.size / 2);
+    EXPECT_LE(baseline, double(label.Bottom()));
     if (!font.empty()) {
         EXPECT_EQ(font, style.family);
     }

@@ -11,6 +11,7 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/TextLayoutObjectView.h"
 #include "layout/objects/TextView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -353,6 +354,54 @@ TEST_F(LayoutTextAndPainterTest, ThePaintersCommandTakesItUpAndPutsItDownAndIsCh
     ASSERT_TRUE(ExecuteCommand(window, kFormatPainterCommand, 1));
     EXPECT_EQ(window->GetCurrentTool(), ProLayoutViewController::kPointerTool);
     EXPECT_FALSE(COVProApp::GetApp()->GetFormatPainter().IsArmed());
+}
+
+} // namespace
+
+namespace {
+
+// The text tool enters a text: the one edited shows its focus look while it
+// is edited and loses it when the editing ends; another text is entered
+// only while the window lets a click switch texts, and never with the pointer.
+TEST_F(LayoutTextAndPainterTest, EnteringATextFocusesItAndLeavingItTakesTheFocusAway) {
+    LayoutObject* other = window->GetLayout()->AddObject(LayoutObject::kTextObject, {20, 60, 120, 20});
+    other->SetText(u"Other");
+    window->GetDocViewController()->SetNeedsUpdate(0);
+    window->GetDocViewController()->UpdateIfNeeded();
+    LayoutObjectView* titleView = View().FindViewForObjectKey(text->GetKey(), 1, false);
+    LayoutObjectView* otherView = View().FindViewForObjectKey(other->GetKey(), 1, false);
+    ASSERT_TRUE(titleView && otherView && titleView->GetBehavior() && otherView->GetBehavior());
+    const auto focused = [](LayoutObjectView& view) {
+        return view.GetBehavior()->GetState() == Quarn::OVStyle::kFocus;
+    };
+
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    EXPECT_FALSE(titleView->GetBehavior()->CanEnterObject(nullptr)) << "the pointer";
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
+    EXPECT_TRUE(titleView->GetBehavior()->CanEnterObject(nullptr)) << "nothing edited";
+
+    ASSERT_TRUE(titleView->GetBehavior()->EnterObject(nullptr));
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    EXPECT_TRUE(focused(*titleView));
+    EXPECT_TRUE(titleView->GetBehavior()->CanEnterObject(nullptr)) << "the text edited";
+    EXPECT_EQ(otherView->GetBehavior()->CanEnterObject(nullptr), Controller().AllowsActiveTextSwitch());
+    EXPECT_TRUE(Controller().AllowsActiveTextSwitch()) << "layout mode lets a click switch texts";
+    // Leaving another object changes nothing of the text edited.
+    otherView->GetBehavior()->ExitObject(nullptr);
+    EXPECT_TRUE(Editor().IsEditing(*text));
+    EXPECT_TRUE(focused(*titleView));
+
+    Type(u"!");
+    Editor().End();
+    EXPECT_FALSE(Editor().IsEditing());
+    EXPECT_FALSE(focused(*titleView));
+    EXPECT_EQ(text->GetText(), u"Title!");
+    // Entering the other text now focuses it alone.
+    ASSERT_TRUE(otherView->GetBehavior()->EnterObject(nullptr));
+    EXPECT_TRUE(focused(*otherView));
+    EXPECT_FALSE(focused(*titleView));
+    Editor().End();
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
 }
 
 } // namespace

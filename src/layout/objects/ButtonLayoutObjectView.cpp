@@ -115,8 +115,13 @@ ButtonLayoutObjectView::~ButtonLayoutObjectView() {
         mTextView->Release();
     }
     delete mLabelText;
-    if (mTextBlock) mTextBlock->Release();
-    if (mIconBlock) mIconBlock->Release();
+    // Boxes shared with other rows' views outlive this one: they must not
+    // call back into it until a row that draws them takes them over.
+    for (CSSBlockView* block : {mTextBlock, static_cast<CSSBlockView*>(mIconBlock)}) {
+        if (!block) continue;
+        if (block->GetBlockHost() == static_cast<IBlockHostView*>(this)) block->SetBlockHost(nullptr);
+        block->Release();
+    }
 }
 
 CSSBlockView* ButtonLayoutObjectView::BuildSubviews() {
@@ -442,6 +447,20 @@ CoordRect ButtonLayoutObjectView::GetCachedFrame() {
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
     if (button && button->IsSegment()) return {};
     return LayoutObjectView::GetCachedFrame();
+}
+
+void ButtonLayoutObjectView::CollectViewsHit(IView& root, const CoordRect& rect, IViewHitVisitor& visitor,
+                                             ViewHitMode mode, std::vector<IView*>& out) {
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    if (!button || !button->IsSegment()) {
+        CollectViewAndSubviewsHit(*this, root, rect, visitor, mode, out);
+        return;
+    }
+    // The bar places its segments: a segment's frame is where it lies in the bar.
+    IView* parent = GetParent();
+    if (!IsVisible() || !parent) return;
+    const CoordRect frame = parent->GetBoundingRectOfRectInTermsOfView(GetFrame(), &root);
+    if (RectHitsFrame(rect, frame, mode) && visitor.AcceptsView(*this)) out.push_back(this);
 }
 
 Quarn::CoordPoint ButtonLayoutObjectView::GetBadgeAnchorPoint() {

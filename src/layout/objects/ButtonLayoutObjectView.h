@@ -4,6 +4,7 @@
 #include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/ObjectViewGeometry.h"
+#include "layout/objects/ViewHitCollection.h"
 #include "viewkit/IEventPriorityView.h"
 
 #include <optional>
@@ -21,7 +22,8 @@ class XText;
 class ButtonLayoutObjectView : public LayoutObjectView,
                                public ITextViewTextObjectProvider,
                                public ITextViewDelegate,
-                               public IEventPriorityView {
+                               public IEventPriorityView,
+                               public IViewHitCollector {
 public:
     using LayoutObjectView::LayoutObjectView;
     ~ButtonLayoutObjectView() override;
@@ -63,6 +65,9 @@ public:
     IView* GetTextView() override;
     /// The label's box draws nothing of its own beside an icon.
     bool DrawsComponentBox(Component component) override;
+    /// A segment is hit as a whole: what it draws inside is never hit apart.
+    void CollectViewsHit(IView& root, const Quarn::CoordRect& rect, IViewHitVisitor& visitor, ViewHitMode mode,
+                         std::vector<IView*>& out) override;
     /// A button is picked anywhere in its box, filled or not.
     bool IsHitOnOutlineOnly(const StyleImagedBox*) override { return false; }
     /// Rows share a button's boxes only in layout mode.

@@ -198,8 +198,12 @@ LayoutObjectView::~LayoutObjectView() {
     ReleaseDragTimers();
     StopObservingScriptRuntime();
     if (mProxyManager && mRenderProxy) mProxyManager->UnregisterProxy(mRenderProxy);
-    for (CSSBlockView* block : {mInnerBlockView, mSelfBlockView})
-        if (block) block->Release();
+    for (CSSBlockView* block : {mInnerBlockView, mSelfBlockView}) {
+        if (!block) continue;
+        // A block shared with other rows' views outlives this one.
+        if (block->GetBlockHost() == static_cast<IBlockHostView*>(this)) block->SetBlockHost(nullptr);
+        block->Release();
+    }
 }
 
 void LayoutObjectView::Init(const Quarn::CoordRect* frame, LayoutObjectRenderProxyManager* manager) {

@@ -102,10 +102,10 @@ PortalLayoutObject* PortalLayoutObjectView::GetPortalObject() const {
     return dynamic_cast<PortalLayoutObject*>(GetLayoutObject());
 }
 
-bool PortalLayoutObjectView::BuildContainedObjectViews(bool buildFlag, LayoutViewBuilder& builder) {
-    if (IsLayoutModeWindow()) return LayoutObjectView::BuildContainedObjectViews(buildFlag, builder);
+bool PortalLayoutObjectView::BuildContainedObjectViews(bool, LayoutViewBuilder&) {
     // The rows make the views of the portal's objects as they come into
-    // sight; the portal makes none as plain children.
+    // sight (in layout mode the first row alone); the portal makes none as
+    // plain children.
     MarkContentObjectViewsBuilt();
     if (!mScrollView) BuildPortalRows();
     Refresh();
@@ -201,16 +201,6 @@ void PortalLayoutObjectView::BuildPortalRows() {
     const PortalLayoutObject* portal = GetPortalObject();
     if (!portal) return;
     ReadUsesCurrentRowStyle();
-    if (IsLayoutModeWindow()) {
-        // Layout mode shows what the rows hold once and sums the rest up.
-        if (!mSummaryView) {
-            mSummaryView = new PortalLayoutModeSummaryView(*this);
-            AddChild(mSummaryView);
-            mSummaryView->Release();
-        }
-        mSummaryView->Layout();
-        return;
-    }
     BuildSubviewsIfNeeded();
     CSSBlockView* blockParent = GetInnerBlockView();
     if (!blockParent) return;
@@ -262,7 +252,16 @@ void PortalLayoutObjectView::BuildPortalRows() {
         if (mScrollBar) mScrollView->SetScroller(ScrollView::kVertical, mScrollBar);
         mRecordShown = false;
     }
+    // Layout mode shows what the rows hold once, in the first row, and sums
+    // the rest up over them.
+    if (IsLayoutModeWindow() && !mSummaryView) {
+        mSummaryView = new PortalLayoutModeSummaryView(*this);
+        AddChild(mSummaryView);
+        mSummaryView->Release();
+    }
+    if (mSummaryView) BringChildViewToFront(mSummaryView);
     LayoutContents(GetBounds());
+    if (mSummaryView) mSummaryView->Layout();
 }
 
 CSSBlockView* PortalLayoutObjectView::MakePortalBlock(Component component) {
@@ -359,10 +358,12 @@ void PortalLayoutObjectView::LayoutContents(const CoordRect&) {
     const PortalLayoutObject* portal = GetPortalObject();
     if (!portal || !mScrollView || !mClipView) return;
     const CoordRect old = mRowRect;
+    const bool layoutMode = IsLayoutModeWindow();
     // The first row's frame holds its bottom border already: the rows tile
-    // the portal's box.
+    // the portal's box. A portal of no rows shows none in layout mode.
     const CoordRect first = portal->CalcPortalFrame(1);
-    mRowRect = {0, 0, first.width, Coord(std::round(double(first.height)))};
+    mRowRect = layoutMode && portal->GetRawRowCount() < 1 ? CoordRect{}
+                                                      : CoordRect{0, 0, first.width, Coord(std::round(double(first.height)))};
     const CoordRect contents = GetContentsRect();
     const double heightBefore = double(mScrollView->GetFrame().height);
     LayoutBlocks();
@@ -373,20 +374,38 @@ void PortalLayoutObjectView::LayoutContents(const CoordRect&) {
     const double docWidth = double(mRowStack.GetDocumentBounds().width);
     if (docWidth > double(mRowRect.width)) mRowRect.width = docWidth;
     if (!(old == mRowRect)) {
-        if (old.height == mRowRect.height)
+        if (old.height == mRowRect.height) {
             mRowStack.SetRowWidth(mRowRect.width);
-        else
+        } else {
+            // The views of the rows let go are no longer the objects' views
+            // that layout mode selects and edits.
+            if (layoutMode) ForgetRowObjectViews();
             mRowStack.UnloadAll();
+        }
         mRowStack.RemoveAllViews();
     }
     UpdateLoadRect();
 }
 
+void PortalLayoutObjectView::ForgetRowObjectViews() {
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    if (!layoutView || !mScrollView) return;
+    std::vector<IView*> pending(mScrollView->GetChildren().begin(), mScrollView->GetChildren().end());
+    for (IView* row : mRowStack.GetLoadedViews()) pending.push_back(row);
+    while (!pending.empty()) {
+        IView* view = pending.back();
+        pending.pop_back();
+        if (auto* objectView = dynamic_cast<LayoutObjectView*>(view)) layoutView->ForgetObjectView(objectView);
+        for (IView* child : view->GetChildren()) pending.push_back(child);
+    }
+}
+
 void PortalLayoutObjectView::CountRows() {
     const PortalLayoutObject* portal = GetPortalObject();
     DSDocWindow* window = GetWindow();
-    if (!portal || !window || IsLayoutModeWindow()) return;
-    if (window->GetUserMode() == Quarn::DataEntryView::kFindMode) {
+    if (!portal || !window) return;
+    // A find request, and layout mode's look at the portal, fill one row.
+    if (window->GetUserMode() == Quarn::DataEntryView::kFindMode || IsLayoutModeWindow()) {
         mDataRows = mRows = 1;
         return;
     }
@@ -418,7 +437,7 @@ void PortalLayoutObjectView::UpdateLoadRect() {
 
 void PortalLayoutObjectView::Refresh() {
     const PortalLayoutObject* portal = GetPortalObject();
-    if (!portal || IsLayoutModeWindow() || !mScrollView) return;
+    if (!portal || !mScrollView) return;
     const bool wasRefreshing = std::exchange(mRefreshing, true);
     CountRows();
     UpdateDocumentBounds();
@@ -591,7 +610,7 @@ bool PortalLayoutObjectView::MayUserScroll() {
 Quarn::DBRelatedSet* PortalLayoutObjectView::GetRelatedSet() {
     DSDocWindow* window = GetWindow();
     const PortalLayoutObject* portal = GetPortalObject();
-    if (!window || !portal || window->GetUserMode() == Quarn::DataEntryView::kFindMode) {
+    if (!window || !portal || window->GetUserMode() == Quarn::DataEntryView::kFindMode || IsLayoutModeWindow()) {
         mRelatedSet.reset();
         return nullptr;
     }
@@ -700,8 +719,9 @@ PortalLayoutObjectView::Row PortalLayoutObjectView::GetRowForIndex(int64_t rowIn
     if (!portal || !layout || rowIndex < 0) return row;
     const int64_t index = portal->GetInitialRow() + rowIndex;
     row.alternate = PortalRowGeometry::IsAlternateRow(portal->GetInitialRow(), rowIndex);
-    if (window->GetUserMode() == Quarn::DataEntryView::kFindMode) {
-        // A find request fills the first row only.
+    if (window->GetUserMode() == Quarn::DataEntryView::kFindMode || IsLayoutModeWindow()) {
+        // A find request fills the first row only; so does layout mode's
+        // look at the portal's objects, which reads no record.
         if (rowIndex == 0) row.relatedIndex = 1;
         return row;
     }
@@ -1323,6 +1343,8 @@ void PortalLayoutModeSummaryView::DrawView(IGraphics& graphics, const CoordRect&
     span.color = style.color;
     const igTextParagraph paragraph(std::u16string_view(text.data(), text.size()), {span}, 0, igTextParagraph::kLeft);
     graphics.SetFillColor(style.color);
-    if (!paragraph.GetLines().empty()) graphics.DrawTextLine(paragraph, 0, label.Origin());
+    // The line is drawn from its baseline: its ascent below the label's top.
+    if (!paragraph.GetLines().empty())
+        graphics.DrawTextLine(paragraph, 0, {label.x, label.y + paragraph.GetLines().front().ascent});
     graphics.RestoreState();
 }

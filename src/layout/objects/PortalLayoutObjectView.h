@@ -267,6 +267,9 @@ public:
 private:
     /// Binds each loaded row again.
     void BindRows(bool reread = false);
+    /// The layout view forgets the object views of the rows (layout mode
+    /// lets them go when the rows are made again).
+    void ForgetRowObjectViews();
     /// After the window moved to another record, shows that record's rows at
     /// its own scroll place; a change of mode or of the count of related
     /// records resizes the document.

@@ -66,6 +66,11 @@ public:
     /// Ends the editing, keeping what was typed.
     virtual void EndTextEditing() {}
     virtual bool IsEditingText(const Quarn::LayoutObject& /*object*/) const { return false; }
+    /// Whether any text is being edited in place now.
+    virtual bool IsEditingAnyText() const { return false; }
+    /// Whether a click may start editing another text while one is edited;
+    /// the base never lets it.
+    virtual bool AllowsActiveTextSwitch() const { return false; }
     /// A click with the format painter has ended: the painter paints what it
     /// selected. The base paints nothing.
     virtual void ApplyFormatPainter() {}

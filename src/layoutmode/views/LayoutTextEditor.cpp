@@ -7,6 +7,7 @@
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/TextView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
@@ -145,23 +146,18 @@ void LayoutTextEditor::End() {
     if (!IsEditing()) return;
     HideCaret();
     LayoutObject* object = EditedObject();
-    const Quarn::KTSerialKey<9> key = std::exchange(mObjectKey, Quarn::KTSerialKey<9>());
+    const Quarn::KTSerialKey<9> key = mObjectKey;
     RecordEditedText(object, key);
-    if (object) LeaveEditedObject(key);
+    // The object is left while it is still the one edited: its behaviour
+    // tells the edited object from others.
+    if (object) LeaveEditedObject();
+    mObjectKey = Quarn::KTSerialKey<9>();
 }
 
-void LayoutTextEditor::LeaveEditedObject(const Quarn::KTAbstractKey& key) {
-    LayoutView* layoutView = LayoutViewOf(mWindow);
-    auto* button = layoutView ? dynamic_cast<ButtonLayoutObjectView*>(layoutView->FindViewForObjectKey(key, 1, false))
-                              : nullptr;
-    LayoutObjectRenderProxyManager* manager = mWindow.GetRenderProxyManager();
-    if (!button || !manager) return;
-    // The label kept the whole of its box while it was edited; it goes back
-    // to the place its text and the icon give it. The button keeps its own
-    // bounds: they frame the label and the icon, and the label's box alone
-    // would shrink the button by its insets and its icon at every edit.
-    manager->RestyleObject(key, true);
-    manager->InvalidateObjectAppearance(key);
+void LayoutTextEditor::LeaveEditedObject() {
+    LayoutObjectView* view = EditedView();
+    if (const std::shared_ptr<LayoutObjectBehavior>& behavior = view ? view->GetBehavior() : nullptr; behavior)
+        behavior->ExitObject(nullptr);
 }
 
 void LayoutTextEditor::RecordEditedText(LayoutObject* object, const Quarn::KTAbstractKey& key) {

@@ -63,8 +63,9 @@ private:
     void SetText(Quarn::unistring text, size_t caret);
     /// Keeps the edited text as one undo step when it changed.
     void RecordEditedText(Quarn::LayoutObject* object, const Quarn::KTAbstractKey& key);
-    /// What leaving the object asks of its view: a button's label is placed anew.
-    void LeaveEditedObject(const Quarn::KTAbstractKey& key);
+    /// The edited object's behaviour leaves it: the object is restyled (a
+    /// button's label placed anew) and loses its focus look.
+    void LeaveEditedObject();
     void HideCaret();
 
     OVDocWindow& mWindow;

@@ -381,6 +381,10 @@ void ProLayoutViewController::ApplyFormatPainter() {
     if (COVProApp* app = COVProApp::GetApp()) app->GetFormatPainter().PasteOnSelection(mWindow);
 }
 
+bool ProLayoutViewController::AllowsActiveTextSwitch() const {
+    return InLayoutMode(mWindow) && !GetCurrentModelessDialog();
+}
+
 bool ProLayoutViewController::BeginTextEditing(LayoutObjectView& view, const CoordPoint* at) {
     return InLayoutMode(mWindow) && mTextEditor.Begin(view, at);
 }

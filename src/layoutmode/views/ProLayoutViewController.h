@@ -81,6 +81,11 @@ public:
     bool BeginTextEditing(LayoutObjectView& view, const Quarn::CoordPoint* at) override;
     void EndTextEditing() override { mTextEditor.End(); }
     bool IsEditingText(const Quarn::LayoutObject& object) const override { return mTextEditor.IsEditing(object); }
+    bool IsEditingAnyText() const override { return mTextEditor.IsEditing(); }
+    /// The text being edited is kept as one step when another is entered,
+    /// so a switch is allowed in layout mode, unless a modeless dialog is up
+    /// (its changes go to the text it was opened for).
+    bool AllowsActiveTextSwitch() const override;
     LayoutTextEditor& GetTextEditor() { return mTextEditor; }
     /// With the format painter, the application's painter paints the selection.
     void ApplyFormatPainter() override;

@@ -6,6 +6,7 @@
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/objects/ViewHitCollection.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/ViewTreeLookups.h"
@@ -253,21 +254,14 @@ void SelectionViewManager::EndMarquee() {
 void SelectionViewManager::SelectViewsInRect(const CoordRect& rect, uint64_t modifiers) {
     LayoutView* layoutView = mLayoutViewController ? mLayoutViewController->GetLayoutView() : nullptr;
     if (!layoutView) return;
-    const bool enclosed = (modifiers & kEnclosedHitModifier) != 0;
+    // Ctrl asks for the objects the marquee holds whole, else those it touches.
+    const ViewHitMode mode =
+        (modifiers & kEnclosedHitModifier) != 0 ? ViewHitMode::kEnclosing : ViewHitMode::kTouching;
+    LayoutObjectViewVisitor visitor;
+    std::vector<IView*> views;
+    GetAllViewsHit(*layoutView, rect, visitor, mode, views);
     std::set<ViewID> hit;
-    std::vector<IView*> pending(layoutView->GetChildren().begin(), layoutView->GetChildren().end());
-    while (!pending.empty()) {
-        IView* next = pending.back();
-        pending.pop_back();
-        for (IView* child : next->GetChildren())
-            pending.push_back(child);
-        auto* view = dynamic_cast<LayoutObjectView*>(next);
-        if (!view || !view->GetLayoutObject() || !view->IsVisible()) continue;
-        const CoordRect frame = FrameInLayoutView(*view);
-        const bool covered =
-            enclosed ? rect.Union(frame) == rect && !frame.IsEmpty() : rect.DoesIntersect(frame);
-        if (covered) hit.insert(view->ID());
-    }
+    for (IView* view : views) hit.insert(view->ID());
     const std::set<ViewID> current = mSelection;
     // The knobs are laid out once, after the whole marquee step.
     mBatch = true;

@@ -7,6 +7,8 @@
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "layout/render/LayoutViewController.h"
 #include "viewkit/ViewEvent.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "ovengine/LayoutObject.h"
 
@@ -50,7 +52,35 @@ LayoutObjectView* DesignLayoutObjectBehavior::FindObjectView() {
     return layoutView->FindViewForObjectKey(GetObjectKey(), first, false);
 }
 
+LayoutViewController* DesignLayoutObjectBehavior::GetLayoutViewController() {
+    LayoutObjectView* view = GetOriginalView();
+    LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
+    return layoutView ? layoutView->GetController() : nullptr;
+}
+
+bool DesignLayoutObjectBehavior::CanEnterObject(const ViewEvent*) {
+    if (ToolOf(GetWindowModel()) != kTextTool) return false;
+    const LayoutViewController* controller = GetLayoutViewController();
+    return !controller || !controller->IsEditingAnyText() || controller->AllowsActiveTextSwitch();
+}
+
 // An object's own text edited in place -------------------------------------------------
+
+void DesignLayoutObjectBehavior::ExitEditedObject() {
+    SetState(Quarn::OVStyle::kFocus, false);
+    // Only the object being edited is left here; another one keeps its look.
+    LayoutObjectView* view = FindObjectView();
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    const LayoutViewController* controller = GetLayoutViewController();
+    if (!view || !object || !controller || !controller->IsEditingText(*object)) return;
+    // The editor changes the text in its view and never grows the view, so
+    // the object keeps its bounds: it is restyled around its new text.
+    const DSDocWindow* window = GetDocWindow();
+    if (LayoutObjectRenderProxyManager* manager = window ? window->GetRenderProxyManager() : nullptr)
+        manager->RestyleObject(GetObjectKey(), true);
+    SetState(Quarn::OVStyle::kFocus, false, GetOriginalView());
+    if (LayoutObjectRenderProxy* proxy = view->GetRenderProxy()) proxy->ClearFetched();
+}
 
 bool DesignLayoutObjectBehavior::IsTextBeingEdited() {
     LayoutObjectView* view = FindObjectView();
@@ -60,12 +90,13 @@ bool DesignLayoutObjectBehavior::IsTextBeingEdited() {
     return controller && object && controller->IsEditingText(*object);
 }
 
-bool DesignLayoutObjectBehavior::EnterTextEditing(const ViewEvent& event) {
+bool DesignLayoutObjectBehavior::EnterTextEditing(const ViewEvent* event) {
     LayoutObjectView* view = FindObjectView();
     LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
     LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
     if (!controller) return false;
-    const Quarn::CoordPoint at = view->ConvertPointToView(event.location, layoutView);
+    if (!event) return controller->BeginTextEditing(*view, nullptr);
+    const Quarn::CoordPoint at = view->ConvertPointToView(event->location, layoutView);
     return controller->BeginTextEditing(*view, &at);
 }
 
@@ -108,7 +139,24 @@ bool DesignTextLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint p
 }
 
 bool DesignTextLayoutObjectBehavior::CanEnterObject(const ViewEvent*) {
-    return ToolOf(GetWindowModel()) == kTextTool;
+    if (ToolOf(GetWindowModel()) != kTextTool) return false;
+    if (IsTextBeingEdited()) return true;
+    // Another text edited now is left only with the window's consent.
+    const LayoutViewController* controller = GetLayoutViewController();
+    if (controller && controller->IsEditingAnyText()) return controller->AllowsActiveTextSwitch();
+    return true;
+}
+
+bool DesignTextLayoutObjectBehavior::EnterObject(const ViewEvent* event) {
+    SetState(Quarn::OVStyle::kFocus, true);
+    (void)EnterTextEditing(event);
+    // The focus look is the edited text's alone.
+    SetState(Quarn::OVStyle::kFocus, IsTextBeingEdited());
+    return true;
+}
+
+void DesignTextLayoutObjectBehavior::ExitObject(const ViewEvent*) {
+    ExitEditedObject();
 }
 
 bool DesignLayoutObjectBehavior::ShowContextMenuWhileEditing(const ViewEvent& event) {
@@ -123,14 +171,14 @@ bool DesignTextLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     if (event.button != ViewEvent::kLeftButton) return false;
     const int32_t tool = ToolOf(GetWindowModel());
     // While the text is edited a click in it places the caret, whatever the tool.
-    if (tool == kTextTool || IsTextBeingEdited()) return EnterTextEditing(event);
+    if (tool == kTextTool || IsTextBeingEdited()) return EnterObject(&event) && IsTextBeingEdited();
     return false;
 }
 
 bool DesignTextLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     const int32_t tool = ToolOf(GetWindowModel());
     if (event.button == ViewEvent::kLeftButton && event.clickCount >= 2 && tool == kPointerTool)
-        (void)EnterTextEditing(event);
+        (void)EnterObject(&event);
     // The format painter's click in a text being edited paints the whole
     // text: the editor selects no part of it, so the selection is all of it.
     if (tool == kFormatPainterTool && IsTextBeingEdited()) {
@@ -158,14 +206,41 @@ bool DesignButtonLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint
     return DesignLayoutObjectBehavior::ShouldPassEventToParent(point);
 }
 
-bool DesignButtonLayoutObjectBehavior::CanEnterObject(const ViewEvent*) {
-    return ToolOf(GetWindowModel()) == kTextTool;
+bool DesignButtonLayoutObjectBehavior::CanEnterObject(const ViewEvent* event) {
+    return DesignLayoutObjectBehavior::CanEnterObject(event);
 }
 
 bool DesignButtonLayoutObjectBehavior::EnterObject(const ViewEvent* event) {
     const Quarn::LayoutObject* object = GetLayoutObject();
     if (object && object->GetType() == Quarn::LayoutObject::kPopoverButtonObject) return false;
-    return event ? EnterTextEditing(*event) : DesignLayoutObjectBehavior::EnterObject(event);
+    if (!event) return DesignLayoutObjectBehavior::EnterObject(event);
+    const bool entered = EnterTextEditing(event);
+    SetState(Quarn::OVStyle::kFocus, IsTextBeingEdited());
+    return entered;
+}
+
+void DesignButtonLayoutObjectBehavior::ExitObject(const ViewEvent*) {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    const LayoutViewController* controller = GetLayoutViewController();
+    const bool edited = object && controller && controller->IsEditingText(*object);
+    // The label kept the whole of its box while it was edited; it goes back
+    // to the place its text and the icon give it. The button keeps its own
+    // bounds: they frame the label and the icon, and the label's box alone
+    // would shrink the button by its insets and its icon at every edit.
+    ExitEditedObject();
+    const DSDocWindow* window = GetDocWindow();
+    if (LayoutObjectRenderProxyManager* manager = window ? window->GetRenderProxyManager() : nullptr; edited && manager)
+        manager->InvalidateObjectAppearance(GetObjectKey());
+}
+
+void DesignSegmentLayoutObjectBehavior::ExitObject(const ViewEvent* event) {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    const Quarn::OVLayout* layout = GetWindowModel() ? GetWindowModel()->GetLayout() : nullptr;
+    const Quarn::LayoutObject* bar = object && layout ? layout->GetObjectStore().Get(object->GetParentKey()) : nullptr;
+    const DSDocWindow* window = GetDocWindow();
+    LayoutObjectRenderProxyManager* manager = window ? window->GetRenderProxyManager() : nullptr;
+    if (bar && bar->IsSelected() && manager) manager->RestyleObject(bar->GetKey(), true);
+    DesignButtonLayoutObjectBehavior::ExitObject(event);
 }
 
 bool DesignButtonLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {

@@ -2,6 +2,8 @@
 
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 
+class LayoutViewController;
+
 /// The behaviour of objects in layout mode. Selecting, moving and resizing go
 /// to the layout-mode delegate of the view; until that is wired in, clicks
 /// and drags do nothing here and the object shows its normal state.
@@ -12,8 +14,9 @@ public:
     State GetState() const override { return Quarn::OVStyle::kNormal; }
     bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
     bool PassesEventsThrough(Quarn::CoordPoint /*point*/) override { return false; }
-    /// Entering an object in layout mode belongs to the text tool.
-    bool CanEnterObject(const ViewEvent* /*event*/) override { return false; }
+    /// Entering an object in layout mode belongs to the text tool, and not
+    /// while a text is edited unless the window lets the click switch.
+    bool CanEnterObject(const ViewEvent* event) override;
     bool OnMouseDown(const ViewEvent& /*event*/) override { return false; }
     bool OnMouseUp(const ViewEvent& /*event*/) override { return false; }
     void HandleDrag(Quarn::CoordPoint, Quarn::CoordPoint, uint64_t) override {}
@@ -36,9 +39,16 @@ public:
     void SetDragVetoed(bool vetoed) { mDragVetoed = vetoed; }
 
 protected:
+    /// Leaving a text or a button label edited in place: the focus goes; the
+    /// object edited (not another) is restyled, and its view shows its
+    /// unfocused look from freshly read data.
+    void ExitEditedObject();
+    /// The window's layout view controller; none outside a layout view.
+    LayoutViewController* GetLayoutViewController();
     /// Starts (or goes on with) the editing of the object's own text in
-    /// place, the caret at the event's point; false when it has none to edit.
-    bool EnterTextEditing(const ViewEvent& event);
+    /// place, the caret at the event's point (after the text without one);
+    /// false when it has none to edit.
+    bool EnterTextEditing(const ViewEvent* event);
     /// Whether the object's own text is being edited in place now.
     bool IsTextBeingEdited();
     /// A secondary click in the text being edited opens the object's

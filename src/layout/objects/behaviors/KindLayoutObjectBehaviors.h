@@ -113,7 +113,13 @@ public:
     /// through (focused); otherwise the layout-mode look.
     State GetState() const override;
     bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
+    /// Only the text tool enters: the text edited already, any text while
+    /// none is edited, another one with the window's consent.
     bool CanEnterObject(const ViewEvent* event) override;
+    /// The focus look is kept only when the text became the one edited.
+    bool EnterObject(const ViewEvent* event) override;
+    /// Takes the edited box as the text's bounds and shows it restyled.
+    void ExitObject(const ViewEvent* event) override;
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& event) override;
 };
@@ -155,6 +161,9 @@ public:
     /// Starts editing the label at the event's point; a popover button's
     /// label is not edited in place.
     bool EnterObject(const ViewEvent* event) override;
+    /// Shows the button restyled around its new label; the button keeps
+    /// its own bounds, which frame the label and the icon together.
+    void ExitObject(const ViewEvent* event) override;
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& event) override;
 };
@@ -174,4 +183,6 @@ public:
 class DesignSegmentLayoutObjectBehavior : public DesignButtonLayoutObjectBehavior {
 public:
     using DesignButtonLayoutObjectBehavior::DesignButtonLayoutObjectBehavior;
+    /// A selected bar is restyled first: it draws its segments' labels.
+    void ExitObject(const ViewEvent* event) override;
 };
