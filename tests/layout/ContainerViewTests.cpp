@@ -25,6 +25,7 @@
 #include "platkit/XDrag.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/TemporaryFolder.h"
+#include "testing/ScriptedUser.h"
 #include "platkit/XSound.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
@@ -508,6 +509,67 @@ TEST_F(ContainerViewTest, ADropIntoTheEditedFieldIsOneUndoStepAndTheLookFollowsT
     EXPECT_EQ(nameOf(active->GetData()), u"image:badge.png");
 }
 
+// A file dropped on Photo while another field of the same record is being
+// edited joins that edit: the record stays open, Photo shows the file while
+// the record does not hold it yet, and committing the record writes both
+// values, reverting drops both.
+TEST_F(ContainerViewTest, ADropOnAFieldOfTheRecordBeingEditedJoinsItsEdit) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
+    const KTSerialKey<9> record = window->GetCursor()->GetRowKey();
+    ContainerLayoutObjectView* view = Show(*photo, record);
+    Testing::TemporaryFolder folder;
+    const std::string path = WriteBadge(folder);
+    const LayoutObject* firstName = nullptr;
+    for (const auto& object : window->GetLayout()->GetObjectStore())
+        if (object->GetType() == LayoutObject::kFieldObject &&
+            object->GetFieldSpec().GetName(window->GetFileUser()) == u"First Name")
+            firstName = object.get();
+    ASSERT_NE(firstName, nullptr);
+    const auto stored = [&](const LayoutObject& object) {
+        const Quarn::DBFieldSpec fieldSpec = object.GetFieldSpec();
+        Quarn::DBData value;
+        EXPECT_FALSE(Quarn::DBRecord(window->GetFileUser(),
+                                     window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(
+                                         fieldSpec.GetTableAliasKey()),
+                                     record)
+                         .GetFieldData(fieldSpec.GetFieldKey(), value, 1)
+                         .IsError());
+        return value;
+    };
+    const auto fileName = [](const Quarn::DBData& value) { return Quarn::DBBinaryData::FromValue(value).GetFileName(); };
+    const Quarn::unistring nameBefore = stored(*firstName).GetAsText();
+    ASSERT_NE(fileName(stored(*photo)), u"image:badge.png");
+
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "reverted");
+        const std::u16string photoBefore = fileName(stored(*photo));
+        ASSERT_FALSE(window->GotoObject(firstName->GetKey()).IsError());
+        auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+        ASSERT_TRUE(active && active->IsActive());
+        ASSERT_FALSE(active->SetText(u"Zed").IsError());
+        ASSERT_TRUE(view->GetBehavior()->CanBeDragTarget());
+
+        XDragRef* drag = FileDrag(window->GetPlatformWindow(), path);
+        const bool taken = view->GetBehavior()->OnDragTargetDrop(drag);
+        XDrag::DisposeDrag(drag);
+        ASSERT_TRUE(taken);
+        EXPECT_TRUE(active->IsActive()) << "the record stays open";
+        EXPECT_TRUE(active->IsDirty());
+        EXPECT_EQ(fileName(stored(*photo)), photoBefore) << "not written before the edit is";
+        manager.RefreshAllObjectData();
+        EXPECT_EQ(fileName(view->GetRenderProxy()->GetDisplayData()), u"image:badge.png") << "shown meanwhile";
+
+        ASSERT_FALSE((commit ? window->CommitRecord() : window->Abort()).IsError());
+        EXPECT_FALSE(active->IsActive());
+        EXPECT_EQ(fileName(stored(*photo)), commit ? u"image:badge.png" : photoBefore);
+        EXPECT_EQ(stored(*firstName).GetAsText(), commit ? u"Zed" : nameBefore);
+        manager.RefreshAllObjectData();
+        EXPECT_EQ(fileName(view->GetRenderProxy()->GetDisplayData()), fileName(stored(*photo)));
+    }
+}
+
 /// What the top-level view does for a drag begun in its window: asks the
 /// source view for a promised flavour.
 int32_t AskSourceView(uint32_t flavor, void* refCon, uint32_t item, XDragRef* drag) {
@@ -906,3 +968,4 @@ TEST_F(ContainerViewTest, ChangedLayoutObjectsHaveTheContentLoadedAgain) {
 }
 
 } // namespace
+
