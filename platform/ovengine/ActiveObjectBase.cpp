@@ -245,11 +245,11 @@ DBError ActiveObjectBase::SelectPanel(const KTAbstractKey& panelKey) {
 
 DBError ActiveObjectBase::ExitObject(bool save) {
     if (!IsActive()) return DBError();
-    if (save && mDirty) {
+    if (save && IsDirty()) {
         if (DBError error = SaveField(); error.IsError()) {
             HandleError(error);
             // Kept: the user goes on with the edit.
-            if (IsActive() && mDirty) return error;
+            if (IsActive() && IsDirty()) return error;
         }
     }
     if (!IsActive()) return DBError();
@@ -305,6 +305,8 @@ void ActiveObjectBase::ResetState(int32_t kind) {
     mSelStart = mSelEnd = 0;
     mOptionFocusItem = 0;
     mReadOnly = mHasText = mDirty = mSelectAllOnEntry = false;
+    // Left without saving, the values held with the edit go with it.
+    mHeldFields.clear();
     mValueListIter = nullptr;
     SetFlag(kAutoCompleteFlag | kValueListIterFlag, false);
     ResetUndo();
@@ -523,7 +525,7 @@ DBError ActiveObjectBase::LoadField() {
 }
 
 DBError ActiveObjectBase::SaveField() {
-    if (!mDirty) return DBError();
+    if (!IsDirty()) return DBError();
     if (mWindow->GetUserMode() == OVWindowModel::kFindMode) {
         if (DBError error = mWindow->SetCriterion(mFieldSpec, mText); error.IsError()) return error;
         mDirty = false;
@@ -535,7 +537,9 @@ DBError ActiveObjectBase::SaveField() {
     int32_t dataType = 0;
     if (DBError error = ResolveField(tableKey, dataType); error.IsError()) return error;
     DBData value;
-    if (dataType == DBField::kDataContainer) {
+    if (!mDirty) {
+        // Only values held for other fields of the record: they are written below.
+    } else if (dataType == DBField::kDataContainer) {
         value = mData;
     } else if (DBError error = value.SetAsText(mText, dataType); error.IsError()) {
         const bool converted = dataType == DBField::kDataDate || dataType == DBField::kDataTime ||
@@ -557,15 +561,79 @@ DBError ActiveObjectBase::SaveField() {
     }
     const KTSerialKey<9> recordKey = GetEntryRecordKey();
     DBRecord record(mWindow->GetFileUser(), tableKey, recordKey);
-    if (DBError error = record.SetFieldData(mFieldSpec.GetFieldKey(), value, mFieldSpec.GetRepetition());
-        error.IsError())
-        return error;
+    // The record's edit is written whole: what was held with it, then the entry's own value.
+    for (const HeldField& held : mHeldFields)
+        if (DBError error = record.SetFieldData(held.field.GetFieldKey(), held.value, held.field.GetRepetition());
+            error.IsError())
+            return error;
+    if (mDirty) {
+        if (DBError error = record.SetFieldData(mFieldSpec.GetFieldKey(), value, mFieldSpec.GetRepetition());
+            error.IsError())
+            return error;
+    }
     if (DBError error = record.Commit(); error.IsError()) return error;
-    mData = value;
-    mDirty = false;
-    mWindow->GetFileUser().NotifyFieldChange(tableKey, recordKey, mFieldSpec);
+    const std::vector<HeldField> written = std::move(mHeldFields);
+    mHeldFields.clear();
+    if (mDirty) {
+        mData = value;
+        mDirty = false;
+        mWindow->GetFileUser().NotifyFieldChange(tableKey, recordKey, mFieldSpec);
+    }
+    for (const HeldField& held : written) mWindow->GetFileUser().NotifyFieldChange(tableKey, recordKey, held.field);
     OnSaveField();
     return DBError();
+}
+
+bool ActiveObjectBase::IsEditingRecord(const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) const {
+    if (!IsActive() || !IsFieldKind(mKind) || mReadOnly || IsInPortalAddRow(*this)) return false;
+    if (mWindow->GetUserMode() != OVWindowModel::kBrowseMode || mWindow->GetFileUser().IsReadOnly()) return false;
+    KTSerialKey<9> entryTable;
+    int32_t dataType = 0;
+    if (ResolveField(entryTable, dataType).IsError()) return false;
+    const KTSerialKey<9>& entryRecord = GetEntryRecordKey();
+    return entryRecord.GetValue() != 0 && entryTable == tableKey && entryRecord == recordKey;
+}
+
+DBError ActiveObjectBase::HoldRecordField(const DBFieldSpec& field, const DBData& value) {
+    KTSerialKey<9> tableKey;
+    int32_t dataType = 0;
+    if (ResolveField(tableKey, dataType).IsError() || !IsEditingRecord(tableKey, GetEntryRecordKey()))
+        return DBError(DBError::kInvalidRequest);
+    // A field of the record's own table: a related one lies in another record.
+    DBFieldCatalog* fields = field.GetFieldCatalog(mWindow->GetFileUser());
+    if (!fields || !(fields->GetBaseTableKey() == tableKey) || !fields->MemberExists(field.GetFieldKey()))
+        return DBError(DBError::kInvalidRequest);
+    const uint16_t repetition = std::max<uint16_t>(field.GetRepetition(), 1);
+    const auto same = [&](const DBFieldSpec& other) {
+        return other.GetFieldKey() == field.GetFieldKey() && std::max<uint16_t>(other.GetRepetition(), 1) == repetition;
+    };
+    // The entered field itself: the value goes into the entry.
+    if (same(mFieldSpec)) {
+        if (mKind == kContainerKind || mKind == kInteractiveContainerKind) return SetContainerData(value);
+        return SetText(value.GetAsText());
+    }
+    const DBFieldSpec held(field.GetTableAliasKey(), field.GetFieldKey(), repetition);
+    const auto found = std::find_if(mHeldFields.begin(), mHeldFields.end(),
+                                    [&](const HeldField& entry) { return same(entry.field); });
+    if (found != mHeldFields.end())
+        found->value = value;
+    else
+        mHeldFields.push_back({held, value});
+    return DBError();
+}
+
+const DBData* ActiveObjectBase::FindHeldField(const DBCursor& cursor, const DBFieldSpec& field) const {
+    if (mHeldFields.empty() || !cursor.IsValid() || !cursor.GetRowSet()) return nullptr;
+    DBFieldCatalog* fields = field.GetFieldCatalog(mWindow->GetFileUser());
+    // Only a field of the cursor's own record: a related one lies in another.
+    if (!fields || !(fields->GetBaseTableKey() == cursor.GetRowSet()->GetTableKey()) ||
+        !IsEditingRecord(fields->GetBaseTableKey(), cursor.GetRowKey()))
+        return nullptr;
+    const uint16_t repetition = std::max<uint16_t>(field.GetRepetition(), 1);
+    for (const HeldField& held : mHeldFields)
+        if (held.field.GetFieldKey() == field.GetFieldKey() && held.field.GetRepetition() == repetition)
+            return &held.value;
+    return nullptr;
 }
 
 DBError ActiveObjectBase::RefuseValue(int32_t dataType) {
@@ -622,6 +690,11 @@ DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const 
         }
         return refusal;
     }
+    // The record being edited keeps the value with its edit: committed or
+    // reverted with the rest. A global value belongs to no record.
+    if (ActiveObjectBase* active = window.GetActiveObject();
+        !global && active && active->IsEditingRecord(tableKey, cursor.GetRowKey()))
+        return active->HoldRecordField(fieldSpec, stored);
     DBRecord record(file, tableKey, cursor.GetRowKey());
     if (DBError error = record.SetFieldData(fieldSpec.GetFieldKey(), stored, fieldSpec.GetRepetition());
         error.IsError())

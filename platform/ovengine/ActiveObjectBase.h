@@ -9,12 +9,14 @@
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
+#include <vector>
 
 struct ViewEvent;
 
 namespace Quarn {
 
 class DataEntryValidationHandler;
+class DBCursor;
 class DBRecordCursor;
 class FieldLayoutObject;
 class LayoutObject;
@@ -297,8 +299,28 @@ public:
     /// Replaces a container's value as a paste would: the change is saved
     /// when the object is left. kInvalidRequest for other kinds.
     DBError SetContainerData(const DBData& data);
-    bool IsDirty() const { return mDirty; }
+    /// The entry's own value changed, or values of other fields of its
+    /// record are held with it.
+    bool IsDirty() const { return mDirty || !mHeldFields.empty(); }
     void SetDirty(bool on) { mDirty = on; }
+
+    // The record being edited.
+    /// Whether the entry is an open edit of that record of that table: a
+    /// field entered in browse mode, that may be written, in a record that
+    /// exists (not a portal's add row).
+    bool IsEditingRecord(const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) const;
+    /// Another field of the record being edited takes a value, stored as
+    /// the field keeps it (the caller converted and checked it): the value
+    /// joins the edit. It is held with the entry, shown by the window's
+    /// fields in its place, written with the entry's own value when the
+    /// entry is saved and dropped with it when the entry is left without
+    /// saving. The entered field itself takes it as a paste would.
+    /// kInvalidRequest when no record is being edited.
+    DBError HoldRecordField(const DBFieldSpec& field, const DBData& value);
+    /// The value held for the field in the cursor's record; none when the
+    /// cursor's record is not the one being edited or nothing is held for
+    /// that field and repetition.
+    const DBData* FindHeldField(const DBCursor& cursor, const DBFieldSpec& field) const;
     bool CanUndo() const { return mUndoDirty; }
     /// Starts a new undo step.
     void ResetUndo();
@@ -351,6 +373,13 @@ private:
     bool mRefreshRelated{false};
     bool mDrawingEnabled{true};
     DBValueListIterPtr mValueListIter;
+    /// Values of other fields of the record being edited, by field and
+    /// repetition, in the order they came.
+    struct HeldField {
+        DBFieldSpec field;
+        DBData value;
+    };
+    std::vector<HeldField> mHeldFields;
 };
 
 } // namespace Quarn

@@ -1,4 +1,5 @@
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/ActiveObjectBase.h"
 
 #include "basekit/SwapStream.h"
 #include "dbcore/DBCalc.h"
@@ -127,6 +128,10 @@ DBError GetFieldData(const DataEntryView& window, const DrawParams& params, cons
         error = kDrawNoRecord;
     else
         error = window.GetFileUser().GetFieldData(field, *cursor, data);
+    // The record being edited shows what its edit holds for the field.
+    if (!error.IsError())
+        if (const ActiveObjectBase* active = window.GetActiveObject())
+            if (const DBData* held = active->FindHeldField(*cursor, field)) data = *held;
     if (error.GetError() == DBError::kDataMissing) error = kDrawRecordMissing;
     if (error.GetError() == DBError::kInvalidRequest) error = kDrawFieldNotRelated;
     if (error.IsError()) (void)data.SetAsText(ReadMark());

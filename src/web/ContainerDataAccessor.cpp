@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -41,6 +42,12 @@ constexpr int kShellShowNormal = 1;
 /// The flavour is not on the clipboard.
 constexpr int32_t kFlavorMissing = 2;
 constexpr char16_t kLineSeparator = u'\r';
+
+/// The same field and repetition, a repetition of 0 counting as the first.
+bool SameField(const Quarn::DBFieldSpec& a, const Quarn::DBFieldSpec& b) {
+    return a.GetTableAliasKey() == b.GetTableAliasKey() && a.GetFieldKey() == b.GetFieldKey() &&
+           std::max<uint16_t>(a.GetRepetition(), 1) == std::max<uint16_t>(b.GetRepetition(), 1);
+}
 
 uint32_t LE32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -283,7 +290,11 @@ DBError ContainerDataAccessor::ApplyScrapRules(DBData& work, Quarn::OVWindowMode
         return source.SetDataFromFlavorText(work, QuadChar::kType_FPth) ? DBError() : DBError(kRefused);
 
     classify = true;
+    // Only the entry the value goes into decides whether it takes container
+    // data: a value for another field (a drop on a container not being
+    // edited) does not ask the field being edited.
     Quarn::ActiveObjectBase* active = window.GetActiveObject();
+    if (active && field && !(active->IsActive() && SameField(active->GetFieldSpec(), *field))) active = nullptr;
     XSharedHandle handle;
     uint32_t size = 0;
     // The streams the rules add, stored into the value with their result.

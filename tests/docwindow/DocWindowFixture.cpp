@@ -9,7 +9,8 @@
 
 void DocWindowFixture::SetUp() {
     AppFixture::SetUp();
-    PlaceSolution();
+    PrepareSolution(PlaceSolution());
+    if (HasFatalFailure()) return;
     StartProgram();
     window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
     ASSERT_NE(window, nullptr);

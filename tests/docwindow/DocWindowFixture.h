@@ -2,6 +2,8 @@
 
 #include "AppFixture.h"
 
+#include <string>
+
 class OVDocWindow;
 class ScriptRuntime;
 
@@ -13,6 +15,9 @@ protected:
     void TearDown() override;
     /// The window made 900 by 500 and showing the sample's "Contact Table".
     void ShowContactTable();
+    /// Changes the copy of the solution at `path` before the program opens
+    /// it; the base leaves it as the sample has it.
+    virtual void PrepareSolution(const std::string& path) { (void)path; }
 
     OVDocWindow* window{nullptr};
     ScriptRuntime* runtime{nullptr};

@@ -1,5 +1,6 @@
 // Container views: the content child made for the renderer's content kind,
 // its captions, when the view takes events first, and a graphic's clicks.
+#include "DropFixtures.h"
 #include "ObjectViewFixture.h"
 
 #include "entry/ActiveObject.h"
@@ -25,6 +26,7 @@
 #include "platkit/XDrag.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/TemporaryFolder.h"
+#include "testing/ScriptedUser.h"
 #include "platkit/XSound.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
@@ -165,17 +167,6 @@ protected:
         click.location = {5, 5};
         click.clickCount = clicks;
         return click;
-    }
-
-    /// A small PNG file "badge.png" in the folder; its path.
-    static std::string WriteBadge(Testing::TemporaryFolder& folder) {
-        const std::string path = folder.Append("badge.png");
-        IImage::Ptr image = IImage::CreateWithSize(6, 4);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 6; ++x) image->SetPixel(x, y, 0xFF2B4F7Au);
-        const std::vector<uint8_t> png = image->EncodePNG();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        return path;
     }
 
     SetRenderer* mRenderer{nullptr};
@@ -385,39 +376,6 @@ TEST_F(ContainerViewTest, EventPriorityNeedsBrowseModeAFieldAndRecordsOrGlobalSt
     EXPECT_FALSE(field->HasEventPriority(nullptr, {10, 10})) << "layout mode";
 }
 
-/// The tasks begun, by id and the text they were begun with.
-class TaskNotes : public Quarn::TaskHandler {
-public:
-    void BeginTask(Quarn::Task& task, const Quarn::unistring* text) override {
-        begun.emplace_back(task.GetId(), text ? *text : Quarn::unistring());
-    }
-    std::vector<std::pair<int32_t, Quarn::unistring>> begun;
-};
-
-/// A drag of one file, as the file manager offers it (a DROPFILES block of
-/// wide characters), with the drag-source record `source` when not empty.
-XDragRef* FileDrag(HWND platformWindow, const std::string& path, const std::string& source = {}) {
-    std::vector<uint8_t> block(20, 0);
-    block[0] = 20;  // the list follows the header
-    block[16] = 1;  // wide characters
-    for (char16_t c : Quarn::unistring::FromUTF8(path)) {
-        block.push_back(uint8_t(c & 0xFF));
-        block.push_back(uint8_t(c >> 8));
-    }
-    block.insert(block.end(), {0, 0, 0, 0});
-    XDragRef* drag = nullptr;
-    EXPECT_EQ(XDrag::NewDrag(platformWindow, &drag), 0);
-    EXPECT_EQ(XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_HDrop.GetValue(), block.data(),
-                                       int32_t(block.size()), 0),
-              0);
-    if (!source.empty()) {
-        EXPECT_EQ(XDrag::AddDragItemFlavor(drag, 1, FieldDrops::DragSourceFlavor(), source.data(),
-                                           int32_t(source.size()), 0),
-                  0);
-    }
-    return drag;
-}
-
 // A file dropped on Photo, not being edited, goes into the current record at
 // once: in a progress task named after the file, and written there for good.
 // The container's own content dragged back onto it is refused and changes
@@ -506,6 +464,67 @@ TEST_F(ContainerViewTest, ADropIntoTheEditedFieldIsOneUndoStepAndTheLookFollowsT
     EXPECT_EQ(nameOf(active->GetData()), before);
     ASSERT_FALSE(active->DoUndo().IsError());
     EXPECT_EQ(nameOf(active->GetData()), u"image:badge.png");
+}
+
+// A file dropped on Photo while another field of the same record is being
+// edited joins that edit: the record stays open, Photo shows the file while
+// the record does not hold it yet, and committing the record writes both
+// values, reverting drops both.
+TEST_F(ContainerViewTest, ADropOnAFieldOfTheRecordBeingEditedJoinsItsEdit) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
+    const KTSerialKey<9> record = window->GetCursor()->GetRowKey();
+    ContainerLayoutObjectView* view = Show(*photo, record);
+    Testing::TemporaryFolder folder;
+    const std::string path = WriteBadge(folder);
+    const LayoutObject* firstName = nullptr;
+    for (const auto& object : window->GetLayout()->GetObjectStore())
+        if (object->GetType() == LayoutObject::kFieldObject &&
+            object->GetFieldSpec().GetName(window->GetFileUser()) == u"First Name")
+            firstName = object.get();
+    ASSERT_NE(firstName, nullptr);
+    const auto stored = [&](const LayoutObject& object) {
+        const Quarn::DBFieldSpec fieldSpec = object.GetFieldSpec();
+        Quarn::DBData value;
+        EXPECT_FALSE(Quarn::DBRecord(window->GetFileUser(),
+                                     window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(
+                                         fieldSpec.GetTableAliasKey()),
+                                     record)
+                         .GetFieldData(fieldSpec.GetFieldKey(), value, 1)
+                         .IsError());
+        return value;
+    };
+    const auto fileName = [](const Quarn::DBData& value) { return Quarn::DBBinaryData::FromValue(value).GetFileName(); };
+    const Quarn::unistring nameBefore = stored(*firstName).GetAsText();
+    ASSERT_NE(fileName(stored(*photo)), u"image:badge.png");
+
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "reverted");
+        const std::u16string photoBefore = fileName(stored(*photo));
+        ASSERT_FALSE(window->GotoObject(firstName->GetKey()).IsError());
+        auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+        ASSERT_TRUE(active && active->IsActive());
+        ASSERT_FALSE(active->SetText(u"Zed").IsError());
+        ASSERT_TRUE(view->GetBehavior()->CanBeDragTarget());
+
+        XDragRef* drag = FileDrag(window->GetPlatformWindow(), path);
+        const bool taken = view->GetBehavior()->OnDragTargetDrop(drag);
+        XDrag::DisposeDrag(drag);
+        ASSERT_TRUE(taken);
+        EXPECT_TRUE(active->IsActive()) << "the record stays open";
+        EXPECT_TRUE(active->IsDirty());
+        EXPECT_EQ(fileName(stored(*photo)), photoBefore) << "not written before the edit is";
+        manager.RefreshAllObjectData();
+        EXPECT_EQ(fileName(view->GetRenderProxy()->GetDisplayData()), u"image:badge.png") << "shown meanwhile";
+
+        ASSERT_FALSE((commit ? window->CommitRecord() : window->Abort()).IsError());
+        EXPECT_FALSE(active->IsActive());
+        EXPECT_EQ(fileName(stored(*photo)), commit ? u"image:badge.png" : photoBefore);
+        EXPECT_EQ(stored(*firstName).GetAsText(), commit ? u"Zed" : nameBefore);
+        manager.RefreshAllObjectData();
+        EXPECT_EQ(fileName(view->GetRenderProxy()->GetDisplayData()), fileName(stored(*photo)));
+    }
 }
 
 /// What the top-level view does for a drag begun in its window: asks the
@@ -906,3 +925,4 @@ TEST_F(ContainerViewTest, ChangedLayoutObjectsHaveTheContentLoadedAgain) {
 }
 
 } // namespace
+

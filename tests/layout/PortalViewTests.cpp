@@ -1,8 +1,10 @@
 // The rows of a portal: the related records of the window's record, one a
 // row, with the add row, empty rows, alternate rows and scrolling.
-#include "ObjectViewFixture.h"
+#include "DropFixtures.h"
+#include "PortalFixture.h"
 
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
@@ -31,6 +33,8 @@
 #include "viewkit/ScrollView.h"
 #include "layout/objects/behaviors/FieldDrops.h"
 #include "platkit/XDrag.h"
+#include "testing/TemporaryFolder.h"
+#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
@@ -47,105 +51,7 @@ using Quarn::PortalLayoutObject;
 
 namespace {
 
-class PortalViewTest : public ObjectViewFixture {
-protected:
-    void SetUp() override {
-        ObjectViewFixture::SetUp();
-        if (HasFatalFailure()) return;
-        Quarn::OVFileUser& user = window->GetFileUser();
-        contactsAlias = window->GetLayout()->GetTableAliasKey();
-        ASSERT_TRUE(user.GetTableAliasCatalog().GetKeyByName(u"Calls", callsAlias));
-        const DBFieldSpec calls(callsAlias, KTSerialKey<9>());
-        ASSERT_TRUE(calls.GetFieldCatalog(user)->GetKeyByName(u"Email", callEmail));
-        ASSERT_TRUE(calls.GetFieldCatalog(user)->GetKeyByName(u"Note", callNote));
-        callsTable = user.GetTableAliasCatalog().GetBaseTableKey(callsAlias);
-        const DBFieldSpec contacts(contactsAlias, KTSerialKey<9>());
-        ASSERT_TRUE(contacts.GetFieldCatalog(user)->GetKeyByName(u"Email", contactEmail));
-        // The sample gives its first contacts calls of their own: the tests
-        // start from a contact without any.
-        ASSERT_FALSE(window->GetCursor()->Get(kBareContact).IsError());
-    }
-    static constexpr uint64_t kBareContact = 5, kOtherBareContact = 4;
-    /// The e-mail address of the window's record.
-    Quarn::unistring CurrentEmail() {
-        DBData email;
-        EXPECT_FALSE(window->GetFileUser()
-                         .GetFieldData(DBFieldSpec(contactsAlias, contactEmail), *window->GetCursor(), email)
-                         .IsError());
-        return email.GetAsText();
-    }
-    KTSerialKey<9> AddCall(const Quarn::unistring& email, const Quarn::unistring& note) {
-        Quarn::DBRecord call(window->GetFileUser(), callsTable);
-        DBData data;
-        data.SetAsText(email);
-        EXPECT_FALSE(call.SetFieldData(callEmail, data).IsError());
-        data.SetAsText(note);
-        EXPECT_FALSE(call.SetFieldData(callNote, data).IsError());
-        EXPECT_FALSE(call.Commit().IsError());
-        return call.GetKey();
-    }
-    /// A portal of `rows` rows of 20 over the calls, with the call's note in its first row.
-    PortalLayoutObject& AddPortal(int16_t rows, bool scrolls) {
-        auto made = std::make_unique<PortalLayoutObject>();
-        made->SetBounds({300, 200, 200, Quarn::Coord(20.0 * rows)});
-        made->SetTableAliasKey(callsAlias);
-        made->SetRowCount(rows);
-        made->SetPortalFlag(PortalLayoutObject::kScrollsFlag, scrolls);
-        auto& portal = static_cast<PortalLayoutObject&>(window->GetLayout()->GetObjectStore().Add(std::move(made)));
-        auto note = std::make_unique<Quarn::FieldLayoutObject>();
-        note->SetBounds({310, 200, 150, 20});
-        note->SetFieldSpec(DBFieldSpec(callsAlias, callNote));
-        note->SetParentKey(portal.GetKey());
-        window->GetLayout()->GetObjectStore().Add(std::move(note));
-        return portal;
-    }
-    PortalLayoutObjectView* ShowPortal(const PortalLayoutObject& portal, bool browsing = false,
-                                       const KTSerialKey<9>& record = {}) {
-        auto* view = new PortalLayoutObjectView(*window, portal.GetKey(), record, 1);
-        root->AddChild(view);
-        view->Release();
-        view->InitWithBehavior(
-            browsing ? std::make_shared<BrowsePortalLayoutObjectBehavior>(view, window, &portal) : nullptr, nullptr,
-            &manager);
-        view->SyncFrameWithObject();
-        view->BuildPortalRows();
-        return view;
-    }
-    /// A press of the primary button at a point of the portal, as the row
-    /// under it hands it on to the portal.
-    static bool Press(PortalLayoutObjectView& view, Quarn::CoordPoint point) {
-        ViewEvent event{ViewEvent::Kind::MouseDown};
-        event.location = point;
-        if (PortalRowView* row = view.GetRowView(view.SlotAt(point))) row->OnMouseDown(event);
-        return view.OnMouseDown(event);
-    }
-    KTSerialKey<9> NoteObject(const PortalLayoutObject& portal) {
-        for (const LayoutObject* child : window->GetLayout()->GetObjectStore().GetChildren(portal.GetKey()))
-            return child->GetKey();
-        return {};
-    }
-    Quarn::unistring NoteOf(const KTSerialKey<9>& call) {
-        DBData note;
-        EXPECT_FALSE(Quarn::DBRecord(window->GetFileUser(), callsTable, call).GetFieldData(callNote, note).IsError());
-        return note.GetAsText();
-    }
-    /// The text each row draws, in row order.
-    static std::vector<std::string> DrawnRows(PortalLayoutObjectView& view) {
-        std::vector<std::string> rows;
-        for (int64_t slot = 0; slot < view.GetSlotCount(); ++slot) {
-            RecordingGraphics graphics;
-            PortalRowView* row = view.GetRowView(slot);
-            row->DrawView(graphics, row->GetBounds());
-            std::string text;
-            for (const RecordingGraphics::Call& call : graphics.GetCalls())
-                if (call.op == RecordingGraphics::Op::Text) text += std::string(call.text.begin(), call.text.end());
-            rows.push_back(text);
-        }
-        return rows;
-    }
-
-    KTSerialKey<9> contactsAlias, callsAlias, callEmail, callNote, callsTable, contactEmail;
-};
+class PortalViewTest : public PortalFixture {};
 
 TEST_F(PortalViewTest, RowsShowTheRelatedRecordsThenTheAddRowThenNothing) {
     const Quarn::unistring email = CurrentEmail();
@@ -560,6 +466,59 @@ TEST_F(PortalViewTest, TextDroppedOnARowsFieldIsWrittenIntoThatRowsRecord) {
     ASSERT_TRUE(drop(fieldAt(callWhen), u"2026-03-04"));
     ASSERT_FALSE(Quarn::DBRecord(user, callsTable, second).GetFieldData(callWhen, stored).IsError());
     EXPECT_EQ(stored.GetDataType(), DBData::kTypeDate);
+}
+
+// A file dropped on a container the rows draw goes into that row's related
+// record, as the container's loading stores a dropped file, in a task named
+// after the file; the other row's record and the window's own are untouched.
+TEST_F(PortalViewTest, AFileDroppedOnARowsContainerIsStoredInThatRowsRecord) {
+    const Quarn::unistring email = CurrentEmail();
+    const KTSerialKey<9> first = AddCall(email, u"c1"), second = AddCall(email, u"c2");
+    KTSerialKey<9> callFile;
+    ASSERT_FALSE(DBFieldSpec(callsAlias, KTSerialKey<9>())
+                     .GetFieldCatalog(window->GetFileUser())
+                     ->CreateField(u"Attachment", Quarn::DBField::kDataContainer, callFile)
+                     .IsError());
+    PortalLayoutObject& portal = AddPortal(2, false);
+    auto attachment = std::make_unique<Quarn::FieldLayoutObject>();
+    attachment->SetBounds({460, 200, 40, 20});
+    attachment->SetFieldSpec(DBFieldSpec(callsAlias, callFile));
+    attachment->SetParentKey(portal.GetKey());
+    const KTSerialKey<9> attachmentObject = window->GetLayout()->GetObjectStore().Add(std::move(attachment)).GetKey();
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    PortalRowView* row = view->GetRowView(1);
+    ASSERT_NE(row, nullptr);
+    Quarn::CoordPoint at{-1, -1};
+    for (const PortalLayoutObjectView::Cell& cell : view->GetRow(1).cells)
+        if (cell.objectKey == attachmentObject)
+            at = {cell.frame.x + cell.frame.width / 2, cell.frame.y + cell.frame.height / 2};
+    ASSERT_NE(at.x, -1) << "no cell of the container";
+    const auto fileOf = [&](const KTSerialKey<9>& call) {
+        DBData value;
+        EXPECT_FALSE(Quarn::DBRecord(window->GetFileUser(), callsTable, call).GetFieldData(callFile, value).IsError());
+        return Quarn::DBBinaryData::FromValue(value);
+    };
+    Testing::TemporaryFolder folder;
+    XDragRef* drag = FileDrag(window->GetPlatformWindow(), WriteBadge(folder));
+    drag->SetMouseLocation(at);
+    TaskNotes notes;
+    Quarn::TaskHandler* shown = Quarn::TaskHandler::GetCurrent();
+    Quarn::TaskHandler::SetDefault(&notes);
+    const int32_t triggers = window->GetScriptTriggerCallCount();
+    const bool taken = row->CanBeDragTarget(drag) && row->OnDragTargetDrop(drag);
+    Quarn::TaskHandler::SetDefault(shown);
+    XDrag::DisposeDrag(drag);
+
+    ASSERT_TRUE(taken);
+    const Quarn::DBBinaryData stored = fileOf(second);
+    EXPECT_EQ(stored.GetFileName(), u"image:badge.png");
+    ASSERT_GE(stored.CountStreams(), 1);
+    EXPECT_EQ(stored.GetStream(0).type, Quarn::QuadChar::kType_PNG);
+    EXPECT_TRUE(fileOf(first).IsEmpty()) << "the other row's record";
+    EXPECT_EQ(CurrentEmail(), email) << "the window's record is untouched";
+    EXPECT_EQ(notes.begun, (std::vector<std::pair<int32_t, Quarn::unistring>>{
+                               {ContainerBrowseLayoutObjectBehavior::kDropWriteTask, u"badge.png"}}));
+    EXPECT_EQ(window->GetScriptTriggerCallCount(), triggers + 1) << "the object's trigger ran first";
 }
 
 // The add row's field starts empty and makes the related record only when

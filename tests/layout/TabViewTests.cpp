@@ -3,11 +3,17 @@
 // layout mode, and what the control tells the image cache.
 #include "ObjectViewFixture.h"
 
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
 #include "docwindow/OVDocWindow.h"
+#include "ovengine/OVFileUser.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
 #include "layout/objects/TabLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -21,6 +27,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/StyleStateSet.h"
 #include "ovengine/TabLayoutObject.h"
+#include "platkit/XText.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/RasterGraphics.h"
 #include "basekit/UniversalPath.h"
@@ -650,6 +657,10 @@ TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
 
     TabImageCacheEntryDelegate delegate(control, view);
     EXPECT_EQ(delegate.GetStyle(), view->GetFrontPanel()->GetObjectStyle()) << "the panel in front's";
+    const LayoutObjectImageCacheEntryDelegate& asAnyObject = delegate;
+    ASSERT_NE(view->GetFrontPanel()->GetSelfBlockView(), nullptr);
+    EXPECT_EQ(asAnyObject.GetOuterBlockView(), view->GetFrontPanel()->GetSelfBlockView())
+        << "the panel in front's self block carries the picture's box";
     EXPECT_EQ(delegate.GetState(), view->GetFrontPanel()->GetBlockState());
     const auto insets = delegate.GetStretchInsets();
     EXPECT_EQ(insets.left, 0);
@@ -670,6 +681,9 @@ TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
     auto bareDelegate = empty->CreateImageCacheEntryDelegate();
     ASSERT_TRUE(bareDelegate) << "with no panel in front it answers as for any object";
     EXPECT_EQ(bareDelegate->GetStyle(), empty->GetObjectStyle());
+    auto* bareObjectDelegate = dynamic_cast<LayoutObjectImageCacheEntryDelegate*>(bareDelegate.get());
+    ASSERT_TRUE(bareObjectDelegate);
+    EXPECT_EQ(bareObjectDelegate->GetOuterBlockView(), empty->GetSelfBlockView());
 }
 
 // The cached picture stretches up and down only, and only over a fill and a
@@ -699,6 +713,55 @@ TEST_F(TabViewTest, ThePictureStretchesOnlyOverAFillThatKeepsItsLook) {
         EXPECT_EQ(delegate.GetStretchMode(converter), 1);
         EXPECT_FALSE(delegate.HasBorderImageBackground(converter));
     }
+}
+
+// A tab's label shows the values of its merge fields in the record shown,
+// in its text view and in the tab's width, and follows the record as it
+// changes; the control's picture is then no longer shared between records.
+TEST_F(TabViewTest, ATabsLabelShowsItsMergeFieldsValuesForTheRecord) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(back && back->GetRenderProxy());
+    const Quarn::DBFieldSpec firstName = [&] {
+        Quarn::KTSerialKey<9> key;
+        const Quarn::DBFieldSpec table(window->GetLayout()->GetTableAliasKey(), Quarn::KTSerialKey<9>());
+        EXPECT_TRUE(table.GetFieldCatalog(window->GetFileUser())->GetKeyByName(u"First Name", key));
+        return Quarn::DBFieldSpec(table.GetTableAliasKey(), key);
+    }();
+    const auto shownFirstName = [&] {
+        Quarn::DBData value;
+        EXPECT_FALSE(window->GetFileUser().GetFieldData(firstName, *window->GetCursor(), value).IsError());
+        return value.GetAsText();
+    };
+    const double plainWidth = back->GetTabWidth();
+    EXPECT_EQ(back->GetLabel(), u"Web");
+
+    web->SetText(u"Web of <<First Name>>");
+    ASSERT_TRUE(web->HasTextFlag(LayoutObject::kMergeFieldsTextFlag));
+    EXPECT_FALSE(control->IsAllPanelTextConstant(window->GetLayout()->GetObjectStore()));
+    const auto refresh = [&] {
+        window->GetRenderProxyManager()->RefreshAllObjectData();
+        back->HandleViewMessage(LayoutObjectRenderProxyManager::kDataChangedMessage);
+        view->LayoutIfNeeded(true);
+    };
+    refresh();
+    const Quarn::unistring first = shownFirstName();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(back->GetLabel(), u"Web of " + first);
+    auto* text = dynamic_cast<TextView*>(back->GetLabelTextView());
+    ASSERT_TRUE(text && text->GetTextObjectProvider());
+    XText* shownText = text->GetTextObjectProvider()->AcquireTextObject();
+    ASSERT_TRUE(shownText);
+    EXPECT_EQ(shownText->GetCharacters(), back->GetLabel()) << "the tab shows the merged text";
+    EXPECT_GT(back->GetTabWidth(), plainWidth) << "and is as wide as it";
+
+    // Another record, another name.
+    const uint64_t shown = window->GetCursor()->GetRowOffset();
+    ASSERT_FALSE(window->GetCursor()->Get(shown == 1 ? 2 : 1).IsError());
+    refresh();
+    ASSERT_NE(shownFirstName(), first);
+    EXPECT_EQ(back->GetLabel(), u"Web of " + shownFirstName());
 }
 
 // The tab's text is shown by its label's text view; drawn with the default

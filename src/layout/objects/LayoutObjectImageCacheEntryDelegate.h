@@ -35,7 +35,9 @@ public:
     int32_t GetFillKind(const StyleConverter& converter) const override;
     IView* GetRenderView() const override;
 
-    CSSBlockView* GetOuterBlockView() const;
+    /// The block view that carries the box the picture shows: the view's
+    /// self block, unless a kind draws its box on another view's.
+    virtual CSSBlockView* GetOuterBlockView() const;
     CSSBlockView* GetInnerBlockView() const;
     /// The object lies inside a group that acts as one button.
     bool IsInButtonGroup() const;

@@ -752,6 +752,9 @@ PortalLayoutObjectView::Row PortalLayoutObjectView::GetRowForIndex(int64_t rowIn
             row.recordKey = Quarn::KTSerialKey<9>();
             return row;
         }
+        // The row being edited shows what its edit holds for the field.
+        if (const Quarn::ActiveObjectBase* active = window->GetActiveObject())
+            if (const Quarn::DBData* held = active->FindHeldField(*cursor, field)) data = *held;
         const CoordRect bounds = child->GetBounds();
         cells.push_back({{bounds.x - portalBounds.x, bounds.y - portalBounds.y, bounds.width, bounds.height},
                          data.GetAsText(), child->GetKey()});

@@ -402,6 +402,11 @@ Quarn::OVStyle::State TabImageCacheEntryDelegate::GetState() const {
     return front ? front->GetBlockState() : LayoutObjectImageCacheEntryDelegate::GetState();
 }
 
+CSSBlockView* TabImageCacheEntryDelegate::GetOuterBlockView() const {
+    TabPanelLayoutObjectView* front = mTabView ? mTabView->GetFrontPanel() : nullptr;
+    return front ? front->GetSelfBlockView() : LayoutObjectImageCacheEntryDelegate::GetOuterBlockView();
+}
+
 const Quarn::IStyle* TabImageCacheEntryDelegate::GetStyle() const {
     TabPanelLayoutObjectView* front = mTabView ? mTabView->GetFrontPanel() : nullptr;
     return front ? front->GetObjectStyle() : LayoutObjectImageCacheEntryDelegate::GetStyle();
@@ -425,7 +430,7 @@ AbstractImageCacheEntryDelegate::StretchInsets TabImageCacheEntryDelegate::GetSt
     StretchInsets insets;
     TabPanelLayoutObjectView* front = mTabView ? mTabView->GetFrontPanel() : nullptr;
     const TabLayoutObject* tabs = mTabView ? mTabView->GetTabObject() : nullptr;
-    auto* block = front ? dynamic_cast<TabPanelBlockView*>(front->GetSelfBlockView()) : nullptr;
+    auto* block = front ? dynamic_cast<TabPanelBlockView*>(GetOuterBlockView()) : nullptr;
     if (!front || !tabs || !block) return insets;
     std::unique_ptr<CSSBoxRenderer> made = block->MakeBoxRenderer(nullptr);
     auto* painter = dynamic_cast<TabBoxRenderer*>(made.get());

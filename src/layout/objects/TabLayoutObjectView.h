@@ -120,6 +120,8 @@ public:
         : LayoutObjectImageCacheEntryDelegate(object, view), mTabView(view) {}
 
     Quarn::OVStyle::State GetState() const override;
+    /// The self block of the panel in front: it paints the tabs and the body.
+    CSSBlockView* GetOuterBlockView() const override;
     /// The panel in front's style: its box is what the picture shows.
     const Quarn::IStyle* GetStyle() const override;
     /// Nothing at the sides; at the top the tab strip and the front panel's

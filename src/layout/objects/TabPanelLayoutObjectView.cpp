@@ -13,6 +13,7 @@
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/RenderProxyTextProxy.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/boxes/CSSBoxRenderer.h"
@@ -270,6 +271,11 @@ void TabPanelLayoutObjectView::SetTabPlace(Coord stripHeight, Coord tabLeft, Coo
 }
 
 Quarn::unistring TabPanelLayoutObjectView::GetLabel() const {
+    // The proxy's text has the merge fields and symbols filled in for the record shown.
+    if (LayoutObjectRenderProxy* proxy = GetRenderProxy()) {
+        bool placeholder = false;
+        return proxy->GetDisplayTextAndState(placeholder).text;
+    }
     const Quarn::LayoutObject* object = GetLayoutObject();
     return object ? object->GetText() : Quarn::unistring();
 }

@@ -26,7 +26,9 @@ public:
     Quarn::Coord GetTabStripHeight() const { return mTabStripHeight; }
     Quarn::Coord GetTabLeft() const { return mTabLeft; }
     Quarn::Coord GetTabWidth() const { return mTabWidth; }
-    /// The label: the panel object's text.
+    /// The label: the panel's text as its render proxy shows it for the
+    /// record, merge fields and symbols filled in; without a proxy the
+    /// object's own text.
     Quarn::unistring GetLabel() const;
     IView* GetLabelView() const;
     /// The view that shows the label's text; none before the label's first layout.

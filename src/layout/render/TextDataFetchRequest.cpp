@@ -10,6 +10,7 @@
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/RenderProxyTextProxy.h"
 #include "layout/render/rows/PartsView.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
@@ -117,6 +118,9 @@ Quarn::DBError TextDataFetchRequest::FetchPortalRowField(const PortalRowView& ro
         return Quarn::DBError(Quarn::kDrawNoRecord);
     const Quarn::DBError error = mWindow.GetFileUser().GetFieldData(field, *cursor, data);
     if (error.IsError()) data.Clear();
+    // The row being edited shows what its edit holds for the field.
+    if (const Quarn::ActiveObjectBase* active = error.IsError() ? nullptr : mWindow.GetActiveObject())
+        if (const Quarn::DBData* held = active->FindHeldField(*cursor, field)) data = *held;
     return error.IsError() ? Quarn::DBError(Quarn::kDrawNoRecord) : error;
 }
 

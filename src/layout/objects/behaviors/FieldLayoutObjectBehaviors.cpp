@@ -414,12 +414,28 @@ void ProBrowseFieldLayoutObjectBehavior::OnDragTargetExited(void*) {
     ShowDropTarget(*this, false);
 }
 
-bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* drag) {
-    const ViewID viewID = GetView() ? GetView()->ID() : IView::kNullViewID;
-    const bool taken = TakeDrop(drag);
+bool ProDropTargetSupport::HandleDrop(LayoutObjectBehavior& behavior, void* dragReference,
+                                      const std::function<bool(XDragRef&, uint32_t)>& take) {
+    auto* drag = static_cast<XDragRef*>(dragReference);
+    const ViewID viewID = behavior.GetView() ? behavior.GetView()->ID() : IView::kNullViewID;
+    uint16_t count = 0;
+    uint32_t item = 0;
+    const bool taken = drag && XDrag::CountDragItems(drag, &count) == 0 && count > 0 &&
+                       XDrag::GetDragItemReferenceNumber(drag, 1, &item) == 0 && take(*drag, item);
     // The drop may have rebuilt the views: the look is cleared only on one that is still shown.
-    if (IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(viewID)) ShowDropTarget(*this, false);
+    if (IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(viewID)) ShowDropTarget(behavior, false);
     return taken;
+}
+
+bool ProDropTargetSupport::EndDrop(DSDocWindow& window, const Quarn::DBError& error) {
+    if (LayoutObjectRenderProxyManager* manager = window.GetRenderProxyManager()) manager->RefreshAllObjectData();
+    // A value the record did not take is no drop: the user is told why.
+    window.GetSession().HandleError(error);
+    return !error.IsError();
+}
+
+bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* drag) {
+    return HandleDrop(*this, drag, [this](XDragRef& dragged, uint32_t) { return TakeDrop(dragged); });
 }
 
 void ProBrowseFieldLayoutObjectBehavior::OfferDropAction(void* dragReference) {
@@ -494,12 +510,12 @@ bool ProBrowseFieldLayoutObjectBehavior::DropIntoEditedField(XDragRef* drag, DSD
     return changed;
 }
 
-bool ProBrowseFieldLayoutObjectBehavior::TakeDrop(void* dragReference) {
-    auto* drag = static_cast<XDragRef*>(dragReference);
+bool ProBrowseFieldLayoutObjectBehavior::TakeDrop(XDragRef& dragged) {
+    XDragRef* drag = &dragged;
     auto* view = dynamic_cast<FieldTextView*>(GetView());
     DSDocWindow* window = GetDocWindow();
     const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());
-    if (!drag || !view || !window || !field || IsEmptyTableCell() || !CanBeDragTarget()) return false;
+    if (!view || !window || !field || IsEmptyTableCell() || !CanBeDragTarget()) return false;
     // The field being edited takes the drop into its text, at the caret the
     // drag showed; the record is written when the entry is.
     if (IsActiveObject(false)) return DropIntoEditedField(drag, *window, *view);
@@ -527,11 +543,7 @@ bool ProBrowseFieldLayoutObjectBehavior::TakeDrop(void* dragReference) {
     Quarn::DBFieldSpec written = fieldSpec;
     written.SetRepetition(uint16_t(std::max<int16_t>(1, GetRepetition())));
     if (!error.IsError()) error = WriteDroppedData(*window, *view, data, written, *field);
-    if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager())
-        manager->RefreshAllObjectData();
-    // A value the record did not take is no drop: the user is told why.
-    window->GetSession().HandleError(error);
-    return !error.IsError();
+    return EndDrop(*window, error);
 }
 
 bool ProBrowseFieldLayoutObjectBehavior::DropIntoRequest(XDragRef* drag, DSDocWindow& window) {
@@ -550,11 +562,7 @@ bool ProBrowseFieldLayoutObjectBehavior::DropIntoRequest(XDragRef* drag, DSDocWi
     target.insert = true;
     const FieldDrops::DropResult result = FieldDrops::ApplyDrop(target, *dropped, {});
     if (result.error != 0) return false;
-    const Quarn::DBError error = window.SetCriterion(fieldSpec, result.text);
-    if (LayoutObjectRenderProxyManager* manager = window.GetRenderProxyManager())
-        manager->RefreshAllObjectData();
-    window.GetSession().HandleError(error);
-    return !error.IsError();
+    return EndDrop(window, window.SetCriterion(fieldSpec, result.text));
 }
 
 Quarn::DBError ProDropTargetSupport::WriteDroppedData(DSDocWindow& window, LayoutObjectView& view,
@@ -601,8 +609,7 @@ bool ProDropTargetSupport::CanDropOnRowField(DSDocWindow& window, const Quarn::F
     if (window.GetUserMode() != Quarn::DataEntryView::kBrowseMode) return false;
     const std::optional<Quarn::DBField> definition = FieldOf(window.GetFileUser(), field.GetFieldSpec());
     const Quarn::DBRowSet* rows = window.GetRowSet();
-    // Containers take files and pictures through a view of their own only.
-    return definition && definition->GetDataType() != Quarn::DBField::kDataContainer &&
+    return definition &&
            FieldDrops::CanDropIntoField(*definition, window.GetUserMode(), rows ? rows->GetRowCount() : 0) &&
            field.DisplayAsModifiable(window, false);
 }
@@ -611,11 +618,22 @@ bool ProDropTargetSupport::DropOnRowField(DSDocWindow& window, Quarn::DBRowSet* 
                                           const Quarn::KTSerialKey<9>& rowKey, const Quarn::FieldLayoutObject& field,
                                           const Quarn::unistring& shown, XDragRef* drag) {
     if (!drag || !CanDropOnRowField(window, field)) return false;
+    const std::optional<Quarn::DBField> definition = FieldOf(window.GetFileUser(), field.GetFieldSpec());
+    if (!definition) return false;
+    Quarn::DBFieldSpec written = field.GetFieldSpec();
+    written.SetRepetition(uint16_t(std::max<uint16_t>(1, written.GetRepetition())));
+    if (definition->GetDataType() == Quarn::DBField::kDataContainer) {
+        Quarn::DBData value;
+        bool inserted = false;
+        const Quarn::DBError error =
+            DropIntoContainer(window, *drag, written, value, inserted, [&](const Quarn::DBData& taken) {
+                return WriteDroppedRow(window, rows, rowKey, taken, written, field);
+            });
+        return EndContainerDrop(window, error, inserted);
+    }
     uint32_t item = 0;
     const std::optional<Quarn::unistring> dropped = ReadDroppedText(drag, item);
     if (!dropped) return false;
-    const std::optional<Quarn::DBField> definition = FieldOf(window.GetFileUser(), field.GetFieldSpec());
-    if (!definition) return false;
     const int32_t dataType = definition->GetDataType();
     const int32_t display = field.GetDisplayType();
     FieldDrops::DropTarget target;
@@ -626,12 +644,30 @@ bool ProDropTargetSupport::DropOnRowField(DSDocWindow& window, Quarn::DBRowSet* 
     if (result.error != 0) return false;
     Quarn::DBData data;
     Quarn::DBError error = data.SetAsText(FieldDrops::NormaliseForField(result.text, dataType));
-    Quarn::DBFieldSpec written = field.GetFieldSpec();
-    written.SetRepetition(uint16_t(std::max<uint16_t>(1, written.GetRepetition())));
     if (!error.IsError()) error = WriteDroppedRow(window, rows, rowKey, data, written, field);
-    if (LayoutObjectRenderProxyManager* manager = window.GetRenderProxyManager()) manager->RefreshAllObjectData();
-    window.GetSession().HandleError(error);
-    return !error.IsError();
+    return EndDrop(window, error);
+}
+
+Quarn::DBError ProDropTargetSupport::DropIntoContainer(DSDocWindow& window, XDragRef& drag,
+                                                       const Quarn::DBFieldSpec& fieldSpec, Quarn::DBData& value,
+                                                       bool& inserted,
+                                                       const std::function<Quarn::DBError(const Quarn::DBData&)>& write) {
+    value = Quarn::DBData();
+    ContainerDataAccessor accessor(value, nullptr);
+    const Quarn::DBError error = accessor.InsertFromDrop(window, &drag, &fieldSpec);
+    inserted = !error.IsError() && !value.IsEmpty();
+    if (!inserted) return error;
+    const std::u16string stored = Quarn::DBBinaryData::FromValue(value).GetFileName();
+    const size_t colon = stored.find(u':');
+    const Quarn::unistring name(colon == std::u16string::npos ? stored : stored.substr(colon + 1));
+    Quarn::Task task(ContainerBrowseLayoutObjectBehavior::kDropWriteTask, &name);
+    return write(value);
+}
+
+bool ProDropTargetSupport::EndContainerDrop(DSDocWindow& window, Quarn::DBError error, bool inserted) {
+    const bool cached = error.GetError() == ContainerDataAccessor::kCacheFile;
+    if (cached) error = Quarn::DBError();
+    return EndDrop(window, error) && (inserted || cached);
 }
 
 // Dragging text out ------------------------------------------------------------------------
@@ -717,23 +753,15 @@ void ContainerBrowseLayoutObjectBehavior::OnDragTargetExited(void*) {
 }
 
 bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* drag) {
-    const ViewID viewID = GetView() ? GetView()->ID() : IView::kNullViewID;
-    const bool taken = TakeDrop(drag);
-    if (IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(viewID)) ShowDropTarget(*this, false);
-    return taken;
+    return HandleDrop(*this, drag, [this](XDragRef& dragged, uint32_t item) { return TakeDrop(dragged, item); });
 }
 
-bool ContainerBrowseLayoutObjectBehavior::TakeDrop(void* dragReference) {
-    auto* drag = static_cast<XDragRef*>(dragReference);
+bool ContainerBrowseLayoutObjectBehavior::TakeDrop(XDragRef& dragged, uint32_t item) {
+    XDragRef* drag = &dragged;
     auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
     DSDocWindow* window = GetDocWindow();
     const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());
-    if (!drag || !view || !window || !field || !CanBeDragTarget()) return false;
-    uint16_t count = 0;
-    uint32_t item = 0;
-    if (XDrag::CountDragItems(drag, &count) != 0 || count == 0 ||
-        XDrag::GetDragItemReferenceNumber(drag, 1, &item) != 0)
-        return false;
+    if (!view || !window || !field || !CanBeDragTarget()) return false;
     // A container is not dropped onto itself.
     if (std::optional<std::string> record = ReadFlavor(drag, item, FieldDrops::DragSourceFlavor()))
         if (std::optional<FieldDrops::DragSource> from = FieldDrops::ResolveDragSource(record->data(), record->size());
@@ -764,27 +792,14 @@ bool ContainerBrowseLayoutObjectBehavior::TakeDrop(void* dragReference) {
         if (active) active->ResetUndo();
         LayoutObjectRenderProxy* proxy = view->GetRenderProxy();
         if (!proxy) return false;
-        Quarn::DBData& value = proxy->GetScratchData();
-        value = Quarn::DBData();
-        ContainerDataAccessor accessor(value, nullptr);
-        error = accessor.InsertFromDrop(*window, drag, &fieldSpec);
-        // Nothing taken is no drop: an empty value would only clear the field.
-        inserted = !error.IsError() && !value.IsEmpty();
-        if (inserted) {
-            const std::u16string stored = Quarn::DBBinaryData::FromValue(value).GetFileName();
-            const size_t colon = stored.find(u':');
-            const Quarn::unistring name(colon == std::u16string::npos ? stored : stored.substr(colon + 1));
-            Quarn::Task task(kDropWriteTask, &name);
-            error = WriteDroppedData(*window, *view, value, fieldSpec, *field);
-        }
+        error = DropIntoContainer(*window, dragged, fieldSpec, proxy->GetScratchData(), inserted,
+                                  [&](const Quarn::DBData& value) {
+                                      return WriteDroppedData(*window, *view, value, fieldSpec, *field);
+                                  });
     }
-    if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager()) manager->RefreshAllObjectData();
+    // The field is no longer empty.
     if (inserted && !error.IsError()) SetState(OVStyle::kPlaceholder, false);
-    // A file of the container cache itself is left where it is, and that is no failure.
-    const bool cached = error.GetError() == ContainerDataAccessor::kCacheFile;
-    if (cached) error = Quarn::DBError();
-    window->GetSession().HandleError(error);
-    return (inserted || cached) && !error.IsError();
+    return EndContainerDrop(*window, error, inserted);
 }
 
 bool ContainerBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {

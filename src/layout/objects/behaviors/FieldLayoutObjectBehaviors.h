@@ -6,6 +6,7 @@
 #include "dbcore/KTKey.h"
 #include "viewkit/IImage.h"
 
+#include <functional>
 #include <string>
 
 class XDragRef;
@@ -116,12 +117,13 @@ public:
     static constexpr int32_t kDropUndoOperation = 19;
 
     /// Whether a field a portal row draws (without a view of its own) takes
-    /// text dropped on it: in browse mode, a field that takes entry and drops,
-    /// containers excepted.
+    /// drops: in browse mode, a field that takes entry and drops.
     static bool CanDropOnRowField(DSDocWindow& window, const Quarn::FieldLayoutObject& field);
-    /// Text dropped on such a field: put into what the row shows of it
-    /// (`shown`) as a drop on the field's view would, and written into the
-    /// row's related record (`rows`, `rowKey`). True when written.
+    /// A drop on such a field, written into the row's related record (`rows`,
+    /// `rowKey`) as a drop on the field's own view would write it: text put
+    /// into what the row shows of the field (`shown`); into a container,
+    /// files, pictures and other data as the container's loading takes them,
+    /// in a progress task named after the file. True when written.
     static bool DropOnRowField(DSDocWindow& window, Quarn::DBRowSet* rows, const Quarn::KTSerialKey<9>& rowKey,
                                const Quarn::FieldLayoutObject& field, const Quarn::unistring& shown, XDragRef* drag);
 
@@ -129,6 +131,26 @@ protected:
     /// Switches the drop-target look of the behaviour's object on or off and
     /// shows it at once.
     static void ShowDropTarget(LayoutObjectBehavior& behavior, bool on);
+    /// What every drop onto a field's own view does: `take` puts the drag in,
+    /// given its first item, and answers whether it went in; a drag without
+    /// items takes nothing. The drop may rebuild the views: the drop-target
+    /// look is cleared only on a view that is still shown.
+    static bool HandleDrop(LayoutObjectBehavior& behavior, void* drag,
+                           const std::function<bool(XDragRef& drag, uint32_t item)>& take);
+    /// The end of a drop that wrote: every view shows the records anew and
+    /// the user hears of the error. True when there was none.
+    static bool EndDrop(DSDocWindow& window, const Quarn::DBError& error);
+    /// A drop into a container that is not being edited: what the drag
+    /// carries is loaded into `value` as the container's loading takes a
+    /// drop, then `write` stores it, in a progress task named after the file.
+    /// `inserted` tells whether anything was taken (nothing taken writes
+    /// nothing: an empty value would only clear the field).
+    static Quarn::DBError DropIntoContainer(DSDocWindow& window, XDragRef& drag, const Quarn::DBFieldSpec& fieldSpec,
+                                           Quarn::DBData& value, bool& inserted,
+                                           const std::function<Quarn::DBError(const Quarn::DBData&)>& write);
+    /// EndDrop for a container: a file of the container cache itself is left
+    /// where it is, and that is no failure. True when something went in.
+    static bool EndContainerDrop(DSDocWindow& window, Quarn::DBError error, bool inserted);
     /// Writes the value into the field of the record the view shows: the
     /// portal row's related record in a portal, else the window's record of
     /// the view. The object's script trigger runs first; the value is set as
@@ -175,7 +197,7 @@ public:
 
 private:
     void OfferDropAction(void* drag);
-    bool TakeDrop(void* drag);
+    bool TakeDrop(XDragRef& drag);
     /// The drop into the text being edited: inserted at the caret the drag
     /// showed (a move from this field takes the text from its old place) and
     /// selected; true when the text changed.
@@ -254,7 +276,7 @@ public:
     Quarn::LayoutObject* FetchLayoutObject(bool forget) override;
 
 private:
-    bool TakeDrop(void* drag);
+    bool TakeDrop(XDragRef& drag, uint32_t item);
 
     uint64_t mStoreStamp{0};
     bool mStoreSeen{false};
