@@ -1158,7 +1158,8 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
 
     // City's title double-clicked: a white edit frame in place of the
     // header's grey while "City", then "Town", is typed; the click on a
-    // record leaves it, and the header is grey again.
+    // record leaves it, and the header shows the grey of its column, which
+    // the clicks selected.
     constexpr int kCity = kGutter + 340;
     const IImage::Ptr editing = Picture("table-title-edit.png"), typed = Picture("table-title-typed.png"),
                       renamed = Picture("table-title-renamed.png");
@@ -1168,7 +1169,8 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
             << "the edit frame: " << std::hex << (picture->GetPixel(kCity + 4, 4) & 0xFFFFFF);
         EXPECT_GT(InkIn(*picture, kCity + 2, kCity + 108, 1, 19), 0) << "the title on it";
     }
-    EXPECT_TRUE(near(renamed->GetPixel(kCity + 4, 4), 0xE1E1E1, 12)) << "no frame once left";
+    EXPECT_TRUE(near(renamed->GetPixel(kCity + 4, 4), 0xBFBFBF, 12))
+        << "no frame once left: " << std::hex << (renamed->GetPixel(kCity + 4, 4) & 0xFFFFFF);
     EXPECT_GT(InkIn(*renamed, kCity + 2, kCity + 108, 1, 19), 0) << "Town's title";
 
     // After a restart: the widths, the record and the field are kept; the
