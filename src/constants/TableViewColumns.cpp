@@ -28,8 +28,6 @@ void FieldEditState::Reset() {
     rect = {};
     columnIndex = -1;
     newColumn = false;
-    title.clear();
-    titleSelected = false;
     if (schema && schema->IsOpen()) schema->Abort();
     schema.reset();
 }

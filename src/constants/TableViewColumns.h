@@ -71,8 +71,4 @@ struct FieldEditState {
     Quarn::CoordRect rect;
     int32_t columnIndex{-1};
     bool newColumn{false};
-    /// The title as typed so far while editOpen.
-    Quarn::unistring title;
-    /// The whole title is selected: the next character typed replaces it.
-    bool titleSelected{false};
 };

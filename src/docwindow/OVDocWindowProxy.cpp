@@ -640,7 +640,11 @@ void OVDocWindow::InsertText(const TextInput& input) {
         if (!taken) mUnhandledInput = true;
         return;
     }
-    if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject())) active->InputText(input.text);
+    if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject())) {
+        active->InputText(input.text);
+        // A column's title being typed shows in its header.
+        if (active->IsColumnHeader()) InvalidateColumnHeaders();
+    }
 }
 
 void OVDocWindow::UpdateComposition(const TextComposition& composition) {

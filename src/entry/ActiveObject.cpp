@@ -14,6 +14,7 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "layout/render/tableview/TableViewFieldEditing.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
@@ -122,6 +123,10 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
         }
     }
     mRefocused = false;
+    // A column's title is no entry of the record's field with its key: it is
+    // left (naming the field) before the field is entered.
+    if (IsActive() && IsColumnHeader())
+        if (Quarn::DBError error = ExitObject(true); error.IsError()) return error;
     Quarn::DBError error =
         DSActiveObjectBase::EnterObject(key, repetition, rowKey, flags, event, entered, styleState);
     // The object entered already is only refocused: its views keep their style
@@ -136,6 +141,23 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
         manager->RestyleObjectForRecord(GetObjKey(), cursor ? cursor->GetRowKey() : Quarn::KTSerialKey<9>());
     }
     return error;
+}
+
+Quarn::DBError ActiveObject::BeginPlainTextEntry(int32_t owner, const Quarn::unistring& text) {
+    if (!IsActive() || GetKind() != kTextKind) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    SetOwner(owner);
+    if (Quarn::DBError error = SetText(text); error.IsError()) return error;
+    // The text as it starts is no change of its own.
+    SetDirty(false);
+    ResetUndo();
+    mTextSynced = false;
+    return DoSelectAll();
+}
+
+Quarn::DBError ActiveObject::EndTextEntry(bool save) {
+    if (GetOwner() != kTableViewOwner) return Quarn::DBError();
+    OVDocWindow* window = GetDocWindow();
+    return window ? RenameFieldFromColumnTitle(*window, save) : Quarn::DBError();
 }
 
 void ActiveObject::OnSwitchPanel() {
@@ -156,6 +178,12 @@ Quarn::DBError ActiveObject::ExitObject(bool save) {
     case kPlainTextOwner:
         error = EndTextEntry(true);
         if (!error.IsError()) error = DSActiveObjectBase::ExitObject(save);
+        break;
+    case kTableViewOwner:
+        // The title names the field; it is never written into a record.
+        error = EndTextEntry(save);
+        if (!error.IsError()) error = DSActiveObjectBase::ExitObject(false);
+        if (OVDocWindow* window = GetDocWindow(); window && !error.IsError()) window->InvalidateColumnHeaders();
         break;
     default:
         error = DSActiveObjectBase::ExitObject(save);

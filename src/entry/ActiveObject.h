@@ -53,6 +53,13 @@ public:
     Quarn::DataEntryValidationHandler* GetValidationHandler(int32_t level, int32_t options) override;
 
     // What the program adds.
+    /// Takes the entered object's text as the text to edit, unchanged and
+    /// whole selected, for the owner (6: a column's title in table view).
+    /// kInvalidRequest unless a text entry was entered.
+    Quarn::DBError BeginPlainTextEntry(int32_t owner, const Quarn::unistring& text) override;
+    /// A column's title renames its field (with save) as the title is left;
+    /// other plain entries have nothing to end.
+    Quarn::DBError EndTextEntry(bool save) override;
     bool HasOpenPopup() const override;
     /// Input in progress ends; the click that enters a field which selects
     /// its value on entry leaves that selection alone.
@@ -252,7 +259,8 @@ protected:
 private:
     friend class ActiveObjectKeys;
     OVDocWindow* GetDocWindow() const;
-    /// The views of the object fetch its data again.
+    /// The views of the object fetch its data again; a column's title being
+    /// typed is shown anew in its header.
     void RefreshObjectData();
     /// The views of the object take the style of the current record again.
     void RestyleForRecord();

@@ -100,6 +100,10 @@ Quarn::DBError ActiveObject::EndModify() {
 
 void ActiveObject::RefreshObjectData() {
     OVDocWindow* window = GetDocWindow();
+    if (window && IsColumnHeader()) {
+        window->InvalidateColumnHeaders();
+        return;
+    }
     LayoutObjectRenderProxyManager* manager = window ? window->GetRenderProxyManager() : nullptr;
     if (manager) manager->RefreshObjectData(GetObjKey());
 }

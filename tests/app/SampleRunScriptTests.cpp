@@ -1094,7 +1094,7 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("table.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 4u);
+    ASSERT_EQ(sMoments.size(), 7u);
     EXPECT_EQ(sMoments[0].layout, u"Contact Table");
     const IImage::Ptr table = Picture("table.png");
     ASSERT_TRUE(table);
@@ -1167,6 +1167,23 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
         if ((gridded->GetPixel(x, y) & 0xFFFFFF) == kGrid) down.push_back(x - kGutter);
     EXPECT_EQ(down, (std::vector<int>{119, 229, 339, 449, 579, 699}));
 
+    // City's title double-clicked: a white edit frame in place of the
+    // header's grey while "City", then "Town", is typed; the click on a
+    // record leaves it, and the header shows the grey of its column, which
+    // the clicks selected.
+    constexpr int kCity = kGutter + 340;
+    const IImage::Ptr editing = Picture("table-title-edit.png"), typed = Picture("table-title-typed.png"),
+                      renamed = Picture("table-title-renamed.png");
+    ASSERT_TRUE(editing && typed && renamed);
+    for (const IImage* picture : {editing.get(), typed.get()}) {
+        EXPECT_TRUE(near(picture->GetPixel(kCity + 4, 4), 0xFFFFFF, 4))
+            << "the edit frame: " << std::hex << (picture->GetPixel(kCity + 4, 4) & 0xFFFFFF);
+        EXPECT_GT(InkIn(*picture, kCity + 2, kCity + 108, 1, 19), 0) << "the title on it";
+    }
+    EXPECT_TRUE(near(renamed->GetPixel(kCity + 4, 4), 0xBFBFBF, 12))
+        << "no frame once left: " << std::hex << (renamed->GetPixel(kCity + 4, 4) & 0xFFFFFF);
+    EXPECT_GT(InkIn(*renamed, kCity + 2, kCity + 108, 1, 19), 0) << "Town's title";
+
     // After a restart: the widths, the record and the field are kept; the
     // sort belonged to the found set.
     sMoments.clear();
@@ -1185,6 +1202,7 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     ASSERT_EQ(columns.size(), 6u);
     EXPECT_EQ(columns[2], (std::pair<Quarn::unistring, double>{u"Company", 110}));
     EXPECT_EQ(columns[5].first, u"Rating");
+    EXPECT_EQ(columns[3].first, u"Town") << "City renamed through its title";
     // First Name's Options sheet, reached from its column's Field Type menu,
     // gave it a constant for new records.
     const Quarn::DBFieldSpec firstName = columns[1].first == u"First Name"

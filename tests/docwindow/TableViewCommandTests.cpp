@@ -21,6 +21,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/HeaderViewController.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/TextView.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/tableview/ColumnWidthDialog.h"
 #include "layout/render/tableview/ModifyTableViewDialog.h"
@@ -46,6 +47,7 @@
 #include "definitions/SpecifyFieldDialog.h"
 #include "win/WinToolTip.h"
 #include "ui/dialogs/TablePropertiesDialog.h"
+#include "viewkit/RecordingGraphics.h"
 #include "viewkit/ViewEvent.h"
 
 #include <functional>
@@ -1282,6 +1284,80 @@ TEST_F(TableCommandTest, TypedTitlesNameTheirFieldsAndTabGoesOnToTheNextTitle) {
 
     // A title the layout cannot name: the column that makes a field.
     EXPECT_FALSE(BeginColumnTitleEdit(*window, 6));
+}
+
+// A double-click on a title edits it as the window's active object: the
+// column's object is entered as a column title, the title shows what is typed
+// on its white frame, drags and presses on it stay there, and a click on
+// another header leaves it, naming the field.
+TEST_F(TableCommandTest, ADoubleClickedTitleIsEditedThroughTheActiveObject) {
+    const auto title = [&](size_t index) { return Headers().GetCell(index)->GetTitleView(); };
+    const auto mouse = [&](ViewEvent::Kind kind, uint8_t button, int32_t clicks, const IView& view) {
+        ViewEvent event;
+        event.kind = kind;
+        event.button = button;
+        event.clickCount = clicks;
+        const CoordRect bounds = view.GetBounds();
+        event.location = event.startLocation = {bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+        return event;
+    };
+    DSActiveObjectBase& active = *window->GetActiveObject();
+    const Quarn::KTSerialKey<9> city = Column(u"City")->GetKey();
+    ASSERT_TRUE(title(3) && title(0));
+    EXPECT_FALSE(title(3)->OnMouseUp(mouse(ViewEvent::Kind::MouseUp, ViewEvent::kLeftButton, 1, *title(3))))
+        << "a single click is the cell's";
+    EXPECT_FALSE(title(3)->OnMouseDrag(mouse(ViewEvent::Kind::MouseDrag, ViewEvent::kLeftButton, 1, *title(3))));
+    EXPECT_FALSE(active.IsActive());
+
+    EXPECT_TRUE(title(3)->OnMouseUp(mouse(ViewEvent::Kind::MouseUp, ViewEvent::kLeftButton, 2, *title(3))));
+    ASSERT_TRUE(active.IsActive());
+    EXPECT_TRUE(active.IsColumnHeader());
+    EXPECT_EQ(active.GetObjKey(), city);
+    EXPECT_EQ(active.GetTextObj(), u"City");
+    EXPECT_EQ(active.GetSelectionStart(), 0);
+    EXPECT_EQ(active.GetSelectionEnd(), 4);
+    EXPECT_FALSE(active.IsDirty()) << "the name as it starts is no change";
+    EXPECT_TRUE(title(3)->IsEditing());
+    EXPECT_FALSE(title(0)->IsEditing());
+    bool frame = false;
+    RecordingGraphics graphics;
+    title(3)->DrawView(graphics, title(3)->GetBounds());
+    igColor fill;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls()) {
+        if (call.op == RecordingGraphics::Op::FillColor) fill = call.color;
+        frame = frame || (call.op == RecordingGraphics::Op::FillRect && fill == igColor::kWhite);
+    }
+    EXPECT_TRUE(frame) << "the white edit frame";
+
+    for (char16_t c : std::u16string_view(u"Town")) {
+        ViewEvent key;
+        key.kind = ViewEvent::Kind::KeyDown;
+        key.character = c;
+        EXPECT_TRUE(window->OnKeyDown(key));
+    }
+    EXPECT_EQ(title(3)->GetTitleText(), u"Town");
+    EXPECT_EQ(title(3)->GetTitleTextView()->GetText()->GetCharacters(), u"Town") << "its text view shows it";
+    EXPECT_TRUE(title(3)->OnMouseDrag(mouse(ViewEvent::Kind::MouseDrag, ViewEvent::kLeftButton, 1, *title(3))))
+        << "drags on the title being edited stay there";
+    EXPECT_TRUE(title(3)->OnMouseDown(mouse(ViewEvent::Kind::MouseDown, ViewEvent::kRightButton, 1, *title(3))));
+    EXPECT_TRUE(active.IsColumnHeader()) << "its menu leaves the title in editing";
+    EXPECT_EQ(Field(u"City").GetFieldKey(), Column(u"City")->GetFieldSpec().GetFieldKey()) << "not renamed yet";
+
+    // A press on another title goes to its cell, which leaves the title.
+    EXPECT_FALSE(title(0)->OnMouseDown(mouse(ViewEvent::Kind::MouseDown, ViewEvent::kLeftButton, 1, *title(0))));
+    Headers().GetCell(0)->OnMouseDown(mouse(ViewEvent::Kind::MouseDown, ViewEvent::kLeftButton, 1, *Headers().GetCell(0)));
+    EXPECT_FALSE(active.IsActive());
+    EXPECT_FALSE(window->GetFieldEditState().editOpen);
+    EXPECT_EQ(Titles()[3], u"Town");
+    EXPECT_FALSE(title(3)->IsEditing());
+
+    // A clone shows the same title with the same behaviour.
+    Quarn::RefCountedObjPtr<LayoutObjectView> clone(title(3)->CreateClone());
+    auto* copy = dynamic_cast<ProColumnHeaderLayoutObjectView*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetTitleText(), u"Town");
+    EXPECT_EQ(copy->GetFrame(), title(3)->GetFrame());
+    EXPECT_EQ(copy->GetBehavior(), title(3)->GetBehavior());
 }
 
 TEST_F(TableCommandTest, DeletingAFieldNeededByAnotherSelectedWithItTakesBoth) {

@@ -33,6 +33,7 @@
 #include "ovengine/ThemeDef.h"
 #include "ovengine/ViewTargetDescriptor.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/TextView.h"
 #include "constants/TableViewFlags.h"
 #include "layout/render/rows/PartsView.h"
 #include "layout/render/rows/TableGridView.h"
@@ -535,19 +536,22 @@ TEST_F(TableViewTest, TitlesTakeTheBodysFirstObjectsTextStyleInBlack) {
         EXPECT_LE(igMeasureText(title->GetShownText(), title->GetTitleStyle()), title->GetBounds().width - 2)
             << "fitted in the font it is drawn in, " << i;
     }
+    // The title is its text view's: centred both ways, in that style.
     CVColumnHeaderLayoutObjectView& title = *Headers().GetCell(0)->GetTitleView();
+    ASSERT_NE(title.GetTitleTextView(), nullptr);
+    XText* text = title.GetTitleTextView()->GetText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetCharacters(), title.GetShownText());
+    EXPECT_EQ(text->GetAlignment(), XText::kAlignCenter);
+    EXPECT_EQ(text->GetVerticalJustification(), XText::kVJustifyCenter);
+    const XCharStyle& style = text->GetCharStyleAt(0);
+    EXPECT_EQ(style.size, 20);
+    EXPECT_TRUE(style.bold);
+    EXPECT_FALSE(style.italic);
+    EXPECT_EQ(style.color, igColor::kBlack);
     RecordingGraphics graphics;
     title.DrawView(graphics, title.GetBounds());
-    bool drawn = false;
-    for (const RecordingGraphics::Call& call : graphics.GetCalls())
-        if (call.op == RecordingGraphics::Op::StyledText) {
-            drawn = true;
-            EXPECT_EQ(call.value, 20);
-            EXPECT_EQ(call.values, (std::vector<double>{1, 0})) << "bold, upright";
-            EXPECT_EQ(call.color, igColor::kBlack);
-            EXPECT_EQ(call.text, title.GetShownText());
-        }
-    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(graphics.GetCalls().empty()) << "no frame of its own while not edited";
 }
 
 // What Table View Properties keeps with the layout decides the bands and

@@ -1,7 +1,9 @@
 #include "layout/render/ColumnHeaderViews.h"
 
 #include "dbcore/DBRowSet.h"
+#include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DSDocWindow.h"
+#include "layout/objects/OVControlViewFactory.h"
 #include "ovengine/LayoutObject.h"
 #include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -19,9 +21,6 @@ using Quarn::CoordRect;
 using Quarn::unistring;
 
 namespace {
-
-/// The desktop's button text colour, for titles in high contrast.
-constexpr igColor kSystemButtonText{0, 0, 0, 1};
 
 bool SortedBrowse(const DSDocWindow& window) {
     const Quarn::DBRowSet* rows = window.GetRowSet();
@@ -77,85 +76,6 @@ void CVColumnHeaderSortView::DrawView(IGraphics& graphics, const CoordRect&) {
     graphics.RestoreState();
 }
 
-// Titles
-
-unistring CVColumnHeaderLayoutObjectView::FitTitle(const unistring& title, double width, const Measure& measure) {
-    if (measure(title) <= width) return title;
-    unistring text = title;
-    if (const size_t qualifier = title.find(u"::"); qualifier != unistring::npos) {
-        text = title.substr(qualifier);
-        if (measure(text) <= width) return text;
-    }
-    // Cut at the end, an ellipsis in place of what goes.
-    while (!text.empty()) {
-        text.pop_back();
-        unistring cut = text + u"\u2026";
-        if (measure(cut) <= width) return cut;
-    }
-    return {};
-}
-
-void CVColumnHeaderLayoutObjectView::SetTitleText(const unistring& title) {
-    mTitle = title;
-    Refit();
-}
-
-void CVColumnHeaderLayoutObjectView::SetFrame(const CoordRect& frame) {
-    CVBasic::SetFrame(frame);
-    Refit();
-}
-
-void CVColumnHeaderLayoutObjectView::Refit() {
-    // The text lies inset by one at either side.
-    const unistring shown = FitTitle(mTitle, GetBounds().width - 2, [this](std::u16string_view text) { return MeasureText(text); });
-    if (shown == mShown) return;
-    mShown = shown;
-    NeedsDisplay(true);
-}
-
-void CVColumnHeaderLayoutObjectView::SetTitleStyle(const igTextSpan& style) {
-    if (style.family == mStyle.family && style.size == mStyle.size && style.bold == mStyle.bold &&
-        style.italic == mStyle.italic && style.color == mStyle.color)
-        return;
-    mStyle = style;
-    // What fits changes with the font; force the refit.
-    mShown.clear();
-    Refit();
-    NeedsDisplay(true);
-}
-
-double CVColumnHeaderLayoutObjectView::MeasureTitle() const {
-    return MeasureText(mShown);
-}
-
-void CVColumnHeaderLayoutObjectView::SetEditing(bool editing) {
-    if (mEditing == editing) return;
-    mEditing = editing;
-    NeedsDisplay(true);
-}
-
-void CVColumnHeaderLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect&) {
-    const CoordRect b = GetBounds();
-    if (mEditing) {
-        const CoordRect frame{b.x - 0.5, b.y, b.width, b.height};
-        graphics.SetFillColor(igColor::kWhite);
-        graphics.FillRect(frame);
-        graphics.SetStrokeColor(ColumnHeaderColors::kOutline);
-        graphics.SetStrokeWidth(1.0);
-        graphics.StrokeRect(frame);
-    }
-    if (mShown.empty()) return;
-    const igFontMetrics metrics = igGetFontMetrics(mStyle);
-    const double x = b.x + (b.width - MeasureText(mShown)) / 2;
-    const double baseline = b.y + (b.height - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent;
-    igFontSpec font;
-    font.family = mStyle.family;
-    font.size = mStyle.size;
-    font.bold = mStyle.bold;
-    font.italic = mStyle.italic;
-    graphics.DrawStyledText(mShown, {x, baseline}, font, mStyle.color);
-}
-
 // Cells
 
 CVColumnHeaderCellView::CVColumnHeaderCellView(std::unique_ptr<TableViewColumn> column)
@@ -190,17 +110,24 @@ void CVColumnHeaderCellView::SetFrameFromColumn() {
               std::round(r.height.Value())});
 }
 
+CVColumnHeaderLayoutObjectView* CVColumnHeaderCellView::CreateTitleView(DSDocWindow& window) {
+    auto* title = new CVColumnHeaderLayoutObjectView(window);
+    Viewkit::AutoReleaseView(title);
+    title->SetControlViewFactory(&GetSharedControlViewFactory());
+    return title;
+}
+
 void CVColumnHeaderCellView::BuildSubviews() {
     mTitle = mColumn->name;
     mHasField = mColumn->field != nullptr;
-    if (mHasField || !mTitle.empty()) {
-        auto* title = new CVColumnHeaderLayoutObjectView;
-        Viewkit::AutoReleaseView(title);
-        const CoordRect bounds = GetBounds();
-        title->SetFrame({bounds.x + 1, bounds.y, bounds.width - 2, bounds.height});
-        title->SetAutoresizingMask(IView::kMinXMargin | IView::kMaxXMargin);
+    DSDocWindow* window = GetDataEntryView();
+    if ((mHasField || !mTitle.empty()) && window) {
+        CVColumnHeaderLayoutObjectView* title = CreateTitleView(*window);
         AddChild(title);
         mTitleViewID = title->ID();
+        const CoordRect bounds = GetBounds();
+        title->SetupTitleView({bounds.x + 1, bounds.y, bounds.width - 2, bounds.height}, window->GetRenderProxyManager());
+        title->SetAutoresizingMask(IView::kMinXMargin | IView::kMaxXMargin);
         ApplyTitleStyle();
     }
     if (!mHasField) return;
@@ -210,50 +137,21 @@ void CVColumnHeaderCellView::BuildSubviews() {
     mSortViewID = sort->ID();
     if (CVColumnHeaderLayoutObjectView* title = GetTitleView())
         sort->Place(title->GetFrame(), title->MeasureTitle());
-    const DSDocWindow* window = GetDataEntryView();
     UpdateSortIndicator(window && SortedBrowse(*window));
     sort->SetAutoresizingMask(IView::kMinXMargin | IView::kMaxXMargin);
-}
-
-const Quarn::LayoutObject* CVColumnHeaderCellView::FindTitleStyleObject(const Quarn::OVLayout& layout) {
-    const int32_t body = layout.GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
-    if (body < 0) return nullptr;
-    for (const auto& object : layout.GetObjectStore())
-        if (layout.FindPart(*object) == body) return &*object;
-    return nullptr;
-}
-
-igTextSpan CVColumnHeaderCellView::ResolveTitleStyle() const {
-    igTextSpan span;
-    DSDocWindow* window = GetDataEntryView();
-    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
-    const Quarn::LayoutObject* object = layout ? FindTitleStyleObject(*layout) : nullptr;
-    if (!object) return span;
-    LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager();
-    const Quarn::IStyle* theme = manager ? manager->GetBoxRendererCache().GetObjectStyle(*layout, *object) : nullptr;
-    const XCharStyle style = ObjectTextStyle::Resolve(*object, theme, Quarn::OVStyle::kNormal).characters;
-    span.family = style.fontName;
-    span.size = style.size;
-    span.bold = style.bold;
-    span.italic = style.italic;
-    // Titles are black on the headers' grey, whatever colour the fields have.
-    span.color = igColor::IsHighContrastMode() ? kSystemButtonText : igColor::kBlack;
-    return span;
 }
 
 void CVColumnHeaderCellView::ApplyTitleStyle() {
     CVColumnHeaderLayoutObjectView* title = GetTitleView();
     if (!title) return;
-    if (mHasField) title->SetTitleStyle(ResolveTitleStyle());
+    if (mHasField) title->SetTitleStyle(title->ResolveTitleStyle());
     // The title being typed shows in place of the field's name.
-    const DSDocWindow* window = GetDataEntryView();
-    const FieldEditState* edit = window ? &window->GetFieldEditState() : nullptr;
-    if (mHasField && edit && edit->editOpen && edit->columnIndex == mColumn->index) {
-        title->SetEditing(true);
-        title->SetTitleText(edit->title);
+    if (mHasField && title->IsEditing()) {
+        const DSDocWindow* window = GetDataEntryView();
+        const DSActiveObjectBase* active = window ? window->GetActiveObject() : nullptr;
+        title->SetTitleText(active ? active->GetTextObj() : mTitle);
         return;
     }
-    title->SetEditing(false);
     if (!mTitle.empty()) title->SetTitleText(mTitle);
 }
 

@@ -2,6 +2,7 @@
 
 #include "basekit/unistring.h"
 #include "constants/TableViewColumns.h"
+#include "layout/render/ColumnHeaderTitleView.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/SelectedFieldList.h"
 #include "viewkit/BaseView.h"
@@ -59,39 +60,6 @@ private:
     Quarn::unistring mIconName;
 };
 
-/// The title of a column header, centred; a title that does not fit is cut,
-/// a qualified one first to its part from the "::" on.
-class CVColumnHeaderLayoutObjectView : public CVBasic {
-public:
-    void SetTitleText(const Quarn::unistring& title);
-    /// The font, size, face and colour the title is measured and drawn in.
-    void SetTitleStyle(const igTextSpan& style);
-    const igTextSpan& GetTitleStyle() const { return mStyle; }
-    /// While the title is typed: drawn whole on a white frame.
-    void SetEditing(bool editing);
-    bool IsEditing() const { return mEditing; }
-    const Quarn::unistring& GetTitleText() const { return mTitle; }
-    /// The text shown: the title, cut to the view's width.
-    const Quarn::unistring& GetShownText() const { return mShown; }
-    double MeasureTitle() const;
-    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
-    void SetFrame(const Quarn::CoordRect& frame) override;
-
-    using Measure = std::function<double(std::u16string_view)>;
-    /// The title as it fits `width`: whole when it fits; else, when it holds
-    /// "::", from its first "::" on, and cut with an ellipsis when still too wide.
-    static Quarn::unistring FitTitle(const Quarn::unistring& title, double width, const Measure& measure);
-
-private:
-    void Refit();
-    double MeasureText(std::u16string_view text) const { return igMeasureText(text, mStyle); }
-
-    igTextSpan mStyle;
-    Quarn::unistring mTitle;
-    Quarn::unistring mShown;
-    bool mEditing{false};
-};
-
 /// One cell of the column headers: the column's title and sort icon over a
 /// two-tone face, darker while the column is selected; the cell of the
 /// column that makes a new field shows a plus instead.
@@ -131,12 +99,9 @@ public:
     };
     static PlusBars ComputePlusBars(const Quarn::CoordRect& bounds);
 
-    /// The object every column's title takes its text style from: the first
-    /// object of the layout's body, whatever the column's own field's style.
-    static const Quarn::LayoutObject* FindTitleStyleObject(const Quarn::OVLayout& layout);
-    /// That object's character style, in black (the desktop's button text
-    /// colour in high contrast); the view's default when there is none.
-    igTextSpan ResolveTitleStyle() const;
+protected:
+    /// A new, auto-released title view for the cell in the window.
+    virtual CVColumnHeaderLayoutObjectView* CreateTitleView(DSDocWindow& window);
 
 private:
     void ApplyTitleStyle();

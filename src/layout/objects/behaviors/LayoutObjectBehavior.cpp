@@ -247,7 +247,9 @@ void LayoutObjectBehavior::OnEndMouseTracking() {}
 bool LayoutObjectBehavior::IsActiveObject(bool anyRepetition) {
     if (!mWindow) return false;
     const auto* active = dynamic_cast<const DSActiveObjectBase*>(mWindow->GetActiveObject());
-    if (!active || !active->IsActive() || active->GetObjKey() != mObjectKey) return false;
+    // A column's title being typed has its field object's key, but no
+    // view of the object in the layout is entered.
+    if (!active || !active->IsActive() || active->GetObjKey() != mObjectKey || active->IsColumnHeader()) return false;
     if (active->GetKind() == kViewlessEntryKind || !IsInCurrentRecordRow()) return false;
     const LayoutObjectView* view = GetView();
     if (view && view->IsInPortalRow() && mWindow->GetUserMode() == DataEntryView::kBrowseMode &&

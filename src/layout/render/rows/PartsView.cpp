@@ -87,7 +87,8 @@ bool PartsView::HasActiveObjectInRow() const {
     if (!activeView || !IsCurrentRow()) return false;
     if (activeView->GetActiveView()) return true;
     const Quarn::ActiveObjectBase* active = mWindow.GetActiveObject();
-    return active && active->GetKind() == Quarn::ActiveObjectBase::kTextKind;
+    // A column's title being typed lies in no row.
+    return active && active->GetKind() == Quarn::ActiveObjectBase::kTextKind && !active->IsColumnHeader();
 }
 
 void PartsView::SetRowRecord(const RowContext& row) {

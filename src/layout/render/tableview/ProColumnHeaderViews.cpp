@@ -6,6 +6,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ActiveObjectView.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "layout/objects/TextView.h"
 #include "layout/render/tableview/ColumnWidthDialog.h"
 #include "layout/render/tableview/TableColumnEdits.h"
 #include "layout/render/tableview/TableViewCommands.h"
@@ -221,9 +222,16 @@ bool ProColumnHeaderCellView::OnMouseDown(const ViewEvent& event) {
     return true;
 }
 
+CVColumnHeaderLayoutObjectView* ProColumnHeaderCellView::CreateTitleView(DSDocWindow& window) {
+    auto* title = new ProColumnHeaderLayoutObjectView(window);
+    Viewkit::AutoReleaseView(title);
+    return title;
+}
+
 void ProColumnHeaderCellView::LeaveActiveObject() {
     OVDocWindow* window = GetWindow();
-    if (!window || !HasField() || !GetParent() || !GetLayoutObject()) return;
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!window || !HasField() || !GetParent() || !object || object->HasFlag(kKeepsActiveObjectFlag)) return;
     Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
     if (!active || !active->IsActive()) return;
     // What was typed is kept; a refused value stays in its field, unreported here.
@@ -320,15 +328,8 @@ bool ProColumnHeaderCellView::OnMouseUp(const ViewEvent& event) {
         return true;
     }
     if (event.button != ViewEvent::kLeftButton) return true;
-    OVDocWindow* window = GetWindow();
     // A double-click on a field's title starts typing its new name.
-    if (event.clickCount == 2 && window && HasField() && header->GetDragMode() == ProColumnHeaderView::kNoDrag &&
-        CanInteract() && !IsInResizeZone(event.location)) {
-        header->RemoveGuide();
-        Quarn::RefCountedObjPtr<IView> hold(this);
-        (void)BeginColumnTitleEdit(*window, GetColumn().index);
-        return true;
-    }
+    if (event.clickCount == 2 && BeginTitleEditFromClick(event.location)) return true;
     const bool sort = std::exchange(mSortOnRelease, false) && event.clickCount == 1 &&
                       GetBounds().Contains(event.location) &&
                       header->GetDragMode() == ProColumnHeaderView::kNoDrag && HasField() && CanInteract();
@@ -337,6 +338,18 @@ bool ProColumnHeaderCellView::OnMouseUp(const ViewEvent& event) {
         Quarn::RefCountedObjPtr<IView> hold(this);
         SortByClick();
     }
+    return true;
+}
+
+bool ProColumnHeaderCellView::BeginTitleEditFromClick(CoordPoint point) {
+    ProColumnHeaderView* header = HeaderOf(this);
+    OVDocWindow* window = GetWindow();
+    if (!header || !window || !HasField() || header->GetDragMode() != ProColumnHeaderView::kNoDrag || !CanInteract() ||
+        IsInResizeZone(point))
+        return false;
+    header->RemoveGuide();
+    Quarn::RefCountedObjPtr<IView> hold(this);
+    (void)BeginColumnTitleEdit(*window, GetColumn().index);
     return true;
 }
 
@@ -387,6 +400,49 @@ void ProColumnHeaderCellView::ShowCellMenu(CoordPoint, bool exclusive) {
     const UINT chosen = main ? menu->Track(main->GetSafeHwnd()) : 0;
     mMenuOpen = false;
     if (chosen && main) ::SendMessageW(main->GetSafeHwnd(), WM_COMMAND, chosen, 0);
+}
+
+// The title
+
+void ProColumnHeaderLayoutObjectView::BeginTitleEdit(const ViewEvent* event) {
+    auto* cell = dynamic_cast<ProColumnHeaderCellView*>(GetCell());
+    auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
+    if (!cell || !window) return;
+    Quarn::RefCountedObjPtr<IView> hold(cell);
+    if (event) {
+        ViewEvent local = *event;
+        local.location = ConvertPointToView(event->location, cell);
+        local.startLocation = ConvertPointToView(event->startLocation, cell);
+        // On the edge, during a drag, or while a script runs: the cell's release.
+        if (IsEditing() || !CanEditTitle() || !cell->BeginTitleEditFromClick(local.location)) (void)cell->OnMouseUp(local);
+        return;
+    }
+    if (!IsEditing() && CanEditTitle()) (void)BeginColumnTitleEdit(*window, cell->GetColumn().index);
+}
+
+bool ProColumnHeaderLayoutObjectView::CanEditTitle() const {
+    auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
+    return window && CanEditTableViewFields(*window);
+}
+
+TextView* ProColumnHeaderLayoutObjectView::MakeTitleTextView() {
+    DSDocWindow* window = GetWindow();
+    if (!window) return nullptr;
+    auto* view = new TextView(this, window, window, true);
+    Viewkit::AutoReleaseView(view);
+    view->Init(nullptr);
+    return view;
+}
+
+CVColumnHeaderLayoutObjectView* ProColumnHeaderLayoutObjectView::NewTitleView(DSDocWindow& window) {
+    return new ProColumnHeaderLayoutObjectView(window);
+}
+
+void ProColumnHeaderLayoutObjectView::ShowTitleMenu(CoordPoint point) {
+    auto* cell = dynamic_cast<ProColumnHeaderCellView*>(GetCell());
+    if (!cell || !cell->CanInteract()) return;
+    Quarn::RefCountedObjPtr<IView> hold(cell);
+    cell->ShowCellMenu(ConvertPointToView(point, cell), !cell->IsSelected());
 }
 
 // The row

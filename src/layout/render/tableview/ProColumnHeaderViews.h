@@ -11,6 +11,28 @@
 
 class OVDocWindow;
 
+/// A column's title as the user edits it: a double-click starts typing the
+/// field's new name through the window's active object.
+class ProColumnHeaderLayoutObjectView : public CVColumnHeaderLayoutObjectView {
+public:
+    using CVColumnHeaderLayoutObjectView::CVColumnHeaderLayoutObjectView;
+
+    /// From a click (its event), only when the cell takes the double-click
+    /// for the title: elsewhere the release is the cell's. From code (no
+    /// event) at once. Nothing while the title is edited already or the
+    /// window lets no field change.
+    void BeginTitleEdit(const ViewEvent* event) override;
+    /// Whether the window lets the user change fields from table view.
+    bool CanEditTitle() const override;
+
+protected:
+    /// A text view of its own text for the cell's window.
+    TextView* MakeTitleTextView() override;
+    CVColumnHeaderLayoutObjectView* NewTitleView(DSDocWindow& window) override;
+    /// The column's menu, the title staying in editing.
+    void ShowTitleMenu(Quarn::CoordPoint point) override;
+};
+
 /// The small menu button at a cell's right end.
 class ProColumnHeaderPopupView : public BaseBackedView {
 public:
@@ -53,8 +75,18 @@ public:
     bool IsInResizeZone(Quarn::CoordPoint point) const;
     ProColumnHeaderPopupView* GetPopupButton() const;
     bool IsMenuOpen() const { return mMenuOpen; }
-    /// Leaves the record's field being edited, keeping what was typed.
+    /// Leaves the record's field being edited, keeping what was typed;
+    /// nothing for a column whose object keeps the active object (flag 0x4000000).
     void LeaveActiveObject();
+    /// A double-click released at the point of the cell: a field's column,
+    /// no drag going on, the user's input taken and no edge under the
+    /// pointer start typing the field's name. False when the cell does not take it.
+    bool BeginTitleEditFromClick(Quarn::CoordPoint point);
+    /// Object flag of an object a click on its title does not leave the active object for.
+    static constexpr uint32_t kKeepsActiveObjectFlag = 0x4000000;
+
+protected:
+    CVColumnHeaderLayoutObjectView* CreateTitleView(DSDocWindow& window) override;
 
 private:
     OVDocWindow* GetWindow() const;

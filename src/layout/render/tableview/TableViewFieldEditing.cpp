@@ -245,10 +245,6 @@ int32_t FindAdjacentTitleColumn(const std::vector<bool>& entrySet, int32_t from,
 
 namespace {
 
-/// A field's name typed into its header is at most this long (error 3951).
-constexpr size_t kColumnNameLimit = 100;
-constexpr int32_t kColumnNameTooLongError = 3951;
-
 /// The window's columns left to right; the entry of a column without a field
 /// (the one that makes a field) is set: no title of its own to name.
 std::vector<bool> TitleEntriesSet(OVDocWindow& window) {
@@ -266,52 +262,88 @@ void ShowEditedTitle(OVDocWindow& window) {
     window.InvalidateColumnHeaders();
 }
 
+/// The window's active object while it is a column's title being typed.
+DSActiveObjectBase* EditedTitle(OVDocWindow& window) {
+    DSActiveObjectBase* active = window.GetActiveObject();
+    return active && active->IsActive() && active->IsColumnHeader() ? active : nullptr;
+}
+
 } // namespace
 
 bool BeginColumnTitleEdit(OVDocWindow& window, int32_t columnIndex) {
-    if (!CanEditTableViewFields(window) || !window.GetLayout()) return false;
-    const std::vector<Quarn::LayoutObject*> columns = Quarn::TableLayoutBuilder::BuildColumnIndexList(*window.GetLayout());
-    if (columnIndex < 0 || size_t(columnIndex) >= columns.size() ||
-        columns[size_t(columnIndex)]->GetType() != Quarn::LayoutObject::kFieldObject)
-        return false;
-    const Quarn::DBFieldSpec field = columns[size_t(columnIndex)]->GetFieldSpec();
-    if (!FieldExists(window, field)) return false;
-    // The keys go to the title: the field being entered is left, its value kept.
-    if (DSActiveObjectBase* active = window.GetActiveObject(); active && active->IsActive())
+    const auto column = [&]() -> const Quarn::LayoutObject* {
+        if (!CanEditTableViewFields(window) || !window.GetLayout()) return nullptr;
+        const std::vector<Quarn::LayoutObject*> columns =
+            Quarn::TableLayoutBuilder::BuildColumnIndexList(*window.GetLayout());
+        if (columnIndex < 0 || size_t(columnIndex) >= columns.size() ||
+            columns[size_t(columnIndex)]->GetType() != Quarn::LayoutObject::kFieldObject ||
+            !FieldExists(window, columns[size_t(columnIndex)]->GetFieldSpec()))
+            return nullptr;
+        return columns[size_t(columnIndex)];
+    };
+    DSActiveObjectBase* active = window.GetActiveObject();
+    const Quarn::LayoutObject* object = column();
+    if (!active || !object) return false;
+    if (EditedTitle(window) && active->GetObjKey() == object->GetKey()) return true;
+    // The keys go to the title: whatever is entered is left, its changes
+    // kept (another title names its field, which reloads the layout).
+    if (active->IsActive()) {
         if (active->Exit(true).IsError()) return false;
+        object = column();
+        if (!object) return false;
+    }
+    const Quarn::DBFieldSpec field = object->GetFieldSpec();
     FieldEditState& edit = window.GetFieldEditState();
     edit.Reset();
+    if (active->Enter(Quarn::ActiveObjectBase::kTextKind, object->GetKey()).IsError() ||
+        active->BeginPlainTextEntry(Quarn::ActiveObjectBase::kTableViewOwner, field.GetName(window.GetFileUser()))
+            .IsError()) {
+        active->ResetState();
+        return false;
+    }
     edit.editOpen = true;
     edit.field = field;
     edit.columnIndex = columnIndex;
-    edit.title = field.GetName(window.GetFileUser());
-    edit.titleSelected = true;
     ShowEditedTitle(window);
     return true;
 }
 
+Quarn::DBError RenameFieldFromColumnTitle(OVDocWindow& window, bool commit) {
+    const DSActiveObjectBase* active = EditedTitle(window);
+    FieldEditState& edit = window.GetFieldEditState();
+    if (!active || !edit.editOpen) return {};
+    if (Quarn::DBError error = CommitColumnHeaderFieldRename(window, edit.field, active->GetTextObj(), commit);
+        error.IsError())
+        return error;
+    edit.Reset();
+    return {};
+}
+
 Quarn::DBError EndColumnTitleEdit(OVDocWindow& window, bool commit) {
     FieldEditState& edit = window.GetFieldEditState();
-    if (!edit.editOpen) return {};
-    const Quarn::DBError error = CommitColumnHeaderFieldRename(window, edit.field, edit.title, commit);
-    // A refused name leaves the title to be put right.
-    if (error.IsError()) return error;
-    edit.Reset();
-    ShowEditedTitle(window);
-    return {};
+    DSActiveObjectBase* active = EditedTitle(window);
+    if (!active) {
+        // Nothing is typed any more: an edit left open goes.
+        if (edit.editOpen) {
+            edit.Reset();
+            ShowEditedTitle(window);
+        }
+        return {};
+    }
+    // The active object renames the field as it leaves the title; a refused
+    // name keeps it there.
+    return active->Exit(commit);
 }
 
 bool HandleColumnHeaderKey(OVDocWindow& window, const ViewEvent& event) {
     FieldEditState& edit = window.GetFieldEditState();
     if (!edit.editOpen) return false;
-    if (!window.IsTableView() || window.GetUserMode() != DataEntryView::kBrowseMode) {
-        // The table is gone from the window: the edit goes with it.
+    DSActiveObjectBase* active = EditedTitle(window);
+    if (!active || !window.IsTableView() || window.GetUserMode() != DataEntryView::kBrowseMode) {
+        // The title is no longer typed, or the table is gone from the window:
+        // the edit goes with it, renaming nothing.
+        if (active) (void)active->Exit(false);
         edit.Reset();
-        return false;
-    }
-    // A field entered since takes the keys: the title is named as it stands.
-    if (const DSActiveObjectBase* active = window.GetActiveObject(); active && active->IsActive()) {
-        (void)EndColumnTitleEdit(window, true);
         return false;
     }
     switch (XGetKeyDownType(event)) {
@@ -333,28 +365,12 @@ bool HandleColumnHeaderKey(OVDocWindow& window, const ViewEvent& event) {
         }
         return true;
     }
-    case kKeyBackspace:
-        if (edit.titleSelected)
-            edit.title.clear();
-        else if (!edit.title.empty())
-            edit.title.pop_back();
-        edit.titleSelected = false;
-        ShowEditedTitle(window);
-        return true;
-    case kKeyCharacter:
-    case kKeySpace:
-        if (event.character < 0x20 || (event.modifiers & (ViewEvent::kControl | ViewEvent::kAlt))) return true;
-        if (edit.titleSelected) edit.title.clear();
-        edit.titleSelected = false;
-        if (edit.title.size() >= kColumnNameLimit) {
-            SetAlertParams(Quarn::unistring::FromUTF8(std::to_string(kColumnNameLimit)));
-            ReportError(Quarn::DBError(kColumnNameTooLongError));
-            return true;
-        }
-        edit.title.push_back(event.character);
-        ShowEditedTitle(window);
-        return true;
     default:
+        // The title's text takes every other key as a field's text does;
+        // keys it has no use for are swallowed.
+        const uint64_t before = active->GetTextSequence();
+        (void)active->HandleKey(event);
+        if (EditedTitle(window) == active && active->GetTextSequence() != before) ShowEditedTitle(window);
         return true;
     }
 }

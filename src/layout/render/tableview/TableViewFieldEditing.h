@@ -59,19 +59,25 @@ Quarn::DBError DeleteFields(OVDocWindow& window, std::vector<Quarn::DBFieldSpec>
 Quarn::DBError CommitColumnHeaderFieldRename(OVDocWindow& window, const Quarn::DBFieldSpec& field,
                                              Quarn::unistring title, bool commit);
 /// Starts naming the field of the column at `columnIndex` (of the window's
-/// columns) by typing into its header: the entered object is left first,
-/// keeping its changes, and the field's name, whole selected, takes the keys.
-/// False when the column has no field or the window lets no field change.
+/// columns) by typing into its header: whatever the window's active object
+/// holds is left first, keeping its changes, and the active object takes the
+/// column's field object as a column title (owner 6), the field's name whole
+/// selected. True when that title is being edited already. False when the
+/// column has no field, the window lets no field change, or what was entered
+/// could not be left.
 bool BeginColumnTitleEdit(OVDocWindow& window, int32_t columnIndex);
-/// Ends the title being edited: with commit the field takes it as its name
-/// (see CommitColumnHeaderFieldRename). A refused name keeps the title in
-/// editing and answers the error.
+/// What the active object does as it leaves a column title: with commit the
+/// field takes the title as its name (see CommitColumnHeaderFieldRename);
+/// done, the window's edit state is closed. A refused name answers its error
+/// and keeps the title in editing.
+Quarn::DBError RenameFieldFromColumnTitle(OVDocWindow& window, bool commit);
+/// Ends the title being edited: the active object leaves it, with commit
+/// naming the field. A refused name keeps the title in editing and answers the error.
 Quarn::DBError EndColumnTitleEdit(OVDocWindow& window, bool commit);
 /// The keys while a title is edited; true when taken. Escape ends it without
 /// renaming, Enter and Return with it, Tab renames and goes on to the next
-/// column's title (Shift: the one before); Backspace takes back a character
-/// (the whole title while it is selected); a character replaces the selected
-/// title or is added after it. Other keys are swallowed.
+/// column's title (Shift: the one before); every other key goes to the title's
+/// text as to a field's, and is swallowed.
 bool HandleColumnHeaderKey(OVDocWindow& window, const ViewEvent& event);
 /// Where the title editing goes from the column at `from` over the window's
 /// columns (true: the entry is set and is passed over): the next empty entry
