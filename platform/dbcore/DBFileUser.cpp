@@ -356,6 +356,42 @@ DBFieldCatalog* DBFileUser::GetFieldCatalog(const KTAbstractKey& tableKey) {
     return catalog.get();
 }
 
+bool DBFileUser::GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey, FieldFacts& facts) {
+    const auto read = [this, &tableKey, &fieldKey, &facts]() {
+        facts = {};
+        DBFieldCatalog* fields = GetFieldCatalog(tableKey);
+        if (!fields) return false;
+        const DBField field(*fields, fieldKey);
+        facts.exists = field.Exists();
+        facts.fieldType = field.GetFieldType();
+        facts.dataType = field.GetDataType();
+        facts.maxRepetitions = field.GetMaxRepetitions();
+        facts.options = field.GetOptions();
+        return true;
+    };
+    const KTSerialKey<9> table(tableKey);
+    const KTSerialKey<9> member(fieldKey);
+    if (!mFile || !table.IsSerial() || !member.IsSerial()) return read();
+    // Every write and roll-back of either store is counted, and the counts
+    // only grow, so their sum changes whenever a definition may have.
+    const uint64_t stamp = mFile->GetModCount() + (mTempFile ? mTempFile->GetModCount() : 0);
+    if (stamp != mFieldFactsStamp) {
+        mFieldFacts.clear();
+        mFieldFactsStamp = stamp;
+    }
+    const std::pair<uint64_t, uint64_t> key{table.GetValue(), member.GetValue()};
+    if (auto kept = mFieldFacts.find(key); kept != mFieldFacts.end()) {
+        facts = kept->second.facts;
+        return kept->second.tableExists;
+    }
+    const bool tableExists = read();
+    // Reading may have written (a catalog set up on first use): keep only
+    // what was read under the count it was read for.
+    if (mFile->GetModCount() + (mTempFile ? mTempFile->GetModCount() : 0) == stamp)
+        mFieldFacts.emplace(key, KeptFieldFacts{tableExists, facts});
+    return tableExists;
+}
+
 void DBFileUser::OnCatalogChange(const KTAbstractKey&, const KTAbstractKey&) {}
 
 DBError DBFileUser::SetShareable(bool on) {
@@ -382,11 +418,12 @@ DBError DBFileUser::GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& c
     if (!rows || !(rows->GetTableKey() == tableKey)) return DBError(DBError::kInvalidRequest);
     // A global field's value is there with no record at all, a summary's
     // with the set.
-    if (DBFieldCatalog* fields = GetFieldCatalog(tableKey)) {
-        const DBField field(*fields, fieldSpec.GetFieldKey());
-        if (field.GetFieldType() == DBField::kFieldTypeSummary) return ComputeSummaryValue(*this, field, cursor, data);
-        if (field.IsGlobalData()) {
-            if (fieldSpec.GetRepetition() < 1 || fieldSpec.GetRepetition() > field.GetMaxRepetitions())
+    if (FieldFacts facts; GetFieldFacts(tableKey, fieldSpec.GetFieldKey(), facts)) {
+        const bool global = facts.fieldType == DBField::kFieldTypeData && (facts.options & DBField::kOptionGlobal) != 0;
+        if (facts.fieldType == DBField::kFieldTypeSummary || global) {
+            const DBField field(*GetFieldCatalog(tableKey), fieldSpec.GetFieldKey());
+            if (!global) return ComputeSummaryValue(*this, field, cursor, data);
+            if (fieldSpec.GetRepetition() < 1 || fieldSpec.GetRepetition() > facts.maxRepetitions)
                 return DBError(DBError::kInvalidRequest);
             return field.GetGlobalValue(data, fieldSpec.GetRepetition());
         }

@@ -110,6 +110,20 @@ public:
     /// The fields of a table; none for a table that is not there.
     DBFieldCatalog* GetFieldCatalog(const KTAbstractKey& tableKey);
 
+    /// What reading a field's value asks of its definition.
+    struct FieldFacts {
+        bool exists{false};
+        int32_t fieldType{0};
+        int32_t dataType{0};
+        int32_t maxRepetitions{0};
+        uint32_t options{0};
+    };
+    /// The facts of a field of a table, as its definition says; false when the
+    /// table is not there. A screen of values asks the same few fields again
+    /// and again, so the facts are kept while neither the file nor the
+    /// temporary store is written.
+    bool GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey, FieldFacts& facts);
+
     /// A change of one of the file's catalogs: the catalog's root key, and the
     /// member's key (KNull for the catalog as a whole). The engine does nothing more.
     virtual void OnCatalogChange(const KTAbstractKey& catalogKey, const KTAbstractKey& memberKey);
@@ -198,6 +212,13 @@ private:
     std::unique_ptr<DBUserAccountCatalog> mAccounts;
     std::unique_ptr<DBPrivilegesCatalog> mPrivileges;
     std::map<uint64_t, std::unique_ptr<DBFieldCatalog>> mFieldCatalogs;
+    struct KeptFieldFacts {
+        bool tableExists{false};
+        FieldFacts facts;
+    };
+    /// By table and field serial, for the writes counted in mFieldFactsStamp.
+    std::map<std::pair<uint64_t, uint64_t>, KeptFieldFacts> mFieldFacts;
+    uint64_t mFieldFactsStamp{0};
     std::map<std::vector<uint8_t>, const void*, KTBytesLess> mClaims;
     bool mShareable{false};
     /// The rules of the account's set as compiled, with the verdicts they gave

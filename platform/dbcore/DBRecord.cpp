@@ -44,13 +44,11 @@ bool DBRecord::Exists() const {
 
 DBError DBRecord::CheckField(const KTAbstractKey& fieldKey, uint16_t repetition, int32_t& dataType,
                              int32_t* fieldType) const {
-    DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
-    if (!fields) return DBError(DBError::kDataMissing);
-    DBField field(*fields, fieldKey);
-    if (!field.Exists()) return DBError(DBError::kDataMissing);
-    if (repetition < 1 || repetition > field.GetMaxRepetitions()) return DBError(DBError::kInvalidRequest);
-    dataType = field.GetDataType();
-    if (fieldType) *fieldType = field.GetFieldType();
+    DBFileUser::FieldFacts facts;
+    if (!mFileUser.GetFieldFacts(mTableKey, fieldKey, facts) || !facts.exists) return DBError(DBError::kDataMissing);
+    if (repetition < 1 || repetition > facts.maxRepetitions) return DBError(DBError::kInvalidRequest);
+    dataType = facts.dataType;
+    if (fieldType) *fieldType = facts.fieldType;
     return {};
 }
 
@@ -187,8 +185,9 @@ DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint
     if (fieldType == DBField::kFieldTypeCalculation) {
         // A stored result is read while nothing it may read has changed; an
         // unstored one, and one of a record being edited, is computed.
-        const DBField field(*mFileUser.GetFieldCatalog(mTableKey), fieldKey);
-        if (!field.HasAnyOfOptions(DBField::kOptionUnstored) && !IsNew() && mPending.empty()) {
+        DBFileUser::FieldFacts facts;
+        mFileUser.GetFieldFacts(mTableKey, fieldKey, facts);
+        if ((facts.options & DBField::kOptionUnstored) == 0 && !IsNew() && mPending.empty()) {
             error = ReadValue(*mFileUser.GetMainFile(), mTableKey, mKey, fieldKey, repetition, dataType, data);
             if (error.IsError() || !data.IsEmpty()) return error;
         }
@@ -199,8 +198,10 @@ DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint
         data = pending->second;
         return {};
     }
-    if (const DBField definition(*mFileUser.GetFieldCatalog(mTableKey), fieldKey); definition.IsGlobalData())
-        return definition.GetGlobalValue(data, repetition);
+    if (DBFileUser::FieldFacts facts; mFileUser.GetFieldFacts(mTableKey, fieldKey, facts) &&
+                                      facts.fieldType == DBField::kFieldTypeData &&
+                                      (facts.options & DBField::kOptionGlobal) != 0)
+        return DBField(*mFileUser.GetFieldCatalog(mTableKey), fieldKey).GetGlobalValue(data, repetition);
     if (IsNew()) {
         data.Clear(dataType);
         return {};

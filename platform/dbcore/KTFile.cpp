@@ -512,6 +512,9 @@ public:
         mFile.Run(kWriteRelease);
         mFile.ForgetKnownParent();
         mFile.ForgetReads();
+        // What was read between the writes and this roll-back is not what
+        // the file holds now.
+        mFile.NoteWrite();
     }
     WriteScope(const WriteScope&) = delete;
     WriteScope& operator=(const WriteScope&) = delete;

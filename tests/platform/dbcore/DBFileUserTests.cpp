@@ -9,6 +9,7 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTPosition.h"
+#include "dbcore/KTTransaction.h"
 
 #include "testing/TemporaryFolder.h"
 
@@ -156,6 +157,46 @@ TEST_F(DBFileUserTest, RecordsReadBackWithEveryDataType) {
     EXPECT_EQ(user->GetFieldData(DBFieldSpec(keys.contactsAlias, KTSerialKey<9>(uint64_t{77})), cursor, data)
                   .GetError(),
               DBError::kDataMissing);
+}
+
+TEST_F(DBFileUserTest, ValuesReadFollowTheirFieldsDefinitionsThroughChangesAndTheirRollBack) {
+    RefCountedObjPtr<DBRowSet> all;
+    ASSERT_FALSE(user->FindAll(keys.contactsAlias, all).IsError());
+    const DBCursor cursor(all.get(), 1);
+    DBData data;
+    const auto readTag = [&](uint16_t repetition) {
+        return user->GetFieldData(DBFieldSpec(keys.contactsAlias, keys.tags, repetition), cursor, data).GetError();
+    };
+    const auto readName = [&]() {
+        DBData value;
+        EXPECT_FALSE(DBRecord(*user, keys.contacts, cursor.GetRowKey()).GetFieldData(keys.name, value).IsError());
+        return value;
+    };
+    // Read once before each change, so that what the reads knew of the
+    // definitions is put to the test.
+    ASSERT_EQ(readTag(kTagRepetitions + 1), DBError::kInvalidRequest);
+    ASSERT_EQ(Read(keys.name, cursor), Name(1));
+    ASSERT_EQ(readName(), Name(1));
+
+    DBFieldCatalog& fields = *user->GetFieldCatalog(keys.contacts);
+    {
+        // The suite's file is shared: every change is rolled back.
+        KTTransaction transaction(*user->GetMainFile());
+        ASSERT_FALSE(transaction.GetError().IsError());
+        ASSERT_FALSE(DBField(fields, keys.tags).SetMaxRepetitions(kTagRepetitions + 1).IsError());
+        EXPECT_EQ(readTag(kTagRepetitions + 1), 0) << "a repetition added is read";
+        EXPECT_TRUE(data.IsEmpty());
+        ASSERT_FALSE(DBField(fields, keys.name).SetOptions(DBField::kOptionGlobal).IsError());
+        EXPECT_TRUE(Read(keys.name, cursor).IsEmpty()) << "a field made global reads its global value";
+        EXPECT_TRUE(readName().IsEmpty());
+        ASSERT_FALSE(DBField(fields, keys.age).DeleteField().IsError());
+        EXPECT_EQ(user->GetFieldData(DBFieldSpec(keys.contactsAlias, keys.age), cursor, data).GetError(),
+                  DBError::kDataMissing);
+    }
+    EXPECT_EQ(readTag(kTagRepetitions + 1), DBError::kInvalidRequest);
+    EXPECT_EQ(Read(keys.name, cursor), Name(1));
+    EXPECT_EQ(readName(), Name(1));
+    EXPECT_EQ(Read(keys.age, cursor), Age(1));
 }
 
 TEST_F(DBFileUserTest, FindAllGivesEveryRecordInCreationOrderAndTheCursorWalksBothWays) {
