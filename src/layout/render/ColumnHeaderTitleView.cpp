@@ -74,7 +74,10 @@ CVColumnHeaderLayoutObjectView::CVColumnHeaderLayoutObjectView(DSDocWindow& wind
     : LayoutObjectView(window, TitleStyleObjectKey(window), Quarn::KTSerialKey<9>(Quarn::KUnknown), 1) {}
 
 CVColumnHeaderLayoutObjectView::~CVColumnHeaderLayoutObjectView() {
-    if (mTextView) mTextView->Release();
+    if (!mTextView) return;
+    // The edited text goes with this view; the text view may be held longer.
+    if (mEditText) mTextView->AttachText(nullptr);
+    mTextView->Release();
 }
 
 const Quarn::LayoutObject* CVColumnHeaderLayoutObjectView::FindTitleStyleObject(const Quarn::OVLayout& layout) {
@@ -129,9 +132,11 @@ void CVColumnHeaderLayoutObjectView::SetTextView(TextView* view) {
         AddChild(view);
     }
     if (mTextView) {
+        if (mEditText) mTextView->AttachText(nullptr);
         mTextView->RemoveFromParent();
         mTextView->Release();
     }
+    mEditText.reset();
     mTextView = view;
 }
 
@@ -175,26 +180,76 @@ void CVColumnHeaderLayoutObjectView::SetFrame(const CoordRect& frame) {
     Refit();
 }
 
+XCharStyle CVColumnHeaderLayoutObjectView::TitleCharStyle() const {
+    XCharStyle style;
+    style.fontName = mStyle.family;
+    style.size = mStyle.size;
+    style.bold = mStyle.bold;
+    style.italic = mStyle.italic;
+    style.color = igColor::IsHighContrastMode() ? kSystemButtonText : mStyle.color;
+    return style;
+}
+
 void CVColumnHeaderLayoutObjectView::Refit() {
     // The text lies inset by one at either side.
     const unistring shown =
         FitTitle(mTitle, GetBounds().width - 2, [this](std::u16string_view text) { return MeasureText(text); });
-    if (shown == mShown) return;
+    const bool changed = shown != mShown;
     mShown = shown;
-    if (mTextView) {
-        XCharStyle style;
-        style.fontName = mStyle.family;
-        style.size = mStyle.size;
-        style.bold = mStyle.bold;
-        style.italic = mStyle.italic;
-        style.color = igColor::IsHighContrastMode() ? kSystemButtonText : mStyle.color;
+    if (changed && mTextView) {
         XText text;
-        text.SetDefaultCharStyle(style);
+        text.SetDefaultCharStyle(TitleCharStyle());
         text.SetCharacters(mShown);
         text.SetAlignment(XText::kAlignCenter);
         text.SetVerticalJustification(XText::kVJustifyCenter);
         mTextView->SetTextContent(text);
     }
+    ShowEditedText();
+    if (changed) NeedsDisplay(true);
+}
+
+void CVColumnHeaderLayoutObjectView::ShowEditedText() {
+    if (!mTextView) return;
+    const DSDocWindow* window = IsEditing() ? GetWindow() : nullptr;
+    const DSActiveObjectBase* active = window ? window->GetActiveObject() : nullptr;
+    if (!active) {
+        if (!mEditText) return;
+        mTextView->AttachText(nullptr);
+        mEditText.reset();
+        NeedsDisplay(true);
+        return;
+    }
+    // The whole title is typed, never the fitted one: the text view scrolls
+    // it to keep the caret in sight.
+    bool changed = false;
+    if (!mEditText) {
+        mEditText = std::make_unique<XInteractiveText>();
+        mEditText->SetAlignment(XText::kAlignCenter);
+        mEditText->SetVerticalJustification(XText::kVJustifyCenter);
+        changed = true;
+    }
+    if (const XCharStyle style = TitleCharStyle(); !(mEditText->GetDefaultCharStyle() == style)) {
+        mEditText->SetDefaultCharStyle(style);
+        changed = true;
+    }
+    const unistring& typed = active->GetTextObj();
+    if (mEditText->GetCharacters() != typed) {
+        mEditText->SetCharacters(typed);
+        changed = true;
+    }
+    const auto clamp = [&](int32_t offset) { return std::min(size_t(std::max(offset, 0)), typed.size()); };
+    const size_t start = clamp(std::min(active->GetSelectionStart(), active->GetSelectionEnd()));
+    const size_t end = clamp(std::max(active->GetSelectionStart(), active->GetSelectionEnd()));
+    if (mEditText->GetSelectionStart() != start || mEditText->GetSelectionEnd() != end) {
+        mEditText->SetSelection(start, end);
+        changed = true;
+    }
+    if (mTextView->GetText() != mEditText.get()) mTextView->AttachText(mEditText.get());
+    // Active once attached, so that the text view starts its caret.
+    mEditText->Activate();
+    if (!changed) return;
+    mTextView->TextChanged(mEditText.get(), true);
+    mTextView->ScrollSelectionIntoView(false);
     NeedsDisplay(true);
 }
 

@@ -3,7 +3,8 @@
 // The title of a table-view column header: a small layout-object view bound
 // to the column's field object, so that the title takes part in the window's
 // active object. A double-click starts editing the title; while it is edited
-// the view shows a white edit frame and the title follows what is typed.
+// the view shows a white edit frame and the title follows what is typed, with
+// its selection highlighted and the caret where the typing goes.
 
 #include "basekit/unistring.h"
 #include "layout/objects/LayoutObjectView.h"
@@ -12,6 +13,7 @@
 #include "viewkit/TextShaping.h"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 class CVColumnHeaderCellView;
@@ -141,10 +143,19 @@ protected:
 private:
     void SetTextView(TextView* view);
     void Refit();
+    /// The character style the title is drawn in.
+    XCharStyle TitleCharStyle() const;
+    /// While the title is edited its text view shows the active object's
+    /// text and selection as an editable text, which draws the selection and
+    /// the caret as a field's does; otherwise the fitted title.
+    void ShowEditedText();
     double MeasureText(std::u16string_view text) const { return igMeasureText(text, mStyle); }
 
     TextView* mTextView{nullptr};
     igTextSpan mStyle;
     Quarn::unistring mTitle;
     Quarn::unistring mShown;
+    /// The edited title as the text view shows it; the view's own, so that
+    /// nothing it draws depends on the active object's lifetime.
+    std::unique_ptr<XInteractiveText> mEditText;
 };
