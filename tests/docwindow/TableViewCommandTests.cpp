@@ -21,6 +21,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/HeaderViewController.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/TextContentView.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/tableview/ColumnWidthDialog.h"
@@ -1288,8 +1289,9 @@ TEST_F(TableCommandTest, TypedTitlesNameTheirFieldsAndTabGoesOnToTheNextTitle) {
 
 // A double-click on a title edits it as the window's active object: the
 // column's object is entered as a column title, the title shows what is typed
-// on its white frame, drags and presses on it stay there, and a click on
-// another header leaves it, naming the field.
+// on its white frame, the selection highlighted and then the caret where the
+// typing goes, drags and presses on it stay there, and a click on another
+// header leaves it, naming the field.
 TEST_F(TableCommandTest, ADoubleClickedTitleIsEditedThroughTheActiveObject) {
     const auto title = [&](size_t index) { return Headers().GetCell(index)->GetTitleView(); };
     const auto mouse = [&](ViewEvent::Kind kind, uint8_t button, int32_t clicks, const IView& view) {
@@ -1328,6 +1330,24 @@ TEST_F(TableCommandTest, ADoubleClickedTitleIsEditedThroughTheActiveObject) {
         frame = frame || (call.op == RecordingGraphics::Op::FillRect && fill == igColor::kWhite);
     }
     EXPECT_TRUE(frame) << "the white edit frame";
+    // What the title's text draws: the fills of a colour, the selection's or the caret's.
+    const auto filled = [&](const igColor& color) {
+        TextContentView* content = title(3)->GetTitleTextView()->GetContentView();
+        RecordingGraphics pen;
+        content->DrawView(pen, content->GetBounds());
+        std::vector<CoordRect> rects;
+        igColor fill;
+        for (const RecordingGraphics::Call& call : pen.GetCalls()) {
+            if (call.op == RecordingGraphics::Op::FillColor) fill = call.color;
+            if (call.op == RecordingGraphics::Op::FillRect && fill == color) rects.push_back(call.rect);
+        }
+        return rects;
+    };
+    constexpr igColor kSelection{0.7f, 0.8f, 1.0f, 1.0f};
+    const std::vector<CoordRect> selected = filled(kSelection);
+    ASSERT_EQ(selected.size(), 1u) << "the name, whole selected, is highlighted";
+    EXPECT_GT(selected[0].width.Value(), 10);
+    EXPECT_TRUE(filled(igColor::kBlack).empty()) << "no caret over a selection";
 
     for (char16_t c : std::u16string_view(u"Town")) {
         ViewEvent key;
@@ -1337,6 +1357,12 @@ TEST_F(TableCommandTest, ADoubleClickedTitleIsEditedThroughTheActiveObject) {
     }
     EXPECT_EQ(title(3)->GetTitleText(), u"Town");
     EXPECT_EQ(title(3)->GetTitleTextView()->GetText()->GetCharacters(), u"Town") << "its text view shows it";
+    EXPECT_TRUE(filled(kSelection).empty());
+    const std::vector<CoordRect> caret = filled(igColor::kBlack);
+    ASSERT_EQ(caret.size(), 1u) << "the caret after what was typed";
+    EXPECT_LE(caret[0].width.Value(), 2);
+    const CoordRect shown = title(3)->GetTitleTextView()->GetContentView()->GetBounds();
+    EXPECT_GT(caret[0].x.Value(), shown.x.Value() + shown.width.Value() / 2) << "at the end of the centred name";
     EXPECT_TRUE(title(3)->OnMouseDrag(mouse(ViewEvent::Kind::MouseDrag, ViewEvent::kLeftButton, 1, *title(3))))
         << "drags on the title being edited stay there";
     EXPECT_TRUE(title(3)->OnMouseDown(mouse(ViewEvent::Kind::MouseDown, ViewEvent::kRightButton, 1, *title(3))));
@@ -1350,6 +1376,7 @@ TEST_F(TableCommandTest, ADoubleClickedTitleIsEditedThroughTheActiveObject) {
     EXPECT_FALSE(window->GetFieldEditState().editOpen);
     EXPECT_EQ(Titles()[3], u"Town");
     EXPECT_FALSE(title(3)->IsEditing());
+    EXPECT_FALSE(title(3)->GetTitleTextView()->GetText()->IsInteractive()) << "the title shown plainly again";
 
     // A clone shows the same title with the same behaviour.
     Quarn::RefCountedObjPtr<LayoutObjectView> clone(title(3)->CreateClone());
