@@ -95,6 +95,16 @@ TEST_F(PortalSelection, AClickSelectsTheFieldUnderItOrThePortalAroundIt) {
     LayoutObjectView* fieldView = LayoutViewOf().FindViewForObjectKey(field->GetKey(), field->GetFirstRepetition(), false);
     ASSERT_NE(fieldView, nullptr);
     EXPECT_TRUE(Selection().IsViewSelected(*fieldView));
+
+    // A marquee that holds the field whole takes it, and not the portal it only touches.
+    Selection().ClearSelection();
+    for (const auto& object : store) object->Select(false);
+    Selection().BeginMarquee();
+    Selection().SelectViewsInRect({fieldFrame.x - 2, fieldFrame.y - 2, fieldFrame.width + 4, fieldFrame.height + 4},
+                                  SelectionViewManager::kEnclosedHitModifier);
+    Selection().EndMarquee();
+    EXPECT_TRUE(field->IsSelected());
+    EXPECT_FALSE(portal->IsSelected());
 }
 
 TEST_F(PortalSelection, AGroupInsideAPortalIsSelectedAsAWhole) {
