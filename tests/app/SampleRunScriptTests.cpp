@@ -924,7 +924,8 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
                               {},
                               {},
                               {u"Company"},
-                              {}};
+                              {},
+                              {u"Note"}};
     // The last picture is taken in browse mode.
     ASSERT_EQ(sMoments.size(), std::size(expected) + 1);
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -943,6 +944,11 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
     ASSERT_TRUE(before && selected);
     EXPECT_FALSE(glows(*before, 138, 116));
     EXPECT_TRUE(glows(*selected, 138, 116));
+    // Note, clicked in the portal's first row, glows there as well.
+    const IImage::Ptr inPortal = Picture("layout-portal.png");
+    ASSERT_TRUE(inPortal);
+    EXPECT_FALSE(glows(*before, 228, 407));
+    EXPECT_TRUE(glows(*inPortal, 228, 407));
 
     // The duplicates and, after them, the pasted copies are the selection,
     // two objects more each time than the layout had.

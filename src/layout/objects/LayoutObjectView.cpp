@@ -654,10 +654,15 @@ void LayoutObjectView::OnObjectBoundsChanged() {
 bool LayoutObjectView::SetSelected(bool selected, bool exclusive) {
     LayoutObject* object = GetLayoutObject();
     if (!object) return false;
+    // A group is selected as a whole, so its members never are on their own;
+    // objects in a portal, a panel or a popover are selected like any other.
+    bool inGroup = false;
+    if (const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr)
+        for (const LayoutObject* ancestor : layout->GetObjectStore().GetAncestors(*object))
+            if (ancestor->GetType() == LayoutObject::kGroupObject) inGroup = true;
     const bool representative =
         object->GetType() == LayoutObject::kTabPanelObject ||
-        (!BehaviorIsActiveObject() && object->GetParentKey() == LayoutObject::kNoObjectKey &&
-         (!mBehavior || mBehavior->IsFirstRepetition()));
+        (!BehaviorIsActiveObject() && !inGroup && (!mBehavior || mBehavior->IsFirstRepetition()));
     if (!representative) return false;
     // An object still selected from before its views were rebuilt joins again.
     const bool held = !mDelegate || mDelegate->IsViewSelected(*this);
