@@ -408,6 +408,13 @@ TEST_F(ScrollBarTest, ThemedBarPaintsItsPartsFromTheThemesStyle) {
              bar->OnMouseLeave(Mouse(ViewEvent::Kind::MouseLeave, {-5, -5}));
          },
          ScrollBar::kEndArrow, 0xFFFF0000u},
+        {"the top button hovered, a state the style leaves, keeps its normal look",
+         [&] {
+             const CoordRect start = bar->GetPartRect(ScrollBar::kStartArrow);
+             bar->OnMouseMove(Mouse(ViewEvent::Kind::MouseMove, {start.x + 3, start.y + 3}));
+             ASSERT_EQ(bar->GetHoveredPart(), ScrollBar::kStartArrow);
+         },
+         ScrollBar::kStartArrow, 0xFFFF00FFu},
     };
     for (const auto& c : cases) {
         c.act();

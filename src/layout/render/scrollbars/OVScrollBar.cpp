@@ -191,6 +191,13 @@ void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool 
         // The page areas show the bar behind them.
         return;
     }
+    // A state the style says nothing of shows the normal look.
+    bool stateDefined = false;
+    if (mStyle)
+        mStyle->ForEachValue([&](OVStyle::Component c, OVStyle::State s, OVStyle::Property, const OVStyle::Value&) {
+            stateDefined = stateDefined || (c == component && s == state);
+        });
+    if (!stateDefined) state = OVStyle::kNormal;
     const Quarn::ObjectStyle style(OVStyle::kScrollbar, mStyle ? &*mStyle : nullptr);
     StyleImagedBox box(GetPartRect(part), GetWindowModel(), &style, component, state, 0, nullptr, false, nullptr);
     if (LayoutObjectView* owner = GetOwnerView())
