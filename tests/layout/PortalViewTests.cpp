@@ -27,6 +27,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/ScriptRuntimeBase.h"
+#include "ovengine/ScrollBarStyle.h"
 #include "ovengine/ThemeDef.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
@@ -237,7 +238,7 @@ TEST_F(PortalViewTest, TheBarTakesTheScrollBarStyleOfTheLayoutsTheme) {
     using Quarn::OVStyle;
     for (const bool defaultAppearance : {false, true}) {
         Quarn::ThemeDef theme;
-        OVStyle& style = theme.EditStyle(OVStyle::kScrollbar);
+        OVStyle& style = theme.EditStyle(Quarn::ScrollBarStyle::kScrollbar);
         style.Set(OVStyle::kBackgroundColor, OVStyle::Color{0, 1, 0, 1});
         style.Set(OVStyle::kScrollbarThumb, OVStyle::kNormal, OVStyle::kBackgroundColor, OVStyle::Color{0, 0, 1, 1});
         if (defaultAppearance) style.Set(OVStyle::kUseDefaultAppearance, int32_t(1));

@@ -1,6 +1,7 @@
 #include "layout/render/scrollbars/OVScrollBar.h"
 #include "layout/render/scrollbars/OverlayScrollBar.h"
 
+#include "ovengine/ScrollBarStyle.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/ViewEvent.h"
@@ -364,11 +365,11 @@ TEST_F(ScrollBarTest, ThemedBarPaintsItsPartsFromTheThemesStyle) {
         black{0, 0, 0, 1}, blue{0, 0, 1, 1}, magenta{1, 0, 1, 1};
     S style;
     style.Set(S::kSelf, S::kNormal, S::kBackgroundColor, green);
-    style.Set(S::kSelf, S::kDisabled, S::kBackgroundColor, grey);
-    style.Set(S::kScrollbarBottomButton, S::kNormal, S::kBackgroundColor, red);
-    style.Set(S::kScrollbarBottomButton, S::kHover, S::kBackgroundColor, yellow);
-    style.Set(S::kScrollbarBottomButton, S::kPressed, S::kBackgroundColor, black);
-    style.Set(S::kScrollbarTopButton, S::kNormal, S::kBackgroundColor, magenta);
+    style.Set(S::kSelf, Quarn::ScrollBarStyle::kDisabled, S::kBackgroundColor, grey);
+    style.Set(Quarn::ScrollBarStyle::kScrollbarBottomButton, S::kNormal, S::kBackgroundColor, red);
+    style.Set(Quarn::ScrollBarStyle::kScrollbarBottomButton, S::kHover, S::kBackgroundColor, yellow);
+    style.Set(Quarn::ScrollBarStyle::kScrollbarBottomButton, S::kPressed, S::kBackgroundColor, black);
+    style.Set(Quarn::ScrollBarStyle::kScrollbarTopButton, S::kNormal, S::kBackgroundColor, magenta);
     style.Set(S::kScrollbarThumb, S::kNormal, S::kBackgroundColor, blue);
     style.Set(S::kWidth, S::Length::Pixels(17));
 

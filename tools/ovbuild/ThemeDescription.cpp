@@ -1,6 +1,7 @@
 #include "ThemeDescription.h"
 
 #include "ovengine/ThemeDef.h"
+#include "ovengine/ScrollBarStyle.h"
 
 #include <algorithm>
 #include <array>
@@ -34,9 +35,9 @@ constexpr std::array<NamedValue, 17> kKinds{{
     {"footer", OVStyle::kFooterPart},
     {"tabs", OVStyle::kTabControl},
     {"panel", OVStyle::kTabPanel},
-    {"scrollbar", OVStyle::kScrollbar},
-    {"scrollthumb", OVStyle::kScrollbar},
-    {"scrollbutton", OVStyle::kScrollbar},
+    {"scrollbar", Quarn::ScrollBarStyle::kScrollbar},
+    {"scrollthumb", Quarn::ScrollBarStyle::kScrollbar},
+    {"scrollbutton", Quarn::ScrollBarStyle::kScrollbar},
 }};
 
 /// States a kind's style may be given for, after a colon: body:current.
@@ -48,14 +49,14 @@ constexpr std::array<NamedValue, 1> kStates{{
 constexpr std::array<NamedValue, 3> kScrollBarStates{{
     {"hover", OVStyle::kHover.value},
     {"pressed", OVStyle::kPressed.value},
-    {"disabled", OVStyle::kDisabled.value},
+    {"disabled", Quarn::ScrollBarStyle::kDisabled.value},
 }};
 
 /// The components of the kind's style a line sets: a scroll bar's thumb and
 /// its two arrow buttons are styled within the scroll bar's style.
 std::vector<OVStyle::Component> ComponentsOf(std::string_view kindName) {
     if (kindName == "scrollthumb") return {OVStyle::kScrollbarThumb};
-    if (kindName == "scrollbutton") return {OVStyle::kScrollbarTopButton, OVStyle::kScrollbarBottomButton};
+    if (kindName == "scrollbutton") return {Quarn::ScrollBarStyle::kScrollbarTopButton, Quarn::ScrollBarStyle::kScrollbarBottomButton};
     return {OVStyle::kSelf};
 }
 
@@ -219,7 +220,7 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     OVStyle::State state = OVStyle::kNormal;
     if (colon != std::string::npos) {
         const std::string_view stateName = std::string_view(line.kind).substr(colon + 1);
-        const bool scrollBar = *kind == OVStyle::kScrollbar;
+        const bool scrollBar = *kind == Quarn::ScrollBarStyle::kScrollbar;
         const auto named = scrollBar ? Find(kScrollBarStates, stateName) : Find(kStates, stateName);
         if (!named)
             return "unknown state \"" + line.kind.substr(colon + 1) + "\" (use " +

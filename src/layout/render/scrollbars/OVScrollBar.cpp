@@ -12,6 +12,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/ScrollBarStyle.h"
 #include "ovengine/ThemeDef.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
@@ -95,7 +96,7 @@ void OVThemedScrollBar::SetLayoutObject(const Quarn::LayoutObject* object) {
     if (!layout || layout->IsClassicTheme()) return;
     Quarn::ThemeDef theme;
     if (Quarn::ThemeDef::ReadLayoutTheme(*layout, theme).IsError()) return;
-    if (const Quarn::OVStyle* style = theme.GetStyle(Quarn::OVStyle::kScrollbar)) UseStyle(*style);
+    if (const Quarn::OVStyle* style = theme.GetStyle(Quarn::ScrollBarStyle::kScrollbar)) UseStyle(*style);
 }
 
 void OVThemedScrollBar::UseStyle(const Quarn::OVStyle& style) {
@@ -168,11 +169,11 @@ void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool 
     bool bottomCorners = true;
     switch (part) {
     case kWholeBar:
-        if (!enabled) state = OVStyle::kDisabled;
+        if (!enabled) state = Quarn::ScrollBarStyle::kDisabled;
         break;
     case kEndArrow:
     case kStartArrow:
-        component = part == kEndArrow ? OVStyle::kScrollbarBottomButton : OVStyle::kScrollbarTopButton;
+        component = part == kEndArrow ? Quarn::ScrollBarStyle::kScrollbarBottomButton : Quarn::ScrollBarStyle::kScrollbarTopButton;
         if (IsScrollEnabled()) {
             if (pressed)
                 state = OVStyle::kPressed;
@@ -198,7 +199,7 @@ void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool 
             stateDefined = stateDefined || (c == component && s == state);
         });
     if (!stateDefined) state = OVStyle::kNormal;
-    const Quarn::ObjectStyle style(OVStyle::kScrollbar, mStyle ? &*mStyle : nullptr);
+    const Quarn::ObjectStyle style(Quarn::ScrollBarStyle::kScrollbar, mStyle ? &*mStyle : nullptr);
     StyleImagedBox box(GetPartRect(part), GetWindowModel(), &style, component, state, 0, nullptr, false, nullptr);
     if (LayoutObjectView* owner = GetOwnerView())
         if (const StyleImagedBox* ownerBox =
@@ -217,7 +218,7 @@ void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool 
         for (BorderSide* side : {&box.borders.left, &box.borders.top, &box.borders.right, &box.borders.bottom})
             side->width = lineWidth;
     CSSBoxRenderer(&graphics, &box).PaintBoxRect();
-    if (component != OVStyle::kScrollbarTopButton && component != OVStyle::kScrollbarBottomButton) return;
+    if (component != Quarn::ScrollBarStyle::kScrollbarTopButton && component != Quarn::ScrollBarStyle::kScrollbarBottomButton) return;
     // The arrow: a square icon 0.4115 of the button's width, centred, pointing
     // down for the bottom button and up for the top one.
     const CoordRect rect = box.rect;
@@ -226,7 +227,7 @@ void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool 
     const double across = std::min(double(rect.width), double(rect.height));
     const double x = rect.x + (double(rect.width) - side) / 2;
     const double y = rect.y + (across - side) / 2 + (double(rect.height) - across) / 2;
-    const bool down = component == OVStyle::kScrollbarBottomButton;
+    const bool down = component == Quarn::ScrollBarStyle::kScrollbarBottomButton;
     graphics.SetFillColor(box.iconColor);
     graphics.BeginPath();
     if (down) {
