@@ -353,7 +353,6 @@ TEST_F(ScrollBarTest, CreateScrollBarMakesTheBarOfItsKind) {
     EXPECT_TRUE(mActions.empty());
 }
 
-
 // A theme's scroll-bar style paints the bar: the bar's own box behind the
 // page areas, each arrow button in its state (hover, pressed), the thumb in
 // its colour, and the disabled look when there is nothing to scroll. When
@@ -400,11 +399,14 @@ TEST_F(ScrollBarTest, ThemedBarPaintsItsPartsFromTheThemesStyle) {
         {"the thumb", [] {}, ScrollBar::kThumb, 0xFF0000FFu},
         {"the top button", [] {}, ScrollBar::kStartArrow, 0xFFFF00FFu},
         {"the bottom button", [] {}, ScrollBar::kEndArrow, 0xFFFF0000u},
-        {"the bottom button hovered", [&] { bar->OnMouseEnter(Mouse(ViewEvent::Kind::MouseEnter, onEndArrow)); },
-         ScrollBar::kEndArrow, 0xFFFFFF00u},
-        {"the bottom button pressed", [&] { bar->OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, onEndArrow)); },
-         ScrollBar::kEndArrow, 0xFF000000u},
-        {"released and left", [&] {
+        {"the bottom button hovered",
+         [&] { bar->OnMouseEnter(Mouse(ViewEvent::Kind::MouseEnter, onEndArrow)); }, ScrollBar::kEndArrow,
+         0xFFFFFF00u},
+        {"the bottom button pressed",
+         [&] { bar->OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, onEndArrow)); }, ScrollBar::kEndArrow,
+         0xFF000000u},
+        {"released and left",
+         [&] {
              bar->OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, onEndArrow));
              bar->OnMouseLeave(Mouse(ViewEvent::Kind::MouseLeave, {-5, -5}));
          },

@@ -515,8 +515,10 @@ TEST(ThemeStyle, ScrollBarPartsLandInTheScrollBarsStyle) {
         ovbuild::ThemeStyleLine line;
         const char* problem;
     } refused[] = {
-        {{"scrollbar:current", "background", {"#FFFFFF"}}, "unknown state \"current\" (use hover, pressed or disabled)"},
-        {{"scrollthumb", "shadow", {"1", "2", "3", "#000000"}}, "scrollthumb takes background, border or radius"},
+        {{"scrollbar:current", "background", {"#FFFFFF"}},
+         "unknown state \"current\" (use hover, pressed or disabled)"},
+        {{"scrollthumb", "shadow", {"1", "2", "3", "#000000"}},
+         "scrollthumb takes background, border or radius"},
     };
     for (const auto& c : refused) {
         const auto problem = ovbuild::ApplyThemeStyle(c.line, theme);

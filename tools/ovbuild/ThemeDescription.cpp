@@ -1,7 +1,7 @@
 #include "ThemeDescription.h"
 
-#include "ovengine/ThemeDef.h"
 #include "ovengine/ScrollBarStyle.h"
+#include "ovengine/ThemeDef.h"
 
 #include <algorithm>
 #include <array>
@@ -56,7 +56,8 @@ constexpr std::array<NamedValue, 3> kScrollBarStates{{
 /// its two arrow buttons are styled within the scroll bar's style.
 std::vector<OVStyle::Component> ComponentsOf(std::string_view kindName) {
     if (kindName == "scrollthumb") return {OVStyle::kScrollbarThumb};
-    if (kindName == "scrollbutton") return {Quarn::ScrollBarStyle::kScrollbarTopButton, Quarn::ScrollBarStyle::kScrollbarBottomButton};
+    if (kindName == "scrollbutton")
+        return {Quarn::ScrollBarStyle::kScrollbarTopButton, Quarn::ScrollBarStyle::kScrollbarBottomButton};
     return {OVStyle::kSelf};
 }
 
@@ -216,7 +217,8 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     const auto kind = Find(kKinds, kindName);
     if (!kind)
         return "unknown kind \"" + kindName +
-               "\" (use field, dropdown, calendar, text, line, rectangle, roundrect, oval, header, body, altbody, footer, tabs, panel, scrollbar, scrollthumb or scrollbutton)";
+               "\" (use field, dropdown, calendar, text, line, rectangle, roundrect, oval, header, body, "
+               "altbody, footer, tabs, panel, scrollbar, scrollthumb or scrollbutton)";
     OVStyle::State state = OVStyle::kNormal;
     if (colon != std::string::npos) {
         const std::string_view stateName = std::string_view(line.kind).substr(colon + 1);
@@ -238,12 +240,13 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
         OVStyle::State state;
         std::vector<OVStyle::Component> components;
         void Set(OVStyle::Property property, const OVStyle::Value& value) {
-            for (OVStyle::Component component : components) style.Set(component, state, property, value);
+            for (OVStyle::Component component : components)
+                style.Set(component, state, property, value);
         }
     } style{themeStyle, state, ComponentsOf(kindName)};
     // Layers, shadows, icons and text belong to a kind's own box.
-    if (style.components.front() != OVStyle::kSelf && line.property != "background" && line.property != "border" &&
-        line.property != "radius")
+    if (style.components.front() != OVStyle::kSelf && line.property != "background" &&
+        line.property != "border" && line.property != "radius")
         return kindName + " takes background, border or radius";
     if (line.property == "background") {
         if (auto problem = wants(1, "<colour>")) return problem;

@@ -113,7 +113,8 @@ Coord OVThemedScrollBar::GetPreferredScrollerSize() const {
         if (const Quarn::OVStyle::Value* value =
                 mStyle->Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kWidth))
             if (const auto* length = std::get_if<Quarn::OVStyle::Length>(value);
-                length && !length->IsAuto() && length->unit == Quarn::OVStyle::kUnitPixels && length->value > 0)
+                length && !length->IsAuto() && length->unit == Quarn::OVStyle::kUnitPixels &&
+                length->value > 0)
                 return length->value;
     return GetPlatformPreferredScrollerSize();
 }
@@ -131,9 +132,9 @@ void OVThemedScrollBar::GetLineColorAndWidth(igColor& color, double& width) cons
 }
 
 igColor OVThemedScrollBar::BackgroundColor() const {
-    const Quarn::OVStyle::Value* value =
-        mStyle ? mStyle->Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor)
-               : nullptr;
+    const Quarn::OVStyle::Value* value = mStyle ? mStyle->Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal,
+                                                               Quarn::OVStyle::kBackgroundColor)
+                                                : nullptr;
     const auto* color = value ? std::get_if<Quarn::OVStyle::Color>(value) : nullptr;
     if (!color || color->IsNoColor()) return igColor::kWhite;
     return StyleConverter::ToColor(*color);
@@ -163,6 +164,7 @@ void OVThemedScrollBar::DrawPart(IGraphics& graphics, int32_t part) {
 void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool pressed, bool enabled,
                                         bool hovered, double lineWidth) const {
     using Quarn::OVStyle;
+    using Quarn::ScrollBarStyle;
     OVStyle::Component component = OVStyle::kSelf;
     OVStyle::State state = OVStyle::kNormal;
     bool topCorners = true;
@@ -173,7 +175,8 @@ void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool 
         break;
     case kEndArrow:
     case kStartArrow:
-        component = part == kEndArrow ? Quarn::ScrollBarStyle::kScrollbarBottomButton : Quarn::ScrollBarStyle::kScrollbarTopButton;
+        component =
+            part == kEndArrow ? ScrollBarStyle::kScrollbarBottomButton : ScrollBarStyle::kScrollbarTopButton;
         if (IsScrollEnabled()) {
             if (pressed)
                 state = OVStyle::kPressed;
@@ -195,12 +198,14 @@ void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool 
     // A state the style says nothing of shows the normal look.
     bool stateDefined = false;
     if (mStyle)
-        mStyle->ForEachValue([&](OVStyle::Component c, OVStyle::State s, OVStyle::Property, const OVStyle::Value&) {
-            stateDefined = stateDefined || (c == component && s == state);
-        });
+        mStyle->ForEachValue(
+            [&](OVStyle::Component c, OVStyle::State s, OVStyle::Property, const OVStyle::Value&) {
+                stateDefined = stateDefined || (c == component && s == state);
+            });
     if (!stateDefined) state = OVStyle::kNormal;
     const Quarn::ObjectStyle style(Quarn::ScrollBarStyle::kScrollbar, mStyle ? &*mStyle : nullptr);
-    StyleImagedBox box(GetPartRect(part), GetWindowModel(), &style, component, state, 0, nullptr, false, nullptr);
+    StyleImagedBox box(GetPartRect(part), GetWindowModel(), &style, component, state, 0, nullptr, false,
+                       nullptr);
     if (LayoutObjectView* owner = GetOwnerView())
         if (const StyleImagedBox* ownerBox =
                 owner->GetStyleBox(owner->GetBounds(), OVStyle::kSelf, OVStyle::kNormal)) {
@@ -215,10 +220,13 @@ void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool 
         }
     // Hairline owners keep hairline edges on their bar.
     if (lineWidth > 0 && lineWidth < 1)
-        for (BorderSide* side : {&box.borders.left, &box.borders.top, &box.borders.right, &box.borders.bottom})
+        for (BorderSide* side :
+             {&box.borders.left, &box.borders.top, &box.borders.right, &box.borders.bottom})
             side->width = lineWidth;
     CSSBoxRenderer(&graphics, &box).PaintBoxRect();
-    if (component != Quarn::ScrollBarStyle::kScrollbarTopButton && component != Quarn::ScrollBarStyle::kScrollbarBottomButton) return;
+    if (component != ScrollBarStyle::kScrollbarTopButton &&
+        component != ScrollBarStyle::kScrollbarBottomButton)
+        return;
     // The arrow: a square icon 0.4115 of the button's width, centred, pointing
     // down for the bottom button and up for the top one.
     const CoordRect rect = box.rect;
