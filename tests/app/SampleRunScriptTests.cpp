@@ -661,10 +661,10 @@ TEST_F(SampleRunScripts, ValueListsDropDownAndCompleteAndTheCalendarWritesTheCho
     EXPECT_EQ(InkIn(*completed, 200, 400, 231, 247), 0) << "nothing after Quillford";
     // The new record has no calls: the Calls portal's scroll bar (x 428 to
     // 440, its arrows 12 high at either end) shows no thumb and no page
-    // area left over from the first contact's six, only its white between
-    // the arrows.
+    // area left over from the first contact's six, only the background its
+    // theme style gives it between the arrows.
     for (int y = 404; y < 470; y += 8)
-        EXPECT_EQ(completed->GetPixel(434, y) & 0xFFFFFF, 0xFFFFFFu) << "bar at y " << y;
+        EXPECT_EQ(completed->GetPixel(434, y) & 0xFFFFFF, 0xE9EEF5u) << "bar at y " << y;
 }
 
 // Full Name, a calculation of the form (box at 140,350), is computed when
@@ -748,18 +748,19 @@ TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShows
     ASSERT_TRUE(first);
     EXPECT_TRUE(near(first->GetPixel(426, rowY(1)), 0xEDF2FA, 4)) << "the second row is tinted";
     EXPECT_FALSE(near(first->GetPixel(426, rowY(0)), 0xEDF2FA, 4)) << "the first is not";
-    // The scroll bar at x 428 to 440: arrows 12 high at either end, between
-    // them the white thumb over 4 of the 7 rows (the calls and the add row)
-    // at the top, then the grey page area.
-    EXPECT_TRUE(near(first->GetPixel(434, kTop + 20), 0xFFFFFF, 4)) << "the scroll bar's thumb at the top";
-    EXPECT_TRUE(near(first->GetPixel(434, kTop + 60), 0xBFBFBF, 4)) << "the page area below it";
+    // The scroll bar at x 428 to 440 in the theme's scroll-bar style: arrow
+    // buttons 12 high at either end, between them the thumb over 4 of the 7
+    // rows (the calls and the add row) at the top, then the bar's own
+    // background.
+    EXPECT_TRUE(near(first->GetPixel(434, kTop + 20), 0x8AA4C8, 4)) << "the scroll bar's thumb at the top";
+    EXPECT_TRUE(near(first->GetPixel(434, kTop + 60), 0xE9EEF5, 4)) << "the page area below it";
     for (int row = 0; row < 4; ++row) EXPECT_GT(noteInk(*first, row), 0) << row;
 
     // One notch down: the rows move up by one, the knob goes down.
     const IImage::Ptr scrolled = Picture("portal-2.png");
     ASSERT_TRUE(scrolled);
-    EXPECT_TRUE(near(scrolled->GetPixel(434, kTop + 16), 0xBFBFBF, 4)) << "a page area above the thumb now";
-    EXPECT_TRUE(near(scrolled->GetPixel(434, kTop + 30), 0xFFFFFF, 4)) << "the thumb a third of the way down";
+    EXPECT_TRUE(near(scrolled->GetPixel(434, kTop + 16), 0xE9EEF5, 4)) << "a page area above the thumb now";
+    EXPECT_TRUE(near(scrolled->GetPixel(434, kTop + 30), 0x8AA4C8, 4)) << "the thumb a third of the way down";
     EXPECT_NE(noteInk(*scrolled, 0), noteInk(*first, 0));
     EXPECT_EQ(noteInk(*scrolled, 0), noteInk(*first, 1)) << "the second call is at the top now";
     // Typed into the top row's note: the text grows there, and stays after Tab.

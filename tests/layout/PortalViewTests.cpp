@@ -3,8 +3,8 @@
 #include "DropFixtures.h"
 #include "PortalFixture.h"
 
-#include "dbcore/DBCursor.h"
 #include "dbcore/DBBinaryData.h"
+#include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
@@ -15,27 +15,29 @@
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
+#include "layout/objects/behaviors/FieldDrops.h"
+#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
+#include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "layout/render/scrollbars/OVScrollBar.h"
-#include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "ovengine/ActiveObjectBase.h"
-#include "viewkit/ViewEvent.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/ScriptRuntimeBase.h"
+#include "ovengine/ScrollBarStyle.h"
+#include "ovengine/ThemeDef.h"
+#include "platkit/XDrag.h"
+#include "testing/ScriptedUser.h"
+#include "testing/TemporaryFolder.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/ScrollView.h"
-#include "layout/objects/behaviors/FieldDrops.h"
-#include "platkit/XDrag.h"
-#include "testing/TemporaryFolder.h"
-#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
-#include "testing/ScriptedUser.h"
+#include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,10 @@ TEST_F(PortalViewTest, TheScrollBarScrollsByArrowTrackAndThumbAndFollowsTheWheel
 // is drawn opaque.
 TEST_F(PortalViewTest, TheTrackTakesTheRowColourAndTheBarDrawsClassicLines) {
     using Quarn::OVStyle;
+    // A theme that gives scroll bars no style of their own.
+    Quarn::ThemeDef theme;
+    theme.EditStyle(OVStyle::kPortal);
+    ASSERT_FALSE(Quarn::ThemeDef::WriteLayoutTheme(*window->GetLayout(), theme).IsError());
     PortalLayoutObject& portal = AddPortal(2, true);
     const OVStyle::Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
     portal.EditOwnStyle().Set(OVStyle::kPortalRow, OVStyle::kNormal, OVStyle::kBackgroundColor, red);
@@ -226,6 +232,39 @@ TEST_F(PortalViewTest, TheTrackTakesTheRowColourAndTheBarDrawsClassicLines) {
     ASSERT_GT(fills.size(), 1u);
     EXPECT_EQ(fills.front(), igColor::kWhite);
     for (const igColor& fill : fills) EXPECT_EQ(fill.alpha, 1.0f);
+}
+
+// A layout whose theme styles scroll bars gives its portal's bar that style:
+// the bar is drawn from it (its thumb in the style's colour), or keeps the
+// classic look in the style's background when the style asks for the
+// default appearance.
+TEST_F(PortalViewTest, TheBarTakesTheScrollBarStyleOfTheLayoutsTheme) {
+    using Quarn::OVStyle;
+    for (const bool defaultAppearance : {false, true}) {
+        Quarn::ThemeDef theme;
+        OVStyle& style = theme.EditStyle(Quarn::ScrollBarStyle::kScrollbar);
+        style.Set(OVStyle::kBackgroundColor, OVStyle::Color{0, 1, 0, 1});
+        style.Set(OVStyle::kScrollbarThumb, OVStyle::kNormal, OVStyle::kBackgroundColor,
+                  OVStyle::Color{0, 0, 1, 1});
+        if (defaultAppearance) style.Set(OVStyle::kUseDefaultAppearance, int32_t(1));
+        ASSERT_FALSE(Quarn::ThemeDef::WriteLayoutTheme(*window->GetLayout(), theme).IsError());
+        for (const char16_t* note : {u"a", u"b", u"c"})
+            AddCall(CurrentEmail(), note);
+        PortalLayoutObjectView* view = ShowPortal(AddPortal(2, true), true);
+        OVScrollBar* bar = view->GetScrollBar();
+        ASSERT_TRUE(bar);
+        auto* themed = dynamic_cast<OVThemedScrollBar*>(bar);
+        ASSERT_TRUE(themed);
+        ASSERT_NE(themed->GetStyle(), nullptr) << defaultAppearance;
+        EXPECT_EQ(themed->UsesDefaultAppearance(), defaultAppearance);
+        const Quarn::CoordRect thumb = bar->GetPartRect(ScrollBar::kThumb);
+        ASSERT_FALSE(thumb.IsEmpty());
+        RasterGraphics graphics(int(bar->GetBounds().width), int(bar->GetBounds().height));
+        bar->DrawView(graphics, bar->GetBounds());
+        const uint32_t pixel =
+            graphics.GetImage()->GetPixel(int(thumb.x + thumb.width / 2), int(thumb.y + 3));
+        EXPECT_EQ(pixel, defaultAppearance ? 0xFF00FF00u : 0xFF0000FFu) << defaultAppearance;
+    }
 }
 
 // The rows show through a clip cut to the inside of the portal's box: a

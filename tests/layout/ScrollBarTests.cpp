@@ -1,7 +1,9 @@
 #include "layout/render/scrollbars/OVScrollBar.h"
 #include "layout/render/scrollbars/OverlayScrollBar.h"
 
+#include "ovengine/ScrollBarStyle.h"
 #include "viewkit/BaseView.h"
+#include "viewkit/RasterGraphics.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using Quarn::CoordPoint;
@@ -348,6 +351,90 @@ TEST_F(ScrollBarTest, CreateScrollBarMakesTheBarOfItsKind) {
     EXPECT_TRUE(themed->Automation_SetValue(u"0.333333333"));
     EXPECT_EQ(themed->Automation_GetValue(), u"0.333333");
     EXPECT_TRUE(mActions.empty());
+}
+
+// A theme's scroll-bar style paints the bar: the bar's own box behind the
+// page areas, each arrow button in its state (hover, pressed), the thumb in
+// its colour, and the disabled look when there is nothing to scroll. When
+// the style asks for the default appearance the classic look shows in the
+// style's background.
+TEST_F(ScrollBarTest, ThemedBarPaintsItsPartsFromTheThemesStyle) {
+    using S = Quarn::OVStyle;
+    const S::Color green{0, 1, 0, 1}, grey{0.5f, 0.5f, 0.5f, 1}, red{1, 0, 0, 1}, yellow{1, 1, 0, 1},
+        black{0, 0, 0, 1}, blue{0, 0, 1, 1}, magenta{1, 0, 1, 1};
+    S style;
+    style.Set(S::kSelf, S::kNormal, S::kBackgroundColor, green);
+    style.Set(S::kSelf, Quarn::ScrollBarStyle::kDisabled, S::kBackgroundColor, grey);
+    style.Set(Quarn::ScrollBarStyle::kScrollbarBottomButton, S::kNormal, S::kBackgroundColor, red);
+    style.Set(Quarn::ScrollBarStyle::kScrollbarBottomButton, S::kHover, S::kBackgroundColor, yellow);
+    style.Set(Quarn::ScrollBarStyle::kScrollbarBottomButton, S::kPressed, S::kBackgroundColor, black);
+    style.Set(Quarn::ScrollBarStyle::kScrollbarTopButton, S::kNormal, S::kBackgroundColor, magenta);
+    style.Set(S::kScrollbarThumb, S::kNormal, S::kBackgroundColor, blue);
+    style.Set(S::kWidth, S::Length::Pixels(17));
+
+    auto* bar = Place(new OVThemedScrollBar(nullptr, nullptr), {0, 0, 16, 200});
+    EXPECT_TRUE(bar->UsesDefaultAppearance()) << "no style: the classic look";
+    bar->UseStyle(style);
+    EXPECT_FALSE(bar->UsesDefaultAppearance());
+    EXPECT_DOUBLE_EQ(bar->GetPreferredScrollerSize(), 17.0);
+    bar->SetKnobProportion(0.25);
+    bar->SetValue(0.0);
+
+    const auto pixelAt = [&](int32_t part, double dy) {
+        RasterGraphics graphics(16, 200);
+        bar->DrawView(graphics, bar->GetBounds());
+        const CoordRect rect = bar->GetPartRect(part);
+        // Near the part's left edge, clear of the arrow icon.
+        return graphics.GetImage()->GetPixel(int(rect.x) + 3, int(rect.y + dy));
+    };
+    const CoordRect endArrow = bar->GetPartRect(ScrollBar::kEndArrow);
+    const CoordPoint onEndArrow{endArrow.x + 3, endArrow.y + 3};
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int32_t part;
+        uint32_t pixel;
+    } cases[] = {
+        {"the page area shows the bar's box", [] {}, ScrollBar::kPageAfter, 0xFF00FF00u},
+        {"the thumb", [] {}, ScrollBar::kThumb, 0xFF0000FFu},
+        {"the top button", [] {}, ScrollBar::kStartArrow, 0xFFFF00FFu},
+        {"the bottom button", [] {}, ScrollBar::kEndArrow, 0xFFFF0000u},
+        {"the bottom button hovered",
+         [&] { bar->OnMouseEnter(Mouse(ViewEvent::Kind::MouseEnter, onEndArrow)); }, ScrollBar::kEndArrow,
+         0xFFFFFF00u},
+        {"the bottom button pressed",
+         [&] { bar->OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, onEndArrow)); }, ScrollBar::kEndArrow,
+         0xFF000000u},
+        {"released and left",
+         [&] {
+             bar->OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, onEndArrow));
+             bar->OnMouseLeave(Mouse(ViewEvent::Kind::MouseLeave, {-5, -5}));
+         },
+         ScrollBar::kEndArrow, 0xFFFF0000u},
+        {"the top button hovered, a state the style leaves, keeps its normal look",
+         [&] {
+             const CoordRect start = bar->GetPartRect(ScrollBar::kStartArrow);
+             bar->OnMouseMove(Mouse(ViewEvent::Kind::MouseMove, {start.x + 3, start.y + 3}));
+             ASSERT_EQ(bar->GetHoveredPart(), ScrollBar::kStartArrow);
+         },
+         ScrollBar::kStartArrow, 0xFFFF00FFu},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        EXPECT_EQ(pixelAt(c.part, 3), c.pixel) << c.what;
+    }
+
+    // Nothing to scroll: the bar's disabled box, and no thumb over it.
+    bar->SetKnobProportion(1.0);
+    ASSERT_FALSE(bar->GetPartRect(ScrollBar::kThumb).IsEmpty());
+    EXPECT_EQ(pixelAt(ScrollBar::kThumb, 3), 0xFF808080u);
+
+    // The default appearance: the classic painters in the style's background.
+    style.Set(S::kUseDefaultAppearance, int32_t(1));
+    bar->UseStyle(style);
+    EXPECT_TRUE(bar->UsesDefaultAppearance());
+    bar->SetKnobProportion(0.25);
+    EXPECT_EQ(pixelAt(ScrollBar::kThumb, 3), 0xFF00FF00u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ovbuild/SolutionDescription.h"
 #include "ovbuild/ThemeDescription.h"
 #include "ovengine/ScriptStep.h"
+#include "ovengine/ScrollBarStyle.h"
 #include "ovengine/ThemeDef.h"
 
 #include <gtest/gtest.h>
@@ -481,6 +482,49 @@ TEST(ThemeStyle, KindsAndTheCurrentRowStateLandWhereTheListReadsThem) {
     ASSERT_TRUE(problem);
     EXPECT_EQ(*problem, "unknown state \"hover\" (use current)");
     EXPECT_TRUE(ovbuild::ApplyThemeStyle({"sidebar", "background", {"#FFFFFF"}}, theme));
+}
+
+// A scroll bar's thumb and arrow buttons are components of the one
+// scroll-bar style, with the states the pointer gives them.
+TEST(ThemeStyle, ScrollBarPartsLandInTheScrollBarsStyle) {
+    using Quarn::OVStyle;
+    Quarn::ThemeDef theme;
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"scrollbar", "appearance", {"default"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"scrollbar:disabled", "background", {"#808080"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"scrollthumb", "radius", {"4"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"scrollbutton:pressed", "background", {"#000000"}}, theme));
+    const OVStyle* style = theme.GetStyle(Quarn::ScrollBarStyle::kScrollbar);
+    ASSERT_NE(style, nullptr);
+    const struct {
+        OVStyle::Component component;
+        OVStyle::State state;
+        OVStyle::Property property;
+    } set[] = {
+        {OVStyle::kSelf, OVStyle::kNormal, OVStyle::kUseDefaultAppearance},
+        {OVStyle::kSelf, Quarn::ScrollBarStyle::kDisabled, OVStyle::kBackgroundColor},
+        {OVStyle::kScrollbarThumb, OVStyle::kNormal, OVStyle::kBorderTopLeftRadius},
+        {Quarn::ScrollBarStyle::kScrollbarTopButton, OVStyle::kPressed, OVStyle::kBackgroundColor},
+        {Quarn::ScrollBarStyle::kScrollbarBottomButton, OVStyle::kPressed, OVStyle::kBackgroundColor},
+    };
+    for (const auto& c : set) {
+        EXPECT_NE(style->Find(c.component, c.state, c.property), nullptr) << c.component << " " << c.property;
+    }
+    EXPECT_EQ(style->Find(OVStyle::kSelf, OVStyle::kPressed, OVStyle::kBackgroundColor), nullptr);
+
+    const struct {
+        ovbuild::ThemeStyleLine line;
+        const char* problem;
+    } refused[] = {
+        {{"scrollbar:current", "background", {"#FFFFFF"}},
+         "unknown state \"current\" (use hover, pressed or disabled)"},
+        {{"scrollthumb", "shadow", {"1", "2", "3", "#000000"}},
+         "scrollthumb takes background, border or radius"},
+    };
+    for (const auto& c : refused) {
+        const auto problem = ovbuild::ApplyThemeStyle(c.line, theme);
+        ASSERT_TRUE(problem) << c.problem;
+        EXPECT_EQ(*problem, c.problem);
+    }
 }
 
 TEST(ThemeStyle, TheTableColourIsTheBodysAlone) {

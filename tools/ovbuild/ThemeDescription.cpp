@@ -1,5 +1,6 @@
 #include "ThemeDescription.h"
 
+#include "ovengine/ScrollBarStyle.h"
 #include "ovengine/ThemeDef.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ struct NamedValue {
     int32_t value;
 };
 
-constexpr std::array<NamedValue, 14> kKinds{{
+constexpr std::array<NamedValue, 17> kKinds{{
     {"field", OVStyle::kField},
     {"dropdown", OVStyle::kFieldDropDownList},
     {"calendar", OVStyle::kFieldDropDownCalendar},
@@ -34,12 +35,31 @@ constexpr std::array<NamedValue, 14> kKinds{{
     {"footer", OVStyle::kFooterPart},
     {"tabs", OVStyle::kTabControl},
     {"panel", OVStyle::kTabPanel},
+    {"scrollbar", Quarn::ScrollBarStyle::kScrollbar},
+    {"scrollthumb", Quarn::ScrollBarStyle::kScrollbar},
+    {"scrollbutton", Quarn::ScrollBarStyle::kScrollbar},
 }};
 
 /// States a kind's style may be given for, after a colon: body:current.
 constexpr std::array<NamedValue, 1> kStates{{
     {"current", OVStyle::kChecked.value},
 }};
+
+/// The states of a scroll bar's parts, which follow the pointer.
+constexpr std::array<NamedValue, 3> kScrollBarStates{{
+    {"hover", OVStyle::kHover.value},
+    {"pressed", OVStyle::kPressed.value},
+    {"disabled", Quarn::ScrollBarStyle::kDisabled.value},
+}};
+
+/// The components of the kind's style a line sets: a scroll bar's thumb and
+/// its two arrow buttons are styled within the scroll bar's style.
+std::vector<OVStyle::Component> ComponentsOf(std::string_view kindName) {
+    if (kindName == "scrollthumb") return {OVStyle::kScrollbarThumb};
+    if (kindName == "scrollbutton")
+        return {Quarn::ScrollBarStyle::kScrollbarTopButton, Quarn::ScrollBarStyle::kScrollbarBottomButton};
+    return {OVStyle::kSelf};
+}
 
 // The icons drawn at a drop-down field's right (IconBlockView's kinds).
 constexpr std::array<NamedValue, 2> kIcons{{
@@ -197,11 +217,16 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     const auto kind = Find(kKinds, kindName);
     if (!kind)
         return "unknown kind \"" + kindName +
-               "\" (use field, dropdown, calendar, text, line, rectangle, roundrect, oval, header, body, altbody, footer, tabs or panel)";
+               "\" (use field, dropdown, calendar, text, line, rectangle, roundrect, oval, header, body, "
+               "altbody, footer, tabs, panel, scrollbar, scrollthumb or scrollbutton)";
     OVStyle::State state = OVStyle::kNormal;
     if (colon != std::string::npos) {
-        const auto named = Find(kStates, std::string_view(line.kind).substr(colon + 1));
-        if (!named) return "unknown state \"" + line.kind.substr(colon + 1) + "\" (use current)";
+        const std::string_view stateName = std::string_view(line.kind).substr(colon + 1);
+        const bool scrollBar = *kind == Quarn::ScrollBarStyle::kScrollbar;
+        const auto named = scrollBar ? Find(kScrollBarStates, stateName) : Find(kStates, stateName);
+        if (!named)
+            return "unknown state \"" + line.kind.substr(colon + 1) + "\" (use " +
+                   (scrollBar ? "hover, pressed or disabled" : "current") + ")";
         state = OVStyle::State{*named};
     }
     const std::vector<std::string>& v = line.values;
@@ -213,10 +238,16 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     struct StateStyle {
         OVStyle& style;
         OVStyle::State state;
-        void Set(OVStyle::Property property, OVStyle::Value value) {
-            style.Set(OVStyle::kSelf, state, property, std::move(value));
+        std::vector<OVStyle::Component> components;
+        void Set(OVStyle::Property property, const OVStyle::Value& value) {
+            for (OVStyle::Component component : components)
+                style.Set(component, state, property, value);
         }
-    } style{themeStyle, state};
+    } style{themeStyle, state, ComponentsOf(kindName)};
+    // Layers, shadows, icons and text belong to a kind's own box.
+    if (style.components.front() != OVStyle::kSelf && line.property != "background" &&
+        line.property != "border" && line.property != "radius")
+        return kindName + " takes background, border or radius";
     if (line.property == "background") {
         if (auto problem = wants(1, "<colour>")) return problem;
         const auto colour = ParseColour(v[0]);

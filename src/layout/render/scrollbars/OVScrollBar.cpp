@@ -6,9 +6,14 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/boxes/CSSBoxRenderer.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVStyle.h"
+#include "ovengine/OVWindowModel.h"
+#include "ovengine/ScrollBarStyle.h"
+#include "ovengine/ThemeDef.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -80,14 +85,38 @@ OVThemedScrollBar::OVThemedScrollBar(IView* owner, Quarn::OVWindowModel* window)
 
 void OVThemedScrollBar::SetLayoutObject(const Quarn::LayoutObject* object) {
     mUseDefaultAppearance = true;
-    mBackground.reset();
-    mPreferredSize.reset();
+    mStyle.reset();
     if (!object) return;
     mBelongsToPortal = object->GetType() == Quarn::OVStyle::kPortal;
+    // The bar's window, not the owner's: the owner may not be in the window's
+    // tree yet when it hands the bar its object.
+    const Quarn::OVWindowModel* window = GetWindowModel();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    // The classic theme keeps no scroll-bar style.
+    if (!layout || layout->IsClassicTheme()) return;
+    Quarn::ThemeDef theme;
+    if (Quarn::ThemeDef::ReadLayoutTheme(*layout, theme).IsError()) return;
+    if (const Quarn::OVStyle* style = theme.GetStyle(Quarn::ScrollBarStyle::kScrollbar)) UseStyle(*style);
+}
+
+void OVThemedScrollBar::UseStyle(const Quarn::OVStyle& style) {
+    mStyle = style;
+    const Quarn::OVStyle::Value* value =
+        style.Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kUseDefaultAppearance);
+    const int32_t* flag = value ? std::get_if<int32_t>(value) : nullptr;
+    mUseDefaultAppearance = flag && *flag != 0;
+    NeedsDisplay();
 }
 
 Coord OVThemedScrollBar::GetPreferredScrollerSize() const {
-    return mPreferredSize ? *mPreferredSize : GetPlatformPreferredScrollerSize();
+    if (mStyle && !mStyle->IsEmpty())
+        if (const Quarn::OVStyle::Value* value =
+                mStyle->Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kWidth))
+            if (const auto* length = std::get_if<Quarn::OVStyle::Length>(value);
+                length && !length->IsAuto() && length->unit == Quarn::OVStyle::kUnitPixels &&
+                length->value > 0)
+                return length->value;
+    return GetPlatformPreferredScrollerSize();
 }
 
 void OVThemedScrollBar::GetLineColorAndWidth(igColor& color, double& width) const {
@@ -103,7 +132,12 @@ void OVThemedScrollBar::GetLineColorAndWidth(igColor& color, double& width) cons
 }
 
 igColor OVThemedScrollBar::BackgroundColor() const {
-    return mBackground ? *mBackground : igColor::kWhite;
+    const Quarn::OVStyle::Value* value = mStyle ? mStyle->Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal,
+                                                               Quarn::OVStyle::kBackgroundColor)
+                                                : nullptr;
+    const auto* color = value ? std::get_if<Quarn::OVStyle::Color>(value) : nullptr;
+    if (!color || color->IsNoColor()) return igColor::kWhite;
+    return StyleConverter::ToColor(*color);
 }
 
 void OVThemedScrollBar::DrawView(IGraphics& graphics, const CoordRect&) {
@@ -117,10 +151,104 @@ void OVThemedScrollBar::DrawPart(IGraphics& graphics, int32_t part) {
     paint.part = part;
     paint.pressed = IsPartPressed(part);
     paint.enabled = HasScrollRange();
-    paint.background = BackgroundColor();
     GetLineColorAndWidth(paint.line, paint.lineWidth);
-    paint.portalRule = mBelongsToPortal;
-    PaintClassicPart(graphics, paint);
+    if (mUseDefaultAppearance) {
+        paint.background = BackgroundColor();
+        paint.portalRule = mBelongsToPortal;
+        PaintClassicPart(graphics, paint);
+        return;
+    }
+    PaintThemedPart(graphics, part, paint.pressed, paint.enabled, part == mHoveredPart, paint.lineWidth);
+}
+
+void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool pressed, bool enabled,
+                                        bool hovered, double lineWidth) const {
+    using Quarn::OVStyle;
+    using Quarn::ScrollBarStyle;
+    OVStyle::Component component = OVStyle::kSelf;
+    OVStyle::State state = OVStyle::kNormal;
+    bool topCorners = true;
+    bool bottomCorners = true;
+    switch (part) {
+    case kWholeBar:
+        if (!enabled) state = Quarn::ScrollBarStyle::kDisabled;
+        break;
+    case kEndArrow:
+    case kStartArrow:
+        component =
+            part == kEndArrow ? ScrollBarStyle::kScrollbarBottomButton : ScrollBarStyle::kScrollbarTopButton;
+        if (IsScrollEnabled()) {
+            if (pressed)
+                state = OVStyle::kPressed;
+            else if (hovered)
+                state = OVStyle::kHover;
+        }
+        topCorners = part == kStartArrow;
+        bottomCorners = part == kEndArrow;
+        break;
+    case kThumb:
+        if (!enabled || !IsScrollEnabled()) return;
+        component = OVStyle::kScrollbarThumb;
+        bottomCorners = topCorners = false;
+        break;
+    default:
+        // The page areas show the bar behind them.
+        return;
+    }
+    // A state the style says nothing of shows the normal look.
+    bool stateDefined = false;
+    if (mStyle)
+        mStyle->ForEachValue(
+            [&](OVStyle::Component c, OVStyle::State s, OVStyle::Property, const OVStyle::Value&) {
+                stateDefined = stateDefined || (c == component && s == state);
+            });
+    if (!stateDefined) state = OVStyle::kNormal;
+    const Quarn::ObjectStyle style(Quarn::ScrollBarStyle::kScrollbar, mStyle ? &*mStyle : nullptr);
+    StyleImagedBox box(GetPartRect(part), GetWindowModel(), &style, component, state, 0, nullptr, false,
+                       nullptr);
+    if (LayoutObjectView* owner = GetOwnerView())
+        if (const StyleImagedBox* ownerBox =
+                owner->GetStyleBox(owner->GetBounds(), OVStyle::kSelf, OVStyle::kNormal)) {
+            if (topCorners) {
+                box.topLeftRadius = ownerBox->topLeftRadius;
+                box.topRightRadius = ownerBox->topRightRadius;
+            }
+            if (bottomCorners) {
+                box.bottomLeftRadius = ownerBox->bottomLeftRadius;
+                box.bottomRightRadius = ownerBox->bottomRightRadius;
+            }
+        }
+    // Hairline owners keep hairline edges on their bar.
+    if (lineWidth > 0 && lineWidth < 1)
+        for (BorderSide* side :
+             {&box.borders.left, &box.borders.top, &box.borders.right, &box.borders.bottom})
+            side->width = lineWidth;
+    CSSBoxRenderer(&graphics, &box).PaintBoxRect();
+    if (component != ScrollBarStyle::kScrollbarTopButton &&
+        component != ScrollBarStyle::kScrollbarBottomButton)
+        return;
+    // The arrow: a square icon 0.4115 of the button's width, centred, pointing
+    // down for the bottom button and up for the top one.
+    const CoordRect rect = box.rect;
+    const double side = 0.4115 * double(rect.width);
+    if (side <= 0 || rect.height <= 0) return;
+    const double across = std::min(double(rect.width), double(rect.height));
+    const double x = rect.x + (double(rect.width) - side) / 2;
+    const double y = rect.y + (across - side) / 2 + (double(rect.height) - across) / 2;
+    const bool down = component == Quarn::ScrollBarStyle::kScrollbarBottomButton;
+    graphics.SetFillColor(box.iconColor);
+    graphics.BeginPath();
+    if (down) {
+        graphics.MoveToPoint({x, y + side * 0.25});
+        graphics.AddLineToPoint({x + side, y + side * 0.25});
+        graphics.AddLineToPoint({x + side / 2, y + side * 0.75});
+    } else {
+        graphics.MoveToPoint({x, y + side * 0.75});
+        graphics.AddLineToPoint({x + side, y + side * 0.75});
+        graphics.AddLineToPoint({x + side / 2, y + side * 0.25});
+    }
+    graphics.ClosePath();
+    graphics.FillPath();
 }
 
 void OVThemedScrollBar::SetHoveredPart(int32_t part) {

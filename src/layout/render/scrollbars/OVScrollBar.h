@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/render/scrollbars/ScrollBar.h"
+#include "ovengine/OVStyle.h"
 
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,11 @@ public:
     void SetLayoutObject(const Quarn::LayoutObject* object) override;
     bool BelongsToPortal() const { return mBelongsToPortal; }
     int32_t GetHoveredPart() const { return mHoveredPart; }
+    /// The theme's scroll-bar style the bar draws from; none without one.
+    const Quarn::OVStyle* GetStyle() const { return mStyle ? &*mStyle : nullptr; }
+    /// Takes a scroll-bar style as the theme would give it (SetLayoutObject
+    /// finds it in the layout's theme).
+    void UseStyle(const Quarn::OVStyle& style);
 
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     void DrawPart(IGraphics& graphics, int32_t part) override;
@@ -70,12 +76,13 @@ public:
 private:
     void SetHoveredPart(int32_t part);
     igColor BackgroundColor() const;
+    /// Paints one part from the style: the whole bar, an arrow button or the thumb.
+    void PaintThemedPart(IGraphics& graphics, int32_t part, bool pressed, bool enabled, bool hovered,
+                         double lineWidth) const;
 
     bool mUseDefaultAppearance{true};
     bool mBelongsToPortal{false};
-    /// The theme's background of the bar, when its style gives one.
-    std::optional<igColor> mBackground;
-    std::optional<Quarn::Coord> mPreferredSize;
+    std::optional<Quarn::OVStyle> mStyle;
     int32_t mHoveredPart{kNoPart};
 };
 
