@@ -67,6 +67,8 @@ public:
     /// The look of a field while a drag it would take is over it; it shows
     /// over every other state.
     static constexpr State kDropTarget{6};
+    /// A control that takes no input: a scroll bar with nothing to scroll.
+    static constexpr State kDisabled{7};
 
     /// The parts of a styled object that carry styles of their own.
     enum Component : int32_t {
@@ -91,6 +93,9 @@ public:
         /// A tab control panel's tab, and the strip of the control that holds the tabs.
         kTab,
         kTabHeader,
+        /// A scroll bar's arrow buttons.
+        kScrollbarTopButton,
+        kScrollbarBottomButton,
     };
 
     /// Kinds of styled objects. Layout objects keep their stored type numbers;
@@ -125,6 +130,8 @@ public:
         /// style of their kind lies over the edit boxes' (kField) style.
         kFieldDropDownList = 22,
         kFieldDropDownCalendar = 23,
+        /// The theme's scroll bars.
+        kScrollbar = 24,
         kLayoutBackground = 30,
         kFirstPart = 40,
         kTitleHeaderPart = 40,

@@ -28,7 +28,6 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/ScriptRuntimeBase.h"
-#include "ovengine/ScrollBarStyle.h"
 #include "ovengine/ThemeDef.h"
 #include "platkit/XDrag.h"
 #include "testing/ScriptedUser.h"
@@ -242,7 +241,7 @@ TEST_F(PortalViewTest, TheBarTakesTheScrollBarStyleOfTheLayoutsTheme) {
     using Quarn::OVStyle;
     for (const bool defaultAppearance : {false, true}) {
         Quarn::ThemeDef theme;
-        OVStyle& style = theme.EditStyle(Quarn::ScrollBarStyle::kScrollbar);
+        OVStyle& style = theme.EditStyle(Quarn::OVStyle::kScrollbar);
         style.Set(OVStyle::kBackgroundColor, OVStyle::Color{0, 1, 0, 1});
         style.Set(OVStyle::kScrollbarThumb, OVStyle::kNormal, OVStyle::kBackgroundColor,
                   OVStyle::Color{0, 0, 1, 1});

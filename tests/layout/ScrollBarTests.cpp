@@ -1,7 +1,6 @@
 #include "layout/render/scrollbars/OVScrollBar.h"
 #include "layout/render/scrollbars/OverlayScrollBar.h"
 
-#include "ovengine/ScrollBarStyle.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/ViewEvent.h"
@@ -364,11 +363,11 @@ TEST_F(ScrollBarTest, ThemedBarPaintsItsPartsFromTheThemesStyle) {
         black{0, 0, 0, 1}, blue{0, 0, 1, 1}, magenta{1, 0, 1, 1};
     S style;
     style.Set(S::kSelf, S::kNormal, S::kBackgroundColor, green);
-    style.Set(S::kSelf, Quarn::ScrollBarStyle::kDisabled, S::kBackgroundColor, grey);
-    style.Set(Quarn::ScrollBarStyle::kScrollbarBottomButton, S::kNormal, S::kBackgroundColor, red);
-    style.Set(Quarn::ScrollBarStyle::kScrollbarBottomButton, S::kHover, S::kBackgroundColor, yellow);
-    style.Set(Quarn::ScrollBarStyle::kScrollbarBottomButton, S::kPressed, S::kBackgroundColor, black);
-    style.Set(Quarn::ScrollBarStyle::kScrollbarTopButton, S::kNormal, S::kBackgroundColor, magenta);
+    style.Set(S::kSelf, Quarn::OVStyle::kDisabled, S::kBackgroundColor, grey);
+    style.Set(Quarn::OVStyle::kScrollbarBottomButton, S::kNormal, S::kBackgroundColor, red);
+    style.Set(Quarn::OVStyle::kScrollbarBottomButton, S::kHover, S::kBackgroundColor, yellow);
+    style.Set(Quarn::OVStyle::kScrollbarBottomButton, S::kPressed, S::kBackgroundColor, black);
+    style.Set(Quarn::OVStyle::kScrollbarTopButton, S::kNormal, S::kBackgroundColor, magenta);
     style.Set(S::kScrollbarThumb, S::kNormal, S::kBackgroundColor, blue);
     style.Set(S::kWidth, S::Length::Pixels(17));
 

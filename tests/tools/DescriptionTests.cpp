@@ -2,7 +2,6 @@
 #include "ovbuild/SolutionDescription.h"
 #include "ovbuild/ThemeDescription.h"
 #include "ovengine/ScriptStep.h"
-#include "ovengine/ScrollBarStyle.h"
 #include "ovengine/ThemeDef.h"
 
 #include <gtest/gtest.h>
@@ -493,7 +492,7 @@ TEST(ThemeStyle, ScrollBarPartsLandInTheScrollBarsStyle) {
     EXPECT_FALSE(ovbuild::ApplyThemeStyle({"scrollbar:disabled", "background", {"#808080"}}, theme));
     EXPECT_FALSE(ovbuild::ApplyThemeStyle({"scrollthumb", "radius", {"4"}}, theme));
     EXPECT_FALSE(ovbuild::ApplyThemeStyle({"scrollbutton:pressed", "background", {"#000000"}}, theme));
-    const OVStyle* style = theme.GetStyle(Quarn::ScrollBarStyle::kScrollbar);
+    const OVStyle* style = theme.GetStyle(Quarn::OVStyle::kScrollbar);
     ASSERT_NE(style, nullptr);
     const struct {
         OVStyle::Component component;
@@ -501,10 +500,10 @@ TEST(ThemeStyle, ScrollBarPartsLandInTheScrollBarsStyle) {
         OVStyle::Property property;
     } set[] = {
         {OVStyle::kSelf, OVStyle::kNormal, OVStyle::kUseDefaultAppearance},
-        {OVStyle::kSelf, Quarn::ScrollBarStyle::kDisabled, OVStyle::kBackgroundColor},
+        {OVStyle::kSelf, Quarn::OVStyle::kDisabled, OVStyle::kBackgroundColor},
         {OVStyle::kScrollbarThumb, OVStyle::kNormal, OVStyle::kBorderTopLeftRadius},
-        {Quarn::ScrollBarStyle::kScrollbarTopButton, OVStyle::kPressed, OVStyle::kBackgroundColor},
-        {Quarn::ScrollBarStyle::kScrollbarBottomButton, OVStyle::kPressed, OVStyle::kBackgroundColor},
+        {Quarn::OVStyle::kScrollbarTopButton, OVStyle::kPressed, OVStyle::kBackgroundColor},
+        {Quarn::OVStyle::kScrollbarBottomButton, OVStyle::kPressed, OVStyle::kBackgroundColor},
     };
     for (const auto& c : set) {
         EXPECT_NE(style->Find(c.component, c.state, c.property), nullptr) << c.component << " " << c.property;

@@ -1,6 +1,5 @@
 #include "ThemeDescription.h"
 
-#include "ovengine/ScrollBarStyle.h"
 #include "ovengine/ThemeDef.h"
 
 #include <algorithm>
@@ -35,9 +34,9 @@ constexpr std::array<NamedValue, 17> kKinds{{
     {"footer", OVStyle::kFooterPart},
     {"tabs", OVStyle::kTabControl},
     {"panel", OVStyle::kTabPanel},
-    {"scrollbar", Quarn::ScrollBarStyle::kScrollbar},
-    {"scrollthumb", Quarn::ScrollBarStyle::kScrollbar},
-    {"scrollbutton", Quarn::ScrollBarStyle::kScrollbar},
+    {"scrollbar", Quarn::OVStyle::kScrollbar},
+    {"scrollthumb", Quarn::OVStyle::kScrollbar},
+    {"scrollbutton", Quarn::OVStyle::kScrollbar},
 }};
 
 /// States a kind's style may be given for, after a colon: body:current.
@@ -49,7 +48,7 @@ constexpr std::array<NamedValue, 1> kStates{{
 constexpr std::array<NamedValue, 3> kScrollBarStates{{
     {"hover", OVStyle::kHover.value},
     {"pressed", OVStyle::kPressed.value},
-    {"disabled", Quarn::ScrollBarStyle::kDisabled.value},
+    {"disabled", Quarn::OVStyle::kDisabled.value},
 }};
 
 /// The components of the kind's style a line sets: a scroll bar's thumb and
@@ -57,7 +56,7 @@ constexpr std::array<NamedValue, 3> kScrollBarStates{{
 std::vector<OVStyle::Component> ComponentsOf(std::string_view kindName) {
     if (kindName == "scrollthumb") return {OVStyle::kScrollbarThumb};
     if (kindName == "scrollbutton")
-        return {Quarn::ScrollBarStyle::kScrollbarTopButton, Quarn::ScrollBarStyle::kScrollbarBottomButton};
+        return {Quarn::OVStyle::kScrollbarTopButton, Quarn::OVStyle::kScrollbarBottomButton};
     return {OVStyle::kSelf};
 }
 
@@ -222,7 +221,7 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     OVStyle::State state = OVStyle::kNormal;
     if (colon != std::string::npos) {
         const std::string_view stateName = std::string_view(line.kind).substr(colon + 1);
-        const bool scrollBar = *kind == Quarn::ScrollBarStyle::kScrollbar;
+        const bool scrollBar = *kind == Quarn::OVStyle::kScrollbar;
         const auto named = scrollBar ? Find(kScrollBarStates, stateName) : Find(kStates, stateName);
         if (!named)
             return "unknown state \"" + line.kind.substr(colon + 1) + "\" (use " +

@@ -12,7 +12,6 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/OVWindowModel.h"
-#include "ovengine/ScrollBarStyle.h"
 #include "ovengine/ThemeDef.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
@@ -96,7 +95,7 @@ void OVThemedScrollBar::SetLayoutObject(const Quarn::LayoutObject* object) {
     if (!layout || layout->IsClassicTheme()) return;
     Quarn::ThemeDef theme;
     if (Quarn::ThemeDef::ReadLayoutTheme(*layout, theme).IsError()) return;
-    if (const Quarn::OVStyle* style = theme.GetStyle(Quarn::ScrollBarStyle::kScrollbar)) UseStyle(*style);
+    if (const Quarn::OVStyle* style = theme.GetStyle(Quarn::OVStyle::kScrollbar)) UseStyle(*style);
 }
 
 void OVThemedScrollBar::UseStyle(const Quarn::OVStyle& style) {
@@ -164,19 +163,18 @@ void OVThemedScrollBar::DrawPart(IGraphics& graphics, int32_t part) {
 void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool pressed, bool enabled,
                                         bool hovered, double lineWidth) const {
     using Quarn::OVStyle;
-    using Quarn::ScrollBarStyle;
     OVStyle::Component component = OVStyle::kSelf;
     OVStyle::State state = OVStyle::kNormal;
     bool topCorners = true;
     bool bottomCorners = true;
     switch (part) {
     case kWholeBar:
-        if (!enabled) state = Quarn::ScrollBarStyle::kDisabled;
+        if (!enabled) state = Quarn::OVStyle::kDisabled;
         break;
     case kEndArrow:
     case kStartArrow:
         component =
-            part == kEndArrow ? ScrollBarStyle::kScrollbarBottomButton : ScrollBarStyle::kScrollbarTopButton;
+            part == kEndArrow ? Quarn::OVStyle::kScrollbarBottomButton : Quarn::OVStyle::kScrollbarTopButton;
         if (IsScrollEnabled()) {
             if (pressed)
                 state = OVStyle::kPressed;
@@ -203,7 +201,7 @@ void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool 
                 stateDefined = stateDefined || (c == component && s == state);
             });
     if (!stateDefined) state = OVStyle::kNormal;
-    const Quarn::ObjectStyle style(Quarn::ScrollBarStyle::kScrollbar, mStyle ? &*mStyle : nullptr);
+    const Quarn::ObjectStyle style(Quarn::OVStyle::kScrollbar, mStyle ? &*mStyle : nullptr);
     StyleImagedBox box(GetPartRect(part), GetWindowModel(), &style, component, state, 0, nullptr, false,
                        nullptr);
     if (LayoutObjectView* owner = GetOwnerView())
@@ -224,8 +222,8 @@ void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool 
              {&box.borders.left, &box.borders.top, &box.borders.right, &box.borders.bottom})
             side->width = lineWidth;
     CSSBoxRenderer(&graphics, &box).PaintBoxRect();
-    if (component != ScrollBarStyle::kScrollbarTopButton &&
-        component != ScrollBarStyle::kScrollbarBottomButton)
+    if (component != Quarn::OVStyle::kScrollbarTopButton &&
+        component != Quarn::OVStyle::kScrollbarBottomButton)
         return;
     // The arrow: a square icon 0.4115 of the button's width, centred, pointing
     // down for the bottom button and up for the top one.
@@ -235,7 +233,7 @@ void OVThemedScrollBar::PaintThemedPart(IGraphics& graphics, int32_t part, bool 
     const double across = std::min(double(rect.width), double(rect.height));
     const double x = rect.x + (double(rect.width) - side) / 2;
     const double y = rect.y + (across - side) / 2 + (double(rect.height) - across) / 2;
-    const bool down = component == Quarn::ScrollBarStyle::kScrollbarBottomButton;
+    const bool down = component == Quarn::OVStyle::kScrollbarBottomButton;
     graphics.SetFillColor(box.iconColor);
     graphics.BeginPath();
     if (down) {
