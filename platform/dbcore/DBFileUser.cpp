@@ -372,13 +372,8 @@ bool DBFileUser::GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKe
     const KTSerialKey<9> table(tableKey);
     const KTSerialKey<9> member(fieldKey);
     if (!mFile || !table.IsSerial() || !member.IsSerial()) return read();
-    // Every write and roll-back of either store is counted, and the counts
-    // only grow, so their sum changes whenever a definition may have.
-    const uint64_t stamp = mFile->GetModCount() + (mTempFile ? mTempFile->GetModCount() : 0);
-    if (stamp != mFieldFactsStamp) {
-        mFieldFacts.clear();
-        mFieldFactsStamp = stamp;
-    }
+    ForgetKeptReadsIfWritten();
+    const uint64_t stamp = mKeptStamp;
     const std::pair<uint64_t, uint64_t> key{table.GetValue(), member.GetValue()};
     if (auto kept = mFieldFacts.find(key); kept != mFieldFacts.end()) {
         facts = kept->second.facts;
@@ -387,9 +382,41 @@ bool DBFileUser::GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKe
     const bool tableExists = read();
     // Reading may have written (a catalog set up on first use): keep only
     // what was read under the count it was read for.
-    if (mFile->GetModCount() + (mTempFile ? mTempFile->GetModCount() : 0) == stamp)
-        mFieldFacts.emplace(key, KeptFieldFacts{tableExists, facts});
+    if (GetWriteStamp() == stamp) mFieldFacts.emplace(key, KeptFieldFacts{tableExists, facts});
     return tableExists;
+}
+
+uint64_t DBFileUser::GetWriteStamp() const {
+    return (mFile ? mFile->GetModCount() : 0) + (mTempFile ? mTempFile->GetModCount() : 0);
+}
+
+void DBFileUser::ForgetKeptReadsIfWritten() {
+    // Every write and roll-back of either store is counted, and the counts
+    // only grow, so their sum changes whenever a definition, an occurrence
+    // or a record may have.
+    const uint64_t stamp = GetWriteStamp();
+    if (stamp == mKeptStamp) return;
+    mFieldFacts.clear();
+    mTableOfAlias.clear();
+    mRecordThere.clear();
+    mKeptStamp = stamp;
+}
+
+bool DBFileUser::RecordExists(const KTSerialKey<9>& tableKey, const KTSerialKey<9>& rowKey) {
+    const DBRecord record(*this, tableKey, rowKey);
+    // Kept by serial values alone, so only for keys in their usual width.
+    if (!mFile || !(KTSerialKey<9>(tableKey.GetValue()) == tableKey) ||
+        !(KTSerialKey<9>(rowKey.GetValue()) == rowKey) || !tableKey.IsSerial() || !rowKey.IsSerial())
+        return record.Exists();
+    ForgetKeptReadsIfWritten();
+    const std::pair<uint64_t, uint64_t> key{tableKey.GetValue(), rowKey.GetValue()};
+    if (auto kept = mRecordThere.find(key); kept != mRecordThere.end()) return kept->second;
+    const bool exists = record.Exists();
+    // Scrolling through a large table without writing would keep a fact
+    // for every row passed; a screen's worth is what is asked again.
+    if (mRecordThere.size() >= 4096) mRecordThere.clear();
+    mRecordThere.emplace(key, exists);
+    return exists;
 }
 
 void DBFileUser::OnCatalogChange(const KTAbstractKey&, const KTAbstractKey&) {}
@@ -404,9 +431,29 @@ void DBFileUser::OnDisconnect(int32_t, const unistring&) {}
 
 DBError DBFileUser::ResolveTable(const KTAbstractKey& tableAliasKey, KTSerialKey<9>& tableKey) {
     if (!IsOpen()) return DBError(DBError::kInvalidRequest);
-    if (!mTableAliases->MemberExists(tableAliasKey)) return DBError(DBError::kDataMissing);
-    tableKey = mTableAliases->GetBaseTableKey(tableAliasKey);
-    return mTables->MemberExists(tableKey) ? DBError() : DBError(DBError::kDataMissing);
+    const auto read = [this, &tableAliasKey, &tableKey]() {
+        if (!mTableAliases->MemberExists(tableAliasKey)) return false;
+        tableKey = mTableAliases->GetBaseTableKey(tableAliasKey);
+        return mTables->MemberExists(tableKey);
+    };
+    // Kept by serial value alone, so only for a key in its usual width.
+    const KTSerialKey<9> alias(tableAliasKey);
+    if (!alias.IsSerial() || !(KTSerialKey<9>(alias.GetValue()) == alias))
+        return read() ? DBError() : DBError(DBError::kDataMissing);
+    // Every value read asks which table its occurrence shows: three catalog
+    // items each time, kept until either store is written.
+    ForgetKeptReadsIfWritten();
+    const uint64_t stamp = mKeptStamp;
+    if (auto kept = mTableOfAlias.find(alias.GetValue()); kept != mTableOfAlias.end()) {
+        if (!kept->second.there) return DBError(DBError::kDataMissing);
+        tableKey = kept->second.tableKey;
+        return {};
+    }
+    const bool there = read();
+    // Reading may have written (a catalog set up on first use): keep only
+    // what was read under the count it was read for.
+    if (GetWriteStamp() == stamp) mTableOfAlias.emplace(alias.GetValue(), KeptTable{there, tableKey});
+    return there ? DBError() : DBError(DBError::kDataMissing);
 }
 
 DBError DBFileUser::GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& cursor, DBData& data) {
@@ -429,9 +476,9 @@ DBError DBFileUser::GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& c
         }
     }
     if (!cursor.IsValid()) return DBError(DBError::kDataMissing);
-    const DBRecord record(*this, tableKey, cursor.GetRowKey());
     // A row of a set whose record was deleted since has no values to show.
-    if (!record.Exists()) return DBError(DBError::kDataMissing);
+    if (!RecordExists(tableKey, cursor.GetRowKey())) return DBError(DBError::kDataMissing);
+    const DBRecord record(*this, tableKey, cursor.GetRowKey());
     return record.GetFieldData(fieldSpec.GetFieldKey(), data, fieldSpec.GetRepetition());
 }
 

@@ -194,6 +194,12 @@ private:
     void SetLogin(const DBAuthenticationInfo& info, const KTAbstractKey& accountKey);
     template <typename Catalog> std::unique_ptr<Catalog> Watched(std::unique_ptr<Catalog> catalog);
     DBError ResolveTable(const KTAbstractKey& tableAliasKey, KTSerialKey<9>& tableKey);
+    /// The count of writes and roll-backs of both stores; it only grows.
+    uint64_t GetWriteStamp() const;
+    /// Forgets every kept read once either store was written since it was kept.
+    void ForgetKeptReadsIfWritten();
+    /// Whether a record of a row is there, kept like the field facts.
+    bool RecordExists(const KTSerialKey<9>& tableKey, const KTSerialKey<9>& rowKey);
     /// Every record of the table, whoever may see it.
     DBError FindAllRecords(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet);
     /// The account's verdicts on some records of a table, one a serial.
@@ -216,9 +222,18 @@ private:
         bool tableExists{false};
         FieldFacts facts;
     };
-    /// By table and field serial, for the writes counted in mFieldFactsStamp.
+    /// Reads kept for the writes counted in mKeptStamp: field facts by table
+    /// and field serial, the table behind an occurrence by the occurrence's
+    /// serial, whether a record is there by
+    /// table and record serial.
     std::map<std::pair<uint64_t, uint64_t>, KeptFieldFacts> mFieldFacts;
-    uint64_t mFieldFactsStamp{0};
+    struct KeptTable {
+        bool there{false};
+        KTSerialKey<9> tableKey;
+    };
+    std::map<uint64_t, KeptTable> mTableOfAlias;
+    std::map<std::pair<uint64_t, uint64_t>, bool> mRecordThere;
+    uint64_t mKeptStamp{0};
     std::map<std::vector<uint8_t>, const void*, KTBytesLess> mClaims;
     bool mShareable{false};
     /// The rules of the account's set as compiled, with the verdicts they gave

@@ -199,6 +199,35 @@ TEST_F(DBFileUserTest, ValuesReadFollowTheirFieldsDefinitionsThroughChangesAndTh
     EXPECT_EQ(Read(keys.age, cursor), Age(1));
 }
 
+TEST_F(DBFileUserTest, ValuesReadFollowARepointedOccurrenceAndADeletedRecordAtOnce) {
+    RefCountedObjPtr<DBRowSet> all;
+    ASSERT_FALSE(user->FindAll(keys.contactsAgain, all).IsError());
+    const DBCursor cursor(all.get(), 1);
+    const auto read = [&](const KTAbstractKey& alias) {
+        DBData data;
+        const int32_t error = user->GetFieldData(DBFieldSpec(alias, keys.name), cursor, data).GetError();
+        return std::pair{error, data};
+    };
+    // Read once before each change, so that what the reads knew of the
+    // occurrence and the record is put to the test.
+    ASSERT_EQ(read(keys.contactsAgain), std::pair(0, Name(1)));
+    ASSERT_EQ(read(keys.contactsAlias), std::pair(0, Name(1)));
+    {
+        // The suite's file is shared: every change is rolled back.
+        KTTransaction transaction(*user->GetMainFile());
+        ASSERT_FALSE(transaction.GetError().IsError());
+        ASSERT_FALSE(DBTableAlias(user->GetTableAliasCatalog(), keys.contactsAgain)
+                         .SetBaseTableKey(keys.notes)
+                         .IsError());
+        EXPECT_EQ(read(keys.contactsAgain).first, DBError::kInvalidRequest)
+            << "the occurrence now shows notes";
+        ASSERT_FALSE(DBRecord(*user, keys.contacts, cursor.GetRowKey()).Delete().IsError());
+        EXPECT_EQ(read(keys.contactsAlias).first, DBError::kDataMissing) << "the record is gone";
+    }
+    EXPECT_EQ(read(keys.contactsAgain), std::pair(0, Name(1)));
+    EXPECT_EQ(read(keys.contactsAlias), std::pair(0, Name(1)));
+}
+
 TEST_F(DBFileUserTest, FindAllGivesEveryRecordInCreationOrderAndTheCursorWalksBothWays) {
     RefCountedObjPtr<DBRowSet> all;
     ASSERT_FALSE(user->FindAll(keys.contactsAgain, all).IsError());
