@@ -63,6 +63,26 @@ protected:
         view->BuildSubviewsIfNeeded();
         return view;
     }
+    /// The button in the rows of records 1 and 2, sharing its boxes between them.
+    template <class Behavior>
+    void ShowInTwoRows(ButtonLayoutObject& button, ButtonLayoutObjectView* (&rows)[2]) {
+        for (uint64_t record : {1, 2}) {
+            auto* row = new PartsView(*window, &manager, nullptr);
+            root->AddChild(row);
+            row->Release();
+            row->SetFrame({0, 0, 400, 400});
+            auto* view = new ButtonLayoutObjectView(*window, button.GetKey(), KTSerialKey<9>(record), 1);
+            row->AddChild(view);
+            view->Release();
+            view->SetControlViewFactory(&GetSharedControlViewFactory());
+            view->InitWithBehavior(std::make_shared<Behavior>(view, window, &button), nullptr, &manager);
+            view->BindToRow(false, false, row, nullptr);
+            view->SetBlockViewSharingEnabled(true);
+            view->SetFrame({0, 0, 160, 30});
+            view->BuildSubviews();
+            rows[record - 1] = view;
+        }
+    }
     /// Where the label's text starts (in the button's coordinates) and
     /// whether any icon shape was filled left of it.
     struct Drawn {
@@ -492,23 +512,7 @@ TEST_F(ButtonViewTest, RowsShareAButtonsBoxesButNotItsLabelView) {
     Quarn::ScriptStepButtonLayoutObject& button =
         AddButton(ButtonLayoutObject::kIconLeft, nullptr, {900, 900, 160, 30});
     ButtonLayoutObjectView* rows[2] = {};
-    for (uint64_t record : {1, 2}) {
-        auto* row = new PartsView(*window, &manager, nullptr);
-        root->AddChild(row);
-        row->Release();
-        row->SetFrame({0, 0, 400, 400});
-        auto* view = new ButtonLayoutObjectView(*window, button.GetKey(), KTSerialKey<9>(record), 1);
-        row->AddChild(view);
-        view->Release();
-        view->SetControlViewFactory(&GetSharedControlViewFactory());
-        view->InitWithBehavior(std::make_shared<BrowseButtonLayoutObjectBehavior>(view, window, &button), nullptr,
-                               &manager);
-        view->BindToRow(false, false, row, nullptr);
-        view->SetBlockViewSharingEnabled(true);
-        view->SetFrame({0, 0, 160, 30});
-        view->BuildSubviews();
-        rows[record - 1] = view;
-    }
+    ShowInTwoRows<BrowseButtonLayoutObjectBehavior>(button, rows);
     ASSERT_TRUE(rows[0]->IsBlockViewSharingEnabled());
     ASSERT_NE(rows[0]->GetTextBlockView(), nullptr);
     EXPECT_EQ(rows[0]->GetTextBlockView(), rows[1]->GetTextBlockView());
@@ -589,23 +593,7 @@ TEST_F(ButtonViewTest, ABoxSharerRemovedWhileTheOtherRowsLabelHasWorkWaitingIsNo
     Quarn::ScriptStepButtonLayoutObject& button =
         AddButton(ButtonLayoutObject::kIconLeft, nullptr, {900, 900, 160, 30});
     ButtonLayoutObjectView* rows[2] = {};
-    for (uint64_t record : {1, 2}) {
-        auto* row = new PartsView(*window, &manager, nullptr);
-        root->AddChild(row);
-        row->Release();
-        row->SetFrame({0, 0, 400, 400});
-        auto* view = new ButtonLayoutObjectView(*window, button.GetKey(), KTSerialKey<9>(record), 1);
-        row->AddChild(view);
-        view->Release();
-        view->SetControlViewFactory(&GetSharedControlViewFactory());
-        view->InitWithBehavior(std::make_shared<DesignButtonLayoutObjectBehavior>(view, window, &button), nullptr,
-                               &manager);
-        view->BindToRow(false, false, row, nullptr);
-        view->SetBlockViewSharingEnabled(true);
-        view->SetFrame({0, 0, 160, 30});
-        view->BuildSubviews();
-        rows[record - 1] = view;
-    }
+    ShowInTwoRows<DesignButtonLayoutObjectBehavior>(button, rows);
     ASSERT_EQ(rows[0]->GetTextBlockView()->GetBlockHost(), static_cast<IBlockHostView*>(rows[1]));
     // New data for both rows' labels, then the second row goes.
     button.SetText(u"Contact List Now");
