@@ -397,6 +397,19 @@ std::optional<Quarn::unistring> ReadDroppedText(XDragRef* drag, uint32_t& item) 
     return bytes ? FieldDrops::DecodeDroppedText(flavor, bytes->data(), bytes->size()) : std::nullopt;
 }
 
+
+/// The text a dropped text gives a field of the type and display showing
+/// `target.text`: joined to a text edit box's text, else in its place, and
+/// made fit for the field's type. None: the drop is refused.
+std::optional<Quarn::unistring> TextForDrop(FieldDrops::DropTarget target, const Quarn::unistring& dropped,
+                                            int32_t dataType, int32_t display) {
+    target.insert = dataType == Quarn::DBData::kTypeText &&
+                    (display == Quarn::FieldLayoutObject::kEditBox || display > 5);
+    const FieldDrops::DropResult result = FieldDrops::ApplyDrop(target, dropped, {});
+    if (result.error != 0) return std::nullopt;
+    return FieldDrops::NormaliseForField(result.text, dataType);
+}
+
 } // namespace
 
 void ProDropTargetSupport::ShowDropTarget(LayoutObjectBehavior& behavior, bool on) {
@@ -533,13 +546,11 @@ bool ProBrowseFieldLayoutObjectBehavior::TakeDrop(XDragRef& dragged) {
     bool placeholder = false;
     view->GetDisplayText(target.text, placeholder);
     target.placeholder = placeholder;
-    target.insert = dataType == Quarn::DBData::kTypeText &&
-                    (display == Quarn::FieldLayoutObject::kEditBox || display > 5);
-    const FieldDrops::DropResult result = FieldDrops::ApplyDrop(target, *dropped, {});
-    if (result.error != 0) return false;
+    const std::optional<Quarn::unistring> text = TextForDrop(target, *dropped, dataType, display);
+    if (!text) return false;
 
     Quarn::DBData data;
-    Quarn::DBError error = data.SetAsText(FieldDrops::NormaliseForField(result.text, dataType));
+    Quarn::DBError error = data.SetAsText(*text);
     Quarn::DBFieldSpec written = fieldSpec;
     written.SetRepetition(uint16_t(std::max<int16_t>(1, GetRepetition())));
     if (!error.IsError()) error = WriteDroppedData(*window, *view, data, written, *field);
@@ -638,12 +649,10 @@ bool ProDropTargetSupport::DropOnRowField(DSDocWindow& window, Quarn::DBRowSet* 
     const int32_t display = field.GetDisplayType();
     FieldDrops::DropTarget target;
     target.text = shown;
-    target.insert = dataType == Quarn::DBData::kTypeText &&
-                    (display == Quarn::FieldLayoutObject::kEditBox || display > 5);
-    const FieldDrops::DropResult result = FieldDrops::ApplyDrop(target, *dropped, {});
-    if (result.error != 0) return false;
+    const std::optional<Quarn::unistring> text = TextForDrop(target, *dropped, dataType, display);
+    if (!text) return false;
     Quarn::DBData data;
-    Quarn::DBError error = data.SetAsText(FieldDrops::NormaliseForField(result.text, dataType));
+    Quarn::DBError error = data.SetAsText(*text);
     if (!error.IsError()) error = WriteDroppedRow(window, rows, rowKey, data, written, field);
     return EndDrop(window, error);
 }
