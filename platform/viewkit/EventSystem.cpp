@@ -120,6 +120,27 @@ bool EventSystem::SystemEventRelativeToView_ScrollWheel(IView* root, CoordPoint 
     return Viewkit::DispatchMouseEvent(root, event);
 }
 
+bool EventSystem::SystemEventRelativeToView_Gesture(IView* root, CoordPoint point, double time,
+                                                    int32_t gestureKind, int32_t gestureState,
+                                                    CoordPoint translation, uint64_t modifiers) {
+    if (!root) return false;
+    PrepareForDispatch(root);
+    ViewEvent event = MakeEvent(ViewEvent::Kind::Gesture, point, time, modifiers);
+    event.gestureKind = gestureKind;
+    event.gestureState = gestureState;
+    event.translation = translation;
+    return Viewkit::DispatchMouseEvent(root, event);
+}
+
+int32_t EventSystem::GetCursorKindAt(IView* root, CoordPoint point) {
+    if (!root) return 0;
+    for (const IView* view = HitOrCapture(root, point); view; view = view->GetParent()) {
+        const int32_t kind = view->GetDefaultCursor();
+        if (kind >= 0) return kind;
+    }
+    return 0;
+}
+
 namespace {
 
 // Hands the platform's event to its deleter however the dispatch ends.
@@ -145,7 +166,15 @@ bool DispatchKey(IView* root, ViewEvent::Kind kind, double time, uint64_t modifi
     event.virtualKey = virtualKey;
     event.character = FirstUnit(text);
     event.platformEvent = platformEvent;
-    return Viewkit::DispatchEvent(root, event);
+    IView* target = root;
+    if (IView* capture = IView::GetKeyboardCapture()) {
+        const IView* top = capture;
+        while (top->GetParent()) top = top->GetParent();
+        const IView* rootTop = root;
+        while (rootTop->GetParent()) rootTop = rootTop->GetParent();
+        if (top == rootTop) target = capture;
+    }
+    return Viewkit::DispatchEvent(target, event);
 }
 
 } // namespace

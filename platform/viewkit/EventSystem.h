@@ -27,11 +27,15 @@ public:
     static bool SystemEventRelativeToView_ScrollWheel(IView* root, Quarn::CoordPoint point, double time,
                                                       const double (&vector)[3], int32_t a, int32_t b,
                                                       uint64_t modifiers = 0);
-    /// Key events go to the root (after the hooks): the views have no keyboard
-    /// focus of their own. The platform's event object, when one is given, is
+    /// Key events go to the view holding the keyboard capture when it lies in the
+    /// root's tree, else to the root (after the hooks). The platform's event object, when one is given, is
     /// the event system's: its deleter runs once the dispatch is over. The two
     /// texts are the UTF-8 text of the key as the platform read it and as typed.
     using PlatformEventDeleter = void (*)(void*);
+    /// A gesture over `point`: kind, phase and translation as ViewEvent keeps them.
+    static bool SystemEventRelativeToView_Gesture(IView* root, Quarn::CoordPoint point, double time,
+                                                  int32_t gestureKind, int32_t gestureState,
+                                                  Quarn::CoordPoint translation, uint64_t modifiers = 0);
     static bool SystemEventRelativeToView_KeyDown(IView* root, double time, uint64_t modifiers,
                                                   void* platformEvent, PlatformEventDeleter deleter,
                                                   const char* text, const char* typedText, uint32_t virtualKey);
@@ -50,6 +54,10 @@ public:
                                                         const TextComposition& composition);
     static void SystemEventRelativeToView_KeyboardFocusLost(IView* root);
     static void SystemEventRelativeToView_KeyboardFocusRestored(IView* root);
+
+    /// The cursor kind for the mouse over `point`: the first view from the one
+    /// under it (or the mouse capture) up that names one, else the arrow (0).
+    static int32_t GetCursorKindAt(IView* root, Quarn::CoordPoint point);
 
     /// The view that took the last press and has not had its release; null.
     static IView* GetPressedView();

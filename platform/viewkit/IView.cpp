@@ -26,6 +26,7 @@ ViewID sNextViewID = 1;
 std::unordered_map<ViewID, IView*> sViewsByID;
 std::vector<ViewID> sHookChain;
 ViewID sCaptureView = IView::kNullViewID;
+ViewID sKeyboardCaptureView = IView::kNullViewID;
 // The view DrawFrom starts at, while the drawing has not reached it yet.
 const IView* sDrawFrom = nullptr;
 
@@ -45,6 +46,7 @@ constexpr EventRoute kEventRoutes[] = {
     {ViewEvent::Kind::KeyDown, &IView::OnKeyDown},
     {ViewEvent::Kind::KeyUp, &IView::OnKeyUp},
     {ViewEvent::Kind::ModifiersChanged, &IView::OnModifiersChanged},
+    {ViewEvent::Kind::Gesture, &IView::OnGesture},
 };
 
 } // namespace
@@ -60,6 +62,7 @@ IView::~IView() {
     sViewsByID.erase(mID);
     std::erase(sHookChain, mID);
     if (sCaptureView == mID) sCaptureView = kNullViewID;
+    if (sKeyboardCaptureView == mID) sKeyboardCaptureView = kNullViewID;
     ViewkitInternal::ForgetTimersOfView(mID);
     // Only a view that never deleted itself through Release can still have a parent.
     if (mParent) mParent->DetachChild(this);
@@ -467,22 +470,43 @@ bool IView::GetVisibleBounds_Accurate(CoordRect& visible) const {
 }
 
 void IView::ScrollRectToVisible(const CoordRect& rect, bool) {
-    ScrollView* scroller = nullptr;
-    for (IView* v = mParent; v && !scroller; v = v->mParent)
-        scroller = dynamic_cast<ScrollView*>(v);
-    if (!scroller || !scroller->GetContentView()) return;
-    const CoordRect wanted = GetBoundingRectOfRectInTermsOfView(rect, scroller->GetContentView());
-    const CoordRect shown = scroller->GetVisibleDocumentRect();
-    // Per axis: the least move that brings the far edge in, then the near edge,
-    // so that a rectangle larger than the view shows its start.
-    const auto least = [](double lo, double hi, double shownLo, double extent) {
-        double start = shownLo;
-        if (hi > start + extent) start = hi - extent;
-        if (lo < start) start = lo;
-        return start;
-    };
-    scroller->ScrollTo({least(wanted.x, wanted.Right(), shown.x, shown.width),
-                        least(wanted.y, wanted.Bottom(), shown.y, shown.height)});
+    IView* from = this;
+    CoordRect wanted = rect;
+    for (;;) {
+        ScrollView* scroller = nullptr;
+        for (IView* v = from->mParent; v && !scroller; v = v->mParent)
+            scroller = dynamic_cast<ScrollView*>(v);
+        if (!scroller || !scroller->GetContentView()) return;
+        const IView* content = scroller->GetContentView();
+        const CoordRect shown = scroller->GetVisibleDocumentRect();
+        // Each view on the way up, this one first, may adjust the rectangle in
+        // its own coordinates before the scroll view moves.
+        for (IView* v = from; v && v != scroller; v = v->mParent) {
+            const CoordRect visible = content->GetBoundingRectOfRectInTermsOfView(shown, v);
+            v->AdjustScrollRectOfDescendent(wanted, visible, this);
+            if (v->mParent && v->mParent != scroller) wanted = v->ConvertRectToParent(wanted);
+        }
+        // `wanted` is now in the coordinates of the scroll view's child on the way.
+        const IView* last = from;
+        while (last->mParent != scroller) last = last->mParent;
+        wanted = last->GetBoundingRectOfRectInTermsOfView(wanted, content);
+        // Per axis: the least move that brings the far edge in, then the near edge,
+        // so that a rectangle larger than the view shows its start.
+        const auto least = [](double lo, double hi, double shownLo, double extent) {
+            double start = shownLo;
+            if (hi > start + extent) start = hi - extent;
+            if (lo < start) start = lo;
+            return start;
+        };
+        scroller->ScrollTo({least(wanted.x, wanted.Right(), shown.x, shown.width),
+                            least(wanted.y, wanted.Bottom(), shown.y, shown.height)});
+        // What shows of it now, for the scroll views further out.
+        const CoordRect nowShown = scroller->GetVisibleDocumentRect();
+        CoordRect part = wanted.Intersection(nowShown);
+        if (part.IsEmpty()) return;
+        wanted = content->GetBoundingRectOfRectInTermsOfView(part, scroller);
+        from = scroller;
+    }
 }
 
 void IView::SnapRectToPhysicalPixels_ToEnsureAbuttment(CoordRect& rect) const {
@@ -562,6 +586,18 @@ IView* IView::GetMouseCaptureView() {
     return ViewByIDIfExists(sCaptureView);
 }
 
+void IView::SetKeyboardCapture() {
+    sKeyboardCaptureView = mID;
+}
+
+void IView::ReleaseKeyboardCapture() {
+    if (sKeyboardCaptureView == mID) sKeyboardCaptureView = kNullViewID;
+}
+
+IView* IView::GetKeyboardCapture() {
+    return ViewByIDIfExists(sKeyboardCaptureView);
+}
+
 bool IView::OnMouseDown(const ViewEvent&) {
     return false;
 }
@@ -581,6 +617,9 @@ bool IView::OnMouseLeave(const ViewEvent&) {
     return false;
 }
 bool IView::OnScrollWheel(const ViewEvent&) {
+    return false;
+}
+bool IView::OnGesture(const ViewEvent&) {
     return false;
 }
 bool IView::OnKeyDown(const ViewEvent&) {

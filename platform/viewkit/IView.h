@@ -133,9 +133,24 @@ public:
     /// The same; false when nothing shows.
     bool GetVisibleBounds_Accurate(Quarn::CoordRect& visible) const;
     /// Scrolls the nearest enclosing ScrollView by the least amount that shows the
-    /// rectangle (this view's coordinates); a rectangle larger than the view
-    /// shows its top-left part. `animate` is accepted; scrolling here is immediate.
+    /// rectangle (this view's coordinates), then each scroll view further out by
+    /// what shows of it there; a rectangle larger than the view shows its
+    /// top-left part. Before each scroll view moves, the views from this one up to
+    /// it may adjust the rectangle (AdjustScrollRectOfDescendent). `animate` is
+    /// accepted; scrolling here is immediate.
     void ScrollRectToVisible(const Quarn::CoordRect& rect, bool animate);
+    /// A descendant (or this view) asks its scroll view to show `rect`; both
+    /// rectangles are in this view's coordinates, `visibleRect` being what the
+    /// scroll view shows now. The view may widen, narrow or move the rectangle.
+    virtual void AdjustScrollRectOfDescendent(Quarn::CoordRect& /*rect*/, const Quarn::CoordRect& /*visibleRect*/,
+                                              IView* /*view*/) {}
+    /// How the view floats in an enclosing scroll view's document: 0 it scrolls
+    /// with the document, 1 it keeps its place when the document scrolls
+    /// sideways, 2 when it scrolls up and down, 3 both.
+    virtual int32_t GetFloatingViewOption() const { return 0; }
+    /// The cursor kind to show while the mouse is over the view; -1 leaves it to
+    /// the parent (the event system shows the arrow, 0, when no view names one).
+    virtual int32_t GetDefaultCursor() const { return -1; }
 
     /// Moves each edge of the rectangle (this view's coordinates) to the nearest
     /// device pixel of the window, so that views sharing an edge still share it.
@@ -239,6 +254,11 @@ public:
     void SetMouseCapture();
     void ReleaseMouseCapture();
     static IView* GetMouseCaptureView();
+    /// Key events go first to the view holding the keyboard capture (then up its
+    /// ancestors), else to the root of the tree the event came to.
+    void SetKeyboardCapture();
+    void ReleaseKeyboardCapture();
+    static IView* GetKeyboardCapture();
 
     /// Ends what the event system tracks for mouse input (the pressed view, the
     /// mouse capture) without telling the views, after input was refused half way.
@@ -252,6 +272,8 @@ public:
     virtual bool OnMouseEnter(const ViewEvent& event);
     virtual bool OnMouseLeave(const ViewEvent& event);
     virtual bool OnScrollWheel(const ViewEvent& event);
+    /// A touch or trackpad gesture (ViewEvent::Kind::Gesture) over the view.
+    virtual bool OnGesture(const ViewEvent& event);
     virtual bool OnKeyDown(const ViewEvent& event);
     virtual bool OnKeyUp(const ViewEvent& event);
     virtual bool OnModifiersChanged(const ViewEvent& event);

@@ -19,6 +19,7 @@ struct ViewEvent {
         KeyDown,
         KeyUp,
         ModifiersChanged,
+        Gesture,
     };
     enum Button : uint8_t { kLeftButton = 0, kRightButton = 1 };
 
@@ -46,8 +47,16 @@ struct ViewEvent {
     /// The platform's own key event a key-down came with (the platform's type);
     /// it lives for the dispatch only.
     const void* platformEvent{nullptr};
+    /// Gestures: the platform's gesture kind (1, 2 and 5 are pans), its phase
+    /// (0 begin, 1 change, 2 end) and the translation since the gesture began.
+    int32_t gestureKind{0};
+    int32_t gestureState{0};
+    Quarn::CoordPoint translation{};
     /// The view the event was dispatched to; hooks see it before the view does.
     ViewID target{0};
 
     bool IsMouse() const { return kind <= Kind::ScrollWheel; }
+    bool IsPanGesture() const {
+        return kind == Kind::Gesture && (gestureKind == 1 || gestureKind == 2 || gestureKind == 5);
+    }
 };

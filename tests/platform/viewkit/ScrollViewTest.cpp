@@ -1,4 +1,6 @@
 #include "viewkit/ScrollView.h"
+#include "viewkit/EventSystem.h"
+#include "viewkit/ViewEvent.h"
 #include "ViewTestSupport.h"
 #include "viewkit/Viewkit.h"
 
@@ -164,6 +166,104 @@ TEST_F(ScrollViewTest, EachAxisScrollerFollowsTheScrollView) {
     t.scroller->SetDocumentBounds({0, 0, 50, 20});
     EXPECT_DOUBLE_EQ(h.GetValue(), 0);
     EXPECT_DOUBLE_EQ(h.GetKnobProportion(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A view that widens what it is asked to show by 10 on each side.
+class PaddingView : public CVComposite {
+public:
+    void AdjustScrollRectOfDescendent(CoordRect& rect, const CoordRect& visible, IView* view) override {
+        asked = view;
+        seenVisible = visible;
+        rect = {rect.x - 10, rect.y - 10, rect.width + 20, rect.height + 20};
+    }
+    IView* asked = nullptr;
+    CoordRect seenVisible{};
+};
+
+TEST_F(ScrollViewTest, ScrollRectToVisibleMovesEveryScrollViewOnTheWayOut) {
+    ScrolledDocument t; // outer: a 100x50 view on a 400x300 document
+    // An inner 60x30 scroll view at document (200, 100) over a 200x200 document.
+    auto* inner = MakeView<ScrollView>({200, 100, 60, 30}, t.document);
+    auto* innerDocument = MakeView<PaddingView>({});
+    IView* cell = MakeView({100, 150, 10, 10}, innerDocument);
+    inner->SetDocumentView(innerDocument);
+    inner->SetDocumentBounds({0, 0, 200, 200});
+
+    cell->ScrollRectToVisible({0, 0, 10, 10}, false);
+    // The inner one shows the padded cell (90..120, 140..170) by its far edges...
+    EXPECT_EQ(inner->GetCurScrollPos(), (CoordPoint{60, 140}));
+    EXPECT_EQ(innerDocument->asked, cell);
+    EXPECT_EQ(innerDocument->seenVisible, (CoordRect{0, 0, 60, 30}));
+    // ...and the outer one what shows of it in the inner view (document 230..260, 100..130).
+    EXPECT_EQ(t.scroller->GetCurScrollPos(), (CoordPoint{160, 80}));
+}
+
+TEST_F(ScrollViewTest, KeyEventsGoToTheKeyboardCaptureFirst) {
+    struct KeyView : CVComposite {
+        bool OnKeyDown(const ViewEvent&) override {
+            ++keys;
+            return takes;
+        }
+        int keys = 0;
+        bool takes = true;
+    };
+    auto* root = MakeView<KeyView>({0, 0, 100, 100});
+    auto* child = MakeView<KeyView>({0, 0, 10, 10}, root);
+    const auto press = [&] {
+        EventSystem::SystemEventRelativeToView_KeyDown(root, 0, 0, nullptr, nullptr, "a", "a", 'A');
+    };
+    press();
+    EXPECT_EQ(root->keys, 1);
+    EXPECT_EQ(child->keys, 0);
+    child->SetKeyboardCapture();
+    EXPECT_EQ(IView::GetKeyboardCapture(), child);
+    press();
+    EXPECT_EQ(child->keys, 1);
+    EXPECT_EQ(root->keys, 1);
+    // What the capture declines goes up to its ancestors.
+    child->takes = false;
+    press();
+    EXPECT_EQ(child->keys, 2);
+    EXPECT_EQ(root->keys, 2);
+    // A capture in another tree does not take this tree's keys.
+    auto* elsewhere = MakeView<KeyView>({0, 0, 10, 10});
+    elsewhere->SetKeyboardCapture();
+    press();
+    EXPECT_EQ(elsewhere->keys, 0);
+    EXPECT_EQ(root->keys, 3);
+    elsewhere->ReleaseKeyboardCapture();
+    EXPECT_EQ(IView::GetKeyboardCapture(), nullptr);
+}
+
+TEST_F(ScrollViewTest, GesturesAndCursorsFollowTheViewUnderTheMouse) {
+    struct GestureView : CVComposite {
+        bool OnGesture(const ViewEvent& event) override {
+            last = event;
+            return true;
+        }
+        int32_t GetDefaultCursor() const override { return cursor; }
+        ViewEvent last{};
+        int32_t cursor = -1;
+    };
+    auto* root = MakeView<GestureView>({0, 0, 100, 100});
+    auto* child = MakeView<GestureView>({10, 10, 20, 20}, root);
+    IView* leaf = MakeView({0, 0, 5, 5}, child);
+    EXPECT_TRUE(EventSystem::SystemEventRelativeToView_Gesture(root, {15, 15}, 0, 5, 1, {3, -4}));
+    EXPECT_TRUE(child->last.IsPanGesture());
+    EXPECT_EQ(child->last.location, (CoordPoint{5, 5}));
+    EXPECT_EQ(child->last.translation, (CoordPoint{3, -4}));
+    EXPECT_EQ(root->last.kind, ViewEvent::Kind::MouseMove); // untouched
+
+    // The cursor: the first view up from the one under the mouse that names one.
+    EXPECT_EQ(EventSystem::GetCursorKindAt(root, {11, 11}), 0);
+    child->cursor = 7;
+    EXPECT_EQ(EventSystem::GetCursorKindAt(root, {11, 11}), 7); // over the leaf
+    EXPECT_EQ(EventSystem::GetCursorKindAt(root, {50, 50}), 0);
+    (void)leaf;
 }
 
 } // namespace
