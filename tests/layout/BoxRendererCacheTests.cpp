@@ -221,6 +221,37 @@ TEST_F(StyledFieldViewTest, AFieldViewDrawsTheBoxItsLayoutsThemeGives) {
     EXPECT_NE(borderPixel, surface.At(int(beside.x), int(beside.y)));
 }
 
+// A theme rewritten while its layout is shown (a style redefined in layout
+// mode) shows in the views the next update pass builds.
+TEST_F(StyledFieldViewTest, TheViewsOfTheNextPassReadTheLayoutsThemeAgain) {
+    DocViewController& docView = *window->GetDocViewController();
+    const auto firstFieldBox = [&]() -> const StyleImagedBox* {
+        docView.SetNeedsUpdate(0);
+        docView.UpdateIfNeeded();
+        std::vector<LayoutObjectView*> views;
+        CollectLayoutObjectViews(docView.GetLayoutViewController()->GetLayoutView()->GetPartsView(), views,
+                                 false);
+        for (LayoutObjectView* view : views) {
+            const LayoutObject* object = view->GetLayoutObject();
+            if (object && object->GetType() == LayoutObject::kFieldObject)
+                return view->GetStyleBox(view->GetBlockRect(), OVStyle::kSelf, OVStyle::kNormal);
+        }
+        return nullptr;
+    };
+    const StyleImagedBox* before = firstFieldBox();
+    ASSERT_NE(before, nullptr);
+    const OVStyle::Color red{1, 0, 0, 1};
+    ASSERT_NE(before->borders.left.color, StyleConverter::ToColor(red));
+
+    Quarn::ThemeDef theme;
+    ASSERT_FALSE(Quarn::ThemeDef::ReadLayoutTheme(*window->GetLayout(), theme).IsError());
+    theme.EditStyle(OVStyle::kField).Set(OVStyle::kBorderLeftColor, red);
+    ASSERT_FALSE(Quarn::ThemeDef::WriteLayoutTheme(*window->GetLayout(), theme).IsError());
+    const StyleImagedBox* after = firstFieldBox();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->borders.left.color, StyleConverter::ToColor(red));
+}
+
 // The form's drop-down list (Category) and calendar (Customer Since): their
 // kinds' styles lie over the edit boxes', so they keep the field's border and
 // add the icon in a column at the right, where their text stops.

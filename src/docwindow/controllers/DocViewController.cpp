@@ -8,6 +8,7 @@
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/ProActiveObjectHandler.h"
 #include "layout/objects/ActiveTextView.h"
+#include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/views/ProLayoutViewController.h"
@@ -130,8 +131,12 @@ void DocViewController::UpdateIfNeeded() {
     RelayoutAuxiliaryViews();
     // What was asked of the old views, and what was drawn for them, goes with them.
     (void)window->GetRefreshCoordinator().Reset();
-    if (LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager())
+    if (LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager()) {
         proxies->PurgeRenderCaches();
+        // The layout's theme may have been rewritten since (a style redefined,
+        // the theme changed or taken back): the new views read it again.
+        proxies->GetBoxRendererCache().ForgetTheme();
+    }
     window->UpdateAutoresizeSize(true);
     mLayoutViewController->BuildViews();
     if (mSelectionViewManager) mSelectionViewManager->RebuildViews();

@@ -148,14 +148,20 @@ bool BoxRendererCache::SetCachedBoxRect(const Quarn::KTAbstractKey& objectKey, c
     return true;
 }
 
-void BoxRendererCache::UseThemeOf(const Quarn::OVLayout& layout) {
-    if (mThemeLayout && *mThemeLayout == layout.GetKey()) return;
-    // Boxes built over another layout's theme must not outlive it.
+void BoxRendererCache::ForgetTheme() {
     Clear();
     mStyles.clear();
     mOwnStyles.clear();
     mPartOwnStyles.clear();
     mLayeredStyles.clear();
+    mTheme.reset();
+    mThemeLayout.reset();
+}
+
+void BoxRendererCache::UseThemeOf(const Quarn::OVLayout& layout) {
+    if (mThemeLayout && *mThemeLayout == layout.GetKey()) return;
+    // Boxes built over another layout's theme must not outlive it.
+    ForgetTheme();
     mTheme = std::make_unique<Quarn::ThemeDef>();
     if (Quarn::ThemeDef::ReadLayoutTheme(layout, *mTheme).IsError()) *mTheme = Quarn::ThemeDef();
     mThemeLayout = layout.GetKey();

@@ -66,6 +66,10 @@ public:
     /// Every part's boxes.
     void ClearParts();
     void Clear();
+    /// Every box and the styles read from the theme: the next box reads the
+    /// layout's theme again. Only while no view holds a style of the cache
+    /// (the views are being rebuilt), since the styles go with it.
+    void ForgetTheme();
     /// Moves on whenever a box is made, let go or cleared: an answer worked out
     /// from this cache's boxes holds while it stands still.
     uint64_t GetGeneration() const { return mGeneration; }
