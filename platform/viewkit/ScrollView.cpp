@@ -40,6 +40,7 @@ void ScrollView::SetDocumentView(IView* view) {
     if (!content) return;
     content->SetDocumentView(view);
     if (view) PlaceDocumentView(*view);
+    PlaceFloatingViews();
 }
 
 void ScrollView::PlaceDocumentView(IView& document) const {
@@ -62,6 +63,7 @@ void ScrollView::SetDocumentBounds(const CoordRect& bounds) {
 
 void ScrollView::DocumentTransformChanged() {
     if (IView* document = GetDocumentView()) PlaceDocumentView(*document);
+    PlaceFloatingViews();
 }
 
 void ScrollView::ContentFrameChanged() {
@@ -99,7 +101,45 @@ void ScrollView::ApplyScrollPos(CoordPoint position, bool redisplay) {
     mScrollPos = position;
     UpdateScrollers();
     if (CVScrollableContent* content = GetContentView()) content->ScrollToPoint(position, redisplay);
+    PlaceFloatingViews();
     if (moved && mDelegate) mDelegate->ScrollPositionChanged();
+}
+
+void ScrollView::PlaceFloatingViews() {
+    const CVScrollableContent* content = GetContentView();
+    IView* document = content ? content->GetDocumentView() : nullptr;
+    std::unordered_map<ViewID, FloatingPlace> placed;
+    if (document)
+        for (IView* child : document->GetChildren()) PlaceFloatingViewsIn(*child, *content, placed);
+    // Views that left the document, or stopped floating, are forgotten.
+    mFloating = std::move(placed);
+}
+
+void ScrollView::PlaceFloatingViewsIn(IView& view, const IView& content,
+                                      std::unordered_map<ViewID, FloatingPlace>& placed) {
+    const int32_t option = view.GetFloatingViewOption();
+    if (option == 0) {
+        // A scroll view inside the document keeps its own document's views.
+        if (dynamic_cast<ScrollView*>(&view)) return;
+        for (IView* child : view.GetChildren()) PlaceFloatingViewsIn(*child, content, placed);
+        return;
+    }
+    const IView* parent = view.GetParent();
+    if (!parent) return;
+    // How far the document is scrolled past its start, in the parent's units.
+    const CoordPoint start = parent->ConvertPointFromView(mDocumentBounds.Origin(), &content);
+    const CoordPoint now = parent->ConvertPointFromView(mScrollPos, &content);
+    const bool sideways = option == 1 || option == 3, upAndDown = option == 2 || option == 3;
+    const CoordPoint shift{sideways ? double(now.x) - double(start.x) : 0.0,
+                           upAndDown ? double(now.y) - double(start.y) : 0.0};
+    FloatingPlace before;
+    if (auto found = mFloating.find(view.ID()); found != mFloating.end() && found->second.frame == view.GetFrame())
+        before = found->second;
+    CoordRect frame = view.GetFrame();
+    frame.x = double(frame.x) + double(shift.x) - double(before.shift.x);
+    frame.y = double(frame.y) + double(shift.y) - double(before.shift.y);
+    if (!(frame == view.GetFrame())) view.SetFrame(frame);
+    placed[view.ID()] = {shift, view.GetFrame()};
 }
 
 void ScrollView::UpdateScrollers() {

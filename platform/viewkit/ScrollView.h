@@ -3,6 +3,8 @@
 #include "viewkit/CVComposite.h"
 #include "viewkit/IViewScroller.h"
 
+#include <unordered_map>
+
 class CVScrollableContent;
 class IScrollViewDelegate;
 
@@ -17,6 +19,12 @@ class IScrollViewDelegate;
 ///
 /// The content and document views are children, found again by id, so that one
 /// taken out of the tree by someone else is simply gone.
+///
+/// A view inside the document view that floats (IView::GetFloatingViewOption)
+/// keeps its place in the visible area along its axes: where its owner frames
+/// it is where it shows while the document is at its start, and the scroll
+/// view moves it along as the document scrolls. Its subviews go with it; a
+/// scroll view inside the document floats its own document's views.
 class ScrollView : public CVComposite {
 public:
     enum Axis { kHorizontal = 0, kVertical = 1 };
@@ -112,6 +120,15 @@ private:
     void PlaceDocumentView(IView& document) const;
     void ApplyScrollPos(Quarn::CoordPoint position, bool redisplay);
     void UpdateScrollers();
+    /// Per floating view, the shift given to it and the frame it was left
+    /// with: a frame its owner changed since is its new place at the start.
+    struct FloatingPlace {
+        Quarn::CoordPoint shift;
+        Quarn::CoordRect frame;
+    };
+    /// Moves the floating views of the document by how far it is scrolled.
+    void PlaceFloatingViews();
+    void PlaceFloatingViewsIn(IView& view, const IView& content, std::unordered_map<ViewID, FloatingPlace>& placed);
 
     ViewID mContentViewID{kNullViewID};
     IScrollViewDelegate* mDelegate{nullptr};
@@ -121,4 +138,5 @@ private:
     AxisScroller mVertical{*this, kVertical};
     bool mScrollingInteractively{false};
     ViewID mAttached[2]{kNullViewID, kNullViewID};
+    std::unordered_map<ViewID, FloatingPlace> mFloating;
 };

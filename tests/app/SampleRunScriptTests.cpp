@@ -1405,6 +1405,42 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
               InkIn(*counted, kFirstNameLeft + 2, kFirstNameLeft + 108, 50, 200));
 }
 
+// The table scrolled both ways: sideways the column headers go with their
+// columns while the gutter and its corner stay; up and down the headers stay
+// while the rows and their gutter cells move. A gutter cell's click makes its
+// record current (its cell darker); City's title, double-clicked where it was
+// scrolled to, shows the white edit frame.
+TEST_F(SampleRunScripts, TheTablesHeadersAndGutterKeepTheirPlaceAsItScrolls) {
+    ASSERT_EQ(Play("table-scroll.txt"), 0);
+    const IImage::Ptr start = Picture("table-scroll.png"), right = Picture("table-scroll-right.png"),
+                      down = Picture("table-scroll-down.png"), clicked = Picture("table-scroll-gutter.png"),
+                      title = Picture("table-scroll-title.png");
+    ASSERT_TRUE(start && right && down && clicked && title);
+    const int width = int(start->GetWidth()), height = int(start->GetHeight());
+    ASSERT_EQ(int(down->GetWidth()), width);
+    ASSERT_EQ(int(down->GetHeight()), height);
+    constexpr int kGutter = 23, kHeader = 30;
+    const auto same = [](const IImage& a, const IImage& b, int left, int right, int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if ((a.GetPixel(x, y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF)) return false;
+        return true;
+    };
+    const auto near = [](uint32_t pixel, uint32_t rgb) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 12) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(*start, *right, 0, kGutter, 0, height)) << "the gutter and its corner stay sideways";
+    EXPECT_FALSE(same(*start, *right, kGutter, width, kHeader - 20, kHeader)) << "the headers go with the columns";
+    EXPECT_TRUE(same(*right, *down, 0, width, 0, kHeader)) << "the headers stay up and down";
+    EXPECT_FALSE(same(*right, *down, 0, kGutter, kHeader, height)) << "the gutter's cells go with the rows";
+    EXPECT_TRUE(near(down->GetPixel(4, 140), 0xE1E1E1)) << std::hex << down->GetPixel(4, 140);
+    EXPECT_TRUE(near(clicked->GetPixel(4, 140), 0xBFBFBF)) << "the clicked row's record is current";
+    EXPECT_TRUE(near(clicked->GetPixel(340, 14), 0xE1E1E1)) << std::hex << clicked->GetPixel(340, 14);
+    EXPECT_TRUE(near(title->GetPixel(340, 14), 0xFFFFFF)) << "City's title on its edit frame";
+}
+
 // View/View as Table shows the Contact List, made as a list, as a table:
 // the column headers of its body's fields at the top (the list's header part
 // is not shown), side by side from the left in the table's 20-high rows, the

@@ -157,4 +157,25 @@ TEST_F(AuxViewTest, TheRulersZeroSitsAtTheGutterAndItsUnitsMenuSetsTheWindowsUni
     EXPECT_EQ(window->GetRulerUnits(), Quarn::OVWindowModel::kInches);
 }
 
+// The layout keeps no guides, so in layout mode a press on a ruler drags
+// none out: the press leaves the layout and its objects as they were.
+TEST_F(AuxViewTest, ARulerOffersNoGuideWhereNoneCanBeKept) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode, false, false).IsError());
+    Update();
+    for (RulerViewController* ruler : {&HorizontalRuler(), window->GetScrollerViewController()->GetVerticalRulerController()}) {
+        CVRulerView& view = *ruler->GetRulerView();
+        EXPECT_FALSE(view.OffersGuides()) << view.Automation_GetAutomationIdentificationAsUTF8String();
+        const size_t objects = window->GetLayout()->GetObjectStore().GetCount();
+        ViewEvent press;
+        press.kind = ViewEvent::Kind::MouseDown;
+        press.button = ViewEvent::kLeftButton;
+        press.location = {40, 10};
+        EXPECT_TRUE(view.OnMouseDown(press));
+        press.kind = ViewEvent::Kind::MouseUp;
+        view.OnMouseUp(press);
+        EXPECT_EQ(window->GetLayout()->GetObjectStore().GetCount(), objects);
+        EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kLayoutMode);
+    }
+}
+
 } // namespace

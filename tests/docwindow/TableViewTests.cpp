@@ -42,6 +42,9 @@
 #include "viewkit/ViewEvent.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/UIAutomation.h"
+#include "docwindow/auxviews/CVToggleArea.h"
+#include "docwindow/controllers/BackgroundViewController.h"
 #include "win/WinUser.h"
 
 #include <sys/resource.h>
@@ -1083,4 +1086,111 @@ TEST_F(TableViewTest, GutterCellsGoToTheirRecordAndARightClickGivesOneMenu) {
     ASSERT_NE(cellAt(3), nullptr);
     cellAt(3)->OnMouseDown(click);
     EXPECT_EQ(cursor->GetRowOffset(), 2u);
+}
+
+// Each view around the rows keeps its place along the axis it does not
+// scroll on, as the window's scroll view floats such views in its document.
+TEST_F(TableViewTest, TheBandsGutterAndRulersFloatAlongTheAxesTheyDoNotScrollOn) {
+    ScrollerViewController& scroller = *window->GetScrollerViewController();
+    ASSERT_NE(TableHeader().GetCornerSpacer(), nullptr);
+    ASSERT_NE(scroller.GetToggleArea(), nullptr);
+    auto* loose = new CVAuxRulerView; // no controller: it scrolls with the document
+    struct Case {
+        const char* what;
+        const IView* view;
+        int32_t option;
+    };
+    const Case kCases[] = {
+        {"the table header", TableHeader().GetAuxView(), 2},
+        {"the footer", Document().GetFooterController()->GetAuxView(), 2},
+        {"the horizontal ruler", scroller.GetHorizontalRulerController()->GetAuxView(), 2},
+        {"the gutter", Document().GetGutterController()->GetAuxView(), 1},
+        {"the vertical ruler", scroller.GetVerticalRulerController()->GetAuxView(), 1},
+        {"a navigation part", Document().GetTopNavPartController()->GetAuxView(), 3},
+        {"the background", Document().GetBackgroundController()->GetAuxView(), 3},
+        {"the gutter's corner", TableHeader().GetCornerSpacer(), 3},
+        {"the toggle area", scroller.GetToggleArea(), 3},
+        {"a band without a controller", loose, 0},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(c.view->GetFloatingViewOption(), c.option) << c.what;
+    loose->Release();
+}
+
+// Assistive tools hear the gutter, the bands, the rulers and the column
+// headers by name; invoking a column opens its menu, the plus makes a field.
+TEST_F(ColumnHeaderEditingTest, AssistiveToolsHearTheViewsAroundTheRowsAndInvokeTheColumns) {
+    ScrollerViewController& scroller = *window->GetScrollerViewController();
+    const auto* header = dynamic_cast<const CVHeaderView*>(TableHeader().GetAuxView());
+    const CVGutterSpacer* spacer = TableHeader().GetCornerSpacer();
+    const CVGutterView* gutter = Document().GetGutterController()->GetGutterView();
+    const CVRulerView* across = scroller.GetHorizontalRulerController()->GetRulerView();
+    const CVRulerView* down = scroller.GetVerticalRulerController()->GetRulerView();
+    const auto* footer = dynamic_cast<const CVFooterView*>(Document().GetFooterController()->GetAuxView());
+    const auto* top = dynamic_cast<const CVNavPartView*>(Document().GetTopNavPartController()->GetAuxView());
+    const auto* bottom = dynamic_cast<const CVNavPartView*>(Document().GetBottomNavPartController()->GetAuxView());
+    const CVToggleArea* toggles = scroller.GetToggleArea();
+    auto* lastName = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(0));
+    auto* plus = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(5));
+    ASSERT_TRUE(header && spacer && gutter && across && down && footer && top && bottom && toggles && lastName && plus);
+    struct Case {
+        std::string identification, title, expectedIdentification, expectedTitle;
+    };
+    const Case kCases[] = {
+        {header->Automation_GetAutomationIdentificationAsUTF8String(),
+         header->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Header View", "Header"},
+        {footer->Automation_GetAutomationIdentificationAsUTF8String(),
+         footer->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Footer View", "Footer"},
+        {top->Automation_GetAutomationIdentificationAsUTF8String(),
+         top->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Top Navigation Part View", "Top Navigation"},
+        {bottom->Automation_GetAutomationIdentificationAsUTF8String(),
+         bottom->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Bottom Navigation Part View",
+         "Bottom Navigation"},
+        {gutter->Automation_GetAutomationIdentificationAsUTF8String(),
+         gutter->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Gutter View", "Row Gutter"},
+        {spacer->Automation_GetAutomationIdentificationAsUTF8String(),
+         spacer->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Gutter Spacer View", "Gutter Corner"},
+        {across->Automation_GetAutomationIdentificationAsUTF8String(),
+         across->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Horizontal Ruler", "Horizontal Ruler"},
+        {down->Automation_GetAutomationIdentificationAsUTF8String(),
+         down->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Vertical Ruler", "Vertical Ruler"},
+        {Headers().Automation_GetAutomationIdentificationAsUTF8String(),
+         Headers().Automation_GetMeaningfulTitleForUserAsUTF8String(), "Table View Header View", "Column Headers"},
+        {lastName->Automation_GetAutomationDescriptionAsUTF8String(),
+         lastName->Automation_GetMeaningfulTitleForUserAsUTF8String(),
+         "Column Header Cell: " + std::to_string(lastName->ID()), "Last Name"},
+        {plus->Automation_GetAutomationIdentificationAsUTF8String(),
+         plus->Automation_GetMeaningfulTitleForUserAsUTF8String(),
+         "Column Header Cell: " + std::to_string(plus->ID()), "New Field"},
+        {toggles->Automation_GetAutomationIdentificationAsUTF8String(),
+         toggles->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Toggle Area View", "Zoom and Mode Controls"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(c.identification, c.expectedIdentification);
+        EXPECT_EQ(c.title, c.expectedTitle) << c.identification;
+    }
+    EXPECT_EQ(Headers().Automation_GetViewType(), 19);
+    EXPECT_EQ(lastName->Automation_GetViewType(), 20);
+    EXPECT_EQ(plus->Automation_GetViewType(), 2) << "the plus is a button";
+    EXPECT_FALSE(toggles->Automation_IsIgnored());
+
+    struct Heard : IAutomationEventListener {
+        std::vector<std::pair<ViewID, int32_t>> events;
+        void OnAutomationEvent(IView& target, int32_t event) override { events.emplace_back(target.ID(), event); }
+    } heard;
+    UIAutomationProxyForIView::SetEventListener(&heard);
+    Click(2, 0);
+    // Last Name's menu opens with Last Name alone selected; the plus makes a field.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(0));
+    EXPECT_TRUE(lastName->Automation_Invoke());
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u) << "the column's menu was shown";
+    EXPECT_EQ(Selected(), std::set<size_t>{0});
+    // Making the field rebuilds the cells.
+    const ViewID lastNameID = lastName->ID(), plusID = plus->ID();
+    Quarn::RefCountedObjPtr<IView> held(plus);
+    EXPECT_TRUE(plus->Automation_Invoke());
+    UIAutomationProxyForIView::SetEventListener(nullptr);
+    EXPECT_EQ(Headers().GetCellCount(), 7u) << "a field and its column were made";
+    EXPECT_EQ(heard.events, (std::vector<std::pair<ViewID, int32_t>>{
+                                {lastNameID, UIAutomationProxyForIView::kInvokedEvent},
+                                {plusID, UIAutomationProxyForIView::kInvokedEvent}}));
 }

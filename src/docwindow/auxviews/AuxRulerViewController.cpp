@@ -134,6 +134,19 @@ void CVAuxRulerView::FollowDocumentScroll(IView* documentView) {
     container->ScrollToPoint(ConvertPointToParent(target), true);
 }
 
+int32_t CVAuxRulerView::GetFloatingViewOption() const {
+    switch (mController ? mController->GetScrollAxis() : -1) {
+    case AuxRulerViewController::kHorizontalAxis:
+        return 2;
+    case AuxRulerViewController::kVerticalAxis:
+        return 1;
+    case AuxRulerViewController::kNoAxis:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 void CVAuxRulerView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
     OVDocWindowProxy* proxy =
         mController && mController->GetPartContentView() ? mController->GetProxy() : nullptr;

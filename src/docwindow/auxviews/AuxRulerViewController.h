@@ -35,6 +35,11 @@ public:
     void SetController(AuxRulerViewController* controller);
     AuxRulerViewController* GetController() const { return mController; }
     virtual void FollowDocumentScroll(IView* documentView);
+    /// Along the axis it does not scroll on, the view keeps its place: a band
+    /// that scrolls across stays put up and down (2), one that scrolls up and
+    /// down stays put across (1), one that does not scroll stays put (3).
+    /// Without a controller it scrolls with the document (0).
+    int32_t GetFloatingViewOption() const override;
     /// A band that shows its part shows the window's backdrop beside the
     /// part, as the window does beside the layout's rows.
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;

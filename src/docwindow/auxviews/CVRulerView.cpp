@@ -1,8 +1,10 @@
 #include "docwindow/auxviews/CVRulerView.h"
 
+#include "dbcore/DBResource.h"
 #include "docwindow/auxviews/RulerViewController.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/ViewEvent.h"
 
@@ -262,11 +264,23 @@ bool CVRulerView::OnHookedEvent(const ViewEvent& event) {
     return false;
 }
 
+bool CVRulerView::OffersGuides() const {
+    OVDocWindowProxy* proxy = GetProxy();
+    if (!mRuler || !proxy || proxy->GetUserMode() != Quarn::DataEntryView::kLayoutMode || IsTextRuler()) return false;
+    const SelectionViewManager* selection = proxy->GetWindow().GetSelectionViewManager();
+    return selection && selection->GetSnapper().GetGuideViewManager().CanEditGuides();
+}
+
 bool CVRulerView::OnMouseDown(const ViewEvent& event) {
-    // Guides dragged out of the ruler come with layout mode's guide work.
+    // A left press drags a guide out only where guides may be edited; where
+    // they may not, the press leaves the layout as it was.
     if (event.button == ViewEvent::kRightButton && mRuler)
         mRuler->ShowUnitsMenu(ConvertPointToView(event.location, nullptr));
     return true;
+}
+
+std::string CVRulerView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return Quarn::DBResource::GetResourceString(129, mVertical ? 1311 : 1310).ToUTF8();
 }
 
 bool CVRulerView::OnMouseUp(const ViewEvent&) {

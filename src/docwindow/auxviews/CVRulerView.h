@@ -3,6 +3,7 @@
 #include "docwindow/auxviews/AuxRulerViewController.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class RulerViewController;
@@ -82,6 +83,15 @@ public:
     /// Follows the pointer with a dashed line in layout mode.
     bool OnHookedEvent(const ViewEvent& event) override;
     double GetPointerLinePosition() const { return mPointerLine; }
+    /// Whether a left press outside text-ruler mode drags a new guide out of
+    /// the ruler: only in layout mode, where the window's guides may be edited.
+    bool OffersGuides() const;
+
+    bool Automation_IsIgnored() const { return false; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const {
+        return mVertical ? "Vertical Ruler" : "Horizontal Ruler";
+    }
 
 protected:
     virtual void DrawBackground(IGraphics& graphics);

@@ -1,5 +1,6 @@
 #include "docwindow/auxviews/CVToggleArea.h"
 
+#include "dbcore/DBResource.h"
 #include "ovengine/OVWindowModel.h"
 #include "viewkit/IViewScroller.h"
 
@@ -22,4 +23,8 @@ void CVToggleArea::SetWidthFromScroller(IView* view) {
         SetAutoresizingMask(kMaxXMargin | kMinYMargin);
     }
     SetFrame(frame);
+}
+
+std::string CVToggleArea::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return Quarn::DBResource::GetResourceString(129, 1313).ToUTF8();
 }

@@ -3,6 +3,7 @@
 #include "viewkit/CVComposite.h"
 
 #include <cstdint>
+#include <string>
 
 class ToggleViewController;
 namespace Quarn {
@@ -39,6 +40,15 @@ public:
     bool IsModePopupEnabled() const { return mModePopupEnabled; }
     void RefreshZoomControls() {}
     void UpdateSecurityIndicator() {}
+
+    /// The strip stays at the window's bottom left whichever way the document scrolls.
+    int32_t GetFloatingViewOption() const override { return 3; }
+
+    static constexpr int32_t kToggleAreaViewType = 24;
+    int32_t Automation_GetViewType() const { return kToggleAreaViewType; }
+    bool Automation_IsIgnored() const { return !IsVisible(); }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const { return "Toggle Area View"; }
 
     Quarn::Coord GetContentWidth() const { return mContentWidth; }
     bool AreControlsShown() const { return mControlsShown; }

@@ -1,6 +1,7 @@
 #include "docwindow/auxviews/HeaderViewController.h"
 
 #include "constants/TableViewFlags.h"
+#include "dbcore/DBResource.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
@@ -279,4 +280,16 @@ void ColumnHeaderViewController::ClearColumnSelection() {
 
 void ColumnHeaderViewController::UpdateSortIndicators() {
     if (CVColumnHeaderView* header = GetColumnHeaderView()) header->UpdateSortIndicators();
+}
+
+std::string CVHeaderView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return Quarn::DBResource::GetResourceString(129, 1309).ToUTF8();
+}
+
+std::string CVFooterView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return Quarn::DBResource::GetResourceString(129, 1304).ToUTF8();
+}
+
+std::string CVNavPartView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return Quarn::DBResource::GetResourceString(129, mTop ? 1305 : 1306).ToUTF8();
 }

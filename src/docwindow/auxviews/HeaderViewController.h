@@ -3,17 +3,31 @@
 #include "docwindow/auxviews/AuxRulerViewController.h"
 
 #include <memory>
+#include <string>
 
 class CVColumnHeaderView;
 class CVGutterSpacer;
 
-/// The band views of list and table view.
-class CVHeaderView : public CVAuxRulerView {};
-class CVFooterView : public CVAuxRulerView {};
+/// The band views of list and table view. Assistive tools hear each band by
+/// its identification and its title, a text of the engine's resources.
+class CVHeaderView : public CVAuxRulerView {
+public:
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const { return "Header View"; }
+};
+class CVFooterView : public CVAuxRulerView {
+public:
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const { return "Footer View"; }
+};
 class CVNavPartView : public CVAuxRulerView {
 public:
     explicit CVNavPartView(bool top) : mTop(top) {}
     bool IsTop() const { return mTop; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const {
+        return mTop ? "Top Navigation Part View" : "Bottom Navigation Part View";
+    }
 
 private:
     bool mTop{true};

@@ -1,5 +1,6 @@
 #include "layout/render/ColumnHeaderViews.h"
 
+#include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DSDocWindow.h"
@@ -12,6 +13,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/SelectedFieldList.h"
 #include "viewkit/TextShaping.h"
+#include "viewkit/UIAutomation.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -346,4 +348,21 @@ void CVColumnHeaderView::DrawView(IGraphics& graphics, const CoordRect&) {
     graphics.SetStrokeColor(igColor::kBlack);
     graphics.SetStrokeWidth(1.0);
     graphics.StrokeLine({b.x, b.Bottom()}, {b.Right(), b.Bottom()});
+}
+
+std::string CVColumnHeaderCellView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return Quarn::DBResource::GetResourceString(129, 1302).ToUTF8();
+}
+
+std::string CVColumnHeaderCellView::Automation_GetAutomationIdentificationAsUTF8String() const {
+    return "Column Header Cell: " + std::to_string(ID());
+}
+
+bool CVColumnHeaderCellView::Automation_Invoke() {
+    UIAutomationProxyForIView::NotifyEvent(*this, UIAutomationProxyForIView::kInvokedEvent);
+    return true;
+}
+
+std::string CVColumnHeaderView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return Quarn::DBResource::GetResourceString(129, 1301).ToUTF8();
 }

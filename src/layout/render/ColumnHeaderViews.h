@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class DSDocWindow;
@@ -91,6 +92,21 @@ public:
     bool OnMouseEnter(const ViewEvent& event) override;
     bool OnMouseLeave(const ViewEvent& event) override;
 
+    /// What assistive tools are told of a cell: a column header, or a plain
+    /// button for the column that makes a field.
+    static constexpr int32_t kColumnHeaderCellViewType = 20;
+    static constexpr int32_t kButtonViewType = 2;
+    int32_t Automation_GetViewType() const { return mHasField ? kColumnHeaderCellViewType : kButtonViewType; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    /// "Column Header Cell: " and the view's id; it is also the description.
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const;
+    std::string Automation_GetAutomationDescriptionAsUTF8String() const {
+        return Automation_GetAutomationIdentificationAsUTF8String();
+    }
+    /// Tells assistive tools the cell was invoked; the cells the user works
+    /// act first.
+    bool Automation_Invoke();
+
     /// The four bars of the plus of the new-field cell in `bounds`: dark
     /// across, light across, dark down, light down.
     struct PlusBars {
@@ -132,6 +148,12 @@ public:
 
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     bool OnMouseDown(const ViewEvent&) override { return true; }
+
+    static constexpr int32_t kColumnHeaderViewType = 19;
+    bool Automation_IsIgnored() const { return false; }
+    int32_t Automation_GetViewType() const { return kColumnHeaderViewType; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const { return "Table View Header View"; }
 
     /// The fields of the selected columns (the window's), put back on the
     /// layout's objects after every rebuild.

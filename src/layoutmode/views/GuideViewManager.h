@@ -16,6 +16,10 @@ public:
     /// Appends the positions of the vertical guides to `xs` and of the
     /// horizontal ones to `ys`: the layout's first, then the window's.
     void CollectGuidePositions(std::vector<double>& xs, std::vector<double>& ys) const;
+    /// Whether guides may be edited now. No layout keeps a list of guides
+    /// yet, so a guide dragged out of a ruler would have nowhere to stay: the
+    /// answer is no, and a ruler offers no guide drag.
+    bool CanEditGuides() const { return false; }
 
 private:
     OVDocWindow* mWindow{nullptr};

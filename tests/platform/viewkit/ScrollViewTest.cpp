@@ -267,3 +267,57 @@ TEST_F(ScrollViewTest, GesturesAndCursorsFollowTheViewUnderTheMouse) {
 }
 
 } // namespace
+
+namespace {
+
+struct FloatingView : CVComposite {
+    explicit FloatingView(int32_t option) : option(option) {}
+    int32_t GetFloatingViewOption() const override { return option; }
+    int32_t option;
+};
+
+TEST_F(ScrollViewTest, FloatingViewsKeepTheirPlaceInTheVisibleAreaAlongTheirAxes) {
+    ScrolledDocument t; // the document starts at (0, -40)
+    t.scroller->ScrollTo({0, -40});
+    struct Case {
+        int32_t option;
+        CoordRect scrolled; // its frame with the document scrolled to (50, 60)
+    };
+    const Case cases[] = {
+        {0, {10, 5, 20, 10}},   // scrolls with the document
+        {1, {60, 5, 20, 10}},   // keeps its place sideways
+        {2, {10, 105, 20, 10}}, // keeps its place up and down
+        {3, {60, 105, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        auto* floating = new FloatingView(c.option);
+        floating->SetFrame({10, 5, 20, 10});
+        t.document->AddChild(floating);
+        floating->Release();
+        IView* inside = MakeView({1, 1, 2, 2}, floating);
+        t.scroller->ScrollTo({50, 60});
+        EXPECT_EQ(floating->GetFrame(), c.scrolled) << "option " << c.option;
+        EXPECT_EQ(inside->GetFrame(), (CoordRect{1, 1, 2, 2})) << "its subviews go with it";
+        // Back at the start it is where its owner framed it.
+        t.scroller->ScrollTo({0, -40});
+        EXPECT_EQ(floating->GetFrame(), (CoordRect{10, 5, 20, 10})) << "option " << c.option;
+        floating->RemoveFromParent();
+    }
+}
+
+TEST_F(ScrollViewTest, AFloatingViewFramedAnewWhileScrolledTakesThatAsItsPlace) {
+    ScrolledDocument t;
+    t.scroller->ScrollTo({0, -40});
+    auto* header = new FloatingView(2);
+    header->SetFrame({0, -40, 400, 30});
+    t.document->AddChild(header);
+    header->Release();
+    t.scroller->ScrollTo({0, 60});
+    EXPECT_EQ(header->GetFrame(), (CoordRect{0, 60, 400, 30}));
+    // Its owner lays it out again, as at the start; scrolling on keeps it in view.
+    header->SetFrame({0, -40, 400, 20});
+    t.scroller->ScrollTo({0, 100});
+    EXPECT_EQ(header->GetFrame(), (CoordRect{0, 100, 400, 20}));
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "layout/render/rows/GutterViews.h"
 
+#include "dbcore/DBResource.h"
 #include "docwindow/DSDocWindow.h"
 #include "docwindow/auxviews/AuxRulerViewController.h"
 #include "layout/render/LayoutViewController.h"
@@ -235,4 +236,28 @@ void CVGutterSpacer::DrawView(IGraphics& graphics, const CoordRect&) {
     StrokeRightEdge(graphics, b);
     if (mTopLine) graphics.StrokeLine({b.x, b.y + 0.5}, {b.Right(), b.y + 0.5});
     if (mBottomLine) graphics.StrokeLine({b.x, b.Bottom() - 0.5}, {b.Right(), b.Bottom() - 0.5});
+}
+
+namespace {
+
+std::string EngineText(int32_t id) {
+    return Quarn::DBResource::GetResourceString(129, id).ToUTF8();
+}
+
+} // namespace
+
+std::string CVGutterViewBase::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return EngineText(1299);
+}
+
+std::string CVGutterViewBase::Automation_GetAutomationDescriptionAsUTF8String() const {
+    return EngineText(1300);
+}
+
+std::string CVGutterSpacer::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return EngineText(1307);
+}
+
+std::string CVGutterSpacer::Automation_GetAutomationDescriptionAsUTF8String() const {
+    return EngineText(1308);
 }

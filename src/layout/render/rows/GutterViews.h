@@ -4,6 +4,7 @@
 #include "viewkit/IGraphics.h"
 
 #include <cstdint>
+#include <string>
 
 class DSDocWindow;
 class PartsView;
@@ -41,6 +42,13 @@ public:
     void LayoutCells();
 
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+
+    /// What assistive tools are told of the gutter.
+    bool Automation_IsIgnored() const { return false; }
+    int32_t Automation_GetViewType() const { return 0; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const { return "Gutter View"; }
+    std::string Automation_GetAutomationDescriptionAsUTF8String() const;
 
 private:
     DSDocWindow& mWindow;
@@ -97,6 +105,13 @@ public:
     bool OnMouseMove(const ViewEvent&) override { return true; }
     bool OnMouseDown(const ViewEvent&) override { return true; }
     bool OnMouseUp(const ViewEvent&) override { return true; }
+    /// The corner stays where it is whichever way the records scroll.
+    int32_t GetFloatingViewOption() const override { return 3; }
+
+    bool Automation_IsIgnored() const { return false; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const { return "Gutter Spacer View"; }
+    std::string Automation_GetAutomationDescriptionAsUTF8String() const;
 
 private:
     DSDocWindow& mWindow;

@@ -1,6 +1,7 @@
 #include "layout/render/tableview/ProColumnHeaderViews.h"
 
 #include "constants/TableViewFlags.h"
+#include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -16,6 +17,7 @@
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/ITopLevelViewBackEnd.h"
+#include "viewkit/UIAutomation.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 #include "win/AfxApp.h"
@@ -384,6 +386,25 @@ bool ProColumnHeaderCellView::OnMouseLeave(const ViewEvent& event) {
         return true;
     }
     return CVColumnHeaderCellView::OnMouseLeave(event);
+}
+
+std::string ProColumnHeaderCellView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    if (!HasField()) return Quarn::DBResource::GetResourceString(129, 983).ToUTF8();
+    const CVColumnHeaderLayoutObjectView* title = GetTitleView();
+    return (title ? title->GetTitleText() : GetTitle()).ToUTF8();
+}
+
+bool ProColumnHeaderCellView::Automation_Invoke() {
+    // As a click: nothing while a script holds the window.
+    if (!CanInteract()) return false;
+    Quarn::RefCountedObjPtr<IView> hold(this);
+    if (HasField()) {
+        const CoordRect bounds = GetBounds();
+        ShowCellMenu({bounds.x, bounds.Bottom()}, true);
+    } else if (auto* header = dynamic_cast<ProColumnHeaderView*>(GetParent())) {
+        header->ClearSelectionAndCreateField();
+    }
+    return CVColumnHeaderCellView::Automation_Invoke();
 }
 
 void ProColumnHeaderCellView::ShowCellMenu(CoordPoint, bool exclusive) {

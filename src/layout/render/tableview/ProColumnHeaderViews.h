@@ -85,6 +85,14 @@ public:
     /// Object flag of an object a click on its title does not leave the active object for.
     static constexpr uint32_t kKeepsActiveObjectFlag = 0x4000000;
 
+    /// A field's column is told by its title; the column that makes a field
+    /// by a text of the engine's resources.
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    /// A field's column opens its menu, as this column alone, at the cell's
+    /// bottom left; the column that makes a field makes one. Assistive tools
+    /// are then told the cell was invoked.
+    bool Automation_Invoke();
+
 protected:
     CVColumnHeaderLayoutObjectView* CreateTitleView(DSDocWindow& window) override;
 
