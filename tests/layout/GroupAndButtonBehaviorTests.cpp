@@ -209,29 +209,39 @@ TEST_F(GroupAndButtonBehaviorTest, ADoubleClickOnAButtonGoesToItsParentAndPerfor
 }
 
 TEST_F(GroupAndButtonBehaviorTest, AButtonGroupPerformsItsStepOnceOnAReleaseOverIt) {
-    GroupLayoutObjectView* view = ShowButtonGroup(false, false);
-    auto* group = dynamic_cast<Quarn::GroupLayoutObject*>(
-        window->GetLayout()->GetObjectStore().Get(view->GetLayoutObject()->GetKey()));
-    ASSERT_NE(group, nullptr);
     KTSerialKey<9> script;
     ASSERT_TRUE(window->GetFileUser().GetScriptCatalog().GetKeyByName(u"New Prospect", script));
     Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
     step.SetKey(script);
-    group->SetScriptStep(step);
-    LayoutObjectBehavior& behavior = *view->GetBehavior();
-    const uint64_t before = window->GetRowSet()->GetRowCount();
+    // The primary and the secondary button alike.
+    for (const ViewEvent::Button button : {ViewEvent::kLeftButton, ViewEvent::kRightButton}) {
+        SCOPED_TRACE(int(button));
+        GroupLayoutObjectView* view = ShowButtonGroup(false, false);
+        auto* group = dynamic_cast<Quarn::GroupLayoutObject*>(
+            window->GetLayout()->GetObjectStore().Get(view->GetLayoutObject()->GetKey()));
+        ASSERT_NE(group, nullptr);
+        group->SetScriptStep(step);
+        LayoutObjectBehavior& behavior = *view->GetBehavior();
+        const uint64_t before = window->GetRowSet()->GetRowCount();
+        const auto mouse = [&](ViewEvent::Kind kind, Quarn::CoordPoint at) {
+            ViewEvent event = Mouse(kind, at);
+            event.button = button;
+            return event;
+        };
 
-    // Released outside: nothing; released over it: one new prospect. While
-    // the press lasts a drag near the window's edge does not scroll it.
-    behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}));
-    EXPECT_FALSE(Viewkit::HasFlag(Viewkit::kDragTrackingFlag));
-    behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {500, 500}));
-    EXPECT_TRUE(Viewkit::HasFlag(Viewkit::kDragTrackingFlag));
-    EXPECT_EQ(window->GetRowSet()->GetRowCount(), before);
-    behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}));
-    behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {150, 30}));
-    EXPECT_EQ(window->GetRowSet()->GetRowCount(), before + 1);
-    EXPECT_NE(behavior.GetState(), OVStyle::kPressed);
+        // Released outside: nothing; released over it: one new prospect. While
+        // the press lasts a drag near the window's edge does not scroll it.
+        behavior.OnMouseDown(mouse(ViewEvent::Kind::MouseDown, {10, 10}));
+        EXPECT_FALSE(Viewkit::HasFlag(Viewkit::kDragTrackingFlag));
+        behavior.OnMouseUp(mouse(ViewEvent::Kind::MouseUp, {500, 500}));
+        EXPECT_TRUE(Viewkit::HasFlag(Viewkit::kDragTrackingFlag));
+        EXPECT_EQ(window->GetRowSet()->GetRowCount(), before);
+        behavior.OnMouseDown(mouse(ViewEvent::Kind::MouseDown, {10, 10}));
+        behavior.OnMouseUp(mouse(ViewEvent::Kind::MouseUp, {150, 30}));
+        EXPECT_EQ(window->GetRowSet()->GetRowCount(), before + 1);
+        EXPECT_NE(behavior.GetState(), OVStyle::kPressed);
+        view->RemoveFromParent();
+    }
 }
 
 TEST_F(GroupAndButtonBehaviorTest, APlainGroupShowsItsPressAndLeavesTheClickToWhatHoldsIt) {

@@ -22,6 +22,7 @@
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "layout/render/LayoutView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVLayout.h"
@@ -222,6 +223,47 @@ TEST_F(LayoutObjectBehaviorTest, EachModeDrawsTheStatesItsBehaviourTakes) {
         behavior.SetState(c.switched, false);
         EXPECT_EQ(behavior.GetState(), OVStyle::kNormal) << c.name;
     }
+}
+
+// In layout mode the slide panel in front looks checked, as its dot does in
+// browse mode, unless it is selected while the inspector edits the dots.
+TEST_F(LayoutObjectBehaviorTest, InLayoutModeTheSlidePanelInFrontLooksCheckedUnlessItsDotsAreEdited) {
+    LayoutObject& control = Add(LayoutObject::kSlideControlObject);
+    LayoutObject& first = Add(LayoutObject::kSlidePanelObject);
+    LayoutObject& second = Add(LayoutObject::kSlidePanelObject);
+    first.SetParentKey(control.GetKey());
+    second.SetParentKey(control.GetKey());
+    ASSERT_TRUE(Layout().GetObjectStore().SetVisiblePanel(control, second));
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kLayoutMode).IsError());
+    window->GetDocViewController()->SetNeedsUpdate(0);
+    window->GetDocViewController()->UpdateIfNeeded();
+    SelectionViewManager* selection = window->GetSelectionViewManager();
+    ASSERT_NE(selection, nullptr);
+    std::vector<LayoutObjectView*> panels;
+    for (const LayoutObject* panel : {&first, &second}) {
+        made.push_back(proFactory.CreateView(*window, View(), *panel, selection, 1, false, nullptr));
+        ASSERT_NE(made.back(), nullptr);
+        panels.push_back(made.back());
+    }
+    struct Case {
+        const char* what;
+        bool selected;
+        OVStyle::Component edited;
+        OVStyle::State back, front;
+    };
+    const Case cases[] = {
+        {"nothing selected", false, OVStyle::kSelf, OVStyle::kNormal, OVStyle::kChecked},
+        {"the panels selected, their box edited", true, OVStyle::kSelf, OVStyle::kNormal, OVStyle::kChecked},
+        {"the panels selected, their dots edited", true, OVStyle::kDot, OVStyle::kNormal, OVStyle::kNormal},
+    };
+    for (const Case& c : cases) {
+        first.Select(c.selected);
+        second.Select(c.selected);
+        selection->SetObjectSubComponent(c.edited);
+        EXPECT_EQ(panels[0]->GetBehavior()->GetState(), c.back) << c.what;
+        EXPECT_EQ(panels[1]->GetBehavior()->GetState(), c.front) << c.what;
+    }
+    selection->SetObjectSubComponent(OVStyle::kSelf);
 }
 
 TEST_F(LayoutObjectBehaviorTest, BrowseStateFollowsThePointerAndTheFocus) {

@@ -2,11 +2,15 @@
 // frame corner to corner and paints beyond it, the others are their boxes.
 #include "ObjectViewFixture.h"
 
+#include "dbcore/DBRowSet.h"
 #include "layout/objects/ShapeLayoutObjectView.h"
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/ScriptStep.h"
 #include "viewkit/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +181,21 @@ TEST_F(ShapeViewTest, AssistiveToolsHearAShapeByItsKindOrAsTheButtonItIsPartOf) 
     EXPECT_TRUE(view->Automation_IsIgnored());
     EXPECT_EQ(view->Automation_GetMeaningfulTitleForUserAsUTF8String(), "");
     EXPECT_EQ(view->Automation_GetAutomationDescriptionAsUTF8String(), "Oval");
+
+    // Invoked, it performs its button; a locked one is left alone in browse
+    // mode as well.
+    Quarn::KTSerialKey<9> script;
+    ASSERT_TRUE(window->GetFileUser().GetScriptCatalog().GetKeyByName(u"New Prospect", script));
+    Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
+    step.SetKey(script);
+    dynamic_cast<Quarn::GroupLayoutObject&>(group).SetScriptStep(step);
+    const uint64_t before = window->GetRowSet()->GetRowCount();
+    oval.SetFlag(LayoutObject::kLockedFlag, true);
+    EXPECT_FALSE(view->Automation_Invoke());
+    EXPECT_EQ(window->GetRowSet()->GetRowCount(), before);
+    oval.SetFlag(LayoutObject::kLockedFlag, false);
+    EXPECT_TRUE(view->Automation_Invoke());
+    EXPECT_EQ(window->GetRowSet()->GetRowCount(), before + 1);
 }
 
 } // namespace

@@ -157,14 +157,13 @@ bool ShapeLayoutObjectView::Automation_Invoke() {
     const CoordRect bounds = GetBounds();
     if (GetBehavior() && GetBehavior()->ShouldPassEventToParent({bounds.x + bounds.width / 2, bounds.y + bounds.height / 2}))
         return true;
-    // A locked object in layout mode takes no action.
+    // A locked shape is left alone by assistive tools in every mode.
     const LayoutObject* object = GetLayoutObject();
-    if (object && object->IsLocked() && IsLayoutModeWindow()) return false;
+    if (object && object->IsLocked()) return false;
     auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
     DocViewController* controller = window ? window->GetDocViewController() : nullptr;
     ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
-    if (!handler) return false;
-    const bool performed = !handler->PerformButtonAction(*group).IsError();
+    const bool performed = handler && !handler->PerformButtonAction(*group).IsError();
     UIAutomationProxyForIView::NotifyEvent(*this, UIAutomationProxyForIView::kInvokedEvent);
     return performed;
 }

@@ -2,6 +2,7 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "entry/ActiveObjectView.h"
 #include "entry/ProActiveObjectHandler.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/FocusRingView.h"
@@ -9,6 +10,7 @@
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
 #include "layout/objects/ShapeLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVStyle.h"
@@ -125,7 +127,12 @@ void BrowseGroupLayoutObjectBehavior::SetState(State state, bool on, LayoutObjec
 }
 
 void BrowseGroupLayoutObjectBehavior::CreatePressShade(LayoutObjectView& groupView) {
-    IView* host = groupView.GetParent();
+    // The shade lies where an edit view of the group would float, over
+    // whatever the group's neighbours draw.
+    DSDocWindow* window = GetDocWindow();
+    auto* active = window ? dynamic_cast<ActiveObjectView*>(window->GetActiveObjectView()) : nullptr;
+    IView* host = active ? active->FindHostView(groupView) : nullptr;
+    if (!host) host = groupView.GetParent();
     if (!host) return;
     auto* shade = new ShadowView;
     Viewkit::AutoReleaseView(shade);
@@ -184,8 +191,7 @@ bool BrowseGroupLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
         return PassToParent(event);
     }
     LayoutObjectView* view = GetView();
-    const bool perform =
-        mEnteredOnPress && view && view->HitTest(event.location) && event.button == ViewEvent::kLeftButton;
+    const bool perform = mEnteredOnPress && view && view->HitTest(event.location);
     if (mEnteredOnPress) Viewkit::SetFlag(Viewkit::kDragTrackingFlag, true);
     // The pressed look goes first: what the action runs may take the object away.
     SetState(OVStyle::kPressed, false);
@@ -209,6 +215,19 @@ DesignTabPanelLayoutObjectBehavior::State DesignTabPanelLayoutObjectBehavior::Ge
     const LayoutObject* object = const_cast<DesignTabPanelLayoutObjectBehavior*>(this)->GetLayoutObject();
     if (!panel || !object || object->IsSelected() || !panel->IsFrontPanel()) return design;
     return OVStyle::kChecked;
+}
+
+DesignDotPanelLayoutObjectBehavior::State DesignDotPanelLayoutObjectBehavior::GetState() const {
+    const LayoutObject* panel = const_cast<DesignDotPanelLayoutObjectBehavior*>(this)->GetLayoutObject();
+    const LayoutObjectView* view = GetViewConst();
+    const auto* selection = view ? dynamic_cast<const SelectionViewManager*>(view->GetDelegate()) : nullptr;
+    if (panel && panel->IsSelected() && selection && selection->GetObjectSubComponent() == OVStyle::kDot)
+        return DesignLayoutObjectBehavior::GetState();
+    const Quarn::OVLayout* layout = GetWindowModel() ? GetWindowModel()->GetLayout() : nullptr;
+    if (!panel || !layout) return OVStyle::kNormal;
+    const Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+    const LayoutObject* control = store.Get(panel->GetParentKey());
+    return control && store.GetVisiblePanel(*control) == panel ? OVStyle::kChecked : OVStyle::kNormal;
 }
 
 // Portals -----------------------------------------------------------------------
@@ -278,8 +297,7 @@ bool BrowseButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     }
     LayoutObjectView* view = GetView();
     const LayoutObject* object = GetLayoutObject();
-    bool performed = mPressedInside && object && view && view->HitTest(event.location) &&
-                     event.button == ViewEvent::kLeftButton;
+    bool performed = mPressedInside && object && view && view->HitTest(event.location);
     // A popover button opens its popover, which this program does not show:
     // it counts as not performed.
     const bool popover = object && object->GetType() == LayoutObject::kPopoverButtonObject;

@@ -85,9 +85,13 @@ public:
     State GetState() const override;
 };
 
+/// A slide panel in layout mode: the panel in front shows checked, as its
+/// dot does in browse mode, unless the panel is selected while the inspector
+/// edits the dots' look, when it shows the look being edited.
 class DesignDotPanelLayoutObjectBehavior : public DesignLayoutObjectBehavior {
 public:
     using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+    State GetState() const override;
 };
 
 /// A portal in layout mode resizes by whole rows: its rows keep their height

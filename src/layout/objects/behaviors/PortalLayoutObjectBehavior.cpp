@@ -1,10 +1,12 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRelatedSet.h"
+#include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DSDocWindow.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
+#include "layout/render/LayoutView.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVSession.h"
@@ -68,6 +70,13 @@ bool BrowsePortalLayoutObjectBehavior::EnterRowField(const ViewEvent& event) {
 bool BrowsePortalLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     if (event.button == ViewEvent::kLeftButton && EnterRowField(event)) return true;
     const bool entered = EnterObject(&event);
-    if (auto* view = GetView()) view->NeedsDisplay(true);
+    LayoutObjectView* view = GetView();
+    if (view) view->NeedsDisplay(true);
+    // A secondary click opens the menu of the field now entered, where it was pressed.
+    if (!entered || !view || event.button != ViewEvent::kRightButton) return entered;
+    DSDocWindow* window = GetDocWindow();
+    auto* active = window ? dynamic_cast<DSActiveObjectBase*>(window->Quarn::OVWindowModel::GetActiveObject()) : nullptr;
+    LayoutView* layoutView = view->GetEnclosingLayoutView();
+    if (active) active->ShowFieldContextMenu(layoutView ? view->ConvertPointToView(event.location, layoutView) : event.location);
     return entered;
 }
