@@ -4,6 +4,13 @@
 #include "ObjectViewFixture.h"
 
 #include "entry/ActiveObject.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/TopLevelViewWin32.h"
+#include "layout/render/LayoutViewController.h"
+#include "platkit/XScrap.h"
+#include "viewkit/CVScrollableContent.h"
+#include "viewkit/ScrollView.h"
 #include "docwindow/DocWindowOperations.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/ContainerLayoutObjectView.h"
@@ -37,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <fstream>
 
@@ -893,6 +901,149 @@ TEST_F(ContainerViewTest, TheChildEntersWhereTheClickLayOnTheLayout) {
     if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject())) {
         ASSERT_FALSE(active->ExitObject(false).IsError());
     }
+}
+
+// A drag's flavours are collected as it comes over a container: a file with
+// the record of a drag begun in this program shows both. The record names
+// its source, so only the container the drag began in refuses it.
+TEST_F(ContainerViewTest, ADragsFlavoursAreCollectedAndItsRecordNamesTheContainerItLeft) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ContainerLayoutObjectView* view = Show(*photo);
+    auto& behavior = dynamic_cast<ContainerBrowseLayoutObjectBehavior&>(*view->GetBehavior());
+    Testing::TemporaryFolder folder;
+    const std::string path = WriteBadge(folder);
+    const uint32_t file = XScrap::GetFlavorBit(Quarn::QuadChar::kType_HDrop);
+    const uint32_t record = XScrap::GetFlavorBit(Quarn::QuadChar::kType_DragSourceInfo);
+    ASSERT_NE(record, 0u);
+
+    const FieldDrops::DragSourceRecord self = FieldDrops::RegisterDragSource({view->ID(), window, {}, 0});
+    XDragRef* back = FileDrag(window->GetPlatformWindow(), path, FieldDrops::EncodeDragSourceRecord(self));
+    behavior.OnDragTargetEntered(back);
+    EXPECT_EQ(behavior.GetFlavorMask(), file | record);
+    behavior.OnDragTargetExited(back);
+    XDragRef* plain = FileDrag(window->GetPlatformWindow(), path);
+    behavior.OnDragTargetEntered(plain);
+    EXPECT_EQ(behavior.GetFlavorMask(), file);
+    behavior.OnDragTargetExited(plain);
+    XDrag::DisposeDrag(plain);
+    EXPECT_FALSE(behavior.OnDragTargetDrop(back)) << "its own content, after another drag came over it";
+    XDrag::DisposeDrag(back);
+    FieldDrops::UnregisterDragSource(self);
+
+    const FieldDrops::DragSourceRecord other = FieldDrops::RegisterDragSource({view->ID() + 1, window, {}, 0});
+    XDragRef* elsewhere = FileDrag(window->GetPlatformWindow(), path, FieldDrops::EncodeDragSourceRecord(other));
+    behavior.OnDragTargetEntered(elsewhere);
+    EXPECT_TRUE(behavior.OnDragTargetDrop(elsewhere)) << "a drag from another view";
+    XDrag::DisposeDrag(elsewhere);
+    FieldDrops::UnregisterDragSource(other);
+}
+
+// Dragging the content out of the container being edited: the layout's
+// controller learns where the drag starts and, while it runs, where the
+// pointer is; once it ends, the layout follows it no more.
+TEST_F(ContainerViewTest, TheLayoutFollowsADragOutOfItsContainer) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
+    Quarn::DBBinaryData picture;
+    const std::vector<uint8_t> png = IImage::CreateWithSize(3, 2)->EncodePNG();
+    picture.AddStream(Quarn::QuadChar::kType_PNG, png);
+    Quarn::DBData value;
+    picture.StoreInto(value);
+    StoreInPhoto(value);
+    BuildWindowViews();
+    LayoutViewController* controller = window->GetLayoutViewController();
+    ASSERT_NE(controller, nullptr);
+    LayoutView* layoutView = controller->GetLayoutView();
+    std::function<ContainerLayoutObjectView*(IView*)> search = [&](IView* at) -> ContainerLayoutObjectView* {
+        auto* found = dynamic_cast<ContainerLayoutObjectView*>(at);
+        if (found && found->GetLayoutObject() == photo) return found;
+        for (IView* child : at->GetChildren())
+            if (ContainerLayoutObjectView* inside = search(child)) return inside;
+        return nullptr;
+    };
+    ContainerLayoutObjectView* view = search(layoutView);
+    ASSERT_NE(view, nullptr);
+    TopLevelViewWin32* top = window->GetWindowController()->GetTopLevelView()->GetTopLevelView();
+    const HWND host = window->GetWindowController()->GetTopLevelView()->GetSafeHwnd();
+    ViewEvent press = Press();
+    ASSERT_TRUE(view->GetBehavior()->EnterObject(&press));
+    const auto dragOut = [&](const std::vector<POINT>& moves) {
+        for (const POINT& at : moves)
+            ::PostMessageW(host, WM_MOUSEMOVE, MK_LBUTTON, LPARAM((uint32_t(uint16_t(at.y)) << 16) | uint16_t(at.x)));
+        ::PostMessageW(host, WM_KEYDOWN, WPARAM(VK_ESCAPE), 0);
+        view->GetBehavior()->OnMouseDragBegin(press);
+    };
+
+    dragOut({});
+    const Quarn::CoordPoint start = view->ConvertPointToView(press.location, top);
+    EXPECT_EQ(controller->GetTrackPoint(), start);
+    EXPECT_EQ(controller->GetTrackAnchor(), start);
+    EXPECT_FALSE(layoutView->IsTrackingSourceDrag());
+
+    dragOut({{30, 60}, {40, 70}});
+    EXPECT_EQ(controller->GetTrackPoint(), (Quarn::CoordPoint{40, 70}));
+    EXPECT_EQ(controller->GetTrackAnchor(), (Quarn::CoordPoint{40, 70}));
+    EXPECT_FALSE(layoutView->IsTrackingSourceDrag());
+
+    // Over the window with no drag of the layout's own, the point is nobody's.
+    top->TrackDragPoint({50, 50});
+    EXPECT_EQ(controller->GetTrackPoint(), (Quarn::CoordPoint{40, 70}));
+    if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject())) {
+        ASSERT_FALSE(active->ExitObject(false).IsError());
+    }
+}
+
+// While a drag begun in the layout runs, a pointer held within 8 points of
+// the edge of the shown content, or beyond it, scrolls the layout each tick
+// by four times the distance past that margin; further in it does not.
+TEST_F(ContainerViewTest, APointerHeldNearTheEdgeDuringADragScrollsTheLayout) {
+    ::MoveWindow(window->GetPlatformWindow(), 0, 0, 420, 180, TRUE);
+    BuildWindowViews();
+    LayoutViewController* controller = window->GetLayoutViewController();
+    ASSERT_NE(controller, nullptr);
+    LayoutView* layoutView = controller->GetLayoutView();
+    ScrollView* scrollView = layoutView->GetEnclosingScrollView();
+    ASSERT_NE(scrollView, nullptr);
+    IView* content = scrollView->GetContentView();
+    IView* top = layoutView->GetTopLevelView();
+    ASSERT_GE(double(scrollView->GetMaxScrollPos().y), 8.0) << "the layout is taller than the window";
+    scrollView->ScrollTo({0, 0});
+    const Quarn::CoordRect shown = content->GetBounds();
+    const auto holdAt = [&](Quarn::CoordPoint at) {
+        controller->SetTrackPoint(content->ConvertPointToView(at, top));
+        return controller->OnDragTimer(LayoutView::kBrowseDragTimer);
+    };
+    const double middle = double(shown.x) + double(shown.width) / 2;
+
+    EXPECT_FALSE(holdAt({middle, double(shown.Bottom()) - 9}));
+    EXPECT_EQ(double(scrollView->GetCurScrollPos().y), 0.0);
+    EXPECT_TRUE(holdAt({middle, double(shown.Bottom()) - 6}));
+    EXPECT_EQ(double(scrollView->GetCurScrollPos().y), 8.0) << "2 past the margin, four times";
+    EXPECT_FALSE(controller->OnDragTimer(LayoutView::kNewFieldTimer)) << "no tool is tracked";
+    EXPECT_EQ(double(scrollView->GetCurScrollPos().y), 8.0);
+}
+
+// What a container shows is made for the size it has on the screen: the
+// window's zoom is the renderer's scale.
+TEST_F(ContainerViewTest, PicturesAreMadeForTheWindowsZoom) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ContainerLayoutObjectView* view = Show(*photo);
+    struct Probe : ProContainerRenderer {
+        using ProContainerRenderer::ProContainerRenderer;
+        double ScaleRead() {
+            Source source;
+            ReadSource(source, false);
+            return source.pixelScale;
+        }
+    } probe(view->GetRenderProxy());
+    window->RetainScaleFactor(1.5);
+    const double zoomed = probe.ScaleRead();
+    window->RetainScaleFactor(1.0);
+    EXPECT_EQ(zoomed, 1.5);
+    EXPECT_EQ(probe.ScaleRead(), 1.0);
 }
 
 // Objects added to or taken from the layout drop what the container's

@@ -24,6 +24,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/ThemeDef.h"
 #include "platkit/XDrag.h"
+#include "platkit/XScrap.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/RecordingGraphics.h"
@@ -486,6 +487,57 @@ TEST_F(FieldTextViewTest, TextDroppedOnAFieldGoesIntoItsValueOrIntoTheTextBeingE
     ASSERT_EQ(XDrag::NewDrag(window->GetPlatformWindow(), &empty), 0);
     EXPECT_FALSE(view->GetBehavior()->OnDragTargetDrop(empty));
     XDrag::DisposeDrag(empty);
+}
+
+// Text dragged over the field it came from offers a move, unless the copy
+// modifier is held; text from elsewhere offers a copy. The drag's record is
+// among the flavours the field collects.
+TEST_F(FieldTextViewTest, TextDraggedBackOverItsOwnFieldOffersAMove) {
+    std::function<FieldTextView*(IView*)> search = [&](IView* view) -> FieldTextView* {
+        auto* field = dynamic_cast<FieldTextView*>(view);
+        if (field && field->GetLayoutObject() &&
+            field->GetLayoutObject()->GetFieldSpec().GetName(window->GetFileUser()) == u"Last Name")
+            return field;
+        for (IView* child : view->GetChildren())
+            if (FieldTextView* found = search(child)) return found;
+        return nullptr;
+    };
+    FieldTextView* view = search(window->GetLayoutViewController()->GetLayoutView());
+    ASSERT_NE(view, nullptr);
+    auto& behavior = dynamic_cast<ProBrowseFieldLayoutObjectBehavior&>(*view->GetBehavior());
+    const std::u16string text = u"Smith";
+    struct Case {
+        const char* name;
+        ViewID source;
+        uint32_t modifiers;
+        uint32_t action;
+    };
+    const Case cases[] = {
+        {"from the field", view->ID(), 0, XDragRef::kMove},
+        {"from the field, copy modifier", view->ID(), XDragRef::kControlModifier, XDragRef::kCopy},
+        {"from another view", view->ID() + 1, 0, XDragRef::kCopy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FieldDrops::DragSourceRecord record = FieldDrops::RegisterDragSource({c.source, window, text, 0});
+        const std::string bytes = FieldDrops::EncodeDragSourceRecord(record);
+        XDragRef* drag = nullptr;
+        ASSERT_EQ(XDrag::NewDrag(window->GetPlatformWindow(), &drag), 0);
+        ASSERT_EQ(XDrag::AddDragItemFlavor(drag, 1, FieldDrops::UnicodeTextFlavor(), text.data(),
+                                           int32_t(text.size() * sizeof(char16_t)), 0),
+                  0);
+        ASSERT_EQ(XDrag::AddDragItemFlavor(drag, 1, FieldDrops::DragSourceFlavor(), bytes.data(),
+                                           int32_t(bytes.size()), 0),
+                  0);
+        drag->SetDragModifiers(c.modifiers);
+        behavior.OnDragTargetEntered(drag);
+        EXPECT_EQ(drag->GetDragAction(), c.action);
+        EXPECT_EQ(behavior.GetFlavorMask(), XScrap::GetFlavorBit(Quarn::QuadChar::kType_utxt) |
+                                                XScrap::GetFlavorBit(Quarn::QuadChar::kType_DragSourceInfo));
+        behavior.OnDragTargetExited(drag);
+        XDrag::DisposeDrag(drag);
+        FieldDrops::UnregisterDragSource(record);
+    }
 }
 
 // In find mode a drop types into the current request: the text joins the

@@ -28,6 +28,7 @@
 #include "ovengine/StyleStateSet.h"
 #include "ovengine/TabLayoutObject.h"
 #include "platkit/XText.h"
+#include "viewkit/BaseView.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/RasterGraphics.h"
 #include "basekit/UniversalPath.h"
@@ -1097,6 +1098,32 @@ TEST_F(TabViewTest, AssistiveToolsHearThePanelsComeForward) {
     back->Restyle();
     UIAutomationProxyForIView::SetEventListener(nullptr);
     EXPECT_EQ(heard.events, (Heard{{back->ID(), kFocus}}));
+}
+
+// A tab that restyles holding the keyboard comes forward over its
+// neighbours with its shadow right beneath it; the panel in front stays
+// over both.
+TEST_F(TabViewTest, ATabHoldingTheKeyboardComesForwardWithItsShadow) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    BuildWindowViews();
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabPanelLayoutObjectView* front = Panel(*notes);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(front && back && front->IsFrontPanel() && !back->IsFrontPanel());
+    auto* shadow = new CVBasic;
+    back->PlaceShadowView(shadow, back->GetSelfBlockView());
+    shadow->Release();
+    ASSERT_EQ(shadow->GetParent(), view) << "placed beneath the panel";
+    view->SendChildViewToBack(shadow);
+    web->Select(true);
+    ASSERT_TRUE(back->LabelHasFocus());
+
+    back->Restyle();
+    const std::vector<IView*>& order = view->GetChildren();
+    const auto at = [&](IView* child) { return std::find(order.begin(), order.end(), child) - order.begin(); };
+    EXPECT_EQ(at(shadow) + 1, at(back));
+    EXPECT_GT(at(front), at(back));
 }
 
 // The box that carries the fill is shaded in its normal state when drawn with

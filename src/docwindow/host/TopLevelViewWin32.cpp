@@ -11,6 +11,8 @@
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "platkit/XDrag.h"
 #include "platkit/XEvt.h"
@@ -172,8 +174,17 @@ void TopLevelViewWin32::OnNativeWindowCreated() {
     if (!mViewTimer) mViewTimer = AcquireTimer(kViewTimerSeconds);
 }
 
-void TopLevelViewWin32::TrackDragPoint(CoordPoint) {
-    // The layout view keeps no drag-tracking state here, so no controller takes the point.
+void TopLevelViewWin32::TrackDragPoint(CoordPoint point) {
+    // A drag begun by a view of the layout in browse mode is followed by the
+    // layout: its controller scrolls while the pointer is held near the edge.
+    auto* window = dynamic_cast<OVDocWindow*>(GetWindowModel());
+    LayoutViewController* controller = window ? window->GetLayoutViewController() : nullptr;
+    LayoutView* layoutView = controller ? controller->GetLayoutView() : nullptr;
+    if (!layoutView || !layoutView->IsTrackingSourceDrag() ||
+        window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
+        return;
+    controller->SetTrackPoint(point);
+    controller->SetTrackAnchor(point);
 }
 
 // Growing, or shrinking below half, leaves 25% headroom; a size inside that

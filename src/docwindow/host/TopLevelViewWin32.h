@@ -47,6 +47,8 @@ public:
     // The top-level view's own.
     virtual void DetachNativeWindow();
     virtual void OnNativeWindowCreated();
+    /// The pointer's place during a drag over the window: a browse-mode
+    /// layout that follows a drag begun in it hands it to its controller.
     virtual void TrackDragPoint(Quarn::CoordPoint point);
     /// The layout-object view hit, whose boxes and text take no drops of
     /// their own; over the text being edited, the field it edits, which takes

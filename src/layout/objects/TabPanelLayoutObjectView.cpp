@@ -691,7 +691,12 @@ void TabPanelLayoutObjectView::Restyle() {
     // The tab holding the keyboard is drawn over its neighbours, and over it
     // only the panel in front and the badge.
     TabLayoutObjectView* control = GetTabControlView();
-    if (IView* parent = GetParent()) parent->BringChildViewToFront(this);
+    if (IView* parent = GetParent()) {
+        // The tab's shadow goes along, beneath it.
+        if (IView* shadow = IView::ViewByIDIfExists(mShadowView); shadow && shadow->GetParent() == parent)
+            parent->BringChildViewToFront(shadow);
+        parent->BringChildViewToFront(this);
+    }
     if (control) {
         if (TabPanelLayoutObjectView* front = control->GetFrontPanel(); front && front != this)
             if (IView* parent = front->GetParent()) parent->BringChildViewToFront(front);

@@ -155,6 +155,8 @@ void ContainerRenderer::ReadSource(Source& source, bool fetch) {
     source.objectRect = {0, 0, rect.width, rect.height};
     source.pictureFormat = source.isField || source.isGraphic ? uint16_t(ApplyFormat::kReduce) : kNoPictureFormat;
     source.layoutMode = window->GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+    // Pictures are made for the size they show at in the zoomed window.
+    source.pixelScale = window->GetScaleFactor();
     source.placeholderAllowed = source.isField && Quarn::AllowPlaceholderText(*window, *object);
     source.placeholder = Quarn::GetPlaceholderText(*object);
     source.placeholderShownByView = mProxy->ShowsPlaceholder();

@@ -498,6 +498,16 @@ void LayoutView::StartDragTimer(double seconds, int64_t value) {
 
 void LayoutView::StopDragTimer() {
     if (mDragTimer) ReleaseTimer(std::exchange(mDragTimer, 0));
+    mDragTimerValue = 0;
+}
+
+void LayoutView::SetTrackingSourceDrag(bool on) {
+    if (on == mTrackingSourceDrag) return;
+    mTrackingSourceDrag = on;
+    if (on)
+        StartDragTimer(kDragTimerInterval, kBrowseDragTimer);
+    else
+        StopDragTimer();
 }
 
 void LayoutView::OnTimer(ViewTimerID timer) {

@@ -181,6 +181,14 @@ public:
     /// The controller's drag timer: every tick hands `value` back to it.
     void StartDragTimer(double seconds, int64_t value);
     void StopDragTimer();
+    /// What the drag timer's ticks are for.
+    enum DragTimerKind : int64_t { kBrowseDragTimer = 0, kNewFieldTimer = 1, kNewPartTimer = 2 };
+    static constexpr double kDragTimerInterval = 0.1;
+    /// While a drag begun by one of the layout's views runs, the layout
+    /// follows the pointer: the window hands it to the controller, whose drag
+    /// timer scrolls the layout while the pointer is held near its edge.
+    void SetTrackingSourceDrag(bool on);
+    bool IsTrackingSourceDrag() const { return mTrackingSourceDrag; }
 
 private:
     /// Whether an event aimed at a view of the layout may go on to it.
@@ -206,6 +214,7 @@ private:
     bool mFollowingPart{false};
     ViewTimerID mDragTimer{0};
     int64_t mDragTimerValue{0};
+    bool mTrackingSourceDrag{false};
     ViewID mPopoverInsertBelow{0};
     bool mInUpdate{false};
     bool mNewLayoutPending{true};

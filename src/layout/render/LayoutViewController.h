@@ -58,6 +58,13 @@ public:
     virtual bool OnDragTargetDrop(void* /*drag*/) { return false; }
     /// A tick of the layout view's drag timer; true when it scrolled.
     virtual bool OnDragTimer(int64_t /*value*/) { return false; }
+    /// Where a drag that the layout follows is now, and where it was last
+    /// taken from, in the coordinates of the layout view's top-level view:
+    /// set where a view of the layout starts a drag and at each step of it.
+    void SetTrackPoint(Quarn::CoordPoint point) { mTrackPoint = point; }
+    void SetTrackAnchor(Quarn::CoordPoint point) { mTrackAnchor = point; }
+    Quarn::CoordPoint GetTrackPoint() const { return mTrackPoint; }
+    Quarn::CoordPoint GetTrackAnchor() const { return mTrackAnchor; }
     virtual void OnLayoutDone(IView* /*contentView*/) {}
     /// Layout mode's editing of a text object's own text, with the caret at
     /// the point (layout-view coordinates) or after the text; the base
@@ -88,4 +95,6 @@ private:
     Quarn::RefCountedObjPtr<LayoutView> mLayoutView;
     std::unique_ptr<LayoutViewBuilder> mFormBuilder;
     std::unique_ptr<MultiRowViewBuilder> mMultiRowBuilder;
+    Quarn::CoordPoint mTrackPoint;
+    Quarn::CoordPoint mTrackAnchor;
 };

@@ -24,6 +24,8 @@
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/EventSystem.h"
+#include "viewkit/CVScrollableContent.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -291,6 +293,34 @@ void ProLayoutViewController::OnMouseDragEnd(const ViewEvent& event) {
         return;
     selection->EndClickSelection();
     selection->GetSelectionLayer().SetMarqueeRect({}, 0);
+}
+
+bool ProLayoutViewController::OnDragTimer(int64_t kind) {
+    // The field and part tools' tracking loops are not built here.
+    if (kind != LayoutView::kBrowseDragTimer) return false;
+    LayoutView* layoutView = GetLayoutView();
+    ScrollView* scrollView = layoutView ? layoutView->GetEnclosingScrollView() : nullptr;
+    IView* content = scrollView ? scrollView->GetContentView() : nullptr;
+    IView* top = layoutView ? layoutView->GetTopLevelView() : nullptr;
+    if (!content || !top) return false;
+    const CoordPoint point = top->ConvertPointToView(GetTrackPoint(), content);
+    CoordRect inner = content->GetBounds();
+    inner.x += kAutoscrollMargin;
+    inner.y += kAutoscrollMargin;
+    inner.width = std::max<Coord>(0, inner.width - 2 * kAutoscrollMargin);
+    inner.height = std::max<Coord>(0, inner.height - 2 * kAutoscrollMargin);
+    const auto beyond = [](Coord at, Coord low, Coord high) -> double {
+        if (at < low) return double(at) - double(low);
+        if (at > high) return double(at) - double(high);
+        return 0;
+    };
+    const double dx = beyond(point.x, inner.x, inner.Right());
+    const double dy = beyond(point.y, inner.y, inner.Bottom());
+    if (dx == 0 && dy == 0) return false;
+    // The pointer stays where it is on the window while the layout moves
+    // under it: the next tick scrolls by the same distance again.
+    scrollView->Scroll({dx * kAutoscrollFactor, dy * kAutoscrollFactor});
+    return true;
 }
 
 void ProLayoutViewController::OnTrackDrag(CoordPoint start, CoordPoint current, uint64_t modifiers,

@@ -78,6 +78,14 @@ public:
     void OnMouseDragBegin(const ViewEvent& event) override;
     void OnMouseDragEnd(const ViewEvent& event) override;
     void OnKeyModifiersChanged(const ViewEvent& event) override;
+    /// A drag begun in the layout scrolls it while the pointer is held
+    /// within 8 points of the edge of the window's scrolled content, or
+    /// beyond it: by four times the distance past that margin, each tick.
+    bool OnDragTimer(int64_t kind) override;
+    /// How far inside the shown content's edge a held pointer scrolls, and
+    /// how many times the distance past that margin a tick scrolls.
+    static constexpr Quarn::Coord kAutoscrollMargin = 8;
+    static constexpr double kAutoscrollFactor = 4;
     bool BeginTextEditing(LayoutObjectView& view, const Quarn::CoordPoint* at) override;
     void EndTextEditing() override { mTextEditor.End(); }
     bool IsEditingText(const Quarn::LayoutObject& object) const override { return mTextEditor.IsEditing(object); }

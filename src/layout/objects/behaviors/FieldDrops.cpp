@@ -49,7 +49,8 @@ uint32_t WindowsTextFlavor() {
     return Quarn::QuadChar("WTXT").GetValue();
 }
 uint32_t DragSourceFlavor() {
-    return Quarn::QuadChar("dsrc").GetValue();
+    // The flavour table's own record type, so that a drag's flavour set shows it.
+    return Quarn::QuadChar::kType_DragSourceInfo.GetValue();
 }
 
 DragSourceRecord RegisterDragSource(const DragSource& source) {

@@ -28,6 +28,7 @@
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
 #include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
@@ -38,6 +39,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XDrag.h"
+#include "platkit/XScrap.h"
 #include "platkit/XSound.h"
 #include "platkit/XText.h"
 #include "viewkit/RasterGraphics.h"
@@ -418,7 +420,65 @@ void ProDropTargetSupport::ShowDropTarget(LayoutObjectBehavior& behavior, bool o
     if (auto* window = dynamic_cast<OVDocWindow*>(behavior.GetDocWindow())) window->UpdateViewsNow(true);
 }
 
+void ProDropTargetSupport::CollectDragFlavors(void* dragReference) {
+    // The flavours a field tells apart, in the order the mask is built.
+    static constexpr Quarn::QuadChar kFlavors[] = {
+        Quarn::QuadChar::kType_DragSourceInfo, Quarn::QuadChar::kType_utxt, Quarn::QuadChar::kType_TEXT,
+        Quarn::QuadChar::kType_PICT,           Quarn::QuadChar::kType_XMLO2, Quarn::QuadChar::kType_XMLD,
+        Quarn::QuadChar::kType_EPS,            Quarn::QuadChar::kType_GIFf, Quarn::QuadChar::kType_JPEG,
+        Quarn::QuadChar::kType_PNG,            Quarn::QuadChar::kType_snd,  Quarn::QuadChar::kType_META,
+        Quarn::QuadChar::kType_WTXT,           Quarn::QuadChar::kType_WAVE, Quarn::QuadChar::kType_FPth,
+        Quarn::QuadChar::kType_FILE,           Quarn::QuadChar::kType_ZLIB, Quarn::QuadChar::kType_PDF,
+        Quarn::QuadChar::kType_LIST,           Quarn::QuadChar::kType_furl, Quarn::QuadChar::kType_HDrop,
+    };
+    mFlavorMask = 0;
+    auto* drag = static_cast<XDragRef*>(dragReference);
+    uint16_t count = 0;
+    if (!drag || XDrag::CountDragItems(drag, &count) != 0) return;
+    for (const Quarn::QuadChar type : kFlavors)
+        for (uint16_t index = 1; index <= count; ++index) {
+            uint32_t item = 0;
+            if (XDrag::GetDragItemReferenceNumber(drag, index, &item) != 0 || !Offers(drag, item, type.GetValue()))
+                continue;
+            mFlavorMask |= XScrap::GetFlavorBit(type);
+            break;
+        }
+}
+
+bool ProDropTargetSupport::HasFlavor(Quarn::QuadChar type) const {
+    const uint32_t bit = XScrap::GetFlavorBit(type);
+    return bit != 0 && (mFlavorMask & bit) != 0;
+}
+
+bool ProDropTargetSupport::IsSameSource(XDragRef& drag, uint32_t item, const DSDocWindow* window,
+                                        ViewID view) const {
+    if (!HasFlavor(Quarn::QuadChar::kType_DragSourceInfo)) return false;
+    const std::optional<std::string> record = ReadFlavor(&drag, item, FieldDrops::DragSourceFlavor());
+    if (!record) return false;
+    const std::optional<FieldDrops::DragSource> from = FieldDrops::ResolveDragSource(record->data(), record->size());
+    return from && from->view == view && from->window == window;
+}
+
+bool ProDropTargetSupport::RunLayoutDrag(LayoutObjectView& view, const ViewEvent& event, XDragRef* drag,
+                                         Quarn::CoordPoint origin, IImage* image) {
+    // The layout view may go with the window while the drag runs.
+    const Quarn::RefCountedObjPtr<LayoutView> layoutView(view.GetEnclosingLayoutView());
+    LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
+    IView* top = view.GetTopLevelView();
+    if (controller && top) {
+        const Quarn::CoordPoint start = view.ConvertPointToView(event.location, top);
+        controller->SetTrackPoint(start);
+        controller->SetTrackAnchor(start);
+    }
+    if (layoutView) layoutView->SetTrackingSourceDrag(true);
+    // The view and the window may go while the drag runs; BeginDrag keeps both.
+    const bool dropped = view.BeginDrag(event, drag, origin, image);
+    if (layoutView) layoutView->SetTrackingSourceDrag(false);
+    return dropped;
+}
+
 void ProBrowseFieldLayoutObjectBehavior::OnDragTargetEntered(void* drag) {
+    CollectDragFlavors(drag);
     OfferDropAction(drag);
     ShowDropTarget(*this, true);
 }
@@ -460,10 +520,7 @@ void ProBrowseFieldLayoutObjectBehavior::OfferDropAction(void* dragReference) {
     uint16_t count = 0;
     if (XDrag::CountDragItems(drag, &count) == 0 && count > 0 &&
         XDrag::GetDragItemReferenceNumber(drag, 1, &item) == 0)
-        if (std::optional<std::string> record = ReadFlavor(drag, item, FieldDrops::DragSourceFlavor()))
-            if (std::optional<FieldDrops::DragSource> from =
-                    FieldDrops::ResolveDragSource(record->data(), record->size()))
-                sameField = from->view == view->ID() && from->window == GetDocWindow();
+        sameField = IsSameSource(*drag, item, GetDocWindow(), view->ID());
     const bool copy = (drag->GetDragModifiers() & XDragRef::kControlModifier) != 0;
     drag->SetDragAction(sameField && !copy ? XDragRef::kMove : XDragRef::kCopy);
 }
@@ -724,8 +781,7 @@ bool ProBrowseFieldLayoutObjectBehavior::DragTextOut(const ViewEvent& event) {
                                                 int32_t(eightBit.size()), 0) == 0;
     if (added) {
         SetState(Quarn::OVStyle::kPressed, false);
-        // The view and the window may go while the drag runs; BeginDrag keeps both.
-        (void)view->BeginDrag(event, drag, {}, nullptr);
+        (void)RunLayoutDrag(*view, event, drag, {}, nullptr);
     }
     FieldDrops::UnregisterDragSource(record);
     XDrag::DisposeDrag(drag);
@@ -753,6 +809,7 @@ bool ContainerBrowseLayoutObjectBehavior::CanBeDragTarget() {
 }
 
 void ContainerBrowseLayoutObjectBehavior::OnDragTargetEntered(void* dragReference) {
+    CollectDragFlavors(dragReference);
     if (auto* drag = static_cast<XDragRef*>(dragReference)) drag->SetDragAction(XDragRef::kCopy);
     ShowDropTarget(*this, true);
 }
@@ -771,11 +828,10 @@ bool ContainerBrowseLayoutObjectBehavior::TakeDrop(XDragRef& dragged, uint32_t i
     DSDocWindow* window = GetDocWindow();
     const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());
     if (!view || !window || !field || !CanBeDragTarget()) return false;
-    // A container is not dropped onto itself.
-    if (std::optional<std::string> record = ReadFlavor(drag, item, FieldDrops::DragSourceFlavor()))
-        if (std::optional<FieldDrops::DragSource> from = FieldDrops::ResolveDragSource(record->data(), record->size());
-            from && from->view == view->ID() && from->window == window)
-            return false;
+    // What this drag offers, whatever an earlier one over the field did; a
+    // container is not dropped onto itself.
+    CollectDragFlavors(drag);
+    if (IsSameSource(dragged, item, window, view->ID())) return false;
 
     Quarn::DBFieldSpec fieldSpec = field->GetFieldSpec();
     fieldSpec.SetRepetition(uint16_t(std::max<int16_t>(1, GetRepetition())));
@@ -1005,8 +1061,7 @@ void ContainerBrowseLayoutObjectBehavior::OnMouseDragBegin(const ViewEvent& even
         SetState(Quarn::OVStyle::kPressed, false);
         Quarn::CoordPoint origin;
         IImage::Ptr image = CreateContentDragImage(event, origin);
-        // The view and the window may go while the drag runs; BeginDrag keeps both.
-        (void)view->BeginDrag(event, drag, origin, image.get());
+        (void)RunLayoutDrag(*view, event, drag, origin, image.get());
     }
     FieldDrops::UnregisterDragSource(record);
     XDrag::DisposeDrag(drag);

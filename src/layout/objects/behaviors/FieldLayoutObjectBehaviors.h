@@ -2,8 +2,10 @@
 
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
+#include "basekit/QuadChar.h"
 #include "dbcore/DBError.h"
 #include "dbcore/KTKey.h"
+#include "viewkit/Forward.h"
 #include "viewkit/IImage.h"
 
 #include <functional>
@@ -127,6 +129,17 @@ public:
     static bool DropOnRowField(DSDocWindow& window, Quarn::DBRowSet* rows, const Quarn::KTSerialKey<9>& rowKey,
                                const Quarn::FieldLayoutObject& field, const Quarn::unistring& shown, XDragRef* drag);
 
+    /// The flavours of the drag over the field, one bit each (the flavour
+    /// table's bits, 1 << number mod 32); rebuilt when a drag comes in.
+    uint32_t GetFlavorMask() const { return mFlavorMask; }
+    /// Rebuilds the mask from the flavours any item of the drag offers.
+    void CollectDragFlavors(void* drag);
+    bool HasFlavor(Quarn::QuadChar type) const;
+    /// Whether the drag comes from the view `view` of `window`: the mask shows
+    /// a drag-source record, and the record of the drag's `item` names a
+    /// source of this process registered for that view and window.
+    bool IsSameSource(XDragRef& drag, uint32_t item, const DSDocWindow* window, ViewID view) const;
+
 protected:
     /// Switches the drop-target look of the behaviour's object on or off and
     /// shows it at once.
@@ -163,6 +176,16 @@ protected:
     static Quarn::DBError WriteDroppedRow(DSDocWindow& window, Quarn::DBRowSet* rows,
                                           const Quarn::KTSerialKey<9>& rowKey, const Quarn::DBData& data,
                                           const Quarn::DBFieldSpec& fieldSpec, const Quarn::LayoutObject& object);
+    /// Starts the drag `drag` out of `view`, which lies in a layout view: the
+    /// layout's controller learns where the drag starts and the layout view
+    /// follows it (a pointer held near its edge scrolls it) until the drag
+    /// ends. `origin` and `image` are the picture that follows the mouse.
+    /// Whether a target took the drop.
+    static bool RunLayoutDrag(LayoutObjectView& view, const ViewEvent& event, XDragRef* drag,
+                              Quarn::CoordPoint origin, IImage* image);
+
+private:
+    uint32_t mFlavorMask{0};
 };
 
 /// Text-like fields and check-box and radio-button sets in browse and find mode.
