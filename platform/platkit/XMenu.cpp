@@ -61,6 +61,11 @@ Quarn::unistring XMenu::GetItemText(int index) const {
     return Quarn::unistring(buffer);
 }
 
+bool XMenu::IsItemEnabledAt(int index) const {
+    const UINT state = GetMenuState(mMenu, static_cast<UINT>(index), MF_BYPOSITION);
+    return state != kMenuNoItem && !(state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR));
+}
+
 bool XMenu::HasCommand(UINT command) const {
     return IndexOfCommand(mMenu, command) >= 0;
 }
@@ -69,12 +74,17 @@ void XMenu::AppendItem(UINT command, const Quarn::unistring& text) {
     AppendMenuW(mMenu, MF_STRING, command, text.c_str());
 }
 
+void XMenu::AppendDisabledTitle(const Quarn::unistring& text) {
+    AppendMenuW(mMenu, MF_STRING | MF_GRAYED, 0, text.c_str());
+}
+
 void XMenu::AppendSeparator() {
     AppendMenuW(mMenu, MF_SEPARATOR, 0, nullptr);
 }
 
-void XMenu::AppendSubMenu(std::unique_ptr<XMenu> submenu) {
-    AppendMenuW(mMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu->mMenu), submenu->mTitle.c_str());
+void XMenu::AppendSubMenu(std::unique_ptr<XMenu> submenu, bool enabled) {
+    AppendMenuW(mMenu, MF_POPUP | (enabled ? 0 : MF_GRAYED), reinterpret_cast<UINT_PTR>(submenu->mMenu),
+                submenu->mTitle.c_str());
     mSubMenus.push_back(std::move(submenu));
 }
 

@@ -39,12 +39,17 @@ public:
     /// The submenu of that menu id, searched through the submenus; none.
     XMenu* FindSubMenu(int menuId);
     Quarn::unistring GetItemText(int index) const;
+    /// Whether the item at the index (a command, title or submenu) can be chosen.
+    bool IsItemEnabledAt(int index) const;
     bool HasCommand(UINT command) const;
 
     void AppendItem(UINT command, const Quarn::unistring& text);
+    /// A greyed item that stands for no command: a title over the items after it.
+    void AppendDisabledTitle(const Quarn::unistring& text);
     void AppendSeparator();
-    /// The menu holds the submenu from now on.
-    void AppendSubMenu(std::unique_ptr<XMenu> submenu);
+    /// The menu holds the submenu from now on; a disabled one shows greyed and
+    /// does not open.
+    void AppendSubMenu(std::unique_ptr<XMenu> submenu, bool enabled = true);
     bool InsertItemBefore(UINT beforeCommand, UINT command, const Quarn::unistring& text);
     bool DeleteItemAt(int index);
     bool DeleteCommand(UINT command);

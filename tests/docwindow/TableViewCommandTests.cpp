@@ -740,10 +740,27 @@ TEST_F(TableCommandTest, TheColumnMenuOffersTheSelectionsCommands) {
     EXPECT_TRUE(tableView->IsCommandEnabled(TV::kModifyTableView));
     EXPECT_TRUE(tableView->IsCommandEnabled(TV::kResetTableView));
 
-    // The new-field column offers the fields no column shows.
+    // The value-list sorts are greyed for a field that orders no records.
+    const auto valueListsEnabled = [](const XMenu& columnMenu) {
+        for (int i = 0; i < columnMenu.GetItemCount(); ++i)
+            if (const XMenu* sub = columnMenu.GetSubMenuAt(i); sub && sub->GetMenuId() == 30)
+                return columnMenu.IsItemEnabledAt(i);
+        ADD_FAILURE() << "no value-list submenu";
+        return false;
+    };
+    EXPECT_TRUE(valueListsEnabled(*menu));
+    Select({AddColumn(Field(u"Photo"))});
+    EXPECT_FALSE(valueListsEnabled(*BuildColumnHeaderMenu(*window))) << "a container";
+    Select({Column(u"Last Name")});
+
+    // The new-field column offers the fields no column shows, under a greyed title.
     const std::unique_ptr<XMenu> plus = BuildNewFieldColumnMenu(*window);
     EXPECT_TRUE(plus->HasCommand(TV::kCreateField));
-    EXPECT_EQ(plus->GetCommandText(TV::kAddFieldColumnBlock), u"  Email");
+    ASSERT_GE(plus->GetItemCount(), 4);
+    EXPECT_EQ(plus->GetItemText(2), u"Add Column for Field:");
+    EXPECT_FALSE(plus->IsItemEnabledAt(2));
+    EXPECT_EQ(plus->GetItemText(3), u"  Email");
+    EXPECT_TRUE(plus->IsItemEnabledAt(3));
 
     // Past the block's 256 numbers the list stops: no entry takes the next block's.
     Quarn::DBFieldCatalog& catalog = *Field(u"Email").GetFieldCatalog(window->GetFileUser());

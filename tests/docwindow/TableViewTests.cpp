@@ -352,7 +352,7 @@ TEST_F(TableViewTest, SortIconsShowForASortedFoundSetInBrowseModeOnly) {
     sorted[0] = u"SortDescendingTableView";
     EXPECT_EQ(shownIcons(), sorted) << "without a rebuild";
     const CVColumnHeaderSortView& icon = *Headers().GetCell(0)->GetSortView();
-    EXPECT_EQ(icon.GetFrame(), (CoordRect{7, 5, 10, 10})) << "Last Name leaves room in 120";
+    EXPECT_EQ(icon.GetFrame(), (CoordRect{6, 5, 10, 10})) << "Last Name leaves room in 120, 6 in from the cell's edge";
 
     ASSERT_FALSE(window->SetUserMode(DataEntryView::kFindMode, false, false).IsError());
     Headers().UpdateSortIndicators();

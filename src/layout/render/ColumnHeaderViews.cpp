@@ -137,8 +137,9 @@ void CVColumnHeaderCellView::BuildSubviews() {
     Viewkit::AutoReleaseView(sort);
     AddChild(sort);
     mSortViewID = sort->ID();
-    if (CVColumnHeaderLayoutObjectView* title = GetTitleView())
-        sort->Place(title->GetFrame(), title->MeasureTitle());
+    // The title keeps clear of the cell's outline; the icon is placed by the
+    // whole cell, 6 in from the cell's own left edge.
+    if (CVColumnHeaderLayoutObjectView* title = GetTitleView()) sort->Place(GetBounds(), title->MeasureTitle());
     UpdateSortIndicator(window && SortedBrowse(*window));
     sort->SetAutoresizingMask(IView::kMinXMargin | IView::kMaxXMargin);
 }

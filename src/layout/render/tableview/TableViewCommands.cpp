@@ -52,7 +52,8 @@ constexpr int32_t kColumnMenu = 136, kValueListMenu = 30, kTableViewMenu = 216;
 constexpr int32_t kSortAscendingText = 1069, kSortDescendingText = 1070, kValueListText = 1071,
                   kNoValueListsText = 1047, kRemoveFieldsFromSortText = 1072, kRemoveFieldFromSortText = 1073,
                   kUnsortText = 1078, kTableViewText = 1080, kModifyText = 1081, kResetText = 1082,
-                  kColumnWidthText = 1074, kHideColumnText = 1096, kNewFieldText = 983, kPropertiesText = 1083;
+                  kColumnWidthText = 1074, kHideColumnText = 1096, kNewFieldText = 983, kPropertiesText = 1083,
+                  kAddColumnTitleText = 1086;
 constexpr int32_t kFieldTypeMenu = 210, kFieldTypeText = 1113, kFirstFieldTypeChoiceText = 1114;
 constexpr int32_t kFieldOptionsText = 1123;
 /// The field-type menu's choices: 0 to 5 the data types, 6 a separator, 7 and 8 the computed types.
@@ -973,8 +974,9 @@ std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window) {
         AddItem(*menu, TV::kSortAscending, kSortAscendingText);
         AddItem(*menu, TV::kSortDescending, kSortDescendingText);
         auto lists = std::make_unique<XMenu>(kValueListMenu, Text(kValueListText));
+        // Summaries and containers order no records: their value-list sorts are offered greyed.
         const bool sortable = !selected || IsSortableField(window, *selected);
-        if (sortable && HasValueLists(window)) {
+        if (HasValueLists(window)) {
             Quarn::DBValueListCatalog& catalog = window.GetFileUser().GetValueListCatalog();
             uint32_t position = 0;
             for (const Quarn::KTSerialKey<9>& key : catalog.GetOrder(Quarn::KList)) {
@@ -982,11 +984,11 @@ std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window) {
                 if (position >= kBlockItems) break;
                 lists->AppendItem(TV::kSortByValueListBlock + position++, XDoubleAmpersands(catalog.GetMemberName(key)));
             }
-        } else if (sortable) {
+        } else {
             lists->AppendItem(TV::kSortByValueListBlock, Text(kNoValueListsText));
             lists->EnableCommand(TV::kSortByValueListBlock, false);
         }
-        menu->AppendSubMenu(std::move(lists));
+        menu->AppendSubMenu(std::move(lists), sortable);
         AppendSeparatorIfNeeded(*menu);
         const unistring removeText = fields.size() > 1 || !selected
                                          ? Text(kRemoveFieldsFromSortText)
@@ -1073,6 +1075,7 @@ std::unique_ptr<XMenu> BuildNewFieldColumnMenu(OVDocWindow& window) {
     const std::vector<DBFieldSpec> available = CollectAvailableFields(window);
     if (!available.empty()) {
         menu->AppendSeparator();
+        menu->AppendDisabledTitle(Text(kAddColumnTitleText));
         for (uint32_t i = 0; i < available.size() && i < kBlockItems; ++i)
             menu->AppendItem(TV::kAddFieldColumnBlock + i,
                              u"  " + XDoubleAmpersands(available[i].GetName(window.GetFileUser(), kNameField)));
