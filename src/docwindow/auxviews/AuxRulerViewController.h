@@ -35,6 +35,11 @@ public:
     void SetController(AuxRulerViewController* controller);
     AuxRulerViewController* GetController() const { return mController; }
     virtual void FollowDocumentScroll(IView* documentView);
+    /// The band scrolls only as the document does: a descendant's rectangle
+    /// is shown by scrolling the document sideways, with the margin the
+    /// document keeps, and never up or down.
+    void AdjustScrollRectOfDescendent(Quarn::CoordRect& rect, const Quarn::CoordRect& visible,
+                                      IView* descendant) override;
     /// A band that shows its part shows the window's backdrop beside the
     /// part, as the window does beside the layout's rows.
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
