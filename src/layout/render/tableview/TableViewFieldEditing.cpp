@@ -323,8 +323,8 @@ CVColumnHeaderLayoutObjectView* FindTitleView(OVDocWindow& window, int32_t colum
 }
 
 /// The title being edited holds the keyboard capture: the keys go to it
-/// first. Headers rebuilt while it is edited begin its editing again, and
-/// the new title view takes the capture over.
+/// first. Headers rebuilt while it is edited hand the capture to the new
+/// title view as they make it.
 void HoldKeyboardForTitle(OVDocWindow& window, int32_t columnIndex) {
     if (CVColumnHeaderLayoutObjectView* title = FindTitleView(window, columnIndex)) title->SetKeyboardCapture();
 }
