@@ -1101,7 +1101,7 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("table.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 7u);
+    ASSERT_EQ(sMoments.size(), 8u);
     EXPECT_EQ(sMoments[0].layout, u"Contact Table");
     const IImage::Ptr table = Picture("table.png");
     ASSERT_TRUE(table);
@@ -1190,6 +1190,18 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     EXPECT_TRUE(near(renamed->GetPixel(kCity + 4, 4), 0xBFBFBF, 12))
         << "no frame once left: " << std::hex << (renamed->GetPixel(kCity + 4, 4) & 0xFFFFFF);
     EXPECT_GT(InkIn(*renamed, kCity + 2, kCity + 108, 1, 19), 0) << "Town's title";
+
+    // Company's title, half out of sight at the left of the narrowed window,
+    // double-clicked: the document and its header scrolled so that its edit
+    // frame starts 26 right of the gutter, First Name's header before it.
+    const IImage::Ptr scrolled = Picture("table-title-scrolled.png");
+    ASSERT_TRUE(scrolled);
+    constexpr int kCompany = kGutter + 26;
+    EXPECT_TRUE(near(scrolled->GetPixel(kCompany + 4, 4), 0xFFFFFF, 4))
+        << "the edit frame: " << std::hex << (scrolled->GetPixel(kCompany + 4, 4) & 0xFFFFFF);
+    EXPECT_TRUE(near(scrolled->GetPixel(kGutter + 10, 4), 0xE1E1E1, 12))
+        << "First Name's header: " << std::hex << (scrolled->GetPixel(kGutter + 10, 4) & 0xFFFFFF);
+    EXPECT_GT(InkIn(*scrolled, kCompany + 2, kCompany + 106, 1, 19), 0) << "Company's title on it";
 
     // After a restart: the widths, the record and the field are kept; the
     // sort belonged to the found set.

@@ -21,6 +21,9 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/HeaderViewController.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/ScrollerViewController.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
 #include "layout/objects/TextContentView.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/WindowRefreshCoordinator.h"
@@ -48,7 +51,9 @@
 #include "definitions/SpecifyFieldDialog.h"
 #include "win/WinToolTip.h"
 #include "ui/dialogs/TablePropertiesDialog.h"
+#include "viewkit/CVScrollableContent.h"
 #include "viewkit/RecordingGraphics.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 
 #include <functional>
@@ -1402,6 +1407,87 @@ TEST_F(TableCommandTest, ADoubleClickedTitleIsEditedThroughTheActiveObject) {
     EXPECT_EQ(copy->GetTitleText(), u"Town");
     EXPECT_EQ(copy->GetFrame(), title(3)->GetFrame());
     EXPECT_EQ(copy->GetBehavior(), title(3)->GetBehavior());
+}
+
+// A title edited in a window too narrow for the table (First Name from 120
+// to 230, City from 380 to 490): the document, and
+// the header with it, scrolls sideways just enough to show the title with a
+// margin on the side it came from, never up or down. The title being edited
+// holds the keyboard, also when the headers are rebuilt under it.
+TEST_F(TableCommandTest, ATitleOutOfSightComesIntoViewAndHoldsTheKeysWhileEdited) {
+    ::MoveWindow(window->GetPlatformWindow(), 0, 0, 420, 500, TRUE);
+    window->RelayoutWindow();
+    window->UpdateViewsIfNeeded();
+    ScrollView& scroll = *window->GetScrollerViewController()->GetScrollView();
+    IView& document = *scroll.GetDocumentView();
+    const auto title = [&](int32_t column) { return Headers().GetCell(size_t(column))->GetTitleView(); };
+    const auto inDocument = [&](int32_t column) {
+        return title(column)->GetBoundingRectOfRectInTermsOfView(title(column)->GetBounds(), &document);
+    };
+    const auto shown = [&] {
+        return scroll.GetContentView()->GetBoundingRectOfRectInTermsOfView(scroll.GetVisibleDocumentRect(), &document);
+    };
+    const auto key = [&](char16_t character, uint32_t virtualKey = 0) {
+        ViewEvent event;
+        event.kind = ViewEvent::Kind::KeyDown;
+        event.character = character;
+        event.virtualKey = virtualKey;
+        return window->OnKeyDown(event);
+    };
+    ASSERT_LT(shown().width.Value(), 400);
+    const LayoutView* layoutView = window->GetLayoutViewController()->GetLayoutView();
+
+    // First Name, left of what shows, comes in with 26 before it.
+    scroll.ScrollTo({1000, 44});
+    const CoordRect before = shown();
+    ASSERT_GT(before.x.Value(), inDocument(1).Right().Value());
+    ASSERT_TRUE(BeginColumnTitleEdit(*window, 1));
+    EXPECT_DOUBLE_EQ(shown().x.Value(), inDocument(1).x.Value() - 26);
+    EXPECT_DOUBLE_EQ(shown().y.Value(), before.y.Value()) << "not scrolled up or down";
+    const CoordRect header = title(1)->GetBoundingRectOfRectInTermsOfView(title(1)->GetBounds(), &scroll);
+    EXPECT_DOUBLE_EQ(header.x.Value() - scroll.GetContentView()->GetFrame().x.Value(), 26) << "the header went along";
+    EXPECT_EQ(IView::GetKeyboardCapture(), title(1));
+    EXPECT_FALSE(layoutView->IsInUpdate()) << "the update guard is let go";
+    EXPECT_TRUE(key(u'x'));
+    EXPECT_EQ(IView::GetKeyboardCapture(), title(1)) << "the rebuilt title takes the keys over";
+    EXPECT_TRUE(key(27, 0x1B));
+    EXPECT_EQ(IView::GetKeyboardCapture(), nullptr);
+
+    // City, right of what shows, with 26 after it.
+    scroll.ScrollTo({0, 44});
+    ASSERT_GT(inDocument(3).Right().Value(), shown().Right().Value());
+    ASSERT_TRUE(BeginColumnTitleEdit(*window, 3));
+    EXPECT_DOUBLE_EQ(shown().Right().Value(), inDocument(3).Right().Value() + 26);
+    EXPECT_DOUBLE_EQ(shown().y.Value(), before.y.Value());
+    EXPECT_EQ(IView::GetKeyboardCapture(), title(3));
+    EXPECT_TRUE(key(13, 0x0D));
+    EXPECT_EQ(IView::GetKeyboardCapture(), nullptr);
+}
+
+// A field renamed from its title in one window: every window of the file
+// shows its table's headers again with the new name.
+TEST_F(TableCommandTest, ARenamedTitleShowsInEveryWindowOfTheFile) {
+    auto* second = dynamic_cast<OVDocWindow*>(mApp->OpenFileWindow(window->GetFileUser(), false));
+    ASSERT_EQ(GoToTable(second), second);
+    const auto title = [](OVDocWindow& w, size_t i) { return w.FindColumnHeaderView()->GetCell(i)->GetTitle(); };
+    ASSERT_EQ(title(*second, 3), u"City");
+    ASSERT_TRUE(BeginColumnTitleEdit(*window, 3));
+    for (char16_t c : std::u16string_view(u"Town")) {
+        ViewEvent key;
+        key.kind = ViewEvent::Kind::KeyDown;
+        key.character = c;
+        EXPECT_TRUE(window->OnKeyDown(key));
+    }
+    ViewEvent enter;
+    enter.kind = ViewEvent::Kind::KeyDown;
+    enter.character = 13;
+    enter.virtualKey = 0x0D;
+    EXPECT_TRUE(window->OnKeyDown(enter));
+    EXPECT_EQ(title(*window, 3), u"Town");
+    second->UpdateViewsIfNeeded();
+    EXPECT_EQ(title(*second, 3), u"Town");
+    window->UpdateViewsIfNeeded();
+    EXPECT_EQ(title(*window, 3), u"Town") << "and after the window's own rebuild";
 }
 
 TEST_F(TableCommandTest, DeletingAFieldNeededByAnotherSelectedWithItTakesBoth) {

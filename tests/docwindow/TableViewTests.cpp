@@ -1056,11 +1056,20 @@ TEST_F(TableViewTest, GutterCellsGoToTheirRecordAndARightClickGivesOneMenu) {
     ASSERT_NE(cellAt(2), nullptr);
     cellAt(2)->OnMouseDown(click);
     EXPECT_EQ(cursor->GetRowOffset(), 3u) << "a left click goes to the cell's record";
+    // The row is active while the button is held on its cell.
+    PartsView* pressed = cellAt(2)->GetRow();
+    ASSERT_NE(pressed, nullptr);
+    EXPECT_TRUE(pressed->IsRowActive());
+    ViewEvent release = click;
+    release.kind = ViewEvent::Kind::MouseUp;
+    cellAt(2)->OnMouseUp(release);
+    EXPECT_FALSE(pressed->IsRowActive());
 
     const size_t shown = popups();
     click.button = ViewEvent::kRightButton;
     cellAt(1)->OnMouseDown(click);
     EXPECT_EQ(cursor->GetRowOffset(), 2u) << "so does a right click";
+    EXPECT_FALSE(cellAt(1)->GetRow()->IsRowActive()) << "which leaves the row as it was";
     EXPECT_EQ(popups(), shown + 1) << "and its row's menu shows once";
     const Testing::Shown rowMenu = Testing::ScriptedUser::GetTranscript().back().shown;
 
@@ -1086,6 +1095,7 @@ TEST_F(TableViewTest, GutterCellsGoToTheirRecordAndARightClickGivesOneMenu) {
     ASSERT_NE(cellAt(3), nullptr);
     cellAt(3)->OnMouseDown(click);
     EXPECT_EQ(cursor->GetRowOffset(), 2u);
+    EXPECT_FALSE(cellAt(3)->GetRow()->IsRowActive());
 }
 
 // Each view around the rows keeps its place along the axis it does not

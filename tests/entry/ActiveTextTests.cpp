@@ -7,6 +7,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
@@ -23,6 +24,7 @@
 #include "ovengine/OVLayout.h"
 #include "platkit/XText.h"
 #include "viewkit/EventSystem.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/TextInput.h"
 #include "viewkit/ViewEvent.h"
 
@@ -235,6 +237,25 @@ TEST_F(ActiveTextTest, TextArrivingWhileAMouseButtonIsDownStaysOutOfTheField) {
     EXPECT_EQ(Active().GetTextObj(), before);
     text->OnTextInsertion({u"y"});
     EXPECT_EQ(Active().GetTextObj(), before + u"y");
+}
+
+// A press that reaches the document view gives it the keyboard; the keys it
+// gets first still reach the field entered once, a character by its
+// character message.
+TEST_F(ActiveTextTest, APressOnTheDocumentGivesItTheKeysAndEachReachesTheFieldOnce) {
+    IView* document = window->GetScrollerViewController()->GetScrollView()->GetDocumentView();
+    ViewEvent press;
+    press.kind = ViewEvent::Kind::MouseDown;
+    press.clickCount = 1;
+    EXPECT_FALSE(document->OnMouseDown(press)) << "the press goes on up";
+    EXPECT_EQ(IView::GetKeyboardCapture(), document);
+    EnterAndMeasure(u"City");
+    const Quarn::unistring before = Active().GetTextObj();
+    for (const auto& [message, key] : {std::pair<UINT, WPARAM>{WM_KEYDOWN, 'Z'}, {WM_CHAR, 'z'}, {WM_KEYUP, 'Z'},
+                                       {WM_KEYDOWN, VK_BACK}, {WM_CHAR, 0x08}, {WM_KEYUP, VK_BACK},
+                                       {WM_KEYDOWN, 'Q'}, {WM_CHAR, 'q'}, {WM_KEYUP, 'Q'}})
+        top->TranslateKeyboardMessage(message, key, 1);
+    EXPECT_EQ(Active().GetTextObj(), before + u"q");
 }
 
 TEST_F(ActiveTextTest, TheSavedTextScrollIsRestoredOnce) {

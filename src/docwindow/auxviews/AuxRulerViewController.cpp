@@ -147,6 +147,23 @@ int32_t CVAuxRulerView::GetFloatingViewOption() const {
     }
 }
 
+void CVAuxRulerView::AdjustScrollRectOfDescendent(CoordRect& rect, const CoordRect& visible, IView*) {
+    const ScrollerViewController* scroller =
+        mController && mController->GetProxy() ? mController->GetProxy()->GetWindow().GetScrollerViewController()
+                                               : nullptr;
+    const ScrollView* scrollView = scroller ? scroller->GetScrollView() : nullptr;
+    IView* document = scrollView ? scrollView->GetDocumentView() : nullptr;
+    if (!document) return;
+    // Taken over into the document at the height the document shows now, so
+    // that the scroll view moves along the document's width alone.
+    const CoordRect shown = GetBoundingRectOfRectInTermsOfView(visible, document);
+    CoordRect wanted = GetBoundingRectOfRectInTermsOfView(rect, document);
+    wanted.y = shown.y;
+    wanted.height = shown.height;
+    document->AdjustScrollRectOfDescendent(wanted, shown, document);
+    rect = document->GetBoundingRectOfRectInTermsOfView(wanted, this);
+}
+
 void CVAuxRulerView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
     OVDocWindowProxy* proxy =
         mController && mController->GetPartContentView() ? mController->GetProxy() : nullptr;

@@ -40,6 +40,11 @@ public:
     /// down stays put across (1), one that does not scroll stays put (3).
     /// Without a controller it scrolls with the document (0).
     int32_t GetFloatingViewOption() const override;
+    /// The band scrolls only as the document does: a descendant's rectangle
+    /// is shown by scrolling the document sideways, with the margin the
+    /// document keeps, and never up or down.
+    void AdjustScrollRectOfDescendent(Quarn::CoordRect& rect, const Quarn::CoordRect& visible,
+                                      IView* descendant) override;
     /// A band that shows its part shows the window's backdrop beside the
     /// part, as the window does beside the layout's rows.
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;

@@ -25,6 +25,9 @@ void CVContentView::DrawView(IGraphics&, const Quarn::CoordRect& dirty) {
 }
 
 bool CVContentView::OnKeyDown(const ViewEvent& event) {
+    // In a host window the host hands each key to the window once, typed
+    // characters by their character message: the key goes on up to it.
+    if (dynamic_cast<TopLevelViewWin32*>(GetTopLevelView())) return false;
     return mProxy && mProxy->HandleTextInputKey(event);
 }
 
@@ -83,7 +86,10 @@ void CVContentView::OnSetMarkedText(const TextComposition& composition) {
 }
 
 bool CVContentView::OnMouseDown(const ViewEvent&) {
-    if (mProxy && !mProxy->CanUserAct()) XSound::SysBeep(1);
+    if (!mProxy) return false;
+    // The keys go where the user last pressed.
+    SetKeyboardCapture();
+    if (!mProxy->CanUserAct()) XSound::SysBeep(1);
     return false;
 }
 

@@ -42,7 +42,8 @@ public:
     void OnSetMarkedText(const TextComposition& composition) override;
     void OnUnmarkText(int32_t) override {}
 
-    /// A click while a script holds the window beeps; the click goes on up.
+    /// The view takes the keyboard capture; a click while a script holds the
+    /// window beeps. The click goes on up.
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseMove(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& event) override;

@@ -12,6 +12,7 @@
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,7 @@ bool CVGutterView::OnMouseDown(const ViewEvent& event) {
     if (BlockedByScript(GetWindow())) return true;
     if (event.button == ViewEvent::kRightButton)
         GetWindow().ShowContextMenuAt(ConvertPointToView(event.location, nullptr), -1);
+    ReleaseKeyboardCapture();
     ReleaseMouseCapture();
     return true;
 }
@@ -65,7 +67,14 @@ bool CVGutterCellView::OnMouseDown(const ViewEvent& event) {
             if (auto* active = dynamic_cast<ActiveObjectView*>(host ? host->GetActiveObjectView() : nullptr)) {
                 ViewEvent local = event;
                 local.location = ConvertPointToView(event.location, row);
-                (void)active->GotoObject(*row, &local);
+                const ViewID rowID = row->ID();
+                const bool reached = !active->GotoObject(*row, &local).IsError();
+                // The row shows itself active while the primary button is held on its cell.
+                auto* reachedRow = dynamic_cast<PartsView*>(IView::ViewByIDIfExists(rowID));
+                if (reached && reachedRow && event.button == ViewEvent::kLeftButton) {
+                    reachedRow->SetRowActive(true);
+                    mActiveRowID = rowID;
+                }
             }
         }
         // The menu is the one of the row's first part, as a right click on
@@ -76,7 +85,15 @@ bool CVGutterCellView::OnMouseDown(const ViewEvent& event) {
             window.ShowContextMenuAt(ConvertPointToView(event.location, nullptr), part);
         }
     }
+    ReleaseKeyboardCapture();
     ReleaseMouseCapture();
+    return true;
+}
+
+bool CVGutterCellView::OnMouseUp(const ViewEvent&) {
+    // Whatever the button: the row pressed last is let go.
+    if (auto* row = dynamic_cast<PartsView*>(IView::ViewByIDIfExists(std::exchange(mActiveRowID, kNullViewID))))
+        row->SetRowActive(false);
     return true;
 }
 

@@ -17,10 +17,18 @@ public:
 
 class CVGutterCellView : public CVGutterCellViewBase {
 public:
+    /// In table view a press goes to the cell's record; with the primary
+    /// button the row is active until the release.
     bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
     bool OnMouseEnter(const ViewEvent& event) override;
     bool OnMouseLeave(const ViewEvent& event) override;
     bool IsEnterLeaveEventReceived() const { return IsNewRecord(); }
+
+private:
+    /// The row made active by the last press; found again by id, as a
+    /// rebuild may have taken it away.
+    ViewID mActiveRowID{kNullViewID};
 };
 
 /// The row gutter at the left of list and table view.

@@ -14,7 +14,7 @@ void NDSDocumentView::SetController(DocViewController* controller) {
 }
 
 void NDSDocumentView::AdjustScrollRectOfDescendent(Quarn::CoordRect& rect, const Quarn::CoordRect& visible,
-                                                   IView*) const {
+                                                   IView*) {
     const Quarn::Coord pad = std::min<double>(kScrollMargin, std::max<double>(0, visible.width - rect.width));
     if (rect.x < visible.x) {
         rect.x -= pad;

@@ -27,7 +27,7 @@ public:
     /// `visible` horizontally by a margin on the side it enters from, so that
     /// it does not end flush with the window's edge.
     void AdjustScrollRectOfDescendent(Quarn::CoordRect& rect, const Quarn::CoordRect& visible,
-                                      IView* descendant) const;
+                                      IView* descendant) override;
 
 private:
     DocViewController* mController{nullptr};

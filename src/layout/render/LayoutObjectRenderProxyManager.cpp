@@ -3,6 +3,7 @@
 #include "dbcore/DBCursor.h"
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/render/BoxRendererCache.h"
 #include "layout/render/FieldBitmapCache.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -276,6 +277,14 @@ void LayoutObjectRenderProxyManager::RefreshAllObjectData() {
 
 void LayoutObjectRenderProxyManager::RedisplayAll() {
     ForEachProxy([this](LayoutObjectRenderProxy& p) { Deliver(p, kRedisplayMessage); }, nullptr);
+}
+
+void LayoutObjectRenderProxyManager::RedisplayForRowActivity() {
+    ForEachProxy([this](LayoutObjectRenderProxy& p) { Deliver(p, kFieldRedisplayMessage); },
+                 [](LayoutObjectRenderProxy& p) {
+                     const LayoutObjectView* view = p.GetViewIfNotOrphaned();
+                     return view && dynamic_cast<const BrowseLayoutObjectBehavior*>(view->GetBehavior().get());
+                 });
 }
 
 void LayoutObjectRenderProxyManager::RedisplayObjectForRecord(const Quarn::KTAbstractKey& objectKey,

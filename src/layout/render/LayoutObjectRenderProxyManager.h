@@ -136,6 +136,8 @@ public:
     void RefreshObjectConditions(const Quarn::KTAbstractKey& objectKey, const Quarn::KTAbstractKey* recordKey);
     void RefreshAllObjectData();
     void RedisplayAll();
+    /// A row was pressed or let go: the browsing views redraw their look for it (10009).
+    void RedisplayForRowActivity();
     void RedisplayObjectForRecord(const Quarn::KTAbstractKey& objectKey,
                                   const Quarn::KTAbstractKey& recordKey);
     void RefreshRecordViews(const Quarn::KTAbstractKey& recordKey);

@@ -5,6 +5,7 @@
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/rows/LayoutPartBlockView.h"
 #include "layout/render/rows/MultiRowViewManager.h"
@@ -295,6 +296,17 @@ bool PartsView::OnMouseDown(const ViewEvent& event) {
     // The session shows the alert that belongs to the error.
     mWindow.GetSession().HandleError(error);
     return true;
+}
+
+bool PartsView::OnMouseUp(const ViewEvent& event) {
+    SetRowActive(false);
+    return CVComposite::OnMouseUp(event);
+}
+
+void PartsView::SetRowActive(bool active) {
+    if (mRowActive == active) return;
+    mRowActive = active;
+    if (mProxyManager) mProxyManager->RedisplayForRowActivity();
 }
 
 int32_t PartsView::FindPartIndexAt(Quarn::CoordPoint point) const {

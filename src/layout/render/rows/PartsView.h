@@ -69,6 +69,13 @@ public:
 
     /// A click on the row's empty area goes to the row's record.
     bool OnMouseDown(const ViewEvent& event) override;
+    /// The release ends the row's active state.
+    bool OnMouseUp(const ViewEvent& event) override;
+    /// Active while a mouse button is held on the row (or on its gutter
+    /// cell): a change has the row's browsing views redraw, unless the window
+    /// is to reload its layout or has view messages off.
+    void SetRowActive(bool active);
+    bool IsRowActive() const { return mRowActive; }
 
     bool IsInReusePool() const override { return mStackedFlag; }
     void SetInReusePool(bool inPool) override { mStackedFlag = inPool; }
@@ -123,6 +130,7 @@ private:
     bool mIsLayoutViewPartsView{false};
     bool mStackedFlag{false};
     bool mRowForced{false};
+    bool mRowActive{false};
     std::vector<int32_t> mShownParts;
     std::map<int16_t, std::unique_ptr<LayoutPartBlockViewController>> mBlocks;
     bool mBlocksBuilt{false};

@@ -119,6 +119,8 @@ OVDocWindow* ProColumnHeaderCellView::GetWindow() const {
 
 void ProColumnHeaderCellView::BuildSubviews() {
     CVColumnHeaderCellView::BuildSubviews();
+    // Headers rebuilt while a title is typed: its new view takes the keys.
+    if (CVColumnHeaderLayoutObjectView* title = GetTitleView(); title && title->IsEditing()) title->SetKeyboardCapture();
     if (!HasField() && GetTitle().empty()) return;
     auto* button = new ProColumnHeaderPopupView;
     Viewkit::AutoReleaseView(button);

@@ -1,6 +1,8 @@
 #include "layout/render/tableview/TableViewFieldEditing.h"
 
+#include "app/OVAppFileUser.h"
 #include "commands/CustomMenuManager.h"
+#include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBResource.h"
@@ -9,6 +11,10 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
+#include "layout/render/ColumnHeaderViews.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
 #include "layout/render/tableview/ColumnWidthDialog.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
@@ -16,6 +22,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
 #include "layout/render/tableview/TableColumnEdits.h"
+#include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
 #include "platkit/XKeyDown.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/COVAlert.h"
@@ -28,6 +35,8 @@
 #include <string>
 
 #include "viewkit/ViewEvent.h"
+#include "win/AfxApp.h"
+#include "win/AfxWin.h"
 
 using Quarn::DataEntryView;
 
@@ -112,6 +121,8 @@ namespace {
 
 constexpr int32_t kDefaultFieldNameText = 1084;
 constexpr int32_t kDeleteQuestion = 4694;
+// The main window's message that opens the touch keyboard.
+constexpr UINT kShowTouchKeyboardMessage = 0x404;
 
 bool ScriptRunsOrPaused() {
     const ScriptRuntime* runtime = GetScriptRuntime();
@@ -213,15 +224,25 @@ Quarn::DBError CommitColumnHeaderFieldRename(OVDocWindow& window, const Quarn::D
     StripOuterSpaces(title);
     if (!commit || !FieldExists(window, field)) return {};
     if (title == field.GetName(window.GetFileUser())) return {};
-    const Quarn::DBError error = InSchemaEdit(window, [&](Quarn::DBSchema& schema) {
+    SchemaChangeLayoutUpdater updater(window.GetFileUser());
+    Quarn::DBError error = InSchemaEdit(window, [&](Quarn::DBSchema& schema) {
         return Quarn::RenameFieldInSchema(schema, window.GetFileUser(), field, title);
     });
     if (error.IsError() && error != Quarn::DBError::kFieldNameNeedsQuoting) {
         ReportError(error);
         return error;
     }
+    // Every window of the file shows the layouts again, its column headers
+    // rebuilt with the new name; this one at once.
+    error = updater.UpdateLayouts(window);
+    if (auto* file = dynamic_cast<OVAppFileUser*>(&window.GetFileUser())) file->MarkLayoutViewsForUpdate();
     window.InvalidateColumnHeaders();
-    return {};
+    if (LayoutObjectRenderProxyManager* proxies = window.GetRenderProxyManager(); proxies && window.GetLayout())
+        for (const auto& object : window.GetLayout()->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject && object->GetFieldSpec() == field)
+                proxies->RefreshObjectData(object->GetKey());
+    if (error.IsError()) ReportError(error);
+    return error;
 }
 
 int32_t FindAdjacentTitleColumn(const std::vector<bool>& entrySet, int32_t from, bool backwards) {
@@ -268,6 +289,58 @@ DSActiveObjectBase* EditedTitle(OVDocWindow& window) {
     return active && active->IsActive() && active->IsColumnHeader() ? active : nullptr;
 }
 
+/// Holds the layout view's update pass off while a title is entered: a pass
+/// that the entering starts waits for the next call, so that the views it
+/// works on are not rebuilt under it. The guard found is put back.
+class LayoutUpdateGuard {
+public:
+    explicit LayoutUpdateGuard(OVDocWindow& window) {
+        LayoutViewController* controller = window.GetLayoutViewController();
+        if (LayoutView* view = controller ? controller->GetLayoutView() : nullptr) {
+            mViewID = view->ID();
+            mWas = view->IsInUpdate();
+            view->SetInUpdate(true);
+        }
+    }
+    ~LayoutUpdateGuard() {
+        if (auto* view = dynamic_cast<LayoutView*>(IView::ViewByIDIfExists(mViewID))) view->SetInUpdate(mWas);
+    }
+    LayoutUpdateGuard(const LayoutUpdateGuard&) = delete;
+    LayoutUpdateGuard& operator=(const LayoutUpdateGuard&) = delete;
+
+private:
+    uint64_t mViewID{0};
+    bool mWas{false};
+};
+
+/// The title view of the column at `columnIndex`; none while the headers do not show it.
+CVColumnHeaderLayoutObjectView* FindTitleView(OVDocWindow& window, int32_t columnIndex) {
+    CVColumnHeaderView* header = window.FindColumnHeaderView();
+    for (size_t i = 0; header && i < header->GetCellCount(); ++i)
+        if (CVColumnHeaderCellView* cell = header->GetCell(i); cell->GetColumn().index == columnIndex)
+            return cell->GetTitleView();
+    return nullptr;
+}
+
+/// The title being edited holds the keyboard capture: the keys go to it
+/// first. Headers rebuilt while it is edited hand the capture to the new
+/// title view as they make it.
+void HoldKeyboardForTitle(OVDocWindow& window, int32_t columnIndex) {
+    if (CVColumnHeaderLayoutObjectView* title = FindTitleView(window, columnIndex)) title->SetKeyboardCapture();
+}
+
+void ReleaseKeyboardFromTitle() {
+    if (auto* title = dynamic_cast<CVColumnHeaderLayoutObjectView*>(IView::GetKeyboardCapture()))
+        title->ReleaseKeyboardCapture();
+}
+
+/// A window that types through the touch keyboard has it shown for the title.
+void ShowTouchKeyboard(OVDocWindow& window) {
+    const DocWindowStatusController* status = window.GetStatusController();
+    if (!status || !status->IsKeyboardEnabled()) return;
+    if (CWnd* main = AfxGetMainWnd()) ::PostMessageW(main->GetSafeHwnd(), kShowTouchKeyboardMessage, 0, 0);
+}
+
 } // namespace
 
 bool BeginColumnTitleEdit(OVDocWindow& window, int32_t columnIndex) {
@@ -284,7 +357,10 @@ bool BeginColumnTitleEdit(OVDocWindow& window, int32_t columnIndex) {
     DSActiveObjectBase* active = window.GetActiveObject();
     const Quarn::LayoutObject* object = column();
     if (!active || !object) return false;
-    if (EditedTitle(window) && active->GetObjKey() == object->GetKey()) return true;
+    if (EditedTitle(window) && active->GetObjKey() == object->GetKey()) {
+        HoldKeyboardForTitle(window, columnIndex);
+        return true;
+    }
     // The keys go to the title: whatever is entered is left, its changes
     // kept (another title names its field, which reloads the layout).
     if (active->IsActive()) {
@@ -295,6 +371,12 @@ bool BeginColumnTitleEdit(OVDocWindow& window, int32_t columnIndex) {
     const Quarn::DBFieldSpec field = object->GetFieldSpec();
     FieldEditState& edit = window.GetFieldEditState();
     edit.Reset();
+    const LayoutUpdateGuard guard(window);
+    // A header scrolled sideways brings the title into sight, with the
+    // document beneath it.
+    if (CVColumnHeaderLayoutObjectView* title = FindTitleView(window, columnIndex))
+        title->ScrollRectToVisible(title->GetBounds(), true);
+    active->ResetUndo();
     if (active->Enter(Quarn::ActiveObjectBase::kTextKind, object->GetKey()).IsError() ||
         active->BeginPlainTextEntry(Quarn::ActiveObjectBase::kTableViewOwner, field.GetName(window.GetFileUser()))
             .IsError()) {
@@ -305,6 +387,8 @@ bool BeginColumnTitleEdit(OVDocWindow& window, int32_t columnIndex) {
     edit.field = field;
     edit.columnIndex = columnIndex;
     ShowEditedTitle(window);
+    HoldKeyboardForTitle(window, columnIndex);
+    ShowTouchKeyboard(window);
     return true;
 }
 
@@ -316,6 +400,7 @@ Quarn::DBError RenameFieldFromColumnTitle(OVDocWindow& window, bool commit) {
         error.IsError())
         return error;
     edit.Reset();
+    ReleaseKeyboardFromTitle();
     return {};
 }
 
@@ -326,6 +411,7 @@ Quarn::DBError EndColumnTitleEdit(OVDocWindow& window, bool commit) {
         // Nothing is typed any more: an edit left open goes.
         if (edit.editOpen) {
             edit.Reset();
+            ReleaseKeyboardFromTitle();
             ShowEditedTitle(window);
         }
         return {};
@@ -344,6 +430,7 @@ bool HandleColumnHeaderKey(OVDocWindow& window, const ViewEvent& event) {
         // the edit goes with it, renaming nothing.
         if (active) (void)active->Exit(false);
         edit.Reset();
+        ReleaseKeyboardFromTitle();
         return false;
     }
     switch (XGetKeyDownType(event)) {

@@ -55,14 +55,15 @@ Quarn::DBError DeleteFields(OVDocWindow& window, std::vector<Quarn::DBFieldSpec>
 /// blanks removed) other than the field's name renames the field, an empty
 /// one included, which the engine refuses; the refusal is reported and
 /// answered, so that the title stays in editing. Without commit nothing is
-/// renamed.
+/// renamed. After a rename every window of the file shows its layout anew.
 Quarn::DBError CommitColumnHeaderFieldRename(OVDocWindow& window, const Quarn::DBFieldSpec& field,
                                              Quarn::unistring title, bool commit);
 /// Starts naming the field of the column at `columnIndex` (of the window's
 /// columns) by typing into its header: whatever the window's active object
 /// holds is left first, keeping its changes, and the active object takes the
 /// column's field object as a column title (owner 6), the field's name whole
-/// selected. True when that title is being edited already. False when the
+/// selected; a title out of sight is scrolled into it, and the title holds
+/// the keyboard. True when that title is being edited already. False when the
 /// column has no field, the window lets no field change, or what was entered
 /// could not be left.
 bool BeginColumnTitleEdit(OVDocWindow& window, int32_t columnIndex);
