@@ -1,6 +1,7 @@
 #include "dbcore/DBRelatedSet.h"
 
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
@@ -19,6 +20,28 @@ namespace {
 std::vector<const DBRelatedSet*>& LiveSets() {
     static std::vector<const DBRelatedSet*> sets;
     return sets;
+}
+
+// Every write and roll-back of the file and of its temporary store is
+// counted, and the counts only grow: what was read while their sum stays the
+// same is still good.
+uint64_t WriteStamp(const DBFileUser& fileUser) {
+    const KTFile* main = fileUser.GetMainFile();
+    const KTFile* temp = fileUser.GetTempFile();
+    return (main ? main->GetModCount() : 0) + (temp ? temp->GetModCount() : 0);
+}
+
+// The stamp a match value read at `readAt` stays good for: only a stored
+// value of a data field is the same while nothing is written (a calculation
+// may read the clock, a summary the found set), and only when the read
+// itself wrote nothing.
+std::optional<uint64_t> KeptMatchStamp(DBFileUser& fileUser, const KTAbstractKey& tableKey,
+                                       const KTAbstractKey& fieldKey, uint64_t readAt) {
+    DBFileUser::FieldFacts facts;
+    if (!fileUser.GetFieldFacts(tableKey, fieldKey, facts) || !facts.exists ||
+        facts.fieldType != DBField::kFieldTypeData || WriteStamp(fileUser) != readAt)
+        return std::nullopt;
+    return readAt;
 }
 
 } // namespace
@@ -41,8 +64,18 @@ DBError DBRelatedSet::Setup(DBFileUser& fileUser, const DBCursor& recordCursor, 
         set.reset();
         return DBError(DBError::kInvalidRequest);
     }
-    DBTableAliasCatalog& aliases = fileUser.GetTableAliasCatalog();
     const KTSerialKey<9> parentAlias = parentRows->GetTableAliasKey();
+    // A portal asks again on every drawing and scroll step: while nothing was
+    // written, the same parent record holds the same stored match value and
+    // the relationship is the one read, so the set held is still the answer.
+    if (set && &set->mFileUser == &fileUser && set->mMatchReadAt == WriteStamp(fileUser) &&
+        recordCursor.IsValid() && set->mParentAliasKey == parentAlias &&
+        set->mParentTableKey == parentRows->GetTableKey() && set->mParentRecordKey == recordCursor.GetRowKey() &&
+        set->GetRelatedAliasKey() == KTSerialKey<9>(relatedAliasKey) &&
+        set->mAccessFlags == recordCursor.GetAccessFlags() &&
+        set->mRecordsStamp == file->GetRecordsStamp(set->mRows->GetTableKey().GetValue()))
+        return {};
+    DBTableAliasCatalog& aliases = fileUser.GetTableAliasCatalog();
     KTSerialKey<9> ownField, farField;
     if (!aliases.GetRelationship(parentAlias, relatedAliasKey, ownField, farField)) {
         set.reset();
@@ -52,6 +85,7 @@ DBError DBRelatedSet::Setup(DBFileUser& fileUser, const DBCursor& recordCursor, 
         set.reset();
         return DBError(DBError::kDataMissing);
     }
+    const uint64_t readAt = WriteStamp(fileUser);
     DBData matchValue;
     DBError error = fileUser.GetFieldData(DBFieldSpec(parentAlias, ownField), recordCursor, matchValue);
     if (error.IsError()) {
@@ -68,6 +102,7 @@ DBError DBRelatedSet::Setup(DBFileUser& fileUser, const DBCursor& recordCursor, 
         set->mParentTableKey = parentRows->GetTableKey();
         set->mParentRecordKey = recordCursor.GetRowKey();
         set->mMatchValue = matchValue;
+        set->mMatchReadAt = KeptMatchStamp(fileUser, parentRows->GetTableKey(), ownField, readAt);
         return {};
     }
     set.reset();
@@ -83,6 +118,7 @@ DBError DBRelatedSet::Setup(DBFileUser& fileUser, const DBCursor& recordCursor, 
     made->mCanCreate = aliases.CreatesRelated(parentAlias, relatedAliasKey);
     made->mAccessFlags = recordCursor.GetAccessFlags();
     made->mRecordsStamp = file->GetRecordsStamp(made->mRows->GetTableKey().GetValue());
+    made->mMatchReadAt = KeptMatchStamp(fileUser, made->mParentTableKey, ownField, readAt);
     set = std::move(made);
     return {};
 }

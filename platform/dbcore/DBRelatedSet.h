@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Quarn {
 
@@ -82,6 +83,10 @@ private:
     /// The related table's records stamp when the set was read.
     uint64_t mRecordsStamp{0};
     DBData mMatchValue;
+    /// The file user's write stamp when the match value was last read, while
+    /// that value is a stored one: nothing written since, the parent record
+    /// still holds it.
+    std::optional<uint64_t> mMatchReadAt;
     bool mCanCreate{false};
     uint32_t mAccessFlags{0};
 };

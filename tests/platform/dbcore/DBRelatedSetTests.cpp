@@ -136,6 +136,22 @@ TEST_F(DBRelatedSetTest, SettingUpAgainKeepsTheSetUntilItsTableOrMatchValueChang
     EXPECT_EQ(set->GetParentRecordKey().GetValue(), 5u);
 }
 
+TEST_F(DBRelatedSetTest, ParentRecordsNewMatchValueIsSeenAtOnce) {
+    DBRecordCursor cursor(contacts.get(), 3);
+    std::unique_ptr<DBRelatedSet> set;
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set).IsError());
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set).IsError());
+    EXPECT_EQ(Serials(*set), (std::vector<uint64_t>{3, 5, 6}));
+    // The parent itself renamed: its notes are those of the new name.
+    DBRecord parent(*user, keys.contacts, KTSerialKey<9>(uint64_t(3)));
+    DBData text;
+    text.SetAsText(u"Person 5");
+    ASSERT_FALSE(parent.SetFieldData(keys.name, text).IsError());
+    ASSERT_FALSE(parent.Commit().IsError());
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set).IsError());
+    EXPECT_EQ(Serials(*set), (std::vector<uint64_t>{4}));
+}
+
 TEST_F(DBRelatedSetTest, CreatesRelatedRecordsOnlyWhereTheRelationshipAllows) {
     auto set = SetOf(3);
     ASSERT_TRUE(set);
