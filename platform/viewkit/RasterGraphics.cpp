@@ -674,6 +674,14 @@ bool ClipHoldsTarget(cairo_t* cr, int width, int height) {
     return holds;
 }
 
+// Whether the clip lets anything of the rectangle (in user space) through.
+bool ClipReaches(cairo_t* cr, const CoordRect& rect) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return x1 < x2 && y1 < y2 && x1 < double(rect.Right()) && double(rect.x) < x2 && y1 < double(rect.Bottom()) &&
+           double(rect.y) < y2;
+}
+
 } // namespace
 
 bool RasterGraphics::CopyOpaquePixelsUnder(const CoordRect& rect, IImage& into) const {
@@ -711,6 +719,12 @@ bool RasterGraphics::CopyOpaquePixelsUnder(const CoordRect& rect, IImage& into) 
 
 void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || rect.IsEmpty()) return;
+    // A picture wholly outside the clip composes nothing: the drawing
+    // library would still set up its source, pattern and clip for it.
+    if (!mPDF && !ClipReaches(mCairo, rect)) {
+        if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(false);
+        return;
+    }
     // Cairo only reads a source surface.
     auto* bits = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image->GetBits()));
     WithOwnPath([&] {

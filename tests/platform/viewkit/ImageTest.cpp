@@ -253,6 +253,42 @@ TEST(RasterGraphicsDrawing, ImageLandsScaledInItsRectangle) {
     EXPECT_NEAR(double(At(faint, 0, 0) >> 24), 128, 1);
 }
 
+// A picture left out because the clip does not reach it must be one the clip
+// really shuts out: one that shares a single pixel with the clip still paints
+// it, under a moved and scaled user space too.
+TEST(RasterGraphicsDrawing, PictureMeetingTheClipOnlyAtItsEdgePaintsThatEdge) {
+    struct Case {
+        Quarn::CoordRect clip; // user space, picture at {5, 5, 5, 5}
+        int pixelX, pixelY;    // a device pixel the picture paints, or -1
+    };
+    const Case kCases[] = {
+        {{0, 0, 5, 20}, -1, -1},  // left of it, touching
+        {{5, 10, 5, 5}, -1, -1},  // below it, touching
+        {{0, 0, 5.5, 20}, 12, 13}, // half a unit over its left edge
+        {{9.5, 9.5, 5, 5}, 21, 22},
+    };
+    for (const Case& c : kCases) {
+        IImage::Ptr picture = IImage::CreateWithSize(5, 5);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 5; ++x)
+                picture->SetPixel(x, y, kRed);
+        RasterGraphics g(24, 24);
+        g.Translate(2, 3);
+        g.Scale(2, 2);
+        g.ClipToRect(c.clip);
+        g.DrawImage(picture.get(), {5, 5, 5, 5});
+        int painted = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                painted += At(g, x, y) != kClear;
+        if (c.pixelX < 0) {
+            EXPECT_EQ(painted, 0) << c.clip.x << "," << c.clip.y;
+        } else {
+            EXPECT_EQ(At(g, c.pixelX, c.pixelY), kRed) << c.clip.x << "," << c.clip.y;
+        }
+    }
+}
+
 // An opaque picture is copied rather than blended, so a pixel that is not
 // opaque, wherever it lies in the drawn part, must still be blended over what
 // is below, and the copy must stay inside the clip.
