@@ -47,9 +47,8 @@ constexpr std::array<KindName, 6> kKindNames{{
 
 const char* NameOf(InputKind kind) {
     constexpr std::array<const char*, 15> kInputNames{
-        "close-window", "quit", "write-picture", "click", "type",  "key",           "menu",
-        "press",        "move", "release",       "hover", "wheel", "resize-window", "drag-thumb",
-        "pan"};
+        "close-window", "quit",    "write-picture", "click", "type",          "key",        "menu", "press",
+        "move",         "release", "hover",         "wheel", "resize-window", "drag-thumb", "pan"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 

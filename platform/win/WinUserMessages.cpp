@@ -422,11 +422,13 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         const auto post = [&](DWORD id, int step) {
             GESTUREINFO info;
             info.dwID = id;
-            info.ptsLocation = {SHORT(start.x + input.dx * step / kSteps), SHORT(start.y + input.dy * step / kSteps)};
+            info.ptsLocation = {SHORT(start.x + input.dx * step / kSteps),
+                                SHORT(start.y + input.dy * step / kSteps)};
             Win::PostGesture(host, info);
         };
         post(GID_BEGIN, 0);
-        for (int step = 1; step <= kSteps; ++step) post(GID_PAN, step);
+        for (int step = 1; step <= kSteps; ++step)
+            post(GID_PAN, step);
         post(GID_END, kSteps);
         return;
     }

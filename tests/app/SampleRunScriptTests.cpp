@@ -728,7 +728,8 @@ TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShows
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(sMoments[i].layout, u"Contacts") << i;
         EXPECT_EQ(sMoments[i].record, 1) << i;
-        EXPECT_EQ(sMoments[i].scrollY, 0) << "the wheel and the pan over the portal leave the window where it is";
+        EXPECT_EQ(sMoments[i].scrollY, 0)
+            << "the wheel and the pan over the portal leave the window where it is";
     }
     EXPECT_EQ(sMoments[7].layout, u"Contact List");
 

@@ -125,7 +125,8 @@ TEST_F(PointerTest, TheCursorIsTheOneTheViewUnderTheMouseNames) {
         field = HostPoint(*fieldView, {f.x + f.width / 2, f.y + f.height / 2});
         // Left of the field, where no object lies.
         background = HostPoint(*fieldView, {f.x - 2, f.y + f.height / 2});
-        ASSERT_EQ(FindEnclosingLayoutObjectView(top->HitTest({double(background.x), double(background.y)})), nullptr);
+        ASSERT_EQ(FindEnclosingLayoutObjectView(top->HitTest({double(background.x), double(background.y)})),
+                  nullptr);
     };
     struct Case {
         const char* where;

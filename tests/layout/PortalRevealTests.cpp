@@ -32,7 +32,8 @@ class PortalRevealTest : public PortalFixture {};
 TEST_F(PortalRevealTest, APortalAskedToShowItselfShowsItsActiveRow) {
     const Quarn::unistring email = CurrentEmail();
     std::vector<Quarn::KTSerialKey<9>> calls;
-    for (const char16_t* note : {u"c1", u"c2", u"c3", u"c4", u"c5"}) calls.push_back(AddCall(email, note));
+    for (const char16_t* note : {u"c1", u"c2", u"c3", u"c4", u"c5"})
+        calls.push_back(AddCall(email, note));
     Quarn::PortalLayoutObject& portal = AddPortal(4, true);
     // The window's document: the portal (200 to 280) shown down to 215.
     auto* outer = new ScrollView;
@@ -54,8 +55,9 @@ TEST_F(PortalRevealTest, APortalAskedToShowItselfShowsItsActiveRow) {
     view->ScrollRectToVisible(view->GetBounds(), false);
     EXPECT_EQ(double(outer->GetCurScrollPos().y), 5) << "the first row, 200 to 220";
 
-    ASSERT_FALSE(window->Quarn::DataEntryView::GotoObject(NoteObject(portal), 1, calls[2], nullptr, nullptr,
-                                                          Quarn::OVStyle::kNormal.value)
+    ASSERT_FALSE(window
+                     ->Quarn::DataEntryView::GotoObject(NoteObject(portal), 1, calls[2], nullptr, nullptr,
+                                                        Quarn::OVStyle::kNormal.value)
                      .IsError());
     outer->ScrollTo({0, 0});
     view->ScrollRectToVisible(view->GetBounds(), false);
@@ -113,8 +115,9 @@ TEST_F(PortalRevealInWindowTest, EnteringARowShownInPartScrollsThePortalThenTheW
 
     const PortalLayoutObjectView::Row fifth = portal->GetRowForIndex(4);
     ASSERT_FALSE(fifth.cells.empty());
-    ASSERT_FALSE(window->Quarn::DataEntryView::GotoObject(fifth.cells.front().objectKey, 1, fifth.recordKey, nullptr,
-                                                          nullptr, Quarn::OVStyle::kNormal.value)
+    ASSERT_FALSE(window
+                     ->Quarn::DataEntryView::GotoObject(fifth.cells.front().objectKey, 1, fifth.recordKey,
+                                                        nullptr, nullptr, Quarn::OVStyle::kNormal.value)
                      .IsError());
     window->UpdateViewsIfNeeded();
     ASSERT_NE(window->GetActiveObject(), nullptr);

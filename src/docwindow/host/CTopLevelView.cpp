@@ -22,9 +22,9 @@
 #include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
 #include "win/WinInputMethod.h"
-#include "win/WinUserExtras.h"
 #include "win/WinSession.h"
 #include "win/WinToolTip.h"
+#include "win/WinUserExtras.h"
 
 #include <algorithm>
 #include <cmath>
@@ -459,7 +459,8 @@ LRESULT CTopLevelView::OnGestureMessage(WPARAM, LPARAM gesture) {
     // A begin is never told (it has no kind yet); a pinch or spread only at its end.
     if (g.kind != 0 && g.phase != 0)
         EventSystem::SystemEventRelativeToView_Gesture(mView.get(), g.start, now, g.kind, g.phase,
-                                                       {double(g.fromLastX), double(g.fromLastY)}, GetModifierFlags());
+                                                       {double(g.fromLastX), double(g.fromLastY)},
+                                                       GetModifierFlags());
     return 0;
 }
 

@@ -569,7 +569,8 @@ bool PortalLayoutObjectView::RevealActiveRow() {
     DSDocWindow* window = GetWindow();
     const PortalLayoutObject* portal = GetPortalObject();
     IView* document = mRowStack.GetHostView();
-    if (!portal || !window || !mScrollView || !document || window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
+    if (!portal || !window || !mScrollView || !document ||
+        window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
         return false;
     const int64_t index = GetActiveRowIndex();
     if (index < 0) return false;

@@ -68,8 +68,8 @@ TEST_F(RunScript, APictureStepWithoutAPathIsRefusedWithItsLineAndQueuesNothing) 
 
 TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
     std::string error;
-    ASSERT_TRUE(
-        ScriptedUser::LoadRunScript(Script("click 270 95\ntype Ada Lovelace\nkey tab after 20\npan 300 420 -5 46\n"), error))
+    ASSERT_TRUE(ScriptedUser::LoadRunScript(
+        Script("click 270 95\ntype Ada Lovelace\nkey tab after 20\npan 300 420 -5 46\n"), error))
         << error;
     Input input;
     ASSERT_TRUE(ScriptedUser::TakeInput(input));
