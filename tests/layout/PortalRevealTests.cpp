@@ -98,10 +98,11 @@ TEST_F(PortalRevealInWindowTest, EnteringARowShownInPartScrollsThePortalThenTheW
     // The fifth call's row shows its top 6 pixels at the portal's foot.
     portal->ScrollToY(4 * row + 6 - shown);
     const double portalBefore = double(portal->GetScrollY());
-    // The window ends halfway down the portal.
+    // The window ends 3 pixels above the portal's foot: the row shows 3
+    // pixels of itself.
     IView* content = scroller.GetContentView();
     const CoordRect contents = portal->GetBoundingRectOfRectInTermsOfView(portal->GetContentsRect(), content);
-    const double cut = double(contents.y) + shown / 2;
+    const double cut = double(contents.y) + shown - 3;
     RECT frame{};
     ::GetWindowRect(window->GetPlatformWindow(), &frame);
     const double excess = double(scroller.GetVisibleDocumentRect().Bottom()) - cut;
