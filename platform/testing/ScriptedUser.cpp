@@ -46,9 +46,9 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 14> kInputNames{
-        "close-window", "quit", "write-picture", "click", "type",  "key",           "menu",
-        "press",        "move", "release",       "hover", "wheel", "resize-window", "drag-thumb"};
+    constexpr std::array<const char*, 15> kInputNames{
+        "close-window", "quit",    "write-picture", "click", "type",          "key",        "menu", "press",
+        "move",         "release", "hover",         "wheel", "resize-window", "drag-thumb", "pan"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -310,6 +310,15 @@ Input Input::WheelAt(int notches, int x, int y, int64_t afterMs) {
     input.x = x;
     input.y = y;
     input.atPoint = true;
+    return input;
+}
+
+Input Input::Pan(int x, int y, int dx, int dy, int64_t afterMs) {
+    Input input(InputKind::kPan, afterMs);
+    input.x = x;
+    input.y = y;
+    input.dx = dx;
+    input.dy = dy;
     return input;
 }
 
@@ -803,6 +812,12 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
                 words.clear();
                 words.seekg(position);
             }
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "pan") {
+            Input input(InputKind::kPan);
+            if (!(words >> input.x >> input.y >> input.dx >> input.dy))
+                return fail("expected the point's x and y and the move's dx and dy");
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "resize-window") {

@@ -83,6 +83,7 @@ enum class InputKind {
     kWheel,
     kResizeWindow,
     kDragThumb,
+    kPan,
 };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
@@ -116,6 +117,9 @@ struct Input {
     /// The thumb of the front document window's vertical scroll bar dragged to
     /// a position of its document (`y`, in the window's pixels from the top).
     static Input DragThumb(int position, int64_t afterMs = 0);
+    /// One finger laid on a point of the front document window's picture and
+    /// moved by (dx, dy) pixels in a few steps, then lifted: a pan gesture.
+    static Input Pan(int x, int y, int dx, int dy, int64_t afterMs = 0);
     /// "File/Open" for the path.
     std::string GetMenuPathText() const;
     /// Whether a menu shows `shown` for the text the user gave: the ampersands
@@ -145,6 +149,9 @@ struct Input {
     /// The size a border drag ends at.
     int width{0};
     int height{0};
+    /// How far a pan moves the finger.
+    int dx{0};
+    int dy{0};
 };
 
 /// Writes a picture of a window as PNG; false with `error` when it cannot.

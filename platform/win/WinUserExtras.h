@@ -58,3 +58,41 @@ namespace Win {
 /// the loop where it began.
 void SetThumbDragTarget(int position);
 } // namespace Win
+
+/// Touch gestures. WM_GESTURE's lParam is a handle to the gesture's record,
+/// read with GetGestureInfo and let go with CloseGestureInfoHandle.
+constexpr DWORD GID_BEGIN = 1;
+constexpr DWORD GID_END = 2;
+constexpr DWORD GID_ZOOM = 3;
+constexpr DWORD GID_PAN = 4;
+constexpr DWORD GID_TWOFINGERTAP = 6;
+struct POINTS {
+    SHORT x{0};
+    SHORT y{0};
+};
+struct HGESTUREINFO__;
+using HGESTUREINFO = HGESTUREINFO__*;
+struct GESTUREINFO {
+    UINT cbSize{sizeof(GESTUREINFO)};
+    DWORD dwFlags{0};
+    DWORD dwID{0};
+    HWND hwndTarget{nullptr};
+    /// Where the gesture is, in screen pixels.
+    POINTS ptsLocation{};
+    DWORD dwInstanceID{0};
+    DWORD dwSequenceID{0};
+    /// The zoom's distance between the fingers.
+    uint64_t ullArguments{0};
+    UINT cbExtraArgs{0};
+};
+/// Copies the gesture's record; FALSE for a handle that is not open, or a
+/// record whose size field is not the record's full size.
+BOOL GetGestureInfo(HGESTUREINFO handle, GESTUREINFO* info);
+BOOL CloseGestureInfoHandle(HGESTUREINFO handle);
+namespace Win {
+/// A handle to a copy of the record, as WM_GESTURE carries it for `window`.
+HGESTUREINFO OpenGestureInfoHandle(HWND window, const GESTUREINFO& info);
+/// Posts WM_GESTURE to the window with a handle to a copy of the record, as
+/// the system delivers a gesture; the window closes the handle.
+BOOL PostGesture(HWND window, const GESTUREINFO& info);
+} // namespace Win

@@ -411,6 +411,27 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         PostMessageW(host, WM_MOUSEWHEEL, delta, at(point));
         return;
     }
+    if (input.kind == Testing::InputKind::kPan) {
+        // A finger laid down, moved in a few steps and lifted: the system
+        // tells the window under it the gesture's phases, in screen pixels.
+        HWND host = Win::FindLargestDrawnWindow(documentWindow);
+        if (!host) return;
+        POINT start{input.x, input.y};
+        ClientToScreen(documentWindow, &start);
+        constexpr int kSteps = 4;
+        const auto post = [&](DWORD id, int step) {
+            GESTUREINFO info;
+            info.dwID = id;
+            info.ptsLocation = {SHORT(start.x + input.dx * step / kSteps),
+                                SHORT(start.y + input.dy * step / kSteps)};
+            Win::PostGesture(host, info);
+        };
+        post(GID_BEGIN, 0);
+        for (int step = 1; step <= kSteps; ++step)
+            post(GID_PAN, step);
+        post(GID_END, kSteps);
+        return;
+    }
     if (input.kind == Testing::InputKind::kDragThumb) {
         // A press on the views' scroll bar starts the drag of its thumb.
         HWND host = Win::FindLargestDrawnWindow(documentWindow);

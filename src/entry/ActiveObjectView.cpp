@@ -1,5 +1,6 @@
 #include "entry/ActiveObjectView.h"
 
+#include "dbcore/DBCursor.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/ClickRouting.h"
@@ -20,6 +21,7 @@
 #include "layout/render/boxes/CSSBoxRenderer.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XText.h"
@@ -394,6 +396,13 @@ void ActiveObjectView::RevealActiveView(bool force) {
         target = mEditView;
     else if (mActiveView && mActiveView->IsVisible())
         target = mActiveView;
+    // A row of a portal is brought into the portal's sight first, and the
+    // portal into the window's, wherever the row showed before.
+    const Quarn::ActiveObjectBase* active = mWindow.Quarn::OVWindowModel::GetActiveObject();
+    LayoutObjectRenderProxyManager* manager = mWindow.GetRenderProxyManager();
+    const Quarn::DBRecordCursor* cursor = mWindow.GetCursor();
+    if (active && manager && cursor && !(active->GetPortalObjKey() == Quarn::LayoutObject::kNoObjectKey))
+        manager->RevealActivePortalRow(active->GetPortalObjKey(), cursor->GetRowKey());
     if (target) {
         if (force || target->GetVisibleBounds().IsEmpty())
             target->ScrollRectToVisible(target->GetBounds(), true);

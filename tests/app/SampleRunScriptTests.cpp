@@ -719,18 +719,19 @@ TEST_F(SampleRunScripts, ANewRecordTakesTypedAndPastedValuesAndGoesAgainWhenDele
 // The form's Calls portal: the first contact's calls in tinted rows with a
 // scroll bar; the wheel scrolls the portal and not the window; a call's note
 // typed into and a call made from the add row are in the file after the run;
-// the Contact List button shows the list.
+// a pan moves the rows with the finger; the Contact List button shows the list.
 TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShowsTheList) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("portal.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 7u);
-    for (size_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(sMoments.size(), 8u);
+    for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(sMoments[i].layout, u"Contacts") << i;
         EXPECT_EQ(sMoments[i].record, 1) << i;
-        EXPECT_EQ(sMoments[i].scrollY, 0) << "the wheel over the portal leaves the window where it is";
+        EXPECT_EQ(sMoments[i].scrollY, 0)
+            << "the wheel and the pan over the portal leave the window where it is";
     }
-    EXPECT_EQ(sMoments[6].layout, u"Contact List");
+    EXPECT_EQ(sMoments[7].layout, u"Contact List");
 
     const auto near = [](uint32_t pixel, uint32_t rgb, int tolerance) {
         for (int shift : {0, 8, 16})
@@ -787,6 +788,12 @@ TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShows
     ASSERT_TRUE(stepped);
     EXPECT_EQ(noteInk(*stepped, 1), noteInk(*made, 0)) << "the top call is second now";
     EXPECT_EQ(noteInk(*stepped, 3), noteInk(*made, 2));
+    // A finger moved down by two rows: the rows follow it.
+    const IImage::Ptr panned = Picture("portal-7.png");
+    ASSERT_TRUE(panned);
+    EXPECT_EQ(noteInk(*panned, 2), noteInk(*stepped, 0)) << "the top call is third now";
+    EXPECT_EQ(noteInk(*panned, 3), noteInk(*stepped, 1));
+    EXPECT_NE(noteInk(*panned, 0), noteInk(*stepped, 0));
 
     // Opened again after the run: the second call's note changed, the others
     // not, and the new call belongs to the first contact.

@@ -216,6 +216,20 @@ TEST_F(TextViewTest, CaretStaysOnWithoutBlinking) {
     EXPECT_TRUE(content->IsCaretVisible());
 }
 
+// Over editable text the mouse shows the text cursor, over the selection
+// the arrow (the selection may be dragged); before the mouse moved over the
+// text, the views behind it name the cursor.
+TEST_F(TextViewTest, TheCursorOverEditableTextIsTheTextCursorAndOverTheSelectionTheArrow) {
+    XInteractiveText& text = MakeEditable(1);
+    TextContentView* content = view->GetContentView();
+    EXPECT_EQ(content->GetDefaultCursor(), -1);
+    content->OnMouseMove(Mouse(ViewEvent::Kind::MouseMove, {5, 5}));
+    EXPECT_EQ(content->GetDefaultCursor(), TextContentView::kTextCursor);
+    text.SelectAll();
+    content->OnMouseMove(Mouse(ViewEvent::Kind::MouseMove, {6, 5}));
+    EXPECT_EQ(content->GetDefaultCursor(), TextContentView::kArrowCursor);
+}
+
 TEST_F(TextViewTest, AutoscrollStepsGrowWithDistanceAndAlt) {
     MakeEditable(40); // 480 high in a 50 high view
     ASSERT_NE(view->GetScrollView(), nullptr);

@@ -13,6 +13,7 @@
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ModalState.h"
 #include "viewkit/DragSystem.h"
 #include "viewkit/EventSystem.h"
@@ -21,9 +22,9 @@
 #include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
 #include "win/WinInputMethod.h"
-#include "win/WinUserExtras.h"
 #include "win/WinSession.h"
 #include "win/WinToolTip.h"
+#include "win/WinUserExtras.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,8 @@ ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
 ON_MESSAGE(WM_RBUTTONDOWN, OnRButtonDown)
 ON_MESSAGE(WM_RBUTTONUP, OnRButtonUp)
 ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
+ON_MESSAGE(WM_GESTURE, OnGestureMessage)
+ON_MESSAGE(WM_SETCURSOR, OnSetCursorMessage)
 ON_MESSAGE(WM_KEYDOWN, OnKeyboardMessage<WM_KEYDOWN>)
 ON_MESSAGE(WM_KEYUP, OnKeyboardMessage<WM_KEYUP>)
 ON_MESSAGE(WM_CHAR, OnKeyboardMessage<WM_CHAR>)
@@ -288,6 +291,8 @@ LRESULT CTopLevelView::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lP
             mLastY = HighWord(uintptr_t(lParam));
             const bool noButton = (wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
             EventSystem::SystemEventRelativeToView_MouseMove(view, point, now, noButton, modifiers);
+            // The move may have changed what the views under the mouse show.
+            if (mView) UpdateCursorAt(point);
         }
         return 0;
     case WM_MOUSELEAVE:
@@ -345,6 +350,117 @@ LRESULT CTopLevelView::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     }
+    return 0;
+}
+
+void CTopLevelView::UpdateCursorAt(CoordPoint point) {
+    // A pushed level shows an operation at work; the views' cursor waits for its end.
+    if (!mView || GetCursorStackDepth() > 1) return;
+    SetCursorKind(EventSystem::GetCursorKindAt(mView.get(), point));
+}
+
+LRESULT CTopLevelView::OnSetCursorMessage(WPARAM window, LPARAM hit) {
+    if (!mView || reinterpret_cast<HWND>(window) != m_hWnd || LowWord(hit) != HTCLIENT)
+        return DefWindowProc(WM_SETCURSOR, window, hit);
+    POINT pixel{};
+    ::GetCursorPos(&pixel);
+    ::ScreenToClient(m_hWnd, &pixel);
+    const ScreenDpiCache& dpi = ScreenDpiCache::GetShared();
+    UpdateCursorAt({double(::MulDiv(pixel.x, 96, dpi.dpiX)), double(::MulDiv(pixel.y, 96, dpi.dpiY))});
+    return TRUE;
+}
+
+namespace {
+
+// What the gesture messages so far make of the gesture, for the whole
+// process: a gesture's messages come one at a time and a begin starts over.
+struct GestureState {
+    CoordPoint start;
+    CoordPoint last;
+    DWORD lastId{0};
+    bool zoomStarted{false};
+    uint64_t initialDistance{0};
+    uint64_t currentDistance{0};
+    int32_t fromStartX{0}, fromStartY{0};
+    int32_t fromLastX{0}, fromLastY{0};
+    int32_t kind{0};
+    int32_t phase{0};
+};
+GestureState sGesture;
+
+constexpr int32_t kSwipeLeft = 1, kSwipeRight = 2, kSpread = 3, kPinch = 4, kVerticalPan = 5;
+constexpr int32_t kBeginPhase = 1, kEndPhase = 2;
+constexpr double kSpreadFactor = double(1.15f), kPinchFactor = double(0.85f);
+
+} // namespace
+
+LRESULT CTopLevelView::OnGestureMessage(WPARAM, LPARAM gesture) {
+    const auto handle = reinterpret_cast<HGESTUREINFO>(gesture);
+    GESTUREINFO info;
+    if (!mView || !::GetGestureInfo(handle, &info)) {
+        ::CloseGestureInfoHandle(handle);
+        return 0;
+    }
+    ::CloseGestureInfoHandle(handle);
+    POINT pixel{info.ptsLocation.x, info.ptsLocation.y};
+    ::ScreenToClient(m_hWnd, &pixel);
+    const ScreenDpiCache& dpi = ScreenDpiCache::GetShared();
+    const CoordPoint at{double(::MulDiv(pixel.x, 96, dpi.dpiX)), double(::MulDiv(pixel.y, 96, dpi.dpiY))};
+    const double now = double(uint32_t(::GetTickCount()));
+    GestureState& g = sGesture;
+    const auto moveTo = [&g](CoordPoint location) {
+        g.fromStartX = int32_t(double(location.x) - double(g.start.x));
+        g.fromStartY = int32_t(double(location.y) - double(g.start.y));
+        g.fromLastX = int32_t(double(location.x) - double(g.last.x));
+        g.fromLastY = int32_t(double(location.y) - double(g.last.y));
+        g.last = location;
+    };
+    switch (info.dwID) {
+    case GID_BEGIN:
+        g.zoomStarted = false;
+        g.phase = kBeginPhase;
+        g.start = g.last = at;
+        g.fromStartX = g.fromStartY = g.fromLastX = g.fromLastY = 0;
+        g.kind = 0;
+        break;
+    case GID_END:
+        g.phase = kEndPhase;
+        if (g.lastId == GID_ZOOM) {
+            if (double(g.currentDistance) > double(g.initialDistance) * kSpreadFactor)
+                g.kind = kSpread;
+            else if (double(g.currentDistance) < double(g.initialDistance) * kPinchFactor)
+                g.kind = kPinch;
+            g.zoomStarted = false;
+        }
+        // The end carries only what moved since the last step: the steps
+        // before it were told their own moves already.
+        moveTo(at);
+        g.lastId = 0;
+        break;
+    case GID_ZOOM:
+        if (!g.zoomStarted) {
+            g.initialDistance = info.ullArguments;
+            g.zoomStarted = true;
+        }
+        g.currentDistance = info.ullArguments;
+        g.lastId = GID_ZOOM;
+        break;
+    case GID_PAN:
+        moveTo(at);
+        g.lastId = GID_PAN;
+        if (std::abs(g.fromStartX) > std::abs(g.fromStartY))
+            g.kind = g.fromStartX > 0 ? kSwipeRight : kSwipeLeft;
+        else
+            g.kind = kVerticalPan;
+        break;
+    default:
+        return 0;
+    }
+    // A begin is never told (it has no kind yet); a pinch or spread only at its end.
+    if (g.kind != 0 && g.phase != 0)
+        EventSystem::SystemEventRelativeToView_Gesture(mView.get(), g.start, now, g.kind, g.phase,
+                                                       {double(g.fromLastX), double(g.fromLastY)},
+                                                       GetModifierFlags());
     return 0;
 }
 

@@ -69,6 +69,16 @@ public:
     LRESULT OnRButtonUp(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_RBUTTONUP, w, l); }
     LRESULT OnMouseWheel(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_MOUSEWHEEL, w, l); }
     LRESULT OnConsumedMessage(WPARAM, LPARAM) { return 0; }
+    /// A touch gesture: its phases are recognised as swipes, pinches and
+    /// vertical pans, and each recognised step goes to the views under the
+    /// point where the gesture began.
+    LRESULT OnGestureMessage(WPARAM, LPARAM gesture);
+    /// Over the window's content the cursor is the one the views under the
+    /// mouse name.
+    LRESULT OnSetCursorMessage(WPARAM window, LPARAM hit);
+    /// Shows the cursor the views name at a point of the view (96 per inch),
+    /// unless an operation shows a busy cursor.
+    void UpdateCursorAt(Quarn::CoordPoint point);
     /// The window's own scroll bars scroll its document: a press on one takes
     /// the document's range first; a drag of the thumb scrolls as it goes,
     /// with the rows of a list waiting until the drag ends.

@@ -147,6 +147,21 @@ void FieldTextView::SetTextView(TextView* view) {
     mTextView = view;
 }
 
+bool FieldTextView::OnGesture(const ViewEvent& event) {
+    ScrollView* scroller = mTextView ? mTextView->GetScrollView() : nullptr;
+    if (event.IsPanGesture() && scroller) {
+        const Quarn::CoordRect document = scroller->GetDocumentBounds();
+        const Quarn::CoordRect shown = scroller->GetVisibleDocumentRect();
+        // Text that fits leaves the gesture to the views behind it.
+        if (double(document.height) > double(shown.height) || double(document.width) > double(shown.width)) {
+            const Quarn::CoordPoint at = scroller->GetCurScrollPos();
+            scroller->ScrollTo({at.x - event.translation.x, at.y - event.translation.y});
+            return true;
+        }
+    }
+    return LayoutObjectView::OnGesture(event);
+}
+
 IView* FieldTextView::GetTextView() {
     return mTextView;
 }

@@ -69,6 +69,8 @@ public:
     void SetRepetitionEdges(bool first, bool last) override;
     IView* GetComponentViewAndRect(Quarn::CoordRect& rect, Component component) override;
     IView* GetTextView() override;
+    /// A pan over a field whose text scrolls moves the text with the finger.
+    bool OnGesture(const ViewEvent& event) override;
     const void* GetAuxiliaryState() override { return mAuxiliaryState; }
     void SetAuxiliaryState(const void* value) override;
     void UpdateContentFrame() override;

@@ -1260,6 +1260,10 @@ bool LayoutObjectView::RefusesMouseEvent(const ViewEvent& event) {
            object->HasFlag(kLockedObjectFlag);
 }
 
+int32_t LayoutObjectView::GetDefaultCursor() const {
+    return mBehavior ? mBehavior->GetDefaultCursor() : -1;
+}
+
 bool LayoutObjectView::OnMouseDown(const ViewEvent& event) {
     DragHandlerView::OnMouseDown(event);
     if (BehaviorPassesToParent(event.location)) return GetParent() && PassEventToView(GetParent(), event);

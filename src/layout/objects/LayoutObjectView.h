@@ -79,6 +79,9 @@ public:
     void SetControlViewFactory(IPlatformControlViewFactory* factory) { mControlViewFactory = factory; }
     IPlatformControlViewFactory* GetControlViewFactory() const { return mControlViewFactory; }
     const std::shared_ptr<LayoutObjectBehavior>& GetBehavior() const { return mBehavior; }
+    /// The behaviour names the cursor over the view; without one the views
+    /// it lies in do.
+    int32_t GetDefaultCursor() const override;
     ILayoutObjectViewDelegate* GetDelegate() const { return mDelegate; }
 
     DSDocWindow* GetWindow() const { return mWindow; }

@@ -568,20 +568,60 @@ int64_t PortalLayoutObjectView::GetActiveRowIndex() {
 bool PortalLayoutObjectView::RevealActiveRow() {
     DSDocWindow* window = GetWindow();
     const PortalLayoutObject* portal = GetPortalObject();
-    if (!portal || !window || !mScrollView || window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
+    IView* document = mRowStack.GetHostView();
+    if (!portal || !window || !mScrollView || !document ||
+        window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
         return false;
     const int64_t index = GetActiveRowIndex();
     if (index < 0) return false;
     if (index >= mRows) Refresh();
-    // The least scroll that shows the whole of the active row.
-    const double height = double(mRowRect.height);
-    const double top = double(index) * height, bottom = top + height;
-    const double y = double(ScrollPosition()), shown = double(mScrollView->GetVisibleDocumentRect().height);
-    if (top < y)
-        ScrollToY(top);
-    else if (bottom > y + shown)
-        ScrollToY(bottom - shown);
+    Synchronize();
+    // The least scroll of the portal that shows the whole of the active row,
+    // then of each scroll view further out by what shows of it there. A
+    // portal that does not scroll keeps its rows where they are: only the
+    // window moves, to the row's part of the portal.
+    if (portal->Scrolls())
+        document->ScrollRectToVisible(GetActiveRowRect(), false);
+    else
+        ScrollRectToVisible(GetBounds(), false);
     return true;
+}
+
+CoordRect PortalLayoutObjectView::GetActiveRowRect() {
+    CoordRect row = mRowRect;
+    const PortalLayoutObject* portal = GetPortalObject();
+    const int64_t index = GetActiveRowIndex();
+    if (!portal || index < 0) return row;
+    row.y = Coord(double(index) * double(mRowRect.height));
+    const double border = double(portal->CalcRowBorderHeight());
+    if (border < double(row.height)) row.height = Coord(double(row.height) - border);
+    return row;
+}
+
+void PortalLayoutObjectView::AdjustScrollRectOfDescendent(CoordRect& rect, const CoordRect& visibleRect,
+                                                          IView* view) {
+    IView* document = mRowStack.GetHostView();
+    if (view == this && document && document->IsDescendantOf(this)) {
+        // Where the active row shows in the portal now; a row scrolled out of
+        // the portal leaves the rectangle whole.
+        const CoordRect row = document->GetBoundingRectOfRectInTermsOfView(GetActiveRowRect(), this);
+        const CoordRect part = rect.Intersection(row);
+        if (!part.IsEmpty()) rect = part;
+    }
+    LayoutObjectView::AdjustScrollRectOfDescendent(rect, visibleRect, view);
+}
+
+bool PortalLayoutObjectView::OnGesture(const ViewEvent& event) {
+    // The platform's vertical pan; its translation is the finger's move
+    // since the last step, and the rows follow the finger.
+    constexpr int32_t kVerticalPan = 5;
+    if (event.kind == ViewEvent::Kind::Gesture && event.gestureKind == kVerticalPan && mScrollView &&
+        MayUserScroll()) {
+        const Quarn::CoordPoint at = mScrollView->GetCurScrollPos();
+        mScrollView->ScrollTo({at.x - event.translation.x, at.y - event.translation.y});
+        return true;
+    }
+    return LayoutObjectView::OnGesture(event);
 }
 
 Quarn::KTSerialKey<9> PortalLayoutObjectView::GetPortalRecordKey() const {

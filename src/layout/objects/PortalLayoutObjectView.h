@@ -123,8 +123,19 @@ public:
     /// entered at into sight.
     void HandleViewMessage(uint64_t message) override;
     /// Scrolls the least that brings the row of the window's active object,
-    /// entered in this portal, into sight; false when there is none to show.
+    /// entered in this portal, into sight: the portal first, then each scroll
+    /// view the portal lies in; false when there is none to show.
     bool RevealActiveRow();
+    /// The row of the window's active object entered in this portal, less its
+    /// bottom border, in the rows' document; the first row without one.
+    Quarn::CoordRect GetActiveRowRect();
+    /// Asked to show the portal itself, an enclosing scroll view shows the
+    /// part of it the active row takes.
+    void AdjustScrollRectOfDescendent(Quarn::CoordRect& rect, const Quarn::CoordRect& visibleRect,
+                                      IView* view) override;
+    /// A vertical pan the user may scroll the portal by moves the rows with
+    /// the finger.
+    bool OnGesture(const ViewEvent& event) override;
 
     /// The row shown in the slot (from 0: the row at the top, in whole or in
     /// part) now; an empty row past the rows.

@@ -1,6 +1,7 @@
 #include "layout/objects/TextContentView.h"
 
 #include "app/WindowList.h"
+#include "docwindow/DSDocWindow.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/ITextViewDelegate.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"
@@ -324,6 +325,7 @@ void TextContentView::OnEndMouseTracking() {
 
 bool TextContentView::OnMouseMove(const ViewEvent& event) {
     if (!IsEditable()) {
+        mCursor = -1;
         IView* parent = GetParent();
         return parent ? PassEventToView(parent, event) : false;
     }
@@ -333,6 +335,10 @@ bool TextContentView::OnMouseMove(const ViewEvent& event) {
 }
 
 int32_t TextContentView::GetDefaultCursor() const {
+    const auto* window = dynamic_cast<const DSDocWindow*>(mOwner.GetWindow());
+    if (window && window->GetUserMode() == Quarn::DataEntryView::kLayoutMode &&
+        window->GetCurrentTool() == kFormatPainterTool)
+        return kLayoutToolCursor;
     return mCursor;
 }
 

@@ -26,6 +26,7 @@ public:
     static constexpr double kAutoscrollPeriod = 1.0 / 30;
     static constexpr double kMouseHoldPeriod = 0.5;
     /// Cursors: over the selection, over text, in layout mode with tool 11.
+    static constexpr int32_t kFormatPainterTool = 11;
     static constexpr int32_t kArrowCursor = 0;
     static constexpr int32_t kTextCursor = 1;
     static constexpr int32_t kLayoutToolCursor = 16;
@@ -82,7 +83,9 @@ public:
     /// doubled with Alt while content lies beyond that side.
     Quarn::CoordPoint AutoscrollDelta(Quarn::CoordPoint point, bool altDown) const;
     int32_t GetCurrentCursor() const { return mCursor; }
-    int32_t GetDefaultCursor() const;
+    /// The format painter's cursor over any text in layout mode while the
+    /// painter is the tool; else the cursor the last mouse move chose.
+    int32_t GetDefaultCursor() const override;
     bool CanRenderIntoAncestorNativeView() const { return !IsEditable(); }
 
     // View operations.
@@ -163,5 +166,6 @@ private:
     bool mRecalculate{false};
     // State.
     bool mRefreshSelectionOnMouseUp{false};
-    int32_t mCursor{kTextCursor};
+    /// Set by the mouse moving over editable text; -1 leaves the cursor to the views behind.
+    int32_t mCursor{-1};
 };

@@ -462,6 +462,10 @@ bool LayoutView::TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, u
     return true;
 }
 
+int32_t LayoutView::GetDefaultCursor() const {
+    return mController ? mController->GetDefaultCursor() : -1;
+}
+
 bool LayoutView::OnMouseDown(const ViewEvent& event) {
     DragHandlerView::OnMouseDown(event);
     if (mController) mController->OnMouseDown(event);

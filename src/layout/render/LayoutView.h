@@ -52,6 +52,9 @@ public:
 
     void Initialize(DSDocWindow* window, LayoutViewController* controller);
     LayoutViewController* GetController() const { return mController; }
+    /// The controller's cursor (the layout tool's in layout mode); without one
+    /// the views it lies in name it.
+    int32_t GetDefaultCursor() const override;
     /// The controller's end cuts the link.
     void ClearController() { mController = nullptr; }
     DSDocWindow* GetWindow() const { return mWindow; }

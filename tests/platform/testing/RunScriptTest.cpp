@@ -68,8 +68,8 @@ TEST_F(RunScript, APictureStepWithoutAPathIsRefusedWithItsLineAndQueuesNothing) 
 
 TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
     std::string error;
-    ASSERT_TRUE(
-        ScriptedUser::LoadRunScript(Script("click 270 95\ntype Ada Lovelace\nkey tab after 20\n"), error))
+    ASSERT_TRUE(ScriptedUser::LoadRunScript(
+        Script("click 270 95\ntype Ada Lovelace\nkey tab after 20\npan 300 420 -5 46\n"), error))
         << error;
     Input input;
     ASSERT_TRUE(ScriptedUser::TakeInput(input));
@@ -83,6 +83,12 @@ TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
     EXPECT_EQ(input.kind, InputKind::kKey);
     EXPECT_EQ(input.virtualKey, 0x09u);
     EXPECT_EQ(input.afterMs, 20);
+    ASSERT_TRUE(ScriptedUser::TakeInput(input));
+    EXPECT_EQ(input.kind, InputKind::kPan);
+    EXPECT_EQ(input.x, 300);
+    EXPECT_EQ(input.y, 420);
+    EXPECT_EQ(input.dx, -5);
+    EXPECT_EQ(input.dy, 46);
 
     struct Bad {
         const char* line;
@@ -94,7 +100,9 @@ TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
           Bad{"key ctrl+", "unknown key \"\""}, Bad{"key ctrl+ctrl+tab", "modifier \"ctrl\" given twice"},
           Bad{"key ctrl+ll", "unknown key \"ll\""},
           Bad{"click 10 20 meta", "expected right, shift, ctrl, alt or \"after <milliseconds>\""},
-          Bad{"drag 1 2 3 4 right", "expected shift, ctrl, alt or \"after <milliseconds>\""}}) {
+          Bad{"drag 1 2 3 4 right", "expected shift, ctrl, alt or \"after <milliseconds>\""},
+          Bad{"pan 300 420 46", "expected the point's x and y and the move's dx and dy"},
+          Bad{"pan 300 420 0 46 later", "expected \"after <milliseconds>\""}}) {
         const std::string path = Script(std::string(bad.line) + "\n");
         EXPECT_FALSE(ScriptedUser::LoadRunScript(path, error)) << bad.line;
         EXPECT_EQ(error, path + ":1: " + bad.problem);

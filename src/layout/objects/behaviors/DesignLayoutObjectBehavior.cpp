@@ -58,6 +58,11 @@ LayoutViewController* DesignLayoutObjectBehavior::GetLayoutViewController() {
     return layoutView ? layoutView->GetController() : nullptr;
 }
 
+int32_t DesignLayoutObjectBehavior::GetDefaultCursor() {
+    const LayoutViewController* controller = GetLayoutViewController();
+    return controller ? controller->GetDefaultCursor() : LayoutObjectBehavior::GetDefaultCursor();
+}
+
 bool DesignLayoutObjectBehavior::CanEnterObject(const ViewEvent*) {
     if (ToolOf(GetWindowModel()) != kTextTool) return false;
     const LayoutViewController* controller = GetLayoutViewController();

@@ -26,6 +26,8 @@ public:
     void OnMouseEnter(const ViewEvent& /*event*/) override {}
     void OnMouseLeave(const ViewEvent& /*event*/) override {}
     bool OnMouseDrag(IView* /*view*/, const ViewEvent& /*event*/) override { return false; }
+    /// The cursor of the tool the layout view's controller holds.
+    int32_t GetDefaultCursor() override;
 
     /// The view of this object's first shown repetition in the enclosing layout view.
     virtual LayoutObjectView* FindObjectView();

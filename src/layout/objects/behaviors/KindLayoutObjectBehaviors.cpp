@@ -81,7 +81,9 @@ bool BrowseGroupLayoutObjectBehavior::ActsAsButton() {
 
 int32_t BrowseGroupLayoutObjectBehavior::GetDefaultCursor() {
     const LayoutObject* object = GetLayoutObject();
-    return object && object->IsButton() && object->HasFlag(kHandCursorObjectFlag) ? kHandCursor : 0;
+    return object && object->IsButton() && object->HasFlag(kHandCursorObjectFlag)
+               ? kHandCursor
+               : BrowseLayoutObjectBehavior::GetDefaultCursor();
 }
 
 bool BrowseGroupLayoutObjectBehavior::IsEnterLeaveEventReceived(Quarn::CoordPoint point) {
@@ -253,7 +255,8 @@ BrowseButtonLayoutObjectBehavior::~BrowseButtonLayoutObjectBehavior() = default;
 
 int32_t BrowseButtonLayoutObjectBehavior::GetDefaultCursor() {
     const LayoutObject* object = GetLayoutObject();
-    return object && object->HasFlag(kHandCursorObjectFlag) ? kHandCursor : 0;
+    return object && object->HasFlag(kHandCursorObjectFlag) ? kHandCursor
+                                                            : BrowseLayoutObjectBehavior::GetDefaultCursor();
 }
 
 IView* BrowseButtonLayoutObjectBehavior::GetFocusRing() const {

@@ -106,7 +106,8 @@ public:
     /// Whether the current view takes enter and leave events at the point;
     /// (-1, -1) asks without a point.
     virtual bool IsEnterLeaveEventReceived(Quarn::CoordPoint point);
-    virtual int32_t GetDefaultCursor() { return 0; }
+    /// The cursor over the current view; -1 leaves it to the views it lies in.
+    virtual int32_t GetDefaultCursor() { return -1; }
     virtual void OnEndMouseTracking();
     virtual bool OnMouseDrag(IView* view, const ViewEvent& event) = 0;
     virtual void OnDragTargetEntered(void* /*drag*/) {}
