@@ -7,6 +7,7 @@
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/boxes/CSSBoxRenderer.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
@@ -126,8 +127,18 @@ void OVThemedScrollBar::GetLineColorAndWidth(igColor& color, double& width) cons
     const StyleImagedBox* box =
         owner->GetStyleBox(owner->GetBounds(), Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal);
     if (!box) return;
-    color = box->borders.right.color;
-    width = box->borders.right.width;
+    const BorderSide& right = box->borders.right;
+    width = right.width;
+    color = right.color;
+    // An owner filled by its inner box and drawn without a right border
+    // shows no line between its content and its bar, unless it is being
+    // edited or asks for an outline.
+    const StyleConverter converter(owner->GetBounds(), owner->GetObjectStyle(), Quarn::OVStyle::kSelf,
+                                   Quarn::OVStyle::kNormal);
+    const int32_t fillEffect = converter.GetEnumValue(Quarn::OVStyle::kSelf, Quarn::OVStyle::kFillEffect);
+    if ((fillEffect == 1 || fillEffect == 2) && !owner->ForcesBorderOutline(false) &&
+        !owner->BelongsToActiveObject(false) && (right.width == 0 || right.style == Quarn::OVStyle::kBorderNone))
+        color = igColor::kTransparentWhite;
 }
 
 igColor OVThemedScrollBar::BackgroundColor() const {
@@ -140,6 +151,10 @@ igColor OVThemedScrollBar::BackgroundColor() const {
 }
 
 void OVThemedScrollBar::DrawView(IGraphics& graphics, const CoordRect&) {
+    // Where the owner draws no track, no bar shows in it either.
+    if (LayoutObjectView* owner = GetOwnerView();
+        owner && (!owner->DrawsComponentBox(Quarn::OVStyle::kScrollbarTrack) || !owner->DrawsContent()))
+        return;
     for (int32_t part = kWholeBar; part <= kThumb; ++part)
         if (!GetPartRect(part).IsEmpty()) DrawPart(graphics, part);
 }
