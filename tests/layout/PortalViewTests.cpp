@@ -371,6 +371,13 @@ TEST_F(PortalViewTest, TheBarTakesTheScrollBarStyleOfTheLayoutsTheme) {
         const uint32_t pixel =
             graphics.GetImage()->GetPixel(int(thumb.x + thumb.width / 2), int(thumb.y + 3));
         EXPECT_EQ(pixel, defaultAppearance ? 0xFF00FF00u : 0xFF0000FFu) << defaultAppearance;
+        // A portal that asks for the classic look keeps the classic bar.
+        PortalLayoutObject& classic = AddPortal(2, true);
+        classic.EditOwnStyle().Set(OVStyle::kOverrideWithClassicTheme, int32_t(1));
+        auto* classicBar = dynamic_cast<OVThemedScrollBar*>(ShowPortal(classic, true)->GetScrollBar());
+        ASSERT_TRUE(classicBar);
+        EXPECT_EQ(classicBar->GetStyle(), nullptr);
+        EXPECT_TRUE(classicBar->UsesDefaultAppearance());
     }
 }
 

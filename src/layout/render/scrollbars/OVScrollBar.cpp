@@ -92,8 +92,12 @@ void OVThemedScrollBar::SetLayoutObject(const Quarn::LayoutObject* object) {
     // tree yet when it hands the bar its object.
     const Quarn::OVWindowModel* window = GetWindowModel();
     const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
-    // The classic theme keeps no scroll-bar style.
-    if (!layout || layout->IsClassicTheme()) return;
+    // The classic theme keeps no scroll-bar style; an object that asks for
+    // the classic look takes its bar in that theme's look too.
+    const Quarn::OVStyle::Value* classic = object->GetOwnStyle().Find(
+        Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kOverrideWithClassicTheme);
+    const int32_t* classicOn = classic ? std::get_if<int32_t>(classic) : nullptr;
+    if (!layout || layout->IsClassicTheme() || (classicOn && *classicOn != 0)) return;
     Quarn::ThemeDef theme;
     if (Quarn::ThemeDef::ReadLayoutTheme(*layout, theme).IsError()) return;
     if (const Quarn::OVStyle* style = theme.GetStyle(Quarn::OVStyle::kScrollbar)) UseStyle(*style);
