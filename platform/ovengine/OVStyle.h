@@ -225,6 +225,9 @@ public:
         /// The colour behind the rows of a table view where the body part
         /// itself has no fill.
         kTableBackgroundColor,
+        /// An object drawn in the classic theme's look whatever its layout's
+        /// theme (an int32_t, non-zero for on).
+        kOverrideWithClassicTheme,
     };
 
     /// kTextAlign: where a text's lines sit in its box.

@@ -19,6 +19,7 @@
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/LayoutView.h"
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "layout/render/scrollbars/OVScrollBar.h"
@@ -233,6 +234,113 @@ TEST_F(PortalViewTest, TheTrackTakesTheRowColourAndTheBarDrawsClassicLines) {
     for (const igColor& fill : fills) EXPECT_EQ(fill.alpha, 1.0f);
 }
 
+// The rows take the classic theme's look (hard edges, no anti-aliasing) on a
+// classic-theme layout or where the portal's style asks for it, never in
+// print; the portal's other boxes keep theirs.
+TEST_F(PortalViewTest, RowsTakeTheClassicLookOnAClassicLayoutOrWhenTheStyleAsksForIt) {
+    using Quarn::OVStyle;
+    Quarn::OVLayout& layout = *window->GetLayout();
+    const uint64_t flags = layout.GetLayoutFlags();
+    PortalLayoutObject& portal = AddPortal(2, false);
+    portal.EditOwnStyle().Set(OVStyle::kPortalRow, OVStyle::kNormal, OVStyle::kBackgroundColor,
+                              OVStyle::Color{1, 0, 0, 1});
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    const struct {
+        const char* what;
+        bool classicLayout;
+        bool override;
+        bool printing;
+        bool classic;
+    } cases[] = {
+        {"a layout of another theme", false, false, false, false},
+        {"a classic-theme layout", true, false, false, true},
+        {"a style that asks for the classic look", false, true, false, true},
+        {"print", true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        layout.SetLayoutFlags(c.classicLayout ? flags | Quarn::OVLayout::kClassicThemeFlag
+                                              : flags & ~uint64_t(Quarn::OVLayout::kClassicThemeFlag));
+        portal.EditOwnStyle().Set(OVStyle::kOverrideWithClassicTheme, int32_t(c.override ? 1 : 0));
+        root->SetPrintFlags(c.printing ? LayoutView::kPrintingFlag : 0);
+        for (const OVStyle::Component row : {OVStyle::kPortalRow, OVStyle::kAltPortalRow, OVStyle::kActivePortalRow})
+            EXPECT_EQ(view->DrawsClassicLook(row), c.classic) << c.what;
+        EXPECT_FALSE(view->DrawsClassicLook(OVStyle::kScrollbarTrack)) << c.what;
+        if (c.printing) continue;
+        // A row half a pixel down: the smooth look blends its top edge into
+        // the pixel it half covers, the classic one leaves it hard.
+        PortalRowView* row = view->GetRowView(0);
+        RasterGraphics graphics(int(row->GetBounds().width), int(row->GetBounds().height) + 1);
+        graphics.Translate(0, 0.5);
+        row->DrawView(graphics, row->GetBounds());
+        const uint32_t alpha = graphics.GetImage()->GetPixel(10, 0) >> 24;
+        EXPECT_EQ(alpha == 0 || alpha == 0xFF, c.classic) << c.what << ": " << alpha;
+    }
+    root->SetPrintFlags(0);
+}
+
+// A portal filled by its inner box and drawn without a right border shows
+// no line between its rows and its bar; one with a right border draws the
+// line in that border's colour.
+TEST_F(PortalViewTest, TheBarsLineTakesTheRightBorderOrVanishesOnAFilledPortalWithoutOne) {
+    using Quarn::OVStyle;
+    const struct {
+        int32_t fillEffect;
+        int32_t rightStyle;
+        double rightWidth;
+        bool clear;
+    } cases[] = {
+        {1, OVStyle::kBorderNone, 1, true},
+        {2, OVStyle::kBorderSolid, 0, true},
+        {1, OVStyle::kBorderSolid, 1, false},
+        {0, OVStyle::kBorderNone, 1, false},
+    };
+    for (const auto& c : cases) {
+        PortalLayoutObject& portal = AddPortal(2, true);
+        portal.EditOwnStyle().Set(OVStyle::kFillEffect, c.fillEffect);
+        portal.EditOwnStyle().Set(OVStyle::kBorderRightStyle, c.rightStyle);
+        portal.EditOwnStyle().Set(OVStyle::kBorderRightWidth, OVStyle::Length::Pixels(c.rightWidth));
+        portal.EditOwnStyle().Set(OVStyle::kBorderRightColor, OVStyle::Color{0, 0, 1, 1});
+        PortalLayoutObjectView* view = ShowPortal(portal, true);
+        auto* bar = dynamic_cast<OVThemedScrollBar*>(view->GetScrollBar());
+        ASSERT_TRUE(bar);
+        igColor line = igColor::kBlack;
+        double width = -1;
+        bar->GetLineColorAndWidth(line, width);
+        EXPECT_EQ(line, c.clear ? igColor::kTransparentWhite : (igColor{0, 0, 1, 1}))
+            << c.fillEffect << " " << c.rightStyle << " " << c.rightWidth;
+        view->RemoveFromParent();
+    }
+}
+
+// Where the portal draws no scroll-bar track, its bar draws nothing either.
+TEST_F(PortalViewTest, NoBarShowsWhereThePortalDrawsNoTrack) {
+    class TracklessBehavior : public BrowsePortalLayoutObjectBehavior {
+    public:
+        using BrowsePortalLayoutObjectBehavior::BrowsePortalLayoutObjectBehavior;
+        bool DrawsComponent(Component component) override {
+            return component != Quarn::OVStyle::kScrollbarTrack;
+        }
+    };
+    for (const char16_t* note : {u"c1", u"c2", u"c3"}) AddCall(CurrentEmail(), note);
+    PortalLayoutObject& portal = AddPortal(2, true);
+    for (const bool trackless : {false, true}) {
+        auto* view = new PortalLayoutObjectView(*window, portal.GetKey(), KTSerialKey<9>(), 1);
+        root->AddChild(view);
+        view->Release();
+        std::shared_ptr<BrowsePortalLayoutObjectBehavior> behavior =
+            trackless ? std::make_shared<TracklessBehavior>(view, window, &portal)
+                      : std::make_shared<BrowsePortalLayoutObjectBehavior>(view, window, &portal);
+        view->InitWithBehavior(behavior, nullptr, &manager);
+        view->SyncFrameWithObject();
+        view->BuildPortalRows();
+        ASSERT_TRUE(view->GetScrollBar());
+        RecordingGraphics graphics;
+        view->GetScrollBar()->DrawView(graphics, view->GetScrollBar()->GetBounds());
+        EXPECT_EQ(graphics.GetCalls().empty(), trackless);
+        view->RemoveFromParent();
+    }
+}
+
 // A layout whose theme styles scroll bars gives its portal's bar that style:
 // the bar is drawn from it (its thumb in the style's colour), or keeps the
 // classic look in the style's background when the style asks for the
@@ -263,6 +371,13 @@ TEST_F(PortalViewTest, TheBarTakesTheScrollBarStyleOfTheLayoutsTheme) {
         const uint32_t pixel =
             graphics.GetImage()->GetPixel(int(thumb.x + thumb.width / 2), int(thumb.y + 3));
         EXPECT_EQ(pixel, defaultAppearance ? 0xFF00FF00u : 0xFF0000FFu) << defaultAppearance;
+        // A portal that asks for the classic look keeps the classic bar.
+        PortalLayoutObject& classic = AddPortal(2, true);
+        classic.EditOwnStyle().Set(OVStyle::kOverrideWithClassicTheme, int32_t(1));
+        auto* classicBar = dynamic_cast<OVThemedScrollBar*>(ShowPortal(classic, true)->GetScrollBar());
+        ASSERT_TRUE(classicBar);
+        EXPECT_EQ(classicBar->GetStyle(), nullptr);
+        EXPECT_TRUE(classicBar->UsesDefaultAppearance());
     }
 }
 
@@ -785,6 +900,9 @@ TEST_F(PortalViewTest, TheGreyOverlayMarksTheActiveRowAlone) {
     EXPECT_TRUE(shade(0).IsEmpty());
     EXPECT_EQ(shade(1), (Quarn::CoordRect{0, 0, 200, 18}));
     EXPECT_EQ(overlays[1]->HitTest({5, 5}), nullptr) << "clicks reach the row's fields";
+    // A row made wider is shaded whole.
+    view->GetRowStack().SetRowWidth(260);
+    EXPECT_EQ(shade(1), (Quarn::CoordRect{0, 0, 260, 18}));
 }
 
 } // namespace
@@ -978,6 +1096,11 @@ TEST_F(PortalViewTest, ARowLooksPressedOnlyWhenThePortalRunsAScriptOnIt) {
     EXPECT_EQ(view->GetRowView(0)->GetLook().state, OVStyle::kPressed);
     view->GetRowView(1)->OnMouseDown(down);
     EXPECT_EQ(view->GetRowView(1)->GetLook().state, OVStyle::kNormal) << "an empty row takes no press";
+    // A portal inside a grouped button is pressed as part of the button.
+    LayoutObject* group = window->GetLayout()->AddObject(LayoutObject::kGroupObject, portal.GetBounds());
+    group->SetFlag(LayoutObject::kButtonGroupFlag, true);
+    portal.SetParentKey(group->GetKey());
+    EXPECT_EQ(view->GetRowView(0)->GetLook().state, OVStyle::kNormal) << "inside a grouped button";
 }
 
 } // namespace

@@ -4,12 +4,17 @@
 
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/PortalRowView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
+
+#include <utility>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -105,6 +110,57 @@ TEST_F(PortalSelection, AClickSelectsTheFieldUnderItOrThePortalAroundIt) {
     Selection().EndMarquee();
     EXPECT_TRUE(field->IsSelected());
     EXPECT_FALSE(portal->IsSelected());
+}
+
+// The selected portal's first row shows the row look picked for editing:
+// pressed, hover or the active row's; the other rows, and the row of a
+// portal not selected, keep the plain look.
+TEST_F(PortalSelection, TheSelectedPortalsFirstRowShowsTheRowLookPickedForEditing) {
+    using Quarn::OVStyle;
+    LayoutObject* portal = nullptr;
+    LayoutObject* field = nullptr;
+    FindPortalAndField(portal, field);
+    ASSERT_TRUE(portal);
+    // The active row's look is shown only by a portal whose style gives one.
+    portal->EditOwnStyle().Set(OVStyle::kActivePortalRow, OVStyle::kNormal, OVStyle::kBackgroundColor,
+                               OVStyle::Color{0, 1, 0, 1});
+    for (const auto& object : Layout()->GetObjectStore()) object->Select(false);
+    ShowWindow();
+    auto* view = dynamic_cast<PortalLayoutObjectView*>(
+        LayoutViewOf().FindViewForObjectKey(portal->GetKey(), portal->GetFirstRepetition(), false));
+    ASSERT_NE(view, nullptr);
+    view->HandleViewMessage(LayoutObjectRenderProxyManager::kAppearanceDirtyMessage);
+    ASSERT_TRUE(view->UsesCurrentRowStyle());
+    PortalRowView* first = view->FindLoadedRowView(0);
+    ASSERT_NE(first, nullptr);
+    const auto look = [](PortalRowView* row) {
+        const PortalRowView::Look shown = row->GetLook();
+        return std::pair{shown.component, shown.state.value};
+    };
+    const std::pair plain{OVStyle::kPortalRow, OVStyle::kNormal.value};
+
+    Selection().SetObjectSubComponent(OVStyle::kPortalRow);
+    Selection().SetStyleState(OVStyle::kPressed);
+    EXPECT_EQ(look(first), plain) << "the portal is not selected";
+    ASSERT_TRUE(view->SetSelected(true, true));
+    const struct {
+        OVStyle::Component component;
+        OVStyle::State state;
+        std::pair<OVStyle::Component, int32_t> shown;
+    } picks[] = {
+        {OVStyle::kPortalRow, OVStyle::kPressed, {OVStyle::kPortalRow, OVStyle::kPressed.value}},
+        {OVStyle::kPortalRow, OVStyle::kHover, {OVStyle::kPortalRow, OVStyle::kHover.value}},
+        {OVStyle::kActivePortalRow, OVStyle::kNormal, {OVStyle::kActivePortalRow, OVStyle::kNormal.value}},
+        {OVStyle::kSelf, OVStyle::kPressed, plain},
+    };
+    for (const auto& pick : picks) {
+        Selection().SetObjectSubComponent(pick.component);
+        Selection().SetStyleState(pick.state);
+        EXPECT_EQ(look(first), pick.shown) << pick.component << " " << pick.state.value;
+        if (PortalRowView* second = view->FindLoadedRowView(1)) {
+            EXPECT_EQ(look(second), plain);
+        }
+    }
 }
 
 TEST_F(PortalSelection, AGroupInsideAPortalIsSelectedAsAWhole) {

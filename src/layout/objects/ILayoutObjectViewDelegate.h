@@ -4,6 +4,7 @@
 #include "ovengine/OVStyle.h"
 
 #include <cstdint>
+#include <optional>
 
 class LayoutObjectView;
 struct ViewEvent;
@@ -37,6 +38,10 @@ public:
     virtual void RefreshSelectionDisplay() = 0;
     /// The style state picked for editing the selected object.
     virtual Quarn::OVStyle::State GetSelectedObjectState(const Quarn::LayoutObject& object) = 0;
+    /// Whether the look picked for editing the selected objects is the
+    /// component (in the state, when one is given), so that their views show
+    /// it while it is edited.
+    virtual bool PreviewsLook(Quarn::OVStyle::Component component, std::optional<Quarn::OVStyle::State> state) = 0;
     /// A primary-button press (`down`) or release on the view.
     virtual void ObjectMouseButton(LayoutObjectView& view, Quarn::CoordPoint point, bool down) = 0;
     virtual void BeginMove(Quarn::CoordPoint point) = 0;

@@ -9,8 +9,10 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DSDocWindow.h"
+#include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/ObjectViewGeometry.h"
 #include "layout/objects/PortalRowView.h"
+#include "layout/objects/ShapeLayoutObjectView.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "platkit/XDrag.h"
@@ -143,6 +145,8 @@ void PortalLayoutObjectView::BuildRowObjectViews(PortalRowView& row) {
     if (portal->LegacyRowGrayHighlightDrawing() && !UsesCurrentRowStyle()) {
         auto* overlay = new PortalRowOverlayView(row);
         overlay->SetFrame(row.GetBounds());
+        // The grey covers the row whatever width the row takes later.
+        overlay->SetAutoresizingMask(kSizeWithParent);
         row.AddChild(overlay);
         row.BringChildViewToFront(overlay);
         overlay->Release();
@@ -304,6 +308,22 @@ bool PortalLayoutObjectView::GetBackgroundColorOverride(Component component, Sta
         }
     }
     return LayoutObjectView::GetBackgroundColorOverride(component, state, color);
+}
+
+bool PortalLayoutObjectView::DrawsClassicLook(Component component) {
+    using Quarn::OVStyle;
+    if (component != OVStyle::kPortalRow && component != OVStyle::kAltPortalRow &&
+        component != OVStyle::kActivePortalRow)
+        return LayoutObjectView::DrawsClassicLook(component);
+    if (const LayoutView* layoutView = GetEnclosingLayoutView(); layoutView && layoutView->IsPrinting()) return false;
+    DSDocWindow* window = GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    if (layout && layout->IsClassicTheme()) return true;
+    const Quarn::IStyle* style = GetLayoutObject() ? GetObjectStyle() : nullptr;
+    const OVStyle::Value* value =
+        style ? style->FindValue(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kOverrideWithClassicTheme) : nullptr;
+    const int32_t* on = value ? std::get_if<int32_t>(value) : nullptr;
+    return on && *on != 0;
 }
 
 void PortalLayoutObjectView::ViewDidRender() {
@@ -1028,7 +1048,7 @@ void PortalRowOverlayView::DrawView(IGraphics& graphics, const CoordRect&) {
     auto* row = dynamic_cast<PortalRowView*>(IView::ViewByIDIfExists(mRow));
     PortalLayoutObjectView* portal = row ? row->GetPortalView() : nullptr;
     if (!portal || !row->IsActiveObjectRow()) return;
-    CoordRect shaded = GetBounds();
+    CoordRect shaded = row->GetBoundingRectOfRectInTermsOfView(row->GetBounds(), this);
     // The row's rule below stays as it is.
     if (const StyleImagedBox* box = portal->GetStyleBox(row->GetBounds(), Quarn::OVStyle::kPortalRow,
                                                         Quarn::OVStyle::kNormal);
@@ -1118,6 +1138,8 @@ bool PortalRowView::IsSelectableRow() {
     if (!portal || !window || !portal->GetPortalObject() ||
         window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
         return false;
+    // A portal inside a grouped button takes presses as part of the button.
+    if (ShapeLayoutObjectView::FindOwningGroupButton(window, *portal->GetPortalObject())) return false;
     const PortalLayoutObjectView::Row row = portal->GetRowForIndex(mRowIndex);
     return row.relatedIndex != 0 || row.addRow;
 }
@@ -1175,18 +1197,30 @@ PortalRowView::Look PortalRowView::GetLook() {
     Look look;
     PortalLayoutObjectView* portal = GetPortalView();
     if (!portal || !portal->GetPortalObject()) return look;
-    const bool selectable = IsSelectableRow();
-    // A row looks pressed only where a press runs something: the portal
-    // starts a script on it and the window's scripts may be started.
-    DSDocWindow* window = portal->GetWindow();
-    const Quarn::ScriptRuntimeBase* runtime = window ? window->GetScriptRuntime() : nullptr;
-    const bool pressed = mPressed && selectable && runtime && runtime->AllowTriggers() &&
-                         portal->GetPortalObject()->GetScriptTrigger(kPressTrigger) != nullptr;
-    const bool hover = mHover && selectable && portal->StyleDefines(OVStyle::kPortalRow, OVStyle::kHover);
-    // The active row's look is the portal's only when its style gives one.
-    const bool active = portal->UsesCurrentRowStyle() && IsActiveObjectRow();
     const bool alternate = portal->StyleDefines(OVStyle::kAltPortalRow, OVStyle::kNormal) &&
                            portal->GetRowForIndex(mRowIndex).alternate;
+    bool pressed = false, hover = false, active = false;
+    if (portal->IsLayoutModeWindow()) {
+        // Layout mode shows, in the first row of the selected portal, the
+        // row look picked for editing.
+        ILayoutObjectViewDelegate* delegate = portal->GetDelegate();
+        const bool shows = delegate && mRowIndex == 0 && portal->GetPortalObject()->IsSelected();
+        pressed = shows && delegate->PreviewsLook(OVStyle::kPortalRow, OVStyle::kPressed);
+        hover = shows && delegate->PreviewsLook(OVStyle::kPortalRow, OVStyle::kHover);
+        active = shows && portal->UsesCurrentRowStyle() && !alternate &&
+                 delegate->PreviewsLook(OVStyle::kActivePortalRow, std::nullopt);
+    } else {
+        const bool selectable = IsSelectableRow();
+        // A row looks pressed only where a press runs something: the portal
+        // starts a script on it and the window's scripts may be started.
+        DSDocWindow* window = portal->GetWindow();
+        const Quarn::ScriptRuntimeBase* runtime = window ? window->GetScriptRuntime() : nullptr;
+        pressed = mPressed && selectable && runtime && runtime->AllowTriggers() &&
+                  portal->GetPortalObject()->GetScriptTrigger(kPressTrigger) != nullptr;
+        hover = mHover && selectable && portal->StyleDefines(OVStyle::kPortalRow, OVStyle::kHover);
+        // The active row's look is the portal's only when its style gives one.
+        active = portal->UsesCurrentRowStyle() && IsActiveObjectRow();
+    }
     if (active && !pressed)
         look.component = OVStyle::kActivePortalRow;
     else if (!alternate || hover || pressed)
@@ -1213,6 +1247,7 @@ void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
     const StyleImagedBox* box = styled ? portal->GetStyleBox(bounds, look.component, look.state) : nullptr;
     if (box) {
         CSSBoxRenderer renderer(&graphics, box);
+        renderer.classicTheme = portal->DrawsClassicLook(look.component);
         renderer.PaintInRect(bounds);
     } else {
         if (row.alternate) {

@@ -228,6 +228,9 @@ public:
     /// its background is the row's in the state, in its normal state and in
     /// any state the portal's style gives the track nothing for.
     bool GetBackgroundColorOverride(Component component, State state, igColor& color) override;
+    /// The rows take the classic theme's look on a layout of the classic
+    /// theme, or when the portal's style asks for it, except in print.
+    bool DrawsClassicLook(Component component) override;
 
     /// The related set read for the pass is let go once the pass is drawn,
     /// and with the window's tree; the base re-arms its visibility request.

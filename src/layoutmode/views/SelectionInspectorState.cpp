@@ -1,4 +1,6 @@
 #include "docwindow/OVDocWindow.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/PropFormatter.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -28,6 +30,27 @@ OVStyle::State SelectionViewManager::GetEffectiveStyleState(const LayoutObject* 
     if (object && object->GetType() == LayoutObject::kTabPanelObject && mClickGesture && !mGesturePanels.empty())
         return OVStyle::kChecked;
     return mPickedState;
+}
+
+void SelectionViewManager::SetStyleState(OVStyle::State state) {
+    if (state == mPickedState) return;
+    mPickedState = state;
+    RedisplaySelectedViews();
+}
+
+void SelectionViewManager::SetObjectSubComponent(OVStyle::Component component) {
+    if (component == mInspector.subComponent) return;
+    mInspector.subComponent = component;
+    RedisplaySelectedViews();
+}
+
+bool SelectionViewManager::PreviewsLook(OVStyle::Component component, std::optional<OVStyle::State> state) {
+    return mInspector.subComponent == component && (!state || *state == mPickedState);
+}
+
+void SelectionViewManager::RedisplaySelectedViews() {
+    for (LayoutObjectView* view : GetSelectedViews())
+        IView::PostMessage(view->ID(), nullptr, LayoutObjectRenderProxyManager::kRedisplayMessage, 0);
 }
 
 bool SelectionViewManager::IsSelectedSubType(int32_t id) const {

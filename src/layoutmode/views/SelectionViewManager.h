@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -97,10 +98,11 @@ public:
 
     // The inspector's choices for the selection: they belong to the window
     // in layout mode, not to the objects.
+    /// A new pick redraws the selected views, which show it.
     Quarn::OVStyle::State GetStyleState() const { return mPickedState; }
-    void SetStyleState(Quarn::OVStyle::State state) { mPickedState = state; }
+    void SetStyleState(Quarn::OVStyle::State state);
     Quarn::OVStyle::Component GetObjectSubComponent() const { return mInspector.subComponent; }
-    void SetObjectSubComponent(Quarn::OVStyle::Component component) { mInspector.subComponent = component; }
+    void SetObjectSubComponent(Quarn::OVStyle::Component component);
     int32_t GetObjectStateType() const { return mInspector.stateType; }
     void SetObjectStateType(int32_t value) { mInspector.stateType = value; }
     int32_t GetObjectSubTypeSelectedIndex() const { return mInspector.subTypeIndex; }
@@ -148,6 +150,7 @@ public:
     void RefreshSelection() override { FlushSelectionRestyles(); }
     void RefreshSelectionDisplay() override {}
     Quarn::OVStyle::State GetSelectedObjectState(const Quarn::LayoutObject& object) override;
+    bool PreviewsLook(Quarn::OVStyle::Component component, std::optional<Quarn::OVStyle::State> state) override;
     void ObjectMouseButton(LayoutObjectView& view, Quarn::CoordPoint point, bool down) override;
     void BeginMove(Quarn::CoordPoint point) override;
     void TrackMove(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
@@ -234,6 +237,7 @@ private:
     /// Whether the view may join the selection as it stands now.
     bool MayJoin(LayoutObjectView& view) const;
     void NoteChanged(ViewID view);
+    void RedisplaySelectedViews();
 
     SelectionLayer* mSelectionLayer{nullptr};
     std::array<SelectionKnobRecord, 8> mKnobRecords{};

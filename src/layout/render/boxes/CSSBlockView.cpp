@@ -551,6 +551,7 @@ void CSSBlockView::ConfigureRenderer(CSSBoxRenderer& renderer) {
         renderer.contextView = this;
     }
     renderer.clipSides = mHost->ClipsBorderSides();
+    renderer.classicTheme = mHost->DrawsClassicLook(mComponent);
 }
 
 void CSSBlockView::DrawView(IGraphics& graphics, const CoordRect&) {

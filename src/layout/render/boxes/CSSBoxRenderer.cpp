@@ -222,15 +222,18 @@ CoordRect CSSBoxRenderer::GetHomogeneousRect(bool includeBorders) const {
 }
 
 void CSSBoxRenderer::Paint() {
-    graphics->SetAntiAlias(true);
+    graphics->SetAntiAlias(!classicTheme);
     if (paintBackground || useBackgroundColorOverride) PaintBackground();
     PaintContentView();
     if (paintBorders) PaintBorders();
-    if (!paintFocusRing) return;
-    forcedOutline = true;
-    StrokeBorder(FocusRingUnder(), 1, true);
-    StrokeBorder(FocusRingOver(), 1, false);
-    forcedOutline = false;
+    if (paintFocusRing) {
+        forcedOutline = true;
+        StrokeBorder(FocusRingUnder(), 1, true);
+        StrokeBorder(FocusRingOver(), 1, false);
+        forcedOutline = false;
+    }
+    // What the caller draws next (a row's text) keeps its smooth edges.
+    if (classicTheme) graphics->SetAntiAlias(true);
 }
 
 void CSSBoxRenderer::PaintBackground() {

@@ -96,6 +96,9 @@ public:
     bool noUniformBorder{false};
     bool clipSides{false};
     bool iconColorOverride{false};
+    /// The classic theme's look: no anti-aliasing, so that fills and rules
+    /// keep hard edges on whole device pixels wherever the box lies.
+    bool classicTheme{false};
 
 private:
     bool IsEllipse() const;

@@ -81,6 +81,8 @@ public:
     virtual igColor GetTintColor(Component /*component*/, State /*state*/) { return igColor::kBlack; }
     /// In the focus state no border is drawn thinner than in the normal state.
     virtual bool KeepsFocusBorderWidth(Component /*component*/) { return false; }
+    /// The component's box is drawn in the classic theme's look.
+    virtual bool DrawsClassicLook(Component /*component*/) { return false; }
     virtual bool UsesUniformBorder() { return false; }
     virtual bool SuppressesUniformBorder() { return false; }
     virtual bool ForcesShadowRebuild() { return false; }

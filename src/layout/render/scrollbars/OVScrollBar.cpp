@@ -7,6 +7,7 @@
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/boxes/CSSBoxRenderer.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
@@ -91,8 +92,12 @@ void OVThemedScrollBar::SetLayoutObject(const Quarn::LayoutObject* object) {
     // tree yet when it hands the bar its object.
     const Quarn::OVWindowModel* window = GetWindowModel();
     const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
-    // The classic theme keeps no scroll-bar style.
-    if (!layout || layout->IsClassicTheme()) return;
+    // The classic theme keeps no scroll-bar style; an object that asks for
+    // the classic look takes its bar in that theme's look too.
+    const Quarn::OVStyle::Value* classic = object->GetOwnStyle().Find(
+        Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kOverrideWithClassicTheme);
+    const int32_t* classicOn = classic ? std::get_if<int32_t>(classic) : nullptr;
+    if (!layout || layout->IsClassicTheme() || (classicOn && *classicOn != 0)) return;
     Quarn::ThemeDef theme;
     if (Quarn::ThemeDef::ReadLayoutTheme(*layout, theme).IsError()) return;
     if (const Quarn::OVStyle* style = theme.GetStyle(Quarn::OVStyle::kScrollbar)) UseStyle(*style);
@@ -126,8 +131,18 @@ void OVThemedScrollBar::GetLineColorAndWidth(igColor& color, double& width) cons
     const StyleImagedBox* box =
         owner->GetStyleBox(owner->GetBounds(), Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal);
     if (!box) return;
-    color = box->borders.right.color;
-    width = box->borders.right.width;
+    const BorderSide& right = box->borders.right;
+    width = right.width;
+    color = right.color;
+    // An owner filled by its inner box and drawn without a right border
+    // shows no line between its content and its bar, unless it is being
+    // edited or asks for an outline.
+    const StyleConverter converter(owner->GetBounds(), owner->GetObjectStyle(), Quarn::OVStyle::kSelf,
+                                   Quarn::OVStyle::kNormal);
+    const int32_t fillEffect = converter.GetEnumValue(Quarn::OVStyle::kSelf, Quarn::OVStyle::kFillEffect);
+    if ((fillEffect == 1 || fillEffect == 2) && !owner->ForcesBorderOutline(false) &&
+        !owner->BelongsToActiveObject(false) && (right.width == 0 || right.style == Quarn::OVStyle::kBorderNone))
+        color = igColor::kTransparentWhite;
 }
 
 igColor OVThemedScrollBar::BackgroundColor() const {
@@ -140,6 +155,10 @@ igColor OVThemedScrollBar::BackgroundColor() const {
 }
 
 void OVThemedScrollBar::DrawView(IGraphics& graphics, const CoordRect&) {
+    // Where the owner draws no track, no bar shows in it either.
+    if (LayoutObjectView* owner = GetOwnerView();
+        owner && (!owner->DrawsComponentBox(Quarn::OVStyle::kScrollbarTrack) || !owner->DrawsContent()))
+        return;
     for (int32_t part = kWholeBar; part <= kThumb; ++part)
         if (!GetPartRect(part).IsEmpty()) DrawPart(graphics, part);
 }
