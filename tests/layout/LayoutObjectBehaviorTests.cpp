@@ -266,6 +266,32 @@ TEST_F(LayoutObjectBehaviorTest, InLayoutModeTheSlidePanelInFrontLooksCheckedUnl
     selection->SetObjectSubComponent(OVStyle::kSelf);
 }
 
+TEST_F(LayoutObjectBehaviorTest, PanelBehavioursAnswerTheirViewsAsPanelViews) {
+    constexpr int32_t browse = DataEntryView::kBrowseMode;
+    constexpr int32_t layout = DataEntryView::kLayoutMode;
+    LayoutObject& tab = Add(LayoutObject::kTabPanelObject);
+    LayoutObject& slide = Add(LayoutObject::kSlidePanelObject);
+    const auto answers = [&]<typename Behavior>(const LayoutObject& object, int32_t mode) {
+        LayoutObjectView* view = Make(proFactory, object, mode);
+        auto* behavior = view ? dynamic_cast<Behavior*>(view->GetBehavior().get()) : nullptr;
+        if (!behavior) return false;
+        // Typed, so that a panel's own operations need no cast.
+        auto* typed = behavior->GetView();
+        return typed == view && behavior->GetViewConst() == typed;
+    };
+    EXPECT_TRUE(answers.operator()<BrowseTabPanelLayoutObjectBehavior>(tab, browse));
+    EXPECT_TRUE(answers.operator()<DesignTabPanelLayoutObjectBehavior>(tab, layout));
+    EXPECT_TRUE(answers.operator()<BrowseDotPanelLayoutObjectBehavior>(slide, browse));
+    EXPECT_TRUE(answers.operator()<DesignDotPanelLayoutObjectBehavior>(slide, layout));
+
+    // Bound to a view of another kind, a panel behaviour has no panel view.
+    LayoutObjectView* oval = Make(proFactory, Add(LayoutObject::kOvalObject), layout);
+    ASSERT_NE(oval, nullptr);
+    DesignTabPanelLayoutObjectBehavior stray(oval, window, &tab);
+    EXPECT_EQ(stray.GetView(), nullptr);
+    EXPECT_EQ(stray.GetViewConst(), nullptr);
+}
+
 TEST_F(LayoutObjectBehaviorTest, BrowseStateFollowsThePointerAndTheFocus) {
     LayoutObjectView* buttonView =
         Make(proFactory, Add(LayoutObject::kButtonObject), DataEntryView::kBrowseMode);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -34,9 +35,12 @@ public:
         box.rect = rect;
         box.borders.top.width = width;
         box.borders.top.style = Quarn::OVStyle::kBorderSolid;
+        box.hasShadow = shadow.has_value();
+        if (shadow) box.shadow = *shadow;
         return &box;
     }
     double width{0};
+    std::optional<BoxShadow> shadow;
     StyleImagedBox box;
 };
 
@@ -88,6 +92,31 @@ TEST_F(ShapeViewTest, ALinePaintsHalfItsWidthAcrossAThinFrameAndADiagonalWidthAl
     }
     StyledShapeView* rectangle = Show(AddShape(LayoutObject::kRectangleObject, {10, 10, 100, 0}), 4);
     EXPECT_EQ(rectangle->GetDisplayRect(), (CoordRect{0, 0, 100, 0})) << "only a line paints beyond its frame";
+}
+
+TEST_F(ShapeViewTest, ALinesDisplayRectangleReachesTheOuterShadowOfItsStyle) {
+    const double root2 = std::sqrt(2.0);
+    // 2 wide over a flat frame: 2 / 2 + 1 = 2 across, then sqrt(2) all round.
+    const CoordRect stroke = CoordRect{0, -2, 100, 4}.Outset(root2, root2);
+    // A blur of 4 needs 6 of padding, the spread adds 1; then the offset.
+    const CoordRect cast{stroke.x - 7 + 5, stroke.y - 7 - 3, stroke.width + 14, stroke.height + 14};
+    struct Case {
+        const char* name;
+        bool inset;
+        CoordRect display;
+    } const cases[] = {
+        {"outer shadow", false, stroke.Union(cast)},
+        {"inset shadow stays inside", true, stroke},
+    };
+    for (const Case& c : cases) {
+        StyledShapeView* view = Show(AddShape(LayoutObject::kLineObject, {10, 10, 100, 0}), 2);
+        view->shadow = BoxShadow{igColor::kBlack, 5, -3, 4, 1, c.inset};
+        EXPECT_TRUE(Near(view->GetDisplayRect(), c.display)) << c.name;
+        const CoordRect outset = c.display.Outset(2, 2);
+        EXPECT_TRUE(Near(view->GetInvalidationRect(), {outset.x + 10, outset.y + 10, outset.width, outset.height}))
+            << c.name << ": redrawn as far";
+        view->RemoveFromParent();
+    }
 }
 
 TEST_F(ShapeViewTest, MirroringALineTurnsItsSlopeAndItIsDrawnRisingOrFalling) {

@@ -507,6 +507,23 @@ void LayoutObjectView::SetFrame(const Quarn::CoordRect& frame) {
     if (!(GetBounds() == before)) RequestBlockLayout(true, false);
 }
 
+namespace {
+
+/// Where the outer shadow of a box laid over the rectangle falls; none
+/// without one (an inset shadow stays inside the box).
+std::optional<CoordRect> ShadowCastOf(const StyleImagedBox* box, const CoordRect& rect) {
+    if (!box || !box->hasShadow || box->shadow.inset) return std::nullopt;
+    const BoxShadow& shadow = box->shadow;
+    const double reach = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(shadow.blurRadius) +
+                         std::max(0.0, shadow.spread.Value());
+    CoordRect cast = rect.Outset(reach, reach);
+    cast.x += shadow.offsetX;
+    cast.y += shadow.offsetY;
+    return cast;
+}
+
+} // namespace
+
 std::optional<Quarn::CoordRect> LayoutObjectView::GetShadowCastRect() {
     if (!mSelfBlockView || !DrawsComponentBox(OVStyle::kSelf)) return std::nullopt;
     const CoordRect block = GetBlockRect();
@@ -516,21 +533,18 @@ std::optional<Quarn::CoordRect> LayoutObjectView::GetShadowCastRect() {
     if (mProxyManager && memo.known && memo.block == block && memo.state == state.value &&
         memo.parent == GetParent() && memo.proxy == mRenderProxy && memo.boxGeneration == generation)
         return memo.cast;
-    std::optional<CoordRect> cast;
-    if (const StyleImagedBox* box = GetStyleBox(block, OVStyle::kSelf, state);
-        box && box->hasShadow && !box->shadow.inset) {
-        const BoxShadow& shadow = box->shadow;
-        const double reach = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(shadow.blurRadius) +
-                             std::max(0.0, shadow.spread.Value());
-        cast = block.Outset(reach, reach);
-        cast->x += shadow.offsetX;
-        cast->y += shadow.offsetY;
-    }
+    const std::optional<CoordRect> cast = ShadowCastOf(GetStyleBox(block, OVStyle::kSelf, state), block);
     // Read again: making the box may have moved the cache on.
     if (mProxyManager)
         memo = {true, block, state.value, GetParent(), mRenderProxy,
                 mProxyManager->GetBoxRendererCache().GetGeneration(), cast};
     return cast;
+}
+
+Quarn::CoordRect LayoutObjectView::GetComponentDisplayRect(const Quarn::CoordRect& rect, Component component) {
+    if (!DrawsComponentBox(component)) return rect;
+    const std::optional<CoordRect> cast = ShadowCastOf(GetStyleBox(rect, component, BehaviorState()), rect);
+    return cast ? rect.Union(*cast) : rect;
 }
 
 Quarn::CoordRect LayoutObjectView::InsetByEffects(const Quarn::CoordRect& rect) {

@@ -306,6 +306,9 @@ public:
     /// The bounds with the box's outer shadow, its shadow view and the
     /// layout-mode badge, so that none of them is clipped away.
     Quarn::CoordRect GetDisplayRect() override;
+    /// What a box of the component laid over the rectangle paints, in the
+    /// view's state: the rectangle and the outer shadow its style casts.
+    Quarn::CoordRect GetComponentDisplayRect(const Quarn::CoordRect& rect, Component component);
     IView* HitTest(Quarn::CoordPoint point) override;
     bool HitTest(const Quarn::CoordRect& rect, bool contained);
     bool DoesIntersect(const Quarn::CoordRect& rect) const { return GetBounds().DoesIntersect(rect); }

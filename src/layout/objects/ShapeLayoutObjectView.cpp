@@ -94,7 +94,10 @@ CoordRect ShapeLayoutObjectView::GetCachedFrame() {
 CoordRect ShapeLayoutObjectView::GetDisplayRect() {
     const CoordRect display = LayoutObjectView::GetDisplayRect();
     if (!IsLine()) return display;
-    return display.Union(LineDisplayRect(GetBlockRect(), GetLineWidth()));
+    // The stroke's reach is taken through what the line's box reaches, which
+    // adds an outer shadow its style casts.
+    return display.Union(
+        GetComponentDisplayRect(LineDisplayRect(GetBlockRect(), GetLineWidth()), OVStyle::kSelf));
 }
 
 CoordRect ShapeLayoutObjectView::GetInvalidationRect() {

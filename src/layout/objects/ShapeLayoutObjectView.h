@@ -38,7 +38,8 @@ public:
     /// A line's frame is its bounds as they stand, never cached.
     Quarn::CoordRect GetCachedFrame() override;
     /// A line's stroke, half its width beyond a thin frame and a diagonal
-    /// width beyond the ends, lies inside what the view paints.
+    /// width beyond the ends, lies inside what the view paints; so does the
+    /// reach of an outer shadow its style casts from there.
     Quarn::CoordRect GetDisplayRect() override;
     Quarn::CoordRect GetInvalidationRect() override;
     std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;

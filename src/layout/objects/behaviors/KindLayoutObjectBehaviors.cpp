@@ -213,7 +213,7 @@ void BrowseGroupLayoutObjectBehavior::OnEndMouseTracking() {
 
 DesignTabPanelLayoutObjectBehavior::State DesignTabPanelLayoutObjectBehavior::GetState() const {
     const State design = DesignLayoutObjectBehavior::GetState();
-    auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(GetViewConst());
+    TabPanelLayoutObjectView* panel = GetViewConst();
     const LayoutObject* object = const_cast<DesignTabPanelLayoutObjectBehavior*>(this)->GetLayoutObject();
     if (!panel || !object || object->IsSelected() || !panel->IsFrontPanel()) return design;
     return OVStyle::kChecked;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layout/objects/DotPanelLayoutObjectView.h"
+#include "layout/objects/TabPanelLayoutObjectView.h"
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 #include "viewkit/IGraphics.h"
@@ -47,14 +49,26 @@ private:
     bool mEnteredOnPress{false};
 };
 
-class BrowseTabPanelLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
+/// The behaviour of a tab or slide panel answers its view as the panel view
+/// it is; none when it is bound to a view of another kind.
+template <typename Base, typename PanelView>
+class PanelLayoutObjectBehavior : public Base {
 public:
-    using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
+    using Base::Base;
+    PanelView* GetViewConst() const override { return dynamic_cast<PanelView*>(Base::GetViewConst()); }
+    PanelView* GetView() const override { return dynamic_cast<PanelView*>(Base::GetView()); }
 };
 
-class BrowseDotPanelLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
+class BrowseTabPanelLayoutObjectBehavior
+    : public PanelLayoutObjectBehavior<BrowseLayoutObjectBehavior, TabPanelLayoutObjectView> {
 public:
-    using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
+    using PanelLayoutObjectBehavior::PanelLayoutObjectBehavior;
+};
+
+class BrowseDotPanelLayoutObjectBehavior
+    : public PanelLayoutObjectBehavior<BrowseLayoutObjectBehavior, DotPanelLayoutObjectView> {
+public:
+    using PanelLayoutObjectBehavior::PanelLayoutObjectBehavior;
 };
 
 /// A portal in browse mode: a press enters it at the row pressed, or types
@@ -79,18 +93,20 @@ private:
 
 /// A tab panel in layout mode: the front panel shows its tab checked, as in
 /// browse mode, unless it is selected, when it shows the look being edited.
-class DesignTabPanelLayoutObjectBehavior : public DesignLayoutObjectBehavior {
+class DesignTabPanelLayoutObjectBehavior
+    : public PanelLayoutObjectBehavior<DesignLayoutObjectBehavior, TabPanelLayoutObjectView> {
 public:
-    using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+    using PanelLayoutObjectBehavior::PanelLayoutObjectBehavior;
     State GetState() const override;
 };
 
 /// A slide panel in layout mode: the panel in front shows checked, as its
 /// dot does in browse mode, unless the panel is selected while the inspector
 /// edits the dots' look, when it shows the look being edited.
-class DesignDotPanelLayoutObjectBehavior : public DesignLayoutObjectBehavior {
+class DesignDotPanelLayoutObjectBehavior
+    : public PanelLayoutObjectBehavior<DesignLayoutObjectBehavior, DotPanelLayoutObjectView> {
 public:
-    using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+    using PanelLayoutObjectBehavior::PanelLayoutObjectBehavior;
     State GetState() const override;
 };
 
