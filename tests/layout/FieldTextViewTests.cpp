@@ -64,6 +64,16 @@ public:
 
 class FieldTextViewTest : public ObjectViewFixture {
 protected:
+    /// The view of the sample window's field of that name, under `view`; none.
+    FieldTextView* FindFieldView(IView* view, const char16_t* name) {
+        auto* field = dynamic_cast<FieldTextView*>(view);
+        if (field && field->GetLayoutObject() &&
+            field->GetLayoutObject()->GetFieldSpec().GetName(window->GetFileUser()) == name)
+            return field;
+        for (IView* child : view->GetChildren())
+            if (FieldTextView* found = FindFieldView(child, name)) return found;
+        return nullptr;
+    }
     void SetMode(int32_t mode) {
         ASSERT_FALSE(window->SetUserMode(mode).IsError());
         BuildWindowViews();
@@ -427,17 +437,8 @@ TEST_F(FieldTextViewTest, AClickOnAFieldWithNoRecordFoundIsReportedAndEntersNoth
 // the end of the record's value; into the field being edited, at the caret
 // the drag points to, selected, and written with the entry.
 TEST_F(FieldTextViewTest, TextDroppedOnAFieldGoesIntoItsValueOrIntoTheTextBeingEdited) {
-    std::function<FieldTextView*(IView*)> search = [&](IView* view) -> FieldTextView* {
-        auto* field = dynamic_cast<FieldTextView*>(view);
-        if (field && field->GetLayoutObject() &&
-            field->GetLayoutObject()->GetFieldSpec().GetName(window->GetFileUser()) == u"Last Name")
-            return field;
-        for (IView* child : view->GetChildren())
-            if (FieldTextView* found = search(child)) return found;
-        return nullptr;
-    };
     const auto lastName = [&] {
-        FieldTextView* view = search(window->GetLayoutViewController()->GetLayoutView());
+        FieldTextView* view = FindFieldView(window->GetLayoutViewController()->GetLayoutView(), u"Last Name");
         EXPECT_NE(view, nullptr);
         if (view) view->BuildSubviewsIfNeeded();
         return view;
@@ -493,16 +494,7 @@ TEST_F(FieldTextViewTest, TextDroppedOnAFieldGoesIntoItsValueOrIntoTheTextBeingE
 // modifier is held; text from elsewhere offers a copy. The drag's record is
 // among the flavours the field collects.
 TEST_F(FieldTextViewTest, TextDraggedBackOverItsOwnFieldOffersAMove) {
-    std::function<FieldTextView*(IView*)> search = [&](IView* view) -> FieldTextView* {
-        auto* field = dynamic_cast<FieldTextView*>(view);
-        if (field && field->GetLayoutObject() &&
-            field->GetLayoutObject()->GetFieldSpec().GetName(window->GetFileUser()) == u"Last Name")
-            return field;
-        for (IView* child : view->GetChildren())
-            if (FieldTextView* found = search(child)) return found;
-        return nullptr;
-    };
-    FieldTextView* view = search(window->GetLayoutViewController()->GetLayoutView());
+    FieldTextView* view = FindFieldView(window->GetLayoutViewController()->GetLayoutView(), u"Last Name");
     ASSERT_NE(view, nullptr);
     auto& behavior = dynamic_cast<ProBrowseFieldLayoutObjectBehavior&>(*view->GetBehavior());
     const std::u16string text = u"Smith";
@@ -543,17 +535,8 @@ TEST_F(FieldTextViewTest, TextDraggedBackOverItsOwnFieldOffersAMove) {
 // In find mode a drop types into the current request: the text joins the
 // field's criterion and no record changes.
 TEST_F(FieldTextViewTest, TextDroppedOnAFieldInFindModeJoinsItsCriterion) {
-    std::function<FieldTextView*(IView*)> search = [&](IView* at) -> FieldTextView* {
-        auto* field = dynamic_cast<FieldTextView*>(at);
-        if (field && field->GetLayoutObject() &&
-            field->GetLayoutObject()->GetFieldSpec().GetName(window->GetFileUser()) == u"Last Name")
-            return field;
-        for (IView* child : at->GetChildren())
-            if (FieldTextView* found = search(child)) return found;
-        return nullptr;
-    };
     const auto lastName = [&] {
-        FieldTextView* view = search(window->GetLayoutViewController()->GetLayoutView());
+        FieldTextView* view = FindFieldView(window->GetLayoutViewController()->GetLayoutView(), u"Last Name");
         if (view) view->BuildSubviewsIfNeeded();
         return view;
     };
