@@ -144,7 +144,7 @@ public:
     /// scroll view shows now. The view may widen, narrow or move the rectangle.
     virtual void AdjustScrollRectOfDescendent(Quarn::CoordRect& /*rect*/, const Quarn::CoordRect& /*visibleRect*/,
                                               IView* /*view*/) {}
-    /// How the view floats in an enclosing scroll view's document: 0 it scrolls
+    /// How the view floats as a child of a scroll view's document: 0 it scrolls
     /// with the document, 1 it keeps its place when the document scrolls
     /// sideways, 2 when it scrolls up and down, 3 both.
     virtual int32_t GetFloatingViewOption() const { return 0; }

@@ -109,21 +109,19 @@ void ScrollView::PlaceFloatingViews() {
     const CVScrollableContent* content = GetContentView();
     IView* document = content ? content->GetDocumentView() : nullptr;
     std::unordered_map<ViewID, FloatingPlace> placed;
+    // Only the document's own children float: this runs at every scroll step,
+    // and a walk of the whole document (a form's hundreds of views) would cost
+    // each step for views that never float.
     if (document)
-        for (IView* child : document->GetChildren()) PlaceFloatingViewsIn(*child, *content, placed);
+        for (IView* child : document->GetChildren()) PlaceFloatingView(*child, *content, placed);
     // Views that left the document, or stopped floating, are forgotten.
     mFloating = std::move(placed);
 }
 
-void ScrollView::PlaceFloatingViewsIn(IView& view, const IView& content,
-                                      std::unordered_map<ViewID, FloatingPlace>& placed) {
+void ScrollView::PlaceFloatingView(IView& view, const IView& content,
+                                   std::unordered_map<ViewID, FloatingPlace>& placed) {
     const int32_t option = view.GetFloatingViewOption();
-    if (option == 0) {
-        // A scroll view inside the document keeps its own document's views.
-        if (dynamic_cast<ScrollView*>(&view)) return;
-        for (IView* child : view.GetChildren()) PlaceFloatingViewsIn(*child, content, placed);
-        return;
-    }
+    if (option == 0) return;
     const IView* parent = view.GetParent();
     if (!parent) return;
     // How far the document is scrolled past its start, in the parent's units.

@@ -20,11 +20,10 @@ class IScrollViewDelegate;
 /// The content and document views are children, found again by id, so that one
 /// taken out of the tree by someone else is simply gone.
 ///
-/// A view inside the document view that floats (IView::GetFloatingViewOption)
+/// A child of the document view that floats (IView::GetFloatingViewOption)
 /// keeps its place in the visible area along its axes: where its owner frames
 /// it is where it shows while the document is at its start, and the scroll
-/// view moves it along as the document scrolls. Its subviews go with it; a
-/// scroll view inside the document floats its own document's views.
+/// view moves it along as the document scrolls. Its subviews go with it.
 class ScrollView : public CVComposite {
 public:
     enum Axis { kHorizontal = 0, kVertical = 1 };
@@ -128,7 +127,7 @@ private:
     };
     /// Moves the floating views of the document by how far it is scrolled.
     void PlaceFloatingViews();
-    void PlaceFloatingViewsIn(IView& view, const IView& content, std::unordered_map<ViewID, FloatingPlace>& placed);
+    void PlaceFloatingView(IView& view, const IView& content, std::unordered_map<ViewID, FloatingPlace>& placed);
 
     ViewID mContentViewID{kNullViewID};
     IScrollViewDelegate* mDelegate{nullptr};
