@@ -1143,40 +1143,32 @@ TEST_F(ColumnHeaderEditingTest, AssistiveToolsHearTheViewsAroundTheRowsAndInvoke
     auto* plus = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(5));
     ASSERT_TRUE(header && spacer && gutter && across && down && footer && top && bottom && toggles && lastName && plus);
     struct Case {
-        std::string identification, title, expectedIdentification, expectedTitle;
+        std::pair<std::string, std::string> identificationAndTitle;
+        std::string expectedIdentification, expectedTitle;
+    };
+    const auto named = [](const auto* view) {
+        return std::pair{view->Automation_GetAutomationIdentificationAsUTF8String(),
+                         view->Automation_GetMeaningfulTitleForUserAsUTF8String()};
     };
     const Case kCases[] = {
-        {header->Automation_GetAutomationIdentificationAsUTF8String(),
-         header->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Header View", "Header"},
-        {footer->Automation_GetAutomationIdentificationAsUTF8String(),
-         footer->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Footer View", "Footer"},
-        {top->Automation_GetAutomationIdentificationAsUTF8String(),
-         top->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Top Navigation Part View", "Top Navigation"},
-        {bottom->Automation_GetAutomationIdentificationAsUTF8String(),
-         bottom->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Bottom Navigation Part View",
-         "Bottom Navigation"},
-        {gutter->Automation_GetAutomationIdentificationAsUTF8String(),
-         gutter->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Gutter View", "Row Gutter"},
-        {spacer->Automation_GetAutomationIdentificationAsUTF8String(),
-         spacer->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Gutter Spacer View", "Gutter Corner"},
-        {across->Automation_GetAutomationIdentificationAsUTF8String(),
-         across->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Horizontal Ruler", "Horizontal Ruler"},
-        {down->Automation_GetAutomationIdentificationAsUTF8String(),
-         down->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Vertical Ruler", "Vertical Ruler"},
-        {Headers().Automation_GetAutomationIdentificationAsUTF8String(),
-         Headers().Automation_GetMeaningfulTitleForUserAsUTF8String(), "Table View Header View", "Column Headers"},
-        {lastName->Automation_GetAutomationDescriptionAsUTF8String(),
-         lastName->Automation_GetMeaningfulTitleForUserAsUTF8String(),
+        {named(header), "Header View", "Header"},
+        {named(footer), "Footer View", "Footer"},
+        {named(top), "Top Navigation Part View", "Top Navigation"},
+        {named(bottom), "Bottom Navigation Part View", "Bottom Navigation"},
+        {named(gutter), "Gutter View", "Row Gutter"},
+        {named(spacer), "Gutter Spacer View", "Gutter Corner"},
+        {named(across), "Horizontal Ruler", "Horizontal Ruler"},
+        {named(down), "Vertical Ruler", "Vertical Ruler"},
+        {named(&Headers()), "Table View Header View", "Column Headers"},
+        {{lastName->Automation_GetAutomationDescriptionAsUTF8String(),
+          lastName->Automation_GetMeaningfulTitleForUserAsUTF8String()},
          "Column Header Cell: " + std::to_string(lastName->ID()), "Last Name"},
-        {plus->Automation_GetAutomationIdentificationAsUTF8String(),
-         plus->Automation_GetMeaningfulTitleForUserAsUTF8String(),
-         "Column Header Cell: " + std::to_string(plus->ID()), "New Field"},
-        {toggles->Automation_GetAutomationIdentificationAsUTF8String(),
-         toggles->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Toggle Area View", "Zoom and Mode Controls"},
+        {named(plus), "Column Header Cell: " + std::to_string(plus->ID()), "New Field"},
+        {named(toggles), "Toggle Area View", "Zoom and Mode Controls"},
     };
     for (const Case& c : kCases) {
-        EXPECT_EQ(c.identification, c.expectedIdentification);
-        EXPECT_EQ(c.title, c.expectedTitle) << c.identification;
+        EXPECT_EQ(c.identificationAndTitle.first, c.expectedIdentification);
+        EXPECT_EQ(c.identificationAndTitle.second, c.expectedTitle) << c.identificationAndTitle.first;
     }
     EXPECT_EQ(Headers().Automation_GetViewType(), 19);
     EXPECT_EQ(lastName->Automation_GetViewType(), 20);

@@ -34,6 +34,20 @@ namespace {
 
 class ButtonViewTest : public ObjectViewFixture {
 protected:
+    /// Lays the row out, lets its label take its text and draws it: how many
+    /// times `label` is drawn.
+    static int LabelsDrawn(ButtonLayoutObjectView& row, const char16_t* label) {
+        row.LayoutIfNeeded(true);
+        row.GetOwnTextView()->PerformDeferredUpdate();
+        RecordingGraphics graphics;
+        row.Draw(graphics, row.GetBounds());
+        int labels = 0;
+        for (const RecordingGraphics::Call& call : graphics.GetCalls())
+            if ((call.op == RecordingGraphics::Op::Text || call.op == RecordingGraphics::Op::StyledText) &&
+                call.text == label)
+                ++labels;
+        return labels;
+    }
     Quarn::ScriptStepButtonLayoutObject& AddButton(uint8_t iconPosition, const char16_t* script,
                                                    Quarn::CoordRect frame = {300, 20, 160, 30}) {
         LayoutObject* added = window->GetLayout()->AddObject(LayoutObject::kButtonObject, frame);
@@ -530,16 +544,7 @@ TEST_F(ButtonViewTest, RowsShareAButtonsBoxesButNotItsLabelView) {
     rows[0]->GetParent()->RemoveFromParent();
     Viewkit::ForceFlushAutoReleasedViews();
     ASSERT_FALSE(IView::Exists(gone));
-    rows[1]->LayoutIfNeeded(true);
-    rows[1]->GetOwnTextView()->PerformDeferredUpdate();
-    RecordingGraphics graphics;
-    rows[1]->Draw(graphics, rows[1]->GetBounds());
-    int labels = 0;
-    for (const RecordingGraphics::Call& call : graphics.GetCalls())
-        if ((call.op == RecordingGraphics::Op::Text || call.op == RecordingGraphics::Op::StyledText) &&
-            call.text == u"Contact List")
-            ++labels;
-    EXPECT_EQ(labels, 1);
+    EXPECT_EQ(LabelsDrawn(*rows[1], u"Contact List"), 1);
     EXPECT_EQ(rows[1]->GetIconBlockView()->GetBlockHost(), static_cast<IBlockHostView*>(rows[1]));
 }
 
@@ -615,15 +620,6 @@ TEST_F(ButtonViewTest, ABoxSharerRemovedWhileTheOtherRowsLabelHasWorkWaitingIsNo
     rows[0]->GetTextBlockView()->Draw(boxOnly, rows[0]->GetBounds());
     // The row that draws them takes them over and shows the new label once.
     rows[0]->RestoreSharedBlockViews();
-    rows[0]->LayoutIfNeeded(true);
-    rows[0]->GetOwnTextView()->PerformDeferredUpdate();
-    RecordingGraphics graphics;
-    rows[0]->Draw(graphics, rows[0]->GetBounds());
-    int labels = 0;
-    for (const RecordingGraphics::Call& call : graphics.GetCalls())
-        if ((call.op == RecordingGraphics::Op::Text || call.op == RecordingGraphics::Op::StyledText) &&
-            call.text == u"Contact List Now")
-            ++labels;
-    EXPECT_EQ(labels, 1);
+    EXPECT_EQ(LabelsDrawn(*rows[0], u"Contact List Now"), 1);
     EXPECT_EQ(rows[0]->GetTextBlockView()->GetBlockHost(), static_cast<IBlockHostView*>(rows[0]));
 }

@@ -461,6 +461,20 @@ TEST(RecordTable, ColumnsNameTheRepetitionsOfAField) {
 
 namespace {
 
+struct RefusedThemeLine {
+    ovbuild::ThemeStyleLine line;
+    const char* problem;
+};
+
+// Each line is refused with its problem, and the theme takes none of them.
+void ExpectEachRefused(const std::vector<RefusedThemeLine>& lines, Quarn::ThemeDef& theme) {
+    for (const RefusedThemeLine& c : lines) {
+        const auto problem = ovbuild::ApplyThemeStyle(c.line, theme);
+        ASSERT_TRUE(problem) << c.problem;
+        EXPECT_EQ(*problem, c.problem);
+    }
+}
+
 TEST(ThemeStyle, KindsAndTheCurrentRowStateLandWhereTheListReadsThem) {
     Quarn::ThemeDef theme;
     EXPECT_FALSE(ovbuild::ApplyThemeStyle({"altbody", "background", {"#E3EBF5"}}, theme));
@@ -510,20 +524,13 @@ TEST(ThemeStyle, ScrollBarPartsLandInTheScrollBarsStyle) {
     }
     EXPECT_EQ(style->Find(OVStyle::kSelf, OVStyle::kPressed, OVStyle::kBackgroundColor), nullptr);
 
-    const struct {
-        ovbuild::ThemeStyleLine line;
-        const char* problem;
-    } refused[] = {
-        {{"scrollbar:current", "background", {"#FFFFFF"}},
-         "unknown state \"current\" (use hover, pressed or disabled)"},
-        {{"scrollthumb", "shadow", {"1", "2", "3", "#000000"}},
-         "scrollthumb takes background, border or radius"},
-    };
-    for (const auto& c : refused) {
-        const auto problem = ovbuild::ApplyThemeStyle(c.line, theme);
-        ASSERT_TRUE(problem) << c.problem;
-        EXPECT_EQ(*problem, c.problem);
-    }
+    ExpectEachRefused({
+                          {{"scrollbar:current", "background", {"#FFFFFF"}},
+                           "unknown state \"current\" (use hover, pressed or disabled)"},
+                          {{"scrollthumb", "shadow", {"1", "2", "3", "#000000"}},
+                           "scrollthumb takes background, border or radius"},
+                      },
+                      theme);
 }
 
 TEST(ThemeStyle, TheTableColourIsTheBodysAlone) {
@@ -536,21 +543,13 @@ TEST(ThemeStyle, TheTableColourIsTheBodysAlone) {
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(std::get<OVStyle::Color>(*value), (OVStyle::Color{0xE9 / 255.0f, 0xEE / 255.0f, 0xF5 / 255.0f, 1}));
 
-    struct Case {
-        ovbuild::ThemeStyleLine line;
-        const char* problem;
-    };
-    const Case kCases[] = {
-        {{"field", "table", {"#FFFFFF"}}, "table is a property of body alone"},
-        {{"body:current", "table", {"#FFFFFF"}}, "table is a property of body alone"},
-        {{"body", "table", {}}, "write table <colour>"},
-        {{"body", "table", {"blue"}}, "\"blue\" is no colour (write #RRGGBB or #RRGGBBAA)"},
-    };
-    for (const Case& c : kCases) {
-        const auto problem = ovbuild::ApplyThemeStyle(c.line, theme);
-        ASSERT_TRUE(problem) << c.problem;
-        EXPECT_EQ(*problem, c.problem);
-    }
+    ExpectEachRefused({
+                          {{"field", "table", {"#FFFFFF"}}, "table is a property of body alone"},
+                          {{"body:current", "table", {"#FFFFFF"}}, "table is a property of body alone"},
+                          {{"body", "table", {}}, "write table <colour>"},
+                          {{"body", "table", {"blue"}}, "\"blue\" is no colour (write #RRGGBB or #RRGGBBAA)"},
+                      },
+                      theme);
 }
 
 TEST(ThemeStyle, TextPropertiesGiveAKindsTextItsLook) {
