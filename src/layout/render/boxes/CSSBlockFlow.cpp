@@ -5,6 +5,7 @@
 #include "layout/render/boxes/IBlockHostView.h"
 #include "layout/render/boxes/IBlockPositionSource.h"
 #include "layout/render/boxes/StyleImagedBox.h"
+#include "viewkit/ViewCast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,7 @@ bool IsAuto(const BoxLength& length) {
 std::vector<CSSBlockView*> ChildBlocks(IView& view) {
     std::vector<CSSBlockView*> blocks;
     for (IView* child : view.GetChildren())
-        if (auto* block = dynamic_cast<CSSBlockView*>(child)) blocks.push_back(block);
+        if (auto* block = ViewCast<CSSBlockView>(child)) blocks.push_back(block);
     return blocks;
 }
 
@@ -73,10 +74,10 @@ CoordRect CSSBlockView::HostBlockRect() const {
 }
 
 CSSBlockView* CSSBlockView::GetContainingBlock(bool orSelf) const {
-    auto* parent = dynamic_cast<CSSBlockView*>(GetParent());
+    auto* parent = ViewCast<CSSBlockView>(GetParent());
     if (parent && outOfFlow) {
         CSSBlockView* ancestor = parent;
-        while (ancestor && !ancestor->outOfFlow) ancestor = dynamic_cast<CSSBlockView*>(ancestor->GetParent());
+        while (ancestor && !ancestor->outOfFlow) ancestor = ViewCast<CSSBlockView>(ancestor->GetParent());
         // Without an ancestor out of flow the styled parent contains it.
         if (ancestor) parent = ancestor;
     }
@@ -464,7 +465,7 @@ bool CSSBlockView::IsSelfCollapsing() {
 // L: blocks out of flow placed in this one.
 void CSSBlockView::LayoutPositionedDescendants(bool force) {
     for (ViewID id : std::vector<ViewID>(mPositionedDescendants)) {
-        auto* block = dynamic_cast<CSSBlockView*>(ViewByIDIfExists(id));
+        auto* block = ViewCast<CSSBlockView>(ViewByIDIfExists(id));
         if (!block) continue;
         const StyleImagedBox* box = block->GetStyleBox();
         if (!box) continue;

@@ -8,6 +8,7 @@
 #include "layout/render/boxes/OuterShadowClipView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "viewkit/ShadowView.h"
+#include "viewkit/ViewCast.h"
 #include "viewkit/ViewEvent.h"
 
 #include <cmath>
@@ -107,7 +108,7 @@ void CSSBlockView::RemoveShadow() {
 void CSSBlockView::ClearShadowsRecursively() {
     RemoveShadow();
     for (IView* child : GetChildren())
-        if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->ClearShadowsRecursively();
+        if (auto* block = ViewCast<CSSBlockView>(child)) block->ClearShadowsRecursively();
 }
 
 void CSSBlockView::AddFillingSubview(IView* child) {
@@ -237,13 +238,13 @@ void CSSBlockView::MarkNeedsLayout() {
     needsStyleUpdate = true;
     needsLayout = true;
     for (IView* child : GetChildren())
-        if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->MarkNeedsLayout();
+        if (auto* block = ViewCast<CSSBlockView>(child)) block->MarkNeedsLayout();
 }
 
 bool CSSBlockView::IsHostPositioned() {
     if (!mHost || !mHost->PositionsComponent(mComponent)) return false;
     for (IView* child : GetChildren())
-        if (auto* block = dynamic_cast<CSSBlockView*>(child))
+        if (auto* block = ViewCast<CSSBlockView>(child))
             if (!block->IsHostPositioned()) return false;
     return true;
 }
@@ -251,7 +252,7 @@ bool CSSBlockView::IsHostPositioned() {
 void CSSBlockView::ReportHostRects() {
     if (mHost && mHost->PositionsComponent(mComponent)) mHost->SetComponentRect(GetFrame());
     for (IView* child : GetChildren())
-        if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->ReportHostRects();
+        if (auto* block = ViewCast<CSSBlockView>(child)) block->ReportHostRects();
 }
 
 namespace {
@@ -267,8 +268,8 @@ CoordRect ContentRectOf(CSSBlockView& block) {
 
 /// Whether a block up to the top-level one is placed by a position source.
 bool LiesInPlacedBlock(const IView* view) {
-    for (auto* block = dynamic_cast<const CSSBlockView*>(view); block;
-         block = dynamic_cast<const CSSBlockView*>(block->GetParent()))
+    for (auto* block = ViewCast<const CSSBlockView>(view); block;
+         block = ViewCast<const CSSBlockView>(block->GetParent()))
         if (block->GetPositionSource()) return true;
     return false;
 }
@@ -298,7 +299,7 @@ CoordRect PlaceBySource(const IBlockPositionSource& source, const CoordRect& wit
 void CSSBlockView::LayoutFromHostRecursive() {
     if (mHost && mHost->PositionsComponent(mComponent)) {
         const CoordRect* assigned = mHost->GetComponentRect(mComponent, mHost->GetBlockState());
-        auto* parent = dynamic_cast<CSSBlockView*>(GetParent());
+        auto* parent = ViewCast<CSSBlockView>(GetParent());
         if (assigned) {
             mBlockRect = *assigned;
         } else if (mPositionSource) {
@@ -314,7 +315,7 @@ void CSSBlockView::LayoutFromHostRecursive() {
     }
     geometryChanged = !(mBlockRect == mFrameRect);
     for (IView* child : GetChildren())
-        if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->LayoutFromHostRecursive();
+        if (auto* block = ViewCast<CSSBlockView>(child)) block->LayoutFromHostRecursive();
     needsLayout = flowDirty = positionedDescendantsDirty = false;
     laidOut = true;
 }
@@ -371,7 +372,7 @@ void CSSBlockView::ApplyFrame() {
         }
     }
     for (IView* child : GetChildren())
-        if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->ApplyFrame();
+        if (auto* block = ViewCast<CSSBlockView>(child)) block->ApplyFrame();
 }
 
 // ---- Shadows ----------------------------------------------------------------
@@ -401,7 +402,7 @@ bool CSSBlockView::UpdateFromStyle(bool shadowOnly) {
         preferredWidthsDirty = true;
         if (const StyleImagedBox* box = GetStyleBox()) ReadPositioning(*box);
         for (IView* child : GetChildren())
-            if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->UpdateFromStyle(false);
+            if (auto* block = ViewCast<CSSBlockView>(child)) block->UpdateFromStyle(false);
     }
     const bool shows = mHost && mHost->ShowsShadows(this);
     const StyleImagedBox* own = shows ? GetStyleBox(std::nullopt) : nullptr;
@@ -646,7 +647,7 @@ bool CSSBlockView::OnMouseLeave(const ViewEvent& event) {
 void CSSBlockView::OnEndMouseTracking() {
     if (IsDelegated())
         mDelegate->OnBlockEndMouseTracking(this);
-    else if (auto* parent = dynamic_cast<CSSBlockView*>(GetParent()))
+    else if (auto* parent = ViewCast<CSSBlockView>(GetParent()))
         parent->OnEndMouseTracking();
 }
 
