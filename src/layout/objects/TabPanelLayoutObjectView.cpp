@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 using Quarn::Coord;
 using Quarn::CoordPoint;
@@ -771,7 +772,11 @@ igColor TabPanelLayoutObjectView::GetTintColor(Component component, State state)
 TabPanelLayoutObjectView::State TabPanelLayoutObjectView::GetBlockState() {
     const State state = LayoutObjectView::GetBlockState();
     // In layout mode the behaviour tells when the front tab looks checked.
-    if (dynamic_cast<DesignTabPanelLayoutObjectBehavior*>(GetBehavior().get())) return state;
+    // Asked by every block of the panel on every pass; the class is final,
+    // so its type alone answers what a cast would.
+    if (const LayoutObjectBehavior* behavior = GetBehavior().get();
+        behavior && typeid(*behavior) == typeid(DesignTabPanelLayoutObjectBehavior))
+        return state;
     if (!IsFrontPanel()) return state;
     // The front tab keeps its checked look beneath its focus, hover or press.
     if (state == OVStyle::kNormal) return OVStyle::kChecked;

@@ -93,7 +93,7 @@ private:
 
 /// A tab panel in layout mode: the front panel shows its tab checked, as in
 /// browse mode, unless it is selected, when it shows the look being edited.
-class DesignTabPanelLayoutObjectBehavior
+class DesignTabPanelLayoutObjectBehavior final
     : public PanelLayoutObjectBehavior<DesignLayoutObjectBehavior, TabPanelLayoutObjectView> {
 public:
     using PanelLayoutObjectBehavior::PanelLayoutObjectBehavior;
