@@ -31,6 +31,7 @@
 #include "viewkit/IImage.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ShadowView.h"
+#include "viewkit/ViewCast.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -242,13 +243,22 @@ bool LayoutObjectView::IsLayoutModeWindow() const {
 }
 
 PortalRowView* LayoutObjectView::GetPortalRowView() const {
-    return dynamic_cast<PortalRowView*>(IView::ViewByIDIfExists(mPortalRowView));
+    return ViewCast<PortalRowView>(IView::ViewByIDIfExists(mPortalRowView));
 }
 
 LayoutView* LayoutObjectView::GetEnclosingLayoutView() {
-    if (PartsView* parts = GetPartsView())
-        if (LayoutView* layoutView = FindEnclosingLayoutView(parts)) return layoutView;
-    return FindEnclosingLayoutView(this);
+    // Asked for every style box and picture key, thousands of times a pass:
+    // the walk up the tree answers the same while no view above gains or
+    // loses a parent or ends, and the parts view is the same.
+    const uint64_t tree = IView::GetHierarchyStamp();
+    if (tree == mEnclosingStamp && mPartsView == mEnclosingPartsView) return mEnclosingLayoutView;
+    LayoutView* found = nullptr;
+    if (PartsView* parts = GetPartsView()) found = FindEnclosingLayoutView(parts);
+    if (!found) found = FindEnclosingLayoutView(this);
+    mEnclosingLayoutView = found;
+    mEnclosingStamp = tree;
+    mEnclosingPartsView = mPartsView;
+    return found;
 }
 
 uint64_t LayoutObjectView::GetPortalRow() const {
@@ -277,7 +287,7 @@ const Quarn::KTSerialKey<9>& LayoutObjectView::GetRecordKey() const {
     // again: the row is asked each time.
     // A parts view of no row of its own (form view) shows the window's current
     // record, whichever it is now.
-    if (const auto* parts = dynamic_cast<const PartsView*>(ViewByIDIfExists(mPartsView))) return parts->GetRecordID();
+    if (const auto* parts = ViewCast<const PartsView>(ViewByIDIfExists(mPartsView))) return parts->GetRecordID();
     return mRecordKey;
 }
 
@@ -453,15 +463,15 @@ Quarn::CoordRect LayoutObjectView::ComputeFrameRect(Quarn::CoordRect* unrotated)
                                 : object->GetBounds();
     // A view in a container that lies at its owner's origin is placed as in the owner.
     IView* parent = GetParent();
-    if (auto* owning = dynamic_cast<IOwningView*>(parent); owning && owning->GetOwner() &&
+    if (auto* owning = ViewCast<IOwningView>(parent); owning && owning->GetOwner() &&
                                                           parent->GetParent() == owning->GetOwner())
         parent = owning->GetOwner();
     // A portal row lies at its portal's origin: its fields are placed as the
     // portal's first row shows them.
-    if (auto* row = dynamic_cast<PortalRowView*>(parent))
+    if (auto* row = ViewCast<PortalRowView>(parent))
         parent = row->GetPortalView();
     if (!HasViewFlag(kBuiltApartFlag))
-        if (auto* container = dynamic_cast<LayoutObjectView*>(parent))
+        if (auto* container = ViewCast<LayoutObjectView>(parent))
             if (const LayoutObject* outer = container->GetLayoutObject()) {
                 const CoordRect placed = layout ? layout->GetAutoresizedBounds(*outer) : outer->GetBounds();
                 frame.x -= placed.x;
@@ -1100,11 +1110,15 @@ Quarn::unistring LayoutObjectView::BlockImageCacheSource::GetImageCacheKey(Compo
     Quarn::unistring key = mView.BuildImageCacheKey();
     // A view may answer another object's key (a tab control answers its first
     // panel's); the blocks' pictures are still their own object's.
-    std::string scope = " in:" + std::to_string(layoutView->ID()) + " of:";
+    // What is added is ASCII (numbers and the key's hex digits), so it is
+    // widened as it stands rather than decoded into a string of its own.
+    std::string scope = " in:";
+    scope += std::to_string(layoutView->ID());
+    scope += " of:";
     AppendKeyForDebug(scope, mView.GetLayoutObjectKey());
     scope += " component:";
     scope += std::to_string(static_cast<int32_t>(component));
-    key.append(Quarn::unistring::FromUTF8(scope));
+    key.append(scope.begin(), scope.end());
     return key;
 }
 
@@ -1440,7 +1454,7 @@ void LayoutObjectView::SetBuildContext(uint32_t extraFlags, bool buildFlag, Part
 }
 
 PartsView* LayoutObjectView::GetPartsView() const {
-    return dynamic_cast<PartsView*>(IView::ViewByIDIfExists(mPartsView));
+    return ViewCast<PartsView>(IView::ViewByIDIfExists(mPartsView));
 }
 
 bool LayoutObjectView::BuildContainedObjectViews(bool buildFlag, LayoutViewBuilder& builder) {

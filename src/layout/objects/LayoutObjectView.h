@@ -469,6 +469,11 @@ private:
     uint32_t mExtraFlags{0};
     bool mBuildFlag{false};
     ViewID mPartsView{0};
+    // The enclosing layout view last found, for the hierarchy stamp and the
+    // parts view it was found with.
+    LayoutView* mEnclosingLayoutView{nullptr};
+    uint64_t mEnclosingStamp{UINT64_MAX};
+    ViewID mEnclosingPartsView{0};
     RowContext* mRow{nullptr};
     ViewID mPopoverView{0};
     ViewID mBadgeView{0};

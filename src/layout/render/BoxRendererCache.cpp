@@ -183,6 +183,8 @@ const Quarn::OVStyle* BoxRendererCache::ThemeStyleOf(int32_t kind) {
 }
 
 const Quarn::IStyle* BoxRendererCache::StyleOfKind(int32_t kind) {
+    // A kind's style, once made, stands until the theme is forgotten.
+    if (const auto made = mStyles.find(kind); made != mStyles.end() && made->second) return made->second.get();
     const Quarn::OVStyle* themeStyle = ThemeStyleOf(kind);
     if (!themeStyle) return nullptr;
     std::unique_ptr<Quarn::ObjectStyle>& style = mStyles[kind];
