@@ -342,4 +342,32 @@ TEST_F(LayoutObjectViewTest, LookupsClimbThroughOwnersExceptThePopoverWalk) {
         v->Release();
 }
 
+TEST_F(LayoutObjectViewTest, TheEnclosingLayoutViewFollowsTheViewWhereverItIsMoved) {
+    LayoutObject& object = AddObject(LayoutObject::kRectangleObject, {40, 60, 120, 30});
+    BoxedView* view = ShowObject(object);
+    EXPECT_EQ(view->GetEnclosingLayoutView(), root);
+
+    // Moved into a layout view nested in the first, then out of every layout
+    // view, then back: each ask after a move answers where the view lies now.
+    auto* inner = new LayoutView;
+    root->AddChild(inner);
+    auto* plain = new CVComposite;
+    inner->AddChild(view);
+    EXPECT_EQ(view->GetEnclosingLayoutView(), inner);
+    plain->AddChild(view);
+    EXPECT_EQ(view->GetEnclosingLayoutView(), nullptr);
+    inner->AddChild(plain);
+    EXPECT_EQ(view->GetEnclosingLayoutView(), inner) << "an ancestor gaining a parent counts too";
+    root->AddChild(plain);
+    EXPECT_EQ(view->GetEnclosingLayoutView(), root);
+
+    // A layout view that ends is never answered.
+    inner->AddChild(plain);
+    EXPECT_EQ(view->GetEnclosingLayoutView(), inner);
+    inner->RemoveFromParent();
+    inner->Release();
+    EXPECT_EQ(view->GetEnclosingLayoutView(), nullptr);
+    plain->Release();
+}
+
 } // namespace
