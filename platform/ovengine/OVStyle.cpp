@@ -279,6 +279,9 @@ void OVStyle::Set(Component component, State state, Property property, Value val
 }
 
 const OVStyle::Value* OVStyle::Find(Component component, State state, Property property) const {
+    // Most objects have no values of their own, and their style is asked
+    // first for every value a box reads.
+    if (mValues.empty()) return nullptr;
     const OVStyleState shown = StyleStateSet::Shown(state);
     auto it = mValues.find({component, shown.value, property});
     // The states beneath, most telling first, then the checked state.
