@@ -398,6 +398,15 @@ IImage* RasterGraphics::GetImage() const {
 }
 
 template <typename Step> void RasterGraphics::WithOwnPath(Step step) {
+    // Without a current point a path built through this graphics is empty (none
+    // of its steps opens a subpath without one), so there is nothing to copy out
+    // and put back: every view's clip and every text passes here. A borrowed
+    // drawing's owner may have left any path.
+    if (!mBorrowed && !cairo_has_current_point(mCairo)) {
+        step();
+        cairo_new_path(mCairo);
+        return;
+    }
     cairo_path_t* callers = cairo_copy_path(mCairo);
     cairo_new_path(mCairo);
     step();
