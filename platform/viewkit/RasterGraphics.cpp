@@ -310,19 +310,65 @@ private:
 // What pango's renderer does for a line of glyphs alone: the current point
 // read back (cairo keeps it in its own precision), each run's glyphs placed
 // from there, shown in the run's font.
-void ShowGlyphs(cairo_t* cr, const ShapedGraphemes::LaidOut& laid) {
+// The run's glyphs placed from the origin, each run in its own font.
+void ShowRun(cairo_t* cr, const ShapedGraphemes::LaidOut::Run& run, double originX, double originY) {
     static thread_local std::vector<cairo_glyph_t> glyphs;
+    const double baseX = originX + static_cast<double>(run.x) / PANGO_SCALE;
+    glyphs.clear();
+    for (const auto& [index, x] : run.glyphs)
+        glyphs.push_back({index, baseX + static_cast<double>(x) / PANGO_SCALE, originY});
+    cairo_set_scaled_font(cr, run.font);
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+}
+
+// The one font a line of glyphs alone is shown in; null for any other line
+// (one that needs pango's renderer, or runs in more than one font).
+const cairo_scaled_font_t* SoleFont(const ShapedGraphemes::LaidOut& laid) {
+    if (!laid.plain || laid.runs.empty()) return nullptr;
+    for (const ShapedGraphemes::LaidOut::Run& run : laid.runs)
+        if (run.font != laid.runs.front().font) return nullptr;
+    return laid.runs.front().font;
+}
+
+void ShowGlyphs(cairo_t* cr, const ShapedGraphemes::LaidOut& laid) {
     double originX = 0, originY = 0;
     cairo_get_current_point(cr, &originX, &originY);
-    for (const ShapedGraphemes::LaidOut::Run& run : laid.runs) {
-        if (run.glyphs.empty()) continue;
-        const double baseX = originX + static_cast<double>(run.x) / PANGO_SCALE;
-        glyphs.clear();
-        for (const auto& [index, x] : run.glyphs)
-            glyphs.push_back({index, baseX + static_cast<double>(x) / PANGO_SCALE, originY});
-        cairo_set_scaled_font(cr, run.font);
-        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-    }
+    for (const ShapedGraphemes::LaidOut::Run& run : laid.runs)
+        if (!run.glyphs.empty()) ShowRun(cr, run, originX, originY);
+}
+
+// Where a grapheme is shown from a kept layout: the transformation
+// cairo_translate and cairo_scale would make of the text's, and the point
+// cairo_move_to would leave there read back as cairo_get_current_point reads
+// it (kept in 24.8 fixed point, rounded to even, through the inverse those
+// calls keep), worked out with cairo's own matrix arithmetic so that the
+// glyphs land on the very same places.
+struct GraphemePlace {
+    cairo_matrix_t matrix;
+    double x{0};
+    double y{0};
+};
+
+GraphemePlace PlaceGrapheme(const cairo_matrix_t& text, const cairo_matrix_t& textInverse, double tx, double ty,
+                            double sx, double sy, double x, double y) {
+    GraphemePlace place;
+    cairo_matrix_t step;
+    cairo_matrix_init_translate(&step, tx, ty);
+    cairo_matrix_multiply(&place.matrix, &step, &text);
+    cairo_matrix_init_scale(&step, sx, sy);
+    cairo_matrix_multiply(&place.matrix, &step, &place.matrix);
+    cairo_matrix_t inverse = textInverse;
+    cairo_matrix_init_translate(&step, -tx, -ty);
+    cairo_matrix_multiply(&inverse, &inverse, &step);
+    cairo_matrix_init_scale(&step, 1 / sx, 1 / sy);
+    cairo_matrix_multiply(&inverse, &inverse, &step);
+    cairo_matrix_transform_point(&place.matrix, &x, &y);
+    x = std::nearbyint(x * 256) / 256;
+    y = std::nearbyint(y * 256) / 256;
+    cairo_matrix_transform_point(&inverse, &x, &y);
+    place.x = x;
+    place.y = y;
+    return place;
 }
 
 // Pango's objects belong to the thread that made them.
@@ -1085,10 +1131,61 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
             return laid;
         };
         if (kept) {
+            // Graphemes of one scale shown in one font follow each other in one
+            // saved state, each under its transformation set whole: moving the
+            // state there and back for each of them cost more than its glyphs.
+            // Any other grapheme is drawn in a state of its own, as above.
+            const cairo_matrix_t textMatrix = drawnAt;
+            cairo_matrix_t textInverse;
+            double x0 = 0, y0 = 0, xx = 1, yx = 0, xy = 0, yy = 1;
+            cairo_device_to_user(mCairo, &x0, &y0);
+            cairo_device_to_user_distance(mCairo, &xx, &yx);
+            cairo_device_to_user_distance(mCairo, &xy, &yy);
+            cairo_matrix_init(&textInverse, xx, yx, xy, yy, x0, y0);
+            bool saved = false;
+            double savedSx = 0, savedSy = 0;
+            const cairo_scaled_font_t* savedFont = nullptr;
+            const auto close = [&] {
+                if (saved) cairo_restore(mCairo);
+                saved = false;
+            };
             for (const ShapedGraphemes::Step& step : kept->steps) {
-                if (step.laid) draw(step, nullptr);
+                const ShapedGraphemes::LaidOut* laid = step.laid;
+                const cairo_scaled_font_t* font = laid && laid->line ? SoleFont(*laid) : nullptr;
+                if (!font || mBorrowed) {
+                    close();
+                    if (laid) draw(step, nullptr);
+                    x += step.cell;
+                    continue;
+                }
+                const GraphemeMeasure& measured = step.measured;
+                const double sy =
+                    std::min(kAscent * fontSize / measured.ascent, kDescent * fontSize / measured.descent);
+                const double sx = std::min(sy, step.cell / measured.width);
+                const GraphemePlace place =
+                    PlaceGrapheme(textMatrix, textInverse, x + (step.cell - measured.width * sx) / 2, origin.y, sx,
+                                  sy, -measured.left + laid->x, -measured.ascent + laid->baseline);
+                if (!saved || sx != savedSx || sy != savedSy || font != savedFont) {
+                    close();
+                    // Setting the text's own transformation again would keep
+                    // the state's font, which moving away from it drops.
+                    if (std::memcmp(&place.matrix, &textMatrix, sizeof textMatrix) == 0) {
+                        draw(step, nullptr);
+                        x += step.cell;
+                        continue;
+                    }
+                    cairo_save(mCairo);
+                    saved = true;
+                    savedSx = sx;
+                    savedSy = sy;
+                    savedFont = font;
+                }
+                cairo_set_matrix(mCairo, &place.matrix);
+                for (const ShapedGraphemes::LaidOut::Run& run : laid->runs)
+                    if (!run.glyphs.empty()) ShowRun(mCairo, run, place.x, place.y);
                 x += step.cell;
             }
+            close();
         } else {
             // Each grapheme is measured as laid out under the transformation the
             // one before it was drawn at (the first under the graphics' own), the

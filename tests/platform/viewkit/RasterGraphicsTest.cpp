@@ -169,9 +169,12 @@ TEST(RasterGraphics, TextDrawnAgainPaintsTheSamePixelsAtEachScale) {
     };
     const std::vector<uint32_t> doubled = draw(2);
     const std::vector<uint32_t> plain = draw(1);
+    // A scale that is no power of two leaves every grapheme's place inexact.
+    const std::vector<uint32_t> odd = draw(1.37);
     EXPECT_NE(std::count(plain.begin(), plain.end(), 0u), std::ptrdiff_t(plain.size())) << "the text shows";
     EXPECT_EQ(draw(2), doubled);
     EXPECT_EQ(draw(1), plain);
+    EXPECT_EQ(draw(1.37), odd);
 }
 
 // Clipping, text and filled rectangles build paths of their own: the path the
