@@ -321,15 +321,6 @@ void ShowRun(cairo_t* cr, const ShapedGraphemes::LaidOut::Run& run, double origi
     cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
 }
 
-// The one font a line of glyphs alone is shown in; null for any other line
-// (one that needs pango's renderer, or runs in more than one font).
-const cairo_scaled_font_t* SoleFont(const ShapedGraphemes::LaidOut& laid) {
-    if (!laid.plain || laid.runs.empty()) return nullptr;
-    for (const ShapedGraphemes::LaidOut::Run& run : laid.runs)
-        if (run.font != laid.runs.front().font) return nullptr;
-    return laid.runs.front().font;
-}
-
 void ShowGlyphs(cairo_t* cr, const ShapedGraphemes::LaidOut& laid) {
     double originX = 0, originY = 0;
     cairo_get_current_point(cr, &originX, &originY);
@@ -1131,10 +1122,15 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
             return laid;
         };
         if (kept) {
-            // Graphemes of one scale shown in one font follow each other in one
-            // saved state, each under its transformation set whole: moving the
-            // state there and back for each of them cost more than its glyphs.
-            // Any other grapheme is drawn in a state of its own, as above.
+            // The graphemes shown from their glyphs alone follow each other in
+            // one saved state, each under its transformation set whole: moving
+            // the state there and back for each of them cost more than its
+            // glyphs. Any other grapheme is drawn in a state of its own, as above.
+            // A grapheme's font is found as it was in a state of its own: the
+            // text's state holds no font (fonts are set only in states saved
+            // for them), so cairo looked each one up for the grapheme's
+            // transformation, and a font kept from the grapheme before is that
+            // very font only where the two transformations share their scale.
             const cairo_matrix_t textMatrix = drawnAt;
             cairo_matrix_t textInverse;
             double x0 = 0, y0 = 0, xx = 1, yx = 0, xy = 0, yy = 1;
@@ -1143,44 +1139,37 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
             cairo_device_to_user_distance(mCairo, &xy, &yy);
             cairo_matrix_init(&textInverse, xx, yx, xy, yy, x0, y0);
             bool saved = false;
-            double savedSx = 0, savedSy = 0;
-            const cairo_scaled_font_t* savedFont = nullptr;
+            cairo_matrix_t shownAt = textMatrix;
             const auto close = [&] {
                 if (saved) cairo_restore(mCairo);
                 saved = false;
+                shownAt = textMatrix;
             };
             for (const ShapedGraphemes::Step& step : kept->steps) {
                 const ShapedGraphemes::LaidOut* laid = step.laid;
-                const cairo_scaled_font_t* font = laid && laid->line ? SoleFont(*laid) : nullptr;
-                if (!font || mBorrowed) {
+                const bool glyphsAlone = laid && laid->line && laid->plain && !mBorrowed;
+                GraphemePlace place;
+                if (glyphsAlone) {
+                    const GraphemeMeasure& measured = step.measured;
+                    const double sy =
+                        std::min(kAscent * fontSize / measured.ascent, kDescent * fontSize / measured.descent);
+                    const double sx = std::min(sy, step.cell / measured.width);
+                    place = PlaceGrapheme(textMatrix, textInverse, x + (step.cell - measured.width * sx) / 2,
+                                          origin.y, sx, sy, -measured.left + laid->x,
+                                          -measured.ascent + laid->baseline);
+                }
+                // Setting the transformation the state already has would keep
+                // the state's font, which moving away from it drops.
+                if (!glyphsAlone || std::memcmp(&place.matrix, &shownAt, sizeof shownAt) == 0) {
                     close();
                     if (laid) draw(step, nullptr);
                     x += step.cell;
                     continue;
                 }
-                const GraphemeMeasure& measured = step.measured;
-                const double sy =
-                    std::min(kAscent * fontSize / measured.ascent, kDescent * fontSize / measured.descent);
-                const double sx = std::min(sy, step.cell / measured.width);
-                const GraphemePlace place =
-                    PlaceGrapheme(textMatrix, textInverse, x + (step.cell - measured.width * sx) / 2, origin.y, sx,
-                                  sy, -measured.left + laid->x, -measured.ascent + laid->baseline);
-                if (!saved || sx != savedSx || sy != savedSy || font != savedFont) {
-                    close();
-                    // Setting the text's own transformation again would keep
-                    // the state's font, which moving away from it drops.
-                    if (std::memcmp(&place.matrix, &textMatrix, sizeof textMatrix) == 0) {
-                        draw(step, nullptr);
-                        x += step.cell;
-                        continue;
-                    }
-                    cairo_save(mCairo);
-                    saved = true;
-                    savedSx = sx;
-                    savedSy = sy;
-                    savedFont = font;
-                }
+                if (!saved) cairo_save(mCairo);
+                saved = true;
                 cairo_set_matrix(mCairo, &place.matrix);
+                shownAt = place.matrix;
                 for (const ShapedGraphemes::LaidOut::Run& run : laid->runs)
                     if (!run.glyphs.empty()) ShowRun(mCairo, run, place.x, place.y);
                 x += step.cell;
