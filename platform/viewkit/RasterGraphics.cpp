@@ -307,10 +307,7 @@ private:
     uint64_t mLayoutsCleared{0};
 };
 
-// What pango's renderer does for a line of glyphs alone: the current point
-// read back (cairo keeps it in its own precision), each run's glyphs placed
-// from there, shown in the run's font.
-// The run's glyphs placed from the origin, each run in its own font.
+// The run's glyphs placed from the line's origin, shown in the run's font.
 void ShowRun(cairo_t* cr, const ShapedGraphemes::LaidOut::Run& run, double originX, double originY) {
     static thread_local std::vector<cairo_glyph_t> glyphs;
     const double baseX = originX + static_cast<double>(run.x) / PANGO_SCALE;
@@ -321,6 +318,9 @@ void ShowRun(cairo_t* cr, const ShapedGraphemes::LaidOut::Run& run, double origi
     cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
 }
 
+// What pango's renderer does for a line of glyphs alone: the current point
+// read back (cairo keeps it in its own precision), each run's glyphs placed
+// from there, shown in the run's font.
 void ShowGlyphs(cairo_t* cr, const ShapedGraphemes::LaidOut& laid) {
     double originX = 0, originY = 0;
     cairo_get_current_point(cr, &originX, &originY);
