@@ -307,22 +307,59 @@ private:
     uint64_t mLayoutsCleared{0};
 };
 
+// The run's glyphs placed from the line's origin, shown in the run's font.
+void ShowRun(cairo_t* cr, const ShapedGraphemes::LaidOut::Run& run, double originX, double originY) {
+    static thread_local std::vector<cairo_glyph_t> glyphs;
+    const double baseX = originX + static_cast<double>(run.x) / PANGO_SCALE;
+    glyphs.clear();
+    for (const auto& [index, x] : run.glyphs)
+        glyphs.push_back({index, baseX + static_cast<double>(x) / PANGO_SCALE, originY});
+    cairo_set_scaled_font(cr, run.font);
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+}
+
 // What pango's renderer does for a line of glyphs alone: the current point
 // read back (cairo keeps it in its own precision), each run's glyphs placed
 // from there, shown in the run's font.
 void ShowGlyphs(cairo_t* cr, const ShapedGraphemes::LaidOut& laid) {
-    static thread_local std::vector<cairo_glyph_t> glyphs;
     double originX = 0, originY = 0;
     cairo_get_current_point(cr, &originX, &originY);
-    for (const ShapedGraphemes::LaidOut::Run& run : laid.runs) {
-        if (run.glyphs.empty()) continue;
-        const double baseX = originX + static_cast<double>(run.x) / PANGO_SCALE;
-        glyphs.clear();
-        for (const auto& [index, x] : run.glyphs)
-            glyphs.push_back({index, baseX + static_cast<double>(x) / PANGO_SCALE, originY});
-        cairo_set_scaled_font(cr, run.font);
-        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-    }
+    for (const ShapedGraphemes::LaidOut::Run& run : laid.runs)
+        if (!run.glyphs.empty()) ShowRun(cr, run, originX, originY);
+}
+
+// Where a grapheme is shown from a kept layout: the transformation
+// cairo_translate and cairo_scale would make of the text's, and the point
+// cairo_move_to would leave there read back as cairo_get_current_point reads
+// it (kept in 24.8 fixed point, rounded to even, through the inverse those
+// calls keep), worked out with cairo's own matrix arithmetic so that the
+// glyphs land on the very same places.
+struct GraphemePlace {
+    cairo_matrix_t matrix;
+    double x{0};
+    double y{0};
+};
+
+GraphemePlace PlaceGrapheme(const cairo_matrix_t& text, const cairo_matrix_t& textInverse, double tx, double ty,
+                            double sx, double sy, double x, double y) {
+    GraphemePlace place;
+    cairo_matrix_t step;
+    cairo_matrix_init_translate(&step, tx, ty);
+    cairo_matrix_multiply(&place.matrix, &step, &text);
+    cairo_matrix_init_scale(&step, sx, sy);
+    cairo_matrix_multiply(&place.matrix, &step, &place.matrix);
+    cairo_matrix_t inverse = textInverse;
+    cairo_matrix_init_translate(&step, -tx, -ty);
+    cairo_matrix_multiply(&inverse, &inverse, &step);
+    cairo_matrix_init_scale(&step, 1 / sx, 1 / sy);
+    cairo_matrix_multiply(&inverse, &inverse, &step);
+    cairo_matrix_transform_point(&place.matrix, &x, &y);
+    x = std::nearbyint(x * 256) / 256;
+    y = std::nearbyint(y * 256) / 256;
+    cairo_matrix_transform_point(&inverse, &x, &y);
+    place.x = x;
+    place.y = y;
+    return place;
 }
 
 // Pango's objects belong to the thread that made them.
@@ -398,6 +435,15 @@ IImage* RasterGraphics::GetImage() const {
 }
 
 template <typename Step> void RasterGraphics::WithOwnPath(Step step) {
+    // Without a current point a path built through this graphics is empty (none
+    // of its steps opens a subpath without one), so there is nothing to copy out
+    // and put back: every view's clip and every text passes here. A borrowed
+    // drawing's owner may have left any path.
+    if (!mBorrowed && !cairo_has_current_point(mCairo)) {
+        step();
+        cairo_new_path(mCairo);
+        return;
+    }
     cairo_path_t* callers = cairo_copy_path(mCairo);
     cairo_new_path(mCairo);
     step();
@@ -1076,10 +1122,59 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
             return laid;
         };
         if (kept) {
+            // The graphemes shown from their glyphs alone follow each other in
+            // one saved state, each under its transformation set whole: moving
+            // the state there and back for each of them cost more than its
+            // glyphs. Any other grapheme is drawn in a state of its own, as above.
+            // A grapheme's font is found as it was in a state of its own: the
+            // text's state holds no font (fonts are set only in states saved
+            // for them), so cairo looked each one up for the grapheme's
+            // transformation, and a font kept from the grapheme before is that
+            // very font only where the two transformations share their scale.
+            const cairo_matrix_t textMatrix = drawnAt;
+            cairo_matrix_t textInverse;
+            double x0 = 0, y0 = 0, xx = 1, yx = 0, xy = 0, yy = 1;
+            cairo_device_to_user(mCairo, &x0, &y0);
+            cairo_device_to_user_distance(mCairo, &xx, &yx);
+            cairo_device_to_user_distance(mCairo, &xy, &yy);
+            cairo_matrix_init(&textInverse, xx, yx, xy, yy, x0, y0);
+            bool saved = false;
+            cairo_matrix_t shownAt = textMatrix;
+            const auto close = [&] {
+                if (saved) cairo_restore(mCairo);
+                saved = false;
+                shownAt = textMatrix;
+            };
             for (const ShapedGraphemes::Step& step : kept->steps) {
-                if (step.laid) draw(step, nullptr);
+                const ShapedGraphemes::LaidOut* laid = step.laid;
+                const bool glyphsAlone = laid && laid->line && laid->plain && !mBorrowed;
+                GraphemePlace place;
+                if (glyphsAlone) {
+                    const GraphemeMeasure& measured = step.measured;
+                    const double sy =
+                        std::min(kAscent * fontSize / measured.ascent, kDescent * fontSize / measured.descent);
+                    const double sx = std::min(sy, step.cell / measured.width);
+                    place = PlaceGrapheme(textMatrix, textInverse, x + (step.cell - measured.width * sx) / 2,
+                                          origin.y, sx, sy, -measured.left + laid->x,
+                                          -measured.ascent + laid->baseline);
+                }
+                // Setting the transformation the state already has would keep
+                // the state's font, which moving away from it drops.
+                if (!glyphsAlone || std::memcmp(&place.matrix, &shownAt, sizeof shownAt) == 0) {
+                    close();
+                    if (laid) draw(step, nullptr);
+                    x += step.cell;
+                    continue;
+                }
+                if (!saved) cairo_save(mCairo);
+                saved = true;
+                cairo_set_matrix(mCairo, &place.matrix);
+                shownAt = place.matrix;
+                for (const ShapedGraphemes::LaidOut::Run& run : laid->runs)
+                    if (!run.glyphs.empty()) ShowRun(mCairo, run, place.x, place.y);
                 x += step.cell;
             }
+            close();
         } else {
             // Each grapheme is measured as laid out under the transformation the
             // one before it was drawn at (the first under the graphics' own), the

@@ -388,9 +388,13 @@ XText* FieldTextView::AcquireTextObject() {
         // out anew, and redrawn, at every draw.
         const CoordRect frame = mTextView->GetFrame();
         mProvidedText->SetDestRect({0, 0, std::ceil(double(frame.width)), frame.height});
-        if (ShowsOverflowMark(FieldDataType(), FieldLayoutObject::DisplayTypeOf(*object),
-                              IsLayoutModeWindow(), GetBounds().height, mProvidedText->GetDefaultLineHeight(),
-                              mProvidedText->GetLineCount()))
+        // Only a view shorter than two lines whose text wraps can show the mark:
+        // the field's type, read from its definition, is asked of those alone.
+        // The text is laid out here either way, as the view's drawing expects.
+        const size_t lineCount = mProvidedText->GetLineCount();
+        if (GetBounds().height < 1.75 * mProvidedText->GetDefaultLineHeight() && lineCount > 1 &&
+            ShowsOverflowMark(FieldDataType(), FieldLayoutObject::DisplayTypeOf(*object), IsLayoutModeWindow(),
+                              GetBounds().height, mProvidedText->GetDefaultLineHeight(), lineCount))
             mProvidedText->SetCharacters(u"?");
     }
     return mProvidedText;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -168,9 +169,49 @@ TEST(RasterGraphics, TextDrawnAgainPaintsTheSamePixelsAtEachScale) {
     };
     const std::vector<uint32_t> doubled = draw(2);
     const std::vector<uint32_t> plain = draw(1);
+    // A scale that is no power of two leaves every grapheme's place inexact.
+    const std::vector<uint32_t> odd = draw(1.37);
     EXPECT_NE(std::count(plain.begin(), plain.end(), 0u), std::ptrdiff_t(plain.size())) << "the text shows";
     EXPECT_EQ(draw(2), doubled);
     EXPECT_EQ(draw(1), plain);
+    EXPECT_EQ(draw(1.37), odd);
+}
+
+// Clipping, text and filled rectangles build paths of their own: the path the
+// caller was building survives them whole, and an empty one stays empty.
+TEST(RasterGraphics, StepsWithPathsOfTheirOwnKeepTheCallersPath) {
+    struct Case {
+        const char* name;
+        std::function<void(RasterGraphics&)> step;
+    };
+    const Case cases[] = {
+        {"clip", [](RasterGraphics& g) { g.ClipToRect({0, 0, 40, 40}); }},
+        {"text", [](RasterGraphics& g) { g.DrawText(u"Wg", {22, 36}, 8); }},
+        {"rectangle", [](RasterGraphics& g) { g.FillRect({30, 2, 4, 4}); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool withPath : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withPath ? " over a path" : " over no path"));
+            RasterGraphics g(40, 40);
+            g.SetFillColor(kWhite);
+            g.FillRect({0, 0, 40, 40});
+            if (withPath) {
+                g.BeginPath();
+                g.MoveToPoint({2, 2});
+                g.AddLineToPoint({12, 2});
+                g.AddLineToPoint({12, 12});
+                g.AddLineToPoint({2, 12});
+                g.ClosePath();
+            }
+            g.SetFillColor({0, 0, 0, 1});
+            c.step(g);
+            g.SetFillColor(kRed);
+            g.FillPath();
+            const uint32_t* pixels = g.GetImage()->GetBits();
+            EXPECT_EQ(pixels[7 * 40 + 7], withPath ? kRedPixel : kWhitePixel);
+            EXPECT_EQ(std::count(pixels, pixels + 40 * 40, kRedPixel), withPath ? 100 : 0);
+        }
+    }
 }
 
 } // namespace
