@@ -9,6 +9,7 @@
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <pixman.h>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 
@@ -418,6 +419,7 @@ RasterGraphics::RasterGraphics(_cairo* cairo, bool pdf) : mPDF(pdf), mBorrowed(c
 }
 
 RasterGraphics::~RasterGraphics() {
+    if (mPixels) pixman_image_unref(mPixels);
     if (mBorrowed) {
         cairo_restore(mCairo);
         cairo_destroy(mCairo);
@@ -771,6 +773,7 @@ void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
         if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(false);
         return;
     }
+    if (ComposeOneOnOne(*image, rect)) return;
     // Cairo only reads a source surface.
     auto* bits = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image->GetBits()));
     WithOwnPath([&] {
@@ -800,6 +803,119 @@ void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
         cairo_surface_finish(source);
         cairo_surface_destroy(source);
     });
+}
+
+// Most pictures (a shadow, a field's or a part's cached picture) are drawn
+// with their pixels one on one on the target's, where cairo would hand pixman
+// one composite of the picture onto the target for each rectangle of the
+// clip. Calling pixman so directly gives the same bytes without the source,
+// pattern, path and clip that cairo sets up for every picture, which cost as
+// much as composing a small picture. The road is taken only where cairo's own
+// state says the picture lands on whole pixels, unscaled, in both directions
+// of its transformation, and its clip is whole pixels too.
+bool RasterGraphics::ComposeOneOnOne(const IImage& image, const CoordRect& rect) {
+    if (mPDF || mState.alpha < 1 || cairo_status(mCairo) != CAIRO_STATUS_SUCCESS ||
+        cairo_get_operator(mCairo) != CAIRO_OPERATOR_OVER || cairo_get_group_target(mCairo) != mSurface ||
+        cairo_surface_get_type(mSurface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(mSurface) != CAIRO_FORMAT_ARGB32 || !cairo_image_surface_get_data(mSurface))
+        return false;
+    double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_offset(mSurface, &offsetX, &offsetY);
+    cairo_surface_get_device_scale(mSurface, &scaleX, &scaleY);
+    if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1) return false;
+    const int width = image.GetWidth(), height = image.GetHeight();
+
+    // The picture's user space set up as the cairo road sets it up: cairo
+    // samples the picture through the inverse it keeps, so that must be a
+    // whole translation too.
+    cairo_save(mCairo);
+    cairo_translate(mCairo, rect.x, rect.y);
+    cairo_scale(mCairo, rect.width / width, rect.height / height);
+    cairo_matrix_t m;
+    cairo_get_matrix(mCairo, &m);
+    double backX = 0, backY = 0, acrossX = 1, acrossY = 0, downX = 0, downY = 1;
+    cairo_device_to_user(mCairo, &backX, &backY);
+    cairo_device_to_user_distance(mCairo, &acrossX, &acrossY);
+    cairo_device_to_user_distance(mCairo, &downX, &downY);
+    constexpr double kFar = 1 << 30;
+    const bool oneOnOne = m.xx == 1 && m.yx == 0 && m.xy == 0 && m.yy == 1 && IsWhole(m.x0) && IsWhole(m.y0) &&
+                          std::abs(m.x0) < kFar && std::abs(m.y0) < kFar && backX == -m.x0 && backY == -m.y0 &&
+                          acrossX == 1 && acrossY == 0 && downX == 0 && downY == 1;
+    cairo_rectangle_list_t* clips = nullptr;
+    if (oneOnOne) {
+        // The clip in device pixels; a clip that is not whole pixels is no list.
+        cairo_identity_matrix(mCairo);
+        clips = cairo_copy_clip_rectangle_list(mCairo);
+    }
+    cairo_restore(mCairo);
+    if (!clips) return false;
+
+    // The device rectangles drawn: each of the clip's within the picture and the target.
+    const int left = int(m.x0), top = int(m.y0);
+    const int targetWidth = cairo_image_surface_get_width(mSurface);
+    const int targetHeight = cairo_image_surface_get_height(mSurface);
+    struct Box {
+        int x1, y1, x2, y2;
+    };
+    const auto boxAt = [&](int i) {
+        const cairo_rectangle_t& r = clips->rectangles[i];
+        return Box{std::max({int(r.x), left, 0}), std::max({int(r.y), top, 0}),
+                   std::min({int(r.x + r.width), left + width, targetWidth}),
+                   std::min({int(r.y + r.height), top + height, targetHeight})};
+    };
+    bool whole = clips->status == CAIRO_STATUS_SUCCESS;
+    Box bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    bool holdsTarget = false;
+    for (int i = 0; whole && i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clips->rectangles[i];
+        whole = IsWhole(r.x) && IsWhole(r.y) && IsWhole(r.width) && IsWhole(r.height) && std::abs(r.x) < kFar &&
+                std::abs(r.y) < kFar && r.width < kFar && r.height < kFar;
+        const Box box = boxAt(i);
+        if (!whole || box.x1 >= box.x2 || box.y1 >= box.y2) continue;
+        bounds = {std::min(bounds.x1, box.x1), std::min(bounds.y1, box.y1), std::max(bounds.x2, box.x2),
+                  std::max(bounds.y2, box.y2)};
+        holdsTarget = holdsTarget || (box.x1 == 0 && box.y1 == 0 && box.x2 == targetWidth && box.y2 == targetHeight);
+    }
+    if (!whole) {
+        cairo_rectangle_list_destroy(clips);
+        return false;
+    }
+    const bool drawn = bounds.x1 < bounds.x2;
+    uint32_t* bits = const_cast<uint32_t*>(image.GetBits());
+    // An opaque picture is copied, as the cairo road copies it.
+    const bool copies =
+        !drawn || IsOpaque(image, bounds.x1 - left, bounds.y1 - top, bounds.x2 - left, bounds.y2 - top);
+    pixman_image_t* source = nullptr;
+    if (drawn) {
+        if (!mPixels)
+            mPixels = pixman_image_create_bits_no_clear(
+                PIXMAN_a8r8g8b8, targetWidth, targetHeight,
+                reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(mSurface)),
+                cairo_image_surface_get_stride(mSurface));
+        source = mPixels ? pixman_image_create_bits_no_clear(copies ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, width,
+                                                              height, bits, width * 4)
+                         : nullptr;
+        if (!source) {
+            cairo_rectangle_list_destroy(clips);
+            return false;
+        }
+    }
+    if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(copies && holdsTarget);
+    if (drawn) {
+        cairo_surface_flush(mSurface);
+        for (int i = 0; i < clips->num_rectangles; ++i) {
+            const Box box = boxAt(i);
+            if (box.x1 >= box.x2 || box.y1 >= box.y2) continue;
+            pixman_image_composite32(copies ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, nullptr, mPixels,
+                                     box.x1 - left, box.y1 - top, 0, 0, box.x1, box.y1, box.x2 - box.x1,
+                                     box.y2 - box.y1);
+        }
+        pixman_image_unref(source);
+        cairo_surface_mark_dirty_rectangle(mSurface, bounds.x1, bounds.y1, bounds.x2 - bounds.x1,
+                                           bounds.y2 - bounds.y1);
+    }
+    cairo_rectangle_list_destroy(clips);
+    return true;
 }
 
 void RasterGraphics::BeginPath() {

@@ -8,6 +8,7 @@
 
 struct _cairo;
 struct _cairo_surface;
+union pixman_image;
 namespace Quarn {
 class Error;
 class UniversalPath;
@@ -126,6 +127,10 @@ private:
     void PrepareForFill();
     bool FillSetsEveryPixel() const;
     void SetSource(const igColor& color);
+    /// Draws a picture whose pixels fall one on one on the target's, through
+    /// a clip of whole pixels, as the drawing library would; false, having
+    /// drawn nothing, for any other picture or state.
+    bool ComposeOneOnOne(const IImage& image, const Quarn::CoordRect& rect);
     void FillGradientRect(const Quarn::CoordRect& rect, bool radial);
     /// Runs a drawing step that builds its own path, keeping the caller's path.
     template <typename Step> void WithOwnPath(Step step);
@@ -137,6 +142,9 @@ private:
     _cairo* mCairo{nullptr};
     bool mPDF{false};
     bool mBorrowed{false};
+    // The target's pixels as the compositing library sees them, made at the
+    // first picture composed without cairo.
+    pixman_image* mPixels{nullptr};
     State mState;
     // The rest of the drawing state follows save and restore like cairo's own.
     std::vector<State> mSavedStates;

@@ -215,3 +215,148 @@ TEST(RasterGraphics, StepsWithPathsOfTheirOwnKeepTheCallersPath) {
 }
 
 } // namespace
+
+namespace {
+
+// Premultiplied pixels of every kind a picture or a target holds: clear,
+// opaque, faint, nearly opaque, and colours up to their alpha.
+uint32_t MixedPixel(int x, int y, unsigned salt) {
+    static constexpr uint8_t kAlphas[] = {0, 0xFF, 0x80, 0x01, 0xFE, 0x33, 0xFF, 0xC4, 0x7F, 0xFF, 0x10};
+    const unsigned n = unsigned(x) * 7 + unsigned(y) * 13 + salt;
+    const uint32_t a = kAlphas[n % std::size(kAlphas)];
+    const auto channel = [&](unsigned k) { return a == 0 ? 0u : (n * k + salt) % (a + 1); };
+    return a << 24 | channel(31) << 16 | channel(57) << 8 | channel(89);
+}
+
+struct CairoDeleter {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+using Cairo = std::unique_ptr<cairo_t, CairoDeleter>;
+
+} // namespace
+
+// However a picture reaches the target (one on one or not, moved, clipped,
+// over the edges, faded), the pixels are those the drawing library itself
+// composes for it: a picture set up as its source and painted through the
+// same transformation and clip.
+TEST(RasterGraphics, PicturesComposeAsTheDrawingLibraryComposesThem) {
+    constexpr int kWidth = 30, kHeight = 20, kStridePixels = 33;
+    struct Case {
+        const char* name;
+        double scale;
+        Quarn::CoordPoint shift;
+        std::vector<CoordRect> clips; // several: one clip of their even-odd union
+        CoordRect rect;
+        bool opaque;
+        double alpha;
+    };
+    const double third = 13 / 1.5, twoThirds = 9 / 1.5;
+    const Case kCases[] = {
+        {"inside", 1, {0, 0}, {}, {3, 2, 13, 9}, false, 1},
+        {"moved by the user space", 1, {4, -1}, {}, {3, 2, 13, 9}, false, 1},
+        {"over the top left edges", 1, {0, 0}, {}, {-4, -3, 13, 9}, false, 1},
+        {"over the bottom right edges", 1, {0, 0}, {}, {24, 15, 13, 9}, false, 1},
+        {"through a clip", 1, {0, 0}, {{5, 4, 6, 3}}, {3, 2, 13, 9}, false, 1},
+        {"through a clip of two rectangles", 1, {0, 0}, {{0, 0, 6, 20}, {9, 5, 30, 3}}, {3, 2, 13, 9}, false, 1},
+        {"through a clip it does not meet", 1, {0, 0}, {{0, 0, 3, 20}, {16, 0, 3, 20}}, {3, 2, 13, 9}, false, 1},
+        {"opaque through a clip", 1, {0, 0}, {{5, 4, 6, 3}}, {3, 2, 13, 9}, true, 1},
+        {"opaque over all of the target", 1, {0, 0}, {}, {-1, -1, 32, 22}, true, 1},
+        {"at twice the scale", 2, {0, 0}, {{2, 1.5, 4, 3}}, {1.5, 1, 6.5, 4.5}, false, 1},
+        {"at one and a half times", 1.5, {0, 0}, {}, {2, 2, third, twoThirds}, false, 1},
+        {"at a fraction of a pixel", 1, {0, 0}, {}, {3.5, 2, 13, 9}, false, 1},
+        {"through a clip at a fraction of a pixel", 1, {0, 0}, {{5.5, 4, 6, 3}}, {3, 2, 13, 9}, false, 1},
+        {"stretched", 1, {0, 0}, {}, {3, 2, 14, 9}, false, 1},
+        {"faded", 1, {0, 0}, {}, {3, 2, 13, 9}, false, 0.5},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        IImage::Ptr picture = IImage::CreateWithSize(13, 9);
+        if (c.opaque) picture = IImage::CreateWithSize(32, 22);
+        for (int y = 0; y < picture->GetHeight(); ++y)
+            for (int x = 0; x < picture->GetWidth(); ++x)
+                picture->SetPixel(x, y, MixedPixel(x, y, 1) | (c.opaque ? 0xFF000000 : 0));
+        // Rows longer than the target, so that a road forgetting the stride shows.
+        std::vector<uint32_t> start(size_t(kStridePixels) * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kStridePixels; ++x)
+                start[size_t(y) * kStridePixels + x] = MixedPixel(x, y, 5);
+        const auto clipTo = [&](auto clipRect, auto clipPath) {
+            if (c.clips.size() == 1) clipRect(c.clips[0]);
+            if (c.clips.size() > 1) clipPath();
+        };
+
+        std::vector<uint32_t> drawn = start;
+        {
+            RasterGraphics g(drawn.data(), kWidth, kHeight, kStridePixels * 4, c.scale);
+            g.Translate(c.shift.x, c.shift.y);
+            clipTo([&](const CoordRect& r) { g.ClipToRect(r); },
+                   [&] {
+                       g.BeginPath();
+                       for (const CoordRect& r : c.clips) {
+                           g.MoveToPoint({r.x, r.y});
+                           g.AddLineToPoint({r.Right(), r.y});
+                           g.AddLineToPoint({r.Right(), r.Bottom()});
+                           g.AddLineToPoint({r.x, r.Bottom()});
+                           g.ClosePath();
+                       }
+                       g.IntersectClipWithCurrentPath();
+                   });
+            g.SetAlpha(c.alpha);
+            g.DrawImage(picture.get(), c.rect);
+        }
+
+        std::vector<uint32_t> expected = start;
+        {
+            Surface target(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(expected.data()),
+                                                               CAIRO_FORMAT_ARGB32, kWidth, kHeight,
+                                                               kStridePixels * 4));
+            Cairo cr(cairo_create(target.get()));
+            cairo_scale(cr.get(), c.scale, c.scale);
+            cairo_translate(cr.get(), c.shift.x, c.shift.y);
+            cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
+            for (const CoordRect& r : c.clips)
+                cairo_rectangle(cr.get(), r.x, r.y, r.width, r.height);
+            if (!c.clips.empty()) cairo_clip(cr.get());
+            cairo_translate(cr.get(), c.rect.x, c.rect.y);
+            cairo_scale(cr.get(), c.rect.width / picture->GetWidth(), c.rect.height / picture->GetHeight());
+            cairo_rectangle(cr.get(), 0, 0, picture->GetWidth(), picture->GetHeight());
+            cairo_clip(cr.get());
+            Surface source(cairo_image_surface_create_for_data(
+                reinterpret_cast<unsigned char*>(picture->GetBits()), CAIRO_FORMAT_ARGB32, picture->GetWidth(),
+                picture->GetHeight(), picture->GetWidth() * 4));
+            cairo_set_source_surface(cr.get(), source.get(), 0, 0);
+            cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+            cairo_paint_with_alpha(cr.get(), c.alpha);
+            cairo_surface_flush(target.get());
+        }
+        // The padding past each row is no pixel of the target and stays as it was.
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kStridePixels; ++x)
+                ASSERT_EQ(drawn[size_t(y) * kStridePixels + x], expected[size_t(y) * kStridePixels + x])
+                    << "at " << x << "," << y;
+    }
+}
+
+// Cairo keeps track of a target it cleared and skips clearing it again:
+// pixels composed behind its back must not be left standing by that.
+TEST(RasterGraphics, APictureComposedOnAClearedTargetIsClearedWithIt) {
+    Surface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8));
+    Cairo cr(cairo_create(target.get()));
+    const auto clear = [&] {
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+    };
+    clear();
+    IImage::Ptr picture = IImage::CreateWithSize(4, 4);
+    std::fill_n(picture->GetBits(), 16, 0x80400000u);
+    {
+        RasterGraphics g(cr.get(), false);
+        g.DrawImage(picture.get(), {2, 2, 4, 4});
+    }
+    cairo_surface_flush(target.get());
+    EXPECT_EQ(PixelAt(target.get(), 3, 3), 0x80400000u);
+    clear();
+    cairo_surface_flush(target.get());
+    EXPECT_EQ(PixelAt(target.get(), 3, 3), 0u);
+}
