@@ -12,6 +12,9 @@ DBError OpenMemberAndRead(DBCatalogMember& member, const std::function<DBError(K
     if (error.IsError()) return error;
     KTPosition position;
     error = position.SetAnchor(member.GetParentCatalog().GetFile(), CatalogMemberPath(member));
+    // A member is read whole: its nodes come in one query rather than a query
+    // (and a read transaction) each.
+    if (!error.IsError()) (void)position.ReadAhead(KTKey<1>());
     if (!error.IsError()) error = read(position);
     if (error.IsError()) member.Abort();
     return error;
