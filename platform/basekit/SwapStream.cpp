@@ -20,12 +20,26 @@ template <> struct UIntOf<4> { using type = uint32_t; };
 template <> struct UIntOf<8> { using type = uint64_t; };
 
 // Stores the bytes that arrived, most significant first, so that a short read
-// leaves the low bytes as they were. One read for the value: the stream's
-// checks for every byte cost more than the bytes.
+// leaves the low bytes as they were. The bytes are taken from the stream's
+// buffer as read() takes them, with the same states set, but without read()'s
+// guard object and copy call: for a value of a few bytes those cost more than
+// the bytes. A stream not good reads nothing and fails; a short one fails at
+// its end.
 template <typename Bits> void ReadBigEndian(std::istream& s, Bits& bits) {
+    using Traits = std::istream::traits_type;
     char bytes[sizeof(Bits)];
-    s.read(bytes, sizeof(Bits));
-    const auto arrived = static_cast<size_t>(s.gcount());
+    size_t arrived = 0;
+    std::streambuf* buffer = s.rdbuf();
+    if (s.good() && buffer) {
+        for (; arrived < sizeof(Bits); ++arrived) {
+            const Traits::int_type c = buffer->sbumpc();
+            if (Traits::eq_int_type(c, Traits::eof())) break;
+            bytes[arrived] = Traits::to_char_type(c);
+        }
+        if (arrived < sizeof(Bits)) s.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+    } else {
+        s.setstate(std::ios_base::failbit);
+    }
     for (size_t i = 0; i < arrived && i < sizeof(Bits); ++i) {
         const int shift = int(sizeof(Bits) - 1 - i) * 8;
         const uint64_t mask = uint64_t(0xFF) << shift;

@@ -502,8 +502,10 @@ bool DBCatalog::GetDataPos(const KTAbstractKey& key, KTPosition& position) const
     KTPosition root;
     if (!AnchorAtRoot(root)) return false;
     KTKey<255> path = ItemPath(key);
+    // The node is there: anchoring at it writes nothing (no write lock, and
+    // what was read stays known).
     if (!root.NodeExists(path)) return false;
-    return !position.PutAnchor(root, path).IsError();
+    return !position.SetAnchor(root, path).IsError();
 }
 
 DBError DBCatalog::DuplicateMember(const KTAbstractKey& sourceKey, const unistring& name, KTSerialKey<9>& key) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <functional>
+#include <memory>
 
 namespace Quarn {
 
@@ -49,7 +50,8 @@ private:
 /// what is asked of it leaves the reader failed.
 class NodeRecordReader {
 public:
-    NodeRecordReader() : mIn(mBytes) {}
+    NodeRecordReader();
+    ~NodeRecordReader();
     NodeRecordReader(const NodeRecordReader&) = delete;
     NodeRecordReader& operator=(const NodeRecordReader&) = delete;
 
@@ -57,18 +59,18 @@ public:
     bool ReadFrom(KTPosition& position, const KTAbstractKey& key);
     /// Reads a record that came by other means than a node.
     void SetBytes(std::string bytes) {
-        mBytes.clear();
-        mBytes.str(std::move(bytes));
+        mBytes->clear();
+        mBytes->str(std::move(bytes));
     }
     SwapIStream& Stream() { return mIn; }
-    bool IsGood() const { return !mBytes.fail(); }
+    bool IsGood() const { return !mBytes->fail(); }
     /// All bytes of the record, read or not.
-    std::string GetBytes() const { return mBytes.str(); }
+    std::string GetBytes() const { return mBytes->str(); }
 
     template <size_t N> bool GetKey(KTKey<N>& key) {
         std::string content;
         if (!GetKeyContent(content) || content.size() > N) {
-            mBytes.setstate(std::ios_base::failbit);
+            mBytes->setstate(std::ios_base::failbit);
             return false;
         }
         key.SetContent(reinterpret_cast<const uint8_t*>(content.data()), content.size());
@@ -78,7 +80,9 @@ public:
 private:
     bool GetKeyContent(std::string& content);
 
-    std::istringstream mBytes;
+    // Lent by the readers that went before (see NodeRecord.cpp); declared
+    // before mIn, which reads through it.
+    std::unique_ptr<std::istringstream> mBytes;
     SwapIStream mIn;
 };
 

@@ -83,6 +83,7 @@ TEST(SwapStream, ShortReadFillsHighBytesKeepsLowBytesAndFails) {
     s.Get(value);
     EXPECT_EQ(uint32_t(value), 0xAABB3344u);
     EXPECT_TRUE(in.fail());
+    EXPECT_TRUE(in.eof());
 
     std::istringstream three(Bytes({'a', 'b', 'c'}));
     SwapIStream q(three);

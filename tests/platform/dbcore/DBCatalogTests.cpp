@@ -117,3 +117,16 @@ TEST_F(DBCatalogTest, PrivilegeSetWalksStartBeforeTheFirstWhateverTheyAreGiven) 
     EXPECT_EQ(it.Current()->GetKey(), KTSerialKey<9>(1));
     EXPECT_EQ(DBTableCatalog(file).GetMemberCount(), 3u);
 }
+
+// Reaching a member's data only reads: it is had while another connection
+// holds the file's write lock, and a member that is not there has none.
+TEST_F(DBCatalogTest, AMembersDataIsReachedWithoutWritingWhileAnotherWrites) {
+    KTFile other;
+    ASSERT_FALSE(other.Open(PathOf(folder, "catalog.ovk")).IsError());
+    ASSERT_FALSE(other.BeginTransaction().IsError());
+    DBTableCatalog tables(file);
+    KTPosition position;
+    EXPECT_TRUE(tables.GetDataPos(keys[1], position));
+    EXPECT_FALSE(tables.GetDataPos(KTSerialKey<9>(99), position));
+    EXPECT_FALSE(other.AbortTransaction().IsError());
+}

@@ -392,3 +392,40 @@ TEST(LayoutObjectStoreWalks, WalksUpTheParentsEndWhereParentsLoopOrRunDeep) {
 }
 
 } // namespace
+
+// Readers that follow one another on a thread share their streams: what one
+// reader left (a failure, exceptions asked for, bytes not read) must never
+// reach the next, and a reader's bytes stay its own while another reads.
+TEST(NodeRecordReaders, EachStartsAfreshWhateverTheOneBeforeLeft) {
+    const struct {
+        const char* name;
+        std::function<void(NodeRecordReader&)> leave;
+    } cases[] = {
+        {"failed on a record cut short",
+         [](NodeRecordReader& r) {
+             r.SetBytes(std::string("\x01", 1));
+             uint32_t value = 0;
+             r.Stream().Get(value);
+         }},
+        {"asked for exceptions", [](NodeRecordReader& r) { r.Stream()->exceptions(std::ios_base::failbit); }},
+        {"left bytes unread", [](NodeRecordReader& r) { r.SetBytes("unread bytes"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        { NodeRecordReader before; c.leave(before); }
+        NodeRecordReader reader;
+        EXPECT_TRUE(reader.IsGood());
+        EXPECT_EQ(reader.GetBytes(), "");
+        NodeRecordReader other;
+        reader.SetBytes(std::string("\x00\x00\x01\x02", 4));
+        other.SetBytes("x");
+        uint32_t value = 0;
+        reader.Stream().Get(value);
+        EXPECT_TRUE(reader.IsGood());
+        EXPECT_EQ(value, 0x102u);
+        // A short read fails the reader, and throws nothing.
+        EXPECT_NO_THROW(reader.Stream().Get(value));
+        EXPECT_FALSE(reader.IsGood());
+        EXPECT_EQ(other.GetBytes(), "x");
+    }
+}
