@@ -4,6 +4,7 @@
 #include "basekit/Coord.h"
 #include "basekit/SwapStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <numbers>
@@ -274,8 +275,25 @@ OVStyle::Gradient OVStyle::Gradient::Radial(std::vector<GradientStop> stops) {
     return gradient;
 }
 
+namespace {
+template <typename Values, typename Where> auto LowerBound(Values& values, Where where) {
+    return std::lower_bound(values.begin(), values.end(), where,
+                            [](const auto& entry, const Where& w) { return entry.first < w; });
+}
+} // namespace
+
 void OVStyle::Set(Component component, State state, Property property, Value value) {
-    mValues[{component, state.value, property}] = std::move(value);
+    const Where where{component, state.value, property};
+    auto it = LowerBound(mValues, where);
+    if (it != mValues.end() && it->first == where)
+        it->second = std::move(value);
+    else
+        mValues.emplace(it, where, std::move(value));
+}
+
+const OVStyle::Value* OVStyle::At(Where where) const {
+    auto it = LowerBound(mValues, where);
+    return it != mValues.end() && it->first == where ? &it->second : nullptr;
 }
 
 const OVStyle::Value* OVStyle::Find(Component component, State state, Property property) const {
@@ -283,15 +301,18 @@ const OVStyle::Value* OVStyle::Find(Component component, State state, Property p
     // first for every value a box reads.
     if (mValues.empty()) return nullptr;
     const OVStyleState shown = StyleStateSet::Shown(state);
-    auto it = mValues.find({component, shown.value, property});
+    const Value* found = At({component, shown.value, property});
+    // Nearly every look-up is of a state with nothing beneath it.
+    if (StyleStateSet::Beneath(state) == 0)
+        return found || state == kNormal ? found : At({component, kNormal.value, property});
     // The states beneath, most telling first, then the checked state.
     for (OVStyleState beneath : kStatePriority)
-        if (it == mValues.end() && beneath != shown && StyleStateSet::Has(state, beneath))
-            it = mValues.find({component, beneath.value, property});
-    if (it == mValues.end() && shown != kChecked && StyleStateSet::Has(state, kChecked))
-        it = mValues.find({component, kChecked.value, property});
-    if (it == mValues.end() && state != kNormal) it = mValues.find({component, kNormal.value, property});
-    return it == mValues.end() ? nullptr : &it->second;
+        if (!found && beneath != shown && StyleStateSet::Has(state, beneath))
+            found = At({component, beneath.value, property});
+    if (!found && shown != kChecked && StyleStateSet::Has(state, kChecked))
+        found = At({component, kChecked.value, property});
+    if (!found && state != kNormal) found = At({component, kNormal.value, property});
+    return found;
 }
 
 const OVStyle::Value* ObjectStyle::FindValue(OVStyle::Component component, OVStyle::State state,

@@ -3,8 +3,6 @@
 #include "basekit/unistring.h"
 
 #include <cstdint>
-#include <map>
-#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -393,14 +391,24 @@ public:
     /// Every value set, by component, state and property.
     template <typename Visit> void ForEachValue(Visit visit) const {
         for (const auto& [where, value] : mValues)
-            visit(Component(std::get<0>(where)), State{std::get<1>(where)}, Property(std::get<2>(where)),
-                  value);
+            visit(Component(where.component), State{where.state}, Property(where.property), value);
     }
 
     class SubObjectTypes;
 
 private:
-    std::map<std::tuple<int32_t, int32_t, int32_t>, Value> mValues;
+    struct Where {
+        int32_t component;
+        int32_t state;
+        int32_t property;
+        constexpr auto operator<=>(const Where&) const = default;
+    };
+    const Value* At(Where where) const;
+
+    // Sorted by component, state and property. A theme's style is asked for
+    // a value in several states for every box drawn: a binary search over
+    // one block beats walking a tree's nodes, and the values are set once.
+    std::vector<std::pair<Where, Value>> mValues;
 };
 
 /// The parts of a kind of styled object that the layout tools style one at a

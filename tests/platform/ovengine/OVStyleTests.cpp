@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+#include <vector>
+
 using namespace Quarn;
 
 TEST(OVStyleTransition, ShowsTheStrongestStateSetAndReportsChangesOfIt) {
@@ -72,6 +77,62 @@ TEST(OVStyle, AStateShownOverAnotherTakesItsValuesWhereItHasNone) {
     EXPECT_NE(focusOverChecked, OVStyle::kFocus) << "a cache keyed by state tells them apart";
     EXPECT_EQ(StyleStateSet::Over(OVStyle::kChecked, OVStyle::kChecked), OVStyle::kChecked);
     EXPECT_EQ(StyleStateSet::Over(OVStyle::kFocus, OVStyle::kNormal), OVStyle::kFocus);
+}
+
+TEST(OVStyle, ValuesSetInAnyOrderAreFoundListedInOrderAndCompareEqual) {
+    struct Entry {
+        OVStyle::Component component;
+        OVStyle::State state;
+        OVStyle::Property property;
+        int32_t value;
+    };
+    // Neighbours in every field of the key, set out of order, one of them twice.
+    const Entry entries[] = {
+        {OVStyle::kText, OVStyle::kHover, OVStyle::kBorderTopColor, 1},
+        {OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor, 2},
+        {OVStyle::kText, OVStyle::kNormal, OVStyle::kBorderTopColor, 3},
+        {OVStyle::kSelf, OVStyle::kPressed, OVStyle::kBackgroundColor, 4},
+        {OVStyle::kContents, OVStyle::kNormal, OVStyle::kBackgroundColor, 5},
+        {OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopColor, 6},
+        {OVStyle::kText, OVStyle::kHover, OVStyle::kBorderTopColor, 7},
+        {OVStyle::kSelf, OVStyle::kHover, OVStyle::kBackgroundColor, 8},
+    };
+    OVStyle forward, backward;
+    for (const Entry& e : entries)
+        forward.Set(e.component, e.state, e.property, e.value);
+    for (auto it = std::rbegin(entries); it != std::rend(entries); ++it)
+        if (it->value != 1) backward.Set(it->component, it->state, it->property, it->value);
+    backward.Set(OVStyle::kText, OVStyle::kHover, OVStyle::kBorderTopColor, 7);
+
+    EXPECT_EQ(forward, backward) << "the same values whatever order they were set in";
+    EXPECT_EQ(forward.GetValueCount(), std::size(entries) - 1) << "a value set again replaces the first";
+    for (const Entry& e : entries) {
+        const OVStyle::Value* found = forward.Find(e.component, e.state, e.property);
+        ASSERT_NE(found, nullptr) << e.value;
+        EXPECT_EQ(std::get<int32_t>(*found), e.value == 1 ? 7 : e.value);
+    }
+    const struct {
+        OVStyle::Component component;
+        OVStyle::State state;
+        OVStyle::Property property;
+        int32_t expected; // 0: none
+    } fallbacks[] = {
+        {OVStyle::kText, OVStyle::kPressed, OVStyle::kBorderTopColor, 3},
+        {OVStyle::kContents, OVStyle::kFocus, OVStyle::kBackgroundColor, 5},
+        {OVStyle::kContents, OVStyle::kNormal, OVStyle::kBorderTopColor, 0},
+        {OVStyle::kIcon, OVStyle::kNormal, OVStyle::kBackgroundColor, 0},
+    };
+    for (const auto& f : fallbacks) {
+        const OVStyle::Value* found = forward.Find(f.component, f.state, f.property);
+        EXPECT_EQ(found ? std::get<int32_t>(*found) : 0, f.expected) << f.component << " " << f.state.value;
+    }
+
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> listed;
+    forward.ForEachValue([&](OVStyle::Component c, OVStyle::State s, OVStyle::Property p, const OVStyle::Value&) {
+        listed.emplace_back(c, s.value, p);
+    });
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end())) << "by component, state and property";
+    EXPECT_EQ(listed.size(), forward.GetValueCount());
 }
 
 TEST(BaseStyleConverter, PercentagesResolveAgainstTheirAxisAndMarkTheRectDependency) {
