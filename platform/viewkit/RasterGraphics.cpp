@@ -766,6 +766,16 @@ bool RasterGraphics::CopyOpaquePixelsUnder(const CoordRect& rect, IImage& into) 
 }
 
 void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
+    DrawImage(image, rect, nullptr);
+}
+
+void RasterGraphics::DrawImageAroundHole(const IImage* image, const CoordRect& rect, const CoordRect& hole) {
+    // A target nothing wrote yet is cleared, or not, by what the whole picture
+    // covers: the hole would be left as the memory happened to be.
+    DrawImage(image, rect, hole.IsEmpty() || (mTarget && !mTarget->IsWritten()) ? nullptr : &hole);
+}
+
+void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect, const CoordRect* hole) {
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || rect.IsEmpty()) return;
     // A picture wholly outside the clip composes nothing: the drawing
     // library would still set up its source, pattern and clip for it.
@@ -773,7 +783,10 @@ void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
         if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(false);
         return;
     }
-    if (ComposeOneOnOne(*image, rect)) return;
+    // Only there can whole pixels be left out with the rest unchanged: a
+    // picture scaled or placed between pixels is sampled otherwise under a
+    // clip, and is drawn whole.
+    if (ComposeOneOnOne(*image, rect, hole)) return;
     // Cairo only reads a source surface.
     auto* bits = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image->GetBits()));
     WithOwnPath([&] {
@@ -813,7 +826,7 @@ void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
 // much as composing a small picture. The road is taken only where cairo's own
 // state says the picture lands on whole pixels, unscaled, in both directions
 // of its transformation, and its clip is whole pixels too.
-bool RasterGraphics::ComposeOneOnOne(const IImage& image, const CoordRect& rect) {
+bool RasterGraphics::ComposeOneOnOne(const IImage& image, const CoordRect& rect, const CoordRect* hole) {
     if (mPDF || mState.alpha < 1 || cairo_status(mCairo) != CAIRO_STATUS_SUCCESS ||
         cairo_get_operator(mCairo) != CAIRO_OPERATOR_OVER || cairo_get_group_target(mCairo) != mSurface ||
         cairo_surface_get_type(mSurface) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -824,6 +837,20 @@ bool RasterGraphics::ComposeOneOnOne(const IImage& image, const CoordRect& rect)
     cairo_surface_get_device_scale(mSurface, &scaleX, &scaleY);
     if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1) return false;
     const int width = image.GetWidth(), height = image.GetHeight();
+
+    constexpr double kFar = 1 << 30;
+    // The whole device pixels under the hole, empty when there is none.
+    pixman_box32_t holeBox{0, 0, 0, 0};
+    if (hole) {
+        double x1 = hole->x, y1 = hole->y, x2 = hole->Right(), y2 = hole->Bottom();
+        cairo_user_to_device(mCairo, &x1, &y1);
+        cairo_user_to_device(mCairo, &x2, &y2);
+        const double left = std::ceil(std::min(x1, x2)), top = std::ceil(std::min(y1, y2));
+        const double right = std::floor(std::max(x1, x2)), bottom = std::floor(std::max(y1, y2));
+        if (left < right && top < bottom && std::abs(left) < kFar && std::abs(top) < kFar &&
+            std::abs(right) < kFar && std::abs(bottom) < kFar)
+            holeBox = {int(left), int(top), int(right), int(bottom)};
+    }
 
     // The picture's user space set up as the cairo road sets it up: cairo
     // samples the picture through the inverse it keeps, so that must be a
@@ -837,7 +864,6 @@ bool RasterGraphics::ComposeOneOnOne(const IImage& image, const CoordRect& rect)
     cairo_device_to_user(mCairo, &backX, &backY);
     cairo_device_to_user_distance(mCairo, &acrossX, &acrossY);
     cairo_device_to_user_distance(mCairo, &downX, &downY);
-    constexpr double kFar = 1 << 30;
     const bool oneOnOne = m.xx == 1 && m.yx == 0 && m.xy == 0 && m.yy == 1 && IsWhole(m.x0) && IsWhole(m.y0) &&
                           std::abs(m.x0) < kFar && std::abs(m.y0) < kFar && backX == -m.x0 && backY == -m.y0 &&
                           acrossX == 1 && acrossY == 0 && downX == 0 && downY == 1;
@@ -903,12 +929,30 @@ bool RasterGraphics::ComposeOneOnOne(const IImage& image, const CoordRect& rect)
     if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(copies && holdsTarget);
     if (drawn) {
         cairo_surface_flush(mSurface);
-        for (int i = 0; i < clips->num_rectangles; ++i) {
-            const Box box = boxAt(i);
-            if (box.x1 >= box.x2 || box.y1 >= box.y2) continue;
+        const auto compose = [&](const auto& box) {
             pixman_image_composite32(copies ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, nullptr, mPixels,
                                      box.x1 - left, box.y1 - top, 0, 0, box.x1, box.y1, box.x2 - box.x1,
                                      box.y2 - box.y1);
+        };
+        for (int i = 0; i < clips->num_rectangles; ++i) {
+            const Box box = boxAt(i);
+            if (box.x1 >= box.x2 || box.y1 >= box.y2) continue;
+            if (holeBox.x1 >= holeBox.x2) {
+                compose(box);
+                continue;
+            }
+            // The clip's rectangle less the hole: up to four bands around it.
+            pixman_region32_t around, cut;
+            pixman_region32_init_rect(&around, box.x1, box.y1, unsigned(box.x2 - box.x1), unsigned(box.y2 - box.y1));
+            pixman_region32_init_rect(&cut, holeBox.x1, holeBox.y1, unsigned(holeBox.x2 - holeBox.x1),
+                                      unsigned(holeBox.y2 - holeBox.y1));
+            pixman_region32_subtract(&around, &around, &cut);
+            int count = 0;
+            const pixman_box32_t* bands = pixman_region32_rectangles(&around, &count);
+            for (int b = 0; b < count; ++b)
+                compose(bands[b]);
+            pixman_region32_fini(&cut);
+            pixman_region32_fini(&around);
         }
         pixman_image_unref(source);
         cairo_surface_mark_dirty_rectangle(mSurface, bounds.x1, bounds.y1, bounds.x2 - bounds.x1,

@@ -62,6 +62,11 @@ public:
     void DrawTextLine(const igTextParagraph& paragraph, size_t line, Quarn::CoordPoint origin) override;
 
     void DrawImage(const IImage* image, const Quarn::CoordRect& rect) override;
+    /// As DrawImage, but where the picture's pixels lie one on one on the
+    /// target's the target's whole pixels under `hole` (user space) are left
+    /// as they are, for something opaque to be painted over them next. Every
+    /// other pixel comes out as DrawImage makes it.
+    void DrawImageAroundHole(const IImage* image, const Quarn::CoordRect& rect, const Quarn::CoordRect& hole);
     void BeginPath() override;
     void MoveToPoint(Quarn::CoordPoint point) override;
     void AddLineToPoint(Quarn::CoordPoint point) override;
@@ -128,9 +133,12 @@ private:
     bool FillSetsEveryPixel() const;
     void SetSource(const igColor& color);
     /// Draws a picture whose pixels fall one on one on the target's, through
-    /// a clip of whole pixels, as the drawing library would; false, having
-    /// drawn nothing, for any other picture or state.
-    bool ComposeOneOnOne(const IImage& image, const Quarn::CoordRect& rect);
+    /// a clip of whole pixels, as the drawing library would, leaving out the
+    /// whole pixels under `hole` (user space) when there is one; false,
+    /// having drawn nothing, for any other picture or state.
+    bool ComposeOneOnOne(const IImage& image, const Quarn::CoordRect& rect,
+                         const Quarn::CoordRect* hole = nullptr);
+    void DrawImage(const IImage* image, const Quarn::CoordRect& rect, const Quarn::CoordRect* hole);
     void FillGradientRect(const Quarn::CoordRect& rect, bool radial);
     /// Runs a drawing step that builds its own path, keeping the caller's path.
     template <typename Step> void WithOwnPath(Step step);

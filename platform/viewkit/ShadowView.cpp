@@ -5,6 +5,7 @@
 #include "basekit/Coord3x3Matrix.h"
 #include "basekit/unistring.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -370,8 +371,28 @@ void ShadowView::DrawSourceShadow(IGraphics& graphics) {
             if (notes.IsComplete()) RememberNoted(notes.TakeNotes(), mPicture);
         }
     }
-    graphics.DrawImage(mPicture.get(),
-                       {area.x, area.y, mPicture->GetWidth() / scale, mPicture->GetHeight() / scale});
+    const CoordRect picture{area.x, area.y, mPicture->GetWidth() / scale, mPicture->GetHeight() / scale};
+    // What the source paints opaque next is not blended first.
+    auto* raster = dynamic_cast<RasterGraphics*>(&graphics);
+    const CoordRect covered = raster ? CoveredBySource(*source, graphics) : CoordRect{};
+    if (!covered.IsEmpty())
+        raster->DrawImageAroundHole(mPicture.get(), picture, covered);
+    else
+        graphics.DrawImage(mPicture.get(), picture);
+}
+
+CoordRect ShadowView::CoveredBySource(IView& source, const IGraphics& graphics) const {
+    if (!mCover || graphics.IsMonochrome() || !source.IsVisible() || !source.DoesDrawContent() ||
+        source.GetParent() != GetParent() || !GetParent())
+        return {};
+    // Drawn after this view: a later sibling.
+    const std::vector<IView*>& siblings = GetParent()->GetChildren();
+    const auto self = std::find(siblings.begin(), siblings.end(), this);
+    if (self == siblings.end() || std::find(self, siblings.end(), &source) == siblings.end()) return {};
+    // The source is drawn clipped to its display rect: it covers nothing beyond.
+    const CoordRect cover = mCover(source, graphics.GetEffectiveScaling()).Intersection(source.GetDisplayRect());
+    if (cover.IsEmpty()) return {};
+    return source.GetBoundingRectOfRectInTermsOfView(cover, this);
 }
 
 void ShadowView::SetShadow(const CoordRect& rect, const igColor& color, Quarn::CoordPoint offset,

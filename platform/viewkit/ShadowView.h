@@ -25,6 +25,12 @@ public:
     void SetBlurRadius(int radius);
     void SetShadowColor(const igColor& color);
     void InvalidateShadowImage();
+    /// What the source paints opaque over its own shadow, drawing at the
+    /// effective scaling given: a rectangle of the source's coordinates, empty
+    /// where it paints none. When the source is drawn after this view, the
+    /// shadow's pixels wholly under it are left undrawn.
+    using OpaqueCover = Quarn::CoordRect (*)(IView& source, Quarn::CoordSize scaling);
+    void SetOpaqueCover(OpaqueCover cover) { mCover = cover; }
     Quarn::CoordSize GetSpreadScale() const { return mSpreadScale; }
     Quarn::CoordPoint GetOffset() const { return mOffset; }
     double GetBlurRadius() const { return mBlurRadius; }
@@ -41,6 +47,9 @@ public:
 
 private:
     void DrawSourceShadow(IGraphics& graphics);
+    /// The part of this view (its coordinates) that the source paints over
+    /// after it, opaque; empty when none is known.
+    Quarn::CoordRect CoveredBySource(IView& source, const IGraphics& graphics) const;
 
     ViewID mSource{0};
     bool mFullHierarchy{false};
@@ -53,4 +62,5 @@ private:
     // The blurred picture, made again when the shadow or the window's scale changes.
     IImage::Ptr mPicture;
     double mPictureScale{0};
+    OpaqueCover mCover{nullptr};
 };

@@ -54,6 +54,10 @@ public:
         placed = view;
         if (view) block->GetParent()->InsertChildViewBelowChildView(view, block);
     }
+    bool GetBackgroundColorOverride(Component, State, igColor& color) override {
+        if (backgroundOverride) color = *backgroundOverride;
+        return backgroundOverride.has_value();
+    }
     bool ForcesBorderOutline(bool) override { return forcesOutline; }
     bool KeepsFocusBorderWidth(Component) override { return keepsFocusWidth; }
 
@@ -61,6 +65,7 @@ public:
     CoordRect blockRect;
     State state{OVStyle::kNormal};
     IView* placed{nullptr};
+    std::optional<igColor> backgroundOverride;
     bool forcesOutline{false};
     bool keepsFocusWidth{false};
 };
@@ -524,4 +529,121 @@ TEST_F(CSSBlockViewTest, APopoverBoxSpansItsViewAndDrawsItsArrowAtTheHostsPoint)
     EXPECT_FALSE(IsPointInPopoverArrow({70, 14}, popover));
     EXPECT_FALSE(IsPointInPopoverArrow({37, 14}, host)) << "a host without an arrow";
     block->RemoveFromParent();
+}
+
+namespace {
+
+// Paints its box only when asked (its shadow's silhouette always): off, what
+// the shadow left out under the box shows.
+class CoverBlock : public CSSBlockView {
+public:
+    void DrawView(IGraphics& g, const CoordRect& dirty) override {
+        if (paints || g.IsMonochrome()) CSSBlockView::DrawView(g, dirty);
+    }
+    bool paints{true};
+};
+
+} // namespace
+
+// An outer shadow is composed only where its box does not paint over it
+// opaque: under the inside of the box's fill, clear of borders and corner
+// curves by a device pixel, when the fill is opaque in the state drawn and
+// the box comes after the shadow. The window is the same bytes as the shadow
+// composed whole with the box drawn over it.
+TEST_F(CSSBlockViewTest, AnOuterShadowIsLeftOutOnlyUnderItsBoxsOpaqueInside) {
+    struct Case {
+        const char* what;
+        double scale;
+        float alpha;
+        std::optional<igColor> stateColor;
+        bool bordersAndRadii;
+        bool shadowOverBox;
+        CoordRect leftOut; // device pixels
+    };
+    const Case cases[] = {
+        {"an opaque fill", 1, 1, std::nullopt, false, false, {32, 22, 98, 48}},
+        {"borders and radii", 1, 1, std::nullopt, true, false, {38, 26, 88, 36}},
+        // The shadow's frame, and so its clip, lies between pixels: composed whole.
+        {"borders and radii at one and a half times", 1.5, 1, std::nullopt, true, false, {}},
+        {"borders and radii at twice the scale", 2, 1, std::nullopt, true, false, {75, 51, 178, 74}},
+        {"a translucent fill", 1, 0.5f, std::nullopt, false, false, {}},
+        {"a fill translucent in the state drawn", 1, 1, igColor{0.2f, 0.6f, 0.3f, 0.6f}, false, false, {}},
+        {"the box drawn before its shadow", 1, 1, std::nullopt, false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root->SetBackingScaleFactor(c.scale);
+        host.boxes.clear();
+        StyleImagedBox& box = host.Box();
+        box.rect = {0, 0, 100, 50};
+        box.backgroundFillKind = StyleConverter::kColorFill;
+        box.backgroundLayers.backgroundColor = {0.9f, 0.3f, 0.1f, c.alpha};
+        if (c.bordersAndRadii) {
+            box.borders.left = {igColor::kBlack, 4, OVStyle::kBorderSolid};
+            box.borders.top = {igColor{0, 0, 1, 0.5f}, 2, OVStyle::kBorderSolid};
+            box.borders.right = {igColor::kBlack, 1, OVStyle::kBorderSolid};
+            box.borders.bottom = {igColor{0, 0, 1, 0.5f}, 3, OVStyle::kBorderSolid};
+            box.topLeftRadius = {6, 4};
+            box.bottomRightRadius = {4, 8};
+        }
+        // Under the whole box, blurred only a little past its edges: every
+        // pixel left out shows.
+        box.hasShadow = true;
+        box.shadow = {{0, 0, 0, 0.5f}, 0, 0, 2, 0, false};
+        host.backgroundOverride = c.stateColor;
+        host.blockRect = {31, 21, 100, 50};
+        auto* block = new CoverBlock;
+        block->Init(&host, OVStyle::kSelf, host.blockRect, nullptr, true);
+        root->AddChild(block);
+        block->Release();
+        Restyle(block);
+        ShadowView* shadow = block->GetShadowView();
+        ASSERT_NE(shadow, nullptr);
+        if (c.shadowOverBox) {
+            shadow->RemoveFromParent();
+            root->AddChild(shadow);
+        }
+        const auto draw = [&](bool shadowWhole) {
+            RasterGraphics g(int(160 * c.scale), int(100 * c.scale), c.scale);
+            // A shadow whose box does not show leaves nothing out.
+            block->SetVisible(!shadowWhole);
+            root->Draw(g, root->GetBounds());
+            block->SetVisible(true);
+            if (shadowWhole && !c.shadowOverBox) {
+                const CoordRect frame = block->GetFrame(), bounds = block->GetBounds();
+                g.SaveState();
+                g.Translate(frame.x - bounds.x, frame.y - bounds.y);
+                g.ClipToRect(block->GetDisplayRect());
+                block->Draw(g, bounds);
+                g.RestoreState();
+            }
+            return IImage::Ptr(g.GetImage());
+        };
+        const auto sameAt = [](const IImage& a, const IImage& b, int x, int y) {
+            return a.GetPixel(x, y) == b.GetPixel(x, y);
+        };
+
+        block->paints = false;
+        block->NeedsDisplayInRect(block->GetBounds(), true);
+        IImage::Ptr whole = draw(true), around = draw(false);
+        for (int y = 0; y < whole->GetHeight(); ++y)
+            for (int x = 0; x < whole->GetWidth(); ++x) {
+                const bool inside = x >= c.leftOut.x && x < c.leftOut.Right() && y >= c.leftOut.y &&
+                                    y < c.leftOut.Bottom();
+                ASSERT_EQ(sameAt(*whole, *around, x, y), !inside)
+                    << "at " << x << ", " << y << std::hex << ": " << whole->GetPixel(x, y) << " "
+                    << around->GetPixel(x, y);
+            }
+
+        if (!c.shadowOverBox) {
+            block->paints = true;
+            block->NeedsDisplayInRect(block->GetBounds(), true);
+            whole = draw(true);
+            around = draw(false);
+            for (int y = 0; y < whole->GetHeight(); ++y)
+                for (int x = 0; x < whole->GetWidth(); ++x)
+                    ASSERT_TRUE(sameAt(*whole, *around, x, y)) << "at " << x << ", " << y;
+        }
+        RemoveBlock(block);
+    }
 }

@@ -38,6 +38,8 @@ public:
     LayoutObjectView* GetOwner() const;
 
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    // Paints its box for some owners only.
+    bool PaintsStyleBox() const override { return false; }
 
     /// The colour the icon is drawn in: the owner's conditional-formatting
     /// colour when it gives one, else the box's icon colour.

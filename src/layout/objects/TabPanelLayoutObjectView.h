@@ -182,6 +182,7 @@ public:
 class TabPanelInnerBorderBlockView : public CSSBlockView {
 public:
     void DrawBox(IGraphics&) override {}
+    bool PaintsStyleBox() const override { return false; }
 };
 
 /// A tab panel's self block: it paints the tab and the body as one shape.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -359,4 +360,71 @@ TEST(RasterGraphics, APictureComposedOnAClearedTargetIsClearedWithIt) {
     clear();
     cairo_surface_flush(target.get());
     EXPECT_EQ(PixelAt(target.get(), 3, 3), 0u);
+}
+
+// A picture drawn around a hole: where its pixels lie one on one on the
+// target's, the whole pixels under the hole keep what was there and every
+// other pixel is what drawing the whole picture makes; a picture sampled
+// otherwise (scaled, between pixels) and a target nothing painted yet take
+// the whole picture.
+TEST(RasterGraphics, APictureDrawnAroundAHoleLeavesOnlyTheHolesWholePixels) {
+    IImage::Ptr picture = IImage::CreateWithSize(24, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            picture->SetPixel(x, y, MixedPixel(x, y, 3));
+    struct Case {
+        const char* name;
+        double scale;
+        Quarn::CoordPoint shift;
+        std::vector<CoordRect> clips; // several: one clip of their union
+        CoordRect rect;
+        CoordRect hole;
+        bool painted;
+        bool leavesOut;
+    };
+    const Case kCases[] = {
+        {"on whole pixels", 1, {0, 0}, {}, {4, 4, 24, 16}, {10, 8, 8, 6}, true, true},
+        {"at the window's scale", 2, {0, 0}, {}, {4, 4, 12, 8}, {6.3, 5, 5, 3.6}, true, true},
+        {"hole at fractions of a pixel", 1, {0, 0}, {}, {4, 4, 24, 16}, {9.6, 7.2, 8.3, 6.1}, true, true},
+        {"hole reaching past the picture", 1, {0, 0}, {}, {4, 4, 24, 16}, {20, 0, 30, 40}, true, true},
+        {"moved by the user space", 1, {3, -2}, {}, {4, 4, 24, 16}, {10, 8, 8, 6}, true, true},
+        {"through a clip of two rectangles", 1, {0, 0}, {{0, 0, 14, 40}, {14, 10, 46, 5}}, {4, 4, 24, 16},
+         {10, 8, 8, 6}, true, true},
+        {"hole narrower than a pixel", 1, {0, 0}, {}, {4, 4, 24, 16}, {10.2, 8, 0.7, 6}, true, false},
+        {"between pixels", 1, {0.3, 0.6}, {}, {4.25, 4.5, 24, 16}, {9.6, 7.2, 8.3, 6.1}, true, false},
+        {"scaled", 1.5, {0.2, 0}, {}, {4, 4, 24, 16}, {9, 8, 9, 5}, true, false},
+        {"on a target nothing painted", 1, {0, 0}, {}, {4, 4, 24, 16}, {10, 8, 8, 6}, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RasterGraphics whole(60, 40, c.scale), around(60, 40, c.scale);
+        for (RasterGraphics* g : {&whole, &around}) {
+            if (c.painted) {
+                g->SetFillColor(kWhite);
+                g->FillRect({0, 0, 60, 40});
+            }
+            g->Translate(c.shift.x, c.shift.y);
+            if (!c.clips.empty()) {
+                g->BeginPath();
+                for (const CoordRect& r : c.clips)
+                    g->AddRect(r);
+                g->IntersectClipWithCurrentPath();
+            }
+        }
+        whole.DrawImage(picture.get(), c.rect);
+        around.DrawImageAroundHole(picture.get(), c.rect, c.hole);
+        const auto device = [&](double v, double shift) { return (v + shift) * c.scale; };
+        const double left = std::ceil(device(c.hole.x, c.shift.x)), top = std::ceil(device(c.hole.y, c.shift.y));
+        const double right = std::floor(device(c.hole.x + c.hole.width, c.shift.x));
+        const double bottom = std::floor(device(c.hole.y + c.hole.height, c.shift.y));
+        bool leftOut = false;
+        for (int y = 0; y < whole.GetPixelHeight(); ++y)
+            for (int x = 0; x < whole.GetPixelWidth(); ++x) {
+                const bool inHole = c.leavesOut && x >= left && x + 1 <= right && y >= top && y + 1 <= bottom;
+                const uint32_t drawn = whole.GetImage()->GetPixel(x, y);
+                leftOut = leftOut || (inHole && drawn != kWhitePixel);
+                ASSERT_EQ(around.GetImage()->GetPixel(x, y), inHole ? kWhitePixel : drawn) << "at " << x << ", " << y;
+            }
+        EXPECT_EQ(leftOut, c.leavesOut) << "pixels the picture paints left out";
+    }
 }

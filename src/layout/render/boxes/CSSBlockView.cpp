@@ -11,6 +11,7 @@
 #include "viewkit/ViewCast.h"
 #include "viewkit/ViewEvent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -450,6 +451,7 @@ bool CSSBlockView::UpdateShadow(const StyleImagedBox* box) {
     } else {
         auto* view = new ShadowView;
         view->Init(ID(), true);
+        view->SetOpaqueCover(&CSSBlockView::OpaqueCover);
         SetShadowViews(view, nullptr, needsClip);
         view->Release();
     }
@@ -458,6 +460,38 @@ bool CSSBlockView::UpdateShadow(const StyleImagedBox* box) {
     mShadowView->SetShadowColor(shadow.color);
     ApplyFrame();
     return true;
+}
+
+CoordRect CSSBlockView::OpaqueCover(IView& source, Quarn::CoordSize scaling) {
+    auto* block = ViewCast<CSSBlockView>(&source);
+    if (!block || !block->mHost || !block->HasStandardShape() || !block->PaintsStyleBox() || block->noDraw ||
+        !block->DoesDrawContent() || !block->mHost->DrawsComponentBox(block->mComponent))
+        return {};
+    const StyleImagedBox* box = block->GetStyleBox();
+    if (!box || box->shape == StyleImagedBox::kEllipseShape || box->backgroundFillKind != StyleConverter::kColorFill)
+        return {};
+    igColor color = box->backgroundLayers.backgroundColor;
+    block->mHost->GetBackgroundColorOverride(block->mComponent, block->mHost->GetBlockState(), color);
+    if (color.alpha < 1) return {};
+    // The fill lies inside the borders, and the corners are curved as far in
+    // as their radii reach; a device pixel more on every side, as the fill's
+    // edges are antialiased and the box's picture may be drawn at another scale.
+    const auto v = [](Quarn::Coord c) { return double(c.Value()); };
+    const double padX = v(scaling.width) > 0 ? 1 / v(scaling.width) : 1;
+    const double padY = v(scaling.height) > 0 ? 1 / v(scaling.height) : 1;
+    const BoxBorderSet& borders = box->borders;
+    const double left = std::max({v(box->topLeftRadius.width), v(box->bottomLeftRadius.width),
+                                  double(borders.UsableWidth(borders.left))}) + padX;
+    const double right = std::max({v(box->topRightRadius.width), v(box->bottomRightRadius.width),
+                                   double(borders.UsableWidth(borders.right))}) + padX;
+    const double top = std::max({v(box->topLeftRadius.height), v(box->topRightRadius.height),
+                                 double(borders.UsableWidth(borders.top))}) + padY;
+    const double bottom = std::max({v(box->bottomLeftRadius.height), v(box->bottomRightRadius.height),
+                                    double(borders.UsableWidth(borders.bottom))}) + padY;
+    const CoordRect& rect = box->rect;
+    const double width = v(rect.width) - left - right, height = v(rect.height) - top - bottom;
+    if (width <= 0 || height <= 0) return {};
+    return {v(rect.x) + left, v(rect.y) + top, width, height};
 }
 
 void CSSBlockView::SetShadowViews(ShadowView* shadow, InnerShadowMaskView* mask, bool needsClip) {

@@ -68,6 +68,9 @@ public:
     virtual Quarn::Coord GetHorizontalInsets();
     virtual Quarn::Coord GetVerticalInsets();
     virtual bool HasStandardShape() const { return true; }
+    /// Whether DrawView paints the style box as the box renderer paints it:
+    /// the outer shadow is left out where that box's fill covers it.
+    virtual bool PaintsStyleBox() const { return true; }
     /// Copies the block rect into the frame and lines the shadow views up with it.
     virtual void ApplyFrame();
     virtual void DrawBox(IGraphics& graphics);
@@ -218,6 +221,10 @@ private:
     static int MaskOutset(const BoxShadow& shadow);
     /// The distance an outer shadow reaches beyond the box.
     static double ShadowExtent(const BoxShadow& shadow);
+    /// What a block paints opaque over its outer shadow, in its coordinates:
+    /// the inside of its colour fill, clear of borders and corner curves, when
+    /// the fill is opaque in the state drawn; empty otherwise.
+    static Quarn::CoordRect OpaqueCover(IView& source, Quarn::CoordSize scaling);
     Quarn::Coord BorderWidth(int side);
     void ReadPositioning(const StyleImagedBox& box);
 
