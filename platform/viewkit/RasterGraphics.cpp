@@ -1257,14 +1257,22 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
         // One grapheme in its cell: shrink the font's line to the model's
         // ascent and descent, and a glyph wider than its cell to the cell;
         // narrower glyphs sit in the middle.
-        const auto draw = [&](const ShapedGraphemes::Step& step, const std::string* utf8) {
+        struct Fit {
+            double left, sx, sy;
+        };
+        const auto fit = [&](const ShapedGraphemes::Step& step) {
             const GraphemeMeasure& measured = step.measured;
             const double sy =
                 std::min(kAscent * fontSize / measured.ascent, kDescent * fontSize / measured.descent);
             const double sx = std::min(sy, step.cell / measured.width);
+            return Fit{x + (step.cell - measured.width * sx) / 2, sx, sy};
+        };
+        const auto draw = [&](const ShapedGraphemes::Step& step, const std::string* utf8) {
+            const GraphemeMeasure& measured = step.measured;
+            const Fit cell = fit(step);
             cairo_save(mCairo);
-            cairo_translate(mCairo, x + (step.cell - measured.width * sx) / 2, origin.y);
-            cairo_scale(mCairo, sx, sy);
+            cairo_translate(mCairo, cell.left, origin.y);
+            cairo_scale(mCairo, cell.sx, cell.sy);
             const ShapedGraphemes::LaidOut* laid = step.laid;
             if (utf8) {
                 cairo_get_matrix(mCairo, &drawnAt);
@@ -1310,13 +1318,9 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
                 const bool glyphsAlone = laid && laid->line && laid->plain && !mBorrowed;
                 GraphemePlace place;
                 if (glyphsAlone) {
-                    const GraphemeMeasure& measured = step.measured;
-                    const double sy =
-                        std::min(kAscent * fontSize / measured.ascent, kDescent * fontSize / measured.descent);
-                    const double sx = std::min(sy, step.cell / measured.width);
-                    place = PlaceGrapheme(textMatrix, textInverse, x + (step.cell - measured.width * sx) / 2,
-                                          origin.y, sx, sy, -measured.left + laid->x,
-                                          -measured.ascent + laid->baseline);
+                    const Fit cell = fit(step);
+                    place = PlaceGrapheme(textMatrix, textInverse, cell.left, origin.y, cell.sx, cell.sy,
+                                          -step.measured.left + laid->x, -step.measured.ascent + laid->baseline);
                 }
                 // Setting the transformation the state already has would keep
                 // the state's font, which moving away from it drops.
