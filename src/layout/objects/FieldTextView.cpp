@@ -373,6 +373,13 @@ bool FieldTextView::IsProvidingText() const {
     return !IsEmptyTableCell();
 }
 
+namespace {
+// A view lower than 1.75 lines whose text breaks into several lines.
+bool BreaksOutOfOneLine(Quarn::Coord viewHeight, Quarn::Coord lineHeight, size_t lineCount) {
+    return viewHeight < 1.75 * lineHeight && lineCount > 1;
+}
+} // namespace
+
 XText* FieldTextView::AcquireTextObject() {
     if (!mProvidedText) mProvidedText = new XText;
     Quarn::unistring text;
@@ -392,7 +399,7 @@ XText* FieldTextView::AcquireTextObject() {
         // the field's type, read from its definition, is asked of those alone.
         // The text is laid out here either way, as the view's drawing expects.
         const size_t lineCount = mProvidedText->GetLineCount();
-        if (GetBounds().height < 1.75 * mProvidedText->GetDefaultLineHeight() && lineCount > 1 &&
+        if (BreaksOutOfOneLine(GetBounds().height, mProvidedText->GetDefaultLineHeight(), lineCount) &&
             ShowsOverflowMark(FieldDataType(), FieldLayoutObject::DisplayTypeOf(*object), IsLayoutModeWindow(),
                               GetBounds().height, mProvidedText->GetDefaultLineHeight(), lineCount))
             mProvidedText->SetCharacters(u"?");
@@ -404,7 +411,7 @@ bool FieldTextView::ShowsOverflowMark(int32_t dataType, int32_t displayType, boo
                                       Coord viewHeight, Coord lineHeight, size_t lineCount) {
     if (dataType != Quarn::DBField::kDataNumber || displayType == FieldLayoutObject::kPopUpMenu || layoutMode)
         return false;
-    return viewHeight < 1.75 * lineHeight && lineCount > 1;
+    return BreaksOutOfOneLine(viewHeight, lineHeight, lineCount);
 }
 
 int32_t FieldTextView::FieldDataType() const {
