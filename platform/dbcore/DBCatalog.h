@@ -157,9 +157,9 @@ public:
     bool GetFolderState(const KTAbstractKey& key) const;
     DBError SetFolderState(const KTAbstractKey& key, bool collapsed);
 
-    /// Anchors the position at the member's own data node, making the node
-    /// when it is missing; false when the member is not there or the node
-    /// cannot be had. ReleasePos lets go of it.
+    /// Anchors the position at the member's own data node, reading only;
+    /// false when the member is not there or the node cannot be had.
+    /// ReleasePos lets go of it.
     bool GetDataPos(const KTAbstractKey& key, KTPosition& position) const;
     void ReleasePos(KTPosition& position) const { position.Invalidate(); }
 
