@@ -62,8 +62,7 @@ protected:
     }
 
     // The whole window asked for, then passes as the program's render ticks
-    // would run them: object views that first show build their boxes and take
-    // their text while a pass draws, and ask for the next one.
+    // would run them, until the window asks for no more.
     Win::WindowSurface Draw() {
         top->NeedsDisplay();
         for (int pass = 0; pass < 5 && top->HasScheduledRects(); ++pass)
@@ -274,6 +273,29 @@ TEST_F(EndToEndDrawingTest, AListInFindModeShowsARowForEachRequest) {
 // to nothing but the layout's top left, stays where it is.
 // A window closed leaves its back buffer, pixels and all, to the next window
 // of its size, which must show only what it paints itself.
+TEST_F(EndToEndDrawingTest, AWindowIsDrawnSettledInItsFirstPass) {
+    // Labels that take their text's height, fields and their pictures, a
+    // portal's rows, list rows that build as they come into sight: all of it
+    // is built and laid out before the first pass draws, which leaves nothing
+    // to draw again.
+    const auto onePass = [this](const char* name) {
+        top->NeedsDisplay();
+        top->DisplayIfNeeded();
+        EXPECT_FALSE(top->HasScheduledRects()) << name << ": a second pass was asked for";
+        Win::WindowSurface first;
+        EXPECT_TRUE(Win::ReadWindowSurface(host->GetSafeHwnd(), first));
+        // Drawn whole again, the window looks the same.
+        const Win::WindowSurface again = Draw();
+        EXPECT_TRUE(first.pixels == again.pixels) << name;
+    };
+    onePass("form");
+    Quarn::KTSerialKey<9> list;
+    ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
+    ASSERT_FALSE(window->GotoLayout(list).IsError());
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    onePass("list");
+}
+
 TEST_F(EndToEndDrawingTest, AWindowAfterAnotherOfItsSizeDrawsAsTheFirstDid) {
     const auto drawWindow = [](OVDocWindow& shown) {
         CTopLevelView* shownHost = shown.GetWindowController()->GetTopLevelView();

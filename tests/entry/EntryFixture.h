@@ -37,8 +37,7 @@ protected:
     Quarn::CoordPoint CentreOf(const Quarn::LayoutObject& field) const;
     /// The window's render passes, until no redraw is scheduled.
     void Render() const;
-    /// The user sees the whole window (object views that first show build
-    /// their boxes while a pass draws).
+    /// The user sees the whole window.
     void ShowWindow() const;
     /// The program's loop runs until the user has done everything queued.
     static void PlayUser();

@@ -161,9 +161,12 @@ TEST_F(TextViewTest, TemporaryTextHidesTheProviderAndRestoresTheLatestOne) {
     view->SetTextObjectProvider(&provider);
     SetActiveTextViewHost(nullptr);
 
+    // The provider's text may be laid out as it is handed over; while the
+    // temporary text shows, the provider is not asked.
+    const int acquired = provider.acquired;
     view->BeginTemporaryText(u"Searching");
     EXPECT_EQ(DrawnTexts(), (std::vector<std::string>{"Searching"}));
-    EXPECT_EQ(provider.acquired, 0);
+    EXPECT_EQ(provider.acquired, acquired);
     view->SetTextObjectProvider(&later); // kept aside until the temporary text goes
     EXPECT_EQ(view->GetTextObjectProvider(), &provider);
 

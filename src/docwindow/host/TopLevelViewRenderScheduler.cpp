@@ -4,6 +4,9 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/host/ITopLevelViewRenderingHost.h"
 #include "docwindow/host/TopLevelViewWin32.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/TextContentView.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
@@ -24,6 +27,10 @@ using Quarn::CoordRect;
 namespace {
 
 constexpr int32_t kPrintingMode = 4;
+// Rounds of telling views that they show before a pass draws.
+constexpr int kVisibilityRounds = 3;
+// Rounds of delivering what the views posted while they are prepared.
+constexpr int kSettleRounds = 3;
 // The tick waits this share of a frame interval after a pass.
 constexpr double kMinimumShareOfInterval = 0.75;
 // Elapsed times against the interval of the current skip level, beyond which
@@ -122,17 +129,22 @@ void TopLevelViewRenderScheduler::PrepareViews() {
     else window->UpdateViewsIfNeeded();
     window->UpdateAutoresizeSize(false);
     coordinator.Flush(true);
-    Viewkit::DeliverPostedMessages();
-    LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager();
-    if (proxies && proxies->HasPendingPortalUpdates()) proxies->FlushPendingPortalUpdates();
-    if (LayoutViewController* layout = window->GetLayoutViewController())
-        if (LayoutView* view = layout->GetLayoutView(); view && view->NeedsLayout()) view->LayoutIfNeeded(false);
-    window->ApplyPendingGutterRefresh();
-    Viewkit::DeliverPostedMessages();
-    if (proxies) proxies->SendQueuedViewUpdates();
     // Text views of this window that wait for their text (a provider handed
-    // over while the window was not drawing) get it now.
+    // over while the window was not drawing) get it now, before the drawing.
     SetActiveTextViewHost(mHost.GetTopLevelView());
+    LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager();
+    // What the messages do may post more (a text that found its height tells
+    // its owner): a few rounds, so that the pass draws the views settled
+    // rather than drawing them again in the next one.
+    for (int round = 0; round < kSettleRounds; ++round) {
+        if (Viewkit::DeliverPostedMessages() == 0 && round > 0) break;
+        if (proxies && proxies->HasPendingPortalUpdates()) proxies->FlushPendingPortalUpdates();
+        if (LayoutViewController* layout = window->GetLayoutViewController())
+            if (LayoutView* view = layout->GetLayoutView(); view && view->NeedsLayout()) view->LayoutIfNeeded(false);
+        window->ApplyPendingGutterRefresh();
+        Viewkit::DeliverPostedMessages();
+        if (proxies) proxies->SendQueuedViewUpdates();
+    }
 }
 
 bool TopLevelViewRenderScheduler::RenderNow(const CoordRect* area) {
@@ -147,7 +159,23 @@ bool TopLevelViewRenderScheduler::RenderNow(const CoordRect* area) {
     const bool allowed = BeginRenderingGuard();
     if (allowed) {
         PrepareViews();
-        const std::vector<CoordRect> scheduled = mHost.GetScheduledRects();
+        std::vector<CoordRect> scheduled = mHost.GetScheduledRects();
+        // Views that wait to be seen and show in what is about to be drawn
+        // build their contents first, so that they are drawn once, whole. What
+        // they build may ask the same of its own views: a few rounds.
+        for (int round = 0; round < kVisibilityRounds && (!scheduled.empty() || area); ++round) {
+            CoordRect shown = area ? *area : CoordRect{};
+            for (const CoordRect& rect : scheduled)
+                if (!area) shown = shown.Union(rect);
+            TopLevelViewWin32* top = mHost.GetTopLevelView();
+            if (!top) break;
+            bool told = LayoutObjectView::NotifyWaitingViewsShownIn(*top, shown);
+            told = TextContentView::LayOutProvidedTextsShownIn(*top, shown) || told;
+            told = PortalLayoutObjectView::SynchronizeShownIn(*top, shown) || told;
+            if (!told) break;
+            PrepareViews();
+            scheduled = mHost.GetScheduledRects();
+        }
         if (!scheduled.empty() || area) {
             CoordRect united;
             for (const CoordRect& rect : scheduled)

@@ -594,7 +594,10 @@ bool FieldTextView::UpdateBitmapCacheEntry() {
     if (keyChanged || !mCacheEntry || !mCacheEntry->IsReady()) {
         // A new picture made while the window's pass shows the whole view,
         // now or in a rectangle still to come, is seen without a further pass.
-        if (!mPassShowsWhole) NeedsDisplayInRect(GetVisibleBounds(), true);
+        // Made inside another field's picture, the view is still drawn by
+        // the window's pass later in it, where that pass shows all of it.
+        if (!mPassShowsWhole && !ITopLevelViewBackEnd::IsUpdatingWhole(*this, GetVisibleBounds()))
+            NeedsDisplayInRect(GetVisibleBounds(), true);
         if (keyChanged) {
             ReleaseCacheEntry();
             mCacheEntry = cache->Acquire(*this, key, mDrawnWith);

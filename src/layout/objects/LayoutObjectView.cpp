@@ -789,6 +789,51 @@ void LayoutObjectView::OnViewOrphanedFromTopLevelHierarchy() {
     NotifyWhenVisible();
 }
 
+namespace {
+
+// The views that asked to be told when they show, by identifier: a view that
+// has gone since is dropped when the list is next read.
+std::vector<ViewID>& WaitingForVisibility() {
+    static std::vector<ViewID> waiting;
+    return waiting;
+}
+
+} // namespace
+
+void LayoutObjectView::NotifyWhenVisible() {
+    if (!mVisibilityRequested) WaitingForVisibility().push_back(ID());
+    mVisibilityRequested = true;
+}
+
+bool LayoutObjectView::NotifyWaitingViewsShownIn(IView& topLevel, const Quarn::CoordRect& area) {
+    if (area.IsEmpty()) return false;
+    std::vector<ViewID> waiting;
+    waiting.swap(WaitingForVisibility());
+    // A view asks again after it was told some other way: it is listed once.
+    std::sort(waiting.begin(), waiting.end());
+    waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
+    std::vector<ViewID> shown;
+    std::vector<ViewID> kept;
+    for (const ViewID id : waiting) {
+        auto* view = ViewCast<LayoutObjectView>(IView::ViewByIDIfExists(id));
+        if (!view || !view->mVisibilityRequested) continue;
+        CoordRect visible;
+        if (view->GetTopLevelView() != &topLevel || !view->GetVisibleBounds_Accurate(visible) ||
+            !view->GetBoundingRectOfRectInTermsOfView(visible, nullptr).DoesIntersect(area))
+            kept.push_back(id);
+        else
+            shown.push_back(id);
+    }
+    // Views that asked while the list was read are added to those kept.
+    std::vector<ViewID>& list = WaitingForVisibility();
+    list.insert(list.end(), kept.begin(), kept.end());
+    // Telling one view may end another: each is looked up again.
+    for (const ViewID id : shown)
+        if (auto* view = ViewCast<LayoutObjectView>(IView::ViewByIDIfExists(id)); view && view->mVisibilityRequested)
+            view->ViewVisibleNotification();
+    return !shown.empty();
+}
+
 void LayoutObjectView::ViewVisibleNotification() {
     mVisibilityRequested = false;
     SetViewFlag(kVisibleMessagePendingFlag, true);

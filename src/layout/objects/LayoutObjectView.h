@@ -290,7 +290,12 @@ public:
     /// Told (once per request) when the view shows after asking; Viewkit's
     /// drawing and the view's own visibility changes bring it.
     virtual void ViewVisibleNotification();
-    void NotifyWhenVisible() { mVisibilityRequested = true; }
+    void NotifyWhenVisible();
+    /// Tells the views of the top-level view that asked to be told when they
+    /// show, and now show inside the area (top-level coordinates), before
+    /// the area is drawn: what they build on being seen is then drawn in the
+    /// same pass, not in one after it. Answers whether any was told.
+    static bool NotifyWaitingViewsShownIn(IView& topLevel, const Quarn::CoordRect& area);
     /// A became-visible message still on its way is lost with the window's
     /// tree: the view asks again, so that its held messages run when it shows.
     void OnViewOrphanedFromTopLevelHierarchy() override;

@@ -85,13 +85,50 @@ public:
 };
 } // namespace
 
+namespace {
+
+// Every portal view, by identifier; those gone are dropped as the list is read.
+std::vector<ViewID>& PortalViews() {
+    static std::vector<ViewID> portals;
+    return portals;
+}
+
+} // namespace
+
 PortalLayoutObjectView::PortalLayoutObjectView(const Quarn::KTAbstractKey& objectKey,
                                                const Quarn::KTAbstractKey& recordKey)
-    : LayoutObjectView(objectKey, recordKey) {}
+    : LayoutObjectView(objectKey, recordKey) {
+    PortalViews().push_back(ID());
+}
 
 PortalLayoutObjectView::PortalLayoutObjectView(DSDocWindow& window, const Quarn::KTAbstractKey& objectKey,
                                                const Quarn::KTAbstractKey& recordKey, int16_t repetition)
-    : LayoutObjectView(window, objectKey, recordKey, repetition) {}
+    : LayoutObjectView(window, objectKey, recordKey, repetition) {
+    PortalViews().push_back(ID());
+}
+
+bool PortalLayoutObjectView::SynchronizeShownIn(IView& topLevel, const CoordRect& area) {
+    std::vector<ViewID>& portals = PortalViews();
+    portals.erase(std::remove_if(portals.begin(), portals.end(),
+                                 [](ViewID id) { return IView::ViewByIDIfExists(id) == nullptr; }),
+                  portals.end());
+    if (area.IsEmpty()) return false;
+    bool bound = false;
+    // Binding rows makes views, never portals: the list is read as it stands.
+    const std::vector<ViewID> ids = portals;
+    for (const ViewID id : ids) {
+        auto* portal = dynamic_cast<PortalLayoutObjectView*>(IView::ViewByIDIfExists(id));
+        if (!portal || portal->GetTopLevelView() != &topLevel || portal->IsInOrphanedHierarchy()) continue;
+        if (portal->mRecordShown && portal->GetPortalRecordKey() == portal->mShownRecord) continue;
+        CoordRect visible;
+        if (!portal->GetVisibleBounds_Accurate(visible) ||
+            !portal->GetBoundingRectOfRectInTermsOfView(visible, nullptr).DoesIntersect(area))
+            continue;
+        portal->Synchronize();
+        bound = true;
+    }
+    return bound;
+}
 
 PortalLayoutObjectView::~PortalLayoutObjectView() {
     // The bar's callback finds the portal by id: a bar that outlives it scrolls nothing.

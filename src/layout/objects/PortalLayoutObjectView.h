@@ -56,6 +56,11 @@ private:
 /// that may make new ones keeps one add row; the rest stay empty.
 class PortalLayoutObjectView : public LayoutObjectView, public IScrollViewDelegate {
 public:
+    /// Binds the rows of the portals of the top-level view that show inside
+    /// the area (top-level coordinates) and have not shown their record's
+    /// rows yet, before the area is drawn: the rows are drawn bound, once.
+    /// Answers whether any portal bound its rows.
+    static bool SynchronizeShownIn(IView& topLevel, const Quarn::CoordRect& area);
     PortalLayoutObjectView(const Quarn::KTAbstractKey& objectKey, const Quarn::KTAbstractKey& recordKey);
     PortalLayoutObjectView(DSDocWindow& window, const Quarn::KTAbstractKey& objectKey,
                            const Quarn::KTAbstractKey& recordKey, int16_t repetition);

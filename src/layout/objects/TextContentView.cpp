@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using Quarn::Coord;
 using Quarn::CoordPoint;
@@ -95,6 +96,56 @@ void TextContentView::ReleaseText(XText* text) {
 
 bool TextContentView::IsEditable() const {
     return mText && mText->IsInteractive() && !mProvider;
+}
+
+namespace {
+
+// Provided texts that were to be laid out while out of sight, by identifier.
+std::vector<ViewID>& TextsWaitingForSight() {
+    static std::vector<ViewID> waiting;
+    return waiting;
+}
+
+} // namespace
+
+bool TextContentView::LayOutProvidedTextsShownIn(IView& topLevel, const CoordRect& area) {
+    if (area.IsEmpty() || TextsWaitingForSight().empty()) return false;
+    std::vector<ViewID> waiting;
+    waiting.swap(TextsWaitingForSight());
+    std::vector<ViewID> shown;
+    for (const ViewID id : waiting) {
+        auto* view = dynamic_cast<TextContentView*>(IView::ViewByIDIfExists(id));
+        if (!view || !view->mLayoutWaitsForSight) continue;
+        CoordRect visible;
+        if (view->GetTopLevelView() != &topLevel || !view->GetVisibleBounds_Accurate(visible) ||
+            !view->GetBoundingRectOfRectInTermsOfView(visible, nullptr).DoesIntersect(area))
+            TextsWaitingForSight().push_back(id);
+        else
+            shown.push_back(id);
+    }
+    // Laying one text out may move or end another view: each is looked up again.
+    for (const ViewID id : shown)
+        if (auto* view = dynamic_cast<TextContentView*>(IView::ViewByIDIfExists(id)))
+            view->LayOutProvidedText();
+    return !shown.empty();
+}
+
+void TextContentView::LayOutProvidedText() {
+    if (mDrawing || !(mProvider && mProvider->IsProvidingText())) return;
+    CoordRect visible;
+    if (!GetVisibleBounds_Accurate(visible)) {
+        // Laid out when it shows, before it is drawn.
+        if (!std::exchange(mLayoutWaitsForSight, true)) TextsWaitingForSight().push_back(ID());
+        return;
+    }
+    mLayoutWaitsForSight = false;
+    XText* text = AcquireText();
+    if (text && text != mText) {
+        SyncText(*text);
+        mOwner.UpdateFirstBaseline(*text);
+        text->UpdateLayout();
+    }
+    ReleaseText(text);
 }
 
 void TextContentView::SyncText(XText& text) {

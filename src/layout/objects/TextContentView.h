@@ -58,6 +58,14 @@ public:
     bool NeedsRecalculation() const { return mRecalculate; }
     /// Brings the text's destination, viewport and metrics up to date.
     void SyncText(XText& text);
+    /// A provided text that shows is laid out now rather than when it is
+    /// drawn: a height that moves the owner's frame moves it before the
+    /// window's pass draws, not after it (and the pass after).
+    void LayOutProvidedText();
+    /// Lays out the provided texts of the top-level view that waited out of
+    /// sight and now show inside the area (top-level coordinates), before
+    /// the area is drawn. Answers whether any was laid out.
+    static bool LayOutProvidedTextsShownIn(IView& topLevel, const Quarn::CoordRect& area);
 
     Quarn::Coord GetReportedTextHeight() const { return mTextHeight; }
     bool IsHeightKnown() const { return mHeightKnown; }
@@ -152,6 +160,8 @@ private:
     bool mHoldExpired{false};
     bool mAutoscrollWanted{false};
     bool mDrawing{false};
+    /// Listed among the provided texts laid out once they show.
+    bool mLayoutWaitsForSight{false};
     /// While drawing: whether the drawing goes where the window shows it.
     bool mDrawingForWindow{false};
     bool mConsumeEvents{false};

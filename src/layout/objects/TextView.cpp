@@ -101,6 +101,7 @@ void TextView::ApplyPendingProvider() {
     Relayout();
     Redisplay();
     UpdateScrollWheelUse();
+    content->LayOutProvidedText();
 }
 
 void TextView::AttachText(XText* text) {
