@@ -7,6 +7,7 @@
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/TextView.h"
+#include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -284,6 +285,35 @@ TEST_F(ButtonViewTest, TheStyleInsetsSpacesAndAlignsTheContent) {
 }
 
 // The icon's glyph takes the icon style's colour, black when it sets none.
+// A block's picture key is kept between asks and follows what it is written
+// from: the object's state and the layout view the object lies in; each
+// component has its own.
+TEST_F(ButtonViewTest, ABlocksPictureKeyFollowsTheStateAndTheLayoutViewItLiesIn) {
+    ButtonLayoutObjectView* view = Show(AddButton(ButtonLayoutObject::kIconLeft, nullptr));
+    CSSBlockView* self = view->GetSelfBlockView();
+    ASSERT_NE(self, nullptr);
+    const Quarn::unistring plain = self->GetImageCacheKey();
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(self->GetImageCacheKey(), plain);
+    if (CSSBlockView* inner = view->GetInnerBlockView()) EXPECT_NE(inner->GetImageCacheKey(), plain);
+
+    view->GetBehavior()->SetState(Quarn::OVStyle::kHover, true, view);
+    const Quarn::unistring hovered = self->GetImageCacheKey();
+    EXPECT_NE(hovered, plain);
+    view->GetBehavior()->SetState(Quarn::OVStyle::kHover, false, view);
+    EXPECT_EQ(self->GetImageCacheKey(), plain);
+
+    auto* other = new LayoutView;
+    root->AddChild(other);
+    other->AddChild(view);
+    const Quarn::unistring moved = self->GetImageCacheKey();
+    EXPECT_NE(moved, plain) << "pictures are not shared across layout views";
+    EXPECT_NE(moved, hovered);
+    root->AddChild(view);
+    EXPECT_EQ(self->GetImageCacheKey(), plain);
+    other->Release();
+}
+
 TEST_F(ButtonViewTest, TheIconIsDrawnInTheIconStylesColour) {
     using Quarn::OVStyle;
     const std::optional<OVStyle::Color> colours[] = {std::nullopt, OVStyle::Color{0.8f, 0.1f, 0.2f, 1}};

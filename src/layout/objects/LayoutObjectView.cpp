@@ -36,6 +36,7 @@
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -1079,43 +1080,74 @@ bool LayoutObjectView::GetIconColorOverride(Component component, State state, ig
 
 // Image cache keys -------------------------------------------------------------------
 
-Quarn::unistring LayoutObjectView::BuildImageCacheKey() {
-    // Built often (every picture a pass asks for), so without a stream where
-    // none is needed.
+LayoutObjectView::ImageKeyInputs LayoutObjectView::GatherImageKeyInputs() {
+    ImageKeyInputs in;
+    in.object = mObjectKey;
+    in.state = BehaviorState().value;
+    if (mBehavior && mBehavior->IsRepeating()) {
+        in.first = mBehavior->IsFirstRepetition();
+        in.last = mBehavior->IsLastRepetition();
+        in.repetition = in.first || in.last ? 1 : 2;
+        if (in.repetition == 2) {
+            in.size[0] = std::bit_cast<uint32_t>(static_cast<float>(GetFrame().height));
+            in.size[1] = std::bit_cast<uint32_t>(static_cast<float>(GetFrame().width));
+        }
+    }
+    in.box = DrawsComponentBox(OVStyle::kSelf);
+    in.activeBorders = mBehavior && mBehavior->DrawsActiveBorders(false);
+    in.iconOrScrollbar = mBehavior && mBehavior->DrawsIconOrScrollbar();
+    const LayoutObject* object = GetLayoutObject();
+    if (object && object->HasConditionalFormatting()) {
+        const auto keep = [&in](int at, const igColor& color) {
+            for (float channel : {color.red, color.green, color.blue, color.alpha})
+                in.colors[at++] = std::bit_cast<uint32_t>(channel);
+        };
+        igColor color;
+        if ((in.background = GetBackgroundColorOverride(OVStyle::kSelf, BehaviorState(), color))) keep(0, color);
+        if ((in.icon = GetIconColorOverride(OVStyle::kIcon, BehaviorState(), color))) keep(4, color);
+    }
+    return in;
+}
+
+const Quarn::unistring& LayoutObjectView::BuildImageCacheKey() {
+    // Asked for every picture a pass looks up: what the key is made from is
+    // gathered each time, the text written only when that moved.
+    ImageKeyInputs in = GatherImageKeyInputs();
+    if (mImageKeyInputs && *mImageKeyInputs == in) return mImageKey;
     std::string key = "LOV[";
     AppendKeyForDebug(key, mObjectKey);
     key += "] state:";
-    key += std::to_string(BehaviorState().value);
-    if (mBehavior && mBehavior->IsRepeating()) {
-        const bool first = mBehavior->IsFirstRepetition(), last = mBehavior->IsLastRepetition();
-        if (first || last) {
-            key += last ? " rep:0:" : " rep:1:";
-            key += first ? '0' : '1';
-        } else {
-            std::ostringstream size;
-            size << " rep:{" << static_cast<float>(GetFrame().height) << ", " << static_cast<float>(GetFrame().width)
-                 << "}";
-            key += size.str();
-        }
+    key += std::to_string(in.state);
+    if (in.repetition == 1) {
+        key += in.last ? " rep:0:" : " rep:1:";
+        key += in.first ? '0' : '1';
+    } else if (in.repetition == 2) {
+        std::ostringstream size;
+        size << " rep:{" << std::bit_cast<float>(in.size[0]) << ", " << std::bit_cast<float>(in.size[1]) << "}";
+        key += size.str();
     }
-    if (DrawsComponentBox(OVStyle::kSelf)) key += " bordersAndBg";
-    if (mBehavior && mBehavior->DrawsActiveBorders(false)) key += " activeBorders";
-    if (mBehavior && mBehavior->DrawsIconOrScrollbar()) key += " iconOrScrollbar";
-    const LayoutObject* object = GetLayoutObject();
-    if (object && object->HasConditionalFormatting()) {
+    if (in.box) key += " bordersAndBg";
+    if (in.activeBorders) key += " activeBorders";
+    if (in.iconOrScrollbar) key += " iconOrScrollbar";
+    if (in.background || in.icon) {
         std::ostringstream colors;
-        igColor color;
-        if (GetBackgroundColorOverride(OVStyle::kSelf, BehaviorState(), color)) {
+        const auto color = [&in](int at) {
+            return igColor{std::bit_cast<float>(in.colors[at]), std::bit_cast<float>(in.colors[at + 1]),
+                           std::bit_cast<float>(in.colors[at + 2]), std::bit_cast<float>(in.colors[at + 3])};
+        };
+        if (in.background) {
             colors << " backgroundColor:";
-            WriteColor(colors, color);
+            WriteColor(colors, color(0));
         }
-        if (GetIconColorOverride(OVStyle::kIcon, BehaviorState(), color)) {
+        if (in.icon) {
             colors << " iconColor:";
-            WriteColor(colors, color);
+            WriteColor(colors, color(4));
         }
         key += colors.str();
     }
-    return Quarn::unistring::FromUTF8(key);
+    mImageKey = Quarn::unistring::FromUTF8(key);
+    mImageKeyInputs = in;
+    return mImageKey;
 }
 
 bool LayoutObjectView::CanCacheImage() {
@@ -1152,19 +1184,36 @@ Quarn::unistring LayoutObjectView::BlockImageCacheSource::GetImageCacheKey(Compo
     // Pictures are shared within one layout view only: object keys repeat across files.
     LayoutView* layoutView = mView.GetEnclosingLayoutView();
     if (!layoutView || !mView.GetLayoutObject()) return {};
-    Quarn::unistring key = mView.BuildImageCacheKey();
+    const Quarn::unistring& base = mView.BuildImageCacheKey();
+    auto kept = std::find_if(mKeys.begin(), mKeys.end(),
+                             [component](const ScopedKey& k) { return k.component == component; });
+    if (kept != mKeys.end() && kept->layoutView == layoutView->ID() && kept->object == mView.GetLayoutObjectKey() &&
+        kept->base == base)
+        return kept->key;
+    if (kept == mKeys.end()) {
+        kept = mKeys.emplace(mKeys.end());
+        kept->component = component;
+    }
+    kept->layoutView = layoutView->ID();
+    kept->object = mView.GetLayoutObjectKey();
+    kept->base = base;
     // A view may answer another object's key (a tab control answers its first
     // panel's); the blocks' pictures are still their own object's.
     // What is added is ASCII (numbers and the key's hex digits), so it is
     // widened as it stands rather than decoded into a string of its own.
-    std::string scope = " in:";
+    std::string scope;
+    scope.reserve(64);
+    scope += " in:";
     scope += std::to_string(layoutView->ID());
     scope += " of:";
     AppendKeyForDebug(scope, mView.GetLayoutObjectKey());
     scope += " component:";
     scope += std::to_string(static_cast<int32_t>(component));
-    key.append(scope.begin(), scope.end());
-    return key;
+    kept->key.clear();
+    kept->key.reserve(base.size() + scope.size());
+    kept->key += base;
+    kept->key.append(scope.begin(), scope.end());
+    return kept->key;
 }
 
 // Messages -------------------------------------------------------------------------

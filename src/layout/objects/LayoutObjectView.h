@@ -229,8 +229,9 @@ public:
     /// The object's style over its theme's, as its boxes read it.
     const Quarn::IStyle* GetObjectStyle();
     /// The key of the object's box as drawn now: object, state, repetition
-    /// edges, what the behaviour draws and the conditional colours.
-    virtual Quarn::unistring BuildImageCacheKey();
+    /// edges, what the behaviour draws and the conditional colours. Held by
+    /// the view until it is asked again.
+    virtual const Quarn::unistring& BuildImageCacheKey();
     /// With the behaviour (none before the behaviours are made), the delegate
     /// (layout mode only) and the window's render-proxy manager.
     virtual void InitWithBehavior(std::shared_ptr<LayoutObjectBehavior> behavior,
@@ -431,8 +432,42 @@ private:
         bool CachesFill(Component) const override { return false; }
 
     private:
+        /// A component's key as last written, with what it was written from.
+        struct ScopedKey {
+            Component component{};
+            ViewID layoutView{0};
+            Quarn::KTSerialKey<9> object;
+            /// The view's own key it was written over.
+            Quarn::unistring base;
+            Quarn::unistring key;
+        };
         LayoutObjectView& mView;
+        mutable std::vector<ScopedKey> mKeys;
     };
+
+    /// What the picture key is written from: the key is written again only
+    /// when one of these moved. Colours and sizes are kept as their bits, so
+    /// that values that compare equal but print apart (0 and -0) still tell.
+    struct ImageKeyInputs {
+        Quarn::KTSerialKey<9> object;
+        int32_t state{0};
+        /// 0: not repeating; 1: a first or last repetition; 2: one between,
+        /// told by its size.
+        uint8_t repetition{0};
+        bool first{false};
+        bool last{false};
+        uint32_t size[2]{};
+        bool box{false};
+        bool activeBorders{false};
+        bool iconOrScrollbar{false};
+        bool background{false};
+        bool icon{false};
+        uint32_t colors[8]{};
+        bool operator==(const ImageKeyInputs&) const = default;
+    };
+    ImageKeyInputs GatherImageKeyInputs();
+    std::optional<ImageKeyInputs> mImageKeyInputs;
+    Quarn::unistring mImageKey;
 
     std::shared_ptr<LayoutObjectBehavior> mBehavior;
     ILayoutObjectViewDelegate* mDelegate{nullptr};

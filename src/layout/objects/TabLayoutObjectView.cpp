@@ -339,9 +339,10 @@ bool TabLayoutObjectView::CanCacheImage() {
     return LayoutObjectView::CanCacheImage() && tabs && store && tabs->IsAllPanelTextConstant(*store);
 }
 
-Quarn::unistring TabLayoutObjectView::BuildImageCacheKey() {
+const Quarn::unistring& TabLayoutObjectView::BuildImageCacheKey() {
+    static const Quarn::unistring kNone;
     const std::vector<TabPanelLayoutObjectView*> panels = GetPanelViews();
-    return panels.empty() ? Quarn::unistring() : panels.front()->BuildImageCacheKey();
+    return panels.empty() ? kNone : panels.front()->BuildImageCacheKey();
 }
 
 bool TabLayoutObjectView::BuildFrontPanelForPrint() {

@@ -77,7 +77,7 @@ public:
     /// Only while no tab's label changes with the record.
     bool CanCacheImage() override;
     /// The first panel's key; empty without panels.
-    Quarn::unistring BuildImageCacheKey() override;
+    const Quarn::unistring& BuildImageCacheKey() override;
     /// Made whether or not a panel is in front; without one it answers as
     /// for any object.
     std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;
