@@ -284,7 +284,6 @@ TEST_F(ButtonViewTest, TheStyleInsetsSpacesAndAlignsTheContent) {
     }
 }
 
-// The icon's glyph takes the icon style's colour, black when it sets none.
 // A block's picture key is kept between asks and follows what it is written
 // from: the object's state and the layout view the object lies in; each
 // component has its own.
@@ -295,7 +294,9 @@ TEST_F(ButtonViewTest, ABlocksPictureKeyFollowsTheStateAndTheLayoutViewItLiesIn)
     const Quarn::unistring plain = self->GetImageCacheKey();
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(self->GetImageCacheKey(), plain);
-    if (CSSBlockView* inner = view->GetInnerBlockView()) EXPECT_NE(inner->GetImageCacheKey(), plain);
+    if (CSSBlockView* inner = view->GetInnerBlockView()) {
+        EXPECT_NE(inner->GetImageCacheKey(), plain);
+    }
 
     view->GetBehavior()->SetState(Quarn::OVStyle::kHover, true, view);
     const Quarn::unistring hovered = self->GetImageCacheKey();
@@ -314,6 +315,7 @@ TEST_F(ButtonViewTest, ABlocksPictureKeyFollowsTheStateAndTheLayoutViewItLiesIn)
     other->Release();
 }
 
+// The icon's glyph takes the icon style's colour, black when it sets none.
 TEST_F(ButtonViewTest, TheIconIsDrawnInTheIconStylesColour) {
     using Quarn::OVStyle;
     const std::optional<OVStyle::Color> colours[] = {std::nullopt, OVStyle::Color{0.8f, 0.1f, 0.2f, 1}};

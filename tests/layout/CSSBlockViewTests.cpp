@@ -647,3 +647,32 @@ TEST_F(CSSBlockViewTest, AnOuterShadowIsLeftOutOnlyUnderItsBoxsOpaqueInside) {
         RemoveBlock(block);
     }
 }
+
+// A block is settled where it was laid out until something in it is marked:
+// its own layout, its style, a block inside it, or another rectangle.
+TEST_F(CSSBlockViewTest, ABlockIsSettledWhereItWasLaidOutUntilAnythingInItIsMarked) {
+    CSSBlockView* block = AddBlock({30, 20, 100, 50});
+    EXPECT_FALSE(block->IsSettledAt({30, 20, 100, 50})) << "never laid out";
+    auto* inner = new CSSBlockView;
+    inner->Init(&host, OVStyle::kInnerBorder, {0, 0, 100, 50}, nullptr, false);
+    block->AddChild(inner);
+    inner->Release();
+    block->LayoutFromHost();
+    ASSERT_TRUE(block->IsSettledAt(block->GetBlockRect()));
+    EXPECT_FALSE(block->IsSettledAt(block->GetBlockRect().Outset(1, 1)));
+
+    const std::pair<const char*, void (*)(CSSBlockView&, CSSBlockView&)> marks[] = {
+        {"marked", [](CSSBlockView& outer, CSSBlockView&) { outer.MarkNeedsLayout(); }},
+        {"restyled", [](CSSBlockView& outer, CSSBlockView&) { outer.needsStyleUpdate = true; }},
+        {"inner block marked", [](CSSBlockView&, CSSBlockView& in) { in.needsLayout = true; }},
+        {"inner flow dirty", [](CSSBlockView&, CSSBlockView& in) { in.flowDirty = true; }},
+        {"inner restyled", [](CSSBlockView&, CSSBlockView& in) { in.needsStyleUpdate = true; }},
+    };
+    for (const auto& [name, mark] : marks) {
+        mark(*block, *inner);
+        EXPECT_FALSE(block->IsSettledAt(block->GetBlockRect())) << name;
+        block->MarkNeedsLayout();
+        block->LayoutFromHost();
+        EXPECT_TRUE(block->IsSettledAt(block->GetBlockRect())) << name << ", laid out again";
+    }
+}

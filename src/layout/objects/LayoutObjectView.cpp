@@ -416,7 +416,12 @@ void LayoutObjectView::RequestBlockLayout(bool needed, bool now) {
     if (!previewing && mWindow && mWindow->IsViewRebuildPending()) return;
     if (mSelfBlockView) {
         mSelfBlockView->MarkNeedsLayout();
-        if (now) mSelfBlockView->LayoutFromHost();
+        // Laid out where the view is now: the layout that follows the request
+        // then finds the block settled there.
+        if (now) {
+            mSelfBlockView->SetBlockRect(GetBlockRect());
+            mSelfBlockView->LayoutFromHost();
+        }
     }
     SetViewFlag(kNeedsBlockLayoutFlag, needed);
     if (needed && mProxyManager) mProxyManager->QueueViewForUpdate(ID());
@@ -425,14 +430,18 @@ void LayoutObjectView::RequestBlockLayout(bool needed, bool now) {
 void LayoutObjectView::LayoutIfNeeded(bool force) {
     if (force) RequestBlockLayout(true, true);
     bool ran = false;
+    // A block laid out already, with nothing marked in it since and in the
+    // same place, would come out the same: a forced layout has just done it.
+    const auto layOut = [this](CSSBlockView& block) {
+        const CoordRect rect = GetBlockRect();
+        if (block.IsSettledAt(rect)) return;
+        block.SetBlockRect(rect);
+        block.LayoutFromHost();
+    };
     while (mSelfBlockView && HasViewFlag(kNeedsBlockLayoutFlag)) {
         SetViewFlag(kNeedsBlockLayoutFlag, false);
-        mSelfBlockView->SetBlockRect(GetBlockRect());
-        mSelfBlockView->LayoutFromHost();
-        if (mInnerBlockView) {
-            mInnerBlockView->SetBlockRect(GetBlockRect());
-            mInnerBlockView->LayoutFromHost();
-        }
+        layOut(*mSelfBlockView);
+        if (mInnerBlockView) layOut(*mInnerBlockView);
         ran = true;
     }
     if (!ran) return;

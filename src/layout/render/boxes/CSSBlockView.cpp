@@ -328,6 +328,17 @@ void CSSBlockView::Relayout() {
     LayoutBlock(false);
 }
 
+bool CSSBlockView::IsSettledAt(const CoordRect& rect) const {
+    if (!(mBlockRect == rect)) return false;
+    const auto settled = [](const CSSBlockView& block, const auto& self) -> bool {
+        if (!block.laidOut || block.HasAnyDirtyFlag() || block.needsStyleUpdate) return false;
+        for (IView* child : block.GetChildren())
+            if (const auto* inner = ViewCast<const CSSBlockView>(child); inner && !self(*inner, self)) return false;
+        return true;
+    };
+    return settled(*this, settled);
+}
+
 void CSSBlockView::LayoutFromHost() {
     UpdateFromStyle(false);
     LayoutFromHostRecursive();

@@ -148,6 +148,9 @@ public:
     bool HasHorizontalSymmetry() const { return mHorizontalSymmetry; }
     bool HasVerticalSymmetry() const { return mVerticalSymmetry; }
     bool HasAnyDirtyFlag() const { return needsLayout || flowDirty || positionedDescendantsDirty; }
+    /// Laid out at the rectangle, with nothing in it marked since (its style
+    /// included, in every block below it): laying it out again changes nothing.
+    bool IsSettledAt(const Quarn::CoordRect& rect) const;
 
     // Public state that the owners set directly.
     bool laidOut{false};
