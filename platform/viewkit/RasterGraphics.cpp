@@ -458,15 +458,15 @@ void RasterGraphics::Prepare() {
     if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing();
 }
 
-void RasterGraphics::PrepareForFill() {
-    if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(FillSetsEveryPixel());
+void RasterGraphics::PrepareForFill(double sourceAlpha) {
+    if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(FillSetsEveryPixel(sourceAlpha));
 }
 
-bool RasterGraphics::FillSetsEveryPixel() const {
-    // An opaque colour painted over, or copied, leaves nothing of what lay below
+bool RasterGraphics::FillSetsEveryPixel(double sourceAlpha) const {
+    // An opaque source painted over, or copied, leaves nothing of what lay below
     // where it covers a pixel whole.
     const cairo_operator_t op = cairo_get_operator(mCairo);
-    if (mState.fill.alpha * mState.alpha < 1 || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE))
+    if (sourceAlpha < 1 || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE))
         return false;
     cairo_matrix_t matrix;
     cairo_get_matrix(mCairo, &matrix);
@@ -621,7 +621,7 @@ void RasterGraphics::FillRect(const CoordRect& rect) {
     WithOwnPath([&] {
         SetSource(mState.fill);
         cairo_rectangle(mCairo, rect.x, rect.y, rect.width, rect.height);
-        PrepareForFill();
+        PrepareForFill(mState.fill.alpha * mState.alpha);
         cairo_fill(mCairo);
     });
 }
@@ -1023,7 +1023,7 @@ void RasterGraphics::ClosePath() {
 
 void RasterGraphics::FillPath() {
     SetSource(mState.fill);
-    PrepareForFill();
+    PrepareForFill(mState.fill.alpha * mState.alpha);
     cairo_fill(mCairo);
 }
 
@@ -1066,8 +1066,13 @@ void RasterGraphics::FillRadialGradientRect(const CoordRect& rect) {
 void RasterGraphics::FillGradientRect(const CoordRect& rect, bool radial) {
     // A gradient set for the other kind of fill paints nothing.
     if (!mState.hasGradient || mState.radialGradient != radial || rect.IsEmpty()) return;
-    Prepare();
     const CoordPoint a = mState.gradientStart, b = mState.gradientEnd;
+    // A linear gradient pads its end colours on either side, so with every
+    // stop opaque it paints every pixel of the rectangle opaque (a window's
+    // backdrop filling its new picture whole).
+    bool opaque = !radial && !(a == b) && !mState.gradient.stops.empty();
+    for (const igGradient::Stop& stop : mState.gradient.stops)
+        opaque = opaque && stop.color.alpha * mState.alpha >= 1;
     cairo_pattern_t* pattern =
         radial ? cairo_pattern_create_radial(a.x, a.y, 0, a.x, a.y, std::hypot(b.x - a.x, b.y - a.y))
                : cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
@@ -1077,6 +1082,7 @@ void RasterGraphics::FillGradientRect(const CoordRect& rect, bool radial) {
     WithOwnPath([&] {
         cairo_set_source(mCairo, pattern);
         cairo_rectangle(mCairo, rect.x, rect.y, rect.width, rect.height);
+        PrepareForFill(opaque ? 1 : 0);
         cairo_fill(mCairo);
     });
     cairo_pattern_destroy(pattern);
@@ -1086,7 +1092,7 @@ void RasterGraphics::FillPathEvenOdd() {
     const cairo_fill_rule_t rule = cairo_get_fill_rule(mCairo);
     cairo_set_fill_rule(mCairo, CAIRO_FILL_RULE_EVEN_ODD);
     SetSource(mState.fill);
-    PrepareForFill();
+    PrepareForFill(mState.fill.alpha * mState.alpha);
     cairo_fill(mCairo);
     cairo_set_fill_rule(mCairo, rule);
 }
