@@ -458,15 +458,15 @@ void RasterGraphics::Prepare() {
     if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing();
 }
 
-void RasterGraphics::PrepareForFill() {
-    if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(FillSetsEveryPixel());
+void RasterGraphics::PrepareForFill(double sourceAlpha) {
+    if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(FillSetsEveryPixel(sourceAlpha));
 }
 
-bool RasterGraphics::FillSetsEveryPixel() const {
-    // An opaque colour painted over, or copied, leaves nothing of what lay below
+bool RasterGraphics::FillSetsEveryPixel(double sourceAlpha) const {
+    // An opaque source painted over, or copied, leaves nothing of what lay below
     // where it covers a pixel whole.
     const cairo_operator_t op = cairo_get_operator(mCairo);
-    if (mState.fill.alpha * mState.alpha < 1 || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE))
+    if (sourceAlpha < 1 || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE))
         return false;
     cairo_matrix_t matrix;
     cairo_get_matrix(mCairo, &matrix);
@@ -621,7 +621,7 @@ void RasterGraphics::FillRect(const CoordRect& rect) {
     WithOwnPath([&] {
         SetSource(mState.fill);
         cairo_rectangle(mCairo, rect.x, rect.y, rect.width, rect.height);
-        PrepareForFill();
+        PrepareForFill(mState.fill.alpha * mState.alpha);
         cairo_fill(mCairo);
     });
 }
@@ -677,6 +677,20 @@ bool IsOpaque(const IImage& image, int left, int top, int right, int bottom) {
 
 bool IsWhole(double v) {
     return v == std::floor(v);
+}
+
+// The first run of rows of the picture within [left, right) x [top, bottom)
+// whose pixels are all opaque, as [first, end); first == end when there is
+// none. A box's picture is opaque between its rounded or antialiased top and
+// bottom edges, and a row that is not fails mostly at its first pixel.
+std::pair<int, int> OpaqueRows(const IImage& image, int left, int top, int right, int bottom) {
+    int first = top;
+    while (first < bottom && !IsOpaque(image, left, first, right, first + 1))
+        ++first;
+    int end = first;
+    while (end < bottom && IsOpaque(image, left, end, right, end + 1))
+        ++end;
+    return {first, end};
 }
 
 // Whether the current transformation puts the unit square of user space on
@@ -929,10 +943,34 @@ bool RasterGraphics::ComposeOneOnOne(const IImage& image, const CoordRect& rect,
     if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(copies && holdsTarget);
     if (drawn) {
         cairo_surface_flush(mSurface);
+        // Rows where the picture is opaque across everything drawn of it are
+        // copied, as a wholly opaque picture is: blending an opaque pixel
+        // over anything gives that pixel. Shadows, drawn around a hole, are
+        // nowhere opaque.
+        std::pair<int, int> opaque{0, 0};
+        pixman_image_t* opaqueSource = nullptr;
+        if (!copies && holeBox.x1 >= holeBox.x2) {
+            opaque = OpaqueRows(image, bounds.x1 - left, bounds.y1 - top, bounds.x2 - left, bounds.y2 - top);
+            opaque = {opaque.first + top, opaque.second + top};
+            if (opaque.first < opaque.second)
+                opaqueSource = pixman_image_create_bits_no_clear(PIXMAN_x8r8g8b8, width, height, bits, width * 4);
+            if (!opaqueSource) opaque = {0, 0};
+        }
+        const auto composeWith = [&](pixman_op_t op, pixman_image_t* from, int x1, int y1, int x2, int y2) {
+            if (x1 < x2 && y1 < y2)
+                pixman_image_composite32(op, from, nullptr, mPixels, x1 - left, y1 - top, 0, 0, x1, y1, x2 - x1,
+                                         y2 - y1);
+        };
         const auto compose = [&](const auto& box) {
-            pixman_image_composite32(copies ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, nullptr, mPixels,
-                                     box.x1 - left, box.y1 - top, 0, 0, box.x1, box.y1, box.x2 - box.x1,
-                                     box.y2 - box.y1);
+            if (!opaqueSource) {
+                composeWith(copies ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, box.x1, box.y1, box.x2, box.y2);
+                return;
+            }
+            const int bandTop = std::clamp(opaque.first, int(box.y1), int(box.y2));
+            const int bandBottom = std::clamp(opaque.second, bandTop, int(box.y2));
+            composeWith(PIXMAN_OP_OVER, source, box.x1, box.y1, box.x2, bandTop);
+            composeWith(PIXMAN_OP_SRC, opaqueSource, box.x1, bandTop, box.x2, bandBottom);
+            composeWith(PIXMAN_OP_OVER, source, box.x1, bandBottom, box.x2, box.y2);
         };
         for (int i = 0; i < clips->num_rectangles; ++i) {
             const Box box = boxAt(i);
@@ -955,6 +993,7 @@ bool RasterGraphics::ComposeOneOnOne(const IImage& image, const CoordRect& rect,
             pixman_region32_fini(&around);
         }
         pixman_image_unref(source);
+        if (opaqueSource) pixman_image_unref(opaqueSource);
         cairo_surface_mark_dirty_rectangle(mSurface, bounds.x1, bounds.y1, bounds.x2 - bounds.x1,
                                            bounds.y2 - bounds.y1);
     }
@@ -984,7 +1023,7 @@ void RasterGraphics::ClosePath() {
 
 void RasterGraphics::FillPath() {
     SetSource(mState.fill);
-    PrepareForFill();
+    PrepareForFill(mState.fill.alpha * mState.alpha);
     cairo_fill(mCairo);
 }
 
@@ -1027,8 +1066,13 @@ void RasterGraphics::FillRadialGradientRect(const CoordRect& rect) {
 void RasterGraphics::FillGradientRect(const CoordRect& rect, bool radial) {
     // A gradient set for the other kind of fill paints nothing.
     if (!mState.hasGradient || mState.radialGradient != radial || rect.IsEmpty()) return;
-    Prepare();
     const CoordPoint a = mState.gradientStart, b = mState.gradientEnd;
+    // A linear gradient pads its end colours on either side, so with every
+    // stop opaque it paints every pixel of the rectangle opaque (a window's
+    // backdrop filling its new picture whole).
+    bool opaque = !radial && !(a == b) && !mState.gradient.stops.empty();
+    for (const igGradient::Stop& stop : mState.gradient.stops)
+        opaque = opaque && stop.color.alpha * mState.alpha >= 1;
     cairo_pattern_t* pattern =
         radial ? cairo_pattern_create_radial(a.x, a.y, 0, a.x, a.y, std::hypot(b.x - a.x, b.y - a.y))
                : cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
@@ -1038,6 +1082,7 @@ void RasterGraphics::FillGradientRect(const CoordRect& rect, bool radial) {
     WithOwnPath([&] {
         cairo_set_source(mCairo, pattern);
         cairo_rectangle(mCairo, rect.x, rect.y, rect.width, rect.height);
+        PrepareForFill(opaque ? 1 : 0);
         cairo_fill(mCairo);
     });
     cairo_pattern_destroy(pattern);
@@ -1047,7 +1092,7 @@ void RasterGraphics::FillPathEvenOdd() {
     const cairo_fill_rule_t rule = cairo_get_fill_rule(mCairo);
     cairo_set_fill_rule(mCairo, CAIRO_FILL_RULE_EVEN_ODD);
     SetSource(mState.fill);
-    PrepareForFill();
+    PrepareForFill(mState.fill.alpha * mState.alpha);
     cairo_fill(mCairo);
     cairo_set_fill_rule(mCairo, rule);
 }

@@ -127,10 +127,11 @@ private:
     void Attach(uint32_t* bits, int strideBytes, double scale);
     /// Before a step that paints: the target image clears itself if nothing wrote it yet.
     void Prepare();
-    /// Before filling the current path with the fill colour: as Prepare, but
-    /// leaves the memory as it is where the fill sets every pixel.
-    void PrepareForFill();
-    bool FillSetsEveryPixel() const;
+    /// Before filling the current path with a source whose every pixel is of
+    /// `sourceAlpha` (the fill colour's alpha): as Prepare, but leaves the
+    /// memory as it is where the fill sets every pixel.
+    void PrepareForFill(double sourceAlpha);
+    bool FillSetsEveryPixel(double sourceAlpha) const;
     void SetSource(const igColor& color);
     /// Draws a picture whose pixels fall one on one on the target's, through
     /// a clip of whole pixels, as the drawing library would, leaving out the

@@ -415,6 +415,19 @@ TEST(RasterGraphicsDrawing, PicturesOverUnclearedMemoryDrawAsOverClearedOnes) {
         std::fill_n(made->GetBits(), kWidth * kHeight, pixel);
         return made;
     };
+    // From green to a second stop of that alpha, across the picture.
+    const auto gradient = [](RasterGraphics& g, float alpha, bool radial, Quarn::CoordRect rect) {
+        igGradient colours;
+        colours.AddColorStop({0, 1, 0, 1}, 0);
+        colours.AddColorStop({0, 0, 1, alpha}, 1);
+        if (radial) {
+            g.SetRadialGradient(colours, {8, 8}, {16, 8});
+            g.FillRadialGradientRect(rect);
+        } else {
+            g.SetLinearGradient(colours, {2, 0}, {kWidth - 2, 0});
+            g.FillLinearGradientRect(rect);
+        }
+    };
     const struct Case {
         const char* name;
         Drawing draw;
@@ -497,6 +510,16 @@ TEST(RasterGraphicsDrawing, PicturesOverUnclearedMemoryDrawAsOverClearedOnes) {
          }},
         {"translucent picture over all",
          [&](RasterGraphics& g) { g.DrawImage(picture(0x80008000).get(), {0, 0, kWidth, kHeight}); }},
+        {"opaque gradient over all", [&](RasterGraphics& g) { gradient(g, 1, false, {0, 0, kWidth, kHeight}); }},
+        {"opaque gradient over part", [&](RasterGraphics& g) { gradient(g, 1, false, {0, 0, kWidth, 10}); }},
+        {"gradient with a translucent stop over all",
+         [&](RasterGraphics& g) { gradient(g, 0.5, false, {0, 0, kWidth, kHeight}); }},
+        {"opaque radial gradient over all", [&](RasterGraphics& g) { gradient(g, 1, true, {0, 0, kWidth, kHeight}); }},
+        {"opaque gradient over all, faded",
+         [&](RasterGraphics& g) {
+             g.SetAlpha(0.5);
+             gradient(g, 1, false, {0, 0, kWidth, kHeight});
+         }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -248,34 +248,49 @@ TEST(RasterGraphics, PicturesComposeAsTheDrawingLibraryComposesThem) {
         Quarn::CoordPoint shift;
         std::vector<CoordRect> clips; // several: one clip of their even-odd union
         CoordRect rect;
-        bool opaque;
+        // Opaque whole, in some of its rows (see below), or mixed throughout.
+        enum { kMixed, kOpaque, kOpaqueRows } kind;
         double alpha;
     };
     const double third = 13 / 1.5, twoThirds = 9 / 1.5;
     const Case kCases[] = {
-        {"inside", 1, {0, 0}, {}, {3, 2, 13, 9}, false, 1},
-        {"moved by the user space", 1, {4, -1}, {}, {3, 2, 13, 9}, false, 1},
-        {"over the top left edges", 1, {0, 0}, {}, {-4, -3, 13, 9}, false, 1},
-        {"over the bottom right edges", 1, {0, 0}, {}, {24, 15, 13, 9}, false, 1},
-        {"through a clip", 1, {0, 0}, {{5, 4, 6, 3}}, {3, 2, 13, 9}, false, 1},
-        {"through a clip of two rectangles", 1, {0, 0}, {{0, 0, 6, 20}, {9, 5, 30, 3}}, {3, 2, 13, 9}, false, 1},
-        {"through a clip it does not meet", 1, {0, 0}, {{0, 0, 3, 20}, {16, 0, 3, 20}}, {3, 2, 13, 9}, false, 1},
-        {"opaque through a clip", 1, {0, 0}, {{5, 4, 6, 3}}, {3, 2, 13, 9}, true, 1},
-        {"opaque over all of the target", 1, {0, 0}, {}, {-1, -1, 32, 22}, true, 1},
-        {"at twice the scale", 2, {0, 0}, {{2, 1.5, 4, 3}}, {1.5, 1, 6.5, 4.5}, false, 1},
-        {"at one and a half times", 1.5, {0, 0}, {}, {2, 2, third, twoThirds}, false, 1},
-        {"at a fraction of a pixel", 1, {0, 0}, {}, {3.5, 2, 13, 9}, false, 1},
-        {"through a clip at a fraction of a pixel", 1, {0, 0}, {{5.5, 4, 6, 3}}, {3, 2, 13, 9}, false, 1},
-        {"stretched", 1, {0, 0}, {}, {3, 2, 14, 9}, false, 1},
-        {"faded", 1, {0, 0}, {}, {3, 2, 13, 9}, false, 0.5},
+        {"inside", 1, {0, 0}, {}, {3, 2, 13, 9}, Case::kMixed, 1},
+        {"moved by the user space", 1, {4, -1}, {}, {3, 2, 13, 9}, Case::kMixed, 1},
+        {"over the top left edges", 1, {0, 0}, {}, {-4, -3, 13, 9}, Case::kMixed, 1},
+        {"over the bottom right edges", 1, {0, 0}, {}, {24, 15, 13, 9}, Case::kMixed, 1},
+        {"through a clip", 1, {0, 0}, {{5, 4, 6, 3}}, {3, 2, 13, 9}, Case::kMixed, 1},
+        {"through a clip of two rectangles", 1, {0, 0}, {{0, 0, 6, 20}, {9, 5, 30, 3}}, {3, 2, 13, 9}, Case::kMixed, 1},
+        {"through a clip it does not meet", 1, {0, 0}, {{0, 0, 3, 20}, {16, 0, 3, 20}}, {3, 2, 13, 9}, Case::kMixed, 1},
+        {"opaque through a clip", 1, {0, 0}, {{5, 4, 6, 3}}, {3, 2, 13, 9}, Case::kOpaque, 1},
+        {"opaque over all of the target", 1, {0, 0}, {}, {-1, -1, 32, 22}, Case::kOpaque, 1},
+        {"opaque rows", 1, {0, 0}, {}, {3, 2, 13, 9}, Case::kOpaqueRows, 1},
+        {"opaque rows over the top edge", 1, {0, 0}, {}, {3, -4, 13, 9}, Case::kOpaqueRows, 1},
+        {"opaque rows clipped into", 1, {0, 0}, {{4, 6, 20, 2}}, {3, 2, 13, 9}, Case::kOpaqueRows, 1},
+        {"opaque rows clipped short of the last column", 1, {0, 0}, {{0, 0, 14, 20}}, {3, 2, 13, 9},
+         Case::kOpaqueRows, 1},
+        {"opaque rows through a clip of two rectangles", 1, {0, 0}, {{0, 0, 6, 20}, {9, 5, 30, 3}},
+         {3, 2, 13, 9}, Case::kOpaqueRows, 1},
+        {"opaque rows at twice the scale", 2, {0, 0}, {}, {1.5, 1, 6.5, 4.5}, Case::kOpaqueRows, 1},
+        {"at twice the scale", 2, {0, 0}, {{2, 1.5, 4, 3}}, {1.5, 1, 6.5, 4.5}, Case::kMixed, 1},
+        {"at one and a half times", 1.5, {0, 0}, {}, {2, 2, third, twoThirds}, Case::kMixed, 1},
+        {"at a fraction of a pixel", 1, {0, 0}, {}, {3.5, 2, 13, 9}, Case::kMixed, 1},
+        {"through a clip at a fraction of a pixel", 1, {0, 0}, {{5.5, 4, 6, 3}}, {3, 2, 13, 9}, Case::kMixed, 1},
+        {"stretched", 1, {0, 0}, {}, {3, 2, 14, 9}, Case::kMixed, 1},
+        {"faded", 1, {0, 0}, {}, {3, 2, 13, 9}, Case::kMixed, 0.5},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         IImage::Ptr picture = IImage::CreateWithSize(13, 9);
-        if (c.opaque) picture = IImage::CreateWithSize(32, 22);
+        if (c.kind == Case::kOpaque) picture = IImage::CreateWithSize(32, 22);
+        // Opaque rows: 3 to 6, row 2 but for its last pixel, and row 8 after
+        // a row that is not.
+        const auto opaqueAt = [&](int x, int y) {
+            return c.kind == Case::kOpaque ||
+                   (c.kind == Case::kOpaqueRows && ((y >= 3 && y < 7) || (y == 2 && x < 12) || y == 8));
+        };
         for (int y = 0; y < picture->GetHeight(); ++y)
             for (int x = 0; x < picture->GetWidth(); ++x)
-                picture->SetPixel(x, y, MixedPixel(x, y, 1) | (c.opaque ? 0xFF000000 : 0));
+                picture->SetPixel(x, y, MixedPixel(x, y, 1) | (opaqueAt(x, y) ? 0xFF000000 : 0));
         // Rows longer than the target, so that a road forgetting the stride shows.
         std::vector<uint32_t> start(size_t(kStridePixels) * kHeight);
         for (int y = 0; y < kHeight; ++y)
