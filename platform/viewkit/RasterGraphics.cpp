@@ -458,85 +458,154 @@ void RasterGraphics::Prepare() {
     if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing();
 }
 
-void RasterGraphics::PrepareForFill(double sourceAlpha) {
-    if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(FillSetsEveryPixel(sourceAlpha));
-}
+namespace {
 
-bool RasterGraphics::FillSetsEveryPixel(double sourceAlpha) const {
+// A block of pixels, from its first column and row to before its last.
+struct Pixels {
+    int left{0}, top{0}, right{0}, bottom{0};
+};
+
+// The target's pixels that filling the current path sets whole, reading
+// nothing below; empty when it cannot tell.
+Pixels PixelsFillSets(cairo_t* cairo, bool clipped, int pixelWidth, int pixelHeight, double sourceAlpha) {
+    constexpr Pixels none{};
     // An opaque source painted over, or copied, leaves nothing of what lay below
     // where it covers a pixel whole.
-    const cairo_operator_t op = cairo_get_operator(mCairo);
-    if (sourceAlpha < 1 || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE))
-        return false;
+    const cairo_operator_t op = cairo_get_operator(cairo);
+    if (sourceAlpha < 1 || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE)) return none;
     cairo_matrix_t matrix;
-    cairo_get_matrix(mCairo, &matrix);
-    if (matrix.xy != 0 || matrix.yx != 0) return false;
-    const auto holdsSurface = [this](double left, double top, double right, double bottom) {
-        return std::min(left, right) <= 0 && std::min(top, bottom) <= 0 && std::max(left, right) >= mPixelWidth &&
-               std::max(top, bottom) >= mPixelHeight;
-    };
-    const auto toDevice = [this](double& x, double& y) { cairo_user_to_device(mCairo, &x, &y); };
-    if (mState.clipped) {
-        cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(mCairo);
+    cairo_get_matrix(cairo, &matrix);
+    if (matrix.xy != 0 || matrix.yx != 0) return none;
+    const auto toDevice = [cairo](double& x, double& y) { cairo_user_to_device(cairo, &x, &y); };
+    if (clipped) {
+        cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cairo);
         bool whole = false;
         for (int i = 0; clips->status == CAIRO_STATUS_SUCCESS && i < clips->num_rectangles && !whole; ++i) {
             const cairo_rectangle_t& r = clips->rectangles[i];
             double left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
             toDevice(left, top);
             toDevice(right, bottom);
-            whole = holdsSurface(left, top, right, bottom);
+            whole = std::min(left, right) <= 0 && std::min(top, bottom) <= 0 &&
+                    std::max(left, right) >= pixelWidth && std::max(top, bottom) >= pixelHeight;
         }
         cairo_rectangle_list_destroy(clips);
-        if (!whole) return false;
+        if (!whole) return none;
     }
-    // The path must be one rectangle square to the pixels: four corners in
-    // turn, each side along a row or a column.
-    struct Point {
-        double x, y;
-        bool operator==(const Point&) const = default;
+    // The path's pieces (lines, and curves by the box of their control
+    // points) in device pixels. Closing a subpath, or leaving it open, adds
+    // the line back to its start.
+    struct Piece {
+        double top, bottom, x;
+        bool vertical;
     };
-    std::vector<Point> corners;
-    cairo_path_t* path = cairo_copy_path(mCairo);
-    bool lines = path->status == CAIRO_STATUS_SUCCESS;
-    bool closed = false;
-    for (int i = 0; lines && i < path->num_data; i += path->data[i].header.length) {
+    std::vector<Piece> pieces;
+    std::vector<double> heights;
+    cairo_path_t* path = cairo_copy_path(cairo);
+    if (path->status != CAIRO_STATUS_SUCCESS) {
+        cairo_path_destroy(path);
+        return none;
+    }
+    double startX = 0, startY = 0, lastX = 0, lastY = 0;
+    bool open = false;
+    const auto line = [&](double x, double y) {
+        pieces.push_back({std::min(lastY, y), std::max(lastY, y), x, x == lastX});
+        lastX = x;
+        lastY = y;
+    };
+    const auto close = [&] {
+        if (open && (lastX != startX || lastY != startY)) line(startX, startY);
+        lastX = startX;
+        lastY = startY;
+        open = false;
+    };
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
         const cairo_path_data_t& step = path->data[i];
+        const int points = step.header.type == CAIRO_PATH_CURVE_TO ? 3 : step.header.type == CAIRO_PATH_CLOSE_PATH ? 0 : 1;
+        double xs[3], ys[3];
+        for (int k = 0; k < points; ++k) {
+            xs[k] = path->data[i + 1 + k].point.x;
+            ys[k] = path->data[i + 1 + k].point.y;
+            toDevice(xs[k], ys[k]);
+            heights.push_back(ys[k]);
+        }
         switch (step.header.type) {
         case CAIRO_PATH_MOVE_TO:
-            // Closing a path moves back to its start; a second shape is more than a rectangle.
-            if (closed) continue;
-            lines = corners.empty();
-            [[fallthrough]];
-        case CAIRO_PATH_LINE_TO: {
-            if (closed) {
-                lines = false;
-                break;
-            }
-            Point point{path->data[i + 1].point.x, path->data[i + 1].point.y};
-            toDevice(point.x, point.y);
-            if (corners.empty() || !(corners.back() == point)) corners.push_back(point);
+            close();
+            startX = lastX = xs[0];
+            startY = lastY = ys[0];
+            open = true;
+            break;
+        case CAIRO_PATH_LINE_TO:
+            line(xs[0], ys[0]);
+            break;
+        case CAIRO_PATH_CURVE_TO: {
+            const double top = std::min({lastY, ys[0], ys[1], ys[2]});
+            const double bottom = std::max({lastY, ys[0], ys[1], ys[2]});
+            pieces.push_back({top, bottom, 0, false});
+            lastX = xs[2];
+            lastY = ys[2];
             break;
         }
-        case CAIRO_PATH_CURVE_TO:
-            lines = false;
-            break;
         case CAIRO_PATH_CLOSE_PATH:
-            closed = true;
+            close();
+            open = true;
             break;
         }
     }
+    close();
     cairo_path_destroy(path);
-    if (lines && corners.size() == 5 && corners.front() == corners.back()) corners.pop_back();
-    if (!lines || corners.size() != 4) return false;
-    // Sides along a row and along a column in turn, none of them empty.
-    const bool firstAlongRow = corners[0].y == corners[1].y;
-    for (size_t i = 0; i < 4; ++i) {
-        const Point& a = corners[i];
-        const Point& b = corners[(i + 1) % 4];
-        const bool alongRow = a.y == b.y;
-        if (alongRow == (a.x == b.x) || alongRow != (firstAlongRow == (i % 2 == 0))) return false;
+    if (heights.size() < 2) return none;
+    // The widest band between two heights the path reaches: no piece starts
+    // or ends inside it, so a piece that reaches into it crosses it whole.
+    std::sort(heights.begin(), heights.end());
+    double bandTop = 0, bandBottom = 0;
+    for (size_t i = 1; i < heights.size(); ++i)
+        if (heights[i] - heights[i - 1] > bandBottom - bandTop) {
+            bandTop = heights[i - 1];
+            bandBottom = heights[i];
+        }
+    // Only two sides crossing the band, straight down: both fill rules set
+    // every pixel between them in the rows wholly inside the band.
+    int crossings = 0;
+    double left = 0, right = 0;
+    for (const Piece& piece : pieces) {
+        if (piece.bottom <= bandTop || piece.top >= bandBottom) continue;
+        if (!piece.vertical || ++crossings > 2) return none;
+        (crossings == 1 ? left : right) = piece.x;
     }
-    return holdsSurface(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
+    if (crossings != 2) return none;
+    const auto within = [](double value, int limit) { return int(std::clamp(value, 0.0, double(limit))); };
+    Pixels set{within(std::ceil(std::min(left, right)), pixelWidth), within(std::ceil(bandTop), pixelHeight),
+                       within(std::floor(std::max(left, right)), pixelWidth),
+                       within(std::floor(bandBottom), pixelHeight)};
+    return set.left < set.right && set.top < set.bottom ? set : none;
+}
+
+} // namespace
+
+void RasterGraphics::PrepareForFill(double sourceAlpha) {
+    if (!mTarget || mTarget->IsWritten()) return;
+    const Pixels set = PixelsFillSets(mCairo, mState.clipped, mPixelWidth, mPixelHeight, sourceAlpha);
+    if (set.left == set.right) {
+        mTarget->PrepareForDrawing();
+        return;
+    }
+    // Only what lies around the pixels the fill sets is cleared: a rounded
+    // box's corners and the margin beside it.
+    uint32_t* pixels = mTarget->GetStorage();
+    const size_t width = size_t(mPixelWidth);
+    std::fill_n(pixels, size_t(set.top) * width, 0u);
+    for (int y = set.top; y < set.bottom; ++y) {
+        std::fill_n(pixels + y * width, size_t(set.left), 0u);
+        std::fill_n(pixels + y * width + set.right, size_t(mPixelWidth - set.right), 0u);
+    }
+    std::fill_n(pixels + size_t(set.bottom) * width, size_t(mPixelHeight - set.bottom) * width, 0u);
+    mTarget->PrepareForDrawing(true);
+}
+
+bool RasterGraphics::FillSetsEveryPixel(double sourceAlpha) const {
+    const Pixels set = PixelsFillSets(mCairo, mState.clipped, mPixelWidth, mPixelHeight, sourceAlpha);
+    return set.left == 0 && set.top == 0 && set.right == mPixelWidth && set.bottom == mPixelHeight;
 }
 
 void RasterGraphics::SaveState() {

@@ -480,6 +480,93 @@ TEST(RasterGraphicsDrawing, PicturesOverUnclearedMemoryDrawAsOverClearedOnes) {
              g.EmitRoundedRectPath({0, 0, kWidth, kHeight}, {4, 4}, {4, 4}, {4, 4}, {4, 4});
              g.FillPath();
          }},
+        {"rounded path over all, even-odd, at twice the scale",
+         [](RasterGraphics& g) {
+             g.Scale(2, 2);
+             g.BeginPath();
+             g.EmitRoundedRectPath({0, 0, kWidth / 2.0, kHeight / 2.0}, {2, 2}, {2, 2}, {2, 2}, {2, 2});
+             g.FillPathEvenOdd();
+         }},
+        {"rounded path from a fraction beyond the edges",
+         [](RasterGraphics& g) {
+             g.BeginPath();
+             g.EmitRoundedRectPath({-0.5, -0.25, kWidth + 1, kHeight + 0.5}, {3.5, 3.5}, {3.5, 3.5}, {3.5, 3.5},
+                                   {3.5, 3.5});
+             g.FillPathEvenOdd();
+         }},
+        {"rounded path short of the right edge",
+         [](RasterGraphics& g) {
+             g.BeginPath();
+             g.EmitRoundedRectPath({0, 0, kWidth - 0.5, kHeight}, {4, 4}, {4, 4}, {4, 4}, {4, 4});
+             g.FillPathEvenOdd();
+         }},
+        {"rounded path inside a margin, at a fraction",
+         [](RasterGraphics& g) {
+             g.BeginPath();
+             g.EmitRoundedRectPath({1, 1.5, kWidth - 2.5, kHeight - 2}, {3, 3}, {3, 3}, {3, 3}, {3, 3});
+             g.FillPathEvenOdd();
+         }},
+        {"rounded path of corners half its height",
+         [](RasterGraphics& g) {
+             g.BeginPath();
+             g.EmitRoundedRectPath({0, 0, kWidth, kHeight}, {8, 8}, {8, 8}, {8, 8}, {8, 8});
+             g.FillPathEvenOdd();
+         }},
+        {"rounded path with square corners below",
+         [](RasterGraphics& g) {
+             g.BeginPath();
+             g.EmitRoundedRectPath({0, 0, kWidth, kHeight}, {5, 3}, {5, 3}, {0, 0}, {0, 0});
+             g.FillPathEvenOdd();
+         }},
+        {"translucent rounded path over all",
+         [](RasterGraphics& g) {
+             g.SetFillColor({1, 0, 0, 0.5});
+             g.BeginPath();
+             g.EmitRoundedRectPath({0, 0, kWidth, kHeight}, {4, 4}, {4, 4}, {4, 4}, {4, 4});
+             g.FillPathEvenOdd();
+         }},
+        {"rounded ring over all",
+         [](RasterGraphics& g) {
+             g.BeginPath();
+             g.EmitRoundedRectPath({0, 0, kWidth, kHeight}, {4, 4}, {4, 4}, {4, 4}, {4, 4});
+             g.EmitRoundedRectPath({1.5, 1.5, kWidth - 3, kHeight - 3}, {2.5, 2.5}, {2.5, 2.5}, {2.5, 2.5},
+                                   {2.5, 2.5});
+             g.FillPathEvenOdd();
+         }},
+        {"a side leaning across the middle rows",
+         [](RasterGraphics& g) {
+             g.BeginPath();
+             g.MoveToPoint({0, 0});
+             g.AddLineToPoint({kWidth, 0});
+             g.AddLineToPoint({kWidth - 3, kHeight});
+             g.AddLineToPoint({0, kHeight});
+             g.ClosePath();
+             g.FillPathEvenOdd();
+         }},
+        {"paths left open whose drawn sides alone would span the rows",
+         [](RasterGraphics& g) {
+             g.BeginPath();
+             g.MoveToPoint({0, 0});
+             g.AddLineToPoint({0, kHeight});
+             g.AddLineToPoint({2, kHeight});
+             g.MoveToPoint({kWidth, 0});
+             g.AddLineToPoint({kWidth, kHeight});
+             g.FillPathEvenOdd();
+         }},
+        {"a notch reaching into the middle rows",
+         [](RasterGraphics& g) {
+             g.BeginPath();
+             g.MoveToPoint({0, 0});
+             g.AddLineToPoint({10, 0});
+             g.AddLineToPoint({10, 12});
+             g.AddLineToPoint({12, 12});
+             g.AddLineToPoint({12, 0});
+             g.AddLineToPoint({kWidth, 0});
+             g.AddLineToPoint({kWidth, kHeight});
+             g.AddLineToPoint({0, kHeight});
+             g.ClosePath();
+             g.FillPathEvenOdd();
+         }},
         {"two rectangles over all",
          [&](RasterGraphics& g) {
              rectangle(0, 0, kWidth, kHeight)(g);
