@@ -503,7 +503,7 @@ TEST(RasterGraphicsDrawing, PicturesOverUnclearedMemoryDrawAsOverClearedOnes) {
         {"rounded path inside a margin, at a fraction",
          [](RasterGraphics& g) {
              g.BeginPath();
-             g.EmitRoundedRectPath({1, 1.5, kWidth - 2.5, kHeight - 2}, {3, 3}, {3, 3}, {3, 3}, {3, 3});
+             g.EmitRoundedRectPath({1.5, 1.5, kWidth - 3, kHeight - 2}, {3, 3}, {3, 3}, {3, 3}, {3, 3});
              g.FillPathEvenOdd();
          }},
         {"rounded path of corners half its height",
