@@ -603,11 +603,6 @@ void RasterGraphics::PrepareForFill(double sourceAlpha) {
     mTarget->PrepareForDrawing(true);
 }
 
-bool RasterGraphics::FillSetsEveryPixel(double sourceAlpha) const {
-    const Pixels set = PixelsFillSets(mCairo, mState.clipped, mPixelWidth, mPixelHeight, sourceAlpha);
-    return set.left == 0 && set.top == 0 && set.right == mPixelWidth && set.bottom == mPixelHeight;
-}
-
 void RasterGraphics::SaveState() {
     cairo_save(mCairo);
     mSavedStates.push_back(mState);

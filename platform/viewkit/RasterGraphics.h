@@ -131,7 +131,6 @@ private:
     /// `sourceAlpha` (the fill colour's alpha): as Prepare, but leaves the
     /// memory as it is where the fill sets every pixel.
     void PrepareForFill(double sourceAlpha);
-    bool FillSetsEveryPixel(double sourceAlpha) const;
     void SetSource(const igColor& color);
     /// Draws a picture whose pixels fall one on one on the target's, through
     /// a clip of whole pixels, as the drawing library would, leaving out the
