@@ -469,6 +469,15 @@ bool IView::GetVisibleBounds_Accurate(CoordRect& visible) const {
     return !visible.IsEmpty();
 }
 
+bool IView::ShowsInside(const IView& topLevel, const CoordRect& area) const {
+    const IView* top = this;
+    while (top->mParent)
+        top = top->mParent;
+    CoordRect visible;
+    return top == &topLevel && GetVisibleBounds_Accurate(visible) &&
+           GetBoundingRectOfRectInTermsOfView(visible, nullptr).DoesIntersect(area);
+}
+
 void IView::ScrollRectToVisible(const CoordRect& rect, bool) {
     IView* from = this;
     CoordRect wanted = rect;

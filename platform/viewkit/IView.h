@@ -132,6 +132,9 @@ public:
     Quarn::CoordRect GetVisibleBounds() const;
     /// The same; false when nothing shows.
     bool GetVisibleBounds_Accurate(Quarn::CoordRect& visible) const;
+    /// Whether the view lies under the top-level view and some of it shows
+    /// inside the area (the top-level view's coordinates).
+    bool ShowsInside(const IView& topLevel, const Quarn::CoordRect& area) const;
     /// Scrolls the nearest enclosing ScrollView by the least amount that shows the
     /// rectangle (this view's coordinates), then each scroll view further out by
     /// what shows of it there; a rectangle larger than the view shows its

@@ -160,13 +160,18 @@ bool TopLevelViewRenderScheduler::RenderNow(const CoordRect* area) {
     if (allowed) {
         PrepareViews();
         std::vector<CoordRect> scheduled = mHost.GetScheduledRects();
+        // What the pass draws: the area asked for, else all that is scheduled.
+        const auto toDraw = [&] {
+            CoordRect united;
+            for (const CoordRect& rect : scheduled)
+                united = united.Union(rect);
+            return area ? *area : united;
+        };
         // Views that wait to be seen and show in what is about to be drawn
         // build their contents first, so that they are drawn once, whole. What
         // they build may ask the same of its own views: a few rounds.
         for (int round = 0; round < kVisibilityRounds && (!scheduled.empty() || area); ++round) {
-            CoordRect shown = area ? *area : CoordRect{};
-            for (const CoordRect& rect : scheduled)
-                if (!area) shown = shown.Union(rect);
+            const CoordRect shown = toDraw();
             TopLevelViewWin32* top = mHost.GetTopLevelView();
             if (!top) break;
             bool told = LayoutObjectView::NotifyWaitingViewsShownIn(*top, shown);
@@ -177,10 +182,7 @@ bool TopLevelViewRenderScheduler::RenderNow(const CoordRect* area) {
             scheduled = mHost.GetScheduledRects();
         }
         if (!scheduled.empty() || area) {
-            CoordRect united;
-            for (const CoordRect& rect : scheduled)
-                united = united.Union(rect);
-            if (area) united = *area;
+            const CoordRect united = toDraw();
             mHost.BeginPresentationPass();
             RenderUpdateCommands(united);
             if (!area) {

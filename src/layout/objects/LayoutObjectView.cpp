@@ -823,20 +823,11 @@ bool LayoutObjectView::NotifyWaitingViewsShownIn(IView& topLevel, const Quarn::C
     std::sort(waiting.begin(), waiting.end());
     waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
     std::vector<ViewID> shown;
-    std::vector<ViewID> kept;
     for (const ViewID id : waiting) {
         auto* view = ViewCast<LayoutObjectView>(IView::ViewByIDIfExists(id));
         if (!view || !view->mVisibilityRequested) continue;
-        CoordRect visible;
-        if (view->GetTopLevelView() != &topLevel || !view->GetVisibleBounds_Accurate(visible) ||
-            !view->GetBoundingRectOfRectInTermsOfView(visible, nullptr).DoesIntersect(area))
-            kept.push_back(id);
-        else
-            shown.push_back(id);
+        (view->ShowsInside(topLevel, area) ? shown : WaitingForVisibility()).push_back(id);
     }
-    // Views that asked while the list was read are added to those kept.
-    std::vector<ViewID>& list = WaitingForVisibility();
-    list.insert(list.end(), kept.begin(), kept.end());
     // Telling one view may end another: each is looked up again.
     for (const ViewID id : shown)
         if (auto* view = ViewCast<LayoutObjectView>(IView::ViewByIDIfExists(id)); view && view->mVisibilityRequested)

@@ -118,12 +118,9 @@ bool PortalLayoutObjectView::SynchronizeShownIn(IView& topLevel, const CoordRect
     const std::vector<ViewID> ids = portals;
     for (const ViewID id : ids) {
         auto* portal = dynamic_cast<PortalLayoutObjectView*>(IView::ViewByIDIfExists(id));
-        if (!portal || portal->GetTopLevelView() != &topLevel || portal->IsInOrphanedHierarchy()) continue;
+        if (!portal || portal->IsInOrphanedHierarchy()) continue;
         if (portal->mRecordShown && portal->GetPortalRecordKey() == portal->mShownRecord) continue;
-        CoordRect visible;
-        if (!portal->GetVisibleBounds_Accurate(visible) ||
-            !portal->GetBoundingRectOfRectInTermsOfView(visible, nullptr).DoesIntersect(area))
-            continue;
+        if (!portal->ShowsInside(topLevel, area)) continue;
         portal->Synchronize();
         bound = true;
     }

@@ -116,9 +116,7 @@ bool TextContentView::LayOutProvidedTextsShownIn(IView& topLevel, const CoordRec
     for (const ViewID id : waiting) {
         auto* view = dynamic_cast<TextContentView*>(IView::ViewByIDIfExists(id));
         if (!view || !view->mLayoutWaitsForSight) continue;
-        CoordRect visible;
-        if (view->GetTopLevelView() != &topLevel || !view->GetVisibleBounds_Accurate(visible) ||
-            !view->GetBoundingRectOfRectInTermsOfView(visible, nullptr).DoesIntersect(area))
+        if (!view->ShowsInside(topLevel, area))
             TextsWaitingForSight().push_back(id);
         else
             shown.push_back(id);
