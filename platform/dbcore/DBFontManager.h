@@ -9,7 +9,7 @@ namespace Quarn {
 /// The engine's fonts of the program's own chrome (part labels, the bar
 /// beside a layout in layout mode). The chrome face is the generic sans-serif
 /// family, so that it comes from the project's font list like every other
-/// face (see README "Fonts").
+/// face (see docs/features.md, "Fonts").
 class DBFontManager {
 public:
     static const unistring& ChromeFont();

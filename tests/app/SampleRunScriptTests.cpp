@@ -1,5 +1,5 @@
 // The run scripts bundled with the sample, played as ./run.sh plays them: what
-// they show in their pictures and leave in the file is what the README and
+// they show in their pictures and leave in the file is what docs/sample-runs.md and
 // the scripts promise a user.
 #include "AppFixture.h"
 #include "WorkbookReader.h"
