@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
+source scripts/ccache-env.sh
 if [[ ! -f build/build.ninja ]]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${OV_BUILD_TYPE:-Debug}"
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${OV_BUILD_TYPE:-Debug}" "${ov_launcher[@]}"
 fi
 cmake --build build "$@"

@@ -14,12 +14,9 @@ export ASAN_OPTIONS="detect_leaks=1:max_allocation_size_mb=1024:allocator_may_re
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
 
+source scripts/ccache-env.sh
 if [[ ! -f "$dir/build.ninja" ]]; then
-    launcher=()
-    if command -v ccache >/dev/null; then
-        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    fi
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON "${launcher[@]}"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON "${ov_launcher[@]}"
 fi
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
