@@ -108,6 +108,9 @@ public:
     /// True without a visible drop-down window, else what its commit says.
     bool CommitDropDownIfShown();
     PopupWindow* GetDropDownWindow() const { return mDropDown.get(); }
+    /// Text typed while a drop-down window has the keyboard: the field takes
+    /// it as typed text; true when the field's text changed.
+    bool TypeFromDropDown(const Quarn::unistring& text);
     /// The object's frame in its view's coordinates, cut to what shows of it.
     Quarn::CoordRect GetDropDownAnchorRect() const;
     /// The anchor on the screen, and the screen area of the monitor it lies on;

@@ -1,4 +1,5 @@
 #include "app/AppUIState.h"
+#include "dbcore/DBValueListCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
@@ -8,6 +9,8 @@
 #include "ovengine/FieldDrawing.h"
 #include "platkit/CWinKeyDownEvent.h"
 #include "platkit/XText.h"
+#include "scripting/ScriptRuntime.h"
+#include "viewkit/TextInput.h"
 #include "viewkit/ViewEvent.h"
 
 #include <algorithm>
@@ -57,9 +60,7 @@ void ActiveObject::OpenDropDown(bool activate) {
     if (mText && mText->GetSelectionStart() == mText->GetSelectionEnd() && !typeAhead) mText->Deactivate();
 }
 
-void ActiveObject::CloseDropDown(bool, bool) {
-    // The type-ahead state and the list's subset these arguments clear come
-    // with value lists.
+void ActiveObject::CloseDropDown(bool clearPending, bool clearSubset) {
     if (mDropDown && mDropDown->IsBusy()) {
         SetFlag(kCloseDropDownAtIdleFlag, true);
         return;
@@ -68,6 +69,10 @@ void ActiveObject::CloseDropDown(bool, bool) {
     const bool hadWindow = mDropDown != nullptr;
     DestroyDropDown();
     if (hadWindow && mText) mText->Activate();
+    // What was typed no longer waits for a completion; a list opened later
+    // shows all its values, not the ones the typing matched.
+    if (clearPending) mAutoCompletePending = false;
+    if (clearSubset && HasValueListIter()) GetValueListIter()->ClearSubset();
 }
 
 void ActiveObject::ClosePopupWindow(bool clearTypeAhead, bool clearSubset) {
@@ -108,6 +113,18 @@ bool ActiveObject::RedrawDropDown() {
 
 bool ActiveObject::CommitDropDownIfShown() {
     return !IsDropDownShown() || mDropDown->CommitSelection();
+}
+
+bool ActiveObject::TypeFromDropDown(const Quarn::unistring& text) {
+    OVDocWindow* window = GetDocWindow();
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    // Nothing is typed while a script runs, as in the field itself.
+    if (!window || GetKind() != kTextKind || (runtime && runtime->IsRunning())) return false;
+    const uint64_t before = GetTextSequence();
+    TextInput input;
+    input.text = text;
+    window->InsertText(input);
+    return GetTextSequence() != before;
 }
 
 void ActiveObject::ReplayKeyDown(const CWinKeyDownEvent& key) {

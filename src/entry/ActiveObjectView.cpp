@@ -12,6 +12,7 @@
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/PortalRowView.h"
 #include "layout/objects/TextContentView.h"
 #include "layout/objects/TextView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
@@ -504,6 +505,11 @@ ActiveObjectView::HeightLimits ActiveObjectView::ComputeHeightLimits(const Quarn
                 contents->GetBoundingRectOfRectInTermsOfView(contents->GetBounds(), superview).Bottom();
         }
     }
+    // A field of a portal row never grows over the rows below it: its text
+    // stays within its own row, whatever the portal lets fields grow by.
+    if (PortalRowView* row = portal ? FindEnclosingPortalRowView(mActiveView) : nullptr)
+        limits.portalBottom = std::min<double>(
+            limits.portalBottom, row->GetBoundingRectOfRectInTermsOfView(row->GetBounds(), superview).Bottom());
     return limits;
 }
 

@@ -1,10 +1,12 @@
 #include "entry/DocWindowKeys.h"
 
+#include "dbcore/DBFieldCatalog.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XKeyDown.h"
@@ -51,8 +53,21 @@ bool IsActiveStop(const ActiveObject& active, const Quarn::LayoutObject& object)
 
 namespace {
 
+/// Whether the object takes what the user types: a field computed by the
+/// file (a calculation or summary) has nothing to type into outside find
+/// mode, where it takes criteria as any field does.
+bool TakesTyping(Quarn::OVWindowModel& window, const Quarn::LayoutObject& object) {
+    if (object.GetType() != Quarn::LayoutObject::kFieldObject) return true;
+    if (window.GetUserMode() == Quarn::DataEntryView::kFindMode) return true;
+    const Quarn::DBFieldSpec spec = object.GetFieldSpec();
+    Quarn::DBFieldCatalog* fields = spec.GetFieldCatalog(window.GetFileUser());
+    if (!fields) return true;
+    return Quarn::DBField(*fields, spec.GetFieldKey()).GetFieldType() == Quarn::DBField::kFieldTypeData;
+}
+
 /// Enters the first stop after `current` (before it when not `forward`) that
-/// can be entered; without a current stop the walk starts at the first (or last).
+/// can be entered and takes typing; without a current stop the walk starts at
+/// the first (or last).
 int32_t EnterNextStop(Quarn::OVWindowModel& window, const std::vector<const Quarn::LayoutObject*>& stops,
                       const size_t* current, bool forward) {
     const size_t count = stops.size();
@@ -60,7 +75,7 @@ int32_t EnterNextStop(Quarn::OVWindowModel& window, const std::vector<const Quar
         const size_t start = current ? *current : (forward ? count - 1 : 0);
         const size_t index = forward ? (start + step) % count : (start + count - step % count) % count;
         const Quarn::LayoutObject* next = stops[index];
-        if (!window.CanEnterObject(next->GetKey())) continue;
+        if (!window.CanEnterObject(next->GetKey()) || !TakesTyping(window, *next)) continue;
         const Quarn::DBError error = window.GotoObject(next->GetKey());
         const Quarn::ActiveObjectBase* entered = window.GetActiveObject();
         if (error.IsError() || (entered && entered->IsActive())) return error.GetError();

@@ -15,6 +15,8 @@
 #include "win/AfxFrameWnd.h"
 #include "win/WinKeyState.h"
 
+#include <utility>
+
 namespace {
 
 using Quarn::DBData;
@@ -48,20 +50,26 @@ int32_t JustificationOf(const ActiveObject& active) {
 
 LRESULT MyMonthCalCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN && mOwner.HandleDropDownKey(message, wParam, lParam)) return 0;
+    if (message == WM_CHAR && mOwner.TypeIntoField(wParam)) return 0;
     return CMonthCalCtrl::WindowProc(message, wParam, lParam);
 }
 
 PopupCalendarWindow::PopupCalendarWindow(ActiveObject& active) : mActive(active), mCalendar(*this) {
-    const Quarn::unistring text = active.GetTextObj();
+    ReadDay(active.GetTextObj(), mOpeningDays, mOpeningSeconds);
+}
+
+void PopupCalendarWindow::ReadDay(const Quarn::unistring& text, int32_t& days, int64_t& seconds) const {
+    days = 0;
+    seconds = -1;
     DBData value;
-    if (active.GetFieldDataType() == DBData::kTypeTimestamp) {
+    if (mActive.GetFieldDataType() == DBData::kTypeTimestamp) {
         if (!value.SetAsText(text, DBData::kTypeTimestamp).IsError() && !value.IsEmpty()) {
-            const int64_t seconds = value.GetAsTimestamp();
-            mOpeningDays = int32_t(seconds / kSecondsPerDay + 1);
-            mOpeningSeconds = seconds % kSecondsPerDay;
+            const int64_t stamp = value.GetAsTimestamp();
+            days = int32_t(stamp / kSecondsPerDay + 1);
+            seconds = stamp % kSecondsPerDay;
         }
     } else if (!value.SetAsText(text, DBData::kTypeDate).IsError() && !value.IsEmpty()) {
-        mOpeningDays = value.GetAsDate();
+        days = value.GetAsDate();
     }
 }
 
@@ -118,7 +126,9 @@ void PopupCalendarWindow::Refresh() {
 }
 
 bool PopupCalendarWindow::CommitSelection() {
-    if (mCancel) return true;
+    // What the user typed is the field's value (or criterion) as typed; the
+    // calendar only showed it, and writing its day again would repeat it.
+    if (mCancel || mTyped) return true;
     SYSTEMTIME selected;
     if (mCalendar.GetSafeHwnd() && mCalendar.GetCurSel(selected))
         CommitDate(selected.wYear, selected.wMonth, selected.wDay);
@@ -203,7 +213,40 @@ bool PopupCalendarWindow::HandleDropDownKey(UINT message, WPARAM wParam, LPARAM 
     }
 }
 
+bool PopupCalendarWindow::TypeIntoField(WPARAM character) {
+    const char16_t unit = char16_t(character);
+    // Control characters come from keys the key protocol has seen already.
+    if (unit < 0x20 || unit == 0x7F) return false;
+    Quarn::unistring typed;
+    const char16_t held = std::exchange(mHeldHighSurrogate, 0);
+    if (unit >= 0xD800 && unit < 0xDC00) {
+        mHeldHighSurrogate = unit;
+        return true;
+    }
+    if (unit >= 0xDC00 && unit < 0xE000) {
+        if (!held) return true;
+        typed.push_back(held);
+    }
+    typed.push_back(unit);
+    if (!mActive.TypeFromDropDown(typed)) return true;
+    mTyped = true;
+    FollowFieldText();
+    return true;
+}
+
+void PopupCalendarWindow::FollowFieldText() {
+    int32_t days = 0;
+    int64_t seconds = -1;
+    ReadDay(mActive.GetTextObj(), days, seconds);
+    if (days <= 0) return;
+    const SYSTEMTIME day = Win::DaysToSystemTime(days);
+    if (day.wYear < kFirstYear || day.wYear > kLastYear) return;
+    (void)mCalendar.SetCurSel(day);
+    if (mCalendar.GetSafeHwnd()) ::InvalidateRect(mCalendar.GetSafeHwnd(), nullptr, TRUE);
+}
+
 void PopupCalendarWindow::OnDaySelected() {
+    mTyped = false;
     mExitMove = IsKeyDown(VK_MENU) ? kPopupStay : kPopupNextObject;
     RequestClose(false);
 }
@@ -215,6 +258,8 @@ LRESULT PopupCalendarWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
             OnDaySelected();
             return 0;
         }
+        // A day chosen with the calendar's own keys is the one to write again.
+        if (header->idFrom == kCalendarId && header->code == MCN_SELCHANGE) mTyped = false;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

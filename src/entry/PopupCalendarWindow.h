@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/unistring.h"
 #include "entry/PopupWindow.h"
 #include "win/AfxMonthCal.h"
 
@@ -58,6 +59,12 @@ public:
     void RequestClose(bool cancel);
     /// The drop-down key protocol; true when the key was taken.
     bool HandleDropDownKey(UINT message, WPARAM wParam, LPARAM lParam);
+    /// A character typed while the calendar has the keyboard goes into the
+    /// field, and the calendar shows the day the field's text names; true
+    /// when the character was the field's (control characters are not).
+    bool TypeIntoField(WPARAM character);
+    /// Shows the day the field's text names, when it names one the calendar offers.
+    void FollowFieldText();
     CMonthCalCtrl& GetCalendar() { return mCalendar; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -65,6 +72,9 @@ public:
 private:
     /// The day selected with the mouse: commit, and move on unless Alt is held.
     void OnDaySelected();
+    /// The day a field's text names (days from the calendar's epoch) and its
+    /// time of day in seconds (-1 without one); 0 days when it names none.
+    void ReadDay(const Quarn::unistring& text, int32_t& days, int64_t& seconds) const;
 
     ActiveObject& mActive;
     MyMonthCalCtrl mCalendar;
@@ -73,6 +83,11 @@ private:
     int32_t mOpeningDays{0};
     int64_t mOpeningSeconds{-1};
     bool mCancel{false};
+    /// The user typed into the field since the calendar's own day was last
+    /// chosen: the text typed stands, and closing writes no day over it.
+    bool mTyped{false};
+    /// The first half of a character beyond U+FFFF, waiting for its second.
+    char16_t mHeldHighSurrogate{0};
     int32_t mExitMove{kPopupStay};
     std::unique_ptr<CWinKeyDownEvent> mPendingEvent;
     bool mShown{false};

@@ -724,14 +724,15 @@ TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShows
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("portal.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 8u);
-    for (size_t i = 0; i < 7; ++i) {
+    // Eight pictures and the one of a wrapping note after the fourth.
+    ASSERT_EQ(sMoments.size(), 9u);
+    for (size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(sMoments[i].layout, u"Contacts") << i;
         EXPECT_EQ(sMoments[i].record, 1) << i;
         EXPECT_EQ(sMoments[i].scrollY, 0)
             << "the wheel and the pan over the portal leave the window where it is";
     }
-    EXPECT_EQ(sMoments[7].layout, u"Contact List");
+    EXPECT_EQ(sMoments[8].layout, u"Contact List");
 
     const auto near = [](uint32_t pixel, uint32_t rgb, int tolerance) {
         for (int shift : {0, 8, 16})
@@ -777,7 +778,8 @@ TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShows
     int caret = -1;
     for (size_t i = 0; i < typedColumns.size(); ++i)
         if (typedColumns[i] >= 12 && keptColumns[i] < 4) caret = int(i) + 330;
-    EXPECT_GT(caret, 380) << "a caret after \"(urgent)\"";
+    EXPECT_GT(caret, 335) << "a caret after \"oak \", typed where the click was made";
+    EXPECT_LT(caret, 352) << "a caret before \"frames\"";
     // The new call shows in the last row, under the last call.
     const IImage::Ptr made = Picture("portal-5.png");
     ASSERT_TRUE(made);
@@ -795,11 +797,11 @@ TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShows
     EXPECT_EQ(noteInk(*panned, 3), noteInk(*stepped, 1));
     EXPECT_NE(noteInk(*panned, 0), noteInk(*stepped, 0));
 
-    // Opened again after the run: the second call's note changed, the others
-    // not, and the new call belongs to the first contact.
+    // Opened again after the run: the notes of the second and third calls
+    // changed, the first not, and the new call belongs to the first contact.
     const std::string file = Copy();
     EXPECT_EQ(TableText(file, u"Calls", u"Note", 1), u"Asked for the spring catalogue");
-    EXPECT_EQ(TableText(file, u"Calls", u"Note", 2), u"Order of lamp frames (urgent)");
+    EXPECT_EQ(TableText(file, u"Calls", u"Note", 2), u"Order of lamp oak frames");
     EXPECT_EQ(TableText(file, u"Calls", u"Note", 10), u"Called back");
     EXPECT_EQ(TableText(file, u"Calls", u"Email", 10), ContactText(file, u"Email", 1));
     EXPECT_EQ(TableText(file, u"Calls", u"Note", 11), u"<no record>");

@@ -122,13 +122,13 @@ TEST_F(PopupCalendarTest, ItsKeysWriteTheDayAndMoveOnOrStay) {
         const char16_t* field;
     };
     const Case cases[] = {
-        {"return", {VK_RIGHT, VK_RETURN}, {}, u"2015-03-13", u"Full Name"},
+        {"return", {VK_RIGHT, VK_RETURN}, {}, u"2015-03-13", u"Photo"},
         {"shift+return", {VK_DOWN, VK_RETURN}, {VK_SHIFT}, u"2015-03-19", u"Orders"},
         {"ctrl+return", {VK_NEXT, VK_RETURN}, {VK_CONTROL}, u"2015-04-12", kDateField},
         {"alt+return", {VK_LEFT, VK_RETURN}, {VK_MENU}, u"2015-03-11", kDateField},
         {"escape", {VK_RIGHT, VK_ESCAPE}, {}, u"2015-03-12", kDateField},
         {"backspace", {VK_RIGHT, VK_BACK}, {}, u"2015-03-1", kDateField},
-        {"tab", {VK_RIGHT, VK_TAB}, {}, u"2015-03-12", u"Full Name"},
+        {"tab", {VK_RIGHT, VK_TAB}, {}, u"2015-03-12", u"Photo"},
     };
     for (const Case& c : cases) {
         ClickDateField();
@@ -139,6 +139,50 @@ TEST_F(PopupCalendarTest, ItsKeysWriteTheDayAndMoveOnOrStay) {
         Press(c.keys.back(), c.held);
         EXPECT_EQ(Calendar(), nullptr) << c.name;
         EXPECT_EQ(EnteredField(), std::u16string(c.field)) << c.name;
+        if (Active().GetObjKey() == Field(kDateField)->GetKey()) {
+            EXPECT_EQ(Active().GetTextObj(), c.value) << c.name;
+            ASSERT_FALSE(Window()->Abort().IsError());
+        } else {
+            EXPECT_EQ(ValueOf(kDateField), c.value) << c.name;
+            ASSERT_FALSE(Window()->GotoObject(Field(kDateField)->GetKey()).IsError());
+            ASSERT_FALSE(Active().SetText(u"2015-03-12").IsError());
+            ASSERT_FALSE(Active().ExitObject(true).IsError());
+        }
+    }
+}
+
+TEST_F(PopupCalendarTest, TypingGoesIntoTheFieldTheCalendarFollowsAndClosingKeepsTheTextTyped) {
+    struct Case {
+        const char* name;
+        const char16_t* typed;
+        /// Keys after the typing; the last one closes the calendar.
+        std::vector<uint32_t> keys;
+        /// The day the calendar shows once typed (year 0: the field's own day).
+        int year, month, day;
+        /// What the date field holds afterwards.
+        const char16_t* value;
+    };
+    const Case cases[] = {
+        {"a date, then return", u"2020-05-17", {VK_RETURN}, 2020, 5, 17, u"2020-05-17"},
+        {"no date yet, then return", u"2020-05", {VK_RETURN}, 0, 0, 0, u"2020-05"},
+        {"a date, then the calendar's own day", u"2020-05-17", {VK_RIGHT, VK_RETURN}, 2020, 5, 17, u"2020-05-18"},
+        {"a date, then escape", u"2019-01-02", {VK_ESCAPE}, 2019, 1, 2, u"2019-01-02"},
+    };
+    for (const Case& c : cases) {
+        ClickDateField();
+        // The user types over the field's whole text.
+        ASSERT_FALSE(Active().SelectTextRange(0, 10).IsError());
+        Testing::ScriptedUser::QueueInput(Testing::Input::Type(c.typed));
+        PlayUserThenIdle();
+        ASSERT_NE(Calendar(), nullptr) << c.name << ": typing leaves the calendar open";
+        EXPECT_EQ(Active().GetTextObj(), c.typed) << c.name;
+        const SYSTEMTIME shown = Selected();
+        EXPECT_EQ(shown.wYear, c.year ? c.year : 2015) << c.name;
+        EXPECT_EQ(shown.wMonth, c.month ? c.month : 3) << c.name;
+        EXPECT_EQ(shown.wDay, c.day ? c.day : 12) << c.name;
+        for (uint32_t key : c.keys)
+            Press(key);
+        EXPECT_EQ(Calendar(), nullptr) << c.name;
         if (Active().GetObjKey() == Field(kDateField)->GetKey()) {
             EXPECT_EQ(Active().GetTextObj(), c.value) << c.name;
             ASSERT_FALSE(Window()->Abort().IsError());
@@ -167,7 +211,7 @@ TEST_F(PopupCalendarTest, AClickOnADayWritesItAndMovesOnUnlessAltIsHeld) {
         std::vector<uint32_t> held;
         const char16_t* field;
     };
-    for (const Case& c : {Case{{VK_MENU}, kDateField}, Case{{}, u"Full Name"}}) {
+    for (const Case& c : {Case{{VK_MENU}, kDateField}, Case{{}, u"Photo"}}) {
         ClickDateField();
         // 20 March 2015 was a Friday in the month's third week.
         const RECT cell = Win::MonthCalLayout::Cell(2, 5);

@@ -20,6 +20,18 @@ ActiveObjectView* FindActiveObjectView(DSDocWindow& window) {
     return dynamic_cast<ActiveObjectView*>(window.GetActiveObjectView());
 }
 
+/// The view of the object inside a row's views; none when the row has none.
+LayoutObjectView* FindObjectViewIn(IView& within, const Quarn::KTAbstractKey& objectKey) {
+    for (IView* child : within.GetChildren()) {
+        if (!child) continue;
+        auto* objectView = dynamic_cast<LayoutObjectView*>(child);
+        const Quarn::LayoutObject* object = objectView ? objectView->GetLayoutObject() : nullptr;
+        if (object && object->GetKey() == objectKey) return objectView;
+        if (LayoutObjectView* found = FindObjectViewIn(*child, objectKey)) return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool BrowsePortalLayoutObjectBehavior::EnterObject(const ViewEvent* event) {
@@ -57,9 +69,22 @@ bool BrowsePortalLayoutObjectBehavior::EnterRowField(const ViewEvent& event) {
         const Quarn::CoordRect frame{cell.frame.x, cell.frame.y + top, cell.frame.width, cell.frame.height};
         if (!frame.Contains(point)) continue;
         // A field of the add row is entered without a record: the record is
-        // made once something is typed into it.
-        const Quarn::DBError error =
-            window->Quarn::DataEntryView::GotoObject(cell.objectKey, 1, row.recordKey, nullptr, &event, OVStyle::kNormal.value);
+        // made once something is typed into it. Entered through the view of
+        // the field in its row, the click puts the caret where it was made,
+        // as in any field.
+        ActiveObjectView* host = FindActiveObjectView(*window);
+        PortalRowView* rowView = view->FindLoadedRowView(view->GetFirstRowIndex() + slot);
+        LayoutObjectView* fieldView = rowView ? FindObjectViewIn(*rowView, cell.objectKey) : nullptr;
+        Quarn::DBError error;
+        if (host && fieldView) {
+            ViewEvent local = event;
+            local.location = view->ConvertPointToView(event.location, fieldView);
+            local.startLocation = view->ConvertPointToView(event.startLocation, fieldView);
+            error = host->GotoObjectWithOptions(*fieldView, &local, row.recordKey, OVStyle::kNormal);
+        } else {
+            error = window->Quarn::DataEntryView::GotoObject(cell.objectKey, 1, row.recordKey, nullptr, &event,
+                                                             OVStyle::kNormal.value);
+        }
         window->GetSession().HandleError(error);
         view->NeedsDisplay(true);
         return true;
