@@ -3,10 +3,34 @@
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/IScrollViewDelegate.h"
 
+#include "viewkit/IGraphics.h"
+
 #include <algorithm>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
+
+namespace {
+
+// The square where the two scroll bars of the edges meet: painted as the
+// bars' face, so that no part of the window is left undrawn.
+class ScrollerCorner final : public BaseView {
+public:
+    void DrawView(IGraphics& graphics, const CoordRect&) override {
+        const CoordRect bounds = GetBounds();
+        graphics.SetFillColor(kFace);
+        graphics.FillRect(bounds);
+        // The bars' left and top lines go on through the corner.
+        graphics.SetFillColor(igColor::kBlack);
+        graphics.FillRect({bounds.x, bounds.y, 1, bounds.height});
+        graphics.FillRect({bounds.x, bounds.y, bounds.width, 1});
+    }
+
+private:
+    static constexpr igColor kFace{0.75f, 0.75f, 0.75f, 1};
+};
+
+} // namespace
 
 ScrollView::ScrollView() {
     auto* content = new CVScrollableContent;
@@ -26,10 +50,69 @@ IView* ScrollView::GetDocumentView() const {
     return content ? content->GetDocumentView() : nullptr;
 }
 
+void ScrollView::SetDelegate(IScrollViewDelegate* delegate) {
+    mDelegate = delegate;
+    if (!delegate) return;
+    bool made = false;
+    for (const Axis axis : {kHorizontal, kVertical}) {
+        if (mNative[axis] != kNullViewID) continue;
+        IViewScroller* scroller = delegate->CreateNativeScroller(this, axis == kHorizontal);
+        IView* view = scroller ? scroller->GetView() : nullptr;
+        if (!view) continue;
+        AddChild(view);
+        mNative[axis] = view->ID();
+        mAttached[axis] = view->ID();
+        made = true;
+    }
+    if (!made) return;
+    if (GetNativeScroller(kHorizontal) && GetNativeScroller(kVertical) && mCornerID == kNullViewID) {
+        auto* corner = new ScrollerCorner;
+        mCornerID = corner->ID();
+        AddChild(corner);
+        // The scroll view's reference is the one that keeps it.
+        corner->Release();
+    }
+    TileNativeScrollers();
+}
+
+IViewScroller* ScrollView::GetNativeScroller(Axis axis) const {
+    if (mNative[axis] == kNullViewID) return nullptr;
+    IView* view = ViewByIDIfExists(mNative[axis]);
+    return view && view->GetParent() == this ? dynamic_cast<IViewScroller*>(view) : nullptr;
+}
+
+void ScrollView::TileNativeScrollers() {
+    IViewScroller* vertical = GetNativeScroller(kVertical);
+    IViewScroller* horizontal = GetNativeScroller(kHorizontal);
+    if (!vertical && !horizontal) return;
+    const double width = GetFrame().width, height = GetFrame().height;
+    const double size = IViewScroller::GetPlatformPreferredScrollerSize();
+    // Overlay bars lie over the content; classic ones take the edges' room.
+    const bool legacy = IViewScroller::GetPlatformPreferredScrollerStyle() == IViewScroller::kLegacyStyle;
+    const double across = legacy && vertical && horizontal ? size : 0;
+    if (vertical)
+        vertical->GetView()->SetFrame({std::max(0.0, width - size), 0, std::min(width, size),
+                                       std::max(0.0, height - across)});
+    if (horizontal) {
+        Quarn::Coord left = 0, top = 0, right = 0, bottom = 0;
+        if (!mDelegate || !mDelegate->GetScrollIndicatorInsets(left, top, right, bottom)) left = 0;
+        const double start = std::clamp<double>(left, 0.0, std::max(0.0, width - across));
+        horizontal->GetView()->SetFrame({start, std::max(0.0, height - size), std::max(0.0, width - across - start),
+                                         std::min(height, size)});
+    }
+    if (IView* corner = ViewByIDIfExists(mCornerID); corner && corner->GetParent() == this) {
+        corner->SetVisible(across > 0);
+        corner->SetFrame({std::max(0.0, width - across), std::max(0.0, height - across), across, across});
+    }
+    // The bars lay their thumbs out for their new length.
+    UpdateScrollers();
+}
+
 void ScrollView::SetFrame(const CoordRect& frame) {
     const bool resized = !(frame.Size() == GetFrame().Size());
     IView::SetFrame(frame);
     if (IView* content = GetContentView()) content->SetFrame({0, 0, frame.width, frame.height});
+    TileNativeScrollers();
     ApplyScrollPos(Clamp(mScrollPos), true);
     // The owner lays its bands and scroll bars out in the new size.
     if (resized && mDelegate) mDelegate->DidResize();

@@ -65,8 +65,10 @@ public:
     void SetFrame(const Quarn::CoordRect& frame) override;
 
     /// The owner, told of every change of the scroll position and of every
-    /// resize (after which it lays out the content); none.
-    void SetDelegate(IScrollViewDelegate* delegate) { mDelegate = delegate; }
+    /// resize (after which it lays out the content); none. An owner that
+    /// makes scroll bars of its own for the scroll view's edges
+    /// (IScrollViewDelegate::CreateNativeScroller) is asked for them here, once.
+    void SetDelegate(IScrollViewDelegate* delegate);
     IScrollViewDelegate* GetDelegate() const { return mDelegate; }
 
     CVScrollableContent* GetContentView() const;
@@ -106,6 +108,13 @@ public:
     /// null lets it go.
     void SetScroller(Axis axis, IViewScroller* scroller);
     IViewScroller* GetAttachedScroller(Axis axis) const;
+    /// The scroll bar the delegate made for the edge of an axis (the right
+    /// edge for the vertical one, the bottom for the horizontal); none.
+    IViewScroller* GetNativeScroller(Axis axis) const;
+    /// Lays the delegate's scroll bars along the right and bottom edges, the
+    /// horizontal one from the delegate's left inset, and the square where
+    /// they meet; done at each change of the frame.
+    void TileNativeScrollers();
     /// What an attached scroller asks for, by scroller part: 0 a line towards
     /// the end, 1 a line towards the start, 2 a page towards the end, 3 a page
     /// towards the start, 4 the scroller's value. A line is the delegate's
@@ -137,5 +146,7 @@ private:
     AxisScroller mVertical{*this, kVertical};
     bool mScrollingInteractively{false};
     ViewID mAttached[2]{kNullViewID, kNullViewID};
+    ViewID mNative[2]{kNullViewID, kNullViewID};
+    ViewID mCornerID{kNullViewID};
     std::unordered_map<ViewID, FloatingPlace> mFloating;
 };

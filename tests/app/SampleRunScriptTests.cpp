@@ -1454,7 +1454,9 @@ TEST_F(SampleRunScripts, TheTablesHeadersAndGutterKeepTheirPlaceAsItScrolls) {
     };
     EXPECT_TRUE(same(*start, *right, 0, kGutter, 0, height)) << "the gutter and its corner stay sideways";
     EXPECT_FALSE(same(*start, *right, kGutter, width, kHeader - 20, kHeader)) << "the headers go with the columns";
-    EXPECT_TRUE(same(*right, *down, 0, width, 0, kHeader)) << "the headers stay up and down";
+    // The vertical scroll bar beside them moves its thumb down.
+    constexpr int kScrollBar = 17;
+    EXPECT_TRUE(same(*right, *down, 0, width - kScrollBar, 0, kHeader)) << "the headers stay up and down";
     EXPECT_FALSE(same(*right, *down, 0, kGutter, kHeader, height)) << "the gutter's cells go with the rows";
     EXPECT_TRUE(near(down->GetPixel(4, 140), 0xE1E1E1)) << std::hex << down->GetPixel(4, 140);
     EXPECT_TRUE(near(clicked->GetPixel(4, 140), 0xBFBFBF)) << "the clicked row's record is current";
@@ -1858,11 +1860,12 @@ TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
     EXPECT_EQ(resized->GetWidth(), 900);
     EXPECT_EQ(resized->GetHeight(), 400);
     // Rows down to the window's new bottom: the last one ends where the
-    // 30-high band under the rows begins, 65 above the picture's foot.
-    EXPECT_GT(InkIn(*resized, 22, 300, 300, 335), 0);
+    // 30-high band under the rows begins, which reaches down to the
+    // horizontal scroll bar along the picture's foot.
+    EXPECT_GT(InkIn(*resized, 22, 300, 318, 353), 0);
     // The band holds the footer's text at its left and nothing of a row.
-    EXPECT_GT(InkIn(*resized, 22, 220, 336, 365), 0) << "the footer's text";
-    EXPECT_EQ(InkIn(*resized, 230, 300, 336, 365), 0) << "the band under the rows";
+    EXPECT_GT(InkIn(*resized, 22, 220, 354, 383), 0) << "the footer's text";
+    EXPECT_EQ(InkIn(*resized, 230, 300, 354, 383), 0) << "the band under the rows";
     // At the top again, rows where the list begins, built once the thumb was let go.
     const IImage::Ptr top = Picture("refresh-5-top.png");
     ASSERT_TRUE(top);

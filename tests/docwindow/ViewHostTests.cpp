@@ -345,7 +345,9 @@ TEST_F(ViewHostTest, TheWindowIsRenderedThroughItsBackBufferAndWrittenAsPNG) {
     RECT client{};
     ::GetClientRect(host->GetSafeHwnd(), &client);
     ASSERT_EQ(surface.width, client.right);
-    EXPECT_EQ(surface.At(client.right - 1, client.bottom - 1), kWhite);
+    // The far corner is where the window's two scroll bars meet, in their grey.
+    constexpr uint32_t kScrollBarCorner = 0xFFBFBFBF;
+    EXPECT_EQ(surface.At(client.right - 1, client.bottom - 1), kScrollBarCorner);
     EXPECT_FALSE(top->GetScheduler().HoldsDataAccessGuards());
 
     const std::string path = mFiles.GetPath() + "/window.png";

@@ -306,3 +306,52 @@ TEST_F(FieldBitmapCacheTest, InvalidatingAnObjectKeepsEntriesAndRendersThemOnNex
 }
 
 } // namespace
+
+namespace {
+
+/// Paints its whole bounds in one opaque colour, as a field's background does.
+class FilledView : public CVBasic {
+public:
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect&) override {
+        graphics.SetFillColor({1, 0, 0, 1});
+        graphics.FillRect(GetBounds());
+    }
+};
+
+} // namespace
+
+// A zoomed layout shows a field larger than its own units: its picture has
+// the pixels the window shows, and every one of them is the field's, the
+// far corner included.
+TEST_F(FieldBitmapCacheTest, APictureOfAZoomedViewHoldsAllTheWindowShowsOfIt) {
+    const struct Case {
+        double zoom;
+        int width, height;
+    } kCases[] = {{1, 40, 20}, {1.5, 60, 30}, {2, 80, 40}, {3, 120, 60}, {1.25, 50, 25}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.zoom);
+        auto* zoomed = new CVBasic;
+        zoomed->SetFrame({0, 0, 1000, 1000});
+        zoomed->SetAffineTransform({c.zoom, c.zoom, {}});
+        mRoot->AddChild(zoomed);
+        zoomed->Release();
+        auto* field = new FilledView;
+        field->SetFrame({10, 10, 40, 20});
+        zoomed->AddChild(field);
+        field->Release();
+
+        FieldBitmapKey key = MakeKey(11);
+        key.width = 40 * c.zoom;
+        FieldBitmapEntry* entry = Cache().Acquire(*field, key);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->IsReady());
+        ASSERT_EQ(entry->image->GetWidth(), c.width);
+        ASSERT_EQ(entry->image->GetHeight(), c.height);
+        for (const auto& [x, y] : {std::pair{0, 0}, {c.width - 1, 0}, {0, c.height - 1}, {c.width - 1, c.height - 1}})
+            EXPECT_EQ(entry->image->GetPixel(x, y), 0xFFFF0000u) << x << "," << y;
+        Cache().ReleaseEntry(entry);
+        Cache().ReleaseEntry(entry);
+        Cache().PurgeIdle();
+        zoomed->RemoveFromParent();
+    }
+}

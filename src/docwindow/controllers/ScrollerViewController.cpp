@@ -10,6 +10,7 @@
 #include "docwindow/auxviews/UnitTileViewController.h"
 #include "docwindow/controllers/BackgroundViewController.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/DocumentScrollBar.h"
 #include "docwindow/controllers/ToggleViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -317,16 +318,20 @@ void ScrollerViewController::Layout() {
     // From the whole scroll view each time, where the scroll view puts its
     // content view first: laid out again, the content must not shrink again.
     CoordRect rect{0, 0, scrollView->GetBounds().width, scrollView->GetBounds().height};
-    // The scroll view keeps no scroll bar views here, so the toggle area and
-    // the classic scroll bars always take their room.
-    if (const CVToggleArea* toggleArea = mToggleViewController ? GetToggleArea() : nullptr) {
+    // The scroll bars along the edges take their room; the toggle area lies
+    // beside the horizontal one, in the same strip.
+    const IViewScroller* horizontal = scrollView->GetNativeScroller(ScrollView::kHorizontal);
+    const IViewScroller* vertical = scrollView->GetNativeScroller(ScrollView::kVertical);
+    const bool legacy = GetPreferredScrollerStyle() == IViewScroller::kLegacyStyle;
+    if (horizontal && legacy) {
+        rect.height = std::max<double>(0, rect.height - GetScrollerSize());
+    } else if (const CVToggleArea* toggleArea = mToggleViewController ? GetToggleArea() : nullptr) {
         const Coord top = toggleArea->GetFrame().y - scrollView->GetFrame().y;
         rect.height = std::max<double>(0, top - rect.y);
     }
-    if (GetPreferredScrollerStyle() == IViewScroller::kLegacyStyle) {
-        rect.width = std::max<double>(0, rect.width - GetScrollerSize());
-        rect.height = std::max<double>(0, rect.height - GetScrollerSize());
-    }
+    // Classic bars take their room whether or not they are made yet.
+    if (legacy) rect.width = std::max<double>(0, rect.width - GetScrollerSize());
+    if (legacy && !vertical && !horizontal) rect.height = std::max<double>(0, rect.height - GetScrollerSize());
     // The content takes its final frame once: a passing larger frame would
     // pull a position at the document's end back by the bands' room.
     for (AuxRulerViewController* controller : mAuxiliaryControllers) {
@@ -358,7 +363,8 @@ void ScrollerViewController::Layout() {
 
 void ScrollerViewController::PositionHorizontalScroller() {
     ScrollView* scrollView = GetScrollView();
-    IView* scroller = scrollView ? scrollView->GetScroller(ScrollView::kHorizontal).GetView() : nullptr;
+    IViewScroller* native = scrollView ? scrollView->GetNativeScroller(ScrollView::kHorizontal) : nullptr;
+    IView* scroller = native ? native->GetView() : nullptr;
     if (!scroller || !mToggleViewController || GetPreferredScrollerStyle() == IViewScroller::kOverlayStyle)
         return;
     const Coord start = mToggleViewController->GetToggleAreaWidth();
@@ -366,6 +372,8 @@ void ScrollerViewController::PositionHorizontalScroller() {
     if (frame.x == start) return;
     frame.SetLeft(start);
     scroller->SetFrame(frame);
+    // The thumb is laid out again for the bar's new length.
+    scrollView->SetScroller(ScrollView::kHorizontal, native);
 }
 
 float ScrollerViewController::GetHorizontalScrollPosition() const {
@@ -408,9 +416,11 @@ void ScrollerViewController::SetVerticalScrollPosition(Coord y) {
         scrollView->ScrollTo({scrollView->GetCurScrollPos().x, y}, true);
 }
 
-IViewScroller* ScrollerViewController::CreateNativeScroller(IView*, bool) {
-    // The scroll view keeps its own scrollers here; there are no native ones.
-    return nullptr;
+IViewScroller* ScrollerViewController::CreateNativeScroller(IView*, bool horizontal) {
+    // The window's own bars, in the look of the bars inside its layouts.
+    auto* bar = new DocumentScrollBar(&mWindow, horizontal);
+    Viewkit::AutoReleaseView(bar);
+    return bar;
 }
 
 CVScrollableContent* ScrollerViewController::CreateScrollableContent(IView* view) {

@@ -127,7 +127,7 @@ public:
 private:
     bool IsListed(const AuxRulerViewController* controller) const;
     NDSDocumentView* GetDocumentView() const;
-    /// The platform's scroller thickness: the scroll view keeps no scroll bar views here.
+    /// The platform's scroller thickness, which the window's scroll bars take.
     Quarn::Coord GetScrollerSize() const;
 
     OVDocWindow& mWindow;

@@ -217,9 +217,12 @@ void FieldBitmapCache::Render(FieldBitmapEntry& entry, IView& view, RoomMode mod
     if (!top) return;
 
     const double r = GetPixelRatio(view);
-    const int pixelWidth = int(rect.width * r);
-    const int pixelHeight = int(rect.height * r);
-    if (pixelWidth <= 0 || pixelHeight <= 0) return;
+    // The picture holds the view as the window shows it: a zoomed layout
+    // shows it larger than its own units, and the picture has that many pixels.
+    const CoordRect inTop = view.GetBoundingRectOfRectInTermsOfView(rect, nullptr);
+    const int pixelWidth = int(std::ceil(inTop.width * r - 1e-9));
+    const int pixelHeight = int(std::ceil(inTop.height * r - 1e-9));
+    if (pixelWidth <= 0 || pixelHeight <= 0 || inTop.width <= 0 || inTop.height <= 0) return;
     entry.neededBytes = int64_t(pixelWidth) * 4 * pixelHeight;
 
     DropImage(entry);
@@ -234,7 +237,6 @@ void FieldBitmapCache::Render(FieldBitmapEntry& entry, IView& view, RoomMode mod
         return;
     }
     entry.rect = rect;
-    const CoordRect inTop = view.GetBoundingRectOfRectInTermsOfView(rect, nullptr);
     // Drawn in the window's pass, the window under the view is already in the
     // pass's target, drawn by this very pass: its pixels are taken from there
     // and only the view and what lies above it are drawn.
@@ -245,8 +247,11 @@ void FieldBitmapCache::Render(FieldBitmapEntry& entry, IView& view, RoomMode mod
     // Whether the drawing reached the view (always, drawing the whole window).
     const auto draw = [&](IImage& target, bool fromView) {
         RasterGraphics graphics(&target);
-        graphics.Translate(-inTop.x * r, -inTop.y * r);
-        graphics.Scale(r, r);
+        // The window's area of the view fills the picture exactly, whole
+        // pixels or not, as the picture is drawn back over the view.
+        const double sx = pixelWidth / double(inTop.width), sy = pixelHeight / double(inTop.height);
+        graphics.Scale(sx, sy);
+        graphics.Translate(-inTop.x, -inTop.y);
         graphics.ClipToRect(inTop);
         // The view stands for its descendants on screen; here they draw themselves.
         const uint32_t excluded = view.GetDescendentsExcludedFromRenderByUserFlags();

@@ -1,6 +1,8 @@
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
 
+#include <cairo.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -669,4 +671,72 @@ TEST(RasterGraphicsDrawing, PixelsUnderARectangleAreCopiedOnlyWhenWholeAndOpaque
             for (int x = 0; x < c.width; ++x)
                 EXPECT_EQ(into->GetPixel(x, y), At(g, x + 5, y + 2)) << c.name << " at " << x << "," << y;
     }
+}
+
+namespace {
+
+// The pixels of a rounded box drawn into a new picture through the graphics,
+// over memory an earlier opaque picture left behind.
+std::vector<uint32_t> RoundedBoxOverOldPixels(int width, int height, double scale, Quarn::CoordRect box,
+                                              double radius) {
+    {
+        IImage::Ptr earlier = IImage::CreateWithSize(width, height);
+        std::fill_n(earlier->GetBits(), width * height, 0xFF000000u);
+    }
+    IImage::Ptr image = IImage::CreateWithSize(width, height);
+    {
+        RasterGraphics g(image.get(), scale);
+        g.SetFillColor({1, 1, 1, 1});
+        g.BeginPath();
+        g.EmitRoundedRectPath(box, {radius, radius}, {radius, radius}, {radius, radius}, {radius, radius});
+        g.FillPath();
+    }
+    return std::vector<uint32_t>(image->GetBits(), image->GetBits() + size_t(width) * height);
+}
+
+// The same box drawn by cairo alone over memory cleared beforehand.
+std::vector<uint32_t> RoundedBoxOverClearedMemory(int width, int height, double scale, Quarn::CoordRect box,
+                                                  double radius) {
+    std::vector<uint32_t> pixels(size_t(width) * height, 0u);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_t* cairo = cairo_create(surface);
+    cairo_scale(cairo, scale, scale);
+    cairo_set_source_rgba(cairo, 1, 1, 1, 1);
+    const double l = box.x, t = box.y, r = box.Right(), b = box.Bottom();
+    // The control-point distance at which a cubic curve comes closest to a quarter circle.
+    const double k = 0.5522847498;
+    const double rr = radius;
+    cairo_move_to(cairo, l + rr, t);
+    cairo_line_to(cairo, r - rr, t);
+    cairo_curve_to(cairo, r - rr * (1 - k), t, r, t + rr * (1 - k), r, t + rr);
+    cairo_line_to(cairo, r, b - rr);
+    cairo_curve_to(cairo, r, b - rr * (1 - k), r - rr * (1 - k), b, r - rr, b);
+    cairo_line_to(cairo, l + rr, b);
+    cairo_curve_to(cairo, l + rr * (1 - k), b, l, b - rr * (1 - k), l, b - rr);
+    cairo_line_to(cairo, l, t + rr);
+    cairo_curve_to(cairo, l, t + rr * (1 - k), l + rr * (1 - k), t, l + rr, t);
+    cairo_close_path(cairo);
+    cairo_fill(cairo);
+    cairo_destroy(cairo);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    return pixels;
+}
+
+} // namespace
+
+TEST(RasterGraphicsDrawing, RoundedBoxesAtEveryZoomDrawAsOverClearedMemory) {
+    const double kScales[] = {1, 1.25, 1.5, 2, 3, 4, 1.0 / 3};
+    const double kRadii[] = {1, 2.5, 3, 4, 7};
+    const Quarn::CoordRect kBoxes[] = {{0, 0, 30, 20}, {1, 1, 28, 18}, {0.5, 0.25, 29, 19.5}, {1.3, 0.7, 27.1, 18.6}};
+    for (const double scale : kScales)
+        for (const double radius : kRadii)
+            for (const Quarn::CoordRect& box : kBoxes) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << " radius " << radius << " box " << box.x
+                                                << "," << box.y << " " << box.width << "x" << box.height);
+                const int width = int(std::ceil(30 * scale)), height = int(std::ceil(20 * scale));
+                EXPECT_EQ(RoundedBoxOverOldPixels(width, height, scale, box, radius),
+                          RoundedBoxOverClearedMemory(width, height, scale, box, radius));
+            }
 }

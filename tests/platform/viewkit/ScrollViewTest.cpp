@@ -1,4 +1,5 @@
 #include "viewkit/ScrollView.h"
+#include "viewkit/IScrollViewDelegate.h"
 #include "viewkit/EventSystem.h"
 #include "viewkit/ViewEvent.h"
 #include "ViewTestSupport.h"
@@ -166,6 +167,85 @@ TEST_F(ScrollViewTest, EachAxisScrollerFollowsTheScrollView) {
     t.scroller->SetDocumentBounds({0, 0, 50, 20});
     EXPECT_DOUBLE_EQ(h.GetValue(), 0);
     EXPECT_DOUBLE_EQ(h.GetKnobProportion(), 1);
+}
+
+// A scroll bar an owner draws: a view that keeps what the scroll view tells it.
+class EdgeScroller : public CVBasic, public IViewScroller {
+public:
+    double GetValue() const override { return value; }
+    void SetValue(double v) override { value = v; }
+    double GetKnobProportion() const override { return proportion; }
+    void SetKnobProportion(double p) override { proportion = p; }
+    IView* GetView() override { return this; }
+    double value{-1};
+    double proportion{-1};
+};
+
+// An owner that makes the bars of both edges and keeps 30 at the left of the
+// horizontal one for its own buttons.
+class EdgeScrollersOwner : public IScrollViewDelegate {
+public:
+    IViewScroller* CreateNativeScroller(IView*, bool horizontal) override {
+        auto* bar = new EdgeScroller;
+        Viewkit::AutoReleaseView(bar);
+        (horizontal ? this->horizontal : vertical) = bar;
+        return bar;
+    }
+    CVScrollableContent* CreateScrollableContent(IView*) override { return nullptr; }
+    bool CanScroll() const override { return true; }
+    bool WantsAnimatedScrolling() const override { return false; }
+    bool WantsElasticScrolling() const override { return false; }
+    void ScrollerStyleChanged() override {}
+    void DidScrollByUser() override {}
+    void ScrollPositionChanged() override {}
+    void DidResize() override {}
+    CoordPoint GetLineScrollAmount() const override { return {24, 24}; }
+    CoordPoint GetPageScrollOverlap() const override { return {0, 0}; }
+    bool PrefersDrawnScrollers() const override { return true; }
+    bool GetScrollIndicatorInsets(Quarn::Coord& left, Quarn::Coord&, Quarn::Coord&, Quarn::Coord&) const override {
+        left = 30;
+        return true;
+    }
+    EdgeScroller* horizontal{nullptr};
+    EdgeScroller* vertical{nullptr};
+};
+
+TEST_F(ScrollViewTest, AnOwnersScrollBarsLieAlongTheEdgesAndFollowTheDocument) {
+    IView* root = MakeView({0, 0, 300, 300});
+    root->SetIsWindowRoot(true);
+    auto* scroller = MakeView<ScrollView>({0, 0, 200, 100}, root);
+    scroller->SetDocumentView(MakeView({}));
+    scroller->SetDocumentBounds({0, 0, 800, 400});
+    EdgeScrollersOwner owner;
+    scroller->SetDelegate(&owner);
+    ASSERT_TRUE(owner.horizontal && owner.vertical);
+    EXPECT_EQ(scroller->GetNativeScroller(ScrollView::kVertical), owner.vertical);
+    EXPECT_EQ(scroller->GetAttachedScroller(ScrollView::kHorizontal), owner.horizontal);
+    const double bar = IViewScroller::GetPlatformPreferredScrollerSize();
+    EXPECT_EQ(owner.vertical->GetFrame(), (CoordRect{200 - bar, 0, bar, 100 - bar}));
+    EXPECT_EQ(owner.horizontal->GetFrame(), (CoordRect{30, 100 - bar, 200 - bar - 30, bar}));
+    // Something is painted in the square where they meet.
+    IView* corner = scroller->HitTest({200 - bar / 2, 100 - bar / 2});
+    ASSERT_NE(corner, nullptr);
+    EXPECT_TRUE(corner->IsVisible());
+    EXPECT_EQ(corner->GetFrame(), (CoordRect{200 - bar, 100 - bar, bar, bar}));
+
+    // The bars take the document's share and place as it scrolls, and their
+    // new places as the scroll view is resized.
+    EXPECT_DOUBLE_EQ(owner.vertical->GetValue(), 0);
+    scroller->ScrollTo({0, 150});
+    EXPECT_DOUBLE_EQ(owner.vertical->GetValue(), 0.5);
+    EXPECT_DOUBLE_EQ(owner.vertical->GetKnobProportion(), 0.25);
+    scroller->SetFrame({0, 0, 250, 120});
+    EXPECT_EQ(owner.vertical->GetFrame(), (CoordRect{250 - bar, 0, bar, 120 - bar}));
+    EXPECT_EQ(owner.horizontal->GetFrame(), (CoordRect{30, 120 - bar, 250 - bar - 30, bar}));
+    EXPECT_DOUBLE_EQ(owner.vertical->GetKnobProportion(), 0.3);
+
+    // Asked once: a second owner makes none.
+    EdgeScrollersOwner later;
+    scroller->SetDelegate(&later);
+    EXPECT_EQ(later.vertical, nullptr);
+    scroller->SetDelegate(nullptr);
 }
 
 } // namespace
