@@ -463,6 +463,9 @@ void OVDocWindow::OnLayoutChange(bool switched) {
     EnterClassicModal();
     DSDocWindow::OnLayoutChange(switched);
     LeaveClassicModal();
+    // The layout was read afresh, unmeasured: whatever road showed it, its
+    // anchored objects are placed for the window's size before its views are built.
+    SetNeedsAutoresize();
     // What belonged to the layout shown before goes with it.
     mLayoutToolValue = 0;
     mLayoutFlagA = false;

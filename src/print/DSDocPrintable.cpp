@@ -268,6 +268,7 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
     bool firstDrawn = true;
     bool secondPassDone = false;
     LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager();
+    const bool tableView = window->IsTableView() && window->GetUserMode() != Quarn::DataEntryView::kLayoutMode;
     for (size_t index = 0; index < entries.size(); ++index) {
         const PageEntry& entry = entries[index];
         const Quarn::LayoutPart* part = layout->GetPartList().GetPart(entry.partIndex);
@@ -339,11 +340,25 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
         Viewkit::DeliverPostedMessages();
         {
             const OnlyChildShown only(*topLevel, layoutView);
-            renderer.DrawPage(graphics);
-            if (!secondPassDone && haveContent && type != Quarn::LayoutPart::kTitleHeaderPart &&
-                type != Quarn::LayoutPart::kHeaderPart) {
-                secondPassDone = true;
-                DrawContentPass(*window, *layoutView, lastBodyPart, content, renderer, transform, graphics);
+            if (tableView) {
+                // A table's rows lie on its background: it is filled once,
+                // before the first part, and no part's pass fills it again
+                // over the parts drawn before.
+                if (!secondPassDone && haveContent) {
+                    secondPassDone = true;
+                    DrawContentPass(*window, *layoutView, lastBodyPart, content, renderer, transform, graphics);
+                    layoutView->SetPrintPage(area, entry.partIndex, counter);
+                }
+                layoutView->SetSuppressDrawing(true);
+                renderer.DrawPage(graphics);
+                layoutView->SetSuppressDrawing(false);
+            } else {
+                renderer.DrawPage(graphics);
+                if (!secondPassDone && haveContent && type != Quarn::LayoutPart::kTitleHeaderPart &&
+                    type != Quarn::LayoutPart::kHeaderPart) {
+                    secondPassDone = true;
+                    DrawContentPass(*window, *layoutView, lastBodyPart, content, renderer, transform, graphics);
+                }
             }
         }
         views.set->clip->SetFrame({});

@@ -2,6 +2,7 @@
 
 #include "dbcore/DBCursor.h"
 #include "docwindow/DSDocWindow.h"
+#include "layout/render/ColumnHeaderViews.h"
 #include "layout/render/LayoutBackgroundView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
@@ -73,6 +74,25 @@ void PlaceInClip(PartViewSet& set, const PageEntry& entry, const CoordRect& area
         set.partsView->UpdatePartBlocks(true, false);
 }
 
+/// A table prints its column titles as it shows them: a row of them along
+/// the foot of the header part, in front of the part's own objects.
+void AddTableColumnHeaders(PartsView& partsView, const PageEntry& entry, DSDocWindow& window) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    const LayoutPart* part = layout ? layout->GetPartList().GetPart(entry.partIndex) : nullptr;
+    if (!part || part->GetType() != LayoutPart::kHeaderPart || !window.IsTableView() ||
+        window.GetUserMode() == Quarn::DataEntryView::kLayoutMode)
+        return;
+    const Coord height = std::min<Coord>(layout->GetTableHeaderSize(), part->GetHeight());
+    if (height <= 0) return;
+    auto* header = new CVColumnHeaderView;
+    Viewkit::AutoReleaseView(header);
+    header->SetDataEntryView(&window);
+    partsView.AddChild(header);
+    // The parts view shows the layout from the part's top.
+    header->SetFrame({0, part->GetTop() + part->GetHeight() - height, window.GetLayoutContentWidth(), height});
+    header->Init();
+}
+
 std::unique_ptr<PartViewSet> BuildSet(PartViewCache& cache, const PageEntry& entry, DSDocWindow& window,
                                       DSDocPrintingTopLevelView& topLevel) {
     auto set = std::make_unique<PartViewSet>();
@@ -97,6 +117,7 @@ std::unique_ptr<PartViewSet> BuildSet(PartViewCache& cache, const PageEntry& ent
         builder->BuildObjectViewsForParts(*partsView, LayoutViewBuilder::GetPartObjects(window, entry.partIndex),
                                           window, false);
     }
+    AddTableColumnHeaders(*partsView, entry, window);
     if (IView* background = layoutView->GetBackgroundView()) {
         layoutView->AddChild(background);
         layoutView->SendChildViewToBack(background);

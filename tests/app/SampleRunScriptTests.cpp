@@ -315,18 +315,18 @@ TEST_F(SampleRunScripts, TheRunsPictureShowsTheFormWithItsPartsTitleNameAndLabel
     // The contact's name in the header keeps its distance to the window's right edge.
     EXPECT_TRUE(inked(form->GetWidth() - 300, 20, form->GetWidth() - 20, 40)) << "the contact's name";
 
-    // The header's logo (samples/contacts/logo.svg, 44 square at 130,8): its
-    // white card, the figure on it and an orange line, none of them colours
-    // of the header's gradient.
+    // The header's logo (samples/contacts/logo.svg, 44 square at 650,8, right
+    // of every list's column titles): its white card, the figure on it and an
+    // orange line, none of them colours of the header's gradient.
     const Point kLogo[] = {
-        {"the logo's card", 165, 17, 0xFFFFFF, 8},
-        {"the logo's figure", 145, 26, 0x2B4F7A, 12},
-        {"the logo's orange line", 163, 23, 0xF2A541, 12},
+        {"the logo's card", 685, 17, 0xFFFFFF, 8},
+        {"the logo's figure", 665, 26, 0x2B4F7A, 12},
+        {"the logo's orange line", 683, 23, 0xF2A541, 12},
     };
     for (const Point& p : kLogo)
         EXPECT_TRUE(near(form->GetPixel(p.x, p.y), p.rgb, p.tolerance))
             << p.what << ": " << std::hex << (form->GetPixel(p.x, p.y) & 0xFFFFFF);
-    EXPECT_TRUE(near(form->GetPixel(125, 26), 0x3D6A9E, 40)) << "the header beside the logo";
+    EXPECT_TRUE(near(form->GetPixel(645, 26), 0x3D6A9E, 40)) << "the header beside the logo";
 
     // Category's arrow and Customer Since's calendar, drawn from SVG in the
     // 18-wide column at their boxes' right (Category stretches with the

@@ -123,6 +123,9 @@ void LayoutObjectRenderProxy::CollectConditionalFormats() {
     applying.clear();
     const Quarn::LayoutObject* object = GetLayoutObject();
     if (!object || !object->HasConditionalFormatting()) return;
+    // In find mode a field shows a criterion, which is no value of a record:
+    // it is never tested, whatever it reads like.
+    if (mWindow && mWindow->GetUserMode() == Quarn::DataEntryView::kFindMode) return;
     // Only a field has a value; other objects test an empty one.
     static const Quarn::DBData kEmpty;
     const Quarn::DBData& value =

@@ -110,6 +110,11 @@ void LayoutViewBuilder::RegisterObjectView(const LayoutObject& object, int16_t r
 void LayoutViewBuilder::BeginRebuild() {
     mCurrentParent = nullptr;
     mCurrentRow = nullptr;
+    // The views about to be built show the window's layout from the start: an
+    // object view asks its layout view which layout it shows while it is built
+    // (its place, anchors and repetitions), and a key left from the layout shown
+    // before would answer that it shows none.
+    if (mLayoutView && mWindow) mLayoutView->SetLayoutKey(mWindow->GetLayoutKey());
 }
 
 void LayoutViewBuilder::FinishRebuild() {
