@@ -164,15 +164,18 @@ TEST_F(LayoutBackgroundRuns, ATableLiesOnItsBodysColour) {
 
 // A new record's Email shows name@example.com: its fullest ink is the
 // theme's grey blue, while the label beside it, text of the same theme, is
-// near black.
+// near black. Entered, the field shows the placeholder in the same colour,
+// right of the black caret at its left edge.
 TEST_F(LayoutBackgroundRuns, AnEmptyFieldsPlaceholderIsDrawnInThePlaceholderColour) {
     ASSERT_EQ(Play("layout-background.txt"), 0);
-    const IImage::Ptr form = Picture("layout-background-placeholder.png");
-    ASSERT_TRUE(form);
-    const uint32_t placeholder = DarkestIn(*form, 142, 172, 300, 188);
-    EXPECT_TRUE(Near(placeholder, kPlaceholderInk, 24)) << std::hex << placeholder;
-    const uint32_t label = DarkestIn(*form, 20, 172, 80, 188);
-    EXPECT_TRUE(Near(label, 0x000000, 60)) << std::hex << label;
+    for (const char* name : {"layout-background-placeholder.png", "layout-background-placeholder-entered.png"}) {
+        const IImage::Ptr form = Picture(name);
+        ASSERT_TRUE(form) << name;
+        const uint32_t placeholder = DarkestIn(*form, 146, 172, 300, 188);
+        EXPECT_TRUE(Near(placeholder, kPlaceholderInk, 24)) << name << ": " << std::hex << placeholder;
+        const uint32_t label = DarkestIn(*form, 20, 172, 80, 188);
+        EXPECT_TRUE(Near(label, 0x000000, 60)) << name << ": " << std::hex << label;
+    }
 }
 
 } // namespace
