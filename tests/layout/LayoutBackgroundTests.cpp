@@ -3,6 +3,7 @@
 #include "DocWindowFixture.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "layout/render/LayoutBackgroundView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
@@ -125,6 +126,7 @@ TEST_F(LayoutBackgroundViewTest, TheLayoutsStylesFillItsStyledBoxesExceptInTable
     EXPECT_EQ(outer->GetChildren().at(0)->GetFrame().x, 10) << "inside the background's padding";
 
     ShowContactTable();
+    window->GetDocViewController()->UpdateIfNeeded();
     background = window->GetLayoutViewController()->GetLayoutView()->GetBackgroundView();
     ASSERT_NE(background, nullptr);
     EXPECT_FALSE(background->GetOuterBlockView()->IsVisible());
