@@ -193,10 +193,14 @@ public:
     /// The width as stored.
     Coord GetBaseWidth() const { return mDef.baseWidth; }
     void SetBaseWidth(Coord width) { mDef.baseWidth = width; }
-    /// The style of the layout's background for this session: the stored
-    /// definition does not carry it yet.
+    /// The style of the layout's background, kept with its definition.
     const OVStyle& GetBackgroundStyle() const { return mBackgroundStyle; }
     void SetBackgroundStyle(const OVStyle& style) { mBackgroundStyle = style; }
+    /// The style of the box drawn inside the layout's background, for this
+    /// session: the stored definition does not carry it, and no command
+    /// gives it values yet.
+    const OVStyle& GetBoxStyle() const { return mBoxStyle; }
+    void SetBoxStyle(const OVStyle& style) { mBoxStyle = style; }
     /// The size the layout is shown at: as stored, and grown with the view
     /// that shows it where objects follow the view (GetAutoresizeGrowth).
     Coord GetLayoutWidth() const { return mDef.baseWidth + mGrowth.width; }
@@ -293,6 +297,7 @@ private:
     CoordSize mGrowth;
     OVStyle mTableGridStyle;
     OVStyle mBackgroundStyle;
+    OVStyle mBoxStyle;
     DBPrivileges::LayoutAccess mAccess;
 };
 

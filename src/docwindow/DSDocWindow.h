@@ -147,6 +147,8 @@ public:
     virtual bool ReorderTableViewColumns(const Quarn::KTAbstractKey& /*key*/, bool /*before*/) { return false; }
     virtual bool ResizeTableViewColumns(Quarn::Coord /*width*/, const Quarn::KTAbstractKey& /*key*/) { return false; }
     virtual Quarn::OVStyle::Color GetTableViewBackgroundColor() { return Quarn::OVStyle::kNoColor; }
+    /// The colour a table view lies on; no colour for a window that keeps none.
+    virtual void GetBodyBackgroundColor(Quarn::OVStyle::Color& colour) { colour = Quarn::OVStyle::kNoColor; }
     virtual void GetPrintMargins(Quarn::CoordRect& /*rect*/) const {}
     virtual void GetPrintableArea(Quarn::CoordRect& /*rect*/) const {}
     /// Whether the view is the active object's view or one of the layout-object

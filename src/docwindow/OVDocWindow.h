@@ -144,7 +144,7 @@ public:
     /// The body part's background colour, else its theme's table background,
     /// where the account may see the layout's styles; no colour otherwise.
     /// A colour found is kept until the layout is loaded again.
-    void GetBodyBackgroundColor(Quarn::OVStyle::Color& colour);
+    void GetBodyBackgroundColor(Quarn::OVStyle::Color& colour) override;
     /// The body background colour, else light grey (242/255), which is then
     /// kept as the colour.
     Quarn::OVStyle::Color GetTableViewBackgroundColor() override;

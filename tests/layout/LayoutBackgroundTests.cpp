@@ -3,9 +3,13 @@
 #include "DocWindowFixture.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "layout/render/LayoutBackgroundView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
+#include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "ovengine/OVLayout.h"
 #include "viewkit/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +88,48 @@ TEST_F(LayoutBackgroundViewTest, TheBackdropIsFilledInBrowseAndFindModeAndPrevie
             EXPECT_EQ(color, c.color) << c.mode;
         }
     }
+}
+
+// The layout's own background style fills the outermost styled box, over all
+// of the background; its box style lies in the innermost, inside the
+// background's borders and paddings. Table view hides them: the table's body
+// colour is the backdrop there.
+TEST_F(LayoutBackgroundViewTest, TheLayoutsStylesFillItsStyledBoxesExceptInTableView) {
+    LayoutBackgroundView* background =
+        window->GetLayoutViewController()->GetLayoutView()->GetBackgroundView();
+    ASSERT_NE(background, nullptr);
+    Quarn::OVLayout* layout = window->GetLayout();
+    ASSERT_NE(layout, nullptr);
+    Quarn::OVStyle own;
+    own.Set(Quarn::OVStyle::kBackgroundColor, Quarn::OVStyle::Color{1, 0, 0, 1});
+    own.Set(Quarn::OVStyle::kPaddingLeft, Quarn::OVStyle::Length::Pixels(10));
+    layout->SetBackgroundStyle(own);
+    Quarn::OVStyle box;
+    box.Set(Quarn::OVStyle::kBackgroundColor, Quarn::OVStyle::Color{0, 0, 1, 1});
+    layout->SetBoxStyle(box);
+    background->Update();
+
+    CSSBlockView* outer = background->GetOuterBlockView();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_TRUE(outer->IsVisible());
+    EXPECT_EQ(outer->GetFrame(), background->GetBounds());
+    const StyleImagedBox* outerBox = outer->GetStyleBox();
+    ASSERT_NE(outerBox, nullptr);
+    EXPECT_EQ(outerBox->backgroundLayers.backgroundColor, (igColor{1, 0, 0, 1}));
+    // Self, inner border, then the box style's self and inner border.
+    IView* boxSelf = outer->GetChildren().at(0)->GetChildren().at(0);
+    auto* boxBlock = dynamic_cast<CSSBlockView*>(boxSelf);
+    ASSERT_NE(boxBlock, nullptr);
+    const StyleImagedBox* inner = boxBlock->GetStyleBox();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->backgroundLayers.backgroundColor, (igColor{0, 0, 1, 1}));
+    EXPECT_EQ(outer->GetChildren().at(0)->GetFrame().x, 10) << "inside the background's padding";
+
+    ShowContactTable();
+    window->GetDocViewController()->UpdateIfNeeded();
+    background = window->GetLayoutViewController()->GetLayoutView()->GetBackgroundView();
+    ASSERT_NE(background, nullptr);
+    EXPECT_FALSE(background->GetOuterBlockView()->IsVisible());
 }
 
 } // namespace

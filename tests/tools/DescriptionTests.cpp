@@ -493,7 +493,7 @@ TEST(ThemeStyle, KindsAndTheCurrentRowStateLandWhereTheListReadsThem) {
 
     const auto problem = ovbuild::ApplyThemeStyle({"body:hover", "background", {"#FFFFFF"}}, theme);
     ASSERT_TRUE(problem);
-    EXPECT_EQ(*problem, "unknown state \"hover\" (use current)");
+    EXPECT_EQ(*problem, "unknown state \"hover\" (use current or placeholder)");
     EXPECT_TRUE(ovbuild::ApplyThemeStyle({"sidebar", "background", {"#FFFFFF"}}, theme));
 }
 

@@ -39,9 +39,11 @@ constexpr std::array<NamedValue, 17> kKinds{{
     {"scrollbutton", Quarn::OVStyle::kScrollbar},
 }};
 
-/// States a kind's style may be given for, after a colon: body:current.
-constexpr std::array<NamedValue, 1> kStates{{
+/// States a kind's style may be given for, after a colon: body:current,
+/// field:placeholder (an empty field showing its placeholder text).
+constexpr std::array<NamedValue, 2> kStates{{
     {"current", OVStyle::kChecked.value},
+    {"placeholder", OVStyle::kPlaceholder.value},
 }};
 
 /// The states of a scroll bar's parts, which follow the pointer.
@@ -225,7 +227,7 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
         const auto named = scrollBar ? Find(kScrollBarStates, stateName) : Find(kStates, stateName);
         if (!named)
             return "unknown state \"" + line.kind.substr(colon + 1) + "\" (use " +
-                   (scrollBar ? "hover, pressed or disabled" : "current") + ")";
+                   (scrollBar ? "hover, pressed or disabled" : "current or placeholder") + ")";
         state = OVStyle::State{*named};
     }
     const std::vector<std::string>& v = line.values;

@@ -107,7 +107,12 @@ void ActiveTextView::LayoutTextViews(const CoordRect& frame, bool withPlaceholde
                 // Behind the editing view, whose caret shows over it.
                 SendChildViewToBack(mPlaceholderView);
                 mPlaceholderView->SetDelegate(mTextDelegate);
-                mPlaceholderView->SetTextContent(Quarn::GetPlaceholderText(*object));
+                // In the placeholder state's style, as the field shows it
+                // before it is entered: never in the look of data.
+                XText placeholder;
+                placeholder.SetCharacters(Quarn::GetPlaceholderText(*object));
+                edited->GetTextStyle(Quarn::OVStyle::kPlaceholder).ApplyTo(placeholder);
+                mPlaceholderView->SetTextContent(placeholder);
                 mPlaceholderView->SetVisible(text && text->GetCharacters().empty());
                 mPlaceholderView->SetFrame(frame);
             }

@@ -209,6 +209,11 @@ const Quarn::IStyle* BoxRendererCache::GetObjectStyle(const Quarn::OVLayout& lay
     return own.get();
 }
 
+const Quarn::OVStyle* BoxRendererCache::GetThemeStyle(const Quarn::OVLayout& layout, int32_t kind) {
+    UseThemeOf(layout);
+    return ThemeStyleOf(kind);
+}
+
 const Quarn::IStyle* BoxRendererCache::GetPartStyle(const Quarn::OVLayout& layout, int32_t partType,
                                                     bool alternate) {
     UseThemeOf(layout);

@@ -95,6 +95,11 @@ public:
     /// the part has values of its own, whose boxes are then the part's alone.
     const Quarn::IStyle* GetPartStyleAt(const Quarn::OVLayout& layout, int32_t partIndex, bool alternate,
                                         bool* own = nullptr);
+    /// What the layout's theme gives a kind (OVStyle::ObjectType) itself, the
+    /// layout background's, say; none when it says nothing of the kind. It
+    /// stands until the theme is forgotten: a holder that outlives a rebuild
+    /// keeps a copy.
+    const Quarn::OVStyle* GetThemeStyle(const Quarn::OVLayout& layout, int32_t kind);
 
 private:
     struct SlotKey {

@@ -1,22 +1,154 @@
 #include "layout/render/LayoutBackgroundView.h"
 
 #include "docwindow/DSDocWindow.h"
+#include "layout/render/BoxRendererCache.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "ovengine/OVLayout.h"
 
 #include <algorithm>
+
+using Quarn::CoordRect;
+using Quarn::OVStyle;
 
 namespace {
 /// The user mode of a window whose layout goes to the printer.
 constexpr int32_t kPrintingMode = 4;
+
+/// The block rect's size less its borders and paddings, at their offset.
+CoordRect ContentBoxOf(CSSBlockView& block) {
+    const CoordRect rect = block.GetBlockRect();
+    const double left = block.GetBorderLeft() + block.GetPaddingLeft();
+    const double top = block.GetBorderTop() + block.GetPaddingTop();
+    const double right = block.GetBorderRight() + block.GetPaddingRight();
+    const double bottom = block.GetBorderBottom() + block.GetPaddingBottom();
+    return {left, top, std::max(double(rect.width) - left - right, 0.0),
+            std::max(double(rect.height) - top - bottom, 0.0)};
+}
 } // namespace
+
+// The host --------------------------------------------------------------------------
+
+LayoutBackgroundBlockHostView::LayoutBackgroundBlockHostView(LayoutBackgroundView& background, Source source)
+    : mBackground(background), mSource(source) {
+    Refresh();
+}
+
+LayoutBackgroundBlockHostView::~LayoutBackgroundBlockHostView() = default;
+
+void LayoutBackgroundBlockHostView::Refresh() {
+    mSelfBox.reset();
+    mInnerBorderBox.reset();
+    DSDocWindow& window = mBackground.GetWindow();
+    const Quarn::OVLayout* layout = window.GetLayout();
+    LayoutObjectRenderProxyManager* manager = window.GetRenderProxyManager();
+    mThemeStyle = OVStyle();
+    // The box style is the layout's own alone: a theme has no kind for it.
+    if (layout && manager && mSource == Source::kBackground)
+        if (const OVStyle* theme = manager->GetBoxRendererCache().GetThemeStyle(*layout, OVStyle::kLayoutBackground))
+            mThemeStyle = *theme;
+    mStyle = Quarn::ObjectStyle(OVStyle::kLayoutBackground, &mThemeStyle);
+    if (layout) mStyle.GetOwnStyle() = mSource == Source::kBackground ? layout->GetBackgroundStyle() : layout->GetBoxStyle();
+}
+
+CoordRect LayoutBackgroundBlockHostView::GetBlockRect() {
+    return mBackground.GetBlockRect();
+}
+
+void LayoutBackgroundBlockHostView::UpdateBlocks(bool recompute, bool /*redraw*/) {
+    // A box whose layout changed lays the whole background out again.
+    if (recompute) mBackground.Update();
+    mBackground.MarkContentForLayout();
+    mBackground.NeedsDisplay();
+}
+
+const StyleImagedBox* LayoutBackgroundBlockHostView::GetStyleBox(const CoordRect& rect, Component component,
+                                                                 State state) {
+    std::unique_ptr<StyleImagedBox>* slot = component == OVStyle::kSelf          ? &mSelfBox
+                                            : component == OVStyle::kInnerBorder ? &mInnerBorderBox
+                                                                                 : nullptr;
+    if (!slot) return nullptr;
+    if (*slot && (*slot)->rect == rect) return slot->get();
+    *slot = std::make_unique<StyleImagedBox>(rect, &mBackground.GetWindow(), &mStyle, component, state, 0, nullptr,
+                                             false, nullptr);
+    return slot->get();
+}
+
+void LayoutBackgroundBlockHostView::PlaceShadowView(IView* view, CSSBlockView* block) {
+    if (!view || !block || !block->GetParent()) return;
+    if (view->GetParent() != block->GetParent()) block->GetParent()->InsertChildViewBelowChildView(view, block);
+}
+
+// The background ----------------------------------------------------------------------
+
+LayoutBackgroundView::LayoutBackgroundView(DSDocWindow& window, LayoutView& layoutView)
+    : mWindow(window), mLayoutView(layoutView) {}
+
+LayoutBackgroundView::~LayoutBackgroundView() {
+    // The boxes may outlive this view in an image cache or a pending draw:
+    // they forget their hosts before the hosts go.
+    for (CSSBlockView* block : mBlocks)
+        if (block) {
+            block->SetBlockHost(nullptr);
+            block->Release();
+        }
+}
 
 void LayoutBackgroundView::Init() {
     if (mContentView) return;
+    mBackgroundHost =
+        std::make_unique<LayoutBackgroundBlockHostView>(*this, LayoutBackgroundBlockHostView::Source::kBackground);
+    mBoxHost = std::make_unique<LayoutBackgroundBlockHostView>(*this, LayoutBackgroundBlockHostView::Source::kBox);
+    const struct {
+        LayoutBackgroundBlockHostView* host;
+        OVStyle::Component component;
+    } kBlocks[] = {{mBackgroundHost.get(), OVStyle::kSelf},
+                   {mBackgroundHost.get(), OVStyle::kInnerBorder},
+                   {mBoxHost.get(), OVStyle::kSelf},
+                   {mBoxHost.get(), OVStyle::kInnerBorder}};
+    IView* parent = this;
+    for (size_t i = 0; i < std::size(kBlocks); ++i) {
+        auto* block = new CSSBlockView;
+        // What lies behind the layout takes no clicks: they go to the view that holds it.
+        block->Init(kBlocks[i].host, kBlocks[i].component, GetBlockRect(), nullptr, false);
+        parent->AddChild(block);
+        mBlocks[i] = block;
+        parent = block;
+    }
     auto* content = new CVComposite;
     AddChild(content);
     content->Release();
     mContentView = content;
     Update();
+}
+
+CoordRect LayoutBackgroundView::GetBlockRect() const {
+    CoordRect rect = GetBounds();
+    if (mWindow.GetUserMode() == Quarn::DataEntryView::kLayoutMode &&
+        mWindow.HasFlag(LayoutView::kFramedPresentationFlag)) {
+        CoordRect printable;
+        mWindow.GetPrintableArea(printable);
+        if (printable.width > 0 && printable.width < rect.width) rect.width = printable.width;
+    }
+    return rect;
+}
+
+void LayoutBackgroundView::PlaceBlocks() {
+    if (!mBlocks[0]) return;
+    CoordRect rect = GetBlockRect();
+    for (CSSBlockView* block : mBlocks) {
+        block->SetBlockRect(rect);
+        block->MarkNeedsLayout();
+        block->UpdateFromStyle(false);
+        block->ApplyFrame();
+        block->needsLayout = block->flowDirty = block->positionedDescendantsDirty = false;
+        block->laidOut = true;
+        block->NeedsDisplay();
+        // The next box lies within this one's borders and paddings.
+        rect = ContentBoxOf(*block);
+    }
 }
 
 void LayoutBackgroundView::Update() {
@@ -31,6 +163,16 @@ void LayoutBackgroundView::Update() {
     SetFrame(frame);
     if (mContentView) mContentView->SetFrame({0, 0, frame.width, frame.height});
     SetDoesDrawContent(true);
+    const int32_t mode = mWindow.GetUserMode();
+    const bool tableView = mWindow.IsTableView() && mode != Quarn::DataEntryView::kLayoutMode;
+    // A page shows in preview and printing: the window's background lies beside it.
+    const bool page = mode == Quarn::DataEntryView::kPreviewMode || mode == kPrintingMode;
+    if (mBackgroundHost) mBackgroundHost->Refresh();
+    if (mBoxHost) mBoxHost->Refresh();
+    if (mBlocks[0]) {
+        mBlocks[0]->SetVisible(!tableView && !page);
+        PlaceBlocks();
+    }
 }
 
 igColor LayoutBackgroundView::BlendOverBackdrop(const igColor& color) {
@@ -42,10 +184,13 @@ igColor LayoutBackgroundView::BlendOverBackdrop(const igColor& color) {
 
 igColor LayoutBackgroundView::GetBackdropColor() const {
     const int32_t mode = mWindow.GetUserMode();
-    // The window keeps no body colour of its own yet: a table's body is white.
-    if (mWindow.IsTableView() && mode != Quarn::DataEntryView::kLayoutMode)
-        return BlendOverBackdrop(igColor::kWhite);
-    return kBackdropColor;
+    if (!mWindow.IsTableView() || mode == Quarn::DataEntryView::kLayoutMode) return kBackdropColor;
+    // A table lies on its body's colour (the theme's table colour where the
+    // body has none), laid over the grey where it is not opaque.
+    Quarn::OVStyle::Color body = Quarn::OVStyle::kNoColor;
+    mWindow.GetBodyBackgroundColor(body);
+    if (!body.HasColorFill()) return kBackdropColor;
+    return BlendOverBackdrop({body.red, body.green, body.blue, body.alpha});
 }
 
 void LayoutBackgroundView::DrawView(IGraphics& graphics, const Quarn::CoordRect&) {
