@@ -158,6 +158,11 @@ void ActiveObject::SyncTextFromEntry() {
 
 void ActiveObject::ShowEntryText() {
     if (mStoringText || !mText || GetKind() != kTextKind) return;
+    // The engine is ahead of the entry in the middle of its own edit (its
+    // views report the new selection before StoreText writes the change):
+    // the entry's older state must not be pushed back into it.
+    size_t start = 0, removed = 0, inserted = 0;
+    if (mTextSynced && mText->GetChangedRange(start, removed, inserted)) return;
     SyncTextFromEntry();
 }
 

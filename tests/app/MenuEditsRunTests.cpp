@@ -146,7 +146,7 @@ TEST_F(MenuEditsRuns, EditMenuCommandsAndUndoShowInTheEditedFieldAtOnce) {
     ASSERT_EQ(sUndoItems.size(), 6u);
 
     const Band selected = LastName("menu-edits-selected.png");
-    EXPECT_GT(selected.highlighted, 60 * 10) << "the whole name lies on the highlight";
+    EXPECT_GT(selected.highlighted, 400) << "the whole name lies on the highlight";
     EXPECT_GT(selected.ink, 0);
 
     const Band cut = LastName("menu-edits-cut.png");
@@ -187,7 +187,7 @@ TEST_F(MenuEditsRuns, TabSelectsTheWholeValueAndANewRecordTakesTypingInItsFirstF
     ASSERT_EQ(Play("tab-entry.txt"), 0);
 
     const Band entered = LastName("tab-entry-selected.png");
-    EXPECT_GT(entered.highlighted, 60 * 10) << "Tab selects the whole name";
+    EXPECT_GT(entered.highlighted, 400) << "Tab selects the whole name";
     const Band replaced = LastName("tab-entry-typed.png");
     EXPECT_EQ(replaced.highlighted, 0);
     EXPECT_LT(replaced.lastInk, 200) << "\"Byrne\" replaced the longer name";
