@@ -42,6 +42,8 @@ UndoItem ReadUndoItem() {
         const int length = ::GetMenuStringW(submenu, kUndoItem, nullptr, 0, MF_BYCOMMAND);
         item.text.assign(size_t(std::max(length, 0)), u'\0');
         if (length > 0) ::GetMenuStringW(submenu, kUndoItem, item.text.data(), length + 1, MF_BYCOMMAND);
+        // The shortcut shown after a tab is no part of the item's name.
+        if (const size_t tab = item.text.find(u'\t'); tab != Quarn::unistring::npos) item.text.resize(tab);
         item.enabled = (::GetMenuState(submenu, kUndoItem, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
         break;
     }
