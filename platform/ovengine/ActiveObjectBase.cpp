@@ -729,6 +729,7 @@ DBError ActiveObjectBase::SetText(const unistring& text) {
     mSelStart = mSelEnd = static_cast<int32_t>(mText.size());
     mDirty = true;
     MakeUndoDirty();
+    OnTextChange();
     return EndModify();
 }
 
@@ -746,6 +747,7 @@ DBError ActiveObjectBase::ReplaceTextRange(size_t start, size_t removed, std::u1
     mSelStart = mSelEnd = static_cast<int32_t>(start + replacement.size());
     mDirty = true;
     MakeUndoDirty();
+    OnTextChange();
     return EndModify();
 }
 
@@ -789,6 +791,7 @@ void ActiveObjectBase::ReplaceSelection(const unistring& text) {
     mSelStart = mSelEnd = start + static_cast<int32_t>(text.size());
     mDirty = true;
     MakeUndoDirty();
+    OnTextChange();
 }
 
 DBError ActiveObjectBase::InsertData(const unistring& text) {
@@ -802,6 +805,7 @@ DBError ActiveObjectBase::DeleteSelection() {
     // Not through InsertData: an entry that takes no inserted data (a
     // column's name) still deletes.
     if (DBError error = BeginModify(); error.IsError()) return error;
+    mUndoOperation = kUndoDeleting;
     ReplaceSelection(unistring());
     return EndModify();
 }
@@ -815,6 +819,7 @@ DBError ActiveObjectBase::DoUndo() {
     mUndoStepOpen = false;
     mSelStart = mSelEnd = static_cast<int32_t>(mText.size());
     mDirty = true;
+    OnTextChange();
     return DBError();
 }
 
@@ -834,13 +839,17 @@ DBError ActiveObjectBase::DoCopy() {
 
 DBError ActiveObjectBase::DoCut() {
     if (DBError error = DoCopy(); error.IsError()) return error;
-    return DeleteSelection();
+    const DBError error = DeleteSelection();
+    if (!error.IsError()) mUndoOperation = kUndoCutting;
+    return error;
 }
 
 DBError ActiveObjectBase::DoPaste(bool, bool) {
     unistring text;
     if (!XScrap::GetText(text)) return DBError();
-    return InsertData(text);
+    const DBError error = InsertData(text);
+    if (!error.IsError()) mUndoOperation = kUndoPasting;
+    return error;
 }
 
 DBError ActiveObjectBase::DoSetSelection(int32_t start, int32_t end) {

@@ -106,6 +106,10 @@ public:
     /// The entered object was entered again.
     virtual DBError RefocusObject(const ViewEvent* event);
     virtual void OnBelatedEnterObject() {}
+    /// Enters the first field of the current record in the window's tab
+    /// order, as a new record is entered. The engine keeps no tab order and
+    /// enters nothing.
+    virtual DBError EnterFirstField() { return DBError(); }
     /// Replaces the selection with the text.
     virtual DBError InsertData(const unistring& text);
     /// Text: deletes the selected characters; a container: empties it.
@@ -158,7 +162,12 @@ public:
     virtual void OnSwitchPanel() {}
     virtual void OnOpenPopover() {}
     virtual void OnExitPopover() {}
+    /// The entry's selection changed (DoSetSelection, a select-all).
     virtual void OnSelectionChange() {}
+    /// The entry's text changed by anything but its loading: typing stored,
+    /// a paste or cut, inserted data, an undo. The program's text view shows
+    /// it at once, not when the object is next touched.
+    virtual void OnTextChange() {}
     virtual void OnEnterExternal(const ViewEvent* /*event*/) {}
     virtual void OnModifyExternal() {}
     virtual void OnExitExternal() {}
@@ -322,6 +331,15 @@ public:
     /// that field and repetition.
     const DBData* FindHeldField(const DBCursor& cursor, const DBFieldSpec& field) const;
     bool CanUndo() const { return mUndoDirty; }
+    /// Undo operations of the entry's steps, as the window numbers its own.
+    static constexpr int32_t kUndoTyping = 1;
+    static constexpr int32_t kUndoDeleting = 4;
+    static constexpr int32_t kUndoCutting = 6;
+    static constexpr int32_t kUndoPasting = 7;
+    /// The kind of the step the entry's undo takes back, which the Edit
+    /// menu's undo item names while CanUndo says there is one.
+    int32_t GetUndoOperation() const { return mUndoOperation; }
+    void SetUndoOperation(int32_t operation) { mUndoOperation = operation; }
     /// Starts a new undo step.
     void ResetUndo();
     void MakeUndoDirty() { mUndoDirty = true; }
@@ -369,6 +387,7 @@ private:
     bool mHasText{false};
     bool mDirty{false};
     bool mUndoDirty{false};
+    int32_t mUndoOperation{kUndoTyping};
     bool mSelectAllOnEntry{false};
     bool mRefreshRelated{false};
     bool mDrawingEnabled{true};

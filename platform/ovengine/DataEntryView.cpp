@@ -500,12 +500,12 @@ bool DataEntryView::SpecifySortSpec(DBSortSpec&, bool& unsort) {
     return false;
 }
 
-DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repetition) {
+DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repetition, uint32_t enterFlags) {
     LayoutObject* object = mLayout ? mLayout->GetObjectStore().Get(objectKey) : nullptr;
     if (!object || repetition < 1) return DBError(DBError::kDataMissing);
     if (!mActiveObject) return DBError(DBError::kInvalidRequest);
     bool entered = false;
-    return mActiveObject->EnterObject(objectKey, static_cast<int16_t>(repetition), KTSerialKey<9>(), 0,
+    return mActiveObject->EnterObject(objectKey, static_cast<int16_t>(repetition), KTSerialKey<9>(), enterFlags,
                                       nullptr, entered, 0);
 }
 

@@ -202,8 +202,10 @@ public:
     virtual void ConfirmQueryResult(DBError& error);
 
     /// Enters an object of the layout at a repetition (from 1) for the current
-    /// record. kDataMissing for a key that is no object of the layout.
-    DBError GotoObject(const KTAbstractKey& objectKey, int32_t repetition = 1);
+    /// record, with the active object's entry flags (kSelectAllOnEntry: a
+    /// field entered from the keyboard shows its whole value selected).
+    /// kDataMissing for a key that is no object of the layout.
+    DBError GotoObject(const KTAbstractKey& objectKey, int32_t repetition = 1, uint32_t enterFlags = 0);
     /// Goes to an object in a record row: the row (an offset from 1 in the
     /// found set; none, or not above 0, for the current record) becomes the
     /// current record first, the record left committed as any record change

@@ -238,6 +238,9 @@ void XText::SetCharacters(const Quarn::unistring& characters) {
     mRuns.clear();
     NormalizeRuns();
     mNeedsLayout = true;
+    // The view showing the text learns now that all of it changed, even when
+    // nothing else about the text (its height, its selection) moves with it.
+    NotifyInvalidate(mDestRect);
 }
 
 void XText::CopyFrom(const XText& other) {

@@ -32,6 +32,7 @@
 
 #include "layout/render/tableview/TableViewCommands.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -936,9 +937,17 @@ Quarn::unistring UpdateDeleteAllText(Quarn::OVWindowModel& window) {
     return XGetResString(329, showsAll ? kDeleteAllText : kDeleteFoundText);
 }
 
+int32_t GetEffectiveUndoOperation(Quarn::OVWindowModel* window) {
+    if (!window) return -1;
+    if (const int32_t own = window->GetUndoOperation(); own >= 0) return own;
+    const Quarn::ActiveObjectBase* active = window->GetActiveObject();
+    if (!active || !active->IsActive() || !active->CanUndo()) return -1;
+    return std::max(active->GetUndoOperation(), Quarn::ActiveObjectBase::kUndoTyping);
+}
+
 Quarn::unistring GetUndoRedoText(uint32_t command, Quarn::OVWindowModel* window, bool enabled) {
     constexpr int kUndoVerb = 2198, kRedoVerb = 2199, kCannotUndo = 2200, kCannotRedo = 2201;
-    const int32_t undo = window ? window->GetUndoOperation() : -1;
+    const int32_t undo = GetEffectiveUndoOperation(window);
     const int32_t redo = window ? window->GetRedoOperation() : -1;
     if (command == 49321) {
         if (redo >= 0) return Joined(kRedoVerb, redo);

@@ -28,6 +28,11 @@ bool HasEditPrivilege(Quarn::OVWindowModel* window);
 bool IsDocumentCommandAllowed(Quarn::OVWindowModel* window);
 bool CanEditActiveText(Quarn::OVWindowModel* window);
 
+/// What the window's undo takes back: the window's own step, else the step of
+/// the field being edited; -1 when there is nothing to undo. The undo items'
+/// enabling and their texts both read it.
+int32_t GetEffectiveUndoOperation(Quarn::OVWindowModel* window);
+
 /// The text of the combined undo item (57643), the undo item (49320) or the
 /// redo item (49321). Verb and operation name are joined by a blank, verb first.
 Quarn::unistring GetUndoRedoText(uint32_t command, Quarn::OVWindowModel* window, bool enabled);

@@ -83,9 +83,14 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
         window.RefreshWindow(true, true, true);
         return DBError();
     case 50157:
-    case 50209:
+    case 50209: {
         // The active object's view hears of the new record through the record change.
-        return window.CreateRow(confirm, false, false, true);
+        DBError error = window.CreateRow(confirm, false, false, true);
+        // What is typed next goes into the new record's first field.
+        Quarn::ActiveObjectBase* active = window.GetActiveObject();
+        if (!error.IsError() && active) error = active->EnterFirstField();
+        return error;
+    }
     case 50160:
     case 50224:
         return window.Abort(confirm);

@@ -134,8 +134,7 @@ bool CanRedo(OVWindowModel& window) {
 }
 
 bool CanUndo(OVWindowModel& window) {
-    const Quarn::ActiveObjectBase* active = ActiveOf(window);
-    return window.GetUndoOperation() >= 0 || (active && active->CanUndo());
+    return GetEffectiveUndoOperation(&window) >= 0;
 }
 
 // The entry's undo takes its last change back and, asked again, does it again.

@@ -105,8 +105,8 @@ bool TriggerAutoPaused() {
     return runtime && runtime->IsTriggerAutoPaused();
 }
 
-bool CanUndo(OVWindowModel& window, const ActiveObjectBase* active) {
-    return window.GetUndoOperation() >= 0 || (active && active->CanUndo());
+bool CanUndo(OVWindowModel& window) {
+    return GetEffectiveUndoOperation(&window) >= 0;
 }
 
 bool HasColumnEdit(const ActiveObjectBase* active) {
@@ -224,9 +224,9 @@ bool IsEditCommandEnabled(OVWindowModel* window, uint32_t c) {
 
     if (InList(c, {kUndo, kRedo, kUndoOrRedo}) && k != ActiveObjectBase::kExternalKind) {
         const bool canRedo = window->GetRedoOperation() >= 0;
-        if (c == kUndo) return HasColumnEdit(active) || CanUndo(*window, active);
+        if (c == kUndo) return HasColumnEdit(active) || CanUndo(*window);
         if (c == kRedo) return canRedo;
-        return CanUndo(*window, active) || canRedo || HasColumnEdit(active);
+        return CanUndo(*window) || canRedo || HasColumnEdit(active);
     }
     if (IsClipboardCommand(c) || InList(c, {kUndo, kRedo, kUndoOrRedo}))
         return IsClipboardCommandEnabled(*window, c);

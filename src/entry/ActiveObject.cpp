@@ -143,6 +143,11 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
     return error;
 }
 
+Quarn::DBError ActiveObject::EnterFirstField() {
+    const int32_t error = GotoFirstField(GetWindow());
+    return Quarn::DBError(error == kNoObjectToEnter ? 0 : error);
+}
+
 Quarn::DBError ActiveObject::BeginPlainTextEntry(int32_t owner, const Quarn::unistring& text) {
     if (!IsActive() || GetKind() != kTextKind) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
     SetOwner(owner);

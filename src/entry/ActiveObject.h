@@ -34,6 +34,8 @@ public:
                                const Quarn::KTAbstractKey& rowKey, uint32_t flags, const ViewEvent* event,
                                bool& entered, int32_t styleState) override;
     Quarn::DBError ExitObject(bool save) override;
+    /// A layout without a field to enter is no fault: nothing is entered.
+    Quarn::DBError EnterFirstField() override;
     void OnSetupField(bool byEvent, const ViewEvent* event, int32_t styleState) override;
     void OnEnterField(bool byEvent, const ViewEvent* event) override;
     void OnExitField() override;
@@ -41,7 +43,11 @@ public:
     void OnExitButton() override { Invalidate(); }
     void OnSetupPortal(double scale) override;
     void OnExitPortal() override;
-    void OnSelectionChange() override {}
+    /// A change of the entry's selection or text made outside the keys (the
+    /// Edit commands, Find, an undo) reaches the text engine that shows the
+    /// field at once, caret and selection included.
+    void OnSelectionChange() override { ShowEntryText(); }
+    void OnTextChange() override { ShowEntryText(); }
     /// The views of the panel brought in front hear that its bounds changed.
     void OnSwitchPanel() override;
     void OnRefocusObject(const ViewEvent* event) override;
@@ -150,8 +156,6 @@ public:
     /// reaches beyond that edge.
     static Quarn::CoordPoint AutoScrollStep(const Quarn::CoordRect& text, const Quarn::CoordRect& visible,
                                             Quarn::CoordPoint mouse, bool altDown);
-    /// The undo operation of the last reset (1 typing, 4 deleting a selection, 8 clearing).
-    int32_t GetUndoOperation() const { return mUndoOperation; }
 
     // Editing commands, containers and external objects (ActiveObjectEditing.cpp).
     /// The outermost of nested modifications shows the wait cursor for a
@@ -304,15 +308,19 @@ private:
     /// A caret move ends the run of typing that undo takes back at once.
     void EndTypingRun() { mTypingRun = false; }
     void SyncTextFromEntry();
+    /// The text engine takes the entry's text and selection, unless the
+    /// change came from the engine itself.
+    void ShowEntryText();
     /// Writes the text engine's changes and selection into the entry.
     void StoreText();
     bool InputCharacters(const Quarn::unistring& text, int32_t replaceFirst, int32_t replaceLast);
     std::unique_ptr<XInteractiveText> mText;
-    int32_t mUndoOperation{0};
     /// The entry's text sequence the text engine last agreed with.
     uint64_t mSyncedTextSequence{0};
     bool mTextSynced{false};
     bool mTypingRun{false};
+    /// The engine's own change is being written into the entry.
+    bool mStoringText{false};
     size_t mTypingCaret{0};
     // A container's value before its undo step; it belongs to the step that
     // began at the text sequence noted, and to no later one.

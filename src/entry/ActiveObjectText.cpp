@@ -38,8 +38,6 @@ constexpr uint32_t kListArrowFlag = 1024;
 constexpr double kScrollBarWidth = 12;
 
 /// Undo operations of the entry.
-constexpr int32_t kUndoTyping = 1;
-constexpr int32_t kUndoDeleteSelection = 4;
 constexpr int32_t kUndoClear = 8;
 
 /// Scrolling while a selection is dragged past the visible frame.
@@ -147,11 +145,25 @@ void ActiveObject::SetupTextOptions() {
 void ActiveObject::SyncTextFromEntry() {
     // The entry's text also changes without the keys (paste, inserted data,
     // undo); its sequence tells so without comparing the texts.
-    if (mText && mTextSynced && mSyncedTextSequence == GetTextSequence() &&
-        mText->GetSelectionStart() == size_t(GetSelectionStart()) &&
-        mText->GetSelectionEnd() == size_t(GetSelectionEnd()))
+    if (mText && mTextSynced && mSyncedTextSequence == GetTextSequence()) {
+        // The same text with another selection: only the selection moves, so
+        // that a composition or the text's layout is not thrown away for it.
+        const auto start = static_cast<size_t>(std::min(GetSelectionStart(), GetSelectionEnd()));
+        const auto end = static_cast<size_t>(std::max(GetSelectionStart(), GetSelectionEnd()));
+        if (mText->GetSelectionStart() != start || mText->GetSelectionEnd() != end) mText->SetSelection(start, end);
         return;
+    }
     OnLoadField();
+}
+
+void ActiveObject::ShowEntryText() {
+    if (mStoringText || !mText || GetKind() != kTextKind) return;
+    // The engine is ahead of the entry in the middle of its own edit (its
+    // views report the new selection before StoreText writes the change):
+    // the entry's older state must not be pushed back into it.
+    size_t start = 0, removed = 0, inserted = 0;
+    if (mTextSynced && mText->GetChangedRange(start, removed, inserted)) return;
+    SyncTextFromEntry();
 }
 
 Quarn::DBError ActiveObject::SelectTextRange(int32_t start, int32_t end) {
@@ -163,10 +175,10 @@ Quarn::DBError ActiveObject::SelectTextRange(int32_t start, int32_t end) {
 void ActiveObject::ResetTextUndo(int32_t operation) {
     // Undo takes a run of typing back as one step; the run goes on only
     // while the caret stays where the run left it.
-    const bool goesOn = operation == kUndoTyping && mUndoOperation == kUndoTyping && mTypingRun &&
+    const bool goesOn = operation == kUndoTyping && GetUndoOperation() == kUndoTyping && mTypingRun &&
                         mText->GetSelectionStart() == mTypingCaret &&
                         mText->GetSelectionEnd() == mTypingCaret;
-    mUndoOperation = operation;
+    SetUndoOperation(operation);
     if (goesOn) return;
     const uint64_t before = GetTextSequence();
     ResetUndo();
@@ -175,6 +187,13 @@ void ActiveObject::ResetTextUndo(int32_t operation) {
 }
 
 void ActiveObject::StoreText() {
+    // The entry's change notices come back here: the engine shows the change already.
+    struct Storing {
+        bool& flag;
+        bool before;
+        ~Storing() { flag = before; }
+    } storing{mStoringText, mStoringText};
+    mStoringText = true;
     // Only the characters the engine changed travel into the entry.
     size_t start = 0;
     size_t removed = 0;
@@ -375,7 +394,7 @@ bool ActiveObject::HandleTextKeyDown(const ViewEvent& event) {
         error = GrabWriteAccess();
         if (error.IsError()) break;
         const bool selection = mText->GetSelectionStart() != mText->GetSelectionEnd();
-        ResetTextUndo(selection ? kUndoDeleteSelection : kUndoTyping);
+        ResetTextUndo(selection ? kUndoDeleting : kUndoTyping);
         const bool word = HasOption(event) || control;
         if (key == kKeyBackspace)
             mText->InputCommand(word ? Text::kDeleteWordBackward : Text::kDeleteBackward, true);

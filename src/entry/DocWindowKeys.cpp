@@ -69,14 +69,14 @@ bool TakesTyping(Quarn::OVWindowModel& window, const Quarn::LayoutObject& object
 /// can be entered and takes typing; without a current stop the walk starts at
 /// the first (or last).
 int32_t EnterNextStop(Quarn::OVWindowModel& window, const std::vector<const Quarn::LayoutObject*>& stops,
-                      const size_t* current, bool forward) {
+                      const size_t* current, bool forward, uint32_t enterFlags) {
     const size_t count = stops.size();
     for (size_t step = 1; step <= count; ++step) {
         const size_t start = current ? *current : (forward ? count - 1 : 0);
         const size_t index = forward ? (start + step) % count : (start + count - step % count) % count;
         const Quarn::LayoutObject* next = stops[index];
         if (!window.CanEnterObject(next->GetKey()) || !TakesTyping(window, *next)) continue;
-        const Quarn::DBError error = window.GotoObject(next->GetKey());
+        const Quarn::DBError error = window.GotoObject(next->GetKey(), 1, enterFlags);
         const Quarn::ActiveObjectBase* entered = window.GetActiveObject();
         if (error.IsError() || (entered && entered->IsActive())) return error.GetError();
     }
@@ -100,7 +100,20 @@ int32_t GotoNextObject(ActiveObject& active, bool forward) {
         }
         stops.push_back(object.get());
     }
-    return EnterNextStop(window, stops, found ? &current : nullptr, forward);
+    // A field reached from the keyboard shows its whole value selected, so
+    // that what is typed replaces it.
+    return EnterNextStop(window, stops, found ? &current : nullptr, forward,
+                         Quarn::ActiveObjectBase::kSelectAllOnEntry);
+}
+
+int32_t GotoFirstField(Quarn::OVWindowModel& window) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return kNoObjectToEnter;
+    std::vector<const Quarn::LayoutObject*> fields;
+    for (const auto& object : layout->GetObjectStore())
+        if (object->GetType() == Quarn::LayoutObject::kFieldObject && IsInTabOrder(*layout, *object))
+            fields.push_back(object.get());
+    return EnterNextStop(window, fields, nullptr, true, 0);
 }
 
 int32_t GotoNextObjectAfter(Quarn::OVWindowModel& window, const Quarn::KTAbstractKey& objectKey) {
@@ -119,7 +132,7 @@ int32_t GotoNextObjectAfter(Quarn::OVWindowModel& window, const Quarn::KTAbstrac
         }
         stops.push_back(object.get());
     }
-    return EnterNextStop(window, stops, found ? &current : nullptr, true);
+    return EnterNextStop(window, stops, found ? &current : nullptr, true, 0);
 }
 
 namespace {

@@ -20,6 +20,9 @@ bool HandleDocWindowKeyDown(ActiveObject& active, const ViewEvent& event);
 /// when `forward` is false), wrapping at the end; the active object is left
 /// first, keeping its changes. Error 101 when no field can be entered.
 int32_t GotoNextObject(ActiveObject& active, bool forward);
+/// Enters the first field in tab order of the current record that can be
+/// entered. Error 101 when none can be entered.
+int32_t GotoFirstField(Quarn::OVWindowModel& window);
 /// Enters the first object in layout order after the given one that can be
 /// entered, wrapping at the end. Error 101 when none can be entered.
 int32_t GotoNextObjectAfter(Quarn::OVWindowModel& window, const Quarn::KTAbstractKey& objectKey);

@@ -473,6 +473,12 @@ void TextContentView::TextCaretOrSelectionMoved() {
     mOwner.ScrollSelectionIntoView(mDragging);
     mDirtyAreas.push_back(mCaretRect);
     mDirtyAreas.push_back(caret);
+    // A caret put somewhere new shows there at once and blinks from then on,
+    // whatever the blink was doing where it stood before.
+    if (caret != mCaretRect && mCaretTimer != 0) {
+        mCaretVisible = true;
+        mBlinkTicks = 0;
+    }
     mDirtyAreas.insert(mDirtyAreas.end(), mLastSelectionRects.begin(), mLastSelectionRects.end());
     mDirtyAreas.insert(mDirtyAreas.end(), rects.begin(), rects.end());
     mCaretRect = caret;
