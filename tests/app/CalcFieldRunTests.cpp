@@ -12,6 +12,7 @@
 #include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,14 @@ int InkIn(const IImage& image, int left, int top, int right, int bottom) {
         for (int x = left; x < right; ++x)
             count += IsInk(image.GetPixel(x, y)) ? 1 : 0;
     return count;
+}
+
+/// The last inked column of a rectangle of the picture; -1 when none is.
+int RightmostInk(const IImage& image, int left, int top, int right, int bottom) {
+    for (int x = right - 1; x >= left; --x)
+        for (int y = top; y < bottom; ++y)
+            if (IsInk(image.GetPixel(x, y))) return x;
+    return -1;
 }
 
 /// The alerts of the run's transcript, in order.
@@ -120,7 +129,11 @@ TEST_F(CalcFieldRuns, AnEnteredCalculationShowsItsValueAndRefusesTyping) {
     ASSERT_TRUE(entered && typed);
     const int shown = InkIn(*entered, kFullNameLeft, kFullNameTop, kFullNameRight, kFullNameBottom);
     EXPECT_GT(shown, 150) << "Ada Quillfeather shows in the field being entered";
-    EXPECT_EQ(InkIn(*typed, kFullNameLeft, kFullNameTop, kFullNameRight, kFullNameBottom), shown)
+    // A character typed in would move the text's end; the caret blinks, so
+    // the ink itself is not compared.
+    EXPECT_GT(InkIn(*typed, kFullNameLeft, kFullNameTop, kFullNameRight, kFullNameBottom), 150);
+    EXPECT_NEAR(RightmostInk(*typed, kFullNameLeft, kFullNameTop, kFullNameRight, kFullNameBottom),
+                RightmostInk(*entered, kFullNameLeft, kFullNameTop, kFullNameRight, kFullNameBottom), 2)
         << "nothing typed reached the value";
     ASSERT_EQ(sMoments.size(), 2u);
     EXPECT_EQ(sMoments[1].recordText, sMoments[0].recordText);
@@ -130,38 +143,41 @@ TEST_F(CalcFieldRuns, AnEnteredCalculationShowsItsValueAndRefusesTyping) {
 
 // The calculation editor's OK names the part of the formula at fault: the
 // field that is not there, the function short of arguments, the place where
-// a value is missing. Each alert keeps the editor open; the replace is
-// cancelled and the cities stay.
-TEST_F(CalcFieldRuns, FormulaAlertsNameTheFieldOrFunctionAtFault) {
-    struct Case {
-        const char* formula;
-        const char16_t* alert;
-    } cases[] = {
-        {"Upper ( Cty )", u"The field \"Cty\" could not be found."},
-        {"Left ( City )", u"There are too few separators in this function: Left ( City )"},
-        {"Upper ( City ) &", u"A number, a text, a field or a function is expected here: Upper ( City ) &"},
-        {"Uper ( City )", u"An operator is missing, or a function is not known: Uper"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.formula);
-        Testing::ScriptedUser::Reset();
-        ASSERT_EQ(Play(std::string("click 300 240 after 1000\n"
-                                   "menu Records/Replace Field Contents... after 300\n"
-                                   "answer 1 item 101 0 item 103 1\n"
-                                   "answer 1 item 101 \"") +
-                           c.formula +
-                           "\"\n"
-                           "answer 1\n"
-                           "answer 2\n"
-                           "answer 2\n"
-                           "close-window after 500\n"),
-                  0);
-        const std::vector<Quarn::unistring> alerts = AlertTexts();
-        ASSERT_FALSE(alerts.empty());
-        EXPECT_EQ(alerts.front(), c.alert);
-        EXPECT_EQ(ContactText(Copy(), u"City"), u"Marrowby");
-    }
+// a value is missing, the name that is no function. The alert keeps the
+// editor open; the replace is cancelled and the cities stay.
+struct FormulaCase {
+    const char* formula;
+    const char16_t* alert;
+};
+
+class FormulaAlertRuns : public CalcFieldRuns, public ::testing::WithParamInterface<FormulaCase> {};
+
+TEST_P(FormulaAlertRuns, NameTheFieldOrFunctionAtFault) {
+    ASSERT_EQ(Play(std::string("click 300 240 after 1000\n"
+                               "menu Records/Replace Field Contents... after 300\n"
+                               "answer 1 item 101 0 item 103 1\n"
+                               "answer 1 item 101 \"") +
+                   GetParam().formula +
+                   "\"\n"
+                   "answer 1\n"
+                   "answer 2\n"
+                   "answer 2\n"
+                   "close-window after 500\n"),
+              0);
+    const std::vector<Quarn::unistring> alerts = AlertTexts();
+    ASSERT_FALSE(alerts.empty());
+    for (const Quarn::unistring& alert : alerts)
+        EXPECT_EQ(alert, GetParam().alert);
+    EXPECT_EQ(ContactText(Copy(), u"City"), u"Marrowby");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CalculationEditor, FormulaAlertRuns,
+    ::testing::Values(
+        FormulaCase{"Upper ( Cty )", u"The field \"Cty\" could not be found."},
+        FormulaCase{"Left ( City )", u"There are too few separators in this function: Left ( City )"},
+        FormulaCase{"Upper ( City ) &", u"A number, a text, a field or a function is expected here: Upper ( City ) &"},
+        FormulaCase{"Uper ( City )", u"An operator is missing, or a function is not known: Uper"}));
 
 // A window closed while a dialog, an alert or a property sheet is up over
 // it: each dialog ends as cancelled, the window closes, nothing it asked
