@@ -19,6 +19,10 @@ public:
         kFieldNameInUse = 12,
         /// The account's privilege set does not grant what the operation needs.
         kAccessDenied = 200,
+        /// The field takes no typed value: its values are computed (a
+        /// calculation, a summary), or the records it is entered in do not
+        /// reach it.
+        kFieldNotModifiable = 201,
         /// The node or member asked for is not there.
         kDataMissing = 10,
         /// A value list of a field's values whose field (or table) is gone.

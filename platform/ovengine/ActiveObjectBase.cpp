@@ -468,14 +468,14 @@ LayoutObject* ActiveObjectBase::GetPortalObj() const {
     return layout && mPortalKey.GetValue() ? layout->GetObjectStore().Get(mPortalKey) : nullptr;
 }
 
-DBError ActiveObjectBase::ResolveField(KTSerialKey<9>& tableKey, int32_t& dataType) const {
+DBError ActiveObjectBase::LocateField(KTSerialKey<9>& tableKey, int32_t& dataType, bool& computed) const {
     OVFileUser& file = mWindow->GetFileUser();
     DBFieldCatalog* fields = mFieldSpec.GetFieldCatalog(file);
     if (!fields) return DBError(DBError::kDataMissing);
     const DBField field(*fields, mFieldSpec.GetFieldKey());
     dataType = field.GetDataType();
     if (dataType == 0) return DBError(DBError::kDataMissing);
-    if (field.GetFieldType() != DBField::kFieldTypeData) return DBError(DBError::kInvalidRequest);
+    computed = field.GetFieldType() != DBField::kFieldTypeData;
     tableKey = fields->GetBaseTableKey();
     // Outside a portal the field must be one of the window's own records;
     // in the add row, one of the portal's related records.
@@ -493,10 +493,20 @@ DBError ActiveObjectBase::ResolveField(KTSerialKey<9>& tableKey, int32_t& dataTy
     return DBError();
 }
 
+DBError ActiveObjectBase::ResolveField(KTSerialKey<9>& tableKey, int32_t& dataType) const {
+    bool computed = false;
+    if (DBError error = LocateField(tableKey, dataType, computed); error.IsError()) return error;
+    // A calculation or a summary is shown and may be selected and copied,
+    // but its value is the engine's to compute, never the user's to type.
+    if (computed) return DBError(DBError::kFieldNotModifiable);
+    return DBError();
+}
+
 int32_t ActiveObjectBase::GetFieldDataType() const {
     KTSerialKey<9> tableKey;
     int32_t dataType = 0;
-    return ResolveField(tableKey, dataType).IsError() ? 0 : dataType;
+    bool computed = false;
+    return LocateField(tableKey, dataType, computed).IsError() ? 0 : dataType;
 }
 
 DBError ActiveObjectBase::LoadField() {
@@ -508,11 +518,19 @@ DBError ActiveObjectBase::LoadField() {
         mText = mWindow->GetCriterion(mFieldSpec);
     } else if (IsInPortalAddRow(*this)) {
         // No record yet: the add row starts empty.
-    } else if (!ResolveField(tableKey, dataType).IsError()) {
+    } else if (bool computed = false; !LocateField(tableKey, dataType, computed).IsError()) {
         // A field the window cannot reach shows empty and takes no entry.
-        const KTSerialKey<9> recordKey = GetEntryRecordKey();
-        DBError error = DBRecord(mWindow->GetFileUser(), tableKey, recordKey)
-                            .GetFieldData(mFieldSpec.GetFieldKey(), mData, mFieldSpec.GetRepetition());
+        DBError error;
+        const DBRecordCursor* cursor = GetCursor();
+        if (computed && mRowKey.GetValue() == 0 && cursor && cursor->IsValid() &&
+            cursor->GetRowKey() == mRecordKey) {
+            // Read as the window's fields read it: a summary is computed
+            // over the found set, a calculation from the record.
+            error = mWindow->GetFileUser().GetFieldData(mFieldSpec, *cursor, mData);
+        } else {
+            error = DBRecord(mWindow->GetFileUser(), tableKey, GetEntryRecordKey())
+                        .GetFieldData(mFieldSpec.GetFieldKey(), mData, mFieldSpec.GetRepetition());
+        }
         if (error.IsError()) return error;
         if (dataType != DBField::kDataContainer) mText = mData.GetAsText();
     }
@@ -707,7 +725,8 @@ DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const 
 DBError ActiveObjectBase::GrabWriteAccess() {
     // A criterion is written into the window's request, never into the file.
     if (mWindow->GetUserMode() == OVWindowModel::kFindMode) return DBError();
-    if (mReadOnly || mWindow->GetFileUser().IsReadOnly()) return DBError(DBError::kAccessDenied);
+    if (mWindow->GetFileUser().IsReadOnly()) return DBError(DBError::kAccessDenied);
+    if (mReadOnly) return DBError(DBError::kFieldNotModifiable);
     return DBError();
 }
 

@@ -123,7 +123,9 @@ public:
     virtual DBError LoadField();
     /// Writes the entry's text into the record when it changed.
     virtual DBError SaveField();
-    /// 0 when the entry may be written.
+    /// 0 when the entry may be written; kAccessDenied in a file that may not
+    /// be written, kFieldNotModifiable for a field whose values are computed
+    /// or that the window's records do not reach.
     virtual DBError GrabWriteAccess();
     /// Takes back the last change of the entry's text, or does it again.
     virtual DBError DoUndo();
@@ -352,6 +354,10 @@ private:
     /// The base table and data type of the entered field; an error when the
     /// field cannot be written through the window's records.
     DBError ResolveField(KTSerialKey<9>& tableKey, int32_t& dataType) const;
+    /// As ResolveField for reading: a calculation or summary field is found
+    /// as well, `computed` saying it is one (ResolveField refuses it with
+    /// kFieldNotModifiable).
+    DBError LocateField(KTSerialKey<9>& tableKey, int32_t& dataType, bool& computed) const;
     /// The save's answer to a text that is no value of the field's data type:
     /// the validation handler lets the user go on editing or revert.
     DBError RefuseValue(int32_t dataType);

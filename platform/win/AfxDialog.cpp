@@ -1,10 +1,12 @@
 #include "win/AfxDialog.h"
+#include "win/RunningDialogs.h"
 #include "win/WinInputMethod.h"
 
 #include "basekit/ResourceModule.h"
 #include "basekit/unistring.h"
 #include "testing/ScriptedUser.h"
 #include "win/WinKeyState.h"
+#include "win/WinUser.h"
 
 #include <algorithm>
 #include <optional>
@@ -784,6 +786,34 @@ void RestoreFocus(HWND focus) {
     if (focus && ::IsWindow(focus) && ::IsWindowEnabled(focus) && ::IsWindowVisible(focus)) ::SetFocus(focus);
 }
 
+// The modal dialogs and sheets running now, innermost last.
+std::vector<CDialog*>& RunningDialogs() {
+    static std::vector<CDialog*> running;
+    return running;
+}
+
+struct RunningDialog {
+    explicit RunningDialog(CDialog& dialog) : mDialog(dialog) { RunningDialogs().push_back(&dialog); }
+    ~RunningDialog() { std::erase(RunningDialogs(), &mDialog); }
+    CDialog& mDialog;
+};
+
+// The user left the dialog up (answer 0): it waits for messages, which carry
+// the user's next steps, until something ends it; when nothing is left that
+// could, it ends as cancelled and a quit request stays for the main loop.
+void WaitWhileUp(CDialog& dialog) {
+    while (!dialog.IsEnded()) {
+        MSG msg;
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0 && msg.message == WM_QUIT) ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
 void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& title) {
     const bool disableOwner = owner && ::IsWindowEnabled(owner);
     if (disableOwner) ::EnableWindow(owner, FALSE);
@@ -799,7 +829,11 @@ void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& titl
             Testing::Answer::Button(defaultButton), secrets);
         ApplyItemValues(dialog, answer.items);
         Testing::ScriptedUser::WipeSecretItems(answer, secrets);
-        if (CanPress(dialog, answer.button)) dialog.PressButton(answer.button);
+        if (answer.button == 0) {
+            WaitWhileUp(dialog);
+            if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
+        }
+        if (answer.button != 0 && CanPress(dialog, answer.button)) dialog.PressButton(answer.button);
         // The default the dialog has now: a press may have made another button the default.
         if (!dialog.IsEnded()) dialog.PressButton(dialog.GetDefaultButton());
         if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
@@ -817,7 +851,10 @@ int CDialog::DoModal() {
         return -1;
     }
     SendMessage(WM_INITDIALOG, 0, 0);
-    RunWithScriptedUser(*this, owner, GetWindowText());
+    {
+        const RunningDialog running(*this);
+        RunWithScriptedUser(*this, owner, GetWindowText());
+    }
     const int result = m_nModalResult;
     DestroyWindow();
     if (owner && ::IsWindow(owner)) ::SetActiveWindow(owner);
@@ -909,6 +946,7 @@ int CPropertySheet::DoModal() {
     }
     const bool disableOwner = owner && ::IsWindowEnabled(owner);
     if (disableOwner) ::EnableWindow(owner, FALSE);
+    const RunningDialog running(frame);
     while (!frame.IsEnded()) {
         CPropertyPage* page = GetActivePage();
         const std::vector<int> secrets = page ? SecretItems(*page) : std::vector<int>();
@@ -919,6 +957,11 @@ int CPropertySheet::DoModal() {
         if (page) ApplyItemValues(*page, answer.items);
         Testing::ScriptedUser::WipeSecretItems(answer, secrets);
         const int button = answer.button;
+        if (button == 0) {
+            WaitWhileUp(frame);
+            if (!frame.IsEnded()) frame.EndDialog(IDCANCEL);
+            continue;
+        }
         if (button >= kPageTabBase && button < kPageTabBase + GetPageCount()) {
             SetActivePage(button - kPageTabBase);
             continue;
@@ -938,3 +981,17 @@ int CPropertySheet::DoModal() {
     if (disableOwner) ::EnableWindow(owner, TRUE);
     return finish(frame.GetModalResult());
 }
+
+namespace Win {
+
+void CancelRunningDialogs() {
+    const std::vector<CDialog*> running = RunningDialogs();
+    for (auto it = running.rbegin(); it != running.rend(); ++it)
+        if (!(*it)->IsEnded()) (*it)->EndDialog(IDCANCEL);
+}
+
+int GetRunningDialogCount() {
+    return static_cast<int>(RunningDialogs().size());
+}
+
+} // namespace Win

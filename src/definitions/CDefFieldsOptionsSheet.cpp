@@ -1,6 +1,7 @@
 #include "definitions/CDefFieldsOptionsSheet.h"
 
 #include "dbcore/DBBaseDirectoryCatalog.h"
+#include "dbcore/DBCalc.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -761,7 +762,8 @@ void CStorageOptionsPage::CommitStoragePath() {
         NoteChange();
         return;
     }
-    ShowCalcErrorAlert(error, mField.GetName(), {}, true);
+    // A fault in the path's formula names its place there; others name the field.
+    ShowCalcErrorAlert(error, DBScanError::Retrieve(error) ? text : mField.GetName(), {}, true);
     SetCtlFocus(kStoragePath);
 }
 

@@ -46,12 +46,15 @@ DBTableAliasCatalog& AliasesOf(DBField& field) {
 // clears the error) is taken: `accepted` says to store the formula without
 // warnings. A fault stays a fault whatever the answer, since nothing was
 // stored: the alert only explains it, and Cancel makes it the user's cancel.
-DBError ExplainFault(DBError error, const unistring& name, int32_t& errorStart, int32_t& errorLength,
-                     bool& accepted) {
+// The alert names the part of the formula at fault; a fault without a place
+// in the formula (results that cannot be stored) names the field, when there is one.
+DBError ExplainFault(DBError error, const unistring& text, const unistring& name, int32_t& errorStart,
+                     int32_t& errorLength, bool& accepted) {
     accepted = false;
     TakeSpan(error, errorStart, errorLength);
     const DBError fault = error;
-    ShowCalcErrorAlert(error, name, {}, false);
+    const bool placed = DBScanError::Retrieve(error) != nullptr;
+    ShowCalcErrorAlert(error, placed || name.empty() ? text : name, {}, false);
     if (error.IsError()) return error;
     if (fault.GetError() == kCalcAlwaysSame) {
         accepted = true;
@@ -68,7 +71,7 @@ DBError CheckKeptFormula(const DBCalcScan& scanner, const unistring& text, const
     DBError error = formula.Set(scanner, text, context, options);
     if (error.IsError()) {
         bool accepted = false;
-        error = ExplainFault(error, {}, errorStart, errorLength, accepted);
+        error = ExplainFault(error, text, {}, errorStart, errorLength, accepted);
         if (accepted) error = formula.Set(scanner, text, context, 0);
     }
     if (!error.IsError()) compiled = DBCalcFormula::GetAlways(formula);
@@ -131,7 +134,7 @@ IError* FieldCalcModel::CheckFormula(const unistring& text, int32_t& errorStart,
     DBError error = field.SetCalculation(purpose, contextKey, text, DBCalcScan::kCheckWarnings, locale);
     if (error.IsError()) {
         bool accepted = false;
-        error = ExplainFault(error, field.GetName(), errorStart, errorLength, accepted);
+        error = ExplainFault(error, text, field.GetName(), errorStart, errorLength, accepted);
         if (accepted) error = field.SetCalculation(purpose, contextKey, text, 0, locale);
     }
     return new NativeScriptError(error);
@@ -290,7 +293,7 @@ IError* PortalFilterCalcModel::CheckFormula(const unistring& text, int32_t& erro
         formula = text;
     } else {
         bool accepted = false;
-        error = ExplainFault(error, {}, errorStart, errorLength, accepted);
+        error = ExplainFault(error, text, {}, errorStart, errorLength, accepted);
     }
     return new NativeScriptError(error);
 }

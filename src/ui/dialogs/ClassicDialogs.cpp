@@ -118,6 +118,7 @@ struct DialogRecord {
     bool visible{false};
     bool answered{false}; // the scripted user has been asked
     bool alert{false};
+    bool cancelled{false}; // the window under it is closing
 };
 
 struct ClassicState {
@@ -757,6 +758,10 @@ void ClassicModalDialog(HWND dialog, int& item) {
     }
     AskUser(*record, record->defaultItem);
     for (;;) {
+        if (record->cancelled) {
+            item = record->cancelItem ? record->cancelItem : record->defaultItem;
+            return;
+        }
         item = kClassicNoItem;
         MSG msg;
         // Waits for the next message or timer: an open dialog costs no time.
@@ -778,10 +783,18 @@ void ClassicModalDialog(HWND dialog, int& item) {
     }
 }
 
+void CancelClassicDialogs() {
+    for (const std::unique_ptr<DialogRecord>& record : State().stack) record->cancelled = true;
+}
+
 bool PollClassicDialogEvent(HWND dialog, int& item) {
     item = kClassicNoItem;
     DialogRecord* record = RecordOf(dialog);
     if (!record) return false;
+    if (record->cancelled) {
+        item = record->cancelItem ? record->cancelItem : record->defaultItem;
+        return true;
+    }
     // A dialog that does not wait for the user (a progress window) is watched,
     // not answered: pressing nothing is the default.
     AskUser(*record, 0);

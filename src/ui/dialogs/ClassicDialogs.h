@@ -82,8 +82,13 @@ HWND GetFrontClassicDialog();
 int GetClassicDialogCount();
 
 /// Runs until an item is hit (0 when the user item asked to be drawn); a null
-/// window gives item 1. Waits for messages: an open dialog costs no time.
+/// window gives item 1. Waits for messages: an open dialog costs no time. A
+/// dialog cancelled meanwhile (CancelClassicDialogs) gives its cancel item,
+/// or its default item when it has none, each time it is run again.
 void ClassicModalDialog(HWND dialog, int& item);
+/// Cancels every classic dialog that is open: the window they stand over is
+/// going, so each ends as its user's Cancel would end it.
+void CancelClassicDialogs();
 /// Handles one waiting message without waiting; true when an item was hit.
 /// False when no message is waiting (a quit request is left in place).
 bool PollClassicDialogEvent(HWND dialog, int& item);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/QuestionAlerts.h"
 
 #include "basekit/Unicode.h"
+#include "dbcore/DBCalc.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBResource.h"
@@ -245,6 +246,23 @@ int ShowCodeAlert(const Quarn::Error& error) {
     return result;
 }
 
+Quarn::unistring CalcFaultText(const Quarn::Error& error, const Quarn::unistring& formula) {
+    const Quarn::DBScanError* span = Quarn::DBScanError::Retrieve(error);
+    if (!span) return formula;
+    const size_t size = formula.size();
+    const size_t begin = std::min<size_t>(size_t(std::max(span->Begin(), 0)), size);
+    const size_t end = std::clamp<size_t>(size_t(std::max(span->End(), 0)), begin, size);
+    if (begin < end) return formula.substr(begin, end - begin);
+    // An empty span marks a place (the end of an unfinished formula): what
+    // comes before it on its line shows where the user stopped.
+    if (begin == 0) return {};
+    const size_t lineEnd = formula.find_last_of(u"\r\n", begin - 1);
+    const size_t from = lineEnd == Quarn::unistring::npos ? 0 : lineEnd + 1;
+    Quarn::unistring before = formula.substr(from, begin - from);
+    while (!before.empty() && (before.back() == u' ' || before.back() == u'\t')) before.pop_back();
+    return before;
+}
+
 void ShowCalcErrorAlert(Quarn::DBError& error, const Quarn::unistring& formula,
                         const Quarn::unistring& second, bool force) {
     if (!error.IsError()) return;
@@ -256,8 +274,8 @@ void ShowCalcErrorAlert(Quarn::DBError& error, const Quarn::unistring& formula,
     }
     const Quarn::unistring secondText =
         entry->code == kCalcWithOwnSecondText ? Text(kTextGroup, kCalcOwnSecondText) : second;
-    const Quarn::unistring message =
-        Quarn::Unicode::ParamText(Text(entry->group, entry->textId), formula, secondText, {}, {});
+    const Quarn::unistring message = Quarn::Unicode::ParamText(Text(entry->group, entry->textId),
+                                                               CalcFaultText(error, formula), secondText, {}, {});
     SetAlertParams(message, secondText);
     if (COVAlert::Show(entry->templateId, kCautionKind) == kSecondButton)
         error = Quarn::DBError(Quarn::Error::kUserCancel);

@@ -21,8 +21,17 @@ bool IsAlertSuppressedByShift(const Quarn::Error& error);
 /// caller's parameter texts are used, or emptied when nothing is shown.
 int ShowCodeAlert(const Quarn::Error& error);
 
+/// What a formula alert names as ^1: the characters of `formula` that the
+/// error's span covers (the field, function or fragment at fault; for a span
+/// that only marks a place, the line's text up to it), or `formula` as it
+/// stands when the error carries no span (a question about a field passes the
+/// field's name there).
+Quarn::unistring CalcFaultText(const Quarn::Error& error, const Quarn::unistring& formula);
+
 /// Explains an error in a formula being entered: shows the code's alert with
-/// the formula text as ^1 and the second text as ^2. Cancel turns the error
+/// the part of the formula at fault as ^1 (CalcFaultText) and the second text
+/// as ^2. The caller passes the formula as the engine checked it, so that the
+/// error's span falls on the same characters. Cancel turns the error
 /// into 1; any other answer into 0 (the formula is taken as it is), and so
 /// does a silenced alert unless `force`. A code without an alert stays as it is.
 void ShowCalcErrorAlert(Quarn::DBError& error, const Quarn::unistring& formula,

@@ -1,6 +1,7 @@
 #include "ui/dialogs/DialogTestSupport.h"
 
 #include "basekit/UniversalPath.h"
+#include "dbcore/DBCalc.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBErrorDetails.h"
 #include "scripting/ScriptRuntime.h"
@@ -296,6 +297,27 @@ TEST_F(QuestionAlert, AFormulaErrorIsExplainedAndTheAnswerDecidesTheError) {
     ShowCalcErrorAlert(error, u"Key", u"unused", false);
     EXPECT_EQ(LastShown().shown.id, 6006);
     EXPECT_EQ(LastShown().shown.text, Expected(329, 423, "Key", "its own words"));
+}
+
+// A formula alert names the part its span covers; a span that only marks a
+// place names the line up to it; a span past the text is kept within it.
+TEST(CalcFaultText, NamesThePartOfTheFormulaAtFault) {
+    struct Case {
+        int32_t begin, end;
+        const char16_t* formula;
+        const char16_t* named;
+    } cases[] = {
+        {8, 11, u"Upper ( Cty )", u"Cty"},
+        {0, 13, u"Left ( City )", u"Left ( City )"},
+        {16, 16, u"Upper ( City ) &", u"Upper ( City ) &"},
+        {13, 13, u"1 +\r2 + 3 *  ", u"2 + 3 *"},
+        {0, 0, u"", u""},
+        {5, 40, u"Left ( City", u"( City"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CalcFaultText(Quarn::DBScanError::Make(1204, c.begin, c.end), c.formula), unistring(c.named))
+            << unistring(c.formula).ToUTF8();
+    EXPECT_EQ(CalcFaultText(Quarn::DBError(1222), u"Total"), u"Total") << "no span: the text as given";
 }
 
 TEST_F(QuestionAlert, AFailedScriptStepIsToldOnlyWhereTheUserMayStopTheScript) {

@@ -1,0 +1,19 @@
+#pragma once
+
+// The modal dialogs and property sheets that run now (CDialog::DoModal,
+// CPropertySheet::DoModal). A headless run's answer of button 0 presses
+// nothing: the dialog stays up and waits for messages while the user does the
+// run's next steps elsewhere (closes the window under it, say), and it ends as
+// cancelled once nothing is left to wait for.
+
+namespace Win {
+
+/// Ends every modal dialog and property sheet that runs now with Cancel
+/// (IDCANCEL), innermost first, without their OnCancel: the window they stand
+/// over is going. Each DoModal then returns as cancelled.
+void CancelRunningDialogs();
+
+/// How many modal dialogs and property sheets run now.
+int GetRunningDialogCount();
+
+} // namespace Win
