@@ -396,6 +396,8 @@ void OVDocWindow::OnModeChange(int32_t oldMode) {
         PopCursor();
         if (newMode == kLayoutMode) mDocWindowPropMgr->Refresh();
     }
+    // The toggle area names the new mode and shows the part-labels button in layout mode.
+    if (ScrollerViewController* scroller = GetScrollerViewController()) scroller->SetUserMode(newMode);
     if (!triggersWereHeld) ClearTriggerFlags(kTriggersHeld);
     const bool findInForm = !IsMultiRowView() && (oldMode == kFindMode || newMode == kFindMode);
     if (!findInForm) MarkLayoutViewForRebuild();

@@ -1,7 +1,8 @@
 // The window's scroll bars and its zoomed form as a user sees them, played
 // from samples/runs/scroll-zoom.txt: the thumb of the vertical scroll bar
 // moves down as the Contact List scrolls by wheel and by drag, and up again
-// as the thumb is pulled back; no band of the window is left undrawn; and the
+// as the thumb is pulled back; no band of the window is left undrawn, the
+// toggle area beside the horizontal bar included; and the
 // form zoomed to 200 and 300 % keeps its fields' corners free of dark pixels.
 #include "AppFixture.h"
 
@@ -116,6 +117,18 @@ TEST_F(ScrollBarRuns, TheThumbFollowsTheListAndNoBandOfTheWindowIsLeftWhite) {
         // The rows just above the horizontal bar are the list's footer, not a gap.
         for (int y = height - 2 * kBar; y < height - kBar; ++y)
             EXPECT_NE(picture->GetPixel(width / 2, y), kWhite) << "row " << y;
+        // The toggle area left of the horizontal bar is painted: a grey line
+        // along its top and its buttons' images and labels below it.
+        constexpr int kToggleWidth = 170;
+        for (int x = 0; x < kToggleWidth; ++x) {
+            const uint32_t edge = picture->GetPixel(x, height - kBar);
+            EXPECT_TRUE(Channel(edge, 16) == 0xB9 && Channel(edge, 8) == 0xB9 && Channel(edge, 0) == 0xB9) << "x " << x;
+        }
+        int toggleDrawn = 0;
+        for (int y = height - kBar + 1; y < height; ++y)
+            for (int x = 0; x < kToggleWidth; ++x)
+                toggleDrawn += picture->GetPixel(x, y) != kWhite ? 1 : 0;
+        EXPECT_GT(toggleDrawn, 200);
         // The square where the two bars meet is painted too.
         int painted = 0;
         for (int y = height - kBar + 1; y < height; ++y)

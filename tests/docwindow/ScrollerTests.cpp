@@ -17,6 +17,7 @@
 #include "ovengine/OVLayout.h"
 #include "viewkit/IViewScroller.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/Viewkit.h"
 
 #include <memory>
 #include <string>
@@ -400,3 +401,64 @@ TEST(DocumentView, AScrolledInRectangleKeepsAMarginOnTheSideItEntersFrom) {
 }
 
 } // namespace
+
+// The toggle area's buttons along a 15-high strip, as a window whose style
+// shows the controls lays them out: percentage 0-23 (1.5 times the height,
+// rounded up), zoom out, zoom in and status 20 each, the mode pop-up to the
+// content's end at 170 and the filler beyond. Layout mode puts the part-labels
+// button in front of the pop-up, which moves right by 20 and keeps its width.
+TEST_F(ScrollerTest, TheToggleAreaLaysItsButtonsOutAndMakesRoomForThePartLabelsInLayoutMode) {
+    window->SetWindowStyles(window->GetWindowStyles() | CVToggleArea::kControlsStyle);
+    auto* area = new CVToggleArea(*window);
+    Viewkit::AutoReleaseView(area);
+    top->AddChild(area);
+    area->InitWithPositionAndSize({0, 585}, {400, 15}, false);
+    area->SetWidthFromScroller(nullptr);
+    EXPECT_EQ(area->GetContentWidth(), 170);
+    const auto frameOf = [area](CVToggleArea::Button button) { return area->GetButton(button)->GetFrame(); };
+    const struct {
+        CVToggleArea::Button button;
+        double left, width;
+    } browse[] = {{CVToggleArea::kZoomPercentage, 0, 23}, {CVToggleArea::kZoomOut, 23, 20},
+                  {CVToggleArea::kZoomIn, 43, 20},        {CVToggleArea::kStatusToolbar, 63, 20},
+                  {CVToggleArea::kModePopup, 83, 87},     {CVToggleArea::kFiller, 170, 1}};
+    for (const auto& c : browse) {
+        SCOPED_TRACE(c.button);
+        EXPECT_TRUE(area->GetButton(c.button)->IsVisible());
+        EXPECT_EQ(frameOf(c.button), (Quarn::CoordRect{c.left, 0, c.width, 15}));
+    }
+    EXPECT_FALSE(area->GetButton(CVToggleArea::kPartLabels)->IsVisible());
+    EXPECT_FALSE(area->GetButton(CVToggleArea::kSecurity)->IsVisible());
+
+    area->OnModeChanged(DataEntryView::kLayoutMode);
+    EXPECT_EQ(area->GetContentWidth(), 190);
+    EXPECT_EQ(area->GetFrame().width, 190);
+    EXPECT_TRUE(area->GetButton(CVToggleArea::kPartLabels)->IsVisible());
+    EXPECT_EQ(frameOf(CVToggleArea::kPartLabels), (Quarn::CoordRect{83, 0, 20, 15}));
+    EXPECT_EQ(frameOf(CVToggleArea::kModePopup), (Quarn::CoordRect{103, 0, 87, 15}));
+    area->OnModeChanged(DataEntryView::kBrowseMode);
+    EXPECT_EQ(area->GetFrame().width, 170);
+    EXPECT_EQ(frameOf(CVToggleArea::kModePopup), (Quarn::CoordRect{83, 0, 87, 15}));
+    area->RemoveFromParent();
+}
+
+// The zoom buttons follow the window's zoom and its lock: at 25 % zoom out is
+// greyed, a locked zoom greys all three, and the percentage reads the zoom.
+TEST_F(ScrollerTest, TheToggleAreasZoomButtonsFollowTheZoomAndItsLock) {
+    ScrollerViewController& s = *window->GetScrollerViewController();
+    CVToggleArea& area = *s.GetToggleArea();
+    const auto disabled = [&area](CVToggleArea::Button button) { return area.GetButton(button)->IsDisabled(); };
+    window->SetZoom(1.5f);
+    EXPECT_EQ(area.GetButton(CVToggleArea::kZoomPercentage)->GetLabel(), u"150");
+    EXPECT_FALSE(disabled(CVToggleArea::kZoomOut));
+    EXPECT_FALSE(disabled(CVToggleArea::kZoomIn));
+    window->SetZoom(0.25f);
+    EXPECT_EQ(area.GetButton(CVToggleArea::kZoomPercentage)->GetLabel(), u"25");
+    EXPECT_TRUE(disabled(CVToggleArea::kZoomOut));
+    EXPECT_FALSE(disabled(CVToggleArea::kZoomIn));
+    window->SetFlag(OVDocWindow::kZoomLockedFlag, true);
+    s.RefreshToggleArea();
+    for (CVToggleArea::Button button : {CVToggleArea::kZoomPercentage, CVToggleArea::kZoomOut, CVToggleArea::kZoomIn})
+        EXPECT_TRUE(disabled(button)) << button;
+    EXPECT_FALSE(disabled(CVToggleArea::kStatusToolbar));
+}

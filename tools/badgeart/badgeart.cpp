@@ -1,7 +1,7 @@
 // badgeart: draws the layout badge images, the small pictures that layout mode
 // puts at an object's corner, the 16 x 16 images of the sort level list and of
-// the import mapping list, the find badge and the container pictures (waiting
-// content, sound, sample data),
+// the import mapping list, the find badge, the container pictures (waiting
+// content, sound, sample data) and the buttons of a window's toggle area,
 // and writes them as PNG files with the resource source that names them.
 //
 //   badgeart <folder>
@@ -290,6 +290,40 @@ Picture DrawSortImage(const Pattern16& sign, bool flipped, bool summary) {
     return picture;
 }
 
+// The toggle area's buttons beside a window's horizontal scroll bar, 16 x 16
+// in ink on a clear ground: a magnifying glass with a minus and with a plus,
+// a window whose top band (the status toolbar) is lit, and a part boundary
+// with its label's tab.
+Picture DrawMagnifier(bool plus) {
+    return DrawSmooth(16, [plus](double x, double y) {
+        const double dx = x - 6.5, dy = y - 6.5, d = dx * dx + dy * dy;
+        if (d <= 5.2 * 5.2 && d >= 3.9 * 3.9) return 0x3A3A3Au;
+        if (InSegment(x, y, 10.2, 10.2, 14, 14, 1.3)) return 0x3A3A3Au;
+        const bool across = std::abs(dy) <= 0.75 && std::abs(dx) <= 2.5;
+        const bool down = plus && std::abs(dx) <= 0.75 && std::abs(dy) <= 2.5;
+        if (across || down) return 0x2E6FBFu;
+        return kNone;
+    });
+}
+
+Picture DrawStatusToggle() {
+    return DrawSmooth(16, [](double x, double y) {
+        if (x < 1.5 || x >= 14.5 || y < 2.5 || y >= 13.5) return kNone;
+        if (x < 2.5 || x >= 13.5 || y < 3.5 || y >= 12.5) return 0x3A3A3Au;
+        if (y < 6.5) return 0x2E6FBFu;
+        if (y < 7.5) return 0x3A3A3Au;
+        return 0xFAFAFAu;
+    });
+}
+
+Picture DrawPartLabelToggle() {
+    return DrawSmooth(16, [](double x, double y) {
+        if (y >= 11 && y < 12 && x >= 1 && x < 15) return 0x3A3A3Au;
+        if (y >= 4 && y < 11 && x >= 1.5 && x < 10.5 - (11 - y) * 0.3) return 0x2E6FBFu;
+        return kNone;
+    });
+}
+
 bool WritePNG(const Picture& picture, const std::filesystem::path& path) {
     std::vector<uint8_t> rgba;
     for (uint32_t argb : picture.pixels)
@@ -348,6 +382,19 @@ int main(int argc, char** argv) {
         {"1532", DrawSortImage(kMatchSign, false, false)},
         {"1533", DrawSortImage(kRefusedSign, false, false)},
     };
+    emit("ZoomOut", DrawMagnifier(false));
+    emit("ZoomIn", DrawMagnifier(true));
+    emit("ToggleStatus", DrawStatusToggle());
+    emit("TogglePartLabel", DrawPartLabelToggle());
+    // A file served over a secure connection: a padlock, green once the
+    // server's certificate was verified.
+    {
+        Picture secure(16), verified(16);
+        Stamp(secure, kLockSign, kInk, kOrange);
+        Stamp(verified, kLockSign, kInk, 0xFF3C9F4A);
+        emit("SSL", secure);
+        emit("SSLVerified", verified);
+    }
     emit("FindBadge_SearchGlass", DrawSearchGlass());
     emit("deferred_32x32", DrawDeferred());
     emit("sound_32x32", DrawSound());

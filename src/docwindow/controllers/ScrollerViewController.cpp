@@ -69,6 +69,9 @@ ScrollerViewController::ScrollerViewController(OVDocWindow& window, IView* topLe
     topLevelView->AddChild(toggleArea);
     mToggleViewController = std::make_unique<ToggleViewController>(mWindow, toggleArea);
     toggleArea->SetWidthFromScroller(scrollView);
+    // The strip shows the window's zoom and mode from its first picture.
+    mToggleViewController->Refresh();
+    mToggleViewController->SetUserMode(mWindow.GetUserMode());
 
     mWindow.SetNeedsAutoresize();
     mDocViewController->SetNeedsUpdate(1);
@@ -304,6 +307,7 @@ void ScrollerViewController::ApplyScaleFactor() {
     // unless the document view waits for its update pass anyway.
     mDocViewController->RelayoutAuxiliaryViews();
     UpdateDocumentBounds();
+    RefreshToggleArea();
 }
 
 CoordRect ScrollerViewController::GetScrollableBounds() const {

@@ -3,6 +3,11 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/CVToggleArea.h"
 #include "platkit/XResource.h"
+#include "win/AfxApp.h"
+#include "win/AfxWnd.h"
+#include "win/WinMenu.h"
+
+#include <cmath>
 
 namespace {
 
@@ -80,6 +85,14 @@ void ToggleViewController::ToggleZoom() {
     mWindow.ToggleZoom();
 }
 
+bool ToggleViewController::IsZoomLocked() const {
+    return mWindow.IsZoomLocked();
+}
+
+bool ToggleViewController::IsStatusLocked() const {
+    return mWindow.IsStatusLocked();
+}
+
 void ToggleViewController::ToggleStatusArea() {
     mWindow.ToggleStatusArea();
 }
@@ -92,4 +105,18 @@ void ToggleViewController::GetModeTitle(Quarn::unistring& title) const {
     const int32_t mode = mWindow.GetUserMode();
     if (mode < 0 || mode >= int32_t(std::size(kModeNames))) return;
     title = XGetResString(kModeNameGroup, kModeNames[mode]);
+}
+
+void ToggleViewController::ShowModeMenu(const Quarn::CoordRect& rect) {
+    // Only the four modes a user chooses have a place in the menu.
+    const int32_t mode = mWindow.GetUserMode();
+    if (mode < 0 || mode >= int32_t(std::size(kModeNames))) return;
+    HMENU menu = mWindow.GetModeMenu();
+    CWnd* main = AfxGetMainWnd();
+    if (!menu || !main) return;
+    const Quarn::CoordRect screen = GetScreenBoundingRectFromLocal(rect);
+    const RECT area{LONG(std::floor(double(screen.x))), LONG(std::floor(double(screen.y))),
+                    LONG(std::ceil(double(screen.Right()))), LONG(std::ceil(double(screen.Bottom())))};
+    // The main frame carries the chosen mode's command out, as it does the View menu's.
+    ::TrackPopupMenu(menu, TPM_LEFTALIGN, area.left, area.top, 0, main->GetSafeHwnd(), &area);
 }

@@ -36,10 +36,15 @@ public:
     void ZoomIn();
     void ZoomOut();
     void ToggleZoom();
+    bool IsZoomLocked() const;
+    bool IsStatusLocked() const;
     void ToggleStatusArea();
     void TogglePartLabels();
     /// The name of the window's mode; other modes leave the text as it is.
     void GetModeTitle(Quarn::unistring& title) const;
+    /// Pops the mode menu up at the rectangle (the toggle area's coordinates);
+    /// the mode chosen goes to the main frame as its command.
+    void ShowModeMenu(const Quarn::CoordRect& rect);
 
 private:
     OVDocWindow& mWindow;
