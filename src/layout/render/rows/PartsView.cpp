@@ -62,6 +62,12 @@ PartsView::~PartsView() {
 
 RowContext PartsView::GetRow() const {
     if (mRow) return *mRow;
+    // A form's row in find mode is the current request, never the record the
+    // cursor was left on (a new record, say, at a row no request has).
+    if (mWindow.GetUserMode() == Quarn::DataEntryView::kFindMode) {
+        const uint64_t request = mWindow.GetCurrentRequest();
+        return RowContext{Quarn::KTSerialKey<9>(request), request};
+    }
     const Quarn::DBRecordCursor* cursor = mWindow.GetCursor();
     if (!cursor || !cursor->IsValid()) return {};
     return RowContext{cursor->GetRowKey(), cursor->GetRowOffset()};
