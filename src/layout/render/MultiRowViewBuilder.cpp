@@ -8,6 +8,7 @@
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/rows/MultiRowViewManager.h"
+#include "layout/render/rows/PartsView.h"
 #include "layout/render/rows/ScrollableViewStack.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -193,6 +194,12 @@ void MultiRowViewBuilder::RefreshRow(uint64_t offset) {
     }
     if (!rect.IsEmpty()) mRowStack->GetHostView()->NeedsDisplayInRect(rect);
     UpdateLayoutSize();
+}
+
+void MultiRowViewBuilder::RefreshCurrentRowStates() {
+    if (!mRowStack) return;
+    for (const StackedRowEntry& row : mRowStack->GetLoadedRows())
+        if (auto* partsView = dynamic_cast<PartsView*>(row.GetView())) (void)partsView->UpdateCurrentRowState();
 }
 
 void MultiRowViewBuilder::NoteRecordChanged(uint64_t offset) {

@@ -36,6 +36,9 @@ public:
     void UpdateRows();
     /// Redraws the row of the record at `offset` (from 1; 0 is no record).
     void RefreshRow(uint64_t offset);
+    /// Redraws the loaded rows that became, or stopped being, the current
+    /// record's since they were drawn: only the current row shows as current.
+    void RefreshCurrentRowStates();
     /// The record's rows; empty without rows or for no record.
     Quarn::CoordRect GetRowRect(uint64_t offset) const;
     /// Sizes the layout view and the window's document to the rows.

@@ -536,6 +536,9 @@ void WindowRefreshCoordinator::Flush(bool complete) {
         if (active) active->UpdateAfterFlush(true, argument);
     }
     if (complete && rows && std::exchange(mRowRebuild, false)) rows->UpdateRows();
+    // The current record may have moved to another row without either row
+    // being bound anew: the row left still shows itself as current.
+    if (rows) rows->RefreshCurrentRowStates();
     if (const int32_t scroll = std::exchange(mScrollRequest, 0)) mWindow.ScrollWindow(scroll);
     if (mRestylePopover && manager)
         if (const LayoutObject* popover = mWindow.GetLayout() ? mWindow.GetLayout()->GetObjectStore().GetActivePopover()
