@@ -1,11 +1,13 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "dbcore/KTKey.h"
 #include "layout/render/LayoutViewBuilder.h"
 
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 class MultiRowViewManager;
 class ScrollableViewStack;
@@ -47,6 +49,8 @@ public:
     Quarn::Coord AdjustScrollPosition(Quarn::Coord position);
     /// Whether a loaded row shows the record.
     bool ShowsRecord(const Quarn::KTAbstractKey& recordKey) const;
+    /// The records the loaded rows show, each once, top to bottom.
+    std::vector<Quarn::KTSerialKey<9>> GetShownRecords() const;
     /// Forgets the rows; another builder fills the layout view.
     void DropRows();
 
