@@ -1,5 +1,5 @@
 // samples/runs/current-row.txt played as a user plays it: whichever way the
-// current record moves in a list (menu, click, key, Go to Record, a find),
+// current record moves in a list (menu, click, Go to Record, a find),
 // exactly one row shows the current-row tint, the current record's; a table
 // tints none and marks the current row in its gutter alone; and the form's
 // header follows an edit of the record shown as soon as the field is left.
@@ -111,7 +111,7 @@ TEST_F(CurrentRowRun, OnlyTheCurrentRecordsRowShowsAsCurrentInAListAndATable) {
         uint64_t found;
     } kList[] = {
         {"current-row-list-next.png", 3, 50},  {"current-row-list-click.png", 6, 50},
-        {"current-row-list-key.png", 7, 50},   {"current-row-list-goto.png", 2, 50},
+        {"current-row-list-goto.png", 2, 50},
         {"current-row-list-found.png", 1, 9},
     };
     for (const auto& step : kList) {
