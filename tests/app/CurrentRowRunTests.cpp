@@ -91,8 +91,10 @@ protected:
         std::vector<std::pair<int, int>> runs;
         for (int y = 0; y < int(picture.GetHeight()); ++y) {
             if (!Near(picture.GetPixel(3, y), kGutterCurrent, 4)) continue;
-            if (!runs.empty() && runs.back().second == y) runs.back().second = y + 1;
-            else runs.emplace_back(y, y + 1);
+            if (!runs.empty() && runs.back().second == y)
+                runs.back().second = y + 1;
+            else
+                runs.emplace_back(y, y + 1);
         }
         return runs;
     }
@@ -110,7 +112,8 @@ TEST_F(CurrentRowRun, OnlyTheCurrentRecordsRowShowsAsCurrentInAListAndATable) {
         uint64_t record;
         uint64_t found;
     } kList[] = {
-        {"current-row-list-next.png", 3, 50},  {"current-row-list-click.png", 6, 50},
+        {"current-row-list-next.png", 3, 50},
+        {"current-row-list-click.png", 6, 50},
         {"current-row-list-goto.png", 2, 50},
         {"current-row-list-found.png", 1, 9},
     };
@@ -141,7 +144,8 @@ TEST_F(CurrentRowRun, OnlyTheCurrentRecordsRowShowsAsCurrentInAListAndATable) {
         const std::vector<std::pair<int, int>> cells = CurrentGutterCells(*picture);
         ASSERT_EQ(cells.size(), 1u);
         EXPECT_GT(cells[0].second - cells[0].first, 10) << "a whole cell";
-        EXPECT_TRUE(Near(picture->GetPixel(3, cells[0].second + 4), kGutterCell, 4)) << "the cell below is plain";
+        EXPECT_TRUE(Near(picture->GetPixel(3, cells[0].second + 4), kGutterCell, 4))
+            << "the cell below is plain";
         marked.push_back(cells[0]);
     }
     ASSERT_EQ(marked.size(), 2u);
@@ -159,10 +163,12 @@ TEST_F(CurrentRowRun, TheHeadersMergedNameFollowsAnEditOnceTheFieldIsLeft) {
     const std::string close = "close-window after 500\n";
     ASSERT_EQ(steps.rfind(close), steps.size() - close.size());
     steps.resize(steps.size() - close.size());
-    const std::string form = "menu Layouts/Contacts after 500\n";
-    const size_t at = steps.find(form);
+    // Ada's record in the form before it is edited.
+    const std::string first =
+        "menu Layouts/Contacts after 500\nmenu Records/Go to Record... after 300\nanswer 1 item 100 1\n";
+    const size_t at = steps.find(first);
     ASSERT_NE(at, std::string::npos);
-    steps.insert(at + form.size(), "write-picture build/header-before.png after 500\n");
+    steps.insert(at + first.size(), "write-picture build/header-before.png after 500\n");
     steps += "menu Records/Next Record after 300\nmenu Records/Previous Record after 300\n";
     steps += "write-picture build/header-redrawn.png after 500\n" + close;
     std::ofstream(script) << steps;
@@ -177,8 +183,11 @@ TEST_F(CurrentRowRun, TheHeadersMergedNameFollowsAnEditOnceTheFieldIsLeft) {
     ASSERT_EQ(edited->GetWidth(), redrawn->GetWidth());
     EXPECT_EQ(sMoments["current-row-header.png"].record, 1u);
     EXPECT_EQ(sMoments["header-redrawn.png"].record, 1u);
-    // The merged name's box: 280 wide, 20 from the header's right edge, at y 20.
-    const int right = int(edited->GetWidth()) - 20, left = right - 280;
+    EXPECT_EQ(sMoments["header-before.png"].record, 1u);
+    // The merged name's box where the layout puts it, x 340 to 620 at y 20:
+    // the form is drawn from the window's left edge, and its name text is
+    // not moved by the width the window has beyond the layout's.
+    const int left = 340, right = 620;
     int inked = 0, differing = 0, changed = 0;
     for (int y = 18; y < 42; ++y)
         for (int x = left; x < right; ++x) {
