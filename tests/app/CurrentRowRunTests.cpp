@@ -13,6 +13,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "viewkit/IImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,10 @@ bool Near(uint32_t pixel, uint32_t rgb, int tolerance) {
     for (int shift : {0, 8, 16})
         if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
     return true;
+}
+
+bool Dark(uint32_t pixel) {
+    return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 240;
 }
 
 // The sample's Contact List: a 50 high header, then rows 30 high; the theme
@@ -129,6 +134,29 @@ TEST_F(CurrentRowRun, OnlyTheCurrentRecordsRowShowsAsCurrentInAListAndATable) {
         EXPECT_EQ(TintedListRows(*picture), std::vector<int>{int(step.record)});
     }
 
+    // After the find each row shows its own found contact: nine different
+    // last names, none left empty, and no row of the set before below them.
+    {
+        const IImage::Ptr found = Picture("current-row-list-found.png");
+        ASSERT_TRUE(found);
+        std::vector<std::vector<bool>> names;
+        for (int row = 0; row < 9; ++row) {
+            std::vector<bool> ink;
+            for (int y = kListTop + row * kListRow + 6; y < kListTop + row * kListRow + 20; ++y)
+                for (int x = 26; x < 138; ++x)
+                    ink.push_back(Dark(found->GetPixel(x, y)));
+            EXPECT_GT(std::count(ink.begin(), ink.end(), true), 20) << "row " << row + 1 << " shows a name";
+            for (size_t other = 0; other < names.size(); ++other)
+                EXPECT_NE(ink, names[other])
+                    << "rows " << other + 1 << " and " << row + 1 << " show one name";
+            names.push_back(std::move(ink));
+        }
+        EXPECT_TRUE(TintedListRows(*found).size() == 1);
+        const int below = kListTop + 9 * kListRow + 15;
+        for (int x = 26; x < 138; ++x)
+            EXPECT_FALSE(Dark(found->GetPixel(x, below))) << "no tenth row";
+    }
+
     // The table: no row tinted, one gutter cell marked, the current row's.
     const struct {
         const char* picture;
@@ -140,6 +168,7 @@ TEST_F(CurrentRowRun, OnlyTheCurrentRecordsRowShowsAsCurrentInAListAndATable) {
         const IImage::Ptr picture = Picture(step.picture);
         ASSERT_TRUE(picture);
         EXPECT_EQ(sMoments[step.picture].record, step.record);
+        EXPECT_EQ(sMoments[step.picture].found, 50u) << "all records shown again";
         EXPECT_TRUE(TintedListRows(*picture).empty());
         const std::vector<std::pair<int, int>> cells = CurrentGutterCells(*picture);
         ASSERT_EQ(cells.size(), 1u);
