@@ -127,9 +127,13 @@ bool DBRelatedSet::IsCached(const DBRecordCursor& cursor, const KTAbstractKey& t
                             const KTAbstractKey& recordKey) {
     const DBRowSet* rows = cursor.GetRowSet();
     if (!rows || !cursor.IsValid()) return false;
+    return IsCached(rows->GetTableKey(), cursor.GetRowKey(), tableKey, recordKey);
+}
+
+bool DBRelatedSet::IsCached(const KTAbstractKey& parentTableKey, const KTAbstractKey& parentRecordKey,
+                            const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) {
     for (const DBRelatedSet* set : LiveSets()) {
-        if (!(set->mParentTableKey == rows->GetTableKey()) || !(set->mParentRecordKey == cursor.GetRowKey()))
-            continue;
+        if (!(set->mParentTableKey == parentTableKey) || !(set->mParentRecordKey == parentRecordKey)) continue;
         if (set->mRows->GetTableKey() == tableKey && set->mRows->FindRow(recordKey) != 0) return true;
     }
     return false;

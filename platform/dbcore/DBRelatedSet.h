@@ -49,6 +49,10 @@ public:
     /// Whether a related set of the cursor's record, alive now, holds the
     /// record of the table.
     static bool IsCached(const DBRecordCursor& cursor, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey);
+    /// Whether a related set of the parent record, alive now, holds the
+    /// record of the table: a list's rows each keep their own sets.
+    static bool IsCached(const KTAbstractKey& parentTableKey, const KTAbstractKey& parentRecordKey,
+                         const KTAbstractKey& tableKey, const KTAbstractKey& recordKey);
 
     const KTSerialKey<9>& GetParentTableKey() const { return mParentTableKey; }
     const KTSerialKey<9>& GetParentRecordKey() const { return mParentRecordKey; }

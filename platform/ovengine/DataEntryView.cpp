@@ -151,6 +151,7 @@ DBError DataEntryView::AddRowsToFoundSet(const std::vector<KTSerialKey<9>>& keys
 
 void DataEntryView::SetFoundSet(DBRowSet* rowSet, uint64_t currentOffset) {
     mCursor = new DBRecordCursor(rowSet, currentOffset);
+    OnFoundSetChange();
 }
 
 int32_t DataEntryView::FindOwningViewPartType(const LayoutObject& object) const {

@@ -307,6 +307,9 @@ protected:
     virtual void OnRecordsFound() {}
     /// The found set keeps its records in another order; views of many rows redraw them.
     virtual void OnRowsReordered() {}
+    /// The window shows another found set, or the found set gained or lost
+    /// records: rows bound to the records of the one before are stale.
+    virtual void OnFoundSetChange() {}
     /// Makes the window's active object; the engine's window has none.
     virtual ActiveObjectBase* CreateActiveObject();
 

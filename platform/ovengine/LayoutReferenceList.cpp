@@ -1,7 +1,9 @@
 #include "ovengine/LayoutReferenceList.h"
 
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 
@@ -33,8 +35,20 @@ bool LayoutReferenceList::Reset(const OVLayout* layout) {
     auto noteTable = [&](const KTSerialKey<9>& table) {
         if (table.GetValue() != 0 && std::ranges::find(mTables, table) == mTables.end()) mTables.push_back(table);
     };
-    noteTable(base(layout->GetTableAliasKey()));
+    const KTSerialKey<9> ownTable = base(layout->GetTableAliasKey());
+    noteTable(ownTable);
+    DBFieldCatalog* ownFields = ownTable.GetValue() != 0 ? mFileUser.GetFieldCatalog(ownTable) : nullptr;
     for (const auto& object : layout->GetObjectStore()) {
+        // A text's merge fields name fields of the layout's own occurrence:
+        // the text shows their values as a field object would.
+        if (object->HasTextFlag(LayoutObject::kMergeFieldsTextFlag) && ownFields) {
+            for (const MergeField& merge : FindMergeFields(object->GetText())) {
+                KTSerialKey<9> field;
+                if (!ownFields->GetKeyByName(merge.name, field)) continue;
+                std::vector<KTSerialKey<9>>& objects = mObjects[{ownTable.GetValue(), field.GetValue()}];
+                if (std::ranges::find(objects, object->GetKey()) == objects.end()) objects.push_back(object->GetKey());
+            }
+        }
         if (object->GetType() == LayoutObject::kFieldObject) {
             const KTSerialKey<9> table = base(object->GetFieldSpec().GetTableAliasKey());
             if (table.GetValue() == 0) continue;

@@ -15,7 +15,8 @@ class OVLayout;
 /// Which objects of one layout show which fields, by the base table and the
 /// field: a window asks it which objects a changed value reaches. A portal is
 /// listed under every field of the table it shows, so that any change of its
-/// records reaches it.
+/// records reaches it; a text (or label) with merge fields under each field
+/// it merges.
 class LayoutReferenceList {
 public:
     explicit LayoutReferenceList(DBFileUser& fileUser) : mFileUser(fileUser) {}

@@ -237,6 +237,10 @@ protected:
     /// reaches the window as a row selection change.
     void OnRecordChange() override;
     void OnRowsReordered() override { OnRowSetChange(GetRowSet(), 0, false); }
+    /// A window still being set up has no rows to bind anew.
+    void OnFoundSetChange() override {
+        if (IsInitialized()) OnRowSetChange(GetRowSet(), 0, false);
+    }
     virtual void OnWindowNameChange() {}
 
 private:

@@ -122,9 +122,10 @@ TEST_F(MultiRowViewBuilderTest, TheListShowsOneBodyRowPerRecordThatFitsWithItsOb
 }
 
 TEST_F(MultiRowViewBuilderTest, ScrolledRowsReuseViewsForTheirNewRecordsAndHintTheReadAhead) {
+    // A window that shows a few rows of the list: more come into sight as it scrolls.
+    ResizeWindow(900, 300);
     const CoordRect visible = scrollView->GetVisibleDocumentRect();
-    if (RecordCount() * kBodyHeight <= visible.height + 3 * kBodyHeight)
-        GTEST_SKIP() << "the list fits the window";
+    ASSERT_GT(RecordCount() * kBodyHeight, visible.height + 3 * kBodyHeight) << "the list must not fit the window";
     const std::set<IView*> before(builder->GetRowStack()->GetHostView()->GetChildren().begin(),
                                   builder->GetRowStack()->GetHostView()->GetChildren().end());
     const int32_t screen = int32_t(visible.height / kBodyHeight) + 2;
@@ -227,7 +228,7 @@ TEST_F(MultiRowViewBuilderTest, RestylingAnObjectDropsTheRowViewsKeptForReuse) {
     // A shorter window: the rows that leave keep their views for reuse.
     ResizeWindow(900, 600);
     const std::set<uint64_t> before = ids(stack.GetLoadedViews());
-    if (before.size() < 3) GTEST_SKIP() << "too few rows to shorten the window by two";
+    ASSERT_GE(before.size(), 3u) << "enough rows to shorten the window by two";
     ResizeWindow(900, 600 - 2 * int(kBodyHeight));
     const std::set<uint64_t> loaded = ids(stack.GetLoadedViews());
     std::set<uint64_t> pooled = ids(stack.GetHostView()->GetChildren());
@@ -265,9 +266,12 @@ TEST_F(MultiRowViewBuilderTest, RefreshRowForNoRecordOrBeforeAnyBuildDoesNothing
 }
 
 TEST_F(MultiRowViewBuilderTest, RevealingTheCurrentRowScrollsItIntoSight) {
+    // The last record lies below what a window of a few rows shows.
+    ResizeWindow(900, 300);
     const CoordRect visible = scrollView->GetVisibleDocumentRect();
     const uint64_t last = RecordCount();
-    if (last * kBodyHeight <= visible.height) GTEST_SKIP() << "the list fits the window";
+    ASSERT_GT(last * kBodyHeight, visible.height) << "the list must not fit the window";
+    ASSERT_FALSE(visible.DoesIntersect(builder->GetRowRect(last)));
     ASSERT_FALSE(window->GetCursor()->Set(window->GetRowSet()->GetRowKey(last)).IsError());
 
     window->GetRefreshCoordinator().RequestRevealCurrentRow();

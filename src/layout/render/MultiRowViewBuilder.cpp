@@ -8,6 +8,7 @@
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/rows/MultiRowViewManager.h"
+#include "layout/render/rows/PartsView.h"
 #include "layout/render/rows/ScrollableViewStack.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -195,6 +196,15 @@ void MultiRowViewBuilder::RefreshRow(uint64_t offset) {
     UpdateLayoutSize();
 }
 
+void MultiRowViewBuilder::RefreshCurrentRowStates() {
+    if (!mRowStack) return;
+    bool changed = false;
+    for (const StackedRowEntry& row : mRowStack->GetLoadedRows())
+        if (auto* partsView = dynamic_cast<PartsView*>(row.GetView())) changed |= partsView->UpdateCurrentRowState();
+    // The gutter's cells mark the current row as well.
+    if (changed && GetWindow()) GetWindow()->RefreshGutter();
+}
+
 void MultiRowViewBuilder::NoteRecordChanged(uint64_t offset) {
     if (!mRowManager) return;
     mRowManager->NoteRecordChanged(offset);
@@ -208,6 +218,17 @@ bool MultiRowViewBuilder::ShowsRecord(const Quarn::KTAbstractKey& recordKey) con
         const auto* info = dynamic_cast<const MultiRowViewPartViewInstanceInfo*>(row.instanceInfo.get());
         return info && info->GetRecordKey() == record;
     });
+}
+
+std::vector<Quarn::KTSerialKey<9>> MultiRowViewBuilder::GetShownRecords() const {
+    std::vector<Quarn::KTSerialKey<9>> records;
+    if (!mRowStack) return records;
+    for (const StackedRowEntry& row : mRowStack->GetLoadedRows()) {
+        const auto* info = dynamic_cast<const MultiRowViewPartViewInstanceInfo*>(row.instanceInfo.get());
+        if (!info || info->GetRecordKey().GetValue() == 0) continue;
+        if (std::ranges::find(records, info->GetRecordKey()) == records.end()) records.push_back(info->GetRecordKey());
+    }
+    return records;
 }
 
 CoordRect MultiRowViewBuilder::GetRowRect(uint64_t offset) const {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "dbcore/KTKey.h"
 #include "layout/render/LayoutViewBuilder.h"
 
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 class MultiRowViewManager;
 class ScrollableViewStack;
@@ -36,6 +38,9 @@ public:
     void UpdateRows();
     /// Redraws the row of the record at `offset` (from 1; 0 is no record).
     void RefreshRow(uint64_t offset);
+    /// Redraws the loaded rows that became, or stopped being, the current
+    /// record's since they were drawn: only the current row shows as current.
+    void RefreshCurrentRowStates();
     /// The record's rows; empty without rows or for no record.
     Quarn::CoordRect GetRowRect(uint64_t offset) const;
     /// Sizes the layout view and the window's document to the rows.
@@ -44,6 +49,8 @@ public:
     Quarn::Coord AdjustScrollPosition(Quarn::Coord position);
     /// Whether a loaded row shows the record.
     bool ShowsRecord(const Quarn::KTAbstractKey& recordKey) const;
+    /// The records the loaded rows show, each once, top to bottom.
+    std::vector<Quarn::KTSerialKey<9>> GetShownRecords() const;
     /// Forgets the rows; another builder fills the layout view.
     void DropRows();
 

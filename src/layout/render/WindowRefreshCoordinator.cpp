@@ -281,20 +281,28 @@ void WindowRefreshCoordinator::NoteRelatedRecordChange(const KTAbstractKey& tabl
         mRefreshRelated = true;
         return;
     }
-    if (!IsEmptyKey(recordKey)) {
-        bool cached = false;
-        if (IsMultiRow()) {
-            // No related set is kept for any row yet, so none holds the record.
-            if (const Quarn::DBRecordCursor* cursor = mWindow.GetCursor())
-                cached = Quarn::DBRelatedSet::IsCached(*cursor, tableKey, recordKey);
-        } else if (const Quarn::DBRecordCursor* cursor = mWindow.GetCursor()) {
-            cached = Quarn::DBRelatedSet::IsCached(*cursor, tableKey, recordKey);
-        }
-        if (!cached) return;
+    // The rows whose related sets hold the record: in form view the current
+    // record's, in list and table view each row shown keeps sets of its own.
+    KTSerialKey<9> holder = GetCurrentRecord();
+    bool everyRecord = IsEmptyKey(recordKey);
+    if (!everyRecord) {
+        const Quarn::DBRowSet* rows = mWindow.GetRowSet();
+        const MultiRowViewBuilder* builder = GetRowBuilder();
+        std::vector<KTSerialKey<9>> shown;
+        if (builder) shown = builder->GetShownRecords();
+        if (holder.GetValue() != 0 && std::ranges::find(shown, holder) == shown.end()) shown.push_back(holder);
+        std::vector<KTSerialKey<9>> holders;
+        for (const KTSerialKey<9>& record : shown)
+            if (rows && Quarn::DBRelatedSet::IsCached(rows->GetTableKey(), record, tableKey, recordKey))
+                holders.push_back(record);
+        if (holders.empty()) return;
+        // One row holds it: only that row's views are refreshed.
+        if (holders.size() == 1) holder = holders.front();
+        else everyRecord = true;
     }
-    DependentObjectMarker marker(*this, kDataChangedMark | kEveryRecordMark);
+    DependentObjectMarker marker(*this, kDataChangedMark | (everyRecord ? kEveryRecordMark : 0));
     if (!marker.Reset(mWindow.GetLayout())) return;
-    marker.NoteCurrentRecord(GetCurrentRecord());
+    marker.NoteCurrentRecord(holder);
     marker.MarkObjectsOfTable(tableKey);
 }
 
@@ -536,6 +544,9 @@ void WindowRefreshCoordinator::Flush(bool complete) {
         if (active) active->UpdateAfterFlush(true, argument);
     }
     if (complete && rows && std::exchange(mRowRebuild, false)) rows->UpdateRows();
+    // The current record may have moved to another row without either row
+    // being bound anew: the row left still shows itself as current.
+    if (rows) rows->RefreshCurrentRowStates();
     if (const int32_t scroll = std::exchange(mScrollRequest, 0)) mWindow.ScrollWindow(scroll);
     if (mRestylePopover && manager)
         if (const LayoutObject* popover = mWindow.GetLayout() ? mWindow.GetLayout()->GetObjectStore().GetActivePopover()

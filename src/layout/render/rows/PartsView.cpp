@@ -100,16 +100,30 @@ bool PartsView::HasActiveObjectInRow() const {
 
 void PartsView::SetRowRecord(const RowContext& row) {
     if (!mRow) return;
-    if (mRow->key == row.key && mRow->offset == row.offset && !mRowForced) return;
+    if (mRow->key == row.key && mRow->offset == row.offset && !mRowForced) {
+        (void)UpdateCurrentRowState();
+        return;
+    }
     const bool wasAltRow = IsAltRow();
     *mRow = row;
     mRowForced = false;
+    mShownAsCurrent = IsCurrentRow();
     // The blocks' pictures follow the row: current or not, alternate or not.
     for (auto& [index, controller] : mBlocks)
         controller->GetBlockView()->NeedsDisplay(false);
     if (IsAltRow() == wasAltRow) return;
     UpdatePartBlocks();
     PostMessage(ID(), nullptr, kRowStateChangedMessage, 0);
+}
+
+bool PartsView::UpdateCurrentRowState() {
+    if (!mRow) return false;
+    const bool current = IsCurrentRow();
+    if (current == mShownAsCurrent) return false;
+    mShownAsCurrent = current;
+    for (auto& [index, controller] : mBlocks)
+        controller->GetBlockView()->NeedsDisplay(false);
+    return true;
 }
 
 bool PartsView::IsAltRow(const Quarn::LayoutPart* part) const {

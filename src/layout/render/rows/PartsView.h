@@ -55,8 +55,15 @@ public:
     /// lies in it: an active view is held, or a text is being entered.
     bool HasActiveObjectInRow() const;
     /// Takes the record of a recycled row view when it differs from the one
-    /// shown, or when the row was forced; ignored without an own row.
+    /// shown, or when the row was forced; ignored without an own row. A row
+    /// that keeps its record is still redrawn when it became, or stopped
+    /// being, the current one.
     void SetRowRecord(const RowContext& row);
+    /// Redraws the row's blocks when whether it shows the current record
+    /// changed since they were last drawn; whether it did. Rows keep their
+    /// record when another row becomes current, so the row left learns of it
+    /// only here.
+    bool UpdateCurrentRowState();
     /// Makes the next SetRowRecord take the row even when it is the one shown.
     void SetRowForced() { mRowForced = true; }
     /// Whether the part (none: the layout's body) shows in its alternate
@@ -131,6 +138,8 @@ private:
     bool mStackedFlag{false};
     bool mRowForced{false};
     bool mRowActive{false};
+    /// Whether the blocks were last drawn for the current record.
+    bool mShownAsCurrent{false};
     std::vector<int32_t> mShownParts;
     std::map<int16_t, std::unique_ptr<LayoutPartBlockViewController>> mBlocks;
     bool mBlocksBuilt{false};
