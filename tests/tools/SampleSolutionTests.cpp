@@ -164,7 +164,8 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
                                     {"Email", 1},      {"Phone", 1},          {"City", 1},
                                     {"Category", 1},   {"Orders", 2},         {"Customer Since", 3},
                                     {"Photo", 6},      {"Other Phones", 1, 3}, {"Notes", 1},
-                                    {"Website", 1},    {"Full Name", 1}};
+                                    {"Website", 1},    {"Interests", 1},      {"Contact By", 1},
+                                    {"Priority", 1},   {"Full Name", 1}};
     Quarn::DBFieldCatalog& fields = *mFile->GetFieldCatalog(mTable);
     const std::vector<KTSerialKey<9>> order = fields.GetOrder(Quarn::KList);
     ASSERT_EQ(order.size(), std::size(kFields));
@@ -248,7 +249,8 @@ TEST_F(BuiltSample, TheFormsCategoryAndCityOfferTheirValueLists) {
 TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
     EXPECT_EQ(Names(catalog),
-              (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category", u"Contact Table"}));
+              (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category", u"Contact Table",
+                                      u"Preferences"}));
     EXPECT_EQ(catalog.GetMemberName(mFile->GetDefaultLayoutKey()), u"Contacts");
 
     struct Part {
@@ -267,8 +269,9 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 11},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {5, 80, 30}, {6, 110, 30}, {7, 140, 30}}, 10},
         {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 300}}, 8},
     };
-    for (uint32_t index = 1; index <= 4; ++index) {
+    for (uint32_t index = 1; index <= 5; ++index) {
         KTSerialKey<9> key;
         ASSERT_TRUE(catalog.GetLayoutKey(index, key));
         Quarn::OVLayout layout(catalog, key);
