@@ -371,11 +371,16 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         ASSERT_NE(placed, nullptr) << name;
         EXPECT_EQ(placed->GetParentKey(), panel->GetKey()) << name;
     }
-    // Every field of the table is on the form, and the two of the calls in its portal.
+    // Every field of the table is on the form but the three chosen on the
+    // Preferences layout, and the two of the calls in its portal.
     size_t fieldObjects = 0;
-    for (const auto& object : objects)
-        fieldObjects += object->GetType() == Quarn::LayoutObject::kFieldObject;
-    EXPECT_EQ(fieldObjects, mFile->GetFieldCatalog(mTable)->GetMemberCount() + 2);
+    for (const auto& object : objects) {
+        if (object->GetType() != Quarn::LayoutObject::kFieldObject) continue;
+        ++fieldObjects;
+        for (const char* preference : {"Interests", "Contact By", "Priority"})
+            EXPECT_NE(object->GetFieldSpec().GetFieldKey(), FieldKey(preference)) << preference;
+    }
+    EXPECT_EQ(fieldObjects, mFile->GetFieldCatalog(mTable)->GetMemberCount() - 3 + 2);
 }
 
 TEST_F(BuiltSample, TheFormGroupsThePhotoWithItsCaptionNamesTheContactAndTheListAlternates) {
