@@ -369,6 +369,11 @@ std::vector<unistring> ChosenValues(const unistring& text) {
 
 } // namespace
 
+void ActiveObjectBase::SetOptionLayout(int32_t rows, int32_t columns) {
+    mOptionRows = std::max(rows, 1);
+    mOptionColumns = std::max(columns, 1);
+}
+
 DBError ActiveObjectBase::PutValueListEntry(const DBData& value, bool exclusive, bool select, bool saveNow) {
     if (!IsFieldKind(mKind) || mKind == kContainerKind || mKind == kInteractiveContainerKind)
         return DBError(DBError::kInvalidRequest);

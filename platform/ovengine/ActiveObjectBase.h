@@ -221,6 +221,16 @@ public:
     /// The keyboard-focus item of an option set (from 1; 0 none).
     int32_t GetOptionFocusItem() const { return mOptionFocusItem; }
     void SetOptionFocusItem(int32_t item) { mOptionFocusItem = item; }
+    /// How the set lays its items out, column by column: the most items in
+    /// one column and the number of columns (each at least 1). The field's
+    /// view tells them as it lays the items out; the arrow keys follow them.
+    void SetOptionLayout(int32_t rows, int32_t columns);
+    int32_t GetOptionRows() const { return mOptionRows; }
+    int32_t GetOptionColumns() const { return mOptionColumns; }
+    /// Item n (from 0) of the value list that is no value of it (the
+    /// other-value and edit-values items): the program asks for a text or
+    /// edits the list. The base has neither and refuses.
+    virtual DBError HandleSpecialValueListEntry(size_t /*n*/) { return DBError(DBError::kInvalidRequest); }
 
     // The entered object.
     OVWindowModel& GetWindow() const { return *mWindow; }
@@ -388,6 +398,8 @@ private:
     int32_t mSelStart{0};
     int32_t mSelEnd{0};
     int32_t mOptionFocusItem{0};
+    int32_t mOptionRows{1};
+    int32_t mOptionColumns{1};
     int32_t mModifyDepth{0};
     bool mReadOnly{false};
     bool mHasText{false};

@@ -221,9 +221,7 @@ public:
     bool IsAutoCompleteShown() const { return mAutoCompleteShown; }
 
     // Check-box and radio-button sets: items are laid out column by column.
-    void SetOptionLayout(int32_t rows, int32_t columns);
-    int32_t GetOptionRows() const { return mOptionRows; }
-    int32_t GetOptionColumns() const { return mOptionColumns; }
+    Quarn::DBError HandleSpecialValueListEntry(size_t n) override;
     /// Moves the keyboard-focus item by an arrow key, wrapping around and
     /// passing over items that are missing, empty or separators.
     void MoveOptionFocus(int32_t keyType);
@@ -288,8 +286,6 @@ private:
     bool mAutoCompletePending{false};
     bool mAutoCompleteShown{false};
     int32_t mSuggestedIndex{0};
-    int32_t mOptionRows{1};
-    int32_t mOptionColumns{1};
     Quarn::unistring mTypeAheadText;
     int64_t mTypeAheadTime{0};
     std::unique_ptr<FieldValidationHandler> mValidationHandler;

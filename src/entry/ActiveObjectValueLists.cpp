@@ -223,9 +223,8 @@ bool ActiveObject::AcceptAutoComplete() {
     return true;
 }
 
-void ActiveObject::SetOptionLayout(int32_t rows, int32_t columns) {
-    mOptionRows = std::max(rows, 1);
-    mOptionColumns = std::max(columns, 1);
+Quarn::DBError ActiveObject::HandleSpecialValueListEntry(size_t n) {
+    return ChooseValueListItem(int32_t(n), false);
 }
 
 void ActiveObject::RestyleForRecord() {
@@ -253,7 +252,7 @@ void ActiveObject::MoveOptionFocus(int32_t keyType) {
     if (item == 0) {
         SetOptionFocusItem(1);
     } else {
-        const int32_t rows = mOptionRows, columns = mOptionColumns;
+        const int32_t rows = GetOptionRows(), columns = GetOptionColumns();
         const int32_t first = item;
         do {
             int32_t column = (item - 1) / rows;

@@ -184,6 +184,8 @@ TEST_F(FieldDrawingPolicyTest, IconAndScrollBarStripsTakeTheWidthsOfTheFieldsSty
     S& style = theme.EditStyle(S::kField);
     style.Set(S::kIcon, S::kNormal, S::kWidth, S::Length::Pixels(14));
     style.Set(S::kScrollbarTrack, S::kNormal, S::kWidth, S::Length::Pixels(11));
+    // Pop-up menus have a style of their own over the fields' one, and its width wins.
+    theme.EditStyle(S::kFieldPopUpMenu).Set(S::kIcon, S::kNormal, S::kWidth, S::Length::Pixels(16));
     ASSERT_FALSE(Quarn::ThemeDef::WriteLayoutTheme(*window->GetLayout(), theme).IsError());
 
     constexpr uint32_t kScrollBar = FieldTextView::kVerticalScrollBarFieldFlag;
@@ -197,7 +199,7 @@ TEST_F(FieldDrawingPolicyTest, IconAndScrollBarStripsTakeTheWidthsOfTheFieldsSty
     const Case cases[] = {
         {"plain", 0, FieldLayoutObject::kEditBox, 0},
         {"icon", kIcon, FieldLayoutObject::kEditBox, 14},
-        {"pop-up menu", 0, FieldLayoutObject::kPopUpMenu, 14},
+        {"pop-up menu", 0, FieldLayoutObject::kPopUpMenu, 16},
         {"scroll bar", kScrollBar, FieldLayoutObject::kEditBox, 11},
         {"scroll bar and icon", kScrollBar | kIcon, FieldLayoutObject::kEditBox, 11},
     };

@@ -164,7 +164,8 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
                                     {"Email", 1},      {"Phone", 1},          {"City", 1},
                                     {"Category", 1},   {"Orders", 2},         {"Customer Since", 3},
                                     {"Photo", 6},      {"Other Phones", 1, 3}, {"Notes", 1},
-                                    {"Website", 1},    {"Full Name", 1}};
+                                    {"Website", 1},    {"Interests", 1},      {"Contact By", 1},
+                                    {"Priority", 1},   {"Full Name", 1}};
     Quarn::DBFieldCatalog& fields = *mFile->GetFieldCatalog(mTable);
     const std::vector<KTSerialKey<9>> order = fields.GetOrder(Quarn::KList);
     ASSERT_EQ(order.size(), std::size(kFields));
@@ -248,7 +249,8 @@ TEST_F(BuiltSample, TheFormsCategoryAndCityOfferTheirValueLists) {
 TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
     EXPECT_EQ(Names(catalog),
-              (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category", u"Contact Table"}));
+              (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category", u"Contact Table",
+                                      u"Preferences"}));
     EXPECT_EQ(catalog.GetMemberName(mFile->GetDefaultLayoutKey()), u"Contacts");
 
     struct Part {
@@ -267,8 +269,9 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 11},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {5, 80, 30}, {6, 110, 30}, {7, 140, 30}}, 10},
         {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 300}}, 8},
     };
-    for (uint32_t index = 1; index <= 4; ++index) {
+    for (uint32_t index = 1; index <= 5; ++index) {
         KTSerialKey<9> key;
         ASSERT_TRUE(catalog.GetLayoutKey(index, key));
         Quarn::OVLayout layout(catalog, key);
@@ -368,11 +371,16 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         ASSERT_NE(placed, nullptr) << name;
         EXPECT_EQ(placed->GetParentKey(), panel->GetKey()) << name;
     }
-    // Every field of the table is on the form, and the two of the calls in its portal.
+    // Every field of the table is on the form but the three chosen on the
+    // Preferences layout, and the two of the calls in its portal.
     size_t fieldObjects = 0;
-    for (const auto& object : objects)
-        fieldObjects += object->GetType() == Quarn::LayoutObject::kFieldObject;
-    EXPECT_EQ(fieldObjects, mFile->GetFieldCatalog(mTable)->GetMemberCount() + 2);
+    for (const auto& object : objects) {
+        if (object->GetType() != Quarn::LayoutObject::kFieldObject) continue;
+        ++fieldObjects;
+        for (const char* preference : {"Interests", "Contact By", "Priority"})
+            EXPECT_NE(object->GetFieldSpec().GetFieldKey(), FieldKey(preference)) << preference;
+    }
+    EXPECT_EQ(fieldObjects, mFile->GetFieldCatalog(mTable)->GetMemberCount() - 3 + 2);
 }
 
 TEST_F(BuiltSample, TheFormGroupsThePhotoWithItsCaptionNamesTheContactAndTheListAlternates) {

@@ -455,9 +455,10 @@ private:
                 added.SetRepetitionsShown(int16_t(object.across ? -object.repetitions : object.repetitions));
                 if (auto* fieldObject = dynamic_cast<Quarn::FieldLayoutObject*>(&added)) {
                     using Field = Quarn::FieldLayoutObject;
-                    // Drop-down fields show their icon; their theme says which.
-                    const bool icon =
-                        object.display == Field::kDropDownList || object.display == Field::kDropDownCalendar;
+                    // Drop-down fields and pop-up menus show their icon; their theme says which.
+                    const bool icon = object.display == Field::kDropDownList ||
+                                      object.display == Field::kDropDownCalendar ||
+                                      object.display == Field::kPopUpMenu;
                     fieldObject->SetFieldFlags((object.tabMoves ? Field::kTabMovesFlag : 0) |
                                                (object.enterMoves ? Field::kEnterMovesFlag : 0) |
                                                (icon ? Field::kIconFlag : 0) |

@@ -19,10 +19,12 @@ struct NamedValue {
     int32_t value;
 };
 
-constexpr std::array<NamedValue, 17> kKinds{{
+constexpr std::array<NamedValue, 19> kKinds{{
     {"field", OVStyle::kField},
     {"dropdown", OVStyle::kFieldDropDownList},
     {"calendar", OVStyle::kFieldDropDownCalendar},
+    {"popup", OVStyle::kFieldPopUpMenu},
+    {"options", OVStyle::kFieldOptions},
     {"text", OVStyle::kTextBox},
     {"line", OVStyle::kLine},
     {"rectangle", OVStyle::kRectangle},
@@ -62,10 +64,14 @@ std::vector<OVStyle::Component> ComponentsOf(std::string_view kindName) {
     return {OVStyle::kSelf};
 }
 
-// The icons drawn at a drop-down field's right (IconBlockView's kinds).
-constexpr std::array<NamedValue, 2> kIcons{{
+// The icons drawn at a drop-down field's right, and the marks in the boxes
+// of check-box and radio-button sets (IconBlockView's kinds): a cross (a dot
+// in a radio button) or a check mark.
+constexpr std::array<NamedValue, 4> kIcons{{
     {"arrow", 2},
     {"calendar", 3},
+    {"cross", 4},
+    {"check", 6},
 }};
 
 constexpr int32_t kAbsolutePosition = 3;
@@ -218,7 +224,7 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     const auto kind = Find(kKinds, kindName);
     if (!kind)
         return "unknown kind \"" + kindName +
-               "\" (use field, dropdown, calendar, text, line, rectangle, roundrect, oval, header, body, "
+               "\" (use field, dropdown, calendar, popup, options, text, line, rectangle, roundrect, oval, header, body, "
                "altbody, footer, tabs, panel, scrollbar, scrollthumb or scrollbutton)";
     OVStyle::State state = OVStyle::kNormal;
     if (colon != std::string::npos) {
@@ -374,11 +380,23 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
         return std::nullopt;
     }
     if (line.property == "icon") {
-        if (auto problem = wants(3, "arrow|calendar <width> <colour>")) return problem;
+        if (auto problem = wants(3, "arrow|calendar|cross|check <width> <colour>")) return problem;
         const auto icon = Find(kIcons, v[0]);
         const auto width = ParseLength(v[1], false);
         const auto colour = ParseColour(v[2]);
-        if (!icon || !width || !colour) return std::string("write icon arrow|calendar <width> #RRGGBB");
+        if (!icon || !width || !colour)
+            return std::string("write icon arrow|calendar|cross|check <width> #RRGGBB");
+        const bool mark = *icon == 4 || *icon == 6;
+        if (mark != (*kind == OVStyle::kFieldOptions))
+            return std::string("options take the icons cross and check, other kinds arrow and calendar");
+        if (mark) {
+            // Each item's box, its side the width, left of the item's text.
+            themeStyle.Set(OVStyle::kIcon, state, OVStyle::kIconType, *icon);
+            themeStyle.Set(OVStyle::kIcon, state, OVStyle::kIconColor, *colour);
+            themeStyle.Set(OVStyle::kIcon, state, OVStyle::kWidth, OVStyle::Length::Pixels(*width));
+            themeStyle.Set(OVStyle::kIcon, state, OVStyle::kHeight, OVStyle::Length::Pixels(*width));
+            return std::nullopt;
+        }
         // The icon fills a column at the field's right, and the text ends
         // where the column begins.
         const auto setIcon = [&](OVStyle::Property property, OVStyle::Value value) {

@@ -16,8 +16,8 @@ namespace {
 constexpr size_t kFirstBucketCount = 17;
 constexpr uint32_t kGoldenRatio = 0x9E3779B9u;
 
-// The kind of styled object a layout object is drawn as: drop-down fields
-// have kinds of their own.
+// The kind of styled object a layout object is drawn as: drop-down fields,
+// pop-up menus and check-box and radio-button sets have kinds of their own.
 int32_t StyleKindOf(const Quarn::LayoutObject& object) {
     if (object.GetType() != Quarn::LayoutObject::kFieldObject) return object.GetType();
     switch (Quarn::FieldLayoutObject::DisplayTypeOf(object)) {
@@ -25,6 +25,11 @@ int32_t StyleKindOf(const Quarn::LayoutObject& object) {
         return Quarn::OVStyle::kFieldDropDownList;
     case Quarn::FieldLayoutObject::kDropDownCalendar:
         return Quarn::OVStyle::kFieldDropDownCalendar;
+    case Quarn::FieldLayoutObject::kPopUpMenu:
+        return Quarn::OVStyle::kFieldPopUpMenu;
+    case Quarn::FieldLayoutObject::kCheckBoxSet:
+    case Quarn::FieldLayoutObject::kRadioButtonSet:
+        return Quarn::OVStyle::kFieldOptions;
     default:
         return object.GetType();
     }
@@ -170,7 +175,10 @@ void BoxRendererCache::UseThemeOf(const Quarn::OVLayout& layout) {
 const Quarn::OVStyle* BoxRendererCache::ThemeStyleOf(int32_t kind) {
     if (!mTheme) return nullptr;
     const Quarn::OVStyle* own = mTheme->GetStyle(kind);
-    if (kind != Quarn::OVStyle::kFieldDropDownList && kind != Quarn::OVStyle::kFieldDropDownCalendar) return own;
+    // The kinds of fields that offer a value list lie over the edit boxes' style.
+    if (kind != Quarn::OVStyle::kFieldDropDownList && kind != Quarn::OVStyle::kFieldDropDownCalendar &&
+        kind != Quarn::OVStyle::kFieldPopUpMenu && kind != Quarn::OVStyle::kFieldOptions)
+        return own;
     const Quarn::OVStyle* under = mTheme->GetStyle(Quarn::OVStyle::kField);
     if (!own || !under) return own ? own : under;
     auto [layered, made] = mLayeredStyles.try_emplace(kind, *under);
