@@ -16,6 +16,7 @@
 #include "win/WinUser.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ struct StoredObject {
     Quarn::unistring text;
     bool operator==(const StoredObject&) const = default;
 };
+
+void PrintTo(const StoredObject& object, std::ostream* out) {
+    *out << object.bounds.x << "," << object.bounds.y << " " << object.bounds.width << "x" << object.bounds.height
+         << " \"" << object.text.ToUTF8() << "\"";
+}
 
 class LayoutRights : public EntryFixture {
 protected:
@@ -107,8 +113,8 @@ protected:
 
 // Every road into layout mode, played by the account without the right: the
 // window stays in browse mode, the user is told where the road reports, and
-// after a move and a retitling attempted and the window closed (a save
-// answered yes, should it be asked) the file's layout is as it was.
+// after a move and a retitling attempted (and saved, had the window been let
+// into layout mode) the file's layout is as it was.
 TEST_F(LayoutRights, NoRoadTakesAnAccountWithoutTheRightIntoLayoutModeOrChangesTheStoredLayout) {
     struct Road {
         const char* what;
@@ -146,10 +152,16 @@ TEST_F(LayoutRights, NoRoadTakesAnAccountWithoutTheRightIntoLayoutModeOrChangesT
         EXPECT_FALSE(Window()->IsLayoutOpenForEditing());
         EXPECT_EQ(RefusalShown(from), road.told);
         MoveLastNameAndRetitle();
-        EXPECT_EQ(Window()->GetUserMode(), DataEntryView::kBrowseMode);
+        // A window let into layout mode would store what was done there as it
+        // leaves, the question answered Save.
+        if (Window()->GetUserMode() == DataEntryView::kLayoutMode) {
+            Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+            EXPECT_TRUE(ExecuteCommand(Window(), kBrowseModeCommand, 0));
+            PlayUser();
+        }
+        // What the drag and the typing did to the record in browse mode is not kept.
         ASSERT_FALSE(Window()->Abort(false).IsError());
     }
-    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
     EndProgram();
     EXPECT_EQ(StoredLayout(), mStoredBefore);
 }
