@@ -4,6 +4,8 @@
 #include "ClerkAccount.h"
 #include "EntryFixture.h"
 
+#include "app/WindowPictures.h"
+
 #include "basekit/UniversalPath.h"
 #include "commands/CommandController.h"
 #include "docwindow/OVDocWindow.h"
@@ -13,8 +15,11 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "testing/ScriptedUser.h"
+#include "viewkit/IImage.h"
 #include "win/WinUser.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -62,13 +67,14 @@ protected:
         ASSERT_EQ(Window()->GetUserMode(), DataEntryView::kBrowseMode);
     }
 
+    std::vector<StoredObject> StoredLayout() const { return StoredLayoutOf(mSolution, {}); }
     /// The first layout's objects as the file holds them, opened on its own.
-    std::vector<StoredObject> StoredLayout() const {
+    static std::vector<StoredObject> StoredLayoutOf(const std::string& path, const Quarn::DBAuthenticationInfo& login) {
         std::vector<StoredObject> objects;
         Quarn::OVSession session;
         Quarn::DBError error;
         Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
-        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(mSolution), nullptr, {}, 0);
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, login, 0);
         if (error.IsError()) return objects;
         auto& file = static_cast<Quarn::OVFileUser&>(*opened);
         Quarn::KTSerialKey<9> key;
@@ -224,6 +230,49 @@ TEST_F(LayoutRights, SavingALayoutChecksTheRightAgain) {
         else
             EXPECT_EQ(stored, mStoredBefore);
     }
+}
+
+// samples/runs/layout-rights.txt: the sample's data-entry account logs in to
+// the protected copy and presses Ctrl+L. It is told its privileges do not
+// allow it, and the picture shows browse mode still: the header and the body
+// span the whole window (layout mode leaves white beside the layout's 640
+// units) and Last Name shows the first contact's name. The file's layout is as
+// the sample was built.
+TEST_F(LayoutRights, TheDataEntryAccountsCtrlLIsRefusedAndThePictureShowsBrowseMode) {
+    const std::filesystem::path working = std::filesystem::current_path();
+    const char* scripts = std::getenv("OV_TEST_RUN_SCRIPTS");
+    const std::string script =
+        std::filesystem::absolute(std::string(scripts ? scripts : "samples/runs") + "/layout-rights.txt").string();
+    std::filesystem::create_directories(mFiles.Append("build"));
+    std::filesystem::current_path(mFiles.GetPath());
+    PlaceSolution();
+    PlaceProtectedSolution();
+    Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
+    const int code = RunWithScript(script);
+    Testing::ScriptedUser::SetPictureWriter(nullptr);
+    std::filesystem::current_path(working);
+    ASSERT_EQ(code, 0);
+
+    EXPECT_TRUE(RefusalShown(0));
+    const std::string bytes = FileBytes(mFiles.Append("build/layout-rights.png"));
+    const IImage::Ptr picture = IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
+    ASSERT_TRUE(picture);
+    const auto blue = [](uint32_t pixel) { return int(pixel & 0xFF) > int((pixel >> 16) & 0xFF) + 40; };
+    const auto white = [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0xFFFFFF; };
+    EXPECT_TRUE(blue(picture->GetPixel(1000, 20))) << "the header spans the window";
+    EXPECT_FALSE(white(picture->GetPixel(800, 450))) << "the body spans the window";
+    int ink = 0;
+    for (int x = 141; x < 216; ++x)
+        for (int y = 112; y < 128; ++y) {
+            const uint32_t pixel = picture->GetPixel(x, y);
+            ink += ((pixel >> 16) & 0xFF) < 0x80 && ((pixel >> 8) & 0xFF) < 0x80 && (pixel & 0xFF) < 0x80;
+        }
+    EXPECT_GT(ink, 40) << "Last Name shows the contact's name";
+
+    const Quarn::DBAuthenticationInfo admin(u"Admin", u"inkwell");
+    const std::vector<StoredObject> built = StoredLayoutOf(mProgram.GetPath() + "/protected/Orvel Sample.ovp12", admin);
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(StoredLayoutOf(ProgramFolder() + "/runs/Orvel Sample.ovp12", admin), built);
 }
 
 } // namespace
