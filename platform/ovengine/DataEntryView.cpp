@@ -7,6 +7,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
@@ -193,6 +194,10 @@ DBError DataEntryView::GotoLayout(const KTAbstractKey& layoutKey) {
 DBError DataEntryView::SetUserMode(int32_t mode, bool commit, bool notify) {
     if (mode < kBrowseMode || mode > kPrintMode) return DBError(DBError::kInvalidRequest);
     if (mode == mUserMode) return DBError();
+    // Every road into layout mode ends here, so the account's right to change
+    // layouts is asked here, before anything of the current mode is left.
+    if (mode == kLayoutMode && !mFileUser->HasAccess(DBPrivileges::kManageLayoutsPrivilege))
+        return DBError(DBError::kAccessDenied);
     if (DBError error = ExitMode(mode); error.IsError()) return error;
     if (mActiveObject) {
         DBError error = mActiveObject->Exit(commit);

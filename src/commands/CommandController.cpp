@@ -373,6 +373,7 @@ uint32_t GetCommandPrivilege(uint32_t command) {
     };
     using Quarn::DBPrivileges;
     constexpr Needs kNeeds[] = {
+        {49156, 49156, DBPrivileges::kManageLayoutsPrivilege},
         {49224, 49224, DBPrivileges::kExportPrivilege},
         {50152, 50152, DBPrivileges::kPrintPrivilege},
         {50167, 50167, DBPrivileges::kExportPrivilege | DBPrivileges::kEditPrivilege},

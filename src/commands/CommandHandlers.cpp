@@ -158,7 +158,7 @@ void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool confir
     constexpr int32_t kRecordInUse = 301, kRecordCannotChange = 2003, kNoRecordAccess = 2004;
     if (error.GetError() == kRecordInUse)
         error = DBError(kRecordCannotChange);
-    else if (error.GetError() == DBError::kAccessDenied)
+    else if (error.GetError() == DBError::kAccessDenied && command != kLayoutModeCommand)
         error = DBError(kNoRecordAccess);
     if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
         // The trigger's script runs first; the command comes again after it.

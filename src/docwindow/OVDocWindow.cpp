@@ -320,7 +320,11 @@ Quarn::DBError OVDocWindow::ExitMode(int32_t newMode) {
     if (GetUserMode() == kLayoutMode && newMode != kLayoutMode) {
         // A failed save has been reported already; the mode change is only
         // called off, so that its caller does not report it again.
-        if (SaveLayoutChanges(*this, true, false).IsError()) return Quarn::DBError(Quarn::Error::kUserCancel);
+        // Changes the account may not store were reported and dropped: the
+        // mode may change.
+        const Quarn::DBError saved = SaveLayoutChanges(*this, true, false);
+        if (saved.IsError() && saved.GetError() != Quarn::DBError::kAccessDenied)
+            return Quarn::DBError(Quarn::Error::kUserCancel);
     }
     // The zoom is kept per mode family: preview, and the other modes.
     if (GetUserMode() == kPreviewMode)
@@ -334,7 +338,10 @@ Quarn::DBError OVDocWindow::OnCloseWindow() {
     if (SelectionViewManager* selection = GetSelectionViewManager()) selection->UpdateSelectionListener();
     // A window closed in layout mode would drop the layout's changes unasked.
     if (GetUserMode() == kLayoutMode) {
-        if (Quarn::DBError error = SaveLayoutChanges(*this, true, false); error.IsError()) return error;
+        // Changes the account may not store were reported and dropped: the window may close.
+        if (Quarn::DBError error = SaveLayoutChanges(*this, true, false);
+            error.IsError() && error.GetError() != Quarn::DBError::kAccessDenied)
+            return error;
     }
     Quarn::DBError error = DSDocWindow::OnCloseWindow();
     if (error.IsError() || GetFileUser().GetWindowCount() > 1) return error;

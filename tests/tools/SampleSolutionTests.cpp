@@ -109,12 +109,33 @@ TEST(SampleFile, LiesBesideTheProgramUnderTheBoundSolutionsName) {
 
 TEST_F(BuiltSample, OpensWithTheAutomaticFullAccessAccount) {
     Quarn::DBUserAccountCatalog& accounts = mFile->GetUserAccountCatalog();
-    EXPECT_EQ(Names(accounts), std::vector<unistring>{u"Admin"});
+    EXPECT_EQ(Names(accounts), (std::vector<unistring>{u"Admin", u"Typist"}));
     Quarn::DBUserAccount admin(accounts, mFile->GetUserAccountKey());
     EXPECT_EQ(admin.GetName(), u"Admin");
     EXPECT_TRUE(admin.IsAutoLogin());
     EXPECT_TRUE(admin.HasPassword()) << "asked where automatic login is off";
     EXPECT_EQ(admin.GetPrivilegesKey(), Quarn::DBPrivileges::KFullAccess);
+}
+
+// Typist works with the records through a set of its own: it views every
+// layout but may neither change nor manage them, and never logs in on its own.
+TEST_F(BuiltSample, TheDataEntryAccountViewsLayoutsButMayNotManageThem) {
+    Quarn::DBUserAccountCatalog& accounts = mFile->GetUserAccountCatalog();
+    KTSerialKey<9> typist;
+    ASSERT_TRUE(accounts.GetKeyByName(u"Typist", typist));
+    const Quarn::DBUserAccount account(accounts, typist);
+    EXPECT_FALSE(account.IsAutoLogin());
+    EXPECT_TRUE(account.HasPassword());
+    const KTSerialKey<9> set = account.GetPrivilegesKey();
+    EXPECT_EQ(mFile->GetPrivilegesCatalog().GetMemberName(set), u"[Data Entry Only]");
+    using Quarn::DBPrivileges;
+    const DBPrivileges privileges(mFile->GetPrivilegesCatalog(), set);
+    EXPECT_EQ(privileges.GetAccessBits(), DBPrivileges::kPrintPrivilege | DBPrivileges::kExportPrivilege |
+                                              DBPrivileges::kEditPrivilege | DBPrivileges::kQuickFindPrivilege |
+                                              DBPrivileges::kNormalMenusPrivilege);
+    for (const KTSerialKey<9>& layout : mFile->GetLayoutCatalog().GetLayoutKeys())
+        EXPECT_EQ(privileges.GetLayoutAccess(layout),
+                  (DBPrivileges::LayoutAccess{Quarn::kViewOnlyAccess, Quarn::kModifyAccess}));
 }
 
 // The build without automatic login: every open asks for Admin's password,

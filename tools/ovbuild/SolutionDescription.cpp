@@ -388,9 +388,10 @@ public:
         list.values.push_back(l.words[0]);
     }
     static void OnAccount(Parser& p, const ParsedLine& l) {
-        if (l.Attribute("access") != "full")
-            return p.Report(l.origin, "unknown access \"" + l.Attribute("access") + "\" (use full)");
-        AccountDef account{l.origin, l.words[0], true, l.HasFlag("autologin"), {}};
+        const std::string access = l.Attribute("access");
+        if (access != "full" && access != "dataentry")
+            return p.Report(l.origin, "unknown access \"" + access + "\" (use full or dataentry)");
+        AccountDef account{l.origin, l.words[0], access == "full", l.HasFlag("autologin"), {}};
         if (l.HasAttribute("hash") && !ParsePasswordHash(l.Attribute("hash"), account.passwordHash))
             return p.Report(l.origin,
                             "hash= needs pbkdf2-sha256:<rounds>:<salt>:<hash>, the salt 32 and the "
@@ -878,7 +879,7 @@ constexpr std::array<LineKind, 28> kLineKinds{{
      "create", &Parser::OnRelationship},
     {"valuelist", "valuelist <name> [field=<field>]", Block::kNone, 1, 1, "", "", &Parser::OnValueList, "field"},
     {"value", "value <text>", Block::kValueList, 1, 1, "", "", &Parser::OnValue},
-    {"account", "account <name> access=full [autologin] [hash=pbkdf2-sha256:<rounds>:<salt>:<hash>]",
+    {"account", "account <name> access=full|dataentry [autologin] [hash=pbkdf2-sha256:<rounds>:<salt>:<hash>]",
      Block::kNone, 1, 1, "access", "autologin", &Parser::OnAccount, "hash"},
     {"find", "find <account> <occurrence> <field> <text> [name=<name>]", Block::kNone, 4, 4, "", "",
      &Parser::OnFind, "name"},

@@ -85,6 +85,7 @@ struct ValueListDef {
 struct AccountDef {
     Origin origin;
     std::string name;
+    /// Full access, or data entry: records only, layouts seen but never changed.
     bool fullAccess{false};
     bool autoLogin{false};
     /// The password's hash in the engine's stored form; empty: no password.

@@ -280,14 +280,38 @@ private:
         return true;
     }
 
+    /// The set of data-entry accounts, made with the first of them: records
+    /// to browse, find, change, print and export, every layout to view but
+    /// not to change, and no managing of layouts.
+    bool DataEntrySet(KTSerialKey<9>& set, std::string& problem) {
+        if (mDataEntrySet.GetValue() != 0) {
+            set = mDataEntrySet;
+            return true;
+        }
+        using Quarn::DBPrivileges;
+        DBError error = mFileUser.GetPrivilegesCatalog().CreateMember(u"[Data Entry Only]", set);
+        if (!error.IsError()) {
+            DBPrivileges privileges(mFileUser.GetPrivilegesCatalog(), set);
+            error = privileges.SetAccessBits(DBPrivileges::kPrintPrivilege | DBPrivileges::kExportPrivilege |
+                                             DBPrivileges::kEditPrivilege | DBPrivileges::kQuickFindPrivilege |
+                                             DBPrivileges::kNormalMenusPrivilege);
+            if (!error.IsError())
+                error = privileges.SetLayoutAccess(Quarn::KUnknown, {Quarn::kViewOnlyAccess, Quarn::kModifyAccess});
+        }
+        if (Failed(error, "cannot make the privilege set for data entry", problem)) return false;
+        mDataEntrySet = set;
+        return true;
+    }
+
     bool WriteAccounts(std::string& problem) {
         Quarn::DBUserAccountCatalog& accounts = mFileUser.GetUserAccountCatalog();
         for (const AccountDef& account : mSource.solution.accounts) {
             // Descriptions give no passwords, a password in a readable file
             // would be no secret: only the hash of one.
+            KTSerialKey<9> set = Quarn::DBPrivileges::KFullAccess;
+            if (!account.fullAccess && !DataEntrySet(set, problem)) return false;
             KTSerialKey<9> key;
-            DBError error = accounts.CreateAccount(Text(account.name), unistring(),
-                                                   Quarn::DBPrivileges::KFullAccess, key);
+            DBError error = accounts.CreateAccount(Text(account.name), unistring(), set, key);
             if (!error.IsError() && !account.passwordHash.empty())
                 error = Quarn::DBUserAccount(accounts, key).SetStoredPassword(account.passwordHash);
             if (!error.IsError() && account.autoLogin && mAutoLogin)
@@ -640,6 +664,7 @@ private:
     const SolutionSource& mSource;
     bool mAutoLogin{true};
     std::vector<KTSerialKey<9>> mTableKeys;              // by table
+    KTSerialKey<9> mDataEntrySet;                         // made with the first data-entry account
     std::vector<KTSerialKey<9>> mAccountKeys;            // by account
     std::vector<std::vector<KTSerialKey<9>>> mFieldKeys; // by table, then field
     std::vector<KTSerialKey<9>> mOccurrenceKeys;         // by occurrence

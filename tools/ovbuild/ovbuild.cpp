@@ -16,10 +16,13 @@
 //   valuelist <name>                      a value list of custom values:
 //       value <text>
 //   valuelist <name> field=<field>        a value list of a field's values
-//   account <name> access=full [autologin] [hash=<hash>]
+//   account <name> access=full|dataentry [autologin] [hash=<hash>]
 //                                         an account; with a password only as
 //                                         its hash, pbkdf2-sha256:<rounds>:<salt>:<hash>
-//                                         (PBKDF2-HMAC-SHA256, salt and hash in hex)
+//                                         (PBKDF2-HMAC-SHA256, salt and hash in hex);
+//                                         dataentry: the set "[Data Entry Only]",
+//                                         which works with records but only views
+//                                         layouts and may not manage them
 //   layout <name> occurrence=<occurrence> view=form|list|table width=<width>
 //       part header|body|footer height=<height>   in this order, stacked from 0
 //       text <text> at=<left>,<top> size=<width>,<height>

@@ -1,6 +1,7 @@
 #include "layoutmode/commands/LayoutSaving.h"
 
 #include "app/Preferences.h"
+#include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/KTFile.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -30,7 +31,6 @@ constexpr int32_t kRevertLayoutQuestion = 3424;
 constexpr int kSaveButton = 1;
 constexpr int kCancelButton = 2;
 constexpr int kDontSaveButton = 3;
-constexpr int32_t kViewOnlyLayoutAccess = 1;
 /// Objects marked deleted wait in the layout until it is saved.
 constexpr uint32_t kDeletedObjectFlag = 0x800000;
 constexpr int16_t kNoPartSelected = -1;
@@ -50,6 +50,12 @@ void PurgeDeletedObjects(Quarn::OVLayout& layout) {
         if (object->HasFlag(kDeletedObjectFlag)) deleted.push_back(object->GetKey());
     for (const Quarn::KTSerialKey<9>& key : deleted)
         store.Remove(key);
+}
+
+/// Only an account that may manage layouts, on a layout it may change, stores one.
+bool MaySaveLayout(OVDocWindow& window, const Quarn::OVLayout& layout) {
+    return window.GetFileUser().HasAccess(Quarn::DBPrivileges::kManageLayoutsPrivilege) &&
+           layout.GetLayoutAccess() == Quarn::kModifyAccess;
 }
 
 } // namespace
@@ -104,9 +110,17 @@ DBError SaveLayoutChanges(OVDocWindow& window, bool ask, bool keepEditing) {
     if (DBError error = window.GetFileUser().CommitAllWindows(false); error.IsError()) return error;
 
     const bool dirty = layout->IsDirty();
+    // Saving asks the account's right again, before any question: a change
+    // made by a road that did not ask never reaches the file. The changes are
+    // dropped, so that the window can still leave layout mode or close.
+    if (dirty && !MaySaveLayout(window, *layout)) {
+        ReportError(DBError(DBError::kAccessDenied));
+        (void)DiscardLayoutChanges(window, false, false);
+        return DBError(DBError::kAccessDenied);
+    }
     bool save = dirty;
     bool proceed = true;
-    if (dirty && ask && IsLayoutMode(window) && layout->GetLayoutAccess() != kViewOnlyLayoutAccess &&
+    if (dirty && ask && IsLayoutMode(window) && layout->GetLayoutAccess() != Quarn::kViewOnlyAccess &&
         !(GetAppPreferenceFlags() & kSaveLayoutChangesWithoutAsking)) {
         // A file that is neither local nor open is asked about as well:
         // dropping the changes unasked would lose the user's work.

@@ -15,7 +15,8 @@ namespace {
 using namespace OVTest;
 
 /// The contacts file opened as "Clerk", whose set lets it view the form
-/// layout, change its records and not see the list layout at all.
+/// layout, change its records and not see the list layout at all, and
+/// manage layouts.
 class LayoutAccessTest : public SolutionTest<EntrySession<ActiveObjectBase>> {
 protected:
     void SetUp() override {
@@ -23,6 +24,7 @@ protected:
         KTSerialKey<9> clerks, account;
         ASSERT_FALSE(fileUser->GetPrivilegesCatalog().CreateMember(u"Clerks", clerks).IsError());
         DBPrivileges set(fileUser->GetPrivilegesCatalog(), clerks);
+        ASSERT_FALSE(set.SetAccessBits(DBPrivileges::kManageLayoutsPrivilege).IsError());
         ASSERT_FALSE(set.SetLayoutAccess(keys.formLayout, {kViewOnlyAccess, kModifyAccess}).IsError());
         ASSERT_FALSE(set.SetLayoutAccess(keys.listLayout, {kNoAccess, kNoAccess}).IsError());
         DBUserAccountCatalog& accounts = fileUser->GetUserAccountCatalog();
@@ -33,7 +35,9 @@ protected:
         fileUser = OpenContactsFile(session, path);
         ASSERT_TRUE(fileUser);
         ASSERT_EQ(fileUser->GetUserAccountKey(), account);
+        mSet = clerks;
     }
+    KTSerialKey<9> mSet;
     OVWindowModel* OpenWindow() { return session.OpenWindow(*fileUser, false, true); }
     static KTSerialKey<9> FirstField(const OVWindowModel& window) {
         for (const auto& object : window.GetLayout()->GetObjectStore())
@@ -93,6 +97,20 @@ TEST_F(LayoutAccessTest, LayoutModeClaimsTheLayoutItChangesAgainstTheFilesOtherW
     ASSERT_FALSE(second->GotoLayout(keys.formLayout).IsError());
     ASSERT_FALSE(session.CloseWindow(*first, true).IsError());
     EXPECT_FALSE(second->OpenLayoutForEditing().IsError());
+}
+
+// Without the right to manage layouts a window stays where it is, whoever
+// asks for layout mode, and claims nothing.
+TEST_F(LayoutAccessTest, LayoutModeNeedsTheRightToManageLayouts) {
+    OVWindowModel* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(DBPrivileges(fileUser->GetPrivilegesCatalog(), mSet).SetAccessBits(0).IsError());
+    EXPECT_EQ(window->SetUserMode(DataEntryView::kLayoutMode), DBError::kAccessDenied);
+    EXPECT_EQ(window->GetUserMode(), DataEntryView::kBrowseMode);
+    EXPECT_FALSE(window->IsLayoutOpenForEditing());
+    // Other modes are not the right's business.
+    EXPECT_FALSE(window->SetUserMode(DataEntryView::kFindMode).IsError());
+    EXPECT_EQ(window->GetUserMode(), DataEntryView::kFindMode);
 }
 
 } // namespace
