@@ -213,10 +213,10 @@ TEST_F(CurrentRowRun, TheHeadersMergedNameFollowsAnEditOnceTheFieldIsLeft) {
     EXPECT_EQ(sMoments["current-row-header.png"].record, 1u);
     EXPECT_EQ(sMoments["header-redrawn.png"].record, 1u);
     EXPECT_EQ(sMoments["header-before.png"].record, 1u);
-    // The merged name's box where the layout puts it, x 340 to 620 at y 20:
-    // the form is drawn from the window's left edge, and its name text is
-    // not moved by the width the window has beyond the layout's.
-    const int left = 340, right = 620;
+    // The merged name is anchored to the header's right edge, so it stands
+    // at the right of the window, right of the theme's logo and short of the
+    // vertical scroll bar.
+    const int left = 700, right = int(edited->GetWidth()) - 20;
     int inked = 0, differing = 0, changed = 0;
     for (int y = 18; y < 42; ++y)
         for (int x = left; x < right; ++x) {
