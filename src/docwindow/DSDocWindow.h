@@ -12,7 +12,6 @@
 #include <optional>
 
 class CVColumnHeaderView;
-class ContainerRenderer;
 class DSDocPreviewControllerBase;
 class IDocPreviewController;
 class IGraphics;
@@ -165,7 +164,6 @@ public:
     virtual void ClampRectToScreen(Quarn::CoordRect& /*rect*/) const {}
     /// Scroll requests: 1 home, 2 end, 3 page up, 4 page down, 5 to the active object.
     virtual void ScrollWindow(int32_t /*kind*/) {}
-    virtual ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) = 0;
     virtual Quarn::CoordRect GetVisibleContentOrigin() const { return {}; }
     virtual void UpdateDocumentBounds(bool /*flag*/) {}
     virtual void RefreshGutter() {}

@@ -555,11 +555,6 @@ void OVDocWindow::ActivateTextHost(IView* view) {
     SetActiveTextViewHost(host ? host : view);
 }
 
-ContainerRenderer* OVDocWindow::CreateContainerRenderer(const Quarn::LayoutObject&) {
-    // Container fields are drawn by the object views, which are not built yet.
-    return nullptr;
-}
-
 IDocPreviewController* OVDocWindow::GetActivePreviewController() {
     // Outside preview the window has nothing to page through.
     if (mPreviewController) return mPreviewController.get();

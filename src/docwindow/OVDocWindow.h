@@ -170,7 +170,6 @@ public:
     /// The field a click on a column's object enters: an error when the object
     /// shows no field or the field is gone.
     Quarn::DBError ResolveColumnField(const LayoutObjectView& view);
-    ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) override;
     IDocPreviewController* GetActivePreviewController() override;
     void BuildPreviewViews(IView& layoutView) override;
     IGraphics* GetDrawingGraphics() const override { return mDrawingGraphics; }
