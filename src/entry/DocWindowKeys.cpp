@@ -59,10 +59,10 @@ namespace {
 bool TakesTyping(Quarn::OVWindowModel& window, const Quarn::LayoutObject& object) {
     if (object.GetType() != Quarn::LayoutObject::kFieldObject) return true;
     if (window.GetUserMode() == Quarn::DataEntryView::kFindMode) return true;
-    const Quarn::DBFieldSpec spec = object.GetFieldSpec();
-    Quarn::DBFieldCatalog* fields = spec.GetFieldCatalog(window.GetFileUser());
+    const Quarn::DBFieldSpec fieldSpec = object.GetFieldSpec();
+    Quarn::DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(window.GetFileUser());
     if (!fields) return true;
-    return Quarn::DBField(*fields, spec.GetFieldKey()).GetFieldType() == Quarn::DBField::kFieldTypeData;
+    return Quarn::DBField(*fields, fieldSpec.GetFieldKey()).GetFieldType() == Quarn::DBField::kFieldTypeData;
 }
 
 /// Enters the first stop after `current` (before it when not `forward`) that
