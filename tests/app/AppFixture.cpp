@@ -3,6 +3,7 @@
 #include "app/AppUIState.h"
 #include "app/CloseAndQuit.h"
 #include "app/StartupFiles.h"
+#include "app/WindowPictures.h"
 #include "basekit/Directory.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
@@ -14,6 +15,7 @@
 #include "ovengine/OVSession.h"
 #include "platkit/XEvt.h"
 #include "platkit/XScrap.h"
+#include "testing/ScriptedUser.h"
 #include "ui/dialogs/ModalState.h"
 #include "viewkit/TextShaping.h"
 #include "win/AfxWin.h"
@@ -229,4 +231,34 @@ int AppFixture::RunWithScript(const std::string& script) {
 std::string AppFixture::FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void SampleRunFixture::SetUp() {
+    AppFixture::SetUp();
+    mWorking = std::filesystem::current_path();
+    std::filesystem::create_directories(mFiles.Append("build"));
+    std::filesystem::current_path(mFiles.GetPath());
+    PlaceSolution();
+    Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
+}
+
+void SampleRunFixture::TearDown() {
+    std::filesystem::current_path(mWorking);
+    Testing::ScriptedUser::SetPictureWriter(nullptr);
+    AppFixture::TearDown();
+}
+
+int SampleRunFixture::Play(const std::string& name) {
+    const char* scripts = std::getenv("OV_TEST_RUN_SCRIPTS");
+    const std::string path = std::string(scripts ? scripts : "samples/runs") + "/" + name;
+    if (FileBytes(path).empty()) {
+        ADD_FAILURE() << "no run script " << path;
+        return -1;
+    }
+    return RunWithScript(path);
+}
+
+IImage::Ptr SampleRunFixture::Picture(const std::string& name) const {
+    const std::string bytes = FileBytes(mFiles.Append("build/" + name));
+    return IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
 }

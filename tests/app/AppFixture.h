@@ -4,9 +4,11 @@
 #include "basekit/unistring.h"
 #include "dbcore/DBData.h"
 #include "testing/Testing.h"
+#include "viewkit/IImage.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,4 +65,22 @@ protected:
     Testing::TemporaryFolder mFiles;
     std::unique_ptr<COVProApp> mApp;
     std::optional<int> mExitCode;
+};
+
+/// Plays the sample's run scripts as ./run.sh does, from a working folder of
+/// its own whose build/ receives the pictures the scripts write.
+class SampleRunFixture : public AppFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    /// Plays samples/runs/<name> (or $OV_TEST_RUN_SCRIPTS/<name>) in a fresh
+    /// start of the program; its exit code, -1 when there is no such script.
+    int Play(const std::string& name);
+    /// A picture the script wrote under build/; null when it cannot be read.
+    IImage::Ptr Picture(const std::string& name) const;
+    /// The run's copy of the sample, which the script's edits went into.
+    std::string Copy() const { return ProgramFolder() + "/runs/Orvel Sample.ovp12"; }
+
+private:
+    std::filesystem::path mWorking;
 };

@@ -44,38 +44,7 @@ bool IsSelectionBlue(uint32_t pixel) {
     return blue > 150 && blue - red > 60;
 }
 
-class CalendarPortalRun : public AppFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        mWorking = std::filesystem::current_path();
-        std::filesystem::create_directories(mFiles.Append("build"));
-        std::filesystem::current_path(mFiles.GetPath());
-        PlaceSolution();
-        Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(mWorking);
-        Testing::ScriptedUser::SetPictureWriter(nullptr);
-        AppFixture::TearDown();
-    }
-    int Play(const std::string& name) {
-        const char* scripts = std::getenv("OV_TEST_RUN_SCRIPTS");
-        const std::string path = std::string(scripts ? scripts : "samples/runs") + "/" + name;
-        if (FileBytes(path).empty()) {
-            ADD_FAILURE() << "no run script " << path;
-            return -1;
-        }
-        return RunWithScript(path);
-    }
-    IImage::Ptr Picture(const std::string& name) const {
-        const std::string bytes = FileBytes(mFiles.Append("build/" + name));
-        return IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
-    }
-    std::string Copy() const { return ProgramFolder() + "/runs/Orvel Sample.ovp12"; }
-
-    std::filesystem::path mWorking;
-};
+using CalendarPortalRun = SampleRunFixture;
 
 // The calendar opens under Customer Since (140,320, 100 by 20), one pixel
 // to its left, and its border is one pixel wide: its days start here.

@@ -40,33 +40,7 @@ int MarkIn(const IImage& image, int top, int item) {
     return count;
 }
 
-class ChoiceFieldRuns : public AppFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        mWorking = std::filesystem::current_path();
-        std::filesystem::create_directories(mFiles.Append("build"));
-        std::filesystem::current_path(mFiles.GetPath());
-        PlaceSolution();
-        Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(mWorking);
-        Testing::ScriptedUser::SetPictureWriter(nullptr);
-        AppFixture::TearDown();
-    }
-    int Play(const std::string& name) {
-        const char* scripts = std::getenv("OV_TEST_RUN_SCRIPTS");
-        return RunWithScript(std::string(scripts ? scripts : "samples/runs") + "/" + name);
-    }
-    IImage::Ptr Picture(const std::string& name) const {
-        const std::string bytes = FileBytes(mFiles.Append("build/" + name));
-        return IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
-    }
-    std::string Copy() const { return ProgramFolder() + "/runs/Orvel Sample.ovp12"; }
-
-    std::filesystem::path mWorking;
-};
+using ChoiceFieldRuns = SampleRunFixture;
 
 // Which boxes are marked, in item order: Books, Music, Travel, Gardening,
 // Cooking; then Email, Phone, Letter.

@@ -63,40 +63,7 @@ Quarn::OVStyle::Color StoredBackgroundColor(const std::string& path) {
     return colour;
 }
 
-class LayoutBackgroundRuns : public AppFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        // The scripts write their pictures under build/ of the working folder.
-        mWorking = std::filesystem::current_path();
-        std::filesystem::create_directories(mFiles.Append("build"));
-        std::filesystem::current_path(mFiles.GetPath());
-        PlaceSolution();
-        Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(mWorking);
-        Testing::ScriptedUser::SetPictureWriter(nullptr);
-        AppFixture::TearDown();
-    }
-    /// Plays samples/runs/<name> in a fresh start of the program.
-    int Play(const std::string& name) {
-        const char* scripts = std::getenv("OV_TEST_RUN_SCRIPTS");
-        const std::string path = std::string(scripts ? scripts : "samples/runs") + "/" + name;
-        if (FileBytes(path).empty()) {
-            ADD_FAILURE() << "no run script " << path;
-            return -1;
-        }
-        return RunWithScript(path);
-    }
-    IImage::Ptr Picture(const std::string& name) const {
-        const std::string bytes = FileBytes(mFiles.Append("build/" + name));
-        return IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
-    }
-    std::string Copy() const { return ProgramFolder() + "/runs/Orvel Sample.ovp12"; }
-
-    std::filesystem::path mWorking;
-};
+using LayoutBackgroundRuns = SampleRunFixture;
 
 struct Spot {
     const char* what;

@@ -59,38 +59,7 @@ constexpr uint32_t kCard = 0xFFFFFF, kOrange = 0xF2A541;
 constexpr int kOrdersTop = 293, kOrdersBottom = 307;
 constexpr uint32_t kOrdersColoured = 0xFFE3A8;
 
-class LayoutShowRuns : public AppFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        mWorking = std::filesystem::current_path();
-        std::filesystem::create_directories(mFiles.Append("build"));
-        std::filesystem::current_path(mFiles.GetPath());
-        PlaceSolution();
-        Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(mWorking);
-        Testing::ScriptedUser::SetPictureWriter(nullptr);
-        AppFixture::TearDown();
-    }
-    /// Plays samples/runs/<name> in a fresh start of the program.
-    int Play(const std::string& name) {
-        const char* scripts = std::getenv("OV_TEST_RUN_SCRIPTS");
-        const std::string path = std::string(scripts ? scripts : "samples/runs") + "/" + name;
-        if (FileBytes(path).empty()) {
-            ADD_FAILURE() << "no run script " << path;
-            return -1;
-        }
-        return RunWithScript(path);
-    }
-    IImage::Ptr Picture(const std::string& name) const {
-        const std::string bytes = FileBytes(mFiles.Append("build/" + name));
-        return IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
-    }
-
-    std::filesystem::path mWorking;
-};
+using LayoutShowRuns = SampleRunFixture;
 
 // The list's column titles stand clear of the header's logo: no pixel of the
 // logo lies among them, each title is inked, and the logo shows right of them.
