@@ -88,6 +88,12 @@ bool OVDocWindow::ResizeTableViewColumns(Quarn::Coord width, const Quarn::KTAbst
 bool OVDocWindow::ChangeTableColumns(const std::function<bool(Quarn::OVLayout&)>& change) {
     Quarn::OVLayout* layout = GetLayout();
     if (!layout || !layout->IsTableLayout()) return false;
+    // Columns are the layout's: only an account that may manage layouts, on a
+    // layout it may change, moves or widens them for good.
+    if (!HasDesignAccess() || layout->GetLayoutAccess() != Quarn::kModifyAccess) {
+        ReportError(Quarn::DBError(Quarn::DBError::kAccessDenied));
+        return false;
+    }
     // Changes to the layout still held only here are stored first: what the
     // columns' change stores, or leaves unstored when it changes nothing,
     // is then that change alone. A failed save has been said.

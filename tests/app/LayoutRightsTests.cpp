@@ -14,6 +14,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/TableLayoutBuilder.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 #include "win/WinUser.h"
@@ -230,6 +231,31 @@ TEST_F(LayoutRights, SavingALayoutChecksTheRightAgain) {
         else
             EXPECT_EQ(stored, mStoredBefore);
     }
+}
+
+// Table view's column drags store the layout too: the account without the
+// right is told, and the file keeps its columns.
+TEST_F(LayoutRights, TableViewColumnsAreNotStoredForAnAccountWithoutTheRight) {
+    Start(kRecordsOnly);
+    Queue(Testing::Input::Menu({u"View", u"View as Table"}, 100));
+    PlayUser();
+    ASSERT_TRUE(Window()->GetLayout() && Window()->GetLayout()->IsTableLayout());
+    const std::vector<Quarn::LayoutObject*> columns =
+        Quarn::TableLayoutBuilder::BuildColumnIndexList(*Window()->GetLayout());
+    ASSERT_GE(columns.size(), 2u);
+    std::vector<double> widths;
+    for (const Quarn::LayoutObject* column : columns) widths.push_back(column->GetBounds().width.Value());
+    const Quarn::KTSerialKey<9> first = columns[0]->GetKey(), second = columns[1]->GetKey();
+    const size_t from = Shown();
+    EXPECT_FALSE(Window()->ResizeTableViewColumns(widths[1] + 40, second));
+    EXPECT_FALSE(Window()->ReorderTableViewColumns(first, false));
+    EXPECT_TRUE(RefusalShown(from));
+    std::vector<double> after;
+    for (const Quarn::LayoutObject* column : Quarn::TableLayoutBuilder::BuildColumnIndexList(*Window()->GetLayout()))
+        after.push_back(column->GetBounds().width.Value());
+    EXPECT_EQ(after, widths) << "the window shows the columns as they were";
+    EndProgram();
+    EXPECT_EQ(StoredLayout(), mStoredBefore);
 }
 
 // samples/runs/layout-rights.txt: the sample's data-entry account logs in to

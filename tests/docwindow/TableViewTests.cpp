@@ -1017,6 +1017,25 @@ private:
     rlimit mSaved{};
 };
 
+// Resizing and moving columns store the layout, so they ask the layout
+// right as layout mode does: on a layout the account may only view, the user
+// is told and the file keeps its columns.
+TEST_F(ColumnHeaderEditingTest, ColumnsAreNotStoredOnALayoutTheAccountMayOnlyView) {
+    const auto level = Quarn::DBAccessLevel(window->GetLayout()->GetLayoutAccess());
+    const auto stored = Stored();
+    window->GetLayout()->SetAccess({Quarn::kViewOnlyAccess, Quarn::kModifyAccess});
+    const size_t alerts = ErrorAlerts();
+    const Quarn::KTSerialKey<9> first = Headers().GetCell(0)->GetLayoutObject()->GetKey();
+    EXPECT_FALSE(window->ResizeTableViewColumns(60, Headers().GetCell(2)->GetLayoutObject()->GetKey()));
+    EXPECT_FALSE(window->ReorderTableViewColumns(first, false));
+    Update();
+    EXPECT_EQ(ErrorAlerts(), alerts + 2);
+    EXPECT_EQ(Stored(), stored);
+    window->GetLayout()->SetAccess({level, Quarn::kModifyAccess});
+    EXPECT_TRUE(window->ResizeTableViewColumns(60, Headers().GetCell(2)->GetLayoutObject()->GetKey()));
+    EXPECT_NE(Stored(), stored);
+}
+
 TEST_F(ColumnHeaderEditingTest, AResizeThatCannotBeStoredIsSaidAndTheHeadersStay) {
     const std::vector<double> widths = Widths();
     const size_t alerts = ErrorAlerts();
