@@ -24,6 +24,7 @@
 #include "basekit/Image2D.h"
 #include "basekit/OpenSSL.h"
 #include "bridgekit/CAppServices.h"
+#include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/HelpModuleState.h"
 #include "commands/MenuBar.h"
@@ -258,6 +259,7 @@ bool COVProApp::InitSessionServices() {
     ResetBusyState();
     PrepareMenuBarUtilities();
     StartClassicDialogs();
+    InstallEnablingQueries();
     StartSpelling();
     InitKeyboardLayoutSupport();
     CopyCharacterMapFiles();
@@ -267,6 +269,18 @@ bool COVProApp::InitSessionServices() {
     WTSRegisterSessionNotification(MainWindow(), NOTIFY_FOR_THIS_SESSION);
     // DirectComposition devices belong to Windows 8 and later; this platform has none.
     return true;
+}
+
+// The command layer sits below the application: what its rules ask of the
+// application's own state is answered here. Owners not built keep no answer,
+// which leaves their items disabled.
+void COVProApp::InstallEnablingQueries() {
+    EnablingQueries queries = GetEnablingQueries();
+    queries.hasSavedFindText = [] {
+        const COVProApp* app = COVProApp::GetApp();
+        return app && !app->mFindReplaceSettings.findText.empty();
+    };
+    SetEnablingQueries(queries);
 }
 
 void COVProApp::ResetStartupState() {

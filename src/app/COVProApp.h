@@ -98,6 +98,7 @@ public:
     bool FinishMainFrameStartup(const Quarn::unistring& commandLine);
     bool InitSessionServices();
     void ResetStartupState();
+    void InstallEnablingQueries();
 
     /// Whether the cursor may follow the mouse now: no script runs, the
     /// cursor-update flag is set and context help is off.
