@@ -301,7 +301,7 @@ std::vector<uint8_t> Bmp(size_t at, uint32_t value, int n = 4) {
 // are decoded, and absurd bitmap fields refuse the picture. Each one is either
 // refused or read without reaching past its bytes.
 TEST(PictureCodecs, HostileHeadersAreRefusedOrReadWithinTheirBytes) {
-    const std::vector<uint8_t> hostileTiff = Tiff(0xFFFFFFF0u);
+    const std::vector<uint8_t> hostileTiff = Tiff(0xFFFFFFFEu);
     const std::vector<uint8_t> cutFrame{2, 0xFF, 0x44, 0x0A}; // a block of 255 bytes that is not there
     struct Case {
         const char* name;
@@ -311,14 +311,14 @@ TEST(PictureCodecs, HostileHeadersAreRefusedOrReadWithinTheirBytes) {
         size_t exifThumbnail;   // the thumbnail's length that ReadExif finds
     };
     const Case cases[] = {
-        {"tiff directory near 2^32", hostileTiff, false, 0, 0, 0},
+        {"tiff directory at 2^32 - 2", hostileTiff, false, 0, 0, 0},
         {"tiff directory at 2^32 - 1", Tiff(0xFFFFFFFFu), false, 0, 0, 0},
         {"big-endian tiff directory near 2^32", {'M', 'M', 0, 42, 0xFF, 0xFF, 0xFF, 0xFA, 0, 0, 0, 0}, false, 0, 0, 0},
         {"tiff entries beyond the bytes", Tiff(8, {0xFF, 0xFF, 0, 1, 4, 0}), false, 0, 0, 0},
-        {"exif directory near 2^32", JpegWithExif(Tiff(0xFFFFFFF0u)), true, 8, 8, 0},
+        {"exif directory at 2^32 - 2", JpegWithExif(Tiff(0xFFFFFFFEu)), true, 8, 8, 0},
         {"exif thumbnail at 2^32 - 16", JpegWithExif(ExifTiff(26, 0xFFFFFFF0u, 0x20, {})), true, 8, 8, 0},
         {"exif second directory near 2^32", JpegWithExif(ExifTiff(0xFFFFFFF0u, 56, 4, {1, 2, 3, 4})), true, 8, 8, 0},
-        {"exif thumbnail a tiff with its directory near 2^32",
+        {"exif thumbnail a tiff with its directory at 2^32 - 2",
          JpegWithExif(ExifTiff(26, 56, uint32_t(hostileTiff.size()), hostileTiff)), true, 8, 8, hostileTiff.size()},
         {"jpeg segment longer than the bytes", {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF, 0, 0}, false, 0, 0, 0},
         {"png of 2^32 - 1 by 1", [] {
