@@ -1,21 +1,32 @@
 #include "basekit/PictureHeader.h"
 #include "basekit/StreamTypes.h"
 
+#include <climits>
 #include <cstring>
 
 namespace Quarn::PictureHeader {
 
 namespace {
 
-uint32_t BE(std::span<const uint8_t> b, size_t at, size_t n) {
+// Every offset and length comes from the picture itself and may be anything a
+// 32-bit field holds: they are weighed in 64 bits against the bytes held, so
+// that no sum wraps round below the end.
+bool Holds(std::span<const uint8_t> b, uint64_t at, uint64_t n) {
+    return at <= b.size() && n <= b.size() - at;
+}
+
+// A number of up to 4 bytes; 0 when the bytes are not all held.
+uint32_t BE(std::span<const uint8_t> b, uint64_t at, size_t n) {
+    if (!Holds(b, at, n)) return 0;
     uint32_t v = 0;
-    for (size_t i = 0; i < n; ++i) v = v << 8 | b[at + i];
+    for (size_t i = 0; i < n; ++i) v = v << 8 | b[size_t(at) + i];
     return v;
 }
 
-uint32_t LE(std::span<const uint8_t> b, size_t at, size_t n) {
+uint32_t LE(std::span<const uint8_t> b, uint64_t at, size_t n) {
+    if (!Holds(b, at, n)) return 0;
     uint32_t v = 0;
-    for (size_t i = n; i-- > 0;) v = v << 8 | b[at + i];
+    for (size_t i = n; i-- > 0;) v = v << 8 | b[size_t(at) + i];
     return v;
 }
 
@@ -24,8 +35,8 @@ bool StartsWith(std::span<const uint8_t> b, const char* text, size_t n, size_t a
 }
 
 Dimensions JpegDimensions(std::span<const uint8_t> b) {
-    size_t at = 2;
-    while (at + 4 <= b.size()) {
+    uint64_t at = 2;
+    while (Holds(b, at, 4)) {
         if (b[at] != 0xFF) return {};
         const uint8_t marker = b[at + 1];
         if (marker == 0xFF) {
@@ -40,7 +51,7 @@ Dimensions JpegDimensions(std::span<const uint8_t> b) {
         if (length < 2) return {};
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
-            if (at + 9 > b.size()) return {};
+            if (!Holds(b, at, 9)) return {};
             return {int32_t(BE(b, at + 7, 2)), int32_t(BE(b, at + 5, 2))};
         }
         at += 2 + length;
@@ -50,14 +61,14 @@ Dimensions JpegDimensions(std::span<const uint8_t> b) {
 
 Dimensions TiffDimensions(std::span<const uint8_t> b) {
     const bool little = b[0] == 'I';
-    auto get = [&](size_t at, size_t n) { return little ? LE(b, at, n) : BE(b, at, n); };
-    const uint32_t ifd = get(4, 4);
-    if (ifd + 2 > b.size() || ifd < 8) return {};
+    auto get = [&](uint64_t at, size_t n) { return little ? LE(b, at, n) : BE(b, at, n); };
+    const uint64_t ifd = get(4, 4);
+    if (ifd < 8 || !Holds(b, ifd, 2)) return {};
     const uint32_t count = get(ifd, 2);
     Dimensions d;
     for (uint32_t i = 0; i < count; ++i) {
-        const size_t entry = size_t(ifd) + 2 + size_t(i) * 12;
-        if (entry + 12 > b.size()) break;
+        const uint64_t entry = ifd + 2 + uint64_t(i) * 12;
+        if (!Holds(b, entry, 12)) break;
         const uint32_t tag = get(entry, 2);
         const uint32_t type = get(entry + 2, 2);
         const uint32_t value = type == 3 ? get(entry + 8, 2) : get(entry + 8, 4);
@@ -69,14 +80,14 @@ Dimensions TiffDimensions(std::span<const uint8_t> b) {
 
 // The APP1 segment's TIFF block: where it starts and how long it is.
 std::span<const uint8_t> ExifBlock(std::span<const uint8_t> b) {
-    size_t at = 2;
-    while (at + 4 <= b.size() && b[at] == 0xFF) {
-        const uint8_t marker = b[at + 1];
+    uint64_t at = 2;
+    while (Holds(b, at, 4) && b[size_t(at)] == 0xFF) {
+        const uint8_t marker = b[size_t(at) + 1];
         if (marker == 0xDA || marker == 0xD9) break;
         const uint32_t length = BE(b, at + 2, 2);
-        if (length < 2 || at + 2 + length > b.size()) break;
-        if (marker == 0xE1 && length >= 8 && StartsWith(b, "Exif\0\0", 6, at + 4))
-            return b.subspan(at + 10, length - 8);
+        if (length < 2 || !Holds(b, at + 2, length)) break;
+        if (marker == 0xE1 && length >= 8 && StartsWith(b, "Exif\0\0", 6, size_t(at) + 4))
+            return b.subspan(size_t(at) + 10, length - 8);
         at += 2 + length;
     }
     return {};
@@ -102,7 +113,9 @@ QuadChar DetectType(std::span<const uint8_t> b) {
     return QuadChar::kType_FILE;
 }
 
-Dimensions ReadDimensions(std::span<const uint8_t> b) {
+namespace {
+
+Dimensions HeaderDimensions(std::span<const uint8_t> b) {
     const QuadChar type = DetectType(b);
     if (type == QuadChar::kType_PNG && b.size() >= 24 && StartsWith(b, "IHDR", 4, 12))
         return {int32_t(BE(b, 16, 4)), int32_t(BE(b, 20, 4))};
@@ -111,8 +124,11 @@ Dimensions ReadDimensions(std::span<const uint8_t> b) {
         const uint32_t header = LE(b, 14, 4);
         if (header == 12) return {int32_t(LE(b, 18, 2)), int32_t(LE(b, 20, 2))};
         if (b.size() < 26) return {};
-        const int32_t height = int32_t(LE(b, 22, 4));
-        return {int32_t(LE(b, 18, 4)), height < 0 ? -height : height};
+        // A negative height says the rows run top down; the most negative one
+        // has no positive twin and is no size at all.
+        const int64_t width = int32_t(LE(b, 18, 4)), height = int32_t(LE(b, 22, 4));
+        if (width <= 0 || height == 0 || height == INT32_MIN) return {};
+        return {int32_t(width), int32_t(height < 0 ? -height : height)};
     }
     if (type == QuadChar::kType_JPEG) return JpegDimensions(b);
     if (type == StreamTypes::kType_TIFF && b.size() >= 8) return TiffDimensions(b);
@@ -122,24 +138,29 @@ Dimensions ReadDimensions(std::span<const uint8_t> b) {
     return {};
 }
 
+} // namespace
+
+Dimensions ReadDimensions(std::span<const uint8_t> b) {
+    // A side of 2^31 or more reads as negative: no size, rather than half of one.
+    const Dimensions d = HeaderDimensions(b);
+    return d.IsEmpty() ? Dimensions() : d;
+}
+
 ExifInfo ReadExif(std::span<const uint8_t> b) {
     ExifInfo info;
     if (!IsExif(b) && DetectType(b) != QuadChar::kType_JPEG) return info;
     const std::span<const uint8_t> tiff = ExifBlock(b);
     if (tiff.size() < 8 || !(StartsWith(tiff, "II*\0", 4) || StartsWith(tiff, "MM\0*", 4))) return info;
     const bool little = tiff[0] == 'I';
-    auto get = [&](size_t at, size_t n) -> uint32_t {
-        if (at + n > tiff.size()) return 0;
-        return little ? LE(tiff, at, n) : BE(tiff, at, n);
-    };
+    auto get = [&](uint64_t at, size_t n) { return little ? LE(tiff, at, n) : BE(tiff, at, n); };
     // IFD0 holds the orientation; the IFD it links to (IFD1) the thumbnail.
-    size_t ifd = get(4, 4);
+    uint64_t ifd = get(4, 4);
     uint32_t thumbnailAt = 0, thumbnailLength = 0;
-    for (int index = 0; index < 2 && ifd >= 8 && ifd + 2 <= tiff.size(); ++index) {
+    for (int index = 0; index < 2 && ifd >= 8 && Holds(tiff, ifd, 2); ++index) {
         const uint32_t count = get(ifd, 2);
         for (uint32_t i = 0; i < count; ++i) {
-            const size_t entry = ifd + 2 + size_t(i) * 12;
-            if (entry + 12 > tiff.size()) break;
+            const uint64_t entry = ifd + 2 + uint64_t(i) * 12;
+            if (!Holds(tiff, entry, 12)) break;
             const uint32_t tag = get(entry, 2);
             const uint32_t type = get(entry + 2, 2);
             const uint32_t value = type == 3 ? get(entry + 8, 2) : get(entry + 8, 4);
@@ -147,12 +168,12 @@ ExifInfo ReadExif(std::span<const uint8_t> b) {
             if (index == 1 && tag == 0x0201) thumbnailAt = value;
             if (index == 1 && tag == 0x0202) thumbnailLength = value;
         }
-        const size_t next = ifd + 2 + size_t(count) * 12;
-        const size_t linked = get(next, 4);
+        const uint64_t next = ifd + 2 + uint64_t(count) * 12;
+        const uint64_t linked = get(next, 4);
         if (linked <= ifd) break; // a loop or a link backwards is no second IFD
         ifd = linked;
     }
-    if (thumbnailLength > 0 && size_t(thumbnailAt) + thumbnailLength <= tiff.size()) {
+    if (thumbnailLength > 0 && Holds(tiff, thumbnailAt, thumbnailLength)) {
         info.thumbnailOffset = size_t(tiff.data() - b.data()) + thumbnailAt;
         info.thumbnailLength = thumbnailLength;
     }

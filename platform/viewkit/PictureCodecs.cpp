@@ -31,9 +31,12 @@ uint32_t Premultiply(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return a << 24 | (r * a + 127) / 255 << 16 | (g * a + 127) / 255 << 8 | (b * a + 127) / 255;
 }
 
-uint32_t LE(std::span<const uint8_t> b, size_t at, size_t n) {
+// A little-endian number of up to 4 bytes; 0 when the bytes are not all held
+// (the offset, read from the picture, is weighed in 64 bits).
+uint32_t LE(std::span<const uint8_t> b, uint64_t at, size_t n) {
+    if (at > b.size() || n > b.size() - at) return 0;
     uint32_t v = 0;
-    for (size_t i = n; i-- > 0;) v = v << 8 | b[at + i];
+    for (size_t i = n; i-- > 0;) v = v << 8 | b[size_t(at) + i];
     return v;
 }
 
@@ -103,30 +106,67 @@ int GifRead(GifFileType* gif, GifByteType* buffer, int length) {
     return int(n);
 }
 
+// Only the first frame shows, so only it is read: the frames after it are
+// never decoded. Its size is weighed against the logical screen and the
+// picture limits before a single row of it is decoded, so a frame that claims
+// more than the screen (or a screen beyond the limits) costs nothing.
 IImage::Ptr DecodeGIF(std::span<const uint8_t> bytes) {
     MemoryInput in{bytes};
     int error = 0;
     GifFileType* gif = DGifOpen(&in, GifRead, &error);
     if (!gif) return {};
     IImage::Ptr image;
-    if (SizeAllowed(gif->SWidth, gif->SHeight) && DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
-        const SavedImage& frame = gif->SavedImages[0];
-        const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
-        GraphicsControlBlock control{};
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
-        DGifSavedExtensionToGCB(gif, 0, &control);
-        const GifImageDesc& d = frame.ImageDesc;
-        if (map && d.Left >= 0 && d.Top >= 0 && d.Width >= 0 && d.Height >= 0 && d.Left + d.Width <= gif->SWidth &&
-            d.Top + d.Height <= gif->SHeight) {
-            image = IImage::CreateWithSize(gif->SWidth, gif->SHeight);
-            for (int y = 0; y < d.Height; ++y)
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    bool done = !SizeAllowed(gif->SWidth, gif->SHeight);
+    while (!done) {
+        GifRecordType record = TERMINATE_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) != GIF_OK) break;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) != GIF_OK) break;
+            // The graphic control block before the frame names its transparent colour.
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) DGifExtensionToGCB(block[0], block + 1, &control);
+            while (block)
+                if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
+                    done = true;
+                    break;
+                }
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE) break;
+        done = true;
+        if (DGifGetImageDesc(gif) != GIF_OK) break;
+        const GifImageDesc& d = gif->Image;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+        if (!map || d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0 ||
+            int64_t(d.Left) + d.Width > gif->SWidth || int64_t(d.Top) + d.Height > gif->SHeight)
+            break;
+        IImage::Ptr frame = IImage::CreateWithSize(gif->SWidth, gif->SHeight);
+        if (!frame) break;
+        std::vector<GifPixelType> line(size_t(d.Width));
+        // An interlaced frame sends every eighth row from 0, every eighth from
+        // 4, every fourth from 2, then every second from 1.
+        static constexpr int kPassStart[] = {0, 4, 2, 1}, kPassStep[] = {8, 8, 4, 2};
+        const int passes = d.Interlace ? 4 : 1;
+        bool whole = true;
+        for (int pass = 0; whole && pass < passes; ++pass) {
+            const int first = d.Interlace ? kPassStart[pass] : 0, step = d.Interlace ? kPassStep[pass] : 1;
+            for (int y = first; whole && y < d.Height; y += step) {
+                if (DGifGetLine(gif, line.data(), d.Width) != GIF_OK) {
+                    whole = false;
+                    break;
+                }
                 for (int x = 0; x < d.Width; ++x) {
-                    const int index = frame.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
+                    const int index = line[size_t(x)];
                     if (index == control.TransparentColor || index >= map->ColorCount) continue;
                     const GifColorType c = map->Colors[index];
-                    image->SetPixel(d.Left + x, d.Top + y, Premultiply(c.Red, c.Green, c.Blue, 255));
+                    frame->SetPixel(d.Left + x, d.Top + y, Premultiply(c.Red, c.Green, c.Blue, 255));
                 }
+            }
         }
+        if (whole) image = frame;
     }
     DGifCloseFile(gif, &error);
     return image;
@@ -182,6 +222,9 @@ IImage::Ptr DecodeTIFF(std::span<const uint8_t> bytes) {
 
 // BMP -------------------------------------------------------------------------
 
+// A channel's bit-field mask. A mask may claim all 32 bits or leave gaps
+// between its bits: the channel's top value is worked out in 64 bits and its
+// level is kept to 0..255 whatever the pixel holds.
 struct Mask {
     uint32_t mask{0};
     int shift{0};
@@ -193,9 +236,9 @@ struct Mask {
     }
     uint32_t Get(uint32_t pixel, uint32_t missing = 0) const {
         if (!mask) return missing;
-        const uint32_t v = (pixel & mask) >> shift;
-        const uint32_t top = (1u << bits) - 1;
-        return top ? v * 255 / top : 0;
+        const uint64_t v = (pixel & mask) >> shift;
+        const uint64_t top = (uint64_t(1) << bits) - 1;
+        return uint32_t(std::min<uint64_t>(255, v * 255 / top));
     }
 };
 

@@ -197,6 +197,46 @@ TEST(SVGPathData, ArcBecomesTwoCubicsOfTheScaledRadius) {
     EXPECT_NEAR(std::fabs(curves[0].values[1]), k, 1e-3) << "first control point of a quarter circle";
 }
 
+// Radii beyond what the arc's sums can hold: infinite ones, and ones more than
+// 10^10 times half the distance between the ends, draw the straight line; tiny
+// ones grow until they join the ends, and a rotation no number holds is none.
+// Every coordinate drawn is finite and the path ends where the arc does.
+TEST(SVGPathData, ArcsOfOutOfRangeRadiiStayDefined) {
+    struct Case {
+        const char* data;
+        bool straight;
+    };
+    const Case cases[] = {
+        {"M0 0 A1e999 5 0 0 1 10 0", true},
+        {"M0 0 A5 1e999 0 1 0 10 0", true},
+        {"M0 0 A1e300 1e300 0 0 1 10 0", true},
+        {"M0 0 A1e300 1e300 1e300 1 1 10 0", true},
+        {"M0 0 A1e300 1e-300 45 0 1 10 0", true},
+        {"M0 0 A1e-320 3 0 1 0 10 0", true},
+        {"M0 0 A1e-300 1e-300 0 0 1 10 0", false},
+        {"M0 0 A3 3 1e999 0 1 10 0", false},
+        {"M0 0 A1e9 1e9 1e300 1 0 10 0", false},
+    };
+    for (const Case& c : cases) {
+        auto doc = Read(Svg(std::string("<path d='") + c.data + "' stroke='black'/>"));
+        ASSERT_TRUE(doc) << c.data;
+        RecordingGraphics g;
+        doc->DrawInRect(&g, {0, 0, 10, 10}, nullptr);
+        std::vector<RecordingGraphics::Call> drawn;
+        for (const auto& call : g.GetCalls())
+            if (call.op == RecordingGraphics::Op::CurveTo || call.op == RecordingGraphics::Op::LineTo)
+                drawn.push_back(call);
+        ASSERT_FALSE(drawn.empty()) << c.data;
+        EXPECT_LE(drawn.size(), 4u) << c.data;
+        for (const auto& call : drawn) {
+            EXPECT_TRUE(std::isfinite(call.to.x) && std::isfinite(call.to.y)) << c.data;
+            for (double v : call.values) EXPECT_TRUE(std::isfinite(v)) << c.data;
+        }
+        EXPECT_EQ(drawn.back().to, (Quarn::CoordPoint{10, 0})) << c.data;
+        EXPECT_EQ(drawn.front().op == RecordingGraphics::Op::LineTo, c.straight) << c.data;
+    }
+}
+
 TEST(SVGPathData, BoundsOfACurveReachItsExtremes) {
     const Quarn::CoordRect b = SVGCubicBounds({0, 0}, {0, 10}, {10, 10}, {10, 0});
     EXPECT_NEAR(b.height, 7.5, 1e-9);

@@ -11,6 +11,7 @@
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/XWinMetafileRecorder.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -218,4 +219,182 @@ TEST(XWinMetafileRecorder, APageReplaysAsDrawnAndDamagedBytesDrawNothing) {
         EXPECT_FALSE(XWinMetafileRecorder::Replay(d, g)) << d.size();
         EXPECT_TRUE(g.GetCalls().empty());
     }
+}
+
+namespace {
+
+void PutBE(std::vector<uint8_t>& out, uint32_t v, int n) {
+    for (int i = n; i-- > 0;) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+/// A little-endian TIFF header whose first directory lies at `ifd`, then
+/// `tail` (the bytes from offset 8 on).
+std::vector<uint8_t> Tiff(uint32_t ifd, std::vector<uint8_t> tail = std::vector<uint8_t>(24, 0)) {
+    std::vector<uint8_t> out{'I', 'I', 42, 0};
+    Put(out, ifd, 4);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+/// One 12-byte directory entry of type LONG (4), little-endian.
+void Entry(std::vector<uint8_t>& out, uint16_t tag, uint32_t value) {
+    Put(out, tag, 2), Put(out, 4, 2), Put(out, 1, 4), Put(out, value, 4);
+}
+
+/// An EXIF block whose first directory holds the orientation 6 and links to
+/// a second at `second`, whose thumbnail lies at `at` for `length` bytes;
+/// `thumbnail` follows the directories (at offset 56).
+std::vector<uint8_t> ExifTiff(uint32_t second, uint32_t at, uint32_t length, const std::vector<uint8_t>& thumbnail) {
+    std::vector<uint8_t> tail;
+    Put(tail, 1, 2), Put(tail, 0x0112, 2), Put(tail, 3, 2), Put(tail, 1, 4), Put(tail, 6, 4); // IFD0 at 8
+    Put(tail, second, 4);
+    Put(tail, 2, 2), Entry(tail, 0x0201, at), Entry(tail, 0x0202, length), Put(tail, 0, 4); // IFD1 at 26
+    tail.insert(tail.end(), thumbnail.begin(), thumbnail.end());
+    return Tiff(8, tail);
+}
+
+/// An 8 by 8 JPEG carrying `tiff` as its EXIF block, right after its start.
+std::vector<uint8_t> JpegWithExif(const std::vector<uint8_t>& tiff) {
+    std::vector<uint8_t> jpeg = PictureCodecs::EncodeJPEG(*TwoColours());
+    std::vector<uint8_t> segment{0xFF, 0xE1};
+    PutBE(segment, uint32_t(2 + 6 + tiff.size()), 2);
+    for (char c : {'E', 'x', 'i', 'f', '\0', '\0'}) segment.push_back(uint8_t(c));
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
+/// A GIF of a `screenWidth` by `screenHeight` screen, a colour table of two
+/// (red, blue), and frames described by their place and size; each frame's
+/// codes are `codes` (clear, 0, 1, end for a frame of 2 by 1 in 2-bit codes).
+struct GifFrame {
+    uint16_t left, top, width, height;
+    std::vector<uint8_t> codes{2, 2, 0x44, 0x0A, 0};
+};
+std::vector<uint8_t> Gif(uint16_t screenWidth, uint16_t screenHeight, const std::vector<GifFrame>& frames,
+                         bool trailer = true) {
+    std::vector<uint8_t> out{'G', 'I', 'F', '8', '9', 'a'};
+    Put(out, screenWidth, 2), Put(out, screenHeight, 2);
+    for (uint8_t b : {0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF}) out.push_back(b);
+    for (const GifFrame& f : frames) {
+        out.push_back(0x2C);
+        Put(out, f.left, 2), Put(out, f.top, 2), Put(out, f.width, 2), Put(out, f.height, 2);
+        out.push_back(0);
+        out.insert(out.end(), f.codes.begin(), f.codes.end());
+    }
+    if (trailer) out.push_back(0x3B);
+    return out;
+}
+
+/// EncodeBMP's 2 by 2 bitmap with the little-endian field at `at` replaced.
+std::vector<uint8_t> Bmp(size_t at, uint32_t value, int n = 4) {
+    std::vector<uint8_t> bmp = PictureCodecs::EncodeBMP(*IImage::CreateWithSize(2, 2));
+    for (int i = 0; i < n; ++i) bmp[at + size_t(i)] = uint8_t(value >> (8 * i));
+    return bmp;
+}
+
+} // namespace
+
+// Pictures whose headers lie: every offset and length they give is weighed in
+// 64 bits against the bytes held (a directory near 2^32 once wrapped round to
+// pass), frames are weighed against their screen and the limits before they
+// are decoded, and absurd bitmap fields refuse the picture. Each one is either
+// refused or read without reaching past its bytes.
+TEST(PictureCodecs, HostileHeadersAreRefusedOrReadWithinTheirBytes) {
+    const std::vector<uint8_t> hostileTiff = Tiff(0xFFFFFFFEu);
+    const std::vector<uint8_t> cutFrame{2, 0xFF, 0x44, 0x0A}; // a block of 255 bytes that is not there
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool decodes;
+        int width, height;      // of the header, and of the picture when it decodes
+        size_t exifThumbnail;   // the thumbnail's length that ReadExif finds
+    };
+    const Case cases[] = {
+        {"tiff directory at 2^32 - 2", hostileTiff, false, 0, 0, 0},
+        {"tiff directory at 2^32 - 1", Tiff(0xFFFFFFFFu), false, 0, 0, 0},
+        {"big-endian tiff directory near 2^32", {'M', 'M', 0, 42, 0xFF, 0xFF, 0xFF, 0xFA, 0, 0, 0, 0}, false, 0, 0, 0},
+        {"tiff entries beyond the bytes", Tiff(8, {0xFF, 0xFF, 0, 1, 4, 0}), false, 0, 0, 0},
+        {"exif directory at 2^32 - 2", JpegWithExif(Tiff(0xFFFFFFFEu)), true, 8, 8, 0},
+        {"exif thumbnail at 2^32 - 16", JpegWithExif(ExifTiff(26, 0xFFFFFFF0u, 0x20, {})), true, 8, 8, 0},
+        {"exif second directory near 2^32", JpegWithExif(ExifTiff(0xFFFFFFF0u, 56, 4, {1, 2, 3, 4})), true, 8, 8, 0},
+        {"exif thumbnail a tiff with its directory at 2^32 - 2",
+         JpegWithExif(ExifTiff(26, 56, uint32_t(hostileTiff.size()), hostileTiff)), true, 8, 8, hostileTiff.size()},
+        {"jpeg segment longer than the bytes", {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF, 0, 0}, false, 0, 0, 0},
+        {"png of 2^32 - 1 by 1", [] {
+             std::vector<uint8_t> png = IImage::CreateWithSize(1, 1)->EncodePNG();
+             for (size_t i = 16; i < 20; ++i) png[i] = 0xFF;
+             return png;
+         }(), false, 0, 0, 0},
+        {"gif frame larger than its screen", Gif(2, 1, {{0, 0, 16384, 16384, cutFrame}}), false, 2, 1, 0},
+        {"gif frame beyond its screen", Gif(2, 1, {{65535, 65535, 2, 1}}), false, 2, 1, 0},
+        {"gif screen beyond the limits", Gif(16385, 1, {{0, 0, 2, 1}}), false, 16385, 1, 0},
+        {"gif screen of more than 2^26 pixels", Gif(16384, 4097, {{0, 0, 2, 1}}), false, 16384, 4097, 0},
+        {"gif later frame huge and cut short", Gif(2, 1, {{0, 0, 2, 1}, {0, 0, 65535, 65535, cutFrame}}, false),
+         true, 2, 1, 0},
+        {"bmp height of -2^31", Bmp(22, 0x80000000u), false, 0, 0, 0},
+        {"bmp of negative width", Bmp(18, uint32_t(-2)), false, 0, 0, 0},
+        {"bmp of top-down rows", Bmp(22, uint32_t(-2)), true, 2, 2, 0},
+        {"bmp of 0 bits", Bmp(28, 0, 2), false, 2, 2, 0},
+        {"bmp of 64 bits", Bmp(28, 64, 2), false, 2, 2, 0},
+        {"bmp header of 2^32 - 1 bytes", Bmp(14, 0xFFFFFFFFu), false, 2, 2, 0},
+        {"bmp pixels at 2^32 - 1", Bmp(10, 0xFFFFFFFFu), false, 2, 2, 0},
+        {"bmp of 2^32 - 1 colours", [] {
+             std::vector<uint8_t> bmp = Bmp(28, 8, 2);
+             for (size_t i = 46; i < 50; ++i) bmp[i] = 0xFF;
+             return bmp;
+         }(), false, 2, 2, 0},
+        {"bmp masks of all 32 bits", [] {
+             std::vector<uint8_t> dib = BitfieldDIB(40);
+             for (size_t i = 40; i < 52; ++i) dib[i] = 0xFF;
+             return PictureCodecs::MakeBitmapFileFromDIB(dib);
+         }(), true, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Quarn::PictureHeader::Dimensions size = Quarn::PictureHeader::ReadDimensions(c.bytes);
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
+        const Quarn::PictureHeader::ExifInfo exif = Quarn::PictureHeader::ReadExif(c.bytes);
+        ASSERT_EQ(exif.thumbnailLength, c.exifThumbnail);
+        if (exif.thumbnailLength > 0) {
+            ASSERT_LE(exif.thumbnailOffset + exif.thumbnailLength, c.bytes.size());
+            const std::span<const uint8_t> thumbnail(c.bytes.data() + exif.thumbnailOffset, exif.thumbnailLength);
+            EXPECT_TRUE(Quarn::PictureHeader::ReadDimensions(thumbnail).IsEmpty());
+            EXPECT_FALSE(PictureCodecs::Decode(thumbnail));
+        }
+        const IImage::Ptr image = PictureCodecs::Decode(c.bytes);
+        ASSERT_EQ(bool(image), c.decodes);
+        if (!image) continue;
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+    }
+    // The EXIF blocks' orientation is read on even when the rest of the block lies.
+    EXPECT_EQ(Quarn::PictureHeader::ReadExif(JpegWithExif(ExifTiff(26, 0xFFFFFFF0u, 0x20, {}))).orientation, 6);
+}
+
+// An interlaced first frame sends its rows in four passes; each lands on its own row.
+TEST(PictureCodecs, AnInterlacedGifFrameKeepsItsRowsInPlace) {
+    const bool blue[8] = {false, true, true, false, true, false, false, true};
+    std::vector<uint8_t> out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* bytes, int length) {
+        auto* sink = static_cast<std::vector<uint8_t>*>(g->UserData);
+        sink->insert(sink->end(), bytes, bytes + length);
+        return length;
+    }, &error);
+    ASSERT_TRUE(gif);
+    GifColorType colours[2] = {{0xFF, 0, 0}, {0, 0, 0xFF}};
+    ColorMapObject* map = GifMakeMapObject(2, colours);
+    ASSERT_EQ(EGifPutScreenDesc(gif, 1, 8, 1, 0, map), GIF_OK);
+    ASSERT_EQ(EGifPutImageDesc(gif, 0, 0, 1, 8, true, nullptr), GIF_OK);
+    for (int row : {0, 4, 2, 6, 1, 3, 5, 7}) {
+        GifPixelType pixel = blue[row] ? 1 : 0;
+        ASSERT_EQ(EGifPutLine(gif, &pixel, 1), GIF_OK);
+    }
+    GifFreeMapObject(map);
+    ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+    const IImage::Ptr image = PictureCodecs::Decode(out);
+    ASSERT_TRUE(image);
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(image->GetPixel(0, y), blue[y] ? kBlue : kRed) << y;
 }

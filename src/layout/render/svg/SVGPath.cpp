@@ -3,7 +3,9 @@
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 
 using Quarn::CoordPoint;
@@ -143,59 +145,72 @@ void SVGPathSegEllipticArcTo::Emit(IGraphics& graphics, SVGPaintState& state) co
     const CoordPoint from = state.current;
     const CoordPoint to = IsRelative() ? Add(from, end) : end;
     if (to == from) return;
-    double rx = std::fabs(radii.width), ry = std::fabs(radii.height);
-    if (rx == 0 || ry == 0) {
+    auto straight = [&] {
         state.GrowBounds(BoxOf(from, to));
         graphics.AddLineToPoint(to);
         state.current = to;
-        return;
-    }
-    const float pi = 3.1415927f;
-    const float phi = float(rotation) * pi / 180;
-    const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
-    const double dx = (from.x - to.x) / 2, dy = (from.y - to.y) / 2;
-    const double x1 = cosPhi * dx + sinPhi * dy, y1 = -sinPhi * dx + cosPhi * dy;
-    const double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
-    if (lambda > 1) rx *= std::sqrt(lambda), ry *= std::sqrt(lambda);
-    const double numerator = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
-    const double denominator = rx * rx * y1 * y1 + ry * ry * x1 * x1;
-    double factor = denominator == 0 ? 0 : std::sqrt(std::max(0.0, numerator / denominator));
-    if (largeArc == sweep) factor = -factor;
-    const double cxp = factor * rx * y1 / ry, cyp = -factor * ry * x1 / rx;
-    const double cx = cosPhi * cxp - sinPhi * cyp + (from.x + to.x) / 2;
-    const double cy = sinPhi * cxp + cosPhi * cyp + (from.y + to.y) / 2;
-    auto angle = [&](double ux, double uy, double vx, double vy) {
-        const double dot = ux * vx + uy * vy, len = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
-        float a = float(std::acos(std::clamp(dot / len, -1.0, 1.0))) * 180 / pi;
-        if (ux * vy - uy * vx < 0) a = -a;
-        return a;
     };
-    float theta1 = angle(1, 0, (x1 - cxp) / rx, (y1 - cyp) / ry);
-    float delta = angle((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
-    if (!sweep && delta > 0) delta -= 360;
-    else if (sweep && delta < 0) delta += 360;
-    theta1 = std::fmod(theta1, 360.0f);
-    delta = std::fmod(delta, 360.0f);
-    const int pieces = int(std::ceil(std::fabs(delta) / 90));
-    if (pieces > 0) {
-        const double h = double(delta) / pieces * pi / 180;
-        const double k = 4.0 / 3 * std::sin(h / 2) / (1 + std::cos(h / 2));
-        auto map = [&](double ux, double uy) {
-            const double px = ux * rx, py = uy * ry;
-            return CoordPoint{cosPhi * px - sinPhi * py + cx, sinPhi * px + cosPhi * py + cy};
-        };
-        double a = double(theta1) * pi / 180;
-        CoordPoint current = from;
-        for (int i = 0; i < pieces; ++i) {
-            const CoordPoint c1 = map(std::cos(a) - k * std::sin(a), std::sin(a) + k * std::cos(a));
-            const CoordPoint c2 = map(std::cos(a + h) + k * std::sin(a + h), std::sin(a + h) - k * std::cos(a + h));
-            CoordPoint piece = map(std::cos(a + h), std::sin(a + h));
-            if (i == pieces - 1) piece = to;
-            state.GrowBounds(SVGCubicBounds(current, c1, c2, piece));
-            graphics.AddCurveToPoint(c1, c2, piece);
-            current = piece;
-            a += h;
-        }
+    // A radius of 0 makes the arc a straight line. So does a radius that no
+    // number holds, and one more than 10^10 times half the distance between
+    // the ends: the small arc then parts from its chord by less than 10^-10 of
+    // it, and the large one would run 10^10 such lengths away, beyond what any
+    // drawing surface holds. Every step stays in doubles, and a result that is
+    // not finite never reaches a conversion or the drawing.
+    double rx = std::fabs(double(radii.width)), ry = std::fabs(double(radii.height));
+    if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return straight();
+    constexpr double pi = std::numbers::pi;
+    const double phi = std::isfinite(rotation) ? std::fmod(rotation, 360.0) * pi / 180 : 0;
+    const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
+    const double dx = (double(from.x) - double(to.x)) / 2, dy = (double(from.y) - double(to.y)) / 2;
+    const double x1 = cosPhi * dx + sinPhi * dy, y1 = -sinPhi * dx + cosPhi * dy;
+    // The ends in the space where the ellipse is the unit circle: no square of
+    // a radius is ever formed, so huge and tiny radii neither overflow nor vanish.
+    double ux = x1 / rx, uy = y1 / ry;
+    const double reach = std::hypot(ux, uy);
+    if (!std::isfinite(reach) || reach < 1e-10) return straight();
+    // Radii too small to join the ends are scaled up until they just do.
+    if (reach > 1) rx *= reach, ry *= reach, ux /= reach, uy /= reach;
+    if (!std::isfinite(rx) || !std::isfinite(ry)) return straight();
+    const double lambda = ux * ux + uy * uy;
+    double factor = lambda < 1 ? std::sqrt((1 - lambda) / lambda) : 0;
+    if (largeArc == sweep) factor = -factor;
+    // The centre, in the unit circle's space and then in the path's.
+    const double cux = factor * uy, cuy = -factor * ux;
+    const double cx = cosPhi * cux * rx - sinPhi * cuy * ry + (double(from.x) + double(to.x)) / 2;
+    const double cy = sinPhi * cux * rx + cosPhi * cuy * ry + (double(from.y) + double(to.y)) / 2;
+    auto angle = [](double ax, double ay, double bx, double by) {
+        return std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+    };
+    const double theta1 = angle(1, 0, ux - cux, uy - cuy);
+    double delta = angle(ux - cux, uy - cuy, -ux - cux, -uy - cuy);
+    if (!sweep && delta > 0) delta -= 2 * pi;
+    else if (sweep && delta < 0) delta += 2 * pi;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(theta1) || !std::isfinite(delta))
+        return straight();
+    // At most four quarter turns, each one cubic.
+    const int pieces = std::clamp(int(std::ceil(std::fabs(delta) / (pi / 2) - 1e-9)), 1, 4);
+    const double h = delta / pieces;
+    const double k = 4.0 / 3 * std::tan(h / 4);
+    auto map = [&](double px, double py) {
+        return CoordPoint{cosPhi * px * rx - sinPhi * py * ry + cx, sinPhi * px * rx + cosPhi * py * ry + cy};
+    };
+    struct Piece {
+        CoordPoint c1, c2, end;
+    };
+    Piece made[4];
+    double a = theta1;
+    for (int i = 0; i < pieces; ++i, a += h) {
+        made[i] = {map(std::cos(a) - k * std::sin(a), std::sin(a) + k * std::cos(a)),
+                   map(std::cos(a + h) + k * std::sin(a + h), std::sin(a + h) - k * std::cos(a + h)),
+                   i == pieces - 1 ? to : map(std::cos(a + h), std::sin(a + h))};
+        for (CoordPoint p : {made[i].c1, made[i].c2, made[i].end})
+            if (!std::isfinite(double(p.x)) || !std::isfinite(double(p.y))) return straight();
+    }
+    CoordPoint current = from;
+    for (int i = 0; i < pieces; ++i) {
+        state.GrowBounds(SVGCubicBounds(current, made[i].c1, made[i].c2, made[i].end));
+        graphics.AddCurveToPoint(made[i].c1, made[i].c2, made[i].end);
+        current = made[i].end;
     }
     state.current = to;
 }

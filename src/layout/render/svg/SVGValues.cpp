@@ -89,7 +89,8 @@ bool ParseSVGColor(const std::string& original, igColor& color) {
         unsigned channels[3];
         for (int i = 0; i < 3; ++i) {
             const double n = percent ? numbers[i] * 255 / 100 : numbers[i];
-            channels[i] = unsigned(std::clamp<long>(long(n), 0, 255));
+            // Kept in range before the conversion: a channel of a thousand digits is 255.
+            channels[i] = unsigned(std::clamp(n, 0.0, 255.0));
         }
         color = FromBytes(channels[0], channels[1], channels[2], 1);
         return true;
