@@ -29,18 +29,23 @@ function(ov_test name)
 endfunction()
 
 # A subsystem of the system's own code: one static library of the folder's sources,
-# with src/ as its include root. Subsystems call each other both ways (the
-# application calls commands, commands call back into the application), so they
-# link only against the platform layers here, and programs and tests link the
-# whole system through `orvel_system`, which resolves the calls between them.
+# with src/ as its include root. PUBLIC names the libraries its headers stand on (the
+# platform layers, and the subsystems whose headers its own headers include); PRIVATE
+# the subsystems only its sources call. DEPS is the older name of PUBLIC. A subsystem
+# links exactly what it calls, so the link graph (scripts/subsystem-graph.sh) shows who
+# stands on whom; a call that climbs back up goes through an interface declared below.
 function(ov_subsystem name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC;PRIVATE" ${ARGN})
     # A subsystem's inner folders (docwindow/controllers, layout/render/boxes) belong to it.
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     # The platform entry (main.cpp) belongs to the program, not to the library.
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    # The subsystems still in a circle (docs/architecture.md) call each other in long
+    # chains; the linker scans a static library once per appearance, so the circle is
+    # repeated on the link line until every chain is resolved.
+    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
     set_property(GLOBAL APPEND PROPERTY OV_SUBSYSTEMS ${name})
 endfunction()
