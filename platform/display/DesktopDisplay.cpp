@@ -150,14 +150,14 @@ private:
     static void OnCommit(GtkIMContext*, const char* text, TopWindow* top);
     static gboolean ApplyGeometry(gpointer data);
     static void OnBarDeactivate(GtkMenuShell*, TopWindow* top);
-    static void OnMenuItemSelect(GtkMenuItem*, ItemData* data);
+    static gboolean OnBarPress(GtkWidget*, GdkEventButton*, TopWindow* top);
     static void OnMenuItemActivate(GtkMenuItem*, ItemData* data);
 
     static bool MayShow(HWND window);
     TopWindow* Find(HWND window);
     TopWindow& Make(HWND window);
     void BuildBar(TopWindow& top);
-    void FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner);
+    void FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner, bool bringUpToDate, int depth = 0);
     static HWND MouseTarget(TopWindow& top, double x, double y, POINT& client);
     static HWND KeyTarget(TopWindow& top);
     void SetPointerShape(TopWindow& top);
@@ -226,6 +226,7 @@ TopWindow& DesktopDisplay::Make(HWND window) {
     g_signal_connect(t->window, "focus-in-event", G_CALLBACK(OnFocus), t);
     g_signal_connect(t->window, "focus-out-event", G_CALLBACK(OnFocus), t);
     g_signal_connect(t->menuBar, "deactivate", G_CALLBACK(OnBarDeactivate), t);
+    g_signal_connect(t->menuBar, "button-press-event", G_CALLBACK(OnBarPress), t);
     TopWindow& result = *t;
     mTops[window] = std::move(top);
     BuildBar(result);
@@ -594,10 +595,9 @@ void DesktopDisplay::BuildBar(TopWindow& top) {
         HMENU submenu = GetSubMenu(bar, position);
         auto* data = new ItemData{this, top.hwnd, bar, position, 0, nullptr};
         if (submenu) {
+            // Filled when the bar is opened, after the program brought it up to date.
             data->submenu = gtk_menu_new();
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), data->submenu);
-            // Filled when opened, after the program brought it up to date.
-            g_signal_connect(item, "select", G_CALLBACK(OnMenuItemSelect), data);
         } else {
             data->command = GetMenuItemID(bar, position);
             g_signal_connect(item, "activate", G_CALLBACK(OnMenuItemActivate), data);
@@ -605,11 +605,13 @@ void DesktopDisplay::BuildBar(TopWindow& top) {
         g_object_set_data_full(G_OBJECT(item), "ov-item", data, FreeItemData);
         gtk_widget_set_sensitive(item, (GetMenuState(bar, UINT(position), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0);
         gtk_menu_shell_append(GTK_MENU_SHELL(top.menuBar), item);
+        gtk_widget_show(gtk_bin_get_child(GTK_BIN(item)));
+        gtk_widget_show(item);
     }
-    gtk_widget_show_all(top.menuBar);
+    gtk_widget_show(top.menuBar);
 }
 
-void DesktopDisplay::FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner) {
+void DesktopDisplay::FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner, bool bringUpToDate, int depth) {
     GList* children = gtk_container_get_children(GTK_CONTAINER(gtkMenu));
     for (GList* c = children; c; c = c->next)
         gtk_widget_destroy(GTK_WIDGET(c->data));
@@ -618,7 +620,9 @@ void DesktopDisplay::FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner) {
     for (int position = 0; position < count; ++position) {
         const UINT state = GetMenuState(menu, UINT(position), MF_BYPOSITION);
         if (state & MF_SEPARATOR) {
-            gtk_menu_shell_append(GTK_MENU_SHELL(gtkMenu), gtk_separator_menu_item_new());
+            GtkWidget* separator = gtk_separator_menu_item_new();
+            gtk_menu_shell_append(GTK_MENU_SHELL(gtkMenu), separator);
+            gtk_widget_show(separator);
             continue;
         }
         const int length = GetMenuStringW(menu, UINT(position), nullptr, 0, MF_BYPOSITION);
@@ -645,11 +649,12 @@ void DesktopDisplay::FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner) {
         }
         gtk_container_add(GTK_CONTAINER(item), row);
         auto* data = new ItemData{this, owner, menu, position, 0, nullptr};
-        if (HMENU submenu = GetSubMenu(menu, position)) {
+        if (HMENU submenu = GetSubMenu(menu, position); submenu && depth < 8) {
             data->submenu = gtk_menu_new();
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), data->submenu);
-            g_signal_connect(item, "select", G_CALLBACK(OnMenuItemSelect), data);
-            (void)submenu;
+            if (bringUpToDate)
+                SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), LPARAM(position));
+            if (IsMenu(submenu)) FillMenu(data->submenu, submenu, owner, bringUpToDate, depth + 1);
         } else {
             data->command = GetMenuItemID(menu, position);
             g_signal_connect(item, "activate", G_CALLBACK(OnMenuItemActivate), data);
@@ -657,25 +662,33 @@ void DesktopDisplay::FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner) {
         g_object_set_data_full(G_OBJECT(item), "ov-item", data, FreeItemData);
         gtk_widget_set_sensitive(item, (state & (MF_GRAYED | MF_DISABLED)) == 0);
         gtk_menu_shell_append(GTK_MENU_SHELL(gtkMenu), item);
+        // The items are shown; the menu itself only when it pops up.
+        gtk_widget_show(row);
+        gtk_widget_show_all(row);
+        gtk_widget_show(item);
     }
-    gtk_widget_show_all(gtkMenu);
 }
 
-void DesktopDisplay::OnMenuItemSelect(GtkMenuItem*, ItemData* data) {
-    DesktopDisplay* self = data->display;
-    if (!IsWindow(data->owner) || !IsMenu(data->menu)) return;
-    HMENU submenu = GetSubMenu(data->menu, data->position);
-    if (!submenu) return;
-    if (TopWindow* top = self->Find(data->owner); top && !self->mTracking && GetMenu(data->owner) == data->menu) {
-        // Opening the bar brings its items up to date, once per opening.
-        if (!top->menuOpen) {
-            top->menuOpen = true;
-            SendMessageW(data->owner, WM_INITMENU, reinterpret_cast<WPARAM>(data->menu), 0);
-            if (!IsMenu(data->menu) || !IsMenu(submenu)) return;
-        }
+// Opening the bar brings its items up to date, as a Win32 window hears
+// WM_INITMENU and WM_INITMENUPOPUP; every menu of the bar is filled before
+// GTK shows the one opened.
+gboolean DesktopDisplay::OnBarPress(GtkWidget*, GdkEventButton* event, TopWindow* top) {
+    if (event->type != GDK_BUTTON_PRESS || top->menuOpen || !IsWindow(top->hwnd)) return FALSE;
+    top->menuOpen = true;
+    SendMessageW(top->hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(top->hwnd)), 0);
+    HMENU bar = GetMenu(top->hwnd);
+    if (!IsWindow(top->hwnd) || !bar) return FALSE;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(top->menuBar));
+    int position = 0;
+    for (GList* i = items; i; i = i->next, ++position) {
+        auto* data = static_cast<ItemData*>(g_object_get_data(G_OBJECT(i->data), "ov-item"));
+        HMENU submenu = GetSubMenu(bar, position);
+        if (!data || !data->submenu || !submenu) continue;
+        SendMessageW(top->hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), LPARAM(position));
+        if (IsMenu(submenu)) sDisplay->FillMenu(data->submenu, submenu, top->hwnd, true);
     }
-    SendMessageW(data->owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), LPARAM(data->position));
-    if (IsMenu(submenu)) self->FillMenu(data->submenu, submenu, data->owner);
+    g_list_free(items);
+    return FALSE;
 }
 
 void DesktopDisplay::OnMenuItemActivate(GtkMenuItem*, ItemData* data) {
@@ -726,7 +739,7 @@ UINT DesktopDisplay::TrackPopupMenu(HMENU menu, HWND owner) {
     GtkWidget* popup = gtk_menu_new();
     g_object_ref_sink(popup);
     gtk_menu_attach_to_widget(GTK_MENU(popup), top->area, nullptr);
-    FillMenu(popup, menu, owner);
+    FillMenu(popup, menu, owner, false);
     bool done = false;
     g_signal_connect(popup, "deactivate", G_CALLBACK(PopupDone), &done);
     mTracking = true;
