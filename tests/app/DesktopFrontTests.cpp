@@ -77,9 +77,10 @@ bool ReadXwd(const std::string& path, ScreenPicture& picture) {
     return true;
 }
 
-class DesktopFront : public ::testing::Test {
+class DesktopFront : public AppFixture {
 protected:
     void SetUp() override {
+        AppFixture::SetUp();
         if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd")) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
         mFolder = fs::temp_directory_path() / ("ov-desktop-" + std::to_string(getpid()) + "-" +
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -96,6 +97,7 @@ protected:
             waitpid(mServer, nullptr, 0);
         }
         if (!mFolder.empty()) fs::remove_all(mFolder);
+        AppFixture::TearDown();
     }
 
     // The server picks a free display number and writes it to the pipe.
@@ -261,7 +263,7 @@ TEST_F(DesktopFront, ClickTypeAndTabCommitTheTextWhereTheCaretWasPut) {
     EXPECT_EQ(*exit, 0);
     // Nothing was pending after the Tab: closing asked nothing.
     EXPECT_EQ(Output().find("alert"), std::string::npos) << Output();
-    EXPECT_EQ(AppFixture::ContactText(mSolution, u"Last Name").ToUTF8(), "ZoëQuillfeather");
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "ZoëQuillfeather");
 }
 
 TEST_F(DesktopFront, NewRecordFromTheMenuBarShowsAnEmptyRecord) {
@@ -277,7 +279,7 @@ TEST_F(DesktopFront, NewRecordFromTheMenuBarShowsAnEmptyRecord) {
     PressCloseBox();
     ASSERT_TRUE(WaitForExit().has_value());
     // The sample's first record is still there, and a record after the last one was added.
-    EXPECT_EQ(AppFixture::ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
 }
 
 } // namespace
