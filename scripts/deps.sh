@@ -11,6 +11,8 @@ packages=(
     poppler-utils  # the printing tests read the printed PDFs with pdfinfo and pdftotext
     xlsx2csv       # the workbook run's test reads the saved workbook back with it
     fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji
+    libgtk-3-dev   # the desktop front (platform/display)
+    xvfb xauth xdotool x11-apps xclip  # the desktop tests: a server, real input, screenshots, the clipboard
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

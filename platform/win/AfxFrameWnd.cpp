@@ -1,4 +1,5 @@
 #include "win/AfxFrameWnd.h"
+#include "win/WinDisplay.h"
 
 #include "win/AfxApp.h"
 #include "win/AfxRes.h"
@@ -88,8 +89,20 @@ LRESULT MDIClientProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (found == Clients().end()) return ::DefWindowProcW(hWnd, message, wParam, lParam);
     MDIClient& state = found->second;
     if (message == WM_MDIACTIVATE) {
-        Activate(hWnd, state, reinterpret_cast<HWND>(wParam));
+        const HWND child = reinterpret_cast<HWND>(wParam);
+        Activate(hWnd, state, child);
+        // On a desktop the main window is the document window's own: the
+        // active document fills it, and follows its size.
+        if (Win::GetDisplay() && IsChildOf(child, hWnd) && !::IsZoomed(child) && !::IsIconic(child))
+            ::ShowWindow(child, SW_SHOWMAXIMIZED);
         return 0;
+    }
+    if (message == WM_SIZE) {
+        // A maximised document fills the client whatever its size, as the
+        // system's MDI client keeps it.
+        for (HWND child : std::vector<HWND>(state.order))
+            if (IsChildOf(child, hWnd) && ::IsZoomed(child))
+                ::MoveWindow(child, 0, 0, int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF), TRUE);
     }
     if (message == kMDIGetActive) {
         const HWND active = ActiveChild(hWnd, state);

@@ -1,4 +1,5 @@
 #include "win/WinCursor.h"
+#include "win/WinDisplay.h"
 
 namespace {
 HCURSOR sCursor{nullptr};
@@ -26,6 +27,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
     const HCURSOR previous = GetCursor();
     sCursor = cursor;
     sCursorSet = true;
+    if (Win::IDisplay* display = Win::GetDisplay(); display && previous != cursor)
+        display->CursorChanged(Win::GetCursorId(cursor));
     return previous;
 }
 

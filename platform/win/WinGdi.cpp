@@ -163,6 +163,12 @@ bool MarkFilledRows(HDC handle, int top, int bottom, uint32_t colour) {
     return true;
 }
 
+// Pixels copied into a window's context reach the display, if one shows it.
+void TellDamaged(HDC handle, const RECT& rect) {
+    const Dc* dc = FindDc(handle);
+    if (dc && dc->kind == DcKind::kWindow) TellDisplayDamaged(dc->window, rect);
+}
+
 } // namespace
 
 HDC GetDC(HWND window) {
@@ -251,6 +257,7 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         const uint32_t* source = from.data + size_t(sourceY + row) * size_t(from.width) + size_t(sourceX + first);
         std::copy_n(source, last - first, to.data + size_t(y + row) * size_t(to.width) + size_t(x + first));
     }
+    TellDamaged(destination, RECT{x + first, y + firstRow, x + last, y + endRow});
     return TRUE;
 }
 
@@ -263,6 +270,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     const uint32_t pixel = 0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
     const int left = std::max(0, int(rect->left)), right = std::min(to.width, int(rect->right));
     if (left >= right) return 1;
+    TellDamaged(dc, RECT{left, rect->top, right, rect->bottom});
     if (left == 0 && right == to.width && MarkFilledRows(dc, int(rect->top), int(rect->bottom), pixel)) return 1;
     SettleRows(dc, int(rect->top), int(rect->bottom), left, right, true);
     for (int y = std::max(0, int(rect->top)); y < std::min(to.height, int(rect->bottom)); ++y)
@@ -320,6 +328,21 @@ COLORREF GetSysColor(int index) {
 }
 
 namespace Win {
+
+const uint32_t* PeekWindowSurface(HWND window, int& width, int& height) {
+    Detail::Window* w = Detail::Find(window, false);
+    width = height = 0;
+    if (!w || !w->surface) return nullptr;
+    for (int y = 0; y < w->surfaceHeight; ++y) {
+        if (!w->surfaceRowUnwritten[size_t(y)]) continue;
+        w->surfaceRowUnwritten[size_t(y)] = false;
+        std::fill_n(w->surface.get() + size_t(y) * size_t(w->surfaceWidth), w->surfaceWidth,
+                    w->surfaceRowColour[size_t(y)]);
+    }
+    width = w->surfaceWidth;
+    height = w->surfaceHeight;
+    return w->surface.get();
+}
 
 bool ReadWindowSurface(HWND window, WindowSurface& surface) {
     const Detail::Window* w = Detail::Find(window, false);

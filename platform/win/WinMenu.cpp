@@ -1,6 +1,7 @@
 // The menu table: one record per menu handle, never reused.
 
 #include "win/WinMenu.h"
+#include "win/WinDisplay.h"
 
 #include "testing/ScriptedUser.h"
 
@@ -275,6 +276,7 @@ BOOL SetMenu(HWND window, HMENU menu) {
     if (!IsWindow(window)) return FALSE;
     if (menu && !IsMenu(menu)) return FALSE;
     Table().bars[window] = menu;
+    if (Win::IDisplay* display = Win::GetDisplay()) display->MenuBarChanged(window);
     return TRUE;
 }
 
@@ -287,11 +289,19 @@ HMENU GetMenu(HWND window) {
 BOOL DrawMenuBar(HWND window) {
     if (!IsWindow(window)) return FALSE;
     ++Table().drawCounts[window];
+    if (Win::IDisplay* display = Win::GetDisplay()) display->MenuBarChanged(window);
     return TRUE;
 }
 
 BOOL TrackPopupMenu(HMENU handle, UINT flags, int, int, int, HWND owner, const RECT*) {
     if (!IsMenu(handle)) return FALSE;
+    if (Win::IDisplay* display = Win::GetDisplay()) {
+        // On a desktop the user chooses from the menu shown at the pointer.
+        const UINT chosen = display->TrackPopupMenu(handle, owner);
+        if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
+        if (chosen && !(flags & TPM_NONOTIFY) && IsWindow(owner)) SendMessageW(owner, WM_COMMAND, chosen, 0);
+        return chosen != 0;
+    }
     Testing::Shown shown;
     shown.kind = Testing::ShownKind::kPopupMenu;
     AppendCommandTexts(handle, shown.text);

@@ -6,6 +6,7 @@
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
 #include "win/WinGdi.h"
+#include "win/WinDisplay.h"
 #include "win/WinHost.h"
 #include "win/WinKeyState.h"
 #include "win/WinMenu.h"
@@ -141,6 +142,7 @@ BOOL Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     msg.lParam = lParam;
     msg.time = Now();
     q.messages.push_back(msg);
+    WakeDisplay();
     return TRUE;
 }
 
@@ -267,6 +269,8 @@ BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
         return FALSE;
     }
     if (!IsFilterWindowValid(window)) return FALSE;
+    // On a desktop the clock is real time: what fell due meanwhile is due now.
+    Win::FollowRealTime();
     const bool remove = (removeOption & PM_REMOVE) != 0;
     MSG found;
     if (!TakePosted(found, window, filterMin, filterMax, remove) &&
@@ -618,6 +622,19 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
                 canWake = true;
             }
         }
+        if (Win::IDisplay* display = Win::GetDisplay()) {
+            // On a desktop the pump waits for the user's events, a post or the
+            // next timer, in real time.
+            const int64_t timeout = canWake ? std::max<int64_t>(0, wakeMs - Testing::Clock::GetMilliseconds()) : -1;
+            if (!display->Wait(timeout)) {
+                std::fprintf(stderr, "orvel: the display went away; the program ends\n");
+                *msg = MSG{};
+                msg->message = WM_QUIT;
+                msg->wParam = 1;
+                return FALSE;
+            }
+            continue;
+        }
         if (canWake && Win::Detail::WaitLimitPassed(wakeMs)) {
             std::fprintf(stderr,
                          "GetMessageW: the run waited longer than its limit; returning 0 as for WM_QUIT\n");
@@ -641,7 +658,11 @@ BOOL TranslateMessage(const MSG* msg) {
     if (!msg) return FALSE;
     if (msg->message == WM_KEYUP) return TRUE;
     if (msg->message != WM_KEYDOWN) return FALSE;
-    if (const char16_t c = CharacterOf(int(msg->wParam))) PostMessageW(msg->hwnd, WM_CHAR, c, msg->lParam);
+    const char16_t c = CharacterOf(int(msg->wParam));
+    // The input method commits what a key types; only the keys that type no
+    // text of their own make their characters here.
+    const bool typesText = c >= 0x20;
+    if (c && !(typesText && (msg->lParam & Win::kKeyTextByInputMethod))) PostMessageW(msg->hwnd, WM_CHAR, c, msg->lParam);
     return TRUE;
 }
 

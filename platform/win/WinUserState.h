@@ -130,4 +130,12 @@ void RunThumbDragLoop(HWND window, int bar);
 /// Returns the number of characters copied.
 int CopyText(std::u16string_view text, LPWSTR buffer, int maxCount);
 
+/// What the installed display (WinDisplay.h), if any, is told: a window
+/// was shown, hidden, moved, resized or retitled; is going; had pixels drawn in
+/// a rectangle of its client area. A post wakes the display's wait.
+void TellDisplayChanged(HWND window);
+void TellDisplayDestroyed(HWND window);
+void TellDisplayDamaged(HWND window, const RECT& rect);
+void WakeDisplay();
+
 } // namespace Win::Detail

@@ -240,6 +240,7 @@ void Reposition(HWND handle, const RECT& rect, bool stateChanged) {
     const bool moved = old.left != rect.left || old.top != rect.top;
     const bool sized = stateChanged || Width(old) != Width(rect) || Height(old) != Height(rect);
     const ShowState state = w->state;
+    if (moved || sized) TellDisplayChanged(handle);
     if (moved) SendMessageW(handle, WM_MOVE, 0, MakeLParam(rect.left, rect.top));
     if (!sized) return;
     if (state == ShowState::kMinimized) {
@@ -503,6 +504,7 @@ BOOL DestroyWindow(HWND window) {
     Window* self = Find(window, false);
     if (!self || self->destroying) return TRUE; // an owned window's handler finished the job
     if (!self->parent || self->kind == 10) Win::LogWindow("closed", window);
+    TellDisplayDestroyed(window);
     self->style &= ~WS_VISIBLE;
     Leave(window);
     MarkDestroying(window);
@@ -722,6 +724,7 @@ BOOL ShowWindow(HWND window, int command) {
         Window* changed = Find(window, false);
         if (!changed) return wasVisible;
         changed->style = c->show ? changed->style | WS_VISIBLE : changed->style & ~WS_VISIBLE;
+        TellDisplayChanged(window);
     }
     if (c->place == Place::kNormal) SetState(window, ShowState::kNormal);
     if (c->place == Place::kMinimized) SetState(window, ShowState::kMinimized);
@@ -988,6 +991,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (Window* w = Find(window)) {
             if (w->style & ES_PASSWORD) Quarn::SecureClear(w->title);
             w->title = TextOf(reinterpret_cast<LPCWSTR>(lParam));
+            if (!w->parent) TellDisplayChanged(window);
             return TRUE;
         }
         return FALSE;

@@ -3,6 +3,7 @@
 #include "app/COVProApp.h"
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
+#include "display/DesktopDisplay.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/TextShaping.h"
 #include "win/WinHost.h"
@@ -10,15 +11,41 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Two fronts: a person at a desktop gets real windows; a run script, --headless
+// or no display at all runs the program headless, as every test does.
+bool ChooseDesktop(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0) return false;
+    if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) return false;
+    if (!Display::IsDisplayNamed()) {
+        std::printf("orvel: no display; running headless\n");
+        std::fflush(stdout);
+        return false;
+    }
+    std::string error;
+    if (Display::InstallDesktopDisplay(error)) return true;
+    std::printf("orvel: %s; running headless\n", error.c_str());
+    std::fflush(stdout);
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    // Headless: whatever the user would have been shown is written to standard
-    // output, and what the user does comes from the run script, when one is given.
+    // Whatever the user would have been shown and was not (headless: all of it)
+    // is written to standard output; what the user does comes from the run
+    // script, when one is given, or from the desktop.
     Testing::ScriptedUser::SetEcho(true);
     // Text is measured and drawn with the fonts the project installs.
     igUseProjectFonts();
     igSetTextBackend(igTextBackend::kFonts);
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
+    const bool desktop = ChooseDesktop(argc, argv);
     if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) {
         // A run works on its own copy of the solution, so that no run changes
         // the file beside the program or depends on the runs before it.
@@ -33,7 +60,7 @@ int main(int argc, char** argv) {
     int64_t limit = 10 * 60 * 1000;
     if (const char* value = std::getenv("OV_WAIT_LIMIT_MS"); value && *value)
         limit = std::strtoll(value, nullptr, 10);
-    Win::SetWaitLimit(limit);
+    if (!desktop) Win::SetWaitLimit(limit);
     COVProApp app;
     return AfxWinMain(argc, argv);
 }

@@ -1,0 +1,857 @@
+// The desktop front over GTK 3. Each shown top-level window of the window
+// system (the main frame and what lies in it) is a GTK window: a menu bar built
+// from the window's menu and a drawing area that presents the surfaces of the
+// window and of every window inside it, where they lie. The window system
+// tells the display what changed (WinDisplay.h); the display posts the
+// desktop's input as the messages a Win32 program receives.
+
+#include "display/DesktopDisplay.h"
+
+#include "display/KeyTable.h"
+#include "win/WinCursor.h"
+#include "win/WinDisplay.h"
+#include "win/WinGdi.h"
+#include "win/WinKeyState.h"
+#include "win/WinMenu.h"
+#include "win/WinUser.h"
+#include "win/WinUserExtras.h"
+#include "testing/HostState.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Display {
+
+namespace {
+
+std::string Utf8Of(const std::u16string& text) {
+    glong written = 0;
+    gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()), glong(text.size()), nullptr,
+                                  &written, nullptr);
+    std::string result = utf8 ? std::string(utf8, size_t(written)) : std::string();
+    g_free(utf8);
+    return result;
+}
+
+std::u16string Utf16Of(const char* text) {
+    glong written = 0;
+    gunichar2* utf16 = g_utf8_to_utf16(text, -1, nullptr, &written, nullptr);
+    std::u16string result = utf16 ? std::u16string(reinterpret_cast<char16_t*>(utf16), size_t(written))
+                                  : std::u16string();
+    g_free(utf16);
+    return result;
+}
+
+std::u16string WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::u16string text(size_t(length) + 1, u'\0');
+    text.resize(size_t(GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+// A menu item's text as the desktop shows it: the program's & marks the
+// mnemonic, which GTK writes _, and a literal _ is doubled.
+std::string MnemonicOf(const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            } else {
+                out += u'_';
+            }
+        } else if (text[i] == u'_') {
+            out += u"__";
+        } else {
+            out += text[i];
+        }
+    }
+    return Utf8Of(out);
+}
+
+LPARAM PointParam(int x, int y) {
+    return LPARAM((uint32_t(y) & 0xFFFF) << 16 | (uint32_t(x) & 0xFFFF));
+}
+
+WPARAM MouseFlags(guint state) {
+    WPARAM flags = 0;
+    if (state & GDK_BUTTON1_MASK) flags |= MK_LBUTTON;
+    if (state & GDK_BUTTON3_MASK) flags |= MK_RBUTTON;
+    if (state & GDK_BUTTON2_MASK) flags |= MK_MBUTTON;
+    if (state & GDK_SHIFT_MASK) flags |= MK_SHIFT;
+    if (state & GDK_CONTROL_MASK) flags |= MK_CONTROL;
+    if (state & GDK_MOD1_MASK) flags |= MK_ALT;
+    return flags;
+}
+
+struct TopWindow {
+    HWND hwnd{nullptr};
+    GtkWidget* window{nullptr};
+    GtkWidget* menuBar{nullptr};
+    GtkWidget* area{nullptr};
+    GtkIMContext* inputMethod{nullptr};
+    int width{0}; // the client size last given to GTK or taken from it
+    int height{0};
+    bool shown{false};
+    bool menuOpen{false};     // from the bar's first opening to its closing
+    bool barOutdated{false};  // the bar changed while it was open
+    guint geometryIdle{0};
+    HWND mouseWindow{nullptr}; // the window the pointer was last over
+    double wheel{0};           // smooth scrolling not yet a whole step
+    std::u16string committed;  // what the input method typed for the key in hand
+};
+
+// What a menu item's signals need.
+struct ItemData {
+    class DesktopDisplay* display;
+    HWND owner;
+    HMENU menu;
+    int position;
+    UINT command;
+    GtkWidget* submenu;
+};
+
+class DesktopDisplay final : public Win::IDisplay {
+public:
+    DesktopDisplay() : mStart(g_get_monotonic_time()) {}
+
+    void TopLevelChanged(HWND window) override;
+    void TopLevelDestroyed(HWND window) override;
+    void Damaged(HWND window, const RECT& rect) override;
+    void MenuBarChanged(HWND window) override;
+    UINT TrackPopupMenu(HMENU menu, HWND owner) override;
+    void CursorChanged(int cursorId) override;
+    bool Wait(int64_t timeoutMs) override;
+    void Wake() override { g_main_context_wakeup(nullptr); }
+    int64_t GetElapsedMilliseconds() override { return (g_get_monotonic_time() - mStart) / 1000; }
+
+    void MarkGone() { mGone = true; }
+
+private:
+    static gboolean OnDraw(GtkWidget*, cairo_t* cr, TopWindow* top);
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, TopWindow* top);
+    static void OnSizeAllocate(GtkWidget*, GdkRectangle*, TopWindow* top);
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, TopWindow* top);
+    static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, TopWindow* top);
+    static gboolean OnFocus(GtkWidget*, GdkEventFocus* event, TopWindow* top);
+    static gboolean OnButton(GtkWidget*, GdkEventButton* event, TopWindow* top);
+    static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, TopWindow* top);
+    static gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, TopWindow* top);
+    static gboolean OnScroll(GtkWidget*, GdkEventScroll* event, TopWindow* top);
+    static gboolean OnKey(GtkWidget*, GdkEventKey* event, TopWindow* top);
+    static void OnCommit(GtkIMContext*, const char* text, TopWindow* top);
+    static gboolean ApplyGeometry(gpointer data);
+    static void OnBarDeactivate(GtkMenuShell*, TopWindow* top);
+    static gboolean OnBarPress(GtkWidget*, GdkEventButton*, TopWindow* top);
+    static void OnMenuItemActivate(GtkMenuItem*, ItemData* data);
+
+    static bool MayShow(HWND window);
+    TopWindow* Find(HWND window);
+    TopWindow& Make(HWND window);
+    void BuildBar(TopWindow& top);
+    void FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner, bool bringUpToDate, int depth = 0);
+    static HWND MouseTarget(TopWindow& top, double x, double y, POINT& client);
+    static HWND KeyTarget(TopWindow& top);
+    void SetPointerShape(TopWindow& top);
+
+    std::map<HWND, std::unique_ptr<TopWindow>> mTops;
+    gint64 mStart;
+    bool mGone{false};
+    int mCursorId{kIdcArrow};
+    GdkEvent* mLastButton{nullptr}; // what a pop-up menu opens from
+    // The pop-up menu being tracked: its choice.
+    bool mTracking{false};
+    UINT mChosen{0};
+};
+
+DesktopDisplay* sDisplay = nullptr;
+
+// Shown as desktop windows: the top-level windows that are not owned by
+// another (the main frame). Dialogs and tips live inside the program's own
+// picture of its windows.
+bool DesktopDisplay::MayShow(HWND window) {
+    if (!IsWindow(window) || GetParent(window) || GetWindow(window, GW_OWNER)) return false;
+    WCHAR name[32]{};
+    GetClassNameW(window, name, 32);
+    const std::u16string className(name);
+    return className != u"#32770" && className.find(u"tooltips") == std::u16string::npos;
+}
+
+TopWindow* DesktopDisplay::Find(HWND window) {
+    const auto it = mTops.find(window);
+    return it == mTops.end() ? nullptr : it->second.get();
+}
+
+TopWindow& DesktopDisplay::Make(HWND window) {
+    auto top = std::make_unique<TopWindow>();
+    TopWindow* t = top.get();
+    t->hwnd = window;
+    t->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    t->menuBar = gtk_menu_bar_new();
+    t->area = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(t->area, TRUE);
+    gtk_widget_set_hexpand(t->area, TRUE);
+    gtk_widget_set_vexpand(t->area, TRUE);
+    gtk_widget_add_events(t->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                       GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK |
+                                       GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                       GDK_FOCUS_CHANGE_MASK);
+    gtk_box_pack_start(GTK_BOX(box), t->menuBar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), t->area, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(t->window), box);
+    t->inputMethod = gtk_im_multicontext_new();
+    g_signal_connect(t->inputMethod, "commit", G_CALLBACK(OnCommit), t);
+    g_signal_connect(t->area, "draw", G_CALLBACK(OnDraw), t);
+    g_signal_connect(t->area, "size-allocate", G_CALLBACK(OnSizeAllocate), t);
+    g_signal_connect(t->area, "button-press-event", G_CALLBACK(OnButton), t);
+    g_signal_connect(t->area, "button-release-event", G_CALLBACK(OnButton), t);
+    g_signal_connect(t->area, "motion-notify-event", G_CALLBACK(OnMotion), t);
+    g_signal_connect(t->area, "enter-notify-event", G_CALLBACK(OnCrossing), t);
+    g_signal_connect(t->area, "leave-notify-event", G_CALLBACK(OnCrossing), t);
+    g_signal_connect(t->area, "scroll-event", G_CALLBACK(OnScroll), t);
+    g_signal_connect(t->window, "key-press-event", G_CALLBACK(OnKey), t);
+    g_signal_connect(t->window, "key-release-event", G_CALLBACK(OnKey), t);
+    g_signal_connect(t->window, "delete-event", G_CALLBACK(OnDelete), t);
+    g_signal_connect(t->window, "configure-event", G_CALLBACK(OnConfigure), t);
+    g_signal_connect(t->window, "window-state-event", G_CALLBACK(OnWindowState), t);
+    g_signal_connect(t->window, "focus-in-event", G_CALLBACK(OnFocus), t);
+    g_signal_connect(t->window, "focus-out-event", G_CALLBACK(OnFocus), t);
+    g_signal_connect(t->menuBar, "deactivate", G_CALLBACK(OnBarDeactivate), t);
+    g_signal_connect(t->menuBar, "button-press-event", G_CALLBACK(OnBarPress), t);
+    TopWindow& result = *t;
+    mTops[window] = std::move(top);
+    BuildBar(result);
+    return result;
+}
+
+void DesktopDisplay::TopLevelChanged(HWND window) {
+    if (mGone) return;
+    TopWindow* top = Find(window);
+    if (!MayShow(window)) {
+        if (top) gtk_widget_hide(top->window);
+        return;
+    }
+    const bool visible = IsWindowVisible(window) != FALSE;
+    if (!top && !visible) return;
+    if (!top) top = &Make(window);
+    gtk_window_set_title(GTK_WINDOW(top->window), Utf8Of(WindowText(window)).c_str());
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int width = std::max(1, int(r.right - r.left));
+    const int height = std::max(1, int(r.bottom - r.top));
+    if (width != top->width || height != top->height) {
+        top->width = width;
+        top->height = height;
+        // The window's client area is the drawing area, below the menu bar.
+        int barHeight = 0;
+        gtk_widget_get_preferred_height(top->menuBar, nullptr, &barHeight);
+        if (top->shown)
+            gtk_window_resize(GTK_WINDOW(top->window), width, height + barHeight);
+        else
+            gtk_window_set_default_size(GTK_WINDOW(top->window), width, height + barHeight);
+    }
+    if (!visible) {
+        gtk_widget_hide(top->window);
+        top->shown = false;
+        return;
+    }
+    if (!top->shown) {
+        gtk_window_move(GTK_WINDOW(top->window), r.left, r.top);
+        gtk_widget_show_all(top->window);
+        gtk_widget_grab_focus(top->area);
+        gtk_im_context_set_client_window(top->inputMethod, gtk_widget_get_window(top->area));
+        top->shown = true;
+    }
+    if (IsIconic(window))
+        gtk_window_iconify(GTK_WINDOW(top->window));
+    else if (IsZoomed(window))
+        gtk_window_maximize(GTK_WINDOW(top->window));
+}
+
+void DesktopDisplay::TopLevelDestroyed(HWND window) {
+    const auto it = mTops.find(window);
+    if (it == mTops.end()) return;
+    std::unique_ptr<TopWindow> top = std::move(it->second);
+    mTops.erase(it);
+    if (top->geometryIdle) g_source_remove(top->geometryIdle);
+    // Events already on their way to it find no window and are dropped.
+    g_signal_handlers_disconnect_matched(top->inputMethod, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, top.get());
+    gtk_im_context_set_client_window(top->inputMethod, nullptr);
+    g_object_unref(top->inputMethod);
+    if (!mGone) gtk_widget_destroy(top->window);
+}
+
+void DesktopDisplay::Damaged(HWND window, const RECT& rect) {
+    if (mGone) return;
+    HWND topHandle = window;
+    while (HWND parent = GetParent(topHandle))
+        topHandle = parent;
+    TopWindow* top = Find(topHandle);
+    if (!top || !top->shown) return;
+    POINT corner{rect.left, rect.top};
+    MapWindowPoints(window, topHandle, &corner, 1);
+    gtk_widget_queue_draw_area(top->area, corner.x, corner.y, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+// Presents the window's surface where it lies in the top-level window, then the
+// windows inside it, bottom first, each clipped to the window it lies in.
+void PaintWindow(cairo_t* cr, HWND window, HWND top) {
+    if (!IsWindowVisible(window)) return;
+    RECT r{};
+    GetWindowRect(window, &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(top, &corner);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, corner.x, corner.y, width, height);
+    cairo_clip(cr);
+    int surfaceWidth = 0, surfaceHeight = 0;
+    if (const uint32_t* pixels = Win::PeekWindowSurface(window, surfaceWidth, surfaceHeight)) {
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels)), CAIRO_FORMAT_RGB24, surfaceWidth,
+            surfaceHeight, surfaceWidth * 4);
+        cairo_set_source_surface(cr, surface, corner.x, corner.y);
+        cairo_paint(cr);
+        cairo_surface_destroy(surface);
+    }
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        PaintWindow(cr, *it, top);
+    cairo_restore(cr);
+}
+
+gboolean DesktopDisplay::OnDraw(GtkWidget*, cairo_t* cr, TopWindow* top) {
+    // What no window drew shows the window colour.
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (IsWindow(top->hwnd)) PaintWindow(cr, top->hwnd, top->hwnd);
+    return TRUE;
+}
+
+gboolean DesktopDisplay::OnDelete(GtkWidget*, GdkEvent*, TopWindow* top) {
+    // The close box goes the program's own way to closing: it may ask, or refuse.
+    if (IsWindow(top->hwnd)) PostMessageW(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return TRUE;
+}
+
+// The desktop moved or resized the window: the window system follows once GTK
+// has laid it out, outside its layout pass.
+void DesktopDisplay::OnSizeAllocate(GtkWidget*, GdkRectangle*, TopWindow* top) {
+    if (!top->geometryIdle) top->geometryIdle = g_idle_add(ApplyGeometry, top);
+}
+
+gboolean DesktopDisplay::OnConfigure(GtkWidget*, GdkEventConfigure*, TopWindow* top) {
+    if (!top->geometryIdle) top->geometryIdle = g_idle_add(ApplyGeometry, top);
+    return FALSE;
+}
+
+gboolean DesktopDisplay::ApplyGeometry(gpointer data) {
+    auto* top = static_cast<TopWindow*>(data);
+    top->geometryIdle = 0;
+    if (!IsWindow(top->hwnd) || !top->shown) return G_SOURCE_REMOVE;
+    const int width = gtk_widget_get_allocated_width(top->area);
+    const int height = gtk_widget_get_allocated_height(top->area);
+    int x = 0, y = 0;
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(top->area)) gdk_window_get_origin(gdkWindow, &x, &y);
+    RECT r{};
+    GetWindowRect(top->hwnd, &r);
+    if (width <= 1 || height <= 1) return G_SOURCE_REMOVE;
+    if (x != r.left || y != r.top || width != r.right - r.left || height != r.bottom - r.top) {
+        top->width = width;
+        top->height = height;
+        SetWindowPos(top->hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+gboolean DesktopDisplay::OnWindowState(GtkWidget*, GdkEventWindowState* event, TopWindow* top) {
+    if (!IsWindow(top->hwnd)) return FALSE;
+    const GdkWindowState changed = event->changed_mask;
+    const GdkWindowState now = event->new_window_state;
+    if (!(changed & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED))) return FALSE;
+    UINT command = SC_RESTORE;
+    if (now & GDK_WINDOW_STATE_ICONIFIED)
+        command = SC_MINIMIZE;
+    else if (now & GDK_WINDOW_STATE_MAXIMIZED)
+        command = SC_MAXIMIZE;
+    const bool same = (command == SC_MINIMIZE && IsIconic(top->hwnd)) ||
+                      (command == SC_MAXIMIZE && IsZoomed(top->hwnd)) ||
+                      (command == SC_RESTORE && !IsIconic(top->hwnd) && !IsZoomed(top->hwnd));
+    if (!same) PostMessageW(top->hwnd, WM_SYSCOMMAND, command, 0);
+    return FALSE;
+}
+
+gboolean DesktopDisplay::OnFocus(GtkWidget*, GdkEventFocus* event, TopWindow* top) {
+    if (!IsWindow(top->hwnd)) return FALSE;
+    if (event->in) {
+        gtk_im_context_focus_in(top->inputMethod);
+        if (GetActiveWindow() != top->hwnd) SetActiveWindow(top->hwnd);
+    } else {
+        gtk_im_context_focus_out(top->inputMethod);
+        // Keys let go of in another window never come here: the modifiers held
+        // are let go of now, so that none stays down.
+        for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU})
+            if (Testing::KeyState::IsDown(key)) {
+                HWND focus = GetFocus();
+                PostMessageW(focus ? focus : top->hwnd, WM_KEYUP, WPARAM(key), LPARAM(1) | LPARAM(3) << 30);
+            }
+    }
+    return FALSE;
+}
+
+// The window under a point of the drawing area (a point of the top-level
+// window's client area), or the one holding the mouse; `client` gets the
+// point in its client coordinates.
+HWND DesktopDisplay::MouseTarget(TopWindow& top, double x, double y, POINT& client) {
+    POINT screen{int(std::floor(x)), int(std::floor(y))};
+    ClientToScreen(top.hwnd, &screen);
+    HWND target = GetCapture();
+    if (!target) {
+        target = WindowFromPoint(screen);
+        if (!target || (target != top.hwnd && !IsChild(top.hwnd, target))) target = top.hwnd;
+    }
+    client = screen;
+    ScreenToClient(target, &client);
+    return target;
+}
+
+gboolean DesktopDisplay::OnButton(GtkWidget* widget, GdkEventButton* event, TopWindow* top) {
+    // The host counts clicks itself: the desktop's double-click events add nothing.
+    if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS) return TRUE;
+    if (!IsWindow(top->hwnd)) return TRUE;
+    const bool press = event->type == GDK_BUTTON_PRESS;
+    if (press) {
+        gtk_widget_grab_focus(widget);
+        if (sDisplay->mLastButton) gdk_event_free(sDisplay->mLastButton);
+        sDisplay->mLastButton = gdk_event_copy(reinterpret_cast<GdkEvent*>(event));
+    }
+    POINT client{};
+    HWND target = MouseTarget(*top, event->x, event->y, client);
+    // A drawn window (the views' host) takes the keyboard with a press; a
+    // control decides itself.
+    int surfaceWidth = 0, surfaceHeight = 0;
+    if (press && Win::PeekWindowSurface(target, surfaceWidth, surfaceHeight) && GetFocus() != target)
+        SetFocus(target);
+    WPARAM flags = MouseFlags(event->state);
+    UINT message = 0;
+    switch (event->button) {
+    case 1:
+        message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        flags = press ? flags | MK_LBUTTON : flags & ~MK_LBUTTON;
+        break;
+    case 3:
+        message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        flags = press ? flags | MK_RBUTTON : flags & ~MK_RBUTTON;
+        break;
+    default:
+        return TRUE;
+    }
+    PostMessageW(target, message, flags, PointParam(client.x, client.y));
+    return TRUE;
+}
+
+gboolean DesktopDisplay::OnMotion(GtkWidget*, GdkEventMotion* event, TopWindow* top) {
+    if (!IsWindow(top->hwnd)) return TRUE;
+    POINT client{};
+    HWND target = MouseTarget(*top, event->x, event->y, client);
+    if (top->mouseWindow && top->mouseWindow != target && IsWindow(top->mouseWindow) &&
+        IsTrackingMouseLeave(top->mouseWindow)) {
+        // The pointer left a window that asked to hear of it.
+        TRACKMOUSEEVENT cancel{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_CANCEL, top->mouseWindow, 0};
+        TrackMouseEvent(&cancel);
+        PostMessageW(top->mouseWindow, WM_MOUSELEAVE, 0, 0);
+    }
+    top->mouseWindow = target;
+    PostMessageW(target, WM_MOUSEMOVE, MouseFlags(event->state), PointParam(client.x, client.y));
+    return TRUE;
+}
+
+gboolean DesktopDisplay::OnCrossing(GtkWidget*, GdkEventCrossing* event, TopWindow* top) {
+    if (!IsWindow(top->hwnd)) return TRUE;
+    if (event->type == GDK_ENTER_NOTIFY) {
+        sDisplay->SetPointerShape(*top);
+        POINT client{};
+        HWND target = MouseTarget(*top, event->x, event->y, client);
+        top->mouseWindow = target;
+        PostMessageW(target, WM_MOUSEMOVE, MouseFlags(event->state), PointParam(client.x, client.y));
+        return TRUE;
+    }
+    // Grabs (a menu opening) leave nothing: the pointer is still over the window.
+    if (event->mode != GDK_CROSSING_NORMAL) return TRUE;
+    HWND left = top->mouseWindow;
+    top->mouseWindow = nullptr;
+    if (left && IsWindow(left) && IsTrackingMouseLeave(left)) {
+        TRACKMOUSEEVENT cancel{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_CANCEL, left, 0};
+        TrackMouseEvent(&cancel);
+        PostMessageW(left, WM_MOUSELEAVE, 0, 0);
+    }
+    return TRUE;
+}
+
+gboolean DesktopDisplay::OnScroll(GtkWidget*, GdkEventScroll* event, TopWindow* top) {
+    if (!IsWindow(top->hwnd)) return TRUE;
+    constexpr int kNotch = 120; // WHEEL_DELTA
+    int delta = 0;
+    switch (event->direction) {
+    case GDK_SCROLL_UP:
+        delta = kNotch;
+        break;
+    case GDK_SCROLL_DOWN:
+        delta = -kNotch;
+        break;
+    case GDK_SCROLL_SMOOTH: {
+        // A touchpad's fine steps add up to notches' fractions; the wheel
+        // message carries what has gathered as a whole number.
+        top->wheel += -event->delta_y * kNotch;
+        delta = int(top->wheel);
+        top->wheel -= delta;
+        break;
+    }
+    default:
+        return TRUE;
+    }
+    if (delta == 0) return TRUE;
+    POINT client{};
+    HWND target = MouseTarget(*top, event->x, event->y, client);
+    POINT screen = client;
+    ClientToScreen(target, &screen);
+    const WPARAM wParam = WPARAM(uint32_t(uint16_t(int16_t(delta))) << 16) | (MouseFlags(event->state) & 0xFFFF);
+    PostMessageW(target, WM_MOUSEWHEEL, wParam, PointParam(screen.x, screen.y));
+    return TRUE;
+}
+
+// Keys go to the window of this top-level window that has the keyboard, else
+// to the top-level window, which hands the keyboard on.
+HWND DesktopDisplay::KeyTarget(TopWindow& top) {
+    HWND focus = GetFocus();
+    if (focus && (focus == top.hwnd || IsChild(top.hwnd, focus))) return focus;
+    SetFocus(top.hwnd);
+    focus = GetFocus();
+    return focus ? focus : top.hwnd;
+}
+
+void DesktopDisplay::OnCommit(GtkIMContext*, const char* text, TopWindow* top) {
+    top->committed += Utf16Of(text);
+}
+
+gboolean DesktopDisplay::OnKey(GtkWidget*, GdkEventKey* event, TopWindow* top) {
+    if (!IsWindow(top->hwnd)) return TRUE;
+    // An open menu takes the keys that move in it.
+    if (top->menuOpen) return FALSE;
+    const bool press = event->type == GDK_KEY_PRESS;
+    const DesktopKey key = FindDesktopKey(event->keyval);
+    top->committed.clear();
+    const bool filtered = gtk_im_context_filter_keypress(top->inputMethod, event);
+    std::u16string typed;
+    typed.swap(top->committed);
+    // The input method is composing: the key is its, not the program's.
+    if (filtered && typed.empty()) return TRUE;
+    HWND target = KeyTarget(*top);
+    const bool alt = (event->state & GDK_MOD1_MASK) != 0 && key.virtualKey != VK_MENU;
+    if (key.virtualKey) {
+        LPARAM lParam = 1 | Win::kKeyTextByInputMethod;
+        if (key.extended) lParam |= LPARAM(1) << 24;
+        if (alt) lParam |= LPARAM(1) << 29;
+        if (!press) lParam |= LPARAM(3) << 30;
+        const UINT message = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        PostMessageW(target, message, WPARAM(key.virtualKey), lParam);
+    }
+    for (char16_t c : typed)
+        PostMessageW(target, WM_CHAR, WPARAM(c), 1);
+    return TRUE;
+}
+
+// Menus.
+
+void FreeItemData(gpointer data) {
+    delete static_cast<ItemData*>(data);
+}
+
+void DesktopDisplay::BuildBar(TopWindow& top) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(top.menuBar));
+    for (GList* c = children; c; c = c->next)
+        gtk_widget_destroy(GTK_WIDGET(c->data));
+    g_list_free(children);
+    top.barOutdated = false;
+    HMENU bar = GetMenu(top.hwnd);
+    const int count = bar ? GetMenuItemCount(bar) : 0;
+    for (int position = 0; position < count; ++position) {
+        const int length = GetMenuStringW(bar, UINT(position), nullptr, 0, MF_BYPOSITION);
+        std::u16string text(size_t(std::max(length, 0)) + 1, u'\0');
+        text.resize(size_t(GetMenuStringW(bar, UINT(position), text.data(), length + 1, MF_BYPOSITION)));
+        GtkWidget* item = gtk_menu_item_new_with_mnemonic(MnemonicOf(text).c_str());
+        HMENU submenu = GetSubMenu(bar, position);
+        auto* data = new ItemData{this, top.hwnd, bar, position, 0, nullptr};
+        if (submenu) {
+            // Filled when the bar is opened, after the program brought it up to date.
+            data->submenu = gtk_menu_new();
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), data->submenu);
+        } else {
+            data->command = GetMenuItemID(bar, position);
+            g_signal_connect(item, "activate", G_CALLBACK(OnMenuItemActivate), data);
+        }
+        g_object_set_data_full(G_OBJECT(item), "ov-item", data, FreeItemData);
+        gtk_widget_set_sensitive(item, (GetMenuState(bar, UINT(position), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0);
+        gtk_menu_shell_append(GTK_MENU_SHELL(top.menuBar), item);
+        gtk_widget_show(gtk_bin_get_child(GTK_BIN(item)));
+        gtk_widget_show(item);
+    }
+    gtk_widget_show(top.menuBar);
+}
+
+void DesktopDisplay::FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner, bool bringUpToDate, int depth) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtkMenu));
+    for (GList* c = children; c; c = c->next)
+        gtk_widget_destroy(GTK_WIDGET(c->data));
+    g_list_free(children);
+    const int count = GetMenuItemCount(menu);
+    for (int position = 0; position < count; ++position) {
+        const UINT state = GetMenuState(menu, UINT(position), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) {
+            GtkWidget* separator = gtk_separator_menu_item_new();
+            gtk_menu_shell_append(GTK_MENU_SHELL(gtkMenu), separator);
+            gtk_widget_show(separator);
+            continue;
+        }
+        const int length = GetMenuStringW(menu, UINT(position), nullptr, 0, MF_BYPOSITION);
+        std::u16string text(size_t(std::max(length, 0)) + 1, u'\0');
+        text.resize(size_t(GetMenuStringW(menu, UINT(position), text.data(), length + 1, MF_BYPOSITION)));
+        // The shortcut follows a tab; the desktop shows it at the right.
+        std::u16string shortcut;
+        if (const size_t tab = text.find(u'\t'); tab != std::u16string::npos) {
+            shortcut = text.substr(tab + 1);
+            text.resize(tab);
+        }
+        GtkWidget* item = (state & MF_CHECKED) ? gtk_check_menu_item_new() : gtk_menu_item_new();
+        if (state & MF_CHECKED) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
+        GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
+        GtkWidget* label = gtk_label_new_with_mnemonic(MnemonicOf(text).c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        gtk_widget_set_hexpand(label, TRUE);
+        gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+        if (!shortcut.empty()) {
+            GtkWidget* keys = gtk_label_new(Utf8Of(shortcut).c_str());
+            gtk_style_context_add_class(gtk_widget_get_style_context(keys), "accelerator");
+            gtk_label_set_xalign(GTK_LABEL(keys), 1);
+            gtk_box_pack_end(GTK_BOX(row), keys, FALSE, FALSE, 0);
+        }
+        gtk_container_add(GTK_CONTAINER(item), row);
+        auto* data = new ItemData{this, owner, menu, position, 0, nullptr};
+        if (HMENU submenu = GetSubMenu(menu, position); submenu && depth < 8) {
+            data->submenu = gtk_menu_new();
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), data->submenu);
+            if (bringUpToDate)
+                SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), LPARAM(position));
+            if (IsMenu(submenu)) FillMenu(data->submenu, submenu, owner, bringUpToDate, depth + 1);
+        } else {
+            data->command = GetMenuItemID(menu, position);
+            g_signal_connect(item, "activate", G_CALLBACK(OnMenuItemActivate), data);
+        }
+        g_object_set_data_full(G_OBJECT(item), "ov-item", data, FreeItemData);
+        gtk_widget_set_sensitive(item, (state & (MF_GRAYED | MF_DISABLED)) == 0);
+        gtk_menu_shell_append(GTK_MENU_SHELL(gtkMenu), item);
+        // The items are shown; the menu itself only when it pops up.
+        gtk_widget_show(row);
+        gtk_widget_show_all(row);
+        gtk_widget_show(item);
+    }
+}
+
+// Opening the bar brings its items up to date, as a Win32 window hears
+// WM_INITMENU and WM_INITMENUPOPUP; every menu of the bar is filled before
+// GTK shows the one opened.
+gboolean DesktopDisplay::OnBarPress(GtkWidget*, GdkEventButton* event, TopWindow* top) {
+    if (event->type != GDK_BUTTON_PRESS || top->menuOpen || !IsWindow(top->hwnd)) return FALSE;
+    top->menuOpen = true;
+    SendMessageW(top->hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(top->hwnd)), 0);
+    HMENU bar = GetMenu(top->hwnd);
+    if (!IsWindow(top->hwnd) || !bar) return FALSE;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(top->menuBar));
+    int position = 0;
+    for (GList* i = items; i; i = i->next, ++position) {
+        auto* data = static_cast<ItemData*>(g_object_get_data(G_OBJECT(i->data), "ov-item"));
+        HMENU submenu = GetSubMenu(bar, position);
+        if (!data || !data->submenu || !submenu) continue;
+        SendMessageW(top->hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), LPARAM(position));
+        if (IsMenu(submenu)) sDisplay->FillMenu(data->submenu, submenu, top->hwnd, true);
+    }
+    g_list_free(items);
+    return FALSE;
+}
+
+void DesktopDisplay::OnMenuItemActivate(GtkMenuItem*, ItemData* data) {
+    DesktopDisplay* self = data->display;
+    if (self->mTracking) {
+        self->mChosen = data->command;
+        return;
+    }
+    if (data->command && IsWindow(data->owner)) PostMessageW(data->owner, WM_COMMAND, WPARAM(data->command), 0);
+}
+
+gboolean RebuildLater(gpointer data);
+
+void DesktopDisplay::OnBarDeactivate(GtkMenuShell*, TopWindow* top) {
+    top->menuOpen = false;
+    // The bar is not rebuilt under a menu that is closing: a moment later.
+    if (top->barOutdated) g_idle_add(RebuildLater, top->hwnd);
+}
+
+gboolean RebuildLater(gpointer data) {
+    if (!sDisplay) return G_SOURCE_REMOVE;
+    sDisplay->MenuBarChanged(static_cast<HWND>(data));
+    return G_SOURCE_REMOVE;
+}
+
+void DesktopDisplay::MenuBarChanged(HWND window) {
+    if (mGone) return;
+    TopWindow* top = Find(window);
+    if (!top) return;
+    if (top->menuOpen) {
+        top->barOutdated = true;
+        return;
+    }
+    BuildBar(*top);
+}
+
+void PopupDone(GtkMenuShell*, gpointer done) {
+    *static_cast<bool*>(done) = true;
+}
+
+UINT DesktopDisplay::TrackPopupMenu(HMENU menu, HWND owner) {
+    if (mGone || mTracking) return 0;
+    HWND topHandle = owner;
+    while (topHandle && GetParent(topHandle))
+        topHandle = GetParent(topHandle);
+    TopWindow* top = Find(topHandle);
+    if (!top || !top->shown) return 0;
+    GtkWidget* popup = gtk_menu_new();
+    g_object_ref_sink(popup);
+    gtk_menu_attach_to_widget(GTK_MENU(popup), top->area, nullptr);
+    FillMenu(popup, menu, owner, false);
+    bool done = false;
+    g_signal_connect(popup, "deactivate", G_CALLBACK(PopupDone), &done);
+    mTracking = true;
+    mChosen = 0;
+    gtk_menu_popup_at_pointer(GTK_MENU(popup), mLastButton);
+    // The program waits for the choice, as it does for a Win32 menu's.
+    while (!done && !mGone && gtk_widget_get_visible(popup))
+        g_main_context_iteration(nullptr, TRUE);
+    // An item's activation follows its menu's closing.
+    while (g_main_context_pending(nullptr))
+        g_main_context_iteration(nullptr, FALSE);
+    mTracking = false;
+    g_signal_handlers_disconnect_by_func(popup, reinterpret_cast<gpointer>(PopupDone), &done);
+    gtk_menu_detach(GTK_MENU(popup));
+    gtk_widget_destroy(popup);
+    g_object_unref(popup);
+    return mChosen;
+}
+
+// The pointer shapes of the program's cursors.
+const char* PointerName(int cursorId) {
+    constexpr int kIdcHand = 32649;
+    switch (cursorId) {
+    case 0:
+        return "none";
+    case kIdcIBeam:
+        return "text";
+    case kIdcWait:
+        return "wait";
+    case kIdcCross:
+        return "crosshair";
+    case kIdcSizeNWSE:
+        return "nwse-resize";
+    case kIdcSizeNESW:
+        return "nesw-resize";
+    case kIdcSizeWE:
+        return "ew-resize";
+    case kIdcSizeNS:
+        return "ns-resize";
+    case kIdcHand:
+        return "pointer";
+    default:
+        return "default";
+    }
+}
+
+void DesktopDisplay::SetPointerShape(TopWindow& top) {
+    GdkWindow* gdkWindow = gtk_widget_get_window(top.area);
+    if (!gdkWindow) return;
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(gdkWindow), PointerName(mCursorId));
+    gdk_window_set_cursor(gdkWindow, cursor);
+    if (cursor) g_object_unref(cursor);
+}
+
+void DesktopDisplay::CursorChanged(int cursorId) {
+    if (mGone || cursorId == mCursorId) return;
+    mCursorId = cursorId;
+    for (auto& [handle, top] : mTops)
+        if (top->shown) SetPointerShape(*top);
+}
+
+gboolean TimeUp(gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+}
+
+bool DesktopDisplay::Wait(int64_t timeoutMs) {
+    if (mGone) return false;
+    if (timeoutMs != 0) {
+        // Blocks until an event, a post's wake-up or the time.
+        bool timeUp = false;
+        const guint timer = timeoutMs > 0 ? g_timeout_add(guint(std::min<int64_t>(timeoutMs, G_MAXUINT)), TimeUp, &timeUp)
+                                          : 0;
+        g_main_context_iteration(nullptr, TRUE);
+        if (timer && !timeUp) g_source_remove(timer);
+    }
+    // Everything else that is ready is delivered now.
+    for (int i = 0; i < 1000 && g_main_context_pending(nullptr); ++i)
+        g_main_context_iteration(nullptr, FALSE);
+    return !mGone;
+}
+
+void OnDisplayClosed(GdkDisplay*, gboolean, gpointer) {
+    if (sDisplay) sDisplay->MarkGone();
+}
+
+} // namespace
+
+bool IsDisplayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+bool InstallDesktopDisplay(std::string& error) {
+    if (sDisplay) return true;
+    if (!gtk_init_check(nullptr, nullptr)) {
+        error = "the display cannot be opened";
+        return false;
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    g_signal_connect(display, "closed", G_CALLBACK(OnDisplayClosed), nullptr);
+    // The program's screen is the desktop's.
+    if (GdkMonitor* monitor = gdk_display_get_primary_monitor(display) ? gdk_display_get_primary_monitor(display)
+                                                                       : gdk_display_get_monitor(display, 0)) {
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(monitor, &area);
+        Testing::Screen::SetSize(area.width, area.height);
+    }
+    sDisplay = new DesktopDisplay();
+    Win::SetDisplay(sDisplay);
+    return true;
+}
+
+} // namespace Display

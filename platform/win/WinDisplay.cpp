@@ -1,0 +1,80 @@
+// The display a window system may show its windows on, and what the window
+// calls tell it.
+
+#include "win/WinDisplay.h"
+
+#include "testing/Clock.h"
+#include "win/WinUserState.h"
+
+#include <algorithm>
+
+namespace {
+Win::IDisplay* sDisplay = nullptr;
+int64_t sClockAtInstall = 0; // the clock when the display came: real time 0
+} // namespace
+
+namespace Win {
+
+void SetDisplay(IDisplay* display) {
+    sDisplay = display;
+    sClockAtInstall = Testing::Clock::GetMilliseconds();
+}
+
+IDisplay* GetDisplay() {
+    return sDisplay;
+}
+
+void FollowRealTime() {
+    if (!sDisplay) return;
+    const int64_t target = sClockAtInstall + sDisplay->GetElapsedMilliseconds();
+    // Sleep may have moved the clock ahead of real time; it waits for it then.
+    const int64_t now = Testing::Clock::GetMilliseconds();
+    if (target > now) Testing::Clock::Advance(target - now);
+}
+
+} // namespace Win
+
+namespace Win::Detail {
+
+namespace {
+HWND TopLevelOf(HWND handle) {
+    const Window* w = Find(handle, false);
+    while (w && w->parent)
+        w = Find(w->parent, false);
+    return w ? w->handle : nullptr;
+}
+} // namespace
+
+void TellDisplayChanged(HWND handle) {
+    if (!sDisplay) return;
+    const Window* w = Find(handle, false);
+    if (!w) return;
+    if (!w->parent) {
+        sDisplay->TopLevelChanged(handle);
+        return;
+    }
+    // A window inside another moved, showed or hid: its top-level window shows
+    // it anew.
+    const HWND top = TopLevelOf(handle);
+    if (const Window* t = Find(top, false))
+        sDisplay->Damaged(top, RECT{0, 0, t->rect.right - t->rect.left, t->rect.bottom - t->rect.top});
+}
+
+void TellDisplayDestroyed(HWND handle) {
+    if (!sDisplay) return;
+    const Window* w = Find(handle, false);
+    if (w && !w->parent)
+        sDisplay->TopLevelDestroyed(handle);
+    else
+        TellDisplayChanged(handle);
+}
+
+void TellDisplayDamaged(HWND handle, const RECT& rect) {
+    if (sDisplay) sDisplay->Damaged(handle, rect);
+}
+
+void WakeDisplay() {
+    if (sDisplay) sDisplay->Wake();
+}
+
+} // namespace Win::Detail

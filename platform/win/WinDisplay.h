@@ -1,0 +1,66 @@
+#pragma once
+
+// The desktop a window system may show its windows on. Headless (the default,
+// and every test that does not start a desktop) there is none: windows are
+// drawn into their surfaces only, input comes from the scripted user and the
+// pump moves the clock. A display layer installed at start-up (Win::SetDisplay)
+// shows each top-level window, presents what is drawn into it and its children,
+// and turns the desktop's input into the messages the windows already handle;
+// the pump then waits on the desktop in real time and the clock follows it.
+//
+// Everything here runs on the UI thread, except Wake.
+
+#include "win/WinUser.h"
+
+#include <cstdint>
+
+namespace Win {
+
+/// Set in a WM_KEYDOWN's lParam by a display whose input method commits the
+/// key's text itself (as WM_CHAR): TranslateMessage then makes characters only
+/// for the keys that type none (Backspace, Tab, Return, Escape).
+constexpr LPARAM kKeyTextByInputMethod = LPARAM(1) << 25;
+
+class IDisplay {
+public:
+    virtual ~IDisplay() = default;
+
+    /// A top-level window was shown, hidden, moved, resized, retitled or had
+    /// its menu bar set: the display brings its own window up to date.
+    virtual void TopLevelChanged(HWND window) = 0;
+    /// A top-level window is going; events for it are dropped from now on.
+    virtual void TopLevelDestroyed(HWND window) = 0;
+    /// Pixels of the window (a top-level window or one inside it) changed in the
+    /// rectangle, in the window's client coordinates.
+    virtual void Damaged(HWND window, const RECT& rect) = 0;
+    /// The items of a window's menu bar may have changed (DrawMenuBar).
+    virtual void MenuBarChanged(HWND window) = 0;
+    /// Shows the pop-up menu at the pointer and returns the command chosen, 0 for none.
+    virtual UINT TrackPopupMenu(HMENU menu, HWND owner) = 0;
+    /// The pointer shape the program shows now (an IDC_ number; 0 hides it).
+    virtual void CursorChanged(int cursorId) = 0;
+
+    /// Waits for the desktop's events for at most `timeoutMs` (negative: until
+    /// one comes or Wake is called) and delivers them. False when the display is
+    /// gone: the program must end.
+    virtual bool Wait(int64_t timeoutMs) = 0;
+    /// Ends a Wait early; safe from any thread.
+    virtual void Wake() = 0;
+    /// Milliseconds of real time since the display was installed.
+    virtual int64_t GetElapsedMilliseconds() = 0;
+};
+
+/// Installs the display (none: headless again). The clock follows the
+/// display's real time from now on.
+void SetDisplay(IDisplay* display);
+IDisplay* GetDisplay();
+
+/// Moves the clock on to the real time passed, running what fell due. Nothing
+/// without a display.
+void FollowRealTime();
+
+/// A window's surface as it is, for presenting: rows that nothing wrote yet are
+/// settled first. Null (and 0 sizes) for a window never drawn into.
+const uint32_t* PeekWindowSurface(HWND window, int& width, int& height);
+
+} // namespace Win

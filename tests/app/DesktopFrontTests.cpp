@@ -1,0 +1,285 @@
+// The desktop front, played as a person plays it: the real program starts on
+// an X server of its own (Xvfb), shows its window, and is driven with real X
+// events (xdotool); what it shows is read back from the server (xwd) and what
+// it stored from the file.
+
+#include "AppFixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool OnPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A picture of the screen as xwd writes it: 24 or 32 bits a pixel, in the
+// server's byte order, after a header of big-endian 32-bit fields and the
+// colour map.
+struct ScreenPicture {
+    int width{0};
+    int height{0};
+    std::vector<uint32_t> pixels; // 0xRRGGBB
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    // The darkest pixel's brightness in a rectangle (0 black .. 255 white).
+    int Darkest(int left, int top, int right, int bottom) const {
+        int darkest = 255;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t p = At(x, y);
+                darkest = std::min(darkest, int(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3);
+            }
+        return darkest;
+    }
+};
+
+bool ReadXwd(const std::string& path, ScreenPicture& picture) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 100) return false;
+    const auto field = [&](int i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * 4;
+        return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    };
+    const uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+    const uint32_t bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    if (bitsPerPixel != 24 && bitsPerPixel != 32) return false;
+    const size_t start = size_t(headerSize) + size_t(colours) * 12;
+    if (bytes.size() < start + size_t(bytesPerLine) * height) return false;
+    picture.width = int(width);
+    picture.height = int(height);
+    picture.pixels.assign(size_t(width) * height, 0);
+    const size_t step = bitsPerPixel / 8;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start + size_t(y) * bytesPerLine + x * step;
+            picture.pixels[size_t(y) * width + x] = byteOrder == 0 ? uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]
+                                                                   : uint32_t(p[step - 3]) << 16 | uint32_t(p[step - 2]) << 8 | p[step - 1];
+        }
+    return true;
+}
+
+class DesktopFront : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd")) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+        mFolder = fs::temp_directory_path() / ("ov-desktop-" + std::to_string(getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder / "program");
+        StartServer();
+        PlaceProgram();
+    }
+
+    void TearDown() override {
+        StopProgram();
+        if (mServer > 0) {
+            kill(mServer, SIGTERM);
+            waitpid(mServer, nullptr, 0);
+        }
+        if (!mFolder.empty()) fs::remove_all(mFolder);
+        AppFixture::TearDown();
+    }
+
+    // The server picks a free display number and writes it to the pipe.
+    void StartServer() {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        mServer = fork();
+        if (mServer == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        mDisplay = ":" + number;
+    }
+
+    // The program as it is built, beside a copy of the sample of its own.
+    void PlaceProgram() {
+        const fs::path bin = std::getenv("OV_TEST_BIN_DIR");
+        const fs::path program = mFolder / "program";
+        std::error_code linked;
+        fs::create_hard_link(bin / "orvel", program / "orvel", linked);
+        if (linked) fs::copy_file(bin / "orvel", program / "orvel");
+        fs::create_directory_symlink(bin / "English", program / "English");
+        fs::copy_file(bin / "fonts.conf", program / "fonts.conf");
+        mSolution = CopyOfSampleAt(program / "Orvel Sample.ovp12");
+    }
+
+    static std::string CopyOfSampleAt(const fs::path& path) {
+        fs::copy_file(OV_TEST_SAMPLE_FILE, path, fs::copy_options::overwrite_existing);
+        return path.string();
+    }
+
+    void StartProgram() {
+        const std::string output = (mFolder / "output.txt").string();
+        mProgram = fork();
+        if (mProgram == 0) {
+            setenv("DISPLAY", mDisplay.c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("OV_RUN_SCRIPT");
+            setenv("OV_CONFIG_HOME", (mFolder / "config").c_str(), 1);
+            setenv("GDK_BACKEND", "x11", 1);
+            setenv("NO_AT_BRIDGE", "1", 1);
+            freopen(output.c_str(), "w", stdout);
+            const std::string path = (mFolder / "program" / "orvel").string();
+            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Shown once the server knows a window by the program's name.
+        ASSERT_TRUE(WaitFor([&] { return !Tool("xdotool search --onlyvisible --name '^Orvel$'").empty(); }))
+            << "the program's window never showed";
+        mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
+        Settle();
+    }
+
+    // Waits for the program to end; its exit code, none when it does not.
+    std::optional<int> WaitForExit() {
+        int status = 0;
+        const bool ended = WaitFor([&] { return waitpid(mProgram, &status, WNOHANG) == mProgram; });
+        if (!ended) return std::nullopt;
+        mProgram = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void StopProgram() {
+        if (mProgram <= 0) return;
+        kill(mProgram, SIGKILL);
+        waitpid(mProgram, nullptr, 0);
+        mProgram = 0;
+    }
+
+    // A real program answers in real time: the test waits for what it looks for,
+    // up to a generous limit.
+    template <class Condition>
+    static bool WaitFor(Condition condition) {
+        for (int i = 0; i < 300; ++i) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    std::string Tool(const std::string& command) const {
+        const std::string full = "DISPLAY=" + mDisplay + " " + command + " 2>/dev/null";
+        std::string out;
+        if (FILE* pipe = popen(full.c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe))
+                out += buffer;
+            pclose(pipe);
+        }
+        return out;
+    }
+
+    // What the user did has reached the program and been drawn: xdotool's own
+    // events are synchronous with the server, and the program draws within a
+    // few frames.
+    static void Settle() { std::this_thread::sleep_for(700ms); }
+
+    ScreenPicture Screen() const {
+        const std::string path = (mFolder / "screen.xwd").string();
+        Tool("xwd -root -silent -out '" + path + "'");
+        ScreenPicture picture;
+        EXPECT_TRUE(ReadXwd(path, picture));
+        return picture;
+    }
+
+    // The close box: what the desktop sends the window when the user clicks it.
+    void PressCloseBox() const {
+        Display* display = XOpenDisplay(mDisplay.c_str());
+        ASSERT_NE(display, nullptr);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = mWindow;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, mWindow, False, NoEventMask, &event);
+        XCloseDisplay(display);
+    }
+
+    std::string Output() const {
+        std::ifstream in(mFolder / "output.txt");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    fs::path mFolder;
+    std::string mDisplay;
+    std::string mSolution;
+    pid_t mServer{0};
+    pid_t mProgram{0};
+    unsigned long mWindow{0};
+};
+
+// Where the sample's form lies on the screen: the main window stands at (32, 32)
+// under no window manager, its menu bar above the document, which fills it.
+constexpr int kLastNameX = 176, kLastNameY = 176;          // just inside the field's left edge
+constexpr int kLastNameBox[4] = {173, 168, 716, 186};       // the field's inside
+constexpr int kRecordsMenuX = 375, kMenuBarY = 44;           // "Records" on the bar
+constexpr int kNewRecordX = 402, kNewRecordY = 70;           // its first item
+
+TEST_F(DesktopFront, ClickTypeAndTabCommitTheTextWhereTheCaretWasPut) {
+    StartProgram();
+    ASSERT_LT(Screen().Darkest(kLastNameBox[0], kLastNameBox[1], kLastNameBox[2], kLastNameBox[3]), 100)
+        << "the record's last name shows";
+    Tool("xdotool mousemove " + std::to_string(kLastNameX) + " " + std::to_string(kLastNameY) + " click 1");
+    Settle();
+    Tool("xdotool type --delay 30 'Zoë'");
+    Tool("xdotool key Tab");
+    Settle();
+    PressCloseBox();
+    const std::optional<int> exit = WaitForExit();
+    ASSERT_TRUE(exit.has_value()) << "the close box did not end the program";
+    EXPECT_EQ(*exit, 0);
+    // Nothing was pending after the Tab: closing asked nothing.
+    EXPECT_EQ(Output().find("alert"), std::string::npos) << Output();
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "ZoëQuillfeather");
+}
+
+TEST_F(DesktopFront, NewRecordFromTheMenuBarShowsAnEmptyRecord) {
+    StartProgram();
+    Tool("xdotool mousemove " + std::to_string(kRecordsMenuX) + " " + std::to_string(kMenuBarY) + " click 1");
+    Settle();
+    Tool("xdotool mousemove " + std::to_string(kNewRecordX) + " " + std::to_string(kNewRecordY));
+    Settle();
+    Tool("xdotool click 1");
+    Settle();
+    EXPECT_GT(Screen().Darkest(kLastNameBox[0] + 4, kLastNameBox[1] + 2, kLastNameBox[2] - 4, kLastNameBox[3] - 2), 200)
+        << "the new record's last name is empty";
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    // The sample's first record is still there, and a record after the last one was added.
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
+}
+
+} // namespace
