@@ -147,9 +147,8 @@ void SyncFolderOf(const UniversalPath& path) {
     ::close(descriptor);
 }
 
-// The connection that checks a file: read-only, and immutable, so that SQLite
-// takes no lock and makes no journal or shared-memory file for it.
-std::string ReadOnlyUri(const std::string& location) {
+// A file name as an address SQLite reads with its options.
+std::string FileUri(const std::string& location) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string uri = location.starts_with('/') ? "file://" : "file:";
     for (const char c : location) {
@@ -161,6 +160,36 @@ std::string ReadOnlyUri(const std::string& location) {
             uri.push_back(c);
         }
     }
+    return uri;
+}
+
+bool HasLog(const std::string& location) {
+    struct stat info;
+    return ::stat((location + "-wal").c_str(), &info) == 0;
+}
+
+std::string FolderOf(const std::string& location) {
+    const size_t slash = location.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : location.substr(0, slash);
+}
+
+// Whether this process may write there, judged as opening the file will judge
+// it: with the effective user and its privileges.
+bool MayWrite(const std::string& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// How a read-only connection reads a file. Committed writes may still lie in
+// the log beside the file (a crash, a full disk before the checkpoint), so
+// while there is a log SQLite reads the file with it. Without a log the file
+// holds everything committed; then it is read as it lies (immutable) where
+// SQLite would otherwise make a log and shared-memory file beside it: for the
+// check, which must leave a file that is not ours as it was, and in a folder
+// that cannot be written, where no one can start a log.
+std::string ReadOnlyUri(const std::string& location, bool mayMakeFilesBeside) {
+    const std::string uri = FileUri(location);
+    if (HasLog(location) || mayMakeFilesBeside) return uri + "?mode=ro";
     return uri + "?immutable=1";
 }
 
@@ -602,21 +631,35 @@ DBError KTFile::CheckOurs(const std::string& location, bool) const {
     if (read != sizeof header || std::memcmp(header, kHeader, sizeof header) != 0)
         return FailWith(DBError::kFileDamaged);
 
-    sqlite3* db = nullptr;
-    int result =
-        sqlite3_open_v2(ReadOnlyUri(location).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    bool ours = false;
-    if (result == SQLITE_OK) {
-        int32_t applicationId = 0;
-        result = QueryInteger(db, "PRAGMA application_id", applicationId);
-        // The format row is read only once the file is known to have the tables.
-        int32_t format = -1;
-        if (result == SQLITE_OK && applicationId == kApplicationId && HasKeyTreeTables(db, result))
-            result = QueryInteger(db, kStatements[kSelectFormat].sql, format);
-        ours = result == SQLITE_OK && format >= 1 && format <= kFormatVersion;
-    }
-    sqlite3_close(db);
+    const auto check = [&](int& result) {
+        const bool withLog = HasLog(location);
+        sqlite3* db = nullptr;
+        result = sqlite3_open_v2(ReadOnlyUri(location, false).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 nullptr);
+        bool ours = false;
+        if (result == SQLITE_OK) {
+            int32_t applicationId = 0;
+            result = QueryInteger(db, "PRAGMA application_id", applicationId);
+            // The format row is read only once the file is known to have the tables.
+            int32_t format = -1;
+            if (result == SQLITE_OK && applicationId == kApplicationId && HasKeyTreeTables(db, result))
+                result = QueryInteger(db, kStatements[kSelectFormat].sql, format);
+            ours = result == SQLITE_OK && format >= 1 && format <= kFormatVersion;
+        }
+        sqlite3_close(db);
+        return std::pair{ours, withLog};
+    };
+    int result = SQLITE_OK;
+    auto [ours, withLog] = check(result);
+    // A writer that started a log while the file was read alone may have been
+    // moving pages into it: read it again, with its log.
+    if (!ours && !withLog && HasLog(location)) ours = check(result).first;
     if (ours) return {};
+    // A file that could not be read at all is not called damaged.
+    const int primary = result & 0xFF;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
+        primary == SQLITE_IOERR || primary == SQLITE_READONLY)
+        return FailWith(MapResult(result), result);
     return FailWith(DBError::kFileDamaged, result == SQLITE_OK ? 0 : result);
 }
 
@@ -743,8 +786,15 @@ DBError KTFile::Open(const UniversalPath& path, bool acceptOlderFormat) {
         return FailWith(errno == ENOENT || errno == ENOTDIR ? DBError::kFileNotFound : DBError::kFileIOError);
     if (!S_ISREG(info.st_mode)) return FailWith(DBError::kFileDamaged);
     DBError error = CheckOurs(location, acceptOlderFormat);
-    if (!error.IsError()) error = OpenStore(location, SQLITE_OPEN_READWRITE);
-    if (!error.IsError()) error = Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    // A file that may not be written, or whose folder may not (the log and
+    // shared-memory files live beside it), opens read-only rather than not at all.
+    const bool folderWritable = MayWrite(FolderOf(location));
+    const bool readOnly = !MayWrite(location) || !folderWritable;
+    if (!error.IsError() && readOnly)
+        error = OpenStore(ReadOnlyUri(location, folderWritable), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    else if (!error.IsError())
+        error = OpenStore(location, SQLITE_OPEN_READWRITE);
+    if (!error.IsError() && !readOnly) error = Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
     if (!error.IsError() && !acceptOlderFormat && GetFormatVersion() < kCurrentFileVersion)
         error = FailWith(DBError::kNeedsConversion);
     if (error.IsError()) mStore.reset();

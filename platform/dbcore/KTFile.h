@@ -57,7 +57,8 @@ public:
     /// Opens a file made by Create. A file whose contents are of an older format
     /// version is refused with kNeedsConversion (unless the caller reads it to
     /// convert it: acceptOlderFormat), anything not ours with kFileDamaged; both
-    /// are left exactly as they were.
+    /// are left exactly as they were. Writes committed but still in the log
+    /// beside the file count, as SQLite reads them.
     DBError Open(const UniversalPath& path, bool acceptOlderFormat = false);
     /// Writes a copy of the file's committed contents to `to` through SQLite's
     /// online backup. The copy is built beside `to` under another name and
@@ -72,7 +73,9 @@ public:
     DBError Close();
 
     bool IsOpen() const;
-    /// True for a file the process may only read (its permissions forbid writing).
+    /// True for a file the process may only read: its permissions, or those of
+    /// its folder (where the log beside it is written), forbid writing. Such a
+    /// file opens read-only.
     bool IsReadOnly() const;
     bool IsTemporary() const { return mTemporary; }
     int32_t GetType() const { return IsOpen() ? kTypeLocal : kTypeNone; }

@@ -3,6 +3,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 
+#include "main/WithoutFileRightOverride.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,99 @@ TEST(KTFile, FilesThatAreNotKeyTreesAreRefusedAndLeftAlone) {
         for (const char* beside : {"-wal", "-shm", "-journal"})
             EXPECT_FALSE(std::filesystem::exists(folder.Append(std::string(name) + beside)))
                 << name << beside;
+    }
+}
+
+// An import commits many pages into the log; the disk fills while they are
+// moved into the file, after the first page (which holds the file's size) went
+// in and before the file could grow. The file alone then looks cut short, but
+// with its log it is whole, and it opens with every record.
+TEST(KTFile, WritesStillInTheLogOpenAfterACheckpointStoppedByAFullDisk) {
+    Testing::TemporaryFolder folder;
+    const std::string imported = folder.Append("imported.ovk");
+    const std::string value(2000, 'v');
+    KTFile writer;
+    ASSERT_FALSE(writer.Create(PathOf(folder, "live.ovk")).IsError());
+    KTPosition root = writer.GetRootPosition();
+    ASSERT_FALSE(writer.BeginTransaction().IsError());
+    for (uint32_t i = 1; i <= 300; ++i)
+        ASSERT_FALSE(root.Put(KTSerialKey<5>(i), value.data(), uint32_t(value.size())).IsError());
+    ASSERT_FALSE(writer.CommitTransaction().IsError());
+    // The file and its log as the stopped program left them.
+    const std::string log = ReadWhole(folder.Append("live.ovk-wal"));
+    ASSERT_GT(log.size(), 32u);
+    std::string file = ReadWhole(folder.Append("live.ovk"));
+    const auto word = [&](size_t at) {
+        return uint32_t(uint8_t(log[at])) << 24 | uint32_t(uint8_t(log[at + 1])) << 16 |
+               uint32_t(uint8_t(log[at + 2])) << 8 | uint32_t(uint8_t(log[at + 3]));
+    };
+    const size_t pageSize = word(8);
+    std::string firstPage;
+    for (size_t frame = 32; frame + 24 + pageSize <= log.size(); frame += 24 + pageSize)
+        if (word(frame) == 1) firstPage = log.substr(frame + 24, pageSize);
+    ASSERT_EQ(firstPage.size(), pageSize);
+    ASSERT_LT(file.size(), 100 * pageSize) << "the records must lie in the log only";
+    file.replace(0, pageSize, firstPage);
+    WriteWhole(imported, file);
+    WriteWhole(imported + "-wal", log);
+    writer.Close();
+
+    KTFile reopened;
+    ASSERT_FALSE(reopened.Open(UniversalPath::FromPlatform(imported)).IsError());
+    KTPosition read = reopened.GetRootPosition();
+    for (uint32_t i : {1u, 150u, 300u}) {
+        std::vector<uint8_t> bytes;
+        read.Get(KTSerialKey<5>(i), bytes);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), value) << i;
+    }
+}
+
+// A file that may not be written, or whose folder may not, opens read-only:
+// everything reads, a write is refused, and the file and its folder stay as
+// they were. The test holds itself to permission bits as an ordinary account.
+TEST(KTFile, FilesInReadOnlyPlacesOpenReadOnly) {
+    namespace fs = std::filesystem;
+    Testing::TemporaryFolder folder;
+    const struct {
+        const char* name;
+        bool fileReadOnly;
+        bool folderReadOnly;
+    } places[] = {{"file", true, false}, {"folder", false, true}, {"both", true, true}, {"neither", false, false}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        const std::string inside = folder.Append(place.name);
+        fs::create_directory(inside);
+        const UniversalPath path = UniversalPath::FromPlatform(inside + "/kept.ovk");
+        {
+            KTFile made;
+            ASSERT_FALSE(made.Create(path).IsError());
+            KTPosition root = made.GetRootPosition();
+            ASSERT_FALSE(root.PutSwapped(KTSerialKey<5>(1), uint32_t{7}).IsError());
+        }
+        if (place.fileReadOnly) fs::permissions(path.GetPlatformFormat(), fs::perms::owner_read);
+        if (place.folderReadOnly) fs::permissions(inside, fs::perms::owner_read | fs::perms::owner_exec);
+        const std::string before = ReadWhole(path.GetPlatformFormat());
+        const bool readOnly = place.fileReadOnly || place.folderReadOnly;
+        {
+            WithoutFileRightOverride ordinary;
+            KTFile file;
+            ASSERT_FALSE(file.Open(path).IsError());
+            EXPECT_EQ(file.IsReadOnly(), readOnly);
+            KTPosition root = file.GetRootPosition();
+            uint32_t value = 0;
+            EXPECT_TRUE(root.GetSwapped(KTSerialKey<5>(1), value));
+            EXPECT_EQ(value, 7u);
+            EXPECT_EQ(root.PutSwapped(KTSerialKey<5>(2), uint32_t{8}).IsError(), readOnly);
+            file.Close();
+        }
+        if (readOnly) {
+            EXPECT_EQ(ReadWhole(path.GetPlatformFormat()), before);
+        }
+        if (place.folderReadOnly) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(inside), fs::directory_iterator()), 1);
+        }
+        fs::permissions(inside, fs::perms::owner_all);
+        fs::permissions(path.GetPlatformFormat(), fs::perms::owner_read | fs::perms::owner_write);
     }
 }
 
