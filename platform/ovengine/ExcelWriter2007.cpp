@@ -68,7 +68,9 @@ DBError ExcelWriter2007::BeginDocument(const std::vector<FieldAndFormatting>& fi
     if (DBError error = mReplacement.Begin(mPath); error.IsError()) return error;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    mWorkbook = workbook_new_opt(mReplacement.GetTemporaryPath().c_str(), &options);
+    // The workbook writes the replacement's own open file, through its descriptor;
+    // it is therefore always closed before the replacement is given up.
+    mWorkbook = workbook_new_opt(mReplacement.GetWritePath().c_str(), &options);
     if (!mWorkbook) return DBError(DBError::kFileIOError);
     const ExcelOptions defaults;
     const ExcelOptions& chosen = mOptions ? *mOptions : defaults;

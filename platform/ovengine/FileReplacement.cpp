@@ -1,20 +1,10 @@
 #include "ovengine/FileReplacement.h"
 
-#include <cstdio>
-#include <fcntl.h>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Quarn {
-
-FileReplacement::~FileReplacement() {
-    Abandon();
-}
-
-void FileReplacement::Abandon() {
-    if (!mTemporary.empty()) ::unlink(mTemporary.c_str());
-    mTemporary.clear();
-}
 
 DBError FileReplacement::Failure(int32_t code) const {
     DBError error(code);
@@ -31,30 +21,17 @@ DBError FileReplacement::Begin(const UniversalPath& target) {
     if (exists &&
         (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0 || ::access(mTarget.c_str(), W_OK) != 0))
         return Failure(DBError::kFileIOError);
-    mMode = exists ? int(existing.st_mode & 07777) : 0644;
-    std::string name = mTarget + ".XXXXXX";
-    const int descriptor = ::mkstemp(name.data());
-    if (descriptor < 0) return Failure(DBError::kFileIOError);
-    ::close(descriptor);
-    // The writers make their file themselves and refuse one that is there.
-    ::unlink(name.c_str());
-    mTemporary = name;
+    if (const int failure = mFile.Begin(mTarget); failure != 0)
+        return Failure(failure == ENOSPC || failure == EDQUOT ? DBError::kDiskFull : DBError::kFileIOError);
+    mMode = mFile.TargetMode();
     return DBError();
 }
 
 DBError FileReplacement::Commit() {
-    if (mTemporary.empty()) return DBError(DBError::kInvalidRequest);
-    ::chmod(mTemporary.c_str(), mode_t(mMode));
-    if (const int descriptor = ::open(mTemporary.c_str(), O_RDONLY); descriptor >= 0) {
-        const bool stored = ::fsync(descriptor) == 0;
-        ::close(descriptor);
-        if (!stored) return Failure(DBError::kDiskFull);
-    } else {
-        return Failure(DBError::kFileIOError);
-    }
-    if (std::rename(mTemporary.c_str(), mTarget.c_str()) != 0) return Failure(DBError::kFileIOError);
-    mTemporary.clear();
-    return DBError();
+    if (mTarget.empty()) return DBError(DBError::kInvalidRequest);
+    const int failure = mFile.Commit(mMode);
+    if (failure == 0) return DBError();
+    return Failure(failure == ENOSPC || failure == EDQUOT ? DBError::kDiskFull : DBError::kFileIOError);
 }
 
 } // namespace Quarn

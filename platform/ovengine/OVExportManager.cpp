@@ -330,7 +330,8 @@ DBError OVExportManager::WriteDatabase(OVWindowModel& window) {
     OVSession session;
     RefCountedObjPtr<DBFileUser> made;
     DBError error;
-    session.CreateFileUser(error, made, UniversalPath::FromPlatform(replacement.GetTemporaryPath()),
+    // Creating a file refuses a name that is taken, so the name is all it needs.
+    session.CreateFileUser(error, made, UniversalPath::FromPlatform(replacement.ReleaseForExclusiveWriter()),
                            DBAuthenticationInfo::EmptyInfo());
     if (error.IsError()) return error;
     auto* target = dynamic_cast<OVFileUser*>(made.get());

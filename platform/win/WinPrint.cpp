@@ -1,5 +1,6 @@
 #include "win/WinPrint.h"
 
+#include "basekit/ReplacementFile.h"
 #include "basekit/unistring.h"
 #include "win/RegistryStore.h"
 #include "win/WinProfile.h"
@@ -10,12 +11,14 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -117,8 +120,10 @@ struct PrinterDc {
     cairo_surface_t* surface{nullptr};
     cairo_t* cairo{nullptr};
     bool pageOpen{false};
-    std::string target;
-    std::string partial;
+    // The document is written into a new file beside the target and put in
+    // its place only once whole.
+    Quarn::ReplacementFile partial;
+    int descriptor{-1};
     int pages{0};
 };
 
@@ -162,7 +167,8 @@ HDC MakeDc(LPCWSTR device, const DEVMODEW* mode, bool informationOnly) {
     return handle;
 }
 
-void CloseDocument(PrinterDc& dc, bool keep) {
+// Ends the document; true when it was kept and now stands in its target's place.
+bool CloseDocument(PrinterDc& dc, bool keep) {
     if (dc.cairo) cairo_destroy(dc.cairo);
     if (dc.surface) {
         cairo_surface_finish(dc.surface);
@@ -172,13 +178,27 @@ void CloseDocument(PrinterDc& dc, bool keep) {
     dc.cairo = nullptr;
     dc.surface = nullptr;
     dc.pageOpen = false;
-    std::error_code ec;
-    if (keep) {
-        std::filesystem::rename(dc.partial, dc.target, ec);
-        if (!ec) LastPrintedFile() = dc.target;
+    bool kept = false;
+    if (keep && dc.partial.IsBegun()) {
+        const std::string target = dc.partial.GetTarget();
+        kept = dc.partial.Commit(dc.partial.TargetMode()) == 0;
+        if (kept) LastPrintedFile() = target;
     }
-    if (!keep || ec) std::filesystem::remove(dc.partial, ec);
-    dc.partial.clear();
+    dc.partial.Abandon();
+    return kept;
+}
+
+// Cairo's writer of the PDF: all of the bytes, or the surface fails.
+cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned int length) {
+    const int descriptor = *static_cast<const int*>(closure);
+    while (length > 0) {
+        const ssize_t written = ::write(descriptor, data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return CAIRO_STATUS_WRITE_ERROR;
+        data += written;
+        length -= unsigned(written);
+    }
+    return CAIRO_STATUS_SUCCESS;
 }
 
 // A job name as a file name: no folders, no control characters.
@@ -503,9 +523,13 @@ int StartDocW(HDC dc, const DOCINFOW* info) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return SP_ERROR;
     }
-    printer->target = target.string();
-    printer->partial = (folder / ("." + target.filename().string() + ".part")).string();
-    printer->surface = cairo_pdf_surface_create(printer->partial.c_str(), printer->paperWidth, printer->paperHeight);
+    if (printer->partial.Begin(target.string()) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return SP_ERROR;
+    }
+    printer->descriptor = printer->partial.GetDescriptor();
+    printer->surface = cairo_pdf_surface_create_for_stream(&WritePdfBytes, &printer->descriptor,
+                                                           printer->paperWidth, printer->paperHeight);
     if (cairo_surface_status(printer->surface) != CAIRO_STATUS_SUCCESS) {
         CloseDocument(*printer, false);
         SetLastError(ERROR_ACCESS_DENIED);
@@ -547,8 +571,7 @@ int EndDoc(HDC dc) {
     if (printer->pageOpen) EndPage(dc);
     // A document without pages is no document.
     const bool keep = printer->pages > 0;
-    CloseDocument(*printer, keep);
-    if (keep && LastPrintedFile() == printer->target) return 1;
+    if (CloseDocument(*printer, keep)) return 1;
     SetLastError(ERROR_WRITE_FAULT);
     return SP_ERROR;
 }

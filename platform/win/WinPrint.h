@@ -8,10 +8,11 @@
 // each page through cairo's PDF surface: a document goes into "<job name>.pdf"
 // in the printer's port, a folder ("printed" in the settings folder unless
 // installed otherwise), or into the file given as the document's output. The
-// file appears whole at EndDoc (written beside it first) and never after
-// AbortDoc. Installing a printer also writes its [devices] entry of the profile
-// and its value in the current user's Devices key, and makes it the [windows]
-// device when none is named, as a printer installation does.
+// file appears whole at EndDoc (written beside it first, under a name no one
+// can foresee) and never after AbortDoc. Installing a printer also writes its
+// [devices] entry of the profile and its value in the current user's Devices
+// key, and makes it the [windows] device when none is named, as a printer
+// installation does.
 //
 // A printer context draws in points with its origin at the sheet's top-left
 // corner; GetDeviceCaps answers in the printer's dots (300 per inch).

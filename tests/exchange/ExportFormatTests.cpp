@@ -259,7 +259,7 @@ TEST_F(PeopleExport, AFailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_EQ(FileBytes(path), "old");
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.GetPath()))
-        files += entry.path().filename().string().starts_with("kept.xlsx");
+        files += entry.path().filename().string().find("kept.xlsx") != std::string::npos;
     EXPECT_EQ(files, 1u);
 }
 
