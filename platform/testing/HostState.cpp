@@ -111,6 +111,16 @@ void Screen::SetSize(int width, int height) {
     sHeight = valid ? height : kDefaultHeight;
 }
 
+int Screen::GetSizingFrame() {
+    return 4 * GetDPI() / kDefaultDPI;
+}
+int Screen::GetMaxTrackWidth() {
+    return GetWidth() + 2 * GetSizingFrame();
+}
+int Screen::GetMaxTrackHeight() {
+    return GetHeight() + 2 * GetSizingFrame();
+}
+
 void Random::Seed(uint32_t seed) {
     Generator& g = TheGenerator();
     std::lock_guard guard(g.mutex);

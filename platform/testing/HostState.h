@@ -33,6 +33,13 @@ public:
     static int GetWidth();
     static int GetHeight();
     static void SetSize(int width, int height);
+    /// The width of a window's sizing border, in pixels at the screen's dots per inch.
+    static int GetSizingFrame();
+    /// The largest size a window can be given by dragging its border: the
+    /// screen with the sizing border on each side (the desktop's maximum
+    /// tracking size). Window sizes beyond it are refused, never drawn.
+    static int GetMaxTrackWidth();
+    static int GetMaxTrackHeight();
     static void Reset() {
         SetDPI(kDefaultDPI);
         SetSize(kDefaultWidth, kDefaultHeight);

@@ -1,6 +1,7 @@
 #include "testing/ScriptedUser.h"
 
 #include "basekit/SecureClear.h"
+#include "testing/HostState.h"
 
 #include <algorithm>
 #include <array>
@@ -824,6 +825,12 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             Input input(InputKind::kResizeWindow);
             if (!(words >> input.width >> input.height) || input.width <= 0 || input.height <= 0)
                 return fail("expected the window's width and height");
+            // Sizes are those a user's drag can give a window on this screen.
+            const int widest = Screen::GetMaxTrackWidth(), tallest = Screen::GetMaxTrackHeight();
+            if (input.width > widest || input.height > tallest)
+                return fail("a window's border drags to at most " + std::to_string(widest) + " by " +
+                            std::to_string(tallest) + " on this screen, not " + std::to_string(input.width) +
+                            " by " + std::to_string(input.height));
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "drag-thumb") {

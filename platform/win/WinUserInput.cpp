@@ -191,9 +191,12 @@ void RunSizeMoveLoop(HWND window) {
     if (target && GetWindowRect(window, &r)) {
         const int width = r.right - r.left;
         const int height = r.bottom - r.top;
+        // The border stops where the desktop stops any window growing.
+        const int targetWidth = std::clamp(target->cx, 1, GetSystemMetrics(SM_CXMAXTRACK));
+        const int targetHeight = std::clamp(target->cy, 1, GetSystemMetrics(SM_CYMAXTRACK));
         for (int step = 1; step <= kBorderDragSteps && Find(window, false); ++step) {
-            const int w = width + (target->cx - width) * step / kBorderDragSteps;
-            const int h = height + (target->cy - height) * step / kBorderDragSteps;
+            const int w = width + (targetWidth - width) * step / kBorderDragSteps;
+            const int h = height + (targetHeight - height) * step / kBorderDragSteps;
             SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }

@@ -947,7 +947,7 @@ int ScaledMetric(int at96) {
     return at96 * Testing::Screen::GetDPI() / Testing::Screen::kDefaultDPI;
 }
 
-constexpr std::array<SystemMetric, 13> kSystemMetrics{{
+constexpr std::array<SystemMetric, 15> kSystemMetrics{{
     {SM_CXFULLSCREEN, &Testing::Screen::GetWidth},
     // The task bar keeps its strip along the bottom.
     {SM_CYFULLSCREEN, [] { return Testing::Screen::GetHeight() - ScaledMetric(40); }},
@@ -961,8 +961,11 @@ constexpr std::array<SystemMetric, 13> kSystemMetrics{{
     {SM_CYEDGE, [] { return ScaledMetric(2); }},
     {SM_CXEDGE, [] { return ScaledMetric(2); }},
     // The sizing border of a window that can be resized.
-    {SM_CXFRAME, [] { return ScaledMetric(4); }},
-    {SM_CYFRAME, [] { return ScaledMetric(4); }},
+    {SM_CXFRAME, &Testing::Screen::GetSizingFrame},
+    {SM_CYFRAME, &Testing::Screen::GetSizingFrame},
+    // No drag of a window's border makes it larger than these.
+    {SM_CXMAXTRACK, &Testing::Screen::GetMaxTrackWidth},
+    {SM_CYMAXTRACK, &Testing::Screen::GetMaxTrackHeight},
 }};
 
 } // namespace

@@ -328,7 +328,23 @@ TEST(RunScriptLines, AFileDialogsAnswerTakesItsPathsTypeAndBoxes) {
     }
 }
 
+// A window's border drags up to the screen with the border around it; a larger
+// screen lets it go further.
+TEST(RunScriptLines, AWindowIsResizedUpToTheLargestTheScreenAllows) {
+    Testing::Screen::Reset();
+    Testing::RunScript script = Parse("resize-window 1928 1088 after 300\n");
+    ASSERT_EQ(script.inputs.size(), 1u);
+    EXPECT_EQ(script.inputs[0].kind, InputKind::kResizeWindow);
+    EXPECT_EQ(script.inputs[0].width, 1928);
+    EXPECT_EQ(script.inputs[0].height, 1088);
+    Testing::Screen::SetSize(2560, 1440);
+    EXPECT_EQ(Parse("resize-window 2568 1448").inputs.at(0).width, 2568);
+    Testing::Screen::Reset();
+}
+
 TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
+    // Window sizes are judged on the screen of 1920 by 1080.
+    Testing::Screen::Reset();
     struct Bad {
         const char* text;
         const char* problem;
@@ -362,6 +378,13 @@ TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
         {"answer 1 item 102 \"a\"b", "1: expected a blank after the quoted value of item 102"},
         {"answer 1 item 102 \"open", "1: expected the closing quote"},
         {"choose  ", "1: expected the item's text"},
+        {"resize-window 900", "1: expected the window's width and height"},
+        {"resize-window 0 400", "1: expected the window's width and height"},
+        {"resize-window 900 -1", "1: expected the window's width and height"},
+        {"resize-window 99999999999 400", "1: expected the window's width and height"},
+        {"resize-window 1929 400", "1: a window's border drags to at most 1928 by 1088 on this screen, not 1929 by 400"},
+        {"resize-window 900 2147483647",
+         "1: a window's border drags to at most 1928 by 1088 on this screen, not 900 by 2147483647"},
         {"drag-thumb", "1: expected the thumb's position, 0 or more"},
         {"drag-thumb -40", "1: expected the thumb's position, 0 or more"},
         {"drag-thumb 40 later", "1: expected \"after <milliseconds>\""},
