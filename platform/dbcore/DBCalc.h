@@ -106,7 +106,7 @@ struct DBCalcNode {
         kField,    // field of the context occurrence or, qualified, of another
         kVariable, // $local or $$global
         kUnary,    // op: '-' or 'n' (not)
-        kBinary,   // op: + - * / ^ & = ! (not equal) < l (<=) > g (>=) a (and) o (or) x (xor)
+        kBinary,   // a run of operators of one precedence, see ops
         kCall,     // built-in function
         kCustom,   // custom function of the file
         kParameter // a parameter of the custom function being compiled
@@ -115,6 +115,16 @@ struct DBCalcNode {
     int32_t begin{0};
     int32_t end{0};
     char16_t op{0};
+    /// kBinary: the operator before each child after the first, all of one
+    /// precedence: + - * / ^ & = ! (not equal) < l (<=) > g (>=) a (and) o (or)
+    /// x (xor). A run such as 1 + 2 - 3 is one node, so that a long formula is
+    /// a wide tree rather than a deep one; ^ groups to the right, the others
+    /// to the left.
+    std::u16string ops;
+    /// Levels of the tree from this node down (1 for a leaf); the check keeps
+    /// it within DBCalcScan::kMaxNesting, so that every walk over a tree has a
+    /// bounded depth.
+    int32_t height{1};
     double number{0};
     unistring text; // text constant, variable or parameter name, parameter word
     KTSerialKey<9> tableAliasKey;
@@ -135,7 +145,9 @@ public:
     /// the user may confirm it; without it such formulas pass silently.
     enum : uint32_t { kCheckWarnings = 0x10 };
     static constexpr size_t kMaxFormulaLength = 30000;
-    /// How deep expressions may nest before the check refuses them (3051).
+    /// How deep expressions may nest before the check refuses them (3051):
+    /// parentheses, calls and signs while the text is read, and the levels of
+    /// the tree it compiles to.
     static constexpr int32_t kMaxNesting = 200;
 
     DBCalcScan(const std::string& locale, DBTableAliasCatalog* catalog, const unistring& text = {})

@@ -24,6 +24,24 @@ namespace {
 constexpr int64_t kSecondsPerDay = 86400;
 /// Custom functions may call themselves; this bounds how deep.
 constexpr int32_t kMaxEvaluationDepth = 400;
+/// How many evaluations may be under way at once on a thread, through every
+/// road that nests them: the levels of one tree (at most the check's
+/// nesting), custom functions and calculation fields read by a formula. Each
+/// takes a few frames of the stack, the largest under the sanitizers about
+/// 3 KB, so that this stays within a few MB of a thread's 8 MB.
+constexpr int32_t kMaxEvaluationFrames = 1000;
+
+thread_local int32_t tEvaluationFrames = 0;
+
+/// Counts one evaluation under way on the thread for as long as it lives.
+class EvaluationFrame {
+public:
+    EvaluationFrame() { ++tEvaluationFrames; }
+    ~EvaluationFrame() { --tEvaluationFrames; }
+    EvaluationFrame(const EvaluationFrame&) = delete;
+    EvaluationFrame& operator=(const EvaluationFrame&) = delete;
+    bool TooDeep() const { return tEvaluationFrames > kMaxEvaluationFrames; }
+};
 
 icu::UnicodeString ToIcu(const unistring& text) {
     return icu::UnicodeString(reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()));
@@ -73,43 +91,104 @@ DBError EvaluationError(const DBCalcNode& node) {
     return DBScanError::Make(kCalcError, node.begin, node.end);
 }
 
-/// A date from a value: a date, the date of a timestamp, or a text in the date form.
-std::optional<int32_t> AsDate(const DBData& value) {
-    if (value.GetDataType() == DBData::kTypeDate && !value.IsEmpty()) return value.GetAsDate();
-    if (value.GetDataType() == DBData::kTypeTimestamp && !value.IsEmpty())
-        return static_cast<int32_t>(value.GetAsTimestamp() / kSecondsPerDay + 1);
+/// The last day a date can be: 31 December 9999.
+int64_t LastDay() {
+    static const int64_t last = DBData::DateToDays(9999, 12, 31);
+    return last;
+}
+
+/// Past the last second of the last day: timestamps lie from 0 up to it, and
+/// times, which may move any timestamp, as far either side of 0.
+int64_t TimestampEnd() {
+    return LastDay() * kSecondsPerDay;
+}
+
+bool InTimeRange(int64_t seconds) {
+    return seconds >= -TimestampEnd() && seconds <= TimestampEnd();
+}
+
+/// The whole part (floor) of a number when it lies from low to high; none for
+/// one outside, infinite or not a number. The bounds lie well within what a
+/// double holds exactly, so the comparison decides before any conversion.
+std::optional<int64_t> Whole(double number, int64_t low, int64_t high) {
+    const double whole = std::floor(number);
+    if (!(whole >= static_cast<double>(low) && whole <= static_cast<double>(high))) return std::nullopt;
+    return static_cast<int64_t>(whole);
+}
+
+/// A date from a value: a date, the date of a timestamp, or a text in the date
+/// form; none for an empty value or a text that is no date. A date or
+/// timestamp outside the years 1 to 9999 (a damaged file's) sets outOfRange.
+std::optional<int32_t> AsDate(const DBData& value, bool& outOfRange) {
+    outOfRange = false;
     if (value.IsEmpty()) return std::nullopt;
+    if (value.GetDataType() == DBData::kTypeDate) {
+        const int64_t days = value.GetAsDate();
+        outOfRange = days < 1 || days > LastDay();
+        if (outOfRange) return std::nullopt;
+        return static_cast<int32_t>(days);
+    }
+    if (value.GetDataType() == DBData::kTypeTimestamp) {
+        const int64_t seconds = value.GetAsTimestamp();
+        outOfRange = seconds < 0 || seconds >= TimestampEnd();
+        if (outOfRange) return std::nullopt;
+        return static_cast<int32_t>(seconds / kSecondsPerDay + 1);
+    }
     DBData date;
     if (date.SetAsText(value.GetAsText(), DBData::kTypeDate).IsError() || date.IsEmpty()) return std::nullopt;
     return date.GetAsDate();
 }
 
-std::optional<int64_t> AsSeconds(const DBData& value) {
+/// Seconds from a value: a time, the time of day of a timestamp, a number of
+/// seconds or a text in the time form; none for an empty value or a text that
+/// is no time. A value beyond what a time holds sets outOfRange.
+std::optional<int64_t> AsSeconds(const DBData& value, bool& outOfRange) {
+    outOfRange = false;
     if (value.IsEmpty()) return std::nullopt;
-    if (value.GetDataType() == DBData::kTypeTime) return value.GetAsTime();
-    if (value.GetDataType() == DBData::kTypeTimestamp) return value.GetAsTimestamp() % kSecondsPerDay;
-    if (value.GetDataType() == DBData::kTypeNumber) return static_cast<int64_t>(std::floor(value.GetAsNumber()));
-    DBData time;
-    if (time.SetAsText(value.GetAsText(), DBData::kTypeTime).IsError() || time.IsEmpty()) return std::nullopt;
-    return time.GetAsTime();
+    std::optional<int64_t> seconds;
+    switch (value.GetDataType()) {
+    case DBData::kTypeTime:
+        seconds = value.GetAsTime();
+        break;
+    case DBData::kTypeTimestamp:
+        seconds = value.GetAsTimestamp() % kSecondsPerDay;
+        break;
+    case DBData::kTypeNumber:
+        seconds = Whole(value.GetAsNumber(), -TimestampEnd(), TimestampEnd());
+        outOfRange = !seconds;
+        return seconds;
+    default: {
+        DBData time;
+        if (time.SetAsText(value.GetAsText(), DBData::kTypeTime).IsError() || time.IsEmpty()) return std::nullopt;
+        seconds = time.GetAsTime();
+    }
+    }
+    outOfRange = !InTimeRange(*seconds);
+    if (outOfRange) return std::nullopt;
+    return seconds;
 }
 
-int FloorDiv(int64_t a, int64_t b) {
-    return static_cast<int>(a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0));
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
 /// Days of a month and day that may lie outside their ranges: they carry over.
+/// 0 when the date falls outside the years 1 to 9999; numbers too large to
+/// carry (beyond 10^15, infinite or not numbers) cannot give a date either.
 int32_t MakeDate(double month, double day, double year) {
-    const int64_t m = static_cast<int64_t>(std::floor(month)) - 1;
-    const int64_t y = static_cast<int64_t>(std::floor(year)) + FloorDiv(m, 12);
+    constexpr int64_t kLimit = 1'000'000'000'000'000;
+    const std::optional<int64_t> wholeMonth = Whole(month, -kLimit, kLimit);
+    const std::optional<int64_t> wholeDay = Whole(day, -kLimit, kLimit);
+    const std::optional<int64_t> wholeYear = Whole(year, -kLimit, kLimit);
+    if (!wholeMonth || !wholeDay || !wholeYear) return 0;
+    const int64_t m = *wholeMonth - 1;
+    const int64_t y = *wholeYear + FloorDiv(m, 12);
     const int64_t first = DBData::DateToDays(static_cast<int32_t>(std::clamp<int64_t>(y, 0, 10000)),
                                              static_cast<int32_t>(m - 12 * FloorDiv(m, 12) + 1), 1);
     if (first == 0) return 0;
-    const int64_t days = first + static_cast<int64_t>(std::floor(day)) - 1;
-    int32_t yy = 0, mm = 0, dd = 0;
-    if (days < 1) return 0;
-    DBData::DaysToDate(static_cast<int32_t>(days), yy, mm, dd);
-    return yy <= 9999 ? static_cast<int32_t>(days) : 0;
+    const int64_t days = first + *wholeDay - 1;
+    if (days < 1 || days > LastDay()) return 0;
+    return static_cast<int32_t>(days);
 }
 
 int CompareText(const unistring& a, const unistring& b) {
@@ -156,6 +235,8 @@ public:
 
     DBError Eval(const DBCalcNode& node, DBData& result) {
         result.Clear();
+        const EvaluationFrame frame;
+        if (frame.TooDeep()) return DBScanError::Make(kCalcTooComplex, node.begin, node.end);
         switch (node.kind) {
         case DBCalcNode::kNumber:
             return result.SetAsText(node.text.empty() ? unistring::FromNumber(0) : node.text, DBData::kTypeNumber);
@@ -179,7 +260,7 @@ public:
             DBData operand;
             if (DBError error = Eval(node.children[0], operand); error.IsError()) return error;
             if (node.op == u'n') SetBool(result, !AsBool(operand));
-            else Negate(operand, result);
+            else return Negate(node, operand, result);
             return {};
         }
         case DBCalcNode::kBinary:
@@ -193,100 +274,137 @@ public:
     }
 
 private:
-    static void Negate(const DBData& operand, DBData& result) {
+    static DBError Negate(const DBCalcNode& node, const DBData& operand, DBData& result) {
         switch (operand.GetDataType()) {
         case DBData::kTypeTime:
+            if (!InTimeRange(operand.GetAsTime())) return EvaluationError(node);
             result.SetAsTime(-operand.GetAsTime());
-            return;
+            return {};
         default:
             SetNumber(result, -AsNumber(operand));
+            return {};
         }
     }
 
+    /// A run of operators of one precedence, evaluated in a loop: from the
+    /// left, or from the right for ^. A fault's span runs over the operands
+    /// taken so far.
     DBError Binary(const DBCalcNode& node, DBData& result) {
+        const auto& c = node.children;
+        if (c.size() < 2 || node.ops.size() + 1 != c.size()) return EvaluationError(node);
+        if (node.ops[0] == u'^') return Powers(node, result);
+        if (DBError error = Eval(c[0], result); error.IsError()) return error;
+        if (node.ops[0] == u'&') {
+            // Joined once at the end, not copied again for every operand.
+            unistring joined = result.GetAsText();
+            DBData operand;
+            for (size_t i = 1; i < c.size(); ++i) {
+                if (DBError error = Eval(c[i], operand); error.IsError()) return error;
+                joined += operand.GetAsText();
+            }
+            return result.SetAsText(joined);
+        }
         DBData left, right;
-        if (DBError error = Eval(node.children[0], left); error.IsError()) return error;
-        // and / or look at their right side only when it matters.
-        if (node.op == u'a' && !AsBool(left)) {
-            SetBool(result, false);
-            return {};
+        for (size_t i = 1; i < c.size(); ++i) {
+            const char16_t op = node.ops[i - 1];
+            left = std::move(result);
+            result.Clear();
+            // and / or look at their right side only when it matters.
+            if (op == u'a' && !AsBool(left)) {
+                SetBool(result, false);
+                continue;
+            }
+            if (op == u'o' && AsBool(left)) {
+                SetBool(result, true);
+                continue;
+            }
+            if (DBError error = Eval(c[i], right); error.IsError()) return error;
+            if (!Apply(op, left, right, result))
+                return DBScanError::Make(kCalcError, node.begin, c[i].end);
         }
-        if (node.op == u'o' && AsBool(left)) {
-            SetBool(result, true);
-            return {};
+        return {};
+    }
+
+    DBError Powers(const DBCalcNode& node, DBData& result) {
+        const auto& c = node.children;
+        std::vector<DBData> operands(c.size());
+        for (size_t i = 0; i < c.size(); ++i)
+            if (DBError error = Eval(c[i], operands[i]); error.IsError()) return error;
+        double power = AsNumber(operands.back());
+        for (size_t i = c.size() - 1; i-- > 0;) {
+            power = std::pow(AsNumber(operands[i]), power);
+            if (!std::isfinite(power)) return DBScanError::Make(kCalcError, c[i].begin, node.end);
         }
-        if (DBError error = Eval(node.children[1], right); error.IsError()) return error;
+        SetNumber(result, power);
+        return {};
+    }
+
+    /// One operator on its two operands; false for a result that cannot be.
+    static bool Apply(char16_t op, const DBData& left, const DBData& right, DBData& result) {
         const int32_t tl = left.GetDataType(), tr = right.GetDataType();
-        switch (node.op) {
+        switch (op) {
         case u'a':
         case u'o':
             SetBool(result, AsBool(right));
-            return {};
+            return true;
         case u'x':
             SetBool(result, AsBool(left) != AsBool(right));
-            return {};
-        case u'&':
-            return result.SetAsText(left.GetAsText() + right.GetAsText());
+            return true;
         case u'=':
             SetBool(result, Compare(left, right) == 0);
-            return {};
+            return true;
         case u'!':
             SetBool(result, Compare(left, right) != 0);
-            return {};
+            return true;
         case u'<':
             SetBool(result, Compare(left, right) < 0);
-            return {};
+            return true;
         case u'l':
             SetBool(result, Compare(left, right) <= 0);
-            return {};
+            return true;
         case u'>':
             SetBool(result, Compare(left, right) > 0);
-            return {};
+            return true;
         case u'g':
             SetBool(result, Compare(left, right) >= 0);
-            return {};
+            return true;
         case u'+':
         case u'-': {
             const double x = AsNumber(left), y = AsNumber(right);
-            const double sum = node.op == u'+' ? x + y : x - y;
-            // A date or a time moved by a number stays one; two dates apart are days.
-            if (IsTemporal(tl) && !left.IsEmpty() && !(node.op == u'-' && tl == tr)) {
+            const double sum = op == u'+' ? x + y : x - y;
+            // A date or a time moved by a number stays one, within what its
+            // type holds; two dates apart are days.
+            if (IsTemporal(tl) && !left.IsEmpty() && !(op == u'-' && tl == tr)) {
                 if (tl == DBData::kTypeDate) {
-                    const double days = std::floor(sum);
-                    if (days < 1 || days > DBData::DateToDays(9999, 12, 31)) return EvaluationError(node);
-                    result.SetAsDate(static_cast<int32_t>(days));
+                    const std::optional<int64_t> days = Whole(sum, 1, LastDay());
+                    if (!days) return false;
+                    result.SetAsDate(static_cast<int32_t>(*days));
                 } else if (tl == DBData::kTypeTime) {
-                    result.SetAsTime(static_cast<int64_t>(std::floor(sum)));
+                    const std::optional<int64_t> seconds = Whole(sum, -TimestampEnd(), TimestampEnd());
+                    if (!seconds) return false;
+                    result.SetAsTime(*seconds);
                 } else {
-                    result.SetAsTimestamp(static_cast<int64_t>(std::floor(sum)));
+                    const std::optional<int64_t> seconds = Whole(sum, 0, TimestampEnd() - 1);
+                    if (!seconds) return false;
+                    result.SetAsTimestamp(*seconds);
                 }
-                return {};
+                return true;
             }
-            if (node.op == u'+' && IsTemporal(tr) && !right.IsEmpty() && tl != tr) {
-                DBCalcNode swapped = node;
-                std::swap(swapped.children[0], swapped.children[1]);
-                return Binary(swapped, result);
-            }
+            if (op == u'+' && IsTemporal(tr) && !right.IsEmpty() && tl != tr) return Apply(op, right, left, result);
             SetNumber(result, sum);
-            return {};
+            return true;
         }
         case u'*':
             SetNumber(result, AsNumber(left) * AsNumber(right));
-            return {};
+            return true;
         case u'/': {
             const double divisor = AsNumber(right);
-            if (divisor == 0) return EvaluationError(node);
+            if (divisor == 0) return false;
             SetNumber(result, AsNumber(left) / divisor);
-            return {};
-        }
-        case u'^': {
-            const double power = std::pow(AsNumber(left), AsNumber(right));
-            if (!std::isfinite(power)) return EvaluationError(node);
-            SetNumber(result, power);
-            return {};
+            return true;
         }
         default:
-            return EvaluationError(node);
+            return false;
         }
     }
 
@@ -304,11 +422,20 @@ private:
         if (id == 155) return Get(node, result);
         std::vector<DBData> a;
         if (DBError error = Args(node, a); error.IsError()) return error;
+        return Function(node, id, a, result);
+    }
+
+    /// A built-in function on its evaluated arguments. Kept out of Call, so
+    /// that its many locals take stack only while it runs and not in every
+    /// level of a nested evaluation.
+    [[gnu::noinline]] static DBError Function(const DBCalcNode& node, int32_t id, const std::vector<DBData>& a,
+                                              DBData& result) {
         auto text = [&](size_t i) { return a[i].GetAsText(); };
         auto number = [&](size_t i) { return AsNumber(a[i]); };
         auto count = [&](size_t i) {
+            // Not a number counts as none, as a negative count does.
             const double n = std::floor(number(i));
-            return n < 0 ? size_t{0} : static_cast<size_t>(std::min(n, 1e9));
+            return n >= 0 ? static_cast<size_t>(std::min(n, 1e9)) : size_t{0};
         };
         switch (id) {
         case 1:
@@ -351,7 +478,7 @@ private:
                 SetNumber(result, 0);
                 return {};
             }
-            start = std::clamp(start, 1.0, static_cast<double>(t.size()));
+            start = start >= 1 ? std::min(start, static_cast<double>(t.size())) : 1.0;
             size_t found = unistring::npos;
             if (occurrence > 0) {
                 size_t from = static_cast<size_t>(start) - 1;
@@ -459,7 +586,9 @@ private:
         case 43:
         case 44:
         case 45: {
-            const std::optional<int32_t> days = AsDate(a[0]);
+            bool outOfRange = false;
+            const std::optional<int32_t> days = AsDate(a[0], outOfRange);
+            if (outOfRange) return EvaluationError(node);
             if (!days) {
                 result.Clear(DBData::kTypeNumber);
                 return {};
@@ -473,13 +602,19 @@ private:
             SetNumber(result, values[id - 41]);
             return {};
         }
-        case 50:
-            result.SetAsTime(static_cast<int64_t>(std::floor(number(0) * 3600 + number(1) * 60 + number(2))));
+        case 50: {
+            const std::optional<int64_t> seconds =
+                Whole(number(0) * 3600 + number(1) * 60 + number(2), -TimestampEnd(), TimestampEnd());
+            if (!seconds) return EvaluationError(node);
+            result.SetAsTime(*seconds);
             return {};
+        }
         case 51:
         case 52:
         case 53: {
-            const std::optional<int64_t> seconds = AsSeconds(a[0]);
+            bool outOfRange = false;
+            const std::optional<int64_t> seconds = AsSeconds(a[0], outOfRange);
+            if (outOfRange) return EvaluationError(node);
             if (!seconds) {
                 result.Clear(DBData::kTypeNumber);
                 return {};
@@ -490,13 +625,19 @@ private:
             return {};
         }
         case 60: {
-            const std::optional<int32_t> days = AsDate(a[0]);
-            const std::optional<int64_t> seconds = AsSeconds(a[1]);
+            bool dateOutOfRange = false, timeOutOfRange = false;
+            const std::optional<int32_t> days = AsDate(a[0], dateOutOfRange);
+            const std::optional<int64_t> seconds = AsSeconds(a[1], timeOutOfRange);
+            if (dateOutOfRange || timeOutOfRange) return EvaluationError(node);
             if (!days || !seconds) {
                 result.Clear(DBData::kTypeTimestamp);
                 return {};
             }
-            result.SetAsTimestamp(static_cast<int64_t>(*days - 1) * kSecondsPerDay + *seconds);
+            // Both are bounded, so the sum cannot overflow; a time beyond the
+            // day may still carry it outside the years 1 to 9999.
+            const int64_t moment = (static_cast<int64_t>(*days) - 1) * kSecondsPerDay + *seconds;
+            if (moment < 0 || moment >= TimestampEnd()) return EvaluationError(node);
+            result.SetAsTimestamp(moment);
             return {};
         }
         case 70:
@@ -542,15 +683,27 @@ private:
             }
             SetNumber(result, number(0));
             return {};
-        case 92:
-            if (const std::optional<int32_t> days = AsDate(a[0])) result.SetAsDate(*days);
+        case 92: {
+            bool outOfRange = false;
+            const std::optional<int32_t> days = AsDate(a[0], outOfRange);
+            if (outOfRange) return EvaluationError(node);
+            if (days) result.SetAsDate(*days);
             else result.Clear(DBData::kTypeDate);
             return {};
-        case 93:
-            if (const std::optional<int64_t> seconds = AsSeconds(a[0]); seconds && a[0].GetDataType() != DBData::kTypeNumber)
-                result.SetAsTime(*seconds);
+        }
+        case 93: {
+            // A number is no time here: GetAsTime reads texts and values.
+            if (a[0].GetDataType() == DBData::kTypeNumber) {
+                result.Clear(DBData::kTypeTime);
+                return {};
+            }
+            bool outOfRange = false;
+            const std::optional<int64_t> seconds = AsSeconds(a[0], outOfRange);
+            if (outOfRange) return EvaluationError(node);
+            if (seconds) result.SetAsTime(*seconds);
             else result.Clear(DBData::kTypeTime);
             return {};
+        }
         case 100:
             SetNumber(result, std::acos(-1.0));
             return {};
@@ -593,7 +746,7 @@ private:
         }
         if (DBError error = Eval(c[0], test); error.IsError()) return error;
         const double index = std::floor(AsNumber(test));
-        if (index < 0 || index + 1 >= static_cast<double>(c.size())) {
+        if (!(index >= 0 && index + 1 < static_cast<double>(c.size()))) {
             result.Clear();
             return {};
         }

@@ -3,6 +3,7 @@
 #include "dbcore/DBFunctionCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quarn {
@@ -330,9 +331,31 @@ private:
         }
     }
 
+    /// Parentheses, calls and signs nest: each reads what it holds one level
+    /// deeper, so that reading recurses only as deep as the limit allows
+    /// (runs of operators go no deeper than the few levels of precedence).
+    DBError Deeper(const Token& at) {
+        if (++mDepth > DBCalcScan::kMaxNesting) return DBScanError::Make(kCalcTooLong, at.begin, at.end);
+        return {};
+    }
+
+    /// A node of the tree grows to hold a child: too many levels refuse the
+    /// formula, at the child's span.
+    DBError Adopt(DBCalcNode& node, DBCalcNode&& child) {
+        node.height = std::max(node.height, child.height + 1);
+        if (node.height > DBCalcScan::kMaxNesting) return DBScanError::Make(kCalcTooLong, child.begin, child.end);
+        node.children.push_back(std::move(child));
+        return {};
+    }
+
+    /// Operators bind by precedence; a run of operators of the one precedence
+    /// becomes one node with a child for each operand, read in a loop, so that
+    /// neither this reading nor any later walk goes deeper for a longer run.
     DBError Expression(DBCalcNode& node, int minPrecedence) {
-        if (++mDepth > DBCalcScan::kMaxNesting) return DBScanError::Make(kCalcTooLong, mToken.begin, mToken.end);
         DBError error = Unary(node);
+        // The precedence of the run this loop is building; a parenthesised
+        // operand is never extended, so (1 - 2) - 3 stays two runs.
+        int runPrecedence = 0;
         while (!error.IsError() && mToken.kind == Token::kOperator) {
             const char16_t op = mToken.op;
             const int precedence = Precedence(op);
@@ -343,19 +366,22 @@ private:
             if (precedence < minPrecedence) break;
             if (error = Advance(); error.IsError()) break;
             DBCalcNode right;
-            // ^ groups to the right, every other operator to the left.
-            error = Expression(right, op == u'^' ? precedence : precedence + 1);
-            if (error.IsError()) break;
-            DBCalcNode binary;
-            binary.kind = DBCalcNode::kBinary;
-            binary.op = op;
-            binary.begin = node.begin;
-            binary.end = right.end;
-            binary.children.push_back(std::move(node));
-            binary.children.push_back(std::move(right));
-            node = std::move(binary);
+            // The operand takes only what binds tighter; ^ groups to the right
+            // when the run is evaluated.
+            if (error = Expression(right, precedence + 1); error.IsError()) break;
+            if (precedence != runPrecedence) {
+                // A looser operator after a run: the run is its first operand.
+                DBCalcNode run;
+                run.kind = DBCalcNode::kBinary;
+                run.begin = node.begin;
+                if (error = Adopt(run, std::move(node)); error.IsError()) break;
+                node = std::move(run);
+                runPrecedence = precedence;
+            }
+            node.ops += op;
+            node.end = right.end;
+            if (error = Adopt(node, std::move(right)); error.IsError()) break;
         }
-        --mDepth;
         return error;
     }
 
@@ -364,9 +390,9 @@ private:
             const Token op = mToken;
             DBError error = Advance();
             if (error.IsError()) return error;
-            if (++mDepth > DBCalcScan::kMaxNesting) return DBScanError::Make(kCalcTooLong, op.begin, op.end);
             DBCalcNode operand;
             // "not" takes a comparison; a sign takes only what binds tighter than ^.
+            if (DBError deeper = Deeper(op); deeper.IsError()) return deeper;
             error = op.op == u'n' ? Expression(operand, 3) : Unary(operand);
             --mDepth;
             if (error.IsError()) return error;
@@ -379,8 +405,7 @@ private:
             node.op = op.op;
             node.begin = op.begin;
             node.end = operand.end;
-            node.children.push_back(std::move(operand));
-            return {};
+            return Adopt(node, std::move(operand));
         }
         return Primary(node);
     }
@@ -409,7 +434,9 @@ private:
             if (error.IsError()) return error;
             if (mToken.kind == Token::kClose)
                 return DBScanError::Make(kCalcOperandExpected, mToken.begin, mToken.end);
+            if (error = Deeper(open); error.IsError()) return error;
             error = Expression(node, 0);
+            --mDepth;
             if (error.IsError()) return error;
             if (mToken.kind == Token::kEnd)
                 return DBScanError::Make(kCalcParenthesesUnbalanced, open.begin, open.end);
@@ -531,13 +558,16 @@ private:
             return DBScanError::Make(kCalcUnknownFunction, name.begin, name.end);
         const int32_t minArgs = function ? function->minArgs : customCount;
         const int32_t maxArgs = function ? function->maxArgs : customCount;
-        if (++mDepth > DBCalcScan::kMaxNesting) return DBScanError::Make(kCalcTooLong, open.begin, open.end);
-        DBError error = Advance();
+        DBError error = Deeper(open);
+        if (!error.IsError()) error = Advance();
         if (error.IsError()) return error;
-        std::vector<DBCalcNode> arguments;
+        // The arguments are gathered below the node itself, which counts the
+        // levels they add.
+        node.children.clear();
+        node.height = 1;
         if (mToken.kind != Token::kClose) {
             for (;;) {
-                if (maxArgs >= 0 && static_cast<int32_t>(arguments.size()) == maxArgs)
+                if (maxArgs >= 0 && static_cast<int32_t>(node.children.size()) == maxArgs)
                     return DBScanError::Make(kCalcTooManyParameters, mToken.begin, mToken.end);
                 DBCalcNode argument;
                 if (function && function->category == 17) {
@@ -555,7 +585,7 @@ private:
                 } else if (error = Expression(argument, 0); error.IsError()) {
                     return error;
                 }
-                arguments.push_back(std::move(argument));
+                if (error = Adopt(node, std::move(argument)); error.IsError()) return error;
                 if (mToken.kind == Token::kSeparator) {
                     if (error = Advance(); error.IsError()) return error;
                     continue;
@@ -565,7 +595,7 @@ private:
         }
         if (mToken.kind == Token::kEnd) return DBScanError::Make(kCalcParenthesesUnbalanced, open.begin, open.end);
         if (mToken.kind != Token::kClose) return Unexpected();
-        if (static_cast<int32_t>(arguments.size()) < minArgs)
+        if (static_cast<int32_t>(node.children.size()) < minArgs)
             return DBScanError::Make(kCalcTooFewParameters, name.begin, mToken.end);
         --mDepth;
         node.kind = function ? DBCalcNode::kCall : DBCalcNode::kCustom;
@@ -573,7 +603,6 @@ private:
         node.customKey = customKey;
         node.text = name.text;
         node.end = mToken.end;
-        node.children = std::move(arguments);
         return Advance();
     }
 

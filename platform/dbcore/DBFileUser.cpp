@@ -830,7 +830,7 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
         std::vector<uint8_t> stored;
         for (size_t row = 0; row < present.size() && anchored; ++row) {
             for (size_t i = 0; i < slots.size(); ++i) {
-                KTKey<255> path(KTSerialKey<9>(present[row]));
+                KTKey<255> path{KTSerialKey<9>(present[row])};
                 path.Append(slots[i].fieldKey);
                 if (slots[i].repetition > 1) path.Append(KTInt16Key(slots[i].repetition));
                 columns[i][row].Clear(slots[i].dataType);

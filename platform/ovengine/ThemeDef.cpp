@@ -334,7 +334,10 @@ DBError ThemeDef::Write(KTPosition& layoutMember) const {
     out.Put(count);
     ValueWriter writer(out);
     bool storable = true;
-    for (const auto& [type, style] : mStyles) {
+    for (const auto& [kind, style] : mStyles) {
+        // Clang before 16 cannot capture a structured binding in a lambda;
+        // the lambda captures a plain copy of the kind.
+        const int32_t type = kind;
         style.ForEachValue([&](OVStyle::Component component, OVStyle::State state, OVStyle::Property property,
                                const OVStyle::Value& value) {
             out.Put(type);

@@ -1182,9 +1182,11 @@ void Parser::Check() {
         Report(s.accounts.back().origin, "only one account can log in automatically");
     for (const LayoutDef& layout : s.layouts)
         for (const ObjectDef& object : layout.objects)
-            for (const auto& [event, script] : object.triggers)
+            for (const auto& trigger : object.triggers) {
+                const auto& script = trigger.second;
                 if (std::ranges::none_of(s.scripts, [&](const ScriptDef& d) { return SameName(d.name, script); }))
                     Report(object.origin, "no script \"" + script + "\" for the trigger");
+            }
     for (const ScriptDef& script : s.scripts) {
         const OccurrenceDef* occurrence = script.occurrence.empty()
                                               ? (s.occurrences.empty() ? nullptr : &s.occurrences.front())

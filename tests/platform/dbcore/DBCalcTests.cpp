@@ -78,6 +78,22 @@ protected:
 
     DBField Field(const KTSerialKey<9>& key) { return DBField(*user->GetFieldCatalog(people), key); }
 
+    /// Checks and evaluates the formula with ada as the record.
+    DBError Evaluate(const unistring& text, DBData& result,
+                     std::function<bool(const unistring&, DBData&)> variables = {}) {
+        result.Clear();
+        DBCalcFormula formula;
+        if (DBError error = formula.Set(DBCalcScan("en", &user->GetTableAliasCatalog()), text, peopleAlias, 0);
+            error.IsError())
+            return error;
+        DBCalcContext context;
+        context.fileUser = user.get();
+        context.tableAliasKey = peopleAlias;
+        context.recordKey = adaKey;
+        context.variables = std::move(variables);
+        return formula.Evaluate(context, result);
+    }
+
     Testing::TemporaryFolder folder;
     DBSession session;
     RefCountedObjPtr<DBFileUser> user;
@@ -309,6 +325,183 @@ TEST_F(DBCalcTest, ArithmeticFaultsAreErrorsOfTheirSpan) {
         const DBError error = formula.Evaluate(context, result);
         EXPECT_EQ(error.GetError(), kCalcError) << ToUTF8(text);
         EXPECT_NE(DBScanError::Retrieve(error), nullptr);
+    }
+}
+
+/// first, then next as many times as asked.
+unistring Repeat(const unistring& first, const unistring& next, int times) {
+    unistring text = first;
+    for (int i = 0; i < times; ++i) text += next;
+    return text;
+}
+
+/// inner inside levels of open ... close.
+unistring Nest(const unistring& open, const unistring& inner, const unistring& close, int levels) {
+    return Repeat(u"", open, levels) + inner + Repeat(u"", close, levels);
+}
+
+// Formulas up to the length limit made of long runs of one operator, or nested
+// as deep as the limit allows and one deeper: each is evaluated as it should
+// be or refused with its code, and none takes the stack down.
+TEST_F(DBCalcTest, LongRunsAndDeepNestingEvaluateOrAreRefused) {
+    constexpr int kDeepest = DBCalcScan::kMaxNesting - 1;
+    struct Case {
+        const char* name;
+        unistring formula;
+        int32_t code;
+        unistring result;
+    };
+    const Case cases[] = {
+        {"sum of 15000", Repeat(u"1", u"+1", 14999), 0, u"15000"},
+        {"differences", Repeat(u"1", u"-1", 14999), 0, u"-14998"},
+        {"products", Repeat(u"2", u"*1", 14999), 0, u"2"},
+        {"quotients", Repeat(u"1", u"/1", 14999), 0, u"1"},
+        {"powers, to the right", Repeat(u"2", u"^1", 14999), 0, u"2"},
+        {"powers beyond any number", Repeat(u"2", u"^2", 14999), kCalcError, u""},
+        {"texts joined", Repeat(u"1", u"&1", 14999), 0, unistring(15000, u'1')},
+        {"texts joined from constants", Repeat(u"\"ab\"", u"&\"ab\"", 4999), 0, Repeat(u"", u"ab", 5000)},
+        {"equalities", Repeat(u"1", u"=1", 14999), 0, u"1"},
+        {"comparisons, from the left", Repeat(u"0", u"<2", 14999), 0, u"1"},
+        {"and", Repeat(u"1", u" and 1", 4999), 0, u"1"},
+        {"or", Repeat(u"0", u" or 0", 5000) + u" or 1", 0, u"1"},
+        {"xor", Repeat(u"1", u" xor 1", 4999), 0, u"0"},
+        {"sums and differences", Repeat(u"1", u"+2-1", 7499), 0, u"7500"},
+        {"sums of products", Repeat(u"1", u"+2*3", 5999), 0, u"35995"},
+        {"a run inside every level", Nest(u"(1+", u"1", u"+1)", kDeepest), 0, u"399"},
+        {"parentheses", Nest(u"(", u"1", u")", kDeepest + 1), 0, u"1"},
+        {"parentheses too deep", Nest(u"(", u"1", u")", kDeepest + 2), kCalcTooLong, u""},
+        {"calls", Nest(u"Abs(", u"1", u")", kDeepest), 0, u"1"},
+        {"calls too deep", Nest(u"Abs(", u"1", u")", kDeepest + 1), kCalcTooLong, u""},
+        {"branches", Nest(u"If(1;", u"2", u";0)", kDeepest), 0, u"2"},
+        {"signs", Repeat(u"", u"-", kDeepest) + u"1", 0, u"-1"},
+        {"signs too deep", Repeat(u"", u"- ", 14999) + u"1", kCalcTooLong, u""},
+        {"not", Repeat(u"", u"not ", kDeepest) + u"1", 0, u"0"},
+        {"not too deep", Repeat(u"", u"not ", 7000) + u"1", kCalcTooLong, u""},
+        {"powers in parentheses", Nest(u"(1^", u"2", u")", kDeepest), 0, u"1"},
+        {"too long", Repeat(u"1", u"+1", 15000), kCalcTooLong, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.formula.size(), DBCalcScan::kMaxFormulaLength + 2);
+        DBData result;
+        const DBError error = Evaluate(c.formula, result);
+        EXPECT_EQ(error.GetError(), c.code);
+        if (c.code != 0) {
+            EXPECT_NE(DBScanError::Retrieve(error), nullptr);
+            continue;
+        }
+        EXPECT_EQ(result.GetAsText(), c.result);
+    }
+}
+
+// Numbers of any size given to the date and time functions and to date and
+// time arithmetic give a value or 1200, never a conversion to an integer that
+// cannot hold them (the sanitizer build stops on one). $time, $date and
+// $moment are the extreme values a damaged file may store.
+TEST_F(DBCalcTest, DatesAndTimesOutOfRangeAreErrorsNotUndefinedConversions) {
+    const auto stored = [](std::initializer_list<uint8_t> bytes) {
+        DBData value;
+        EXPECT_TRUE(value.Unflatten(std::vector<uint8_t>(bytes)));
+        return value;
+    };
+    const DBData time = stored({DBData::kTypeTime, 0x80, 0, 0, 0, 0, 0, 0, 0});
+    const DBData date = stored({DBData::kTypeDate, 0x7F, 0xFF, 0xFF, 0xFF});
+    const DBData moment = stored({DBData::kTypeTimestamp, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    const auto variables = [&](const unistring& name, DBData& value) {
+        if (name == u"$time") value = time;
+        else if (name == u"$date") value = date;
+        else if (name == u"$moment") value = moment;
+        else return false;
+        return true;
+    };
+    struct Case {
+        const char16_t* formula;
+        const char16_t* result; // null: 1200
+    };
+    const Case cases[] = {
+        {u"Date ( 1e300 ; 1 ; 2000 )", nullptr},
+        {u"Date ( 1 ; -1e300 ; 2000 )", nullptr},
+        {u"Date ( 1 ; 1 ; 1e300 )", nullptr},
+        {u"Date ( \"nan\" ; 1 ; 2000 )", nullptr},
+        {u"Date ( 1 ; 1 ; \"-inf\" )", nullptr},
+        {u"Date ( 1 ; 3652059 ; 1 )", u"9999-12-31"},
+        {u"Date ( 1 ; 1 ; 1 ) - 1", nullptr},
+        {u"Date ( 1 ; 1 ; 2000 ) + 1e300", nullptr},
+        {u"Date ( 1 ; 1 ; 2000 ) - \"nan\"", nullptr},
+        {u"1e300 + Date ( 1 ; 1 ; 2000 )", nullptr},
+        {u"Time ( 1e300 ; 0 ; 0 )", nullptr},
+        {u"Time ( 0 ; 0 ; \"nan\" )", nullptr},
+        {u"Time ( 87649416 ; 0 ; 0 )", u"87649416:00:00"},
+        {u"Time ( 87649416 ; 0 ; 1 )", nullptr},
+        {u"-Time ( 87649416 ; 0 ; 0 )", u"-87649416:00:00"},
+        {u"Time ( 1 ; 0 ; 0 ) + 1e300", nullptr},
+        {u"Time ( 1 ; 0 ; 0 ) - 1e19", nullptr},
+        {u"Hour ( 3600 )", u"1"},
+        {u"Hour ( 1e300 )", nullptr},
+        {u"Minute ( -1e19 )", nullptr},
+        {u"Seconds ( \"nan\" )", u""},
+        {u"Timestamp ( Date ( 12 ; 31 ; 9999 ) ; Time ( 23 ; 59 ; 59 ) )", u"9999-12-31 23:59:59"},
+        {u"Timestamp ( Date ( 12 ; 31 ; 9999 ) ; Time ( 24 ; 0 ; 0 ) )", nullptr},
+        {u"Timestamp ( Date ( 1 ; 1 ; 1 ) ; Time ( -1 ; 0 ; 0 ) )", nullptr},
+        {u"Timestamp ( Date ( 1 ; 1 ; 2000 ) ; 1e300 )", nullptr},
+        {u"Timestamp ( Date ( 1 ; 1 ; 2000 ) ; 0 ) + 1e300", nullptr},
+        {u"Timestamp ( Date ( 1 ; 1 ; 1 ) ; 0 ) - 1", nullptr},
+        {u"Timestamp ( Date ( 12 ; 31 ; 9999 ) ; Time ( 23 ; 59 ; 59 ) ) + 1", nullptr},
+        {u"Hour ( $time )", nullptr},
+        {u"-$time", nullptr},
+        {u"$time + 1", nullptr},
+        {u"GetAsTime ( $time )", nullptr},
+        {u"Timestamp ( Date ( 1 ; 1 ; 2000 ) ; $time )", nullptr},
+        {u"Day ( $date )", nullptr},
+        {u"DayOfYear ( $date )", nullptr},
+        {u"$date + 1", nullptr},
+        {u"GetAsDate ( $moment )", nullptr},
+        {u"Year ( $moment )", nullptr},
+        {u"$moment - 1", nullptr},
+        {u"Left ( \"abc\" ; \"nan\" )", u""},
+        {u"Right ( \"abc\" ; 1e300 )", u"abc"},
+        {u"Middle ( \"abc\" ; \"nan\" ; \"nan\" )", u""},
+        {u"LeftWords ( \"a b\" ; \"-inf\" )", u""},
+        {u"Position ( \"abc\" ; \"b\" ; \"nan\" ; 1 )", u"2"},
+        {u"Choose ( \"nan\" ; 1 ; 2 )", u""},
+        {u"Round ( 1 ; 1e300 )", u""},
+    };
+    for (const Case& c : cases) {
+        DBData result;
+        const DBError error = Evaluate(c.formula, result, variables);
+        EXPECT_EQ(error.GetError(), c.result ? 0 : kCalcError) << ToUTF8(c.formula);
+        if (c.result) {
+            EXPECT_EQ(result.GetAsText(), unistring(c.result)) << ToUTF8(c.formula);
+        }
+    }
+}
+
+// Every road that nests evaluations shares one bound: custom functions that
+// call themselves, each call deep in its own formula, stop with 1225 before
+// the stack runs out, and recursion of a reasonable depth still works.
+TEST_F(DBCalcTest, NestedEvaluationsShareOneBound) {
+    DBFunctionCatalog functions(*user->GetMainFile());
+    KTSerialKey<9> key;
+    ASSERT_FALSE(functions.CreateFunction(u"Down", {u"n"}, u"If ( n < 1 ; 0 ; 1 + Down ( n - 1 ) )", key).IsError());
+    const unistring deepBody =
+        u"If ( n < 1 ; 0 ; " + Nest(u"Abs ( ", u"1 + Deep ( n - 1 )", u" )", DBCalcScan::kMaxNesting - 10) + u" )";
+    ASSERT_FALSE(functions.CreateFunction(u"Deep", {u"n"}, deepBody, key).IsError());
+    struct Case {
+        const char16_t* formula;
+        int32_t code;
+        const char16_t* result;
+    };
+    const Case cases[] = {
+        {u"Down ( 300 )", 0, u"300"},
+        {u"Down ( 100000 )", kCalcTooComplex, u""},
+        {u"Deep ( 3 )", 0, u"3"},
+        {u"Deep ( 100000 )", kCalcTooComplex, u""},
+    };
+    for (const Case& c : cases) {
+        DBData result;
+        const DBError error = Evaluate(c.formula, result);
+        EXPECT_EQ(error.GetError(), c.code) << ToUTF8(c.formula);
+        EXPECT_EQ(result.GetAsText(), unistring(c.result)) << ToUTF8(c.formula);
     }
 }
 
