@@ -26,6 +26,11 @@
 namespace Quarn {
 
 namespace {
+/// The operation would change a file that is open read-only.
+constexpr int32_t kFileReadOnlyError = 205;
+} // namespace
+
+namespace {
 
 struct KindOfType {
     int32_t objectType;
@@ -681,7 +686,7 @@ DBError ActiveObjectBase::RefuseValue(int32_t dataType) {
 DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const DBFieldSpec& fieldSpec,
                            const DBData& value, DataEntryValidationHandler* handler) {
     OVFileUser& file = window.GetFileUser();
-    if (file.IsReadOnly()) return DBError(DBError::kAccessDenied);
+    if (file.IsReadOnly()) return DBError(kFileReadOnlyError);
     if (!cursor.IsValid() || !cursor.GetRowSet()) return DBError(DBError::kDataMissing);
     DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(file);
     if (!fields || !fields->MemberExists(fieldSpec.GetFieldKey())) return DBError(DBError::kDataMissing);
@@ -730,7 +735,7 @@ DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const 
 DBError ActiveObjectBase::GrabWriteAccess() {
     // A criterion is written into the window's request, never into the file.
     if (mWindow->GetUserMode() == OVWindowModel::kFindMode) return DBError();
-    if (mWindow->GetFileUser().IsReadOnly()) return DBError(DBError::kAccessDenied);
+    if (mWindow->GetFileUser().IsReadOnly()) return DBError(kFileReadOnlyError);
     if (mReadOnly) return DBError(DBError::kFieldNotModifiable);
     return DBError();
 }

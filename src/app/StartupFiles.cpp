@@ -33,6 +33,8 @@ namespace {
 constexpr int32_t kAlreadyOpen = 13;
 constexpr int32_t kNeedsConversion = 816;
 constexpr int32_t kTooManyLogins = 214;
+// The file, or the place it lies in, may not be written: it opened read-only.
+constexpr int32_t kFileWriteProtected = 803;
 constexpr int32_t kSolutionMissing = 4546;
 constexpr int32_t kSolutionFailed = 4547;
 constexpr uint32_t kRecoverCommand = 0xC047;
@@ -165,6 +167,14 @@ Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& pa
     if (window && !error.IsError())
         Testing::ScriptedUser::EchoLine((broughtForward ? "already open " : "opened ") +
                                         openedPath.GetPlatformFormat());
+    // A file that may only be read opens read-only, and the user hears so
+    // before typing anything that could not be kept.
+    if (window && !error.IsError() && !broughtForward && !hidden && openFile && openFile->IsReadOnly() &&
+        openFile->IsLocal()) {
+        Quarn::DBError readOnly(kFileWriteProtected);
+        readOnly.AttachFileName(openedPath.GetName());
+        ReportError(readOnly);
+    }
     // A file opened here whose first window could not be made (the window has
     // reported why: a damaged layout, say) closes again, so that no file stays
     // open that no window shows and the user could not close.
