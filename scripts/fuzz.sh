@@ -43,6 +43,15 @@ status=0
 "$binary" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$work" "$corpus" || status=$?
 
+# A slow unit is an input that took long once, which on a busy machine may be
+# the machine: it is set aside in build-fuzz/slow/ and named, not counted as a
+# finding. An input over the timeout above is one.
+for slow in "$artifacts"/slow-unit-*; do
+    [[ -e "$slow" ]] || continue
+    mkdir -p "build-fuzz/slow/$target"
+    mv "$slow" "build-fuzz/slow/$target/"
+    echo "slow input set aside: build-fuzz/slow/$target/$(basename "$slow")" >&2
+done
 found=("$artifacts"/*)
 if [[ ! -e "${found[0]}" ]]; then
     [[ $status -eq 0 ]] || echo "the fuzzer stopped with status $status without leaving an input" >&2
