@@ -20,6 +20,11 @@ if [[ "${OV_BUILD_BENCH:-OFF}" == "ON" ]]; then
     packages+=(sqlite3)
 fi
 
+# The fuzz targets are built with clang's libFuzzer (OV_FUZZ=ON ./scripts/deps.sh, run by scripts/fuzz.sh).
+if [[ "${OV_FUZZ:-OFF}" == "ON" ]]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -224,7 +224,11 @@ DBError OVScript::Create(const unistring& name) {
 }
 
 DBError OVScript::Open() {
-    return OpenMemberAndRead(*this, [this](KTPosition& member) { return Read(member); });
+    const DBError error = OpenMemberAndRead(*this, [this](KTPosition& member) { return Read(member); });
+    // A script is read whole or not at all: the steps read before a damaged
+    // one are not kept, as no member is left half loaded.
+    if (error.IsError()) RemoveAllSteps();
+    return error;
 }
 
 DBError OVScript::Read(KTPosition& member) {

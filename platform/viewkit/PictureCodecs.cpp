@@ -62,8 +62,10 @@ IImage::Ptr DecodeJPEG(std::span<const uint8_t> bytes) {
     error.manager.error_exit = JpegFail;
     error.manager.emit_message = JpegQuiet;
     error.manager.output_message = JpegNoOutput;
-    // Declared before the jump point, so that a failure releases it.
+    // Declared before the jump point, so that a failure releases them: a jump
+    // from inside the library passes over the destructors of anything made after it.
     IImage::Ptr image;
+    std::vector<uint8_t> row;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return {};
@@ -77,7 +79,7 @@ IImage::Ptr DecodeJPEG(std::span<const uint8_t> bytes) {
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     image = IImage::CreateWithSize(int(info.output_width), int(info.output_height));
-    std::vector<uint8_t> row(size_t(info.output_width) * 3);
+    row.resize(size_t(info.output_width) * 3);
     while (info.output_scanline < info.output_height) {
         JSAMPROW rows[] = {row.data()};
         const int y = int(info.output_scanline);
@@ -369,6 +371,7 @@ std::vector<uint8_t> EncodeJPEG(const IImage& image, int quality) {
     error.manager.output_message = JpegNoOutput;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
+    std::vector<uint8_t> row; // before the jump point, as in DecodeJPEG
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
         free(buffer);
@@ -383,7 +386,7 @@ std::vector<uint8_t> EncodeJPEG(const IImage& image, int quality) {
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(image.GetWidth()) * 3);
+    row.resize(size_t(image.GetWidth()) * 3);
     while (info.next_scanline < info.image_height) {
         const uint32_t* in = image.GetBits() + size_t(info.next_scanline) * size_t(image.GetWidth());
         for (int x = 0; x < image.GetWidth(); ++x) {

@@ -128,8 +128,8 @@ TEST_F(BoxLayoutTest, FloatsStackAndClearancePassesThem) {
     host.blockRect = {0, 0, 200, 400};
     auto [top, topBox] = Block();
     topBox->width = Px(200);
-    auto addFloat = [&](int side, double height) {
-        auto [f, box] = Block(top);
+    auto addFloat = [&, parent = top](int side, double height) {
+        auto [f, box] = Block(parent);
         box->floatValue = side;
         box->width = Px(120);
         box->height = Px(height);

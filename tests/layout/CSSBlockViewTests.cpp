@@ -276,7 +276,7 @@ TEST_F(CSSBlockViewTest, SpreadScalesTheShadowAndTheMaskReachesPastTheBlur) {
             // Offset (4, -6) and blur 5: 6 + the blur's padding + 1 beyond the block.
             const int outset = 6 + GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(5) + 1;
             EXPECT_EQ(block->GetMaskView()->GetOutset(), outset);
-            EXPECT_EQ(block->GetMaskView()->GetBounds(), CoordRect(0, 0, 100, 50).Outset(outset, outset));
+            EXPECT_EQ(block->GetMaskView()->GetBounds(), (CoordRect{0, 0, 100, 50}.Outset(outset, outset)));
         }
         RemoveBlock(block);
     }

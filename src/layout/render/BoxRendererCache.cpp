@@ -181,13 +181,12 @@ const Quarn::OVStyle* BoxRendererCache::ThemeStyleOf(int32_t kind) {
         return own;
     const Quarn::OVStyle* under = mTheme->GetStyle(Quarn::OVStyle::kField);
     if (!own || !under) return own ? own : under;
-    auto [layered, made] = mLayeredStyles.try_emplace(kind, *under);
+    const auto [layered, made] = mLayeredStyles.try_emplace(kind, *under);
+    Quarn::OVStyle& style = layered->second;
     if (made)
-        own->ForEachValue([&](Component component, State state, Quarn::OVStyle::Property property,
-                              const Quarn::OVStyle::Value& value) {
-            layered->second.Set(component, state, property, value);
-        });
-    return &layered->second;
+        own->ForEachValue([&style](Component component, State state, Quarn::OVStyle::Property property,
+                                   const Quarn::OVStyle::Value& value) { style.Set(component, state, property, value); });
+    return &style;
 }
 
 const Quarn::IStyle* BoxRendererCache::StyleOfKind(int32_t kind) {

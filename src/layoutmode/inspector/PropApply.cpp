@@ -325,7 +325,7 @@ bool SelectionPropMgr::ApplyPropToLayoutItself(Prop& prop) {
         width = Quarn::Coord(std::clamp(points, kSmallestLayoutWidth, kLargestLayoutWidth));
         changed = width != layout->GetBaseWidth();
     } else if (PropFormatter* formatter = prop.GetFormatter()) {
-        const Quarn::CoordRect whole(0, 0, layout->GetLayoutWidth(), layout->GetLayoutHeight());
+        const Quarn::CoordRect whole{0, 0, layout->GetLayoutWidth(), layout->GetLayoutHeight()};
         changed = formatter->ApplyToStyle(prop, background, whole, &mWindow);
     }
     if (!changed) return true;

@@ -413,7 +413,7 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
         // The part: its band across the layout, of which only the bottom and height can change.
         Quarn::CoordRect margins;
         mWindow.GetPageMargins(margins);
-        const Quarn::CoordRect rect(0, part->GetTop(), layout->GetBaseWidth() - margins.width, part->GetHeight());
+        const Quarn::CoordRect rect{0, part->GetTop(), layout->GetBaseWidth() - margins.width, part->GetHeight()};
         Quarn::ObjectStyle style(partStyleType, theme.GetStyle(partStyleType));
         ReadObjectStyleProps(*this, nullptr, style, rect, views ? views->GetStyleState() : OVStyle::kNormal);
         MergeObjectBounds(rect, true);
@@ -451,7 +451,7 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
         GetProp(PropKeys::FieldQuickFind)->StoreBool(true, true);
         GetProp(PropKeys::FieldQuickFind)->SetEnabled(false);
         Quarn::ObjectStyle background(OVStyle::kLayoutBackground, theme.GetStyle(OVStyle::kLayoutBackground));
-        const Quarn::CoordRect rect(0, 0, layout->GetBaseWidth(), layout->GetLayoutHeight());
+        const Quarn::CoordRect rect{0, 0, layout->GetBaseWidth(), layout->GetLayoutHeight()};
         ReadFillProps(*this, background, OVStyle::kSelf, OVStyle::kNormal, rect, nullptr);
         GetProp(PropKeys::GraphicFillType)->SetEnabled(true);
         GetProp(PropKeys::ObjectStyleCopied)->MergeBool(HasCopiedObjectStyle());

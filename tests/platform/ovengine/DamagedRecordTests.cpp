@@ -152,7 +152,11 @@ protected:
     }
     DBError OpenScript() {
         OVScript script(fileUser->GetScriptCatalog(), keys.script);
-        return script.Open();
+        const DBError error = script.Open();
+        if (error.IsError()) {
+            EXPECT_EQ(script.GetStepCount(), 0u) << "a damaged script is left half loaded";
+        }
+        return error;
     }
 };
 
