@@ -172,8 +172,10 @@ DBError OVImportTranslator::OpenTranslator(const UniversalPath& path) {
         if (result == DelimitedTextReader::Result::kEnd) break;
         if (result == DelimitedTextReader::Result::kBadRow) continue;
         mColumnCount = int32_t(row.values.size());
+        // A name is kept as far as a field's name could come from it, not
+        // as long as the value of a row that turns out to be data.
         for (const std::vector<unistring>& value : row.values)
-            mHeaderNames.push_back(value.empty() ? unistring() : value.front());
+            mHeaderNames.push_back(value.empty() ? unistring() : value.front().substr(0, kMaxHeaderNameLength));
         // A merge file's first row is its names by its format: nothing to ask.
         DelimitedRow second;
         if (mFileType != OVTranslationData::FTMerge && mReader->Next(second) == DelimitedTextReader::Result::kRow)

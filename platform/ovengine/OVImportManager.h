@@ -46,6 +46,8 @@ public:
     /// holds (the rest is cut, and the record says so); a record whose values
     /// together are longer than this is not read.
     static constexpr size_t kMaxRecordLength = 2 * DBData::kMaxTextLength;
+    /// The first row's values are kept this long as the columns' names.
+    static constexpr size_t kMaxHeaderNameLength = 4 * 100;
 
     explicit OVImportTranslator(QuadChar fileType);
     virtual ~OVImportTranslator();

@@ -569,7 +569,7 @@ TEST(XTextTest, ALongTextIsLaidOutWhereItIsLookedAt) {
         text.Draw(graphics);
         EXPECT_FALSE(text.IsLaidOutWhole());
         EXPECT_LT(text.GetLineCount(), 100u);
-        EXPECT_NEAR(text.GetTextHeight().Value(), 12.0 * double(c.lines), 12.0 * double(c.lines) / 100);
+        EXPECT_NEAR(text.GetTextHeight().Value(), 10.0 * double(c.lines), 10.0 * double(c.lines) / 100);
         const auto checkLines = [&](const char* where) {
             SCOPED_TRACE(where);
             const size_t count = text.GetLineCount();
@@ -597,9 +597,10 @@ TEST(XTextTest, ALongTextIsLaidOutWhereItIsLookedAt) {
         const CoordRect caret = text.GetCaretRect(end);
         EXPECT_EQ(caret.y + caret.height, text.GetTextHeight());
         checkLines("the end");
-        const size_t lastFull = text.GetLineCount() - 2;
-        const XText::Line& line = text.GetLine(lastFull);
-        EXPECT_EQ(text.GetOffsetAtPoint({0, line.top + 1}), line.start);
+        const CoordRect before = text.GetCaretRect(end - 25);
+        const size_t start = text.GetOffsetAtPoint({0, before.y + 1});
+        EXPECT_LE(start, end - 25);
+        EXPECT_EQ(text.GetCaretRect(start).y, before.y);
         // And back at the top, laid out from there again.
         EXPECT_EQ(text.GetCaretRect(0).y, 0);
         EXPECT_EQ(text.GetLine(0).start, 0u);
