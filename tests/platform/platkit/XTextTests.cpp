@@ -582,7 +582,9 @@ TEST(XTextTest, ALongTextIsLaidOutWhereItIsLookedAt) {
                 const XText::Line& next = text.GetLine(i + 1);
                 ASSERT_EQ(line.start + line.length, next.start) << "line " << i;
                 ASSERT_EQ(line.top + line.height, next.top) << "line " << i;
-                if (i > 0) ASSERT_EQ(c.characters.substr(line.start, line.length), c.line) << "line " << i;
+                if (i > 0) {
+                    ASSERT_EQ(c.characters.substr(line.start, line.length), c.line) << "line " << i;
+                }
             }
         };
         checkLines("the top");
