@@ -56,6 +56,7 @@ int CSpecifyRecordNumberDlog::RunOmit() {
         int64_t number = 0;
         if (!ReadNumber(GetClassicItemText(dialog, kNumberItem), number) || number < 0) {
             XSound::SysBeep(1);
+            AskClassicDialogAgain(dialog);
             continue;
         }
         if (number <= mMaximum) {
@@ -73,6 +74,7 @@ int CSpecifyRecordNumberDlog::RunOmit() {
             break;
         }
         SetClassicItemText(dialog, kNumberItem, most);
+        AskClassicDialogAgain(dialog);
     }
     LeaveClassicModal();
     CloseClassicDialog(dialog);
