@@ -39,6 +39,13 @@ enum SettingItem : uint16_t {
     kYomiganaFieldItem = 12,
     kIndexingChoiceItem = 13,
     kBaseDirectoryItem = 14,
+    kLookupContextItem = 15,
+    kLookupSourceAliasItem = 16,
+    kLookupSourceFieldItem = 17,
+    kLookupTypeItem = 18,
+    kLookupFlagsItem = 19,
+    kLookupConstantItem = 20,
+    kLookupRepetitionItem = 21,
 };
 
 KTKey<255> SettingPath(SettingItem item) {
@@ -306,6 +313,44 @@ DBError DBField::SetYomiganaInput(int32_t form, const KTAbstractKey& fieldKey) {
     DBError error = WriteSwapped(SettingPath(kYomiganaFormItem), form);
     if (!error.IsError()) error = WriteKeyItem(SettingPath(kYomiganaFieldItem), fieldKey);
     return error;
+}
+
+bool DBField::GetLookupDef(LookupDef& lookup) const {
+    KTSerialKey<9> context, alias, field;
+    int32_t type = kLookupKeep;
+    uint32_t flags = 0;
+    uint16_t repetition = 1;
+    if (!ReadKeyItem(SettingPath(kLookupContextItem), context) ||
+        !ReadKeyItem(SettingPath(kLookupSourceAliasItem), alias) ||
+        !ReadKeyItem(SettingPath(kLookupSourceFieldItem), field))
+        return false;
+    (void)ReadSwapped(SettingPath(kLookupTypeItem), type);
+    (void)ReadSwapped(SettingPath(kLookupFlagsItem), flags);
+    (void)ReadSwapped(SettingPath(kLookupRepetitionItem), repetition);
+    lookup.context = context;
+    lookup.source = DBFieldSpec(alias, field, std::max<uint16_t>(repetition, 1));
+    lookup.type = type == kLookupConstant ? kLookupConstant : kLookupKeep;
+    lookup.flags = flags & kLookupSkipEmpty;
+    return true;
+}
+
+DBError DBField::SetLookupDef(const LookupDef& lookup) {
+    if (lookup.type != kLookupKeep && lookup.type != kLookupConstant) return DBError(DBError::kInvalidRequest);
+    DBError error = WriteKeyItem(SettingPath(kLookupContextItem), lookup.context);
+    if (!error.IsError()) error = WriteKeyItem(SettingPath(kLookupSourceAliasItem), lookup.source.GetTableAliasKey());
+    if (!error.IsError()) error = WriteKeyItem(SettingPath(kLookupSourceFieldItem), lookup.source.GetFieldKey());
+    if (!error.IsError()) error = WriteSwapped(SettingPath(kLookupRepetitionItem), lookup.source.GetRepetition());
+    if (!error.IsError()) error = WriteSwapped(SettingPath(kLookupTypeItem), lookup.type);
+    if (!error.IsError()) error = WriteSwapped(SettingPath(kLookupFlagsItem), lookup.flags & kLookupSkipEmpty);
+    return error;
+}
+
+unistring DBField::GetLookupConstant() const {
+    return ReadTextItem(SettingPath(kLookupConstantItem));
+}
+
+DBError DBField::SetLookupConstant(const unistring& value) {
+    return WriteTextItem(SettingPath(kLookupConstantItem), value);
 }
 
 int32_t DBField::GetIndexingChoice() const {

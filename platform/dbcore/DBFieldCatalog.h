@@ -254,6 +254,29 @@ public:
     /// kInvalidRequest for a form outside 0 to 5.
     DBError SetYomiganaInput(int32_t form, const KTAbstractKey& fieldKey);
 
+    /// A looked-up value (kOptionLookup): the field takes the value of a field
+    /// of a related occurrence, reached from the context occurrence (one of
+    /// this field's table) through the relationship whose context-side field
+    /// is the match field; the first related record gives it. When none
+    /// matches, kLookupKeep leaves the value as it is and kLookupConstant
+    /// puts the lookup constant in. kLookupSkipEmpty: an empty source value
+    /// is not copied.
+    enum : int32_t { kLookupKeep = 0, kLookupNextLower = 1, kLookupNextHigher = 2, kLookupConstant = 3 };
+    static constexpr uint32_t kLookupSkipEmpty = 0x1;
+    struct LookupDef {
+        KTSerialKey<9> context;
+        DBFieldSpec source;
+        int32_t type{kLookupKeep};
+        uint32_t flags{0};
+    };
+    /// False when no lookup is kept.
+    bool GetLookupDef(LookupDef& lookup) const;
+    /// kInvalidRequest for a type outside those above, and for the nearest
+    /// lower and higher values, which this engine does not look for.
+    DBError SetLookupDef(const LookupDef& lookup);
+    unistring GetLookupConstant() const;
+    DBError SetLookupConstant(const unistring& value);
+
     /// How the field is indexed: 0 none, 1 minimal, 2 all.
     int32_t GetIndexingChoice() const;
     /// kInvalidRequest outside 0 to 2.

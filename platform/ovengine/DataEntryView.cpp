@@ -685,16 +685,34 @@ DBError DataEntryView::Abort(bool confirm) {
     return Abort();
 }
 
-DBError DataEntryView::OmitRecords(bool current, bool) {
-    if (!current || !GetRowSet()) return DBError(DBError::kInvalidRequest);
+DBError DataEntryView::OmitRecords(bool current, bool confirm) {
+    if (!GetRowSet()) return DBError(DBError::kInvalidRequest);
     if (!mCursor->IsValid()) return DBError(DBError::kDataMissing);
+    int64_t count = 1;
+    if (!current && confirm) {
+        if (!SpecifyOmitCount(count)) return DBError(DBError::kUserCancel);
+        // The answer is the user's: never past the end of the found set.
+        count = std::clamp<int64_t>(count, 0, int64_t(GetOmitMaximum()));
+        if (count == 0) return DBError();
+    }
     if (DBError error = LeaveEntry(true); error.IsError()) return error;
     DBRowSet& rows = *GetRowSet();
     const uint64_t offset = mCursor->GetRowOffset();
-    if (DBError error = rows.OmitRow(offset); error.IsError()) return error;
+    for (int64_t i = 0; i < count; ++i)
+        if (DBError error = rows.OmitRow(offset); error.IsError()) return error;
     SetFoundSet(&rows, std::min(offset, rows.GetRowCount()));
     OnRecordChange();
     return DBError();
+}
+
+uint64_t DataEntryView::GetOmitMaximum() const {
+    const DBRowSet* rows = GetRowSet();
+    if (!rows || !mCursor || !mCursor->IsValid()) return 0;
+    return rows->GetRowCount() - mCursor->GetRowOffset() + 1;
+}
+
+bool DataEntryView::SpecifyOmitCount(int64_t&) {
+    return false;
 }
 
 DBError DataEntryView::FindOmittedRecords() {

@@ -271,9 +271,35 @@ public:
     virtual DBError DeleteAllRows(bool confirm);
     /// Drops what was typed into the current record since it was entered.
     virtual DBError Abort(bool confirm);
-    /// Takes the current record out of the found set (current set); taking
-    /// several needs a count the user gives, not built: kInvalidRequest.
+    /// Takes the current record out of the found set (current set), or a
+    /// number of records from the current one on, which the window's answer
+    /// to SpecifyOmitCount gives (confirm: ask; else one). The record after
+    /// them becomes current, the last one when they were last. 1 when the
+    /// answer is Cancel; an answer of 0 omits nothing; a count past the end
+    /// of the found set takes the records to its end. kInvalidRequest
+    /// without a found set, kDataMissing without a current record.
     virtual DBError OmitRecords(bool current, bool confirm);
+    /// The most records an omit of several may take: the current one and
+    /// those after it; 0 without a current record.
+    uint64_t GetOmitMaximum() const;
+    /// Looks up again, in every record of the found set, the fields whose
+    /// lookups the active field (their match field, of the found set's
+    /// occurrence) feeds: each takes the value of its first related record,
+    /// or, without one, what its lookup says (DBField::LookupDef). The window
+    /// confirms first (ConfirmRelookup); the entry is left keeping its
+    /// changes; each record is written as it is reached, in one task whose
+    /// abort keeps what was written; a record another window is changing is
+    /// left and counted (kRecordsLocked). 1 when the answer is Cancel;
+    /// kInvalidRequest without an active field that feeds a lookup.
+    DBError RelookupRecords();
+    /// Whether the field, of the found set's occurrence, feeds a lookup.
+    bool IsLookupMatchField(const DBFieldSpec& field) const;
+    /// The window's question before a relookup of the match field; the
+    /// engine's window has no one to ask and answers no.
+    virtual bool ConfirmRelookup(const DBField& matchField);
+    /// The window's answer when an omit asks how many records to take: false
+    /// for Cancel. The engine's window has no one to ask and answers Cancel.
+    virtual bool SpecifyOmitCount(int64_t& count);
     /// The found set becomes the records of the table it did not hold.
     virtual DBError FindOmittedRecords();
     /// The current record's values of the fields the layout shows, in the

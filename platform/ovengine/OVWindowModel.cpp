@@ -166,20 +166,32 @@ bool OVWindowModel::IsCommandEnabled(uint32_t command, bool) const {
     const bool browse = GetUserMode() == kBrowseMode;
     const bool hasRecord = GetCursor() && GetCursor()->IsValid();
     switch (command) {
-    case 50157: // new record
+    case 50157: // new record; in find mode a new, duplicated or deleted request
+    case 50161:
+    case 50158:
+    case 50211:
+        if (GetUserMode() == kFindMode) return true;
+        return browse && (command == 50157 || hasRecord);
     case 50192:
     case 50209:
     case 50160: // revert record
     case 50224:
         return browse;
-    case 50158: // delete, duplicate, omit the current record
-    case 50191:
-    case 50211:
+    case 50191: // delete, duplicate, omit the current record
     case 50235:
-    case 50161:
     case 50210:
     case 50162:
+    case 50163: // omit several
         return browse && hasRecord;
+    case 50195: { // relookup: the field being edited feeds a lookup
+        const ActiveObjectBase* active = GetActiveObject();
+        return browse && !rows->IsEmpty() && active && active->IsActive() && !active->GetPortalRow().GetValue() &&
+               IsLookupMatchField(active->GetFieldSpec());
+    }
+    case 50172: // perform the requests, alone or on the found set
+    case 50214:
+    case 50215:
+        return GetUserMode() == kFindMode;
     case 50159: // delete the found set
         return browse && !rows->IsEmpty();
     case 50199: { // view as table: the body's fields make the columns

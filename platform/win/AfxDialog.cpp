@@ -39,6 +39,8 @@ constexpr std::array<ItemClass, 10> kItemClasses{{
 struct ItemState {
     DialogItemKind kind{DialogItemKind::kStatic};
     int check{BST_UNCHECKED};
+    // A button's picture, the caller's.
+    LRESULT image{0};
     std::vector<std::u16string> rows;
     int selection{LB_ERR};
     // A slider's range and thumb, and whether the thumb is being dragged.
@@ -310,6 +312,14 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_SETCHECK:
         state->check = std::clamp(static_cast<int>(wParam), BST_UNCHECKED, BST_INDETERMINATE);
         return 0;
+    case BM_GETIMAGE:
+        return wParam == IMAGE_BITMAP ? state->image : 0;
+    case BM_SETIMAGE: {
+        if (wParam != IMAGE_BITMAP) return 0;
+        const LRESULT before = state->image;
+        state->image = static_cast<LRESULT>(lParam);
+        return before;
+    }
     case LB_ADDSTRING:
         state->rows.emplace_back(reinterpret_cast<const WCHAR*>(lParam));
         return static_cast<LRESULT>(state->rows.size() - 1);

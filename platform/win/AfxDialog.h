@@ -73,6 +73,11 @@ constexpr UINT TB_THUMBPOSITION = 4;
 constexpr UINT TB_THUMBTRACK = 5;
 constexpr UINT TB_ENDTRACK = 8;
 constexpr UINT BM_SETCHECK = 0x00F1;
+/// A button's picture (wParam IMAGE_BITMAP, lParam the HBITMAP), shown before its
+/// caption; the button does not own it. BM_SETIMAGE answers the one before.
+constexpr UINT BM_GETIMAGE = 0x00F6;
+constexpr UINT BM_SETIMAGE = 0x00F7;
+constexpr WPARAM IMAGE_BITMAP = 0;
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_SETCURSEL = 0x0186;
 constexpr UINT LB_GETCURSEL = 0x0188;

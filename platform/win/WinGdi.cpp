@@ -231,6 +231,19 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     return previous;
 }
 
+int GetObjectW(HGDIOBJ object, int size, void* buffer) {
+    const auto handle = static_cast<HBITMAP>(object);
+    const Bitmap* bitmap = FindBitmap(handle);
+    if (!bitmap || !buffer || size < int(sizeof(BITMAP))) return 0;
+    BITMAP& out = *static_cast<BITMAP*>(buffer);
+    out = BITMAP{};
+    out.bmWidth = bitmap->width;
+    out.bmHeight = bitmap->height;
+    out.bmWidthBytes = bitmap->width * 4;
+    out.bmBits = handle == State().stock ? nullptr : bitmap->pixels.get();
+    return int(sizeof(BITMAP));
+}
+
 BOOL DeleteObject(HGDIOBJ object) {
     const auto handle = static_cast<HBITMAP>(object);
     Bitmap* bitmap = FindBitmap(handle);

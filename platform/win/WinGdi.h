@@ -64,6 +64,17 @@ struct BITMAPINFO {
     RGBQUAD bmiColors[1];
 };
 
+/// What GetObjectW tells of a bitmap; bmBits are a DIB section's pixels.
+struct BITMAP {
+    LONG bmType{0};
+    LONG bmWidth{0};
+    LONG bmHeight{0};
+    LONG bmWidthBytes{0};
+    WORD bmPlanes{1};
+    WORD bmBitsPixel{32};
+    void* bmBits{nullptr};
+};
+
 struct PAINTSTRUCT {
     HDC hdc{nullptr};
     BOOL fErase{FALSE};
@@ -93,6 +104,9 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 /// Selects a bitmap into a memory context; the previous one, or null when the
 /// bitmap is selected elsewhere or either handle is dead.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+/// For a bitmap and a buffer of sizeof(BITMAP): fills it and answers its size;
+/// 0 for any other object or a dead handle.
+int GetObjectW(HGDIOBJ object, int size, void* buffer);
 /// FALSE for a bitmap that is still selected into a context.
 BOOL DeleteObject(HGDIOBJ object);
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,

@@ -73,6 +73,19 @@ void Box(RasterGraphics& g, const RECT& r, const igColor& fill) {
     g.StrokeRect({rect.x + 0.5, rect.y + 0.5, rect.width - 1, rect.height - 1});
 }
 
+// A button's picture (a 32-bit DIB section, premultiplied) as an image; none
+// when the button has none.
+IImage::Ptr ButtonImage(HWND item) {
+    const auto bitmap = reinterpret_cast<HGDIOBJ>(SendMessageW(item, BM_GETIMAGE, IMAGE_BITMAP, 0));
+    BITMAP info;
+    if (!bitmap || !GetObjectW(bitmap, int(sizeof info), &info) || !info.bmBits) return nullptr;
+    IImage::Ptr image = IImage::CreateWithSize(info.bmWidth, info.bmHeight);
+    if (!image) return nullptr;
+    std::copy_n(static_cast<const uint32_t*>(info.bmBits), size_t(info.bmWidth) * size_t(info.bmHeight),
+                image->GetBits());
+    return image;
+}
+
 // One control of a bar, as the user sees it.
 void DrawControl(RasterGraphics& g, HWND frame, HWND item) {
     const RECT r = PlaceIn(frame, item);
@@ -106,6 +119,17 @@ void DrawControl(RasterGraphics& g, HWND frame, HWND item) {
         // A checked button (the view style shown) stands pressed in.
         Box(g, r, SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? igColor{0.80f, 0.82f, 0.87f, 1}
                                                                         : igColor{0.97f, 0.97f, 0.98f, 1});
+        if (const IImage::Ptr image = ButtonImage(item)) {
+            // The picture stands before the caption; a greyed button shows it faded.
+            const LONG top = (r.top + r.bottom - image->GetHeight()) / 2;
+            const Quarn::CoordRect place{Quarn::Coord(r.left + 4), Quarn::Coord(top), Quarn::Coord(image->GetWidth()),
+                                         Quarn::Coord(image->GetHeight())};
+            if (!enabled) g.SetAlpha(0.35);
+            g.DrawImage(image.get(), place);
+            if (!enabled) g.SetAlpha(1);
+            DrawTextIn(g, TextOf(item), RECT{r.left + 5 + image->GetWidth(), r.top, r.right, r.bottom}, ink, false);
+            break;
+        }
         DrawTextIn(g, TextOf(item), r, ink, true);
         break;
     default:

@@ -33,17 +33,17 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49323, 49323},   // into the navigation bar's number
     {49326, 49330},   // back to the previous mode; highlighted text; into the quick find field; quick find
     {50152, 50152},   // change password
-    {50155, 50162},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit
-    {50164, 50165},   // show all records, show omitted only
+    {50155, 50165},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit,
+                      // omit several; show all records, show omitted only
     {50167, 50167},   // export records
-    {50170, 50171},   // import records from a file; modify the last find
+    {50170, 50172},   // import records from a file; modify the last find; perform find
     {50190, 50192},   // replace field contents; delete without asking; new record
-    {50196, 50199},   // sort records; view as form, as list, as table
+    {50195, 50199},   // relookup field contents; sort records; view as form, as list, as table
     {50201, 50201},   // use system formats
     {50204, 50204},   // formatting bar
     {50206, 50211},   // table view: column width, sort up and down; new, duplicate and delete record
-    {50213, 50213},   // unsort
-    {50216, 50216},   // insert a picture into the container field being edited
+    {50213, 50216},   // unsort; constrain and extend the found set; insert a picture into the
+                      // container field being edited
     {50222, 50227},   // sort by a field up, down; revert record; next, previous, go to request
     {50233, 50233},   // clear the recent finds
     {50235, 50235},   // delete record

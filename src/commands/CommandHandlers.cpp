@@ -53,6 +53,14 @@ constexpr uint32_t kBrowseModeCommand = 49155, kLayoutModeCommand = 49156, kPrev
 // The window may not enter layout mode now.
 constexpr int32_t kLayoutModeRefused = 3;
 
+constexpr uint32_t kPerformFindCommand = 50172, kConstrainFoundSetCommand = 50214,
+                   kExtendFoundSetCommand = 50215;
+
+bool IsPerformFindCommand(uint32_t command) {
+    return command == kPerformFindCommand || command == kConstrainFoundSetCommand ||
+           command == kExtendFoundSetCommand;
+}
+
 // The mode commands by mode number: browse, find, layout, preview.
 constexpr uint32_t kModeCommands[] = {kBrowseModeCommand, kFindModeCommand, kLayoutModeCommand,
                                       kPreviewModeCommand};
@@ -99,6 +107,8 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
         return window.CreateRow(false, true, false, true);
     case 50162:
         return window.OmitRecords(true, true);
+    case 50163:
+        return window.OmitRecords(false, true);
     case 50164:
         return window.ShowAllRecords();
     case 50165:
@@ -107,6 +117,8 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
         return window.DeleteAllRows(confirm);
     case 50190:
         return window.ReplaceRecords();
+    case 50195:
+        return window.RelookupRecords();
     case 50192:
         return window.CreateRow(false, false, false, true);
     case 50196:
@@ -152,6 +164,13 @@ void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool confir
     } else if (command == 50159) {
         // While a trigger's script holds the window's state, its delete was asked for already.
         confirm = confirm && !window->GetActiveTriggerState();
+    }
+    if (IsPerformFindCommand(command)) {
+        // The window performs its requests as Enter does, and reports what went wrong itself.
+        if (auto* docWindow = dynamic_cast<OVDocWindow*>(window))
+            (void)docWindow->GetOperations().DocWindowContinue(command == kConstrainFoundSetCommand,
+                                                               command == kExtendFoundSetCommand);
+        return;
     }
     if (!error.IsError()) error = RunRecordOperation(*window, command, confirm);
 

@@ -446,7 +446,7 @@ bool DocWindowOperations::HandleKey(const ViewEvent& event) {
     return true;
 }
 
-Quarn::DBError DocWindowOperations::DocWindowContinue(bool, bool) {
+Quarn::DBError DocWindowOperations::DocWindowContinue(bool constrain, bool extend) {
     const ScriptRuntime* runtime = GetScriptRuntime();
     const bool paused = runtime && runtime->IsTrulyPaused();
     Quarn::DBError error;
@@ -463,7 +463,7 @@ Quarn::DBError DocWindowOperations::DocWindowContinue(bool, bool) {
         if (paused || mWindow->GetUserMode() != DataEntryView::kFindMode) {
             error = Quarn::DBError(kNotAvailableError);
         } else {
-            error = mWindow->FindRecords(false, false);
+            error = mWindow->FindRecords(constrain, extend);
             // A find performed counts among the recent finds even when it
             // found nothing or the user cancelled its alert.
             const int32_t code = error.GetError();

@@ -35,9 +35,11 @@
 #include "ovengine/OVSession.h"
 #include "platkit/XMLWindow.h"
 #include "print/DSDocPreviewController.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "print/ProDocPreviewController.h"
 #include "print/PageFormat.h"
 #include "print/ProDocPrintJob.h"
+#include "scripting/CSpecifyRecordNumberDlog.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptingManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
@@ -832,6 +834,18 @@ bool OVDocWindow::SpecifySortSpec(Quarn::DBSortSpec& sortSpec, bool& unsort) {
     if (!rows) return AnswerSortDialog(kSortDialogNotMade, unsort);
     CSortDialog dialog(GetFileUser(), rows->GetTableAliasKey(), sortSpec, 0, GetLayout());
     return AnswerSortDialog(dialog.DoModal(), unsort);
+}
+
+bool OVDocWindow::ConfirmRelookup(const Quarn::DBField& matchField) {
+    constexpr int32_t kRelookupQuestion = 3307;
+    const Quarn::DBRowSet* rows = GetRowSet();
+    SetAlertParams(matchField.GetName(), {},
+                   Quarn::unistring::FromUTF8(std::to_string(rows ? rows->GetRowCount() : 0)), {});
+    return ShowCodeAlert(Quarn::DBError(kRelookupQuestion)) == 1;
+}
+
+bool OVDocWindow::SpecifyOmitCount(int64_t& count) {
+    return CSpecifyRecordNumberDlog(*this, count).DoModal() == 1;
 }
 
 void OVDocWindow::SpecifyReplace(Quarn::DBError& error, Quarn::ReplaceSettings& settings,

@@ -112,6 +112,11 @@ public:
     Quarn::ActiveObjectBase* CreateActiveObject() override;
     /// The Sort Records dialog's answer; a dialog that could not be made is a Cancel.
     bool SpecifySortSpec(Quarn::DBSortSpec& sortSpec, bool& unsort) override;
+    /// The relookup question (3307): the match field's name and the found
+    /// set's count; true for OK.
+    bool ConfirmRelookup(const Quarn::DBField& matchField) override;
+    /// The Omit Multiple dialog's answer; a dialog that could not be made is a Cancel.
+    bool SpecifyOmitCount(int64_t& count) override;
     /// The Replace Field Contents dialog's answer.
     void SpecifyReplace(Quarn::DBError& error, Quarn::ReplaceSettings& settings, const Quarn::DBData& current,
                         Quarn::DBField& field) override;

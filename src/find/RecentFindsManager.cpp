@@ -382,8 +382,11 @@ bool RecentFindsManager::BuildMenu(OVWindowModel* window, XMenu* menu) {
 DBError LoadRequestsIntoWindow(OVWindowModel& window, const DBRequestSet* requests) {
     if (!requests) return DBError(-1);
     DBError outcome = window.Abort();
-    if (!outcome.IsError()) window.GetRequestSet() = *requests;
-    return outcome;
+    if (outcome.IsError()) return outcome;
+    // The requests take the place of those shown, the first one current, and
+    // the fields draw their criteria.
+    window.SetRequests(*requests);
+    return window.SetupRequestSet(true, true);
 }
 
 DBError PerformRequestsInWindow(OVWindowModel& window, const DBRequestSet& requests) {

@@ -4,7 +4,10 @@
 #include "platkit/XResource.h"
 #include "platkit/XSound.h"
 #include "print/DSDocPreviewController.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ClassicDialogs.h"
+#include "ui/dialogs/ErrorReporting.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,6 +17,8 @@ namespace {
 
 constexpr int kPromptTexts[] = {560, 561, 563, 562}; // browse, find, layout, preview
 constexpr int kCountText = 564;
+// "Only ^1 records can be omitted."
+constexpr int32_t kTooManyToOmit = 405;
 
 // A whole number, blanks around it allowed; false for anything else.
 bool ReadNumber(const Quarn::unistring& text, int64_t& number) {
@@ -33,7 +38,51 @@ bool ReadNumber(const Quarn::unistring& text, int64_t& number) {
 
 } // namespace
 
+CSpecifyRecordNumberDlog::CSpecifyRecordNumberDlog(OVDocWindow& window, int64_t& number)
+    : mWindow(window), mNumber(number), mMaximum(int64_t(window.GetOmitMaximum())), mOmit(true) {}
+
+int CSpecifyRecordNumberDlog::RunOmit() {
+    HWND dialog = OpenClassicDialog(kOmitTemplate, 0);
+    if (!dialog) return -1;
+    SetClassicItemText(dialog, kNumberItem, Quarn::unistring::FromUTF8(std::to_string(mNumber)));
+    SetClassicCancelItem(dialog, 1, 2);
+    ShowClassicDialog(dialog);
+    EnterClassicModal();
+    int item = 0;
+    for (;;) {
+        ClassicModalDialog(dialog, item);
+        if (item == 2) break;
+        if (item != 1) continue;
+        int64_t number = 0;
+        if (!ReadNumber(GetClassicItemText(dialog, kNumberItem), number) || number < 0) {
+            XSound::SysBeep(1);
+            AskClassicDialogAgain(dialog);
+            continue;
+        }
+        if (number <= mMaximum) {
+            mNumber = number;
+            break;
+        }
+        // More than the found set holds from here: the user hears how many may
+        // go, and that number waits in the field to be confirmed.
+        const Quarn::unistring most = Quarn::unistring::FromUTF8(std::to_string(mMaximum));
+        SetAlertParams(most);
+        ReportError(Quarn::DBError(kTooManyToOmit));
+        const ScriptRuntime* runtime = GetScriptRuntime();
+        if (runtime && runtime->IsRunning() && runtime->CaptureErrors()) {
+            item = 2;
+            break;
+        }
+        SetClassicItemText(dialog, kNumberItem, most);
+        AskClassicDialogAgain(dialog);
+    }
+    LeaveClassicModal();
+    CloseClassicDialog(dialog);
+    return item;
+}
+
 int CSpecifyRecordNumberDlog::DoModal() {
+    if (mOmit) return RunOmit();
     const int32_t mode = mWindow.GetUserMode();
     Quarn::unistring count;
     const bool paginating =

@@ -47,7 +47,6 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
         int menu; // the standard menu that shows it; 0 for none
     };
     const Case cases[] = {
-        {50163, 0},   // omit several records
         {50218, 0},   // import records from an ODBC source
         {57606, 0},   // page setup
         {57650, 9},   // cascade windows

@@ -81,7 +81,7 @@ TEST_F(CommandEnablingTest, RuleFamiliesFollowModeScriptAndKind) {
         // the active one, answers for itself.
         {49273, false, {true, true, true, false, true, true}},
         // A record command: the engine agrees in browse mode only (find requests are not kept).
-        {50157, false, {true, false, false, false, true, false}},
+        {50157, false, {true, true, false, false, true, false}}, // new record; in find mode a new request
         {50164, false, {true, true, true, false, true, false}}, // show all records: any mode
         {50199, false, {true, true, false, false, true, false}}, // view as table: browse or find
         {49271, false, {true, true, true, false, false, true}},  // needs an open file

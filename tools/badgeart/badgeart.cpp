@@ -324,6 +324,139 @@ Picture DrawPartLabelToggle() {
     });
 }
 
+// The status toolbars' button pictures, 16 x 16, one for each toolbar control
+// (named StatusButton_<control>): a few shapes in ink, blue, green and red,
+// laid over one another, the first that covers a point giving its colour.
+using Shape = uint32_t (*)(double x, double y);
+
+constexpr uint32_t kButtonInk = 0x3A3A3Au, kButtonBlue = 0x2E6FBFu, kButtonGreen = 0x3C9F4Au,
+                   kButtonRed = 0xC8442Fu, kButtonPaper = 0xFAFAFAu;
+
+// A sheet of paper at a place: its outline in ink, white inside.
+uint32_t SheetAt(double x, double y, double left, double top, double right, double bottom) {
+    if (x < left || x >= right || y < top || y >= bottom) return kNone;
+    if (x < left + 1.2 || x >= right - 1.2 || y < top + 1.2 || y >= bottom - 1.2) return kButtonInk;
+    return kButtonPaper;
+}
+uint32_t Sheet(double x, double y) {
+    return SheetAt(x, y, 2.5, 1, 12.5, 15);
+}
+uint32_t Lines(double x, double y) {
+    const bool line = x >= 5 && x < 10 && (std::fmod(y, 3) < 1.1) && y >= 4 && y < 12;
+    return line ? kButtonBlue : kNone;
+}
+uint32_t Ring(double x, double y, double cx, double cy, double outer, double inner, uint32_t colour) {
+    const double dx = x - cx, dy = y - cy, d = dx * dx + dy * dy;
+    return d <= outer * outer && d >= inner * inner ? colour : kNone;
+}
+uint32_t Glass(double x, double y) {
+    if (const uint32_t ring = Ring(x, y, 6.5, 6.5, 5.2, 3.8, kButtonInk); ring != kNone) return ring;
+    if (InSegment(x, y, 10.2, 10.2, 14.5, 14.5, 1.4)) return kButtonInk;
+    return kNone;
+}
+uint32_t PlusAt(double x, double y, double cx, double cy, uint32_t colour) {
+    const bool across = std::abs(y - cy) <= 1 && std::abs(x - cx) <= 3.5;
+    const bool down = std::abs(x - cx) <= 1 && std::abs(y - cy) <= 3.5;
+    return across || down ? colour : kNone;
+}
+uint32_t CrossAt(double x, double y, double cx, double cy) {
+    return InSegment(x, y, cx - 3, cy - 3, cx + 3, cy + 3, 1.1) || InSegment(x, y, cx - 3, cy + 3, cx + 3, cy - 3, 1.1)
+               ? kButtonRed
+               : kNone;
+}
+uint32_t ArrowRight(double x, double y, double top, uint32_t colour) {
+    const double cy = top + 3.5;
+    if (x >= 7 && x < 12 && std::abs(y - cy) <= 1) return colour;
+    if (x >= 11 && x < 15.5 && std::abs(y - cy) <= 3.5 - (x - 11) * 0.8) return colour;
+    return kNone;
+}
+
+template <typename... Layers> Picture Layered(Layers... layers) {
+    return DrawSmooth(16, [=](double x, double y) {
+        for (const auto layer : {Shape(layers)...})
+            if (const uint32_t colour = layer(x, y); colour != kNone) return colour;
+        return kNone;
+    });
+}
+
+struct ButtonPicture {
+    int control;
+    Picture picture;
+};
+
+std::vector<ButtonPicture> DrawStatusButtons() {
+    const auto plus = [](double x, double y) { return PlusAt(x, y, 11.5, 11.5, kButtonGreen); };
+    const auto cross = [](double x, double y) { return CrossAt(x, y, 11.5, 11.5); };
+    const auto back = [](double x, double y) { return SheetAt(x, y, 5, 0.5, 14.5, 12); };
+    const auto front = [](double x, double y) { return SheetAt(x, y, 1.5, 4, 11, 15.5); };
+    const auto glassDot = [](double x, double y) { return Ring(x, y, 6.5, 6.5, 2.2, 0, 0xE0932Bu); };
+    const auto play = [](double x, double y) {
+        return x >= 9 && x < 15.5 && std::abs(y - 12) <= (15.5 - x) * 0.55 ? kButtonGreen : kNone;
+    };
+    const auto minus = [](double x, double y) {
+        return std::abs(y - 11.5) <= 1 && std::abs(x - 11.5) <= 3.5 ? kButtonRed : kNone;
+    };
+    const auto sortUp = [](double x, double y) {
+        if (x >= 3.5 && x < 5.5 && y >= 4 && y < 14) return kButtonInk;
+        if (y >= 1.5 && y < 5 && std::abs(x - 4.5) <= (y - 1.5) * 1.1) return kButtonInk;
+        const bool bar = std::fmod(y, 4) < 1.6 && y >= 3 && y < 15 && x >= 8 && x < 8 + (y - 1) * 0.55;
+        return bar ? kButtonBlue : kNone;
+    };
+    const auto export_ = [](double x, double y) { return ArrowRight(x, y, 5, kButtonBlue); };
+    const auto printer = [](double x, double y) {
+        if (x >= 1.5 && x < 14.5 && y >= 6 && y < 12) return (y < 7.2 || y >= 10.8 || x < 2.7 || x >= 13.3) ? kButtonInk : 0xB8B8B8u;
+        return SheetAt(x, y, 4, 1, 12, 15);
+    };
+    const auto window = [](double x, double y) {
+        if (x < 1 || x >= 13 || y < 2 || y >= 13) return kNone;
+        if (y < 5) return kButtonBlue;
+        if (x < 2.2 || x >= 11.8 || y >= 11.8) return kButtonInk;
+        return kButtonPaper;
+    };
+    const auto layout = [](double x, double y) {
+        if (x >= 4.5 && x < 10.5 && ((y >= 3.5 && y < 5.5) || (y >= 7.5 && y < 9.5))) return kButtonBlue;
+        if (x >= 4.5 && x < 8 && y >= 11 && y < 13) return kButtonBlue;
+        return kNone;
+    };
+    const auto share = [](double x, double y) {
+        if (const uint32_t c = Ring(x, y, 4, 8, 2.4, 0, kButtonBlue); c != kNone) return c;
+        if (const uint32_t c = Ring(x, y, 12, 3.5, 2.4, 0, kButtonBlue); c != kNone) return c;
+        if (const uint32_t c = Ring(x, y, 12, 12.5, 2.4, 0, kButtonBlue); c != kNone) return c;
+        return InSegment(x, y, 4, 8, 12, 3.5, 0.7) || InSegment(x, y, 4, 8, 12, 12.5, 0.7) ? kButtonInk : kNone;
+    };
+    const auto ruler = [](double x, double y) {
+        if (y >= 12 && y < 15 && x >= 1 && x < 15) return (std::fmod(x, 3) < 1 && y < 13.5) ? kButtonInk : 0xE0932Bu;
+        return kNone;
+    };
+    const auto browse = [](double x, double y) {
+        // A pointer's arrow over the sheet.
+        const double dx = x - 8, dy = y - 6;
+        if (dy >= 0 && dx >= 0 && dx <= dy * 0.7 && dy < 8) return kButtonInk;
+        return InSegment(x, y, 10, 11, 12.5, 15, 0.9) ? kButtonInk : kNone;
+    };
+    return {
+        {1115, Layered(layout, Sheet)},
+        {1125, Layered(Lines, back, front)},
+        {1126, Layered(plus, Lines, Sheet)},
+        {1120, Layered(cross, Lines, Sheet)},
+        {1121, Layered(cross, Lines, Sheet)},
+        {1140, Layered(Glass)},
+        {1129, Layered(play, Glass)},
+        {1117, Layered(glassDot, Glass)},
+        {1138, Layered(browse, Lines, Sheet)},
+        {1149, Layered(share)},
+        {1116, Layered(sortUp)},
+        {1130, Layered(sortUp)},
+        {1119, Layered(back, front)},
+        {1122, Layered(plus, back, front)},
+        {1147, Layered(minus, Lines, Sheet)},
+        {1124, Layered(export_, Lines, Sheet)},
+        {1137, Layered(printer)},
+        {1144, Layered(plus, window)},
+        {1145, Layered(ruler, Sheet)},
+    };
+}
+
 bool WritePNG(const Picture& picture, const std::filesystem::path& path) {
     std::vector<uint8_t> rgba;
     for (uint32_t argb : picture.pixels)
@@ -396,6 +529,8 @@ int main(int argc, char** argv) {
         emit("SSLVerified", verified);
     }
     emit("FindBadge_SearchGlass", DrawSearchGlass());
+    for (const ButtonPicture& button : DrawStatusButtons())
+        emit("StatusButton_" + std::to_string(button.control), button.picture);
     emit("deferred_32x32", DrawDeferred());
     emit("sound_32x32", DrawSound());
     emit("SampleData", DrawSampleData());

@@ -3,6 +3,7 @@
 #include "commands/status/LayoutBar.h"
 #include "commands/status/NavigationBars.h"
 #include "commands/status/QuickFindBar.h"
+#include "commands/status/StatusButtonBar.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "scripting/ScriptRuntime.h"
@@ -21,6 +22,7 @@ StatusViewControllerWin32::StatusViewControllerWin32(OVDocWindow& receiver, HWND
 StatusViewControllerWin32::~StatusViewControllerWin32() {
     if (mLayoutBar && mLayoutBar->HasWindow()) mLayoutBar->DestroyWindow();
     mLayoutBar.reset();
+    mButtonBars.clear();
     if (DocWindowStatusModel* model = mReceiver.GetStatusModel()) model->RemoveReceiver(this);
 }
 
@@ -77,16 +79,67 @@ void StatusViewControllerWin32::RefreshLayout() {
     } else {
         PlaceLayoutBar(*frame);
     }
+    int buttonsLeft = left;
+    int buttonsLimit = left + width;
     if (navigation) {
         const int used = navigation->LayoutControls(height);
         ::MoveWindow(navigation->GetSafeHwnd(), left, top, std::min(used, width), height, TRUE);
         navigation->ShowWindow(SW_SHOW);
+        buttonsLeft += std::min(used, width);
     }
     if (quickFind) {
         const int used = quickFind->LayoutControls(height);
         ::MoveWindow(quickFind->GetSafeHwnd(), left + std::max(0, width - used), top, used, height, TRUE);
         quickFind->ShowWindow(SW_SHOW);
+        buttonsLimit -= used;
     }
+    PlaceButtonBars(*frame, buttonsLeft, top, buttonsLimit);
+}
+
+std::vector<UINT> StatusViewControllerWin32::GetModeToolbars(int32_t mode) {
+    switch (mode) {
+    case 0:
+        return {OVDocFrameWnd::kBrowseNavigationBar, OVDocFrameWnd::kBrowseStatusBar};
+    case 1:
+        return {OVDocFrameWnd::kFindNavigationBar, OVDocFrameWnd::kFindStatusBar};
+    case 3:
+        return {OVDocFrameWnd::kPreviewNavigationBar, OVDocFrameWnd::kPreviewStatusBar};
+    default:
+        return {};
+    }
+}
+
+CStatusButtonBar* StatusViewControllerWin32::GetButtonBar(UINT toolbar) const {
+    const auto found = mButtonBars.find(toolbar);
+    return found == mButtonBars.end() ? nullptr : found->second.get();
+}
+
+void StatusViewControllerWin32::PlaceButtonBars(OVDocFrameWnd& frame, int x, int top, int limit) {
+    const std::vector<UINT> shown = GetHidden() ? std::vector<UINT>{} : GetModeToolbars(mUserMode);
+    for (auto& [toolbar, bar] : mButtonBars)
+        if (bar->HasWindow() && std::find(shown.begin(), shown.end(), toolbar) == shown.end())
+            bar->ShowWindow(SW_HIDE);
+    CXTPCommandBars* bars = frame.GetCommandBars();
+    if (!bars) return;
+    constexpr int kBarGap = 6;
+    x += kBarGap;
+    for (UINT toolbar : shown) {
+        CXTPToolBar* commandBar = bars->GetToolBar(toolbar);
+        if (!commandBar) continue;
+        std::unique_ptr<CStatusButtonBar>& bar = mButtonBars[toolbar];
+        if (!bar) bar = std::make_unique<CStatusButtonBar>(toolbar);
+        if (!bar->CreateButtons(frame, mReceiver)) continue;
+        const int used = bar->LayoutButtons(*commandBar, int(kBarHeight), std::max(0, limit - x));
+        ::MoveWindow(bar->GetSafeHwnd(), x, top, std::max(used, 0), int(kBarHeight), TRUE);
+        bar->UpdateButtons();
+        bar->ShowWindow(used > 0 ? SW_SHOW : SW_HIDE);
+        x += used + kBarGap;
+    }
+}
+
+void StatusViewControllerWin32::UpdateButtonBars() {
+    for (UINT toolbar : GetModeToolbars(mUserMode))
+        if (CStatusButtonBar* bar = GetButtonBar(toolbar)) bar->UpdateButtons();
 }
 
 void StatusViewControllerWin32::PlaceLayoutBar(OVDocFrameWnd& frame) {
@@ -114,6 +167,7 @@ void StatusViewControllerWin32::StatusRefreshAll(DocWindowStatusModel& model) {
     // A running script's steps each ask for a refresh; the one after it shows the outcome.
     if (const ScriptRuntime* runtime = GetScriptRuntime(); runtime && runtime->IsRunning()) return;
     SetUserMode(model.GetCoreUserMode());
+    UpdateButtonBars();
     if (mLayoutBar) {
         mLayoutBar->UpdateMode(model);
         mLayoutBar->UpdateCommandControls();
@@ -130,6 +184,7 @@ void StatusViewControllerWin32::Notified(DocWindowStatusModel& model, StatusNoti
     switch (what) {
     case StatusNotification::kRecordChanged:
         if (CNavDialogBase* bar = GetNavigationBar(mUserMode)) bar->Update(model);
+        UpdateButtonBars();
         if (mLayoutBar) mLayoutBar->UpdateOmitToggle(model);
         break;
     case StatusNotification::kLayoutChanged:

@@ -4,9 +4,12 @@
 #include "docwindow/controllers/PlatformBasedViewControllerWin32.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
 class CBrowseQuickFindDialog;
+class CStatusButtonBar;
 class CStatusLayoutBar;
 class CNavDialogBase;
 class DocWinControllerWin32;
@@ -53,15 +56,24 @@ public:
     void RefreshLayout();
     /// The layout bar; none while the status area is hidden.
     CStatusLayoutBar* GetLayoutBar() const { return mLayoutBar.get(); }
+    /// The toolbars of a mode whose buttons show beside its navigation bar:
+    /// its status toolbar, then its second one; none for layout mode.
+    static std::vector<UINT> GetModeToolbars(int32_t mode);
+    /// The buttons of a toolbar; none before the bar first showed.
+    CStatusButtonBar* GetButtonBar(UINT toolbar) const;
 
 private:
     OVDocFrameWnd* GetDocFrame() const;
     void PlaceLayoutBar(OVDocFrameWnd& frame);
+    /// Places the mode's buttons from x on, up to the limit; the others hide.
+    void PlaceButtonBars(OVDocFrameWnd& frame, int x, int top, int limit);
+    void UpdateButtonBars();
 
     OVDocWindow& mReceiver;
     DocWinControllerWin32& mController;
     int32_t mUserMode{-1};
     std::unique_ptr<CStatusLayoutBar> mLayoutBar;
+    std::map<UINT, std::unique_ptr<CStatusButtonBar>> mButtonBars;
 };
 
 /// The host of a document window's formatting bar, below the status toolbar.

@@ -880,6 +880,10 @@ void ShowClassicItem(HWND dialog, int item) {
     ::ShowWindow(r->window, SW_SHOW);
 }
 
+void AskClassicDialogAgain(HWND dialog) {
+    if (DialogRecord* record = RecordOf(dialog)) record->answered = false;
+}
+
 void SetClassicCancelItem(HWND dialog, int defaultItem, int cancelItem) {
     DialogRecord* record = RecordOf(dialog);
     if (!record) return;

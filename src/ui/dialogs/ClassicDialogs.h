@@ -105,6 +105,9 @@ void SetClassicItemTitle(HWND dialog, int item, const Quarn::unistring& title);
 void HideClassicItem(HWND dialog, int item);
 void ShowClassicItem(HWND dialog, int item);
 void SetClassicCancelItem(HWND dialog, int defaultItem, int cancelItem);
+/// The dialog stays up after refusing what was entered (an alert said why):
+/// the user answers it again, and a run script's next answer goes to it.
+void AskClassicDialogAgain(HWND dialog);
 int GetClassicDefaultItem(HWND dialog);
 int GetClassicCancelItem(HWND dialog);
 /// Sets the maximum length of an edit item (default 32760). Typing beyond it is

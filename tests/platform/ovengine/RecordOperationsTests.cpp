@@ -204,7 +204,7 @@ TEST_F(RecordOperationsTest, WhatTheOperationsRefuse) {
     }
     EXPECT_EQ(window->CreateRow(false, false, true, true), DBError::kInvalidRequest) << "a portal row";
     EXPECT_EQ(window->DeletePortalRow(false), DBError::kInvalidRequest);
-    EXPECT_EQ(window->OmitRecords(false, true), DBError::kInvalidRequest) << "several to omit";
+    EXPECT_EQ(window->OmitRecords(false, true), DBError::kUserCancel) << "several to omit: no one gives the count";
     EXPECT_EQ(TableCount(), 3u);
     EXPECT_TRUE(session.asked.empty());
 }

@@ -1,0 +1,146 @@
+// Looking up again the values a match field brings, in every record of a
+// window's found set.
+#include "basekit/Task.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/DataEntryView.h"
+#include "ovengine/OVFileUser.h"
+
+namespace Quarn {
+
+namespace {
+
+/// The task the program's task handler shows while the records are written.
+constexpr int32_t kRelookupTask = 155;
+
+/// One looked-up field of the found set's table that the match field feeds.
+struct LookupTarget {
+    KTSerialKey<9> field;
+    int32_t dataType{0};
+    DBField::LookupDef lookup;
+    /// The related occurrence's match field.
+    KTSerialKey<9> relatedMatchField;
+    unistring constant;
+};
+
+/// The looked-up fields of the found set's table fed by the match field
+/// through a relationship from the set's occurrence.
+std::vector<LookupTarget> FindLookupTargets(DBFileUser& fileUser, const DBRowSet& rows, const DBFieldSpec& match) {
+    std::vector<LookupTarget> targets;
+    DBFieldCatalog* fields = fileUser.GetFieldCatalog(rows.GetTableKey());
+    if (!fields || match.GetTableAliasKey() != rows.GetTableAliasKey()) return targets;
+    const DBTableAliasCatalog& aliases = fileUser.GetTableAliasCatalog();
+    for (const KTSerialKey<9>& key : fields->GetOrdered(DBCatalog::kOrderByCreation)) {
+        DBField field(*fields, key);
+        LookupTarget target;
+        if (!field.HasAnyOfOptions(DBField::kOptionLookup) || !field.GetLookupDef(target.lookup)) continue;
+        // Only lookups that start from the window's occurrence go through its match fields.
+        if (target.lookup.context != rows.GetTableAliasKey()) continue;
+        KTSerialKey<9> ownField;
+        if (!aliases.GetRelationship(target.lookup.context, target.lookup.source.GetTableAliasKey(), ownField,
+                                     target.relatedMatchField) ||
+            !(ownField == match.GetFieldKey()))
+            continue;
+        target.field = key;
+        target.dataType = field.GetDataType();
+        target.constant = field.GetLookupConstant();
+        targets.push_back(target);
+    }
+    return targets;
+}
+
+} // namespace
+
+bool DataEntryView::IsLookupMatchField(const DBFieldSpec& field) const {
+    const DBRowSet* rows = GetRowSet();
+    return rows && !FindLookupTargets(*mFileUser, *rows, field).empty();
+}
+
+bool DataEntryView::ConfirmRelookup(const DBField&) {
+    return false;
+}
+
+DBError DataEntryView::RelookupRecords() {
+    if (DBError error = CheckRecordChange(false, 0); error.IsError()) return error;
+    DBRowSet* rows = GetRowSet();
+    const ActiveObjectBase* active = GetActiveObject();
+    if (!rows || rows->IsEmpty() || !active || !active->IsActive() || !active->IsFieldObject() ||
+        active->GetPortalRow().GetValue())
+        return DBError(DBError::kInvalidRequest);
+    const DBFieldSpec match = active->GetFieldSpec();
+    const std::vector<LookupTarget> targets = FindLookupTargets(*mFileUser, *rows, match);
+    // A field no lookup goes through brings nothing to look up.
+    if (targets.empty()) return DBError(DBError::kInvalidRequest);
+    DBFieldCatalog* fields = match.GetFieldCatalog(*mFileUser);
+    if (!fields) return DBError(DBError::kDataMissing);
+    const DBField matchField(*fields, match.GetFieldKey());
+    // What was typed into the match field counts: it is written first.
+    if (DBError error = LeaveEntry(true); error.IsError()) return error;
+    if (!ConfirmRelookup(matchField)) return DBError(DBError::kUserCancel);
+
+    const uint64_t count = rows->GetRowCount();
+    const uint16_t matchRepetition = std::max<uint16_t>(match.GetRepetition(), 1);
+    uint64_t held = 0;
+    DBError result;
+    {
+        Task task(kRelookupTask);
+        task.SetRange(0, static_cast<int64_t>(count));
+        for (uint64_t offset = 1; offset <= count && !result.IsError(); ++offset) {
+            if (!task.Continue()) {
+                result = DBError(DBError::kUserCancel);
+                break;
+            }
+            task.SetCurrent(static_cast<int64_t>(offset));
+            const KTSerialKey<9> recordKey = rows->GetRowKey(offset);
+            DBRecord record(*mFileUser, rows->GetTableKey(), recordKey);
+            if (!record.Exists()) continue;
+            if (IsRecordHeldElsewhere(recordKey)) {
+                ++held;
+                continue;
+            }
+            DBData matchValue;
+            if (result = record.GetFieldData(match.GetFieldKey(), matchValue, matchRepetition); result.IsError())
+                break;
+            for (const LookupTarget& target : targets) {
+                RefCountedObjPtr<DBRowSet> related;
+                DBError found = mFileUser->FindRelatedRecords(target.lookup.source.GetTableAliasKey(),
+                                                              target.relatedMatchField, matchValue.GetAsText(), related);
+                if (found.IsError() && found.GetError() != DBError::kNoRecordsMatch) {
+                    result = found;
+                    break;
+                }
+                DBData value;
+                if (related && !related->IsEmpty()) {
+                    const DBRecord source(*mFileUser, related->GetTableKey(), related->GetRowKey(1));
+                    if (result = source.GetFieldData(target.lookup.source.GetFieldKey(), value,
+                                                     std::max<uint16_t>(target.lookup.source.GetRepetition(), 1));
+                        result.IsError())
+                        break;
+                    if (value.IsEmpty() && (target.lookup.flags & DBField::kLookupSkipEmpty)) continue;
+                } else if (target.lookup.type == DBField::kLookupConstant) {
+                    if (result = value.SetAsText(target.constant, target.dataType); result.IsError()) break;
+                } else {
+                    continue; // no match: the value stays
+                }
+                if (value.IsEmpty()) value.Clear(target.dataType);
+                if (!value.IsEmpty() && value.GetDataType() != target.dataType)
+                    if (result = value.SetAsText(value.GetAsText(), target.dataType); result.IsError()) break;
+                if (result = record.SetFieldData(target.field, value); result.IsError()) break;
+            }
+            if (!result.IsError() && record.IsDirty()) result = record.Commit();
+        }
+    }
+    OnRecordChange();
+    if (result.IsError() || held == 0) return result;
+    DBError locked(kRecordsLocked);
+    locked.AttachCounts(static_cast<int64_t>(held), static_cast<int64_t>(count));
+    return locked;
+}
+
+} // namespace Quarn

@@ -1,0 +1,162 @@
+#include "commands/status/StatusButtonBar.h"
+
+#include "app/COVProApp.h"
+#include "basekit/ResourceModule.h"
+#include "commands/BuiltCommands.h"
+#include "commands/status/DocWindowStatus.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "find/FindsMenuCache.h"
+#include "platkit/XMenu.h"
+#include "viewkit/IImage.h"
+#include "win/AfxApp.h"
+#include "xtp/XTPCommandBars.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The text of the bars' buttons is as wide, character for character, as the
+// picture of the window draws it.
+constexpr double kCaptionAdvance = 6.05;
+constexpr int kGap = 2;
+
+// A premultiplied 32-bit bitmap of the image; none when the module has no such image.
+HBITMAP LoadButtonImage(int control) {
+    const auto module = Quarn::ResourceModule::GetCurrent();
+    const std::string name = "StatusButton_" + std::to_string(control);
+    const std::string* bytes = module ? module->FindImage(name, Quarn::ResourceModule::kPNG) : nullptr;
+    if (!bytes) return nullptr;
+    const IImage::Ptr image = IImage::CreateFromEncodedRawBits(bytes->data(), bytes->size());
+    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = image->GetWidth();
+    info.bmiHeader.biHeight = -image->GetHeight();
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) return nullptr;
+    std::copy_n(image->GetBits(), size_t(image->GetWidth()) * size_t(image->GetHeight()),
+                static_cast<uint32_t*>(bits));
+    return bitmap;
+}
+
+// The command a click on the control runs; 0 for a drop-down that opens a list.
+uint32_t ClickCommand(int control, int32_t mode) {
+    if (control == CStatusButtonBar::kLayoutsControl || control == CStatusButtonBar::kSavedFindsControl) return 0;
+    return StatusControlCommand(uint32_t(control), false, mode);
+}
+
+} // namespace
+
+CStatusButtonBar::~CStatusButtonBar() {
+    // The buttons only borrow the pictures; the window goes with the base.
+    for (HBITMAP image : mImages)
+        DeleteObject(image);
+}
+
+bool CStatusButtonBar::CreateButtons(CWnd& frame, OVDocWindow& window) {
+    SetDocWindow(&window);
+    if (HasWindow()) return true;
+    if (!CreateInFrame(frame)) return false;
+    for (HWND item = ::GetWindow(m_hWnd, GW_CHILD); item; item = ::GetWindow(item, GW_HWNDNEXT)) {
+        const int control = int(::GetWindowLongPtrW(item, GWLP_ID));
+        if (HBITMAP image = LoadButtonImage(control)) {
+            mImages.push_back(image);
+            ::SendMessageW(item, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
+        }
+    }
+    return true;
+}
+
+int CStatusButtonBar::ButtonWidth(const std::u16string& caption) {
+    return 4 + kImageSide + 4 + int(double(caption.size()) * kCaptionAdvance + 0.5) + 6;
+}
+
+int CStatusButtonBar::LayoutButtons(CXTPToolBar& bar, int height, int maxWidth) {
+    if (!HasWindow()) return 0;
+    for (HWND item = ::GetWindow(m_hWnd, GW_CHILD); item; item = ::GetWindow(item, GW_HWNDNEXT))
+        ::ShowWindow(item, SW_HIDE);
+    const int top = std::max(0, (height - kButtonHeight) / 2);
+    int x = 0;
+    bool full = false;
+    CXTPControls& controls = *bar.GetControls();
+    for (int i = 0; i < controls.GetCount() && !full; ++i) {
+        const CXTPControl* control = controls.GetAt(i);
+        if (!control->IsVisible() || dynamic_cast<const CXTPControlCustom*>(control)) continue;
+        CWnd* item = GetDlgItem(control->GetID());
+        if (!item) continue;
+        if (!control->GetCaption().empty()) item->SetWindowText(control->GetCaption().c_str());
+        const int width = ButtonWidth(item->GetWindowText());
+        if (x + width > maxWidth) {
+            // The bar ends where a button no longer fits, as an overflowing toolbar does.
+            full = true;
+            break;
+        }
+        ::MoveWindow(item->GetSafeHwnd(), x, top, width, std::min(kButtonHeight, height), FALSE);
+        ::ShowWindow(item->GetSafeHwnd(), SW_SHOW);
+        x += width + kGap;
+    }
+    return x;
+}
+
+bool CStatusButtonBar::IsControlEnabled(OVDocWindow& window, int control) {
+    DocWindowStatusController* status = window.GetStatusController();
+    DocWindowStatusModel* model = window.GetStatusModel();
+    if (!status || !model) return false;
+    const int32_t mode = window.GetUserMode();
+    if (control == kLayoutsControl) return model->IsLayoutMenuEnabled();
+    const uint32_t command = ClickCommand(control, mode);
+    // A drop-down whose list or command is not built does nothing, so it is greyed.
+    if (command && !IsCommandBuilt(command)) return false;
+    return status->IsCommandEnabled(StatusControlCommand(uint32_t(control), true, mode));
+}
+
+void CStatusButtonBar::UpdateButtons() {
+    OVDocWindow* window = GetDocWindow();
+    if (!HasWindow() || !window) return;
+    for (HWND item = ::GetWindow(m_hWnd, GW_CHILD); item; item = ::GetWindow(item, GW_HWNDNEXT))
+        ::EnableWindow(item, IsControlEnabled(*window, int(::GetWindowLongPtrW(item, GWLP_ID))));
+}
+
+std::vector<int> CStatusButtonBar::GetShownButtons() const {
+    std::vector<int> shown;
+    if (!HasWindow()) return shown;
+    for (HWND item = ::GetWindow(m_hWnd, GW_CHILD); item; item = ::GetWindow(item, GW_HWNDNEXT))
+        if (::IsWindowVisible(item)) shown.push_back(int(::GetWindowLongPtrW(item, GWLP_ID)));
+    return shown;
+}
+
+void CStatusButtonBar::ShowSavedFindsMenu(OVDocWindow& window, int control) {
+    COVProApp* app = COVProApp::GetApp();
+    if (!app) return;
+    XMenu menu(0);
+    app->GetFindsMenuCache().PopulateMenu(&window, menu, true);
+    (void)control;
+    CWnd* main = AfxGetMainWnd();
+    const UINT chosen = menu.Track(main ? main->GetSafeHwnd() : m_hWnd);
+    if (chosen)
+        if (DocWindowStatusController* status = window.GetStatusController()) status->DoCommand(chosen);
+}
+
+void CStatusButtonBar::OnButton(int control) {
+    OVDocWindow* window = GetDocWindow();
+    if (!window || !IsControlEnabled(*window, control)) return;
+    // The views keep the keyboard: a toolbar button does not take it.
+    if (HWND parent = ::GetParent(m_hWnd)) ::SetFocus(parent);
+    if (control == kLayoutsControl) {
+        if (DocWinControllerWin32* controller = window->GetWindowController()) controller->RunStatusCommandA();
+        return;
+    }
+    if (control == kSavedFindsControl) return ShowSavedFindsMenu(*window, control);
+    (void)RunStatusCommand(*window, UINT(control));
+}
+
+LRESULT CStatusButtonBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        OnButton(int(LOWORD(wParam)));
+        return 0;
+    }
+    return CStatusNavDialog::WindowProc(message, wParam, lParam);
+}

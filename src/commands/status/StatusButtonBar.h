@@ -1,0 +1,56 @@
+#pragma once
+
+// The command buttons of a status toolbar: the toolbar's own template makes a
+// row of buttons, each with its picture and caption, placed beside the
+// navigation bar and enabled and run through the window's status controller.
+
+#include "commands/status/StatusToolbars.h"
+#include "win/WinGdi.h"
+
+#include <cstdint>
+#include <vector>
+
+class CXTPToolBar;
+
+class CStatusButtonBar : public CStatusNavDialog {
+public:
+    /// The drop-downs that open a list on a click rather than run a command.
+    static constexpr int kLayoutsControl = 1115;
+    static constexpr int kSavedFindsControl = CControlPopupSavedFinds::kControlId;
+    /// A button's picture and the room around it.
+    static constexpr int kImageSide = 16;
+    static constexpr int kButtonHeight = 24;
+
+    /// The bar of toolbar `toolbarId` (its template).
+    explicit CStatusButtonBar(UINT toolbarId) : CStatusNavDialog(toolbarId) {}
+    ~CStatusButtonBar() override;
+    CStatusButtonBar(const CStatusButtonBar&) = delete;
+    CStatusButtonBar& operator=(const CStatusButtonBar&) = delete;
+
+    /// Makes the window in the frame and gives each button its picture (the
+    /// resource module's image "StatusButton_<control>"); false without the template.
+    bool CreateButtons(CWnd& frame, OVDocWindow& window);
+    /// The width a button takes for its caption, picture and margins.
+    static int ButtonWidth(const std::u16string& caption);
+    /// Places the buttons of the toolbar's controls, in the toolbar's order, left
+    /// to right in a bar this high; those past `maxWidth` hide, as do controls
+    /// the template has no button for. The width taken.
+    int LayoutButtons(CXTPToolBar& bar, int height, int maxWidth);
+    /// Whether a click on the control would do something now in the window.
+    static bool IsControlEnabled(OVDocWindow& window, int control);
+    /// Enables each button as its command is, in the window's mode.
+    void UpdateButtons();
+    /// A click: the command of the control, or the list of a drop-down.
+    void OnButton(int control);
+    /// The ids of the buttons shown now, left to right.
+    std::vector<int> GetShownButtons() const;
+
+    void OnOK() override {}
+    void OnCancel() override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ShowSavedFindsMenu(OVDocWindow& window, int control);
+
+    std::vector<HBITMAP> mImages;
+};
