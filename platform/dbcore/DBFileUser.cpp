@@ -929,10 +929,8 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
 }
 
 DBError DBFileUser::QuickFindRecords(const KTAbstractKey& tableAliasKey, const std::vector<DBFieldSpec>& fields,
-                                     const unistring& text, const char* language,
-                                     RefCountedObjPtr<DBRowSet>& rowSet) {
-    const WordPrefixMatcher matcher(text, language);
-    if (matcher.IsEmpty()) return DBError(DBError::kNoFindCriteria);
+                                     const unistring& text, RefCountedObjPtr<DBRowSet>& rowSet) {
+    if (WordPrefixMatcher::Words(text, "").empty()) return DBError(DBError::kNoFindCriteria);
     RefCountedObjPtr<DBRowSet> all;
     DBError error = FindAll(tableAliasKey, all);
     if (error.IsError()) return error;
@@ -940,6 +938,10 @@ DBError DBFileUser::QuickFindRecords(const KTAbstractKey& tableAliasKey, const s
     std::vector<ValueSlot> slots;
     // A global field's one text belongs to every record.
     std::vector<unistring> globals;
+    // Each value is compared in its own field's index language: the slots'
+    // first, then the globals'.
+    std::vector<std::string> slotLanguages;
+    std::vector<std::string> globalLanguages;
     for (const DBFieldSpec& shown : fields) {
         // Fields of related tables are not searched: finds follow no relationships.
         if (!(shown.GetTableAliasKey() == tableAliasKey) || !catalog) continue;
@@ -949,12 +951,18 @@ DBError DBFileUser::QuickFindRecords(const KTAbstractKey& tableAliasKey, const s
             DBData value;
             (void)field.GetGlobalValue(value, shown.GetRepetition());
             globals.push_back(value.GetAsText());
+            globalLanguages.push_back(field.GetIndexLanguage());
             continue;
         }
         const ValueSlot slot{shown.GetFieldKey(), shown.GetRepetition(), field.GetDataType()};
-        if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+        if (std::find(slots.begin(), slots.end(), slot) == slots.end()) {
+            slots.push_back(slot);
+            slotLanguages.push_back(field.GetIndexLanguage());
+        }
     }
     if (slots.empty() && globals.empty()) return DBError(DBError::kNoRecordsMatch);
+    slotLanguages.insert(slotLanguages.end(), globalLanguages.begin(), globalLanguages.end());
+    const FieldWordsMatcher matcher(text, slotLanguages);
     std::vector<uint64_t> found;
     error = WalkRecordValues(
         *mFile, *all, slots, false,
