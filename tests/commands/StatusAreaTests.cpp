@@ -832,6 +832,18 @@ TEST_F(LayoutBarWindowTest, EachModeShowsItsOwnControls) {
     }
 }
 
+// The sample's layouts name their theme in the file's theme catalog: in
+// layout mode the bar says which it is.
+TEST_F(LayoutBarWindowTest, TheThemeLabelNamesTheLayoutsTheme) {
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kLayoutMode).IsError());
+    Refresh();
+    EXPECT_TRUE(Shown(CStatusLayoutBar::kThemeLabel));
+    const std::u16string label = bar->GetDlgItemText(CStatusLayoutBar::kThemeLabel);
+    const Quarn::unistring caption = XGetResString(329, 777, 2);
+    EXPECT_TRUE(label.starts_with(caption)) << Quarn::unistring(label).ToUTF8();
+    EXPECT_TRUE(label.ends_with(u"Sample Blue")) << Quarn::unistring(label).ToUTF8();
+}
+
 TEST_F(LayoutBarWindowTest, TheOmitPairShowsTheCurrentRequestAndAClickSetsIt) {
     ASSERT_TRUE(Controller().DoCommand(49158));
     Refresh();
