@@ -13,6 +13,7 @@
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRecordLedger.h"
 #include "dbcore/DBRecordViews.h"
+#include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -929,10 +930,8 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
 }
 
 DBError DBFileUser::QuickFindRecords(const KTAbstractKey& tableAliasKey, const std::vector<DBFieldSpec>& fields,
-                                     const unistring& text, const char* language,
-                                     RefCountedObjPtr<DBRowSet>& rowSet) {
-    const WordPrefixMatcher matcher(text, language);
-    if (matcher.IsEmpty()) return DBError(DBError::kNoFindCriteria);
+                                     const unistring& text, RefCountedObjPtr<DBRowSet>& rowSet) {
+    if (WordPrefixMatcher::Words(text, "").empty()) return DBError(DBError::kNoFindCriteria);
     RefCountedObjPtr<DBRowSet> all;
     DBError error = FindAll(tableAliasKey, all);
     if (error.IsError()) return error;
@@ -940,6 +939,10 @@ DBError DBFileUser::QuickFindRecords(const KTAbstractKey& tableAliasKey, const s
     std::vector<ValueSlot> slots;
     // A global field's one text belongs to every record.
     std::vector<unistring> globals;
+    // Each value is compared in its own field's index language: the slots'
+    // first, then the globals'.
+    std::vector<std::string> slotLanguages;
+    std::vector<std::string> globalLanguages;
     for (const DBFieldSpec& shown : fields) {
         // Fields of related tables are not searched: finds follow no relationships.
         if (!(shown.GetTableAliasKey() == tableAliasKey) || !catalog) continue;
@@ -949,12 +952,18 @@ DBError DBFileUser::QuickFindRecords(const KTAbstractKey& tableAliasKey, const s
             DBData value;
             (void)field.GetGlobalValue(value, shown.GetRepetition());
             globals.push_back(value.GetAsText());
+            globalLanguages.push_back(field.GetIndexLanguage());
             continue;
         }
         const ValueSlot slot{shown.GetFieldKey(), shown.GetRepetition(), field.GetDataType()};
-        if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+        if (std::find(slots.begin(), slots.end(), slot) == slots.end()) {
+            slots.push_back(slot);
+            slotLanguages.push_back(field.GetIndexLanguage());
+        }
     }
     if (slots.empty() && globals.empty()) return DBError(DBError::kNoRecordsMatch);
+    slotLanguages.insert(slotLanguages.end(), globalLanguages.begin(), globalLanguages.end());
+    const FieldWordsMatcher matcher(text, slotLanguages);
     std::vector<uint64_t> found;
     error = WalkRecordValues(
         *mFile, *all, slots, false,
@@ -971,6 +980,42 @@ DBError DBFileUser::QuickFindRecords(const KTAbstractKey& tableAliasKey, const s
     rowSet->SetSerials(std::move(found));
     return {};
 }
+
+namespace {
+
+// Each row's value of a related field: that of the first record related to
+// the row's record (none when no record is related). The record walk leaves
+// the column alone afterwards.
+DBError FillFromRelatedRecords(DBFileUser& fileUser, DBRowSet& rowSet, const DBFieldSpec& relatedField,
+                               SortColumn& column) {
+    column.SetFromIndex();
+    std::vector<uint64_t> serials;
+    serials.reserve(rowSet.GetRowCount());
+    rowSet.ForEachRow([&serials](uint64_t serial) {
+        serials.push_back(serial);
+        return true;
+    });
+    std::unique_ptr<DBRelatedSet> related;
+    DBData value;
+    for (size_t row = 0; row < serials.size(); ++row) {
+        const RefCountedObjPtr<DBCursor> cursor = DBCursor::MakeCursor(&rowSet, KTSerialKey<9>(serials[row]));
+        if (!cursor || !cursor->IsValid()) continue;
+        related.reset();
+        // Only a directly related occurrence has a first related record: a
+        // field of any other is no order for these records.
+        if (DBError error = DBRelatedSet::Setup(fileUser, *cursor, relatedField.GetTableAliasKey(), related);
+            error.IsError()) {
+            if (error.GetError() == DBError::kDataMissing) continue;
+            return error.GetError() == DBError::kInvalidRequest ? DBError(DBError::kSortSpecNotValid) : error;
+        }
+        if (!related || related->GetRecordCount() == 0) continue;
+        const RefCountedObjPtr<DBCursor> first = related->MakeCursor(1);
+        if (first && !fileUser.GetFieldData(relatedField, *first, value).IsError()) column.Set(row, value);
+    }
+    return {};
+}
+
+} // namespace
 
 DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
     KTSerialKey<9> tableKey;
@@ -993,11 +1038,14 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
     const size_t rows = rowSet.GetRowCount();
     std::vector<SortColumn> columns;
     for (const DBSortSpec::Entry& entry : sortSpec.GetEntryVector()) {
-        // Related fields and hand-made orders are not sorted by here.
-        if (!(entry.field.GetTableAliasKey() == rowSet.GetTableAliasKey()) ||
-            entry.valueListKey == DBSortSpec::kReorderKey)
-            return DBError(DBError::kInvalidRequest);
-        DBField field(*fields, entry.field.GetFieldKey());
+        // Hand-made orders are not sorted by here.
+        if (entry.valueListKey == DBSortSpec::kReorderKey) return DBError(DBError::kInvalidRequest);
+        // A field of a related occurrence orders each record by its first
+        // related record's value.
+        const bool related = !(entry.field.GetTableAliasKey() == rowSet.GetTableAliasKey());
+        DBFieldCatalog* entryFields = related ? entry.field.GetFieldCatalog(*this) : fields;
+        if (!entryFields) return DBError(DBError::kInvalidRequest);
+        DBField field(*entryFields, entry.field.GetFieldKey());
         if (entry.field.GetRepetition() < 1 || entry.field.GetRepetition() > field.GetMaxRepetitions())
             return DBError(DBError::kInvalidRequest);
         // Every record has the same value of a global field: it orders nothing.
@@ -1011,6 +1059,11 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
             collator = OpenCollator(entry.locale.empty() ? field.GetIndexLanguage() : entry.locale);
         columns.emplace_back(ValueSlot{entry.field.GetFieldKey(), entry.field.GetRepetition(), dataType},
                              entry.ascending, rows, std::move(collator), valueList);
+        if (related) {
+            if (error = FillFromRelatedRecords(*this, rowSet, entry.field, columns.back()); error.IsError())
+                return error;
+            continue;
+        }
         // A number, date or time index lists the values in their order, so
         // its entries give each row its place without reading the records.
         // A text index keeps cut primary-strength word keys, and a value

@@ -162,10 +162,11 @@ public:
     /// for a request without criteria.
     DBError FindRecords(const DBRequestSet& requests, RefCountedObjPtr<DBRowSet>& rowSet);
     /// The records in which every word of the text begins a word of one of the
-    /// fields, compared by the language's collation; kNoRecordsMatch (401)
-    /// when none does, kNoFindCriteria for a blank text.
+    /// fields, each field's value compared by the collation of the field's
+    /// own index language; kNoRecordsMatch (401) when none does,
+    /// kNoFindCriteria for a blank text.
     DBError QuickFindRecords(const KTAbstractKey& tableAliasKey, const std::vector<DBFieldSpec>& fields,
-                             const unistring& text, const char* language, RefCountedObjPtr<DBRowSet>& rowSet);
+                             const unistring& text, RefCountedObjPtr<DBRowSet>& rowSet);
 
     /// Claims the definition at the key path (a layout's: KLayoutDefs, KItems,
     /// its key) for changes by the claimant, a window: kDefinitionInUse while

@@ -66,4 +66,37 @@ bool WordPrefixMatcher::Matches(const std::vector<unistring>& values) const {
     });
 }
 
+FieldWordsMatcher::FieldWordsMatcher(const unistring& text, const std::vector<std::string>& languages)
+    // The typed text splits by the rules common to all languages; each
+    // field's own language decides only how its values split and compare.
+    : mWords(WordPrefixMatcher::Words(text, "")) {
+    for (const std::string& language : languages) {
+        const WordPrefixMatcher* matcher = nullptr;
+        for (const auto& made : mMatchers)
+            if (made->GetLanguage() == language) matcher = made.get();
+        if (!matcher) {
+            mMatchers.push_back(std::make_unique<WordPrefixMatcher>(unistring(), language.c_str()));
+            matcher = mMatchers.back().get();
+        }
+        mMatcherOfValue.push_back(matcher);
+    }
+}
+
+FieldWordsMatcher::~FieldWordsMatcher() = default;
+
+bool FieldWordsMatcher::Matches(const std::vector<unistring>& values) const {
+    if (mWords.empty()) return false;
+    std::vector<std::vector<unistring>> valueWords;
+    const size_t count = std::min(values.size(), mMatcherOfValue.size());
+    valueWords.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        valueWords.push_back(WordPrefixMatcher::Words(values[i], mMatcherOfValue[i]->GetLanguage().c_str()));
+    return std::all_of(mWords.begin(), mWords.end(), [&](const unistring& word) {
+        for (size_t i = 0; i < count; ++i)
+            for (const unistring& candidate : valueWords[i])
+                if (mMatcherOfValue[i]->Begins(word, candidate)) return true;
+        return false;
+    });
+}
+
 } // namespace Quarn

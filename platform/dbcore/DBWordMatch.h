@@ -3,6 +3,7 @@
 #include "basekit/unistring.h"
 
 #include <string>
+#include <memory>
 #include <vector>
 
 struct UCollator;
@@ -26,11 +27,34 @@ public:
     /// The words of a text, in order.
     static std::vector<unistring> Words(const unistring& text, const char* language);
 
-private:
+    /// The word begins the candidate word, by this language's collation.
     bool Begins(const unistring& word, const unistring& candidate) const;
+    const std::string& GetLanguage() const { return mLanguage; }
+
+private:
     std::vector<unistring> mWords;
     std::string mLanguage;
     UCollator* mCollator{nullptr};
+};
+
+/// Quick find's test over the values of fields that index in different
+/// languages: every word of the text begins a word of one of the values, each
+/// value split into words and compared by its own field's language.
+class FieldWordsMatcher {
+public:
+    /// `languages`: the index language of each value that Matches is given, in order.
+    FieldWordsMatcher(const unistring& text, const std::vector<std::string>& languages);
+    ~FieldWordsMatcher();
+    FieldWordsMatcher(const FieldWordsMatcher&) = delete;
+    FieldWordsMatcher& operator=(const FieldWordsMatcher&) = delete;
+
+    bool IsEmpty() const { return mWords.empty(); }
+    bool Matches(const std::vector<unistring>& values) const;
+
+private:
+    std::vector<unistring> mWords;
+    std::vector<std::unique_ptr<WordPrefixMatcher>> mMatchers;
+    std::vector<const WordPrefixMatcher*> mMatcherOfValue;
 };
 
 } // namespace Quarn

@@ -14,6 +14,7 @@
 #include "dbcore/DBSession.h"
 #include "dbcore/KTTransaction.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -452,16 +453,26 @@ DBError DataEntryView::DeleteRequest() {
 
 DBError DataEntryView::QuickFind(const unistring& text) {
     if (!mLayout) return DBError(DBError::kInvalidRequest);
+    // Only the objects marked for quick find are searched: a field through its
+    // own value, a text through the fields it merges.
     std::vector<DBFieldSpec> fields;
     const LayoutObjectStore& store = mLayout->GetObjectStore();
+    const DBFieldCatalog* own = DBFieldSpec(mLayout->GetTableAliasKey(), KTSerialKey<9>()).GetFieldCatalog(*mFileUser);
     for (size_t i = 0; i < store.GetCount(); ++i) {
         const LayoutObject* object = store.GetAt(i);
-        if (object && object->GetType() == LayoutObject::kFieldObject) fields.push_back(object->GetFieldSpec());
+        if (!object || !object->IsQuickFindEnabled()) continue;
+        if (object->GetType() == LayoutObject::kFieldObject) {
+            fields.push_back(object->GetFieldSpec());
+            continue;
+        }
+        for (const MergeField& merge : FindMergeFields(object->GetText())) {
+            KTSerialKey<9> fieldKey;
+            if (own && own->GetKeyByName(merge.name, fieldKey))
+                fields.push_back(DBFieldSpec(mLayout->GetTableAliasKey(), fieldKey));
+        }
     }
-    // One matcher takes the words of all the fields together, so it compares
-    // them in the default index language, whatever language a field indexes in.
     RefCountedObjPtr<DBRowSet> rows;
-    DBError error = mFileUser->QuickFindRecords(mLayout->GetTableAliasKey(), fields, text, DBField::kDefaultIndexLanguage, rows);
+    DBError error = mFileUser->QuickFindRecords(mLayout->GetTableAliasKey(), fields, text, rows);
     if (error.IsError()) return error;
     if (error = LeaveEntry(true); error.IsError()) return error;
     SetFoundSet(rows.get(), 1);

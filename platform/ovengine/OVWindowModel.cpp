@@ -8,6 +8,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/ScriptRuntimeBase.h"
 
 namespace Quarn {
 
@@ -142,10 +143,19 @@ DBError OVWindowModel::OnCloseWindow() {
     return CommitRecord();
 }
 
-DBError OVWindowModel::CallScriptTrigger(int32_t trigger, uint32_t flags, const LayoutObject* object) {
-    mLastTrigger = {trigger, flags, object ? object->GetKey() : LayoutObject::kNoObjectKey};
-    ++mTriggerCallCount;
-    return DBError();
+DBError OVWindowModel::CallScriptTrigger(int32_t trigger, uint32_t, const LayoutObject* object) {
+    const OVLayout* layout = GetLayout();
+    const ScriptTrigger* definition =
+        object ? object->GetScriptTrigger(trigger) : (layout ? layout->GetScriptTrigger(trigger) : nullptr);
+    // While the window initialises or changes mode its triggers wait.
+    if (!definition || HasTriggerFlag(kTriggersHeld)) return DBError();
+    ScriptRuntimeBase* runtime = GetScriptRuntime();
+    if (!runtime) return DBError(ScriptRuntimeBase::kStepNotAvailable);
+    const bool saved = mActiveTriggerState;
+    mActiveTriggerState = true;
+    const DBError result = runtime->RunScriptTrigger(*this, *definition);
+    mActiveTriggerState = saved;
+    return result;
 }
 
 void OVWindowModel::OnRecordChange() {

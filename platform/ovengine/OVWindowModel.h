@@ -28,14 +28,6 @@ public:
     /// initialises or changes mode).
     static constexpr uint32_t kTriggersHeld = 0x40000;
 
-    /// A script trigger the window was asked to run.
-    struct ScriptTriggerCall {
-        int32_t trigger{0};
-        uint32_t flags{0};
-        /// The object the trigger belongs to; kNoObjectKey for the layout's.
-        KTSerialKey<9> objectKey;
-    };
-
     /// name and rect may be none: the window then takes the file's name as
     /// its display name and leaves its place to the program.
     OVWindowModel(OVFileUser& fileUser, const KTAbstractKey& layoutKey, const unistring* name,
@@ -200,15 +192,17 @@ public:
     /// keeps the window open; the active object has shown it already.
     virtual DBError OnCloseWindow();
 
-    /// Asks for a script trigger to run. The script runtime runs triggers;
-    /// the window notes the last call for it.
+    /// Runs the script that the object's (without one, the layout's) trigger
+    /// for the event names, through the session's script runtime. 0 when the
+    /// event has no trigger, triggers are held or off, or the script waits
+    /// behind one that runs; the error that kept the script from starting;
+    /// kUserCancel when the script ended with a false result, which cancels
+    /// the event. `flags` say how the event came about; no trigger here reads them.
     DBError CallScriptTrigger(int32_t trigger, uint32_t flags, const LayoutObject* object = nullptr);
-    const ScriptTriggerCall& GetLastScriptTriggerCall() const { return mLastTrigger; }
     /// A trigger's script is running for this window with the state it saved:
     /// what it does to the records was asked for already and is not asked again.
     bool GetActiveTriggerState() const { return mActiveTriggerState; }
     void SetActiveTriggerState(bool on) { mActiveTriggerState = on; }
-    int32_t GetScriptTriggerCallCount() const { return mTriggerCallCount; }
 
     /// What the account's privilege set allows on the layout shown and on the
     /// records shown through it (DBAccessLevel: 1 nothing, 2 view only, 3
@@ -272,8 +266,6 @@ private:
     OVWindowModel* mCardWindowParent{nullptr};
     OVWindowModel* mChildCardWindow{nullptr};
     bool mPlayCardAnimation{false};
-    ScriptTriggerCall mLastTrigger;
-    int32_t mTriggerCallCount{0};
     bool mActiveTriggerState{false};
     uint32_t mGridFlags{0};
     uint32_t mGuideFlags{0};

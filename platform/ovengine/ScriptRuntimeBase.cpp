@@ -3,6 +3,7 @@
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
@@ -131,6 +132,12 @@ DBError ScriptRuntimeBase::DoPauseResume() {
     return DBError();
 }
 
+DBError ScriptRuntimeBase::ResumeScript() {
+    if (!IsTrulyPaused()) return DBError(kStepNotAvailable);
+    PauseScript(false, 0.0);
+    return Run();
+}
+
 bool ScriptRuntimeBase::IsScriptInRuntimeStack(const OVFileUser& fileUser,
                                                const KTAbstractKey& scriptKey) const {
     for (const auto& frame : mStack)
@@ -147,6 +154,7 @@ void ScriptRuntimeBase::EndRun(bool aborted) {
     mPausedWindow = nullptr;
     mWindow = nullptr;
     mTriggerAutoPaused = false;
+    mTriggerState.reset();
     mCompiled.clear();
     if (aborted) mQueued = false;
     if (wasActive) {
@@ -221,6 +229,33 @@ DBError ScriptRuntimeBase::ResolveScriptFileAndCallScript(OVWindowModel* window,
     KTSerialKey<9> key;
     if (!fileUser->GetScriptCatalog().GetKeyByName(name, key)) return DBError(kScriptMissing);
     return CallScript(window, *fileUser, key, parameter);
+}
+
+DBError ScriptRuntimeBase::RunScriptTrigger(OVWindowModel& window, const ScriptTrigger& trigger) {
+    if (!AllowTriggers() || IsTriggerActive()) return DBError();
+    if (!trigger.fileReference.empty()) return DBError(kScriptMissing);
+    OVFileUser& fileUser = window.GetFileUser();
+    KTSerialKey<9> key;
+    if (!fileUser.GetScriptCatalog().GetKeyByName(trigger.scriptName, key)) return DBError(kScriptMissing);
+    // Behind a script that runs or waits the trigger's script is queued and
+    // the event goes on; its result then comes too late to cancel it.
+    const bool runsNow = !mInRunLoop && mStack.empty() && mQueue.empty();
+    if (runsNow) {
+        mTriggerState = std::make_unique<ScriptTriggerState>(ScriptTriggerState{&window, trigger.event, true});
+        mLastScriptResult = DBData();
+    }
+    DBError error = CallScript(&window, fileUser, key, DBData());
+    if (!runsNow) return error;
+    if (!mStack.empty()) {
+        // The script paused: the event goes on, the script when the user says so.
+        if (mTriggerState) mTriggerState->running = false;
+        return error;
+    }
+    mTriggerState.reset();
+    if (error.IsError()) return error;
+    const DBData& result = mLastScriptResult;
+    if (!result.IsEmpty() && result.GetAsNumber() == 0.0) return DBError(DBError::kUserCancel);
+    return DBError();
 }
 
 void ScriptRuntimeBase::StartQueuedScripts() {

@@ -25,6 +25,7 @@ class OVScript;
 struct ScriptStepOptions;
 class OVSession;
 class OVWindowModel;
+struct ScriptTrigger;
 
 /// One running script on the stack: which script of which file, where it
 /// stands, what it was given and will hand back, its own variables and the
@@ -243,6 +244,9 @@ public:
     /// The script stops where it is without pausing for the user: used while a
     /// modal dialog of the script is up; Run resumes it.
     void SuspendScript();
+    /// Continue: a script paused until the user goes on resumes where it
+    /// stopped and runs on; kStepNotAvailable when none is paused so.
+    DBError ResumeScript();
     /// Pause/Resume Script: a paused script resumes, a running one pauses
     /// (for the step's time, else without limit).
     DBError DoPauseResume();
@@ -360,6 +364,12 @@ public:
     /// Queues the script without running it; Run or the next idle starts it.
     DBError QueueScript(OVWindowModel* window, OVFileUser& fileUser, const KTAbstractKey& scriptKey,
                         const DBData& parameter);
+    /// Runs the script the trigger names, in the window's file, for the
+    /// window (OVWindowModel::CallScriptTrigger says what it returns). A
+    /// trigger set off while a trigger's script is under way does not run, so
+    /// that a script cannot set off its own trigger without end; another
+    /// file's script is not reached (kScriptMissing).
+    DBError RunScriptTrigger(OVWindowModel& window, const ScriptTrigger& trigger);
     /// Starts what is queued (the main loop calls it after a command).
     virtual void StartQueuedScripts();
 

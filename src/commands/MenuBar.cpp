@@ -26,6 +26,13 @@ struct ItemDef {
 constexpr uint32_t kSubMenu = 1;
 constexpr uint32_t kFindsSubMenu = 2;
 constexpr uint32_t kFindReplaceSubMenu = 3;
+constexpr uint32_t kSortByFieldSubMenu = 4;
+
+// The field being edited sorts the found set, while fields have no context menu.
+const ItemDef kSortByFieldItems[] = {
+    {50222, u"&Ascending"},
+    {50223, u"&Descending"},
+};
 
 const ItemDef kFindReplaceItems[] = {
     {49273, u"&Find/Replace..."},
@@ -124,6 +131,7 @@ const MenuDef kStandardMenus[] = {
       {50195, u"Re&lookup Field Contents..."},
       {0, nullptr},
       {50196, u"Sor&t Records..."},
+      {kSortByFieldSubMenu, u"Sort &by Field"},
       {50213, u"U&nsort"},
       {0, nullptr},
       {50160, u"&Revert Record..."}}},
@@ -183,6 +191,11 @@ void BuildStandardMenuBar(XMenuBar& bar) {
                 for (const ItemDef& entry : kFindReplaceItems)
                     findReplace->AppendItem(entry.command, WithShortcut(entry.command, entry.text));
                 menu->AppendSubMenu(std::move(findReplace));
+            } else if (item.command == kSortByFieldSubMenu) {
+                auto sortByField = std::make_unique<XMenu>(kSortByFieldMenuId, item.text);
+                for (const ItemDef& entry : kSortByFieldItems)
+                    sortByField->AppendItem(entry.command, WithShortcut(entry.command, entry.text));
+                menu->AppendSubMenu(std::move(sortByField));
             }
             else
                 menu->AppendItem(item.command, WithShortcut(item.command, item.text));

@@ -17,6 +17,8 @@ void RefreshMenuBar(Quarn::OVWindowModel* window, int option);
 constexpr int kFindsMenuId = 199;
 /// Edit > Find/Replace.
 constexpr int kFindReplaceMenuId = 198;
+/// Records > Sort by Field: the field being edited, ascending or descending.
+constexpr int kSortByFieldMenuId = 197;
 /// The finds submenu of the menu bar loses its items and is filled with the
 /// window's saved and recent finds.
 void RebuildFindsMenu(Quarn::OVWindowModel* window);

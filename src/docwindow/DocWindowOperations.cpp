@@ -446,6 +446,19 @@ bool DocWindowOperations::HandleKey(const ViewEvent& event) {
     return true;
 }
 
+namespace {
+
+// A script paused in another file's window goes on from there, not from here.
+Quarn::DBError ResumePausedScript(ScriptRuntime& runtime, const Quarn::OVFileUser& file) {
+    const Quarn::ScriptStackElement* frame = runtime.GetCurrentStackFrame();
+    if (!frame || frame->fileUser != &file) return Quarn::DBError(kNotAvailableError);
+    const Quarn::DBError error = runtime.ResumeScript();
+    runtime.OnDebugStateChange();
+    return error;
+}
+
+} // namespace
+
 Quarn::DBError DocWindowOperations::DocWindowContinue(bool constrain, bool extend) {
     const ScriptRuntime* runtime = GetScriptRuntime();
     const bool paused = runtime && runtime->IsTrulyPaused();
@@ -457,10 +470,11 @@ Quarn::DBError DocWindowOperations::DocWindowContinue(bool constrain, bool exten
         if (!error.IsError() && active->IsActive()) error = active->SaveField();
     }
     if (!error.IsError()) {
-        // Going on with a paused script comes with scripting: nothing runs
-        // then. In find mode the requests are performed; the window has
-        // answered a failed find already.
-        if (paused || mWindow->GetUserMode() != DataEntryView::kFindMode) {
+        // In find mode the requests are performed; the window has answered a
+        // failed find already.
+        if (paused) {
+            error = ResumePausedScript(*GetScriptRuntime(), mWindow->GetFileUser());
+        } else if (mWindow->GetUserMode() != DataEntryView::kFindMode) {
             error = Quarn::DBError(kNotAvailableError);
         } else {
             error = mWindow->FindRecords(constrain, extend);

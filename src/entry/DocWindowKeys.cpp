@@ -9,6 +9,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
+#include "scripting/ScriptRuntime.h"
 #include "platkit/XKeyDown.h"
 #include "viewkit/ViewEvent.h"
 
@@ -137,10 +138,13 @@ int32_t GotoNextObjectAfter(Quarn::OVWindowModel& window, const Quarn::KTAbstrac
 
 namespace {
 
-// Enter in find mode performs the requests, with the criterion being typed.
+// Enter is Continue while a script waits for the user, and in find mode it
+// performs the requests, with the criterion being typed; else it commits.
 bool PerformFindOnEnter(ActiveObject& active) {
     auto* window = dynamic_cast<OVDocWindow*>(&active.GetWindow());
-    if (!window || window->GetUserMode() != Quarn::DataEntryView::kFindMode) return false;
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    const bool paused = runtime && runtime->IsTrulyPaused();
+    if (!window || (!paused && window->GetUserMode() != Quarn::DataEntryView::kFindMode)) return false;
     (void)window->GetOperations().DocWindowContinue(false, false);
     return true;
 }

@@ -12,6 +12,8 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/OVWindowModel.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XEvt.h"
 #include "platkit/XScrap.h"
@@ -216,6 +218,35 @@ Quarn::unistring AppFixture::TableText(const std::string& path, const char16_t* 
 Quarn::DBData AppFixture::ContactData(const std::string& path, const char16_t* field, uint64_t offset) {
     Quarn::unistring failure;
     return ReadContact(path, field, offset, failure);
+}
+
+namespace {
+bool ContactsOrders(Quarn::OVFileUser& file, Quarn::KTSerialKey<9>& contacts, Quarn::KTSerialKey<9>& orders) {
+    return file.GetTableAliasCatalog().GetKeyByName(u"Contacts", contacts) &&
+           file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(contacts))->GetKeyByName(u"Orders", orders);
+}
+} // namespace
+
+bool AppFixture::MakeOrdersCountingScript(Quarn::OVFileUser& file, const Quarn::unistring& name) {
+    Quarn::KTSerialKey<9> contacts;
+    Quarn::KTSerialKey<9> orders;
+    if (!ContactsOrders(file, contacts, orders)) return false;
+    Quarn::OVScript script(file.GetScriptCatalog());
+    if (script.Create(name).IsError()) return false;
+    Quarn::ScriptStepOptions options;
+    options.field = {contacts, orders};
+    script.AddStep(Quarn::ScriptStep(Quarn::ScriptStepID::kSetField), u"Orders + 1", options);
+    return !script.Commit().IsError();
+}
+
+double AppFixture::CurrentOrders(Quarn::OVWindowModel& window) {
+    Quarn::KTSerialKey<9> contacts;
+    Quarn::KTSerialKey<9> orders;
+    Quarn::DBData value;
+    const Quarn::DBRecordCursor* cursor = window.GetCursor();
+    if (!cursor || !ContactsOrders(window.GetFileUser(), contacts, orders)) return -1;
+    (void)window.GetFileUser().GetFieldData(Quarn::DBFieldSpec(contacts, orders), *cursor, value);
+    return value.GetAsNumber();
 }
 
 int AppFixture::RunWithScript(const std::string& script) {

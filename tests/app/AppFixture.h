@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+namespace Quarn {
+class OVFileUser;
+class OVWindowModel;
+} // namespace Quarn
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -59,6 +64,13 @@ protected:
                                       uint64_t offset);
     /// The value itself (a container's bytes too); empty when it cannot be read.
     static Quarn::DBData ContactData(const std::string& path, const char16_t* field, uint64_t offset = 1);
+
+    /// Gives the file a script that adds one to Orders of the record its
+    /// window shows each time it runs, so that a test sees a trigger's script
+    /// really ran; false when it could not be made.
+    static bool MakeOrdersCountingScript(Quarn::OVFileUser& file, const Quarn::unistring& name);
+    /// Orders of the window's current record as the window reads it.
+    static double CurrentOrders(Quarn::OVWindowModel& window);
 
     Testing::TemporaryFolder mConfig;
     Testing::TemporaryFolder mProgram;

@@ -6,7 +6,9 @@
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
 #include "docwindow/OVDocWindow.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XRegistry.h"
 #include "platkit/XResource.h"
@@ -302,19 +304,20 @@ TEST_F(AppFixture, TheFrontWindowHearsOfAMoveOnlyWhenItsFrameWasResized) {
     Quarn::OVWindowModel* front = GetFrontWindowModel();
     ASSERT_NE(front, nullptr);
     auto* frame = static_cast<COVMainFrame*>(AfxGetMainWnd());
-    const int32_t callsBefore = front->GetScriptTriggerCallCount();
+    // The layout's size trigger counts in the record's Orders.
+    ASSERT_TRUE(MakeOrdersCountingScript(front->GetFileUser(), u"Count Resizes"));
+    front->GetLayout()->SetScriptTrigger({111, u"Count Resizes", {}});
+    const double ordersBefore = CurrentOrders(*front);
 
     SendMessageW(MainWindow(), WM_ENTERSIZEMOVE, 0, 0);
     EXPECT_EQ(frame->GetSizeMoveState(), SizeMoveState::kMoving);
     SendMessageW(MainWindow(), WM_EXITSIZEMOVE, 0, 0);
-    EXPECT_EQ(front->GetScriptTriggerCallCount(), callsBefore);
+    EXPECT_EQ(CurrentOrders(*front), ordersBefore) << "a move alone runs no size trigger";
 
     SendMessageW(MainWindow(), WM_ENTERSIZEMOVE, 0, 0);
     frame->SetSizeMoveState(SizeMoveState::kDocumentResized); // as the document frame does
     SendMessageW(MainWindow(), WM_EXITSIZEMOVE, 0, 0);
-    EXPECT_EQ(front->GetScriptTriggerCallCount(), callsBefore + 1);
-    EXPECT_EQ(front->GetLastScriptTriggerCall().trigger, 111);
-    EXPECT_EQ(front->GetLastScriptTriggerCall().flags, 0x40000u);
+    EXPECT_EQ(CurrentOrders(*front), ordersBefore + 1) << "the size trigger's script ran once";
     EXPECT_EQ(frame->GetSizeMoveState(), SizeMoveState::kIdle);
 }
 
@@ -542,7 +545,10 @@ TEST_F(AppFixture, ADocumentResizedDuringAMoveRunsTheFrontWindowsTrigger) {
     auto* frame = static_cast<COVMainFrame*>(AfxGetMainWnd());
     const HWND document = GetWindow(frame->m_hWndMDIClient, GW_CHILD);
     ASSERT_NE(document, nullptr);
-    const int32_t callsBefore = front->GetScriptTriggerCallCount();
+    // The layout's size trigger counts in the record's Orders.
+    ASSERT_TRUE(MakeOrdersCountingScript(front->GetFileUser(), u"Count Resizes"));
+    front->GetLayout()->SetScriptTrigger({111, u"Count Resizes", {}});
+    const double ordersBefore = CurrentOrders(*front);
 
     // A resize outside a move of the main frame changes nothing.
     MoveWindow(document, 0, 0, 300, 200, TRUE);
@@ -552,6 +558,5 @@ TEST_F(AppFixture, ADocumentResizedDuringAMoveRunsTheFrontWindowsTrigger) {
     MoveWindow(document, 0, 0, 320, 220, TRUE);
     EXPECT_EQ(frame->GetSizeMoveState(), SizeMoveState::kDocumentResized);
     SendMessageW(MainWindow(), WM_EXITSIZEMOVE, 0, 0);
-    EXPECT_EQ(front->GetScriptTriggerCallCount(), callsBefore + 1);
-    EXPECT_EQ(front->GetLastScriptTriggerCall().trigger, 111);
+    EXPECT_EQ(CurrentOrders(*front), ordersBefore + 1) << "the size trigger's script ran once, at the move's end";
 }

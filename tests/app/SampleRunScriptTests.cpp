@@ -90,8 +90,6 @@ struct PictureMoment {
     size_t layoutUndoSteps{0};
     /// How far the window is scrolled down, and how often it ran a script trigger.
     double scrollY{0};
-    int32_t triggerCalls{0};
-    int32_t lastTrigger{0};
     /// The window's last click in the layout, and the bounds of its Last Name fields.
     Quarn::CoordPoint lastClick;
     std::vector<Quarn::CoordRect> lastNameBounds;
@@ -151,8 +149,6 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
                 }
         moment.layoutUndoSteps = front->GetLayoutUndoManager().GetUndoCount();
         moment.scrollY = double(front->GetOperations().DocWindowGetScrollY());
-        moment.triggerCalls = front->GetScriptTriggerCallCount();
-        moment.lastTrigger = front->GetLastScriptTriggerCall().trigger;
         auto* preview = dynamic_cast<ProDocPreviewControllerWin*>(front->GetActivePreviewController());
         RecordingGraphics page;
         if (preview && preview->RenderCurrentPage() && XWinMetafileRecorder::Replay(preview->GetPictureBytes(), page))
@@ -1834,8 +1830,8 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
 }
 
 // Typing reaches the field as text (ë too), the wheel and Page Down scroll the
-// list, and a drag of the border resizes the window, its rows following, with
-// the size trigger run once when the drag ends.
+// list, and a drag of the border resizes the window, its rows following. (The
+// sample's layouts have no size trigger; the frame's tests run one.)
 TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
@@ -1844,11 +1840,8 @@ TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
     ASSERT_EQ(sMoments.size(), 5u);
     EXPECT_EQ(sMoments[1].layout, u"Contact List");
     EXPECT_GT(sMoments[2].scrollY, sMoments[1].scrollY) << "the wheel and Page Down show later rows";
-    EXPECT_EQ(sMoments[3].triggerCalls, sMoments[2].triggerCalls + 1) << "once, at the drag's end";
-    EXPECT_EQ(sMoments[3].lastTrigger, 111);
     EXPECT_GT(sMoments[3].scrollY, 0);
     EXPECT_EQ(sMoments[4].scrollY, 0) << "the thumb dragged to the top";
-    EXPECT_EQ(sMoments[4].triggerCalls, sMoments[3].triggerCalls);
 
     const IImage::Ptr edited = Picture("refresh-1-edited.png");
     const IImage::Ptr scrolled = Picture("refresh-3-scrolled.png");

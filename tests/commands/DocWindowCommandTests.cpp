@@ -620,6 +620,57 @@ TEST_F(DocWindowCommandTest, SortCommandsOrderByTheActiveFieldAndUnsortRestoresT
     EXPECT_EQ(window->GetCursor()->GetRowKey(), current);
 }
 
+// Records > Sort by Field sorts by the field being edited. A related field of
+// the Calls portal orders each contact by its first call's note; contacts
+// without calls have no value and come first going up, last going down.
+TEST_F(DocWindowCommandTest, SortByFieldOrdersByTheEditedFieldARelatedOneByItsFirstRelatedRecord) {
+    PlaceSolution();
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    ShowWindow();
+    const Quarn::LayoutObject* note = Field(u"Note");
+    ASSERT_NE(note, nullptr);
+    const Quarn::DBFieldSpec email = Field(u"Email")->GetFieldSpec();
+    const auto emails = [&] {
+        std::vector<Quarn::unistring> shown;
+        Quarn::DBRowSet& rows = *window->GetRowSet();
+        for (uint64_t offset = 1; offset <= rows.GetRowCount(); ++offset) {
+            Quarn::DBCursor cursor(&rows, offset);
+            Quarn::DBData value;
+            EXPECT_FALSE(window->GetFileUser().GetFieldData(email, cursor, value).IsError());
+            shown.push_back(value.GetAsText());
+        }
+        return shown;
+    };
+    const size_t total = emails().size();
+    ASSERT_GT(total, 3u);
+    const Quarn::unistring ada = u"ada.quillfeather@lumenforge.example", bram = u"bram@oakhollow.example",
+                           corin = u"corin.halvane@brightwater.example";
+    struct Case {
+        const char16_t* item;
+        std::vector<Quarn::unistring> withCalls; // in the order sorted
+        bool last;                               // they stand last, else first
+    };
+    const Case cases[] = {{u"Ascending", {ada, corin, bram}, true}, {u"Descending", {bram, corin, ada}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Quarn::unistring(c.item).ToUTF8());
+        // Ada, the current contact, has calls: her first one's note is entered.
+        const Quarn::CoordPoint point = CentreOf(*note);
+        Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+        PlayUser();
+        ASSERT_TRUE(Active().IsActive());
+        ASSERT_EQ(Active().GetFieldSpec().GetFieldKey(), note->GetFieldSpec().GetFieldKey());
+        Testing::ScriptedUser::QueueInput(Testing::Input::Menu({u"Records", u"Sort by Field", c.item}));
+        PlayUser();
+        const std::vector<Quarn::unistring> sorted = emails();
+        ASSERT_EQ(sorted.size(), total);
+        const auto begin = c.last ? sorted.end() - 3 : sorted.begin();
+        EXPECT_EQ(std::vector<Quarn::unistring>(begin, begin + 3), c.withCalls);
+        EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 1);
+    }
+}
+
 TEST_F(DocWindowCommandTest, SortRecordsOpensOnTheFormsOwnFieldsAndSortsByTheOneMovedIn) {
     PlaceSolution();
     StartProgram();

@@ -13,6 +13,10 @@
 #include "commands/status/StatusViewControllers.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
+#include "testing/HostState.h"
+#include "dbcore/DBResource.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBWordMatch.h"
 #include "entry/ActiveObject.h"
 #include "docwindow/DocWindowOperations.h"
@@ -357,10 +361,75 @@ TEST_F(NavigationBarTest, QuickFindRunsOnEnterOnlyForMoreThanBlanks) {
     EXPECT_FALSE(quickFind->IsClearButtonShown());
 }
 
-// Keys the message loop hands out: the windows on the way up may take them first.
+// Keys the message loop hands out: the windows on the way up may take them
+// first, and what none takes makes its character as the loop translates it.
 void PumpedKey(int key) {
     MSG message{::GetFocus(), WM_KEYDOWN, WPARAM(key), 1, 0, {}};
-    if (!AfxGetThread()->PreTranslateMessage(&message)) ::SendMessageW(message.hwnd, WM_KEYDOWN, WPARAM(key), 1);
+    if (AfxGetThread()->PreTranslateMessage(&message)) return;
+    ::TranslateMessage(&message);
+    ::SendMessageW(message.hwnd, WM_KEYDOWN, WPARAM(key), 1);
+    MSG typed;
+    while (::PeekMessageW(&typed, message.hwnd, WM_CHAR, WM_CHAR, PM_REMOVE))
+        ::DispatchMessageW(&typed);
+}
+
+// Quick find as the user works the bar: only the fields marked for it are
+// searched (Notes is not), each value compared in its own field's index
+// language; Ctrl+A selects what was typed, so that the next text replaces it;
+// a search that finds nothing says so and keeps the found set.
+TEST_F(NavigationBarTest, QuickFindSearchesTheMarkedFieldsEachInItsOwnLanguage) {
+    Quarn::OVFileUser& file = window->GetFileUser();
+    const Quarn::KTSerialKey<9> table = window->GetRowSet()->GetTableKey();
+    Quarn::DBFieldCatalog* fields = file.GetFieldCatalog(table);
+    ASSERT_NE(fields, nullptr);
+    Quarn::KTSerialKey<9> city;
+    ASSERT_TRUE(fields->GetKeyByName(u"City", city));
+    // The first contact lives in a Swedish town.
+    Quarn::DBData town;
+    ASSERT_FALSE(town.SetAsText(u"\u00d6lmstad").IsError());
+    ASSERT_FALSE(Quarn::DBRecord(file, table, window->GetRowSet()->GetRowKey(1)).SetFieldData(city, town).IsError());
+    const int64_t total = int64_t(window->GetRowSet()->GetRowCount());
+
+    struct Case {
+        const char* what;
+        const char16_t* typedFirst; // typed, then selected with Ctrl+A; none for nullptr
+        const char16_t* typed;
+        const char* cityLanguage;
+        int64_t found; // 0: nothing found, said so
+    };
+    const Case cases[] = {
+        {"a marked field", nullptr, u"brightwater", "en", 4},
+        {"Notes is not marked for quick find", nullptr, u"trade", "en", 0},
+        {"Ctrl+A selects all: the next text replaces it", u"trade", u"brightwater", "en", 4},
+        {"City in English: o is \u00f6 without its dots", nullptr, u"olmstad", "en", 1},
+        {"City in Swedish: \u00f6 is a letter of its own", nullptr, u"olmstad", "sv", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(Quarn::DBField(*fields, city).SetIndexLanguage(c.cityLanguage).IsError());
+        ASSERT_FALSE(window->ShowAllRecords().IsError());
+        quickFind->FocusSearchField();
+        Key(VK_ESCAPE);
+        ASSERT_EQ(Model().GetQuickFindText(), u"");
+        if (c.typedFirst) {
+            Type(c.typedFirst);
+            Testing::KeyState::SetDown(VK_CONTROL);
+            PumpedKey('A');
+            Testing::KeyState::SetDown(VK_CONTROL, false);
+            EXPECT_EQ(Model().GetQuickFindText(), c.typedFirst) << "Ctrl+A types nothing";
+        }
+        Type(c.typed);
+        EXPECT_EQ(quickFind->GetDlgItemText(CQuickFindDialogBase::kSearchField), c.typed);
+        Testing::ScriptedUser::Reset();
+        Key(VK_RETURN);
+        bool told = false;
+        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+            told = told || (entry.shown.kind == Testing::ShownKind::kAlert &&
+                            entry.shown.text == Quarn::DBResource::GetResourceString(329, 635));
+        EXPECT_EQ(told, c.found == 0) << "nothing found is said";
+        EXPECT_EQ(int64_t(window->GetRowSet()->GetRowCount()), c.found ? c.found : total)
+            << "nothing found keeps the found set";
+    }
 }
 
 TEST_F(NavigationBarTest, TabLeavesTheSearchFieldAndUpOrDownOpensTheRecentSearches) {
@@ -761,6 +830,18 @@ TEST_F(LayoutBarWindowTest, EachModeShowsItsOwnControls) {
         for (int id : c.hidden)
             EXPECT_FALSE(Shown(id)) << c.command << " " << id;
     }
+}
+
+// The sample's layouts name their theme in the file's theme catalog: in
+// layout mode the bar says which it is.
+TEST_F(LayoutBarWindowTest, TheThemeLabelNamesTheLayoutsTheme) {
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kLayoutMode).IsError());
+    Refresh();
+    EXPECT_TRUE(Shown(CStatusLayoutBar::kThemeLabel));
+    const std::u16string label = bar->GetDlgItemText(CStatusLayoutBar::kThemeLabel);
+    const Quarn::unistring caption = XGetResString(329, 777, 2);
+    EXPECT_TRUE(label.starts_with(caption)) << Quarn::unistring(label).ToUTF8();
+    EXPECT_TRUE(label.ends_with(u"Sample Blue")) << Quarn::unistring(label).ToUTF8();
 }
 
 TEST_F(LayoutBarWindowTest, TheOmitPairShowsTheCurrentRequestAndAClickSetsIt) {

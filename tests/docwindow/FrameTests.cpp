@@ -262,6 +262,9 @@ TEST_F(FrameTest, AScriptThatMayNotBeAbortedKeepsTheWindowOpen) {
 TEST_F(FrameTest, ABorderDragRunsTheSizeTriggerOnceAtItsEndAndAnUnchangedSizeNever) {
     const HWND hwnd = FrameOf(window)->GetSafeHwnd();
     ASSERT_NE(hwnd, nullptr);
+    // The layout's size trigger counts in the record's Orders.
+    ASSERT_TRUE(MakeOrdersCountingScript(window->GetFileUser(), u"Count Resizes"));
+    window->GetLayout()->SetScriptTrigger({OVDocFrameWnd::kSizeTrigger, u"Count Resizes", {}});
     RECT before{};
     ::GetWindowRect(hwnd, &before);
     struct Case {
@@ -274,23 +277,19 @@ TEST_F(FrameTest, ABorderDragRunsTheSizeTriggerOnceAtItsEndAndAnUnchangedSizeNev
         SCOPED_TRACE(c.growX);
         RECT now{};
         ::GetWindowRect(hwnd, &now);
-        const int calls = window->GetScriptTriggerCallCount();
+        const double orders = CurrentOrders(*window);
         Win::SetBorderDragTarget(now.right - now.left + c.growX, now.bottom - now.top + c.growY);
         ::SendMessageW(hwnd, WM_NCLBUTTONDOWN, WPARAM(HTBOTTOMRIGHT), 0);
         RECT after{};
         ::GetWindowRect(hwnd, &after);
         EXPECT_EQ(after.right - after.left, now.right - now.left + c.growX);
-        EXPECT_EQ(window->GetScriptTriggerCallCount(), calls + c.triggers);
-        if (c.triggers) {
-            EXPECT_EQ(window->GetLastScriptTriggerCall().trigger, OVDocFrameWnd::kSizeTrigger);
-            EXPECT_EQ(window->GetLastScriptTriggerCall().flags, OVDocFrameWnd::kSizeTriggerFlags);
-        }
+        EXPECT_EQ(CurrentOrders(*window), orders + c.triggers) << "the size trigger's script's runs";
     }
     // Outside a drag the program's own resize runs it at once.
-    const int calls = window->GetScriptTriggerCallCount();
+    const double orders = CurrentOrders(*window);
     ::SetWindowPos(hwnd, nullptr, 0, 0, before.right - before.left, before.bottom - before.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_EQ(window->GetScriptTriggerCallCount(), calls + 1);
+    EXPECT_EQ(CurrentOrders(*window), orders + 1);
 }
 
 // A field anchored at the right moves with the frame's right edge; its editor

@@ -408,7 +408,10 @@ TEST_F(ContainerViewTest, AFileDroppedOnAFieldNotBeingEditedIsWrittenInATaskName
     ASSERT_NE(before.GetFileName(), u"image:badge.png");
     ASSERT_TRUE(view->GetBehavior()->CanBeDragTarget());
 
-    const int32_t triggers = window->GetScriptTriggerCallCount();
+    // Photo's trigger counts in the record's Orders before the write.
+    ASSERT_TRUE(MakeOrdersCountingScript(window->GetFileUser(), u"Count Drops"));
+    window->GetLayout()->GetObjectStore().Get(photo->GetKey())->SetScriptTrigger({3, u"Count Drops", {}});
+    const double orders = CurrentOrders(*window);
     TaskNotes notes;
     Quarn::TaskHandler* shown = Quarn::TaskHandler::GetCurrent();
     Quarn::TaskHandler::SetDefault(&notes);
@@ -432,7 +435,7 @@ TEST_F(ContainerViewTest, AFileDroppedOnAFieldNotBeingEditedIsWrittenInATaskName
     EXPECT_EQ(after.GetFileName(), u"image:badge.png");
     ASSERT_GE(after.CountStreams(), 1);
     EXPECT_EQ(after.GetStream(0).type, Quarn::QuadChar::kType_PNG);
-    EXPECT_EQ(window->GetScriptTriggerCallCount(), triggers + 1) << "the object's trigger ran before the write";
+    EXPECT_EQ(CurrentOrders(*window), orders + 1) << "the object's trigger's script ran once, not for the refusal";
 }
 
 // A drag over Photo shows it as a drop target until the drag leaves or

@@ -28,6 +28,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
 #include "ovengine/ScriptRuntimeBase.h"
 #include "ovengine/ThemeDef.h"
 #include "platkit/XDrag.h"
@@ -601,12 +602,28 @@ TEST_F(PortalViewTest, TextDroppedOnARowsFieldIsWrittenIntoThatRowsRecord) {
         return taken;
     };
 
-    const int32_t triggers = window->GetScriptTriggerCallCount();
+    // The note's trigger counts in Orders of the window's record; a second
+    // script that ends with a false result cancels the drop.
+    ASSERT_TRUE(MakeOrdersCountingScript(user, u"Count Drops"));
+    LayoutObject* noteObject = window->GetLayout()->GetObjectStore().Get(NoteObject(portal));
+    ASSERT_NE(noteObject, nullptr);
+    noteObject->SetScriptTrigger({3, u"Count Drops", {}});
+    const double orders = CurrentOrders(*window);
     ASSERT_TRUE(drop(fieldAt(callNote), u" later"));
     EXPECT_EQ(NoteOf(second), u"c2 later");
     EXPECT_EQ(NoteOf(first), u"c1");
-    EXPECT_EQ(CurrentEmail(), email) << "the window's record is untouched";
-    EXPECT_EQ(window->GetScriptTriggerCallCount(), triggers + 1) << "the object's trigger ran first";
+    EXPECT_EQ(CurrentEmail(), email) << "the window's record is untouched but for its Orders";
+    EXPECT_EQ(CurrentOrders(*window), orders + 1) << "the object's trigger's script ran";
+    {
+        Quarn::OVScript refuse(user.GetScriptCatalog());
+        ASSERT_FALSE(refuse.Create(u"Refuse Drops").IsError());
+        refuse.AddStep(Quarn::ScriptStep(Quarn::ScriptStepID::kExitScript), u"0", {});
+        ASSERT_FALSE(refuse.Commit().IsError());
+    }
+    noteObject->SetScriptTrigger({3, u"Refuse Drops", {}});
+    EXPECT_FALSE(drop(fieldAt(callNote), u" again")) << "the trigger's script cancelled the drop";
+    EXPECT_EQ(NoteOf(second), u"c2 later");
+    noteObject->SetScriptTrigger({3, {}, {}});
     EXPECT_FALSE(drop({2, 1}, u"x")) << "no field there";
 
     Testing::ScriptedUser::Reset();
@@ -657,7 +674,9 @@ TEST_F(PortalViewTest, AFileDroppedOnARowsContainerIsStoredInThatRowsRecord) {
     TaskNotes notes;
     Quarn::TaskHandler* shown = Quarn::TaskHandler::GetCurrent();
     Quarn::TaskHandler::SetDefault(&notes);
-    const int32_t triggers = window->GetScriptTriggerCallCount();
+    ASSERT_TRUE(MakeOrdersCountingScript(window->GetFileUser(), u"Count Drops"));
+    window->GetLayout()->GetObjectStore().Get(attachmentObject)->SetScriptTrigger({3, u"Count Drops", {}});
+    const double orders = CurrentOrders(*window);
     const bool taken = row->CanBeDragTarget(drag) && row->OnDragTargetDrop(drag);
     Quarn::TaskHandler::SetDefault(shown);
     XDrag::DisposeDrag(drag);
@@ -671,7 +690,7 @@ TEST_F(PortalViewTest, AFileDroppedOnARowsContainerIsStoredInThatRowsRecord) {
     EXPECT_EQ(CurrentEmail(), email) << "the window's record is untouched";
     EXPECT_EQ(notes.begun, (std::vector<std::pair<int32_t, Quarn::unistring>>{
                                {ContainerBrowseLayoutObjectBehavior::kDropWriteTask, u"badge.png"}}));
-    EXPECT_EQ(window->GetScriptTriggerCallCount(), triggers + 1) << "the object's trigger ran first";
+    EXPECT_EQ(CurrentOrders(*window), orders + 1) << "the object's trigger's script ran";
 }
 
 // The add row's field starts empty and makes the related record only when

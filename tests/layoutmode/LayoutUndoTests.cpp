@@ -134,7 +134,8 @@ TEST_F(LayoutUndo, UndoAndRedoBringBackTheWholeLayoutTheirDirtyStateAndThePasteL
 }
 
 TEST_F(LayoutUndo, ASnapshotOfALayoutWithoutThemeTakesASetThemeAway) {
-    ASSERT_TRUE(Layout()->GetThemeKey() == Quarn::KUnknown);
+    // The sample's layouts name their theme: this one is made to name none.
+    Layout()->SetThemeKey(Quarn::KUnknown);
     ASSERT_FALSE(PushLayoutUndoSnapshot(*Window(), Quarn::kUndoTheme).IsError());
     Layout()->SetThemeKey(KTSerialKey<9>(uint64_t{9}));
     ASSERT_FALSE(Window()->DoUndo().IsError());

@@ -279,9 +279,9 @@ TEST_F(SelectionAnalysis, ASelectedObjectShowsItsOwnTextAndFillOverItsTheme) {
     EXPECT_TRUE(P(PropKeys::TextStyleBold).GetBool());
     EXPECT_FALSE(P(PropKeys::TextStylePlain).GetBool());
     EXPECT_EQ(P(PropKeys::SelectionStyleName).GetUnistring(), u"No Style*") << "its own size and face";
-    // The sample's layouts keep their theme's styles without naming a theme
-    // of the file; one that names it shows its name.
-    EXPECT_FALSE(P(PropKeys::ThemeName).IsEnabled());
+    // The sample's layouts name their theme in the file's theme catalog;
+    // another theme named shows its name.
+    EXPECT_EQ(P(PropKeys::ThemeName).GetUnistring(), u"Sample Blue");
     Quarn::KTSerialKey<9> theme;
     ASSERT_FALSE(Window()->GetFileUser().GetThemeCatalog().CreateMember(u"Harbour", theme).IsError());
     Layout()->SetThemeKey(theme);

@@ -500,7 +500,7 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     Quarn::OVScriptCatalog& catalog = mFile->GetScriptCatalog();
     EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Show Contact List", u"Find Customers",
                                                       u"New Prospect", u"Count Contacts",
-                                                      u"Print Contact List"}));
+                                                      u"Print Contact List", u"Review First Contact"}));
     Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
     ASSERT_EQ(script.Open().GetError(), 0);
     struct Step {

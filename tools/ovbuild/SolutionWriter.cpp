@@ -27,6 +27,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/OVThemeCatalog.h"
 #include "ovengine/ThemeDef.h"
 #include "web/ContainerFileLoading.h"
 
@@ -61,7 +62,7 @@ public:
     bool Write(std::string& problem) {
         return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) &&
                WriteFunctions(problem) && WriteCalculations(problem) && WriteSummaries(problem) && WriteValueLists(problem) &&
-               WriteAccounts(problem) && WriteLayouts(problem) && WriteScripts(problem) &&
+               WriteAccounts(problem) && WriteThemes(problem) && WriteLayouts(problem) && WriteScripts(problem) &&
                WriteButtonSteps(problem) && WriteRecords(problem) && WriteSavedFinds(problem);
     }
 
@@ -322,6 +323,18 @@ private:
         return true;
     }
 
+    // Each theme is a member of the file's theme catalog, which the layouts
+    // that use it name; its styles are kept with each of those layouts.
+    bool WriteThemes(std::string& problem) {
+        for (const ThemeDescriptionDef& theme : mSource.solution.themes) {
+            KTSerialKey<9> key;
+            const DBError error = mFileUser.GetThemeCatalog().CreateMember(Text(theme.name), key);
+            if (Failed(error, "cannot make the theme \"" + theme.name + "\"", problem)) return false;
+            mThemeKeys.push_back(key);
+        }
+        return true;
+    }
+
     bool WriteLayouts(std::string& problem) {
         const Solution& solution = mSource.solution;
         for (const LayoutDef& def : solution.layouts) {
@@ -333,6 +346,8 @@ private:
             Quarn::OVLayout layout(mFileUser.GetLayoutCatalog());
             DBError error = layout.Create(Text(def.name));
             layout.SetTableAliasKey(occurrenceKey);
+            if (!def.theme.empty())
+                layout.SetThemeKey(mThemeKeys[IndexOf(solution.themes, solution.FindTheme(def.theme))]);
             layout.SetViewStyle(def.view == LayoutDef::View::kTable  ? Quarn::OVLayout::kTableView
                                 : def.view == LayoutDef::View::kList ? Quarn::OVLayout::kListView
                                                                      : Quarn::OVLayout::kFormView);
@@ -669,6 +684,7 @@ private:
     std::vector<std::vector<KTSerialKey<9>>> mFieldKeys; // by table, then field
     std::vector<KTSerialKey<9>> mOccurrenceKeys;         // by occurrence
     std::vector<KTSerialKey<9>> mValueListKeys;          // by value list
+    std::vector<KTSerialKey<9>> mThemeKeys;              // by theme
     struct ButtonScript {
         KTSerialKey<9> layout, button;
         std::string script;

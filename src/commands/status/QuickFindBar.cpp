@@ -4,6 +4,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "platkit/XResource.h"
 #include "win/AfxApp.h"
+#include "win/WinKeyState.h"
 #include "win/WinMenu.h"
 
 #include <algorithm>
@@ -202,6 +203,16 @@ BOOL CQuickFindDialogBase::PreTranslateMessage(MSG* message) {
             return TRUE;
         }
         break;
+    case 'A': {
+        if (::GetKeyState(VK_CONTROL) >= 0) break;
+        // With Shift or Alt as well the key is the window's.
+        if (::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_MENU) < 0) {
+            CWnd* frame = CWnd::FromHandlePermanent(::GetParent(m_hWnd));
+            return frame ? frame->PreTranslateMessage(message) : FALSE;
+        }
+        if (CWnd* field = GetDlgItem(kSearchField)) field->SendMessage(EM_SETSEL, 0, -1);
+        return TRUE;
+    }
     default:
         break;
     }

@@ -172,7 +172,7 @@ TEST_F(DBGlobalFieldTest, AFindOnItMeetsEveryRecordOrNone) {
         if (c.quick) {
             error = user->QuickFindRecords(
                 peopleAlias, {DBFieldSpec(peopleAlias, name), DBFieldSpec(peopleAlias, greeting)}, c.text,
-                "en", found);
+                found);
         } else {
             DBRequestSet requests(peopleAlias);
             requests.AddRequest(

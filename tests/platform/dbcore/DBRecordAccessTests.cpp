@@ -117,7 +117,7 @@ TEST_F(DBRecordAccessTest, FoundSetsHoldOnlyTheRecordsTheAccountMaySee) {
         ASSERT_FALSE(user->FindRecords(find, rows).IsError());
         EXPECT_EQ(Serials(*rows), c.findPerson);
         ASSERT_FALSE(user->QuickFindRecords(keys.contactsAlias, {DBFieldSpec(keys.contactsAlias, keys.name)},
-                                            u"Person 1", "en", rows)
+                                            u"Person 1", rows)
                          .IsError());
         EXPECT_EQ(Serials(*rows), c.quickFind);
         ASSERT_FALSE(session.CloseFileUser(error, user.get()).IsError());

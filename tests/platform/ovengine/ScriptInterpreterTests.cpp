@@ -503,3 +503,76 @@ TEST_F(ScriptInterpreterTest, StepOptionsAreStoredWithTheStep) {
 }
 
 } // namespace
+
+// A window's trigger runs the script it names in the window's file, for that
+// window, and the script's result decides whether the event goes on.
+TEST_F(ScriptInterpreterTest, ATriggerRunsItsScriptAndItsResultDecides) {
+    runtime->SetUserTriggersEnabled(true);
+    MakeScript(u"Count", {Set(u"$$ran", u"$$ran + 1")});
+    MakeScript(u"Refuse", {Set(u"$$ran", u"$$ran + 1"), {id::kExitScript, u"0"}});
+    MakeScript(u"Allow", {Set(u"$$ran", u"$$ran + 1"), {id::kExitScript, u"1"}});
+    LayoutObject* object = window->GetLayout()->GetObjectStore().GetAt(0);
+    ASSERT_NE(object, nullptr);
+    struct Case {
+        const char* what;
+        const char16_t* script; // the layout's trigger 111; none for nullptr
+        bool onObject;          // the object's trigger 3 names the script instead
+        bool triggersOn;
+        bool held;
+        int32_t error;
+        int ran;
+    };
+    const Case cases[] = {
+        {"the layout's trigger", u"Count", false, true, false, 0, 1},
+        {"the object's trigger", u"Count", true, true, false, 0, 1},
+        {"no trigger for the event", nullptr, false, true, false, 0, 0},
+        {"a false result cancels", u"Refuse", false, true, false, DBError::kUserCancel, 1},
+        {"a true result goes on", u"Allow", true, true, false, 0, 1},
+        {"a missing script", u"Gone", false, true, false, ScriptRuntimeBase::kScriptMissing, 0},
+        {"triggers off", u"Count", false, false, false, 0, 0},
+        {"triggers held by the window", u"Count", true, true, true, 0, 0},
+    };
+    DBData none;
+    none.SetAsNumber(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runtime->DoSetVariable(u"$$ran", none);
+        window->GetLayout()->SetScriptTrigger({111, c.script && !c.onObject ? c.script : u"", {}});
+        object->SetScriptTrigger({3, c.script && c.onObject ? c.script : u"", {}});
+        runtime->SetUserTriggersEnabled(c.triggersOn);
+        if (c.held) window->SetTriggerFlags(OVWindowModel::kTriggersHeld);
+        const DBError error = c.onObject ? window->CallScriptTrigger(3, 4, object) : window->CallScriptTrigger(111, 0);
+        window->ClearTriggerFlags(OVWindowModel::kTriggersHeld);
+        EXPECT_EQ(error.GetError(), c.error);
+        EXPECT_EQ(Var(u"$$ran"), unistring::FromNumber(c.ran));
+        EXPECT_FALSE(runtime->IsRunning());
+        EXPECT_FALSE(runtime->IsTriggerActive());
+    }
+    // Behind a paused script the trigger's script waits, and the event goes
+    // on; a trigger set off meanwhile does not run a second time.
+    runtime->SetUserTriggersEnabled(true);
+    window->GetLayout()->SetScriptTrigger({111, u"Count", {}});
+    runtime->DoSetVariable(u"$$ran", none);
+    const KTSerialKey<9> pausing = MakeScript(u"Pausing", {{id::kPauseResume, {}}, Set(u"$$resumed", u"1")});
+    EXPECT_FALSE(Run(pausing).IsError());
+    ASSERT_TRUE(runtime->IsPaused());
+    EXPECT_FALSE(window->CallScriptTrigger(111, 0).IsError());
+    EXPECT_EQ(Var(u"$$ran"), u"0");
+    EXPECT_FALSE(runtime->ResumeScript().IsError());
+    EXPECT_EQ(Var(u"$$resumed"), u"1");
+    EXPECT_EQ(Var(u"$$ran"), u"1");
+}
+
+// Continue resumes only a script that waits for the user.
+TEST_F(ScriptInterpreterTest, ResumeGoesOnWithAPausedScriptOnly) {
+    EXPECT_EQ(runtime->ResumeScript().GetError(), ScriptRuntimeBase::kStepNotAvailable);
+    const KTSerialKey<9> pausing =
+        MakeScript(u"Pausing", {Set(u"$$step", u"1"), {id::kPauseResume, {}}, Set(u"$$step", u"2")});
+    EXPECT_FALSE(Run(pausing).IsError());
+    EXPECT_TRUE(runtime->IsTrulyPaused());
+    EXPECT_EQ(Var(u"$$step"), u"1");
+    EXPECT_FALSE(runtime->ResumeScript().IsError());
+    EXPECT_FALSE(runtime->IsPaused());
+    EXPECT_FALSE(runtime->IsRunning());
+    EXPECT_EQ(Var(u"$$step"), u"2");
+}
