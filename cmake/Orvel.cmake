@@ -15,17 +15,35 @@ function(ov_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# A test binary. SHARDS n runs a long binary as n CTest tests, each a share of its
+# cases (GoogleTest's sharding), so that `ctest -j` spreads it over the cores.
 function(ov_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/main/TestMain.cpp)
+    cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
-    add_test(NAME ${name} COMMAND ${name})
-    # Tests find the built language folders and the fixtures through these, and
-    # never write into the real configuration folder of whoever runs them.
-    # A test that hangs fails instead of holding the whole run.
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
-        "OV_TEST_BIN_DIR=${OV_BIN_DIR};FONTCONFIG_FILE=${OV_FONTS_CONF};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OV_TEST_RUN_SCRIPTS=${PROJECT_SOURCE_DIR}/samples/runs;OV_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${name}")
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} ov_test_main GTest::gtest)
+    # Files of one binary share a batch: helpers in their anonymous namespaces need
+    # names of their own within the binary (or the file opts out, see tests/app).
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${OV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+    if(NOT ARG_SHARDS)
+        set(ARG_SHARDS 1)
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+        if(ARG_SHARDS EQUAL 1)
+            set(test ${name})
+            set(sharding "")
+        else()
+            set(test ${name}-${shard})
+            set(sharding "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard};")
+        endif()
+        add_test(NAME ${test} COMMAND ${name})
+        # Tests find the built language folders and the fixtures through these, and
+        # never write into the real configuration folder of whoever runs them.
+        # A test that hangs fails instead of holding the whole run.
+        set_tests_properties(${test} PROPERTIES TIMEOUT 300 ENVIRONMENT
+            "${sharding}OV_TEST_BIN_DIR=${OV_BIN_DIR};FONTCONFIG_FILE=${OV_FONTS_CONF};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OV_TEST_RUN_SCRIPTS=${PROJECT_SOURCE_DIR}/samples/runs;OV_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${test};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${test}")
+    endforeach()
 endfunction()
 
 # A subsystem of the system's own code: one static library of the folder's sources,

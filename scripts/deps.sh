@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config ccache
+    lld            # the linker: the test binaries link several times faster with it
     libsqlite3-dev libicu-dev libssl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev libtiff-dev zlib1g-dev

@@ -26,7 +26,7 @@
 
 namespace {
 
-size_t OpenFileCount(COVProApp& app) {
+size_t OpenFiles(COVProApp& app) {
     return app.GetSession()->GetFileUserList().AtomicCountOfItems();
 }
 
@@ -66,7 +66,7 @@ TEST_F(AppFixture, TheBundledSolutionOpensInADocumentWindowAndClosingItQuits) {
     PlaceSolution();
     StartProgram();
 
-    ASSERT_EQ(OpenFileCount(*mApp), 1u);
+    ASSERT_EQ(OpenFiles(*mApp), 1u);
     Quarn::OVWindowModel* front = GetFrontWindowModel();
     ASSERT_NE(front, nullptr);
     EXPECT_NE(dynamic_cast<OVAppFileUser*>(&front->GetFileUser()), nullptr);
@@ -80,7 +80,7 @@ TEST_F(AppFixture, TheBundledSolutionOpensInADocumentWindowAndClosingItQuits) {
 
     // The user closes the window: its file closes, and the next tick quits.
     SendMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(OpenFileCount(*mApp), 0u);
+    EXPECT_EQ(OpenFiles(*mApp), 0u);
     EXPECT_TRUE(IsQuitPending());
     EXPECT_TRUE(HasPendingWork(kPendingKioskCheck | kPendingMenuBarRefresh));
     SendMessageW(AfxGetMainWnd()->GetSafeHwnd(), WM_TIMER, 1, 0);
@@ -134,14 +134,14 @@ TEST_F(AppFixture, ASolutionThatIsNotThePrimaryFileIsReportedButStaysOpen) {
     }
     StartProgram();
     EXPECT_EQ(SolutionFailedAlerts(), 1u);
-    EXPECT_EQ(OpenFileCount(*mApp), 1u);
+    EXPECT_EQ(OpenFiles(*mApp), 1u);
 }
 
 TEST_F(AppFixture, ASolutionThatCannotBeOpenedIsReported) {
     std::ofstream(ProgramFolder() + "/Orvel Sample.ovp12") << "not a database";
     StartProgram();
     EXPECT_EQ(SolutionFailedAlerts(), 1u);
-    EXPECT_EQ(OpenFileCount(*mApp), 0u);
+    EXPECT_EQ(OpenFiles(*mApp), 0u);
 }
 
 TEST_F(AppFixture, CommandLinePathsOpenInOneBatch) {
@@ -151,7 +151,7 @@ TEST_F(AppFixture, CommandLinePathsOpenInOneBatch) {
     const std::string tooLong = "/d/" + std::string(300, 'x') + ".ovp12";
     StartProgram({first, second, tooLong});
 
-    EXPECT_EQ(OpenFileCount(*mApp), 3u);
+    EXPECT_EQ(OpenFiles(*mApp), 3u);
     EXPECT_EQ(AlertsWith(u"(error 802)"), 1u); // the over-long path is refused, not opened as an empty path
 }
 
@@ -164,7 +164,7 @@ TEST_F(AppFixture, CommandLinePathsAreReadAsThisPlatformWritesThem) {
     const std::string missing = mFiles.GetPath() + "/Missing.ovp12";
     StartProgram({quoted, relative, missing});
 
-    EXPECT_EQ(OpenFileCount(*mApp), 3u);
+    EXPECT_EQ(OpenFiles(*mApp), 3u);
     EXPECT_EQ(AlertsWith(u"\"Missing.ovp12\" could not be opened"), 1u);
 }
 
@@ -172,7 +172,7 @@ TEST_F(AppFixture, AProductAddressCommandLineOpensNoFile) {
     PlaceSolution();
     const std::string other = CopyOfSample("Other.ovp12");
     StartProgram({"OVP://$/Other", other});
-    EXPECT_EQ(OpenFileCount(*mApp), 1u); // the solution only
+    EXPECT_EQ(OpenFiles(*mApp), 1u); // the solution only
 }
 
 TEST_F(AppFixture, AnOlderFileIsConvertedBeforeItOpens) {
@@ -221,7 +221,7 @@ TEST_F(AppFixture, AFileWithOurMarksButNotOurTablesIsRefusedAsDamagedAndLeftAsIt
     const std::string before = FileBytes(path);
     StartProgram({path});
 
-    EXPECT_EQ(OpenFileCount(*mApp), 1u);
+    EXPECT_EQ(OpenFiles(*mApp), 1u);
     EXPECT_EQ(AlertsWith(u"\"Marked.ovp12\" is damaged"), 1u);
     EXPECT_EQ(FileBytes(path), before);
     for (const char* beside : {"-wal", "-shm", "-journal"})
@@ -245,14 +245,14 @@ TEST_F(AppFixture, AFileWhoseFormatVersionCannotBeReadIsReportedAsDamagedByName)
               nullptr);
     EXPECT_EQ(AlertsWith(u"\"Odd Version.ovp12\" is damaged"), 1u);
     EXPECT_EQ(AlertsWith(u"could not be closed"), 0u);
-    EXPECT_EQ(OpenFileCount(*mApp), 1u);
+    EXPECT_EQ(OpenFiles(*mApp), 1u);
 }
 
 TEST_F(AppFixture, OpeningAFileThatIsOpenBringsItsWindowForwardInsteadOfASecondOne) {
     const std::string solution = PlaceSolution();
     const std::string other = CopyOfSample("Other.ovp12");
     StartProgram({other});
-    ASSERT_EQ(OpenFileCount(*mApp), 2u);
+    ASSERT_EQ(OpenFiles(*mApp), 2u);
     Quarn::OVWindowModel* front = GetFrontWindowModel();
     ASSERT_NE(front, nullptr);
     ASSERT_EQ(front->GetFileUser().GetPath().GetPlatformFormat(), other);
@@ -277,7 +277,7 @@ TEST_F(AppFixture, OpeningAFileThatIsOpenBringsItsWindowForwardInsteadOfASecondO
     EXPECT_EQ(GetFrontWindowModel(), front);
     EXPECT_EQ(solutionFile->GetWindowCount(), 1u);
     EXPECT_EQ(front->GetFileUser().GetWindowCount(), 1u);
-    EXPECT_EQ(OpenFileCount(*mApp), 2u);
+    EXPECT_EQ(OpenFiles(*mApp), 2u);
 }
 
 TEST_F(AppFixture, ABatchThatBeginsAndEndsWhileAnotherOpensItsFilesLeavesThatOneWhole) {
@@ -315,7 +315,7 @@ TEST_F(AppFixture, ABatchThatBeginsAndEndsWhileAnotherOpensItsFilesLeavesThatOne
     EXPECT_NE(OpenFileList(outer, Quarn::OVTranslationData::FTOVPro), nullptr);
 
     Quarn::TaskHandler::SetDefault(installed);
-    EXPECT_EQ(OpenFileCount(*mApp), 4u);
+    EXPECT_EQ(OpenFiles(*mApp), 4u);
     EXPECT_TRUE(mApp->GetOpenBatches().levels.empty());
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-OVAppFileUser* FrontFile() {
+OVAppFileUser* FrontAppFile() {
     Quarn::OVWindowModel* front = GetFrontWindowModel();
     return front ? dynamic_cast<OVAppFileUser*>(&front->GetFileUser()) : nullptr;
 }
@@ -36,7 +36,7 @@ std::vector<std::tuple<Quarn::unistring, Quarn::unistring, bool>> SavedFinds(OVA
 TEST_F(AppFixture, TheSamplesSavedFindsAreReadThroughTheAccountAndSurviveAReopen) {
     PlaceSolution();
     StartProgram();
-    OVAppFileUser* file = FrontFile();
+    OVAppFileUser* file = FrontAppFile();
     ASSERT_NE(file, nullptr);
     const std::vector<std::tuple<Quarn::unistring, Quarn::unistring, bool>> expected{
         {u"The Smiths", u"Contacts::Last Name: [ Smith ]", true},
@@ -53,7 +53,7 @@ TEST_F(AppFixture, TheSamplesSavedFindsAreReadThroughTheAccountAndSurviveAReopen
     EndProgram();
 
     StartProgram();
-    file = FrontFile();
+    file = FrontAppFile();
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(SavedFinds(*file), expected);
 }

@@ -32,7 +32,7 @@ ScriptRuntime& Runtime() {
     return *runtime;
 }
 
-Quarn::OVFileUser& FrontFile() {
+Quarn::OVFileUser& FrontFileUser() {
     return GetFrontWindowModel()->GetFileUser();
 }
 
@@ -168,7 +168,7 @@ TEST_F(AppFixture, WhoMayWatchAScriptInTheDebugger) {
     AddClerkAccount(path, u"Contact List");
     StartProgram();
     ScriptRuntime& runtime = Runtime();
-    Quarn::OVFileUser& file = FrontFile();
+    Quarn::OVFileUser& file = FrontFileUser();
     ASSERT_EQ(file.GetUserAccountCatalog().GetMemberName(file.GetUserAccountKey()), u"Clerk");
     Quarn::KTSerialKey<9> open, barred;
     ASSERT_TRUE(file.GetLayoutCatalog().GetKeyByName(u"Contacts", open));

@@ -332,7 +332,7 @@ protected:
     int mLists{0};
 };
 
-constexpr uint32_t kVkReturn = 0x0D, kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
+constexpr uint32_t kReturnKey = 0x0D, kLeftKey = 0x25, kUpKey = 0x26, kRightKey = 0x27, kDownKey = 0x28;
 
 TEST_F(ValueListEntryTest, ArrowsInAnOptionSetSkipMissingItemsAndWrap) {
     // Five values in two rows and three columns: 1 3 5 / 2 4 -.
@@ -347,8 +347,8 @@ TEST_F(ValueListEntryTest, ArrowsInAnOptionSetSkipMissingItemsAndWrap) {
         int32_t to;
     };
     const Case cases[] = {
-        {0, kVkDown, 1},  {4, kVkRight, 2}, {2, kVkLeft, 4}, {5, kVkRight, 1}, {1, kVkLeft, 5},
-        {1, kVkUp, 2},    {2, kVkDown, 1},  {3, kVkRight, 5}, {5, kVkDown, 5},
+        {0, kDownKey, 1},  {4, kRightKey, 2}, {2, kLeftKey, 4}, {5, kRightKey, 1}, {1, kLeftKey, 5},
+        {1, kUpKey, 2},    {2, kDownKey, 1},  {3, kRightKey, 5}, {5, kDownKey, 5},
     };
     for (const Case& c : cases) {
         Active().SetOptionFocusItem(c.from);
@@ -442,11 +442,11 @@ TEST_F(ValueListEntryTest, ReturnTakesAShownCompletionElseStartsANewLine) {
     ASSERT_FALSE(Active().SetText(u"").IsError());
     Type(u"Qu");
     ASSERT_TRUE(Active().IsAutoCompleteShown());
-    EXPECT_TRUE(Active().HandleKeyDown(Key(kVkReturn, u'\r')));
+    EXPECT_TRUE(Active().HandleKeyDown(Key(kReturnKey, u'\r')));
     EXPECT_EQ(Active().GetTextObj(), u"Quillford");
     EXPECT_FALSE(Active().IsAutoCompleteShown());
     // Nothing shown now: Return breaks the line.
-    EXPECT_TRUE(Active().HandleKeyDown(Key(kVkReturn, u'\r')));
+    EXPECT_TRUE(Active().HandleKeyDown(Key(kReturnKey, u'\r')));
     EXPECT_EQ(Active().GetTextObj(), u"Quillford\r");
 }
 

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kTabKey = 0x09;
 
 class BarredLayoutTest : public EntryFixture {
 protected:

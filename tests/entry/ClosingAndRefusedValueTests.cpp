@@ -22,7 +22,6 @@ using Testing::InputKind;
 using Testing::ScriptedUser;
 
 constexpr uint32_t kBackspaceKey = 0x08;
-constexpr uint32_t kTabKey = 0x09;
 constexpr uint32_t kEndKey = 0x23;
 /// The field-level validation alert without keeping the value, and its button
 /// that reverts the field.

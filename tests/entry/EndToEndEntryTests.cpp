@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr uint32_t kTabKey = 0x09;
 /// Field flag: Tab leaves the field for the next one.
 
 class EndToEndEntryTest : public EntryFixture {

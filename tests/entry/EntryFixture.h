@@ -14,6 +14,9 @@ namespace Quarn {
 class LayoutObject;
 }
 
+/// The tab key's virtual key, as the user's queued input presses it.
+constexpr uint32_t kTabKey = 0x09;
+
 /// The program running on the bundled solution, seen as its user sees it: the
 /// front document window, its entry, its fields and their views, and the
 /// user's queued input played through the program's own message loop.

@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr uint32_t kTabKey = 0x09;
 
 class ListRowEntryTest : public EntryFixture {
 protected:

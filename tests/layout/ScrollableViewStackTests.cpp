@@ -18,7 +18,7 @@ namespace {
 constexpr double kRowHeight = 20;
 constexpr double kRowWidth = 100;
 
-class RowView : public CVComposite, public IStackedViewObject {
+class StackedRow : public CVComposite, public IStackedViewObject {
 public:
     bool IsInReusePool() const override { return mInPool; }
     void SetInReusePool(bool inPool) override { mInPool = inPool; }
@@ -68,7 +68,7 @@ public:
         return Fill(entry, row, row * kRowHeight - position);
     }
     IView* CreateRowView(const IStackedScrollableViewTypeKey&) override {
-        auto* view = new RowView;
+        auto* view = new StackedRow;
         Viewkit::AutoReleaseView(view);
         created.push_back(view);
         return view;
@@ -167,7 +167,7 @@ TEST_F(ScrollableViewStackTest, ScrollingHandsTheLeavingRowsViewToTheEnteringRow
     EXPECT_EQ(ViewOfRow(5), row3);
     EXPECT_EQ(ViewOfRow(6), row2);
     EXPECT_EQ(rows.created.size(), 3u);
-    EXPECT_FALSE(static_cast<RowView*>(row2)->IsInReusePool());
+    EXPECT_FALSE(static_cast<StackedRow*>(row2)->IsInReusePool());
     EXPECT_EQ(rows.bound.back(), (FixedRows::Binding{6, row2}));
 }
 
@@ -178,7 +178,7 @@ TEST_F(ScrollableViewStackTest, ARowOfAnotherKindGetsANewViewRatherThanAPooledOn
 
     EXPECT_NE(ViewOfRow(2), odd);
     EXPECT_EQ(rows.created.size(), 2u);
-    EXPECT_TRUE(static_cast<RowView*>(odd)->IsInReusePool());
+    EXPECT_TRUE(static_cast<StackedRow*>(odd)->IsInReusePool());
 }
 
 TEST_F(ScrollableViewStackTest, AHeldRowKeepsItsViewWhileAwayAndIsReshownOnReturn) {
@@ -188,7 +188,7 @@ TEST_F(ScrollableViewStackTest, AHeldRowKeepsItsViewWhileAwayAndIsReshownOnRetur
 
     stack.SetLoadRect(VisibleAt(200));
     EXPECT_FALSE(held->IsVisible());
-    EXPECT_FALSE(static_cast<RowView*>(held)->IsInReusePool());
+    EXPECT_FALSE(static_cast<StackedRow*>(held)->IsInReusePool());
     EXPECT_NE(ViewOfRow(11), held);
 
     stack.SetLoadRect(VisibleAt(0));
@@ -227,7 +227,7 @@ TEST_F(ScrollableViewStackTest, ShrinkingTheDocumentReleasesRowsInsideTheLoadRec
     rows.count = 2;
     stack.SetDocumentBounds({0, 0, kRowWidth, 2 * kRowHeight});
     EXPECT_EQ(LoadedRows(), (std::vector<int>{0, 1}));
-    EXPECT_TRUE(static_cast<RowView*>(row2)->IsInReusePool());
+    EXPECT_TRUE(static_cast<StackedRow*>(row2)->IsInReusePool());
 }
 
 TEST_F(ScrollableViewStackTest, ReloadPlacesTheRowsAgainWithTheirBoundViews) {

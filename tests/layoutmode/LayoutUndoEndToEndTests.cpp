@@ -20,8 +20,8 @@ namespace {
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
 
-constexpr uint32_t kLayoutModeCommand = 49156;
-constexpr int kSaveLayoutAlert = 11076;
+constexpr uint32_t kLayoutModeMenuCommand = 49156;
+constexpr int kSaveChangesAlert = 11076;
 
 class LayoutUndoEndToEnd : public EntryFixture {
 protected:
@@ -45,7 +45,7 @@ protected:
     /// Whether the last alert shown was the question of saving the layout.
     static bool SaveQuestionShown() {
         const auto& transcript = Testing::ScriptedUser::GetTranscript();
-        return !transcript.empty() && transcript.back().shown.id == kSaveLayoutAlert;
+        return !transcript.empty() && transcript.back().shown.id == kSaveChangesAlert;
     }
     /// The Last Name field's place as the file holds it, opened on its own.
     CoordRect StoredLastNameBounds() const {
@@ -68,7 +68,7 @@ protected:
 
     /// Enters layout mode, clicks Last Name and drags it by (40, 20).
     void DragLastName() {
-        ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeCommand, 0));
+        ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeMenuCommand, 0));
         PlayUser();
         ASSERT_EQ(Window()->GetUserMode(), Quarn::DataEntryView::kLayoutMode);
         const CoordPoint centre = LastNameCentre();

@@ -68,7 +68,7 @@ struct LayoutState {
     bool operator==(const LayoutState&) const = default;
 };
 
-LayoutState StateOf(OVDocWindow& window) {
+LayoutState UndoStateOf(OVDocWindow& window) {
     const Quarn::OVLayout& layout = *window.GetLayout();
     Quarn::ThemeDef styles;
     Quarn::ThemeDef::ReadLayoutTheme(layout, styles);
@@ -88,10 +88,10 @@ using LayoutUndo = LayoutModeFixture;
 
 TEST_F(LayoutUndo, AnEditThatFailsOrDoesNothingLeavesTheLayoutAsItWasAndRecordsNoStep) {
     for (int32_t result : {int32_t(DBError::kFileDamaged), 1, -1}) {
-        const LayoutState before = StateOf(*Window());
+        const LayoutState before = UndoStateOf(*Window());
         ASSERT_FALSE(before.dirty);
         EXPECT_EQ(RunLayoutCommand(*Window(), new ChangeEverything(*Window(), DBError(result))).GetError(), result);
-        EXPECT_TRUE(StateOf(*Window()) == before) << result;
+        EXPECT_TRUE(UndoStateOf(*Window()) == before) << result;
         EXPECT_FALSE(Manager().CanUndo()) << result;
         EXPECT_TRUE(Manager().IsSnapshotEnabled()) << "the switch comes back after a failure";
     }
@@ -104,9 +104,9 @@ TEST_F(LayoutUndo, UndoAndRedoBringBackTheWholeLayoutTheirDirtyStateAndThePasteL
     SelectionViewManager* selection = Window()->GetSelectionViewManager();
     ASSERT_NE(selection, nullptr);
     selection->SetPasteLocation({12, 34});
-    const LayoutState before = StateOf(*Window());
+    const LayoutState before = UndoStateOf(*Window());
     ASSERT_FALSE(RunLayoutCommand(*Window(), new ChangeEverything(*Window(), DBError())).IsError());
-    const LayoutState after = StateOf(*Window());
+    const LayoutState after = UndoStateOf(*Window());
     EXPECT_TRUE(after.dirty);
     EXPECT_EQ(after.objects, before.objects + 1);
     EXPECT_EQ(after.guides.GetCount(), 1u);
@@ -116,13 +116,13 @@ TEST_F(LayoutUndo, UndoAndRedoBringBackTheWholeLayoutTheirDirtyStateAndThePasteL
     selection->SetPasteLocation({56, 78});
 
     ASSERT_FALSE(Window()->DoUndo().IsError());
-    EXPECT_TRUE(StateOf(*Window()) == before) << "the whole layout, and clean as it was";
+    EXPECT_TRUE(UndoStateOf(*Window()) == before) << "the whole layout, and clean as it was";
     EXPECT_EQ(Window()->GetSelectionViewManager()->GetPasteLocation(), (Quarn::CoordPoint{12, 34}));
     EXPECT_EQ(Window()->GetUndoOperation(), -1);
     EXPECT_EQ(Window()->GetRedoOperation(), 5);
 
     ASSERT_FALSE(Window()->DoRedo().IsError());
-    EXPECT_TRUE(StateOf(*Window()) == after);
+    EXPECT_TRUE(UndoStateOf(*Window()) == after);
     EXPECT_EQ(Window()->GetUndoOperation(), 5);
     EXPECT_EQ(Window()->GetRedoOperation(), -1);
 
@@ -267,7 +267,7 @@ TEST_F(LayoutUndo, ADamagedSnapshotRestoresNothingAndIsReported) {
         LMU_Command point(*Window(), Quarn::kUndoFormat, 0, true, true);
         point.SaveSnapshot(++id);
         Layout()->AddTextObject(u"after the snapshot", {0, 0, 5, 5});
-        const LayoutState changed = StateOf(*Window());
+        const LayoutState changed = UndoStateOf(*Window());
         Quarn::KTPosition root = Window()->GetFileUser().GetTempFilePos();
         Quarn::KTPosition node;
         ASSERT_FALSE(node.SetAnchor(root, LMU_Command::SnapshotNodeKey(Layout()->GetKey(), id)).IsError());
@@ -276,8 +276,8 @@ TEST_F(LayoutUndo, ADamagedSnapshotRestoresNothingAndIsReported) {
 
         point.RestoreSnapshot(id);
         EXPECT_TRUE(point.GetRestoreError().IsError()) << damage.what;
-        EXPECT_EQ(StateOf(*Window()).objects, changed.objects) << damage.what;
-        EXPECT_EQ(StateOf(*Window()).flags, changed.flags) << damage.what;
+        EXPECT_EQ(UndoStateOf(*Window()).objects, changed.objects) << damage.what;
+        EXPECT_EQ(UndoStateOf(*Window()).flags, changed.flags) << damage.what;
         EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1) << damage.what << ": reported";
     }
 }

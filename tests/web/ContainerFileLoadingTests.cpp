@@ -25,7 +25,7 @@ namespace Pictures = ContainerPictures;
 
 namespace {
 
-std::vector<QuadChar> Types(const DBBinaryData& data) {
+std::vector<QuadChar> StoredTypes(const DBBinaryData& data) {
     std::vector<QuadChar> types;
     for (const DBBinaryData::Stream& stream : data.GetStreams()) types.push_back(stream.type);
     return types;
@@ -102,7 +102,7 @@ TEST_F(ContainerFileLoadingTest, EachFileBecomesItsStreams) {
         DBBinaryData data;
         EXPECT_EQ(Loading::LoadContainerFileData(data, c.path, c.kind, c.compress, c.detect, nullptr).GetError(),
                   c.error);
-        EXPECT_EQ(Types(data), c.types);
+        EXPECT_EQ(StoredTypes(data), c.types);
         EXPECT_EQ(data.GetDimensions().width, c.width);
         if (c.error != 0) continue;
         // The file's own bytes come back whole, and its name is kept.

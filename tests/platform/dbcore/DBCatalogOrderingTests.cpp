@@ -22,9 +22,9 @@ using namespace Quarn;
 namespace {
 
 /// A catalog the user arranges in folders, as the layout and script catalogs are.
-class ArrangedCatalog : public DBCatalog, public M_DBCustomList {
+class OrderedCatalog : public DBCatalog, public M_DBCustomList {
 public:
-    explicit ArrangedCatalog(KTFile& file) : DBCatalog(file, KScriptDefs), M_DBCustomList(this) {}
+    explicit OrderedCatalog(KTFile& file) : DBCatalog(file, KScriptDefs), M_DBCustomList(this) {}
 };
 
 /// Members made in the order "b", "Ä", "a", "C" (types 2, 1, 2, 1), then
@@ -52,7 +52,7 @@ protected:
 
     Testing::TemporaryFolder folder;
     KTFile file;
-    ArrangedCatalog catalog{file};
+    OrderedCatalog catalog{file};
     std::vector<KTSerialKey<9>> keys;
     KTSerialKey<9> folderBegin, folderEnd;
 };
@@ -162,7 +162,7 @@ TEST_F(DBCatalogOrderingTest, TheDefaultOrderingIsStoredAndAWrongSizedValueIsLef
     EXPECT_TRUE(ascending);
     ASSERT_FALSE(catalog.SetDefaultOrdering(DBCatalog::kOrderCustom, false).IsError());
     EXPECT_EQ(catalog.SetDefaultOrdering(6, true).GetError(), DBError::kInvalidRequest);
-    ArrangedCatalog again(file);
+    OrderedCatalog again(file);
     again.GetDefaultOrdering(ordering, ascending);
     EXPECT_EQ(ordering, DBCatalog::kOrderCustom);
     EXPECT_FALSE(ascending);

@@ -21,7 +21,7 @@ using namespace Quarn;
 
 namespace {
 
-DBData Text(const char16_t* text) {
+DBData TextData(const char16_t* text) {
     DBData data;
     data.SetAsText(text);
     return data;
@@ -65,16 +65,16 @@ TEST_F(DBRecordTest, WritesAreCheckedAgainstTheField) {
     number.SetAsNumber(3);
     EXPECT_EQ(record.SetFieldData(title, number).GetError(), DBError::kInvalidRequest) << "another data type";
     EXPECT_EQ(record.SetFieldData(total, number).GetError(), DBError::kInvalidRequest) << "a computed field";
-    EXPECT_EQ(record.SetFieldData(title, Text(u"x"), 2).GetError(), DBError::kInvalidRequest)
+    EXPECT_EQ(record.SetFieldData(title, TextData(u"x"), 2).GetError(), DBError::kInvalidRequest)
         << "one repetition";
-    EXPECT_EQ(record.SetFieldData(KTSerialKey<9>(uint64_t{9}), Text(u"x")).GetError(), DBError::kDataMissing);
+    EXPECT_EQ(record.SetFieldData(KTSerialKey<9>(uint64_t{9}), TextData(u"x")).GetError(), DBError::kDataMissing);
     EXPECT_FALSE(record.IsDirty());
     EXPECT_FALSE(record.SetFieldData(title, DBData()).IsError()) << "an empty value fits any field";
 }
 
 TEST_F(DBRecordTest, ChangesWaitForTheCommit) {
     DBRecord record(*user, table);
-    ASSERT_FALSE(record.SetFieldData(title, Text(u"Draft")).IsError());
+    ASSERT_FALSE(record.SetFieldData(title, TextData(u"Draft")).IsError());
     DBData data;
     ASSERT_FALSE(record.GetFieldData(title, data).IsError());
     EXPECT_EQ(data.GetAsText(), u"Draft");
@@ -85,7 +85,7 @@ TEST_F(DBRecordTest, ChangesWaitForTheCommit) {
     EXPECT_EQ(AllRows(), (std::vector<uint64_t>{1}));
 
     DBRecord same(*user, table, record.GetKey());
-    ASSERT_FALSE(same.SetFieldData(title, Text(u"Final")).IsError());
+    ASSERT_FALSE(same.SetFieldData(title, TextData(u"Final")).IsError());
     same.Abort();
     ASSERT_FALSE(same.GetFieldData(title, data).IsError());
     EXPECT_EQ(data.GetAsText(), u"Draft");
@@ -99,7 +99,7 @@ TEST_F(DBRecordTest, ChangesWaitForTheCommit) {
 TEST_F(DBRecordTest, DeletedRecordsAndTablesTakeTheirValuesWithThem) {
     for (const char16_t* text : {u"one", u"two", u"three"}) {
         DBRecord record(*user, table);
-        ASSERT_FALSE(record.SetFieldData(title, Text(text)).IsError());
+        ASSERT_FALSE(record.SetFieldData(title, TextData(text)).IsError());
         ASSERT_FALSE(record.Commit().IsError());
     }
     DBRecord second(*user, table, KTSerialKey<9>(uint64_t{2}));
@@ -121,17 +121,17 @@ TEST_F(DBRecordTest, AValueWithoutAStoredFormFailsTheCommitAndWritesNothing) {
     KTSerialKey<9> note;
     ASSERT_FALSE(user->GetFieldCatalog(table)->CreateField(u"Note", DBData::kTypeText, note).IsError());
     DBRecord first(*user, table);
-    ASSERT_FALSE(first.SetFieldData(title, Text(u"Kept")).IsError());
-    ASSERT_FALSE(first.SetFieldData(note, Text(u"Also kept")).IsError());
+    ASSERT_FALSE(first.SetFieldData(title, TextData(u"Kept")).IsError());
+    ASSERT_FALSE(first.SetFieldData(note, TextData(u"Also kept")).IsError());
     ASSERT_FALSE(first.Commit().IsError());
 
     DBRecord edited(*user, table, first.GetKey());
-    ASSERT_FALSE(edited.SetFieldData(note, Text(u"Changed")).IsError());
-    ASSERT_FALSE(edited.SetFieldData(title, Text(u"Cut \xD83D")).IsError());
+    ASSERT_FALSE(edited.SetFieldData(note, TextData(u"Changed")).IsError());
+    ASSERT_FALSE(edited.SetFieldData(title, TextData(u"Cut \xD83D")).IsError());
     EXPECT_EQ(edited.Commit().GetError(), DBError::kInvalidRequest);
     EXPECT_TRUE(edited.IsDirty());
     DBRecord added(*user, table);
-    ASSERT_FALSE(added.SetFieldData(title, Text(u"\xDE00")).IsError());
+    ASSERT_FALSE(added.SetFieldData(title, TextData(u"\xDE00")).IsError());
     EXPECT_EQ(added.Commit().GetError(), DBError::kInvalidRequest);
 
     EXPECT_EQ(AllRows(), std::vector<uint64_t>{first.GetKey().GetValue()});
@@ -152,7 +152,7 @@ protected:
         for (const char16_t* text : titles) {
             DBRecord record(*user, table);
             if (*text) {
-                ASSERT_FALSE(record.SetFieldData(title, Text(text)).IsError());
+                ASSERT_FALSE(record.SetFieldData(title, TextData(text)).IsError());
             }
             ASSERT_FALSE(record.Commit().IsError());
         }

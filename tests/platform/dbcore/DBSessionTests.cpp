@@ -18,7 +18,7 @@ using namespace Quarn;
 
 namespace {
 
-const DBAuthenticationInfo kAdmin{u"Admin", u"s3cret"};
+const DBAuthenticationInfo kPasswordAdmin{u"Admin", u"s3cret"};
 
 class TrackedFileUser : public DBFileUser {
 public:
@@ -80,7 +80,7 @@ protected:
     }
 
     /// A new file made by a session of its own, closed again.
-    UniversalPath MakeFile(const std::string& name, const DBAuthenticationInfo& owner = kAdmin) {
+    UniversalPath MakeFile(const std::string& name, const DBAuthenticationInfo& owner = kPasswordAdmin) {
         DBSession maker;
         DBError error;
         RefCountedObjPtr<DBFileUser> user;
@@ -105,7 +105,7 @@ protected:
 TEST_F(DBSessionTest, TheProgramsFileUserIsMadeAndFinishedOncePerOpen) {
     RecordingSession session;
     RefCountedObjPtr<DBFileUser> made;
-    ASSERT_FALSE(session.CreateFileUser(error, made, PathOf("new.ovk"), kAdmin).IsError());
+    ASSERT_FALSE(session.CreateFileUser(error, made, PathOf("new.ovk"), kPasswordAdmin).IsError());
     ASSERT_NE(dynamic_cast<TrackedFileUser*>(made.get()), nullptr);
     ASSERT_EQ(session.finished.size(), 1u);
     EXPECT_EQ(session.finished[0].fileUser, made.get());
@@ -119,14 +119,14 @@ TEST_F(DBSessionTest, TheProgramsFileUserIsMadeAndFinishedOncePerOpen) {
     EXPECT_EQ(session.alive, 0) << "closing dropped the session's reference";
 
     RefCountedObjPtr<DBFileUser> opened;
-    ASSERT_FALSE(Open(session, PathOf("new.ovk"), kAdmin, opened).IsError());
+    ASSERT_FALSE(Open(session, PathOf("new.ovk"), kPasswordAdmin, opened).IsError());
     ASSERT_EQ(session.finished.size(), 2u);
     EXPECT_FALSE(session.finished[1].isNew);
     EXPECT_EQ(session.GetFileUserList().AtomicCountOfItems(), 1u);
 
     RefCountedObjPtr<DBFileUser> again;
     EXPECT_EQ(
-        Open(session, UniversalPath::FromPlatform(folder.Append("./new.ovk")), kAdmin, again).GetError(),
+        Open(session, UniversalPath::FromPlatform(folder.Append("./new.ovk")), kPasswordAdmin, again).GetError(),
         DBError::kInUse);
     EXPECT_EQ(again, opened) << "a file open already is the same file user";
     EXPECT_EQ(session.finished.size(), 2u);
@@ -134,7 +134,7 @@ TEST_F(DBSessionTest, TheProgramsFileUserIsMadeAndFinishedOncePerOpen) {
 
     UniversalPath referred = MakeFile("referred.ovk");
     RefCountedObjPtr<DBFileUser> other;
-    ASSERT_FALSE(Open(session, referred, kAdmin, other, opened.get()).IsError());
+    ASSERT_FALSE(Open(session, referred, kPasswordAdmin, other, opened.get()).IsError());
     EXPECT_EQ(session.explicitOpens, (std::vector<bool>{true, true, false}));
 
     EXPECT_FALSE(session.CloseAllFileUsers().IsError());
@@ -149,12 +149,12 @@ TEST_F(DBSessionTest, AFailedFinishLeavesTheFileClosedAndUnlisted) {
     RecordingSession session;
     session.finishResult = 1;
     RefCountedObjPtr<DBFileUser> user;
-    EXPECT_EQ(Open(session, path, kAdmin, user).GetError(), 1);
+    EXPECT_EQ(Open(session, path, kPasswordAdmin, user).GetError(), 1);
     EXPECT_FALSE(user);
     EXPECT_EQ(session.GetFileUserList().AtomicCountOfItems(), 0u);
     EXPECT_EQ(session.alive, 0);
     session.finishResult = 0;
-    EXPECT_FALSE(Open(session, path, kAdmin, user).IsError());
+    EXPECT_FALSE(Open(session, path, kPasswordAdmin, user).IsError());
 }
 
 TEST_F(DBSessionTest, FilesThatCannotOpenGiveClearErrors) {
@@ -180,7 +180,7 @@ TEST_F(DBSessionTest, FilesThatCannotOpenGiveClearErrors) {
     DBSession session;
     for (const auto& test : cases) {
         RefCountedObjPtr<DBFileUser> user;
-        DBError result = Open(session, test.path, kAdmin, user);
+        DBError result = Open(session, test.path, kPasswordAdmin, user);
         EXPECT_EQ(result.GetError(), test.error) << test.path.GetPlatformFormat();
         EXPECT_EQ(result.GetFileName(), test.path.GetName());
         EXPECT_FALSE(user);
@@ -226,7 +226,7 @@ TEST_F(DBSessionTest, WithoutCredentialsTheDefaultAccountLogsIn) {
     EXPECT_EQ(user->GetAuthenticationInfo().GetAccountName(), u"Owner");
 
     UniversalPath kiosk = MakeFile("kiosk.ovk");
-    ASSERT_FALSE(Open(session, kiosk, kAdmin, user).IsError());
+    ASSERT_FALSE(Open(session, kiosk, kPasswordAdmin, user).IsError());
     KTSerialKey<9> kioskKey;
     DBUserAccountCatalog& accounts = user->GetUserAccountCatalog();
     ASSERT_FALSE(accounts.CreateAccount(u"Kiosk", u"k10sk", KUnknown, kioskKey).IsError());
@@ -243,7 +243,7 @@ TEST_F(DBSessionTest, WithoutCredentialsTheDefaultAccountLogsIn) {
 TEST_F(DBSessionTest, AuthenticateIsAskedUntilTheCredentialsFitOrTheAttemptsRunOut) {
     UniversalPath path = MakeFile("ask.ovk");
     RecordingSession session;
-    session.answers = {{u"Admin", u"wrong"}, kAdmin};
+    session.answers = {{u"Admin", u"wrong"}, kPasswordAdmin};
     RefCountedObjPtr<DBFileUser> user;
     ASSERT_FALSE(Open(session, path, {}, user).IsError());
     ASSERT_EQ(session.asked.size(), 2u);
@@ -263,13 +263,13 @@ TEST_F(DBSessionTest, AuthenticateIsAskedUntilTheCredentialsFitOrTheAttemptsRunO
     EXPECT_EQ(session.GetFileUserList().AtomicCountOfItems(), 0u);
 
     // A password changed while logging in is the account's from then on.
-    session.answers = {kAdmin};
+    session.answers = {kPasswordAdmin};
     session.answerNewPassword = u"n3w";
     ASSERT_FALSE(Open(session, path, {}, user).IsError());
     EXPECT_EQ(user->GetAuthenticationInfo().GetPassword(), u"n3w");
     ASSERT_FALSE(session.CloseFileUser(error, user.get()).IsError());
     DBSession plain;
-    EXPECT_EQ(Open(plain, path, kAdmin, user).GetError(), DBError::kInvalidLogin);
+    EXPECT_EQ(Open(plain, path, kPasswordAdmin, user).GetError(), DBError::kInvalidLogin);
     EXPECT_FALSE(Open(plain, path, {u"Admin", u"n3w"}, user).IsError());
 }
 
@@ -340,9 +340,9 @@ TEST_F(DBSessionTest, AStoredCountOutsideTheAcceptedRangeIsADamagedAccountEntry)
             file.Close();
         }
         RecordingSession session;
-        session.answers = {kAdmin};
+        session.answers = {kPasswordAdmin};
         RefCountedObjPtr<DBFileUser> user;
-        const DBError opened = Open(session, path, kAdmin, user);
+        const DBError opened = Open(session, path, kPasswordAdmin, user);
         EXPECT_EQ(opened.GetError(), c.error);
         EXPECT_TRUE(session.asked.empty()) << "damage is not the user's to mend";
         if (c.error) {
@@ -359,7 +359,7 @@ TEST_F(DBSessionTest, TheAcceptedRangeIsASettingThatAlwaysHoldsTheCountOfNewHash
     ASSERT_TRUE(DBUserAccountCatalog::SetHashIterationRange(100'000, 100'000));
     DBSession session;
     RefCountedObjPtr<DBFileUser> user;
-    EXPECT_FALSE(Open(session, path, kAdmin, user).IsError());
+    EXPECT_FALSE(Open(session, path, kPasswordAdmin, user).IsError());
     ASSERT_TRUE(DBUserAccountCatalog::SetHashIterationRange(DBUserAccountCatalog::kDefaultMinHashIterations,
                                                             DBUserAccountCatalog::kDefaultMaxHashIterations));
 }

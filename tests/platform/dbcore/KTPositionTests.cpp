@@ -15,17 +15,17 @@ using namespace Quarn;
 
 namespace {
 
-UniversalPath PathOf(const Testing::TemporaryFolder& folder, const std::string& name) {
+UniversalPath FilePathOf(const Testing::TemporaryFolder& folder, const std::string& name) {
     return UniversalPath::FromPlatform(folder.Append(name));
 }
 
 class KTPositionTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(file.Create(PathOf(folder, "tree.ovk")).IsError()); }
+    void SetUp() override { ASSERT_FALSE(file.Create(FilePathOf(folder, "tree.ovk")).IsError()); }
 
     void Reopen() {
         ASSERT_FALSE(file.Close().IsError());
-        ASSERT_FALSE(file.Open(PathOf(folder, "tree.ovk")).IsError());
+        ASSERT_FALSE(file.Open(FilePathOf(folder, "tree.ovk")).IsError());
     }
 
     static std::string Data(KTPosition& position, const KTAbstractKey& key) {

@@ -22,7 +22,7 @@ namespace {
 
 using namespace OVTest;
 
-std::string FileText(const std::string& path) {
+std::string ReadFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -184,7 +184,7 @@ TEST_F(ImportExportTest, BadRowsAreSkippedCountedAndLoggedByLine) {
         EXPECT_EQ(importer.GetRecordsImported(), c.imported) << c.name;
         EXPECT_EQ(importer.GetRecordsSkipped(), int64_t(c.logged.size())) << c.name;
         EXPECT_EQ(importer.GetRecordsRead(), importer.GetRecordsImported() + importer.GetRecordsSkipped());
-        const std::string log = FileText(importer.GetLogPath().GetPlatformFormat());
+        const std::string log = ReadFileText(importer.GetLogPath().GetPlatformFormat());
         for (const std::string& line : c.logged)
             EXPECT_NE(log.find(line), std::string::npos) << c.name << ": " << log;
     }
@@ -230,7 +230,7 @@ TEST_F(ImportExportTest, AStoppedImportKeepsItsRecordsAndSaysSo) {
     EXPECT_EQ(importer.GetRecordsImported(), 4);
     EXPECT_EQ(Values(keys.occurrence).size(), 7u);
     EXPECT_EQ(window->GetRowSet()->GetRowCount(), 7u);
-    EXPECT_NE(FileText(importer.GetLogPath().GetPlatformFormat()).find("the import was stopped"), std::string::npos);
+    EXPECT_NE(ReadFileText(importer.GetLogPath().GetPlatformFormat()).find("the import was stopped"), std::string::npos);
 }
 
 // An export that cannot be written whole leaves the file it would replace as
@@ -244,12 +244,12 @@ TEST_F(ImportExportTest, AFailedExportLeavesTheOldFile) {
         FileSizeLimit limit(1024);
         EXPECT_EQ(exporter.PerformExport(*window).GetError(), DBError::kDiskFull);
     }
-    EXPECT_EQ(FileText(path), "kept\r\n");
+    EXPECT_EQ(ReadFileText(path), "kept\r\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     AnsweredExport exporter(path, OVTranslationData::FTCommaSep);
     EXPECT_TRUE(exporter.PerformExport(*window).IsError());
     EXPECT_EQ(exporter.GetRecordsExported(), 0);
-    EXPECT_EQ(FileText(path), "kept\r\n");
+    EXPECT_EQ(ReadFileText(path), "kept\r\n");
 }
 
 } // namespace

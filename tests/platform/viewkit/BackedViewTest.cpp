@@ -202,7 +202,7 @@ TEST_F(BackedViewTest, AShadowIsTheBlurredRectangleMovedByItsOffset) {
 }
 
 // A source that casts its whole bounds.
-class Filled : public BaseView {
+class FilledView : public BaseView {
 public:
     void DrawView(IGraphics& g, const CoordRect&) override {
         g.SetFillColor({0, 0, 0, 1});
@@ -214,7 +214,7 @@ public:
 // shadow, which lies over it and is clipped to its frame.
 std::vector<uint32_t> ShadowPixels(const igColor& color, int blur) {
     IView* root = MakeView({0, 0, 40, 40});
-    auto* source = MakeView<Filled>({10, 10, 20, 20}, root);
+    auto* source = MakeView<FilledView>({10, 10, 20, 20}, root);
     auto* shadow = MakeView<ShadowView>({10, 10, 20, 20}, root);
     source->SetVisible(false);
     shadow->Init(source->ID(), false);

@@ -41,8 +41,8 @@ std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> png, uint32_t width, ui
 
 using Quarn::CoordRect;
 
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kOpaqueRedPixel = 0xFFFF0000;
+constexpr uint32_t kOpaqueBluePixel = 0xFF0000FF;
 constexpr uint32_t kClear = 0;
 
 TEST(IImage, PNGRoundTripKeepsEveryPixel) {
@@ -50,7 +50,7 @@ TEST(IImage, PNGRoundTripKeepsEveryPixel) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetPixel(2, 1), kClear); // a new image is transparent
     // Opaque, clear and half-covered pixels (premultiplied: colour at most alpha).
-    const uint32_t pixels[2][3] = {{kRed, kClear, 0x80402010}, {kBlue, 0x01010000, 0xFF123456}};
+    const uint32_t pixels[2][3] = {{kOpaqueRedPixel, kClear, 0x80402010}, {kOpaqueBluePixel, 0x01010000, 0xFF123456}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             image->SetPixel(x, y, pixels[y][x]);
@@ -68,7 +68,7 @@ TEST(IImage, PNGRoundTripKeepsEveryPixel) {
 
 TEST(IImage, DamagedOrForeignBytesGiveNoImage) {
     IImage::Ptr image = IImage::CreateWithSize(8, 8);
-    image->SetPixel(3, 3, kRed);
+    image->SetPixel(3, 3, kOpaqueRedPixel);
     const std::vector<uint8_t> png = image->EncodePNG();
     ASSERT_GT(png.size(), 40u);
 
@@ -231,8 +231,8 @@ uint32_t At(const RasterGraphics& g, int x, int y) {
 
 TEST(RasterGraphicsDrawing, ImageLandsScaledInItsRectangle) {
     IImage::Ptr picture = IImage::CreateWithSize(2, 1);
-    picture->SetPixel(0, 0, kRed);
-    picture->SetPixel(1, 0, kBlue);
+    picture->SetPixel(0, 0, kOpaqueRedPixel);
+    picture->SetPixel(1, 0, kOpaqueBluePixel);
 
     RasterGraphics g(20, 20);
     // Each picture pixel becomes 4x4; the probes keep clear of the smoothed seam.
@@ -242,7 +242,7 @@ TEST(RasterGraphicsDrawing, ImageLandsScaledInItsRectangle) {
         uint32_t pixel;
     };
     constexpr Probe kProbes[] = {
-        {4, 6, kRed},   {5, 9, kRed},   {10, 6, kBlue},  {11, 9, kBlue},
+        {4, 6, kOpaqueRedPixel},   {5, 9, kOpaqueRedPixel},   {10, 6, kOpaqueBluePixel},  {11, 9, kOpaqueBluePixel},
         {3, 6, kClear}, {4, 5, kClear}, {12, 6, kClear}, {8, 10, kClear},
     };
     for (const Probe& p : kProbes)
@@ -273,7 +273,7 @@ TEST(RasterGraphicsDrawing, PictureMeetingTheClipOnlyAtItsEdgePaintsThatEdge) {
         IImage::Ptr picture = IImage::CreateWithSize(5, 5);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 5; ++x)
-                picture->SetPixel(x, y, kRed);
+                picture->SetPixel(x, y, kOpaqueRedPixel);
         RasterGraphics g(24, 24);
         g.Translate(2, 3);
         g.Scale(2, 2);
@@ -286,7 +286,7 @@ TEST(RasterGraphicsDrawing, PictureMeetingTheClipOnlyAtItsEdgePaintsThatEdge) {
         if (c.pixelX < 0) {
             EXPECT_EQ(painted, 0) << c.clip.x << "," << c.clip.y;
         } else {
-            EXPECT_EQ(At(g, c.pixelX, c.pixelY), kRed) << c.clip.x << "," << c.clip.y;
+            EXPECT_EQ(At(g, c.pixelX, c.pixelY), kOpaqueRedPixel) << c.clip.x << "," << c.clip.y;
         }
     }
 }
@@ -311,7 +311,7 @@ TEST(RasterGraphicsDrawing, PictureWithOneTranslucentPixelBlendsIt) {
         IImage::Ptr picture = IImage::CreateWithSize(70, 3);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 70; ++x)
-                picture->SetPixel(x, y, kRed);
+                picture->SetPixel(x, y, kOpaqueRedPixel);
         picture->SetPixel(c.translucentX, c.translucentY, kHalfRed);
 
         RasterGraphics g(80, 4);
@@ -326,13 +326,13 @@ TEST(RasterGraphicsDrawing, PictureWithOneTranslucentPixelBlendsIt) {
             EXPECT_NEAR(double(under >> 16 & 0xFF), 0x80, 1) << c.translucentX;
             EXPECT_NEAR(double(under & 0xFF), 0x7F, 1) << c.translucentX;
         } else {
-            EXPECT_EQ(under, kBlue) << c.translucentX;
+            EXPECT_EQ(under, kOpaqueBluePixel) << c.translucentX;
         }
         const Quarn::CoordRect& clip = c.clip;
         for (int x = 0; x < 80; ++x) {
             if (x == c.translucentX) continue;
             const bool inside = x >= clip.x && x < clip.x + clip.width && x < 70;
-            EXPECT_EQ(At(g, x, c.translucentY), inside ? kRed : kBlue) << c.translucentX << " at " << x;
+            EXPECT_EQ(At(g, x, c.translucentY), inside ? kOpaqueRedPixel : kOpaqueBluePixel) << c.translucentX << " at " << x;
         }
     }
 }
@@ -349,8 +349,8 @@ TEST(RasterGraphicsDrawing, RoundedRectFillLeavesItsCornersOut) {
         uint32_t pixel;
     };
     constexpr Probe kProbes[] = {
-        {0, 0, kClear}, {1, 1, kClear}, {39, 0, kClear}, {5, 5, kRed},  {20, 15, kRed},
-        {0, 29, kRed},  {39, 29, kRed}, {37, 2, kRed},   {15, 0, kRed}, {0, 15, kRed},
+        {0, 0, kClear}, {1, 1, kClear}, {39, 0, kClear}, {5, 5, kOpaqueRedPixel},  {20, 15, kOpaqueRedPixel},
+        {0, 29, kOpaqueRedPixel},  {39, 29, kOpaqueRedPixel}, {37, 2, kOpaqueRedPixel},   {15, 0, kOpaqueRedPixel}, {0, 15, kOpaqueRedPixel},
     };
     for (const Probe& p : kProbes)
         EXPECT_EQ(At(g, p.x, p.y), p.pixel) << p.x << "," << p.y;
@@ -366,13 +366,13 @@ TEST(RasterGraphicsDrawing, DashedLinePaintsDashesAndSkipsGaps) {
     constexpr int kDash[] = {0, 2, 5, 8, 11};
     constexpr int kGap[] = {3, 4, 9, 10, 15};
     for (int x : kDash)
-        EXPECT_EQ(At(g, x, 2), kBlue) << x;
+        EXPECT_EQ(At(g, x, 2), kOpaqueBluePixel) << x;
     for (int x : kGap)
         EXPECT_EQ(At(g, x, 2), kClear) << x;
     // An empty pattern is solid again.
     g.SetLineDash(igDashArray{});
     g.StrokeLine({0, 2}, {30, 2});
-    EXPECT_EQ(At(g, 3, 2), kBlue);
+    EXPECT_EQ(At(g, 3, 2), kOpaqueBluePixel);
 }
 
 TEST(RasterGraphicsDrawing, PathClipAndGradientFill) {
@@ -616,7 +616,7 @@ TEST(RasterGraphicsDrawing, PicturesOverUnclearedMemoryDrawAsOverClearedOnes) {
             {
                 // Leaves its opaque pixels in memory the allocator hands out again.
                 IImage::Ptr earlier = IImage::CreateWithSize(kWidth, kHeight);
-                std::fill_n(earlier->GetBits(), kWidth * kHeight, kBlue);
+                std::fill_n(earlier->GetBits(), kWidth * kHeight, kOpaqueBluePixel);
             }
             IImage::Ptr image = IImage::CreateWithSize(kWidth, kHeight);
             if (clearFirst) image->SetPixel(0, 0, kClear);

@@ -25,7 +25,7 @@ using Quarn::QuadChar;
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kOpaqueRed = 0xFFFF0000u, kOpaqueBlue = 0xFF0000FFu, kOpaqueWhite = 0xFFFFFFFFu;
 
 void Put(std::vector<uint8_t>& out, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -51,7 +51,7 @@ std::vector<uint8_t> BitfieldDIB(uint32_t headerSize) {
 IImage::Ptr TwoColours() {
     IImage::Ptr image = IImage::CreateWithSize(8, 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) image->SetPixel(x, y, x < 4 ? kRed : kBlue);
+        for (int x = 0; x < 8; ++x) image->SetPixel(x, y, x < 4 ? kOpaqueRed : kOpaqueBlue);
     return image;
 }
 
@@ -88,15 +88,15 @@ TEST(PictureCodecs, EveryFormatDecodesToItsPixels) {
         int tolerance;
     };
     const Case cases[] = {
-        {"png", source->EncodePNG(), QuadChar::kType_PNG, 8, 8, kRed, kBlue, 0},
-        {"jpeg", PictureCodecs::EncodeJPEG(*source, 95), QuadChar::kType_JPEG, 8, 8, kRed, kBlue, 40},
-        {"bmp", PictureCodecs::EncodeBMP(*source), StreamTypes::kType_BMP, 8, 8, kRed, kBlue, 0},
-        {"gif", gif, QuadChar::kType_GIFf, 2, 1, kRed, kBlue, 0},
-        {"gif of two frames", animated, QuadChar::kType_GIFf, 2, 1, kRed, kBlue, 0},
-        {"gif encoded", PictureCodecs::EncodeGIF(*source), QuadChar::kType_GIFf, 8, 8, kRed, kBlue, 0},
-        {"dib v5", PictureCodecs::MakeBitmapFileFromDIB(BitfieldDIB(124)), StreamTypes::kType_BMP, 2, 1, kRed, kBlue, 0},
-        {"dib v4", PictureCodecs::MakeBitmapFileFromDIB(BitfieldDIB(108)), StreamTypes::kType_BMP, 2, 1, kRed, kBlue, 0},
-        {"dib 40", PictureCodecs::MakeBitmapFileFromDIB(BitfieldDIB(40)), StreamTypes::kType_BMP, 2, 1, kRed, kBlue, 0},
+        {"png", source->EncodePNG(), QuadChar::kType_PNG, 8, 8, kOpaqueRed, kOpaqueBlue, 0},
+        {"jpeg", PictureCodecs::EncodeJPEG(*source, 95), QuadChar::kType_JPEG, 8, 8, kOpaqueRed, kOpaqueBlue, 40},
+        {"bmp", PictureCodecs::EncodeBMP(*source), StreamTypes::kType_BMP, 8, 8, kOpaqueRed, kOpaqueBlue, 0},
+        {"gif", gif, QuadChar::kType_GIFf, 2, 1, kOpaqueRed, kOpaqueBlue, 0},
+        {"gif of two frames", animated, QuadChar::kType_GIFf, 2, 1, kOpaqueRed, kOpaqueBlue, 0},
+        {"gif encoded", PictureCodecs::EncodeGIF(*source), QuadChar::kType_GIFf, 8, 8, kOpaqueRed, kOpaqueBlue, 0},
+        {"dib v5", PictureCodecs::MakeBitmapFileFromDIB(BitfieldDIB(124)), StreamTypes::kType_BMP, 2, 1, kOpaqueRed, kOpaqueBlue, 0},
+        {"dib v4", PictureCodecs::MakeBitmapFileFromDIB(BitfieldDIB(108)), StreamTypes::kType_BMP, 2, 1, kOpaqueRed, kOpaqueBlue, 0},
+        {"dib 40", PictureCodecs::MakeBitmapFileFromDIB(BitfieldDIB(40)), StreamTypes::kType_BMP, 2, 1, kOpaqueRed, kOpaqueBlue, 0},
         {"tiff", Sample("portrait.tif"), StreamTypes::kType_TIFF, 48, 48, 0xFFC8DCEBu, 0xFFC8DCEBu, 0},
     };
     for (const Case& c : cases) {
@@ -118,7 +118,7 @@ TEST(PictureCodecs, EveryFormatDecodesToItsPixels) {
     }
     // A transparent picture encodes over white.
     const std::vector<uint8_t> clear = PictureCodecs::EncodeJPEG(*IImage::CreateWithSize(4, 4));
-    EXPECT_TRUE(Near(PictureCodecs::Decode(clear)->GetPixel(1, 1), kWhite, 2));
+    EXPECT_TRUE(Near(PictureCodecs::Decode(clear)->GetPixel(1, 1), kOpaqueWhite, 2));
     EXPECT_TRUE(PictureCodecs::EncodeJPEG(*IImage::CreateWithSize(0, 3)).empty());
 }
 
@@ -143,8 +143,8 @@ TEST(PictureCodecs, ADibsPixelsStartAfterItsOwnHeaderAndDamagedOnesAreRefused) {
     for (uint8_t b : {1, 0, 0, 0}) indexed.push_back(b);
     const IImage::Ptr image = PictureCodecs::Decode(PictureCodecs::MakeBitmapFileFromDIB(indexed));
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->GetPixel(0, 0), kBlue);
-    EXPECT_EQ(image->GetPixel(1, 0), kRed);
+    EXPECT_EQ(image->GetPixel(0, 0), kOpaqueBlue);
+    EXPECT_EQ(image->GetPixel(1, 0), kOpaqueRed);
 
     // A header that claims more than the DIB holds, or too short a DIB.
     std::vector<uint8_t> claims = BitfieldDIB(40);
@@ -396,5 +396,5 @@ TEST(PictureCodecs, AnInterlacedGifFrameKeepsItsRowsInPlace) {
     ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
     const IImage::Ptr image = PictureCodecs::Decode(out);
     ASSERT_TRUE(image);
-    for (int y = 0; y < 8; ++y) EXPECT_EQ(image->GetPixel(0, y), blue[y] ? kBlue : kRed) << y;
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(image->GetPixel(0, y), blue[y] ? kOpaqueBlue : kOpaqueRed) << y;
 }

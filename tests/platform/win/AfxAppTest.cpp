@@ -11,10 +11,10 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
+using AppLog = std::vector<std::string>;
 
-Log& Calls() {
-    static Log calls;
+AppLog& AppCalls() {
+    static AppLog calls;
     return calls;
 }
 
@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         Win::ResetWindowSystem();
         Testing::ResetAll();
-        Calls().clear();
+        AppCalls().clear();
     }
     void TearDown() override {
         Win::ResetWindowSystem();
@@ -41,12 +41,12 @@ constexpr UINT kPoke = WM_USER + 5;
 class Ticker : public CWnd {
 public:
     void OnTimer(UINT_PTR) {
-        Calls().push_back(At("timer"));
+        AppCalls().push_back(At("timer"));
         if (++mTicks == 3) PostMessage(kPoke);
         if (mTicks == 5) PostQuitMessage(3);
     }
     LRESULT OnPoke(WPARAM, LPARAM) {
-        Calls().push_back(At("poke"));
+        AppCalls().push_back(At("poke"));
         return 0;
     }
 
@@ -66,7 +66,7 @@ public:
     explicit LoopApp(bool timersRestartIdle) : mTimersRestartIdle(timersRestartIdle) {}
 
     BOOL OnIdle(LONG count) override {
-        Calls().push_back(At("idle " + std::to_string(count)));
+        AppCalls().push_back(At("idle " + std::to_string(count)));
         return CWinApp::OnIdle(count);
     }
     BOOL IsIdleMessage(MSG* msg) override {
@@ -81,7 +81,7 @@ private:
 TEST_F(AfxApp, RunIdlesUntilAMessageComesAndIdleMessagesStartIdlingAgain) {
     struct Case {
         bool timersRestartIdle;
-        Log calls;
+        AppLog calls;
     };
     const Case cases[] = {
         {true,
@@ -100,7 +100,7 @@ TEST_F(AfxApp, RunIdlesUntilAMessageComesAndIdleMessagesStartIdlingAgain) {
             ticker.CreateEx(0, nullptr, u"Ticker", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr));
         ticker.SetTimer(1, 10);
         EXPECT_EQ(app.Run(), 3) << "the code that came with WM_QUIT";
-        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(AppCalls(), c.calls);
     }
 }
 
@@ -109,11 +109,11 @@ public:
     Filter(std::string name, bool eats) : mName(std::move(name)), mEats(eats) {}
 
     BOOL PreTranslateMessage(MSG*) override {
-        Calls().push_back(mName);
+        AppCalls().push_back(mName);
         return mEats;
     }
     LRESULT OnPoke(WPARAM, LPARAM) {
-        Calls().push_back("dispatched");
+        AppCalls().push_back("dispatched");
         return 0;
     }
 
@@ -142,12 +142,12 @@ TEST_F(AfxApp, PreTranslationWalksFromTheWindowUpToTheMainWindow) {
 
     child.PostMessage(kPoke);
     ASSERT_TRUE(app.PumpMessage());
-    EXPECT_EQ(Calls(), (Log{"child", "main", "dispatched"})) << "the walk stops at the main window";
+    EXPECT_EQ(AppCalls(), (AppLog{"child", "main", "dispatched"})) << "the walk stops at the main window";
 
-    Calls().clear();
+    AppCalls().clear();
     eater.PostMessage(kPoke);
     ASSERT_TRUE(app.PumpMessage());
-    EXPECT_EQ(Calls(), Log{"eater"});
+    EXPECT_EQ(AppCalls(), AppLog{"eater"});
     app.m_pMainWnd = nullptr;
 }
 
@@ -160,19 +160,19 @@ public:
     std::u16string commandLine;
 
     BOOL InitApplication() override {
-        Calls().push_back("InitApplication");
+        AppCalls().push_back("InitApplication");
         embedded = RunEmbedded();
         automated = RunAutomated();
         commandLine = m_lpCmdLine;
         return initApplication;
     }
     BOOL InitInstance() override {
-        Calls().push_back("InitInstance");
+        AppCalls().push_back("InitInstance");
         if (initInstance) PostQuitMessage(4);
         return initInstance;
     }
     int ExitInstance() override {
-        Calls().push_back("ExitInstance");
+        AppCalls().push_back("ExitInstance");
         return CWinApp::ExitInstance();
     }
 };
@@ -185,7 +185,7 @@ TEST_F(AfxApp, WinMainRunsTheStagesInOrderAndEndsWithTheirCode) {
     struct Case {
         bool initApplication;
         bool initInstance;
-        Log stages;
+        AppLog stages;
         int exitCode;
     };
     const Case cases[] = {
@@ -200,7 +200,7 @@ TEST_F(AfxApp, WinMainRunsTheStagesInOrderAndEndsWithTheirCode) {
         app.initApplication = c.initApplication;
         app.initInstance = c.initInstance;
         EXPECT_EQ(RunMain({"/opt/orvel/Orvel", "Sales.ov"}), c.exitCode);
-        EXPECT_EQ(Calls(), c.stages);
+        EXPECT_EQ(AppCalls(), c.stages);
     }
 
     StageApp app;

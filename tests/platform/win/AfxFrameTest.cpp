@@ -10,10 +10,10 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
+using FrameLog = std::vector<std::string>;
 
-Log& Calls() {
-    static Log calls;
+FrameLog& FrameCalls() {
+    static FrameLog calls;
     return calls;
 }
 
@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         Win::ResetWindowSystem();
         Testing::ResetAll();
-        Calls().clear();
+        FrameCalls().clear();
     }
     void TearDown() override {
         Win::ResetWindowSystem();
@@ -39,7 +39,7 @@ constexpr UINT kAppCommand = 1050;
 class RoutingApp : public CWinApp {
 public:
     BOOL OnAppCommand(UINT id) {
-        Calls().push_back("app " + std::to_string(id));
+        FrameCalls().push_back("app " + std::to_string(id));
         return TRUE;
     }
 
@@ -52,7 +52,7 @@ END_MESSAGE_MAP()
 
 class MainFrame : public CMDIFrameWnd {
 public:
-    void OnFrameCommand() { Calls().push_back("frame"); }
+    void OnFrameCommand() { FrameCalls().push_back("frame"); }
 
     DECLARE_MESSAGE_MAP()
 };
@@ -65,13 +65,13 @@ class DocFrame : public CMDIChildWnd {
 public:
     explicit DocFrame(std::string name) : mName(std::move(name)) {}
 
-    void OnChildCommand() { Calls().push_back("child " + mName); }
+    void OnChildCommand() { FrameCalls().push_back("child " + mName); }
     BOOL OnChildDeclines(UINT) {
-        Calls().push_back(mName + " declines");
+        FrameCalls().push_back(mName + " declines");
         return FALSE;
     }
     LRESULT OnMDIActivate(WPARAM, LPARAM activated) {
-        if (reinterpret_cast<HWND>(activated) == m_hWnd) Calls().push_back(mName + " activated");
+        if (reinterpret_cast<HWND>(activated) == m_hWnd) FrameCalls().push_back(mName + " activated");
         return 0;
     }
 
@@ -94,11 +94,11 @@ public:
     ~LoggingFrame() override { *mDeleted = true; }
 
     int OnCreate(LPCREATESTRUCTW cs) {
-        Calls().push_back("create");
+        FrameCalls().push_back("create");
         return mRefuse ? -1 : CFrameWnd::OnCreate(cs);
     }
     void OnClose() {
-        Calls().push_back("close");
+        FrameCalls().push_back("close");
         CFrameWnd::OnClose();
     }
 
@@ -126,10 +126,10 @@ DocFrame* MakeChild(const std::string& name) {
     return child->Create(nullptr, u"Document") ? child : nullptr;
 }
 
-Log Command(CWnd* target, UINT id) {
-    Calls().clear();
+FrameLog Command(CWnd* target, UINT id) {
+    FrameCalls().clear();
     target->SendMessage(WM_COMMAND, id, 0);
-    return Calls();
+    return FrameCalls();
 }
 
 TEST_F(AfxFrames, CommandsGoToTheActiveChildThenTheFrameThenTheApplication) {
@@ -144,7 +144,7 @@ TEST_F(AfxFrames, CommandsGoToTheActiveChildThenTheFrameThenTheApplication) {
 
     struct Case {
         UINT id;
-        Log calls;
+        FrameLog calls;
     };
     const Case cases[] = {
         {kChildCommand, {"child B"}},
@@ -158,9 +158,9 @@ TEST_F(AfxFrames, CommandsGoToTheActiveChildThenTheFrameThenTheApplication) {
         EXPECT_EQ(Command(frame, c.id), c.calls) << c.id;
 
     frame->MDIActivate(first);
-    EXPECT_EQ(Command(frame, kChildCommand), Log{"child A"});
+    EXPECT_EQ(Command(frame, kChildCommand), FrameLog{"child A"});
     // A child that gets a command itself hands it on to the application.
-    EXPECT_EQ(Command(first, kAppCommand), Log{"app 1050"});
+    EXPECT_EQ(Command(first, kAppCommand), FrameLog{"app 1050"});
 }
 
 TEST_F(AfxFrames, MDIChildrenTakeFreeWindowListIdsAndActivateInOrder) {
@@ -181,19 +181,19 @@ TEST_F(AfxFrames, MDIChildrenTakeFreeWindowListIdsAndActivateInOrder) {
     DocFrame* b = MakeChild("B");
     DocFrame* c = MakeChild("C");
     ASSERT_TRUE(a && b && c);
-    EXPECT_EQ(Calls(), (Log{"A activated", "B activated", "C activated"}));
+    EXPECT_EQ(FrameCalls(), (FrameLog{"A activated", "B activated", "C activated"}));
     EXPECT_EQ(a->GetDlgCtrlID(), static_cast<int>(AFX_IDM_FIRST_MDICHILD));
     EXPECT_EQ(b->GetDlgCtrlID(), static_cast<int>(AFX_IDM_FIRST_MDICHILD + 1));
     EXPECT_EQ(c->GetMDIFrame(), frame);
 
     // A window-list command that no map takes activates the child with that id.
-    EXPECT_EQ(Command(frame, AFX_IDM_FIRST_MDICHILD), Log{"A activated"});
+    EXPECT_EQ(Command(frame, AFX_IDM_FIRST_MDICHILD), FrameLog{"A activated"});
     EXPECT_EQ(frame->MDIGetActive(), a);
 
     // Closing the active child brings back the one active before it.
-    Calls().clear();
+    FrameCalls().clear();
     a->SendMessage(WM_CLOSE);
-    EXPECT_EQ(Calls(), Log{"C activated"});
+    EXPECT_EQ(FrameCalls(), FrameLog{"C activated"});
     EXPECT_EQ(frame->MDIGetActive(), c);
 
     // The run-time class makes document frames the way the window layer does.
@@ -219,7 +219,7 @@ TEST_F(AfxFrames, TheExitCommandClosesTheMainWindowAndEndsTheLoop) {
 
     // Routed from the frame itself to the application's map.
     frame->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
-    EXPECT_EQ(Calls(), (Log{"create", "close"}));
+    EXPECT_EQ(FrameCalls(), (FrameLog{"create", "close"}));
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(deleted);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
@@ -234,18 +234,18 @@ TEST_F(AfxFrames, AFrameThatRefusesItsCreationIsGone) {
     auto* frame = new LoggingFrame(true, &deleted);
     EXPECT_FALSE(frame->Create(nullptr, u"Refused"));
     EXPECT_TRUE(deleted);
-    EXPECT_EQ(Calls(), Log{"create"});
+    EXPECT_EQ(FrameCalls(), FrameLog{"create"});
 }
 
 LRESULT RawProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message >= WM_USER) Calls().push_back("raw " + std::to_string(message - WM_USER));
+    if (message >= WM_USER) FrameCalls().push_back("raw " + std::to_string(message - WM_USER));
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
 class Hook : public CWnd {
 public:
     LRESULT OnFirst(WPARAM, LPARAM) {
-        Calls().push_back("hook");
+        FrameCalls().push_back("hook");
         return 42;
     }
 
@@ -270,7 +270,7 @@ TEST_F(AfxFrames, ASubclassedWindowMeetsTheObjectFirstAndItsOwnProcedureAfter) {
     EXPECT_FALSE(Hook().SubclassWindow(raw)) << "one object per window";
     EXPECT_EQ(SendMessageW(raw, WM_USER + 1, 0, 0), 42);
     SendMessageW(raw, WM_USER + 2, 0, 0);
-    EXPECT_EQ(Calls(), (Log{"hook", "raw 2"}));
+    EXPECT_EQ(FrameCalls(), (FrameLog{"hook", "raw 2"}));
 
     DestroyWindow(raw);
     EXPECT_EQ(hook.m_hWnd, nullptr);

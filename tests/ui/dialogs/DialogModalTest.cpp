@@ -11,9 +11,9 @@ using Quarn::DialogTemplate;
 
 namespace {
 
-constexpr uint32_t kFormTemplate = 30001;
+constexpr uint32_t kModalFormTemplate = 30001;
 
-DialogTemplate FormTemplate(const std::string& caption) {
+DialogTemplate ModalFormTemplate(const std::string& caption) {
     return {300,
             200,
             caption,
@@ -29,7 +29,7 @@ DialogTemplate FormTemplate(const std::string& caption) {
 // A dialog that reads its items on OK and notes what it saw while it ran.
 class FormDialog : public COVDialog {
 public:
-    explicit FormDialog(int countsAsBusy = 0) : COVDialog(kFormTemplate, nullptr, nullptr, countsAsBusy) {}
+    explicit FormDialog(int countsAsBusy = 0) : COVDialog(kModalFormTemplate, nullptr, nullptr, countsAsBusy) {}
 
     BOOL OnInitDialog() override {
         const BOOL result = COVDialog::OnInitDialog();
@@ -64,7 +64,7 @@ END_MESSAGE_MAP()
 class DialogModalTest : public DialogTest::Fixture {};
 
 TEST_F(DialogModalTest, ItemValuesAreAppliedBeforeTheButtonIsPressed) {
-    UseModule({DialogTest::Template(kFormTemplate, FormTemplate("Form"))});
+    UseModule({DialogTest::Template(kModalFormTemplate, ModalFormTemplate("Form"))});
     Testing::ScriptedUser::Queue(
         Testing::Answer::Button(1).SetItem(11, u"Ada").SetItem(12, 2).SetItem(13, 1));
     FormDialog dialog;
@@ -73,12 +73,12 @@ TEST_F(DialogModalTest, ItemValuesAreAppliedBeforeTheButtonIsPressed) {
     EXPECT_EQ(dialog.remember, 2);
     EXPECT_EQ(dialog.row, 1);
     EXPECT_EQ(LastShown().shown.kind, Testing::ShownKind::kDialog);
-    EXPECT_EQ(LastShown().shown.id, static_cast<int>(kFormTemplate));
+    EXPECT_EQ(LastShown().shown.id, static_cast<int>(kModalFormTemplate));
     EXPECT_EQ(LastShown().shown.title, u"Form");
 }
 
 TEST_F(DialogModalTest, ButtonsRouteThroughTheDialogsOwnHandlers) {
-    UseModule({DialogTest::Template(kFormTemplate, FormTemplate("Form"))});
+    UseModule({DialogTest::Template(kModalFormTemplate, ModalFormTemplate("Form"))});
     // Cancel ends at once; a handler that does not end leads to the default button.
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
     FormDialog cancelled;
@@ -91,7 +91,7 @@ TEST_F(DialogModalTest, ButtonsRouteThroughTheDialogsOwnHandlers) {
 }
 
 TEST_F(DialogModalTest, DefaultAndRefusalWithoutQueuedAnswer) {
-    UseModule({DialogTest::Template(kFormTemplate, FormTemplate("Form"))});
+    UseModule({DialogTest::Template(kModalFormTemplate, ModalFormTemplate("Form"))});
     FormDialog accepted;
     EXPECT_EQ(accepted.DoModal(), IDOK);
     EXPECT_TRUE(LastShown().byDefault);
@@ -103,7 +103,7 @@ TEST_F(DialogModalTest, DefaultAndRefusalWithoutQueuedAnswer) {
 }
 
 TEST_F(DialogModalTest, AFocusedEditFieldThatRefusesItsTextKeepsTheDialogOpen) {
-    UseModule({DialogTest::Template(kFormTemplate, FormTemplate("Form"))});
+    UseModule({DialogTest::Template(kModalFormTemplate, ModalFormTemplate("Form"))});
     // An edit field that takes only what it was told to take.
     class CheckingEdit : public XEditCtl {
     public:
@@ -152,7 +152,7 @@ TEST_F(DialogModalTest, MissingTemplateGivesMinusOneAndRestoresCounters) {
 }
 
 TEST_F(DialogModalTest, ModalStateWhileADialogRunsAndWithTheBusyCounter) {
-    UseModule({DialogTest::Template(kFormTemplate, FormTemplate("Form"))});
+    UseModule({DialogTest::Template(kModalFormTemplate, ModalFormTemplate("Form"))});
     FormDialog dialog(1);
     EXPECT_FALSE(IsInModalState());
     dialog.DoModal();
@@ -166,7 +166,7 @@ TEST_F(DialogModalTest, ModalStateWhileADialogRunsAndWithTheBusyCounter) {
 }
 
 TEST_F(DialogModalTest, OwnerIsDisabledOnlyWhileTheDialogRuns) {
-    UseModule({DialogTest::Template(kFormTemplate, FormTemplate("Form"))});
+    UseModule({DialogTest::Template(kModalFormTemplate, ModalFormTemplate("Form"))});
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100,
                                nullptr, nullptr));
@@ -187,7 +187,7 @@ TEST_F(DialogModalTest, OwnerIsDisabledOnlyWhileTheDialogRuns) {
 }
 
 TEST_F(DialogModalTest, EmptyCaptionGetsTheTitleAndIsNotSubstituted) {
-    UseModule({DialogTest::Template(kFormTemplate, FormTemplate(""))});
+    UseModule({DialogTest::Template(kModalFormTemplate, ModalFormTemplate(""))});
     FormDialog dialog;
     dialog.SetParamTexts(u"Contacts", u"Ann");
     dialog.DoModal();
@@ -196,7 +196,7 @@ TEST_F(DialogModalTest, EmptyCaptionGetsTheTitleAndIsNotSubstituted) {
 }
 
 TEST_F(DialogModalTest, ParametersFillTitleAndEveryItem) {
-    UseModule({DialogTest::Template(kFormTemplate, FormTemplate("Edit ^1"))});
+    UseModule({DialogTest::Template(kModalFormTemplate, ModalFormTemplate("Edit ^1"))});
     FormDialog dialog;
     dialog.SetParamTexts(u"Contacts", u"Ann");
     dialog.DoModal();
@@ -206,8 +206,8 @@ TEST_F(DialogModalTest, ParametersFillTitleAndEveryItem) {
 
 TEST_F(DialogModalTest, AcceleratorTableNamedLikeTheTemplateIsLoaded) {
     const std::string keys = Quarn::AcceleratorKey::EncodeTable({{Quarn::AcceleratorKey::kCtrl, 'C', 3}});
-    UseModule({DialogTest::Template(kFormTemplate, FormTemplate("Form")),
-               {Quarn::ResourceModule::Kind::kAccelerator, 0, kFormTemplate, {}, keys}});
+    UseModule({DialogTest::Template(kModalFormTemplate, ModalFormTemplate("Form")),
+               {Quarn::ResourceModule::Kind::kAccelerator, 0, kModalFormTemplate, {}, keys}});
     class Keyed : public FormDialog {
     public:
         BOOL OnInitDialog() override {
@@ -239,7 +239,7 @@ TEST_F(DialogModalTest, AcceleratorTableNamedLikeTheTemplateIsLoaded) {
 
 class SheetPage : public COVPropertyPage {
 public:
-    SheetPage() : COVPropertyPage(kFormTemplate) {}
+    SheetPage() : COVPropertyPage(kModalFormTemplate) {}
     BOOL OnInitDialog() override {
         modalWhileUp = IsInModalState();
         return COVPropertyPage::OnInitDialog();
@@ -250,7 +250,7 @@ public:
 };
 
 TEST_F(DialogModalTest, PropertySheetCountsAsModalAndAppliesItsPages) {
-    UseModule({DialogTest::Template(kFormTemplate, FormTemplate("Page"))});
+    UseModule({DialogTest::Template(kModalFormTemplate, ModalFormTemplate("Page"))});
     SheetPage page;
     COVPropertySheet sheet(u"Options");
     sheet.AddPage(&page);
