@@ -28,8 +28,8 @@ constexpr int32_t kMaxEvaluationDepth = 400;
 /// road that nests them: the levels of one tree (at most the check's
 /// nesting), custom functions and calculation fields read by a formula. Each
 /// takes a few frames of the stack, the largest under the sanitizers about
-/// 3 KB, so that this stays within a few MB of a thread's 8 MB.
-constexpr int32_t kMaxEvaluationFrames = 1000;
+/// 2 KB, so that this stays within a few MB of a thread's 8 MB.
+constexpr int32_t kMaxEvaluationFrames = 2000;
 
 thread_local int32_t tEvaluationFrames = 0;
 
@@ -256,13 +256,8 @@ public:
                         return {};
                     }
             return {};
-        case DBCalcNode::kUnary: {
-            DBData operand;
-            if (DBError error = Eval(node.children[0], operand); error.IsError()) return error;
-            if (node.op == u'n') SetBool(result, !AsBool(operand));
-            else return Negate(node, operand, result);
-            return {};
-        }
+        case DBCalcNode::kUnary:
+            return Unary(node, result);
         case DBCalcNode::kBinary:
             return Binary(node, result);
         case DBCalcNode::kCall:
@@ -274,6 +269,20 @@ public:
     }
 
 private:
+    // Every step of the evaluation below is a function of its own, never
+    // merged into Eval: Eval's frame is in every level of a nested
+    // evaluation, and each of the others only in the levels of its kind.
+
+    [[gnu::noinline]] DBError Unary(const DBCalcNode& node, DBData& result) {
+        DBData operand;
+        if (DBError error = Eval(node.children[0], operand); error.IsError()) return error;
+        if (node.op == u'n') {
+            SetBool(result, !AsBool(operand));
+            return {};
+        }
+        return Negate(node, operand, result);
+    }
+
     static DBError Negate(const DBCalcNode& node, const DBData& operand, DBData& result) {
         switch (operand.GetDataType()) {
         case DBData::kTypeTime:
@@ -289,21 +298,12 @@ private:
     /// A run of operators of one precedence, evaluated in a loop: from the
     /// left, or from the right for ^. A fault's span runs over the operands
     /// taken so far.
-    DBError Binary(const DBCalcNode& node, DBData& result) {
+    [[gnu::noinline]] DBError Binary(const DBCalcNode& node, DBData& result) {
         const auto& c = node.children;
         if (c.size() < 2 || node.ops.size() + 1 != c.size()) return EvaluationError(node);
         if (node.ops[0] == u'^') return Powers(node, result);
+        if (node.ops[0] == u'&') return Join(node, result);
         if (DBError error = Eval(c[0], result); error.IsError()) return error;
-        if (node.ops[0] == u'&') {
-            // Joined once at the end, not copied again for every operand.
-            unistring joined = result.GetAsText();
-            DBData operand;
-            for (size_t i = 1; i < c.size(); ++i) {
-                if (DBError error = Eval(c[i], operand); error.IsError()) return error;
-                joined += operand.GetAsText();
-            }
-            return result.SetAsText(joined);
-        }
         DBData left, right;
         for (size_t i = 1; i < c.size(); ++i) {
             const char16_t op = node.ops[i - 1];
@@ -325,7 +325,18 @@ private:
         return {};
     }
 
-    DBError Powers(const DBCalcNode& node, DBData& result) {
+    /// Texts joined once at the end, not copied again for every operand.
+    [[gnu::noinline]] DBError Join(const DBCalcNode& node, DBData& result) {
+        unistring joined;
+        DBData operand;
+        for (const DBCalcNode& child : node.children) {
+            if (DBError error = Eval(child, operand); error.IsError()) return error;
+            joined += operand.GetAsText();
+        }
+        return result.SetAsText(joined);
+    }
+
+    [[gnu::noinline]] DBError Powers(const DBCalcNode& node, DBData& result) {
         const auto& c = node.children;
         std::vector<DBData> operands(c.size());
         for (size_t i = 0; i < c.size(); ++i)
@@ -340,7 +351,7 @@ private:
     }
 
     /// One operator on its two operands; false for a result that cannot be.
-    static bool Apply(char16_t op, const DBData& left, const DBData& right, DBData& result) {
+    [[gnu::noinline]] static bool Apply(char16_t op, const DBData& left, const DBData& right, DBData& result) {
         const int32_t tl = left.GetDataType(), tr = right.GetDataType();
         switch (op) {
         case u'a':
@@ -408,14 +419,14 @@ private:
         }
     }
 
-    DBError Args(const DBCalcNode& node, std::vector<DBData>& values) {
+    [[gnu::noinline]] DBError Args(const DBCalcNode& node, std::vector<DBData>& values) {
         values.resize(node.children.size());
         for (size_t i = 0; i < node.children.size(); ++i)
             if (DBError error = Eval(node.children[i], values[i]); error.IsError()) return error;
         return {};
     }
 
-    DBError Call(const DBCalcNode& node, DBData& result) {
+    [[gnu::noinline]] DBError Call(const DBCalcNode& node, DBData& result) {
         const int32_t id = node.function->id;
         // The logical functions evaluate only the branch they take.
         if (id == 80 || id == 81 || id == 82) return Choice(node, id, result);
@@ -724,7 +735,7 @@ private:
         return false;
     }
 
-    DBError Choice(const DBCalcNode& node, int32_t id, DBData& result) {
+    [[gnu::noinline]] DBError Choice(const DBCalcNode& node, int32_t id, DBData& result) {
         const auto& c = node.children;
         DBData test;
         if (id == 80) {
@@ -753,7 +764,7 @@ private:
         return Eval(c[static_cast<size_t>(index) + 1], result);
     }
 
-    DBError Get(const DBCalcNode& node, DBData& result) {
+    [[gnu::noinline]] DBError Get(const DBCalcNode& node, DBData& result) {
         const unistring& word = node.children[0].text;
         auto is = [&](std::u16string_view name) { return FoldCase(word) == FoldCase(unistring(name)); };
         if (is(u"CalculationRepetitionNumber")) {
@@ -775,36 +786,54 @@ private:
         return {};
     }
 
-    DBError Custom(const DBCalcNode& node, DBData& result) {
+    /// What a call of a custom function holds while the function's formula is
+    /// evaluated. It lives on the heap: a call's frame is in every level of a
+    /// recursion.
+    struct Called {
+        std::vector<unistring> names;
+        unistring formula;
+        std::vector<std::pair<unistring, DBData>> parameters;
+        DBCalcNode tree;
+        DBCalcContext inner;
+    };
+
+    /// The custom function's parameters and formula; false when it is gone.
+    [[gnu::noinline]] static bool FindFunction(DBFile& file, const KTSerialKey<9>& key, Called& called) {
+        DBFunctionCatalog functions(file);
+        DBFunction function(functions, key);
+        if (!function.Exists()) return false;
+        called.names = function.GetParameters();
+        called.formula = function.GetFormula();
+        return true;
+    }
+
+    [[gnu::noinline]] DBError Custom(const DBCalcNode& node, DBData& result) {
         if (!mContext.fileUser) return EvaluationError(node);
         if (mContext.depth >= kMaxEvaluationDepth) return DBScanError::Make(kCalcTooComplex, node.begin, node.end);
         DBFile* file = mContext.fileUser->GetMainFile();
         if (!file) return EvaluationError(node);
-        DBFunctionCatalog functions(*file);
-        DBFunction function(functions, node.customKey);
-        if (!function.Exists()) return DBScanError::Make(kCalcUnknownFunction, node.begin, node.end);
-        const std::vector<unistring> names = function.GetParameters();
-        if (names.size() != node.children.size()) return EvaluationError(node);
-        std::vector<std::pair<unistring, DBData>> parameters;
-        for (size_t i = 0; i < names.size(); ++i) {
-            DBData value;
-            if (DBError error = Eval(node.children[i], value); error.IsError()) return error;
-            parameters.emplace_back(names[i], std::move(value));
+        auto called = std::make_unique<Called>();
+        if (!FindFunction(*file, node.customKey, *called))
+            return DBScanError::Make(kCalcUnknownFunction, node.begin, node.end);
+        if (called->names.size() != node.children.size()) return EvaluationError(node);
+        for (size_t i = 0; i < called->names.size(); ++i) {
+            called->parameters.emplace_back(called->names[i], DBData());
+            if (DBError error = Eval(node.children[i], called->parameters.back().second); error.IsError())
+                return error;
         }
-        DBCalcScan scan("en", &mContext.fileUser->GetTableAliasCatalog());
-        DBCalcNode tree;
-        if (DBError error = scan.CompileFunction(function.GetFormula(), names, mContext.tableAliasKey, tree);
-            error.IsError())
-            return EvaluationError(node);
         // The function's parameter names are resolved into kParameter nodes
         // by their spelling in the declaration.
-        DBCalcContext inner = mContext;
-        inner.parameters = &parameters;
-        ++inner.depth;
-        return Evaluator(inner).Eval(tree, result);
+        if (DBCalcScan("en", &mContext.fileUser->GetTableAliasCatalog())
+                .CompileFunction(called->formula, called->names, mContext.tableAliasKey, called->tree)
+                .IsError())
+            return EvaluationError(node);
+        called->inner = mContext;
+        called->inner.parameters = &called->parameters;
+        ++called->inner.depth;
+        return Evaluator(called->inner).Eval(called->tree, result);
     }
 
-    DBError ReadField(const DBCalcNode& node, DBData& result) {
+    [[gnu::noinline]] DBError ReadField(const DBCalcNode& node, DBData& result) {
         DBFileUser* fileUser = mContext.fileUser;
         if (!fileUser) return EvaluationError(node);
         DBTableAliasCatalog& aliases = fileUser->GetTableAliasCatalog();

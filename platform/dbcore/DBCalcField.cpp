@@ -21,22 +21,26 @@ KTKey<255> ContextKey(int32_t selector) {
 }
 
 /// Whether the calculation field reads the target, through the calculations
-/// of its own table that it reads.
+/// of its own table that it reads. The fields are followed from a list of
+/// those still to look at, not by recursion, so that a long chain of
+/// calculations each reading the next takes no stack.
 bool Reads(DBFieldCatalog& fields, DBTableAliasCatalog& aliases, const KTSerialKey<9>& field,
            const KTSerialKey<9>& target, std::set<uint64_t>& seen) {
-    if (field == target) return true;
-    if (!seen.insert(field.GetValue()).second) return false;
-    const DBField member(fields, field);
-    if (member.GetFieldType() != DBField::kFieldTypeCalculation) return false;
-    KTSerialKey<9> context;
-    unistring text;
-    if (member.GetCalculationText(DBField::kCalcFormula, context, text).IsError()) return false;
-    DBCalcNode tree;
-    if (DBCalcScan("en", &aliases).Compile(text, context, 0, tree).IsError()) return false;
-    std::vector<KTSerialKey<9>> read;
-    DBCalcFormula::CollectFields(tree, context, read);
-    for (const KTSerialKey<9>& next : read)
-        if (Reads(fields, aliases, next, target, seen)) return true;
+    std::vector<KTSerialKey<9>> pending{field};
+    while (!pending.empty()) {
+        const KTSerialKey<9> next = pending.back();
+        pending.pop_back();
+        if (next == target) return true;
+        if (!seen.insert(next.GetValue()).second) continue;
+        const DBField member(fields, next);
+        if (member.GetFieldType() != DBField::kFieldTypeCalculation) continue;
+        KTSerialKey<9> context;
+        unistring text;
+        if (member.GetCalculationText(DBField::kCalcFormula, context, text).IsError()) continue;
+        DBCalcNode tree;
+        if (DBCalcScan("en", &aliases).Compile(text, context, 0, tree).IsError()) continue;
+        DBCalcFormula::CollectFields(tree, context, pending);
+    }
     return false;
 }
 

@@ -492,7 +492,7 @@ TEST_F(DBCalcTest, NestedEvaluationsShareOneBound) {
         const char16_t* result;
     };
     const Case cases[] = {
-        {u"Down ( 300 )", 0, u"300"},
+        {u"Down ( 399 )", 0, u"399"},
         {u"Down ( 100000 )", kCalcTooComplex, u""},
         {u"Deep ( 3 )", 0, u"3"},
         {u"Deep ( 100000 )", kCalcTooComplex, u""},
