@@ -241,6 +241,12 @@ BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCTW lpCreateStruct) {
     return TRUE;
 }
 
+LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SIZE && wParam != SIZE_MINIMIZED && m_hWndMDIClient)
+        ::MoveWindow(m_hWndMDIClient, 0, 0, int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF), TRUE);
+    return CFrameWnd::DefWindowProc(message, wParam, lParam);
+}
+
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
     BOOL maximized = FALSE;
     HWND active = nullptr;
