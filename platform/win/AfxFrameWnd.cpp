@@ -242,7 +242,9 @@ BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCTW lpCreateStruct) {
 }
 
 LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SIZE && wParam != SIZE_MINIMIZED && m_hWndMDIClient)
+    // Headless the frame keeps the size it was made with and the tests' pictures
+    // stand on the client as it was made; on a desktop the user resizes it.
+    if (message == WM_SIZE && wParam != SIZE_MINIMIZED && m_hWndMDIClient && Win::GetDisplay())
         ::MoveWindow(m_hWndMDIClient, 0, 0, int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF), TRUE);
     return CFrameWnd::DefWindowProc(message, wParam, lParam);
 }
