@@ -19,6 +19,7 @@ packages=(
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).
 if [[ "${OV_BUILD_BENCH:-OFF}" == "ON" ]]; then
     packages+=(sqlite3)
+    packages+=(libxtst-dev libxdamage-dev)  # display_bench presses keys and watches what the server is shown
 fi
 
 # The fuzz targets are built with clang's libFuzzer (OV_FUZZ=ON ./scripts/deps.sh, run by scripts/fuzz.sh).

@@ -7,6 +7,7 @@
 
 #include "display/DesktopDisplay.h"
 
+#include "display/InputQueue.h"
 #include "display/KeyTable.h"
 #include "win/WinCursor.h"
 #include "win/WinDisplay.h"
@@ -17,12 +18,16 @@
 #include "win/WinUserExtras.h"
 #include "testing/HostState.h"
 
+#include "display/ConnectionWatch.h"
+#include "display/DesktopClipboard.h"
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,7 +138,19 @@ public:
     void Wake() override { g_main_context_wakeup(nullptr); }
     int64_t GetElapsedMilliseconds() override { return (g_get_monotonic_time() - mStart) / 1000; }
 
-    void MarkGone() { mGone = true; }
+    void MarkGone() {
+        if (mGone) return;
+        mGone = true;
+        RemoveDesktopClipboard();
+    }
+
+    /// The desktop's input for the program: it takes it when it next waits.
+    void Queue(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+        mInput.Add({target, message, wParam, lParam});
+    }
+    /// Hands what waits to the program; what was meant for a window destroyed
+    /// since is dropped.
+    void DeliverInput();
 
 private:
     static gboolean OnDraw(GtkWidget*, cairo_t* cr, TopWindow* top);
@@ -165,6 +182,8 @@ private:
     std::map<HWND, std::unique_ptr<TopWindow>> mTops;
     gint64 mStart;
     bool mGone{false};
+    InputQueue mInput;
+    std::set<guint16> mKeysDown; // the desktop's key codes pressed and not let go of
     int mCursorId{kIdcArrow};
     GdkEvent* mLastButton{nullptr}; // what a pop-up menu opens from
     // The pop-up menu being tracked: its choice.
@@ -342,7 +361,7 @@ gboolean DesktopDisplay::OnDraw(GtkWidget*, cairo_t* cr, TopWindow* top) {
 
 gboolean DesktopDisplay::OnDelete(GtkWidget*, GdkEvent*, TopWindow* top) {
     // The close box goes the program's own way to closing: it may ask, or refuse.
-    if (IsWindow(top->hwnd)) PostMessageW(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (IsWindow(top->hwnd)) sDisplay->Queue(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     return TRUE;
 }
 
@@ -389,7 +408,7 @@ gboolean DesktopDisplay::OnWindowState(GtkWidget*, GdkEventWindowState* event, T
     const bool same = (command == SC_MINIMIZE && IsIconic(top->hwnd)) ||
                       (command == SC_MAXIMIZE && IsZoomed(top->hwnd)) ||
                       (command == SC_RESTORE && !IsIconic(top->hwnd) && !IsZoomed(top->hwnd));
-    if (!same) PostMessageW(top->hwnd, WM_SYSCOMMAND, command, 0);
+    if (!same) sDisplay->Queue(top->hwnd, WM_SYSCOMMAND, command, 0);
     return FALSE;
 }
 
@@ -400,12 +419,13 @@ gboolean DesktopDisplay::OnFocus(GtkWidget*, GdkEventFocus* event, TopWindow* to
         if (GetActiveWindow() != top->hwnd) SetActiveWindow(top->hwnd);
     } else {
         gtk_im_context_focus_out(top->inputMethod);
+        sDisplay->mKeysDown.clear();
         // Keys let go of in another window never come here: the modifiers held
         // are let go of now, so that none stays down.
         for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU})
             if (Testing::KeyState::IsDown(key)) {
                 HWND focus = GetFocus();
-                PostMessageW(focus ? focus : top->hwnd, WM_KEYUP, WPARAM(key), LPARAM(1) | LPARAM(3) << 30);
+                sDisplay->Queue(focus ? focus : top->hwnd, WM_KEYUP, WPARAM(key), LPARAM(1) | LPARAM(3) << 30);
             }
     }
     return FALSE;
@@ -458,7 +478,7 @@ gboolean DesktopDisplay::OnButton(GtkWidget* widget, GdkEventButton* event, TopW
     default:
         return TRUE;
     }
-    PostMessageW(target, message, flags, PointParam(client.x, client.y));
+    sDisplay->Queue(target, message, flags, PointParam(client.x, client.y));
     return TRUE;
 }
 
@@ -471,10 +491,10 @@ gboolean DesktopDisplay::OnMotion(GtkWidget*, GdkEventMotion* event, TopWindow* 
         // The pointer left a window that asked to hear of it.
         TRACKMOUSEEVENT cancel{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_CANCEL, top->mouseWindow, 0};
         TrackMouseEvent(&cancel);
-        PostMessageW(top->mouseWindow, WM_MOUSELEAVE, 0, 0);
+        sDisplay->Queue(top->mouseWindow, WM_MOUSELEAVE, 0, 0);
     }
     top->mouseWindow = target;
-    PostMessageW(target, WM_MOUSEMOVE, MouseFlags(event->state), PointParam(client.x, client.y));
+    sDisplay->Queue(target, WM_MOUSEMOVE, MouseFlags(event->state), PointParam(client.x, client.y));
     return TRUE;
 }
 
@@ -485,7 +505,7 @@ gboolean DesktopDisplay::OnCrossing(GtkWidget*, GdkEventCrossing* event, TopWind
         POINT client{};
         HWND target = MouseTarget(*top, event->x, event->y, client);
         top->mouseWindow = target;
-        PostMessageW(target, WM_MOUSEMOVE, MouseFlags(event->state), PointParam(client.x, client.y));
+        sDisplay->Queue(target, WM_MOUSEMOVE, MouseFlags(event->state), PointParam(client.x, client.y));
         return TRUE;
     }
     // Grabs (a menu opening) leave nothing: the pointer is still over the window.
@@ -495,7 +515,7 @@ gboolean DesktopDisplay::OnCrossing(GtkWidget*, GdkEventCrossing* event, TopWind
     if (left && IsWindow(left) && IsTrackingMouseLeave(left)) {
         TRACKMOUSEEVENT cancel{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_CANCEL, left, 0};
         TrackMouseEvent(&cancel);
-        PostMessageW(left, WM_MOUSELEAVE, 0, 0);
+        sDisplay->Queue(left, WM_MOUSELEAVE, 0, 0);
     }
     return TRUE;
 }
@@ -528,7 +548,7 @@ gboolean DesktopDisplay::OnScroll(GtkWidget*, GdkEventScroll* event, TopWindow* 
     POINT screen = client;
     ClientToScreen(target, &screen);
     const WPARAM wParam = WPARAM(uint32_t(uint16_t(int16_t(delta))) << 16) | (MouseFlags(event->state) & 0xFFFF);
-    PostMessageW(target, WM_MOUSEWHEEL, wParam, PointParam(screen.x, screen.y));
+    sDisplay->Queue(target, WM_MOUSEWHEEL, wParam, PointParam(screen.x, screen.y));
     return TRUE;
 }
 
@@ -560,16 +580,23 @@ gboolean DesktopDisplay::OnKey(GtkWidget*, GdkEventKey* event, TopWindow* top) {
     if (filtered && typed.empty()) return TRUE;
     HWND target = KeyTarget(*top);
     const bool alt = (event->state & GDK_MOD1_MASK) != 0 && key.virtualKey != VK_MENU;
+    // A press of a key already down is the desktop repeating it.
+    bool repeat = false;
+    if (press)
+        repeat = !sDisplay->mKeysDown.insert(event->hardware_keycode).second;
+    else
+        sDisplay->mKeysDown.erase(event->hardware_keycode);
     if (key.virtualKey) {
         LPARAM lParam = 1 | Win::kKeyTextByInputMethod;
+        if (repeat) lParam |= LPARAM(1) << 30;
         if (key.extended) lParam |= LPARAM(1) << 24;
         if (alt) lParam |= LPARAM(1) << 29;
         if (!press) lParam |= LPARAM(3) << 30;
         const UINT message = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-        PostMessageW(target, message, WPARAM(key.virtualKey), lParam);
+        sDisplay->Queue(target, message, WPARAM(key.virtualKey), lParam);
     }
     for (char16_t c : typed)
-        PostMessageW(target, WM_CHAR, WPARAM(c), 1);
+        sDisplay->Queue(target, WM_CHAR, WPARAM(c), 1);
     return TRUE;
 }
 
@@ -697,7 +724,7 @@ void DesktopDisplay::OnMenuItemActivate(GtkMenuItem*, ItemData* data) {
         self->mChosen = data->command;
         return;
     }
-    if (data->command && IsWindow(data->owner)) PostMessageW(data->owner, WM_COMMAND, WPARAM(data->command), 0);
+    if (data->command && IsWindow(data->owner)) self->Queue(data->owner, WM_COMMAND, WPARAM(data->command), 0);
 }
 
 gboolean RebuildLater(gpointer data);
@@ -808,6 +835,9 @@ gboolean TimeUp(gpointer flag) {
 
 bool DesktopDisplay::Wait(int64_t timeoutMs) {
     if (mGone) return false;
+    // Input that came while the program waited on something else (a pop-up
+    // menu's choice, the clipboard) is the program's at once.
+    if (!mInput.IsEmpty()) timeoutMs = 0;
     if (timeoutMs != 0) {
         // Blocks until an event, a post's wake-up or the time.
         bool timeUp = false;
@@ -819,10 +849,21 @@ bool DesktopDisplay::Wait(int64_t timeoutMs) {
     // Everything else that is ready is delivered now.
     for (int i = 0; i < 1000 && g_main_context_pending(nullptr); ++i)
         g_main_context_iteration(nullptr, FALSE);
+    DeliverInput();
     return !mGone;
 }
 
+void DesktopDisplay::DeliverInput() {
+    for (const QueuedInput& input : mInput.TakeAll())
+        if (IsWindow(input.target)) PostMessageW(input.target, input.message, input.wParam, input.lParam);
+}
+
 void OnDisplayClosed(GdkDisplay*, gboolean, gpointer) {
+    if (sDisplay) sDisplay->MarkGone();
+}
+
+// The connection to the display broke: the pump ends the program in order.
+void OnConnectionLost() {
     if (sDisplay) sDisplay->MarkGone();
 }
 
@@ -849,8 +890,10 @@ bool InstallDesktopDisplay(std::string& error) {
         gdk_monitor_get_geometry(monitor, &area);
         Testing::Screen::SetSize(area.width, area.height);
     }
+    DisplayConnection::Watch(display, OnConnectionLost);
     sDisplay = new DesktopDisplay();
     Win::SetDisplay(sDisplay);
+    InstallDesktopClipboard();
     return true;
 }
 

@@ -17,6 +17,9 @@ struct ScrapItem {
     std::vector<uint8_t> data;
 };
 std::vector<ScrapItem> sScrap;
+IDesktopClipboard* sDesktop = nullptr;
+// Another program holds the desktop's clipboard: reads go to the desktop.
+bool sForeign = false;
 
 struct Flavor {
     QuadChar type;
@@ -62,7 +65,9 @@ uint32_t XScrap::GetFlavorBit(QuadChar type) {
 
 void XScrap::ClearScrap() {
     sScrap.clear();
+    sForeign = false;
     AnnounceChange();
+    if (sDesktop) sDesktop->Offer();
 }
 
 void XScrap::PutScrap(QuadChar type, std::vector<uint8_t> data) {
@@ -72,15 +77,22 @@ void XScrap::PutScrap(QuadChar type, std::vector<uint8_t> data) {
         held->data = std::move(data);
     else
         sScrap.push_back({type, std::move(data)});
+    sForeign = false;
     AnnounceChange();
+    if (sDesktop) sDesktop->Offer();
 }
 
 bool XScrap::TestScrap(QuadChar type) {
+    if (sForeign) {
+        const std::vector<QuadChar> types = sDesktop->GetTypes();
+        return std::find(types.begin(), types.end(), type) != types.end();
+    }
     return std::any_of(sScrap.begin(), sScrap.end(),
                        [&](const ScrapItem& item) { return item.type == type; });
 }
 
 bool XScrap::GetScrap(QuadChar type, std::vector<uint8_t>& data) {
+    if (sForeign) return sDesktop->Fetch(type, data);
     for (const ScrapItem& item : sScrap) {
         if (item.type != type) continue;
         data = item.data;
@@ -90,6 +102,7 @@ bool XScrap::GetScrap(QuadChar type, std::vector<uint8_t>& data) {
 }
 
 std::vector<QuadChar> XScrap::GetScrapTypes() {
+    if (sForeign) return sDesktop->GetTypes();
     std::vector<QuadChar> types;
     for (const ScrapItem& item : sScrap)
         types.push_back(item.type);
@@ -116,6 +129,18 @@ bool XScrap::GetText(Quarn::unistring& text) {
     text =
         Quarn::unistring::FromUTF8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     return true;
+}
+
+void XScrap::SetDesktopClipboard(IDesktopClipboard* desktop) {
+    sDesktop = desktop;
+    sForeign = false;
+}
+
+void XScrap::DesktopClipboardTaken() {
+    if (!sDesktop) return;
+    sScrap.clear();
+    sForeign = true;
+    AnnounceChange();
 }
 
 void XScrap::Init(HWND mainWindow, void*) {

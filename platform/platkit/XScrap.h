@@ -8,9 +8,25 @@
 #include <functional>
 #include <vector>
 
+/// The desktop's clipboard, which the program's stands on in the desktop front
+/// (installed by the display layer; headless there is none).
+class IDesktopClipboard {
+public:
+    virtual ~IDesktopClipboard() = default;
+    /// The program's clipboard has new content: the desktop offers it to every
+    /// program from now on, as text, as a picture and in the program's own types.
+    virtual void Offer() = 0;
+    /// The types another program's content holds: text as WTXT and TEXT,
+    /// pictures as PNG, and the program's own types from another of its runs.
+    virtual std::vector<Quarn::QuadChar> GetTypes() = 0;
+    /// Another program's content as the type; false when it cannot be had.
+    virtual bool Fetch(Quarn::QuadChar type, std::vector<uint8_t>& data) = 0;
+};
+
 /// Platkit's clipboard layer, and the one clipboard of the program: an
 /// in-process store of data by four-character type (the flavour table below),
-/// which every copy, cut and paste reads and writes. A change of its content
+/// which every copy, cut and paste reads and writes; on a desktop it is also the
+/// desktop's clipboard (IDesktopClipboard). A change of its content
 /// is announced to the head of the clipboard viewer chain. The main window is
 /// a viewer in that chain: it learns of every change of the clipboard and
 /// passes the news on to the viewer after it. The program promises no formats
@@ -65,6 +81,14 @@ public:
     static void RenderMsg(WPARAM format);
     static void RenderAllMsg();
     static void DestroyClipMsg();
+
+    /// Puts the program's clipboard on the desktop's (none: the program's own
+    /// store only, as headless).
+    static void SetDesktopClipboard(IDesktopClipboard* desktop);
+    /// Another program took the desktop's clipboard: the store is emptied and
+    /// reads come from the desktop until the program puts something again.
+    /// Viewers hear of it as of any change.
+    static void DesktopClipboardTaken();
 
     /// Called while a format is rendered (0: all of them), so a test sees the
     /// state around it; none by default.

@@ -241,6 +241,14 @@ BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCTW lpCreateStruct) {
     return TRUE;
 }
 
+LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Headless the frame keeps the size it was made with and the tests' pictures
+    // stand on the client as it was made; on a desktop the user resizes it.
+    if (message == WM_SIZE && wParam != SIZE_MINIMIZED && m_hWndMDIClient && Win::GetDisplay())
+        ::MoveWindow(m_hWndMDIClient, 0, 0, int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF), TRUE);
+    return CFrameWnd::DefWindowProc(message, wParam, lParam);
+}
+
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
     BOOL maximized = FALSE;
     HWND active = nullptr;

@@ -57,6 +57,9 @@ public:
     virtual BOOL CreateClient(LPCREATESTRUCTW lpCreateStruct);
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+    /// The frame's default procedure: a size change left to it makes the MDI
+    /// client fill the frame's client area anew.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     /// A window-list command (AFX_IDM_FIRST_MDICHILD and up) that no map took
     /// activates the child with that window id.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

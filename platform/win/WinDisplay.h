@@ -55,6 +55,10 @@ public:
 void SetDisplay(IDisplay* display);
 IDisplay* GetDisplay();
 
+/// The display went away under the program, which then ends in error
+/// (its exit code 1, whatever the end it takes).
+bool WasDisplayLost();
+
 /// Moves the clock on to the real time passed, running what fell due. Nothing
 /// without a display.
 void FollowRealTime();

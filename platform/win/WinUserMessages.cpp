@@ -587,6 +587,36 @@ void DeliverUserInput() {
 
 } // namespace
 
+namespace {
+
+bool sDisplayLost = false;
+
+// The display went away under the program: no user is left to answer, so the
+// program closes its windows the way a user's quit does (committing what it
+// can, closing its files) and ends with an error. It does so headless: no
+// desktop call is made again, and a wait with nothing to do ends the run.
+void EndWithoutDisplay() {
+    std::fprintf(stderr, "orvel: the display went away; closing the files and ending\n");
+    sDisplayLost = true;
+    Win::SetDisplay(nullptr);
+    Win::SetWaitLimit(60 * 1000);
+    for (HWND window : Win::GetTopLevelWindows())
+        if (IsWindowVisible(window) && !GetWindow(window, GW_OWNER)) PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+BOOL QuitMessage(LPMSG msg) {
+    *msg = MSG{};
+    msg->message = WM_QUIT;
+    if (sDisplayLost) msg->wParam = 1;
+    return FALSE;
+}
+
+} // namespace
+
+bool Win::WasDisplayLost() {
+    return sDisplayLost;
+}
+
 BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
     if (!msg) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -594,7 +624,11 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
     }
     if (!IsFilterWindowValid(window)) return -1;
     for (;;) {
-        if (PeekMessageW(msg, window, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
+        if (PeekMessageW(msg, window, filterMin, filterMax, PM_REMOVE)) {
+            // A program that ends because its display went away ends in error.
+            if (msg->message == WM_QUIT && sDisplayLost) msg->wParam = 1;
+            return msg->message != WM_QUIT;
+        }
 
         // Nothing yet: wait for the next timer, or for the next callback on the
         // clock when that comes sooner (it may post something).
@@ -626,29 +660,19 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
             // On a desktop the pump waits for the user's events, a post or the
             // next timer, in real time.
             const int64_t timeout = canWake ? std::max<int64_t>(0, wakeMs - Testing::Clock::GetMilliseconds()) : -1;
-            if (!display->Wait(timeout)) {
-                std::fprintf(stderr, "orvel: the display went away; the program ends\n");
-                *msg = MSG{};
-                msg->message = WM_QUIT;
-                msg->wParam = 1;
-                return FALSE;
-            }
+            if (!display->Wait(timeout)) EndWithoutDisplay();
             continue;
         }
         if (canWake && Win::Detail::WaitLimitPassed(wakeMs)) {
             std::fprintf(stderr,
                          "GetMessageW: the run waited longer than its limit; returning 0 as for WM_QUIT\n");
-            *msg = MSG{};
-            msg->message = WM_QUIT;
-            return FALSE;
+            return QuitMessage(msg);
         }
         if (!canWake) {
             std::fprintf(stderr,
                          "GetMessageW: nothing is queued and no timer is set, so the wait would never "
                          "end; returning 0 as for WM_QUIT\n");
-            *msg = MSG{};
-            msg->message = WM_QUIT;
-            return FALSE;
+            return QuitMessage(msg);
         }
         Testing::Clock::Advance(wakeMs - Testing::Clock::GetMilliseconds());
     }

@@ -5,6 +5,7 @@
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
 #include "testing/ScriptedUser.h"
+#include "win/WinDisplay.h"
 #include "win/WinHost.h"
 #include "win/WinUserState.h"
 
@@ -311,6 +312,8 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
         SetLastError(DWORD(ERROR_INVALID_HANDLE)); // no other process is known here
         return FALSE;
     }
+    // Its display gone, the program ends in error however it ends.
+    if (exitCode == 0 && Win::WasDisplayLost()) exitCode = 1;
     const std::function<void(int)> hook = Process().terminateHook;
     if (hook)
         hook(int(exitCode));

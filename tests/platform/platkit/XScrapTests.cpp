@@ -15,6 +15,7 @@ protected:
     void SetUp() override {
         Testing::ResetAll();
         Win::ResetWindowSystem();
+        XScrap::SetDesktopClipboard(nullptr);
         XScrap::ClearScrap();
     }
 };
@@ -75,4 +76,49 @@ TEST_F(XScrapTest, TheFlavourTableGivesEachTypeItsBitAndSharesVideoAndAudio) {
         EXPECT_EQ(XScrap::GetFlavorNumber(c.type), c.number) << c.type.ToString();
         EXPECT_EQ(XScrap::GetFlavorBit(c.type), c.number < 0 ? 0u : 1u << c.number) << c.type.ToString();
     }
+}
+
+namespace {
+
+// The desktop's clipboard as another program left it.
+class FakeDesktopClipboard : public IDesktopClipboard {
+public:
+    void Offer() override { ++offers; }
+    std::vector<QuadChar> GetTypes() override { return {QuadChar::kType_WTXT, QuadChar::kType_TEXT}; }
+    bool Fetch(QuadChar type, std::vector<uint8_t>& data) override {
+        if (type != QuadChar::kType_TEXT) return false;
+        data.assign(text.begin(), text.end());
+        return true;
+    }
+    int offers{0};
+    std::string text{"from elsewhere"};
+};
+
+} // namespace
+
+TEST_F(XScrapTest, OnADesktopTheClipboardIsTheDesktopsUntilTheProgramPutsItsOwn) {
+    FakeDesktopClipboard desktop;
+    XScrap::SetDesktopClipboard(&desktop);
+    XScrap::PutText(u"ours");
+    EXPECT_GT(desktop.offers, 0) << "a copy is offered to the desktop";
+    Quarn::unistring text;
+    ASSERT_TRUE(XScrap::GetText(text));
+    EXPECT_EQ(text, u"ours") << "the program's own content is read from its store";
+
+    // Another program copies: the store empties, viewers hear of it, reads ask the desktop.
+    const uint32_t count = XScrap::GetScrapCount();
+    XScrap::DesktopClipboardTaken();
+    EXPECT_NE(XScrap::GetScrapCount(), count);
+    EXPECT_TRUE(XScrap::TestScrap(QuadChar::kType_TEXT));
+    EXPECT_FALSE(XScrap::TestScrap(QuadChar::kType_PNG));
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(XScrap::GetScrap(QuadChar::kType_PNG, bytes));
+    ASSERT_TRUE(XScrap::GetText(text));
+    EXPECT_EQ(text, u"from elsewhere") << "WTXT it cannot give; TEXT it can";
+
+    // The program copies again: its own store once more.
+    XScrap::PutText(u"ours again");
+    ASSERT_TRUE(XScrap::GetText(text));
+    EXPECT_EQ(text, u"ours again");
+    XScrap::SetDesktopClipboard(nullptr);
 }

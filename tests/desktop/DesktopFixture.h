@@ -1,3 +1,5 @@
+#pragma once
+
 // The desktop front, played as a person plays it: the real program starts on
 // an X server of its own (Xvfb), shows its window, and is driven with real X
 // events (xdotool); what it shows is read back from the server (xwd) and what
@@ -22,12 +24,12 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace desktop_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool OnPath(const std::string& tool) {
+inline bool OnPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
@@ -39,6 +41,14 @@ struct ScreenPicture {
     int height{0};
     std::vector<uint32_t> pixels; // 0xRRGGBB
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    // The pixels of a rectangle, row by row.
+    std::vector<uint32_t> Region(int left, int top, int right, int bottom) const {
+        std::vector<uint32_t> region;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                region.push_back(At(x, y));
+        return region;
+    }
     // The darkest pixel's brightness in a rectangle (0 black .. 255 white).
     int Darkest(int left, int top, int right, int bottom) const {
         int darkest = 255;
@@ -51,7 +61,7 @@ struct ScreenPicture {
     }
 };
 
-bool ReadXwd(const std::string& path, ScreenPicture& picture) {
+inline bool ReadXwd(const std::string& path, ScreenPicture& picture) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < 100) return false;
@@ -141,6 +151,7 @@ protected:
 
     void StartProgram() {
         const std::string output = (mFolder / "output.txt").string();
+        const std::string errors = (mFolder / "errors.txt").string();
         mProgram = fork();
         if (mProgram == 0) {
             setenv("DISPLAY", mDisplay.c_str(), 1);
@@ -150,6 +161,7 @@ protected:
             setenv("GDK_BACKEND", "x11", 1);
             setenv("NO_AT_BRIDGE", "1", 1);
             freopen(output.c_str(), "w", stdout);
+            freopen(errors.c_str(), "w", stderr);
             const std::string path = (mFolder / "program" / "orvel").string();
             execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -178,14 +190,15 @@ protected:
     }
 
     // A real program answers in real time: the test waits for what it looks for,
-    // up to a generous limit.
+    // up to a generous limit of real time.
     template <class Condition>
     static bool WaitFor(Condition condition) {
-        for (int i = 0; i < 300; ++i) {
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < limit) {
             if (condition()) return true;
             std::this_thread::sleep_for(50ms);
         }
-        return false;
+        return condition();
     }
 
     std::string Tool(const std::string& command) const {
@@ -228,8 +241,11 @@ protected:
         XCloseDisplay(display);
     }
 
-    std::string Output() const {
-        std::ifstream in(mFolder / "output.txt");
+    std::string Output() const { return FileText(mFolder / "output.txt"); }
+    std::string Errors() const { return FileText(mFolder / "errors.txt"); }
+
+    static std::string FileText(const fs::path& path) {
+        std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
@@ -243,43 +259,11 @@ protected:
 
 // Where the sample's form lies on the screen: the main window stands at (32, 32)
 // under no window manager, its menu bar above the document, which fills it.
-constexpr int kLastNameX = 176, kLastNameY = 176;          // just inside the field's left edge
-constexpr int kLastNameBox[4] = {173, 168, 716, 186};       // the field's inside
-constexpr int kRecordsMenuX = 375, kMenuBarY = 44;           // "Records" on the bar
-constexpr int kNewRecordX = 402, kNewRecordY = 70;           // its first item
+constexpr int kWindowX = 32, kWindowY = 32;
+constexpr int kLastNameX = 176, kLastNameY = 176;    // just inside the field's left edge
+constexpr int kFirstNameY = 146;                      // First Name, a row above
+constexpr int kLastNameBox[4] = {173, 168, 716, 186}; // the field's inside
+constexpr int kRecordsMenuX = 375, kMenuBarY = 44;    // "Records" on the bar
+constexpr int kNewRecordX = 402, kNewRecordY = 70;    // its first item
 
-TEST_F(DesktopFront, ClickTypeAndTabCommitTheTextWhereTheCaretWasPut) {
-    StartProgram();
-    ASSERT_LT(Screen().Darkest(kLastNameBox[0], kLastNameBox[1], kLastNameBox[2], kLastNameBox[3]), 100)
-        << "the record's last name shows";
-    Tool("xdotool mousemove " + std::to_string(kLastNameX) + " " + std::to_string(kLastNameY) + " click 1");
-    Settle();
-    Tool("xdotool type --delay 30 'Zoë'");
-    Tool("xdotool key Tab");
-    Settle();
-    PressCloseBox();
-    const std::optional<int> exit = WaitForExit();
-    ASSERT_TRUE(exit.has_value()) << "the close box did not end the program";
-    EXPECT_EQ(*exit, 0);
-    // Nothing was pending after the Tab: closing asked nothing.
-    EXPECT_EQ(Output().find("alert"), std::string::npos) << Output();
-    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "ZoëQuillfeather");
-}
-
-TEST_F(DesktopFront, NewRecordFromTheMenuBarShowsAnEmptyRecord) {
-    StartProgram();
-    Tool("xdotool mousemove " + std::to_string(kRecordsMenuX) + " " + std::to_string(kMenuBarY) + " click 1");
-    Settle();
-    Tool("xdotool mousemove " + std::to_string(kNewRecordX) + " " + std::to_string(kNewRecordY));
-    Settle();
-    Tool("xdotool click 1");
-    Settle();
-    EXPECT_GT(Screen().Darkest(kLastNameBox[0] + 4, kLastNameBox[1] + 2, kLastNameBox[2] - 4, kLastNameBox[3] - 2), 200)
-        << "the new record's last name is empty";
-    PressCloseBox();
-    ASSERT_TRUE(WaitForExit().has_value());
-    // The sample's first record is still there, and a record after the last one was added.
-    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
-}
-
-} // namespace
+} // namespace desktop_test

@@ -1,0 +1,104 @@
+// The desktop's input reaching the program as a user gives it: the window
+// resized by its border, the wheel, keys typed fast or held down, and the
+// desktop's clipboard both ways.
+
+#include "DesktopFixture.h"
+
+#include <sys/wait.h>
+
+namespace {
+
+using namespace desktop_test;
+
+// The right edge of Last Name on the screen: the first column right of the
+// middle of its inside, past its text, that is not the inside's colour.
+int LastNameRightEdge(const ScreenPicture& screen) {
+    int x = (kLastNameBox[0] + kLastNameBox[2]) / 2;
+    const uint32_t inside = screen.At(x, kLastNameY);
+    while (x + 1 < screen.width && screen.At(x + 1, kLastNameY) == inside)
+        ++x;
+    return x + 1;
+}
+
+TEST_F(DesktopFront, AResizeLaysTheAnchoredFieldsOutAgain) {
+    StartProgram();
+    const int before = LastNameRightEdge(Screen());
+    ASSERT_GE(before, kLastNameBox[2]) << "the field shows";
+    // The user drags the window's border 200 pixels in.
+    const std::string size = Tool("xdotool getwindowgeometry --shell " + std::to_string(mWindow));
+    const auto value = [&](const std::string& name) {
+        const size_t at = size.find(name + "=");
+        return at == std::string::npos ? 0 : std::atoi(size.c_str() + at + name.size() + 1);
+    };
+    const int width = value("WIDTH"), height = value("HEIGHT");
+    ASSERT_GT(width, 0);
+    Tool("xdotool windowsize " + std::to_string(mWindow) + " " + std::to_string(width - 200) + " " +
+         std::to_string(height));
+    // Left, top and right anchored, the field stretches with the window.
+    EXPECT_TRUE(WaitFor([&] { return LastNameRightEdge(Screen()) == before - 200; }))
+        << "the field's right edge stays at " << LastNameRightEdge(Screen()) << ", was " << before;
+}
+
+// The list's first rows, below its header; Layouts on the menu bar and its
+// second item, Contact List.
+constexpr int kFirstRows[4] = {40, 110, 750, 150};
+constexpr int kLayoutsMenuX = 308, kContactListX = 340, kContactListY = 94;
+
+TEST_F(DesktopFront, TheWheelScrollsTheListAndBack) {
+    StartProgram();
+    const auto firstRows = [&] { return Screen().Region(kFirstRows[0], kFirstRows[1], kFirstRows[2], kFirstRows[3]); };
+    const std::vector<uint32_t> form = firstRows();
+    Tool("xdotool mousemove " + std::to_string(kLayoutsMenuX) + " " + std::to_string(kMenuBarY) + " click 1");
+    Settle();
+    Tool("xdotool mousemove " + std::to_string(kContactListX) + " " + std::to_string(kContactListY));
+    Settle();
+    Tool("xdotool click 1");
+    ASSERT_TRUE(WaitFor([&] { return firstRows() != form; })) << "the list never showed";
+    Settle();
+    const std::vector<uint32_t> top = firstRows();
+    // Two notches down over the rows.
+    Tool("xdotool mousemove 300 400 click 5 click 5");
+    ASSERT_TRUE(WaitFor([&] { return firstRows() != top; })) << "the wheel did not scroll the list";
+    // Turned back as far, the wheel shows the first records again, as they were.
+    Tool("xdotool click 4 click 4");
+    EXPECT_TRUE(WaitFor([&] { return firstRows() == top; })) << "the list did not scroll back to its top";
+}
+
+// Typed faster than the program draws, every character arrives, in order.
+TEST_F(DesktopFront, TypingFastLosesNothing) {
+    StartProgram();
+    Tool("xdotool mousemove " + std::to_string(kLastNameX) + " " + std::to_string(kLastNameY) + " click 1");
+    Settle();
+    const std::string typed = "Abcdefghij-klmnopqrst-uvwxyz0123-456789";
+    Tool("xdotool type --delay 1 '" + typed + "'");
+    Tool("xdotool key Tab");
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), typed + "Quillfeather");
+}
+
+// A copy in the program is the desktop's clipboard, and what another program
+// put on the desktop's clipboard pastes into a field.
+TEST_F(DesktopFront, TheClipboardIsTheDesktops) {
+    if (!OnPath("xclip")) GTEST_SKIP() << "xclip is not installed";
+    StartProgram();
+    Tool("xdotool mousemove " + std::to_string(kLastNameX) + " " + std::to_string(kLastNameY) + " click 1");
+    Settle();
+    Tool("xdotool key ctrl+a ctrl+c");
+    EXPECT_TRUE(WaitFor([&] { return Tool("xclip -o -selection clipboard") == "Quillfeather"; }))
+        << "the desktop's clipboard holds '" << Tool("xclip -o -selection clipboard") << "'";
+    // Another program copies text with letters beyond ASCII; it pastes into First Name.
+    std::ofstream(mFolder / "copied.txt") << "Ève Ødegård";
+    Tool("xclip -i -selection clipboard '" + (mFolder / "copied.txt").string() + "' >/dev/null");
+    Tool("xdotool mousemove " + std::to_string(kLastNameX) + " " + std::to_string(kFirstNameY) + " click 1");
+    Settle();
+    Tool("xdotool key ctrl+a ctrl+v Tab");
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"First Name").ToUTF8(), "Ève Ødegård");
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
+}
+
+} // namespace
