@@ -23,7 +23,7 @@ namespace {
 
 using namespace OVTest;
 
-std::string FileText(const std::string& path) {
+std::string ImportLogText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -184,7 +184,7 @@ TEST_F(HostileImport, EachHostileFileIsReadOrRefusedWithBoundedMemory) {
         // times the dozens that laying it out would cost.
         EXPECT_LT(peak.Growth(), 6 * size + 64 * kMegabyte) << "file of " << size << " bytes";
         EXPECT_EQ(Records(before), c.added);
-        const std::string log = FileText(folder.Append("Import.log"));
+        const std::string log = ImportLogText(folder.Append("Import.log"));
         if (c.logged)
             EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         else
@@ -215,7 +215,7 @@ TEST_F(HostileImport, RunningOutOfMemoryEndsTheImportKeepingTheRecordsBefore) {
                 imported = importer.GetRecordsImported();
             }
             const std::vector<std::string> records = Records();
-            const std::string log = FileText(folder.Append("Import.log"));
+            const std::string log = ImportLogText(folder.Append("Import.log"));
             const bool kept =
                 records.size() == 5 && records[3] == "[Ada][Oslo]" && records[4] == "[Bo][Rome]";
             const bool told = log.find("Line 3: not enough memory") != std::string::npos;
