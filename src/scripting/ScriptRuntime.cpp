@@ -47,7 +47,7 @@ constexpr int32_t kDebugUpdateParts[] = {6, 7};
 } // namespace
 
 ScriptRuntime::~ScriptRuntime() {
-    if (sScriptRuntime == this) sScriptRuntime = nullptr;
+    if (sScriptRuntime == this) SetScriptRuntime(nullptr);
 }
 
 void ScriptRuntime::FlushPendingUIUpdate(ScriptRuntime* runtime) {
@@ -318,6 +318,7 @@ ScriptRuntime* GetScriptRuntime() {
 }
 void SetScriptRuntime(ScriptRuntime* runtime) {
     sScriptRuntime = runtime;
+    SetRunningScript(runtime);
 }
 
 namespace {

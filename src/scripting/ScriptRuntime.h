@@ -3,6 +3,7 @@
 #include "basekit/unistring.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "ovengine/ScriptRuntimeBase.h"
+#include "ui/dialogs/RunningScript.h"
 
 #include <map>
 
@@ -15,7 +16,7 @@ class OVFileUser;
 /// data steps; every step that needs a window, a dialog or a menu command comes
 /// here (DispatchStep), and so do the questions of which errors the user sees
 /// and how the interface follows a script's run.
-class ScriptRuntime : public Quarn::ScriptRuntimeBase {
+class ScriptRuntime : public Quarn::ScriptRuntimeBase, public RunningScript {
 public:
     explicit ScriptRuntime(Quarn::OVSession* session) : Quarn::ScriptRuntimeBase(session) {}
     ~ScriptRuntime() override;
@@ -91,9 +92,10 @@ public:
     /// Stops running and queued scripts for good: the program is quitting.
     void Shutdown();
     /// Whether a step error reaches the user although the script captures errors.
-    bool MustReportError(const Quarn::Error& error) const;
+    bool MustReportError(const Quarn::Error& error) const override;
     /// The name of the current script step as the user sees it; empty when none runs.
-    const Quarn::unistring& GetStepName() const { return mStepName; }
+    const Quarn::unistring& GetStepName() const override { return mStepName; }
+    Quarn::ScriptRuntimeBase& GetRuntimeBase() override { return *this; }
     void SetStepName(const Quarn::unistring& name) { mStepName = name; }
 
     /// Whether a script runs, waits, or a trigger's script is under way.

@@ -2,6 +2,7 @@
 
 #include "dbcore/KTKey.h"
 #include "ovengine/OVStyle.h"
+#include "ui/dialogs/DialogConversions.h"
 
 #include <cstdint>
 
@@ -10,14 +11,6 @@ class OVDocWindow;
 namespace Quarn {
 class OVLayout;
 }
-
-/// A style colour from three bytes, each divided by 255, opaque.
-Quarn::OVStyle::Color ColorFromRGBBytes(uint8_t red, uint8_t green, uint8_t blue);
-/// A style colour as a COLORREF 0x00BBGGRR, each channel times 255 and
-/// truncated; no colour gives XColorPalette::kNoColorRef.
-uint32_t StyleColorToColorRef(const Quarn::OVStyle::Color& color);
-/// The style colour of a COLORREF; kNoColorRef gives no colour.
-Quarn::OVStyle::Color ColorRefToStyleColor(uint32_t colorRef);
 
 /// Colour menus number their items by index in the low byte: 0-119 the
 /// global palette, 120-155 the cells of the layout theme's swatch grid.

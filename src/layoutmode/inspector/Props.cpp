@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr double kPointsPerInch = 72.0;
-constexpr double kPointsPerCentimetre = 72.0 / 2.54;
-
 template <PropKind K> PropValueOf<K> MakeDefault() {
     if constexpr (K == PropKind::kValueListKey)
         return Quarn::KTKey<5>(Quarn::KUnknown);
@@ -170,28 +167,6 @@ PropCalcValidatorModel::PropCalcValidatorModel(Quarn::unistring key, PropFormatt
 void PropCalcValidatorModel::SetFileUser(Quarn::OVFileUser* fileUser) {
     mValue.fileUser = fileUser;
     Notify(kPropChangedMessage);
-}
-
-double ConvertPointsToRulerUnits(double points, int32_t rulerUnits) {
-    switch (rulerUnits) {
-    case 0:
-        return points / kPointsPerInch;
-    case 1:
-        return points / kPointsPerCentimetre;
-    default:
-        return points;
-    }
-}
-
-double ConvertRulerUnitsToPoints(double length, int32_t rulerUnits) {
-    switch (rulerUnits) {
-    case 0:
-        return length * kPointsPerInch;
-    case 1:
-        return length * kPointsPerCentimetre;
-    default:
-        return length;
-    }
 }
 
 void ConvertTabsToPoints(PropTabList& tabs, const Quarn::OVWindowModel* window) {

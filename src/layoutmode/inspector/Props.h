@@ -7,6 +7,7 @@
 #include "dbcore/KTKey.h"
 #include "dbcore/KTKeyConstants.h"
 #include "ovengine/OVStyle.h"
+#include "ui/dialogs/DialogConversions.h"
 
 #include <cstdint>
 #include <utility>
@@ -507,8 +508,5 @@ protected:
     void ClientStore(PropKind, const void*) override {}
 };
 
-/// Ruler units of a window: 0 inches, 1 centimetres, 2 points.
-double ConvertPointsToRulerUnits(double points, int32_t rulerUnits);
-double ConvertRulerUnitsToPoints(double length, int32_t rulerUnits);
 void ConvertTabsToPoints(PropTabList& tabs, const Quarn::OVWindowModel* window);
 void ConvertTabsToRulerUnits(PropTabList& tabs, const Quarn::OVWindowModel* window);

@@ -1,10 +1,11 @@
 #include "ui/dialogs/BusyCursor.h"
 
 #include "app/AppUIState.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XEvt.h"
 #include "platkit/XFileDialog.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ModalState.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/DragSystem.h"
 #include "win/AfxApp.h"
 #include "win/WinCursor.h"
@@ -59,7 +60,7 @@ bool IsDelayedKind(int kind) {
     return kind >= 3 && kind <= 5;
 }
 
-int ScriptBusyKind(const ScriptRuntime& runtime) {
+int ScriptBusyKind(const Quarn::ScriptRuntimeBase& runtime) {
     return runtime.AllowAbort() ? kAbortableBusyCursor : kWaitCursor;
 }
 
@@ -72,7 +73,7 @@ enum class ScriptRuleCaller { kSet, kPush };
 
 // While a script runs, the user sees from the cursor whether it may be stopped.
 int ApplyScriptRule(int kind, ScriptRuleCaller caller) {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     if (!runtime || !runtime->IsRunning()) {
         if (caller == ScriptRuleCaller::kPush && kind == kWaitCursor &&
             Current().kind == kAbortableBusyCursor)
@@ -172,7 +173,7 @@ void InitCursorTable() {
             ++entry.frameCount;
     }
     int kind = kWaitCursor;
-    if (const ScriptRuntime* runtime = GetScriptRuntime(); runtime && runtime->IsRunning())
+    if (const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime(); runtime && runtime->IsRunning())
         kind = IsModalUIUp() ? kArrowCursor : ScriptBusyKind(*runtime);
     SetKindNow(kind);
 }

@@ -1,11 +1,12 @@
 #include "ui/dialogs/COVAlertDialog.h"
 
+#include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XEvt.h"
 #include "platkit/XResource.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ModalState.h"
+#include "ui/dialogs/RunningScript.h"
 
 #include <algorithm>
 
@@ -121,7 +122,7 @@ void CConfirmAlertDialog::OnThirdButton() {
 
 BOOL CFindAlertDialog::OnInitDialog() {
     const BOOL result = COVAlertDialog::OnInitDialog();
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     if (runtime && runtime->IsRunning() && runtime->GetStepID() != 0) {
         if (!runtime->AllowAbort()) ShowCtl(IDCANCEL, false);
     } else {

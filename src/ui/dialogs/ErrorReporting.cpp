@@ -10,8 +10,9 @@
 #include "entry/EntryServices.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVWindowModel.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/RunningScript.h"
 
 #include <algorithm>
 #include <array>
@@ -513,12 +514,12 @@ struct AlertChoice {
 };
 
 void ApplyScriptRule(AlertChoice& choice) {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     if (runtime && !runtime->HasFlag(kStepHandlesErrors)) choice.result = false;
 }
 
 int32_t CurrentStepID() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     return runtime ? runtime->GetStepID() : 0;
 }
 
@@ -628,8 +629,8 @@ void ChooseFromDetails(const ErrorAlertEntry& entry, const Quarn::Error& error, 
         return;
     }
     case 2045: {
-        const ScriptRuntime* runtime = GetScriptRuntime();
-        SetAlertMessageWithParam(129, 1181, runtime ? runtime->GetStepName() : Quarn::unistring());
+        const RunningScript* script = GetRunningScript();
+        SetAlertMessageWithParam(129, 1181, script ? script->GetStepName() : Quarn::unistring());
         return;
     }
     case 4000:
@@ -725,8 +726,8 @@ AlertChoice ChooseAlert(const Quarn::Error& error) {
 }
 
 bool IsCapturedByScript(const Quarn::Error& error) {
-    const ScriptRuntime* runtime = GetScriptRuntime();
-    return runtime && runtime->CaptureErrors() && !runtime->MustReportError(error);
+    RunningScript* script = GetRunningScript();
+    return script && script->GetRuntimeBase().CaptureErrors() && !script->MustReportError(error);
 }
 
 } // namespace

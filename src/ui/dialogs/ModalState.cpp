@@ -2,8 +2,9 @@
 
 #include "app/StartupFiles.h"
 #include "app/WindowList.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "ui/dialogs/ClassicDialogs.h"
+#include "ui/dialogs/RunningScript.h"
 
 int sDialogModalCount = 0;
 int sSheetModalCount = 0;
@@ -19,7 +20,7 @@ bool IsInModalState() {
     if (GetFrontClassicDialog() != nullptr) return true;
     if (GetModalDisabledWindow() != nullptr) return true;
     if (HasModelessDialog()) return true;
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     if (runtime && runtime->IsRunning()) return true;
     if (runtime && runtime->IsPaused()) return true;
     return IsModalWindowUp();

@@ -1,12 +1,13 @@
 #include "ui/dialogs/OVTaskHandler.h"
 
 #include "basekit/Unicode.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XResource.h"
-#include "scripting/ScriptRuntime.h"
 #include "testing/Clock.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ModalState.h"
+#include "ui/dialogs/RunningScript.h"
 
 #include <algorithm>
 #include <array>
@@ -121,7 +122,7 @@ int64_t ScaleOf(const Task& task) {
 }
 
 bool ScriptForbidsAbort() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     return runtime && runtime->IsRunning() && !runtime->AllowAbort();
 }
 

@@ -5,11 +5,12 @@
 #include "dbcore/DBError.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBResource.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "testing/HostState.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/COVAlertDialog.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/RunningScript.h"
 #include "win/WinUser.h"
 
 #include <algorithm>
@@ -196,7 +197,7 @@ void WordQuestion(const CodeAlertEntry& entry, const Quarn::Error& error) {
         break;
     }
     case C::kScriptMessage:
-        if (ScriptRuntime* runtime = GetScriptRuntime()) runtime->SetLastError(0);
+        if (Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime()) runtime->SetLastError(0);
         break;
     case C::kCallerMessage:
         break;
@@ -241,7 +242,7 @@ int ShowCodeAlert(const Quarn::Error& error) {
     const int result = COVAlert::Show(entry->templateId, entry->kind);
     COVAlert::SetFocusItem(focusFlag, focusItem);
     if (result == kSecondButton && scriptMayCancel) {
-        if (ScriptRuntime* runtime = GetScriptRuntime()) runtime->SetLastError(Quarn::Error::kUserCancel);
+        if (Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime()) runtime->SetLastError(Quarn::Error::kUserCancel);
     }
     return result;
 }
@@ -284,7 +285,8 @@ void ShowCalcErrorAlert(Quarn::DBError& error, const Quarn::unistring& formula,
 }
 
 void ShowScriptStepErrorAlert(const Quarn::Error& error) {
-    ScriptRuntime* runtime = GetScriptRuntime();
+    RunningScript* script = GetRunningScript();
+    Quarn::ScriptRuntimeBase* runtime = script ? &script->GetRuntimeBase() : nullptr;
     if (!runtime || !runtime->AllowAbort() || runtime->CaptureErrors() || !runtime->IsRunning()) return;
     const int32_t code = error.GetError();
     int textId = 0;
@@ -295,7 +297,7 @@ void ShowScriptStepErrorAlert(const Quarn::Error& error) {
              (code == kStepNothingFound && runtime->GetStepID() == kFindMatchingStep))
         textId = kStepFailedText;
     if (textId == 0) return;
-    SetAlertParams(Quarn::Unicode::ParamText(Text(kTextGroup, textId), runtime->GetStepName(), {}, {}, {}));
+    SetAlertParams(Quarn::Unicode::ParamText(Text(kTextGroup, textId), script->GetStepName(), {}, {}, {}));
     if (COVAlert::Show(kStepErrorTemplate, 0) != 1) runtime->AbortScript();
 }
 

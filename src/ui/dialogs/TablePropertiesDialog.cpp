@@ -1,14 +1,13 @@
 #include "ui/dialogs/TablePropertiesDialog.h"
 
 #include "dbcore/DBResource.h"
-#include "layoutmode/commands/ColorLineCommands.h"
-#include "layoutmode/inspector/Props.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/TableLayoutBuilder.h"
 #include "platkit/XColorDialog.h"
 #include "platkit/XMenu.h"
 #include "ui/dialogs/DialogControls.h"
+#include "ui/dialogs/DialogConversions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,9 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/M_DBCustomList.h"
 #include "ovengine/DataAccessFilter.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/RunningScript.h"
 #include "ui/dialogs/lists/DBByCustomOrderWithFolders.h"
 
 #include <algorithm>
@@ -420,7 +421,7 @@ void OVFolderCatalogListData::AddFilters(DBCatalog::DBMemberIterator& iterator) 
 bool OVFolderCatalogListData::Reload() {
     // A script running with full access must not show the user what the
     // account may not see.
-    TemporaryFullAccessDisabler disabler(GetScriptRuntime());
+    TemporaryFullAccessDisabler disabler(GetRunningScriptRuntime());
     return OVCatalogListData::Reload();
 }
 
