@@ -43,9 +43,7 @@ constexpr int kLastNameTop = 111, kLastNameBottom = 129, kNameLeft = 140, kNameE
 
 using ReadOnlyFileRun = SampleRunFixture;
 
-// Disabled: a file in a folder that may not be written still takes typing
-// (the typed text shows, though it is never stored); the test shows the fault.
-TEST_F(ReadOnlyFileRun, DISABLED_FilesInReadOnlyPlacesOpenReadOnlyAndRefuseTyping) {
+TEST_F(ReadOnlyFileRun, FilesInReadOnlyPlacesOpenReadOnlyAndRefuseTyping) {
     fs::create_directories(mFiles.Append("read-only"));
     fs::create_directories(mFiles.Append("read-only-folder"));
     const std::string lockedFile = CopyOfSample("read-only/Locked Contacts.ovp12");
