@@ -259,6 +259,8 @@ private:
         }
     }
 
+    // Losing the clipboard is noted by OnOwnerChange, which also sees owners
+    // that replace us without clearing; nothing is held to free here.
     static void Cleared(GtkClipboard*, gpointer) {}
 
     // The clipboard has a new owner; when it is another program, the

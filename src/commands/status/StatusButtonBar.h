@@ -45,6 +45,7 @@ public:
     /// The ids of the buttons shown now, left to right.
     std::vector<int> GetShownButtons() const;
 
+    /// Enter and Escape leave the bar as it is (a bar is never ended).
     void OnOK() override {}
     void OnCancel() override {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
