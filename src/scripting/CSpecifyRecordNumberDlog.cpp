@@ -36,18 +36,31 @@ bool ReadNumber(const Quarn::unistring& text, int64_t& number) {
     return failed == std::errc() && stop == end;
 }
 
+// Both forms ask for one number: OK is item 1, Cancel item 2, and the dialog
+// is modal until CloseModal.
+HWND OpenNumberDialog(int templateId, int64_t number) {
+    HWND dialog = OpenClassicDialog(templateId, 0);
+    if (!dialog) return nullptr;
+    SetClassicItemText(dialog, CSpecifyRecordNumberDlog::kNumberItem, Quarn::unistring::FromUTF8(std::to_string(number)));
+    SetClassicCancelItem(dialog, 1, 2);
+    ShowClassicDialog(dialog);
+    EnterClassicModal();
+    return dialog;
+}
+
+void CloseNumberDialog(HWND dialog) {
+    LeaveClassicModal();
+    CloseClassicDialog(dialog);
+}
+
 } // namespace
 
 CSpecifyRecordNumberDlog::CSpecifyRecordNumberDlog(OVDocWindow& window, int64_t& number)
     : mWindow(window), mNumber(number), mMaximum(int64_t(window.GetOmitMaximum())), mOmit(true) {}
 
 int CSpecifyRecordNumberDlog::RunOmit() {
-    HWND dialog = OpenClassicDialog(kOmitTemplate, 0);
+    HWND dialog = OpenNumberDialog(kOmitTemplate, mNumber);
     if (!dialog) return -1;
-    SetClassicItemText(dialog, kNumberItem, Quarn::unistring::FromUTF8(std::to_string(mNumber)));
-    SetClassicCancelItem(dialog, 1, 2);
-    ShowClassicDialog(dialog);
-    EnterClassicModal();
     int item = 0;
     for (;;) {
         ClassicModalDialog(dialog, item);
@@ -76,8 +89,7 @@ int CSpecifyRecordNumberDlog::RunOmit() {
         SetClassicItemText(dialog, kNumberItem, most);
         AskClassicDialogAgain(dialog);
     }
-    LeaveClassicModal();
-    CloseClassicDialog(dialog);
+    CloseNumberDialog(dialog);
     return item;
 }
 
@@ -96,12 +108,8 @@ int CSpecifyRecordNumberDlog::DoModal() {
     const Quarn::unistring prompt =
         mode >= 0 && mode < int32_t(std::size(kPromptTexts)) ? XGetResString(129, kPromptTexts[mode]) : Quarn::unistring();
     SetClassicParamText(prompt, {}, count);
-    HWND dialog = OpenClassicDialog(kGoToTemplate, 0);
+    HWND dialog = OpenNumberDialog(kGoToTemplate, mNumber);
     if (!dialog) return -1;
-    SetClassicItemText(dialog, kNumberItem, Quarn::unistring::FromUTF8(std::to_string(mNumber)));
-    SetClassicCancelItem(dialog, 1, 2);
-    ShowClassicDialog(dialog);
-    EnterClassicModal();
     int item = 0;
     for (;;) {
         ClassicModalDialog(dialog, item);
@@ -115,7 +123,6 @@ int CSpecifyRecordNumberDlog::DoModal() {
         // Not a whole number: the dialog stays for another try.
         XSound::SysBeep(1);
     }
-    LeaveClassicModal();
-    CloseClassicDialog(dialog);
+    CloseNumberDialog(dialog);
     return item;
 }
