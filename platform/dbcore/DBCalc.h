@@ -227,6 +227,11 @@ public:
     const DBCalcNode& GetTree() const { return mTree; }
     bool IsCompiled() const { return mCompiled; }
 
+    /// How many characters of text one evaluation may build by joining,
+    /// substituting and changing case, its custom functions and the
+    /// calculations it reads included; beyond them it fails with 1225.
+    static constexpr size_t kMaxBuiltText = size_t(1) << 23;
+
     DBError Evaluate(DBCalcContext& context, DBData& result) const;
     /// One tree evaluated in a context.
     static DBError EvaluateTree(const DBCalcNode& tree, DBCalcContext& context, DBData& result);

@@ -33,6 +33,27 @@ constexpr int32_t kMaxEvaluationFrames = 2000;
 
 thread_local int32_t tEvaluationFrames = 0;
 
+/// The characters of text the evaluation under way on the thread has built
+/// (joined, substituted, changed in case), its nested evaluations included.
+/// Reset when an evaluation starts with none under way.
+thread_local size_t tBuiltText = 0;
+
+/// Takes `length` characters about to be built from what the evaluation may
+/// still build; false, taking nothing, when they would go beyond it. Texts
+/// that grow as they are fed to themselves (a substitution of a substitution,
+/// a custom function that joins its text to itself on every call) would
+/// otherwise grow without end, and texts held at every level of a deep
+/// expression add up: the sum of all built is what bounds them.
+bool BuildText(size_t length) {
+    if (length > DBCalcFormula::kMaxBuiltText - tBuiltText) return false;
+    tBuiltText += length;
+    return true;
+}
+
+DBError TextTooLong(const DBCalcNode& node) {
+    return DBScanError::Make(kCalcTooComplex, node.begin, node.end);
+}
+
 /// Counts one evaluation under way on the thread for as long as it lives.
 class EvaluationFrame {
 public:
@@ -331,7 +352,9 @@ private:
         DBData operand;
         for (const DBCalcNode& child : node.children) {
             if (DBError error = Eval(child, operand); error.IsError()) return error;
-            joined += operand.GetAsText();
+            const unistring text = operand.GetAsText();
+            if (!BuildText(text.size())) return TextTooLong(node);
+            joined += text;
         }
         return result.SetAsText(joined);
     }
@@ -472,6 +495,8 @@ private:
             if (id == 5) s.toUpper(icu::Locale::getRoot());
             else if (id == 6) s.toLower(icu::Locale::getRoot());
             else s.toTitle(nullptr, icu::Locale::getRoot());
+            // A change of case may lengthen a text (ß becomes SS).
+            if (!BuildText(static_cast<size_t>(s.length()))) return TextTooLong(node);
             return result.SetAsText(FromIcu(s));
         }
         case 8: {
@@ -519,10 +544,12 @@ private:
             unistring out;
             size_t from = 0;
             for (size_t at = t.find(search); at != unistring::npos; at = t.find(search, from)) {
+                if (!BuildText(at - from + replace.size())) return TextTooLong(node);
                 out.append(t, from, at - from);
                 out += replace;
                 from = at + search.size();
             }
+            if (!BuildText(t.size() - from)) return TextTooLong(node);
             out.append(t, from, unistring::npos);
             return result.SetAsText(out);
         }
@@ -957,6 +984,7 @@ DBError DBCalcFormula::Evaluate(DBCalcContext& context, DBData& result) const {
 }
 
 DBError DBCalcFormula::EvaluateTree(const DBCalcNode& tree, DBCalcContext& context, DBData& result) {
+    if (tEvaluationFrames == 0) tBuiltText = 0;
     return Evaluator(context).Eval(tree, result);
 }
 

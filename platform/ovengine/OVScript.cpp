@@ -67,12 +67,19 @@ void PutOptions(NodeRecordWriter& record, const ScriptStepOptions& options) {
     out.Put(options.printType);
 }
 
-// Counts are checked against what is left, so that a damaged count cannot
-// make the reader allocate without end.
-bool GetCount(NodeRecordReader& reader, uint32_t& count) {
-    reader.Stream().Get(count);
-    return reader.IsGood() && count <= reader.GetBytes().size();
+// Counts are checked against the bytes left to read, each element taking at
+// least `leastBytes` of them, so that a damaged count cannot make the reader
+// allocate more than a few times what the record holds. (Weighing them
+// against a copy of the whole record, made for every count, cost time
+// growing with the square of the record's size.)
+bool GetCount(NodeRecordReader& reader, uint32_t& count, size_t leastBytes) {
+    reader.Stream().GetCount(count, leastBytes, UINT32_MAX);
+    return reader.IsGood();
 }
+
+// The least bytes of each element the options hold: a text is its length
+// (4 bytes) and its characters, a key its length byte and its bytes.
+constexpr size_t kLeastText = 4, kLeastFieldRef = 2;
 
 bool GetOptions(NodeRecordReader& reader, ScriptStepOptions& options) {
     SwapIStream& in = reader.Stream();
@@ -80,27 +87,27 @@ bool GetOptions(NodeRecordReader& reader, ScriptStepOptions& options) {
     in.Get(version);
     if (!reader.IsGood() || version < 1 || version > kOptionsRecordVersion) return false;
     uint32_t count = 0;
-    if (!GetCount(reader, count)) return false;
+    if (!GetCount(reader, count, kLeastText)) return false;
     options.calcs.resize(count);
     for (unistring& calc : options.calcs)
         in.Get(calc);
     in.Get(options.name);
     GetFieldRef(reader, options.field);
-    if (!GetCount(reader, count)) return false;
+    if (!GetCount(reader, count, 1 + 4)) return false;
     options.requests.resize(count);
     for (ScriptStepOptions::Request& request : options.requests) {
         uint8_t omit = 0;
         in.Get(omit);
         request.omit = omit != 0;
         uint32_t criteria = 0;
-        if (!GetCount(reader, criteria)) return false;
+        if (!GetCount(reader, criteria, kLeastFieldRef + kLeastText)) return false;
         request.criteria.resize(criteria);
         for (ScriptStepOptions::Criterion& criterion : request.criteria) {
             GetFieldRef(reader, criterion.field);
             in.Get(criterion.text);
         }
     }
-    if (!GetCount(reader, count)) return false;
+    if (!GetCount(reader, count, kLeastFieldRef + 1)) return false;
     options.sortLevels.resize(count);
     for (ScriptStepOptions::SortLevel& level : options.sortLevels) {
         GetFieldRef(reader, level.field);
@@ -110,7 +117,7 @@ bool GetOptions(NodeRecordReader& reader, ScriptStepOptions& options) {
     }
     if (version < 2) return reader.IsGood();
     in.Get(options.paths);
-    if (!GetCount(reader, count)) return false;
+    if (!GetCount(reader, count, 2 + 4)) return false;
     for (uint32_t i = 0; i < count && reader.IsGood(); ++i) {
         uint16_t subKey = 0;
         int32_t value = 0;
@@ -118,7 +125,7 @@ bool GetOptions(NodeRecordReader& reader, ScriptStepOptions& options) {
         in.Get(value);
         options.values[subKey] = value;
     }
-    if (!GetCount(reader, count)) return false;
+    if (!GetCount(reader, count, 1)) return false;
     options.printSettings.resize(count);
     in->read(reinterpret_cast<char*>(options.printSettings.data()), static_cast<std::streamsize>(count));
     in.Get(options.printType);

@@ -481,10 +481,29 @@ std::string TrimmedRight(const std::string& text) {
     return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
+// The longest pause a step may ask for: a day. The pause is added to the
+// program's clock, which a longer one would run past.
+constexpr int64_t kMaxPauseMs = 24 * 60 * 60 * 1000;
+
 bool ParseMilliseconds(const std::string& word, int64_t& ms) {
     if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) return false;
     const auto [end, failed] = std::from_chars(word.data(), word.data() + word.size(), ms);
-    return failed == std::errc() && end == word.data() + word.size();
+    return failed == std::errc() && end == word.data() + word.size() && ms <= kMaxPauseMs;
+}
+
+// A pointer message carries its point in 16 bits a side, and a wheel
+// message its turn as a 16-bit multiple of 120 per notch: points, moves and
+// turns beyond those are no user's, and would overflow on the way there.
+constexpr int kMaxPointSide = 32767;
+constexpr int kMaxWheelNotches = 32767 / 120;
+
+bool InReach(int x, int y) {
+    return x >= -kMaxPointSide && x <= kMaxPointSide && y >= -kMaxPointSide && y <= kMaxPointSide;
+}
+
+std::string OutOfReach(int x, int y) {
+    return "a point or move lies within -" + std::to_string(kMaxPointSide) + " and " +
+           std::to_string(kMaxPointSide) + " pixels a side, not " + std::to_string(x) + " by " + std::to_string(y);
 }
 
 // What may follow a step: nothing, or "after <ms>". False with the problem.
@@ -792,6 +811,7 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
         } else if (verb == "click") {
             Input input;
             if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
+            if (!InReach(input.x, input.y)) return fail(OutOfReach(input.x, input.y));
             input.kind = InputKind::kClick;
             if (!ParseHeldAndTail(words, input.heldKeys, input.afterMs, problem, &input.rightButton))
                 return fail(problem);
@@ -799,15 +819,20 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
         } else if (verb == "hover") {
             Input input(InputKind::kHover);
             if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
+            if (!InReach(input.x, input.y)) return fail(OutOfReach(input.x, input.y));
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "wheel") {
             Input input(InputKind::kWheel);
             if (!(words >> input.notches)) return fail("expected the wheel's notches");
+            if (input.notches < -kMaxWheelNotches || input.notches > kMaxWheelNotches)
+                return fail("a wheel turns at most " + std::to_string(kMaxWheelNotches) + " notches at once, not " +
+                            std::to_string(input.notches));
             const auto position = words.tellg();
             std::string at;
             if (words >> at && at == "at") {
                 if (!(words >> input.x >> input.y)) return fail("expected the point's x and y after \"at\"");
+                if (!InReach(input.x, input.y)) return fail(OutOfReach(input.x, input.y));
                 input.atPoint = true;
             } else {
                 words.clear();
@@ -819,6 +844,8 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             Input input(InputKind::kPan);
             if (!(words >> input.x >> input.y >> input.dx >> input.dy))
                 return fail("expected the point's x and y and the move's dx and dy");
+            if (!InReach(input.x, input.y)) return fail(OutOfReach(input.x, input.y));
+            if (!InReach(input.dx, input.dy)) return fail(OutOfReach(input.dx, input.dy));
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "resize-window") {
@@ -836,6 +863,7 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
         } else if (verb == "drag-thumb") {
             Input input(InputKind::kDragThumb);
             if (!(words >> input.y) || input.y < 0) return fail("expected the thumb's position, 0 or more");
+            if (input.y > kMaxPointSide) return fail(OutOfReach(0, input.y));
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "key") {
@@ -848,6 +876,8 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
         } else if (verb == "drag") {
             int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             if (!(words >> x1 >> y1 >> x2 >> y2)) return fail("expected the points' x1 y1 x2 y2");
+            if (!InReach(x1, y1)) return fail(OutOfReach(x1, y1));
+            if (!InReach(x2, y2)) return fail(OutOfReach(x2, y2));
             std::vector<uint32_t> held;
             int64_t afterMs = 0;
             if (!ParseHeldAndTail(words, held, afterMs, problem)) return fail(problem);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -19,11 +20,12 @@ uint8_t Unpremultiply(uint8_t channel, uint8_t alpha) {
     return uint8_t(std::min(255, (channel * 255 + alpha / 2) / alpha));
 }
 
-// PNG rows are R, G, B, A bytes with straight alpha.
-uint32_t FromRGBA(const uint8_t* p) {
-    const uint8_t a = p[3];
-    return uint32_t(a) << 24 | uint32_t(Premultiply(p[0], a)) << 16 | uint32_t(Premultiply(p[1], a)) << 8 |
-           Premultiply(p[2], a);
+// A pixel of straight alpha as 0xAARRGGBB, premultiplied.
+uint32_t PremultiplyARGB(uint32_t p) {
+    const uint8_t a = uint8_t(p >> 24);
+    if (a == 255) return p;
+    return uint32_t(a) << 24 | uint32_t(Premultiply(uint8_t(p >> 16), a)) << 16 |
+           uint32_t(Premultiply(uint8_t(p >> 8), a)) << 8 | Premultiply(uint8_t(p), a);
 }
 
 void ToRGBA(uint32_t pixel, uint8_t* p) {
@@ -70,14 +72,16 @@ IImage::Ptr IImage::CreateFromEncodedRawBits(const void* bytes, size_t length) {
         png_image_free(&png);
         return {};
     }
-    png.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) return {};
-
+    // The rows are read straight into the picture's own memory, in the byte
+    // order that makes each pixel one 0xAARRGGBB value, and premultiplied in
+    // place: a picture costs its pixels once, and a stream that ends early
+    // costs only the rows it held (memory nothing wrote is never touched).
+    png.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
     Ptr image(new IImage(int(png.width), int(png.height)));
+    if (!png_image_finish_read(&png, nullptr, image->mPixels.get(), 0, nullptr)) return {};
     image->PrepareForDrawing(true);
     for (size_t i = 0; i < size_t(png.width) * png.height; ++i)
-        image->mPixels[i] = FromRGBA(&rgba[i * 4]);
+        image->mPixels[i] = PremultiplyARGB(image->mPixels[i]);
     return image;
 }
 

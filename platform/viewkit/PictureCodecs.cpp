@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace StreamTypes = Quarn::StreamTypes;
 
@@ -79,12 +80,23 @@ IImage::Ptr DecodeJPEG(std::span<const uint8_t> bytes) {
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     image = IImage::CreateWithSize(int(info.output_width), int(info.output_height));
+    if (!image) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    // Every row is written before the picture is handed out, and a failure
+    // drops it: its memory is not cleared first, so that a picture whose data
+    // ends early costs the rows it held, not the size it claims.
+    image->PrepareForDrawing(true);
     row.resize(size_t(info.output_width) * 3);
     while (info.output_scanline < info.output_height) {
         JSAMPROW rows[] = {row.data()};
         const int y = int(info.output_scanline);
-        jpeg_read_scanlines(&info, rows, 1);
-        uint32_t* out = image->GetBits() + size_t(y) * info.output_width;
+        if (jpeg_read_scanlines(&info, rows, 1) != 1) {
+            jpeg_destroy_decompress(&info);
+            return {};
+        }
+        uint32_t* out = image->GetStorage() + size_t(y) * info.output_width;
         for (size_t x = 0; x < info.output_width; ++x)
             out[x] = Premultiply(row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 255);
     }
@@ -145,9 +157,11 @@ IImage::Ptr DecodeGIF(std::span<const uint8_t> bytes) {
         if (!map || d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0 ||
             int64_t(d.Left) + d.Width > gif->SWidth || int64_t(d.Top) + d.Height > gif->SHeight)
             break;
-        IImage::Ptr frame = IImage::CreateWithSize(gif->SWidth, gif->SHeight);
-        if (!frame) break;
-        std::vector<GifPixelType> line(size_t(d.Width));
+        // The frame's colour indices are read first, a byte a pixel, and the
+        // screen is made only once the frame is whole: a frame whose data ends
+        // early costs the rows it held, not the screen it claims.
+        const size_t width = size_t(d.Width);
+        const auto indices = std::make_unique_for_overwrite<GifPixelType[]>(width * size_t(d.Height));
         // An interlaced frame sends every eighth row from 0, every eighth from
         // 4, every fourth from 2, then every second from 1.
         static constexpr int kPassStart[] = {0, 4, 2, 1}, kPassStep[] = {8, 8, 4, 2};
@@ -155,20 +169,20 @@ IImage::Ptr DecodeGIF(std::span<const uint8_t> bytes) {
         bool whole = true;
         for (int pass = 0; whole && pass < passes; ++pass) {
             const int first = d.Interlace ? kPassStart[pass] : 0, step = d.Interlace ? kPassStep[pass] : 1;
-            for (int y = first; whole && y < d.Height; y += step) {
-                if (DGifGetLine(gif, line.data(), d.Width) != GIF_OK) {
-                    whole = false;
-                    break;
-                }
-                for (int x = 0; x < d.Width; ++x) {
-                    const int index = line[size_t(x)];
-                    if (index == control.TransparentColor || index >= map->ColorCount) continue;
-                    const GifColorType c = map->Colors[index];
-                    frame->SetPixel(d.Left + x, d.Top + y, Premultiply(c.Red, c.Green, c.Blue, 255));
-                }
-            }
+            for (int y = first; whole && y < d.Height; y += step)
+                whole = DGifGetLine(gif, indices.get() + size_t(y) * width, d.Width) == GIF_OK;
         }
-        if (whole) image = frame;
+        if (!whole) break;
+        IImage::Ptr frame = IImage::CreateWithSize(gif->SWidth, gif->SHeight);
+        if (!frame) break;
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const int index = indices[size_t(y) * width + size_t(x)];
+                if (index == control.TransparentColor || index >= map->ColorCount) continue;
+                const GifColorType c = map->Colors[index];
+                frame->SetPixel(d.Left + x, d.Top + y, Premultiply(c.Red, c.Green, c.Blue, 255));
+            }
+        image = frame;
     }
     DGifCloseFile(gif, &error);
     return image;
@@ -207,15 +221,21 @@ IImage::Ptr DecodeTIFF(std::span<const uint8_t> bytes) {
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     if (SizeAllowed(width, height)) {
-        std::vector<uint32_t> raster(size_t(width) * height);
-        if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1)) {
-            image = IImage::CreateWithSize(int(width), int(height));
-            uint32_t* out = image->GetBits();
-            for (size_t i = 0; i < raster.size(); ++i) {
-                const uint32_t p = raster[i];
+        // libtiff writes every pixel of a picture it reads whole, so its
+        // rows go straight into the picture's memory, uncleared, and are
+        // turned into our byte order in place: a picture costs its pixels
+        // once, and one whose data ends early only the rows it held.
+        image = IImage::CreateWithSize(int(width), int(height));
+        uint32_t* out = image->GetStorage();
+        if (TIFFReadRGBAImageOriented(tiff, width, height, out, ORIENTATION_TOPLEFT, 1)) {
+            image->PrepareForDrawing(true);
+            for (size_t i = 0; i < size_t(width) * height; ++i) {
+                const uint32_t p = out[i];
                 // libtiff's RGBA is already premultiplied when the file says so; straight alpha is rare.
                 out[i] = TIFFGetA(p) << 24 | TIFFGetR(p) << 16 | TIFFGetG(p) << 8 | TIFFGetB(p);
             }
+        } else {
+            image = IImage::Ptr();
         }
     }
     TIFFClose(tiff);

@@ -10,6 +10,9 @@
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/RecordingGraphics.h"
 
+#include "main/PeakMemory.h"
+#include "viewkit/IImage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -392,12 +395,13 @@ TEST(SVGDrawing, UseReachingItsAncestorDrawsOnce) {
     EXPECT_EQ(Count(Draw(*doc), "fillpath"), 2u) << "the subtree once more through the use, then it stops";
 }
 
-TEST(SVGSafety, HostileTextsEndInBoundedTime) {
-    const std::string entities = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'>"
-                                 "<!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'><!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'>]>"
-                                 "<svg><rect width='1' height='1'/><desc>&c;</desc></svg>";
-    const std::string external = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>"
-                                 "<svg><rect width='1' height='1'/><desc>&x;</desc></svg>";
+// Texts built to cost without end: expanding entities, nesting, elements and
+// path segments past the caps, a use fan-out, numbers beyond any picture.
+// Each is refused or read and then drawn into a small picture, as a button's
+// icon is, in a child of its own whose memory peak stays within a fixed
+// amount and a multiple of the text (the element cap bounds what it makes).
+TEST(SVGSafety, HostileTextsAreRefusedOrDrawnWithinBoundedMemory) {
+    using namespace Testing;
     std::string deep = "<svg><rect width='1' height='1'/>";
     for (int i = 0; i < 10000; ++i) deep += "<g>";
     for (int i = 0; i < 10000; ++i) deep += "</g>";
@@ -415,13 +419,68 @@ TEST(SVGSafety, HostileTextsEndInBoundedTime) {
         for (int i = 0; i < groups; ++i) text += "<g/>";
         return text + "<rect width='1' height='1'/></svg>";
     };
-    EXPECT_TRUE(Read(sized(4 * 1024 * 1024 - 1024)));
-    EXPECT_TRUE(Read(counted(99990)));
-    const std::string big = sized(4 * 1024 * 1024);
-    const std::string many = counted(100000);
-    for (const std::string* text :
-         std::initializer_list<const std::string*>{&entities, &external, &deep, &longPath, &big, &many})
-        EXPECT_FALSE(Read(*text)) << text->substr(0, 60);
+    // Ten levels, each using the one below ten times: 10^10 rectangles unchecked.
+    std::string fanOut = "<defs><g id='l0'><rect width='1' height='1' fill='red'/></g>";
+    for (int level = 1; level <= 10; ++level) {
+        fanOut += "<g id='l" + std::to_string(level) + "'>";
+        for (int i = 0; i < 10; ++i) fanOut += "<use href='#l" + std::to_string(level - 1) + "'/>";
+        fanOut += "</g>";
+    }
+    fanOut += "</defs><use href='#l10'/>";
+    std::string stops = "<linearGradient id='g'>";
+    for (int i = 0; i < 20000; ++i) stops += "<stop offset='" + std::to_string(i % 100) + "%' stop-color='red'/>";
+    stops += "</linearGradient><rect width='10' height='10' fill='url(#g)'/>";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;
+    };
+    const Case cases[] = {
+        {"entities ten levels deep",
+         "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'>"
+         "<!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'><!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'>]>"
+         "<svg><rect width='1' height='1'/><desc>&c;</desc></svg>",
+         false},
+        {"an external entity",
+         "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>"
+         "<svg><rect width='1' height='1'/><desc>&x;</desc></svg>",
+         false},
+        {"groups 10000 deep", deep, false},
+        {"a path of one segment too many", longPath, false},
+        {"a text just under the size cap", sized(4 * 1024 * 1024 - 1024), true},
+        {"a text at the size cap", sized(4 * 1024 * 1024), false},
+        {"elements just under the cap", counted(99990), true},
+        {"elements at the cap", counted(100000), false},
+        {"a use fan-out of 10^10 rectangles", Svg(fanOut), true},
+        {"a gradient of 20000 stops", Svg(stops), true},
+        {"a root of 1e38 in a view of 1e-38",
+         Svg("<rect width='1e38' height='1e38' stroke='red' stroke-width='1e38'/>",
+             "width='1e38' height='1e38' viewBox='0 0 1e-38 1e-38'"),
+         true},
+        {"an arc of radius 1e308", Svg("<path d='M0 0 A1e308 1e308 0 1 1 1 1 Z' stroke='red'/>"), true},
+        {"dashes of a millionth along a line of a million",
+         Svg("<path d='M0 0 L1000000 0' stroke='red' stroke-dasharray='0.000001'/>", "viewBox='0 0 10 10'"), true},
+        {"a dash of a tenth of a pixel along a line far beyond the picture",
+         Svg("<path d='M-100000 5 L100000 5' stroke='red' stroke-dasharray='0.05 0.05'/>", "viewBox='0 0 10 10'"),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeasuredRun run = RunMeasured([&c] {
+            const std::unique_ptr<SVGDocument> document = Read(c.text);
+            if (!document) return std::string("refused");
+            (void)document->GetIntrinsicSize();
+            IImage::Ptr image = IImage::CreateWithSize(24, 24);
+            RasterGraphics graphics(image.get());
+            document->DrawInRect(&graphics, {0, 0, 24, 24}, nullptr);
+            const SVGFillPaint paint;
+            document->DrawInRect(&graphics, {2, 2, 20, 10}, &paint);
+            return std::string("read and drawn");
+        });
+        ASSERT_TRUE(run.finished) << run.outcome;
+        EXPECT_EQ(run.outcome, c.read ? "read and drawn" : "refused");
+        EXPECT_LE(run.peakGrowth, 24_MB + 128 * c.text.size()) << "bytes " << c.text.size();
+    }
 }
 
 // Gradients that take each other's stops and groups that use each other:

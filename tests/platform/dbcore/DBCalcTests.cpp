@@ -11,6 +11,7 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
 
+#include "main/PeakMemory.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -502,6 +503,64 @@ TEST_F(DBCalcTest, NestedEvaluationsShareOneBound) {
         const DBError error = Evaluate(c.formula, result);
         EXPECT_EQ(error.GetError(), c.code) << ToUTF8(c.formula);
         EXPECT_EQ(result.GetAsText(), unistring(c.result)) << ToUTF8(c.formula);
+    }
+}
+
+// Formulas written to cost without end: chains and nesting at and past the
+// limits, texts that grow as they are fed to themselves, custom functions
+// that double their text on every call or never stop calling. Each is read
+// or refused with its code, in a child of its own whose memory peak stays
+// within what one evaluation may build (the child only reads the file the
+// fixture wrote; this process waits without touching it meanwhile).
+TEST_F(DBCalcTest, HostileFormulasAreReadOrRefusedWithinBoundedMemory) {
+    using namespace Testing;
+    DBFunctionCatalog functions(*user->GetMainFile());
+    KTSerialKey<9> key;
+    ASSERT_FALSE(
+        functions.CreateFunction(u"Grow", {u"t", u"n"}, u"If ( n < 1 ; Length ( t ) ; Grow ( t & t ; n - 1 ) )", key)
+            .IsError());
+    ASSERT_FALSE(functions.CreateFunction(u"Forever", {u"t"}, u"Forever ( t & \"x\" )", key).IsError());
+    const unistring hundredfold =
+        Nest(u"Substitute ( ", u"\"aaaaaaaaaa\"", u" ; \"a\" ; \"" + unistring(100, u'a') + u"\" )", 12);
+    const unistring million = Nest(u"Substitute ( ", u"\"aaaaaaaaaa\"", u" ; \"a\" ; \"aaaaaaaaaa\" )", 5);
+    const unistring letters = u"\"" + unistring(29000, u'\u00DF') + u"\"";
+    struct Case {
+        const char* name;
+        unistring formula;
+        int32_t code;
+        unistring result;
+    };
+    const Case cases[] = {
+        {"a sum of 15000 terms", Repeat(u"1", u"+1", 14999), 0, u"15000"},
+        {"parentheses 15000 deep", Nest(u"(", u"1", u")", 14999), kCalcTooLong, u""},
+        {"signs 15000 deep", Repeat(u"", u"-", 14999) + u"1", kCalcTooLong, u""},
+        {"calls 5000 deep", Nest(u"Abs(", u"1", u")", 5000), kCalcTooLong, u""},
+        {"a text grown tenfold five times", u"Length ( " + million + u" ) + 1", 0, u"1000001"},
+        {"a text grown a hundredfold twelve times", u"Length ( " + hundredfold + u" )", kCalcTooComplex, u""},
+        {"a grown text joined to itself at every level",
+         Nest(u"Length ( " + million + u" & ( ", u"1", u" ) )", 40), kCalcTooComplex, u""},
+        {"a custom function doubling its text 16 times", u"Grow ( \"ab\" ; 16 )", 0, u"131072"},
+        {"a custom function doubling its text 399 times", u"Grow ( \"ab\" ; 399 )", kCalcTooComplex, u""},
+        {"a custom function that never stops", u"Forever ( \"x\" )", kCalcTooComplex, u""},
+        {"capitals of 29000 sharp s", u"Length ( Upper ( " + letters + u" ) )", 0, u"58000"},
+        {"the 10^15th occurrence", u"Position ( " + letters + u" ; \"\u00DF\" ; 1 ; 10^15 )", 0, u"0"},
+        {"the left 10^300 letters", u"Length ( Left ( " + letters + u" ; 10^300 ) )", 0, u"29000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.formula.size(), DBCalcScan::kMaxFormulaLength);
+        const MeasuredRun run = RunMeasured([&] {
+            DBData result;
+            const DBError error = Evaluate(c.formula, result);
+            if (error.IsError() && !DBScanError::Retrieve(error)) return std::string("an error without its span");
+            return error.IsError() ? std::to_string(error.GetError()) : "read " + ToUTF8(result.GetAsText());
+        });
+        ASSERT_TRUE(run.finished) << run.outcome;
+        EXPECT_EQ(run.outcome, c.code ? std::to_string(c.code) : "read " + ToUTF8(c.result));
+        // Every text built is counted once; it may be held a few times over
+        // (the operand, the text it is joined into, the result), two bytes a
+        // character.
+        EXPECT_LE(run.peakGrowth, 32_MB + 8 * DBCalcFormula::kMaxBuiltText);
     }
 }
 

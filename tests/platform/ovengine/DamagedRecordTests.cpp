@@ -7,6 +7,8 @@
 #include "ovengine/OVDevToolNode.h"
 #include "ovengine/ThemeDef.h"
 
+#include "main/PeakMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -288,6 +290,86 @@ TEST_F(DamagedRecordTest, CountsAndNumbersBeyondWhatARecordHoldsAreDamaged) {
         const DBError error = c.path == theme ? ReadFormTheme() : OpenForm();
         EXPECT_EQ(error.GetError(), c.good ? DBError::kNoError : DBError::kFileDamaged);
         Put(c.path, whole);
+    }
+}
+
+namespace {
+
+/// A step's options record of the current version: `requests` find requests
+/// of no criteria, the counts of the other lists as given (nothing of them
+/// follows), and `tail` bytes of zeros at the end.
+std::string OptionsRecord(uint32_t calcs, uint32_t requests, uint32_t printBytes, size_t tail = 0) {
+    NodeRecordWriter record;
+    SwapOStream& out = record.Stream();
+    out.Put(uint8_t(2));
+    out.Put(calcs);
+    out.Put(unistring());
+    record.PutKey(KTSerialKey<9>());
+    record.PutKey(KTSerialKey<9>());
+    out.Put(requests);
+    for (uint32_t i = 0; i < requests; ++i) {
+        out.Put(uint8_t(0));
+        out.Put(uint32_t(0));
+    }
+    out.Put(uint32_t(0));
+    out.Put(unistring());
+    out.Put(uint32_t(0));
+    out.Put(printBytes);
+    out.Put(int16_t(0));
+    for (size_t i = 0; i < tail; ++i) out.Put(uint8_t(0));
+    return record.GetBytes();
+}
+
+std::string Int32Record(uint32_t value) {
+    NodeRecordWriter record;
+    record.Stream().Put(value);
+    return record.GetBytes();
+}
+
+} // namespace
+
+// Stored script records that claim more than they hold, or hold a great deal:
+// each is read or called damaged, in a child of its own (the record is written
+// here first; the child only reads it) whose memory peak stays within a fixed
+// amount and a few times the record. A count is weighed against the bytes
+// still to read, not against a copy of the whole record made for each count.
+TEST_F(DamagedRecordTest, HostileScriptRecordsAreReadOrDamagedWithinBoundedMemory) {
+    using namespace Testing;
+    const KTInt32Key firstStep(1);
+    const KTKey<255> steps = Path(fileUser->GetScriptCatalog().GetRootKey(), {&KItems, &keys.script, &KList});
+    const KTKey<255> options = Path(steps, {&firstStep, &KProfile});
+    const struct {
+        const char* name;
+        KTKey<255> path;
+        std::string bytes;
+        std::string outcome;
+    } cases[] = {
+        {"options well formed", options, OptionsRecord(0, 1, 0), "read 3 steps"},
+        {"a million find requests", options, OptionsRecord(0, 1000000, 0), "read 3 steps"},
+        {"as many calculations as the record's bytes", options, OptionsRecord(1 << 18, 0, 0, 1 << 18),
+         "damaged"},
+        {"calculations numbering 2^32 - 1", options, OptionsRecord(0xFFFFFFFFu, 0, 0), "damaged"},
+        {"print settings of 2^32 - 1 bytes", options, OptionsRecord(0, 0, 0xFFFFFFFFu), "damaged"},
+        {"print settings of more bytes than the record holds", options,
+         OptionsRecord(0, 0, (1 << 18) + 3, 1 << 18), "damaged"},
+        {"a text of 2^32 - 1 characters", Path(steps, {&firstStep, &KFormula}), Int32Record(0xFFFFFFFFu),
+         "damaged"},
+        {"2^31 - 1 steps of which one is stored", Path(steps, {&KSerNum}), Int32Record(0x7FFFFFFFu), "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = Get(c.path);
+        Put(c.path, c.bytes);
+        const MeasuredRun run = RunMeasured([&] {
+            OVScript script(fileUser->GetScriptCatalog(), keys.script);
+            if (script.Open().IsError())
+                return std::string(script.GetStepCount() == 0 ? "damaged" : "damaged, with steps left");
+            return "read " + std::to_string(script.GetStepCount()) + " steps";
+        });
+        Put(c.path, whole);
+        ASSERT_TRUE(run.finished) << run.outcome;
+        EXPECT_EQ(run.outcome, c.outcome);
+        EXPECT_LE(run.peakGrowth, 24_MB + 16 * c.bytes.size()) << "bytes " << c.bytes.size();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "testing/ScriptedUser.h"
+#include "main/PeakMemory.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/Testing.h"
 
@@ -399,6 +400,67 @@ TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
         EXPECT_FALSE(ScriptedUser::ParseRunScript(bad.text, "run.txt", script, error)) << bad.text;
         EXPECT_EQ(error, std::string("run.txt:") + bad.problem) << bad.text;
         EXPECT_TRUE(script.inputs.empty() && script.answers.empty() && !script.keep) << bad.text;
+    }
+}
+
+// Run scripts built to hurt the reader or the program it feeds: endless
+// steps and lines, numbers that would overflow on their way to a message or
+// the clock, bytes that are no text. Each is read or refused with its line's
+// problem, in a child of its own whose memory peak stays within a fixed
+// amount and a multiple of the script (every step read is kept).
+TEST(RunScriptLines, HostileScriptsAreReadOrRefusedWithinBoundedMemory) {
+    using namespace Testing;
+    Screen::Reset();
+    const auto lines = [](const std::string& line, size_t times) {
+        std::string text;
+        for (size_t i = 0; i < times; ++i) text += line;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"fifty thousand steps", lines("quit\n", 50000), "read 50000 steps, 0 answers"},
+        {"fifty thousand answers", lines("answer 1 item 102 \"x\"\n", 50000), "read 0 steps, 50000 answers"},
+        {"a megabyte typed", "type \"" + std::string(1 << 20, 'x') + "\"\n", "read 1 steps, 0 answers"},
+        {"a megabyte of one unknown word", std::string(1 << 20, 'x'), "refused: run.txt:1: unknown action \"xxxx"},
+        {"a line of a megabyte of blanks", std::string(1 << 20, ' ') + "\nquit", "read 1 steps, 0 answers"},
+        {"a wheel of 2^31 - 1 notches", "wheel 2147483647",
+         "refused: run.txt:1: a wheel turns at most 273 notches at once, not 2147483647"},
+        {"a wheel of -274 notches at a point", "wheel -274 at 1 1",
+         "refused: run.txt:1: a wheel turns at most 273 notches at once, not -274"},
+        {"a drag from -2^31 + 1 to 2^31 - 1", "drag -2147483647 0 2147483647 0",
+         "refused: run.txt:1: a point or move lies within -32767 and 32767 pixels a side, not -2147483647 by 0"},
+        {"a click at 32768", "click 32768 1",
+         "refused: run.txt:1: a point or move lies within -32767 and 32767 pixels a side, not 32768 by 1"},
+        {"a pan of 2^31 - 1", "pan 1 1 2147483647 0",
+         "refused: run.txt:1: a point or move lies within -32767 and 32767 pixels a side, not 2147483647 by 0"},
+        {"a thumb dragged to 2^31 - 1", "drag-thumb 2147483647",
+         "refused: run.txt:1: a point or move lies within -32767 and 32767 pixels a side, not 0 by 2147483647"},
+        {"a pause of 2^63 - 1 milliseconds", "close-window after 9223372036854775807",
+         "refused: run.txt:1: expected \"after <milliseconds>\""},
+        {"a pause of a day and a millisecond", "quit after 86400001",
+         "refused: run.txt:1: expected \"after <milliseconds>\""},
+        {"the largest points, moves and turns", "click -32767 32767\ndrag 32767 -32767 -32767 32767\n"
+         "pan 32767 32767 -32767 -32767\nwheel -273 at 32767 32767 after 86400000",
+         "read 9 steps, 0 answers"},
+        {"bytes that are no text", std::string("\x00\xFF\xFE\x80\n\x01quit", 10), "refused: run.txt:1: unknown action"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeasuredRun run = RunMeasured([&c] {
+            Testing::RunScript script;
+            std::string error;
+            if (!ScriptedUser::ParseRunScript(c.text, "run.txt", script, error)) return "refused: " + error;
+            return "read " + std::to_string(script.inputs.size()) + " steps, " + std::to_string(script.answers.size()) +
+                   " answers";
+        });
+        ASSERT_TRUE(run.finished) << run.outcome.substr(0, 200);
+        EXPECT_EQ(run.outcome.substr(0, c.outcome.size()), c.outcome) << run.outcome.substr(0, 200);
+        // A step of a few bytes is kept as a step of a few hundred.
+        EXPECT_LE(run.peakGrowth, 24_MB + 64 * c.text.size()) << "bytes " << c.text.size();
     }
 }
 

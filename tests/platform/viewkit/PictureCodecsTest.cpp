@@ -3,6 +3,7 @@
 // header says, and a recorded page replays only when whole.
 
 #include "basekit/PictureHeader.h"
+#include "main/PeakMemory.h"
 #include "basekit/unistring.h"
 #include "basekit/StreamTypes.h"
 #include "viewkit/IImage.h"
@@ -13,7 +14,10 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -293,14 +297,103 @@ std::vector<uint8_t> Bmp(size_t at, uint32_t value, int n = 4) {
     return bmp;
 }
 
+void PngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    PutBE(png, uint32_t(data.size()), 4);
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBE(png, uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))), 4);
+}
+
+/// A black one-bit grey PNG of `width` by `height`: a few kilobytes that
+/// claim width * height pixels. `keep` cuts its compressed rows to that many
+/// bytes (the stream then ends before the picture does).
+std::vector<uint8_t> BlackPng(uint32_t width, uint32_t height, size_t keep = SIZE_MAX) {
+    const size_t stride = (width + 7) / 8 + 1;
+    const std::vector<uint8_t> rows(stride * height, 0);
+    uLongf size = compressBound(uLong(rows.size()));
+    std::vector<uint8_t> packed(size);
+    compress2(packed.data(), &size, rows.data(), uLong(rows.size()), 9);
+    packed.resize(std::min<size_t>(size, keep));
+    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBE(header, width, 4), PutBE(header, height, 4);
+    for (uint8_t b : {1, 0, 0, 0, 0}) header.push_back(b); // 1 bit, grey, deflate, no filter, no interlace
+    PngChunk(png, "IHDR", header);
+    PngChunk(png, "IDAT", packed);
+    PngChunk(png, "IEND", {});
+    return png;
+}
+
+/// `source` as a JPEG whose frame header claims `width` by `height`, cut to
+/// `keep` bytes.
+std::vector<uint8_t> JpegClaiming(const IImage& source, uint16_t width, uint16_t height, size_t keep = SIZE_MAX) {
+    std::vector<uint8_t> jpeg = PictureCodecs::EncodeJPEG(source);
+    for (size_t at = 2; at + 9 < jpeg.size();) {
+        const uint8_t marker = jpeg[at + 1];
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[at + 5] = uint8_t(height >> 8), jpeg[at + 6] = uint8_t(height);
+            jpeg[at + 7] = uint8_t(width >> 8), jpeg[at + 8] = uint8_t(width);
+            break;
+        }
+        at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    }
+    jpeg.resize(std::min(keep, jpeg.size()));
+    return jpeg;
+}
+
+/// An uncompressed 8-bit grey TIFF of `width` by `height` in one strip of
+/// `stripBytes` claimed bytes, of which `held` follow the directory.
+std::vector<uint8_t> GreyTiff(uint32_t width, uint32_t height, uint32_t stripBytes, size_t held) {
+    std::vector<uint8_t> tail;
+    const uint32_t pixels = 8 + 2 + 8 * 12 + 4;
+    auto short_ = [&](uint16_t tag, uint16_t value) {
+        Put(tail, tag, 2), Put(tail, 3, 2), Put(tail, 1, 4), Put(tail, value, 4);
+    };
+    Put(tail, 8, 2);
+    Entry(tail, 256, width), Entry(tail, 257, height);
+    short_(258, 8), short_(259, 1), short_(262, 1);
+    Entry(tail, 273, pixels), Entry(tail, 278, height), Entry(tail, 279, stripBytes);
+    Put(tail, 0, 4);
+    tail.resize(tail.size() + held, 0x80);
+    return Tiff(8, tail);
+}
+
+/// A GIF whose one frame fills a `width` by `height` screen but whose data
+/// ends after `rows` rows of colour 1.
+std::vector<uint8_t> GifCutAfterRows(int width, int height, int rows) {
+    std::vector<uint8_t> out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* bytes, int length) {
+        auto* sink = static_cast<std::vector<uint8_t>*>(g->UserData);
+        sink->insert(sink->end(), bytes, bytes + length);
+        return length;
+    }, &error);
+    GifColorType colours[2] = {{0xFF, 0, 0}, {0, 0, 0xFF}};
+    ColorMapObject* map = GifMakeMapObject(2, colours);
+    EGifPutScreenDesc(gif, width, height, 1, 0, map);
+    EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
+    const std::vector<GifPixelType> line(size_t(width), 1);
+    for (int row = 0; row < rows; ++row) EGifPutLine(gif, const_cast<GifPixelType*>(line.data()), width);
+    GifFreeMapObject(map);
+    EGifCloseFile(gif, &error);
+    return out;
+}
+
+std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
 } // namespace
 
 // Pictures whose headers lie: every offset and length they give is weighed in
 // 64 bits against the bytes held (a directory near 2^32 once wrapped round to
 // pass), frames are weighed against their screen and the limits before they
-// are decoded, and absurd bitmap fields refuse the picture. Each one is either
-// refused or read without reaching past its bytes.
-TEST(PictureCodecs, HostileHeadersAreRefusedOrReadWithinTheirBytes) {
+// are decoded, absurd bitmap fields refuse the picture, and a picture that
+// claims more pixels than its bytes hold pays for what it decodes, not for
+// what it claims. Each case runs in a child of its own, so that a crash is
+// that case's failure, and its memory peak stays within a fixed amount, a few
+// times its bytes, and the pixels it is read as (the limits cap those).
+TEST(PictureCodecs, HostileHeadersAreRefusedOrReadWithinTheirBytesAndMemory) {
+    using namespace Testing;
     const std::vector<uint8_t> hostileTiff = Tiff(0xFFFFFFFEu);
     const std::vector<uint8_t> cutFrame{2, 0xFF, 0x44, 0x0A}; // a block of 255 bytes that is not there
     struct Case {
@@ -315,26 +408,47 @@ TEST(PictureCodecs, HostileHeadersAreRefusedOrReadWithinTheirBytes) {
         {"tiff directory at 2^32 - 1", Tiff(0xFFFFFFFFu), false, 0, 0, 0},
         {"big-endian tiff directory near 2^32", {'M', 'M', 0, 42, 0xFF, 0xFF, 0xFF, 0xFA, 0, 0, 0, 0}, false, 0, 0, 0},
         {"tiff entries beyond the bytes", Tiff(8, {0xFF, 0xFF, 0, 1, 4, 0}), false, 0, 0, 0},
+        {"tiff of 16384 by 4096 in 64 bytes", GreyTiff(16384, 4096, 16384u * 4096u, 64), false, 16384, 4096, 0},
+        {"tiff strip of 2^32 - 1 bytes", GreyTiff(4, 4, 0xFFFFFFFFu, 16), true, 4, 4, 0},
+        {"tiff whole", GreyTiff(4, 4, 16, 16), true, 4, 4, 0},
         {"exif directory at 2^32 - 2", JpegWithExif(Tiff(0xFFFFFFFEu)), true, 8, 8, 0},
         {"exif thumbnail at 2^32 - 16", JpegWithExif(ExifTiff(26, 0xFFFFFFF0u, 0x20, {})), true, 8, 8, 0},
         {"exif second directory near 2^32", JpegWithExif(ExifTiff(0xFFFFFFF0u, 56, 4, {1, 2, 3, 4})), true, 8, 8, 0},
         {"exif thumbnail a tiff with its directory at 2^32 - 2",
          JpegWithExif(ExifTiff(26, 56, uint32_t(hostileTiff.size()), hostileTiff)), true, 8, 8, hostileTiff.size()},
         {"jpeg segment longer than the bytes", {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF, 0, 0}, false, 0, 0, 0},
+        {"jpeg of 16384 by 4096 cut in its header", JpegClaiming(*TwoColours(), 16384, 4096, 200), false, 16384,
+         4096, 0},
+        {"jpeg of 16384 by 4096 holding 16 rows", JpegClaiming(*IImage::CreateWithSize(16384, 16), 16384, 4096),
+         false, 16384, 4096, 0},
+        {"jpeg of 65535 by 65535", JpegClaiming(*TwoColours(), 65535, 65535), false, 65535, 65535, 0},
         {"png of 2^32 - 1 by 1", [] {
              std::vector<uint8_t> png = IImage::CreateWithSize(1, 1)->EncodePNG();
              for (size_t i = 16; i < 20; ++i) png[i] = 0xFF;
              return png;
          }(), false, 0, 0, 0},
+        {"png of 16384 by 4096 cut short", BlackPng(16384, 4096, 64), false, 16384, 4096, 0},
+        {"png of 4096 by 2048 from a few kilobytes", BlackPng(4096, 2048), true, 4096, 2048, 0},
+        {"png of 16385 by 1", BlackPng(16385, 1), false, 16385, 1, 0},
         {"gif frame larger than its screen", Gif(2, 1, {{0, 0, 16384, 16384, cutFrame}}), false, 2, 1, 0},
         {"gif frame beyond its screen", Gif(2, 1, {{65535, 65535, 2, 1}}), false, 2, 1, 0},
         {"gif screen beyond the limits", Gif(16385, 1, {{0, 0, 2, 1}}), false, 16385, 1, 0},
         {"gif screen of more than 2^26 pixels", Gif(16384, 4097, {{0, 0, 2, 1}}), false, 16384, 4097, 0},
+        {"gif frame of 16384 by 4096 cut short", Gif(16384, 4096, {{0, 0, 16384, 4096, cutFrame}}), false, 16384,
+         4096, 0},
+        {"gif frame of 16384 by 4096 ending after 16 rows", GifCutAfterRows(16384, 4096, 16), false, 16384, 4096,
+         0},
+        {"gif screen of 4096 by 2048 for a frame of 2 by 1", Gif(4096, 2048, {{0, 0, 2, 1}}), true, 4096, 2048, 0},
         {"gif later frame huge and cut short", Gif(2, 1, {{0, 0, 2, 1}, {0, 0, 65535, 65535, cutFrame}}, false),
          true, 2, 1, 0},
         {"bmp height of -2^31", Bmp(22, 0x80000000u), false, 0, 0, 0},
         {"bmp of negative width", Bmp(18, uint32_t(-2)), false, 0, 0, 0},
         {"bmp of top-down rows", Bmp(22, uint32_t(-2)), true, 2, 2, 0},
+        {"bmp of 16384 by 4096 in its 2 by 2 bytes", [] {
+             std::vector<uint8_t> bmp = Bmp(18, 16384);
+             for (size_t i = 0; i < 4; ++i) bmp[22 + i] = uint8_t(4096 >> (8 * i));
+             return bmp;
+         }(), false, 16384, 4096, 0},
         {"bmp of 0 bits", Bmp(28, 0, 2), false, 2, 2, 0},
         {"bmp of 64 bits", Bmp(28, 64, 2), false, 2, 2, 0},
         {"bmp header of 2^32 - 1 bytes", Bmp(14, 0xFFFFFFFFu), false, 2, 2, 0},
@@ -352,22 +466,29 @@ TEST(PictureCodecs, HostileHeadersAreRefusedOrReadWithinTheirBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Quarn::PictureHeader::Dimensions size = Quarn::PictureHeader::ReadDimensions(c.bytes);
-        EXPECT_EQ(size.width, c.width);
-        EXPECT_EQ(size.height, c.height);
-        const Quarn::PictureHeader::ExifInfo exif = Quarn::PictureHeader::ReadExif(c.bytes);
-        ASSERT_EQ(exif.thumbnailLength, c.exifThumbnail);
-        if (exif.thumbnailLength > 0) {
-            ASSERT_LE(exif.thumbnailOffset + exif.thumbnailLength, c.bytes.size());
-            const std::span<const uint8_t> thumbnail(c.bytes.data() + exif.thumbnailOffset, exif.thumbnailLength);
-            EXPECT_TRUE(Quarn::PictureHeader::ReadDimensions(thumbnail).IsEmpty());
-            EXPECT_FALSE(PictureCodecs::Decode(thumbnail));
-        }
-        const IImage::Ptr image = PictureCodecs::Decode(c.bytes);
-        ASSERT_EQ(bool(image), c.decodes);
-        if (!image) continue;
-        EXPECT_EQ(image->GetWidth(), c.width);
-        EXPECT_EQ(image->GetHeight(), c.height);
+        // The child answers with what it read, and with the faults it saw
+        // (a thumbnail beyond the bytes, or one that decodes).
+        const MeasuredRun run = RunMeasured([&c] {
+            const Quarn::PictureHeader::Dimensions size = Quarn::PictureHeader::ReadDimensions(c.bytes);
+            std::string read = "header " + Size(size.width, size.height);
+            const Quarn::PictureHeader::ExifInfo exif = Quarn::PictureHeader::ReadExif(c.bytes);
+            read += ", thumbnail " + std::to_string(exif.thumbnailLength);
+            if (exif.thumbnailLength > 0) {
+                if (exif.thumbnailOffset + exif.thumbnailLength > c.bytes.size()) return read + " beyond the bytes";
+                const std::span<const uint8_t> thumbnail(c.bytes.data() + exif.thumbnailOffset,
+                                                         exif.thumbnailLength);
+                if (!Quarn::PictureHeader::ReadDimensions(thumbnail).IsEmpty() || PictureCodecs::Decode(thumbnail))
+                    read += " read";
+            }
+            const IImage::Ptr image = PictureCodecs::Decode(c.bytes);
+            return read + ", " + (image ? "decoded " + Size(image->GetWidth(), image->GetHeight()) : "refused");
+        });
+        ASSERT_TRUE(run.finished) << run.outcome;
+        EXPECT_EQ(run.outcome, "header " + Size(c.width, c.height) + ", thumbnail " +
+                                   std::to_string(c.exifThumbnail) + ", " +
+                                   (c.decodes ? "decoded " + Size(c.width, c.height) : "refused"));
+        const uint64_t pixels = c.decodes ? uint64_t(c.width) * uint64_t(c.height) : 0;
+        EXPECT_LE(run.peakGrowth, 24_MB + 16 * c.bytes.size() + 4 * pixels) << "bytes " << c.bytes.size();
     }
     // The EXIF blocks' orientation is read on even when the rest of the block lies.
     EXPECT_EQ(Quarn::PictureHeader::ReadExif(JpegWithExif(ExifTiff(26, 0xFFFFFFF0u, 0x20, {}))).orientation, 6);

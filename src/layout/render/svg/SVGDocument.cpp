@@ -390,7 +390,8 @@ void SVGShapeUse::ResolveReferences(SVGParseContext& context) {
 igGradient SVGGradient::MakeGradient() const {
     igGradient gradient;
     gradient.radial = GetKind() == kRadialGradient;
-    for (const SVGGradientStop* stop : stops) gradient.AddColorStop(stop->color, stop->offset);
+    for (size_t i = 0; i < std::min(stops.size(), kMaxStops); ++i)
+        gradient.AddColorStop(stops[i]->color, stops[i]->offset);
     return gradient;
 }
 

@@ -249,7 +249,11 @@ public:
     void ResolveReferences(SVGParseContext& context) override;
     bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
     std::vector<const SVGGradientStop*> GetStops() const { return stops; }
-    /// The stops as a graphics gradient.
+    /// A gradient draws with its first stops only: the drawing library sorts
+    /// stops one by one (time growing with their square), and a text of a few
+    /// megabytes held ninety thousand of them, seconds on every redraw.
+    static constexpr size_t kMaxStops = 256;
+    /// The stops as a graphics gradient (the first kMaxStops).
     igGradient MakeGradient() const;
 
     std::string referencedId;
