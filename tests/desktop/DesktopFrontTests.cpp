@@ -38,4 +38,41 @@ TEST_F(DesktopFront, NewRecordFromTheMenuBarShowsAnEmptyRecord) {
     EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
 }
 
+// The main window, menu bar and all, fits the screen it is maximised on.
+TEST_F(DesktopFront, TheMainWindowWithItsMenuBarFitsTheScreen) {
+    StartProgram();
+    const ScreenPicture screen = Screen();
+    const Box box = WindowBox(mWindow);
+    EXPECT_GE(box.x, 0);
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.x + box.width, screen.width);
+    EXPECT_LE(box.y + box.height, screen.height);
+    // Filling it: the document's bottom edge (the status area) is on the screen.
+    EXPECT_EQ(box.width, screen.width);
+    EXPECT_EQ(box.height, screen.height);
+}
+
+// An open menu, read back from the screen as a screenshot tool reads it, shows
+// its items: a light background with dark text, not a black box.
+TEST_F(DesktopFront, AnOpenMenuShowsInAScreenshot) {
+    StartProgram();
+    Tool("xdotool mousemove " + std::to_string(kRecordsMenuX) + " " + std::to_string(kMenuBarY) + " click 1");
+    std::vector<Box> popups;
+    ASSERT_TRUE(WaitFor([&] { return !(popups = ShownPopups()).empty(); })) << "the Records menu never opened";
+    const Box menu = popups.front();
+    const ScreenPicture screen = Screen();
+    // The first item's row: "New Record" and its shortcut.
+    const int top = menu.y + 4, bottom = menu.y + 24, left = menu.x + 4, right = menu.x + menu.width - 4;
+    int light = 0, dark = 0;
+    for (uint32_t p : screen.Region(left, top, right, bottom)) {
+        const int brightness = int(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
+        light += brightness > 200;
+        dark += brightness < 100;
+    }
+    const int all = (right - left) * (bottom - top);
+    EXPECT_GT(light, all / 2) << "the menu's background shows";
+    EXPECT_GT(dark, 20) << "its first item's text shows";
+    Tool("xdotool key Escape");
+}
+
 } // namespace

@@ -41,8 +41,8 @@ TEST_F(DesktopFront, AResizeLaysTheAnchoredFieldsOutAgain) {
 
 // The list's first rows, below its header; Layouts on the menu bar and its
 // second item, Contact List.
-constexpr int kFirstRows[4] = {40, 110, 750, 150};
-constexpr int kLayoutsMenuX = 308, kContactListX = 340, kContactListY = 94;
+constexpr int kFirstRows[4] = {8, 78, 718, 118};
+constexpr int kLayoutsMenuX = 276, kContactListX = 308, kContactListY = 62;
 
 TEST_F(DesktopFront, TheWheelScrollsTheListAndBack) {
     StartProgram();
@@ -57,7 +57,7 @@ TEST_F(DesktopFront, TheWheelScrollsTheListAndBack) {
     Settle();
     const std::vector<uint32_t> top = firstRows();
     // Two notches down over the rows.
-    Tool("xdotool mousemove 300 400 click 5 click 5");
+    Tool("xdotool mousemove 268 368 click 5 click 5");
     ASSERT_TRUE(WaitFor([&] { return firstRows() != top; })) << "the wheel did not scroll the list";
     // Turned back as far, the wheel shows the first records again, as they were.
     Tool("xdotool click 4 click 4");
