@@ -75,4 +75,39 @@ TEST_F(DesktopFront, AnOpenMenuShowsInAScreenshot) {
     Tool("xdotool key Escape");
 }
 
+// The mode pop-up in the window's bottom-left corner: shown by the program at
+// the pointer as a desktop menu; closed with Escape it changes nothing, and
+// its second item, Find, takes the window into find mode.
+TEST_F(DesktopFront, TheModePopUpShowsAtThePointerAndItsChoiceTakesEffect) {
+    constexpr int kModeX = 127, kModeY = 1013; // "Browse" in the bottom-left toggle area
+    StartProgram();
+    // Past the last name's first letters: its text while browsing, nothing in find mode.
+    const auto lastNameDarkest = [&] {
+        return Screen().Darkest(kLastNameBox[0] + 30, kLastNameBox[1] + 2, kLastNameBox[2] - 4, kLastNameBox[3] - 2);
+    };
+    ASSERT_LT(lastNameDarkest(), 100);
+    const auto openPopUp = [&] {
+        Tool("xdotool mousemove " + std::to_string(kModeX) + " " + std::to_string(kModeY) + " click 1");
+        std::vector<Box> popups;
+        EXPECT_TRUE(WaitFor([&] { return !(popups = ShownPopups()).empty(); })) << "the mode pop-up never showed";
+        return popups.empty() ? Box{} : popups.front();
+    };
+    Box popUp = openPopUp();
+    // At the pointer: a corner of it by the point clicked.
+    EXPECT_LE(std::abs(popUp.x - kModeX), 2);
+    EXPECT_TRUE(std::abs(popUp.y - kModeY) <= 2 || std::abs(popUp.y + popUp.height - kModeY) <= 2)
+        << popUp.y << " + " << popUp.height;
+    Tool("xdotool key Escape");
+    ASSERT_TRUE(WaitFor([&] { return ShownPopups().empty(); })) << "Escape left the pop-up open";
+    EXPECT_LT(lastNameDarkest(), 100) << "nothing chosen, the window still browses";
+
+    popUp = openPopUp();
+    // Four items, Browse, Find, Layout and Preview, evenly down the pop-up.
+    const int findY = popUp.y + popUp.height * 3 / 8;
+    Tool("xdotool mousemove " + std::to_string(popUp.x + popUp.width / 2) + " " + std::to_string(findY));
+    Tool("xdotool click 1");
+    EXPECT_TRUE(WaitFor([&] { return ShownPopups().empty() && lastNameDarkest() > 200; }))
+        << "Find was not carried out: the last name still shows";
+}
+
 } // namespace
