@@ -821,7 +821,6 @@ UINT DesktopDisplay::TrackPopupMenu(HMENU menu, HWND owner) {
 
 // The pointer shapes of the program's cursors.
 const char* PointerName(int cursorId) {
-    constexpr int kIdcHand = 32649;
     switch (cursorId) {
     case 0:
         return "none";
