@@ -9,6 +9,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -280,6 +281,20 @@ protected:
         }
         XCloseDisplay(display);
         return popups;
+    }
+
+    // The name of the pointer shape the server shows now, as the cursor theme
+    // named it ("default", "text", ...); empty for an unnamed one.
+    std::string PointerShape() const {
+        std::string name;
+        Display* display = XOpenDisplay(mDisplay.c_str());
+        if (!display) return name;
+        if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+            if (image->name) name = image->name;
+            XFree(image);
+        }
+        XCloseDisplay(display);
+        return name;
     }
 
     std::string Output() const { return FileText(mFolder / "output.txt"); }

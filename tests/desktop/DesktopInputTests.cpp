@@ -101,4 +101,25 @@ TEST_F(DesktopFront, TheClipboardIsTheDesktops) {
     EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
 }
 
+// The pointer takes the shape of the program's cursor where it is: the arrow
+// over the form's background and over a field not entered, the I-beam over the
+// field being typed into.
+TEST_F(DesktopFront, ThePointerTakesTheShapeOfTheProgramsCursor) {
+    StartProgram();
+    const auto shapeAt = [&](int x, int y, const char* expected) {
+        // Moved there in two steps, so that the program hears a move inside the window.
+        Tool("xdotool mousemove " + std::to_string(x + 3) + " " + std::to_string(y) + " mousemove " +
+             std::to_string(x) + " " + std::to_string(y));
+        std::string shape;
+        EXPECT_TRUE(WaitFor([&] { return (shape = PointerShape()) == expected; }))
+            << "at " << x << ", " << y << " the pointer is '" << shape << "', not '" << expected << "'";
+    };
+    const int middle = (kLastNameBox[0] + kLastNameBox[2]) / 2;
+    shapeAt(middle, kFirstNameY, "default");
+    shapeAt(60, 300, "default");
+    Tool("xdotool mousemove " + std::to_string(kLastNameX) + " " + std::to_string(kLastNameY) + " click 1");
+    shapeAt(middle, kLastNameY, "text");
+    shapeAt(middle, kFirstNameY, "default");
+}
+
 } // namespace
