@@ -14,6 +14,7 @@ packages=(
     fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji
     libgtk-3-dev   # the desktop front (platform/display)
     xvfb xauth xdotool x11-apps xclip  # the desktop tests: a server, real input, screenshots, the clipboard
+    libxfixes-dev  # ... and the pointer shape shown
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

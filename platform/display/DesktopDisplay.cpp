@@ -20,6 +20,7 @@
 
 #include "display/ConnectionWatch.h"
 #include "display/DesktopClipboard.h"
+#include "display/ScreenVisual.h"
 
 #include <gtk/gtk.h>
 
@@ -82,6 +83,10 @@ std::string MnemonicOf(const std::u16string& text) {
     return Utf8Of(out);
 }
 
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 LPARAM PointParam(int x, int y) {
     return LPARAM((uint32_t(y) & 0xFFFF) << 16 | (uint32_t(x) & 0xFFFF));
 }
@@ -97,14 +102,23 @@ WPARAM MouseFlags(guint state) {
     return flags;
 }
 
+// A menu whose window has the screen's visual.
+GtkWidget* NewMenu() {
+    GtkWidget* menu = gtk_menu_new();
+    GtkWidget* window = gtk_widget_get_toplevel(menu);
+    gtk_widget_set_visual(window, DisplayVisual::ScreenVisual(gtk_widget_get_screen(window)));
+    return menu;
+}
+
 struct TopWindow {
     HWND hwnd{nullptr};
     GtkWidget* window{nullptr};
     GtkWidget* menuBar{nullptr};
     GtkWidget* area{nullptr};
     GtkIMContext* inputMethod{nullptr};
-    int width{0}; // the client size last given to GTK or taken from it
-    int height{0};
+    // The window's rectangle in the program (what lies below the menu bar), as
+    // last given to GTK or taken from it.
+    RECT placed{};
     bool shown{false};
     bool menuOpen{false};     // from the bar's first opening to its closing
     bool barOutdated{false};  // the bar changed while it was open
@@ -171,6 +185,7 @@ private:
     static void OnMenuItemActivate(GtkMenuItem*, ItemData* data);
 
     static bool MayShow(HWND window);
+    static void Place(TopWindow& top, const RECT& wanted);
     TopWindow* Find(HWND window);
     TopWindow& Make(HWND window);
     void BuildBar(TopWindow& top);
@@ -214,6 +229,7 @@ TopWindow& DesktopDisplay::Make(HWND window) {
     TopWindow* t = top.get();
     t->hwnd = window;
     t->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_visual(t->window, DisplayVisual::ScreenVisual(gtk_widget_get_screen(t->window)));
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     t->menuBar = gtk_menu_bar_new();
     t->area = gtk_drawing_area_new();
@@ -252,6 +268,37 @@ TopWindow& DesktopDisplay::Make(HWND window) {
     return result;
 }
 
+// The desktop's work area (the screen less its panels) where a rectangle lies.
+GdkRectangle WorkAreaAt(GtkWidget* window, const RECT& r) {
+    GdkDisplay* display = gtk_widget_get_display(window);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle work{0, 0, G_MAXINT / 2, G_MAXINT / 2};
+    if (monitor) gdk_monitor_get_workarea(monitor, &work);
+    return work;
+}
+
+// The program's rectangle is what lies below the menu bar; the desktop's window
+// holds the bar above it. Whole, it must fit the work area: a window the size
+// of the screen (a maximised main frame) loses the bar's height, and the
+// program hears its size from the drawing area once GTK has laid it out.
+void DesktopDisplay::Place(TopWindow& top, const RECT& wanted) {
+    top.placed = wanted;
+    int bar = 0;
+    if (gtk_widget_get_visible(top.menuBar)) gtk_widget_get_preferred_height(top.menuBar, nullptr, &bar);
+    const GdkRectangle work = WorkAreaAt(top.window, wanted);
+    const int width = std::min(int(wanted.right - wanted.left), work.width);
+    const int height = std::min(int(wanted.bottom - wanted.top) + bar, work.height);
+    const int x = std::clamp(int(wanted.left), work.x, work.x + work.width - width);
+    const int y = std::clamp(int(wanted.top) - bar, work.y, work.y + work.height - height);
+    gtk_window_move(GTK_WINDOW(top.window), x, y);
+    if (top.shown)
+        gtk_window_resize(GTK_WINDOW(top.window), width, height);
+    else
+        gtk_window_set_default_size(GTK_WINDOW(top.window), width, height);
+}
+
 void DesktopDisplay::TopLevelChanged(HWND window) {
     if (mGone) return;
     TopWindow* top = Find(window);
@@ -265,26 +312,14 @@ void DesktopDisplay::TopLevelChanged(HWND window) {
     gtk_window_set_title(GTK_WINDOW(top->window), Utf8Of(WindowText(window)).c_str());
     RECT r{};
     GetWindowRect(window, &r);
-    const int width = std::max(1, int(r.right - r.left));
-    const int height = std::max(1, int(r.bottom - r.top));
-    if (width != top->width || height != top->height) {
-        top->width = width;
-        top->height = height;
-        // The window's client area is the drawing area, below the menu bar.
-        int barHeight = 0;
-        gtk_widget_get_preferred_height(top->menuBar, nullptr, &barHeight);
-        if (top->shown)
-            gtk_window_resize(GTK_WINDOW(top->window), width, height + barHeight);
-        else
-            gtk_window_set_default_size(GTK_WINDOW(top->window), width, height + barHeight);
-    }
+    const RECT wanted{r.left, r.top, r.left + std::max(1, int(r.right - r.left)), r.top + std::max(1, int(r.bottom - r.top))};
+    if (!top->shown || !SameRect(wanted, top->placed)) Place(*top, wanted);
     if (!visible) {
         gtk_widget_hide(top->window);
         top->shown = false;
         return;
     }
     if (!top->shown) {
-        gtk_window_move(GTK_WINDOW(top->window), r.left, r.top);
         gtk_widget_show_all(top->window);
         gtk_widget_grab_focus(top->area);
         gtk_im_context_set_client_window(top->inputMethod, gtk_widget_get_window(top->area));
@@ -384,14 +419,12 @@ gboolean DesktopDisplay::ApplyGeometry(gpointer data) {
     const int height = gtk_widget_get_allocated_height(top->area);
     int x = 0, y = 0;
     if (GdkWindow* gdkWindow = gtk_widget_get_window(top->area)) gdk_window_get_origin(gdkWindow, &x, &y);
+    if (width <= 1 || height <= 1) return G_SOURCE_REMOVE;
+    const RECT area{x, y, x + width, y + height};
+    top->placed = area;
     RECT r{};
     GetWindowRect(top->hwnd, &r);
-    if (width <= 1 || height <= 1) return G_SOURCE_REMOVE;
-    if (x != r.left || y != r.top || width != r.right - r.left || height != r.bottom - r.top) {
-        top->width = width;
-        top->height = height;
-        SetWindowPos(top->hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    if (!SameRect(r, area)) SetWindowPos(top->hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     return G_SOURCE_REMOVE;
 }
 
@@ -623,7 +656,7 @@ void DesktopDisplay::BuildBar(TopWindow& top) {
         auto* data = new ItemData{this, top.hwnd, bar, position, 0, nullptr};
         if (submenu) {
             // Filled when the bar is opened, after the program brought it up to date.
-            data->submenu = gtk_menu_new();
+            data->submenu = NewMenu();
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), data->submenu);
         } else {
             data->command = GetMenuItemID(bar, position);
@@ -677,7 +710,7 @@ void DesktopDisplay::FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner, bool b
         gtk_container_add(GTK_CONTAINER(item), row);
         auto* data = new ItemData{this, owner, menu, position, 0, nullptr};
         if (HMENU submenu = GetSubMenu(menu, position); submenu && depth < 8) {
-            data->submenu = gtk_menu_new();
+            data->submenu = NewMenu();
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), data->submenu);
             if (bringUpToDate)
                 SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), LPARAM(position));
@@ -763,7 +796,7 @@ UINT DesktopDisplay::TrackPopupMenu(HMENU menu, HWND owner) {
         topHandle = GetParent(topHandle);
     TopWindow* top = Find(topHandle);
     if (!top || !top->shown) return 0;
-    GtkWidget* popup = gtk_menu_new();
+    GtkWidget* popup = NewMenu();
     g_object_ref_sink(popup);
     gtk_menu_attach_to_widget(GTK_MENU(popup), top->area, nullptr);
     FillMenu(popup, menu, owner, false);
@@ -788,7 +821,6 @@ UINT DesktopDisplay::TrackPopupMenu(HMENU menu, HWND owner) {
 
 // The pointer shapes of the program's cursors.
 const char* PointerName(int cursorId) {
-    constexpr int kIdcHand = 32649;
     switch (cursorId) {
     case 0:
         return "none";

@@ -7,7 +7,7 @@ int sDisplayCount{0};
 bool sCursorSet{false};
 
 constexpr int kSystemCursors[] = {kIdcArrow,    kIdcIBeam,    kIdcWait,   kIdcCross,
-                                  kIdcSizeNWSE, kIdcSizeNESW, kIdcSizeWE, kIdcSizeNS};
+                                  kIdcSizeNWSE, kIdcSizeNESW, kIdcSizeWE, kIdcSizeNS, kIdcHand};
 
 HCURSOR HandleFor(int id) {
     return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(id));

@@ -18,6 +18,7 @@ constexpr int kIdcSizeNWSE = 32642;
 constexpr int kIdcSizeNESW = 32643;
 constexpr int kIdcSizeWE = 32644;
 constexpr int kIdcSizeNS = 32645;
+constexpr int kIdcHand = 32649;
 inline const LPCWSTR IDC_ARROW = MAKEINTRESOURCEW(kIdcArrow);
 inline const LPCWSTR IDC_IBEAM = MAKEINTRESOURCEW(kIdcIBeam);
 inline const LPCWSTR IDC_WAIT = MAKEINTRESOURCEW(kIdcWait);
@@ -26,6 +27,7 @@ inline const LPCWSTR IDC_SIZENWSE = MAKEINTRESOURCEW(kIdcSizeNWSE);
 inline const LPCWSTR IDC_SIZENESW = MAKEINTRESOURCEW(kIdcSizeNESW);
 inline const LPCWSTR IDC_SIZEWE = MAKEINTRESOURCEW(kIdcSizeWE);
 inline const LPCWSTR IDC_SIZENS = MAKEINTRESOURCEW(kIdcSizeNS);
+inline const LPCWSTR IDC_HAND = MAKEINTRESOURCEW(kIdcHand);
 
 /// With no instance, the system's cursors (the IDC_ numbers) load. The resource
 /// module holds no cursor images here, so a cursor of a module gives null.

@@ -9,6 +9,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -241,6 +242,61 @@ protected:
         XCloseDisplay(display);
     }
 
+    // A window's place on the screen, as the X server has it.
+    struct Box {
+        unsigned long window{0};
+        int x{0}, y{0}, width{0}, height{0};
+    };
+    Box WindowBox(unsigned long window) const {
+        Box box{window};
+        Display* display = XOpenDisplay(mDisplay.c_str());
+        if (!display) return box;
+        XWindowAttributes attributes{};
+        Window child = 0;
+        if (XGetWindowAttributes(display, window, &attributes)) {
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &box.x, &box.y, &child);
+            box.width = attributes.width;
+            box.height = attributes.height;
+        }
+        XCloseDisplay(display);
+        return box;
+    }
+
+    // The pop-up windows shown now (menus): mapped windows the window manager
+    // is told to leave alone.
+    std::vector<Box> ShownPopups() const {
+        std::vector<Box> popups;
+        Display* display = XOpenDisplay(mDisplay.c_str());
+        if (!display) return popups;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.override_redirect &&
+                    a.width > 16 && a.height > 16)
+                    popups.push_back({children[i], a.x, a.y, a.width, a.height});
+            }
+            XFree(children);
+        }
+        XCloseDisplay(display);
+        return popups;
+    }
+
+    // The name of the pointer shape the server shows now, as the cursor theme
+    // named it ("default", "text", ...); empty for an unnamed one.
+    std::string PointerShape() const {
+        std::string name;
+        Display* display = XOpenDisplay(mDisplay.c_str());
+        if (!display) return name;
+        if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+            if (image->name) name = image->name;
+            XFree(image);
+        }
+        XCloseDisplay(display);
+        return name;
+    }
+
     std::string Output() const { return FileText(mFolder / "output.txt"); }
     std::string Errors() const { return FileText(mFolder / "errors.txt"); }
 
@@ -257,13 +313,13 @@ protected:
     unsigned long mWindow{0};
 };
 
-// Where the sample's form lies on the screen: the main window stands at (32, 32)
-// under no window manager, its menu bar above the document, which fills it.
-constexpr int kWindowX = 32, kWindowY = 32;
-constexpr int kLastNameX = 176, kLastNameY = 176;    // just inside the field's left edge
-constexpr int kFirstNameY = 146;                      // First Name, a row above
-constexpr int kLastNameBox[4] = {173, 168, 716, 186}; // the field's inside
-constexpr int kRecordsMenuX = 375, kMenuBarY = 44;    // "Records" on the bar
-constexpr int kNewRecordX = 402, kNewRecordY = 70;    // its first item
+// Where the sample's form lies on the screen: the main window, maximised,
+// fills the screen under no window manager, its menu bar above the document,
+// which fills the rest.
+constexpr int kLastNameX = 144, kLastNameY = 144;    // just inside the field's left edge
+constexpr int kFirstNameY = 114;                      // First Name, a row above
+constexpr int kLastNameBox[4] = {141, 136, 684, 154}; // the field's inside
+constexpr int kRecordsMenuX = 343, kMenuBarY = 12;    // "Records" on the bar
+constexpr int kNewRecordX = 370, kNewRecordY = 38;    // its first item
 
 } // namespace desktop_test

@@ -38,4 +38,76 @@ TEST_F(DesktopFront, NewRecordFromTheMenuBarShowsAnEmptyRecord) {
     EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
 }
 
+// The main window, menu bar and all, fits the screen it is maximised on.
+TEST_F(DesktopFront, TheMainWindowWithItsMenuBarFitsTheScreen) {
+    StartProgram();
+    const ScreenPicture screen = Screen();
+    const Box box = WindowBox(mWindow);
+    EXPECT_GE(box.x, 0);
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.x + box.width, screen.width);
+    EXPECT_LE(box.y + box.height, screen.height);
+    // Filling it: the document's bottom edge (the status area) is on the screen.
+    EXPECT_EQ(box.width, screen.width);
+    EXPECT_EQ(box.height, screen.height);
+}
+
+// An open menu, read back from the screen as a screenshot tool reads it, shows
+// its items: a light background with dark text, not a black box.
+TEST_F(DesktopFront, AnOpenMenuShowsInAScreenshot) {
+    StartProgram();
+    Tool("xdotool mousemove " + std::to_string(kRecordsMenuX) + " " + std::to_string(kMenuBarY) + " click 1");
+    std::vector<Box> popups;
+    ASSERT_TRUE(WaitFor([&] { return !(popups = ShownPopups()).empty(); })) << "the Records menu never opened";
+    const Box menu = popups.front();
+    const ScreenPicture screen = Screen();
+    // The first item's row: "New Record" and its shortcut.
+    const int top = menu.y + 4, bottom = menu.y + 24, left = menu.x + 4, right = menu.x + menu.width - 4;
+    int light = 0, dark = 0;
+    for (uint32_t p : screen.Region(left, top, right, bottom)) {
+        const int brightness = int(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
+        light += brightness > 200;
+        dark += brightness < 100;
+    }
+    const int all = (right - left) * (bottom - top);
+    EXPECT_GT(light, all / 2) << "the menu's background shows";
+    EXPECT_GT(dark, 20) << "its first item's text shows";
+    Tool("xdotool key Escape");
+}
+
+// The mode pop-up in the window's bottom-left corner: shown by the program at
+// the pointer as a desktop menu; closed with Escape it changes nothing, and
+// its second item, Find, takes the window into find mode.
+TEST_F(DesktopFront, TheModePopUpShowsAtThePointerAndItsChoiceTakesEffect) {
+    constexpr int kModeX = 127, kModeY = 1013; // "Browse" in the bottom-left toggle area
+    StartProgram();
+    // Past the last name's first letters: its text while browsing, nothing in find mode.
+    const auto lastNameDarkest = [&] {
+        return Screen().Darkest(kLastNameBox[0] + 30, kLastNameBox[1] + 2, kLastNameBox[2] - 4, kLastNameBox[3] - 2);
+    };
+    ASSERT_LT(lastNameDarkest(), 100);
+    const auto openPopUp = [&] {
+        Tool("xdotool mousemove " + std::to_string(kModeX) + " " + std::to_string(kModeY) + " click 1");
+        std::vector<Box> popups;
+        EXPECT_TRUE(WaitFor([&] { return !(popups = ShownPopups()).empty(); })) << "the mode pop-up never showed";
+        return popups.empty() ? Box{} : popups.front();
+    };
+    Box popUp = openPopUp();
+    // At the pointer: a corner of it by the point clicked.
+    EXPECT_LE(std::abs(popUp.x - kModeX), 2);
+    EXPECT_TRUE(std::abs(popUp.y - kModeY) <= 2 || std::abs(popUp.y + popUp.height - kModeY) <= 2)
+        << popUp.y << " + " << popUp.height;
+    Tool("xdotool key Escape");
+    ASSERT_TRUE(WaitFor([&] { return ShownPopups().empty(); })) << "Escape left the pop-up open";
+    EXPECT_LT(lastNameDarkest(), 100) << "nothing chosen, the window still browses";
+
+    popUp = openPopUp();
+    // Four items, Browse, Find, Layout and Preview, evenly down the pop-up.
+    const int findY = popUp.y + popUp.height * 3 / 8;
+    Tool("xdotool mousemove " + std::to_string(popUp.x + popUp.width / 2) + " " + std::to_string(findY));
+    Tool("xdotool click 1");
+    EXPECT_TRUE(WaitFor([&] { return ShownPopups().empty() && lastNameDarkest() > 200; }))
+        << "Find was not carried out: the last name still shows";
+}
+
 } // namespace

@@ -41,8 +41,8 @@ TEST_F(DesktopFront, AResizeLaysTheAnchoredFieldsOutAgain) {
 
 // The list's first rows, below its header; Layouts on the menu bar and its
 // second item, Contact List.
-constexpr int kFirstRows[4] = {40, 110, 750, 150};
-constexpr int kLayoutsMenuX = 308, kContactListX = 340, kContactListY = 94;
+constexpr int kFirstRows[4] = {8, 78, 718, 118};
+constexpr int kLayoutsMenuX = 276, kContactListX = 308, kContactListY = 62;
 
 TEST_F(DesktopFront, TheWheelScrollsTheListAndBack) {
     StartProgram();
@@ -57,7 +57,7 @@ TEST_F(DesktopFront, TheWheelScrollsTheListAndBack) {
     Settle();
     const std::vector<uint32_t> top = firstRows();
     // Two notches down over the rows.
-    Tool("xdotool mousemove 300 400 click 5 click 5");
+    Tool("xdotool mousemove 268 368 click 5 click 5");
     ASSERT_TRUE(WaitFor([&] { return firstRows() != top; })) << "the wheel did not scroll the list";
     // Turned back as far, the wheel shows the first records again, as they were.
     Tool("xdotool click 4 click 4");
@@ -99,6 +99,27 @@ TEST_F(DesktopFront, TheClipboardIsTheDesktops) {
     ASSERT_TRUE(WaitForExit().has_value());
     EXPECT_EQ(ContactText(mSolution, u"First Name").ToUTF8(), "Ève Ødegård");
     EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
+}
+
+// The pointer takes the shape of the program's cursor where it is: the arrow
+// over the form's background and over a field not entered, the I-beam over the
+// field being typed into.
+TEST_F(DesktopFront, ThePointerTakesTheShapeOfTheProgramsCursor) {
+    StartProgram();
+    const auto shapeAt = [&](int x, int y, const char* expected) {
+        // Moved there in two steps, so that the program hears a move inside the window.
+        Tool("xdotool mousemove " + std::to_string(x + 3) + " " + std::to_string(y) + " mousemove " +
+             std::to_string(x) + " " + std::to_string(y));
+        std::string shape;
+        EXPECT_TRUE(WaitFor([&] { return (shape = PointerShape()) == expected; }))
+            << "at " << x << ", " << y << " the pointer is '" << shape << "', not '" << expected << "'";
+    };
+    const int middle = (kLastNameBox[0] + kLastNameBox[2]) / 2;
+    shapeAt(middle, kFirstNameY, "default");
+    shapeAt(60, 300, "default");
+    Tool("xdotool mousemove " + std::to_string(kLastNameX) + " " + std::to_string(kLastNameY) + " click 1");
+    shapeAt(middle, kLastNameY, "text");
+    shapeAt(middle, kFirstNameY, "default");
 }
 
 } // namespace

@@ -23,6 +23,7 @@ constexpr SystemCursorKind kSystemCursorKinds[] = {
     {18, kIdcSizeWE}, {19, kIdcSizeNS}, {20, kIdcSizeNWSE}, {21, kIdcSizeNESW},
 };
 constexpr uint16_t kFirstSystemCursorId = 32512;
+constexpr int kHandCursor = 14;
 constexpr uint16_t kResourceCursorBase = 2000;
 constexpr uint16_t kResourceCursorStep = 100;
 // Every frame of an animation shares this many ticks, whatever their number.
@@ -261,6 +262,10 @@ void ApplyCursor(int frame) {
         cursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(entry.cursorId));
     else if (entry.frameCount > 0)
         cursor = LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(entry.cursorId + frame - 1));
+    // A kind whose pictures the module lacks shows the nearest system cursor:
+    // no cursor at all would hide the pointer.
+    if (!cursor)
+        cursor = LoadCursorW(nullptr, kind == kHandCursor ? IDC_HAND : IsBusyKind(kind) ? IDC_WAIT : IDC_ARROW);
     SetCursor(cursor);
     AdjustVisibilityWithoutMouse(kind);
 }

@@ -49,6 +49,19 @@ TEST_F(CursorStack, TableHoldsTheSystemCursorsAndResourceIds) {
     EXPECT_EQ(GetCursorTableEntry(8).frameCount, 0);
 }
 
+// A kind whose pictures the module lacks still shows a pointer: the system's
+// nearest, never none.
+TEST_F(CursorStack, AKindWithoutPicturesShowsTheNearestSystemCursor) {
+    const struct {
+        int kind;
+        int shown;
+    } cases[] = {{14, kIdcHand}, {15, kIdcArrow}, {8, kIdcArrow}, {6, kIdcWait}, {1, kIdcIBeam}};
+    for (const auto& c : cases) {
+        SetCursorKind(c.kind);
+        EXPECT_EQ(ShownCursor(), c.shown) << "kind " << c.kind;
+    }
+}
+
 TEST_F(CursorStack, PushedBusyCursorAppearsOnlyAfterItsDelay) {
     PushCursor(kWaitCursor);
     EXPECT_EQ(GetCursorKind(), kWaitCursor);
