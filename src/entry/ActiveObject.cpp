@@ -247,6 +247,9 @@ void ActiveObject::OnEnterField(bool, const ViewEvent* event) {
 }
 
 void ActiveObject::OnExitField() {
+    const Quarn::KTSerialKey<9> objectKey = GetObjKey();
+    OVDocWindow* docWindow = GetDocWindow();
+    const bool findMode = docWindow && docWindow->GetUserMode() == Quarn::DataEntryView::kFindMode;
     if (GetKind() == kTextKind) {
         CloseDropDown(false, false);
         if (OVDocWindow* window = GetDocWindow())
@@ -257,6 +260,12 @@ void ActiveObject::OnExitField() {
     }
     mFieldPopupMenu.reset();
     ResetState(kExitedKind);
+    // A criterion lives in the request, not in a record: no record change
+    // tells the field's views, so they are told here that what they show
+    // changed (an empty field shows the find badge, one with a criterion not).
+    if (findMode)
+        if (LayoutObjectRenderProxyManager* manager = docWindow->GetRenderProxyManager())
+            manager->RefreshObjectData(objectKey);
 }
 
 bool ActiveObject::OnEnterButton(bool, const ViewEvent* event) {

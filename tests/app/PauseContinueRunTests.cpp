@@ -24,9 +24,7 @@ class PauseContinueRun : public SampleRunFixture {};
 
 // samples/runs/pause-continue.txt: Review First Contact pauses on Ada's record;
 // Return goes on, and Company reads "Lumenforge Works (reviewed)".
-// Disabled: Return on the paused script does not resume it yet (the script
-// stays paused and Company keeps its name); the test shows the fault.
-TEST_F(PauseContinueRun, DISABLED_ContinueTakesAPausedScriptOnToItsLastStep) {
+TEST_F(PauseContinueRun, ContinueTakesAPausedScriptOnToItsLastStep) {
     ASSERT_EQ(Play("pause-continue.txt"), 0);
     const IImage::Ptr paused = Picture("pause-continue-1-paused.png");
     const IImage::Ptr done = Picture("pause-continue-2-done.png");

@@ -269,6 +269,9 @@ const FindCase kFindCases[] = {
       "answer 1 item 100 99", "answer 1", "answer 1"},
      0, 47, {}},
     {"OmitMultipleCancelledOmitsNothing", {"menu Records/Omit Multiple after 300", "answer 2"}, 0, 50, {}},
+    // The Calls portal's Note at 230,390: "order" is in a call of Ada's and one of Corin's.
+    {"ARelatedFieldTakesACriterion",
+     {kFindMode, "click 320 400 after 300", "type order after 200", "menu Records/Perform Find after 300"}, 0, 2, {}},
     {"AFindChosenInFindModeShowsItsCriteria",
      {kFindMode, kIntoCity, kMarrowby, "key enter after 300", kFindMode, "menu Records/Saved Finds/Marrowby after 300"},
      1, 9, u"Marrowby"},

@@ -377,9 +377,7 @@ void PumpedKey(int key) {
 // searched (Notes is not), each value compared in its own field's index
 // language; Ctrl+A selects what was typed, so that the next text replaces it;
 // a search that finds nothing says so and keeps the found set.
-// Disabled: in a field indexed in English "olmstad" does not yet find
-// "\u00d6lmstad"; the other cases pass.
-TEST_F(NavigationBarTest, DISABLED_QuickFindSearchesTheMarkedFieldsEachInItsOwnLanguage) {
+TEST_F(NavigationBarTest, QuickFindSearchesTheMarkedFieldsEachInItsOwnLanguage) {
     Quarn::OVFileUser& file = window->GetFileUser();
     const Quarn::KTSerialKey<9> table = window->GetRowSet()->GetTableKey();
     Quarn::DBFieldCatalog* fields = file.GetFieldCatalog(table);
@@ -389,7 +387,9 @@ TEST_F(NavigationBarTest, DISABLED_QuickFindSearchesTheMarkedFieldsEachInItsOwnL
     // The first contact lives in a Swedish town.
     Quarn::DBData town;
     ASSERT_FALSE(town.SetAsText(u"\u00d6lmstad").IsError());
-    ASSERT_FALSE(Quarn::DBRecord(file, table, window->GetRowSet()->GetRowKey(1)).SetFieldData(city, town).IsError());
+    Quarn::DBRecord first(file, table, window->GetRowSet()->GetRowKey(1));
+    ASSERT_FALSE(first.SetFieldData(city, town).IsError());
+    ASSERT_FALSE(first.Commit().IsError());
     const int64_t total = int64_t(window->GetRowSet()->GetRowCount());
 
     struct Case {

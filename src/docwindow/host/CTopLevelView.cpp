@@ -234,7 +234,9 @@ bool CTopLevelView::IsInputBlocked(bool buttonOrLeave) {
         auto* proxy = dynamic_cast<OVDocWindowProxy*>(model);
         if (proxy && proxy->IsTriggerAutoPaused()) return true;
     }
-    return IsInModalState();
+    // A script paused in this window waits for this window's keys and clicks
+    // (Return goes on with it); only dialogs and their kin hold them back.
+    return IsModalInterfaceUp();
 }
 
 std::u16string CTopLevelView::ToolTipAt(POINT pixel) const {

@@ -817,6 +817,21 @@ PortalLayoutObjectView::Row PortalLayoutObjectView::GetRowForIndex(int64_t rowIn
         // A find request fills the first row only; so does layout mode's
         // look at the portal's objects, which reads no record.
         if (rowIndex == 0) row.relatedIndex = 1;
+        // The request's row holds a cell for each of the portal's fields, so
+        // that a click enters the one under it to type a criterion.
+        if (rowIndex == 0 && window->GetUserMode() == Quarn::DataEntryView::kFindMode) {
+            const CoordRect portalBounds = portal->GetBounds();
+            for (const LayoutObject* child : layout->GetObjectStore().GetChildren(portal->GetKey())) {
+                if (child->GetType() != LayoutObject::kFieldObject ||
+                    !(child->GetFieldSpec().GetTableAliasKey() == portal->GetTableAliasKey()))
+                    continue;
+                const CoordRect bounds = child->GetBounds();
+                row.cells.push_back({{bounds.x - portalBounds.x, bounds.y - portalBounds.y, bounds.width,
+                                      bounds.height},
+                                     {},
+                                     child->GetKey()});
+            }
+        }
         return row;
     }
     Quarn::DBRelatedSet* set = GetRelatedSet();

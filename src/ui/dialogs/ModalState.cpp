@@ -12,7 +12,7 @@ int sAlertModalCount = 0;
 int sManagedDialogModalCount = 0;
 int sModalBusyCount = 0;
 
-bool IsInModalState() {
+bool IsModalInterfaceUp() {
     if (sDialogModalCount > 0) return true;
     if (sSheetModalCount > 0) return true;
     if (sManagedDialogModalCount > 0) return true;
@@ -20,8 +20,11 @@ bool IsInModalState() {
     if (GetFrontClassicDialog() != nullptr) return true;
     if (GetModalDisabledWindow() != nullptr) return true;
     if (HasModelessDialog()) return true;
-    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
-    if (runtime && runtime->IsRunning()) return true;
-    if (runtime && runtime->IsPaused()) return true;
     return IsModalWindowUp();
+}
+
+bool IsInModalState() {
+    if (IsModalInterfaceUp()) return true;
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
+    return runtime && (runtime->IsRunning() || runtime->IsPaused());
 }

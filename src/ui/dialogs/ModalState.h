@@ -18,3 +18,9 @@ extern int sModalBusyCount;
 /// paused, or a document window is in its window-modal state. An alert alone,
 /// and a file dialog alone, are not.
 bool IsInModalState();
+
+/// The same test without the script runtime: whether a dialog, a sheet, a busy
+/// operation, a classic or modeless dialog or a window-modal document window is
+/// up. A window's input gate asks this one, having let the window a script is
+/// paused in take the user's keys and clicks already.
+bool IsModalInterfaceUp();

@@ -57,7 +57,11 @@ bool BrowsePortalLayoutObjectBehavior::EnterObject(const ViewEvent* event) {
 bool BrowsePortalLayoutObjectBehavior::EnterRowField(const ViewEvent& event) {
     auto* view = dynamic_cast<PortalLayoutObjectView*>(GetView());
     DSDocWindow* window = GetDocWindow();
-    if (!view || !window || window->GetUserMode() != Quarn::DataEntryView::kBrowseMode) return false;
+    // Find mode's one row takes a criterion for each of its fields.
+    if (!view || !window ||
+        (window->GetUserMode() != Quarn::DataEntryView::kBrowseMode &&
+         window->GetUserMode() != Quarn::DataEntryView::kFindMode))
+        return false;
     const int64_t slot = view->SlotAt(event.location);
     if (slot < 0) return false;
     const PortalLayoutObjectView::Row row = view->GetRow(slot);
