@@ -196,9 +196,10 @@ void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t comma
 
 namespace {
 
-void AppendColors(XMenu* menu, uint32_t block, int first) {
+// The palette's colours after "none" (index 0).
+void AppendColors(XMenu* menu, uint32_t block) {
     if (!menu) return;
-    for (int index = first; index < XColorPalette::kColorCount; ++index)
+    for (int index = 1; index < XColorPalette::kColorCount; ++index)
         menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(index)));
 }
 
@@ -209,8 +210,8 @@ void FillFormatMenu(XMenu& format) {
         for (int slot = 1; slot <= int(kSlotCommands.size()); ++slot)
             size->AppendItem(FontSizeCommandForSlot(slot),
                              Quarn::unistring::FromUTF8(std::to_string(kFontSizeTable[slot - 1])));
-    // Text has no colour "none": its menu starts at the first grey.
-    AppendColors(format.FindSubMenu(kTextColorMenuId), 0xA300, 1);
-    AppendColors(format.FindSubMenu(kFillColorMenuId), 0xA100, 0);
-    AppendColors(format.FindSubMenu(kLineColorMenuId), 0xA200, 0);
+    // "None" is a listed item of the menus that offer it: text has no such colour.
+    AppendColors(format.FindSubMenu(kTextColorMenuId), 0xA300);
+    AppendColors(format.FindSubMenu(kFillColorMenuId), 0xA100);
+    AppendColors(format.FindSubMenu(kLineColorMenuId), 0xA200);
 }
