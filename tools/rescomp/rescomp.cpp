@@ -401,9 +401,10 @@ private:
             return Report(at, "expected \"command = text\" or \"number menu = text\" with a number above 0");
         if (text.empty()) return Report(at, "a menu item needs a text");
         if (kind == "menu") {
-            if (*number == section.group) return Report(at, "menu " + std::to_string(*number) + " cannot hold itself");
+            if (*number == section.group)
+                return Report(at, "menu " + std::to_string(*number) + " cannot hold itself");
             menu.items.push_back({Quarn::MenuItemTemplate::Kind::kSubMenu, *number, std::move(text)});
-            mSubMenuPlaces.push_back({section.group, *number, at});
+            mSubMenuPlaces.push_back({*number, at});
             return;
         }
         for (const Quarn::MenuItemTemplate& other : menu.items)
@@ -633,7 +634,6 @@ private:
     std::map<uint32_t, Quarn::MenuTemplate> mMenus;
     std::map<uint32_t, Place> mMenuPlaces;
     struct SubMenuPlace {
-        uint32_t parent;
         uint32_t menu;
         Place at;
     };
