@@ -66,8 +66,9 @@ std::unique_ptr<XMenuBar> BuildStandardMenuBar(std::string* problem) {
 
 bool CheckMenuTemplates(const Quarn::ResourceModule& module, std::string& problem) {
     if (!XMenuBar::Create(module, kStandardMenuBarId, &problem)) return false;
-    // The context menus' texts and the layout context menu's submenus.
-    for (const int menu : {39, 180, 182, 184})
+    // The context menus' texts, the layout context menu's submenus and the
+    // status area's mode pop-up.
+    for (const int menu : {39, 180, 182, 184, 10200})
         if (!XMenu::Create(module, menu, &problem)) return false;
     return true;
 }
