@@ -85,9 +85,10 @@ void AppendSeparatorIfNeeded(XMenu& menu) {
     if (!EndsInSeparator(menu)) menu.AppendSeparator();
 }
 
-/// The item with the text the menus give it.
+/// The item with the text the menus give it; none when no menu names the command.
 void AppendFromMenuBar(XMenu& menu, UINT command) {
-    menu.AppendItem(command, XCommandTextFromMenus(command, kContextTextsMenu));
+    const Quarn::unistring text = XCommandTextFromMenus(command, kContextTextsMenu);
+    if (!text.empty()) menu.AppendItem(command, text);
 }
 
 void AppendCutCopyPaste(XMenu& menu) {
