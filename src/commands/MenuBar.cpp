@@ -65,7 +65,18 @@ std::unique_ptr<XMenuBar> BuildStandardMenuBar(std::string* problem) {
 }
 
 bool CheckMenuTemplates(const Quarn::ResourceModule& module, std::string& problem) {
-    if (!XMenuBar::Create(module, kStandardMenuBarId, &problem)) return false;
+    const std::unique_ptr<XMenuBar> bar = XMenuBar::Create(module, kStandardMenuBarId, &problem);
+    if (!bar) return false;
+    // The menus the program fills must be where it looks for them.
+    const int filled[] = {OVAppFileUser::kScriptsMenuId, OVAppFileUser::kLayoutsMenuId, kFindsMenuId,
+                          kWindowListMenuId, kFontSizeMenuId, kTextColorMenuId, kFillColorMenuId,
+                          kLineColorMenuId};
+    for (const int menu : filled) {
+        if (bar->FindMenu(menu)) continue;
+        problem = "the menu bar " + std::to_string(kStandardMenuBarId) + " has no menu " + std::to_string(menu) +
+                  ", which the program fills";
+        return false;
+    }
     // The context menus' texts, the layout context menu's submenus and the
     // status area's mode pop-up.
     for (const int menu : {39, 180, 182, 184, 10200})

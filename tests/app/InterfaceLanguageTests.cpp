@@ -103,6 +103,16 @@ TEST_F(AppFixture, ALanguageModuleThatCannotBeUsedIsExplainedAndTheStartFails) {
                  {{Quarn::ResourceModule::Kind::kString, Quarn::ResourceModule::kStringTable, 5004, {}, "Refused."}});
          },
          "cannot give the menus: the resource module has no menu 128"},
+        {"a menu bar without the menus the program fills",
+         [](const std::string& english) {
+             using Quarn::MenuItemTemplate;
+             const Quarn::MenuTemplate bar{"", false, {{MenuItemTemplate::Kind::kSubMenu, 1, "&File"}}};
+             const Quarn::MenuTemplate file{"", false, {{MenuItemTemplate::Kind::kCommand, 57665, "E&xit"}}};
+             std::ofstream(english + "/OVRsrc.DLL", std::ios::binary) << Quarn::ResourceModule::Encode(
+                 {{Quarn::ResourceModule::Kind::kMenu, 0, 128, {}, bar.Encode()},
+                  {Quarn::ResourceModule::Kind::kMenu, 0, 1, {}, file.Encode()}});
+         },
+         "cannot give the menus: the menu bar 128 has no menu 8, which the program fills"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
