@@ -122,6 +122,44 @@ bool DialogTemplate::Decode(std::string_view bytes, DialogTemplate& out) {
     return true;
 }
 
+std::string MenuTemplate::Encode() const {
+    std::string out;
+    Put32(out, static_cast<uint32_t>(title.size()));
+    out += title;
+    Put16(out, generated ? 1 : 0);
+    Put32(out, static_cast<uint32_t>(items.size()));
+    for (const MenuItemTemplate& item : items) {
+        Put16(out, static_cast<uint16_t>(item.kind));
+        Put32(out, item.id);
+        Put32(out, static_cast<uint32_t>(item.text.size()));
+        out += item.text;
+    }
+    return out;
+}
+
+bool MenuTemplate::Decode(std::string_view bytes, MenuTemplate& out) {
+    Reader in(bytes);
+    MenuTemplate t;
+    uint32_t length = 0;
+    uint16_t flags = 0;
+    uint32_t count = 0;
+    if (!in.Get32(length) || !in.GetRun(length, t.title) || !in.Get16(flags) || !in.Get32(count)) return false;
+    t.generated = (flags & 1) != 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        MenuItemTemplate item;
+        uint16_t kind = 0;
+        if (!in.Get16(kind) || !in.Get32(item.id) || !in.Get32(length) || !in.GetRun(length, item.text))
+            return false;
+        if (kind < uint16_t(MenuItemTemplate::Kind::kCommand) || kind > uint16_t(MenuItemTemplate::Kind::kSubMenu))
+            return false;
+        item.kind = static_cast<MenuItemTemplate::Kind>(kind);
+        t.items.push_back(std::move(item));
+    }
+    if (in.Remaining() != 0) return false;
+    out = std::move(t);
+    return true;
+}
+
 std::string AcceleratorKey::EncodeTable(const std::vector<AcceleratorKey>& keys) {
     std::string out;
     for (const AcceleratorKey& k : keys) {

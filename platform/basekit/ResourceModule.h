@@ -84,6 +84,30 @@ struct FileFilterList {
     static bool Decode(std::string_view bytes, FileFilterList& out);
 };
 
+/// One item of a menu template: a command, a separator or a submenu.
+struct MenuItemTemplate {
+    enum class Kind : uint16_t { kCommand = 1, kSeparator = 2, kSubMenu = 3 };
+    Kind kind{Kind::kCommand};
+    uint32_t id{0};   // the command, or the submenu's menu number; 0 for a separator
+    std::string text; // UTF-8, with its & mnemonic; a submenu's title
+};
+
+/// A menu template (kind kMenu, group 0, the menu's number): its title, whether
+/// the program adds items of its own at run time after those listed (the window
+/// list, the finds, the font sizes), and its items. A submenu item names another
+/// template by number. Data:
+///   u32 title length, title (UTF-8), u16 flags (1 generated), u32 item count,
+///   items: u16 kind, u32 id, u32 text length, text (UTF-8)
+struct MenuTemplate {
+    std::string title;
+    bool generated{false};
+    std::vector<MenuItemTemplate> items;
+
+    std::string Encode() const;
+    /// False when the bytes are not a whole template or an item is of no known kind.
+    static bool Decode(std::string_view bytes, MenuTemplate& out);
+};
+
 /// The compiled resource module of one interface language: the program's texts
 /// and, as they come, its dialog templates, menus, accelerators and images. Each
 /// entry has a kind and a key, either a group and a number or a name.

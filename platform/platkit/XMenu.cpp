@@ -1,5 +1,6 @@
 #include "platkit/XMenu.h"
 
+#include "basekit/ResourceModule.h"
 #include "win/WinMenu.h"
 
 #include <algorithm>
@@ -18,7 +19,77 @@ int IndexOfCommand(HMENU menu, UINT command) {
     return -1;
 }
 
+using Quarn::MenuItemTemplate;
+using Quarn::MenuTemplate;
+using Quarn::ResourceModule;
+
+// Deeper than any menu a person can open; a damaged module cannot lead further.
+constexpr size_t kMaxMenuDepth = 16;
+
+bool Refuse(std::string* problem, const std::string& why) {
+    if (problem) *problem = why;
+    return false;
+}
+
+bool ReadTemplate(const ResourceModule& module, int menuId, MenuTemplate& out, std::string* problem) {
+    const std::string* data = menuId < 0 ? nullptr : module.Find(ResourceModule::Kind::kMenu, 0, uint32_t(menuId));
+    if (!data) return Refuse(problem, "the resource module has no menu " + std::to_string(menuId));
+    if (!MenuTemplate::Decode(*data, out))
+        return Refuse(problem, "the resource module's menu " + std::to_string(menuId) + " is damaged");
+    return true;
+}
+
+// Adds the template's items to the menu; `path` holds the menus above it, so
+// that one holding itself is refused rather than followed for ever.
+bool Fill(const ResourceModule& module, XMenu& menu, const MenuTemplate& from, std::vector<int>& path,
+          std::string* problem) {
+    for (const MenuItemTemplate& item : from.items) {
+        switch (item.kind) {
+        case MenuItemTemplate::Kind::kSeparator:
+            menu.AppendSeparator();
+            break;
+        case MenuItemTemplate::Kind::kCommand:
+            menu.AppendItem(item.id, Quarn::unistring::FromUTF8(item.text));
+            break;
+        case MenuItemTemplate::Kind::kSubMenu: {
+            const int id = static_cast<int>(item.id);
+            if (std::find(path.begin(), path.end(), id) != path.end() || path.size() >= kMaxMenuDepth)
+                return Refuse(problem, "the resource module's menu " + std::to_string(path.back()) +
+                                           " holds menu " + std::to_string(id) + ", which holds it");
+            MenuTemplate inner;
+            if (!ReadTemplate(module, id, inner, problem)) return false;
+            auto submenu = std::make_unique<XMenu>(id, Quarn::unistring::FromUTF8(item.text));
+            path.push_back(id);
+            const bool filled = Fill(module, *submenu, inner, path, problem);
+            path.pop_back();
+            if (!filled) return false;
+            menu.AppendSubMenu(std::move(submenu));
+            break;
+        }
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+std::unique_ptr<XMenu> XMenu::Create(int menuId, std::string* problem) {
+    const std::shared_ptr<const ResourceModule> module = ResourceModule::GetCurrent();
+    if (!module) {
+        Refuse(problem, "no resource module is loaded for menu " + std::to_string(menuId));
+        return nullptr;
+    }
+    return Create(*module, menuId, problem);
+}
+
+std::unique_ptr<XMenu> XMenu::Create(const ResourceModule& module, int menuId, std::string* problem) {
+    MenuTemplate from;
+    if (!ReadTemplate(module, menuId, from, problem)) return nullptr;
+    auto menu = std::make_unique<XMenu>(menuId, Quarn::unistring::FromUTF8(from.title));
+    std::vector<int> path{menuId};
+    if (!Fill(module, *menu, from, path, problem)) return nullptr;
+    return menu;
+}
 
 XMenu::XMenu(int menuId, Quarn::unistring title)
     : mMenuId(menuId), mTitle(std::move(title)), mMenu(CreatePopupMenu()) {}
@@ -180,7 +251,43 @@ Quarn::unistring XDoubleAmpersands(const Quarn::unistring& text) {
     return out;
 }
 
+Quarn::unistring XCommandTextFromMenus(UINT command, int otherMenu) {
+    if (XMenuBar* bar = CWinGetMainMenuBar(false))
+        if (XMenu* holder = bar->FindMenuOfCommand(command)) return holder->GetCommandText(command);
+    const std::unique_ptr<XMenu> other = XMenu::Create(otherMenu);
+    return other ? other->GetCommandText(command) : Quarn::unistring();
+}
+
 XMenuBar::XMenuBar() : mBar(CreateMenu()) {}
+
+std::unique_ptr<XMenuBar> XMenuBar::Create(int menuId, std::string* problem) {
+    const std::shared_ptr<const ResourceModule> module = ResourceModule::GetCurrent();
+    if (!module) {
+        Refuse(problem, "no resource module is loaded for menu bar " + std::to_string(menuId));
+        return nullptr;
+    }
+    return Create(*module, menuId, problem);
+}
+
+std::unique_ptr<XMenuBar> XMenuBar::Create(const ResourceModule& module, int menuId, std::string* problem) {
+    // The whole bar is read first, so that a bad template leaves no half bar.
+    std::unique_ptr<XMenu> whole = XMenu::Create(module, menuId, problem);
+    if (!whole) return nullptr;
+    for (int i = 0; i < whole->GetItemCount(); ++i) {
+        if (whole->GetSubMenuAt(i)) continue;
+        Refuse(problem, "the resource module's menu bar " + std::to_string(menuId) + " holds item " +
+                            std::to_string(i + 1) + ", which is not a menu");
+        return nullptr;
+    }
+    auto bar = std::make_unique<XMenuBar>();
+    for (auto& submenu : whole->mSubMenus) {
+        // The menu leaves the holder before the holder's handle goes.
+        RemoveMenu(whole->mMenu, 0, MF_BYPOSITION);
+        bar->AppendMenu(std::move(submenu));
+    }
+    whole->mSubMenus.clear();
+    return bar;
+}
 
 XMenuBar::~XMenuBar() {
     if (mWindow && GetMenu(mWindow) == mBar) SetMenu(mWindow, nullptr);

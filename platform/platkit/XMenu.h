@@ -11,7 +11,12 @@
 #include "win/WinUser.h"
 
 #include <memory>
+#include <string>
 #include <vector>
+
+namespace Quarn {
+class ResourceModule;
+}
 
 class XMenu {
 public:
@@ -22,6 +27,13 @@ public:
 
     /// A new, empty pop-up menu.
     explicit XMenu(int menuId, Quarn::unistring title = {});
+    /// The menu of that number as the resource module of the interface language
+    /// describes it, submenus included; its title is the template's. None when
+    /// there is no module, the module has no such menu, or a template is damaged
+    /// or holds itself; `problem` then says which menu and why.
+    static std::unique_ptr<XMenu> Create(int menuId, std::string* problem = nullptr);
+    static std::unique_ptr<XMenu> Create(const Quarn::ResourceModule& module, int menuId,
+                                         std::string* problem = nullptr);
     /// Destroys the menu handle unless a menu bar or another menu holds it.
     ~XMenu();
     XMenu(const XMenu&) = delete;
@@ -29,6 +41,8 @@ public:
 
     int GetMenuId() const { return mMenuId; }
     const Quarn::unistring& GetTitle() const { return mTitle; }
+    /// The title it shows under once appended to a menu or a bar (not after).
+    void SetTitle(Quarn::unistring title) { mTitle = std::move(title); }
     HMENU GetHMENU() const { return mMenu; }
 
     int GetItemCount() const;
@@ -85,6 +99,11 @@ private:
     std::vector<std::unique_ptr<XMenu>> mSubMenus;
 };
 
+/// The text of the command's item in the main frame's menu bar; when the bar
+/// lacks it, its text in the resource module's menu `otherMenu`; else empty.
+/// Context menus show commands with the words the menus give them.
+Quarn::unistring XCommandTextFromMenus(UINT command, int otherMenu);
+
 /// Doubles every ampersand, so that a name shows its ampersands and makes no mnemonic.
 Quarn::unistring XDoubleAmpersands(const Quarn::unistring& text);
 
@@ -93,6 +112,12 @@ class XMenuBar {
 public:
     XMenuBar();
     ~XMenuBar();
+    /// A menu bar from the menu template of that number, whose items are all
+    /// submenus: each becomes a menu of the bar under its item's text. None, with
+    /// the reason in `problem`, as XMenu::Create, or when an item is not a submenu.
+    static std::unique_ptr<XMenuBar> Create(int menuId, std::string* problem = nullptr);
+    static std::unique_ptr<XMenuBar> Create(const Quarn::ResourceModule& module, int menuId,
+                                            std::string* problem = nullptr);
     XMenuBar(const XMenuBar&) = delete;
     XMenuBar& operator=(const XMenuBar&) = delete;
 

@@ -3,9 +3,11 @@
 #include "app/COVProApp.h"
 #include "basekit/Directory.h"
 #include "basekit/ResourceModule.h"
+#include "commands/MenuBar.h"
 #include "platkit/XApp.h"
 #include "platkit/XRegistry.h"
 #include "platkit/XResource.h"
+#include "win/WinHost.h"
 #include "win/WinRegistry.h"
 #include "xtp/XTPResourceManager.h"
 
@@ -113,6 +115,17 @@ bool LoadInterfaceLanguage(COVProApp& app) {
     }
     sResourceModule = module;
 
+    // The menus are built from the module's templates long after start-up; one
+    // that cannot be read stops the program here, saying which.
+    std::string menuProblem;
+    const std::shared_ptr<const Quarn::ResourceModule> resources = Win::GetResourceModule(module);
+    if (resources && !CheckMenuTemplates(*resources, menuProblem)) {
+        ReportLanguageFailure("the resource module " + moduleFile.GetPlatformFormat() +
+                              " cannot give the menus: " + menuProblem);
+        FreeLibrary(module);
+        sResourceModule = nullptr;
+        return false;
+    }
     if (XApp::SetMLResourceInstance(module)) {
         LoadToolkitTranslation(language);
         return true;

@@ -19,136 +19,8 @@
 
 namespace {
 
-struct ItemDef {
-    uint32_t command; // 0: a separator; kSubMenu: the window list
-    const char16_t* text;
-};
-constexpr uint32_t kSubMenu = 1;
-constexpr uint32_t kFindsSubMenu = 2;
-constexpr uint32_t kFindReplaceSubMenu = 3;
-constexpr uint32_t kSortByFieldSubMenu = 4;
-
-// The field being edited sorts the found set, while fields have no context menu.
-const ItemDef kSortByFieldItems[] = {
-    {50222, u"&Ascending"},
-    {50223, u"&Descending"},
-};
-
-const ItemDef kFindReplaceItems[] = {
-    {49273, u"&Find/Replace..."},
-    {49274, u"Find &Again"},
-    {49275, u"Find Again &Backward"},
-    {49276, u"&Replace && Find Again"},
-    {49277, u"Replace && Find Again Bac&kward"},
-    {49278, u"Find &Selected"},
-    {49279, u"Find Selected Back&ward"},
-};
-
-struct MenuDef {
-    int id;
-    const char16_t* title;
-    std::initializer_list<ItemDef> items;
-};
-
-// The standard menus until the resource module carries menu templates.
-const MenuDef kStandardMenus[] = {
-    {1,
-     u"&File",
-     {{57601, u"&Open..."},
-      {49171, u"&Close"},
-      {0, nullptr},
-      {49154, u"File &Options..."},
-      {50152, u"C&hange Password..."},
-      {0, nullptr},
-      {49224, u"Save a &Copy As..."},
-      {50167, u"&Export Records..."},
-      {50281, u"Save Records as Exce&l..."},
-      {50170, u"&Import Records..."},
-      {0, nullptr},
-      {57607, u"&Print..."},
-      {57665, u"E&xit"}}},
-    {2,
-     u"&Edit",
-     {{57643, u"&Undo"},
-      {49320, u"Undo"},
-      {49321, u"Redo"},
-      {0, nullptr},
-      {57635, u"Cu&t"},
-      {57634, u"&Copy"},
-      {57637, u"&Paste"},
-      {57632, u"Cle&ar"},
-      {57642, u"Select &All"},
-      {0, nullptr},
-      {kFindReplaceSubMenu, u"&Find/Replace"},
-      {0, nullptr},
-      {49153, u"P&references..."}}},
-    {3,
-     u"&View",
-     {{49155, u"&Browse Mode"},
-      {49158, u"&Find Mode"},
-      {49157, u"Pre&view Mode"},
-      {49156, u"&Layout Mode"},
-      {0, nullptr},
-      {50197, u"View as &Form"},
-      {50198, u"View as &List"},
-      {50199, u"View as &Table"},
-      {0, nullptr},
-      {49173, u"&Status Toolbar"},
-      {0, nullptr},
-      {51197, u"Show &Grid"},
-      {51153, u"Snap to G&rid"},
-      {51203, u"Show G&uides"},
-      {51368, u"Snap to Gu&ides"},
-      {51369, u"&Dynamic Guides"},
-      {0, nullptr},
-      {49254, u"Zoom &In"},
-      {49255, u"Zoom &Out"}}},
-    {4, u"&Insert", {{50216, u"&Picture..."}, {50301, u"&Audio/Video..."}, {50302, u"P&DF..."}, {50257, u"&File..."}}},
-    {kFormatMenuId, u"F&ormat", {}},
-    {161, u"&Layouts", {}},
-    {5,
-     u"&Records",
-     {{50157, u"&New Record"},
-      {50161, u"D&uplicate Record"},
-      {50158, u"&Delete Record..."},
-      {50159, u"Delete &All Records..."},
-      {0, nullptr},
-      {49249, u"&Next Record"},
-      {49250, u"&Previous Record"},
-      {49296, u"&Go to Record..."},
-      {0, nullptr},
-      {50162, u"&Omit Record"},
-      {50163, u"Omit &Multiple..."},
-      {50164, u"&Show All Records"},
-      {50165, u"Show Omitted &Only"},
-      {0, nullptr},
-      {50172, u"&Perform Find"},
-      {50214, u"Constrain Found S&et"},
-      {50215, u"E&xtend Found Set"},
-      {kFindsSubMenu, u"Saved &Finds"},
-      {0, nullptr},
-      {50190, u"Replace Field &Contents..."},
-      {50195, u"Re&lookup Field Contents..."},
-      {0, nullptr},
-      {50196, u"Sor&t Records..."},
-      {kSortByFieldSubMenu, u"Sort &by Field"},
-      {50213, u"U&nsort"},
-      {0, nullptr},
-      {50160, u"&Revert Record..."}}},
-    {8, u"&Scripts", {}},
-    {kWindowMenuId,
-     u"&Window",
-     {{57648, u"&New Window"},
-      {kSubMenu, u"&Show Window"},
-      {50269, u"&Hide Window"},
-      {50279, u"&Minimize Window"},
-      {0, nullptr},
-      {57650, u"&Cascade Windows"},
-      {57651, u"Tile &Horizontally"},
-      {57652, u"Tile &Vertically"},
-      {57649, u"&Arrange Icons"}}},
-    {156, u"&Help", {{49183, u"&Help"}, {57664, u"&About..."}}},
-};
+// The main menu bar's template in the resource module.
+constexpr int kStandardMenuBarId = 128;
 
 void UpdateItems(XMenu& menu, CCmdTarget& target) {
     for (int i = 0; i < menu.GetItemCount(); ++i) {
@@ -163,10 +35,17 @@ void UpdateItems(XMenu& menu, CCmdTarget& target) {
     }
 }
 
-// An item shows its command's shortcut after a tab.
-Quarn::unistring WithShortcut(uint32_t command, const char16_t* text) {
-    const Quarn::unistring shortcut = GetShortcutText(command);
-    return shortcut.empty() ? Quarn::unistring(text) : text + (u"\t" + shortcut);
+// Each item shows its command's shortcut after a tab.
+void AddShortcuts(XMenu& menu) {
+    for (int i = 0; i < menu.GetItemCount(); ++i) {
+        if (XMenu* sub = menu.GetSubMenuAt(i)) {
+            AddShortcuts(*sub);
+            continue;
+        }
+        const UINT command = menu.GetItemCommand(i);
+        const Quarn::unistring shortcut = command ? GetShortcutText(command) : Quarn::unistring();
+        if (!shortcut.empty()) menu.SetCommandText(command, menu.GetItemText(i) + u"\t" + shortcut);
+    }
 }
 
 bool IsBarInstalledOn(XMenuBar* bar, CWnd& main) {
@@ -176,33 +55,33 @@ bool IsBarInstalledOn(XMenuBar* bar, CWnd& main) {
 
 } // namespace
 
-void BuildStandardMenuBar(XMenuBar& bar) {
-    for (const MenuDef& def : kStandardMenus) {
-        auto menu = std::make_unique<XMenu>(def.id, def.title);
-        for (const ItemDef& item : def.items) {
-            if (item.command == 0)
-                menu->AppendSeparator();
-            else if (item.command == kSubMenu)
-                menu->AppendSubMenu(std::make_unique<XMenu>(kWindowListMenuId, item.text));
-            else if (item.command == kFindsSubMenu)
-                menu->AppendSubMenu(std::make_unique<XMenu>(kFindsMenuId, item.text));
-            else if (item.command == kFindReplaceSubMenu) {
-                auto findReplace = std::make_unique<XMenu>(kFindReplaceMenuId, item.text);
-                for (const ItemDef& entry : kFindReplaceItems)
-                    findReplace->AppendItem(entry.command, WithShortcut(entry.command, entry.text));
-                menu->AppendSubMenu(std::move(findReplace));
-            } else if (item.command == kSortByFieldSubMenu) {
-                auto sortByField = std::make_unique<XMenu>(kSortByFieldMenuId, item.text);
-                for (const ItemDef& entry : kSortByFieldItems)
-                    sortByField->AppendItem(entry.command, WithShortcut(entry.command, entry.text));
-                menu->AppendSubMenu(std::move(sortByField));
-            }
-            else
-                menu->AppendItem(item.command, WithShortcut(item.command, item.text));
-        }
-        if (def.id == kFormatMenuId) AppendFormatMenuItems(*menu);
-        bar.AppendMenu(std::move(menu));
+std::unique_ptr<XMenuBar> BuildStandardMenuBar(std::string* problem) {
+    std::unique_ptr<XMenuBar> bar = XMenuBar::Create(kStandardMenuBarId, problem);
+    if (!bar) return nullptr;
+    for (int i = 0; i < bar->GetMenuCount(); ++i)
+        AddShortcuts(*bar->GetMenuAt(i));
+    if (XMenu* format = bar->FindMenu(kFormatMenuId)) FillFormatMenu(*format);
+    return bar;
+}
+
+bool CheckMenuTemplates(const Quarn::ResourceModule& module, std::string& problem) {
+    const std::unique_ptr<XMenuBar> bar = XMenuBar::Create(module, kStandardMenuBarId, &problem);
+    if (!bar) return false;
+    // The menus the program fills must be where it looks for them.
+    const int filled[] = {OVAppFileUser::kScriptsMenuId, OVAppFileUser::kLayoutsMenuId, kFindsMenuId,
+                          kWindowListMenuId, kFontSizeMenuId, kTextColorMenuId, kFillColorMenuId,
+                          kLineColorMenuId};
+    for (const int menu : filled) {
+        if (bar->FindMenu(menu)) continue;
+        problem = "the menu bar " + std::to_string(kStandardMenuBarId) + " has no menu " + std::to_string(menu) +
+                  ", which the program fills";
+        return false;
     }
+    // The context menus' texts, the layout context menu's submenus and the
+    // status area's mode pop-up.
+    for (const int menu : {39, 180, 182, 184, 10200})
+        if (!XMenu::Create(module, menu, &problem)) return false;
+    return true;
 }
 
 void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
@@ -217,8 +96,9 @@ void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
     if (!main || !main->GetSafeHwnd()) return;
     XMenuBar* bar = CWinGetMainMenuBar(false);
     if (!IsBarInstalledOn(bar, *main)) {
-        auto fresh = std::make_unique<XMenuBar>();
-        BuildStandardMenuBar(*fresh);
+        // The templates were checked when the language was loaded.
+        std::unique_ptr<XMenuBar> fresh = BuildStandardMenuBar(nullptr);
+        if (!fresh) return;
         fresh->Install(main->GetSafeHwnd());
         CWinSetMainMenuBar(std::move(fresh));
         bar = CWinGetMainMenuBar(false);

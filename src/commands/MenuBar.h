@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace Quarn {
 class OVWindowModel;
+class ResourceModule;
 }
 class XMenuBar;
 
@@ -25,9 +28,15 @@ void RebuildFindsMenu(Quarn::OVWindowModel* window);
 /// The Scripts menu of the menu bar lists the window's file's scripts; without
 /// a window it is empty.
 void RebuildScriptsMenu(Quarn::OVWindowModel* window);
-/// The standard menu bar: File, Edit, View, Records, Scripts, Window (with its
-/// window list) and Help.
-void BuildStandardMenuBar(XMenuBar& bar);
+/// The standard menu bar from the menu templates of the resource module in
+/// force (File, Edit, View, Insert, Format, Layouts, Records, Scripts, Window
+/// and Help), each item with its command's shortcut and the Format menu's sizes
+/// and colours; none, with the reason in `problem`, when a template is missing
+/// or damaged.
+std::unique_ptr<XMenuBar> BuildStandardMenuBar(std::string* problem);
+/// Whether the resource module holds every menu template the program builds
+/// menus from, whole; `problem` says which one fails and why.
+bool CheckMenuTemplates(const Quarn::ResourceModule& module, std::string& problem);
 /// Whether the menu set in force offers the command; the standard menus offer
 /// every command.
 bool IsCommandInMenuSet(uint32_t command);

@@ -30,25 +30,24 @@ constexpr std::array<int16_t, 13> kFontSizeTable{8, 9, 10, 11, 12, 14, 16, 18, 2
 struct StyleCommand {
     uint32_t command;
     const Quarn::unistring* key;
-    const char16_t* title;
 };
 const StyleCommand kStyleCommands[] = {
-    {49197, &PropKeys::TextStylePlain, u"&Plain"},
-    {49198, &PropKeys::TextStyleBold, u"&Bold"},
-    {49199, &PropKeys::TextStyleItalic, u"&Italic"},
-    {49200, &PropKeys::TextStyleUnderline, u"&Underline"},
-    {49201, &PropKeys::TextStyleWordUnderline, u"&Word Underline"},
-    {49202, &PropKeys::TextStyleDoubleUnderline, u"&Double Underline"},
-    {49203, &PropKeys::TextStyleCondensed, u"&Condensed"},
-    {49204, &PropKeys::TextStyleExtended, u"&Extended"},
-    {49205, &PropKeys::TextStyleStrikethru, u"&Strikethrough"},
-    {49206, &PropKeys::TextStyleSmallCaps, u"S&mall Caps"},
-    {49207, &PropKeys::TextStyleUpperCase, u"Upperc&ase"},
-    {49208, &PropKeys::TextStyleLowerCase, u"&Lowercase"},
-    {49209, &PropKeys::TextStyleTitleCase, u"&Title Case"},
-    {49210, &PropKeys::TextStyleSuperscript, u"Su&perscript"},
-    {49211, &PropKeys::TextStyleSubscript, u"Subscri&pt"},
-    {49327, &PropKeys::TextStyleHighlight, u"&Highlight"},
+    {49197, &PropKeys::TextStylePlain},
+    {49198, &PropKeys::TextStyleBold},
+    {49199, &PropKeys::TextStyleItalic},
+    {49200, &PropKeys::TextStyleUnderline},
+    {49201, &PropKeys::TextStyleWordUnderline},
+    {49202, &PropKeys::TextStyleDoubleUnderline},
+    {49203, &PropKeys::TextStyleCondensed},
+    {49204, &PropKeys::TextStyleExtended},
+    {49205, &PropKeys::TextStyleStrikethru},
+    {49206, &PropKeys::TextStyleSmallCaps},
+    {49207, &PropKeys::TextStyleUpperCase},
+    {49208, &PropKeys::TextStyleLowerCase},
+    {49209, &PropKeys::TextStyleTitleCase},
+    {49210, &PropKeys::TextStyleSuperscript},
+    {49211, &PropKeys::TextStyleSubscript},
+    {49327, &PropKeys::TextStyleHighlight},
 };
 
 const StyleCommand* FindStyleCommand(uint32_t command) {
@@ -124,11 +123,6 @@ Quarn::unistring TextStyleKeyForCommand(uint32_t command) {
     return entry ? *entry->key : Quarn::unistring();
 }
 
-const char16_t* TextStyleTitleForCommand(uint32_t command) {
-    const StyleCommand* entry = FindStyleCommand(command);
-    return entry ? entry->title : u"";
-}
-
 Prop* TextStylePropForCommand(Quarn::OVWindowModel* window, uint32_t command) {
     OVDocWindow* document = DocumentOf(window);
     const StyleCommand* entry = FindStyleCommand(command);
@@ -202,45 +196,22 @@ void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t comma
 
 namespace {
 
-std::unique_ptr<XMenu> ColorMenu(int id, const char16_t* title, uint32_t block, int first) {
-    auto menu = std::make_unique<XMenu>(id, title);
-    for (int index = first; index < XColorPalette::kColorCount; ++index)
+// The palette's colours after "none" (index 0).
+void AppendColors(XMenu* menu, uint32_t block) {
+    if (!menu) return;
+    for (int index = 1; index < XColorPalette::kColorCount; ++index)
         menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(index)));
-    return menu;
 }
 
 } // namespace
 
-void AppendFormatMenuItems(XMenu& format) {
-    auto size = std::make_unique<XMenu>(kFontSizeMenuId, u"&Size");
-    size->AppendItem(kBigger, u"&Bigger");
-    size->AppendItem(kSmaller, u"&Smaller");
-    size->AppendSeparator();
-    for (int slot = 1; slot <= int(kSlotCommands.size()); ++slot)
-        size->AppendItem(FontSizeCommandForSlot(slot), Quarn::unistring::FromUTF8(std::to_string(kFontSizeTable[slot - 1])));
-    format.AppendSubMenu(std::move(size));
-
-    auto style = std::make_unique<XMenu>(kTextStyleMenuId, u"S&tyle");
-    for (const StyleCommand& entry : kStyleCommands) {
-        style->AppendItem(entry.command, entry.title);
-        if (entry.command == 49197) style->AppendSeparator();
-    }
-    format.AppendSubMenu(std::move(style));
-
-    auto align = std::make_unique<XMenu>(kTextAlignMenuId, u"&Align");
-    const std::pair<uint32_t, const char16_t*> alignments[] = {
-        {49212, u"&Left"}, {49213, u"&Center"}, {49214, u"&Right"}, {49215, u"&Full"},
-        {0, nullptr},      {49216, u"&Top"},    {49217, u"C&enter"}, {49218, u"&Bottom"}};
-    for (const auto& [command, title] : alignments) {
-        if (command)
-            align->AppendItem(command, title);
-        else
-            align->AppendSeparator();
-    }
-    format.AppendSubMenu(std::move(align));
-    format.AppendSeparator();
-    // Text has no colour "none": its menu starts at the first grey.
-    format.AppendSubMenu(ColorMenu(kTextColorMenuId, u"Text &Color", 0xA300, 1));
-    format.AppendSubMenu(ColorMenu(kFillColorMenuId, u"&Fill Color", 0xA100, 0));
-    format.AppendSubMenu(ColorMenu(kLineColorMenuId, u"L&ine Color", 0xA200, 0));
+void FillFormatMenu(XMenu& format) {
+    if (XMenu* size = format.FindSubMenu(kFontSizeMenuId))
+        for (int slot = 1; slot <= int(kSlotCommands.size()); ++slot)
+            size->AppendItem(FontSizeCommandForSlot(slot),
+                             Quarn::unistring::FromUTF8(std::to_string(kFontSizeTable[slot - 1])));
+    // "None" is a listed item of the menus that offer it: text has no such colour.
+    AppendColors(format.FindSubMenu(kTextColorMenuId), 0xA300);
+    AppendColors(format.FindSubMenu(kFillColorMenuId), 0xA100);
+    AppendColors(format.FindSubMenu(kLineColorMenuId), 0xA200);
 }

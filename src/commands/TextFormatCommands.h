@@ -26,8 +26,6 @@ int32_t FontSizeForCommand(uint32_t command, int32_t current);
 Prop* TextStylePropForCommand(Quarn::OVWindowModel* window, uint32_t command);
 /// The key of a style command's prop; empty for another command.
 Quarn::unistring TextStyleKeyForCommand(uint32_t command);
-/// The title of a style command's item.
-const char16_t* TextStyleTitleForCommand(uint32_t command);
 
 /// Enables and marks the size, style and text colour items by the
 /// selection's props.
@@ -42,5 +40,6 @@ constexpr int kTextAlignMenuId = 22;
 constexpr int kTextColorMenuId = 23;
 constexpr int kFillColorMenuId = 24;
 constexpr int kLineColorMenuId = 25;
-/// Fills the Format menu: Size, Style, Align and the colour menus.
-void AppendFormatMenuItems(XMenu& menu);
+/// Adds the listed point sizes to the Format menu's Size menu and the palette's
+/// colours to its colour menus.
+void FillFormatMenu(XMenu& format);

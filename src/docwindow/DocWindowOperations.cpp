@@ -41,9 +41,6 @@ constexpr double kPointsPerInch = 72.0;
 constexpr uint32_t kZoomInCommand = 49254;
 constexpr uint32_t kZoomOutCommand = 49255;
 constexpr uint32_t kBrowseModeCommand = 49155;
-constexpr uint32_t kLayoutModeCommand = 49156;
-constexpr uint32_t kPreviewModeCommand = 49157;
-constexpr uint32_t kFindModeCommand = 49158;
 constexpr int32_t kStringsGroup = 329;
 // The mode names, by user mode from browse (0) to preview (3).
 constexpr int32_t kModeNameTexts[] = {677, 678, 679, 680};
@@ -73,14 +70,9 @@ std::unique_ptr<XMenu>& ModeMenu() {
 
 HMENU DocWindowOperations::GetModeMenu() {
     std::unique_ptr<XMenu>& menu = ModeMenu();
-    if (!menu) {
-        menu = std::make_unique<XMenu>(kModeMenuId);
-        const uint32_t commands[] = {kBrowseModeCommand, kFindModeCommand, kLayoutModeCommand,
-                                     kPreviewModeCommand};
-        for (size_t mode = 0; mode < std::size(commands); ++mode)
-            menu->AppendItem(commands[mode], XGetResString(kStringsGroup, kModeNameTexts[mode]));
-    }
-    return menu->GetHMENU();
+    // The template lists the modes' commands in the order of the modes.
+    if (!menu) menu = XMenu::Create(kModeMenuId);
+    return menu ? menu->GetHMENU() : nullptr;
 }
 
 void DocWindowOperations::ReleaseModeMenu() {

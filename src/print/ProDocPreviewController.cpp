@@ -30,6 +30,8 @@ constexpr float kPaperGrey = 0.9375f;
 /// Who may see a preview's menu: browse and print access.
 constexpr uint32_t kPreviewMenuAccess = 0x6000;
 constexpr int kPreviewMenu = 39;
+// The menu whose texts name the commands the menu bar in force may not show.
+constexpr int kContextTextsMenu = 39;
 constexpr UINT kCopy = 57634, kPrintSetup = 57606, kPrint = 57607;
 
 DSDocWindow* DocOf(Quarn::OVWindowModel* window) {
@@ -294,16 +296,9 @@ void ShowPreviewContextMenu(OVDocWindow& window, Quarn::CoordPoint point) {
     XMenu menu(kPreviewMenu, u"Context");
     menu.AppendItem(kCopy, XGetResString(329, 1024));
     menu.AppendSeparator();
-    XMenuBar* bar = CWinGetMainMenuBar(false);
-    // A command the menu bar lacks comes with its own title.
-    const struct {
-        UINT command;
-        const char16_t* title;
-    } kFromMenuBar[] = {{kPrintSetup, u"P&rint Setup..."}, {kPrint, u"&Print..."}};
-    for (const auto& item : kFromMenuBar) {
-        XMenu* holder = bar ? bar->FindMenuOfCommand(item.command) : nullptr;
-        menu.AppendItem(item.command, holder ? holder->GetCommandText(item.command) : Quarn::unistring(item.title));
-    }
+    // A command the menu bar lacks takes its title from the context menus' texts.
+    for (const UINT command : {kPrintSetup, kPrint})
+        menu.AppendItem(command, XCommandTextFromMenus(command, kContextTextsMenu));
     // No separator at either end.
     while (menu.GetItemCount() > 0 && menu.GetItemCommand(menu.GetItemCount() - 1) == 0)
         menu.DeleteItemAt(menu.GetItemCount() - 1);

@@ -1,12 +1,19 @@
 #include "AppFixture.h"
 
 #include "app/InterfaceLanguage.h"
+#include "basekit/ResourceModule.h"
+#include "commands/MenuBar.h"
+#include "platkit/XMenu.h"
 #include "win/WinHost.h"
+#include "win/WinMenu.h"
 #include "xtp/XTPResourceManager.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <utility>
 
 TEST(InterfaceLanguage, ToolkitTranslationsByLanguage) {
     struct Case {
@@ -90,6 +97,22 @@ TEST_F(AppFixture, ALanguageModuleThatCannotBeUsedIsExplainedAndTheStartFails) {
         {"a damaged module",
          [](const std::string& english) { std::ofstream(english + "/OVRsrc.DLL") << "OVRSRC\r\n damaged"; },
          "is damaged"},
+        {"a module without the menus",
+         [](const std::string& english) {
+             std::ofstream(english + "/OVRsrc.DLL", std::ios::binary) << Quarn::ResourceModule::Encode(
+                 {{Quarn::ResourceModule::Kind::kString, Quarn::ResourceModule::kStringTable, 5004, {}, "Refused."}});
+         },
+         "cannot give the menus: the resource module has no menu 128"},
+        {"a menu bar without the menus the program fills",
+         [](const std::string& english) {
+             using Quarn::MenuItemTemplate;
+             const Quarn::MenuTemplate bar{"", false, {{MenuItemTemplate::Kind::kSubMenu, 1, "&File"}}};
+             const Quarn::MenuTemplate file{"", false, {{MenuItemTemplate::Kind::kCommand, 57665, "E&xit"}}};
+             std::ofstream(english + "/OVRsrc.DLL", std::ios::binary) << Quarn::ResourceModule::Encode(
+                 {{Quarn::ResourceModule::Kind::kMenu, 0, 128, {}, bar.Encode()},
+                  {Quarn::ResourceModule::Kind::kMenu, 0, 1, {}, file.Encode()}});
+         },
+         "cannot give the menus: the menu bar 128 has no menu 8, which the program fills"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,4 +141,48 @@ TEST_F(AppFixture, ALanguageModuleThatCannotBeUsedIsExplainedAndTheStartFails) {
         EXPECT_EQ(transcript[0].shown.kind, Testing::ShownKind::kAlert);
         EXPECT_NE(transcript[0].shown.text.find(Quarn::unistring::FromUTF8(c.said)), std::u16string::npos);
     }
+}
+
+// A translation changes what the menus say, and no code: the language's sources
+// with two menu texts changed, compiled into the program's language folder,
+// give the menu bar its words, while the shortcuts still come from the keys.
+TEST_F(AppFixture, TheMenusTakeTheirTextsFromTheLanguagesResources) {
+    const std::string english = ProgramFolder() + "/English";
+    std::filesystem::remove(english);
+    std::filesystem::create_directory(english);
+    const std::filesystem::path sources = OV_RESOURCE_SOURCES;
+    std::filesystem::copy_file(sources / "lang.dat", english + "/lang.dat");
+    Testing::TemporaryFolder changed;
+    std::string command = std::string(OV_RESCOMP_PATH) + " -o '" + english + "/OVRsrc.DLL'";
+    int replaced = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(sources)) {
+        if (entry.path().extension() != ".txt") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        using Change = std::pair<std::string, std::string>;
+        for (const auto& [from, to] : {Change{"\n1 menu = &File\n", "\n1 menu = &Fichier\n"},
+                                       Change{"\n57601 = &Open...\n", "\n57601 = &Ouvrir...\n"}}) {
+            const size_t at = text.find(from);
+            if (at == std::string::npos) continue;
+            text.replace(at, from.size(), to);
+            ++replaced;
+        }
+        const std::string copy = changed.Append(entry.path().filename().string());
+        std::ofstream(copy, std::ios::binary) << text;
+        command += " '" + copy + "'";
+    }
+    ASSERT_EQ(replaced, 2);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    StartProgram();
+    RefreshMenuBar(nullptr, 0);
+    XMenuBar* bar = CWinGetMainMenuBar(false);
+    ASSERT_NE(bar, nullptr);
+    WCHAR title[64]{};
+    GetMenuStringW(bar->GetHMENU(), 0, title, 64, MF_BYPOSITION);
+    EXPECT_EQ(Quarn::unistring(title), u"&Fichier");
+    XMenu* file = bar->FindMenu(1);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetCommandText(57601), u"&Ouvrir...");
+    EXPECT_EQ(file->GetCommandText(57607), u"&Print...\tCtrl+P");
 }

@@ -72,6 +72,33 @@ TEST_F(WindowMenuTest, TheSolutionsWindowGetsAMenuBarShowingWhatIsEnabled) {
     EXPECT_FALSE(windowMenu->IsCommandEnabled(50269));
 }
 
+// The program's own items (sizes, colours) follow a menu's listed ones, and
+// every submenu keeps the number its code finds it by.
+TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
+    Refresh();
+    struct Case {
+        int menu;
+        int index;
+        UINT command; // 0: a submenu
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {20, 0, 49175, u"&Bigger"},  {20, 3, 49184, u"8"},          {20, 15, 49194, u"72"},
+        {24, 0, 0xA100, u"None"},    {24, 1, 0xA101, nullptr},      {23, 0, 0xA301, nullptr},
+        {5, 17, 0, u"Saved &Finds"}, {5, 23, 0, u"Sort &by Field"}, {kWindowMenuId, 1, 0, u"&Show Window"},
+        {198, 3, 49276, u"&Replace && Find Again"},
+    };
+    for (const Case& c : cases) {
+        XMenu* menu = Bar().FindMenu(c.menu);
+        ASSERT_NE(menu, nullptr) << c.menu;
+        EXPECT_EQ(menu->GetItemCommand(c.index), c.command) << c.menu << " " << c.index;
+        if (c.text) EXPECT_EQ(menu->GetItemText(c.index), c.text) << c.menu << " " << c.index;
+    }
+    EXPECT_EQ(Bar().FindMenu(24)->GetItemCount(), Bar().FindMenu(23)->GetItemCount() + 1);
+    EXPECT_EQ(Bar().FindMenu(5)->GetSubMenuAt(17), Bar().FindMenu(kFindsMenuId));
+    EXPECT_EQ(Bar().FindMenu(kWindowMenuId)->GetSubMenuAt(1), &List());
+}
+
 TEST_F(WindowMenuTest, TheWindowListShowsHiddenWindowsThenWindowlessFilesAndOpensThem) {
     OVAppSession* session = mApp->GetSession();
     Quarn::OVWindowModel* second = session->OpenWindow(window->GetFileUser(), true, false);

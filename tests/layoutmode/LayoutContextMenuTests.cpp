@@ -93,10 +93,12 @@ TEST_F(LayoutContextMenu, TheMenuFollowsTheSelectionAndItsItemsTakeTheEnablingSt
             BuildLayoutContextMenu(*Window(), c.clickOnFirst ? first.GetKey() : LayoutObject::kNoObjectKey);
         for (const Expect& e : c.expected)
             EXPECT_EQ(StateOf(*menu, e.command), e.state) << c.what << ": " << e.command;
-        // Disabled object commands are left out, so no separator stands first, last or twice.
+        // Disabled object commands are left out, so no separator stands first, last or twice;
+        // a command no menu names is left out too, never shown without words.
         for (int i = 0; i < menu->GetItemCount(); ++i) {
             const bool separator = menu->GetItemCommand(i) == 0 && !menu->GetSubMenuAt(i);
             EXPECT_FALSE(separator && (i == 0 || i + 1 == menu->GetItemCount())) << c.what << " at " << i;
+            EXPECT_TRUE(separator || !menu->GetItemText(i).empty()) << c.what << ": " << menu->GetItemCommand(i);
         }
     }
 }

@@ -20,6 +20,13 @@
 //   [accelerators 10000]     the accelerator table of the template with that number
 //   500 = Ctrl+C             command = keys (Ctrl, Shift, Alt; a letter, digit,
 //                            Insert, Delete, Up, Down or F1 to F12)
+//   [menu 5]                 a menu template: its title, then its items in order
+//   title = &Records         the title; & marks the mnemonic, && is an ampersand
+//   50157 = &New Record      command = text (the shortcut comes from the
+//   separator                accelerators, never from the text)
+//   199 menu = Saved &Finds  a submenu: the template of that number, this title
+//   generated                the program adds items of its own after these
+//                            (a menu without items must say so)
 //   [filterlist 31]          a file dialog's type list, entries in menu order:
 //   Comma-Separated Text (*.csv) = *.csv     display name = patterns
 //   [images]                 named images: name = picture file, the file's path
@@ -48,6 +55,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -65,13 +73,14 @@ struct SectionKind {
     ResourceModule::Kind kind;
     bool numbered; // followed by a group number
 };
-constexpr std::array<SectionKind, 6> kSectionKinds{{
+constexpr std::array<SectionKind, 7> kSectionKinds{{
     {"strings", ResourceModule::Kind::kString, true},
     {"stringtable", ResourceModule::Kind::kString, false},
     {"template", ResourceModule::Kind::kTemplate, true},
     {"accelerators", ResourceModule::Kind::kAccelerator, true},
     {"images", ResourceModule::Kind::kImage, false},
     {"filterlist", ResourceModule::Kind::kFilterList, true},
+    {"menu", ResourceModule::Kind::kMenu, true},
 }};
 
 struct ItemKindWord {
@@ -160,6 +169,8 @@ public:
         std::vector<ResourceModule::Entry> entries = mEntries;
         for (const auto& [number, t] : mTemplates)
             entries.push_back({ResourceModule::Kind::kTemplate, 0, number, {}, t.Encode()});
+        for (const auto& [number, menu] : mMenus)
+            entries.push_back({ResourceModule::Kind::kMenu, 0, number, {}, menu.Encode()});
         for (const auto& [number, list] : mFilterLists)
             entries.push_back({ResourceModule::Kind::kFilterList, 0, number, {}, list.Encode()});
         for (const auto& [number, keys] : mAccelerators)
@@ -207,6 +218,10 @@ private:
                 return Report(at, "[" + std::string(word) + "] takes no number");
             }
             section = s;
+            if (k.kind == ResourceModule::Kind::kMenu) {
+                mMenus.try_emplace(s.group);
+                mMenuPlaces.try_emplace(s.group, at);
+            }
             return;
         }
         Report(at, "an unknown section kind \"" + std::string(word) + "\"");
@@ -217,6 +232,7 @@ private:
         if (section.kind == ResourceModule::Kind::kAccelerator) return CompileAccelerator(at, line, section);
         if (section.kind == ResourceModule::Kind::kImage) return CompileImage(at, line);
         if (section.kind == ResourceModule::Kind::kFilterList) return CompileFilter(at, line, section);
+        if (section.kind == ResourceModule::Kind::kMenu) return CompileMenuLine(at, line, section);
         const size_t equals = line.find('=');
         const auto number =
             equals == std::string_view::npos ? std::nullopt : ParseNumber(Trim(line.substr(0, equals)));
@@ -352,6 +368,112 @@ private:
         for (const Quarn::DialogItemTemplate& other : t.items)
             if (other.id == item.id) return Report(at, "item " + std::to_string(item.id) + " is given twice");
         t.items.push_back(std::move(item));
+    }
+
+    void CompileMenuLine(const Place& at, std::string_view line, const Section& section) {
+        Quarn::MenuTemplate& menu = mMenus[section.group];
+        if (line == "separator") {
+            menu.items.push_back({Quarn::MenuItemTemplate::Kind::kSeparator, 0, {}});
+            return;
+        }
+        if (line == "generated") {
+            menu.generated = true;
+            return;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            return Report(at, "expected \"command = text\", \"number menu = text\", separator or generated");
+        const std::string_view head = Trim(line.substr(0, equals));
+        std::string text;
+        if (!Unescape(at, Trim(line.substr(equals + 1)), text)) return;
+        if (!CheckMenuText(at, text)) return;
+        if (head == "title") {
+            if (!menu.title.empty())
+                return Report(at, "menu " + std::to_string(section.group) + " has a title already");
+            if (text.empty()) return Report(at, "a menu title cannot be empty");
+            menu.title = std::move(text);
+            return;
+        }
+        const size_t blank = head.find_first_of(" \t");
+        const auto number = ParseNumber(head.substr(0, blank));
+        const std::string_view kind = blank == std::string_view::npos ? std::string_view() : Trim(head.substr(blank));
+        if (!number || *number == 0 || (!kind.empty() && kind != "menu"))
+            return Report(at, "expected \"command = text\" or \"number menu = text\" with a number above 0");
+        if (text.empty()) return Report(at, "a menu item needs a text");
+        if (kind == "menu") {
+            if (*number == section.group)
+                return Report(at, "menu " + std::to_string(*number) + " cannot hold itself");
+            menu.items.push_back({Quarn::MenuItemTemplate::Kind::kSubMenu, *number, std::move(text)});
+            mSubMenuPlaces.push_back({*number, at});
+            return;
+        }
+        for (const Quarn::MenuItemTemplate& other : menu.items)
+            if (other.kind == Quarn::MenuItemTemplate::Kind::kCommand && other.id == *number)
+                return Report(at, "command " + std::to_string(*number) + " is given twice in menu " +
+                                      std::to_string(section.group));
+        menu.items.push_back({Quarn::MenuItemTemplate::Kind::kCommand, *number, std::move(text)});
+    }
+
+    // One mnemonic at most, on a character; shortcuts are the accelerators' to show.
+    bool CheckMenuText(const Place& at, const std::string& text) {
+        int mnemonics = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\t') {
+                Report(at, "a menu text holds no tab: the accelerators give the shortcut it shows");
+                return false;
+            }
+            if (text[i] != '&') continue;
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            if (i + 1 == text.size() || text[i + 1] == ' ') {
+                Report(at, "a mnemonic & needs a character after it (&& shows an ampersand)");
+                return false;
+            }
+            ++mnemonics;
+        }
+        if (mnemonics > 1) {
+            Report(at, "a menu text has one mnemonic & at most (&& shows an ampersand)");
+            return false;
+        }
+        return true;
+    }
+
+public:
+    // After every file: each submenu names a menu given somewhere, no menu holds
+    // itself through others, and a menu without items says that the program fills it.
+    void CheckMenus() {
+        for (const auto& [number, menu] : mMenus)
+            if (menu.items.empty() && !menu.generated)
+                Report(mMenuPlaces[number], "menu " + std::to_string(number) +
+                                                " has no items; a menu the program fills says \"generated\"");
+        for (const SubMenuPlace& sub : mSubMenuPlaces)
+            if (!mMenus.count(sub.menu))
+                Report(sub.at, "menu " + std::to_string(sub.menu) + " is given nowhere");
+        for (const auto& [number, menu] : mMenus)
+            if (const auto loop = FindLoop(number))
+                Report(mMenuPlaces[number], "menu " + std::to_string(number) + " holds itself through menu " +
+                                                std::to_string(*loop));
+    }
+
+private:
+    // The menu through which `start` comes back to itself; none when it never does.
+    std::optional<uint32_t> FindLoop(uint32_t start) const {
+        std::vector<uint32_t> pending{start};
+        std::set<uint32_t> seen;
+        while (!pending.empty()) {
+            const uint32_t number = pending.back();
+            pending.pop_back();
+            const auto it = mMenus.find(number);
+            if (it == mMenus.end() || !seen.insert(number).second) continue;
+            for (const Quarn::MenuItemTemplate& item : it->second.items) {
+                if (item.kind != Quarn::MenuItemTemplate::Kind::kSubMenu) continue;
+                if (item.id == start) return number;
+                pending.push_back(item.id);
+            }
+        }
+        return std::nullopt;
     }
 
     void CompileAccelerator(const Place& at, std::string_view line, const Section& section) {
@@ -509,6 +631,13 @@ private:
     std::map<uint32_t, Quarn::DialogTemplate> mTemplates;
     std::map<uint32_t, std::vector<Quarn::AcceleratorKey>> mAccelerators;
     std::map<uint32_t, Quarn::FileFilterList> mFilterLists;
+    std::map<uint32_t, Quarn::MenuTemplate> mMenus;
+    std::map<uint32_t, Place> mMenuPlaces;
+    struct SubMenuPlace {
+        uint32_t menu;
+        Place at;
+    };
+    std::vector<SubMenuPlace> mSubMenuPlaces;
     std::map<std::pair<std::string, uint32_t>, Place> mImageNames;
     bool mFailed{false};
 };
@@ -549,6 +678,7 @@ int main(int argc, char** argv) {
     Compiler compiler;
     for (const std::string& source : sources)
         compiler.CompileFile(source);
+    compiler.CheckMenus();
     if (compiler.Failed()) return 1;
     if (!WriteModule(output, ResourceModule::Encode(compiler.Entries()))) {
         std::fprintf(stderr, "rescomp: cannot write %s\n", output.c_str());

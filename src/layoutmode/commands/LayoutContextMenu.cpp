@@ -15,7 +15,6 @@
 #include "win/AfxApp.h"
 #include "win/AfxWin.h"
 
-#include <span>
 #include <vector>
 
 using Quarn::LayoutObject;
@@ -25,6 +24,8 @@ namespace {
 constexpr int32_t kTexts = 329;
 constexpr int kBaseMenu = 39, kStyleMenu = 10230, kButtonActionMenu = 10231;
 constexpr int kArrangeMenu = 182, kAlignMenu = 184, kSizeMenu = 180, kTextObjectMenu = 33;
+// The menu whose texts name the commands the menu bar in force may not show.
+constexpr int kContextTextsMenu = 39;
 constexpr UINT kCut = 57635, kCopy = 57634, kPaste = 57637;
 constexpr UINT kPartSetup = 51262, kNoStyle = 51420, kExportPictures = 51426, kExportStyleImage = 51427;
 constexpr UINT kButtonNoAction = 51438, kButtonScript = 51439, kButtonEditAction = 51440;
@@ -37,29 +38,6 @@ struct Item {
 // The object commands, each shown only when it can run now.
 constexpr Item kLayoutObjectCommands[] = {{51172, 1028}, {51303, 1029}, {51432, 1030}, {51435, 1032},
                                           {51168, 1027}, {51167, 1026}, {51434, 1031}};
-
-// What the submenus hold, until the resource module carries menu templates.
-struct SubmenuItem {
-    UINT command;
-    const char16_t* text;
-};
-constexpr SubmenuItem kArrangeItems[] = {{51176, u"&Group"},          {51177, u"&Ungroup"},
-                                         {51178, u"&Lock"},           {51179, u"U&nlock"},
-                                         {0, nullptr},                {51182, u"Bring to &Front"},
-                                         {51183, u"Bring For&ward"},  {51184, u"Send Back&ward"},
-                                         {51185, u"Send to &Back"},   {0, nullptr},
-                                         {51181, u"&Rotate"}};
-constexpr SubmenuItem kAlignItems[] = {{51286, u"&Left Edges"},   {51287, u"&Centers"},
-                                       {51288, u"&Right Edges"},  {0, nullptr},
-                                       {51289, u"&Top Edges"},    {51290, u"C&enters (vertical)"},
-                                       {51291, u"&Bottom Edges"}, {0, nullptr},
-                                       {51292, u"Distribute &Horizontally"},
-                                       {51293, u"Distribute &Vertically"}};
-constexpr SubmenuItem kSizeItems[] = {{51294, u"&Smallest Width"}, {51295, u"Smallest &Height"},
-                                      {51296, u"Smallest &Width and Height"}, {0, nullptr},
-                                      {51297, u"&Largest Width"}, {51298, u"Largest H&eight"},
-                                      {51299, u"Largest W&idth and Height"}};
-
 
 Quarn::unistring Text(int32_t id) {
     return XGetResString(kTexts, id);
@@ -107,31 +85,25 @@ void AppendSeparatorIfNeeded(XMenu& menu) {
     if (!EndsInSeparator(menu)) menu.AppendSeparator();
 }
 
-/// The item with the text the menu bar in force shows for it.
-void AppendFromMenuBar(XMenu& menu, UINT command, const char16_t* fallback) {
-    Quarn::unistring text = fallback;
-    if (XMenuBar* bar = CWinGetMainMenuBar(false))
-        if (XMenu* holder = bar->FindMenuOfCommand(command)) text = holder->GetCommandText(command);
-    menu.AppendItem(command, text);
+/// The item with the text the menus give it; none when no menu names the command.
+void AppendFromMenuBar(XMenu& menu, UINT command) {
+    const Quarn::unistring text = XCommandTextFromMenus(command, kContextTextsMenu);
+    if (!text.empty()) menu.AppendItem(command, text);
 }
 
 void AppendCutCopyPaste(XMenu& menu) {
-    AppendFromMenuBar(menu, kCut, u"Cu&t");
-    AppendFromMenuBar(menu, kCopy, u"&Copy");
-    AppendFromMenuBar(menu, kPaste, u"&Paste");
+    AppendFromMenuBar(menu, kCut);
+    AppendFromMenuBar(menu, kCopy);
+    AppendFromMenuBar(menu, kPaste);
 }
 
-void AppendSubmenu(XMenu& menu, int menuId, int32_t title, std::span<const SubmenuItem> items) {
-    auto submenu = std::make_unique<XMenu>(menuId, Text(title));
-    for (const SubmenuItem& item : items) {
-        if (item.command == 0)
-            submenu->AppendSeparator();
-        else
-            submenu->AppendItem(item.command, item.text);
-    }
+// The submenu's items are its template's; its title is the given text.
+void AppendSubmenu(XMenu& menu, int menuId, int32_t title) {
+    std::unique_ptr<XMenu> submenu = XMenu::Create(menuId);
+    if (!submenu) return;
+    submenu->SetTitle(Text(title));
     menu.AppendSubMenu(std::move(submenu));
 }
-
 
 // Objects carry no named styles yet: the submenu offers the one item that
 // takes a named style away.
@@ -149,7 +121,7 @@ void AppendLayoutObjectCommands(XMenu& menu, bool withExtras) {
         if (IsCommandEnabled(item.command)) menu.AppendItem(item.command, Text(item.text));
     if (withExtras)
         for (UINT command : {51403u, 51164u, 51165u})
-            if (IsCommandEnabled(command)) AppendFromMenuBar(menu, command, u"");
+            if (IsCommandEnabled(command)) AppendFromMenuBar(menu, command);
     AppendSeparatorIfNeeded(menu);
 }
 
@@ -184,10 +156,10 @@ void AppendObjectMenuItems(XMenu& menu, const std::vector<const LayoutObject*>& 
         if (IsCommandEnabled(item.command)) menu.AppendItem(item.command, Text(item.text));
     AppendSeparatorIfNeeded(menu);
     if (selected.empty()) return;
-    if (withArrangeSubmenu) AppendSubmenu(menu, kArrangeMenu, 1014, kArrangeItems);
+    if (withArrangeSubmenu) AppendSubmenu(menu, kArrangeMenu, 1014);
     if (withArrange) {
-        AppendSubmenu(menu, kAlignMenu, 1015, kAlignItems);
-        AppendSubmenu(menu, kSizeMenu, 1016, kSizeItems);
+        AppendSubmenu(menu, kAlignMenu, 1015);
+        AppendSubmenu(menu, kSizeMenu, 1016);
     }
 }
 
@@ -210,7 +182,7 @@ void BuildPartMenu(XMenu& menu) {
     menu.AppendItem(kPartSetup, Text(1041));
     menu.AppendSeparator();
     AppendStyleSubmenu(menu, 1039);
-    AppendSubmenu(menu, kArrangeMenu, 1014, kArrangeItems);
+    AppendSubmenu(menu, kArrangeMenu, 1014);
 }
 
 void BuildObjectMenu(XMenu& menu, const LayoutObject& clicked, const std::vector<const LayoutObject*>& selected) {
@@ -218,7 +190,7 @@ void BuildObjectMenu(XMenu& menu, const LayoutObject& clicked, const std::vector
     AppendCutCopyPaste(menu);
     if (type == LayoutObject::kGraphicObject) {
         menu.AppendSeparator();
-        AppendFromMenuBar(menu, kExportPictures, u"&Export Picture...");
+        AppendFromMenuBar(menu, kExportPictures);
     }
     menu.AppendSeparator();
     const bool noArrangeSubmenu = type == LayoutObject::kGraphicObject || type == LayoutObject::kLineObject ||
@@ -236,7 +208,7 @@ void BuildSelectionMenu(XMenu& menu, const std::vector<const LayoutObject*>& sel
 }
 
 void BuildEmptyAreaMenu(XMenu& menu) {
-    AppendFromMenuBar(menu, kPaste, u"&Paste");
+    AppendFromMenuBar(menu, kPaste);
     menu.AppendSeparator();
     AppendStyleSubmenu(menu, 1038);
     AppendLayoutObjectCommands(menu, true);

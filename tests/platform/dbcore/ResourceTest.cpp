@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -263,6 +264,80 @@ TEST(ResourceCompiler, RejectsBadSourcesNamingFileAndLine) {
             << c.what;
         EXPECT_NE(output.find("bad.txt:" + c.expected), std::string::npos) << c.what << ": " << output;
         EXPECT_FALSE(Quarn::File::Exists(UniversalPath::FromPlatform(folder.Append("OVRsrc.DLL")))) << c.what;
+    }
+}
+
+TEST(ResourceCompiler, MenuTemplatesKeepTheirItemsInOrderAndBadOnesAreNamed) {
+    Testing::TemporaryFolder folder;
+    // Submenus may be given before or after the menus holding them, in any file.
+    WriteFile(folder.Append("a.txt"), "[menu 128]\n"
+                                      "5 menu = &Records\n"
+                                      "[menu 5]\n"
+                                      "title = &Records\n"
+                                      "50157 = &New Record\n"
+                                      "separator\n"
+                                      "199 menu = Saved &Finds\n"
+                                      "49276 = &Replace && Find \\u{e9}\n");
+    WriteFile(folder.Append("b.txt"), "[menu 199]\ngenerated\n");
+    const std::string out = folder.Append("OVRsrc.DLL");
+    std::string output;
+    ASSERT_EQ(RunCompiler("-o " + out + " " + folder.Append("a.txt") + " " + folder.Append("b.txt"), output), 0)
+        << output;
+    const auto module = ResourceModule::FromBytes(ReadFile(out));
+    ASSERT_TRUE(module);
+    const std::string* data = module->Find(ResourceModule::Kind::kMenu, 0, 5);
+    ASSERT_TRUE(data);
+    Quarn::MenuTemplate records;
+    ASSERT_TRUE(Quarn::MenuTemplate::Decode(*data, records));
+    using Kind = Quarn::MenuItemTemplate::Kind;
+    EXPECT_EQ(records.title, "&Records");
+    EXPECT_FALSE(records.generated);
+    ASSERT_EQ(records.items.size(), 4u);
+    const std::tuple<Kind, uint32_t, std::string> expected[] = {{Kind::kCommand, 50157, "&New Record"},
+                                                                {Kind::kSeparator, 0, ""},
+                                                                {Kind::kSubMenu, 199, "Saved &Finds"},
+                                                                {Kind::kCommand, 49276, "&Replace && Find é"}};
+    for (size_t i = 0; i < records.items.size(); ++i) {
+        EXPECT_EQ(records.items[i].kind, std::get<0>(expected[i])) << i;
+        EXPECT_EQ(records.items[i].id, std::get<1>(expected[i])) << i;
+        EXPECT_EQ(records.items[i].text, std::get<2>(expected[i])) << i;
+    }
+    Quarn::MenuTemplate finds;
+    ASSERT_TRUE(Quarn::MenuTemplate::Decode(*module->Find(ResourceModule::Kind::kMenu, 0, 199), finds));
+    EXPECT_TRUE(finds.generated);
+    EXPECT_TRUE(finds.items.empty());
+
+    // Bytes cut anywhere, or an item of no known kind, are refused.
+    const std::string good = records.Encode();
+    for (size_t length : {size_t(0), size_t(3), size_t(12), good.size() - 1})
+        EXPECT_FALSE(Quarn::MenuTemplate::Decode(good.substr(0, length), records)) << length;
+    std::string unknownKind = good;
+    unknownKind[4 + records.title.size() + 2 + 4] = '\x07';
+    EXPECT_FALSE(Quarn::MenuTemplate::Decode(unknownKind, records));
+    EXPECT_FALSE(Quarn::MenuTemplate::Decode(good + "x", records));
+
+    const std::pair<std::string, std::string> bad[] = {
+        {"[menu 1]\n1 = x\nOpen\n", "3: expected \"command = text\", \"number menu = text\", separator or generated"},
+        {"[menu 1]\n0 = Nothing\n", "2: expected \"command = text\" or \"number menu = text\" with a number above 0"},
+        {"[menu 1]\n7 list = x\n", "2: expected \"command = text\" or \"number menu = text\""},
+        {"[menu 1]\n7 =\n", "2: a menu item needs a text"},
+        {"[menu 1]\n7 = &Open\n7 = &Again\n", "3: command 7 is given twice in menu 1"},
+        {"[menu 1]\ntitle = &File\ntitle = &Other\n7 = x\n", "3: menu 1 has a title already"},
+        {"[menu 1]\n7 = &Open\\tCtrl+O\n", "2: a menu text holds no tab"},
+        {"[menu 1]\n7 = &Open &Now\n", "2: a menu text has one mnemonic & at most"},
+        {"[menu 1]\n7 = Open&\n", "2: a mnemonic & needs a character after it"},
+        {"[menu 1]\n1 menu = &Self\n", "2: menu 1 cannot hold itself"},
+        {"[menu 1]\n2 menu = &Lost\n", "2: menu 2 is given nowhere"},
+        {"[menu 1]\n\n[menu 2]\n3 = x\n", "1: menu 1 has no items; a menu the program fills says \"generated\""},
+        {"[menu 1]\n2 menu = &Two\n[menu 2]\n1 menu = &One\n", "1: menu 1 holds itself through menu 2"},
+        {"[menu 0]\n", "1: [menu] needs a group number above 0"},
+    };
+    for (const auto& [source, message] : bad) {
+        WriteFile(folder.Append("bad.txt"), source);
+        EXPECT_EQ(RunCompiler("-o " + folder.Append("bad.DLL") + " " + folder.Append("bad.txt"), output), 1)
+            << source;
+        EXPECT_NE(output.find("bad.txt:" + message), std::string::npos) << source << "\n" << output;
+        EXPECT_FALSE(Quarn::File::Exists(UniversalPath::FromPlatform(folder.Append("bad.DLL")))) << source;
     }
 }
 

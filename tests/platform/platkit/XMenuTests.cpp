@@ -1,3 +1,4 @@
+#include "basekit/ResourceModule.h"
 #include "platkit/XMenu.h"
 #include "testing/ScriptedUser.h"
 #include "testing/Testing.h"
@@ -101,4 +102,90 @@ TEST_F(XMenuTest, DeadMenusFailHarmlessly) {
 
 TEST(XDoubleAmpersands, ShowsAmpersandsAsThemselves) {
     EXPECT_EQ(XDoubleAmpersands(u"Smith & Co &&"), u"Smith && Co &&&&");
+}
+
+namespace {
+
+using Quarn::MenuItemTemplate;
+using Quarn::MenuTemplate;
+using Quarn::ResourceModule;
+
+ResourceModule::Entry MenuEntry(uint32_t number, const MenuTemplate& menu) {
+    return {ResourceModule::Kind::kMenu, 0, number, {}, menu.Encode()};
+}
+
+constexpr auto kCommand = MenuItemTemplate::Kind::kCommand;
+constexpr auto kSeparator = MenuItemTemplate::Kind::kSeparator;
+constexpr auto kSubMenu = MenuItemTemplate::Kind::kSubMenu;
+
+} // namespace
+
+TEST_F(XMenuTest, MenusAndBarsAreBuiltFromTheModulesTemplates) {
+    const MenuTemplate bar{"", false, {{kSubMenu, 1, "&File"}, {kSubMenu, 2, "&Edit"}}};
+    const MenuTemplate file{"", false, {{kCommand, 100, "&Open..."}, {kSeparator, 0, ""}, {kSubMenu, 38, "&Recent"}}};
+    const MenuTemplate edit{"Ignored on a bar", false, {{kCommand, 200, "Cu&t"}}};
+    const MenuTemplate recent{"", true, {}};
+    const auto module = ResourceModule::FromBytes(ResourceModule::Encode(
+        {MenuEntry(128, bar), MenuEntry(1, file), MenuEntry(2, edit), MenuEntry(38, recent)}));
+    ASSERT_TRUE(module);
+
+    std::string problem;
+    const std::unique_ptr<XMenuBar> built = XMenuBar::Create(*module, 128, &problem);
+    ASSERT_TRUE(built) << problem;
+    ASSERT_EQ(built->GetMenuCount(), 2);
+    XMenu& fileMenu = *built->GetMenuAt(0);
+    EXPECT_EQ(fileMenu.GetMenuId(), 1);
+    EXPECT_EQ(fileMenu.GetTitle(), u"&File");
+    EXPECT_EQ(built->GetMenuAt(1)->GetTitle(), u"&Edit");
+    ASSERT_EQ(fileMenu.GetItemCount(), 3);
+    EXPECT_EQ(fileMenu.GetItemCommand(0), 100u);
+    EXPECT_EQ(fileMenu.GetItemText(0), u"&Open...");
+    EXPECT_EQ(fileMenu.GetItemCommand(1), 0u);
+    EXPECT_EQ(fileMenu.GetItemText(2), u"&Recent");
+    EXPECT_EQ(built->FindMenu(38), fileMenu.GetSubMenuAt(2));
+    EXPECT_EQ(built->FindMenu(38)->GetItemCount(), 0);
+    EXPECT_EQ(built->FindMenuOfCommand(200), built->GetMenuAt(1));
+
+    // A lone menu takes its template's title.
+    const std::unique_ptr<XMenu> lone = XMenu::Create(*module, 2, &problem);
+    ASSERT_TRUE(lone);
+    EXPECT_EQ(lone->GetTitle(), u"Ignored on a bar");
+    EXPECT_EQ(lone->GetCommandText(200), u"Cu&t");
+}
+
+TEST_F(XMenuTest, ATemplateThatCannotBeBuiltIsRefusedWithItsReason) {
+    const MenuTemplate holdsTwo{"", false, {{kSubMenu, 2, "&Two"}}};
+    const MenuTemplate holdsOne{"", false, {{kSubMenu, 1, "&One"}}};
+    const MenuTemplate plain{"", false, {{kCommand, 7, "&Seven"}}};
+    const MenuTemplate commandOnBar{"", false, {{kSubMenu, 3, "&Three"}, {kCommand, 9, "&Nine"}}};
+    std::string damaged = plain.Encode();
+    damaged.pop_back();
+    struct Case {
+        const char* what;
+        std::vector<ResourceModule::Entry> entries;
+        int menu;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no such menu", {MenuEntry(3, plain)}, 1, "has no menu 1"},
+        {"a missing submenu", {MenuEntry(1, holdsTwo)}, 1, "has no menu 2"},
+        {"damaged bytes", {{ResourceModule::Kind::kMenu, 0, 1, {}, damaged}}, 1, "menu 1 is damaged"},
+        {"menus holding each other", {MenuEntry(1, holdsTwo), MenuEntry(2, holdsOne)}, 1, "menu 2 holds menu 1"},
+        {"a command on a bar",
+         {MenuEntry(1, commandOnBar), MenuEntry(3, plain)},
+         1,
+         "holds item 2, which is not a menu"},
+    };
+    for (const Case& c : cases) {
+        const auto module = ResourceModule::FromBytes(ResourceModule::Encode(c.entries));
+        ASSERT_TRUE(module) << c.what;
+        std::string problem;
+        EXPECT_FALSE(XMenuBar::Create(*module, c.menu, &problem)) << c.what;
+        EXPECT_NE(problem.find(c.said), std::string::npos) << c.what << ": " << problem;
+    }
+    // Without a module there is nothing to build from.
+    ResourceModule::SetCurrent(nullptr);
+    std::string problem;
+    EXPECT_FALSE(XMenu::Create(1, &problem));
+    EXPECT_NE(problem.find("no resource module"), std::string::npos) << problem;
 }
