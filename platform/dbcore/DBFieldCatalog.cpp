@@ -329,13 +329,13 @@ bool DBField::GetLookupDef(LookupDef& lookup) const {
     (void)ReadSwapped(SettingPath(kLookupRepetitionItem), repetition);
     lookup.context = context;
     lookup.source = DBFieldSpec(alias, field, std::max<uint16_t>(repetition, 1));
-    lookup.type = type == kLookupConstant ? kLookupConstant : kLookupKeep;
+    lookup.type = type >= kLookupKeep && type <= kLookupConstant ? type : kLookupKeep;
     lookup.flags = flags & kLookupSkipEmpty;
     return true;
 }
 
 DBError DBField::SetLookupDef(const LookupDef& lookup) {
-    if (lookup.type != kLookupKeep && lookup.type != kLookupConstant) return DBError(DBError::kInvalidRequest);
+    if (lookup.type < kLookupKeep || lookup.type > kLookupConstant) return DBError(DBError::kInvalidRequest);
     DBError error = WriteKeyItem(SettingPath(kLookupContextItem), lookup.context);
     if (!error.IsError()) error = WriteKeyItem(SettingPath(kLookupSourceAliasItem), lookup.source.GetTableAliasKey());
     if (!error.IsError()) error = WriteKeyItem(SettingPath(kLookupSourceFieldItem), lookup.source.GetFieldKey());

@@ -258,9 +258,11 @@ public:
     /// of a related occurrence, reached from the context occurrence (one of
     /// this field's table) through the relationship whose context-side field
     /// is the match field; the first related record gives it. When none
-    /// matches, kLookupKeep leaves the value as it is and kLookupConstant
-    /// puts the lookup constant in. kLookupSkipEmpty: an empty source value
-    /// is not copied.
+    /// matches, kLookupKeep leaves the value as it is, kLookupNextLower takes
+    /// the record whose match value is the nearest below the match field's
+    /// (kLookupNextHigher the nearest above; ordered as finds order values of
+    /// the related match field) and kLookupConstant puts the lookup constant
+    /// in. kLookupSkipEmpty: an empty source value is not copied.
     enum : int32_t { kLookupKeep = 0, kLookupNextLower = 1, kLookupNextHigher = 2, kLookupConstant = 3 };
     static constexpr uint32_t kLookupSkipEmpty = 0x1;
     struct LookupDef {
@@ -271,8 +273,7 @@ public:
     };
     /// False when no lookup is kept.
     bool GetLookupDef(LookupDef& lookup) const;
-    /// kInvalidRequest for a type outside those above, and for the nearest
-    /// lower and higher values, which this engine does not look for.
+    /// kInvalidRequest for a type outside those above.
     DBError SetLookupDef(const LookupDef& lookup);
     unistring GetLookupConstant() const;
     DBError SetLookupConstant(const unistring& value);

@@ -208,6 +208,12 @@ DBError DBFindCriterion::Parse(const unistring& typed, int32_t dataType, const c
     return {};
 }
 
+DBFindCriterion DBFindCriterion::OrderOf(int32_t dataType, const char* language) {
+    DBFindCriterion criterion;
+    (void)Parse(u"*", dataType, language, 0, criterion);
+    return criterion;
+}
+
 int DBFindCriterion::Compare(const DBData& a, const DBData& b) const {
     const auto order = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (mDataType) {

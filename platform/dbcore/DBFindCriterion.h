@@ -65,6 +65,10 @@ public:
     bool Meets(const DBData& value) const;
     /// Orders two values of the criterion's type as it compares them: < 0, 0, > 0.
     int Compare(const DBData& a, const DBData& b) const;
+    /// A criterion that every value not empty meets, kept for its Compare:
+    /// values of the type ordered as finds order them, text by the language's
+    /// collation.
+    static DBFindCriterion OrderOf(int32_t dataType, const char* language);
 
 private:
     bool MeetsText(const unistring& value) const;

@@ -5,6 +5,7 @@
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFindCriterion.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -53,6 +54,43 @@ std::vector<LookupTarget> FindLookupTargets(DBFileUser& fileUser, const DBRowSet
         targets.push_back(target);
     }
     return targets;
+}
+
+/// The source occurrence's record whose match value is the nearest below the
+/// value (or above it, for kLookupNextHigher); none when no value lies on
+/// that side. Empty match values take no part; among equal ones the first
+/// created counts.
+DBError FindNearestRecord(DBFileUser& fileUser, const LookupTarget& target, const DBData& matchValue,
+                          KTSerialKey<9>& nearest) {
+    nearest = KTSerialKey<9>();
+    if (matchValue.IsEmpty() || matchValue.GetAsText().empty()) return {};
+    RefCountedObjPtr<DBRowSet> all;
+    if (DBError error = fileUser.FindAll(target.lookup.source.GetTableAliasKey(), all); error.IsError())
+        return error.GetError() == DBError::kNoRecordsMatch ? DBError() : error;
+    DBFieldCatalog* fields = all ? fileUser.GetFieldCatalog(all->GetTableKey()) : nullptr;
+    if (!fields || !fields->MemberExists(target.relatedMatchField)) return DBError(DBError::kDataMissing);
+    const DBField relatedMatch(*fields, target.relatedMatchField);
+    const int32_t dataType = relatedMatch.GetDataType();
+    const DBFindCriterion order = DBFindCriterion::OrderOf(dataType, relatedMatch.GetIndexLanguage().c_str());
+    // The match value read as the related field reads its own.
+    DBData wanted = matchValue;
+    if (wanted.GetDataType() != dataType && wanted.SetAsText(matchValue.GetAsText(), dataType).IsError()) return {};
+    std::vector<DBData> column;
+    if (DBError error = fileUser.ReadFieldColumn(*all, target.relatedMatchField, 1, column); error.IsError())
+        return error;
+    const bool lower = target.lookup.type == DBField::kLookupNextLower;
+    const DBData* best = nullptr;
+    for (size_t row = 0; row < column.size(); ++row) {
+        const DBData& value = column[row];
+        if (value.IsEmpty() || value.GetAsText().empty()) continue;
+        const int side = order.Compare(value, wanted);
+        if (lower ? side >= 0 : side <= 0) continue;
+        // Nearer than the best so far: above it when looking below, and below it when looking above.
+        if (best && (lower ? order.Compare(value, *best) <= 0 : order.Compare(value, *best) >= 0)) continue;
+        best = &value;
+        nearest = all->GetRowKey(row + 1);
+    }
+    return {};
 }
 
 } // namespace
@@ -116,8 +154,18 @@ DBError DataEntryView::RelookupRecords() {
                     break;
                 }
                 DBData value;
+                KTSerialKey<9> sourceKey;
                 if (related && !related->IsEmpty()) {
-                    const DBRecord source(*mFileUser, related->GetTableKey(), related->GetRowKey(1));
+                    sourceKey = related->GetRowKey(1);
+                } else if (target.lookup.type == DBField::kLookupNextLower ||
+                           target.lookup.type == DBField::kLookupNextHigher) {
+                    if (result = FindNearestRecord(*mFileUser, target, matchValue, sourceKey); result.IsError())
+                        break;
+                }
+                if (sourceKey.GetValue() != 0) {
+                    const KTSerialKey<9> sourceTable =
+                        mFileUser->GetTableAliasCatalog().GetBaseTableKey(target.lookup.source.GetTableAliasKey());
+                    const DBRecord source(*mFileUser, sourceTable, sourceKey);
                     if (result = source.GetFieldData(target.lookup.source.GetFieldKey(), value,
                                                      std::max<uint16_t>(target.lookup.source.GetRepetition(), 1));
                         result.IsError())

@@ -38,4 +38,17 @@ TEST_F(PauseContinueRun, ContinueTakesAPausedScriptOnToItsLastStep) {
     EXPECT_EQ(ContactText(Copy(), u"Company"), u"Lumenforge Works (reviewed)") << "and its commit";
 }
 
+// samples/runs/pause-continue-button.txt: the layout bar's Continue button
+// (its text at 1233,42 once the status area shows) goes on with the script as
+// Return does, and goes away with the pause.
+TEST_F(PauseContinueRun, TheStatusAreasContinueButtonGoesOnToo) {
+    ASSERT_EQ(Play("pause-continue-button.txt"), 0);
+    const IImage::Ptr paused = Picture("pause-continue-button-1-paused.png");
+    const IImage::Ptr done = Picture("pause-continue-button-2-done.png");
+    ASSERT_TRUE(paused && done);
+    EXPECT_GT(RightmostInk(*paused, 1205, 34, 1262, 50), 1205) << "Continue shows while the script waits";
+    EXPECT_EQ(RightmostInk(*done, 1205, 34, 1262, 50), -1) << "and goes once it went on";
+    EXPECT_EQ(ContactText(Copy(), u"Company"), u"Lumenforge Works (reviewed)");
+}
+
 } // namespace

@@ -279,56 +279,65 @@ const FindCase kFindCases[] = {
 INSTANTIATE_TEST_SUITE_P(Records, FindsRun, ::testing::ValuesIn(kFindCases),
                          [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
-// Relookup from the match field: a Contacts field "First Call" looks up
-// Calls::Note through the Email relationship. With the cursor in Email,
-// Records/Relookup Field Contents asks (answered OK or Cancel) and then fills
-// every found record from its first call; a contact without calls keeps its
-// value. The sample's form has Email at 140,170.
-TEST_F(ToolbarFindsRun, RelookupFillsTheLookedUpFieldFromTheMatchField) {
+// Relookup from the match field: the sample's Contacts field "Opening Note"
+// looks up Calls::Note through the Email relationship. With the cursor in
+// Email, Records/Relookup Field Contents asks (answered OK or Cancel) and then
+// fills every found record from its first call. A contact without calls keeps
+// its value, or takes the call of the nearest Email below or above its own
+// when the lookup says so: Alaric's lies between Ada's and Bram's, Delphine's
+// above every caller's (Corin's is the nearest below). The sample's form has
+// Email at 140,170. One run each: the program runs once in a test.
+struct RelookupCase {
+    const char* name;
+    int32_t noMatch;
+    const char* answer;
+    std::u16string ada, bram, alaric, delphine;
+};
+
+class RelookupRun : public ToolbarFindsRun, public ::testing::WithParamInterface<RelookupCase> {};
+
+TEST_P(RelookupRun, FillsTheLookedUpFieldFromTheMatchField) {
+    const RelookupCase& c = GetParam();
     {
+        // The program's file, which the run copies, looks up as the case says.
         Quarn::OVSession session;
         Quarn::DBError error;
         Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
-        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(mSolution),
-                             nullptr, {}, 0);
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(mSolution), nullptr, {}, 0);
         ASSERT_FALSE(error.IsError()) << error.GetError();
         auto& file = static_cast<Quarn::OVFileUser&>(*opened);
-        Quarn::KTSerialKey<9> contacts, calls, note, firstCall;
+        Quarn::KTSerialKey<9> contacts, openingNote;
         ASSERT_TRUE(file.GetTableAliasCatalog().GetKeyByName(u"Contacts", contacts));
-        ASSERT_TRUE(file.GetTableAliasCatalog().GetKeyByName(u"Calls", calls));
-        ASSERT_TRUE(file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(calls))->GetKeyByName(u"Note", note));
         Quarn::DBFieldCatalog& fields = *file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(contacts));
-        ASSERT_FALSE(fields.CreateField(u"First Call", Quarn::DBData::kTypeText, firstCall).IsError());
-        Quarn::DBField field(fields, firstCall);
-        ASSERT_FALSE(field.SetOptions(Quarn::DBField::kOptionLookup).IsError());
+        ASSERT_TRUE(fields.GetKeyByName(u"Opening Note", openingNote));
+        Quarn::DBField field(fields, openingNote);
         Quarn::DBField::LookupDef lookup;
-        lookup.context = contacts;
-        lookup.source = Quarn::DBFieldSpec(calls, note);
+        ASSERT_TRUE(field.HasAnyOfOptions(Quarn::DBField::kOptionLookup) && field.GetLookupDef(lookup))
+            << "the sample's field is looked up";
+        lookup.type = c.noMatch;
         ASSERT_FALSE(field.SetLookupDef(lookup).IsError());
-        // The nearest value is not looked for: such a lookup is refused.
-        lookup.type = Quarn::DBField::kLookupNextLower;
-        EXPECT_TRUE(field.SetLookupDef(lookup).IsError());
     }
-    struct Case {
-        const char* name;
-        const char* answer;
-        std::u16string ada, second;
-    };
-    const Case cases[] = {
-        {"OK looks the values up", "answer 1", u"Asked for the spring catalogue", u"Timber samples"},
-        {"Cancel leaves them", "answer 2", u"", u""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(Run({"click 300 180 after 1000", "menu Records/Relookup Field Contents after 300", c.answer,
-                       "close-window after 500"}),
-                  0);
-        const std::string copy = ProgramFolder() + "/runs/Orvel Sample.ovp12";
-        EXPECT_EQ(ContactText(copy, u"First Call", 1), c.ada);
-        EXPECT_EQ(ContactText(copy, u"First Call", 2), c.second);
-        EXPECT_EQ(ContactText(copy, u"First Call", 4), u"") << "no calls: nothing to look up";
-    }
+    ASSERT_EQ(Run({"click 300 180 after 1000", "menu Records/Relookup Field Contents after 300", c.answer,
+                   "close-window after 500"}),
+              0);
+    const std::string copy = ProgramFolder() + "/runs/Orvel Sample.ovp12";
+    EXPECT_EQ(ContactText(copy, u"Opening Note", 1), c.ada);
+    EXPECT_EQ(ContactText(copy, u"Opening Note", 2), c.bram);
+    EXPECT_EQ(ContactText(copy, u"Opening Note", 27), c.alaric);
+    EXPECT_EQ(ContactText(copy, u"Opening Note", 4), c.delphine);
 }
+
+const RelookupCase kRelookupCases[] = {
+    {"OkLooksTheValuesUp", Quarn::DBField::kLookupKeep, "answer 1", u"Asked for the spring catalogue",
+     u"Timber samples", u"", u""},
+    {"CancelLeavesThem", Quarn::DBField::kLookupKeep, "answer 2", u"", u"", u"", u""},
+    {"WithoutAMatchTheNextLower", Quarn::DBField::kLookupNextLower, "answer 1", u"Asked for the spring catalogue",
+     u"Timber samples", u"Asked for the spring catalogue", u"Mill tour"},
+    {"WithoutAMatchTheNextHigher", Quarn::DBField::kLookupNextHigher, "answer 1", u"Asked for the spring catalogue",
+     u"Timber samples", u"Timber samples", u""},
+};
+INSTANTIATE_TEST_SUITE_P(Records, RelookupRun, ::testing::ValuesIn(kRelookupCases),
+                         [](const ::testing::TestParamInfo<RelookupCase>& info) { return std::string(info.param.name); });
 
 // samples/runs/toolbar-finds.txt: the toolbar's buttons are drawn with their
 // pictures, New Record and Find on the toolbar work, Perform Find finds the 9

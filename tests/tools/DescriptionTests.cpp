@@ -165,6 +165,20 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
         {"    field \"Born On\" date", "    summary Count minimum of=Name running",
          "sol.txt:4: only a total or a count runs"},
         {"    field Name text", "field Name text", "sol.txt:3: \"field\" does not belong in the top level"},
+        // A looked-up field copies through a relationship from its table's first occurrence.
+        {"    field \"Born On\" date", "    field Friend text lookup=People", "sol.txt:4: lookup= names <occurrence>::<field>"},
+        {"    field \"Born On\" date", "    field Friend text lookup=Others::Name",
+         "sol.txt:4: no table occurrence \"Others\" to look up from"},
+        {"    field \"Born On\" date", "    field Friend text lookup=People::Nome",
+         "sol.txt:4: no field \"Nome\" in \"People\""},
+        {"    field \"Born On\" date", "    field Friend text lookup=People::Name",
+         "sol.txt:4: no relationship from \"People\"'s first table occurrence to \"People\""},
+        {"    field \"Born On\" date", "    field Friend text lookup=People::Name nomatch=nearest",
+         "sol.txt:4: unknown nomatch \"nearest\" (use keep, lower, higher or constant)"},
+        {"    field \"Born On\" date", "    field Friend text lookup=People::Name nomatch=constant",
+         "sol.txt:4: constant= goes with nomatch=constant"},
+        {"    field \"Born On\" date", "    field Friend text nomatch=lower",
+         "sol.txt:4: nomatch=, constant= and skipempty belong to a field with lookup="},
         {"    field Name text", "    value Name", "sol.txt:3: \"value\" does not belong in a table"},
         {"    value \"Friend \\\"close\\\"\"", "    value \"Friend",
          "sol.txt:7: a quoted text without its closing"},
@@ -339,6 +353,27 @@ TEST(SolutionDescription, PortalsButtonsAndShapesAreRead) {
     EXPECT_EQ(objects[5].shapeType, 4);
     EXPECT_TRUE(objects[5].rising);
     EXPECT_EQ(objects[6].shapeType, 6);
+}
+
+TEST(SolutionDescription, ALookedUpFieldNamesItsSourceAndWhatItTakesWithoutAMatch) {
+    std::string text = kGoodSolution;
+    text.replace(text.find("occurrence People"), 0,
+                 "    field Latest text lookup=Notes::Text nomatch=lower skipempty\n"
+                 "    field Tag text lookup=Notes::Name nomatch=constant constant=\"none yet\"\n"
+                 "table Notes\n    field Name text\n    field Text text\noccurrence Notes table=Notes\n"
+                 "relationship Notes Name People Name\n");
+    Solution solution;
+    ASSERT_EQ(Parse(text, &solution), std::vector<std::string>{});
+    const auto& fields = solution.tables[0].fields;
+    ASSERT_EQ(fields.size(), 4u);
+    EXPECT_EQ(fields[2].lookupOccurrence, "Notes");
+    EXPECT_EQ(fields[2].lookupField, "Text");
+    EXPECT_EQ(fields[2].lookupNoMatch, 1);
+    EXPECT_TRUE(fields[2].lookupSkipsEmpty);
+    EXPECT_EQ(fields[3].lookupNoMatch, 3);
+    EXPECT_EQ(fields[3].lookupConstant, "none yet");
+    EXPECT_FALSE(fields[3].lookupSkipsEmpty);
+    EXPECT_TRUE(fields[0].lookupOccurrence.empty());
 }
 
 TEST(SolutionDescription, ProblemsOfSeveralLinesAreAllReportedInLineOrder) {

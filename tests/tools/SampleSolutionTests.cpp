@@ -186,7 +186,7 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
                                     {"Category", 1},   {"Orders", 2},         {"Customer Since", 3},
                                     {"Photo", 6},      {"Other Phones", 1, 3}, {"Notes", 1},
                                     {"Website", 1},    {"Interests", 1},      {"Contact By", 1},
-                                    {"Priority", 1},   {"Full Name", 1}};
+                                    {"Priority", 1},   {"Opening Note", 1},   {"Full Name", 1}};
     Quarn::DBFieldCatalog& fields = *mFile->GetFieldCatalog(mTable);
     const std::vector<KTSerialKey<9>> order = fields.GetOrder(Quarn::KList);
     ASSERT_EQ(order.size(), std::size(kFields));
@@ -212,6 +212,15 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
     ASSERT_TRUE(functions.GetKeyByName(u"Joined", joined));
     EXPECT_EQ(Quarn::DBFunction(functions, joined).GetParameters(), (std::vector<unistring>{u"first", u"last"}));
     EXPECT_EQ(Quarn::DBFunction(functions, joined).GetFormula(), u"Trim ( first & \" \" & last )");
+
+    // The looked-up field copies Calls::Note from the table's own occurrence,
+    // keeping its value where no call matches.
+    const Quarn::DBField openingNote(fields, order[order.size() - 2]);
+    Quarn::DBField::LookupDef lookup;
+    ASSERT_TRUE(openingNote.HasAnyOfOptions(Quarn::DBField::kOptionLookup) && openingNote.GetLookupDef(lookup));
+    EXPECT_EQ(lookup.context, contacts);
+    EXPECT_EQ(lookup.source.GetName(*mFile), u"Note");
+    EXPECT_EQ(lookup.type, Quarn::DBField::kLookupKeep);
 
     Quarn::DBValueListCatalog& lists = mFile->GetValueListCatalog();
     KTSerialKey<9> categories;
@@ -393,15 +402,16 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         EXPECT_EQ(placed->GetParentKey(), panel->GetKey()) << name;
     }
     // Every field of the table is on the form but the three chosen on the
-    // Preferences layout, and the two of the calls in its portal.
+    // Preferences layout and the looked-up one, shown on no layout; and the
+    // two of the calls in its portal.
     size_t fieldObjects = 0;
     for (const auto& object : objects) {
         if (object->GetType() != Quarn::LayoutObject::kFieldObject) continue;
         ++fieldObjects;
-        for (const char* preference : {"Interests", "Contact By", "Priority"})
-            EXPECT_NE(object->GetFieldSpec().GetFieldKey(), FieldKey(preference)) << preference;
+        for (const char* elsewhere : {"Interests", "Contact By", "Priority", "Opening Note"})
+            EXPECT_NE(object->GetFieldSpec().GetFieldKey(), FieldKey(elsewhere)) << elsewhere;
     }
-    EXPECT_EQ(fieldObjects, mFile->GetFieldCatalog(mTable)->GetMemberCount() - 3 + 2);
+    EXPECT_EQ(fieldObjects, mFile->GetFieldCatalog(mTable)->GetMemberCount() - 4 + 2);
 }
 
 TEST_F(BuiltSample, TheFormGroupsThePhotoWithItsCaptionNamesTheContactAndTheListAlternates) {

@@ -318,7 +318,42 @@ public:
         field.name = l.words[0];
         field.dataType = *type;
         field.repetitions = *repetitions;
+        if (!p.ReadLookup(l, field)) return;
         p.mSolution.tables.back().fields.push_back(std::move(field));
+    }
+    // lookup=<occurrence>::<field> [nomatch=keep|lower|higher|constant] [constant=<text>] [skipempty]
+    bool ReadLookup(const ParsedLine& l, FieldDef& field) {
+        if (!l.HasAttribute("lookup")) {
+            if (!l.HasAttribute("nomatch") && !l.HasAttribute("constant") && !l.HasFlag("skipempty")) return true;
+            Report(l.origin, "nomatch=, constant= and skipempty belong to a field with lookup=");
+            return false;
+        }
+        const std::string& source = l.Attribute("lookup");
+        const size_t colons = source.find("::");
+        if (colons == std::string::npos || colons == 0 || colons + 2 >= source.size()) {
+            Report(l.origin, "lookup= names <occurrence>::<field>, not \"" + source + "\"");
+            return false;
+        }
+        field.lookupOccurrence = source.substr(0, colons);
+        field.lookupField = source.substr(colons + 2);
+        static constexpr std::array<std::pair<std::string_view, int32_t>, 4> kNoMatch{
+            {{"keep", 0}, {"lower", 1}, {"higher", 2}, {"constant", 3}}};
+        if (l.HasAttribute("nomatch")) {
+            const std::string& choice = l.Attribute("nomatch");
+            const auto found = std::ranges::find(kNoMatch, std::string_view(choice), &std::pair<std::string_view, int32_t>::first);
+            if (found == kNoMatch.end()) {
+                Report(l.origin, "unknown nomatch \"" + choice + "\" (use keep, lower, higher or constant)");
+                return false;
+            }
+            field.lookupNoMatch = found->second;
+        }
+        if ((field.lookupNoMatch == 3) != l.HasAttribute("constant")) {
+            Report(l.origin, "constant= goes with nomatch=constant, and nomatch=constant with constant=");
+            return false;
+        }
+        if (l.HasAttribute("constant")) field.lookupConstant = l.Attribute("constant");
+        field.lookupSkipsEmpty = l.HasFlag("skipempty");
+        return true;
     }
     static void OnCalculation(Parser& p, const ParsedLine& l) {
         const auto type = Lookup(kDataTypes, l.words[1]);
@@ -866,8 +901,10 @@ private:
 
 constexpr std::array<LineKind, 28> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
-    {"field", "field <name> <type> [repetitions=<count>]", Block::kTable, 2, 2, "", "", &Parser::OnTableField,
-     "repetitions"},
+    {"field",
+     "field <name> <type> [repetitions=<count>] [lookup=<occurrence>::<field> "
+     "[nomatch=keep|lower|higher|constant] [constant=<text>] [skipempty]]",
+     Block::kTable, 2, 2, "", "skipempty", &Parser::OnTableField, "repetitions lookup nomatch constant"},
     {"calculation", "calculation <name> <result type> formula=<formula> [occurrence=<occurrence>] [unstored]",
      Block::kTable, 2, 2, "formula", "unstored", &Parser::OnCalculation, "occurrence"},
     {"summary", "summary <name> total|average|count|minimum|maximum|deviation|fraction|list of=<field> [running]",
@@ -1125,6 +1162,26 @@ void Parser::Check() {
                 Report(field.origin, "no field \"" + field.summaryOf + "\" in \"" + table.name + "\"");
             else if (of->summaryType != 0)
                 Report(field.origin, "a summary does not summarise the summary \"" + of->name + "\"");
+        }
+        for (const FieldDef& field : table.fields) {
+            if (field.lookupOccurrence.empty()) continue;
+            const OccurrenceDef* source = s.FindOccurrence(field.lookupOccurrence);
+            const TableDef* sourceTable = source ? s.FindTable(source->table) : nullptr;
+            const auto context = std::ranges::find_if(
+                s.occurrences, [&](const OccurrenceDef& o) { return SameName(o.table, table.name); });
+            const bool related =
+                source && context != s.occurrences.end() &&
+                std::ranges::any_of(s.relationships, [&](const RelationshipDef& r) {
+                    return (SameName(r.leftOccurrence, context->name) && SameName(r.rightOccurrence, source->name)) ||
+                           (SameName(r.rightOccurrence, context->name) && SameName(r.leftOccurrence, source->name));
+                });
+            if (!source)
+                Report(field.origin, "no table occurrence \"" + field.lookupOccurrence + "\" to look up from");
+            else if (sourceTable && !FindField(*sourceTable, field.lookupField))
+                Report(field.origin, "no field \"" + field.lookupField + "\" in \"" + source->table + "\"");
+            else if (!related)
+                Report(field.origin, "no relationship from \"" + table.name + "\"'s first table occurrence to \"" +
+                                         source->name + "\" to look up through");
         }
         for (const FieldDef& field : table.fields) {
             if (!field.calculation) continue;

@@ -35,6 +35,16 @@ struct FieldDef {
     int32_t summaryType{0};
     std::string summaryOf;
     bool running{false};
+    /// A looked-up field: the occurrence and field it copies from, through the
+    /// relationship from its table's first occurrence; what it takes when no
+    /// record matches (a lookup type of the engine: 0 keeps the value, 1 the
+    /// next lower match, 2 the next higher, 3 the constant) and whether an
+    /// empty value is copied.
+    std::string lookupOccurrence;
+    std::string lookupField;
+    int32_t lookupNoMatch{0};
+    std::string lookupConstant;
+    bool lookupSkipsEmpty{false};
 };
 
 /// A custom function of the file: its parameters' names and its formula.

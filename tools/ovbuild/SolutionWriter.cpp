@@ -60,7 +60,7 @@ public:
         : mFileUser(fileUser), mSource(source), mAutoLogin(autoLogin) {}
 
     bool Write(std::string& problem) {
-        return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) &&
+        return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) && WriteLookups(problem) &&
                WriteFunctions(problem) && WriteCalculations(problem) && WriteSummaries(problem) && WriteValueLists(problem) &&
                WriteAccounts(problem) && WriteThemes(problem) && WriteLayouts(problem) && WriteScripts(problem) &&
                WriteButtonSteps(problem) && WriteRecords(problem) && WriteSavedFinds(problem);
@@ -201,6 +201,36 @@ private:
                 const DBError error =
                     Quarn::DBField(*mFileUser.GetFieldCatalog(mTableKeys[t]), mFieldKeys[t][f]).SetSummaryDef(def);
                 if (Failed(error, "cannot define the summary \"" + field.name + "\"", problem)) return false;
+            }
+        }
+        return true;
+    }
+
+    // Each looked-up field starts from its table's first occurrence.
+    bool WriteLookups(std::string& problem) {
+        const Solution& solution = mSource.solution;
+        for (size_t t = 0; t < solution.tables.size(); ++t) {
+            const TableDef& table = solution.tables[t];
+            for (size_t f = 0; f < table.fields.size(); ++f) {
+                const FieldDef& field = table.fields[f];
+                if (field.lookupOccurrence.empty()) continue;
+                const auto context = std::ranges::find_if(
+                    solution.occurrences, [&](const OccurrenceDef& o) { return SameName(o.table, table.name); });
+                const size_t source = IndexOf(solution.occurrences, solution.FindOccurrence(field.lookupOccurrence));
+                const TableDef* sourceTable = solution.FindTable(solution.occurrences[source].table);
+                const size_t sourceField = IndexOf(sourceTable->fields, FindField(*sourceTable, field.lookupField));
+                Quarn::DBField::LookupDef lookup;
+                lookup.context = mOccurrenceKeys[IndexOf(solution.occurrences, &*context)];
+                lookup.source = Quarn::DBFieldSpec(mOccurrenceKeys[source],
+                                                   mFieldKeys[IndexOf(solution.tables, sourceTable)][sourceField]);
+                lookup.type = field.lookupNoMatch;
+                lookup.flags = field.lookupSkipsEmpty ? Quarn::DBField::kLookupSkipEmpty : 0;
+                Quarn::DBField member(*mFileUser.GetFieldCatalog(mTableKeys[t]), mFieldKeys[t][f]);
+                DBError error = member.SetOptions(member.GetOptions() | Quarn::DBField::kOptionLookup);
+                if (!error.IsError()) error = member.SetLookupDef(lookup);
+                if (!error.IsError() && !field.lookupConstant.empty())
+                    error = member.SetLookupConstant(Text(field.lookupConstant));
+                if (Failed(error, "cannot define the lookup of \"" + field.name + "\"", problem)) return false;
             }
         }
         return true;
