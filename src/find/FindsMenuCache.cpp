@@ -56,10 +56,12 @@ void FindsMenuCache::SaveForFile(OVAppFileUser& fileUser) {
     mMenuFile = nullptr;
 }
 
-void FindsMenuCache::OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey&,
+void FindsMenuCache::OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey&,
                                      const Quarn::KTAbstractKey&) {
-    fileUser.GetRecentFindsManager().OnCatalogChange(fileUser);
-    fileUser.GetSavedFindsManager().OnCatalogChange(fileUser);
+    // Only the program's file users broadcast catalog changes.
+    auto& file = static_cast<OVAppFileUser&>(fileUser);
+    file.GetRecentFindsManager().OnCatalogChange(file);
+    file.GetSavedFindsManager().OnCatalogChange(file);
 }
 
 void FindsMenuCache::InvalidateMenus(const Quarn::OVWindowModel* window) {

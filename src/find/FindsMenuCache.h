@@ -14,6 +14,7 @@ class SavedFindsManager;
 class XMenu;
 
 namespace Quarn {
+class DBFileUser;
 class KTAbstractKey;
 class OVFileUser;
 class OVWindowModel;
@@ -45,7 +46,7 @@ public:
     void SaveForFile(OVAppFileUser& fileUser);
     /// A catalog of the file changed: the saved finds are read again and the
     /// menus of its windows built again at their next use.
-    void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+    void OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
                          const Quarn::KTAbstractKey& memberKey);
     /// The window's finds changed: its menu is built again at its next use.
     void InvalidateMenus(const Quarn::OVWindowModel* window);

@@ -1,4 +1,4 @@
-#include "app/AppUIState.h"
+#include "ui/dialogs/AppUIState.h"
 
 namespace {
 

@@ -1,0 +1,55 @@
+#include "app/AppDialogHost.h"
+
+#include "app/COVProApp.h"
+#include "app/OVAppSession.h"
+#include "app/OpenBatch.h"
+#include "app/WindowList.h"
+#include "basekit/UniversalPath.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/EntryServices.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/ErrorReporting.h"
+
+namespace {
+
+class AppDialogHost final : public DialogHost {
+public:
+    Quarn::OVWindowModel* GetFrontWindowModel() override { return ::GetFrontWindowModel(); }
+
+    void OpenDroppedPaths(const std::vector<Quarn::UniversalPath>& paths) override {
+        BeginOpenBatch();
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const int remaining = static_cast<int>(paths.size() - i - 1);
+            if (!AddOutsidePathToOpenBatch(paths[i], remaining)) break;
+        }
+        EndOpenBatch(nullptr);
+    }
+
+    void ReportError(const Quarn::DBError& error) override {
+        COVProApp* app = COVProApp::GetApp();
+        if (OVAppSession* session = app ? app->GetSession() : nullptr)
+            session->HandleError(error);
+        else
+            ShowErrorAlert(error);
+    }
+
+    void CloseFrontWindowPopup() override { ::CloseFrontWindowPopup(0); }
+
+    // The top-level view's remembered modifier state is cleared here once
+    // document windows have their view host.
+    void UpdateFrontSelectionListener() override {
+        auto* front = dynamic_cast<OVDocWindow*>(::GetFrontWindowModel());
+        if (SelectionViewManager* manager = front ? front->GetSelectionViewManager() : nullptr)
+            manager->UpdateSelectionListener();
+    }
+
+    void SendMessageToLockHolder(const Quarn::Error& error) override { ::SendMessageToLockHolder(error); }
+};
+
+} // namespace
+
+void InstallAppDialogHost() {
+    static AppDialogHost host;
+    SetDialogHost(&host);
+}
