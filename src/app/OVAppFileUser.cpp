@@ -311,6 +311,7 @@ void OVAppFileUser::ShowFileOptions() {
         ReportError(error);
         return;
     }
+    SetVisualSpelling(model.IsVisualSpellingOn());
     ResetWindowPreferences();
 }
 

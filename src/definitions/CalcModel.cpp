@@ -1,6 +1,5 @@
 #include "definitions/CalcModel.h"
 
-#include "app/OVAppFileUser.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBResource.h"
