@@ -1,6 +1,6 @@
 #include "app/COVProApp.h"
 
-#include "app/AppDialogHost.h"
+#include "app/AppServices.h"
 #include "app/CloseAndQuit.h"
 #include "app/Automation.h"
 #include "app/COVMainFrame.h"
@@ -149,7 +149,7 @@ COVProApp::COVProApp()
     : mFileKeyContext(std::make_unique<FileKeyContext>()), mOpenBatches(std::make_unique<OpenBatchStacks>()) {
     m_pszAppName = kApplicationId;
     EnableAutomation();
-    InstallAppDialogHost();
+    InstallAppServices();
 }
 
 COVProApp* COVProApp::GetApp() {

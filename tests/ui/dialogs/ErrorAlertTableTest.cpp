@@ -1,4 +1,4 @@
-#include "app/AppDialogHost.h"
+#include "app/AppServices.h"
 #include "basekit/ResourceModule.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBErrorDetails.h"
@@ -291,7 +291,7 @@ TEST_F(ErrorAlert, QuitRequestSetsQuitPendingAfterTheAlert) {
 
 TEST_F(ErrorAlert, ThirdButtonOfRecordInUseOffersAMessageToTheHolders) {
     // The program's host carries the request up to the entry.
-    InstallAppDialogHost();
+    InstallAppServices();
     Quarn::DBError error(301);
     error.AttachDetail(new Quarn::DBLockError(u"Ann", 0, 0));
     const int before = GetLockHolderMessageRequestCount();

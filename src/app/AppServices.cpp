@@ -1,12 +1,15 @@
-#include "app/AppDialogHost.h"
+#include "app/AppServices.h"
 
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
 #include "app/OpenBatch.h"
 #include "app/WindowList.h"
 #include "basekit/UniversalPath.h"
+#include "commands/CommandEnabling.h"
+#include "commands/MenuBar.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/EntryServices.h"
+#include "find/FindsMenuAccess.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -47,9 +50,17 @@ public:
     void SendMessageToLockHolder(const Quarn::Error& error) override { ::SendMessageToLockHolder(error); }
 };
 
+class AppFindsMenuAccess final : public FindsMenuAccess {
+public:
+    bool IsCommandInMenuSet(uint32_t command) const override { return ::IsCommandInMenuSet(command); }
+    bool HasMenuAccess(Quarn::OVWindowModel* window) const override { return ::HasMenuAccess(window); }
+};
+
 } // namespace
 
-void InstallAppDialogHost() {
+void InstallAppServices() {
     static AppDialogHost host;
+    static const AppFindsMenuAccess menuAccess;
     SetDialogHost(&host);
+    SetFindsMenuAccess(&menuAccess);
 }
