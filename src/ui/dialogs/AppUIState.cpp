@@ -69,3 +69,8 @@ void SetApplicationPreferences(uint32_t bits) {
 void ResetAppUIState() {
     sState = AppUIState{};
 }
+
+uint32_t& CommandStateWord() {
+    static uint32_t word = 0;
+    return word;
+}
