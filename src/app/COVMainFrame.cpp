@@ -1,6 +1,5 @@
 #include "app/COVMainFrame.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/CloseAndQuit.h"
 #include "app/InterfaceLanguage.h"
@@ -28,6 +27,7 @@
 #include "platkit/XScrap.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ErrorReporting.h"

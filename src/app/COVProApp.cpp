@@ -1,6 +1,6 @@
 #include "app/COVProApp.h"
 
-#include "app/AppUIState.h"
+#include "app/AppServices.h"
 #include "app/CloseAndQuit.h"
 #include "app/Automation.h"
 #include "app/COVMainFrame.h"
@@ -48,6 +48,7 @@
 #include "platkit/XScrap.h"
 #include "platkit/XTextMisc.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/OVTaskHandler.h"
@@ -148,6 +149,7 @@ COVProApp::COVProApp()
     : mFileKeyContext(std::make_unique<FileKeyContext>()), mOpenBatches(std::make_unique<OpenBatchStacks>()) {
     m_pszAppName = kApplicationId;
     EnableAutomation();
+    InstallAppServices();
 }
 
 COVProApp* COVProApp::GetApp() {

@@ -1,11 +1,11 @@
 #include "app/CloseAndQuit.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "win/AfxWin.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/KioskMode.h"
 
-#include "app/AppUIState.h"
+#include "ui/dialogs/AppUIState.h"
 
 namespace {
 bool sKioskMode = false;

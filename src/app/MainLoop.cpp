@@ -1,6 +1,5 @@
 #include "app/MainLoop.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
 #include "app/StartupFiles.h"
@@ -19,6 +18,7 @@
 #include "platkit/XTextMisc.h"
 #include "print/PrintDialogs.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/ModalState.h"
 #include "viewkit/DragSystem.h"
 #include "viewkit/Viewkit.h"

@@ -124,11 +124,11 @@ OVAppFileUser::OVAppFileUser(Quarn::OVSession& session, Quarn::DBFile& file, Qua
 }
 
 OVAppFileUser::~OVAppFileUser() {
-    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->SaveForFile(*this);
+    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->SaveForFile(*this, *this);
 }
 
 void OVAppFileUser::LoadFinds() {
-    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->LoadForFile(*this);
+    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->LoadForFile(*this, *this);
 }
 
 PageFormat& OVAppFileUser::GetPageFormat() {
@@ -156,7 +156,7 @@ void OVAppFileUser::SetPrintType(int16_t type) {
 
 Quarn::DBError OVAppFileUser::SaveState() {
     // The recent finds go into the file while it is still open.
-    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->SaveForFile(*this);
+    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->SaveForFile(*this, *this);
     Quarn::DBFile* file = GetMainFile();
     Quarn::DBError stored;
     if (file && !IsReadOnly() && IsLocal()) {
@@ -227,7 +227,7 @@ void OVAppFileUser::OnCatalogChange(const Quarn::KTAbstractKey& catalogKey,
         if (menus.GetMenuBarFile() == this) menus.InvalidateMenus();
         menus.SetDirty(true);
     }
-    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->OnCatalogChange(*this, catalogKey, memberKey);
+    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->OnCatalogChange(*this, *this);
 
     if (catalogKey.IsEmpty()) {
         InvalWindows inval;
@@ -311,6 +311,7 @@ void OVAppFileUser::ShowFileOptions() {
         ReportError(error);
         return;
     }
+    SetVisualSpelling(model.IsVisualSpellingOn());
     ResetWindowPreferences();
 }
 

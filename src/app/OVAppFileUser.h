@@ -2,6 +2,7 @@
 
 #include "basekit/unistring.h"
 #include "docwindow/DSFileUser.h"
+#include "find/FileFinds.h"
 #include "find/RecentFindsManager.h"
 #include "find/SavedFindsManager.h"
 #include "print/PrintSettings.h"
@@ -22,7 +23,7 @@ class PageFormat;
 class XMenu;
 class XMenuBar;
 
-class OVAppFileUser : public DSFileUser {
+class OVAppFileUser : public DSFileUser, public FileFinds {
 public:
     /// State flags of the file that the program uses.
     enum : uint32_t {
@@ -132,8 +133,8 @@ public:
 
     /// Loads the file's recent and saved finds; the session has finished opening it.
     void LoadFinds();
-    RecentFindsManager& GetRecentFindsManager() { return mRecentFinds; }
-    SavedFindsManager& GetSavedFindsManager() { return mSavedFinds; }
+    RecentFindsManager& GetRecentFindsManager() override { return mRecentFinds; }
+    SavedFindsManager& GetSavedFindsManager() override { return mSavedFinds; }
 
     /// The quick-find texts the user entered last, oldest first, at most ten.
     void AddRecentQuickFind(const Quarn::unistring& text);

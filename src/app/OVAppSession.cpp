@@ -1,6 +1,5 @@
 #include "app/OVAppSession.h"
 
-#include "app/AppUIState.h"
 #include "app/KioskMode.h"
 #include "app/OVAppFileUser.h"
 #include "app/StartupFiles.h"
@@ -13,6 +12,7 @@
 #include "ovengine/OVTranslationData.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/HostState.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/ModalState.h"

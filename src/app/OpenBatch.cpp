@@ -1,6 +1,5 @@
 #include "app/OpenBatch.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/FileKeys.h"
 #include "app/KioskMode.h"
@@ -13,6 +12,7 @@
 #include "dbcore/KTPosition.h"
 #include "files/FileConversion.h"
 #include "ovengine/OVTranslationData.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"

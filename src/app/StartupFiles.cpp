@@ -1,6 +1,5 @@
 #include "app/StartupFiles.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/CommandLinePaths.h"
 #include "app/OVAppSession.h"
@@ -23,6 +22,7 @@
 #include "testing/HostState.h"
 #include "testing/RunCopy.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -49,7 +49,6 @@ struct StartupState {
     bool kioskPossible{false};
     uint32_t closeSplashOptions{Quarn::OVDevToolNode::GetDefaultCloseSplashOptions()};
     int32_t closeSplashDelay{Quarn::OVDevToolNode::GetDefaultCloseSplashSecsDelay()};
-    int modalWindows{0};
     RunSolutionCopy runCopy{RunSolutionCopy::kNone};
 };
 StartupState sState;
@@ -409,15 +408,6 @@ void SetBoundSolutionOpen(bool open) {
 }
 bool IsKioskModePossibleForSolution() {
     return sState.kioskPossible;
-}
-void EnterModalWindowCount() {
-    ++sState.modalWindows;
-}
-void LeaveModalWindowCount() {
-    if (sState.modalWindows > 0) --sState.modalWindows;
-}
-bool IsModalWindowUp() {
-    return sState.modalWindows > 0;
 }
 void ResetStartupFilesState() {
     sState = StartupState{};

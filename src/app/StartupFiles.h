@@ -53,9 +53,5 @@ bool IsSolutionOpened();
 bool IsBoundSolutionOpen();
 void SetBoundSolutionOpen(bool open);
 bool IsKioskModePossibleForSolution();
-/// Document windows shown as modal windows.
-void EnterModalWindowCount();
-void LeaveModalWindowCount();
-bool IsModalWindowUp();
 /// Back to the state of a new process (for tests).
 void ResetStartupFilesState();

@@ -1,12 +1,12 @@
 #include "app/WindowList.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMLWindow.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/FileDrop.h"
 #include "win/AfxWin.h"

@@ -1,7 +1,6 @@
 #include "commands/CommandEnabling.h"
 #include "docwindow/OVDocWindow.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/KioskMode.h"
 #include "app/OVAppSession.h"
@@ -25,6 +24,7 @@
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "win/AfxWin.h"
 
 #include "ovengine/LayoutPart.h"

@@ -13,6 +13,7 @@
 #include "platkit/XScrap.h"
 #include "print/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxCmdTarget.h"
@@ -177,11 +178,6 @@ bool IsClipboardCommandEnabled(OVWindowModel& w, uint32_t c) {
 }
 
 } // namespace
-
-uint32_t& CommandStateWord() {
-    static uint32_t word = 0;
-    return word;
-}
 
 uint32_t UpdateClipboardMask(OVWindowModel* window) {
     CommandStateWord() &= ~kClipboardChangedState;

@@ -21,12 +21,6 @@ constexpr uint32_t kContainerPasteMask = 0x7B66931A;
 uint32_t UpdateClipboardMask(Quarn::OVWindowModel* window);
 uint32_t GetClipboardMask();
 
-/// The application's command-state word, read by menu enabling.
-uint32_t& CommandStateWord();
-/// Set when something outside the Edit commands put data on the clipboard;
-/// the next rebuild of the clipboard mask takes it in and clears it.
-constexpr uint32_t kClipboardChangedState = 0x100;
-
 /// The enabling rule of the Edit commands (undo, redo, cut, copy, paste,
 /// clear, select all and their variants) and of the Insert commands, with the
 /// item texts of undo, redo and paste.

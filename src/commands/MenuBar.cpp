@@ -1,6 +1,5 @@
 #include "commands/MenuBar.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/OVAppFileUser.h"
 #include "app/WindowList.h"
@@ -12,6 +11,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "platkit/XMenu.h"
+#include "ui/dialogs/AppUIState.h"
 #include "win/AfxWin.h"
 #include "win/WinMenu.h"
 

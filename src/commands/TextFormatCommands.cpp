@@ -3,6 +3,7 @@
 #include "commands/TextFormatCommands.h"
 
 #include "commands/CommandHandlers.h"
+#include "constants/FontSizes.h"
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/commands/ColorLineCommands.h"
 #include "layoutmode/inspector/PropApply.h"
@@ -25,7 +26,7 @@ constexpr int32_t kSmallestSize = 1, kLargestSize = 500;
 // The commands of the listed sizes, slot 1 to 13, and the sizes they name.
 constexpr std::array<uint32_t, 13> kSlotCommands{49184, 49185, 49186, 49187, 49225, 49188, 49226,
                                                  49189, 49190, 49191, 49192, 49193, 49194};
-constexpr std::array<int16_t, 13> kFontSizeTable{8, 9, 10, 11, 12, 14, 16, 18, 24, 36, 48, 60, 72};
+constexpr const auto& kFontSizeTable = kListedFontSizes;
 
 struct StyleCommand {
     uint32_t command;
@@ -91,10 +92,6 @@ int FontSizeSlotForCommand(uint32_t command) {
 
 uint32_t FontSizeCommandForSlot(int slot) {
     return slot >= 1 && slot <= int(kSlotCommands.size()) ? kSlotCommands[slot - 1] : 0;
-}
-
-bool IsListedFontSize(int32_t size) {
-    return std::find(kFontSizeTable.begin(), kFontSizeTable.end(), size) != kFontSizeTable.end();
 }
 
 int32_t FontSizeForCommand(uint32_t command, int32_t current) {

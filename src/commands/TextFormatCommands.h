@@ -17,7 +17,6 @@ std::span<const int16_t> GetFontSizeTable();
 int FontSizeSlotForCommand(uint32_t command);
 /// The command of a slot; 0 outside 1 to 13.
 uint32_t FontSizeCommandForSlot(int slot);
-bool IsListedFontSize(int32_t size);
 /// The size a size command gives, from the current size.
 int32_t FontSizeForCommand(uint32_t command, int32_t current);
 

@@ -1,7 +1,7 @@
 #include "definitions/CDocPrefSheet.h"
 
-#include "app/OVAppFileUser.h"
 #include "dbcore/DBError.h"
+#include "ovengine/OVFileUser.h"
 #include "ui/dialogs/COVDialog.h"
 
 namespace {
@@ -9,7 +9,7 @@ constexpr int kSmartQuotesItem = 100;
 constexpr int kVisualSpellingItem = 101;
 } // namespace
 
-CDocPrefModel::CDocPrefModel(OVAppFileUser& fileUser)
+CDocPrefModel::CDocPrefModel(Quarn::OVFileUser& fileUser)
     : mFileUser(fileUser), mPreferences(fileUser.GetDocumentPreferences()) {}
 
 Quarn::DBError CDocPrefModel::Apply() {
@@ -17,7 +17,6 @@ Quarn::DBError CDocPrefModel::Apply() {
         Quarn::DBError error = mFileUser.SetPreferences(mPreferences);
         if (error.IsError()) return error;
     }
-    mFileUser.SetVisualSpelling(IsVisualSpellingOn());
     return Quarn::DBError();
 }
 

@@ -7,11 +7,10 @@
 #include <memory>
 #include <string>
 
-class OVAppFileUser;
-
 namespace Quarn {
 class DBError;
-}
+class OVFileUser;
+} // namespace Quarn
 
 /// The File Options model: the file's document preferences as the sheet edits
 /// them. Nothing reaches the file before Apply.
@@ -23,23 +22,23 @@ public:
         kNoVisualSpelling = 0x10,
     };
 
-    explicit CDocPrefModel(OVAppFileUser& fileUser);
+    explicit CDocPrefModel(Quarn::OVFileUser& fileUser);
 
-    OVAppFileUser& GetFileUser() const { return mFileUser; }
+    Quarn::OVFileUser& GetFileUser() const { return mFileUser; }
     uint32_t GetPreferences() const { return mPreferences; }
     bool UsesSmartQuotes() const { return (mPreferences & kSmartQuotes) != 0; }
     void SetSmartQuotes(bool on) { SetBits(kSmartQuotes, on); }
     bool IsVisualSpellingOn() const { return (mPreferences & kNoVisualSpelling) == 0; }
     void SetVisualSpelling(bool on) { SetBits(kNoVisualSpelling, !on); }
 
-    /// Writes the changed preferences to the file and turns its visual
-    /// spelling on or off to match.
+    /// Writes the changed preferences to the file; the file's owner then turns
+    /// its visual spelling on or off to match.
     Quarn::DBError Apply();
 
 private:
     void SetBits(uint32_t bits, bool on) { mPreferences = on ? mPreferences | bits : mPreferences & ~bits; }
 
-    OVAppFileUser& mFileUser;
+    Quarn::OVFileUser& mFileUser;
     uint32_t mPreferences{0};
 };
 

@@ -1,6 +1,5 @@
 #include "definitions/CalcModel.h"
 
-#include "app/OVAppFileUser.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBResource.h"
@@ -566,8 +565,8 @@ std::vector<int32_t> CalcModel::LoadPanelWidths() {
     return {left, right};
 }
 
-void CalcModel::OnCatalogChange(OVAppFileUser& fileUser, const KTAbstractKey& catalogKey, const KTAbstractKey&) {
-    if (static_cast<DBFileUser*>(&fileUser) != &GetFileUser()) return;
+void CalcModel::OnCatalogChange(DBFileUser& fileUser, const KTAbstractKey& catalogKey, const KTAbstractKey&) {
+    if (&fileUser != &GetFileUser()) return;
     bool concerned = catalogKey == KFunctionCatalog;
     if (!concerned && !(contextKey == KTSerialKey<9>(KUnknown))) {
         DBFieldCatalog* fields = GetFileUser().GetFieldCatalog(catalog.GetBaseTableKey(contextKey));

@@ -182,7 +182,7 @@ public:
     /// A change of the context occurrence's fields or of the custom functions
     /// of this model's file: the lists follow, and the open window is asked to
     /// read them again. Changes of other files are none of its business.
-    void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+    void OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
                          const Quarn::KTAbstractKey& memberKey) override;
 
     /// The occurrence the formula is evaluated from; KUnknown when none.

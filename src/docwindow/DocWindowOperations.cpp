@@ -1,6 +1,5 @@
 #include "docwindow/DocWindowOperations.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "find/FindsMenuCache.h"
 #include "app/WindowList.h"
@@ -20,6 +19,7 @@
 #include "platkit/XSound.h"
 #include "print/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"

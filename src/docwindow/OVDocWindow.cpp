@@ -1,6 +1,5 @@
 #include "docwindow/OVDocWindow.h"
 
-#include "app/AppUIState.h"
 #include "app/Automation.h"
 #include "app/KioskMode.h"
 #include "app/OVAppFileUser.h"
@@ -46,6 +45,7 @@
 #include "layout/render/FieldBitmapCache.h"
 #include "dbcore/DBRowSet.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/QuestionAlerts.h"

@@ -2,7 +2,6 @@
 // its platform window anew for kiosk mode, and placing card windows over it.
 #include "docwindow/OVDocWindow.h"
 
-#include "app/AppUIState.h"
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocFrameWnd.h"
@@ -16,6 +15,7 @@
 #include "entry/ActiveObjectView.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XMLWindow.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "viewkit/ScrollView.h"
 

@@ -1,6 +1,5 @@
 #include "docwindow/OVDocWindow.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
@@ -32,6 +31,7 @@
 #include "platkit/XSound.h"
 #include "print/PreviewContextMenu.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ErrorReporting.h"

@@ -1,6 +1,5 @@
 #include "docwindow/OVDocWindow.h"
 
-#include "app/AppUIState.h"
 #include "app/WindowList.h"
 #include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBCursor.h"
@@ -24,6 +23,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/IView.h"
 #include "viewkit/ScrollView.h"

@@ -1,4 +1,3 @@
-#include "app/AppUIState.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/host/TopLevelViewWin32.h"
@@ -10,6 +9,7 @@
 #include "platkit/CWinKeyDownEvent.h"
 #include "platkit/XText.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "viewkit/TextInput.h"
 #include "viewkit/ViewEvent.h"
 

@@ -1,65 +1,53 @@
 #include "find/FindsMenuCache.h"
 
-#include "app/OVAppFileUser.h"
-#include "commands/CommandEnabling.h"
-#include "commands/MenuBar.h"
+#include "find/FileFinds.h"
+#include "find/FindsMenuAccess.h"
 #include "find/RecentFindsManager.h"
 #include "find/SavedFindsManager.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMenu.h"
 #include "win/WinMenu.h"
 
 namespace {
 
-constexpr uint32_t kFindModeCommand = 49158;
-
-OVAppFileUser* AppFileOf(const Quarn::OVWindowModel* window) {
-    return window ? dynamic_cast<OVAppFileUser*>(&window->GetFileUser()) : nullptr;
+FileFinds* FindsOf(const Quarn::OVWindowModel* window) {
+    return window ? dynamic_cast<FileFinds*>(&window->GetFileUser()) : nullptr;
 }
 
 } // namespace
-
-bool AreFindItemsEnabled(const Quarn::OVWindowModel* window, bool forUserInterface) {
-    if (!window) return false;
-    if (!forUserInterface) return true;
-    const int32_t mode = window->GetUserMode();
-    const bool modeAllows = mode == Quarn::DataEntryView::kFindMode ||
-                            (mode == Quarn::DataEntryView::kBrowseMode && IsCommandInMenuSet(kFindModeCommand));
-    return modeAllows && HasMenuAccess(const_cast<Quarn::OVWindowModel*>(window));
-}
 
 FindsMenuCache::FindsMenuCache() = default;
 FindsMenuCache::~FindsMenuCache() = default;
 
 RecentFindsManager* FindsMenuCache::RecentFindsOf(const Quarn::OVWindowModel* window) {
-    OVAppFileUser* file = AppFileOf(window);
-    return file ? &file->GetRecentFindsManager() : nullptr;
+    FileFinds* finds = FindsOf(window);
+    return finds ? &finds->GetRecentFindsManager() : nullptr;
 }
 
 SavedFindsManager* FindsMenuCache::SavedFindsOf(const Quarn::OVWindowModel* window) {
-    OVAppFileUser* file = AppFileOf(window);
-    return file ? &file->GetSavedFindsManager() : nullptr;
+    FileFinds* finds = FindsOf(window);
+    return finds ? &finds->GetSavedFindsManager() : nullptr;
 }
 
-void FindsMenuCache::LoadForFile(OVAppFileUser& fileUser) {
-    fileUser.GetRecentFindsManager().Load(fileUser);
-    fileUser.GetSavedFindsManager().Load(fileUser);
+void FindsMenuCache::LoadForFile(Quarn::OVFileUser& fileUser, FileFinds& finds) {
+    finds.GetRecentFindsManager().Load(fileUser);
+    finds.GetSavedFindsManager().Load(fileUser);
     // Every pop-up menu of the status area has this one-letter title.
     if (!mMenu) mMenu = std::make_unique<XMenu>(static_cast<int>(kFindsMenuId), u"x");
 }
 
-void FindsMenuCache::SaveForFile(OVAppFileUser& fileUser) {
-    fileUser.GetRecentFindsManager().Save(fileUser);
-    fileUser.GetSavedFindsManager().Save(fileUser);
+void FindsMenuCache::SaveForFile(Quarn::OVFileUser& fileUser, FileFinds& finds) {
+    finds.GetRecentFindsManager().Save(fileUser);
+    finds.GetSavedFindsManager().Save(fileUser);
     if (mMenuFile != &fileUser) return;
     mMenuWindow = nullptr;
     mMenuFile = nullptr;
 }
 
-void FindsMenuCache::OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey&,
-                                     const Quarn::KTAbstractKey&) {
-    fileUser.GetRecentFindsManager().OnCatalogChange(fileUser);
-    fileUser.GetSavedFindsManager().OnCatalogChange(fileUser);
+void FindsMenuCache::OnCatalogChange(Quarn::OVFileUser& fileUser, FileFinds& finds) {
+    finds.GetRecentFindsManager().OnCatalogChange(fileUser);
+    finds.GetSavedFindsManager().OnCatalogChange(fileUser);
 }
 
 void FindsMenuCache::InvalidateMenus(const Quarn::OVWindowModel* window) {

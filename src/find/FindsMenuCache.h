@@ -8,21 +8,15 @@
 #include <memory>
 
 class CCmdUI;
-class OVAppFileUser;
+class FileFinds;
 class RecentFindsManager;
 class SavedFindsManager;
 class XMenu;
 
 namespace Quarn {
-class KTAbstractKey;
 class OVFileUser;
 class OVWindowModel;
 } // namespace Quarn
-
-/// Whether the finds items may be used in the window: in find mode, or in
-/// browse mode when the menus offer find mode, with the window's commands
-/// available. A script asking is not held back by the menus.
-bool AreFindItemsEnabled(const Quarn::OVWindowModel* window, bool forUserInterface = true);
 
 /// The finds submenu of the Records menu and the hook of the files' finds:
 /// one menu, made when the first file is finished, built from the front
@@ -39,14 +33,13 @@ public:
     FindsMenuCache& operator=(const FindsMenuCache&) = delete;
 
     /// Loads the file's recent and saved finds; makes the finds menu on first use.
-    void LoadForFile(OVAppFileUser& fileUser);
+    void LoadForFile(Quarn::OVFileUser& fileUser, FileFinds& finds);
     /// The file user goes: its recent finds are written into the file and both
     /// lists emptied; a menu built for one of its windows is forgotten.
-    void SaveForFile(OVAppFileUser& fileUser);
+    void SaveForFile(Quarn::OVFileUser& fileUser, FileFinds& finds);
     /// A catalog of the file changed: the saved finds are read again and the
     /// menus of its windows built again at their next use.
-    void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
-                         const Quarn::KTAbstractKey& memberKey);
+    void OnCatalogChange(Quarn::OVFileUser& fileUser, FileFinds& finds);
     /// The window's finds changed: its menu is built again at its next use.
     void InvalidateMenus(const Quarn::OVWindowModel* window);
     /// Another account logged in to the window's file: its saved finds are its own.

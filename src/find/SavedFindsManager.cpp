@@ -4,7 +4,7 @@
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBResource.h"
 #include "find/FindsDialogs.h"
-#include "find/FindsMenuCache.h"
+#include "find/FindsMenuAccess.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"

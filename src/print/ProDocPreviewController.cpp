@@ -1,7 +1,6 @@
 #include "print/ProDocPreviewController.h"
 
 #include "app/OVAppFileUser.h"
-#include "commands/EditCommands.h"
 #include "dbcore/KTPosition.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
@@ -13,6 +12,7 @@
 #include "print/PageFormat.h"
 #include "print/ProDocPrintJob.h"
 #include "print/ReferenceGraphics.h"
+#include "ui/dialogs/AppUIState.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"

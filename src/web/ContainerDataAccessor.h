@@ -3,7 +3,7 @@
 #include "basekit/QuadChar.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
-#include "find/XHandleProxy.h"
+#include "web/XHandleProxy.h"
 
 #include <string_view>
 

@@ -1,6 +1,5 @@
 #include "AppFixture.h"
 
-#include "app/AppUIState.h"
 #include "app/CloseAndQuit.h"
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
@@ -18,6 +17,7 @@
 #include "platkit/XEvt.h"
 #include "platkit/XScrap.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/ModalState.h"
 #include "viewkit/TextShaping.h"
 #include "win/AfxWin.h"

@@ -62,7 +62,7 @@ public:
     Listener() { GetCatalogChangeListenerRegistry().Add(this); }
     ~Listener() override { GetCatalogChangeListenerRegistry().Remove(this); }
 
-    void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+    void OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
                          const Quarn::KTAbstractKey& memberKey) override {
         ++heard;
         lastFile = &fileUser;
@@ -72,7 +72,7 @@ public:
     }
 
     int heard{0};
-    const OVAppFileUser* lastFile{nullptr};
+    const Quarn::DBFileUser* lastFile{nullptr};
     Quarn::KTKey<255> lastCatalog;
     bool lastMemberWasNull{false};
     std::function<void()> whenHeard;
@@ -391,7 +391,7 @@ TEST_F(AppFixture, AChangeTheEngineMakesToACatalogReachesTheListenersOfThatCatal
     // changes of its own catalog of this file.
     struct CatalogListener : Listener {
         CatalogListener(OVAppFileUser& file, const Quarn::DBCatalog& catalog) : file(file), catalog(catalog) {}
-        void OnCatalogChange(OVAppFileUser& changed, const Quarn::KTAbstractKey& catalogKey,
+        void OnCatalogChange(Quarn::DBFileUser& changed, const Quarn::KTAbstractKey& catalogKey,
                              const Quarn::KTAbstractKey& memberKey) override {
             if (&changed == &file && catalog.IsCatalogKey(catalogKey)) {
                 Listener::OnCatalogChange(changed, catalogKey, memberKey);

@@ -1,6 +1,5 @@
 #include "AppFixture.h"
 
-#include "app/AppUIState.h"
 #include "app/COVMainFrame.h"
 #include "app/MainLoop.h"
 #include "app/OVAppSession.h"
@@ -17,6 +16,7 @@
 #include "testing/Clock.h"
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ModalState.h"

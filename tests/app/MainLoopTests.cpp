@@ -1,11 +1,11 @@
 #include "AppFixture.h"
 
-#include "app/AppUIState.h"
 #include "app/MainLoop.h"
 #include "app/StartupFiles.h"
 #include "basekit/NotificationSubject.h"
 #include "platkit/XEvt.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/ModalState.h"
 #include "win/AfxWin.h"
 

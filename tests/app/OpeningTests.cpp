@@ -1,6 +1,5 @@
 #include "AppFixture.h"
 
-#include "app/AppUIState.h"
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
 #include "app/OpenBatch.h"
@@ -15,6 +14,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVTranslationData.h"
+#include "ui/dialogs/AppUIState.h"
 #include "win/AfxWin.h"
 #include "win/WinHost.h"
 

@@ -3,8 +3,8 @@
 // script keeps the copy of the run before.
 #include "AppFixture.h"
 
-#include "app/AppUIState.h"
 #include "app/StartupFiles.h"
+#include "ui/dialogs/AppUIState.h"
 
 #include <filesystem>
 #include <fstream>

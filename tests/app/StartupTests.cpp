@@ -1,6 +1,5 @@
 #include "AppFixture.h"
 
-#include "app/AppUIState.h"
 #include "app/InterfaceLanguage.h"
 #include "bridgekit/CAppServices.h"
 #include "dbcore/DBFileThumbnails.h"
@@ -10,6 +9,7 @@
 #include "platkit/XScrap.h"
 #include "platkit/XTextMisc.h"
 #include "testing/HostState.h"
+#include "ui/dialogs/AppUIState.h"
 #include "win/AfxWin.h"
 #include "win/WinHost.h"
 #include "xtp/XTPResourceManager.h"

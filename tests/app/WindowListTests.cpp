@@ -1,10 +1,10 @@
 #include "AppFixture.h"
 
-#include "app/AppUIState.h"
 #include "app/WindowList.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMLWindow.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "win/AfxWin.h"
 #include "win/WinCursor.h"

@@ -1,6 +1,5 @@
 #include "DocWindowFixture.h"
 
-#include "app/AppUIState.h"
 #include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
@@ -10,6 +9,7 @@
 #include "ovengine/OVLayout.h"
 #include "platkit/XResource.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "win/AfxCmdTarget.h"
 
 #include <functional>

@@ -3,7 +3,6 @@
 
 #include "EntryFixture.h"
 
-#include "app/AppUIState.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/EditCommands.h"
@@ -13,6 +12,7 @@
 #include "ovengine/LayoutObject.h"
 #include "platkit/XScrap.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/AppUIState.h"
 #include "win/AfxCmdTarget.h"
 #include "win/WinHost.h"
 

@@ -15,6 +15,7 @@
 #include "platkit/XScrap.h"
 #include "print/ProDocPreviewController.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/AppUIState.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/XWinMetafileRecorder.h"

@@ -3,7 +3,6 @@
 // event reaches the views.
 #include "DocWindowFixture.h"
 
-#include "app/AppUIState.h"
 #include "commands/CommandEnabling.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
@@ -22,6 +21,7 @@
 #include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
 #include "testing/Testing.h"
+#include "ui/dialogs/AppUIState.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "win/AfxFrameWnd.h"

@@ -1,6 +1,5 @@
 #include "LayoutModeFixture.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
@@ -17,6 +16,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/OVLayout.h"
+#include "ui/dialogs/AppUIState.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 

@@ -2,6 +2,7 @@
 
 #include "commands/CommandHandlers.h"
 #include "commands/TextFormatCommands.h"
+#include "constants/FontSizes.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "layoutmode/commands/ColorLineCommands.h"
 #include "layoutmode/inspector/PropApply.h"

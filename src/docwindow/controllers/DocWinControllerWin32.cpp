@@ -1,6 +1,5 @@
 #include "docwindow/controllers/DocWinControllerWin32.h"
 
-#include "app/AppUIState.h"
 #include "commands/status/NavigationBars.h"
 #include "commands/status/StatusViewControllers.h"
 #include "docwindow/OVDocFrameWnd.h"
@@ -12,6 +11,7 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "docwindow/DocWindowServices.h"
 #include "platkit/XMLWindow.h"
+#include "ui/dialogs/AppUIState.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/Viewkit.h"
 

@@ -1,12 +1,12 @@
 #include "layoutmode/commands/FormatPainter.h"
 
-#include "app/AppUIState.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/OVLayout.h"
+#include "ui/dialogs/AppUIState.h"
 #include "win/AfxWin.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // undoable layout step.
 #include "layoutmode/inspector/PropApply.h"
 
-#include "commands/TextFormatCommands.h"
+#include "constants/FontSizes.h"
 
 #include "layoutmode/inspector/PropFormatter.h"
 #include "layoutmode/inspector/PropertyManagers.h"

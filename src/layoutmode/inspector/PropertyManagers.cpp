@@ -161,7 +161,7 @@ void SelectionPropMgr::SetObjectBoundsProps(const Quarn::CoordRect& bounds) {
     Quarn::NotificationSubject::ProcessDelayedNotifications();
 }
 
-void SelectionPropMgr::OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey&,
+void SelectionPropMgr::OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey&,
                                        const Quarn::KTAbstractKey&) {
     // Which catalogs touch the layout or its theme is the analysis's to tell;
     // a change to the window's own file makes the props stale.

@@ -70,7 +70,7 @@ public:
     void SetObjectBoundsProps(const Quarn::CoordRect& bounds);
 
     void HandleNotification(Quarn::NotificationSubject& subject, int32_t message, const void* data) override;
-    void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+    void OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
                          const Quarn::KTAbstractKey& memberKey) override;
 
     bool IsEditingLayoutText() const;

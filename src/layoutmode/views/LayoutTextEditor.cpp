@@ -1,6 +1,5 @@
 #include "layoutmode/views/LayoutTextEditor.h"
 
-#include "app/AppUIState.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layoutmode/views/ProLayoutViewController.h"
@@ -19,6 +18,7 @@
 #include "ovengine/OVLayout.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XText.h"
+#include "ui/dialogs/AppUIState.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/ViewEvent.h"

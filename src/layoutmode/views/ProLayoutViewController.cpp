@@ -1,6 +1,5 @@
 #include "layoutmode/views/ProLayoutViewController.h"
 
-#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
@@ -23,6 +22,7 @@
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
+#include "ui/dialogs/AppUIState.h"
 #include "viewkit/EventSystem.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/ScrollView.h"

@@ -1,9 +1,9 @@
 #include "ui/dialogs/BusyCursor.h"
 
-#include "app/AppUIState.h"
 #include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XEvt.h"
 #include "platkit/XFileDialog.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/ModalState.h"
 #include "ui/dialogs/RunningScript.h"
 #include "viewkit/DragSystem.h"

@@ -1,15 +1,11 @@
 #include "ui/dialogs/COVDialog.h"
 
-#include "app/WindowList.h"
-#include "docwindow/OVDocWindow.h"
-#include "layoutmode/views/SelectionViewManager.h"
-
 #include "basekit/Unicode.h"
-#include "entry/EntryServices.h"
 #include "platkit/XEvt.h"
 #include "platkit/XResource.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
+#include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/ModalState.h"
 
 #include <algorithm>
@@ -84,18 +80,12 @@ COVDialog::COVDialog(UINT templateId, XModel* model, CWnd* parent, int countsAsB
     : COVDlogBridge<XDialog>(templateId, model, parent), mCountsAsBusy(countsAsBusy), mKeptValue(keptValue),
       mRecordedTemplateId(recordedTemplateId != 0 ? recordedTemplateId : static_cast<int>(templateId)) {}
 
-// Document windows have no selection view manager yet, so the front window's
-// selection listener and modifier state are not touched here.
 void UpdateFrontSelectionListener() {
-    auto* front = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
-    if (SelectionViewManager* manager = front ? front->GetSelectionViewManager() : nullptr)
-        manager->UpdateSelectionListener();
-    // The top-level view's remembered modifier state is cleared here once
-    // document windows have their view host.
+    if (DialogHost* host = GetDialogHost()) host->UpdateFrontSelectionListener();
 }
 
 int COVDialog::DoModal() {
-    CloseFrontWindowPopup(0);
+    if (DialogHost* host = GetDialogHost()) host->CloseFrontWindowPopup();
     UpdateFrontSelectionListener();
     if (XEvt::HasCapture()) XEvt::SetCapture(nullptr);
     XEvt::FixCursor();

@@ -1,6 +1,6 @@
 #include "ui/dialogs/CatalogChangeListenerRegistry.h"
 
-void CatalogChangeListenerRegistry::Broadcast(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+void CatalogChangeListenerRegistry::Broadcast(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
                                               const Quarn::KTAbstractKey& memberKey) const {
     // The walk goes over a copy, so that the set may change under it.
     const std::set<ICatalogChangeListener*> listeners = mListeners;

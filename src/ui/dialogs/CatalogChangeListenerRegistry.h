@@ -2,11 +2,10 @@
 
 #include <set>
 
-class OVAppFileUser;
-
 namespace Quarn {
+class DBFileUser;
 class KTAbstractKey;
-}
+} // namespace Quarn
 
 /// Wants to hear when a catalog of an open file changes, to refresh what it shows.
 class ICatalogChangeListener {
@@ -14,7 +13,7 @@ public:
     virtual ~ICatalogChangeListener() = default;
     /// memberKey is KNull when the catalog changed as a whole. Every listener
     /// hears of every file's changes and picks those that concern it.
-    virtual void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+    virtual void OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
                                  const Quarn::KTAbstractKey& memberKey) = 0;
 };
 
@@ -29,7 +28,7 @@ public:
     bool Add(ICatalogChangeListener* listener) { return mListeners.insert(listener).second; }
     /// False when the listener was not registered.
     bool Remove(ICatalogChangeListener* listener) { return mListeners.erase(listener) != 0; }
-    void Broadcast(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+    void Broadcast(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
                    const Quarn::KTAbstractKey& memberKey) const;
 
 private:

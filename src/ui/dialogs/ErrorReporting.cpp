@@ -1,17 +1,14 @@
 #include "ui/dialogs/ErrorReporting.h"
 
-#include "app/AppUIState.h"
-#include "app/COVProApp.h"
-#include "app/OVAppSession.h"
-#include "app/WindowList.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBResource.h"
-#include "entry/EntryServices.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/RunningScript.h"
 
 #include <algorithm>
@@ -657,7 +654,8 @@ void GoToFailingField(const Quarn::Error& error) {
     // Entering the field may leave another entry whose save fails in turn.
     static bool sGoing = false;
     const auto* field = Quarn::DBFieldError::Retrieve(error);
-    Quarn::OVWindowModel* front = GetFrontWindowModel();
+    DialogHost* host = GetDialogHost();
+    Quarn::OVWindowModel* front = host ? host->GetFrontWindowModel() : nullptr;
     const Quarn::ActiveObjectBase* active = front ? front->GetActiveObject() : nullptr;
     if (sGoing || !field || !field->GetFileUser() || !active || !active->HasActiveRow()) return;
     sGoing = true;
@@ -766,9 +764,8 @@ void SetAlertMessageWithCounts(int32_t group, int32_t id, const Quarn::Error& er
 }
 
 void ReportError(const Quarn::DBError& error) {
-    COVProApp* app = COVProApp::GetApp();
-    if (OVAppSession* session = app ? app->GetSession() : nullptr)
-        session->HandleError(error);
+    if (DialogHost* host = GetDialogHost())
+        host->ReportError(error);
     else
         ShowErrorAlert(error);
 }
@@ -787,8 +784,9 @@ bool ShowErrorAlert(const Quarn::Error& error) {
 
     if (choice.show) {
         const int button = COVAlert::Show(choice.templateId, choice.kind);
-        if (choice.templateId == kRecordInUseAlert && button == kMessageToLockHolderButton)
-            SendMessageToLockHolder(error);
+        DialogHost* host = GetDialogHost();
+        if (host && choice.templateId == kRecordInUseAlert && button == kMessageToLockHolderButton)
+            host->SendMessageToLockHolder(error);
     } else {
         COVAlert::ClearParams();
         COVAlert::SetDetailText({});

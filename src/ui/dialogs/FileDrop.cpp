@@ -1,7 +1,7 @@
 #include "ui/dialogs/FileDrop.h"
 
-#include "app/OpenBatch.h"
 #include "basekit/UniversalPath.h"
+#include "ui/dialogs/DialogHost.h"
 #include "win/WinShellDrop.h"
 
 #include <vector>
@@ -24,12 +24,10 @@ void EnableFileDrop(HWND window, bool enable) {
 
 void OpenDroppedFiles(HDROP drop) {
     const UINT count = DragQueryFileW(drop, kFileCountIndex, nullptr, 0);
-    BeginOpenBatch();
-    for (UINT i = 0; i < count; ++i) {
-        const Quarn::UniversalPath path = Quarn::UniversalPath::FromPlatform(DroppedPath(drop, i));
-        const int remaining = static_cast<int>(count - i - 1);
-        if (!AddOutsidePathToOpenBatch(path, remaining)) break;
-    }
-    EndOpenBatch(nullptr);
+    std::vector<Quarn::UniversalPath> paths;
+    paths.reserve(count);
+    for (UINT i = 0; i < count; ++i)
+        paths.push_back(Quarn::UniversalPath::FromPlatform(DroppedPath(drop, i)));
+    if (DialogHost* host = GetDialogHost()) host->OpenDroppedPaths(paths);
     DragFinish(drop);
 }

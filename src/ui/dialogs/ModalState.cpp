@@ -1,8 +1,7 @@
 #include "ui/dialogs/ModalState.h"
 
-#include "app/StartupFiles.h"
-#include "app/WindowList.h"
 #include "ovengine/ScriptRuntimeBase.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/RunningScript.h"
 
@@ -12,6 +11,20 @@ int sAlertModalCount = 0;
 int sManagedDialogModalCount = 0;
 int sModalBusyCount = 0;
 
+namespace {
+int sModalWindowCount = 0;
+} // namespace
+
+void EnterModalWindowCount() {
+    ++sModalWindowCount;
+}
+void LeaveModalWindowCount() {
+    if (sModalWindowCount > 0) --sModalWindowCount;
+}
+bool IsModalWindowUp() {
+    return sModalWindowCount > 0;
+}
+
 bool IsModalInterfaceUp() {
     if (sDialogModalCount > 0) return true;
     if (sSheetModalCount > 0) return true;
@@ -19,7 +32,7 @@ bool IsModalInterfaceUp() {
     if (sModalBusyCount > 0) return true;
     if (GetFrontClassicDialog() != nullptr) return true;
     if (GetModalDisabledWindow() != nullptr) return true;
-    if (HasModelessDialog()) return true;
+    if (GetCurrentModelessDialog() != nullptr) return true;
     return IsModalWindowUp();
 }
 

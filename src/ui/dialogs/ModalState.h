@@ -10,6 +10,10 @@ extern int sManagedDialogModalCount;
 /// The process-wide busy counter: long operations of any subsystem raise it
 /// around their work; above 0 the program is in modal state.
 extern int sModalBusyCount;
+/// Document windows shown as modal windows.
+void EnterModalWindowCount();
+void LeaveModalWindowCount();
+bool IsModalWindowUp();
 
 /// Whether the program is in a modal state, so that nothing from outside (a drop,
 /// a handed-over command line, a log-off) may start work: a dialog or a sheet

@@ -1,6 +1,6 @@
-#include "app/AppUIState.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/Testing.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ModalState.h"
 #include "viewkit/DragSystem.h"

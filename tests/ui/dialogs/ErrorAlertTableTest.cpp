@@ -1,11 +1,13 @@
-#include "app/AppUIState.h"
+#include "app/AppServices.h"
 #include "basekit/ResourceModule.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBErrorDetails.h"
 #include "entry/EntryServices.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/Testing.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/ErrorReporting.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,7 @@ protected:
     }
     void TearDown() override {
         SetScriptRuntime(nullptr);
+        SetDialogHost(nullptr);
         Quarn::ResourceModule::SetCurrent(mPrevious);
         EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
     }
@@ -287,6 +290,8 @@ TEST_F(ErrorAlert, QuitRequestSetsQuitPendingAfterTheAlert) {
 }
 
 TEST_F(ErrorAlert, ThirdButtonOfRecordInUseOffersAMessageToTheHolders) {
+    // The program's host carries the request up to the entry.
+    InstallAppServices();
     Quarn::DBError error(301);
     error.AttachDetail(new Quarn::DBLockError(u"Ann", 0, 0));
     const int before = GetLockHolderMessageRequestCount();

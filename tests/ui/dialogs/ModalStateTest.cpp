@@ -1,8 +1,8 @@
 #include "ui/dialogs/DialogTestSupport.h"
 
-#include "app/AppUIState.h"
 #include "app/StartupFiles.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "win/AfxWnd.h"
 

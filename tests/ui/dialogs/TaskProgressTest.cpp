@@ -1,7 +1,7 @@
 #include "ui/dialogs/DialogTestSupport.h"
 
-#include "app/AppUIState.h"
 #include "testing/Clock.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/OVTaskHandler.h"

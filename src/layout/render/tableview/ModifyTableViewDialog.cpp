@@ -45,8 +45,8 @@ ListData::~OVTableViewListData() {
     GetCatalogChangeListenerRegistry().Remove(this);
 }
 
-void ListData::OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey&, const Quarn::KTAbstractKey&) {
-    if (static_cast<Quarn::OVFileUser*>(&fileUser) == &mWindow.GetFileUser()) mNamesValid = false;
+void ListData::OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey&, const Quarn::KTAbstractKey&) {
+    if (&fileUser == static_cast<Quarn::DBFileUser*>(&mWindow.GetFileUser())) mNamesValid = false;
 }
 
 void ListData::BuildColumnList() {

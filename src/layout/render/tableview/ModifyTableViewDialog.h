@@ -53,7 +53,7 @@ public:
         bool MoveItem(int32_t from, int32_t to) override;
         /// A change to the window's own file may have renamed a field: the
         /// names show blank until the next rebuild reads them again.
-        void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+        void OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
                              const Quarn::KTAbstractKey& memberKey) override;
 
         void AddColumns(const std::vector<Quarn::DBFieldSpec>& fields);

@@ -1,6 +1,5 @@
 #include "ui/dialogs/lists/OVCatalogListData.h"
 
-#include "app/OVAppFileUser.h"
 #include "basekit/Task.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBPrivilegesCatalog.h"
@@ -310,9 +309,9 @@ void OVCatalogListData::CatalogChanged(const KTAbstractKey&) {
     Reload();
 }
 
-void OVCatalogListData::OnCatalogChange(OVAppFileUser& fileUser, const KTAbstractKey& catalogKey,
+void OVCatalogListData::OnCatalogChange(DBFileUser& fileUser, const KTAbstractKey& catalogKey,
                                         const KTAbstractKey& memberKey) {
-    if (!mCatalog || mCatalog->GetFileUser() != static_cast<DBFileUser*>(&fileUser) ||
+    if (!mCatalog || mCatalog->GetFileUser() != &fileUser ||
         !mCatalog->IsCatalogKey(catalogKey))
         return;
     CatalogChanged(memberKey);

@@ -62,7 +62,7 @@ public:
     bool MoveMembers(const std::vector<Quarn::KTSerialKey<9>>& keys, bool after,
                      const Quarn::KTAbstractKey& targetKey, bool reselect);
 
-    void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+    void OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
                          const Quarn::KTAbstractKey& memberKey) override;
 
     bool GetCheck(int32_t row) const override;

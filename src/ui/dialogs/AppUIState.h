@@ -48,5 +48,12 @@ enum ApplicationPreference : uint32_t {
 uint32_t GetApplicationPreferences();
 void SetApplicationPreferences(uint32_t bits);
 
+/// The application's command-state word, read by menu enabling; the state
+/// reset leaves it alone.
+uint32_t& CommandStateWord();
+/// Set when something outside the Edit commands put data on the clipboard;
+/// the next rebuild of the clipboard mask takes it in and clears it.
+constexpr uint32_t kClipboardChangedState = 0x100;
+
 /// Puts the state back to how the process starts (for tests).
 void ResetAppUIState();

@@ -1,4 +1,4 @@
-#include "app/AppUIState.h"
+#include "ui/dialogs/AppUIState.h"
 
 namespace {
 
@@ -68,4 +68,9 @@ void SetApplicationPreferences(uint32_t bits) {
 
 void ResetAppUIState() {
     sState = AppUIState{};
+}
+
+uint32_t& CommandStateWord() {
+    static uint32_t word = 0;
+    return word;
 }

@@ -1,0 +1,66 @@
+#include "app/AppServices.h"
+
+#include "app/COVProApp.h"
+#include "app/OVAppSession.h"
+#include "app/OpenBatch.h"
+#include "app/WindowList.h"
+#include "basekit/UniversalPath.h"
+#include "commands/CommandEnabling.h"
+#include "commands/MenuBar.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/EntryServices.h"
+#include "find/FindsMenuAccess.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/ErrorReporting.h"
+
+namespace {
+
+class AppDialogHost final : public DialogHost {
+public:
+    Quarn::OVWindowModel* GetFrontWindowModel() override { return ::GetFrontWindowModel(); }
+
+    void OpenDroppedPaths(const std::vector<Quarn::UniversalPath>& paths) override {
+        BeginOpenBatch();
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const int remaining = static_cast<int>(paths.size() - i - 1);
+            if (!AddOutsidePathToOpenBatch(paths[i], remaining)) break;
+        }
+        EndOpenBatch(nullptr);
+    }
+
+    void ReportError(const Quarn::DBError& error) override {
+        COVProApp* app = COVProApp::GetApp();
+        if (OVAppSession* session = app ? app->GetSession() : nullptr)
+            session->HandleError(error);
+        else
+            ShowErrorAlert(error);
+    }
+
+    void CloseFrontWindowPopup() override { ::CloseFrontWindowPopup(0); }
+
+    // The top-level view's remembered modifier state is cleared here once
+    // document windows have their view host.
+    void UpdateFrontSelectionListener() override {
+        auto* front = dynamic_cast<OVDocWindow*>(::GetFrontWindowModel());
+        if (SelectionViewManager* manager = front ? front->GetSelectionViewManager() : nullptr)
+            manager->UpdateSelectionListener();
+    }
+
+    void SendMessageToLockHolder(const Quarn::Error& error) override { ::SendMessageToLockHolder(error); }
+};
+
+class AppFindsMenuAccess final : public FindsMenuAccess {
+public:
+    bool IsCommandInMenuSet(uint32_t command) const override { return ::IsCommandInMenuSet(command); }
+    bool HasMenuAccess(Quarn::OVWindowModel* window) const override { return ::HasMenuAccess(window); }
+};
+
+} // namespace
+
+void InstallAppServices() {
+    static AppDialogHost host;
+    static const AppFindsMenuAccess menuAccess;
+    SetDialogHost(&host);
+    SetFindsMenuAccess(&menuAccess);
+}

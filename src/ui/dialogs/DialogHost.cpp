@@ -1,0 +1,12 @@
+#include "ui/dialogs/DialogHost.h"
+
+namespace {
+DialogHost* sDialogHost = nullptr;
+} // namespace
+
+DialogHost* GetDialogHost() {
+    return sDialogHost;
+}
+void SetDialogHost(DialogHost* host) {
+    sDialogHost = host;
+}
