@@ -5,6 +5,8 @@
 #include "basekit/Directory.h"
 #include "display/DesktopDisplay.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -71,6 +73,13 @@ bool Start(std::string& error) {
         error = "the sample's City field could not be entered";
         return false;
     }
+    // The keyboard is the document's view host's, as after a click into it.
+    CTopLevelView* host = p.window->GetWindowController() ? p.window->GetWindowController()->GetTopLevelView() : nullptr;
+    if (!host) {
+        error = "the document has no view host";
+        return false;
+    }
+    SetFocus(host->GetSafeHwnd());
     return true;
 }
 
@@ -80,6 +89,11 @@ void PumpOnce() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    // The idle work the program's own loop does when its queue is empty (a
+    // script finishing, windows brought up to date).
+    if (sProgram && sProgram->app)
+        for (LONG count = 0; count < 100 && sProgram->app->OnIdle(count); ++count) {
+        }
     Win::FollowRealTime();
     if (Win::IDisplay* display = Win::GetDisplay()) display->Wait(1);
 }

@@ -40,6 +40,7 @@ using Bench::Milliseconds;
 constexpr int kKeystrokes = 200;
 constexpr int kPresents = 30;
 constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kCityX = 300, kCityY = 262;
 
 // An X server of the bench's own, on a free display number.
 pid_t StartServer(std::string& display) {
@@ -171,6 +172,17 @@ int main() {
             XGetWindowAttributes(x, shown, &attributes);
             const int windowArea = attributes.width * attributes.height;
 
+            // The keyboard's focus on the window, as a window manager gives it to a
+            // window that shows.
+            XSetInputFocus(x, shown, RevertToParent, CurrentTime);
+            // A click into the City field (the form's sixth row, at the left of
+            // its text) gives the document the keyboard, as a user's does.
+            XTestFakeMotionEvent(x, -1, kCityX, kCityY, 0);
+            XTestFakeButtonEvent(x, 1, True, 0);
+            XTestFakeButtonEvent(x, 1, False, 0);
+            XSync(x, False);
+            PumpFor(500);
+
             // Keystrokes: a letter, then Backspace taking it back, each timed to its pixels.
             DamageWatch watch(x, shown);
             const KeyCode letter = XKeysymToKeycode(x, XK_a), backspace = XKeysymToKeycode(x, XK_BackSpace);
@@ -195,7 +207,11 @@ int main() {
                         if (r.width > 4) done = true;
                     }
                 }
-                if (!done) continue;
+                if (!done) {
+                    // None came: the rest would wait as long for nothing.
+                    if (i >= 3 && keyTimes.empty()) break;
+                    continue;
+                }
                 keyTimes.push_back(Milliseconds(start, Clock::now()));
                 PumpFor(30); // the rest of the keystroke's drawing, for its area
                 for (const XRectangle& r : watch.Drawn())
@@ -248,20 +264,24 @@ int main() {
             cairo_surface_destroy(target);
             cairo_surface_destroy(image);
 
-            if (keyTimes.empty() || presentTimes.empty()) {
-                std::fprintf(stderr, "display_bench: the keystrokes or the presents never reached the server\n");
-            } else {
+            if (keyTimes.empty())
+                std::fprintf(stderr, "display_bench: no keystroke's pixels reached the server\n");
+            if (presentTimes.empty())
+                std::fprintf(stderr, "display_bench: no present reached the server\n");
+            if (!keyTimes.empty()) {
                 const double key = Median(keyTimes), area = Median(keyAreas);
-                const double present = Median(presentTimes), bare = Median(bareTimes);
                 std::printf("a keystroke, pressed to its pixels on the server: %8.2f ms (%zu of %d keystrokes)\n",
                             key, keyTimes.size(), kKeystrokes);
                 std::printf("  pixels presented for it: %.0f of the window's %d (%.2f %%)\n", area, windowArea,
                             100.0 * area / windowArea);
+            }
+            if (!presentTimes.empty()) {
+                const double present = Median(presentTimes), bare = Median(bareTimes);
                 std::printf("a full present of %d x %d:                    %8.2f ms\n", kWidth, kHeight, present);
                 std::printf("a bare cairo paint of the same buffer:        %8.2f ms\n", bare);
                 std::printf("  the present takes %.2f times as long as the bare paint\n", present / bare);
-                result = 0;
             }
+            if (!keyTimes.empty() && !presentTimes.empty()) result = 0;
         }
         DisplayBench::Stop();
         if (x) XCloseDisplay(x);

@@ -15,6 +15,7 @@ packages=(
     libgtk-3-dev   # the desktop front (platform/display)
     xvfb xauth xdotool x11-apps xclip  # the desktop tests: a server, real input, screenshots, the clipboard
     libxfixes-dev  # ... and the pointer shape shown
+    x11-xkb-utils  # ... and a keyboard with AltGr and dead keys (setxkbmap)
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

@@ -785,6 +785,12 @@ void DesktopDisplay::MenuBarChanged(HWND window) {
     BuildBar(*top);
 }
 
+constexpr guint kTrackingTickMs = 10;
+
+gboolean KeepWaking(gpointer) {
+    return G_SOURCE_CONTINUE;
+}
+
 void PopupDone(GtkMenuShell*, gpointer done) {
     *static_cast<bool*>(done) = true;
 }
@@ -795,7 +801,14 @@ UINT DesktopDisplay::TrackPopupMenu(HMENU menu, HWND owner) {
     while (topHandle && GetParent(topHandle))
         topHandle = GetParent(topHandle);
     TopWindow* top = Find(topHandle);
-    if (!top || !top->shown) return 0;
+    GdkWindow* where = top && top->shown ? gtk_widget_get_window(top->area) : nullptr;
+    if (!where) return 0;
+    // At the pointer wherever it is now: a menu opened from a key or by a
+    // script has no press to open from.
+    int x = 0, y = 0;
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(where)));
+    if (pointer) gdk_window_get_device_position(where, pointer, &x, &y, nullptr);
+    const GdkRectangle at{x, y, 1, 1};
     GtkWidget* popup = NewMenu();
     g_object_ref_sink(popup);
     gtk_menu_attach_to_widget(GTK_MENU(popup), top->area, nullptr);
@@ -804,19 +817,43 @@ UINT DesktopDisplay::TrackPopupMenu(HMENU menu, HWND owner) {
     g_signal_connect(popup, "deactivate", G_CALLBACK(PopupDone), &done);
     mTracking = true;
     mChosen = 0;
-    gtk_menu_popup_at_pointer(GTK_MENU(popup), mLastButton);
-    // The program waits for the choice, as it does for a Win32 menu's.
-    while (!done && !mGone && gtk_widget_get_visible(popup))
+    gtk_menu_popup_at_rect(GTK_MENU(popup), where, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, mLastButton);
+    // The program waits for the choice, as it does for a Win32 menu's, and goes
+    // on meanwhile as under that menu's own loop: its timers fire and what is
+    // posted to it is handled (the desktop's input waits, the menu has it). A
+    // tick wakes the wait for the timers.
+    const guint tick = g_timeout_add(kTrackingTickMs, KeepWaking, nullptr);
+    bool quit = false;
+    int quitCode = 0;
+    while (!done && !mGone && gtk_widget_get_visible(popup)) {
+        MSG msg;
+        while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                quitCode = int(msg.wParam);
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        // The window the menu is for went, or the program is ending: the menu closes unchosen.
+        if (quit || !IsWindow(owner)) {
+            gtk_menu_shell_deactivate(GTK_MENU_SHELL(popup));
+            break;
+        }
         g_main_context_iteration(nullptr, TRUE);
+    }
+    g_source_remove(tick);
     // An item's activation follows its menu's closing.
-    while (g_main_context_pending(nullptr))
+    while (!mGone && g_main_context_pending(nullptr))
         g_main_context_iteration(nullptr, FALSE);
     mTracking = false;
     g_signal_handlers_disconnect_by_func(popup, reinterpret_cast<gpointer>(PopupDone), &done);
-    gtk_menu_detach(GTK_MENU(popup));
+    if (gtk_menu_get_attach_widget(GTK_MENU(popup))) gtk_menu_detach(GTK_MENU(popup));
     gtk_widget_destroy(popup);
     g_object_unref(popup);
-    return mChosen;
+    if (quit) PostQuitMessage(quitCode);
+    return quit || !IsWindow(owner) ? 0 : mChosen;
 }
 
 // The pointer shapes of the program's cursors.

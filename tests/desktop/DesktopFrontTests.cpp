@@ -25,13 +25,13 @@ TEST_F(DesktopFront, ClickTypeAndTabCommitTheTextWhereTheCaretWasPut) {
 TEST_F(DesktopFront, NewRecordFromTheMenuBarShowsAnEmptyRecord) {
     StartProgram();
     Tool("xdotool mousemove " + std::to_string(kRecordsMenuX) + " " + std::to_string(kMenuBarY) + " click 1");
-    Settle();
+    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the Records menu never opened";
     Tool("xdotool mousemove " + std::to_string(kNewRecordX) + " " + std::to_string(kNewRecordY));
     Settle();
     Tool("xdotool click 1");
-    Settle();
-    EXPECT_GT(Screen().Darkest(kLastNameBox[0] + 4, kLastNameBox[1] + 2, kLastNameBox[2] - 4, kLastNameBox[3] - 2), 200)
-        << "the new record's last name is empty";
+    EXPECT_TRUE(WaitFor([&] {
+        return Screen().Darkest(kLastNameBox[0] + 4, kLastNameBox[1] + 2, kLastNameBox[2] - 4, kLastNameBox[3] - 2) > 200;
+    })) << "the new record's last name is empty";
     PressCloseBox();
     ASSERT_TRUE(WaitForExit().has_value());
     // The sample's first record is still there, and a record after the last one was added.
@@ -60,18 +60,22 @@ TEST_F(DesktopFront, AnOpenMenuShowsInAScreenshot) {
     std::vector<Box> popups;
     ASSERT_TRUE(WaitFor([&] { return !(popups = ShownPopups()).empty(); })) << "the Records menu never opened";
     const Box menu = popups.front();
-    const ScreenPicture screen = Screen();
     // The first item's row: "New Record" and its shortcut.
     const int top = menu.y + 4, bottom = menu.y + 24, left = menu.x + 4, right = menu.x + menu.width - 4;
-    int light = 0, dark = 0;
-    for (uint32_t p : screen.Region(left, top, right, bottom)) {
-        const int brightness = int(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
-        light += brightness > 200;
-        dark += brightness < 100;
-    }
     const int all = (right - left) * (bottom - top);
-    EXPECT_GT(light, all / 2) << "the menu's background shows";
-    EXPECT_GT(dark, 20) << "its first item's text shows";
+    int light = 0, dark = 0;
+    const auto readable = [&] {
+        light = dark = 0;
+        for (uint32_t p : Screen().Region(left, top, right, bottom)) {
+            const int brightness = int(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
+            light += brightness > 200;
+            dark += brightness < 100;
+        }
+        return light > all / 2 && dark > 20;
+    };
+    // Mapped, the menu draws within a few frames.
+    EXPECT_TRUE(WaitFor(readable)) << light << " light and " << dark << " dark pixels of " << all
+                                   << ": the menu's background and its first item's text do not show";
     Tool("xdotool key Escape");
 }
 

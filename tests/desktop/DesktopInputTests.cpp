@@ -122,4 +122,27 @@ TEST_F(DesktopFront, ThePointerTakesTheShapeOfTheProgramsCursor) {
     shapeAt(middle, kFirstNameY, "default");
 }
 
+// Keys on a German keyboard, as a user there types them: letters with and
+// without Shift, AltGr+Q for @, the dead acute then e for é, Backspace and
+// Delete, Tab and Shift+Tab between fields, and keypad Enter leaving the field
+// and committing the record, so that a letter typed after it reaches no field.
+TEST_F(DesktopFront, KeysOfAGermanKeyboardReachTheFieldsAsTyped) {
+    if (!OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    StartProgram();
+    // Set once the program is connected: the server resets its keyboard when its last client leaves.
+    ASSERT_EQ(std::system(("DISPLAY=" + mDisplay + " setxkbmap de").c_str()), 0);
+    ASSERT_TRUE(WaitFor([&] { return Tool("setxkbmap -query").find("layout:     de") != std::string::npos; }));
+    Tool("xdotool mousemove " + std::to_string(kLastNameX) + " " + std::to_string(kLastNameY) + " click 1");
+    Settle();
+    // Before "Quillfeather": a, B, @, é; an x taken back; the Q deleted; on to Company.
+    Tool("xdotool key --delay 40 a shift+b ISO_Level3_Shift+q dead_acute e x BackSpace Delete Tab");
+    // Back over Last Name to First Name, whose text Shift+Tab selects: K replaces it.
+    Tool("xdotool key --delay 40 shift+Tab shift+Tab K KP_Enter z");
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "aB@éuillfeather");
+    EXPECT_EQ(ContactText(mSolution, u"First Name").ToUTF8(), "K");
+}
+
 } // namespace

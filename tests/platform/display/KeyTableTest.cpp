@@ -28,6 +28,9 @@ constexpr KeyCase kCases[] = {
     {"Delete", 0xffff, VK_DELETE, true}, {"BackSpace", 0xff08, VK_BACK, false},
     {"Left", 0xff51, VK_LEFT, true},   {"keypad 5 without Num Lock", 0xff9d, VK_CLEAR, false},
     {"Control", 0xffe3, VK_CONTROL, false}, {"an unknown symbol", 0x1234567, 0, false},
+    // The input method composes these: they make no key of their own.
+    {"dead acute", 0xfe51, 0, false},  {"AltGr", 0xfe03, 0, false},
+    {"é", 0xe9, 0, false},
 };
 
 TEST(DesktopKeyTable, GivesEachKeyTheVirtualKeyARunScriptsKeyStepPosts) {
