@@ -133,6 +133,6 @@ TEST(UniversalPath, HostileEntryTextsAreReadOrRefusedWithinBoundedMemory) {
         });
         ASSERT_TRUE(run.finished) << run.outcome;
         EXPECT_EQ(run.outcome, c.outcome);
-        EXPECT_LE(run.peakGrowth, 24_MB + 16 * 2 * c.text.size()) << "characters " << c.text.size();
+        EXPECT_LE(run.peakGrowth, AllowedPeak(24_MB + 16 * 2 * c.text.size())) << "characters " << c.text.size();
     }
 }

@@ -369,7 +369,7 @@ TEST_F(DamagedRecordTest, HostileScriptRecordsAreReadOrDamagedWithinBoundedMemor
         Put(c.path, whole);
         ASSERT_TRUE(run.finished) << run.outcome;
         EXPECT_EQ(run.outcome, c.outcome);
-        EXPECT_LE(run.peakGrowth, 24_MB + 16 * c.bytes.size()) << "bytes " << c.bytes.size();
+        EXPECT_LE(run.peakGrowth, AllowedPeak(24_MB + 16 * c.bytes.size())) << "bytes " << c.bytes.size();
     }
 }
 
