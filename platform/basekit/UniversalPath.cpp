@@ -45,7 +45,9 @@ UniversalPath UniversalPath::FromPlatform(const std::string& utf8Path) {
 }
 
 bool UniversalPath::SetUserEntryFormat(const unistring& text) {
+    if (text.size() > 8 + kMaxPathBytes) return false; // longer than any prefix and path
     const std::string s = text.ToUTF8();
+    if (s.find('\0') != std::string::npos) return false;
     for (const auto& prefix : kPrefixes) {
         if (!StartsWithNoCase(s, prefix.text)) continue;
         std::string rest = s.substr(prefix.text.size());
@@ -56,12 +58,12 @@ bool UniversalPath::SetUserEntryFormat(const unistring& text) {
             const size_t slash = rest.find('/');
             if (slash == std::string::npos || slash == 0 || slash + 1 == rest.size()) return false;
         }
-        if (rest.empty()) return false;
+        if (rest.empty() || rest.size() > kMaxPathBytes) return false;
         mKind = prefix.kind;
         mPath = rest;
         return true;
     }
-    if (s.empty()) return false;
+    if (s.empty() || s.size() > kMaxPathBytes) return false;
     // Without a prefix the text is a local path.
     mKind = kFile;
     mPath = s;

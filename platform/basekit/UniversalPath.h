@@ -19,6 +19,13 @@ public:
     static UniversalPath FromPlatform(const std::string& utf8Path);
     static UniversalPath FromPlatform(const unistring& path) { return FromPlatform(path.ToUTF8()); }
 
+    /// The longest path the user-entry form takes, in UTF-8 bytes: what the
+    /// system takes (its PATH_MAX, less the end of the text).
+    static constexpr size_t kMaxPathBytes = 4095;
+    /// False, changing nothing, for a text that names no path: empty, a
+    /// hosted path without its host or name, longer than kMaxPathBytes, or
+    /// holding a zero character (the system would read the path only up to it,
+    /// a different file from the one the text names).
     bool SetUserEntryFormat(const unistring& text);
     unistring GetUserEntryFormat() const;
     /// Quoted when it holds a space, as a command line needs it.

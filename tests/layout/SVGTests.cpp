@@ -479,7 +479,7 @@ TEST(SVGSafety, HostileTextsAreRefusedOrDrawnWithinBoundedMemory) {
         });
         ASSERT_TRUE(run.finished) << run.outcome;
         EXPECT_EQ(run.outcome, c.read ? "read and drawn" : "refused");
-        EXPECT_LE(run.peakGrowth, 24_MB + 128 * c.text.size()) << "bytes " << c.text.size();
+        EXPECT_LE(run.peakGrowth, AllowedPeak(24_MB + 128 * c.text.size())) << "bytes " << c.text.size();
     }
 }
 

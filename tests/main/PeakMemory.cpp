@@ -74,6 +74,14 @@ void WriteAll(int fd, const std::string& text) {
 
 } // namespace
 
+uint64_t AllowedPeak(uint64_t bound) {
+#ifdef OV_PEAK_SANITIZED
+    return 2 * bound + (uint64_t(256) << 20);
+#else
+    return bound;
+#endif
+}
+
 MeasuredRun RunMeasured(const std::function<std::string()>& work) {
     MeasuredRun run;
     int fds[2];

@@ -36,6 +36,12 @@ struct MeasuredRun {
 /// exception it throws ends it as "exception: <what>".
 MeasuredRun RunMeasured(const std::function<std::string()>& work);
 
+/// The peak a test allows for a bound set for a plain build. Under
+/// AddressSanitizer freed memory stays in its quarantine (256 MB by default)
+/// and every allocation carries redzones and shadow, so the bound is doubled
+/// and the quarantine added: a runaway reader still goes far past it.
+uint64_t AllowedPeak(uint64_t bound);
+
 /// Sizes for bounds, in bytes.
 inline constexpr uint64_t operator""_MB(unsigned long long n) { return n << 20; }
 

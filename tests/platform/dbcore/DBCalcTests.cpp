@@ -560,7 +560,7 @@ TEST_F(DBCalcTest, HostileFormulasAreReadOrRefusedWithinBoundedMemory) {
         // Every text built is counted once; it may be held a few times over
         // (the operand, the text it is joined into, the result), two bytes a
         // character.
-        EXPECT_LE(run.peakGrowth, 32_MB + 8 * DBCalcFormula::kMaxBuiltText);
+        EXPECT_LE(run.peakGrowth, AllowedPeak(32_MB + 8 * DBCalcFormula::kMaxBuiltText));
     }
 }
 

@@ -320,6 +320,20 @@ std::string OptionsRecord(uint32_t calcs, uint32_t requests, uint32_t printBytes
     return record.GetBytes();
 }
 
+/// A theme of `count` colours, each written whole.
+std::string ThemeOfColours(uint32_t count) {
+    NodeRecordWriter record;
+    record.Stream().Put(uint8_t(1));
+    record.Stream().Put(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        for (int32_t n : {int32_t(OVStyle::kField), 0, 0, 0})
+            record.Stream().Put(n);
+        record.Stream().Put(kColorKind);
+        PutColor(record.Stream(), 0.5f);
+    }
+    return record.GetBytes();
+}
+
 std::string Int32Record(uint32_t value) {
     NodeRecordWriter record;
     record.Stream().Put(value);
@@ -328,22 +342,30 @@ std::string Int32Record(uint32_t value) {
 
 } // namespace
 
-// Stored script records that claim more than they hold, or hold a great deal:
+// Stored script and theme records that claim more than they hold, or hold a great deal:
 // each is read or called damaged, in a child of its own (the record is written
 // here first; the child only reads it) whose memory peak stays within a fixed
 // amount and a few times the record. A count is weighed against the bytes
 // still to read, not against a copy of the whole record made for each count.
-TEST_F(DamagedRecordTest, HostileScriptRecordsAreReadOrDamagedWithinBoundedMemory) {
+TEST_F(DamagedRecordTest, HostileScriptAndThemeRecordsAreReadOrDamagedWithinBoundedMemory) {
     using namespace Testing;
     const KTInt32Key firstStep(1);
     const KTKey<255> steps = Path(fileUser->GetScriptCatalog().GetRootKey(), {&KItems, &keys.script, &KList});
     const KTKey<255> options = Path(steps, {&firstStep, &KProfile});
+    const KTKey<255> theme = FormPath({&KLayoutStyleDefs});
+    const auto stops = [](uint32_t count) { return [count](SwapOStream& out) { PutGradientUpToStops(out, count); }; };
     const struct {
         const char* name;
         KTKey<255> path;
         std::string bytes;
         std::string outcome;
     } cases[] = {
+        {"a theme of a hundred thousand colours", theme, ThemeOfColours(100000), "read"},
+        {"a theme of 2^32 - 1 values", theme, ThemeRecord(0xFFFFFFFFu, kColorKind, [](SwapOStream& out) {
+             PutColor(out, 0.5f);
+         }), "damaged"},
+        {"a theme gradient of 2^32 - 1 stops", theme, ThemeRecord(1, kGradientKind, stops(0xFFFFFFFFu)),
+         "damaged"},
         {"options well formed", options, OptionsRecord(0, 1, 0), "read 3 steps"},
         {"a million find requests", options, OptionsRecord(0, 1000000, 0), "read 3 steps"},
         {"as many calculations as the record's bytes", options, OptionsRecord(1 << 18, 0, 0, 1 << 18),
@@ -361,6 +383,7 @@ TEST_F(DamagedRecordTest, HostileScriptRecordsAreReadOrDamagedWithinBoundedMemor
         const std::string whole = Get(c.path);
         Put(c.path, c.bytes);
         const MeasuredRun run = RunMeasured([&] {
+            if (c.path == theme) return std::string(ReadFormTheme().IsError() ? "damaged" : "read");
             OVScript script(fileUser->GetScriptCatalog(), keys.script);
             if (script.Open().IsError())
                 return std::string(script.GetStepCount() == 0 ? "damaged" : "damaged, with steps left");
@@ -369,7 +392,7 @@ TEST_F(DamagedRecordTest, HostileScriptRecordsAreReadOrDamagedWithinBoundedMemor
         Put(c.path, whole);
         ASSERT_TRUE(run.finished) << run.outcome;
         EXPECT_EQ(run.outcome, c.outcome);
-        EXPECT_LE(run.peakGrowth, 24_MB + 16 * c.bytes.size()) << "bytes " << c.bytes.size();
+        EXPECT_LE(run.peakGrowth, AllowedPeak(24_MB + 16 * c.bytes.size())) << "bytes " << c.bytes.size();
     }
 }
 

@@ -121,6 +121,6 @@ TEST(XMLService, HostileDocumentsAreRefusedWithinBoundedMemory) {
         EXPECT_EQ(run.outcome, c.ending);
         // The events carry UTF-16 copies of names and values, and the parser
         // its own of the piece it is on; nothing grows with expansion.
-        EXPECT_LE(run.peakGrowth, 24_MB + 8 * c.text.size()) << "bytes " << c.text.size();
+        EXPECT_LE(run.peakGrowth, AllowedPeak(24_MB + 8 * c.text.size())) << "bytes " << c.text.size();
     }
 }

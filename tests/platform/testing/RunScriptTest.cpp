@@ -460,7 +460,7 @@ TEST(RunScriptLines, HostileScriptsAreReadOrRefusedWithinBoundedMemory) {
         ASSERT_TRUE(run.finished) << run.outcome.substr(0, 200);
         EXPECT_EQ(run.outcome.substr(0, c.outcome.size()), c.outcome) << run.outcome.substr(0, 200);
         // A step of a few bytes is kept as a step of a few hundred.
-        EXPECT_LE(run.peakGrowth, 24_MB + 64 * c.text.size()) << "bytes " << c.text.size();
+        EXPECT_LE(run.peakGrowth, AllowedPeak(24_MB + 64 * c.text.size())) << "bytes " << c.text.size();
     }
 }
 

@@ -488,7 +488,7 @@ TEST(PictureCodecs, HostileHeadersAreRefusedOrReadWithinTheirBytesAndMemory) {
                                    std::to_string(c.exifThumbnail) + ", " +
                                    (c.decodes ? "decoded " + Size(c.width, c.height) : "refused"));
         const uint64_t pixels = c.decodes ? uint64_t(c.width) * uint64_t(c.height) : 0;
-        EXPECT_LE(run.peakGrowth, 24_MB + 16 * c.bytes.size() + 4 * pixels) << "bytes " << c.bytes.size();
+        EXPECT_LE(run.peakGrowth, AllowedPeak(24_MB + 16 * c.bytes.size() + 4 * pixels)) << "bytes " << c.bytes.size();
     }
     // The EXIF blocks' orientation is read on even when the rest of the block lies.
     EXPECT_EQ(Quarn::PictureHeader::ReadExif(JpegWithExif(ExifTiff(26, 0xFFFFFFF0u, 0x20, {}))).orientation, 6);
