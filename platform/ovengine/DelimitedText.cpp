@@ -153,9 +153,60 @@ bool DelimitedTextReader::NextUnit(char16_t& unit) {
     return true;
 }
 
-void DelimitedTextReader::EndValue(DelimitedRow& row) {
+void DelimitedTextReader::SetLimits(size_t valueLimit, size_t recordLimit) {
+    mValueLimit = valueLimit;
+    mRecordLimit = recordLimit;
+}
+
+void DelimitedTextReader::AddUnit(char16_t unit, DelimitedRow& row) {
+    if (unit == kRepetitionSeparator) {
+        EndRepetition(row);
+        return;
+    }
+    if (mFault != Fault::kNone) return; // the record is refused: nothing of it is kept
+    if (mValue.size() >= mValueLimit) {
+        ++mValueDropped;
+        return;
+    }
+    mValue.push_back(unit);
+    if (++mRecordUnits > mRecordLimit) RefuseRecord(row);
+}
+
+void DelimitedTextReader::RefuseRecord(DelimitedRow& row) {
+    mFault = Fault::kRecordTooLong;
+    mValue.clear();
+    mValue.shrink_to_fit();
+    mRepetitions.clear();
+    row.values.clear();
+    row.cut.clear();
+}
+
+void DelimitedTextReader::EndRepetition(DelimitedRow& row) {
+    if (mFault != Fault::kNone) return;
+    if (mValueDropped > 0) {
+        // A character outside the basic plane is kept whole or not at all.
+        if (!mValue.empty() && mValue.back() >= 0xD800 && mValue.back() <= 0xDBFF) {
+            mValue.pop_back();
+            --mRecordUnits;
+            ++mValueDropped;
+        }
+        row.cut.push_back({row.values.size(), mRepetitions.size(), int64_t(mValue.size()) + mValueDropped});
+        mValueDropped = 0;
+    }
+    // Every value costs room of its own, so that a record of countless
+    // empty values is as bounded as one long value.
+    mRecordUnits += kValueCost;
+    if (mRecordUnits > mRecordLimit) {
+        RefuseRecord(row);
+        return;
+    }
     mRepetitions.push_back(std::move(mValue));
     mValue.clear();
+}
+
+void DelimitedTextReader::EndValue(DelimitedRow& row) {
+    EndRepetition(row);
+    if (mFault != Fault::kNone) return;
     row.values.push_back(std::move(mRepetitions));
     mRepetitions.clear();
 }
@@ -180,6 +231,7 @@ DelimitedTextReader::Result DelimitedTextReader::EndRow(DelimitedRow& row, int64
         return Result::kRow;
     }
     row.values.clear();
+    row.cut.clear();
     mValue.clear();
     mRepetitions.clear();
     ++mRowsSkipped;
@@ -188,16 +240,12 @@ DelimitedTextReader::Result DelimitedTextReader::EndRow(DelimitedRow& row, int64
 
 DelimitedTextReader::Result DelimitedTextReader::Next(DelimitedRow& row) {
     row.values.clear();
+    row.cut.clear();
     row.line = 0;
     mFault = Fault::kNone;
-    const auto addUnit = [this](char16_t unit) {
-        if (unit == kRepetitionSeparator) {
-            mRepetitions.push_back(std::move(mValue));
-            mValue.clear();
-        } else {
-            mValue.push_back(unit);
-        }
-    };
+    mValueDropped = 0;
+    mRecordUnits = 0;
+    const auto addUnit = [this, &row](char16_t unit) { AddUnit(unit, row); };
     for (;;) {
         char16_t unit = 0;
         if (!NextUnit(unit)) {
@@ -225,6 +273,7 @@ DelimitedTextReader::Result DelimitedTextReader::Next(DelimitedRow& row) {
             // Blank lines hold no record.
             if (IsLineEnd(unit)) continue;
             mRowLine = line;
+            row.line = line; // known from here, should the record go no further
             mRowStart = position;
             mState = State::kValueStart;
         }

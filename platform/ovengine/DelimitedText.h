@@ -29,6 +29,14 @@ struct DelimitedRow {
     /// The line the record begins on, counting from 1; CR, LF and CR LF each end a line.
     int64_t line{0};
     std::vector<std::vector<unistring>> values;
+    /// A value longer than the reader's value limit: its first units are
+    /// kept, and `length` says how long it was in the file.
+    struct CutValue {
+        size_t column{0};
+        size_t repetition{0};
+        int64_t length{0};
+    };
+    std::vector<CutValue> cut;
 };
 
 /// Reads the records of a delimited text file one at a time, however large the
@@ -51,6 +59,8 @@ public:
         /// The file ends inside a character: a UTF-16 file of odd length, or a
         /// UTF-8 sequence cut short.
         kTruncatedCharacter,
+        /// The record's values together (each with kValueCost) pass the record limit.
+        kRecordTooLong,
     };
     enum class Result { kRow, kBadRow, kEnd };
 
@@ -79,6 +89,16 @@ public:
     /// How far into the source the reading has come, in bytes.
     int64_t GetBytesConsumed() const { return mBytesBefore + int64_t(mByteIndex); }
 
+    /// However long a line of the file, a record holds no more than these
+    /// UTF-16 units: each value (each repetition) keeps its first
+    /// `valueLimit` units and is noted as cut (never inside a surrogate
+    /// pair), and a record whose kept values together pass `recordLimit` is
+    /// a bad row (kRecordTooLong). The units past a limit are read and
+    /// dropped, so memory stays bounded by the limits, not by the file.
+    /// Each value counts kValueCost units more toward the record limit.
+    void SetLimits(size_t valueLimit, size_t recordLimit);
+    static constexpr size_t kValueCost = 32;
+
     /// What the character converter tells the reader (the source file's own).
     struct DecodeContext;
 
@@ -87,6 +107,9 @@ private:
     bool ReadBytes();
     bool Decode();
     bool NextUnit(char16_t& unit);
+    void AddUnit(char16_t unit, DelimitedRow& row);
+    void RefuseRecord(DelimitedRow& row);
+    void EndRepetition(DelimitedRow& row);
     void EndValue(DelimitedRow& row);
     Result EndRow(DelimitedRow& row, int64_t endPosition);
 
@@ -115,6 +138,12 @@ private:
 
     unistring mValue;
     std::vector<unistring> mRepetitions;
+    size_t mValueLimit{SIZE_MAX};
+    size_t mRecordLimit{SIZE_MAX};
+    /// Units of the current value read past the value limit, and units the
+    /// current record keeps.
+    int64_t mValueDropped{0};
+    size_t mRecordUnits{0};
     int64_t mLine{1};
     bool mLastWasCR{false};
     int64_t mRowLine{0};
