@@ -5,6 +5,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -153,9 +154,10 @@ bool DelimitedTextReader::NextUnit(char16_t& unit) {
     return true;
 }
 
-void DelimitedTextReader::SetLimits(size_t valueLimit, size_t recordLimit) {
+void DelimitedTextReader::SetLimits(size_t valueLimit, size_t recordLimit, size_t countLimit) {
     mValueLimit = valueLimit;
     mRecordLimit = recordLimit;
+    mCountLimit = countLimit;
 }
 
 void DelimitedTextReader::AddUnit(char16_t unit, DelimitedRow& row) {
@@ -168,16 +170,20 @@ void DelimitedTextReader::AddUnit(char16_t unit, DelimitedRow& row) {
         ++mValueDropped;
         return;
     }
+    // A value grows no further than its limit: doubling past it would take
+    // up to twice the room the longest value needs.
+    if (mValue.size() == mValue.capacity())
+        mValue.reserve(std::min(mValueLimit, std::max<size_t>(2 * mValue.capacity(), 64)));
     mValue.push_back(unit);
-    if (++mRecordUnits > mRecordLimit) RefuseRecord(row);
+    if (++mRecordUnits > mRecordLimit) RefuseRecord(row, Fault::kRecordTooLong);
 }
 
-void DelimitedTextReader::RefuseRecord(DelimitedRow& row) {
-    mFault = Fault::kRecordTooLong;
+void DelimitedTextReader::RefuseRecord(DelimitedRow& row, Fault fault) {
+    mFault = fault;
     mValue.clear();
     mValue.shrink_to_fit();
     mRepetitions.clear();
-    row.values.clear();
+    std::vector<std::vector<unistring>>().swap(row.values);
     row.cut.clear();
 }
 
@@ -193,11 +199,9 @@ void DelimitedTextReader::EndRepetition(DelimitedRow& row) {
         row.cut.push_back({row.values.size(), mRepetitions.size(), int64_t(mValue.size()) + mValueDropped});
         mValueDropped = 0;
     }
-    // Every value costs room of its own, so that a record of countless
-    // empty values is as bounded as one long value.
-    mRecordUnits += kValueCost;
-    if (mRecordUnits > mRecordLimit) {
-        RefuseRecord(row);
+    // A record of countless empty values is refused like a long one.
+    if (++mRecordValues > mCountLimit) {
+        RefuseRecord(row, Fault::kTooManyValues);
         return;
     }
     mRepetitions.push_back(std::move(mValue));
@@ -245,6 +249,7 @@ DelimitedTextReader::Result DelimitedTextReader::Next(DelimitedRow& row) {
     mFault = Fault::kNone;
     mValueDropped = 0;
     mRecordUnits = 0;
+    mRecordValues = 0;
     const auto addUnit = [this, &row](char16_t unit) { AddUnit(unit, row); };
     for (;;) {
         char16_t unit = 0;

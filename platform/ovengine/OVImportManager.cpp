@@ -53,6 +53,8 @@ std::string FaultText(DelimitedTextReader::Fault fault) {
     case Fault::kRecordTooLong:
         return "the record's values together are longer than " +
                std::to_string(OVImportTranslator::kMaxRecordLength) + " characters";
+    case Fault::kTooManyValues:
+        return "the record holds more than " + std::to_string(OVImportTranslator::kMaxRecordValues) + " values";
     case Fault::kNone: break;
     }
     return "the record cannot be read";
@@ -78,14 +80,17 @@ bool LooksLikeNumber(const unistring& value) {
     return at < value.size() && value[at] >= u'0' && value[at] <= u'9';
 }
 
-// Names: one text per column, none empty, a number or repeated (ignoring
+// Names: one text per column, none empty, overlong, a number or repeated (ignoring
 // case); the row below holds data that names never are in at least one
 // column: a number, a date or nothing.
 bool LooksLikeNamesOverData(const DelimitedRow& first, const DelimitedRow& second) {
     if (first.values.empty()) return false;
     std::vector<unistring> seen;
     for (const std::vector<unistring>& value : first.values) {
-        if (value.size() != 1 || value.front().empty() || LooksLikeNumber(value.front())) return false;
+        // A text longer than a name can be is data, and is not folded whole.
+        if (value.size() != 1 || value.front().empty() ||
+            value.front().size() > OVImportTranslator::kMaxHeaderNameLength || LooksLikeNumber(value.front()))
+            return false;
         unistring folded = FoldCase(value.front());
         if (std::ranges::find(seen, folded) != seen.end()) return false;
         seen.push_back(std::move(folded));
@@ -146,7 +151,7 @@ OVImportTranslator::~OVImportTranslator() = default;
 
 DBError OVImportTranslator::OpenReader() {
     mReader = std::make_unique<DelimitedTextReader>(FormatOf(mFileType));
-    mReader->SetLimits(DBData::kMaxTextLength, kMaxRecordLength);
+    mReader->SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
     mError = mReader->Open(mSource, OVCharacterSet::ConverterName(mCharacterSet));
     return mError;
 }

@@ -46,6 +46,10 @@ public:
     /// holds (the rest is cut, and the record says so); a record whose values
     /// together are longer than this is not read.
     static constexpr size_t kMaxRecordLength = 2 * DBData::kMaxTextLength;
+    /// A record holds at most this many values, each repetition one: room
+    /// for any table's columns and repetitions, while a line of countless
+    /// empty values costs a few tens of megabytes before it is refused.
+    static constexpr size_t kMaxRecordValues = size_t(1) << 18;
     /// The first row's values are kept this long as the columns' names.
     static constexpr size_t kMaxHeaderNameLength = 4 * 100;
 

@@ -613,8 +613,9 @@ void XText::NoteLaidLines(bool reachesEnd, Coord bottom) {
 
 Coord XText::ShownBottom() const {
     const Coord textTop = mDestRect.y - mBaselineOffset;
+    // A viewport says what shows of a destination that may be far higher.
     Coord bottom = mDestRect.height;
-    if (!mViewport.IsEmpty()) bottom = std::max<Coord>(bottom, mViewport.y + mViewport.height - textTop);
+    if (!mViewport.IsEmpty()) bottom = mViewport.y + mViewport.height - textTop;
     const Coord screen = mViewport.IsEmpty() ? mDestRect.height : mViewport.height;
     return bottom + std::max<Coord>(screen, 256);
 }

@@ -370,7 +370,7 @@ private:
     /// Whether the text is long enough to be laid out only as far as it shows.
     bool LaysOutInPart() const { return mCharacters.size() > kWholeLayoutLength; }
     /// How far down (from the text's top) a partial layout goes: the
-    /// destination or the viewport, whichever reaches further, and a screen.
+    /// viewport's bottom (the destination's without one), and a screen.
     Quarn::Coord ShownBottom() const;
     /// The text's height: the laid lines' and, for a partial layout, an
     /// estimate of the lines not laid out.

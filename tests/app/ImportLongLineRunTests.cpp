@@ -42,9 +42,12 @@ TEST_F(ImportLongLineRun, AnEndlessLineIsStoredCutLoggedAndShownAsFarAsItsBoxGoe
     const int64_t start = StatusBytes("VmRSS");
     ASSERT_EQ(Play("import-long-line.txt"), 0);
     const int64_t growth = StatusBytes("VmHWM") - start;
-    // The file is 70 MB; the value is read, stored and shown through a few
-    // copies of its 128 MB of characters, never laid out whole.
-    EXPECT_LT(growth, int64_t(1200) * 1024 * 1024);
+    // The file is 70 MB; the value is read, stored and shown through copies
+    // of its 128 MB of characters (the import's, and each view that shows it
+    // and its text engine: the field, a merge text, the window's title texts,
+    // a calculation), about a dozen at most, never laid out whole (laying it
+    // out whole took 5.8 GB).
+    EXPECT_LT(growth, 13 * int64_t(2 * Quarn::DBData::kMaxTextLength));
 
     const std::string log = FileBytes(ProgramFolder() + "/runs/Import.log");
     EXPECT_NE(log.find("Line 1: the value for Last Name is cut to its first 67108864 of " +

@@ -464,7 +464,12 @@ TEST_F(FieldTextViewTest, AHugeValueIsLaidOutOnlyAsFarAsItsBoxShows) {
     XText* text = view->AcquireTextObject();
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(text->IsLaidOutWhole());
-    EXPECT_LT(text->GetLineCount(), 200u);
+    // The fonts shape a long paragraph a piece of a few thousand characters
+    // at a time, each piece all its lines: what is laid out is the first
+    // piece or two of the ten million characters, whatever their length.
+    ASSERT_GT(text->GetLineCount(), 0u);
+    const XText::Line& last = text->GetLine(text->GetLineCount() - 1);
+    EXPECT_LT(last.start + last.length, 16u * 1024);
     view->ReleaseTextObject(text);
     const IImage& picture = *graphics.GetImage();
     int dark = 0;

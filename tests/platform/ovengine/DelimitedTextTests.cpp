@@ -38,6 +38,8 @@ std::string FaultName(Fault fault) {
         return "truncated character";
     case Fault::kRecordTooLong:
         return "record too long";
+    case Fault::kTooManyValues:
+        return "too many values";
     }
     return "?";
 }
@@ -200,14 +202,22 @@ TEST(DelimitedTextReader, LimitsCutLongValuesAndRefuseLongRecords) {
          "abcdefgh,abcdefgh,abcdefgh,a\nnext\n",
          {"1:bad record too long", "2:[next]"},
          {}},
-        {"countless empty values refuse it as well",
+        {"as many values as the count limit are read",
+         ",,,,,,,\n",
+         {"1:[][][][][][][][]"},
+         {}},
+        {"countless empty values refuse it",
          std::string(200, ',') + "\nnext\n",
-         {"1:bad record too long", "2:[next]"},
+         {"1:bad too many values", "2:[next]"},
+         {}},
+        {"so do countless repetitions",
+         std::string(200, '\x1D') + "\nnext\n",
+         {"1:bad too many values", "2:[next]"},
          {}},
     };
     for (const Case& c : cases) {
         DelimitedTextReader reader(DelimitedFormat::kComma);
-        reader.SetLimits(8, 24 + 3 * DelimitedTextReader::kValueCost);
+        reader.SetLimits(8, 24, 8);
         ASSERT_FALSE(reader.OpenBytes(c.bytes).IsError());
         std::vector<std::string> cut;
         Rows rows;

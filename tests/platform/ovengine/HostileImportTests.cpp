@@ -148,7 +148,7 @@ TEST_F(HostileImport, EachHostileFileIsReadOrRefusedWithBoundedMemory) {
          10 * 1024 * 1024,
          "",
          {},
-         "Line 1: the record's values together are longer than"},
+         "Line 1: the record holds more than 262144 values"},
         {"a NUL is a character like another",
          "nul.csv",
          "Nu",
