@@ -236,7 +236,9 @@ DBError DBData::Flatten(std::vector<uint8_t>& bytes) const {
     case kTypeText:
     case kTypeNumber: {
         // A type byte alone would read back as a damaged file.
-        std::string stored = IsWellFormed(mText) ? Unicode::CompressSCSU(mText) : std::string();
+        std::string stored = mText.size() <= kMaxTextLength && IsWellFormed(mText)
+                                 ? Unicode::CompressSCSU(mText)
+                                 : std::string();
         if (stored.empty()) {
             bytes.clear();
             return DBError(DBError::kInvalidRequest);

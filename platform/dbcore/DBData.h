@@ -39,6 +39,12 @@ public:
         kTypeContainer = 6
     };
 
+    /// The longest text a value holds, in UTF-16 units (64 Mi): well inside
+    /// what one stored value may take in the key tree whatever the text, and
+    /// small enough that a value and its few working copies fit in memory.
+    /// Imports cut what is longer; a longer text has no stored form.
+    static constexpr size_t kMaxTextLength = size_t(1) << 26;
+
     DBData() = default;
 
     int32_t GetDataType() const { return mType; }
@@ -73,7 +79,7 @@ public:
     static void DaysToDate(int32_t days, int32_t& year, int32_t& month, int32_t& day);
 
     /// kInvalidRequest, and no bytes, for a value that has no stored form
-    /// (text with a lone surrogate).
+    /// (text with a lone surrogate, or longer than kMaxTextLength).
     DBError Flatten(std::vector<uint8_t>& bytes) const;
     /// False, and the value empty, for bytes that are not a stored value.
     bool Unflatten(std::span<const uint8_t> bytes);

@@ -12,6 +12,9 @@ namespace Quarn {
 class DBError : public Error {
 public:
     enum : int32_t {
+        /// The memory an operation needed could not be had; what it had
+        /// committed before stays.
+        kOutOfMemory = 2,
         /// A call the engine cannot take: no open file, a malformed or overlong
         /// key, a transaction that is not open, an empty or overlong name.
         kInvalidRequest = 5,

@@ -5,6 +5,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -153,9 +154,63 @@ bool DelimitedTextReader::NextUnit(char16_t& unit) {
     return true;
 }
 
-void DelimitedTextReader::EndValue(DelimitedRow& row) {
+void DelimitedTextReader::SetLimits(size_t valueLimit, size_t recordLimit, size_t countLimit) {
+    mValueLimit = valueLimit;
+    mRecordLimit = recordLimit;
+    mCountLimit = countLimit;
+}
+
+void DelimitedTextReader::AddUnit(char16_t unit, DelimitedRow& row) {
+    if (unit == kRepetitionSeparator) {
+        EndRepetition(row);
+        return;
+    }
+    if (mFault != Fault::kNone) return; // the record is refused: nothing of it is kept
+    if (mValue.size() >= mValueLimit) {
+        ++mValueDropped;
+        return;
+    }
+    // A value grows no further than its limit: doubling past it would take
+    // up to twice the room the longest value needs.
+    if (mValue.size() == mValue.capacity())
+        mValue.reserve(std::min(mValueLimit, std::max<size_t>(2 * mValue.capacity(), 64)));
+    mValue.push_back(unit);
+    if (++mRecordUnits > mRecordLimit) RefuseRecord(row, Fault::kRecordTooLong);
+}
+
+void DelimitedTextReader::RefuseRecord(DelimitedRow& row, Fault fault) {
+    mFault = fault;
+    mValue.clear();
+    mValue.shrink_to_fit();
+    mRepetitions.clear();
+    std::vector<std::vector<unistring>>().swap(row.values);
+    row.cut.clear();
+}
+
+void DelimitedTextReader::EndRepetition(DelimitedRow& row) {
+    if (mFault != Fault::kNone) return;
+    if (mValueDropped > 0) {
+        // A character outside the basic plane is kept whole or not at all.
+        if (!mValue.empty() && mValue.back() >= 0xD800 && mValue.back() <= 0xDBFF) {
+            mValue.pop_back();
+            --mRecordUnits;
+            ++mValueDropped;
+        }
+        row.cut.push_back({row.values.size(), mRepetitions.size(), int64_t(mValue.size()) + mValueDropped});
+        mValueDropped = 0;
+    }
+    // A record of countless empty values is refused like a long one.
+    if (++mRecordValues > mCountLimit) {
+        RefuseRecord(row, Fault::kTooManyValues);
+        return;
+    }
     mRepetitions.push_back(std::move(mValue));
     mValue.clear();
+}
+
+void DelimitedTextReader::EndValue(DelimitedRow& row) {
+    EndRepetition(row);
+    if (mFault != Fault::kNone) return;
     row.values.push_back(std::move(mRepetitions));
     mRepetitions.clear();
 }
@@ -180,6 +235,7 @@ DelimitedTextReader::Result DelimitedTextReader::EndRow(DelimitedRow& row, int64
         return Result::kRow;
     }
     row.values.clear();
+    row.cut.clear();
     mValue.clear();
     mRepetitions.clear();
     ++mRowsSkipped;
@@ -188,16 +244,13 @@ DelimitedTextReader::Result DelimitedTextReader::EndRow(DelimitedRow& row, int64
 
 DelimitedTextReader::Result DelimitedTextReader::Next(DelimitedRow& row) {
     row.values.clear();
+    row.cut.clear();
     row.line = 0;
     mFault = Fault::kNone;
-    const auto addUnit = [this](char16_t unit) {
-        if (unit == kRepetitionSeparator) {
-            mRepetitions.push_back(std::move(mValue));
-            mValue.clear();
-        } else {
-            mValue.push_back(unit);
-        }
-    };
+    mValueDropped = 0;
+    mRecordUnits = 0;
+    mRecordValues = 0;
+    const auto addUnit = [this, &row](char16_t unit) { AddUnit(unit, row); };
     for (;;) {
         char16_t unit = 0;
         if (!NextUnit(unit)) {
@@ -225,6 +278,7 @@ DelimitedTextReader::Result DelimitedTextReader::Next(DelimitedRow& row) {
             // Blank lines hold no record.
             if (IsLineEnd(unit)) continue;
             mRowLine = line;
+            row.line = line; // known from here, should the record go no further
             mRowStart = position;
             mState = State::kValueStart;
         }

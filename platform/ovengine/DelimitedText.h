@@ -29,6 +29,14 @@ struct DelimitedRow {
     /// The line the record begins on, counting from 1; CR, LF and CR LF each end a line.
     int64_t line{0};
     std::vector<std::vector<unistring>> values;
+    /// A value longer than the reader's value limit: its first units are
+    /// kept, and `length` says how long it was in the file.
+    struct CutValue {
+        size_t column{0};
+        size_t repetition{0};
+        int64_t length{0};
+    };
+    std::vector<CutValue> cut;
 };
 
 /// Reads the records of a delimited text file one at a time, however large the
@@ -51,6 +59,10 @@ public:
         /// The file ends inside a character: a UTF-16 file of odd length, or a
         /// UTF-8 sequence cut short.
         kTruncatedCharacter,
+        /// The record's values together pass the record limit.
+        kRecordTooLong,
+        /// The record holds more values than the count limit.
+        kTooManyValues,
     };
     enum class Result { kRow, kBadRow, kEnd };
 
@@ -79,6 +91,17 @@ public:
     /// How far into the source the reading has come, in bytes.
     int64_t GetBytesConsumed() const { return mBytesBefore + int64_t(mByteIndex); }
 
+    /// However long a line of the file, a record holds no more than these:
+    /// each value (each repetition) keeps its first `valueLimit` UTF-16
+    /// units and is noted as cut (never inside a surrogate pair); a record
+    /// whose kept values together pass `recordLimit` units, or that holds
+    /// more than `countLimit` values (repetitions counted one by one), is a
+    /// bad row (kRecordTooLong, kTooManyValues). What comes past a limit is read and
+    /// dropped, so memory stays bounded by the limits, not by the file. The
+    /// count has a limit of its own because an empty value costs far more
+    /// room than its separator takes in the file.
+    void SetLimits(size_t valueLimit, size_t recordLimit, size_t countLimit);
+
     /// What the character converter tells the reader (the source file's own).
     struct DecodeContext;
 
@@ -87,6 +110,9 @@ private:
     bool ReadBytes();
     bool Decode();
     bool NextUnit(char16_t& unit);
+    void AddUnit(char16_t unit, DelimitedRow& row);
+    void RefuseRecord(DelimitedRow& row, Fault fault);
+    void EndRepetition(DelimitedRow& row);
     void EndValue(DelimitedRow& row);
     Result EndRow(DelimitedRow& row, int64_t endPosition);
 
@@ -115,6 +141,14 @@ private:
 
     unistring mValue;
     std::vector<unistring> mRepetitions;
+    size_t mValueLimit{SIZE_MAX};
+    size_t mRecordLimit{SIZE_MAX};
+    size_t mCountLimit{SIZE_MAX};
+    /// Units of the current value read past the value limit, and the units
+    /// and values the current record keeps.
+    int64_t mValueDropped{0};
+    size_t mRecordUnits{0};
+    size_t mRecordValues{0};
     int64_t mLine{1};
     bool mLastWasCR{false};
     int64_t mRowLine{0};

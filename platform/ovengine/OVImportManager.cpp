@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <new>
+#include <stdexcept>
 
 namespace Quarn {
 
@@ -40,7 +42,7 @@ bool IsDelimited(QuadChar type) {
            type == OVTranslationData::FTMerge;
 }
 
-const char* FaultText(DelimitedTextReader::Fault fault) {
+std::string FaultText(DelimitedTextReader::Fault fault) {
     using Fault = DelimitedTextReader::Fault;
     switch (fault) {
     case Fault::kUnclosedQuote: return "a quoted value is not closed before the end of the file";
@@ -48,6 +50,11 @@ const char* FaultText(DelimitedTextReader::Fault fault) {
     case Fault::kQuoteInUnquotedValue: return "a quote inside a value that is not quoted";
     case Fault::kInvalidCharacter: return "bytes that are not text of the file's character set";
     case Fault::kTruncatedCharacter: return "the file ends inside a character (its last byte is left over)";
+    case Fault::kRecordTooLong:
+        return "the record's values together are longer than " +
+               std::to_string(OVImportTranslator::kMaxRecordLength) + " characters";
+    case Fault::kTooManyValues:
+        return "the record holds more than " + std::to_string(OVImportTranslator::kMaxRecordValues) + " values";
     case Fault::kNone: break;
     }
     return "the record cannot be read";
@@ -73,14 +80,17 @@ bool LooksLikeNumber(const unistring& value) {
     return at < value.size() && value[at] >= u'0' && value[at] <= u'9';
 }
 
-// Names: one text per column, none empty, a number or repeated (ignoring
+// Names: one text per column, none empty, overlong, a number or repeated (ignoring
 // case); the row below holds data that names never are in at least one
 // column: a number, a date or nothing.
 bool LooksLikeNamesOverData(const DelimitedRow& first, const DelimitedRow& second) {
     if (first.values.empty()) return false;
     std::vector<unistring> seen;
     for (const std::vector<unistring>& value : first.values) {
-        if (value.size() != 1 || value.front().empty() || LooksLikeNumber(value.front())) return false;
+        // A text longer than a name can be is data, and is not folded whole.
+        if (value.size() != 1 || value.front().empty() ||
+            value.front().size() > OVImportTranslator::kMaxHeaderNameLength || LooksLikeNumber(value.front()))
+            return false;
         unistring folded = FoldCase(value.front());
         if (std::ranges::find(seen, folded) != seen.end()) return false;
         seen.push_back(std::move(folded));
@@ -97,6 +107,15 @@ void StripOuterSpaces(unistring& text) {
     while (start < text.size() && text[start] == u' ')
         ++start;
     text.erase(0, start);
+}
+
+// A value as a log line quotes it: its start, however long it is.
+std::string Excerpt(const unistring& text) {
+    constexpr size_t kShown = 100;
+    if (text.size() <= kShown) return text.ToUTF8();
+    unistring start = text.substr(0, kShown);
+    if (start.back() >= 0xD800 && start.back() <= 0xDBFF) start.pop_back();
+    return start.ToUTF8() + "... (" + std::to_string(text.size()) + " characters)";
 }
 
 void CutTo(unistring& text, size_t length) {
@@ -132,6 +151,7 @@ OVImportTranslator::~OVImportTranslator() = default;
 
 DBError OVImportTranslator::OpenReader() {
     mReader = std::make_unique<DelimitedTextReader>(FormatOf(mFileType));
+    mReader->SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
     mError = mReader->Open(mSource, OVCharacterSet::ConverterName(mCharacterSet));
     return mError;
 }
@@ -157,8 +177,10 @@ DBError OVImportTranslator::OpenTranslator(const UniversalPath& path) {
         if (result == DelimitedTextReader::Result::kEnd) break;
         if (result == DelimitedTextReader::Result::kBadRow) continue;
         mColumnCount = int32_t(row.values.size());
+        // A name is kept as far as a field's name could come from it, not
+        // as long as the value of a row that turns out to be data.
         for (const std::vector<unistring>& value : row.values)
-            mHeaderNames.push_back(value.empty() ? unistring() : value.front());
+            mHeaderNames.push_back(value.empty() ? unistring() : value.front().substr(0, kMaxHeaderNameLength));
         // A merge file's first row is its names by its format: nothing to ask.
         DelimitedRow second;
         if (mFileType != OVTranslationData::FTMerge && mReader->Next(second) == DelimitedTextReader::Result::kRow)
@@ -502,6 +524,18 @@ DBError OVImportManager::OpenSource(QuadChar type) {
 }
 
 DBError OVImportManager::PerformImport(QuadChar type) {
+    // Whatever runs out of memory on the way ends the import with its error;
+    // the import itself keeps the records it committed.
+    try {
+        return PerformImportSteps(type);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    if (mTranslator) mTranslator->CloseTranslator();
+    return DBError(DBError::kOutOfMemory);
+}
+
+DBError OVImportManager::PerformImportSteps(QuadChar type) {
     // A read-only target gives its error before any source is asked for or read.
     if (GetTargetFile().IsReadOnly()) return DBError(DBError::kAccessDenied);
     if (mOptions.GetTableAliasKey() == KUnknown) {
@@ -534,9 +568,19 @@ DBError OVImportManager::DoImportOperation(bool) {
             });
         if (same) mOptions.GetFieldMap() = chosen;
     }
-    const DBError result = ImportRecords();
+    DBError result;
+    try {
+        result = ImportRecords();
+    } catch (const std::bad_alloc&) {
+        result = DBError(DBError::kOutOfMemory);
+    } catch (const std::length_error&) {
+        result = DBError(DBError::kOutOfMemory);
+    }
     mTranslator->CloseTranslator();
-    if (mSkipped > 0 || mCancelled) (void)WriteLog();
+    if (result.GetError() == DBError::kOutOfMemory && mLog.empty())
+        LogLine("Not enough memory to go on: the import stopped");
+    if (mSkipped > 0 || mCancelled || mValuesCut > 0 || result.GetError() == DBError::kOutOfMemory)
+        (void)WriteLog();
     ShowImportSummary(mLogPath.GetName(), mRead, mImported, mSkipped);
     return result;
 }
@@ -604,6 +648,16 @@ std::unique_ptr<Task> OVImportManager::CreatePreImportTask() {
 }
 
 void OVImportManager::ShowImportSummary(const unistring&, int64_t, int64_t, int64_t) {}
+
+DBError OVImportManager::OutOfMemory(DelimitedRow& row) {
+    const int64_t line = row.line;
+    row = DelimitedRow(); // gives back what the record held
+    // The record was read but went nowhere.
+    if (mRead > mImported + mSkipped) ++mSkipped;
+    LogLine((line > 0 ? "Line " + std::to_string(line) : "After " + std::to_string(mRead) + " records") +
+            ": not enough memory to read or store the record; the import stopped there");
+    return DBError(DBError::kOutOfMemory);
+}
 
 void OVImportManager::LogLine(const std::string& line) {
     mLog.push_back(line);
@@ -721,79 +775,109 @@ DBError OVImportManager::ImportRecords() {
                 break;
             }
         }
-        const OVImportTranslator::Next next = mTranslator->GetNextRecord(row);
-        if (next == OVImportTranslator::Next::kEnd) {
-            result = mTranslator->GetLastError();
-            break;
-        }
-        ++mRead;
-        if (next == OVImportTranslator::Next::kBadRecord) {
-            ++mSkipped;
-            LogLine("Line " + std::to_string(row.line) + ": " + FaultText(mTranslator->GetLastFault()));
-            continue;
-        }
-        // The records this one goes into: a new one, the next of the found
-        // set, or every record whose match fields hold its values.
-        std::vector<KTSerialKey<9>> into;
-        if (action == OVImportOptions::kUpdateExisting) {
-            if (nextExisting < existing.size())
-                into.push_back(existing[nextExisting++]);
-            else if (!mOptions.HasFlag(OVImportOptions::kAddRemaining))
+        // Memory running out while a record is read or stored ends the
+        // import as a stop would: that record is not written (its own
+        // transaction went back as the error left it), those before it stay.
+        std::vector<KTSerialKey<9>> written;
+        try {
+            const OVImportTranslator::Next next = mTranslator->GetNextRecord(row);
+            if (next == OVImportTranslator::Next::kEnd) {
+                result = mTranslator->GetLastError();
                 break;
-            else
-                into.push_back(KTSerialKey<9>(KUnknown));
-        } else if (action == OVImportOptions::kUpdateMatching) {
-            std::vector<unistring> values;
-            for (const Target& match : matches)
-                values.push_back(match.column < row.values.size() && !row.values[match.column].empty()
-                                     ? row.values[match.column].front()
-                                     : unistring());
-            const auto [first, last] = byMatch.equal_range(matchText(values));
-            for (auto it = first; it != last; ++it)
-                into.push_back(it->second);
-            if (into.empty() && mOptions.HasFlag(OVImportOptions::kAddRemaining)) into.push_back(KTSerialKey<9>(KUnknown));
-            if (into.empty()) {
+            }
+            ++mRead;
+            if (next == OVImportTranslator::Next::kBadRecord) {
                 ++mSkipped;
-                LogLine("Line " + std::to_string(row.line) + ": no record matches it");
+                LogLine("Line " + std::to_string(row.line) + ": " + FaultText(mTranslator->GetLastFault()));
                 continue;
             }
-        } else {
-            into.push_back(KTSerialKey<9>(KUnknown));
-        }
-        DBError error;
-        std::string problem;
-        std::vector<KTSerialKey<9>> written;
-        for (const KTSerialKey<9>& recordKey : into) {
-            DBRecord record(file, tableKey, recordKey);
-            const bool adding = recordKey == KUnknown;
-            for (const Target& target : targets) {
-                if (target.column >= row.values.size()) continue;
-                const std::vector<unistring>& repetitions = row.values[target.column];
-                // An update empties what the source leaves empty.
-                const size_t count = std::min(adding ? repetitions.size() : size_t(target.repetitions),
-                                              size_t(target.repetitions));
-                for (size_t r = 0; r < count && !error.IsError(); ++r) {
-                    const unistring text = r < repetitions.size() ? repetitions[r] : unistring();
-                    if (text.empty() && adding) continue;
-                    DBData value;
-                    if (!text.empty()) error = value.SetAsText(text, target.dataType);
-                    if (!error.IsError()) error = record.SetFieldData(target.field, value, uint16_t(r + 1));
-                    if (error.IsError()) problem = target.name.ToUTF8() + " does not take \"" + text.ToUTF8() + "\"";
+            for (const DelimitedRow::CutValue& cut : row.cut) {
+                const auto target = std::ranges::find(targets, cut.column, &Target::column);
+                if (target == targets.end() || cut.repetition >= size_t(target->repetitions)) continue;
+                ++mValuesCut;
+                LogLine("Line " + std::to_string(row.line) + ": the value for " + target->name.ToUTF8() +
+                        " is cut to its first " + std::to_string(DBData::kMaxTextLength) + " of " +
+                        std::to_string(cut.length) + " characters");
+            }
+            // The records this one goes into: a new one, the next of the found
+            // set, or every record whose match fields hold its values.
+            std::vector<KTSerialKey<9>> into;
+            if (action == OVImportOptions::kUpdateExisting) {
+                if (nextExisting < existing.size())
+                    into.push_back(existing[nextExisting++]);
+                else if (!mOptions.HasFlag(OVImportOptions::kAddRemaining))
+                    break;
+                else
+                    into.push_back(KTSerialKey<9>(KUnknown));
+            } else if (action == OVImportOptions::kUpdateMatching) {
+                std::vector<unistring> values;
+                for (const Target& match : matches)
+                    values.push_back(match.column < row.values.size() && !row.values[match.column].empty()
+                                         ? row.values[match.column].front()
+                                         : unistring());
+                const auto [first, last] = byMatch.equal_range(matchText(values));
+                for (auto it = first; it != last; ++it)
+                    into.push_back(it->second);
+                if (into.empty() && mOptions.HasFlag(OVImportOptions::kAddRemaining))
+                    into.push_back(KTSerialKey<9>(KUnknown));
+                if (into.empty()) {
+                    ++mSkipped;
+                    LogLine("Line " + std::to_string(row.line) + ": no record matches it");
+                    continue;
+                }
+            } else {
+                into.push_back(KTSerialKey<9>(KUnknown));
+            }
+            DBError error;
+            std::string problem;
+            for (const KTSerialKey<9>& recordKey : into) {
+                DBRecord record(file, tableKey, recordKey);
+                const bool adding = recordKey == KUnknown;
+                for (const Target& target : targets) {
+                    if (target.column >= row.values.size()) continue;
+                    std::vector<unistring>& repetitions = row.values[target.column];
+                    // An update empties what the source leaves empty.
+                    const size_t count = std::min(adding ? repetitions.size() : size_t(target.repetitions),
+                                                  size_t(target.repetitions));
+                    for (size_t r = 0; r < count && !error.IsError(); ++r) {
+                        static const unistring kEmpty;
+                        const unistring& text = r < repetitions.size() ? repetitions[r] : kEmpty;
+                        if (text.empty() && adding) continue;
+                        DBData value;
+                        if (!text.empty()) error = value.SetAsText(text, target.dataType);
+                        if (error.IsError()) {
+                            problem = target.name.ToUTF8() + " does not take \"" + Excerpt(text) + "\"";
+                            break;
+                        }
+                        // A value going into one record alone is let go once
+                        // taken: a long one is held as few times as can be.
+                        if (into.size() == 1) unistring().swap(repetitions[r]);
+                        error = record.SetFieldData(target.field, value, uint16_t(r + 1));
+                        if (error.IsError())
+                            problem = target.name.ToUTF8() + " does not take \"" + Excerpt(value.GetAsText()) + "\"";
+                    }
+                    if (error.IsError()) break;
+                }
+                if (!error.IsError()) {
+                    error = record.Commit();
+                    if (error.IsError())
+                        problem =
+                            "the record could not be saved (error " + std::to_string(error.GetError()) + ")";
                 }
                 if (error.IsError()) break;
+                if (adding) written.push_back(record.GetKey());
             }
-            if (!error.IsError()) {
-                error = record.Commit();
-                if (error.IsError())
-                    problem = "the record could not be saved (error " + std::to_string(error.GetError()) + ")";
+            if (error.IsError()) {
+                ++mSkipped;
+                LogLine("Line " + std::to_string(row.line) + ": " + problem);
+                continue;
             }
-            if (error.IsError()) break;
-            if (adding) written.push_back(record.GetKey());
-        }
-        if (error.IsError()) {
-            ++mSkipped;
-            LogLine("Line " + std::to_string(row.line) + ": " + problem);
-            continue;
+        } catch (const std::bad_alloc&) {
+            result = OutOfMemory(row);
+            break;
+        } catch (const std::length_error&) {
+            result = OutOfMemory(row);
+            break;
         }
         ++mImported;
         ++batchRecords;
@@ -833,7 +917,9 @@ unistring OVImportManager::DefaultColumnName(int32_t column) {
 unistring OVImportManager::MakeValidFieldName(const unistring& name, DBTableAliasCatalog* catalog,
                                               int32_t attempt) {
     if (attempt >= 2) return u"_";
-    unistring made = name;
+    // Only a name's start can become a name: a value of any length is not
+    // cleaned whole (the cleaning below takes time by its length).
+    unistring made = name.substr(0, 4 * DBCatalog::kMaxNameLength);
     if (attempt == 0) {
         for (char16_t& c : made)
             if (!IsIdentifierChar(c)) c = u'_';

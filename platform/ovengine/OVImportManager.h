@@ -4,6 +4,7 @@
 #include "basekit/RefCountedObj.h"
 #include "basekit/UniversalPath.h"
 #include "basekit/unistring.h"
+#include "dbcore/DBData.h"
 #include "dbcore/DBError.h"
 #include "dbcore/KTKey.h"
 #include "dbcore/KTKeyConstants.h"
@@ -41,6 +42,17 @@ struct OVCharacterSet {
 /// first row of the other two is data unless told otherwise.
 class OVImportTranslator {
 public:
+    /// A value of a delimited file keeps at most the longest text a field
+    /// holds (the rest is cut, and the record says so); a record whose values
+    /// together are longer than this is not read.
+    static constexpr size_t kMaxRecordLength = 2 * DBData::kMaxTextLength;
+    /// A record holds at most this many values, each repetition one: room
+    /// for any table's columns and repetitions, while a line of countless
+    /// empty values costs a few tens of megabytes before it is refused.
+    static constexpr size_t kMaxRecordValues = size_t(1) << 18;
+    /// The first row's values are kept this long as the columns' names.
+    static constexpr size_t kMaxHeaderNameLength = 4 * 100;
+
     explicit OVImportTranslator(QuadChar fileType);
     virtual ~OVImportTranslator();
     OVImportTranslator(const OVImportTranslator&) = delete;
@@ -290,9 +302,12 @@ public:
     int64_t GetRecordsRead() const { return mRead; }
     int64_t GetRecordsImported() const { return mImported; }
     int64_t GetRecordsSkipped() const { return mSkipped; }
+    /// Values longer than a field holds, imported cut (and logged by line).
+    int64_t GetValuesCut() const { return mValuesCut; }
     /// The user stopped the import; the records before stayed.
     bool WasCancelled() const { return mCancelled; }
-    /// The import log beside the target file, written when a record was skipped.
+    /// The import log beside the target file, written when a record was
+    /// skipped or a value cut, or the import stopped.
     const UniversalPath& GetLogPath() const { return mLogPath; }
 
     // The overridable steps, in the order of the program's table.
@@ -325,8 +340,11 @@ protected:
     DBError CreateFieldsFromColumns(DBFieldCatalog& fields);
 
 private:
+    DBError PerformImportSteps(QuadChar type);
     DBError OpenSource(QuadChar type);
     DBError ImportRecords();
+    /// Ends an import that ran out of memory at the record: logs where.
+    DBError OutOfMemory(DelimitedRow& row);
     void LogLine(const std::string& line);
     DBError WriteLog();
 
@@ -339,6 +357,7 @@ private:
     int64_t mRead{0};
     int64_t mImported{0};
     int64_t mSkipped{0};
+    int64_t mValuesCut{0};
     bool mCancelled{false};
     std::vector<std::string> mLog;
     UniversalPath mLogPath;

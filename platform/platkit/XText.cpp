@@ -475,8 +475,12 @@ XText::LineEnd XText::FindLineEnd(size_t lineStart) const {
     const size_t size = mCharacters.size();
     size_t pos = lineStart;
     while (pos < size && !IsBreak(mCharacters[pos])) {
+        // A word is read a piece at a time: a word of any length that is
+        // wider than the line breaks within its first piece, and one that
+        // is not goes on in the next.
         size_t wordEnd = pos;
-        while (wordEnd < size && IsWordChar(mCharacters[wordEnd]))
+        const size_t wordLimit = std::min(size, pos + kShapedPiece);
+        while (wordEnd < wordLimit && IsWordChar(mCharacters[wordEnd]))
             ++wordEnd;
         size_t spaceEnd = wordEnd;
         while (spaceEnd < size && !IsWordChar(mCharacters[spaceEnd]) && !IsBreak(mCharacters[spaceEnd]))
@@ -506,12 +510,18 @@ XText::LineEnd XText::FindLineEnd(size_t lineStart) const {
 }
 
 size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, size_t changeEnd,
-                          ptrdiff_t delta, size_t firstOld, bool resync) const {
+                          ptrdiff_t delta, size_t firstOld, bool resync, Coord stopBottom, size_t stopOffset,
+                          bool* stopped) const {
     const size_t size = mCharacters.size();
     size_t old = firstOld;
     size_t pos = start;
     const bool shapes = Shapes();
+    if (stopped) *stopped = false;
     while (true) {
+        if (!resync && stopped && top >= stopBottom && (stopOffset == SIZE_MAX || pos > stopOffset)) {
+            *stopped = true;
+            break;
+        }
         if (resync && pos >= changeEnd) {
             // Past the change the text is the old one moved by delta: a line
             // that starts where an old line started lays out as that one did
@@ -579,10 +589,190 @@ void XText::Layout() {
     mNeedsLayout = false;
     std::vector<Line> lines;
     Coord top = 0;
-    LayOutLines(0, top, lines, 0, 0, 0, false);
+    bool stopped = false;
+    // From the top as far as shows there; a viewport further down is laid
+    // out around when it is drawn.
+    const Coord near = mDestRect.height + 2 * std::max<Coord>(mDestRect.height, 256);
+    if (LaysOutInPart())
+        LayOutLines(0, top, lines, 0, 0, 0, false, std::min<Coord>(ShownBottom(), near), SIZE_MAX, &stopped);
+    else
+        LayOutLines(0, top, lines, 0, 0, 0, false);
     mLines = std::move(lines);
-    mTextHeight = top;
+    mWindowStart = 0;
+    mWindowTop = 0;
+    NoteLaidLines(!stopped, top);
     CountWidestLines();
+}
+
+void XText::NoteLaidLines(bool reachesEnd, Coord bottom) {
+    mReachesEnd = reachesEnd;
+    mLaidHeight = bottom;
+    mLaidEnd = mLines.empty() ? mWindowStart : mLines.back().start + mLines.back().length;
+    UpdateTextHeight();
+}
+
+Coord XText::ShownBottom() const {
+    const Coord textTop = mDestRect.y - mBaselineOffset;
+    // A viewport says what shows of a destination that may be far higher.
+    Coord bottom = mDestRect.height;
+    if (!mViewport.IsEmpty()) bottom = mViewport.y + mViewport.height - textTop;
+    const Coord screen = mViewport.IsEmpty() ? mDestRect.height : mViewport.height;
+    return bottom + std::max<Coord>(screen, 256);
+}
+
+double XText::LaidDensity() const {
+    const size_t characters = mLaidEnd - mWindowStart;
+    if (characters == 0) return GetDefaultLineHeight().Value() / 64;
+    return double(mLaidHeight - mWindowTop) / double(characters);
+}
+
+void XText::UpdateTextHeight() {
+    mTextHeight = mLaidHeight;
+    // The lines not laid out are as dense as those that are.
+    if (!mReachesEnd) mTextHeight += std::ceil(LaidDensity() * double(mCharacters.size() - mLaidEnd));
+}
+
+void XText::ExtendLayout(Coord bottom, size_t offset) {
+    if (mNeedsLayout || mLayoutChanges.changed) UpdateLayout();
+    if (mReachesEnd) return;
+    std::vector<Line> more;
+    Coord top = mLaidHeight;
+    bool stopped = false;
+    LayOutLines(mLaidEnd, top, more, 0, 0, 0, false, bottom, offset, &stopped);
+    if (more.empty()) return;
+    const Coord oldHeight = mTextHeight;
+    mLines.insert(mLines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    NoteLaidLines(!stopped, top);
+    for (const Line& line : more)
+        NoteLineWidth(line.width);
+    // The new lines showed as nothing before; a text moved by vertical
+    // justification moves whole.
+    const Coord textTop = mDestRect.y + VerticalOffset();
+    if (mTextHeight != oldHeight && mVJustification != kVJustifyTop)
+        NotifyInvalidate(mDestRect);
+    else
+        NotifyInvalidate({mDestRect.x, textTop + more.front().top, std::max(mDestRect.width, mTextWidth),
+                          top - more.front().top});
+    ReportExtent();
+}
+
+void XText::DropLinesBefore(size_t index) {
+    if (index == 0 || index >= mLines.size()) return;
+    mLines.erase(mLines.begin(), mLines.begin() + ptrdiff_t(index));
+    mWindowStart = mLines.front().start;
+    mWindowTop = mLines.front().top;
+    CountWidestLines();
+}
+
+void XText::LayOutFrom(size_t target) {
+    const double density = LaidDensity();
+    size_t restart = 0;
+    if (target > kWholeLayoutLength / 2) {
+        // The start of the target's paragraph, when it is near; else a
+        // place a little before the target, just after a space if one is near.
+        const size_t reach = target - kWholeLayoutLength / 2;
+        size_t at = target;
+        const auto startsParagraph = [&](size_t i) {
+            return IsBreak(mCharacters[i - 1]) &&
+                   !(mCharacters[i - 1] == u'\r' && i < mCharacters.size() && mCharacters[i] == u'\n');
+        };
+        while (at > reach && !startsParagraph(at))
+            --at;
+        if (at > reach) {
+            restart = at;
+        } else {
+            restart = reach + kWholeLayoutLength / 4;
+            for (size_t space = restart; space > restart - 256; --space)
+                if (mCharacters[space - 1] == u' ') {
+                    restart = space;
+                    break;
+                }
+            restart = CharBoundaryAtOrBefore(restart);
+        }
+    }
+    std::vector<Line> lines;
+    Coord top = restart == 0 ? Coord(0) : Coord(std::floor(density * double(restart)));
+    const Coord windowTop = top;
+    bool stopped = false;
+    LayOutLines(restart, top, lines, 0, 0, 0, false, 0, target, &stopped);
+    mLines = std::move(lines);
+    mWindowStart = restart;
+    mWindowTop = windowTop;
+    NoteLaidLines(!stopped, top);
+    CountWidestLines();
+    NotifyInvalidate(mDestRect);
+    ReportExtent();
+}
+
+void XText::LayOutAroundOffset(size_t offset) {
+    UpdateLayout();
+    if (IsLaidOutWhole() || (offset >= mWindowStart && (offset < mLaidEnd || mReachesEnd))) return;
+    if (offset >= mLaidEnd && offset - mLaidEnd <= kWholeLayoutLength)
+        ExtendLayout(0, offset);
+    else
+        LayOutFrom(offset);
+    // Lines far before the offset are let go.
+    if (mLaidEnd - mWindowStart > kLaidWindowLength) {
+        const size_t keepFrom = offset > kLaidWindowLength / 2 ? offset - kLaidWindowLength / 2 : 0;
+        const auto first =
+            std::upper_bound(mLines.begin(), mLines.end(), keepFrom,
+                             [](size_t value, const Line& line) { return value < line.start; });
+        if (first != mLines.begin()) DropLinesBefore(size_t(first - mLines.begin()) - 1);
+    }
+}
+
+void XText::LayOutAroundY(Coord y, Coord below) {
+    UpdateLayout();
+    if (IsLaidOutWhole()) return;
+    const double density = LaidDensity();
+    if (y < mWindowTop) {
+        LayOutFrom(size_t(std::max(0.0, y.Value()) / std::max(density, 1e-6)));
+    } else if (y >= mLaidHeight && !mReachesEnd &&
+               double(y - mLaidHeight) > density * double(kWholeLayoutLength)) {
+        const double ahead = double(y - mLaidHeight) / std::max(density, 1e-6);
+        LayOutFrom(std::min(mCharacters.size(), mLaidEnd + size_t(ahead)));
+    }
+    if (!mReachesEnd && y + below >= mLaidHeight) ExtendLayout(y + below, 0);
+    // Lines far above the point are let go.
+    if (mLaidEnd - mWindowStart > kLaidWindowLength) {
+        const Coord keepFrom = y - std::max<Coord>(below, 256) * 4;
+        const auto first =
+            std::upper_bound(mLines.begin(), mLines.end(), keepFrom,
+                             [](Coord value, const Line& line) { return value < line.top + line.height; });
+        if (first != mLines.begin()) DropLinesBefore(size_t(first - mLines.begin()));
+    }
+}
+
+bool XText::LinesCover(size_t start, size_t end, size_t& first, size_t& last) {
+    UpdateLayout();
+    if (IsLaidOutWhole()) return false;
+    // Only the lines laid out show: the range is taken where it meets them,
+    // and lines are laid out around its end when it meets none.
+    if (end < mWindowStart || (!mReachesEnd && start >= mLaidEnd)) LayOutAroundOffset(end);
+    const auto lineAt = [&](size_t offset) {
+        const auto after =
+            std::upper_bound(mLines.begin(), mLines.end(), offset,
+                             [](size_t value, const Line& line) { return value < line.start; });
+        return after == mLines.begin() ? size_t(0) : size_t(after - mLines.begin()) - 1;
+    };
+    last = lineAt(mReachesEnd ? end : std::min(end, mLaidEnd - 1));
+    first = std::min(lineAt(start), last);
+    return true;
+}
+
+bool XText::HasLineBefore(size_t offset, size_t& index) {
+    if (index > 0) return true;
+    UpdateLayout();
+    if (mWindowStart == 0) return false;
+    LayOutAroundOffset(mWindowStart - 1);
+    index = LineOfOffset(offset);
+    return index > 0;
+}
+
+bool XText::HasLineAfter(size_t index) {
+    UpdateLayout();
+    if (index + 1 >= mLines.size() && !mReachesEnd) ExtendLayout(0, mLaidEnd);
+    return index + 1 < mLines.size();
 }
 
 void XText::CountWidestLines() {
@@ -673,11 +863,36 @@ void XText::UpdateLayout() {
         Layout();
         NotifyInvalidate(mDestRect);
     } else if (mLayoutChanges.changed) {
-        RelayoutChanged();
+        // A partial layout is laid out again from where its lines start,
+        // as far as they went, or from the top when the edit lies before
+        // them; an edit past its lines leaves them as they are.
+        const bool whole = IsLaidOutWhole();
+        if (!whole && mLayoutChanges.prefix > mLaidEnd) {
+            UpdateTextHeight();
+        } else if (!whole && mWindowStart > 0 && mLayoutChanges.prefix >= mWindowStart) {
+            std::vector<Line> lines;
+            Coord top = mWindowTop;
+            bool stopped = false;
+            LayOutLines(mWindowStart, top, lines, 0, 0, 0, false,
+                        mLaidHeight, SIZE_MAX, &stopped);
+            mLines = std::move(lines);
+            NoteLaidLines(!stopped, top);
+            CountWidestLines();
+            NotifyInvalidate(mDestRect);
+        } else if (!whole || LaysOutInPart()) {
+            Layout();
+            NotifyInvalidate(mDestRect);
+        } else {
+            RelayoutChanged();
+        }
     } else {
         return;
     }
     mLayoutChanges.Reset(mCharacters.size());
+    ReportExtent();
+}
+
+void XText::ReportExtent() {
     if (!mSink) return;
     // Columns of vertical writing stand side by side: the text is as wide
     // as its lines are high, and as high as its longest line.
@@ -772,7 +987,7 @@ Coord XText::XOfOffset(const Line& line, size_t offset) const {
 }
 
 size_t XText::LineOfOffset(size_t offset) {
-    UpdateLayout();
+    LayOutAroundOffset(std::min(offset, mCharacters.size()));
     // Lines follow each other without gaps: an offset at a wrap belongs to the
     // next line, one before a break to the break's line, and the end of a text
     // that ends with a break to the empty line after it.
@@ -821,6 +1036,7 @@ size_t XText::LogicalOffsetAt(CoordPoint point) {
     UpdateLayout();
     if (mLines.empty()) return 0;
     const Coord y = point.y - mDestRect.y - VerticalOffset();
+    if (!IsLaidOutWhole()) LayOutAroundY(y, 1);
     auto below = std::upper_bound(mLines.begin(), mLines.end() - 1, y, [](Coord value, const Line& line) {
         return value < line.top + line.height;
     });
@@ -891,8 +1107,10 @@ size_t XText::VisualNeighbour(size_t offset, bool right) {
 bool XText::GetFirstBaseline(CoordPoint& baseline) {
     UpdateLayout();
     if (mLines.empty()) return false;
+    // Lines laid out from further down stand in for the first by their ascent.
     const Line& line = mLines.front();
-    baseline = ToScreen(CoordPoint{LineStartX(line), mDestRect.y + VerticalOffset() + line.top + line.ascent});
+    const Coord top = mWindowStart == 0 ? line.top : Coord(0);
+    baseline = ToScreen(CoordPoint{LineStartX(line), mDestRect.y + VerticalOffset() + top + line.ascent});
     return true;
 }
 
@@ -902,6 +1120,12 @@ void XText::NotifyInvalidate(const CoordRect& rect) {
 
 void XText::Draw(IGraphics& graphics) {
     UpdateLayout();
+    if (!IsLaidOutWhole()) {
+        if (mViewport.IsEmpty())
+            LayOutAroundY(0, mDestRect.height);
+        else
+            LayOutAroundY(mViewport.y - mDestRect.y - VerticalOffset(), mViewport.height);
+    }
     const Coord top = mDestRect.y + VerticalOffset();
     // Lines above the viewport are skipped without a look at each.
     auto line0 = mLines.begin();
@@ -1071,8 +1295,12 @@ void XInteractiveText::SetMarkedText(const Quarn::unistring& characters, int32_t
 std::vector<CoordRect> XInteractiveText::GetRangeRects(size_t rangeStart, size_t rangeEnd) {
     std::vector<CoordRect> rects;
     if (rangeStart >= rangeEnd) return rects;
-    const size_t first = LineOfOffset(rangeStart);
-    const size_t last = LineOfOffset(rangeEnd);
+    size_t first = 0;
+    size_t last = 0;
+    if (!LinesCover(rangeStart, rangeEnd, first, last)) {
+        first = LineOfOffset(rangeStart);
+        last = LineOfOffset(rangeEnd);
+    }
     for (size_t i = first; i <= last && i < GetLineCount(); ++i) {
         const Line& line = GetLine(i);
         if (line.paragraph) {
@@ -1221,9 +1449,9 @@ size_t XInteractiveText::WordBoundary(size_t offset, bool forward) const {
 }
 
 size_t XInteractiveText::VerticalNeighbour(size_t offset, bool down) {
-    const size_t line = LineOfOffset(offset);
-    if (!down && line == 0) return 0;
-    if (down && line + 1 >= GetLineCount()) return GetCharacters().size();
+    size_t line = LineOfOffset(offset);
+    if (!down && line == 0 && !HasLineBefore(offset, line)) return 0;
+    if (down && !HasLineAfter(line)) return GetCharacters().size();
     const CoordRect caret = LogicalCaretRect(offset);
     const Line& next = GetLine(down ? line + 1 : line - 1);
     return LogicalOffsetAt({caret.x, LogicalDest().y + VerticalOffset() + next.top + next.height / 2});

@@ -247,6 +247,21 @@ public:
     // Layout. Lines are laid out on demand; a change marks them stale. An
     // edit of the characters lays out again only the lines from the one
     // before the edit until the lines meet the old ones again.
+    //
+    // A text longer than kWholeLayoutLength is laid out only where it is
+    // looked at: from its top down to a screen below what shows at first,
+    // then further when a viewport, a point or an offset (the caret, a
+    // selection's end) asks for lines below. What is asked far from the
+    // lines laid out is laid out afresh around it, from the start of its
+    // paragraph (or a little before it in a paragraph without end), its top
+    // estimated from the density of the lines laid so far; and the lines
+    // kept never span more than kLaidWindowLength characters. The text's
+    // height is the laid lines' and that estimate for the rest. So a value
+    // of any length costs about what its visible part costs.
+    static constexpr size_t kWholeLayoutLength = 64 * 1024;
+    static constexpr size_t kLaidWindowLength = 256 * 1024;
+    /// Whether every line of the text is laid out (after UpdateLayout).
+    bool IsLaidOutWhole() const { return mReachesEnd && mWindowStart == 0; }
     void MarkNeedsLayout() { mNeedsLayout = true; }
     /// Lays out when stale and reports a changed height or width.
     void UpdateLayout();
@@ -309,6 +324,22 @@ protected:
     size_t VisualNeighbour(size_t offset, bool right);
     /// How far vertical justification moves the lines down in the destination.
     Quarn::Coord VerticalOffset() const;
+    /// Lays out more of a partly laid text after its lines: at least down
+    /// to `bottom` (from the text's top) and past the line that holds `offset`.
+    void ExtendLayout(Quarn::Coord bottom, size_t offset);
+    /// Makes sure the lines laid out hold the offset, or reach the point
+    /// `y` (from the text's top) and a screen below it.
+    void LayOutAroundOffset(size_t offset);
+    void LayOutAroundY(Quarn::Coord y, Quarn::Coord below);
+    /// For a partly laid text: the laid lines where the range [start, end)
+    /// meets them (laying out around `end` when it meets none); false for a
+    /// text laid out whole.
+    bool LinesCover(size_t start, size_t end, size_t& first, size_t& last);
+    /// Whether a line comes before the one at the index, which holds the
+    /// offset; laying it out moves the lines, and `index` with them.
+    bool HasLineBefore(size_t offset, size_t& index);
+    /// Whether a line follows the one at the index, laying it out if needed.
+    bool HasLineAfter(size_t index);
     /// Extra width each space of a justified line gets.
     Quarn::Coord JustifyExtra(const Line& line) const;
     /// Keeps runs covering the characters after an edit of [start, start + removed) by `inserted`.
@@ -336,13 +367,35 @@ private:
     };
 
     void Layout();
+    /// Whether the text is long enough to be laid out only as far as it shows.
+    bool LaysOutInPart() const { return mCharacters.size() > kWholeLayoutLength; }
+    /// How far down (from the text's top) a partial layout goes: the
+    /// viewport's bottom (the destination's without one), and a screen.
+    Quarn::Coord ShownBottom() const;
+    /// The text's height: the laid lines' and, for a partial layout, an
+    /// estimate of the lines not laid out.
+    void UpdateTextHeight();
+    /// Height per character of the lines laid out.
+    double LaidDensity() const;
+    /// Lays out afresh from a line start at or before `target` near it, down
+    /// past the target.
+    void LayOutFrom(size_t target);
+    /// Forgets the lines before `index`, which becomes the first laid.
+    void DropLinesBefore(size_t index);
+    /// Sets what the laid lines reach after they changed.
+    void NoteLaidLines(bool reachesEnd, Quarn::Coord bottom);
+    /// Tells the sink a changed height or width.
+    void ReportExtent();
     /// Lays out the lines the edits since the last layout touched.
     void RelayoutChanged();
     /// Appends the lines from `start` (a line start) at `top` to `lines`.
     /// With `resync`, stops where a line would start at an old line's start
     /// past the change (shifted by `delta`), and says at which old line.
+    /// Without `resync`, stops before a line that would start at or below
+    /// `stopBottom` past `stopOffset` (`stopped` says so).
     size_t LayOutLines(size_t start, Quarn::Coord& top, std::vector<Line>& lines, size_t changeEnd,
-                       ptrdiff_t delta, size_t firstOld, bool resync) const;
+                       ptrdiff_t delta, size_t firstOld, bool resync, Quarn::Coord stopBottom = 0,
+                       size_t stopOffset = SIZE_MAX, bool* stopped = nullptr) const;
     LineEnd FindLineEnd(size_t lineStart) const;
     Line MakeLine(size_t start, size_t end, bool endsParagraph, Quarn::Coord top) const;
     void CountWidestLines();
@@ -391,6 +444,14 @@ private:
     static inline uint64_t sSequence{0};
     bool mNeedsLayout{true};
     bool mWantsVerticalScrollbar{false};
+    /// The lines laid out run from mWindowStart (mWindowTop down, exact when
+    /// it is 0, else estimated) to mLaidEnd (mLaidHeight down), or to the
+    /// text's end.
+    bool mReachesEnd{true};
+    size_t mWindowStart{0};
+    Quarn::Coord mWindowTop{0};
+    size_t mLaidEnd{0};
+    Quarn::Coord mLaidHeight{0};
     /// Edits since the last layout, and since the client last asked.
     ChangeSpan mLayoutChanges;
     ChangeSpan mClientChanges;

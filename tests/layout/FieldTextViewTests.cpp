@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -414,6 +415,70 @@ TEST_F(FieldTextViewTest, TextIsInsetByBordersAndPaddingAndClippedToTheBox) {
     EXPECT_TRUE(darkIn(25, 23, 175, 39)) << "the text shows in its frame";
     EXPECT_FALSE(darkIn(20, 20, 25, 42)) << "nothing over the left border and padding";
     EXPECT_FALSE(darkIn(20, 39, 180, 60)) << "the second line is cut off at the bottom padding";
+}
+
+// A field value of ten million characters draws as its box shows it: only
+// the lines that show are laid out, in time and memory that do not grow with
+// the value (laying all of it out with the installed fonts took dozens of
+// times the value's size).
+TEST_F(FieldTextViewTest, AHugeValueIsLaidOutOnlyAsFarAsItsBoxShows) {
+    igSetTextBackend(igTextBackend::kFonts);
+    const auto peakSince = [](int64_t start) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmHWM:")) return int64_t(std::stoll(line.substr(6)) * 1024) - start;
+        return int64_t(-1);
+    };
+    const auto residentNow = [] {
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmRSS:")) return int64_t(std::stoll(line.substr(6)) * 1024);
+        return int64_t(-1);
+    };
+    FieldLayoutObject& field = AddField(0);
+    field.SetBounds({20, 20, 160, 60});
+    FieldTextView* view = ShowField(field);
+    LayoutObjectRenderProxy* proxy = view->GetRenderProxy();
+    ASSERT_NE(proxy, nullptr);
+    proxy->GetDisplayText();
+    Quarn::unistring value;
+    for (int i = 0; i < 1000000; ++i)
+        value += u"word word ";
+    const int64_t start = residentNow();
+    proxy->GetTextProxy().GetText().text = std::move(value);
+    view->HandleViewMessage(LayoutObjectRenderProxyManager::kDataChangedMessage);
+    auto* textView = dynamic_cast<TextView*>(view->GetTextView());
+    ASSERT_NE(textView, nullptr);
+    textView->PerformDeferredUpdate();
+    RasterGraphics graphics(200, 100);
+    graphics.SetFillColor(igColor::kWhite);
+    graphics.FillRect({0, 0, 200, 100});
+    root->Draw(graphics, {0, 0, 200, 100});
+    const int64_t growth = peakSince(start);
+    igSetTextBackend(igTextBackend::kFontModel);
+
+    // The value itself is 20 MB; the copies the view keeps of it and the few
+    // lines it lays out stay well under ten times that.
+    EXPECT_LT(growth, 160 * 1024 * 1024);
+    XText* text = view->AcquireTextObject();
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->IsLaidOutWhole());
+    // The fonts shape a long paragraph a piece of a few thousand characters
+    // at a time, each piece all its lines: what is laid out is the first
+    // piece or two of the ten million characters, whatever their length.
+    ASSERT_GT(text->GetLineCount(), 0u);
+    const XText::Line& last = text->GetLine(text->GetLineCount() - 1);
+    EXPECT_LT(last.start + last.length, 16u * 1024);
+    view->ReleaseTextObject(text);
+    const IImage& picture = *graphics.GetImage();
+    int dark = 0;
+    for (int y = 22; y < 78; ++y)
+        for (int x = 22; x < 178; ++x) {
+            const uint32_t p = picture.GetPixel(x, y);
+            dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 300) << "the box is full of the value's first words";
 }
 
 // With no record found there is no value to enter: a click on a field that

@@ -360,13 +360,17 @@ Coord FieldTextView::GetFirstLineHeight() {
 // The text -------------------------------------------------------------------------------
 
 void FieldTextView::GetDisplayText(Quarn::unistring& text, bool& placeholder) {
-    text.clear();
+    text = DisplayText(placeholder);
+}
+
+const Quarn::unistring& FieldTextView::DisplayText(bool& placeholder) {
+    static const Quarn::unistring kNone;
     placeholder = false;
     LayoutObjectRenderProxy* proxy = GetRenderProxy();
-    if (!proxy) return;
-    text = proxy->GetDisplayTextAndState(placeholder).text;
+    if (!proxy) return kNone;
+    const Quarn::unistring& text = proxy->GetDisplayTextAndState(placeholder).text;
     if (!IsLayoutModeWindow() && GetBehavior()) GetBehavior()->SetState(OVStyle::kPlaceholder, placeholder);
-    if (IsEmptyTableCell()) text.clear();
+    return IsEmptyTableCell() ? kNone : text;
 }
 
 bool FieldTextView::IsProvidingText() const {
@@ -382,9 +386,9 @@ bool BreaksOutOfOneLine(Quarn::Coord viewHeight, Quarn::Coord lineHeight, size_t
 
 XText* FieldTextView::AcquireTextObject() {
     if (!mProvidedText) mProvidedText = new XText;
-    Quarn::unistring text;
     bool placeholder = false;
-    GetDisplayText(text, placeholder);
+    // The proxy's own text, not a copy: a long value is held as few times as can be.
+    const Quarn::unistring& text = DisplayText(placeholder);
     if (!(mProvidedText->GetCharacters() == text)) mProvidedText->SetCharacters(text);
     // The placeholder shows in the placeholder state's style.
     GetTextStyle(placeholder ? OVStyle::kPlaceholder : OVStyle::kNormal).ApplyTo(*mProvidedText);
@@ -432,10 +436,8 @@ void FieldTextView::UpdateFindBadge() {
     if (field && window && window->GetUserMode() == DataEntryView::kFindMode && !IsActiveObject() &&
         field->GetDisplayType() != FieldLayoutObject::kPopUpMenu &&
         field->DisplayAsModifiable(*window, true)) {
-        Quarn::unistring text;
         bool placeholder = false;
-        GetDisplayText(text, placeholder);
-        wanted = text.empty() || GetBlockState() == OVStyle::kPlaceholder;
+        wanted = DisplayText(placeholder).empty() || GetBlockState() == OVStyle::kPlaceholder;
     }
     const bool shown = mSearchGlass && mSearchGlass->IsVisible();
     if (wanted == shown) return;
@@ -550,9 +552,8 @@ bool FieldTextView::CanUseBitmapCache() {
 void FieldTextView::BuildBitmapCacheKey(FieldBitmapKey& key) {
     key = {};
     key.objectKey = GetObjectKey();
-    Quarn::unistring text;
     bool placeholder = false;
-    GetDisplayText(text, placeholder);
+    const Quarn::unistring& text = DisplayText(placeholder);
     key.contentHash = std::hash<std::u16string_view>{}(std::u16string_view(text)) * 2 + (placeholder ? 1 : 0);
     double zoom = 1;
     if (auto* window = dynamic_cast<OVDocWindow*>(GetWindow())) zoom = window->GetZoomState().zoom;

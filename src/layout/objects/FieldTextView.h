@@ -115,6 +115,8 @@ public:
     void UpdateFindBadge();
     /// The text to show and whether it is the placeholder; an empty table cell shows none.
     void GetDisplayText(Quarn::unistring& text, bool& placeholder);
+    /// The same, kept by the render proxy until its next fetch.
+    const Quarn::unistring& DisplayText(bool& placeholder);
     /// A number that does not fit its view on one line shows "?" in its
     /// place: a number field whose view is lower than 1.75 lines and whose
     /// text breaks into several lines, except pop-up menus and layout mode.

@@ -151,6 +151,10 @@ void TextContentView::SyncText(XText& text) {
     CoordRect visible = TextGetVisibleRect();
     const Coord width = mContentSize.width > 0 ? Coord(mContentSize.width) : Coord(GetBounds().width);
     text.SetDestRect({0, 0, width, std::max<Coord>(0, visible.height)});
+    // A view grown as high as its text shows only the part its window does:
+    // that part is all the text needs to lay out and draw.
+    const CoordRect shown = GetVisibleBounds();
+    if (!shown.IsEmpty() && !visible.IsEmpty()) visible = visible.Intersection(shown);
     if (!visible.IsEmpty()) text.SetViewport(visible);
 }
 

@@ -150,7 +150,11 @@ Quarn::unistring TextLayoutObjectView::GetDisplayText() {
 
 XText* TextLayoutObjectView::AcquireTextObject() {
     if (!mProvidedText) mProvidedText = new XText;
-    const Quarn::unistring text = GetDisplayText();
+    // The proxy's own text, not a copy: a long value is held as few times as can be.
+    static const Quarn::unistring kNone;
+    LayoutObjectRenderProxy* proxy = GetRenderProxy();
+    bool placeholder = false;
+    const Quarn::unistring& text = proxy ? proxy->GetDisplayTextAndState(placeholder).text : kNone;
     if (!(mProvidedText->GetCharacters() == text)) mProvidedText->SetCharacters(text);
     GetTextStyle(OVStyle::kNormal).ApplyTo(*mProvidedText);
     if (mTextView) {

@@ -36,6 +36,10 @@ std::string FaultName(Fault fault) {
         return "invalid character";
     case Fault::kTruncatedCharacter:
         return "truncated character";
+    case Fault::kRecordTooLong:
+        return "record too long";
+    case Fault::kTooManyValues:
+        return "too many values";
     }
     return "?";
 }
@@ -170,6 +174,75 @@ TEST(DelimitedTextReader, BadRowsAreReportedByLineAndNotReturned) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadBytes(c.bytes), c.expected) << c.name;
+}
+
+// With limits, a value keeps its first units (never half a pair) and says how
+// long it was; a record past the record limit is refused and the next read.
+TEST(DelimitedTextReader, LimitsCutLongValuesAndRefuseLongRecords) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Rows expected;
+        std::vector<std::string> cut; // "line:column.repetition=length"
+    };
+    const std::string pair = "\xF0\x9F\x98\x80"; // two units
+    const Case cases[] = {
+        {"a value at the limit stays whole", "abcdefgh,x\n", {"1:[abcdefgh][x]"}, {}},
+        {"a longer one is cut", "abcdefghij,x\nk\n", {"1:[abcdefgh][x]", "2:[k]"}, {"1:0.0=10"}},
+        {"a quoted value over lines", "\"ab\ncdefghij\",x\n", {"1:[ab\ncdefg][x]"}, {"1:0.0=11"}},
+        {"a pair across the limit is left out whole",
+         "abcdefg" + pair + "z\n",
+         {"1:[abcdefg]"},
+         {"1:0.0=10"}},
+        {"each repetition is cut on its own",
+         "abcdefghij\x1Dxy\x1Dklmnopqrst\n",
+         {"1:[abcdefgh|xy|klmnopqr]"},
+         {"1:0.0=10", "1:0.2=10"}},
+        {"values past the record limit refuse the record",
+         "abcdefgh,abcdefgh,abcdefgh,a\nnext\n",
+         {"1:bad record too long", "2:[next]"},
+         {}},
+        {"as many values as the count limit are read",
+         ",,,,,,,\n",
+         {"1:[][][][][][][][]"},
+         {}},
+        {"countless empty values refuse it",
+         std::string(200, ',') + "\nnext\n",
+         {"1:bad too many values", "2:[next]"},
+         {}},
+        {"so do countless repetitions",
+         std::string(200, '\x1D') + "\nnext\n",
+         {"1:bad too many values", "2:[next]"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        DelimitedTextReader reader(DelimitedFormat::kComma);
+        reader.SetLimits(8, 24, 8);
+        ASSERT_FALSE(reader.OpenBytes(c.bytes).IsError());
+        std::vector<std::string> cut;
+        Rows rows;
+        DelimitedRow row;
+        for (DelimitedTextReader::Result result;
+             (result = reader.Next(row)) != DelimitedTextReader::Result::kEnd;) {
+            std::string text = std::to_string(row.line) + ":";
+            if (result == DelimitedTextReader::Result::kBadRow) {
+                rows.push_back(text + "bad " + FaultName(reader.GetFault()));
+                continue;
+            }
+            for (const auto& value : row.values) {
+                text += "[";
+                for (size_t r = 0; r < value.size(); ++r)
+                    text += (r ? "|" : "") + value[r].ToUTF8();
+                text += "]";
+            }
+            rows.push_back(text);
+            for (const DelimitedRow::CutValue& value : row.cut)
+                cut.push_back(std::to_string(row.line) + ":" + std::to_string(value.column) + "." +
+                              std::to_string(value.repetition) + "=" + std::to_string(value.length));
+        }
+        EXPECT_EQ(rows, c.expected) << c.name;
+        EXPECT_EQ(cut, c.cut) << c.name;
+    }
 }
 
 TEST(DelimitedTextReader, ReadsFilesLargerThanItsBuffers) {

@@ -534,3 +534,106 @@ TEST(XCharStyleTest, FaceBitsSetTheAttributesTheTextEngineDraws) {
         EXPECT_EQ(style.letterSpacing, c.letterSpacing) << std::hex << c.face;
     }
 }
+
+// A text far longer than it shows is laid out only down to a screen below
+// its viewport, further when a point or an offset below asks, and afresh
+// around a place far away (from its paragraph's start, or just after a space
+// before it); its lines stay whole lines of the text, a bounded stretch of
+// them, and its height is estimated from them.
+TEST(XTextTest, ALongTextIsLaidOutWhereItIsLookedAt) {
+    std::u16string words;
+    for (int i = 0; i < 100000; ++i)
+        words += u"word ";
+    std::u16string paragraphs;
+    for (int i = 0; i < 40000; ++i)
+        paragraphs += u"ab cd ef\r\n";
+    struct Case {
+        const char* name;
+        std::u16string characters;
+        std::u16string line; // every full line
+        size_t lines;        // in the whole text
+    };
+    const Case cases[] = {
+        {"words", words, u"word word word word ", 25000},
+        {"one word without end", std::u16string(400000, u'x'), std::u16string(20, u'x'), 20000},
+        {"short paragraphs", paragraphs, u"ab cd ef\r\n", 40001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XInteractiveText text;
+        text.SetDefaultCharStyle(Style());
+        text.SetCharacters(c.characters);
+        text.SetDestRect({0, 0, 100, 48});
+        text.SetViewport({0, 0, 100, 48});
+        RecordingGraphics graphics;
+        text.Draw(graphics);
+        EXPECT_FALSE(text.IsLaidOutWhole());
+        EXPECT_LT(text.GetLineCount(), 100u);
+        EXPECT_NEAR(text.GetTextHeight().Value(), 10.0 * double(c.lines), 10.0 * double(c.lines) / 100);
+        const auto checkLines = [&](const char* where) {
+            SCOPED_TRACE(where);
+            const size_t count = text.GetLineCount();
+            ASSERT_GT(count, 0u);
+            const XText::Line& first = text.GetLine(0);
+            const XText::Line& last = text.GetLine(count - 1);
+            EXPECT_LE(last.start + last.length - first.start, XText::kLaidWindowLength + XText::kWholeLayoutLength);
+            for (size_t i = 0; i + 1 < count; ++i) {
+                const XText::Line& line = text.GetLine(i);
+                const XText::Line& next = text.GetLine(i + 1);
+                ASSERT_EQ(line.start + line.length, next.start) << "line " << i;
+                ASSERT_EQ(line.top + line.height, next.top) << "line " << i;
+                if (i > 0) {
+                    ASSERT_EQ(c.characters.substr(line.start, line.length), c.line) << "line " << i;
+                }
+            }
+        };
+        checkLines("the top");
+        // A viewport scrolled halfway draws lines there.
+        text.SetViewport({0, text.GetTextHeight() / 2, 100, 24});
+        RecordingGraphics scrolled;
+        text.Draw(scrolled);
+        EXPECT_FALSE(scrolled.Lines().empty());
+        checkLines("halfway");
+        // The text's end, and a point of the lines there, back to its offset.
+        const size_t end = c.characters.size();
+        const CoordRect caret = text.GetCaretRect(end);
+        EXPECT_EQ(caret.y + caret.height, text.GetTextHeight());
+        checkLines("the end");
+        const CoordRect before = text.GetCaretRect(end - 25);
+        const size_t start = text.GetOffsetAtPoint({0, before.y + 1});
+        EXPECT_LE(start, end - 25);
+        EXPECT_EQ(text.GetCaretRect(start).y, before.y);
+        // And back at the top, laid out from there again.
+        EXPECT_EQ(text.GetCaretRect(0).y, 0);
+        EXPECT_EQ(text.GetLine(0).start, 0u);
+        checkLines("the top again");
+    }
+}
+
+// An edit of a partly laid text lays it out again as far as it shows; an
+// edit past its lines leaves them.
+TEST(XTextTest, EditingALongTextKeepsItsLayoutBounded) {
+    std::u16string words;
+    for (int i = 0; i < 100000; ++i)
+        words += u"word ";
+    XInteractiveText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(words);
+    text.SetDestRect({0, 0, 100, 48});
+    text.SetViewport({0, 0, 100, 48});
+    text.SetSelection(0, 0);
+    text.InsertText(u"A");
+    EXPECT_FALSE(text.IsLaidOutWhole());
+    EXPECT_EQ(LinesOf(text).front(), u"Aword word word word ");
+    const size_t laid = text.GetLineCount();
+    EXPECT_LT(laid, 100u);
+    // Typing at the text's end lays out the lines down to it; a text cut
+    // back to a few words is laid out whole again.
+    text.SetSelection(text.GetCharacters().size(), text.GetCharacters().size());
+    text.InsertText(u"Z");
+    EXPECT_TRUE(LinesOf(text).back().ends_with(u"word Z"));
+    text.SetSelection(20, text.GetCharacters().size());
+    text.DeleteSelection();
+    EXPECT_TRUE(text.IsLaidOutWhole());
+    EXPECT_EQ(LinesOf(text), (std::vector<std::u16string>{u"Aword word word word"}));
+}
