@@ -13,6 +13,26 @@ function(ov_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    ov_batched(${name})
+endfunction()
+
+# Compiles a target's files in batches of eight, one compiler run per batch, when
+# OV_UNITY_BUILD is on: most of a file's compile goes to the standard, GoogleTest
+# and platform headers it shares with its neighbours. Files of one batch share one
+# translation unit, so helpers in their anonymous namespaces need names of their
+# own within the target, or the file opts out with SKIP_UNITY_BUILD_INCLUSION
+# (cmake/Batches.cmake lists the system's files that opt out).
+include(${CMAKE_CURRENT_LIST_DIR}/Batches.cmake)
+function(ov_batched name)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${OV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+    get_target_property(sources ${name} SOURCES)
+    foreach(source ${sources})
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+        cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+        if(relative IN_LIST OV_UNBATCHED)
+            set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
 endfunction()
 
 # A test binary. SHARDS n runs a long binary as n CTest tests, each a share of its
@@ -22,9 +42,7 @@ function(ov_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} ov_test_main GTest::gtest)
-    # Files of one binary share a batch: helpers in their anonymous namespaces need
-    # names of their own within the binary (or the file opts out, see tests/app).
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ${OV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+    ov_batched(${name})
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS 1)
     endif()
@@ -65,5 +83,6 @@ function(ov_subsystem name)
     # chains; the linker scans a static library once per appearance, so the circle is
     # repeated on the link line until every chain is resolved.
     set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
+    ov_batched(${name})
     set_property(GLOBAL APPEND PROPERTY OV_SUBSYSTEMS ${name})
 endfunction()

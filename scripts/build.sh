@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 source scripts/ccache-env.sh
 if [[ ! -f build/build.ninja ]]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${OV_BUILD_TYPE:-Debug}" "${ov_launcher[@]}"
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${OV_BUILD_TYPE:-Debug}" \
+        -DOV_LINE_TABLES_ONLY="${OV_LINE_TABLES_ONLY:-OFF}" "${ov_launcher[@]}"
 fi
 cmake --build build "$@"

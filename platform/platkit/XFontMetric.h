@@ -9,9 +9,9 @@ class IGraphics;
 /// What the font metrics measure with: the graphics a text will be drawn
 /// into, or none, which measures as the process's text backend draws
 /// (XDefaultTextMetrics) without a surface.
-class XGraphicsTextEmulation {
+class XMetricsEmulation {
 public:
-    explicit XGraphicsTextEmulation(IGraphics* graphics = nullptr) : mGraphics(graphics) {}
+    explicit XMetricsEmulation(IGraphics* graphics = nullptr) : mGraphics(graphics) {}
     IGraphics* GetGraphics() const { return mGraphics; }
     const IXTextMetrics& GetMetrics() const { return XDefaultTextMetrics(); }
 
@@ -24,7 +24,7 @@ private:
 /// fits the text that is drawn in it.
 class XFontMetric {
 public:
-    XFontMetric(const XGraphicsTextEmulation& emulation, const XCharStyle& style)
+    XFontMetric(const XMetricsEmulation& emulation, const XCharStyle& style)
         : mMetrics(emulation.GetMetrics()), mStyle(style) {}
 
     double GetAscent() const { return mMetrics.GetAscent(mStyle); }

@@ -468,7 +468,7 @@ Quarn::Coord OVDocWindow::GetChromeBarHeight() const {
     XCharStyle style;
     style.fontName = Quarn::DBFontManager::ChromeFont();
     style.size = Quarn::DBFontManager::ChromeFontSize;
-    const XFontMetric metric(XGraphicsTextEmulation(), style);
+    const XFontMetric metric(XMetricsEmulation(), style);
     const double height = metric.GetHeightForLine(false) + 5.0;
     return DeviceToLogicalX(static_cast<int>(height));
 }

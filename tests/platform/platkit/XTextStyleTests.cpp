@@ -268,7 +268,7 @@ TEST_P(XTextStyleTest, AFontMetricGivesTheLineATextOfItsStyleIsLaidOutIn) {
     for (const Case& c : cases) {
         XCharStyle style = Style();
         c.set(style);
-        const XFontMetric metric(XGraphicsTextEmulation(), style);
+        const XFontMetric metric(XMetricsEmulation(), style);
         XText text;
         text.SetDefaultCharStyle(style);
         text.SetCharacters(u"Line");
