@@ -15,6 +15,7 @@ set(OV_UNBATCHED
     platform/viewkit/TextShaping.cpp
     platform/display/ConnectionWatch.cpp
     platform/display/DesktopDisplay.cpp
+    platform/display/ScreenVisual.cpp
     src/app/COVMainFrame.cpp
     src/app/COVProApp.cpp
     src/ui/dialogs/COVDialog.cpp
