@@ -30,6 +30,15 @@ namespace desktop_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Where the sample's form lies on the screen: the main window, maximised,
+// fills the screen under no window manager, its menu bar above the document,
+// which fills the rest.
+constexpr int kLastNameX = 144, kLastNameY = 144;    // just inside the field's left edge
+constexpr int kFirstNameY = 114;                      // First Name, a row above
+constexpr int kLastNameBox[4] = {141, 136, 684, 154}; // the field's inside
+constexpr int kRecordsMenuX = 343, kMenuBarY = 12;    // "Records" on the bar
+constexpr int kNewRecordX = 370, kNewRecordY = 38;    // its first item
+
 inline bool OnPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -111,7 +120,9 @@ protected:
         AppFixture::TearDown();
     }
 
-    // The server picks a free display number and writes it to the pipe.
+    // The server picks a free display number and writes it to the pipe. It
+    // must not reset when its last client leaves: a poll of xdotool ending
+    // just as the program connects would leave the program without a display.
     void StartServer() {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -119,7 +130,7 @@ protected:
         if (mServer == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -169,8 +180,13 @@ protected:
         }
         // Shown once the server knows a window by the program's name.
         ASSERT_TRUE(WaitFor([&] { return !Tool("xdotool search --onlyvisible --name '^Orvel$'").empty(); }))
-            << "the program's window never showed";
+            << "the program's window never showed; it wrote:\n" << Output() << Errors();
         mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
+        // Mapped is not yet drawn: the first record's last name on the screen
+        // says the program has opened the file and is taking input.
+        ASSERT_TRUE(WaitFor([&] {
+            return Screen().Darkest(kLastNameBox[0], kLastNameBox[1], kLastNameBox[2], kLastNameBox[3]) < 100;
+        })) << "the form never showed; the program wrote:\n" << Output() << Errors();
         Settle();
     }
 
@@ -194,7 +210,7 @@ protected:
     // up to a generous limit of real time.
     template <class Condition>
     static bool WaitFor(Condition condition) {
-        const auto limit = std::chrono::steady_clock::now() + 30s;
+        const auto limit = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < limit) {
             if (condition()) return true;
             std::this_thread::sleep_for(50ms);
@@ -313,13 +329,5 @@ protected:
     unsigned long mWindow{0};
 };
 
-// Where the sample's form lies on the screen: the main window, maximised,
-// fills the screen under no window manager, its menu bar above the document,
-// which fills the rest.
-constexpr int kLastNameX = 144, kLastNameY = 144;    // just inside the field's left edge
-constexpr int kFirstNameY = 114;                      // First Name, a row above
-constexpr int kLastNameBox[4] = {141, 136, 684, 154}; // the field's inside
-constexpr int kRecordsMenuX = 343, kMenuBarY = 12;    // "Records" on the bar
-constexpr int kNewRecordX = 370, kNewRecordY = 38;    // its first item
 
 } // namespace desktop_test

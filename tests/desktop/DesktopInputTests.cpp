@@ -129,7 +129,7 @@ TEST_F(DesktopFront, ThePointerTakesTheShapeOfTheProgramsCursor) {
 TEST_F(DesktopFront, KeysOfAGermanKeyboardReachTheFieldsAsTyped) {
     if (!OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
     StartProgram();
-    // Set once the program is connected: the server resets its keyboard when its last client leaves.
+    // The keyboard the person at this desktop uses, for what the test types next.
     ASSERT_EQ(std::system(("DISPLAY=" + mDisplay + " setxkbmap de").c_str()), 0);
     ASSERT_TRUE(WaitFor([&] { return Tool("setxkbmap -query").find("layout:     de") != std::string::npos; }));
     Tool("xdotool mousemove " + std::to_string(kLastNameX) + " " + std::to_string(kLastNameY) + " click 1");
