@@ -27,7 +27,6 @@ bool IsField(DialogItemKind kind) {
     return kind == DialogItemKind::kEdit || kind == DialogItemKind::kCombo || kind == DialogItemKind::kSlider;
 }
 
-
 bool IsOkOrCancel(const DialogItemTemplate& item) {
     return IsButton(item.kind) &&
            (item.id == static_cast<uint32_t>(IDOK) || item.id == static_cast<uint32_t>(IDCANCEL));
@@ -76,16 +75,20 @@ public:
         const int content = std::max(templateContent, NeededWidth());
         out.width = content + 2 * M::kMargin;
 
-        for (Row& row : mRows) row.height = NaturalHeight(row, content);
+        for (Row& row : mRows)
+            row.height = NaturalHeight(row, content);
         int natural = M::kMargin * 2;
-        for (size_t r = 0; r < mRows.size(); ++r) natural += mRows[r].height + (r ? GapBefore(r) : 0);
+        for (size_t r = 0; r < mRows.size(); ++r)
+            natural += mRows[r].height + (r ? GapBefore(r) : 0);
         if (!mBottom.empty()) natural += mButtonHeight + (mRows.empty() ? 0 : 2 * M::kRowGap);
         out.height = std::max(static_cast<int>(mDialog.height), natural);
-        out.grew = out.width > static_cast<int>(mDialog.width) || out.height > static_cast<int>(mDialog.height);
+        out.grew =
+            out.width > static_cast<int>(mDialog.width) || out.height > static_cast<int>(mDialog.height);
 
         // Lists and multi-line edits share whatever height the template leaves.
         int stretchy = 0;
-        for (const Row& row : mRows) stretchy += RowStretches(row) ? 1 : 0;
+        for (const Row& row : mRows)
+            stretchy += RowStretches(row) ? 1 : 0;
         int spare = out.height - natural;
         int y = M::kMargin;
         for (size_t r = 0; r < mRows.size(); ++r) {
@@ -123,19 +126,30 @@ private:
             int w = 0;
             switch (item.kind) {
             case DialogItemKind::kButton:
-            case DialogItemKind::kDefaultButton: w = item.text.empty() ? height : text + M::kButtonPadding; break;
-            case DialogItemKind::kStatic: w = item.text.empty() ? kStripFieldWidth / 2 : text; break;
+            case DialogItemKind::kDefaultButton:
+                w = item.text.empty() ? height : text + M::kButtonPadding;
+                break;
+            case DialogItemKind::kStatic:
+                w = item.text.empty() ? kStripFieldWidth / 2 : text;
+                break;
             case DialogItemKind::kCheckBox:
-            case DialogItemKind::kRadio: w = M::kMarkWidth + text; break;
-            case DialogItemKind::kGroup: w = text + 2 * M::kColumnGap; break;
-            default: w = kStripFieldWidth; break;
+            case DialogItemKind::kRadio:
+                w = M::kMarkWidth + text;
+                break;
+            case DialogItemKind::kGroup:
+                w = text + 2 * M::kColumnGap;
+                break;
+            default:
+                w = kStripFieldWidth;
+                break;
             }
             Set(out, i, {x, kStripMargin, w, height}, 1);
             x += w + M::kColumnGap / 2;
         }
         out.width = std::max(static_cast<int>(mDialog.width), x - M::kColumnGap / 2 + kStripMargin);
         out.height = std::max(static_cast<int>(mDialog.height), height + 2 * kStripMargin);
-        out.grew = out.width > static_cast<int>(mDialog.width) || out.height > static_cast<int>(mDialog.height);
+        out.grew =
+            out.width > static_cast<int>(mDialog.width) || out.height > static_cast<int>(mDialog.height);
     }
 
     bool HasOkOrCancel() const {
@@ -221,11 +235,13 @@ private:
                 ++v;
             } else if (IsButton(item.kind)) {
                 Row row{Row::kButtons, {i}};
-                while (v + 1 < visible.size() && IsButton(Item(visible[v + 1]).kind)) row.items.push_back(visible[++v]);
+                while (v + 1 < visible.size() && IsButton(Item(visible[v + 1]).kind))
+                    row.items.push_back(visible[++v]);
                 mRows.push_back(row);
             } else if (item.kind == DialogItemKind::kGroup) {
                 Row row{Row::kGroup, {i}};
-                while (v + 1 < visible.size() && Item(visible[v + 1]).kind == DialogItemKind::kRadio) row.items.push_back(visible[++v]);
+                while (v + 1 < visible.size() && Item(visible[v + 1]).kind == DialogItemKind::kRadio)
+                    row.items.push_back(visible[++v]);
                 mRows.push_back(row);
             } else {
                 mRows.push_back({Row::kSingle, {i}});
@@ -237,10 +253,13 @@ private:
     int SingleWidth(size_t i) const {
         const DialogItemTemplate& item = Item(i);
         switch (item.kind) {
-        case DialogItemKind::kStatic: return LongestWordWidth(item.text);
+        case DialogItemKind::kStatic:
+            return LongestWordWidth(item.text);
         case DialogItemKind::kCheckBox:
-        case DialogItemKind::kRadio: return M::kMarkWidth + TextWidth(item.text);
-        default: return M::kFieldMinWidth;
+        case DialogItemKind::kRadio:
+            return M::kMarkWidth + TextWidth(item.text);
+        default:
+            return M::kFieldMinWidth;
         }
     }
 
@@ -248,35 +267,46 @@ private:
         int needed = 0;
         for (const Row& row : mRows) {
             switch (row.kind) {
-            case Row::kLabelField: needed = std::max(needed, mLabelColumn + M::kColumnGap + M::kFieldMinWidth); break;
+            case Row::kLabelField:
+                needed = std::max(needed, mLabelColumn + M::kColumnGap + M::kFieldMinWidth);
+                break;
             case Row::kButtons:
-                for (size_t i : row.items) needed = std::max(needed, ButtonWidth(i));
+                for (size_t i : row.items)
+                    needed = std::max(needed, ButtonWidth(i));
                 break;
             case Row::kGroup:
                 needed = std::max(needed, TextWidth(Item(row.items[0]).text) + 2 * M::kColumnGap);
                 for (size_t m = 1; m < row.items.size(); ++m)
                     needed = std::max(needed, SingleWidth(row.items[m]) + 2 * M::kColumnGap);
                 break;
-            case Row::kSingle: needed = std::max(needed, SingleWidth(row.items[0])); break;
+            case Row::kSingle:
+                needed = std::max(needed, SingleWidth(row.items[0]));
+                break;
             }
         }
         int bottom = 0;
-        for (size_t i : mBottom) bottom += ButtonWidth(i) + (bottom ? M::kColumnGap : 0);
+        for (size_t i : mBottom)
+            bottom += ButtonWidth(i) + (bottom ? M::kColumnGap : 0);
         return std::max(needed, bottom);
     }
 
     int SingleHeight(size_t i, int width) const {
         const DialogItemTemplate& item = Item(i);
         switch (item.kind) {
-        case DialogItemKind::kStatic: return WrappedLines(item.text, width) * mLineHeight;
+        case DialogItemKind::kStatic:
+            return WrappedLines(item.text, width) * mLineHeight;
         case DialogItemKind::kCheckBox:
-        case DialogItemKind::kRadio: return mMarkHeight;
-        case DialogItemKind::kList: return M::kListMinRows * mLineHeight + M::kFieldPadding;
+        case DialogItemKind::kRadio:
+            return mMarkHeight;
+        case DialogItemKind::kList:
+            return M::kListMinRows * mLineHeight + M::kFieldPadding;
         case DialogItemKind::kEdit:
             return Stretches(item) ? 3 * mLineHeight + M::kFieldPadding : mFieldHeight;
         case DialogItemKind::kButton:
-        case DialogItemKind::kDefaultButton: return mButtonHeight;
-        default: return mFieldHeight;
+        case DialogItemKind::kDefaultButton:
+            return mButtonHeight;
+        default:
+            return mFieldHeight;
         }
     }
 
@@ -300,7 +330,8 @@ private:
 
     int NaturalHeight(const Row& row, int width) const {
         switch (row.kind) {
-        case Row::kLabelField: return std::max(mLineHeight, SingleHeight(row.items[1], width));
+        case Row::kLabelField:
+            return std::max(mLineHeight, SingleHeight(row.items[1], width));
         case Row::kButtons: {
             const int n = static_cast<int>(ButtonLines(row, width).size());
             return n * mButtonHeight + (n - 1) * M::kRowGap / 2;
@@ -311,20 +342,23 @@ private:
                 h += SingleHeight(row.items[m], width - 2 * M::kColumnGap) + (m > 1 ? M::kRowGap / 2 : 0);
             return h + M::kRowGap;
         }
-        case Row::kSingle: return SingleHeight(row.items[0], width);
+        case Row::kSingle:
+            return SingleHeight(row.items[0], width);
         }
         return 0;
     }
 
     bool RowStretches(const Row& row) const {
-        return (row.kind == Row::kSingle || row.kind == Row::kLabelField) && Stretches(Item(row.items.back()));
+        return (row.kind == Row::kSingle || row.kind == Row::kLabelField) &&
+               Stretches(Item(row.items.back()));
     }
 
     // Radio buttons of one group sit closer together than other rows.
     int GapBefore(size_t r) const {
         const Row& a = mRows[r - 1];
         const Row& b = mRows[r];
-        if (a.kind == Row::kSingle && b.kind == Row::kSingle && Item(a.items[0]).kind == DialogItemKind::kRadio &&
+        if (a.kind == Row::kSingle && b.kind == Row::kSingle &&
+            Item(a.items[0]).kind == DialogItemKind::kRadio &&
             Item(b.items[0]).kind == DialogItemKind::kRadio)
             return M::kRowGap / 2;
         return M::kRowGap;
@@ -343,11 +377,14 @@ private:
 
     void Place(const Row& row, int x, int y, int width, XDialogLayout& out) const {
         switch (row.kind) {
-        case Row::kSingle: PlaceSingle(row.items[0], x, y, width, row.height, out); break;
+        case Row::kSingle:
+            PlaceSingle(row.items[0], x, y, width, row.height, out);
+            break;
         case Row::kLabelField: {
             const int fieldX = x + mLabelColumn + M::kColumnGap;
             const int fieldHeight = row.height;
-            Set(out, row.items[0], {x, y + (std::min(fieldHeight, mFieldHeight) - mLineHeight) / 2, mLabelColumn, mLineHeight},
+            Set(out, row.items[0],
+                {x, y + (std::min(fieldHeight, mFieldHeight) - mLineHeight) / 2, mLabelColumn, mLineHeight},
                 1);
             PlaceSingle(row.items[1], fieldX, y, x + width - fieldX, fieldHeight, out);
             break;

@@ -68,15 +68,16 @@ struct XDialogMetrics {
 };
 
 /// Lays a template out, since templates carry their items in order but no
-/// positions: rows in template order; a label (a static followed by an edit,
-/// combo or slider) beside its field, the labels of a dialog in one column;
-/// radio buttons stacked together, inside the group box just before them;
-/// check boxes on rows of their own; buttons in the middle of a template in a
-/// row where they stand; the buttons ending the template (OK and Cancel among
-/// them) in a row at the bottom, right-aligned; lists and multi-line edits
-/// share the height left over. Texts are measured with `metrics` in `style`,
-/// so no text is clipped: a long static wraps at the dialog's width, anything
-/// else widens the dialog. A template too small for its items grows the
-/// dialog rather than letting items overlap.
+/// positions: rows in template order; a label (a static with text followed by
+/// an edit, combo or slider) beside its field, the labels of a dialog in one
+/// column; radio buttons stacked together, inside the group box just before
+/// them; check boxes on rows of their own; buttons in the middle of a template
+/// in a row where they stand; the buttons ending the template, and OK and
+/// Cancel wherever they stand, in a row at the bottom, right-aligned; lists
+/// and multi-line edits share the height left over. A template one row high
+/// without OK or Cancel is a bar: its items stand side by side. Texts are
+/// measured with `metrics` in `style`, so no text is clipped: a long static
+/// wraps at the dialog's width, anything else widens the dialog. A template
+/// too small for its items grows the dialog rather than letting items overlap.
 XDialogLayout LayOutDialog(const Quarn::DialogTemplate& dialog, const IXTextMetrics& metrics,
                            const XCharStyle& style = XCharStyle());

@@ -19,10 +19,13 @@ using M = XDialogMetrics;
 
 namespace {
 
-const IXTextMetrics& Metrics() { return XFontTextMetrics::Shared(); }
+const IXTextMetrics& Metrics() {
+    return XFontTextMetrics::Shared();
+}
 
 int Width(const std::string& text) {
-    return static_cast<int>(std::ceil(Metrics().MeasureWidth(Quarn::unistring::FromUTF8(text), XCharStyle())));
+    return static_cast<int>(
+        std::ceil(Metrics().MeasureWidth(Quarn::unistring::FromUTF8(text), XCharStyle())));
 }
 
 // What a person would see wrong in the laid-out dialog: an item outside it, two
@@ -39,9 +42,10 @@ std::vector<std::string> Faults(const DialogTemplate& t, const XDialogLayout& la
         const std::string name = "item " + std::to_string(item.id);
         if (!item.visible) continue;
         const XDialogRect& r = place.rect;
-        if (r.width <= 0 || r.height <= 0 || !dialog.Contains(r)) faults.push_back(name + " lies outside the dialog: " + std::to_string(r.left) + "," +
-                                                                     std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
-                                                                     std::to_string(r.height));
+        if (r.width <= 0 || r.height <= 0 || !dialog.Contains(r))
+            faults.push_back(name + " lies outside the dialog: " + std::to_string(r.left) + "," +
+                             std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
+                             std::to_string(r.height));
         for (size_t j = i + 1; j < t.items.size(); ++j) {
             if (!t.items[j].visible || !r.Overlaps(layout.items[j].rect)) continue;
             const bool held = (item.kind == DialogItemKind::kGroup && r.Contains(layout.items[j].rect)) ||
@@ -58,19 +62,22 @@ std::vector<std::string> Faults(const DialogTemplate& t, const XDialogLayout& la
                 a = b + 1;
             }
             const int lines = std::max(1, (text + r.width - 1) / std::max(1, r.width));
-            if (widestWord > r.width || r.height < lines * lineHeight) faults.push_back(name + "'s text is clipped");
+            if (widestWord > r.width || r.height < lines * lineHeight)
+                faults.push_back(name + "'s text is clipped");
             break;
         }
         case DialogItemKind::kCheckBox:
         case DialogItemKind::kRadio:
-            if (r.width < M::kMarkWidth + text || r.height < lineHeight) faults.push_back(name + "'s text is clipped");
+            if (r.width < M::kMarkWidth + text || r.height < lineHeight)
+                faults.push_back(name + "'s text is clipped");
             break;
         case DialogItemKind::kButton:
         case DialogItemKind::kDefaultButton:
         case DialogItemKind::kGroup:
             if (r.width < text || r.height < lineHeight) faults.push_back(name + "'s text is clipped");
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return faults;
@@ -84,7 +91,9 @@ DialogTemplate Make(uint32_t w, uint32_t h, std::vector<DialogItemTemplate> item
     return t;
 }
 
-DialogItemTemplate Item(uint32_t id, DialogItemKind kind, std::string text = {}) { return {id, kind, 0, true, true, text}; }
+DialogItemTemplate Item(uint32_t id, DialogItemKind kind, std::string text = {}) {
+    return {id, kind, 0, true, true, text};
+}
 
 } // namespace
 
@@ -107,16 +116,17 @@ TEST(XDialogLayout, EveryTemplateOfTheModuleFitsWithoutOverlapOrClipping) {
         ASSERT_TRUE(DialogTemplate::Decode(*data, t));
         ++seen;
         const XDialogLayout layout = LayOutDialog(t, Metrics());
-        for (const std::string& fault : Faults(t, layout)) ADD_FAILURE() << fault;
+        for (const std::string& fault : Faults(t, layout))
+            ADD_FAILURE() << fault;
     }
     EXPECT_GT(seen, 0);
 }
 
 TEST(XDialogLayout, LabelsStandBesideTheirFieldsInOneColumn) {
-    const DialogTemplate t = Make(300, 120, {Item(10, DialogItemKind::kStatic, "Name:"),
-                                              Item(11, DialogItemKind::kEdit),
-                                              Item(12, DialogItemKind::kStatic, "Account password:"),
-                                              Item(13, DialogItemKind::kCombo)});
+    const DialogTemplate t =
+        Make(300, 120,
+             {Item(10, DialogItemKind::kStatic, "Name:"), Item(11, DialogItemKind::kEdit),
+              Item(12, DialogItemKind::kStatic, "Account password:"), Item(13, DialogItemKind::kCombo)});
     const XDialogLayout layout = LayOutDialog(t, Metrics());
     EXPECT_TRUE(Faults(t, layout).empty());
     for (auto [label, field] : {std::pair{10u, 11u}, std::pair{12u, 13u}}) {
@@ -133,11 +143,11 @@ TEST(XDialogLayout, LabelsStandBesideTheirFieldsInOneColumn) {
 }
 
 TEST(XDialogLayout, RadiosStayTogetherInsideTheirGroupAndChecksTakeTheirOwnRows) {
-    const DialogTemplate t = Make(300, 200, {Item(20, DialogItemKind::kGroup, "Direction"),
-                                              Item(21, DialogItemKind::kRadio, "Up"),
-                                              Item(22, DialogItemKind::kRadio, "Down"),
-                                              Item(23, DialogItemKind::kCheckBox, "Match case"),
-                                              Item(24, DialogItemKind::kCheckBox, "Wrap")});
+    const DialogTemplate t =
+        Make(300, 200,
+             {Item(20, DialogItemKind::kGroup, "Direction"), Item(21, DialogItemKind::kRadio, "Up"),
+              Item(22, DialogItemKind::kRadio, "Down"), Item(23, DialogItemKind::kCheckBox, "Match case"),
+              Item(24, DialogItemKind::kCheckBox, "Wrap")});
     const XDialogLayout layout = LayOutDialog(t, Metrics());
     EXPECT_TRUE(Faults(t, layout).empty());
     const XDialogRect& group = layout.Find(20)->rect;
@@ -151,12 +161,12 @@ TEST(XDialogLayout, RadiosStayTogetherInsideTheirGroupAndChecksTakeTheirOwnRows)
 }
 
 TEST(XDialogLayout, EndingButtonsAndOkCancelFormTheBottomRowRightAligned) {
-    DialogTemplate t = Make(400, 160, {Item(2, DialogItemKind::kButton, "Cancel"),
-                                        Item(30, DialogItemKind::kStatic, "Find what:"),
-                                        Item(31, DialogItemKind::kEdit), Item(32, DialogItemKind::kButton, "Find Next"),
-                                        Item(33, DialogItemKind::kCheckBox, "Match case"),
-                                        Item(34, DialogItemKind::kButton, "Replace All"),
-                                        Item(1, DialogItemKind::kDefaultButton, "OK")});
+    DialogTemplate t = Make(
+        400, 160,
+        {Item(2, DialogItemKind::kButton, "Cancel"), Item(30, DialogItemKind::kStatic, "Find what:"),
+         Item(31, DialogItemKind::kEdit), Item(32, DialogItemKind::kButton, "Find Next"),
+         Item(33, DialogItemKind::kCheckBox, "Match case"), Item(34, DialogItemKind::kButton, "Replace All"),
+         Item(1, DialogItemKind::kDefaultButton, "OK")});
     t.items.push_back({35, DialogItemKind::kButton, 0, true, false, "Hidden"});
     const XDialogLayout layout = LayOutDialog(t, Metrics());
     EXPECT_TRUE(Faults(t, layout).empty());
@@ -165,7 +175,8 @@ TEST(XDialogLayout, EndingButtonsAndOkCancelFormTheBottomRowRightAligned) {
     const XDialogRect& cancel = layout.Find(2)->rect;
     const XDialogRect& replace = layout.Find(34)->rect;
     const XDialogRect& ok = layout.Find(1)->rect;
-    for (const XDialogRect* r : {&cancel, &replace, &ok}) EXPECT_EQ(r->bottom(), bottom);
+    for (const XDialogRect* r : {&cancel, &replace, &ok})
+        EXPECT_EQ(r->bottom(), bottom);
     EXPECT_LT(cancel.right(), replace.left);
     EXPECT_LT(replace.right(), ok.left);
     EXPECT_EQ(ok.right(), layout.width - M::kMargin);
@@ -181,7 +192,9 @@ TEST(XDialogLayout, ATooSmallTemplateGrowsTheDialogAndListsTakeTheSpareHeight) {
     const std::vector<DialogItemTemplate> items = {
         Item(40, DialogItemKind::kStatic, "A message long enough to need several lines in a narrow dialog."),
         Item(41, DialogItemKind::kCheckBox, "Remember this choice for every later file"),
-        Item(42, DialogItemKind::kList), Item(43, DialogItemKind::kList), Item(1, DialogItemKind::kDefaultButton, "OK"),
+        Item(42, DialogItemKind::kList),
+        Item(43, DialogItemKind::kList),
+        Item(1, DialogItemKind::kDefaultButton, "OK"),
         Item(2, DialogItemKind::kButton, "Cancel")};
     const DialogTemplate small = Make(60, 40, items);
     const XDialogLayout grown = LayOutDialog(small, Metrics());
