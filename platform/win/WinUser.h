@@ -243,6 +243,8 @@ constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 /// An edit window whose text is a password: its text is wiped from memory when
 /// replaced and when the window goes.
 constexpr DWORD ES_PASSWORD = 0x00000020;
+/// An edit window of several lines: laid out, it takes the dialog's spare height.
+constexpr DWORD ES_MULTILINE = 0x00000004;
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
 // Class styles.
