@@ -27,6 +27,12 @@ class ImportLongLineRun : public SampleRunFixture {};
 
 // samples/runs/import-long-line.txt
 TEST_F(ImportLongLineRun, AnEndlessLineIsStoredCutLoggedAndShownAsFarAsItsBoxGoes) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Its bound is on plain memory: the sanitizer's shadow and quarantine of
+    // a 128 MB value say nothing about it, and its checks of every byte take
+    // the run past any time limit.
+    GTEST_SKIP() << "a memory bound for the plain build";
+#endif
     constexpr size_t kWords = 14 * 1024 * 1024;
     {
         std::ofstream out(mFiles.Append("build/long-line.csv"), std::ios::binary);

@@ -7,6 +7,7 @@
 #include "SolutionFixture.h"
 
 #include "dbcore/DBCursor.h"
+#include "main/PeakMemory.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/OVImportManager.h"
 #include "ovengine/OVWindowModel.h"
@@ -182,7 +183,7 @@ TEST_F(HostileImport, EachHostileFileIsReadOrRefusedWithBoundedMemory) {
         // The value is held a few times on its way (read, as a field value,
         // in storage's form): a small multiple of the file, never the file
         // times the dozens that laying it out would cost.
-        EXPECT_LT(peak.Growth(), 6 * size + 64 * kMegabyte) << "file of " << size << " bytes";
+        EXPECT_LT(peak.Growth(), Testing::AllowedPeak(6 * size + 64 * kMegabyte)) << "file of " << size << " bytes";
         EXPECT_EQ(Records(before), c.added);
         const std::string log = ImportLogText(folder.Append("Import.log"));
         if (c.logged)
@@ -197,6 +198,11 @@ TEST_F(HostileImport, EachHostileFileIsReadOrRefusedWithBoundedMemory) {
 // file takes further work. The child process's address space is capped so
 // that the long value cannot be held.
 TEST_F(HostileImport, RunningOutOfMemoryEndsTheImportKeepingTheRecordsBefore) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow takes terabytes of address space, so a cap on it
+    // cannot stand for memory running out.
+    GTEST_SKIP() << "an address-space cap means nothing under AddressSanitizer";
+#endif
     const std::string path = folder.Append("huge.csv");
     WriteSource(path, "Ada,Oslo\nBo,Rome\nCy,", "word ", 12 * 1024 * 1024, "\nDi,Lima\n");
     GTEST_FLAG_SET(death_test_style, "fast");
