@@ -2,6 +2,7 @@
 
 #include "basekit/File.h"
 #include "testing/ScriptedUser.h"
+#include "win/WinDisplay.h"
 
 #include <algorithm>
 
@@ -26,8 +27,9 @@ bool AskPlatformQuestion(const Quarn::unistring& title, const Quarn::UniversalPa
                                   : Quarn::unistring(u" does not exist.\nDo you want to create it?"));
     // Replacing loses the old file, so only a yes goes on; making a new one
     // loses nothing, so it is what happens when nobody answers.
-    const Testing::Answer answer = Testing::ScriptedUser::Take(
-        {Testing::ShownKind::kAlert, 0, title, text}, Testing::Answer::Button(replace ? 2 : 1));
+    const Testing::Shown shown{Testing::ShownKind::kAlert, 0, title, text};
+    if (Win::EndsUnseenOnDesktop(shown)) return false;
+    const Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(replace ? 2 : 1));
     return answer.button == 1;
 }
 
@@ -151,9 +153,11 @@ int XFileDialog::DoModal() {
         if (!IsEnded()) {
             const Testing::ShownKind kind =
                 mMode == Mode::kOpen ? Testing::ShownKind::kOpenFile : Testing::ShownKind::kSaveFile;
-            const Testing::Answer answer = Testing::ScriptedUser::Take(
-                {kind, static_cast<int>(mDialogId), caption, mPrompt.empty() ? mDefaultName : mPrompt},
-                Testing::Answer::Button(IDCANCEL));
+            const Testing::Shown shown{kind, static_cast<int>(mDialogId), caption,
+                                       mPrompt.empty() ? mDefaultName : mPrompt};
+            const Testing::Answer answer = Win::EndsUnseenOnDesktop(shown)
+                                               ? Testing::Answer::Button(IDCANCEL)
+                                               : Testing::ScriptedUser::Take(shown, Testing::Answer::Button(IDCANCEL));
             // The boxes and lists of the child template, as the user sets them.
             for (const Testing::ItemValue& value : answer.items) {
                 const auto* number = std::get_if<int64_t>(&value.value);

@@ -192,6 +192,13 @@ const std::vector<TranscriptEntry>& ScriptedUser::GetTranscript() {
     return State().transcript;
 }
 
+std::string ScriptedUser::FormatShown(const Shown& shown) {
+    std::string line = NameOf(shown.kind);
+    line += " " + std::to_string(shown.id) + " ";
+    AppendQuoted(line, shown.title.ToUTF8());
+    return line;
+}
+
 std::string ScriptedUser::FormatLine(const TranscriptEntry& entry) {
     std::string line = NameOf(entry.shown.kind);
     line += " " + std::to_string(entry.shown.id) + " ";

@@ -182,6 +182,8 @@ public:
     static size_t GetPendingCount();
 
     static const std::vector<TranscriptEntry>& GetTranscript();
+    /// The window's kind, number and title, e.g. alert 10000 "Orvel".
+    static std::string FormatShown(const Shown& shown);
     /// One line, e.g. alert 10000 "Orvel" "The file could not be found." -> button 1
     static std::string FormatLine(const TranscriptEntry& entry);
     static void SetEcho(bool on);

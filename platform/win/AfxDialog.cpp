@@ -5,6 +5,7 @@
 #include "basekit/ResourceModule.h"
 #include "basekit/unistring.h"
 #include "testing/ScriptedUser.h"
+#include "win/WinDisplay.h"
 #include "win/WinKeyState.h"
 #include "win/WinUser.h"
 
@@ -833,10 +834,16 @@ void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& titl
         const Testing::ShownKind kind = dialog.GetShownAs() == CDialog::ShownAs::kAlert
                                             ? Testing::ShownKind::kAlert
                                             : Testing::ShownKind::kDialog;
+        const Testing::Shown shown{kind, static_cast<int>(dialog.GetTemplateId()), title, dialog.GetMainText()};
+        if (Win::EndsUnseenOnDesktop(shown)) {
+            // Its Cancel button runs the dialog's own cancelling; without one it ends all the same.
+            if (CanPress(dialog, IDCANCEL)) dialog.PressButton(IDCANCEL);
+            if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
+            if (disableOwner) ::EnableWindow(owner, TRUE);
+            return;
+        }
         const std::vector<int> secrets = SecretItems(dialog);
-        Testing::Answer answer = Testing::ScriptedUser::Take(
-            {kind, static_cast<int>(dialog.GetTemplateId()), title, dialog.GetMainText()},
-            Testing::Answer::Button(defaultButton), secrets);
+        Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(defaultButton), secrets);
         ApplyItemValues(dialog, answer.items);
         Testing::ScriptedUser::WipeSecretItems(answer, secrets);
         if (answer.button == 0) {
@@ -959,11 +966,15 @@ int CPropertySheet::DoModal() {
     const RunningDialog running(frame);
     while (!frame.IsEnded()) {
         CPropertyPage* page = GetActivePage();
+        const Testing::Shown shown{Testing::ShownKind::kDialog, page ? static_cast<int>(page->GetTemplateId()) : 0,
+                                   m_strCaption, page ? page->GetMainText() : std::u16string()};
+        if (Win::EndsUnseenOnDesktop(shown)) {
+            frame.PressButton(IDCANCEL);
+            if (!frame.IsEnded()) frame.EndDialog(IDCANCEL);
+            break;
+        }
         const std::vector<int> secrets = page ? SecretItems(*page) : std::vector<int>();
-        Testing::Answer answer = Testing::ScriptedUser::Take(
-            {Testing::ShownKind::kDialog, page ? static_cast<int>(page->GetTemplateId()) : 0, m_strCaption,
-             page ? page->GetMainText() : std::u16string()},
-            Testing::Answer::Button(IDOK), secrets);
+        Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(IDOK), secrets);
         if (page) ApplyItemValues(*page, answer.items);
         Testing::ScriptedUser::WipeSecretItems(answer, secrets);
         const int button = answer.button;

@@ -4,9 +4,11 @@
 #include "win/WinDisplay.h"
 
 #include "testing/Clock.h"
+#include "testing/ScriptedUser.h"
 #include "win/WinUserState.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 Win::IDisplay* sDisplay = nullptr;
@@ -22,6 +24,14 @@ void SetDisplay(IDisplay* display) {
 
 IDisplay* GetDisplay() {
     return sDisplay;
+}
+
+bool EndsUnseenOnDesktop(const Testing::Shown& shown) {
+    if (!sDisplay) return false;
+    std::fprintf(stderr, "%s has no desktop window yet: cancelled unseen\n",
+                 Testing::ScriptedUser::FormatShown(shown).c_str());
+    std::fflush(stderr);
+    return true;
 }
 
 void FollowRealTime() {

@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+namespace Testing {
+struct Shown;
+}
+
 namespace Win {
 
 /// Set in a WM_KEYDOWN's lParam by a display whose input method commits the
@@ -54,6 +58,12 @@ public:
 /// display's real time from now on.
 void SetDisplay(IDisplay* display);
 IDisplay* GetDisplay();
+
+/// A modal window (dialog, alert, file chooser) the desktop has no face for
+/// yet. On the desktop nobody would see it, so it must never be answered by its
+/// default button: it ends as cancelled, and standard error names it. True
+/// then; false headless, where the scripted user answers it.
+bool EndsUnseenOnDesktop(const Testing::Shown& shown);
 
 /// The display went away under the program, which then ends in error
 /// (its exit code 1, whatever the end it takes).

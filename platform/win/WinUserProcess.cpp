@@ -300,6 +300,13 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     shown.kind = Testing::ShownKind::kAlert;
     shown.title = caption ? caption : u"Error"; // the system's caption for a box without one
     shown.text = text ? text : u"";
+    if (Win::EndsUnseenOnDesktop(shown)) {
+        // Cancel where the box has it, else No, else Abort; a box with OK alone can only be acknowledged.
+        const auto end = box->buttons.begin() + static_cast<std::ptrdiff_t>(box->count);
+        for (const int cancel : {IDCANCEL, IDNO, IDABORT})
+            if (std::find(box->buttons.begin(), end, cancel) != end) return cancel;
+        return box->buttons[0];
+    }
     return Testing::ScriptedUser::Take(shown, Testing::Answer::Button(defaultButton)).button;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dbcore/KTEngine.h"
 #include "testing/ScriptedUser.h"
+#include "win/WinDisplay.h"
 #include "ui/dialogs/OVTaskHandler.h"
 
 namespace {
@@ -21,9 +22,11 @@ bool AskConvertedFileName(const Quarn::UniversalPath& oldPath, Quarn::UniversalP
         return true;
     }
     const Quarn::UniversalPath suggestion = oldPath.GetParent().Append(ConvertedName(oldPath));
-    const Testing::Answer answer = Testing::ScriptedUser::Take(
-        {Testing::ShownKind::kSaveFile, kConvertedFileDialog, {}, suggestion.GetName()},
-        Testing::Answer::Path(suggestion.GetPlatformFormat()));
+    const Testing::Shown shown{Testing::ShownKind::kSaveFile, kConvertedFileDialog, {}, suggestion.GetName()};
+    const Testing::Answer answer =
+        Win::EndsUnseenOnDesktop(shown)
+            ? Testing::Answer::Button(IDCANCEL)
+            : Testing::ScriptedUser::Take(shown, Testing::Answer::Path(suggestion.GetPlatformFormat()));
     if (answer.button != 1 || answer.path.empty()) return false;
     newPath = Quarn::UniversalPath::FromPlatform(answer.path);
     return true;

@@ -4,6 +4,7 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/KTEngine.h"
 #include "testing/ScriptedUser.h"
+#include "win/WinDisplay.h"
 
 namespace {
 
@@ -24,9 +25,11 @@ void SaveCopyOfFile(Quarn::DBError& error, Quarn::DBFileUser& fileUser, const Qu
     Quarn::UniversalPath target = path;
     if (mode == kSaveCopyCommandMode) {
         const Quarn::UniversalPath suggestion = SuggestedCopyPath(path);
-        const Testing::Answer answer = Testing::ScriptedUser::Take(
-            {Testing::ShownKind::kSaveFile, kSaveCopyDialog, {}, suggestion.GetName()},
-            Testing::Answer::Path(suggestion.GetPlatformFormat()));
+        const Testing::Shown shown{Testing::ShownKind::kSaveFile, kSaveCopyDialog, {}, suggestion.GetName()};
+        const Testing::Answer answer = Win::EndsUnseenOnDesktop(shown)
+                                           ? Testing::Answer::Button(IDCANCEL)
+                                           : Testing::ScriptedUser::Take(
+                                                 shown, Testing::Answer::Path(suggestion.GetPlatformFormat()));
         if (answer.button != 1 || answer.path.empty()) {
             error = Quarn::DBError(Quarn::DBError::kUserCancel);
             return;

@@ -114,4 +114,19 @@ TEST_F(DesktopFront, TheModePopUpShowsAtThePointerAndItsChoiceTakesEffect) {
         << "Find was not carried out: the last name still shows";
 }
 
+// A question the desktop cannot show yet is never answered by its default
+// button behind the user's back: Delete Record's "Permanently delete?" ends as
+// cancelled, says so on standard error, and the record stays.
+TEST_F(DesktopFront, AQuestionNobodySawLeavesTheRecordInTheFile) {
+    StartProgram();
+    Tool("xdotool key ctrl+e");
+    Settle();
+    PressCloseBox();
+    const std::optional<int> exit = WaitForExit();
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(*exit, 0);
+    EXPECT_NE(Errors().find("cancelled unseen"), std::string::npos) << Errors();
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "platkit/XResource.h"
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
+#include "win/WinDisplay.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -479,10 +480,14 @@ void AskUser(DialogRecord& record, int defaultButton) {
             mainText = WindowText(item.window);
             if (!mainText.empty()) break;
         }
-    const Testing::Answer answer =
-        Testing::ScriptedUser::Take({record.alert ? Testing::ShownKind::kAlert : Testing::ShownKind::kDialog,
-                                     record.shownId, WindowText(record.window), mainText},
-                                    Testing::Answer::Button(defaultButton));
+    const Testing::Shown shown{record.alert ? Testing::ShownKind::kAlert : Testing::ShownKind::kDialog,
+                               record.shownId, WindowText(record.window), mainText};
+    // A window only watched (a progress window) runs on by itself where nobody sees it.
+    if (defaultButton != 0 && Win::EndsUnseenOnDesktop(shown)) {
+        record.cancelled = true;
+        return;
+    }
+    const Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(defaultButton));
     for (const Testing::ItemValue& v : answer.items) {
         ItemRecord* item = ItemOf(record.window, v.item);
         if (!item) continue;
