@@ -7,6 +7,8 @@
 
 #include "display/DesktopDialogs.h"
 
+#include "display/ScreenVisual.h"
+
 #include "basekit/ResourceModule.h"
 #include "basekit/unistring.h"
 #include "platkit/XDialogLayout.h"
@@ -591,6 +593,9 @@ void MakeLaidOut(Face& face) {
         GtkWidget* outer = MakeWidget(*item, radioGroup);
         const XDialogItemPlace* place = layout.Find(entry.id);
         if (place) {
+            // A text the layout gave one line keeps to it: the toolkit's own
+            // measure may differ by a pixel, which must not make it a second line.
+            if (entry.kind == DialogItemKind::kStatic) gtk_label_set_line_wrap(GTK_LABEL(item->widget), place->lines > 1);
             gtk_widget_set_size_request(outer, std::max(1, place->rect.width), std::max(1, place->rect.height));
             gtk_fixed_put(GTK_FIXED(fixed), outer, place->rect.left, place->rect.top);
         }
@@ -691,6 +696,9 @@ bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind) {
         gtk_container_set_border_width(GTK_CONTAINER(face->window), 0);
         MakeLaidOut(*face);
     }
+    // The screen's own visual, as every window of the display's, so that
+    // screenshot tools read the face back as shown.
+    gtk_widget_set_visual(face->window, DisplayVisual::ScreenVisual(gtk_widget_get_screen(face->window)));
     if (!face->alert) InstallStyle(face->window);
     gtk_window_set_position(GTK_WINDOW(face->window), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     g_signal_connect(face->window, "key-press-event", G_CALLBACK(OnDialogKey), face.get());

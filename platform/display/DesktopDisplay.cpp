@@ -946,6 +946,7 @@ void OnChooserResponse(GtkDialog* chooser, gint response, ChooserState* state) {
     }
     GtkWidget* alert = gtk_message_dialog_new(GTK_WINDOW(chooser), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                               GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", refusal.c_str());
+    gtk_widget_set_visual(alert, DisplayVisual::ScreenVisual(gtk_widget_get_screen(alert)));
     g_signal_connect(alert, "response", G_CALLBACK(OnRefusalAnswered), nullptr);
     gtk_widget_show_all(alert);
 }
@@ -959,6 +960,7 @@ int DesktopDisplay::ChooseFiles(HWND owner, Win::FileChoice& choice) {
                                                      GTK_RESPONSE_CANCEL, choice.save ? "_Save" : "_Open",
                                                      GTK_RESPONSE_ACCEPT, nullptr);
     gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
+    gtk_widget_set_visual(chooser, DisplayVisual::ScreenVisual(gtk_widget_get_screen(chooser)));
     gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_local_only(files, TRUE);

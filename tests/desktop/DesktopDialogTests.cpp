@@ -51,4 +51,95 @@ TEST_F(DesktopFront, TheLoginRefusesAWrongPasswordAndOpensWithTheRightOne) {
     EXPECT_EQ(Errors().find("cancelled unseen"), std::string::npos) << Errors();
 }
 
+// Sort Records from the menu bar: Last Name picked in the field list by
+// typing its first letters, Descending order chosen and Move pressed, then
+// Return in the sort order's list, whose default is Sort once a field is moved.
+// The record shown stays Ada Quillfeather's; the next one is then the next
+// last name down (Ulla Penhallow, the 21st record), not the second record made:
+// what is typed into its First Name lands there.
+TEST_F(DesktopFront, SortRecordsWithLastNameDescendingOrdersTheRecordsByIt) {
+    constexpr int kSortRecordsY = 467; // its item in the Records menu
+    StartProgram();
+    ClickAt(kRecordsMenuX, kMenuBarY);
+    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the Records menu never opened";
+    Settle();
+    ClickAt(kNewRecordX, kSortRecordsY);
+    const Box sort = WaitForDialog();
+    ASSERT_NE(sort.window, 0u) << "Sort Records never showed; the program wrote:\n" << Errors();
+    // Where the layout puts the items, from the dialog's corner.
+    ClickAt(sort.x + 40, sort.y + 74); // a row of the field list, for the keyboard
+    Tool("xdotool type --delay 60 Last");
+    Settle();
+    ClickAt(sort.x + 40, sort.y + 94);  // the row found, closing the search
+    ClickAt(sort.x + 90, sort.y + 250); // Descending order
+    Settle();
+    ClickAt(sort.x + 52, sort.y + 198); // Move
+    Settle();
+    // Return on a focused push button presses that button: the keyboard goes
+    // to the sort order's list first, where Return is the default button's.
+    ClickAt(sort.x + 40, sort.y + 126);
+    Settle();
+    KeysTo(sort.window, "Return");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Sort Records stayed";
+    Settle();
+    KeysTo(mWindow, "ctrl+Down");
+    Settle();
+    ClickAt(kLastNameX, kFirstNameY);
+    Settle();
+    Tool("xdotool type --delay 30 Sorted");
+    Tool("xdotool key Tab");
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"First Name", 21).ToUTF8(), "SortedUlla");
+    EXPECT_EQ(ContactText(mSolution, u"First Name", 2).ToUTF8(), "Bram");
+}
+
+// File > Import Records...: the file is picked in the desktop's chooser by
+// typing its path; a missing file is refused there first, with the reason.
+// The mapping dialog's "Don't import first record" is clicked, so the header
+// line stays out; Return takes each dialog on. The one record is added.
+TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
+    constexpr int kFileMenuX = 19, kImportRecordsX = 80, kImportRecordsY = 214;
+    const fs::path source = mFolder / "new contacts.csv";
+    std::ofstream(source) << "First Name,Last Name,Company\nUna,Zephyrine,Ashgrove Mills\n";
+    StartProgram();
+    ClickAt(kFileMenuX, kMenuBarY);
+    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the File menu never opened";
+    Settle();
+    ClickAt(kImportRecordsX, kImportRecordsY);
+    std::vector<unsigned long> seen;
+    const Box chooser = WaitForNewDialog(seen);
+    ASSERT_NE(chooser.window, 0u) << "the file chooser never showed; the program wrote:\n" << Errors();
+    const auto typePath = [&](const fs::path& path) {
+        KeysTo(chooser.window, "ctrl+l");
+        Tool("xdotool type --delay 20 '" + path.string() + "'");
+        Settle();
+        KeysTo(chooser.window, "Return");
+    };
+    typePath(mFolder / "missing.csv");
+    const Box refusal = WaitForNewDialog(seen);
+    ASSERT_NE(refusal.window, 0u) << "a missing file was not refused";
+    KeysTo(refusal.window, "Return");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().size() == 1; })) << "the refusal stayed, or took the chooser";
+    typePath(source);
+    const Box mapping = WaitForNewDialog(seen);
+    ASSERT_NE(mapping.window, 0u) << "the mapping dialog never showed";
+    ClickAt(mapping.x + 24, mapping.y + 402); // Don't import first record
+    Settle();
+    KeysTo(mapping.window, "Return");
+    for (const char* step : {"Import Options", "the summary"}) {
+        const Box next = WaitForNewDialog(seen);
+        ASSERT_NE(next.window, 0u) << step << " never showed";
+        KeysTo(next.window, "Return");
+    }
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "a dialog of the import stayed";
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"Last Name", 51).ToUTF8(), "Zephyrine");
+    EXPECT_EQ(ContactText(mSolution, u"Company", 51).ToUTF8(), "Ashgrove Mills");
+    EXPECT_EQ(ContactText(mSolution, u"Last Name", 52).ToUTF8(), "<no record>");
+}
+
 } // namespace

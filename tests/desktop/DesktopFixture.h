@@ -12,6 +12,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -187,6 +188,8 @@ protected:
             setenv("OV_CONFIG_HOME", (mFolder / "config").c_str(), 1);
             setenv("GDK_BACKEND", "x11", 1);
             setenv("NO_AT_BRIDGE", "1", 1);
+            // The file chooser keeps its settings where no session bus is needed.
+            setenv("GSETTINGS_BACKEND", "memory", 1);
             freopen(output.c_str(), "w", stdout);
             freopen(errors.c_str(), "w", stderr);
             const std::string path = (mFolder / "program" / "orvel").string();
@@ -352,6 +355,26 @@ protected:
         std::vector<Box> dialogs;
         if (!WaitFor([&] { return (dialogs = ShownDialogs()).size() == 1; })) return Box{};
         return dialogs.front();
+    }
+
+    // A dialog shown that is none of those seen before, waited for and then
+    // seen too; none (window 0) when none came.
+    Box WaitForNewDialog(std::vector<unsigned long>& seen) const {
+        Box found;
+        WaitFor([&] {
+            for (const Box& box : ShownDialogs())
+                if (std::find(seen.begin(), seen.end(), box.window) == seen.end()) {
+                    found = box;
+                    return true;
+                }
+            return false;
+        });
+        if (found.window) seen.push_back(found.window);
+        return found;
+    }
+
+    void ClickAt(int x, int y) const {
+        Tool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
 
     // Keys for a window: the keyboard is given to it first (there is no window
