@@ -126,11 +126,16 @@ struct Item {
     DialogFaces::Face* face{nullptr};
     int id{0};
     HWND hwnd{nullptr};
+    HWND dialog{nullptr}; // the dialog, or the sheet's page, it belongs to
     DialogItemKind kind{DialogItemKind::kStatic};
     bool password{false};
     bool multiline{false};
     GtkWidget* outer{nullptr};  // what is placed: the widget, or the scrolled window around it
     GtkWidget* widget{nullptr};
+    // A radio button's unseen partner: the item's own checks decide which
+    // radio buttons are on, so each stands in a group of its own with one that
+    // is on when it is off.
+    GtkWidget* off{nullptr};
     GtkListStore* store{nullptr};
     std::u16string text;        // never a password item's
     std::vector<std::u16string> rows;
@@ -148,12 +153,19 @@ struct DialogFaces::Face {
     bool syncing{false};
     HWND focusShown{nullptr};
     std::vector<std::unique_ptr<Item>> items;
+    // A property sheet's pages, each a tab of the notebook, in page order.
+    GtkWidget* notebook{nullptr};
+    std::vector<HWND> pages;
 
     void Queue(HWND target, UINT message, WPARAM wParam, LPARAM lParam) const {
         faces->mQueue(target, message, wParam, lParam);
     }
     void Command(int id, UINT code, HWND item) const {
         Queue(hwnd, WM_COMMAND, MAKEWPARAM(UINT(id), code), reinterpret_cast<LPARAM>(item));
+    }
+    // What an item tells the dialog (or the page) it belongs to.
+    void ItemCommand(const Item& item, UINT code) const {
+        Queue(item.dialog, WM_COMMAND, MAKEWPARAM(UINT(item.id), code), reinterpret_cast<LPARAM>(item.hwnd));
     }
     Item* FindItem(int id) {
         for (auto& item : items)
@@ -186,7 +198,7 @@ struct DialogFaces::Face {
     void PressDefault() {
         if (!IsWindow(hwnd)) return;
         for (auto& item : items)
-            if (GetDialogItemKind(item->hwnd) == DialogItemKind::kDefaultButton) {
+            if (item->dialog == hwnd && GetDialogItemKind(item->hwnd) == DialogItemKind::kDefaultButton) {
                 if (IsWindowEnabled(item->hwnd) && (StyleOf(item->hwnd) & WS_VISIBLE))
                     Command(item->id, BN_CLICKED, item->hwnd);
                 return;
@@ -204,7 +216,7 @@ using Face = DialogFaces::Face;
 
 void OnButtonClicked(GtkButton*, Item* item) {
     if (item->face->syncing || !IsWindow(item->hwnd)) return;
-    item->face->Command(item->id, BN_CLICKED, item->hwnd);
+    item->face->ItemCommand(*item, BN_CLICKED);
 }
 
 // A check box or radio button clicked: the item flips (or checks) itself and
@@ -227,7 +239,7 @@ void TakeText(Item* item, std::u16string text) {
         Wipe(text);
     else
         item->text = std::move(text);
-    item->face->Command(item->id, EN_CHANGE, item->hwnd);
+    item->face->ItemCommand(*item, EN_CHANGE);
 }
 
 void OnEntryChanged(GtkEditable* editable, Item* item) {
@@ -249,7 +261,7 @@ void PickRow(Item* item, int row) {
     SendMessageW(item->hwnd, LB_SETCURSEL, WPARAM(intptr_t(row)), 0);
     // A row the item refuses (a separator, a greyed one) is not picked.
     item->selection = int(SendMessageW(item->hwnd, LB_GETCURSEL, 0, 0));
-    if (item->selection == row) item->face->Command(item->id, kSelectionChanged, item->hwnd);
+    if (item->selection == row) item->face->ItemCommand(*item, kSelectionChanged);
 }
 
 void OnListSelection(GtkTreeSelection* selection, Item* item) {
@@ -277,9 +289,9 @@ void OnScaleChanged(GtkRange* range, Item* item) {
     if (position == item->position) return;
     item->position = position;
     SendMessageW(item->hwnd, TBM_SETPOS, TRUE, position);
-    item->face->Queue(item->face->hwnd, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, UINT(position)),
+    item->face->Queue(item->dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, UINT(position)),
                       reinterpret_cast<LPARAM>(item->hwnd));
-    item->face->Queue(item->face->hwnd, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(item->hwnd));
+    item->face->Queue(item->dialog, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(item->hwnd));
 }
 
 // The keyboard moved to an item: the dialog's own focus follows, so that
@@ -361,7 +373,10 @@ void SyncItem(Face& face, Item& item) {
             if (check != item.check) {
                 item.check = check;
                 gtk_toggle_button_set_inconsistent(GTK_TOGGLE_BUTTON(item.widget), check == BST_INDETERMINATE);
-                gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(item.widget), check == BST_CHECKED);
+                if (item.off && check != BST_CHECKED)
+                    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(item.off), TRUE);
+                else
+                    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(item.widget), check == BST_CHECKED);
             }
         }
         if (item.kind == DialogItemKind::kButton || item.kind == DialogItemKind::kDefaultButton) {
@@ -447,9 +462,16 @@ void SyncFace(Face& face) {
     } else {
         for (auto& item : face.items)
             SyncItem(face, *item);
+        // The sheet's page in front is the one shown.
+        for (size_t i = 0; i < face.pages.size(); ++i)
+            if (IsWindow(face.pages[i]) && (StyleOf(face.pages[i]) & WS_VISIBLE) &&
+                gtk_notebook_get_current_page(GTK_NOTEBOOK(face.notebook)) != int(i))
+                gtk_notebook_set_current_page(GTK_NOTEBOOK(face.notebook), int(i));
         // The dialog put the keyboard somewhere of its own accord.
         const HWND focus = GetFocus();
-        if (focus != face.focusShown && GetParent(focus) == face.hwnd) {
+        if (focus != face.focusShown && focus &&
+            (GetParent(focus) == face.hwnd ||
+             std::find(face.pages.begin(), face.pages.end(), GetParent(focus)) != face.pages.end())) {
             face.focusShown = focus;
             for (auto& item : face.items)
                 if (item->hwnd == focus && gtk_widget_get_can_focus(item->widget)) gtk_widget_grab_focus(item->widget);
@@ -494,7 +516,7 @@ std::vector<int> ItemIdsOf(HWND dialog) {
     return ids;
 }
 
-GtkWidget* MakeWidget(Item& item, GSList*& radioGroup) {
+GtkWidget* MakeWidget(Item& item) {
     const std::u16string text = item.password ? std::u16string() : TextOf(item.hwnd);
     GtkWidget* widget = nullptr;
     switch (item.kind) {
@@ -517,8 +539,9 @@ GtkWidget* MakeWidget(Item& item, GSList*& radioGroup) {
         g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), &item);
         break;
     case DialogItemKind::kRadio:
-        widget = gtk_radio_button_new_with_mnemonic(radioGroup, "");
-        radioGroup = gtk_radio_button_get_group(GTK_RADIO_BUTTON(widget));
+        widget = gtk_radio_button_new_with_mnemonic(nullptr, "");
+        item.off = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(widget));
+        g_object_ref_sink(item.off);
         g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), &item);
         break;
     case DialogItemKind::kEdit:
@@ -553,6 +576,12 @@ GtkWidget* MakeWidget(Item& item, GSList*& radioGroup) {
     }
     case DialogItemKind::kCombo:
         widget = gtk_combo_box_text_new();
+        // A long row is cut short with an ellipsis rather than widening the item.
+        if (GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget))) {
+            for (GList* c = cells; c; c = c->next)
+                g_object_set(c->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+            g_list_free(cells);
+        }
         g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), &item);
         break;
     case DialogItemKind::kSlider:
@@ -561,7 +590,6 @@ GtkWidget* MakeWidget(Item& item, GSList*& radioGroup) {
         g_signal_connect(widget, "value-changed", G_CALLBACK(OnScaleChanged), &item);
         break;
     }
-    if (item.kind != DialogItemKind::kRadio) radioGroup = nullptr;
     item.widget = widget;
     item.outer = widget;
     if (item.kind == DialogItemKind::kList || item.multiline) {
@@ -573,29 +601,36 @@ GtkWidget* MakeWidget(Item& item, GSList*& radioGroup) {
     return item.outer;
 }
 
-void MakeLaidOut(Face& face) {
-    const std::vector<int> ids = ItemIdsOf(face.hwnd);
-    const Quarn::DialogTemplate t = TemplateOf(face.hwnd, ids);
+// The items of a dialog or of a sheet's page where the layout places them,
+// in a fixed container; Tab walks them in the template's order.
+GtkWidget* LaidOutItems(Face& face, HWND dialog) {
+    const std::vector<int> ids = ItemIdsOf(dialog);
+    const Quarn::DialogTemplate t = TemplateOf(dialog, ids);
     const XDialogLayout layout = LayOutDialog(t, XFontTextMetrics::Shared());
     GtkWidget* fixed = gtk_fixed_new();
     gtk_widget_set_size_request(fixed, layout.width, layout.height);
     GList* chain = nullptr;
-    GSList* radioGroup = nullptr;
     Item* label = nullptr; // a static that may name the next field
     for (const Quarn::DialogItemTemplate& entry : t.items) {
         auto item = std::make_unique<Item>();
         item->face = &face;
         item->id = int(entry.id);
-        item->hwnd = GetDlgItem(face.hwnd, item->id);
+        item->dialog = dialog;
+        item->hwnd = GetDlgItem(dialog, item->id);
         item->kind = entry.kind;
         item->password = entry.kind == DialogItemKind::kEdit && (StyleOf(item->hwnd) & ES_PASSWORD);
         item->multiline = entry.kind == DialogItemKind::kEdit && (StyleOf(item->hwnd) & ES_MULTILINE);
-        GtkWidget* outer = MakeWidget(*item, radioGroup);
+        GtkWidget* outer = MakeWidget(*item);
         const XDialogItemPlace* place = layout.Find(entry.id);
         if (place) {
             // A text the layout gave one line keeps to it: the toolkit's own
             // measure may differ by a pixel, which must not make it a second line.
-            if (entry.kind == DialogItemKind::kStatic) gtk_label_set_line_wrap(GTK_LABEL(item->widget), place->lines > 1);
+            if (entry.kind == DialogItemKind::kStatic) {
+                gtk_label_set_line_wrap(GTK_LABEL(item->widget), place->lines > 1);
+                // Wrapped, it asks for no more than its place: the dialog is
+                // as wide as laid out, not as the text on one line.
+                if (place->lines > 1) gtk_label_set_max_width_chars(GTK_LABEL(item->widget), 1);
+            }
             gtk_widget_set_size_request(outer, std::max(1, place->rect.width), std::max(1, place->rect.height));
             gtk_fixed_put(GTK_FIXED(fixed), outer, place->rect.left, place->rect.top);
         }
@@ -606,12 +641,54 @@ void MakeLaidOut(Face& face) {
         label = entry.kind == DialogItemKind::kStatic ? item.get() : nullptr;
         face.items.push_back(std::move(item));
     }
-    // Tab walks the items in the template's order.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_container_set_focus_chain(GTK_CONTAINER(fixed), chain);
     G_GNUC_END_IGNORE_DEPRECATIONS
     g_list_free(chain);
-    gtk_container_add(GTK_CONTAINER(face.window), fixed);
+    return fixed;
+}
+
+// A tab chosen: the sheet brings that page to the front, or keeps the one it
+// has (the face then follows it back).
+void OnSwitchPage(GtkNotebook*, GtkWidget*, guint index, Face* face) {
+    if (face->syncing || !IsWindow(face->hwnd)) return;
+    face->Queue(face->hwnd, WM_COMMAND, MAKEWPARAM(UINT(CPropertySheet::kPageTabBase + int(index)), BN_CLICKED), 0);
+}
+
+// A property sheet's frame holds its pages as dialogs of their own: they
+// are its tabs, in the order they were made, above the frame's buttons.
+std::vector<HWND> PagesOf(HWND dialog) {
+    std::vector<HWND> pages;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR name[16]{};
+        GetClassNameW(child, name, 16);
+        if (std::u16string(name) == u"#32770") pages.push_back(child);
+    }
+    // Handles are never reused and grow as windows are made.
+    std::sort(pages.begin(), pages.end(), [](HWND a, HWND b) {
+        return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
+    });
+    return pages;
+}
+
+void MakeLaidOut(Face& face) {
+    face.pages = PagesOf(face.hwnd);
+    GtkWidget* own = LaidOutItems(face, face.hwnd);
+    if (face.pages.empty()) {
+        gtk_container_add(GTK_CONTAINER(face.window), own);
+    } else {
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        face.notebook = gtk_notebook_new();
+        gtk_notebook_set_scrollable(GTK_NOTEBOOK(face.notebook), TRUE);
+        for (HWND page : face.pages) {
+            GtkWidget* tab = gtk_label_new(Utf8(Plain(TextOf(page))).c_str());
+            gtk_notebook_append_page(GTK_NOTEBOOK(face.notebook), LaidOutItems(face, page), tab);
+        }
+        g_signal_connect(face.notebook, "switch-page", G_CALLBACK(OnSwitchPage), &face);
+        gtk_box_pack_start(GTK_BOX(box), face.notebook, TRUE, TRUE, 0);
+        gtk_box_pack_start(GTK_BOX(box), own, FALSE, FALSE, 0);
+        gtk_container_add(GTK_CONTAINER(face.window), box);
+    }
     gtk_window_set_resizable(GTK_WINDOW(face.window), FALSE);
 }
 
@@ -664,6 +741,7 @@ void MakeAlert(Face& face, GtkWindow* parent, int alertKind) {
         item->face = &face;
         item->id = id;
         item->hwnd = hwnd;
+        item->dialog = face.hwnd;
         item->kind = kind;
         item->widget = gtk_dialog_add_button(GTK_DIALOG(face.window), Mnemonic(TextOf(hwnd)).c_str(), id);
         item->outer = item->widget;
@@ -735,6 +813,8 @@ void DialogFaces::Gone(HWND dialog, bool destroy) {
         if (item->password) gtk_entry_set_text(GTK_ENTRY(item->widget), "");
     g_signal_handlers_disconnect_matched(face->window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, face.get());
     gtk_widget_destroy(face->window);
+    for (auto& item : face->items)
+        if (item->off) g_object_unref(item->off);
 }
 
 GtkWindow* DialogFaces::WindowOf(HWND dialog) const {

@@ -983,6 +983,15 @@ public:
         mSheet.OnOK();
     }
     void OnCancel() override { mSheet.OnCancel(); }
+    // A page's tab chosen on the desktop.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        const int id = static_cast<int>(LOWORD(wParam));
+        if (id >= CPropertySheet::kPageTabBase && id < CPropertySheet::kPageTabBase + mSheet.GetPageCount()) {
+            mSheet.SetActivePage(id - CPropertySheet::kPageTabBase);
+            return TRUE;
+        }
+        return CDialog::OnCommand(wParam, lParam);
+    }
 
 private:
     CPropertySheet& mSheet;
@@ -1040,6 +1049,16 @@ int CPropertySheet::DoModal() {
     };
     frame.ShowWindow(SW_SHOW);
     OnInitDialog();
+    Win::IDisplay* display = Win::GetDisplay();
+    if (display && !frame.IsEnded()) {
+        // On the desktop every page is a tab from the start: each is made (in
+        // page order), hidden until it comes to the front.
+        for (CPropertyPage* page : m_pages) {
+            if (page->m_hWnd) continue;
+            if (!page->CreateDialogWindow(m_pFrame->m_hWnd, WS_CHILD)) return finish(-1);
+            page->SendMessage(WM_INITDIALOG, 0, 0);
+        }
+    }
     if (!frame.IsEnded() && !m_pages.empty()) {
         const int start = m_nStartPage >= 0 && m_nStartPage < GetPageCount() ? m_nStartPage : 0;
         if (!ShowPage(start)) return finish(-1);
@@ -1047,6 +1066,11 @@ int CPropertySheet::DoModal() {
     const bool disableOwner = owner && ::IsWindowEnabled(owner);
     if (disableOwner) ::EnableWindow(owner, FALSE);
     const RunningDialog running(frame);
+    if (display && !frame.IsEnded() && display->ShowDialog(frame.m_hWnd, owner, false)) {
+        RunOnDesktop(frame, owner);
+        if (disableOwner && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
+        return finish(frame.GetModalResult());
+    }
     while (!frame.IsEnded()) {
         CPropertyPage* page = GetActivePage();
         const Testing::Shown shown{Testing::ShownKind::kDialog, page ? static_cast<int>(page->GetTemplateId()) : 0,

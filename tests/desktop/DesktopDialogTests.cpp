@@ -142,4 +142,39 @@ TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
     EXPECT_EQ(ContactText(mSolution, u"Last Name", 52).ToUTF8(), "<no record>");
 }
 
+// Replace Field Contents on City with a calculated result: the calculation
+// editor opened from Specify... takes the formula typed into it, the
+// calculated result is chosen and Replace pressed; every city is then in
+// capitals.
+TEST_F(DesktopFront, ReplaceFieldContentsWithAFormulaTypedIntoTheCalculationEditor) {
+    constexpr int kCityX = 300, kCityY = 265, kReplaceFieldContentsY = 416;
+    StartProgram();
+    ClickAt(kCityX, kCityY);
+    Settle();
+    ClickAt(kRecordsMenuX, kMenuBarY);
+    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the Records menu never opened";
+    Settle();
+    ClickAt(kNewRecordX, kReplaceFieldContentsY);
+    std::vector<unsigned long> seen;
+    const Box replace = WaitForNewDialog(seen);
+    ASSERT_NE(replace.window, 0u) << "Replace Field Contents never showed; the program wrote:\n" << Errors();
+    ClickAt(replace.x + 51, replace.y + 212); // Specify...
+    const Box editor = WaitForNewDialog(seen);
+    ASSERT_NE(editor.window, 0u) << "the calculation editor never showed";
+    // The formula's field has the keyboard.
+    KeysTo(editor.window, "ctrl+a");
+    Tool("xdotool type --delay 30 'Upper ( City )'");
+    KeysTo(editor.window, "Return");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().size() == 1; })) << "the calculation editor stayed";
+    ClickAt(replace.x + 24, replace.y + 186); // Replace with calculated result
+    Settle();
+    ClickAt(replace.x + 387, replace.y + 276); // Replace
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Replace Field Contents stayed";
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"City", 1).ToUTF8(), "MARROWBY");
+    EXPECT_EQ(ContactText(mSolution, u"City", 2).ToUTF8(), "OSTENDALE");
+}
+
 } // namespace

@@ -171,7 +171,18 @@ void Pump() {
              d.CheckDlgButton(kRadioA, BST_UNCHECKED);
              d.CheckDlgButton(kRadioB, BST_CHECKED);
          },
-         [] { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Widget(kRadioB))) == TRUE; }},
+         [] {
+             return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Widget(kRadioB))) &&
+                    !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Widget(kRadioA)));
+         }},
+        {"radio buttons both off",
+         [](NotingDialog& d) {
+             d.CheckDlgButton(kRadioB, BST_UNCHECKED);
+         },
+         [] {
+             return !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Widget(kRadioA))) &&
+                    !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Widget(kRadioB)));
+         }},
         {"list rows and selection", [](NotingDialog& d) { d.SetItemSelection(kList, 1); },
          [] {
              return ListRow(Widget(kList)) == 1 &&
@@ -233,6 +244,120 @@ void Pump() {
     Pump();
     if (!FaceWidgets().empty()) fail("the face stayed after the dialog's window went");
     std::_Exit(failures == 0 ? 0 : 10);
+}
+
+// A page made in code: one item, its title, and what it last saved.
+class NotingPage : public CPropertyPage {
+public:
+    NotingPage(const char16_t* title, DialogItemKind kind, int id) : mTitle(title), mKind(kind), mId(id) {}
+    BOOL OnInitDialog() override {
+        SetWindowText(mTitle);
+        AddItem(mKind, mId, mKind == DialogItemKind::kEdit ? u"" : u"Option", WS_VISIBLE);
+        return TRUE;
+    }
+    BOOL OnApply() override {
+        saved = GetDlgItemText(mId);
+        return TRUE;
+    }
+    std::u16string saved;
+
+private:
+    const char16_t* mTitle;
+    DialogItemKind mKind;
+    int mId;
+};
+
+GtkNotebook* ShownNotebook() {
+    GtkNotebook* notebook = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t && !notebook; t = t->next) {
+        const char* title = gtk_window_get_title(GTK_WINDOW(t->data));
+        if (!title || std::string(title) != "Sheet" || !gtk_widget_get_visible(GTK_WIDGET(t->data))) continue;
+        GtkWidget* box = gtk_bin_get_child(GTK_BIN(t->data));
+        if (!GTK_IS_BOX(box)) continue;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+        if (children && GTK_IS_NOTEBOOK(children->data)) notebook = GTK_NOTEBOOK(children->data);
+        g_list_free(children);
+    }
+    g_list_free(tops);
+    return notebook;
+}
+
+// What a person does in the sheet, step by step while it runs: a tab
+// chosen, text typed on that page, OK.
+struct SheetSteps {
+    int step{0};
+    int tabs{0};
+    std::string tabTitle;
+    CPropertySheet* sheet{nullptr};
+    int activeAfterTab{-1};
+};
+
+gboolean SheetStep(gpointer data) {
+    auto* steps = static_cast<SheetSteps*>(data);
+    GtkNotebook* notebook = ShownNotebook();
+    if (!notebook) return G_SOURCE_CONTINUE;
+    switch (steps->step++) {
+    case 0:
+        steps->tabs = gtk_notebook_get_n_pages(notebook);
+        steps->tabTitle = gtk_notebook_get_tab_label_text(notebook, gtk_notebook_get_nth_page(notebook, 1));
+        gtk_notebook_set_current_page(notebook, 1);
+        return G_SOURCE_CONTINUE;
+    case 1: {
+        steps->activeAfterTab = steps->sheet->GetActiveIndex();
+        GtkWidget* page = gtk_notebook_get_nth_page(notebook, 1);
+        GList* children = gtk_container_get_children(GTK_CONTAINER(page));
+        if (children) gtk_entry_set_text(GTK_ENTRY(children->data), "Typed on page two");
+        g_list_free(children);
+        return G_SOURCE_CONTINUE;
+    }
+    default:
+        // OK: the frame's first button, below the notebook.
+        GtkWidget* box = gtk_widget_get_parent(GTK_WIDGET(notebook));
+        GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+        GList* buttons = children && children->next ? gtk_container_get_children(GTK_CONTAINER(children->next->data))
+                                                    : nullptr;
+        if (buttons) gtk_button_clicked(GTK_BUTTON(buttons->data));
+        g_list_free(buttons);
+        g_list_free(children);
+        return G_SOURCE_REMOVE;
+    }
+}
+
+[[noreturn]] void RunASheet() {
+    setenv("DISPLAY", sDisplay.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    Testing::ResetAll();
+    Win::ResetWindowSystem();
+    std::string error;
+    if (!Display::InstallDesktopDisplay(error)) std::_Exit(2);
+    NotingPage first(u"First", DialogItemKind::kCheckBox, 301);
+    NotingPage second(u"Second", DialogItemKind::kEdit, 302);
+    CPropertySheet sheet(u"Sheet");
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    SheetSteps steps;
+    steps.sheet = &sheet;
+    g_timeout_add(200, SheetStep, &steps);
+    const int result = sheet.DoModal();
+    int failures = 0;
+    const auto fail = [&](const std::string& why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        ++failures;
+    };
+    if (steps.tabs != 2 || steps.tabTitle != "Second") fail("the pages are not the notebook's tabs");
+    if (steps.activeAfterTab != 1) fail("choosing the second tab did not bring its page to the front");
+    if (result != IDOK) fail("OK did not end the sheet with IDOK: " + std::to_string(result));
+    if (second.saved != u"Typed on page two") fail("the second page did not save what was typed on it");
+    std::_Exit(failures == 0 ? 0 : 10);
+}
+
+TEST(DesktopDialogFace, ASheetsPagesAreTabsAndItsOkAppliesThem) {
+    const pid_t server = XServerForTest::Start(sDisplay);
+    if (!server) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    EXPECT_EXIT(RunASheet(), ::testing::ExitedWithCode(0), "");
+    XServerForTest::Stop(server);
 }
 
 TEST(DesktopDialogFace, ItemsReadAndSetTheSameInTheFaceAndThroughTheProgramsCalls) {
