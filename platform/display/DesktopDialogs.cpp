@@ -33,8 +33,17 @@ std::string Utf8(const std::u16string& text) {
     return Quarn::unistring(text).ToUTF8();
 }
 
+// No copy is left behind unwiped: the text may be a password.
 std::u16string Utf16(const char* text) {
-    return Quarn::unistring::FromUTF8(text ? text : "");
+    glong written = 0;
+    gunichar2* units = g_utf8_to_utf16(text ? text : "", -1, nullptr, &written, nullptr);
+    if (!units) return {};
+    std::u16string result(reinterpret_cast<const char16_t*>(units), size_t(written));
+    volatile gunichar2* unit = units;
+    for (glong i = 0; i < written; ++i)
+        unit[i] = 0;
+    g_free(units);
+    return result;
 }
 
 // Overwrites a secret's copy before its memory is given back.
@@ -805,6 +814,8 @@ void DialogFaces::Gone(HWND dialog, bool destroy) {
     if (it == mFaces.end()) return;
     std::unique_ptr<Face> face = std::move(it->second);
     mFaces.erase(it);
+    // The modal loop waiting for the dialog looks again: its window is gone.
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
     if (!destroy) return;
     face->syncing = true;
     // A secret typed into the face is wiped from the toolkit's buffer before

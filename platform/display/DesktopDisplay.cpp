@@ -965,12 +965,16 @@ int DesktopDisplay::ChooseFiles(HWND owner, Win::FileChoice& choice) {
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_local_only(files, TRUE);
     gtk_file_chooser_set_select_multiple(files, choice.multiple && !choice.save);
-    gchar* here = g_get_current_dir();
-    gtk_file_chooser_set_current_folder(files, here);
-    g_free(here);
+    // A name given with its folder opens there; otherwise in the working folder.
+    const std::string proposed = Utf8Of(choice.name);
+    gchar* folder = proposed.find('/') != std::string::npos ? g_path_get_dirname(proposed.c_str()) : g_get_current_dir();
+    gtk_file_chooser_set_current_folder(files, folder);
+    g_free(folder);
     if (choice.save) {
         gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
-        gtk_file_chooser_set_current_name(files, Utf8Of(choice.name).c_str());
+        gchar* name = g_path_get_basename(proposed.c_str());
+        gtk_file_chooser_set_current_name(files, proposed.empty() ? "" : name);
+        g_free(name);
     }
     // The program's file types, each its patterns.
     std::vector<GtkFileFilter*> filters;

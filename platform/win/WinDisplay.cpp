@@ -3,6 +3,7 @@
 
 #include "win/WinDisplay.h"
 
+#include "basekit/unistring.h"
 #include "testing/Clock.h"
 #include "testing/ScriptedUser.h"
 #include "win/WinUserState.h"
@@ -32,6 +33,17 @@ bool EndsUnseenOnDesktop(const Testing::Shown& shown) {
                  Testing::ScriptedUser::FormatShown(shown).c_str());
     std::fflush(stderr);
     return true;
+}
+
+int ChooseSavePath(const std::u16string& title, std::string& path) {
+    if (!sDisplay) return -1;
+    FileChoice choice;
+    choice.save = true;
+    choice.title = title;
+    choice.name = Quarn::unistring::FromUTF8(path);
+    const int chosen = sDisplay->ChooseFiles(GetActiveWindow(), choice);
+    if (chosen > 0) path = choice.paths.front();
+    return chosen < 0 ? -1 : chosen;
 }
 
 void FollowRealTime() {

@@ -35,7 +35,7 @@ struct FileChoice {
     };
     bool save{false};
     std::u16string title;
-    std::u16string name; // the name proposed
+    std::u16string name; // the name proposed, or a path: its folder is where the chooser opens
     std::vector<Filter> filters;
     int typeIndex{0}; // from 1 (0: none); on return, the one chosen
     bool multiple{false};
@@ -97,6 +97,10 @@ IDisplay* GetDisplay();
 /// default button: it ends as cancelled, and standard error names it. True
 /// then; false headless, where the scripted user answers it.
 bool EndsUnseenOnDesktop(const Testing::Shown& shown);
+
+/// A save-file question on the desktop's chooser, opening at `path`: 1 with
+/// the path chosen in `path`, 0 cancelled, -1 without a desktop.
+int ChooseSavePath(const std::u16string& title, std::string& path);
 
 /// The display went away under the program, which then ends in error
 /// (its exit code 1, whatever the end it takes).

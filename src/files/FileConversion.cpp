@@ -23,10 +23,16 @@ bool AskConvertedFileName(const Quarn::UniversalPath& oldPath, Quarn::UniversalP
     }
     const Quarn::UniversalPath suggestion = oldPath.GetParent().Append(ConvertedName(oldPath));
     const Testing::Shown shown{Testing::ShownKind::kSaveFile, kConvertedFileDialog, {}, suggestion.GetName()};
-    const Testing::Answer answer =
-        Win::EndsUnseenOnDesktop(shown)
-            ? Testing::Answer::Button(IDCANCEL)
-            : Testing::ScriptedUser::Take(shown, Testing::Answer::Path(suggestion.GetPlatformFormat()));
+    // On the desktop a person picks the path in the desktop's chooser.
+    Testing::Answer answer = Testing::Answer::Button(IDCANCEL);
+    std::string chosen = suggestion.GetPlatformFormat();
+    const int onDesktop = Win::ChooseSavePath(u"Save Converted File As", chosen);
+    if (onDesktop > 0)
+        answer = Testing::Answer::Path(chosen);
+    else if (onDesktop < 0)
+        answer = Win::EndsUnseenOnDesktop(shown)
+                     ? Testing::Answer::Button(IDCANCEL)
+                     : Testing::ScriptedUser::Take(shown, Testing::Answer::Path(suggestion.GetPlatformFormat()));
     if (answer.button != 1 || answer.path.empty()) return false;
     newPath = Quarn::UniversalPath::FromPlatform(answer.path);
     return true;

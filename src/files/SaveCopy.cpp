@@ -26,10 +26,16 @@ void SaveCopyOfFile(Quarn::DBError& error, Quarn::DBFileUser& fileUser, const Qu
     if (mode == kSaveCopyCommandMode) {
         const Quarn::UniversalPath suggestion = SuggestedCopyPath(path);
         const Testing::Shown shown{Testing::ShownKind::kSaveFile, kSaveCopyDialog, {}, suggestion.GetName()};
-        const Testing::Answer answer = Win::EndsUnseenOnDesktop(shown)
-                                           ? Testing::Answer::Button(IDCANCEL)
-                                           : Testing::ScriptedUser::Take(
-                                                 shown, Testing::Answer::Path(suggestion.GetPlatformFormat()));
+        // On the desktop a person picks the path in the desktop's chooser.
+        Testing::Answer answer = Testing::Answer::Button(IDCANCEL);
+        std::string chosen = suggestion.GetPlatformFormat();
+        const int onDesktop = Win::ChooseSavePath(u"Save a Copy As", chosen);
+        if (onDesktop > 0)
+            answer = Testing::Answer::Path(chosen);
+        else if (onDesktop < 0)
+            answer = Win::EndsUnseenOnDesktop(shown)
+                         ? Testing::Answer::Button(IDCANCEL)
+                         : Testing::ScriptedUser::Take(shown, Testing::Answer::Path(suggestion.GetPlatformFormat()));
         if (answer.button != 1 || answer.path.empty()) {
             error = Quarn::DBError(Quarn::DBError::kUserCancel);
             return;

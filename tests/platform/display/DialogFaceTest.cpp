@@ -360,6 +360,68 @@ TEST(DesktopDialogFace, ASheetsPagesAreTabsAndItsOkAppliesThem) {
     XServerForTest::Stop(server);
 }
 
+// A dialog with OK and Cancel only, over an owner.
+class PlainDialog : public CDialog {
+public:
+    explicit PlainDialog(CWnd* owner) : CDialog(0, owner) {}
+    BOOL OnInitDialog() override {
+        SetWindowText(u"Owned");
+        AddItem(DialogItemKind::kDefaultButton, IDOK, u"OK", WS_VISIBLE);
+        AddItem(DialogItemKind::kButton, IDCANCEL, u"Cancel", WS_VISIBLE);
+        return TRUE;
+    }
+};
+
+gboolean DestroyTheOwner(gpointer owner) {
+    DestroyWindow(static_cast<HWND>(owner));
+    return G_SOURCE_REMOVE;
+}
+
+int ShownFaces() {
+    int shown = 0;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t; t = t->next) {
+        const char* title = gtk_window_get_title(GTK_WINDOW(t->data));
+        shown += title && std::string(title) == "Owned" && gtk_widget_get_visible(GTK_WIDGET(t->data));
+    }
+    g_list_free(tops);
+    return shown;
+}
+
+[[noreturn]] void CloseTheOwnerUnderTheDialog() {
+    setenv("DISPLAY", sDisplay.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    Testing::ResetAll();
+    Win::ResetWindowSystem();
+    std::string error;
+    if (!Display::InstallDesktopDisplay(error)) std::_Exit(2);
+    CDialog owner;
+    owner.CreateDialogWindow(nullptr);
+    owner.ShowWindow(SW_SHOW);
+    PlainDialog dialog(&owner);
+    g_timeout_add(300, DestroyTheOwner, owner.m_hWnd);
+    const int result = dialog.DoModal();
+    if (result != IDCANCEL) {
+        std::fprintf(stderr, "the dialog ended with %d, not as cancelled\n", result);
+        std::_Exit(3);
+    }
+    for (int i = 0; i < 20; ++i)
+        Win::GetDisplay()->Wait(10);
+    if (ShownFaces() != 0) {
+        std::fprintf(stderr, "the dialog's face stayed\n");
+        std::_Exit(4);
+    }
+    std::_Exit(0);
+}
+
+TEST(DesktopDialogFace, ADialogWhoseOwnerGoesEndsAsCancelled) {
+    const pid_t server = XServerForTest::Start(sDisplay);
+    if (!server) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    EXPECT_EXIT(CloseTheOwnerUnderTheDialog(), ::testing::ExitedWithCode(0), "");
+    XServerForTest::Stop(server);
+}
+
 TEST(DesktopDialogFace, ItemsReadAndSetTheSameInTheFaceAndThroughTheProgramsCalls) {
     const pid_t server = XServerForTest::Start(sDisplay);
     if (!server) GTEST_SKIP() << "Xvfb is not installed or did not start";
