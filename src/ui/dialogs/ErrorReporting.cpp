@@ -143,6 +143,7 @@ constexpr std::array kErrorAlerts = std::to_array<ErrorAlertEntry>({
     {734, R::kMessage, 329, 1280, 10000, 0, 0},
     {735, R::kMessage, 329, 1281, 10000, 1, 0},
     {736, R::kMessage, 129, 46, 10000, 0, 0},
+    {737, R::kMessage, 329, 1303, 10000, 1, 0},
     {800, R::kSpecial, 329, 30, 10000, 0, 0},
     {801, R::kFileName, 329, 27, 10001, 0, 0},
     {802, R::kSpecial, 0, 0, 10000, 0, 0},
