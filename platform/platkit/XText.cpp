@@ -416,6 +416,45 @@ Coord XText::ShapedLineWidth(const igTextParagraph& paragraph, size_t index, siz
     return width;
 }
 
+size_t XText::OldPieceStartIn(size_t from, size_t to, size_t changeEnd, ptrdiff_t delta) const {
+    from = std::max(from + 1, changeEnd);
+    if (from > to) return 0;
+    const size_t oldFrom = size_t(ptrdiff_t(from) - delta);
+    const auto after = std::upper_bound(mLines.begin(), mLines.end(), oldFrom,
+                                        [](size_t value, const Line& each) { return value < each.start; });
+    if (after == mLines.begin()) return 0;
+    const Line& old = *(after - 1);
+    const auto part =
+        std::lower_bound(old.continuations.begin(), old.continuations.end(), oldFrom,
+                         [](const Line::Continuation& each, size_t value) { return each.start < value; });
+    if (part == old.continuations.end()) return 0;
+    const size_t start = size_t(ptrdiff_t(part->start) + delta);
+    return start <= to ? start : 0;
+}
+
+size_t XText::RunOnAsBefore(Line& line, size_t pos, ptrdiff_t delta) const {
+    const size_t oldPos = size_t(ptrdiff_t(pos) - delta);
+    const auto after = std::upper_bound(mLines.begin(), mLines.end(), oldPos,
+                                        [](size_t value, const Line& each) { return value < each.start; });
+    if (after == mLines.begin()) return 0;
+    const Line& old = *(after - 1);
+    const auto part =
+        std::lower_bound(old.continuations.begin(), old.continuations.end(), oldPos,
+                         [](const Line::Continuation& each, size_t value) { return each.start < value; });
+    if (part == old.continuations.end() || part->start != oldPos) return 0;
+    const Coord shift = line.width - part->x;
+    for (auto each = part; each != old.continuations.end(); ++each) {
+        line.continuations.push_back({each->paragraph, size_t(ptrdiff_t(each->start) + delta), each->x + shift});
+        const igTextParagraph::LineInfo& info = each->paragraph->GetLines().front();
+        line.ascent = std::max<Coord>(line.ascent, info.ascent);
+        line.height = std::max<Coord>(line.height, info.height);
+    }
+    line.width = old.width + shift;
+    line.length = size_t(ptrdiff_t(old.start + old.length) + delta) - line.start;
+    line.endsParagraph = old.endsParagraph;
+    return size_t(after - mLines.begin());
+}
+
 Coord XText::RunOnAdvance(const igTextParagraph& paragraph) const {
     // Where the caret stands after the last character, past any spaces there.
     const Coord width = paragraph.GetLines().front().width;
@@ -578,6 +617,14 @@ size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, si
             pos = end.next;
             continue;
         }
+        // A line that does not wrap goes on past the change as the old one
+        // did from the piece of it that started at the same place.
+        if (runOn && resync && pos >= changeEnd && mDestRect.width <= 0) {
+            if (const size_t resumed = RunOnAsBefore(*runOn, pos, delta); resumed != 0) {
+                endLine(std::move(*runOn));
+                return resumed;
+            }
+        }
         // A paragraph is shaped in pieces of a few thousand characters at
         // most, so that a huge one costs its length and an edit its piece.
         // The pieces join into the paragraph's lines: a piece's last line is
@@ -588,9 +635,14 @@ size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, si
         while (end < limit && !IsBreak(mCharacters[end]))
             ++end;
         const bool wholeParagraph = end >= size || IsBreak(mCharacters[end]);
-        if (!wholeParagraph) end = PieceEnd(pos, limit);
-        const size_t breakLength = wholeParagraph ? BreakLengthAt(end) : 0;
         const bool wraps = mDestRect.width > 0;
+        if (!wholeParagraph) {
+            // Past an edit a line that does not wrap is cut where an old
+            // piece started, so that it can go on with the old pieces.
+            const size_t oldStart = resync && !wraps ? OldPieceStartIn(pos, limit, changeEnd, delta) : 0;
+            end = oldStart ? oldStart : PieceEnd(pos, limit);
+        }
+        const size_t breakLength = wholeParagraph ? BreakLengthAt(end) : 0;
         // A line run on takes the room it leaves.
         const Coord room = runOn && wraps ? Coord(mDestRect.width - runOn->width) : Coord(mDestRect.width);
         if (runOn && wraps && room <= 0) {

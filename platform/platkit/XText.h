@@ -354,6 +354,15 @@ protected:
     Quarn::Coord JustifyExtra(const Line& line) const;
     /// Keeps runs covering the characters after an edit of [start, start + removed) by `inserted`.
     void ReplaceCharacters(size_t start, size_t removed, std::u16string_view inserted);
+    /// The first place in (from, to], at changeEnd or past it, where an old
+    /// piece of a line run on started before an edit that moved the text
+    /// after changeEnd by delta; 0 for none.
+    size_t OldPieceStartIn(size_t from, size_t to, size_t changeEnd, ptrdiff_t delta) const;
+    /// Ends a line run on past an edit (as far as `pos`, a piece's start,
+    /// where the old text stood at `pos` - `delta`) with the old line's
+    /// pieces from there, when an old piece started there: the index of the
+    /// old line after it, else 0.
+    size_t RunOnAsBefore(Line& line, size_t pos, ptrdiff_t delta) const;
     /// How far a piece laid out as one line reaches, where the next piece
     /// of a line that runs on starts.
     Quarn::Coord RunOnAdvance(const igTextParagraph& paragraph) const;

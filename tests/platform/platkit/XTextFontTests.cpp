@@ -442,5 +442,34 @@ TEST_F(XTextFontTest, APieceOfALongParagraphJoinsTheNextOnItsLine) {
             EXPECT_GT(DarkPixels(image, kHalf - 10, kHalf + 10, 0, band), 0) << "no gap at the join";
             text.SetViewport({});
         }
+
+        // Typing near the start shapes that piece again, not the pieces
+        // after it, and the line is the one a fresh layout gives.
+        const struct {
+            size_t at;
+            size_t removed;
+            std::u16string typed;
+        } edits[] = {{12, 0, u"XY"}, {12, 2, u""}, {20, 5, u"é"}};
+        for (const auto& edit : edits) {
+            const XText::Line before = text.GetLine(text.GetLineCount() - 1);
+            text.SetSelection(edit.at, edit.at + edit.removed);
+            text.InsertText(edit.typed);
+            const size_t lines = text.GetLineCount();
+            const XText::Line& line = text.GetLine(lines - 1);
+            if (!before.continuations.empty()) {
+                ASSERT_FALSE(line.continuations.empty());
+                EXPECT_EQ(line.continuations.back().paragraph, before.continuations.back().paragraph);
+            }
+            XText fresh;
+            fresh.SetDefaultCharStyle(Style());
+            fresh.CopyFrom(text);
+            fresh.SetDestRect(text.GetDestRect());
+            ASSERT_EQ(fresh.GetLineCount(), lines);
+            for (size_t i = 0; i < lines; ++i) {
+                EXPECT_EQ(text.GetLine(i).start, fresh.GetLine(i).start) << "line " << i;
+                EXPECT_EQ(text.GetLine(i).length, fresh.GetLine(i).length) << "line " << i;
+                EXPECT_NEAR(text.GetLine(i).width, fresh.GetLine(i).width, 0.5) << "line " << i;
+            }
+        }
     }
 }
