@@ -8,6 +8,7 @@
 #include "commands/CommandController.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "ovengine/CommandManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
@@ -108,6 +109,25 @@ TEST_F(LayoutUndoEndToEnd, ADragMovesTheFieldUndoPutsItBackRedoMovesItAgainAndSa
     EndProgram();
     EXPECT_EQ(StoredLastNameBounds().x, 180);
     EXPECT_EQ(StoredLastNameBounds().y, 130);
+}
+
+TEST_F(LayoutUndoEndToEnd, PressingASelectedFieldWithoutMovingItChangesNothingAndLeavingAsksNothing) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeMenuCommand, 0));
+    PlayUser();
+    const CoordRect before = LastNameBounds();
+    const CoordPoint centre = LastNameCentre();
+    // The first click selects the field, the second presses it where it lies.
+    for (int i = 0; i < 2; ++i)
+        Queue(Testing::Input::Click(int(centre.x), int(centre.y), 100));
+    PlayUser();
+    EXPECT_EQ(LastNameBounds(), before);
+    EXPECT_FALSE(Window()->GetLayoutUndoManager().CanUndo());
+    EXPECT_FALSE(Window()->GetLayout()->IsDirty());
+    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    Menu(u"View", u"Browse Mode");
+    PlayUser();
+    EXPECT_EQ(Window()->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown) << "nothing changed, nothing to ask";
 }
 
 TEST_F(LayoutUndoEndToEnd, AnsweredDontSaveTheFileKeepsTheFieldWhereItWas) {
