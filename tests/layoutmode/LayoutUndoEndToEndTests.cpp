@@ -8,6 +8,7 @@
 #include "commands/CommandController.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -128,6 +129,38 @@ TEST_F(LayoutUndoEndToEnd, PressingASelectedFieldWithoutMovingItChangesNothingAn
     PlayUser();
     EXPECT_EQ(Window()->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown) << "nothing changed, nothing to ask";
+}
+
+TEST_F(LayoutUndoEndToEnd, AFieldStretchedPastTheLayoutsWidthWidensTheLayoutAndUndoNarrowsItAgain) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeMenuCommand, 0));
+    PlayUser();
+    Quarn::OVLayout& layout = *Window()->GetLayout();
+    const Quarn::Coord width = layout.GetBaseWidth();
+    const CoordRect before = LastNameBounds();
+    const CoordPoint centre = LastNameCentre();
+    Queue(Testing::Input::Click(int(centre.x), int(centre.y), 100));
+    PlayUser();
+    // The right knob, in the middle of the field's right edge, dragged to 60
+    // points past the layout's right end.
+    const int knobX = int(centre.x + before.width / 2), knobY = int(centre.y);
+    const int past = int(double(width)) + 60 - int(double(before.Right())) + knobX;
+    for (Testing::Input& step : Testing::Input::Drag(knobX, knobY, past, knobY, {}, 100))
+        Queue(std::move(step));
+    PlayUser();
+    ShowWindow();
+    ASSERT_EQ(LastNameBounds().Right(), width + 60);
+    EXPECT_EQ(layout.GetBaseWidth(), width + 60) << "the layout holds what was stretched";
+    LayoutObjectView* field = ViewOf(*LayoutRoot(), *Field(u"Last Name"));
+    ASSERT_NE(field, nullptr);
+    const IView* layoutView = field->GetEnclosingLayoutView();
+    ASSERT_NE(layoutView, nullptr);
+    EXPECT_GE(layoutView->GetFrame().width, width + 60) << "nothing of the field is cut off";
+    EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), 1u) << "one step";
+
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    ShowWindow();
+    EXPECT_EQ(LastNameBounds(), before);
+    EXPECT_EQ(layout.GetBaseWidth(), width);
 }
 
 TEST_F(LayoutUndoEndToEnd, AnsweredDontSaveTheFileKeepsTheFieldWhereItWas) {
