@@ -16,6 +16,7 @@
 #include "testing/ScriptedUser.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,9 +118,15 @@ TEST_F(LayoutUndoEndToEnd, PressingASelectedFieldWithoutMovingItChangesNothingAn
     PlayUser();
     const CoordRect before = LastNameBounds();
     const CoordPoint centre = LastNameCentre();
-    // The first click selects the field, the second presses it where it lies.
-    for (int i = 0; i < 2; ++i)
-        Queue(Testing::Input::Click(int(centre.x), int(centre.y), 100));
+    // A click selects the field; a press on it then goes a few points aside
+    // and comes back where it began before the release.
+    const int x = int(centre.x), y = int(centre.y);
+    Queue(Testing::Input::Click(x, y, 100));
+    std::vector<Testing::Input> aside = Testing::Input::Drag(x, y, x + 16, y, {}, 100);
+    for (size_t i = 3; i < aside.size(); ++i)
+        aside[i].x = x;
+    for (Testing::Input& step : aside)
+        Queue(std::move(step));
     PlayUser();
     EXPECT_EQ(LastNameBounds(), before);
     EXPECT_FALSE(Window()->GetLayoutUndoManager().CanUndo());
