@@ -62,17 +62,15 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50301, 50302},   // insert audio or video, insert a PDF into the container field being edited
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid
-    {51176, 51179},   // group, ungroup, lock, unlock
-    {51181, 51185},   // rotate, arrange order
+    {51174, 51175},   // save or revert the layout's changes
     {51197, 51197},   // show grid
     {51203, 51203},   // show guides
     {51228, 51228},   // formatting bar (layout)
-    {51282, 51299},   // the format painter; next, previous and go to (layout); align, distribute, resize
+    {51282, 51285},   // the format painter; next, previous and go to (layout)
     {51322, 51323},   // manage saved finds, save the current find
     {51368, 51369},   // snap to guides, dynamic guides
-    {51405, 51409},   // copy and paste object styles, revert local styles
-    {51412, 51420},   // styles and themes
-    {51438, 51440},   // button actions
+    {51405, 51408},   // copy and paste object styles
+    {51416, 51417},   // the layout shown again with its styles
     {57601, 57602},   // open; close
     {57607, 57607},   // print, as the File menu offers it
     {57632, 57632},   // clear

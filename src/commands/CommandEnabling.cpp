@@ -567,8 +567,12 @@ void UpdateLayoutCommandUI(const Query& q) {
     case 51163:
         return q.ui->Enable(writable && w->GetLayoutAccess() >= 2 && manages);
     case 51174:
-    case 51175:
-        return q.ui->Enable(w->HasUnsavedLayoutChanges());
+    case 51175: {
+        // Save and revert act on changes this window made to its layout.
+        const auto* doc = dynamic_cast<const OVDocWindow*>(w);
+        const Quarn::OVLayout* layout = doc ? doc->GetLayout() : nullptr;
+        return q.ui->Enable(layout && layout->IsOpen() && layout->IsDirty());
+    }
     case 51430:
         return q.ui->Enable(FullLayoutAccess(*w));
     default: // 51164, 51165, 51188, 51403

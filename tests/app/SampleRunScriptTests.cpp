@@ -977,16 +977,17 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
 
     // Snapped to the 13-point grid, Customer Since's right edge and top and
     // Photo's dragged corner land on grid lines; with dynamic guides Orders'
-    // left edge lands on Photo's, and undo and redo take it back and forth.
+    // left edge lands on Customer Since's, and undo and redo take it back and
+    // forth. Each lands where nothing else lies, so that its picture shows it.
     using Quarn::CoordRect;
     const struct {
         size_t picture;
         CoordRect bounds;
-    } dragged[] = {{7, CoordRect{173, 351, 100, 20}},
+    } dragged[] = {{7, CoordRect{290, 325, 100, 20}},
                    {8, CoordRect{440, 80, 184, 180}},
-                   {9, CoordRect{440, 290, 100, 20}},
+                   {9, CoordRect{290, 290, 100, 20}},
                    {10, CoordRect{140, 290, 100, 20}},
-                   {11, CoordRect{440, 290, 100, 20}}};
+                   {11, CoordRect{290, 290, 100, 20}}};
     for (const auto& c : dragged) {
         ASSERT_EQ(sMoments[c.picture - 1].selectedBounds.size(), 1u) << "picture " << c.picture;
         EXPECT_EQ(sMoments[c.picture - 1].selectedBounds[0], c.bounds) << "picture " << c.picture;

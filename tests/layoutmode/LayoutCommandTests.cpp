@@ -94,13 +94,17 @@ TEST_F(LayoutCommands, TheMenusOfferArrangeCommandsByTheSelection) {
     EXPECT_FALSE(offered(51178)) << "nothing to lock";
     Layout()->GetObjectStore().GetAt(0)->Select(true);
     Layout()->GetObjectStore().GetAt(1)->Select(true);
-    EXPECT_TRUE(offered(51286));
-    EXPECT_TRUE(offered(51176));
-    EXPECT_TRUE(offered(51178));
+    EXPECT_TRUE(offered(49182)) << "two to duplicate";
+    EXPECT_TRUE(offered(57632)) << "two to clear";
+    // Aligning, grouping and locking are not carried out yet: a click on
+    // them would do nothing, so they stay greyed whatever is selected.
+    EXPECT_FALSE(offered(51286));
+    EXPECT_FALSE(offered(51176));
+    EXPECT_FALSE(offered(51178));
     EXPECT_FALSE(offered(51179)) << "nothing locked";
     EXPECT_FALSE(offered(51418)) << "no local styles";
     ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
-    EXPECT_FALSE(offered(51286)) << "outside layout mode";
+    EXPECT_FALSE(offered(49182)) << "outside layout mode";
 }
 
 TEST_F(LayoutCommands, ClearDeletesTheSelectionWithWhatLiesInItButNotLockedObjectsAndUndoBringsThemBack) {
