@@ -19,14 +19,19 @@
 #include "testing/HostState.h"
 
 #include "display/ConnectionWatch.h"
+#include "display/DesktopDialogs.h"
 #include "display/DesktopClipboard.h"
 #include "display/ScreenVisual.h"
+#include "platkit/XDialog.h"
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -140,7 +145,11 @@ struct ItemData {
 
 class DesktopDisplay final : public Win::IDisplay {
 public:
-    DesktopDisplay() : mStart(g_get_monotonic_time()) {}
+    DesktopDisplay()
+        : mStart(g_get_monotonic_time()),
+          mDialogs([this](HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+              Queue(target, message, wParam, lParam);
+          }) {}
 
     void TopLevelChanged(HWND window) override;
     void TopLevelDestroyed(HWND window) override;
@@ -148,6 +157,8 @@ public:
     void MenuBarChanged(HWND window) override;
     UINT TrackPopupMenu(HMENU menu, HWND owner) override;
     void CursorChanged(int cursorId) override;
+    bool ShowDialog(HWND dialog, HWND owner, bool alert) override;
+    int ChooseFiles(HWND owner, Win::FileChoice& choice) override;
     bool Wait(int64_t timeoutMs) override;
     void Wake() override { g_main_context_wakeup(nullptr); }
     int64_t GetElapsedMilliseconds() override { return (g_get_monotonic_time() - mStart) / 1000; }
@@ -185,6 +196,8 @@ private:
     static void OnMenuItemActivate(GtkMenuItem*, ItemData* data);
 
     static bool MayShow(HWND window);
+    GtkWindow* ParentFor(HWND owner);
+    bool ModalWait(const std::function<bool()>& done, HWND owner);
     static void Place(TopWindow& top, const RECT& wanted);
     TopWindow* Find(HWND window);
     TopWindow& Make(HWND window);
@@ -198,6 +211,7 @@ private:
     gint64 mStart;
     bool mGone{false};
     InputQueue mInput;
+    DialogFaces mDialogs;
     std::set<guint16> mKeysDown; // the desktop's key codes pressed and not let go of
     int mCursorId{kIdcArrow};
     GdkEvent* mLastButton{nullptr}; // what a pop-up menu opens from
@@ -332,6 +346,7 @@ void DesktopDisplay::TopLevelChanged(HWND window) {
 }
 
 void DesktopDisplay::TopLevelDestroyed(HWND window) {
+    mDialogs.Gone(window, !mGone);
     const auto it = mTops.find(window);
     if (it == mTops.end()) return;
     std::unique_ptr<TopWindow> top = std::move(it->second);
@@ -856,6 +871,146 @@ UINT DesktopDisplay::TrackPopupMenu(HMENU menu, HWND owner) {
     return quit || !IsWindow(owner) ? 0 : mChosen;
 }
 
+// Waits for `done` as the program waits for a Win32 modal window of the
+// system's, going on meanwhile: its timers fire and what is posted to it is
+// handled; the desktop's input for its own windows waits. False when the
+// owner went, a quit came (it stays for the main loop) or the display went.
+bool DesktopDisplay::ModalWait(const std::function<bool()>& done, HWND owner) {
+    const guint tick = g_timeout_add(kTrackingTickMs, KeepWaking, nullptr);
+    bool quit = false;
+    int quitCode = 0;
+    while (!done() && !mGone) {
+        MSG msg;
+        while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                quitCode = int(msg.wParam);
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (quit || (owner && !IsWindow(owner))) break;
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    g_source_remove(tick);
+    if (quit) PostQuitMessage(quitCode);
+    return !quit && !mGone && (!owner || IsWindow(owner));
+}
+
+namespace {
+
+// Why a path a person gave cannot be opened, or saved to; empty when it can.
+std::string RefusalOf(const std::string& path, bool save) {
+    gchar* shown = g_filename_display_basename(path.c_str());
+    const std::string name = shown ? shown : path;
+    g_free(shown);
+    struct stat status {};
+    const bool exists = stat(path.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) return "“" + name + "” is a folder. Choose a file in it.";
+    if (save) {
+        if (exists && access(path.c_str(), W_OK) != 0)
+            return "“" + name + "” cannot be replaced: you have no permission to change it.";
+        return {};
+    }
+    if (!exists) return "There is no file named “" + name + "” here. Check the name and the folder.";
+    if (access(path.c_str(), R_OK) != 0) return "“" + name + "” cannot be opened: you have no permission to read it.";
+    return {};
+}
+
+struct ChooserState {
+    bool save{false};
+    gint response{GTK_RESPONSE_NONE};
+};
+
+void OnRefusalAnswered(GtkDialog* refusal, gint, gpointer) {
+    gtk_widget_destroy(GTK_WIDGET(refusal));
+}
+
+// The chooser's answer: a choice is checked first, and one that cannot be
+// taken is refused in front of the chooser, which stays for another.
+void OnChooserResponse(GtkDialog* chooser, gint response, ChooserState* state) {
+    if (response != GTK_RESPONSE_ACCEPT) {
+        state->response = GTK_RESPONSE_CANCEL;
+        return;
+    }
+    std::string refusal;
+    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
+    for (GSList* n = names; n && refusal.empty(); n = n->next)
+        refusal = RefusalOf(static_cast<const char*>(n->data), state->save);
+    if (!names) refusal = "Choose a file, or type its name.";
+    g_slist_free_full(names, g_free);
+    if (refusal.empty()) {
+        state->response = GTK_RESPONSE_ACCEPT;
+        return;
+    }
+    GtkWidget* alert = gtk_message_dialog_new(GTK_WINDOW(chooser), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                              GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", refusal.c_str());
+    g_signal_connect(alert, "response", G_CALLBACK(OnRefusalAnswered), nullptr);
+    gtk_widget_show_all(alert);
+}
+
+} // namespace
+
+int DesktopDisplay::ChooseFiles(HWND owner, Win::FileChoice& choice) {
+    if (mGone) return -1;
+    const GtkFileChooserAction action = choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkWidget* chooser = gtk_file_chooser_dialog_new(Utf8Of(choice.title).c_str(), ParentFor(owner), action, "_Cancel",
+                                                     GTK_RESPONSE_CANCEL, choice.save ? "_Save" : "_Open",
+                                                     GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+    gtk_file_chooser_set_local_only(files, TRUE);
+    gtk_file_chooser_set_select_multiple(files, choice.multiple && !choice.save);
+    gchar* here = g_get_current_dir();
+    gtk_file_chooser_set_current_folder(files, here);
+    g_free(here);
+    if (choice.save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
+        gtk_file_chooser_set_current_name(files, Utf8Of(choice.name).c_str());
+    }
+    // The program's file types, each its patterns.
+    std::vector<GtkFileFilter*> filters;
+    for (const Win::FileChoice::Filter& f : choice.filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, Utf8Of(f.name).c_str());
+        const std::string patterns = Utf8Of(f.patterns);
+        for (size_t start = 0; start <= patterns.size();) {
+            const size_t end = std::min(patterns.find(';', start), patterns.size());
+            std::string pattern = patterns.substr(start, end - start);
+            pattern.erase(0, pattern.find_first_not_of(' '));
+            pattern.erase(pattern.find_last_not_of(' ') + 1);
+            if (!pattern.empty()) gtk_file_filter_add_pattern(filter, pattern.c_str());
+            start = end + 1;
+        }
+        gtk_file_chooser_add_filter(files, filter);
+        filters.push_back(filter);
+    }
+    if (choice.typeIndex >= 1 && choice.typeIndex <= int(filters.size()))
+        gtk_file_chooser_set_filter(files, filters[size_t(choice.typeIndex - 1)]);
+    ChooserState state;
+    state.save = choice.save;
+    g_signal_connect(chooser, "response", G_CALLBACK(OnChooserResponse), &state);
+    gtk_widget_show_all(chooser);
+    gtk_window_present(GTK_WINDOW(chooser));
+    ModalWait([&] { return state.response != GTK_RESPONSE_NONE; }, owner);
+    int result = 0;
+    if (!mGone && state.response == GTK_RESPONSE_ACCEPT) {
+        choice.paths.clear();
+        GSList* names = gtk_file_chooser_get_filenames(files);
+        for (GSList* n = names; n; n = n->next)
+            choice.paths.emplace_back(static_cast<const char*>(n->data));
+        g_slist_free_full(names, g_free);
+        GtkFileFilter* chosen = gtk_file_chooser_get_filter(files);
+        for (size_t i = 0; i < filters.size(); ++i)
+            if (filters[i] == chosen) choice.typeIndex = int(i + 1);
+        result = choice.paths.empty() ? 0 : 1;
+    }
+    if (!mGone) gtk_widget_destroy(chooser);
+    return result;
+}
+
 // The pointer shapes of the program's cursors.
 const char* PointerName(int cursorId) {
     switch (cursorId) {
@@ -902,8 +1057,28 @@ gboolean TimeUp(gpointer flag) {
     return G_SOURCE_REMOVE;
 }
 
+// The desktop window a modal window of the owner is modal to: its top-level
+// window's, or over a dialog, the dialog's face.
+GtkWindow* DesktopDisplay::ParentFor(HWND owner) {
+    HWND topHandle = owner;
+    while (topHandle && GetParent(topHandle))
+        topHandle = GetParent(topHandle);
+    if (TopWindow* top = Find(topHandle); top && top->shown) return GTK_WINDOW(top->window);
+    return topHandle ? mDialogs.WindowOf(topHandle) : nullptr;
+}
+
+bool DesktopDisplay::ShowDialog(HWND dialog, HWND owner, bool alert) {
+    if (mGone) return false;
+    GtkWindow* parent = ParentFor(owner);
+    // An alert's icon kind is its own (0 stop, 1 note, 2 caution).
+    const auto* alertDialog = alert ? dynamic_cast<XAlertDialog*>(CWnd::FromHandlePermanent(dialog)) : nullptr;
+    return mDialogs.Show(dialog, parent, alert ? (alertDialog ? alertDialog->GetAlertKind() : 1) : -1);
+}
+
 bool DesktopDisplay::Wait(int64_t timeoutMs) {
     if (mGone) return false;
+    // The dialogs shown follow what the program did to their items since.
+    mDialogs.Sync();
     // Input that came while the program waited on something else (a pop-up
     // menu's choice, the clipboard) is the program's at once.
     if (!mInput.IsEmpty()) timeoutMs = 0;

@@ -9,6 +9,9 @@
 namespace {
 
 int sFileDialogsUp = 0;
+// The paths the desktop's chooser already asked about replacing, while its
+// answer is taken: they are not asked about again.
+std::vector<std::string> sReplaceAskedOnDesktop;
 
 // Counts the dialog as up for as long as it is shown, however it ends.
 class UpScope {
@@ -27,6 +30,9 @@ bool AskPlatformQuestion(const Quarn::unistring& title, const Quarn::UniversalPa
                                   : Quarn::unistring(u" does not exist.\nDo you want to create it?"));
     // Replacing loses the old file, so only a yes goes on; making a new one
     // loses nothing, so it is what happens when nobody answers.
+    if (replace && std::find(sReplaceAskedOnDesktop.begin(), sReplaceAskedOnDesktop.end(), path.GetPlatformFormat()) !=
+                       sReplaceAskedOnDesktop.end())
+        return true;
     const Testing::Shown shown{Testing::ShownKind::kAlert, 0, title, text};
     if (Win::EndsUnseenOnDesktop(shown)) return false;
     const Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(replace ? 2 : 1));
@@ -155,9 +161,33 @@ int XFileDialog::DoModal() {
                 mMode == Mode::kOpen ? Testing::ShownKind::kOpenFile : Testing::ShownKind::kSaveFile;
             const Testing::Shown shown{kind, static_cast<int>(mDialogId), caption,
                                        mPrompt.empty() ? mDefaultName : mPrompt};
-            const Testing::Answer answer = Win::EndsUnseenOnDesktop(shown)
-                                               ? Testing::Answer::Button(IDCANCEL)
-                                               : Testing::ScriptedUser::Take(shown, Testing::Answer::Button(IDCANCEL));
+            // On the desktop a person chooses in the desktop's file chooser,
+            // with the dialog's file types; the choice is then taken as the
+            // scripted user's answer is.
+            Testing::Answer answer = Testing::Answer::Button(IDCANCEL);
+            int onDesktop = -1;
+            if (Win::IDisplay* display = Win::GetDisplay()) {
+                Win::FileChoice choice;
+                choice.save = mMode != Mode::kOpen;
+                choice.title = caption;
+                choice.name = mDefaultName;
+                for (const Quarn::FileFilterList::Filter& filter : mFilters)
+                    choice.filters.push_back({filter.name, filter.pattern});
+                choice.typeIndex = mTypeIndex;
+                choice.multiple = mMultiplePaths != nullptr;
+                onDesktop = display->ChooseFiles(owner, choice);
+                if (onDesktop > 0) {
+                    answer = Testing::Answer::Path(choice.paths.front(), IDOK);
+                    answer.morePaths.assign(choice.paths.begin() + 1, choice.paths.end());
+                    answer.typeIndex = choice.typeIndex;
+                    // The chooser asked before a file it was given is replaced.
+                    if (choice.save) sReplaceAskedOnDesktop = choice.paths;
+                }
+            }
+            if (onDesktop < 0)
+                answer = Win::EndsUnseenOnDesktop(shown)
+                             ? Testing::Answer::Button(IDCANCEL)
+                             : Testing::ScriptedUser::Take(shown, Testing::Answer::Button(IDCANCEL));
             // The boxes and lists of the child template, as the user sets them.
             for (const Testing::ItemValue& value : answer.items) {
                 const auto* number = std::get_if<int64_t>(&value.value);
@@ -202,7 +232,9 @@ int XFileDialog::DoModal() {
                         path = AdjustChosenPath(path);
                     }
                     // A name the platform refuses keeps the dialog up; the user then gives up.
-                    if (AcceptPaths(chosen) && UpdateData(TRUE)) {
+                    const bool accepted = AcceptPaths(chosen);
+                    sReplaceAskedOnDesktop.clear();
+                    if (accepted && UpdateData(TRUE)) {
                         if (mReply) *mReply = {true, chosen.front()};
                         if (mMultiplePaths) *mMultiplePaths = chosen;
                         EndDialog(IDOK);

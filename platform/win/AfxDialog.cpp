@@ -825,16 +825,40 @@ void WaitWhileUp(CDialog& dialog) {
     }
 }
 
+// On the desktop a person answers the dialog: it waits for what they do,
+// which reaches it as its items' messages, until it ends. A dialog whose owner
+// or own window went while it was up, or that a quit left open, ends as
+// cancelled.
+void RunOnDesktop(CDialog& dialog, HWND owner) {
+    const HWND window = dialog.m_hWnd;
+    while (!dialog.IsEnded() && ::IsWindow(window) && (!owner || ::IsWindow(owner))) {
+        MSG msg;
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0 && msg.message == WM_QUIT) ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
+}
+
 void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& title) {
     const bool disableOwner = owner && ::IsWindowEnabled(owner);
     if (disableOwner) ::EnableWindow(owner, FALSE);
     dialog.ShowWindow(SW_SHOW);
     if (!dialog.IsEnded()) {
         const int defaultButton = dialog.GetDefaultButton();
-        const Testing::ShownKind kind = dialog.GetShownAs() == CDialog::ShownAs::kAlert
-                                            ? Testing::ShownKind::kAlert
-                                            : Testing::ShownKind::kDialog;
+        const bool alert = dialog.GetShownAs() == CDialog::ShownAs::kAlert;
+        const Testing::ShownKind kind = alert ? Testing::ShownKind::kAlert : Testing::ShownKind::kDialog;
         const Testing::Shown shown{kind, static_cast<int>(dialog.GetTemplateId()), title, dialog.GetMainText()};
+        if (Win::IDisplay* display = Win::GetDisplay();
+            display && display->ShowDialog(dialog.m_hWnd, owner, alert)) {
+            RunOnDesktop(dialog, owner);
+            if (disableOwner && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
+            return;
+        }
         if (Win::EndsUnseenOnDesktop(shown)) {
             // Its Cancel button runs the dialog's own cancelling; without one it ends all the same.
             if (CanPress(dialog, IDCANCEL)) dialog.PressButton(IDCANCEL);
@@ -859,6 +883,65 @@ void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& titl
 }
 
 } // namespace
+
+namespace {
+
+// A message box made as a dialog of its items, for the desktop to show as an
+// alert: the button pressed ends it with its number.
+class BoxDialog : public CDialog {
+public:
+    BoxDialog(const std::u16string& text, const std::u16string& caption, const int* buttons, size_t count,
+              int defaultButton, CWnd* owner)
+        : CDialog(0, owner), mText(text), mCaption(caption), mButtons(buttons, buttons + count),
+          mDefault(defaultButton) {}
+    ShownAs GetShownAs() const override { return ShownAs::kAlert; }
+    BOOL OnInitDialog() override {
+        SetWindowText(mCaption.c_str());
+        AddItem(DialogItemKind::kStatic, 100, mText, WS_VISIBLE);
+        for (const int id : mButtons)
+            AddItem(id == mDefault ? DialogItemKind::kDefaultButton : DialogItemKind::kButton, id, Label(id), WS_VISIBLE);
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM) override {
+        if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+        int id = static_cast<int>(LOWORD(wParam));
+        // Escape in a box without Cancel: No, else Abort; a box of OK alone is acknowledged.
+        if (id == IDCANCEL && !Has(IDCANCEL)) {
+            id = Has(IDNO) ? IDNO : Has(IDABORT) ? IDABORT : mButtons.size() == 1 ? mButtons[0] : 0;
+        }
+        if (Has(id)) EndDialog(id);
+        return TRUE;
+    }
+
+private:
+    bool Has(int id) const { return std::find(mButtons.begin(), mButtons.end(), id) != mButtons.end(); }
+    static std::u16string Label(int id) {
+        switch (id) {
+        case IDOK: return u"OK";
+        case IDCANCEL: return u"Cancel";
+        case IDABORT: return u"&Abort";
+        case IDRETRY: return u"&Retry";
+        case IDIGNORE: return u"&Ignore";
+        case IDYES: return u"&Yes";
+        case IDNO: return u"&No";
+        default: return u"OK";
+        }
+    }
+    std::u16string mText;
+    std::u16string mCaption;
+    std::vector<int> mButtons;
+    int mDefault;
+};
+
+} // namespace
+
+int Win::RunBoxOnDesktop(HWND owner, const std::u16string& text, const std::u16string& caption, const int* buttons,
+                         size_t count, int defaultButton) {
+    if (!Win::GetDisplay() || count == 0) return -1;
+    BoxDialog box(text, caption, buttons, count, defaultButton, owner ? CWnd::FromHandle(owner) : nullptr);
+    const int result = box.DoModal();
+    return result > 0 ? result : -1;
+}
 
 int CDialog::DoModal() {
     HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();

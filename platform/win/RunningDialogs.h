@@ -6,6 +6,11 @@
 // run's next steps elsewhere (closes the window under it, say), and it ends as
 // cancelled once nothing is left to wait for.
 
+#include "win/WinUser.h"
+
+#include <cstddef>
+#include <string>
+
 namespace Win {
 
 /// Ends every modal dialog and property sheet that runs now with Cancel
@@ -15,5 +20,11 @@ void CancelRunningDialogs();
 
 /// How many modal dialogs and property sheets run now.
 int GetRunningDialogCount();
+
+/// A message box as an alert on the desktop, answered by a person: the button
+/// pressed (Escape: Cancel, else No, else Abort where the box has one; OK
+/// alone acknowledges); -1 without a desktop to show it on.
+int RunBoxOnDesktop(HWND owner, const std::u16string& text, const std::u16string& caption, const int* buttons,
+                    size_t count, int defaultButton);
 
 } // namespace Win

@@ -13,6 +13,8 @@
 #include "win/WinUser.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Testing {
 struct Shown;
@@ -24,6 +26,22 @@ namespace Win {
 /// key's text itself (as WM_CHAR): TranslateMessage then makes characters only
 /// for the keys that type none (Backspace, Tab, Return, Escape).
 constexpr LPARAM kKeyTextByInputMethod = LPARAM(1) << 25;
+
+/// A file chooser's question, and a person's answer.
+struct FileChoice {
+    struct Filter {
+        std::u16string name;
+        std::u16string patterns; // "*.csv;*.txt"
+    };
+    bool save{false};
+    std::u16string title;
+    std::u16string name; // the name proposed
+    std::vector<Filter> filters;
+    int typeIndex{0}; // from 1 (0: none); on return, the one chosen
+    bool multiple{false};
+    /// On return, what was chosen, as the platform names it.
+    std::vector<std::string> paths;
+};
 
 class IDisplay {
 public:
@@ -43,6 +61,21 @@ public:
     virtual UINT TrackPopupMenu(HMENU menu, HWND owner) = 0;
     /// The pointer shape the program shows now (an IDC_ number; 0 hides it).
     virtual void CursorChanged(int cursorId) = 0;
+    /// Shows a dialog window (class "#32770", its items its children) as a
+    /// desktop dialog, modal to its owner's top-level window: as an alert (its
+    /// texts, its buttons and its icon kind), or laid out from its items. The desktop dialog follows the items'
+    /// state each time the display waits, and what a person does there reaches
+    /// the dialog as the messages its items send (BN_CLICKED, EN_CHANGE, a
+    /// row's pick); Escape and the close box as IDCANCEL. It goes with the
+    /// dialog's window. False when the display cannot show it.
+    virtual bool ShowDialog(HWND /*dialog*/, HWND /*owner*/, bool /*alert*/) { return false; }
+    /// Shows a file chooser modal to the owner's top-level window and waits
+    /// for a person's choice, the program's timers and posts going on. A path
+    /// that cannot be what is asked (a folder, a missing or unreadable file to
+    /// open, a folder or a read-only file to save over) is refused there with
+    /// the reason; replacing a file is asked first. 1 chosen, 0 cancelled, -1
+    /// when the display has no chooser.
+    virtual int ChooseFiles(HWND /*owner*/, FileChoice& /*choice*/) { return -1; }
 
     /// Waits for the desktop's events for at most `timeoutMs` (negative: until
     /// one comes or Wake is called) and delivers them. False when the display is

@@ -5,6 +5,7 @@
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
 #include "testing/ScriptedUser.h"
+#include "win/RunningDialogs.h"
 #include "win/WinDisplay.h"
 #include "win/WinHost.h"
 #include "win/WinUserState.h"
@@ -284,7 +285,7 @@ void SetLastError(DWORD error) {
     tLastError = error;
 }
 
-int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     const BoxButtons* box = nullptr;
     for (const BoxButtons& b : kBoxButtons) {
         if (b.type == (type & MB_TYPEMASK)) box = &b;
@@ -300,6 +301,10 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     shown.kind = Testing::ShownKind::kAlert;
     shown.title = caption ? caption : u"Error"; // the system's caption for a box without one
     shown.text = text ? text : u"";
+    if (const int pressed = Win::RunBoxOnDesktop(owner, shown.text, shown.title, box->buttons.data(), box->count,
+                                                 defaultButton);
+        pressed > 0)
+        return pressed;
     if (Win::EndsUnseenOnDesktop(shown)) {
         // Cancel where the box has it, else No, else Abort; a box with OK alone can only be acknowledged.
         const auto end = box->buttons.begin() + static_cast<std::ptrdiff_t>(box->count);

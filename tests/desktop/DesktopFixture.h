@@ -162,6 +162,21 @@ protected:
     }
 
     void StartProgram() {
+        LaunchProgram();
+        // Shown once the server knows a window by the program's name.
+        ASSERT_TRUE(WaitFor([&] { return !Tool("xdotool search --onlyvisible --name '^Orvel$'").empty(); }))
+            << "the program's window never showed; it wrote:\n" << Output() << Errors();
+        mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
+        // Mapped is not yet drawn: the first record's last name on the screen
+        // says the program has opened the file and is taking input.
+        ASSERT_TRUE(WaitFor([&] {
+            return Screen().Darkest(kLastNameBox[0], kLastNameBox[1], kLastNameBox[2], kLastNameBox[3]) < 100;
+        })) << "the form never showed; the program wrote:\n" << Output() << Errors();
+        Settle();
+    }
+
+    // Starts the program and leaves it to come up as it will.
+    void LaunchProgram() {
         const std::string output = (mFolder / "output.txt").string();
         const std::string errors = (mFolder / "errors.txt").string();
         mProgram = fork();
@@ -178,16 +193,6 @@ protected:
             execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Shown once the server knows a window by the program's name.
-        ASSERT_TRUE(WaitFor([&] { return !Tool("xdotool search --onlyvisible --name '^Orvel$'").empty(); }))
-            << "the program's window never showed; it wrote:\n" << Output() << Errors();
-        mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
-        // Mapped is not yet drawn: the first record's last name on the screen
-        // says the program has opened the file and is taking input.
-        ASSERT_TRUE(WaitFor([&] {
-            return Screen().Darkest(kLastNameBox[0], kLastNameBox[1], kLastNameBox[2], kLastNameBox[3]) < 100;
-        })) << "the form never showed; the program wrote:\n" << Output() << Errors();
-        Settle();
     }
 
     // Waits for the program to end; its exit code, none when it does not.
@@ -219,7 +224,9 @@ protected:
     }
 
     std::string Tool(const std::string& command) const {
-        const std::string full = "DISPLAY=" + mDisplay + " " + command + " 2>/dev/null";
+        // A tool that waits on the server (a --sync that never comes) fails the
+        // test instead of hanging it.
+        const std::string full = "DISPLAY=" + mDisplay + " timeout 20 " + command + " 2>/dev/null";
         std::string out;
         if (FILE* pipe = popen(full.c_str(), "r")) {
             char buffer[256];
@@ -297,6 +304,61 @@ protected:
         }
         XCloseDisplay(display);
         return popups;
+    }
+
+    // The program's dialogs shown now: mapped top-level windows of the
+    // dialog type.
+    std::vector<Box> ShownDialogs() const {
+        std::vector<Box> dialogs;
+        Display* display = XOpenDisplay(mDisplay.c_str());
+        if (!display) return dialogs;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a{};
+                if (IsDialogWindow(display, children[i]) && XGetWindowAttributes(display, children[i], &a) &&
+                    a.map_state == IsViewable && !a.override_redirect && a.width > 16 && a.height > 16)
+                    dialogs.push_back({children[i], a.x, a.y, a.width, a.height});
+            }
+            XFree(children);
+        }
+        XCloseDisplay(display);
+        return dialogs;
+    }
+
+    // A window the program told the desktop is a dialog (its window type).
+    static bool IsDialogWindow(Display* display, Window window) {
+        const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(display, window, type, 0, 16, False, XA_ATOM, &actual, &format, &count, &after, &data) ==
+                Success &&
+            data) {
+            const auto* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                found = found || atoms[i] == dialog;
+            XFree(data);
+        }
+        return found;
+    }
+
+    // The one dialog shown, waited for; none (window 0) when it never came.
+    Box WaitForDialog() const {
+        std::vector<Box> dialogs;
+        if (!WaitFor([&] { return (dialogs = ShownDialogs()).size() == 1; })) return Box{};
+        return dialogs.front();
+    }
+
+    // Keys for a window: the keyboard is given to it first (there is no window
+    // manager to give it).
+    void KeysTo(unsigned long window, const std::string& keys) const {
+        Tool("xdotool windowfocus " + std::to_string(window));
+        Tool("xdotool key --delay 40 " + keys);
     }
 
     // The name of the pointer shape the server shows now, as the cursor theme

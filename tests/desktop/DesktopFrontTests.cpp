@@ -114,19 +114,33 @@ TEST_F(DesktopFront, TheModePopUpShowsAtThePointerAndItsChoiceTakesEffect) {
         << "Find was not carried out: the last name still shows";
 }
 
-// A question the desktop cannot show yet is never answered by its default
-// button behind the user's back: Delete Record's "Permanently delete?" ends as
-// cancelled, says so on standard error, and the record stays.
-TEST_F(DesktopFront, AQuestionNobodySawLeavesTheRecordInTheFile) {
+// Delete Record's question shows as a desktop alert, modal to the main
+// window, with its words and buttons: Escape cancels it and the record stays;
+// asked again, Return presses its default button, Delete, and the record goes.
+TEST_F(DesktopFront, DeleteRecordAsksAndOnlyItsDeleteButtonDeletes) {
     StartProgram();
-    Tool("xdotool key ctrl+e");
+    KeysTo(mWindow, "ctrl+e");
+    Box alert = WaitForDialog();
+    ASSERT_NE(alert.window, 0u) << "the question never showed; the program wrote:\n" << Errors();
+    // Readable: dark words on a light ground.
+    const ScreenPicture screen = Screen();
+    EXPECT_LT(screen.Darkest(alert.x, alert.y, alert.x + alert.width, alert.y + alert.height), 100);
+    KeysTo(alert.window, "Escape");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Escape left the question open";
+
+    KeysTo(mWindow, "ctrl+e");
+    alert = WaitForDialog();
+    ASSERT_NE(alert.window, 0u) << "the question did not show again";
+    KeysTo(alert.window, "Return");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Return left the question open";
     Settle();
     PressCloseBox();
     const std::optional<int> exit = WaitForExit();
     ASSERT_TRUE(exit.has_value());
     EXPECT_EQ(*exit, 0);
-    EXPECT_NE(Errors().find("cancelled unseen"), std::string::npos) << Errors();
-    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
+    EXPECT_EQ(Errors().find("cancelled unseen"), std::string::npos) << Errors();
+    // The first record went, once: the second is first now.
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Oakhollow");
 }
 
 } // namespace

@@ -125,7 +125,8 @@ TEST_F(DesktopFront, ThePointerTakesTheShapeOfTheProgramsCursor) {
 // Keys on a German keyboard, as a user there types them: letters with and
 // without Shift, AltGr+Q for @, the dead acute then e for é, Backspace and
 // Delete, Tab and Shift+Tab between fields, and keypad Enter leaving the field
-// and committing the record, so that a letter typed after it reaches no field.
+// and committing the record, so that a letter typed after it reaches no field
+// (the program says so in an alert, which the person acknowledges).
 TEST_F(DesktopFront, KeysOfAGermanKeyboardReachTheFieldsAsTyped) {
     if (!OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
     StartProgram();
@@ -138,6 +139,10 @@ TEST_F(DesktopFront, KeysOfAGermanKeyboardReachTheFieldsAsTyped) {
     Tool("xdotool key --delay 40 a shift+b ISO_Level3_Shift+q dead_acute e x BackSpace Delete Tab");
     // Back over Last Name to First Name, whose text Shift+Tab selects: K replaces it.
     Tool("xdotool key --delay 40 shift+Tab shift+Tab K KP_Enter z");
+    const Box alert = WaitForDialog();
+    ASSERT_NE(alert.window, 0u) << "the key reaching no field was not said";
+    KeysTo(alert.window, "Return");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); }));
     Settle();
     PressCloseBox();
     ASSERT_TRUE(WaitForExit().has_value());

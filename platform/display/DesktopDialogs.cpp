@@ -1,0 +1,742 @@
+// Dialogs and alerts as desktop windows. A face reads its dialog's items
+// (kind, text, check state, rows, selection, enabled, shown) through the same
+// calls the program makes, and gives back what a person did as the items'
+// own messages: a button's BN_CLICKED, an edit's text and EN_CHANGE, a row's
+// pick, a check box's click. The dialog ends as it always does, by its own
+// handlers; its window going takes the face with it.
+
+#include "display/DesktopDialogs.h"
+
+#include "basekit/ResourceModule.h"
+#include "basekit/unistring.h"
+#include "platkit/XDialogLayout.h"
+#include "platkit/XText.h"
+#include "win/AfxDialog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Display {
+
+using Quarn::DialogItemKind;
+
+namespace {
+
+// LBN_SELCHANGE and CBN_SELCHANGE.
+constexpr UINT kSelectionChanged = 1;
+
+std::string Utf8(const std::u16string& text) {
+    return Quarn::unistring(text).ToUTF8();
+}
+
+std::u16string Utf16(const char* text) {
+    return Quarn::unistring::FromUTF8(text ? text : "");
+}
+
+// Overwrites a secret's copy before its memory is given back.
+template <class String>
+void Wipe(String& text) {
+    volatile auto* unit = text.data();
+    for (size_t i = 0; i < text.size(); ++i)
+        unit[i] = 0;
+    text.clear();
+}
+
+std::u16string TextOf(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::u16string text(size_t(length) + 1, u'\0');
+    text.resize(size_t(GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+// The program's & marks a mnemonic, which GTK writes _; a literal _ doubles.
+std::string Mnemonic(const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            } else {
+                out += u'_';
+            }
+        } else if (text[i] == u'_') {
+            out += u"__";
+        } else {
+            out += text[i];
+        }
+    }
+    return Utf8(out);
+}
+
+// A text without its mnemonic marks, for what shows no mnemonic.
+std::u16string Plain(const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+DWORD StyleOf(HWND window) {
+    return DWORD(GetWindowLongPtrW(window, GWL_STYLE));
+}
+
+std::vector<std::u16string> RowsOf(HWND item) {
+    const auto count = std::max<LRESULT>(0, SendMessageW(item, LB_GETCOUNT, 0, 0));
+    std::vector<std::u16string> rows(static_cast<size_t>(count));
+    for (size_t i = 0; i < rows.size(); ++i)
+        SendMessageW(item, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&rows[i]));
+    return rows;
+}
+
+// Dialog faces are drawn in the font the layout measured with, and GTK's
+// fields and buttons take no more room than the layout gave them.
+void InstallStyle(GtkWidget* window) {
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css,
+                                        ".orvel-dialog { font-family: Sans; font-size: 12px; }"
+                                        ".orvel-dialog entry { min-height: 0; padding-top: 0; padding-bottom: 0; }"
+                                        ".orvel-dialog button { min-height: 0; min-width: 0; padding: 0 6px; }"
+                                        ".orvel-dialog button.default { font-weight: bold; }",
+                                        -1, nullptr);
+        return css;
+    }();
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    static GdkScreen* styled = nullptr;
+    if (styled != screen) {
+        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        styled = screen;
+    }
+    gtk_style_context_add_class(gtk_widget_get_style_context(window), "orvel-dialog");
+}
+
+} // namespace
+
+// One item as the face shows it, with what was last shown, so that the
+// face changes only what the program changed.
+struct Item {
+    DialogFaces::Face* face{nullptr};
+    int id{0};
+    HWND hwnd{nullptr};
+    DialogItemKind kind{DialogItemKind::kStatic};
+    bool password{false};
+    bool multiline{false};
+    GtkWidget* outer{nullptr};  // what is placed: the widget, or the scrolled window around it
+    GtkWidget* widget{nullptr};
+    GtkListStore* store{nullptr};
+    std::u16string text;        // never a password item's
+    std::vector<std::u16string> rows;
+    int selection{-2};
+    int check{-1};
+    int position{INT32_MIN};
+    int kindShown{-1};          // a button's kind: the default one is marked
+};
+
+struct DialogFaces::Face {
+    DialogFaces* faces{nullptr};
+    HWND hwnd{nullptr};
+    GtkWidget* window{nullptr};
+    bool alert{false};
+    bool syncing{false};
+    HWND focusShown{nullptr};
+    std::vector<std::unique_ptr<Item>> items;
+
+    void Queue(HWND target, UINT message, WPARAM wParam, LPARAM lParam) const {
+        faces->mQueue(target, message, wParam, lParam);
+    }
+    void Command(int id, UINT code, HWND item) const {
+        Queue(hwnd, WM_COMMAND, MAKEWPARAM(UINT(id), code), reinterpret_cast<LPARAM>(item));
+    }
+    Item* FindItem(int id) {
+        for (auto& item : items)
+            if (item->id == id) return item.get();
+        return nullptr;
+    }
+    // Escape, the close box: the dialog's Cancel. An alert with one button
+    // and no Cancel can only be acknowledged, so that button answers.
+    void Cancel() {
+        if (!IsWindow(hwnd)) return;
+        HWND cancel = GetDlgItem(hwnd, IDCANCEL);
+        if (cancel && (StyleOf(cancel) & WS_VISIBLE)) {
+            if (IsWindowEnabled(cancel)) Command(IDCANCEL, BN_CLICKED, cancel);
+            return;
+        }
+        if (alert) {
+            std::vector<Item*> buttons;
+            for (auto& item : items)
+                if ((item->kind == DialogItemKind::kButton || item->kind == DialogItemKind::kDefaultButton) &&
+                    (StyleOf(item->hwnd) & WS_VISIBLE))
+                    buttons.push_back(item.get());
+            if (buttons.size() == 1) {
+                if (IsWindowEnabled(buttons[0]->hwnd)) Command(buttons[0]->id, BN_CLICKED, buttons[0]->hwnd);
+                return;
+            }
+        }
+        Command(IDCANCEL, BN_CLICKED, nullptr);
+    }
+    // Return: the default button, as the dialog has it now.
+    void PressDefault() {
+        if (!IsWindow(hwnd)) return;
+        for (auto& item : items)
+            if (GetDialogItemKind(item->hwnd) == DialogItemKind::kDefaultButton) {
+                if (IsWindowEnabled(item->hwnd) && (StyleOf(item->hwnd) & WS_VISIBLE))
+                    Command(item->id, BN_CLICKED, item->hwnd);
+                return;
+            }
+        HWND ok = GetDlgItem(hwnd, IDOK);
+        if (!ok || (IsWindowEnabled(ok) && (StyleOf(ok) & WS_VISIBLE))) Command(IDOK, BN_CLICKED, ok);
+    }
+};
+
+namespace {
+
+using Face = DialogFaces::Face;
+
+// --- What a person does, as the items' messages -----------------------------
+
+void OnButtonClicked(GtkButton*, Item* item) {
+    if (item->face->syncing || !IsWindow(item->hwnd)) return;
+    item->face->Command(item->id, BN_CLICKED, item->hwnd);
+}
+
+// A check box or radio button clicked: the item flips (or checks) itself and
+// tells the dialog, as a click on it does headless.
+void OnToggled(GtkToggleButton* toggle, Item* item) {
+    if (item->face->syncing || !IsWindow(item->hwnd)) return;
+    if (item->kind == DialogItemKind::kRadio && !gtk_toggle_button_get_active(toggle)) return;
+    item->face->Queue(item->hwnd, WM_LBUTTONUP, 0, 0);
+}
+
+// Typed text goes into the item at once, so that what the face shows and the
+// item holds never differ, and the dialog hears of it as of typing.
+void TakeText(Item* item, std::u16string text) {
+    if (item->face->syncing || !IsWindow(item->hwnd)) {
+        if (item->password) Wipe(text);
+        return;
+    }
+    SetWindowTextW(item->hwnd, text.c_str());
+    if (item->password)
+        Wipe(text);
+    else
+        item->text = std::move(text);
+    item->face->Command(item->id, EN_CHANGE, item->hwnd);
+}
+
+void OnEntryChanged(GtkEditable* editable, Item* item) {
+    if (item->face->syncing) return;
+    TakeText(item, Utf16(gtk_entry_get_text(GTK_ENTRY(editable))));
+}
+
+void OnBufferChanged(GtkTextBuffer* buffer, Item* item) {
+    if (item->face->syncing) return;
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    TakeText(item, Utf16(text));
+    g_free(text);
+}
+
+void PickRow(Item* item, int row) {
+    if (item->face->syncing || !IsWindow(item->hwnd) || row == item->selection) return;
+    SendMessageW(item->hwnd, LB_SETCURSEL, WPARAM(intptr_t(row)), 0);
+    // A row the item refuses (a separator, a greyed one) is not picked.
+    item->selection = int(SendMessageW(item->hwnd, LB_GETCURSEL, 0, 0));
+    if (item->selection == row) item->face->Command(item->id, kSelectionChanged, item->hwnd);
+}
+
+void OnListSelection(GtkTreeSelection* selection, Item* item) {
+    if (item->face->syncing) return;
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    int row = -1;
+    if (gtk_tree_selection_get_selected(selection, &model, &iter)) {
+        GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+        row = gtk_tree_path_get_indices(path)[0];
+        gtk_tree_path_free(path);
+    }
+    if (row >= 0) PickRow(item, row);
+}
+
+void OnComboChanged(GtkComboBox* combo, Item* item) {
+    if (item->face->syncing) return;
+    const int row = gtk_combo_box_get_active(combo);
+    if (row >= 0) PickRow(item, row);
+}
+
+void OnScaleChanged(GtkRange* range, Item* item) {
+    if (item->face->syncing || !IsWindow(item->hwnd)) return;
+    const int position = int(gtk_range_get_value(range));
+    if (position == item->position) return;
+    item->position = position;
+    SendMessageW(item->hwnd, TBM_SETPOS, TRUE, position);
+    item->face->Queue(item->face->hwnd, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, UINT(position)),
+                      reinterpret_cast<LPARAM>(item->hwnd));
+    item->face->Queue(item->face->hwnd, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(item->hwnd));
+}
+
+// The keyboard moved to an item: the dialog's own focus follows, so that
+// what it checks when the keyboard leaves an item runs.
+gboolean OnFocusIn(GtkWidget*, GdkEvent*, Item* item) {
+    Face* face = item->face;
+    if (!face->syncing && IsWindow(item->hwnd) && GetFocus() != item->hwnd) {
+        face->focusShown = item->hwnd;
+        SetFocus(item->hwnd);
+    }
+    return FALSE;
+}
+
+gboolean OnDialogKey(GtkWidget* window, GdkEventKey* event, Face* face) {
+    if (event->keyval == GDK_KEY_Escape) {
+        face->Cancel();
+        return TRUE;
+    }
+    if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter || event->keyval == GDK_KEY_ISO_Enter) {
+        // A multi-line field takes the line break; a focused push button
+        // presses itself; anywhere else Return is the default button's.
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+        if (focus && GTK_IS_TEXT_VIEW(focus)) return FALSE;
+        if (focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus)) return FALSE;
+        face->PressDefault();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+gboolean OnDialogDelete(GtkWidget*, GdkEvent*, Face* face) {
+    face->Cancel();
+    return TRUE; // the face goes when the dialog's window does
+}
+
+// --- The face follows the items ----------------------------------------------
+
+void SyncItem(Face& face, Item& item) {
+    const DWORD style = StyleOf(item.hwnd);
+    gtk_widget_set_visible(item.outer, (style & WS_VISIBLE) != 0);
+    gtk_widget_set_sensitive(item.outer, (style & WS_DISABLED) == 0);
+    switch (item.kind) {
+    case DialogItemKind::kEdit: {
+        if (item.password) {
+            // The secret is read back from nowhere: the face only follows the
+            // item being emptied.
+            if (GetWindowTextLengthW(item.hwnd) == 0 && gtk_entry_get_text_length(GTK_ENTRY(item.widget)) != 0)
+                gtk_entry_set_text(GTK_ENTRY(item.widget), "");
+            break;
+        }
+        std::u16string text = TextOf(item.hwnd);
+        if (text == item.text) break;
+        item.text = text;
+        const std::string utf8 = Utf8(text);
+        if (item.multiline)
+            gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(item.widget)), utf8.c_str(), -1);
+        else
+            gtk_entry_set_text(GTK_ENTRY(item.widget), utf8.c_str());
+        break;
+    }
+    case DialogItemKind::kStatic:
+    case DialogItemKind::kGroup:
+    case DialogItemKind::kButton:
+    case DialogItemKind::kDefaultButton:
+    case DialogItemKind::kCheckBox:
+    case DialogItemKind::kRadio: {
+        const std::u16string text = TextOf(item.hwnd);
+        if (text != item.text) {
+            item.text = text;
+            if (item.kind == DialogItemKind::kGroup)
+                gtk_frame_set_label(GTK_FRAME(item.widget), text.empty() ? nullptr : Utf8(Plain(text)).c_str());
+            else if (item.kind == DialogItemKind::kStatic)
+                gtk_label_set_text_with_mnemonic(GTK_LABEL(item.widget), Mnemonic(text).c_str());
+            else
+                gtk_button_set_label(GTK_BUTTON(item.widget), Mnemonic(text).c_str());
+        }
+        if (item.kind == DialogItemKind::kCheckBox || item.kind == DialogItemKind::kRadio) {
+            const int check = int(SendMessageW(item.hwnd, BM_GETCHECK, 0, 0));
+            if (check != item.check) {
+                item.check = check;
+                gtk_toggle_button_set_inconsistent(GTK_TOGGLE_BUTTON(item.widget), check == BST_INDETERMINATE);
+                gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(item.widget), check == BST_CHECKED);
+            }
+        }
+        if (item.kind == DialogItemKind::kButton || item.kind == DialogItemKind::kDefaultButton) {
+            // The dialog moves its default as its state changes.
+            const int kind = int(GetDialogItemKind(item.hwnd));
+            if (kind != item.kindShown) {
+                item.kindShown = kind;
+                GtkStyleContext* context = gtk_widget_get_style_context(item.widget);
+                if (kind == int(DialogItemKind::kDefaultButton)) {
+                    gtk_style_context_add_class(context, "default");
+                    if (!face.alert) gtk_widget_grab_default(item.widget);
+                } else {
+                    gtk_style_context_remove_class(context, "default");
+                }
+            }
+        }
+        break;
+    }
+    case DialogItemKind::kList:
+    case DialogItemKind::kCombo: {
+        std::vector<std::u16string> rows = RowsOf(item.hwnd);
+        const int selection = int(SendMessageW(item.hwnd, LB_GETCURSEL, 0, 0));
+        const bool newRows = rows != item.rows;
+        if (newRows) {
+            item.rows = std::move(rows);
+            item.selection = -2;
+            if (item.kind == DialogItemKind::kList) {
+                gtk_list_store_clear(item.store);
+                for (const std::u16string& row : item.rows) {
+                    GtkTreeIter iter;
+                    gtk_list_store_append(item.store, &iter);
+                    gtk_list_store_set(item.store, &iter, 0, Utf8(row).c_str(), -1);
+                }
+            } else {
+                gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(item.widget));
+                for (const std::u16string& row : item.rows)
+                    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(item.widget), Utf8(row).c_str());
+            }
+        }
+        if (selection == item.selection) break;
+        item.selection = selection;
+        if (item.kind == DialogItemKind::kCombo) {
+            gtk_combo_box_set_active(GTK_COMBO_BOX(item.widget), selection);
+            break;
+        }
+        GtkTreeSelection* picked = gtk_tree_view_get_selection(GTK_TREE_VIEW(item.widget));
+        if (selection < 0 || selection >= int(item.rows.size())) {
+            gtk_tree_selection_unselect_all(picked);
+            break;
+        }
+        GtkTreePath* path = gtk_tree_path_new_from_indices(selection, -1);
+        gtk_tree_selection_select_path(picked, path);
+        gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(item.widget), path, nullptr, FALSE, 0, 0);
+        gtk_tree_path_free(path);
+        break;
+    }
+    case DialogItemKind::kSlider: {
+        const int low = int(SendMessageW(item.hwnd, TBM_GETRANGEMIN, 0, 0));
+        const int high = std::max(low + 1, int(SendMessageW(item.hwnd, TBM_GETRANGEMAX, 0, 0)));
+        gtk_range_set_range(GTK_RANGE(item.widget), low, high);
+        const int position = int(SendMessageW(item.hwnd, TBM_GETPOS, 0, 0));
+        if (position != item.position) {
+            item.position = position;
+            gtk_range_set_value(GTK_RANGE(item.widget), position);
+        }
+        break;
+    }
+    }
+}
+
+void SyncFace(Face& face) {
+    if (!IsWindow(face.hwnd)) return;
+    face.syncing = true;
+    const std::string title = Utf8(TextOf(face.hwnd));
+    if (title != (gtk_window_get_title(GTK_WINDOW(face.window)) ? gtk_window_get_title(GTK_WINDOW(face.window)) : ""))
+        gtk_window_set_title(GTK_WINDOW(face.window), title.c_str());
+    if (face.alert) {
+        for (auto& item : face.items)
+            if (item->widget) {
+                gtk_widget_set_visible(item->widget, (StyleOf(item->hwnd) & WS_VISIBLE) != 0);
+                gtk_widget_set_sensitive(item->widget, IsWindowEnabled(item->hwnd));
+            }
+    } else {
+        for (auto& item : face.items)
+            SyncItem(face, *item);
+        // The dialog put the keyboard somewhere of its own accord.
+        const HWND focus = GetFocus();
+        if (focus != face.focusShown && GetParent(focus) == face.hwnd) {
+            face.focusShown = focus;
+            for (auto& item : face.items)
+                if (item->hwnd == focus && gtk_widget_get_can_focus(item->widget)) gtk_widget_grab_focus(item->widget);
+        }
+    }
+    face.syncing = false;
+}
+
+// --- Making faces ------------------------------------------------------------
+
+// The dialog as a template again, its items as they stand, so that the
+// layout places them as it places every template. Items hidden now are laid
+// out too: the dialog may show them later.
+Quarn::DialogTemplate TemplateOf(HWND dialog, const std::vector<int>& ids) {
+    Quarn::DialogTemplate t;
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    t.width = uint32_t(std::max<LONG>(0, r.right - r.left));
+    t.height = uint32_t(std::max<LONG>(0, r.bottom - r.top));
+    t.caption = Utf8(TextOf(dialog));
+    for (int id : ids) {
+        HWND item = GetDlgItem(dialog, id);
+        if (!item) continue;
+        Quarn::DialogItemTemplate entry;
+        entry.id = uint32_t(id);
+        entry.kind = GetDialogItemKind(item);
+        entry.style = StyleOf(item) & 0xFFFF;
+        entry.enabled = IsWindowEnabled(item) != FALSE;
+        entry.visible = true;
+        entry.text = entry.kind == DialogItemKind::kEdit && (StyleOf(item) & ES_PASSWORD) ? std::string()
+                                                                                          : Utf8(TextOf(item));
+        t.items.push_back(std::move(entry));
+    }
+    return t;
+}
+
+std::vector<int> ItemIdsOf(HWND dialog) {
+    if (auto* d = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(dialog))) return d->GetItemIds();
+    std::vector<int> ids;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        ids.push_back(int(GetWindowLongPtrW(child, GWLP_ID)));
+    return ids;
+}
+
+GtkWidget* MakeWidget(Item& item, GSList*& radioGroup) {
+    const std::u16string text = item.password ? std::u16string() : TextOf(item.hwnd);
+    GtkWidget* widget = nullptr;
+    switch (item.kind) {
+    case DialogItemKind::kStatic:
+        widget = gtk_label_new(nullptr);
+        gtk_label_set_xalign(GTK_LABEL(widget), 0);
+        gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
+        break;
+    case DialogItemKind::kGroup:
+        widget = gtk_frame_new(nullptr);
+        break;
+    case DialogItemKind::kButton:
+    case DialogItemKind::kDefaultButton:
+        widget = gtk_button_new_with_mnemonic("");
+        gtk_widget_set_can_default(widget, TRUE);
+        g_signal_connect(widget, "clicked", G_CALLBACK(OnButtonClicked), &item);
+        break;
+    case DialogItemKind::kCheckBox:
+        widget = gtk_check_button_new_with_mnemonic("");
+        g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), &item);
+        break;
+    case DialogItemKind::kRadio:
+        widget = gtk_radio_button_new_with_mnemonic(radioGroup, "");
+        radioGroup = gtk_radio_button_get_group(GTK_RADIO_BUTTON(widget));
+        g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), &item);
+        break;
+    case DialogItemKind::kEdit:
+        if (item.multiline) {
+            widget = gtk_text_view_new();
+            gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(widget), GTK_WRAP_WORD_CHAR);
+            g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget)), "changed", G_CALLBACK(OnBufferChanged),
+                             &item);
+        } else {
+            widget = gtk_entry_new();
+            gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);
+            gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
+            if (item.password) {
+                gtk_entry_set_visibility(GTK_ENTRY(widget), FALSE);
+                gtk_entry_set_input_purpose(GTK_ENTRY(widget), GTK_INPUT_PURPOSE_PASSWORD);
+            }
+            g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), &item);
+        }
+        break;
+    case DialogItemKind::kList: {
+        item.store = gtk_list_store_new(1, G_TYPE_STRING);
+        widget = gtk_tree_view_new_with_model(GTK_TREE_MODEL(item.store));
+        g_object_unref(item.store);
+        gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(widget), FALSE);
+        // Typing a row's first letters picks it.
+        gtk_tree_view_set_search_column(GTK_TREE_VIEW(widget), 0);
+        gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(widget), -1, "", gtk_cell_renderer_text_new(), "text",
+                                                    0, nullptr);
+        g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), "changed", G_CALLBACK(OnListSelection),
+                         &item);
+        break;
+    }
+    case DialogItemKind::kCombo:
+        widget = gtk_combo_box_text_new();
+        g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), &item);
+        break;
+    case DialogItemKind::kSlider:
+        widget = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
+        gtk_scale_set_draw_value(GTK_SCALE(widget), FALSE);
+        g_signal_connect(widget, "value-changed", G_CALLBACK(OnScaleChanged), &item);
+        break;
+    }
+    if (item.kind != DialogItemKind::kRadio) radioGroup = nullptr;
+    item.widget = widget;
+    item.outer = widget;
+    if (item.kind == DialogItemKind::kList || item.multiline) {
+        item.outer = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(item.outer), GTK_SHADOW_IN);
+        gtk_container_add(GTK_CONTAINER(item.outer), widget);
+    }
+    if (gtk_widget_get_can_focus(widget)) g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnFocusIn), &item);
+    return item.outer;
+}
+
+void MakeLaidOut(Face& face) {
+    const std::vector<int> ids = ItemIdsOf(face.hwnd);
+    const Quarn::DialogTemplate t = TemplateOf(face.hwnd, ids);
+    const XDialogLayout layout = LayOutDialog(t, XFontTextMetrics::Shared());
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_widget_set_size_request(fixed, layout.width, layout.height);
+    GList* chain = nullptr;
+    GSList* radioGroup = nullptr;
+    Item* label = nullptr; // a static that may name the next field
+    for (const Quarn::DialogItemTemplate& entry : t.items) {
+        auto item = std::make_unique<Item>();
+        item->face = &face;
+        item->id = int(entry.id);
+        item->hwnd = GetDlgItem(face.hwnd, item->id);
+        item->kind = entry.kind;
+        item->password = entry.kind == DialogItemKind::kEdit && (StyleOf(item->hwnd) & ES_PASSWORD);
+        item->multiline = entry.kind == DialogItemKind::kEdit && (StyleOf(item->hwnd) & ES_MULTILINE);
+        GtkWidget* outer = MakeWidget(*item, radioGroup);
+        const XDialogItemPlace* place = layout.Find(entry.id);
+        if (place) {
+            gtk_widget_set_size_request(outer, std::max(1, place->rect.width), std::max(1, place->rect.height));
+            gtk_fixed_put(GTK_FIXED(fixed), outer, place->rect.left, place->rect.top);
+        }
+        if (gtk_widget_get_can_focus(item->widget)) chain = g_list_append(chain, outer);
+        if (label && (entry.kind == DialogItemKind::kEdit || entry.kind == DialogItemKind::kCombo ||
+                      entry.kind == DialogItemKind::kSlider || entry.kind == DialogItemKind::kList))
+            gtk_label_set_mnemonic_widget(GTK_LABEL(label->widget), item->widget);
+        label = entry.kind == DialogItemKind::kStatic ? item.get() : nullptr;
+        face.items.push_back(std::move(item));
+    }
+    // Tab walks the items in the template's order.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_container_set_focus_chain(GTK_CONTAINER(fixed), chain);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_list_free(chain);
+    gtk_container_add(GTK_CONTAINER(face.window), fixed);
+    gtk_window_set_resizable(GTK_WINDOW(face.window), FALSE);
+}
+
+GtkMessageType MessageTypeOf(int alertKind) {
+    switch (alertKind) {
+    case 0:
+        return GTK_MESSAGE_ERROR;
+    case 2:
+        return GTK_MESSAGE_WARNING;
+    default:
+        return GTK_MESSAGE_INFO;
+    }
+}
+
+void OnAlertResponse(GtkDialog*, gint response, Face* face) {
+    if (response > 0) {
+        if (Item* item = face->FindItem(response); item && IsWindowEnabled(item->hwnd))
+            face->Command(item->id, BN_CLICKED, item->hwnd);
+        return;
+    }
+    face->Cancel();
+}
+
+// An alert: its shown texts, the first as the question and the rest below
+// it, and its buttons in order. Return presses the default button, which has
+// the keyboard; Escape cancels.
+void MakeAlert(Face& face, GtkWindow* parent, int alertKind) {
+    std::u16string primary, secondary;
+    const std::vector<int> ids = ItemIdsOf(face.hwnd);
+    for (int id : ids) {
+        HWND hwnd = GetDlgItem(face.hwnd, id);
+        if (!hwnd || GetDialogItemKind(hwnd) != DialogItemKind::kStatic || !(StyleOf(hwnd) & WS_VISIBLE)) continue;
+        const std::u16string text = Plain(TextOf(hwnd));
+        if (text.empty()) continue;
+        if (primary.empty())
+            primary = text;
+        else
+            secondary += (secondary.empty() ? u"" : u"\n\n") + text;
+    }
+    face.window = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageTypeOf(alertKind), GTK_BUTTONS_NONE, "%s",
+                                         Utf8(primary).c_str());
+    if (!secondary.empty())
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(face.window), "%s", Utf8(secondary).c_str());
+    int defaultId = 0;
+    for (int id : ids) {
+        HWND hwnd = GetDlgItem(face.hwnd, id);
+        const DialogItemKind kind = hwnd ? GetDialogItemKind(hwnd) : DialogItemKind::kStatic;
+        if (kind != DialogItemKind::kButton && kind != DialogItemKind::kDefaultButton) continue;
+        auto item = std::make_unique<Item>();
+        item->face = &face;
+        item->id = id;
+        item->hwnd = hwnd;
+        item->kind = kind;
+        item->widget = gtk_dialog_add_button(GTK_DIALOG(face.window), Mnemonic(TextOf(hwnd)).c_str(), id);
+        item->outer = item->widget;
+        if (kind == DialogItemKind::kDefaultButton) defaultId = id;
+        face.items.push_back(std::move(item));
+    }
+    if (defaultId) gtk_dialog_set_default_response(GTK_DIALOG(face.window), defaultId);
+    g_signal_connect(face.window, "response", G_CALLBACK(OnAlertResponse), &face);
+}
+
+} // namespace
+
+DialogFaces::DialogFaces(QueueInput queue) : mQueue(std::move(queue)) {}
+
+DialogFaces::~DialogFaces() = default;
+
+bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind) {
+    if (!IsWindow(dialog) || mFaces.count(dialog)) return false;
+    auto face = std::make_unique<Face>();
+    face->faces = this;
+    face->hwnd = dialog;
+    face->alert = alertKind >= 0;
+    if (face->alert) {
+        MakeAlert(*face, parent, alertKind);
+    } else {
+        face->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_type_hint(GTK_WINDOW(face->window), GDK_WINDOW_TYPE_HINT_DIALOG);
+        gtk_window_set_modal(GTK_WINDOW(face->window), TRUE);
+        if (parent) gtk_window_set_transient_for(GTK_WINDOW(face->window), parent);
+        gtk_container_set_border_width(GTK_CONTAINER(face->window), 0);
+        MakeLaidOut(*face);
+    }
+    if (!face->alert) InstallStyle(face->window);
+    gtk_window_set_position(GTK_WINDOW(face->window), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    g_signal_connect(face->window, "key-press-event", G_CALLBACK(OnDialogKey), face.get());
+    g_signal_connect(face->window, "delete-event", G_CALLBACK(OnDialogDelete), face.get());
+    Face& shown = *face;
+    mFaces[dialog] = std::move(face);
+    SyncFace(shown);
+    gtk_widget_show_all(shown.window);
+    // What the dialog hides stays hidden: show_all showed every widget.
+    for (auto& item : shown.items)
+        if (item->outer) gtk_widget_set_visible(item->outer, (StyleOf(item->hwnd) & WS_VISIBLE) != 0);
+    // The keyboard starts where the dialog put it, else on its default button
+    // (an alert) or its first field.
+    shown.focusShown = nullptr;
+    SyncFace(shown);
+    if (shown.alert) {
+        for (auto& item : shown.items)
+            if (item->kind == DialogItemKind::kDefaultButton) gtk_widget_grab_focus(item->widget);
+    }
+    gtk_window_present(GTK_WINDOW(shown.window));
+    return true;
+}
+
+void DialogFaces::Gone(HWND dialog, bool destroy) {
+    const auto it = mFaces.find(dialog);
+    if (it == mFaces.end()) return;
+    std::unique_ptr<Face> face = std::move(it->second);
+    mFaces.erase(it);
+    if (!destroy) return;
+    face->syncing = true;
+    // A secret typed into the face is wiped from the toolkit's buffer before
+    // the widget goes (its buffer overwrites what it lets go of).
+    for (auto& item : face->items)
+        if (item->password) gtk_entry_set_text(GTK_ENTRY(item->widget), "");
+    g_signal_handlers_disconnect_matched(face->window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, face.get());
+    gtk_widget_destroy(face->window);
+}
+
+GtkWindow* DialogFaces::WindowOf(HWND dialog) const {
+    const auto it = mFaces.find(dialog);
+    return it == mFaces.end() ? nullptr : GTK_WINDOW(it->second->window);
+}
+
+void DialogFaces::Sync() {
+    for (auto& [handle, face] : mFaces)
+        SyncFace(*face);
+}
+
+} // namespace Display
