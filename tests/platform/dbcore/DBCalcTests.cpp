@@ -10,6 +10,7 @@
 #include "dbcore/DBSession.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "dbcore/KTTransaction.h"
 
 #include "main/PeakMemory.h"
 #include "testing/TemporaryFolder.h"
@@ -613,6 +614,92 @@ TEST_F(DBCalcTest, CalculationFieldsFollowTheValuesTheyRead) {
                                      value)
                      .IsError());
     EXPECT_EQ(value.GetAsText(), u"GH");
+}
+
+TEST_F(DBCalcTest, AFieldsCompiledFormulaIsStoredBesideItsTextAndReadFromThere) {
+    const std::string locale = "en";
+    DBField full = Field(fullName);
+    ASSERT_FALSE(full.SetOptions(DBField::kOptionUnstored).IsError());
+    const unistring text = u"Twice ( Age ) & \" \" & First Name & \" \" & Orders::Amount";
+    ASSERT_FALSE(full.SetCalculation(DBField::kCalcFormula, peopleAlias, text, 0, locale).IsError());
+    DBCalcFormula read;
+    ASSERT_FALSE(full.GetCalculation(DBField::kCalcFormula, read).IsError());
+    DBCalcFormula compiled;
+    ASSERT_FALSE(compiled.Set(DBCalcScan(locale, &user->GetTableAliasCatalog()), text, peopleAlias, 0).IsError());
+    std::vector<uint8_t> readBytes, compiledBytes;
+    DBCalcFormula::FlattenTree(read.GetTree(), readBytes);
+    DBCalcFormula::FlattenTree(compiled.GetTree(), compiledBytes);
+    EXPECT_EQ(readBytes, compiledBytes);
+    EXPECT_EQ(read.GetText(), text);
+    EXPECT_EQ(read.GetContextKey(), peopleAlias);
+
+    // The stored tree names fields by key: once a field it reads is renamed
+    // its text no longer compiles, and the value still comes.
+    ASSERT_FALSE(Field(first).SetFieldName(u"Given").IsError());
+    EXPECT_TRUE(Check(text).IsError());
+    DBRecord ada(*user, people, adaKey);
+    DBData value;
+    ASSERT_FALSE(ada.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"72 ada 250");
+
+    // Bytes of a tree cut short anywhere, or of another form, are refused,
+    // and the text is compiled in their place.
+    DBCalcNode tree;
+    for (size_t size = 0; size < compiledBytes.size(); ++size)
+        EXPECT_FALSE(DBCalcFormula::UnflattenTree(std::span(compiledBytes).first(size), tree)) << size;
+    std::vector<uint8_t> other = compiledBytes;
+    other[0] = 99;
+    EXPECT_FALSE(DBCalcFormula::UnflattenTree(other, tree));
+}
+
+TEST_F(DBCalcTest, KeptDefinitionsFollowAChangeMadeThroughAnyCatalogOfTheFile) {
+    const std::string locale = "en";
+    ASSERT_FALSE(Field(fullName).SetOptions(DBField::kOptionUnstored).IsError());
+    ASSERT_FALSE(Field(fullName)
+                     .SetCalculation(DBField::kCalcFormula, peopleAlias, u"First Name & \" \" & Last Name", 0, locale)
+                     .IsError());
+    DBRecord ada(*user, people, adaKey);
+    DBData value;
+    ASSERT_FALSE(ada.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"ada Lovelace");
+    // Writing records keeps what was read of the definitions.
+    Put(ada, age, u"37", DBData::kTypeNumber);
+    ASSERT_FALSE(ada.Commit().IsError());
+    ASSERT_FALSE(ada.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"ada Lovelace");
+
+    // Another window's catalog of the same file, changing the formula and the
+    // field's type inside a transaction of its own: no change notice reaches
+    // this file user, and its kept definitions still follow.
+    DBFieldCatalog other(*user->GetMainFile(), people);
+    other.SetFileUser(user.get());
+    {
+        KTTransaction transaction(*user->GetMainFile());
+        DBField changed(other, fullName);
+        ASSERT_FALSE(changed.SetCalculation(DBField::kCalcFormula, peopleAlias, u"Upper ( Last Name )", 0, locale)
+                         .IsError());
+        ASSERT_FALSE(transaction.Commit().IsError());
+    }
+    ASSERT_FALSE(ada.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"LOVELACE");
+    ASSERT_FALSE(DBField(other, age).SetMaxRepetitions(3).IsError());
+    DBData third;
+    ASSERT_FALSE(third.SetAsText(u"3", DBData::kTypeNumber).IsError());
+    EXPECT_FALSE(ada.SetFieldData(age, third, 3).IsError());
+
+    // A change rolled back is forgotten too.
+    {
+        KTTransaction transaction(*user->GetMainFile());
+        ASSERT_FALSE(DBField(other, fullName)
+                         .SetCalculation(DBField::kCalcFormula, peopleAlias, u"Last Name & \"!\"", 0, locale)
+                         .IsError());
+        DBRecord inside(*user, people, adaKey);
+        ASSERT_FALSE(inside.GetFieldData(fullName, value).IsError());
+        EXPECT_EQ(value.GetAsText(), u"Lovelace!");
+    }
+    DBRecord after(*user, people, adaKey);
+    ASSERT_FALSE(after.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"LOVELACE");
 }
 
 TEST_F(DBCalcTest, AFieldsDependencyListHoldsTheCalculationsThatFollowIt) {
