@@ -55,7 +55,9 @@ public:
     static constexpr int32_t kMaxRepetitions = 32000;
     /// Option bits: one value for the whole table; a calculation's results
     /// computed when read instead of kept with the record.
-    enum : uint32_t { kOptionGlobal = 0x10000, kOptionUnstored = 0x20000 };
+    /// kOptionNoAutoIndex: the field's storage options turned automatic
+    /// indexing off, so that no find ever makes an index of it.
+    enum : uint32_t { kOptionGlobal = 0x10000, kOptionUnstored = 0x20000, kOptionNoAutoIndex = 0x40000000 };
     /// What a formula of the field is for: the calculation itself, the value
     /// entered automatically, the validation, the path of stored containers.
     enum CalcSelector : int32_t { kCalcFormula = 0, kCalcAutoEnter = 1, kCalcValidation = 2, kCalcStoragePath = 3 };

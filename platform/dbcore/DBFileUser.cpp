@@ -22,6 +22,7 @@
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTPosition.h"
+#include "dbcore/KTTransaction.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
@@ -685,6 +686,24 @@ bool ShowGlobalValue(DBFieldCatalog& fields, const ValueSlot& slot, std::vector<
     return true;
 }
 
+/// Puts a calculation's values in its column: a table holds no value of an
+/// unstored one, and none of a stored one in a record not written since the
+/// field was made, so those are computed with their records. False, and the
+/// column untouched, for a field that is no calculation.
+bool ShowCalculatedValues(DBFileUser& fileUser, const KTAbstractKey& tableKey, const std::vector<uint64_t>& serials,
+                          const ValueSlot& slot, std::vector<DBData>& column) {
+    DBFileUser::FieldFacts facts;
+    if (!fileUser.GetFieldFacts(tableKey, slot.fieldKey, facts) || facts.fieldType != DBField::kFieldTypeCalculation)
+        return false;
+    const bool stored = (facts.options & DBField::kOptionUnstored) == 0;
+    for (size_t row = 0; row < serials.size() && row < column.size(); ++row) {
+        if (stored && !column[row].IsEmpty()) continue;
+        const DBRecord record(fileUser, tableKey, KTSerialKey<9>(serials[row]));
+        if (record.GetFieldData(slot.fieldKey, column[row], slot.repetition).IsError()) column[row].Clear(slot.dataType);
+    }
+    return true;
+}
+
 std::vector<char> DuplicateRows(const std::vector<DBData>& column, const DBFindCriterion& criterion) {
     std::vector<size_t> order;
     for (size_t row = 0; row < column.size(); ++row)
@@ -873,7 +892,8 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             const ValueSlot& slot = slots[test.column];
             if (!DBFieldIndex::Indexes(slot.dataType)) continue;
             const DBField field(*fields, slot.fieldKey);
-            if (field.IsGlobalData()) continue;
+            // A calculation's values are not all in the table to be indexed.
+            if (field.IsGlobalData() || field.GetFieldType() != DBField::kFieldTypeData) continue;
             DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, slot.repetition, slot.dataType,
                                field.GetIndexLanguage());
             if (!index.Exists()) {
@@ -902,7 +922,9 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
                               std::back_inserter(present));
         columns.assign(slots.size(), std::vector<DBData>(present.size()));
         // Only the values the criteria read, each by its own path: a record's
-        // other values stay unread.
+        // other values stay unread. The reads share one transaction, which
+        // spares each its own lock of the file.
+        KTTransaction reading(*mFile);
         KTPosition records;
         const bool anchored = records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, all->GetTableKey()));
         std::vector<uint8_t> stored;
@@ -916,13 +938,17 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
                     (void)DBRecord::DecodeValue(stored, slots[i].dataType, columns[i][row]);
             }
         }
+        // Nothing was written: ending it so writes nothing and forgets nothing read.
+        if (!reading.GetError().IsError()) (void)reading.Commit();
         serials = std::move(present);
     } else if (error = ReadColumns(*mFile, all->GetTableKey(), serials, slots, columns); error.IsError()) {
         return error;
     }
     // A global field shows its one value on every record: a criterion on it
     // meets all of them or none.
-    for (size_t i = 0; i < slots.size(); ++i) ShowGlobalValue(*fields, slots[i], columns[i]);
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (!ShowGlobalValue(*fields, slots[i], columns[i]))
+            ShowCalculatedValues(*this, all->GetTableKey(), serials, slots[i], columns[i]);
     for (auto& requestTests : tests)
         for (Test& test : requestTests)
             if (test.precomputed && test.criterion.GetKind() == DBFindCriterion::kDuplicate && test.rows.empty())
@@ -952,8 +978,10 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             if (error = ReadColumns(*mFile, others->GetTableKey(), otherSerials, {nearMatch, decides}, otherColumns);
                 error.IsError())
                 return error;
-            ShowGlobalValue(*otherFields, nearMatch, otherColumns[0]);
-            ShowGlobalValue(*otherFields, decides, otherColumns[1]);
+            if (!ShowGlobalValue(*otherFields, nearMatch, otherColumns[0]))
+                ShowCalculatedValues(*this, others->GetTableKey(), otherSerials, nearMatch, otherColumns[0]);
+            if (!ShowGlobalValue(*otherFields, decides, otherColumns[1]))
+                ShowCalculatedValues(*this, others->GetTableKey(), otherSerials, decides, otherColumns[1]);
             const std::vector<char> duplicates = farthest && test.criterion.GetKind() == DBFindCriterion::kDuplicate
                                                      ? DuplicateRows(otherColumns[1], test.criterion)
                                                      : std::vector<char>();

@@ -6,6 +6,8 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBFunctionCatalog.h"
+#include "dbcore/DBRequestSet.h"
+#include "dbcore/DBRowSet.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBSession.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -700,6 +702,60 @@ TEST_F(DBCalcTest, KeptDefinitionsFollowAChangeMadeThroughAnyCatalogOfTheFile) {
     DBRecord after(*user, people, adaKey);
     ASSERT_FALSE(after.GetFieldData(fullName, value).IsError());
     EXPECT_EQ(value.GetAsText(), u"LOVELACE");
+}
+
+TEST_F(DBCalcTest, FindsMeetCalculationsStoredUnstoredAndRelated) {
+    const std::string locale = "en";
+    DBFieldCatalog& fields = *user->GetFieldCatalog(people);
+    ASSERT_FALSE(Field(fullName).SetOptions(DBField::kOptionUnstored).IsError());
+    ASSERT_FALSE(Field(fullName)
+                     .SetCalculation(DBField::kCalcFormula, peopleAlias, u"First Name & \" \" & Last Name", 0, locale)
+                     .IsError());
+    // Ada was written before this stored calculation was made: she holds no
+    // result of it, and is found by it all the same.
+    ASSERT_FALSE(Field(initials)
+                     .SetCalculation(DBField::kCalcFormula, peopleAlias,
+                                     u"Upper ( Left ( First Name ; 1 ) & Left ( Last Name ; 1 ) )", 0, locale)
+                     .IsError());
+    KTSerialKey<9> spent;
+    ASSERT_FALSE(fields.CreateField(u"Spent", DBData::kTypeNumber, spent, DBField::kFieldTypeCalculation).IsError());
+    ASSERT_FALSE(Field(spent).SetOptions(DBField::kOptionUnstored).IsError());
+    ASSERT_FALSE(
+        Field(spent).SetCalculation(DBField::kCalcFormula, peopleAlias, u"Orders::Amount * 2", 0, locale).IsError());
+    DBRecord grace(*user, people);
+    Put(grace, first, u"Grace", DBData::kTypeText);
+    Put(grace, last, u"Hopper", DBData::kTypeText);
+    Put(grace, id, u"2", DBData::kTypeNumber);
+    ASSERT_FALSE(grace.Commit().IsError());
+
+    struct Case {
+        const char* name;
+        KTSerialKey<9> field;
+        const char16_t* criterion;
+        std::vector<KTSerialKey<9>> found;
+    };
+    const std::vector<Case> cases = {
+        {"unstored, a word", fullName, u"lovelace", {adaKey}},
+        {"unstored, the whole value", fullName, u"==Grace Hopper", {grace.GetKey()}},
+        {"stored, computed where none is kept", initials, u"AL", {adaKey}},
+        {"stored, kept at the commit", initials, u"GH", {grace.GetKey()}},
+        {"related", spent, u"500", {adaKey}},
+        {"related, a range", spent, u">100", {adaKey}},
+        {"related, beyond every value", spent, u">600", {}},
+        {"no record", fullName, u"Babbage", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBRequestSet set(peopleAlias);
+        set.AddRequest({{DBFieldSpec(peopleAlias, c.field), c.criterion, DBRequestSet::kMatchCriterion}});
+        RefCountedObjPtr<DBRowSet> rows;
+        const DBError error = user->FindRecords(set, rows);
+        EXPECT_EQ(error.GetError(), c.found.empty() ? int32_t(DBError::kNoRecordsMatch) : 0);
+        std::vector<KTSerialKey<9>> found;
+        if (rows)
+            for (const auto& key : rows->GetRows()) found.push_back(key);
+        EXPECT_EQ(found, c.found);
+    }
 }
 
 TEST_F(DBCalcTest, AFieldsDependencyListHoldsTheCalculationsThatFollowIt) {
