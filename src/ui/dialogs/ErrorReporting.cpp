@@ -266,6 +266,8 @@ constexpr std::array kErrorAlerts = std::to_array<ErrorAlertEntry>({
     {2054, R::kMessage, 129, 1189, 10000, 0, 0},
     {2056, R::kMessage, 329, 654, 10000, 0, 0},
     {2057, R::kMessage, 129, 1401, 10000, 0, 0},
+    {2058, R::kCounts, 129, 985, 10001, 1, 0},
+    {2059, R::kCounts, 129, 986, 10002, 1, 0},
     {2999, R::kMessage, 329, 1785, 10000, 2, 0},
     {3000, R::kSilent, 0, 0, 10000, 0, 0},
     {3004, R::kMessage, 329, 671, 10001, 0, 0},
