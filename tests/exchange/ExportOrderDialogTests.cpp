@@ -425,6 +425,38 @@ TEST_F(ExportOrder, AnExportWritesTheChosenFieldsInTheChosenOrder) {
     EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
 }
 
+// Characters the chosen set cannot hold are counted and told before the file
+// is written: Cancel keeps the old file, OK writes each as the set's substitute.
+TEST_F(ExportOrder, CharactersTheSetCannotHoldAreToldAndMayStopTheExport) {
+    {
+        DBRecord first(*file, table, window->GetRowSet()->GetRowKey(1));
+        DBData value;
+        ASSERT_FALSE(value.SetAsText(u"Zo\u00EB \u2603 \u2605").IsError());
+        ASSERT_FALSE(first.SetFieldData(keys[u"Name"], value).IsError());
+        ASSERT_FALSE(first.Commit().IsError());
+    }
+    OVExportOptions& options = file->GetExportOptions();
+    options.SetPlainFields({Spec(u"Name")});
+    options.SetCharacterSet(OVExportOptions::kWindowsANSI);
+    const std::string path = folder.Append("western.csv");
+    std::ofstream(path, std::ios::binary) << "old\r\n";
+    for (const int button : {2, 1}) {
+        Testing::ScriptedUser::Reset();
+        Testing::ScriptedUser::Queue(Testing::Answer::Path(path));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(1)); // replace the old file
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(button));
+        OVExportManagerUI exporter;
+        const DBError result = exporter.PerformExport(*window);
+        EXPECT_EQ(result.GetError(), button == 2 ? DBError::kUserCancel : 0);
+        ASSERT_EQ(AlertTexts().size(), 2u);
+        EXPECT_EQ(AlertTexts()[1].ToUTF8().substr(0, 2), "2 ") << AlertTexts()[1].ToUTF8();
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text, button == 2 ? "old\r\n" : "Zo\xEB \x1A \x1A\r\nBen\r\nCy\r\n");
+    }
+}
+
 // Grouped by City, a summary is written on each group's first record only.
 TEST_F(ExportOrder, ASummaryByGroupIsWrittenOncePerGroup) {
     SortBy({u"City"});
