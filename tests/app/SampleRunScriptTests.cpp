@@ -1730,7 +1730,10 @@ TEST_F(SampleRunScripts, AnExportWritesTheFieldsChosenInTheOrderChosen) {
     for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
         ordered += entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 5040;
     EXPECT_EQ(ordered, 2u);
-    std::istringstream lines(FileBytes(mFiles.Append("build/contacts-order.csv")));
+    const std::string text = FileBytes(mFiles.Append("build/contacts-order.csv"));
+    // UTF-8, a new export's set, with its mark.
+    ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    std::istringstream lines(text.substr(3));
     std::string line;
     uint64_t offset = 0;
     while (std::getline(lines, line)) {
