@@ -1645,9 +1645,15 @@ TEST_F(SampleRunScripts, TheScriptsMenuFindsTheCustomersAndCountsThem) {
     EXPECT_TRUE(shown);
 }
 
+namespace {
+std::vector<std::vector<std::string>> CommaRows(const std::string& text);
+} // namespace
+
 // Exported to a comma file and imported back: 100 records found, the last 50
 // the first 50 again, field for field; the summary counts 50 read, 50
-// imported and none skipped.
+// imported and none skipped. The file holds a column for every field of the
+// layout, in its order: the portal's fields with the first related call's
+// values, the picture's column with its file's name.
 TEST_F(SampleRunScripts, ExportedContactsImportBackAsACopyOfEachRecord) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
@@ -1657,8 +1663,19 @@ TEST_F(SampleRunScripts, ExportedContactsImportBackAsACopyOfEachRecord) {
     EXPECT_EQ(sMoments[0].record, 51);
     const std::string csv = FileBytes(mFiles.Append("build/contacts.csv"));
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 50);
+    // UTF-8, as a new export is, with its mark.
+    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+    const std::vector<std::vector<std::string>> rows = CommaRows(csv.substr(3));
+    ASSERT_EQ(rows.size(), 50u);
+    const std::vector<std::string> ada = {"Ada", "Quillfeather", "Lumenforge Works",
+                                          "ada.quillfeather@lumenforge.example", "555-0101", "Marrowby", "Customer",
+                                          "42", "2015-03-12", "Ada Quillfeather", "", "555-0201\x1D" "555-0301\x1D" "555-0401",
+                                          "2024-01-08", "Asked for the spring catalogue",
+                                          "Prefers calls in the morning.", "https://lumenforge.example"};
+    EXPECT_EQ(rows[0], ada);
     for (const char16_t* field : {u"First Name", u"Last Name", u"Company", u"Email", u"Phone", u"City",
-                                  u"Category", u"Orders", u"Customer Since"})
+                                  u"Category", u"Orders", u"Customer Since", u"Full Name", u"Other Phones",
+                                  u"Notes", u"Website"})
         for (uint64_t offset = 1; offset <= 50; ++offset)
             EXPECT_EQ(ContactText(Copy(), field, offset + 50), ContactText(Copy(), field, offset))
                 << Quarn::unistring(field).ToUTF8() << " " << offset;
@@ -1714,7 +1731,10 @@ TEST_F(SampleRunScripts, AnExportWritesTheFieldsChosenInTheOrderChosen) {
     for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
         ordered += entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 5040;
     EXPECT_EQ(ordered, 2u);
-    std::istringstream lines(FileBytes(mFiles.Append("build/contacts-order.csv")));
+    const std::string text = FileBytes(mFiles.Append("build/contacts-order.csv"));
+    // UTF-8, a new export's set, with its mark.
+    ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    std::istringstream lines(text.substr(3));
     std::string line;
     uint64_t offset = 0;
     while (std::getline(lines, line)) {
@@ -1792,13 +1812,20 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
         const std::vector<WorkbookReader::Cell>& header = book.rows[0];
         for (size_t column = 0; column < header.size(); ++column) {
             const Quarn::unistring field = Quarn::unistring::FromUTF8(header[column].text);
-            // The form's portal fields are the calls', not the contact's own.
-            if (field == u"Called On" || field == u"Note") continue;
+            // The form's portal fields hold the first related call's values:
+            // Ada's first call is her first.
+            if (field == u"Note")
+                EXPECT_EQ(column < book.rows[1].size() ? book.rows[1][column].text : "",
+                          "Asked for the spring catalogue")
+                    << name;
+            // A picture's cell holds its file's name (the sample's PNGs keep none).
+            if (field == u"Called On" || field == u"Note" || field == u"Photo") continue;
             for (uint64_t offset = 1; offset <= 50; ++offset) {
                 const std::vector<WorkbookReader::Cell>& row = book.rows[offset];
-                // A repeating field's cell holds its repetitions joined by U+001D; the first is compared.
+                // A repeating field's cell holds its repetitions one a line; the first is compared.
                 std::string cell = column < row.size() ? row[column].text : std::string();
-                cell = cell.substr(0, cell.find('\x1D'));
+                EXPECT_EQ(cell.find("_x"), std::string::npos) << name << " " << header[column].text;
+                cell = cell.substr(0, cell.find('\n'));
                 const std::string value = ContactText(Copy(), field.c_str(), offset).ToUTF8();
                 if (column < row.size() && row[column].number && !row[column].date) {
                     EXPECT_DOUBLE_EQ(std::stod(cell), std::stod(value)) << name << " " << header[column].text;
@@ -1818,13 +1845,15 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
     EXPECT_EQ(rows[0][0], "First Name");
     for (size_t column = 0; column < rows[0].size(); ++column) {
         const Quarn::unistring field = Quarn::unistring::FromUTF8(rows[0][column]);
-        // The form's portal fields are the calls', not the contact's own.
-        if (field == u"Called On" || field == u"Note") continue;
+        if (field == u"Note") EXPECT_EQ(rows[1][column], "Asked for the spring catalogue");
+        if (field == u"Called On" || field == u"Note" || field == u"Photo") continue;
         for (uint64_t offset = 1; offset <= 50; ++offset) {
             ASSERT_EQ(rows[offset].size(), rows[0].size()) << offset;
-            // The reader shows the repetitions' separator in the format's escaped form.
+            // Repetitions come one a line, as the spreadsheet's own line
+            // feed: no escaped separator reaches the reader.
             std::string cell = rows[offset][column];
-            cell = cell.substr(0, cell.find("_x001D_"));
+            EXPECT_EQ(cell.find("_x"), std::string::npos) << rows[0][column] << " " << offset;
+            cell = cell.substr(0, cell.find('\n'));
             EXPECT_EQ(cell, ContactText(Copy(), field.c_str(), offset).ToUTF8()) << rows[0][column] << " " << offset;
         }
     }

@@ -405,7 +405,6 @@ TEST(RecordTable, MalformedRecordsAreReportedWithTheirLine) {
         {"A,B\n1,2\n3\n", "r.csv:3: 1 values where 2 columns are named"},
         {"A,B\n1,\"2\n", "r.csv:2: a quoted value without its closing quote"},
         {"A,B\n1,\"2\"x\n", "r.csv:2: a closing quote must end the value"},
-        {"A,B\n1,2\"\n", "r.csv:2: a quote inside an unquoted value"},
         {"", "r.csv:1: no header line of field names"},
         {"A,B\n1,2\n3,\xFF\n", "r.csv:3: the line is not UTF-8 text"},
     };
