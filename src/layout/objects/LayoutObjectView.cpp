@@ -1347,6 +1347,8 @@ void LayoutObjectView::HandleViewMessage(uint64_t message) {
         break;
     case Reaction::kAppearance:
         RequestBlockLayout(true, true);
+        // A selected object's look may change its frame: the knobs follow.
+        if (mDelegate && IsLayoutModeWindow()) mDelegate->RefreshSelectionDisplay();
         if (mRenderProxy) mRenderProxy->ClearFetched();
         break;
     case Reaction::kNewFrame:
