@@ -9,6 +9,7 @@
 #include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -122,8 +123,10 @@ TEST_F(LayoutShowRuns, ATablePreviewedShowsItsRecordsUnderTheColumnTitles) {
     // in the titles' row, the rows are 22 points each.
     EXPECT_GT(InkIn(*preview, 40, 150, 48, 64), 0) << "Last Name's title";
     EXPECT_GT(InkIn(*preview, 160, 260, 48, 64), 0) << "First Name's title";
-    // Whole rows in the picture.
-    const int rows = (preview->GetHeight() - 66) / 22 - 1;
+    // Whole rows in the picture, down to the printable area's foot (the
+    // sample's Letter page is turned: 540 points of it print).
+    constexpr int kPrintableBottom = 36 + 540;
+    const int rows = std::min(preview->GetHeight() - 66, kPrintableBottom - 66) / 22 - 1;
     ASSERT_GE(rows, 20);
     for (int row = 0; row < rows; ++row) {
         const int top = 66 + 22 * row;

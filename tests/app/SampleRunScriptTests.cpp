@@ -1936,8 +1936,9 @@ TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheClickedFieldsMenuWhosePasteCen
 
 // The Contact List printed from File/Print... into a file the save dialog
 // named, and again by the script's dialog-free Print step into the PDF
-// printer's folder: Letter pages with the header's labels, the contacts and
-// the page's footer band, as poppler reads them.
+// printer's folder: Letter pages turned to landscape, as the sample's page
+// format says, with the header's labels, the contacts and the page's footer
+// band, as poppler reads them.
 TEST_F(SampleRunScripts, PrintingTheContactListMakesPdfPagesOfItsRecords) {
     const std::string printed = Win::RegistryStore::Get().GetFolder() + "/printed";
     std::error_code ec;
@@ -1945,8 +1946,8 @@ TEST_F(SampleRunScripts, PrintingTheContactListMakesPdfPagesOfItsRecords) {
     ASSERT_EQ(Play("print.txt"), 0);
     const std::string pdf = mFiles.Append("build/contact-list.pdf");
     const std::string info = Output("pdfinfo '" + pdf + "' 2>&1");
-    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
-    EXPECT_NE(info.find("Page size:       612 x 792 pts"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       792 x 612 pts"), std::string::npos) << info;
     const std::string first = Output("pdftotext -layout -f 1 -l 1 '" + pdf + "' - 2>&1");
     for (const char* text : {"Last Name", "First Name", "Company", "Quillfeather", "Oakhollow", "Sample contacts"})
         EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << first;
@@ -1961,7 +1962,7 @@ TEST_F(SampleRunScripts, PrintingTheContactListMakesPdfPagesOfItsRecords) {
     for (const auto& entry : std::filesystem::directory_iterator(printed, ec))
         if (entry.path().extension() == ".pdf") scripted.push_back(entry.path());
     ASSERT_EQ(scripted.size(), 1u);
-    EXPECT_NE(Output("pdfinfo '" + scripted[0].string() + "' 2>&1").find("Pages:           3"), std::string::npos);
+    EXPECT_NE(Output("pdfinfo '" + scripted[0].string() + "' 2>&1").find("Pages:           4"), std::string::npos);
 }
 
 // Insert/Picture... and Insert/File... into Photo through the chooser: after
@@ -2154,16 +2155,18 @@ TEST_F(SampleRunScripts, PreviewShowsThePaperAndItsPagesFirstAndLast) {
         return true;
     };
     const auto blueness = [](uint32_t pixel) { return int(pixel & 0xFF) - int((pixel >> 16) & 0xFF); };
-    // The sheet is 612 by 792 from the window's corner, the printable area
-    // 540 by 720 within half-inch margins; the footer is its last 30.
+    // The sheet is 792 by 612 (Letter turned) from the window's corner, the
+    // printable area 720 by 540 within half-inch margins; the footer is its
+    // last 30, below 15 rows.
     for (const IImage* page : {first.get(), last.get()}) {
         EXPECT_TRUE(near(page->GetPixel(900, 300), 0xBFBFBF, 4)) << "grey beside the paper";
         EXPECT_TRUE(near(page->GetPixel(300, 850), 0xBFBFBF, 4)) << "grey below the paper";
         EXPECT_TRUE(near(page->GetPixel(10, 300), 0xEFEFEF, 4)) << "the paper's margin";
-        EXPECT_TRUE(near(page->GetPixel(300, 775), 0xEFEFEF, 4)) << "the paper's bottom margin";
+        EXPECT_TRUE(near(page->GetPixel(300, 595), 0xEFEFEF, 4)) << "the paper's bottom margin";
         EXPECT_GT(blueness(page->GetPixel(300, 45)), 40) << "the header";
-        EXPECT_GT(blueness(page->GetPixel(300, 120)), 8) << "the first row";
-        EXPECT_TRUE(near(page->GetPixel(300, 740), 0xDCE5F0, 4)) << "the footer";
+        // Rows alternate two light blues, both bluer than white.
+        EXPECT_GT(blueness(page->GetPixel(181, 100)), 4) << "the first row, between its first two fields";
+        EXPECT_TRUE(near(page->GetPixel(300, 560), 0xDCE5F0, 4)) << "the footer";
         // The printable area's edges: one dash in three pixels.
         int dashes = 0, gaps = 0;
         for (int y = 300; y < 330; ++y)
@@ -2173,8 +2176,8 @@ TEST_F(SampleRunScripts, PreviewShowsThePaperAndItsPagesFirstAndLast) {
         EXPECT_GT(InkIn(*page, 56, 130, 55, 70), 40) << "the first label's text";
     }
     EXPECT_GT(InkIn(*first, 58, 170, 92, 106), 40) << "the first contact's text";
-    EXPECT_GT(blueness(first->GetPixel(300, 600)), 8) << "page 1 is full of rows";
-    EXPECT_TRUE(near(last->GetPixel(300, 600), 0xFFFFFF, 2)) << "the last page's rows end earlier";
+    EXPECT_GT(blueness(first->GetPixel(181, 431)), 8) << "page 1 is full of rows: the twelfth";
+    EXPECT_TRUE(near(last->GetPixel(181, 431), 0xFFFFFF, 2)) << "the last page's rows end earlier";
 }
 
 } // namespace

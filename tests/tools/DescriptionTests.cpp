@@ -307,6 +307,8 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:13: othervalue, editvalues and autocomplete need a valuelist="},
         {"", "valuelist Names field=Nome", "sol.txt:18: no table has a field \"Nome\""},
         {"", "valuelist Names field=Name\n    value Ann", "sol.txt:19: the value list \"Names\" takes its values"},
+        {"", "page sideways", "sol.txt:18: a page is portrait or landscape"},
+        {"", "page landscape\npage portrait", "sol.txt:19: the page is given already"},
     };
     for (const Case& c : cases) {
         std::string text = kGoodSolution;
@@ -374,6 +376,16 @@ TEST(SolutionDescription, ALookedUpFieldNamesItsSourceAndWhatItTakesWithoutAMatc
     EXPECT_EQ(fields[3].lookupConstant, "none yet");
     EXPECT_FALSE(fields[3].lookupSkipsEmpty);
     EXPECT_TRUE(fields[0].lookupOccurrence.empty());
+}
+
+// Without a page line the file prints on the printer's own page.
+TEST(SolutionDescription, APageLineTurnsThePage) {
+    Solution plain, turned;
+    ASSERT_EQ(Parse(kGoodSolution, &plain), std::vector<std::string>{});
+    EXPECT_FALSE(plain.pageGiven);
+    ASSERT_EQ(Parse(std::string(kGoodSolution) + "page landscape\n", &turned), std::vector<std::string>{});
+    EXPECT_TRUE(turned.pageGiven);
+    EXPECT_TRUE(turned.landscape);
 }
 
 TEST(SolutionDescription, ProblemsOfSeveralLinesAreAllReportedInLineOrder) {

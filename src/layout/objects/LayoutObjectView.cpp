@@ -10,6 +10,7 @@
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
+#include "layout/objects/TextContentView.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -1305,6 +1306,22 @@ void LayoutObjectView::ProcessPendingMessages() {
     messages.swap(mPendingMessages);
     for (uint64_t message : messages)
         OnMessage(nullptr, message, 0, false);
+}
+
+namespace {
+
+void HandPageBreakToTexts(IView& view, IPageBreakFunctor* breaks) {
+    for (IView* child : view.GetChildren()) {
+        if (dynamic_cast<LayoutObjectView*>(child)) continue;
+        if (auto* text = dynamic_cast<TextContentView*>(child)) text->SetPageBreak(breaks);
+        HandPageBreakToTexts(*child, breaks);
+    }
+}
+
+} // namespace
+
+void LayoutObjectView::PrepareForPageLayout(IPageBreakFunctor* breaks) {
+    HandPageBreakToTexts(*this, breaks);
 }
 
 void LayoutObjectView::PrepareForPrintedPage() {
