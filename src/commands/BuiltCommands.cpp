@@ -17,11 +17,11 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
                       // script; print
     {49168, 49171},   // select all; print without the dialog; open the address in the field's text;
                       // close the window
-    {49173, 49178},   // show or hide the status toolbar; maximize or restore the window; text size
-                      // bigger, smaller, next and previous listed size
-    {49182, 49182},   // duplicate the selected layout objects
+    {49173, 49182},   // show or hide the status toolbar; maximize or restore the window; text size
+                      // bigger, smaller, next and previous listed size; ruler units; duplicate the
+                      // selected layout objects
     {49184, 49194},   // the listed text sizes
-    {49197, 49211},   // text styles
+    {49197, 49218},   // text styles; text alignment, across and up and down
     {49224, 49226},   // save a copy; the listed text sizes
     {49245, 49245},   // paste text only
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound
@@ -73,6 +73,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51405, 51409},   // copy and paste object styles, revert local styles
     {51412, 51420},   // styles and themes
     {51438, 51440},   // button actions
+    {54284, 54284},   // a text colour from the colour dialog
     {57601, 57602},   // open; close
     {57607, 57607},   // print, as the File menu offers it
     {57632, 57632},   // clear

@@ -306,12 +306,6 @@ void DoActiveObjectCommand(Quarn::OVWindowModel& window, uint32_t command) {
     if (auto* active = dynamic_cast<DSActiveObjectBase*>(window.GetActiveObject()); active && active->IsActive())
         (void)active->DoCommand(command);
 }
-void DoRulerUnitsCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
-void DoTextAlignCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
 void DoLineSpacingCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
@@ -370,9 +364,6 @@ void FindMatchingRecords(Quarn::OVWindowModel&, uint32_t) {
     NotBuilt();
 }
 void EditLayoutPart(Quarn::OVWindowModel&, int) {
-    NotBuilt();
-}
-void DoOtherTextColorCommand(Quarn::OVWindowModel*) {
     NotBuilt();
 }
 void DoAboutCommand(Quarn::OVWindowModel*) {

@@ -9,18 +9,25 @@
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/LayoutObject.h"
+#include "platkit/XColorDialog.h"
 #include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
 #include "win/AfxCmdTarget.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
+
+using Quarn::OVStyle;
 
 namespace {
 
 constexpr uint32_t kBigger = 49175, kSmaller = 49176, kNextListed = 49177, kPreviousListed = 49178;
+constexpr uint32_t kAlignLeft = 49212, kAlignFull = 49215, kAlignTop = 49216, kAlignBottom = 49218;
+constexpr uint32_t kOtherTextColor = 54284;
+constexpr uint32_t kRulerCentimeters = 49179, kRulerInches = 49180, kRulerPoints = 49181;
 constexpr int32_t kSmallestSize = 1, kLargestSize = 500;
 
 // The commands of the listed sizes, slot 1 to 13, and the sizes they name.
@@ -162,6 +169,51 @@ void DoTextColorMenuCommand(Quarn::OVWindowModel* window, int n) {
     props->GetProp(PropKeys::TextColor)->SetColor(ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(n)));
 }
 
+void DoTextAlignCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    SelectionPropMgr* props = CurrentProps(window);
+    if (!props) return;
+    if (command >= kAlignLeft && command <= kAlignFull)
+        props->GetProp(PropKeys::PgfAlignment)->SetInt(int32_t(command - kAlignLeft) + 1);
+    else if (command >= kAlignTop && command <= kAlignBottom)
+        props->GetProp(PropKeys::TextVertAlign)->SetUInt(command - kAlignTop);
+}
+
+void DoOtherTextColorCommand(Quarn::OVWindowModel* window) {
+    SelectionPropMgr* props = CurrentProps(window);
+    if (!props) return;
+    Prop& color = *props->GetProp(PropKeys::TextColor);
+    // The dialog starts from the selection's colour, black where it is mixed.
+    const OVStyle::Color& now = color.GetColor();
+    const auto byte = [](float channel) {
+        return uint32_t(std::lround(std::clamp(channel, 0.0F, 1.0F) * 255));
+    };
+    uint32_t chosen =
+        color.IsMixed() || now.IsNoColor() ? 0 : byte(now.red) | byte(now.green) << 8 | byte(now.blue) << 16;
+    if (!XDoColorDialog(chosen)) return;
+    color.SetColor(ColorRefToStyleColor(chosen));
+}
+
+void DoRulerUnitsCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    OVDocWindow* document = DocumentOf(window);
+    if (!document) return;
+    switch (command) {
+    case kRulerCentimeters:
+        document->SetRulerUnits(Quarn::OVWindowModel::kCentimeters);
+        break;
+    case kRulerInches:
+        document->SetRulerUnits(Quarn::OVWindowModel::kInches);
+        break;
+    case kRulerPoints:
+        document->SetRulerUnits(Quarn::OVWindowModel::kPoints);
+        break;
+    default:
+        return;
+    }
+    // The rulers and every length the inspector shows read in the new units.
+    document->UpdateRulers();
+    document->GetSelectionPropMgr().SetDirty();
+}
+
 void DoPaletteCommand(Quarn::OVWindowModel* window, uint32_t command) {
     if (OVDocWindow* document = DocumentOf(window)) PerformColorLineCommand(*document, command);
 }
@@ -180,8 +232,22 @@ void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t comma
         ui.SetCheck(command == 49197 ? plainShown : (!plainShown && !prop.IsMixed() && prop.GetBool()));
         return;
     }
-    if (command == 50264) {
-        ui.Enable(CanFormatWith(window, *props->GetProp(PropKeys::TextColor)));
+    if (command == 50264 || command == kOtherTextColor) {
+        const Prop& color = *props->GetProp(PropKeys::TextColor);
+        ui.Enable(CanFormatWith(window, color));
+        return;
+    }
+    if (command >= kAlignLeft && command <= kAlignFull) {
+        const Prop& align = *props->GetProp(PropKeys::PgfAlignment);
+        ui.Enable(CanFormatWith(window, align));
+        ui.SetRadio(!align.IsMixed() && align.IsEnabled() &&
+                    align.GetInt() == int32_t(command - kAlignLeft) + 1);
+        return;
+    }
+    if (command >= kAlignTop && command <= kAlignBottom) {
+        const Prop& vertical = *props->GetProp(PropKeys::TextVertAlign);
+        ui.Enable(CanFormatWith(window, vertical));
+        ui.SetRadio(!vertical.IsMixed() && vertical.IsEnabled() && vertical.GetUInt() == command - kAlignTop);
         return;
     }
     const Prop& size = *props->GetProp(PropKeys::TextSize);
