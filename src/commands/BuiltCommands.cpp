@@ -13,6 +13,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
                       // rows' colours from a colour menu, a column for a field no column shows
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours
+    {0xB400, 0xB4FF}, // the Font menu's faces
     {49154, 49160},   // File Options; browse, layout, preview and find mode; cancel a paused
                       // script; print
     {49168, 49171},   // select all; print without the dialog; open the address in the field's text;
@@ -20,8 +21,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49173, 49182},   // show or hide the status toolbar; maximize or restore the window; text size
                       // bigger, smaller, next and previous listed size; ruler units; duplicate the
                       // selected layout objects
-    {49184, 49194},   // the listed text sizes
-    {49197, 49218},   // text styles; text alignment, across and up and down
+    {49184, 49218},   // the listed text sizes; another size from the size dialog, the last one chosen;
+                      // text styles; text alignment, across and up and down
     {49224, 49226},   // save a copy; the listed text sizes
     {49245, 49245},   // paste text only
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound

@@ -403,9 +403,6 @@ void DoFindsMenuCommand(Quarn::OVWindowModel* window, uint32_t command) {
     COVProApp* app = COVProApp::GetApp();
     if (app && window) app->GetFindsMenuCache().DoCommand(window, command);
 }
-void DoFontMenuCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
 
 void SetDirtyWindow(Quarn::OVWindowModel&) {
     // The engine keeps no per-window change mark that the file could be told of.

@@ -84,8 +84,11 @@ TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
     };
     const Case cases[] = {
         {20, 0, 49175, u"&Bigger"},
-        {20, 3, 49184, u"8"},
-        {20, 15, 49194, u"72"},
+        {20, 2, 49195, u"&Other..."},
+        {20, 4, 49184, u"8"},
+        {20, 16, 49194, u"72"},
+        {20, 17, 49196, u"16 pt"},
+        {181, 1, 0xB401, u"Serif"},
         {24, 0, 0xA100, u"None"},
         {24, 1, 0xA101, nullptr},
         {23, 0, 54284, u"&Other..."},

@@ -353,9 +353,10 @@ TEST_F(PropApplyTest, SizeStyleAndColourCommandsSetTheSelectionsText) {
 }
 
 // Format/Align sets where the selected text's lines sit, across and up and
-// down, one step each, and marks the item of what the selection has; the
-// colour dialog's colour becomes the text's, and a cancelled dialog keeps it.
-TEST_F(PropApplyTest, AlignmentAndOtherColourCommandsSetTheSelectionsText) {
+// down, one step each, and marks the item of what the selection has; so do
+// the Font menu's faces; the size and colour dialogs' choices become the
+// text's, and a cancelled dialog keeps it.
+TEST_F(PropApplyTest, AlignmentFontOtherSizeAndOtherColourCommandsSetTheSelectionsText) {
     LayoutObject& company = FieldNamed(u"Company");
     SelectOnly({&company});
     const struct {
@@ -383,6 +384,46 @@ TEST_F(PropApplyTest, AlignmentAndOtherColourCommandsSetTheSelectionsText) {
         EXPECT_TRUE(ui.IsEnabled());
         EXPECT_EQ(ui.m_nCheck, 1);
     }
+
+    // The Font menu's face is the text's; a face the program lacks changes nothing.
+    DoFontMenuCommand(Window(), 0xB401);
+    ASSERT_NE(Own(company, OVStyle::kFontId), nullptr);
+    EXPECT_EQ(std::get<int32_t>(*Own(company, OVStyle::kFontId)), 1);
+    DoFontMenuCommand(Window(), 0xB407);
+    EXPECT_EQ(std::get<int32_t>(*Own(company, OVStyle::kFontId)), 1);
+    Props().SetDirty(false);
+    for (const uint32_t face : {0xB401u, 0xB402u, 0xB407u}) {
+        CWinTestCmdUI ui(face);
+        UpdateTextFormatUI(Window(), ui, face);
+        EXPECT_EQ(ui.IsEnabled(), face != 0xB407u) << face;
+        EXPECT_EQ(ui.m_nCheck, face == 0xB401u ? 1 : 0) << face;
+    }
+
+    // Other size: a size no item lists becomes the custom size, which the
+    // custom item then shows, marked; a listed one leaves the custom size be;
+    // Cancel changes nothing.
+    const auto sizeOf = [&] { return std::get<OVStyle::Length>(*Own(company, OVStyle::kFontSize)).value; };
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(100, u"37"));
+    DoFontSizeCommand(Window(), 49195);
+    ASSERT_NE(Own(company, OVStyle::kFontSize), nullptr);
+    EXPECT_EQ(sizeOf(), 37);
+    EXPECT_EQ(GetCustomTextSize(), 37);
+    Props().SetDirty(false);
+    CWinTestCmdUI custom(49196);
+    UpdateTextFormatUI(Window(), custom, 49196);
+    EXPECT_TRUE(custom.IsEnabled());
+    EXPECT_EQ(custom.m_nCheck, 1);
+    EXPECT_EQ(Quarn::unistring(custom.m_strText), u"37 pt");
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(100, u"14"));
+    DoFontSizeCommand(Window(), 49195);
+    EXPECT_EQ(sizeOf(), 14);
+    EXPECT_EQ(GetCustomTextSize(), 37);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    DoFontSizeCommand(Window(), 49195);
+    EXPECT_EQ(sizeOf(), 14);
+    DoFontSizeCommand(Window(), 49196);
+    EXPECT_EQ(sizeOf(), 37);
+    SetCustomTextSize(16); // the program's start value, for the tests after this one
 
     Testing::ScriptedUser::Queue(Testing::Answer::Button(1)
                                      .SetItem(100, int64_t(0x33))
