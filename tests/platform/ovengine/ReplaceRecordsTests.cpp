@@ -222,10 +222,10 @@ protected:
             ASSERT_FALSE(record.Commit().IsError());
             keys.records.push_back(record.GetKey());
         }
-        ASSERT_FALSE(transaction.Commit().IsError());
         std::vector<unistring> cities;
         for (int i = 0; i < kContacts; ++i) cities.push_back(unistring(u"c") + unistring::FromNumber(i));
         SetCities(cities);
+        ASSERT_FALSE(transaction.Commit().IsError());
         ASSERT_FALSE(window->ShowAllRecords().IsError());
         Enter(*window, 1, keys.city);
         window->answer = [this](ReplaceSettings& settings) {
