@@ -94,6 +94,10 @@ TEST_F(DesktopFront, RunShOpensAWindowOnADesktopAndRunsHeadlessWithoutOne) {
     std::error_code error;
     if (!fs::equivalent(source / "build" / "bin", std::getenv("OV_TEST_BIN_DIR"), error))
         GTEST_SKIP() << "run.sh runs build/ beside it, and this is another tree";
+    // run.sh builds before it runs: with sources changed since this build, that
+    // would be a build inside a test.
+    if (Tool("cmake --build '" + (source / "build").string() + "' -- -n").find("no work to do") == std::string::npos)
+        GTEST_SKIP() << "build/ is not up to date with its sources";
     const auto runSh = [&](bool desktop, const fs::path& output) {
         const pid_t child = fork();
         if (child == 0) {
