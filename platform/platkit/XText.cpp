@@ -1230,6 +1230,10 @@ size_t XText::VisualNeighbour(size_t offset, bool right) {
     // the offset, and on into the next or the one before past its ends.
     const ShapedPart part = PartAt(line, offset);
     const igTextParagraph* paragraph = part.paragraph;
+    // Where visual order is the characters' own the caret steps by clusters,
+    // without asking the shaper for every stop of the line (which costs the
+    // line's length at each).
+    if (paragraph->IsLeftToRightOnly()) return right ? NextCharBoundary(offset) : PreviousCharBoundary(offset);
     const size_t paragraphStart = part.paragraphStart;
     size_t at = std::min(offset - paragraphStart, paragraph->GetLength());
     // The shaper's stops and the clusters' agree but for odd sequences: a stop
