@@ -84,11 +84,12 @@ bool Start(std::string& error) {
 }
 
 void PumpOnce() {
+    // Each message through the program's own pump, as its loop takes them: the
+    // windows' PreTranslateMessage (where the view host routes its keys and
+    // clicks), then the view system's posted messages and timers, which draw.
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        if (!sProgram || !sProgram->app || !sProgram->app->PumpMessage()) break;
     // The idle work the program's own loop does when its queue is empty (a
     // script finishing, windows brought up to date).
     if (sProgram && sProgram->app)

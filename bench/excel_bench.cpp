@@ -4,9 +4,13 @@
 // saved as .xlsx through the layout's fields and exported as .csv (its field
 // order dialog answered with Move All, as the run scripts answer it).
 //
+// The workbook is also set against libxlsxwriter called directly with the
+// same values (text, numbers and dates written as the program types them, no
+// engine in between): the least the library asks for the same file.
+//
 // Printed for each size: seconds and records per second of each, the ratio of
-// the workbook's time to the comma file's, and the most memory each added
-// above what the process held before it.
+// the workbook's time to the comma file's and to the direct workbook's, and
+// the most memory each added above what the process held before it.
 
 #include "BenchContacts.h"
 
@@ -28,6 +32,8 @@
 #include "ovengine/OVWindowModel.h"
 #include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
+
+#include <xlsxwriter.h>
 
 #include <chrono>
 #include <cstdio>
@@ -66,6 +72,43 @@ void WriteSource(const std::string& path, int rows) {
         }
         out << line << "\r\n";
     }
+}
+
+/// The same rows written straight through libxlsxwriter: a header row of
+/// the field names, then text, numbers and dates in their cells' types.
+bool WriteDirectWorkbook(const std::string& path, int rows) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
+    if (!workbook) return false;
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_format* dateFormat = workbook_add_format(workbook);
+    format_set_num_format(dateFormat, "yyyy-mm-dd");
+    for (int column = 0; column < kColumns; ++column)
+        worksheet_write_string(sheet, 0, lxw_col_t(column), ("Field " + std::to_string(column + 1)).c_str(), nullptr);
+    std::string text;
+    for (int row = 0; row < rows; ++row) {
+        const lxw_row_t at = lxw_row_t(row + 1);
+        for (int column = 0; column < kColumns; ++column) {
+            switch (column % 4) {
+            case 0:
+                text = "name " + std::to_string(row) + "-" + std::to_string(column);
+                worksheet_write_string(sheet, at, lxw_col_t(column), text.c_str(), nullptr);
+                break;
+            case 1: worksheet_write_number(sheet, at, lxw_col_t(column), double(row * 7 + column), nullptr); break;
+            case 2: {
+                lxw_datetime date{2024, 1 + row % 12, 1 + row % 28, 0, 0, 0};
+                worksheet_write_datetime(sheet, at, lxw_col_t(column), &date, dateFormat);
+                break;
+            }
+            default:
+                text = "Gr\xC3\xBC\xC3\x9F" "e, " + std::to_string(row % 97);
+                worksheet_write_string(sheet, at, lxw_col_t(column), text.c_str(), nullptr);
+                break;
+            }
+        }
+    }
+    return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
 class FixedExport : public OVExportManagerUI {
@@ -175,11 +218,19 @@ bool RunSize(int rows) {
         std::fprintf(stderr, "the comma file was not written (error %d)\n", error.GetError());
         return false;
     }
+    const std::string direct = folder.Append("direct.xlsx");
+    const auto directStart = Clock::now();
+    if (!WriteDirectWorkbook(direct, rows)) {
+        std::fprintf(stderr, "libxlsxwriter did not write the direct workbook\n");
+        return false;
+    }
+    const double directSeconds = Seconds(directStart, Clock::now());
     std::printf("%7d records x %d fields: xlsx %.3f s (%9.0f rec/s, +%5.1f MB peak, %6.1f MB file)   "
-                "csv %.3f s (%9.0f rec/s, +%5.1f MB peak)   ratio %.1fx\n",
+                "csv %.3f s (%9.0f rec/s, +%5.1f MB peak)   ratio %.1fx   "
+                "libxlsxwriter direct %.3f s, xlsx %.1f times as long\n",
                 rows, kColumns, excelSeconds, rows / excelSeconds, double(excelPeak) / 1e6,
                 double(FileSize(book)) / 1e6, commaSeconds, rows / commaSeconds, double(commaPeak) / 1e6,
-                excelSeconds / commaSeconds);
+                excelSeconds / commaSeconds, directSeconds, excelSeconds / directSeconds);
     return true;
 }
 

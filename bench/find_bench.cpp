@@ -7,8 +7,13 @@
 // - begins-with: Last Name "Adl";
 // - a range: Orders "10...12".
 //
-// Printed: the median time of each, and how many times longer the indexed and
-// the unindexed find take than the query.
+// The first find of each field, which makes its index, is timed on its own;
+// the unindexed finds are set against the same tests over a plain SQLite
+// table of the same values with no index.
+//
+// Printed: the median time of each, and how many times longer the indexed
+// find (and the first one) take than the query over the index rows, and the
+// unindexed find than the plain table's scan.
 
 #include "ContactsFile.h"
 
@@ -16,6 +21,7 @@
 #include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSession.h"
@@ -165,9 +171,39 @@ int main() {
         (void)user.FindRecords(requests, rows);
         return rows ? rows->GetRowCount() : 0;
     };
-    // The first find makes the index; it is not timed.
-    for (const Find& find : finds)
+    // The first find of each field makes its index: timed on its own.
+    std::vector<double> firsts;
+    for (const Find& find : finds) {
+        const auto start = Clock::now();
         (void)findWith(*withIndexes, find);
+        firsts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+
+    // The unindexed finds' anchor: the same tests over a plain table of the
+    // same values without any index, read whole as the engine reads its own.
+    sqlite3* plainDb = nullptr;
+    if (sqlite3_open(folder.Append("plain.sqlite").c_str(), &plainDb) != SQLITE_OK) return 1;
+    sqlite3_exec(plainDb, "CREATE TABLE contacts(id INTEGER PRIMARY KEY, last TEXT, orders INTEGER); BEGIN", nullptr,
+                 nullptr, nullptr);
+    {
+        Query insert(plainDb, "INSERT INTO contacts(last, orders) VALUES(?1, ?2)");
+        for (uint64_t serial = 1; serial <= kContacts; ++serial) {
+            Quarn::DBRecord record(*without, keys.table, Quarn::KTSerialKey<9>(serial));
+            Quarn::DBData last, orders;
+            (void)record.GetFieldData(keys.last, last);
+            (void)record.GetFieldData(keys.orders, orders);
+            const std::string text = last.GetAsText().ToUTF8();
+            sqlite3_reset(insert.statement);
+            sqlite3_bind_text(insert.statement, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(insert.statement, 2, orders.GetAsNumber());
+            sqlite3_step(insert.statement);
+        }
+    }
+    sqlite3_exec(plainDb, "COMMIT", nullptr, nullptr, nullptr);
+    Query plainEqual(plainDb, "SELECT id FROM contacts WHERE last = 'Adler 123' COLLATE NOCASE");
+    Query plainBegins(plainDb, "SELECT id FROM contacts WHERE last LIKE 'Adl%' OR last LIKE '% Adl%'");
+    Query plainRange(plainDb, "SELECT id FROM contacts WHERE orders BETWEEN 10 AND 12");
+    Query* plainQueries[] = {&plainEqual, &plainBegins, &plainRange};
 
     sqlite3* db = nullptr;
     if (sqlite3_open(indexed.c_str(), &db) != SQLITE_OK) return 1;
@@ -188,18 +224,20 @@ int main() {
     };
 
     std::printf("%llu contacts; medians of %d runs\n", static_cast<unsigned long long>(kContacts), kRuns);
-    std::printf("%-12s %8s %8s %10s %12s %10s %10s\n", "find", "records", "sqlite", "indexed", "unindexed",
-                "idx/sql", "unidx/sql");
+    std::printf("%-12s %8s %8s %10s %10s %12s %10s %10s %10s %10s\n", "find", "records", "sqlite", "first",
+                "indexed", "unindexed", "plain", "idx/sql", "first/sql", "unidx/pln");
     for (size_t i = 0; i < std::size(finds); ++i) {
         const Find& find = finds[i];
         uint64_t found = 0;
         const double sql = TimeOf([&] { (void)queries[i](); });
         const double withIndex = TimeOf([&] { found = findWith(*withIndexes, find); });
         const double withoutIndex = TimeOf([&] { (void)findWith(*without, find); });
-        std::printf("%-12s %8llu %6.2fms %8.2fms %10.2fms %10.1f %10.1f\n", find.what,
-                    static_cast<unsigned long long>(found), sql, withIndex, withoutIndex, withIndex / sql,
-                    withoutIndex / sql);
+        const double plainScan = TimeOf([&] { (void)plainQueries[i]->Run({}); });
+        std::printf("%-12s %8llu %6.2fms %8.2fms %8.2fms %10.2fms %8.2fms %10.1f %10.1f %10.1f\n", find.what,
+                    static_cast<unsigned long long>(found), sql, firsts[i], withIndex, withoutIndex, plainScan,
+                    withIndex / sql, firsts[i] / sql, withoutIndex / plainScan);
     }
+    sqlite3_close(plainDb);
     sqlite3_close(db);
     return 0;
 }

@@ -39,6 +39,9 @@ public:
         mStore->CreateTemporary();
         mCatalog = std::make_unique<OVLayoutCatalog>(*mFile);
         mLayout = std::make_unique<OVLayout>(*mCatalog);
+        // A restore writes the layout's own styles back into its member:
+        // the layout must be one of the catalog's.
+        mLayout->Create(u"Objects");
         for (int64_t i = 0; i < count; ++i) {
             const CoordRect bounds{double(20 + i % 40 * 10), double(20 + i / 40 * 24), 120, 20};
             mLayout->AddTextObject(unistring::FromUTF8("Label " + std::to_string(i)), bounds);

@@ -181,6 +181,10 @@ int main(int argc, char** argv) {
     Quarn::OVFileUser& user = window->GetFileUser();
     CallsPlace place;
     {
+        // Drawing finds the portal's related set anew: the one read before
+        // the scrolling is gone by now.
+        set = portal->GetRelatedSet();
+        if (!set || !set->GetRowSet()) return 1;
         const Quarn::DBRowSet* calls = set->GetRowSet();
         const Quarn::KTKey<255> records = Quarn::KTAbstractKey::Concat(Quarn::KRecords, calls->GetTableKey());
         place.recordsPath.assign(reinterpret_cast<const char*>(records.GetContent()), records.GetLength());

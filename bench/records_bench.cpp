@@ -5,9 +5,15 @@
 //   the same records' rows inserted by plain SQLite statements into a copy of
 //   the same file, one transaction a record, with the same journal and sync;
 // - Delete All over a found set of 100,000 contacts; against one SQLite DELETE
-//   of the table's rows in a copy of the same file.
+//   of the table's rows in a copy of the same file;
+// - New Record (an empty record, committed, added to the found set) on found
+//   sets of 100 and of 1,000,000 contacts, as every contact was found and in
+//   an order of their own (last first), each the median of 15.
 //
-// Printed: each time and how many times longer the data entry takes.
+// Printed: each time and how many times longer the data entry takes; for New
+// Record the time and the most memory it added in each set, and how many
+// times longer it takes in the large set (it should stay near 1, since the
+// found set grows at its end without being copied).
 
 #include "BenchContacts.h"
 
@@ -19,6 +25,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -35,6 +42,8 @@ using Bytes = std::string;
 
 constexpr uint64_t kNewRecords = 10'000;
 constexpr uint64_t kDeletedRecords = 100'000;
+constexpr uint64_t kFoundSets[] = {100, 1'000'000};
+constexpr int kNewRecordRuns = 15;
 
 Bytes ContentOf(const Quarn::KTAbstractKey& key) {
     return Bytes(reinterpret_cast<const char*>(key.GetContent()), key.GetLength());
@@ -145,6 +154,30 @@ int Fail(const char* what) {
     return 1;
 }
 
+/// New Record over the window's found set: the median time, and the most
+/// memory the runs added to what the process held before them.
+struct NewRecordCost {
+    double milliseconds{0};
+    double megabytes{0};
+};
+
+bool TimeNewRecord(OVDocWindow& window, NewRecordCost& cost) {
+    std::vector<double> times;
+    const uint64_t before = Bench::ResidentMemory();
+    Bench::ResetPeakMemory();
+    for (int run = 0; run < kNewRecordRuns; ++run) {
+        const uint64_t count = window.GetRowSet()->GetRowCount();
+        const auto start = Clock::now();
+        if (window.CreateRow(false, false, false, true).IsError()) return false;
+        times.push_back(Milliseconds(start, Clock::now()));
+        if (window.GetRowSet()->GetRowCount() != count + 1) return false;
+    }
+    const uint64_t peak = Bench::PeakMemory();
+    cost.milliseconds = Bench::Median(times);
+    cost.megabytes = double(peak - std::min(peak, before)) / 1e6;
+    return true;
+}
+
 } // namespace
 
 int main() {
@@ -192,11 +225,45 @@ int main() {
     if (!DeleteRaw(largeCopy, layout)) return Fail("the plain delete failed");
     const double rawDelete = Milliseconds(start, Clock::now());
 
+    // New Record on found sets of each size, of every contact in creation
+    // order and then in an order of their own.
+    NewRecordCost newRecord[std::size(kFoundSets)][2];
+    for (size_t size = 0; size < std::size(kFoundSets); ++size) {
+        const std::string path = Bench::MakeContactsFile(folder.GetPath(), kFoundSets[size], error);
+        if (path.empty()) return Fail(error.c_str());
+        window = program.Open(path);
+        if (!window) return Fail("a file for New Record did not open");
+        if (window->GetRowSet()->GetRowCount() != kFoundSets[size]) return Fail("the found set is not every contact");
+        if (!TimeNewRecord(*window, newRecord[size][0])) return Fail("New Record failed");
+        std::vector<uint64_t> lastFirst;
+        window->GetRowSet()->ForEachRow([&lastFirst](uint64_t serial) {
+            lastFirst.push_back(serial);
+            return true;
+        });
+        std::reverse(lastFirst.begin(), lastFirst.end());
+        window->GetRowSet()->SetSerials(std::move(lastFirst));
+        if (window->SelectRow(1).IsError()) return Fail("the reordered found set could not be shown");
+        if (!TimeNewRecord(*window, newRecord[size][1])) return Fail("New Record failed in the reordered set");
+        program.Close(*window);
+        std::filesystem::remove(path);
+    }
+
     std::printf("%llu new records (duplicates, one transaction each): data entry %9.1f ms, SQLite %9.1f ms, "
                 "%.2f times as long\n",
                 static_cast<unsigned long long>(kNewRecords), entryCreate, rawCreate, entryCreate / rawCreate);
     std::printf("Delete All of %llu records:                      data entry %9.1f ms, SQLite %9.1f ms, "
                 "%.2f times as long\n",
                 static_cast<unsigned long long>(kDeletedRecords), entryDelete, rawDelete, entryDelete / rawDelete);
+    const char* orders[] = {"creation order", "an order of its own"};
+    for (size_t order = 0; order < 2; ++order) {
+        for (size_t size = 0; size < std::size(kFoundSets); ++size)
+            std::printf("New Record, found set of %9llu in %-20s %8.2f ms, %+7.2f MB at most\n",
+                        static_cast<unsigned long long>(kFoundSets[size]), orders[order],
+                        newRecord[size][order].milliseconds, newRecord[size][order].megabytes);
+        std::printf("New Record in %s: %llu records take %.2f times as long as %llu\n", orders[order],
+                    static_cast<unsigned long long>(kFoundSets[1]),
+                    newRecord[1][order].milliseconds / newRecord[0][order].milliseconds,
+                    static_cast<unsigned long long>(kFoundSets[0]));
+    }
     return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/OVDocWindow.h"
@@ -81,13 +82,20 @@ void Settle(OVDocWindow& window) {
     Viewkit::DeliverPostedMessages();
 }
 
-/// Commits of the field in the record, each told to the file's windows and flushed.
+/// Commits of the field in the record, each written to the file, told to the
+/// file's windows and flushed.
 Flushes ChangeAndFlush(OVDocWindow& window, const Quarn::DBFieldSpec& field, const Quarn::KTSerialKey<9>& record) {
     Flushes flushes;
     const Quarn::KTSerialKey<9> table = BaseTable(window);
     for (int i = 0; i < kFlushes; ++i) {
         const size_t waiting = Viewkit::GetPostedMessageCount();
+        Quarn::DBData value;
+        (void)value.SetAsText(Quarn::unistring::FromUTF8("Changed " + std::to_string(i)));
         const auto begin = Clock::now();
+        // The change is written to the file as a commit writes it, then told.
+        Quarn::DBRecord changed(window.GetFileUser(), table, record);
+        if (changed.SetFieldData(field.GetFieldKey(), value).IsError() || changed.Commit().IsError())
+            std::fprintf(stderr, "refresh_bench: the change was not written\n");
         window.GetFileUser().NotifyFieldChange(table, record, field);
         window.GetRefreshCoordinator().Flush(true);
         flushes.times.push_back(Milliseconds(begin, Clock::now()));

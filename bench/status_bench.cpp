@@ -1,7 +1,7 @@
 // One update of the record navigation bar (count, position, found and total,
 // found share, sort text) over a found set of 100 records and one of 1,000,000:
-// the program opens a file of one contact more than the found set and finds all
-// but the last, then moves to records all over the set and updates the bar.
+// the program opens a file of one contact more than the found set, shows all
+// records and omits the last (as Records > Omit Record does), then moves to records all over the set and updates the bar.
 //
 // Printed: the median time of an update for each set and how many times longer
 // the large one takes; it should stay near 1, since the bar reads counts that
@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -71,9 +70,14 @@ int main(int argc, char** argv) {
                          static_cast<unsigned long long>(size.found + 1));
             return 1;
         }
-        std::vector<uint64_t> serials(size.found);
-        std::iota(serials.begin(), serials.end(), uint64_t{1});
-        size.window->GetRowSet()->SetSerials(std::move(serials));
+        // The found set is found as the user finds it: every record shown,
+        // the last one omitted.
+        if (size.window->ShowAllRecords().IsError() || size.window->SelectRow(size.found + 1).IsError() ||
+            size.window->OmitRecords(true, false).IsError() || size.window->GetRowSet()->GetRowCount() != size.found) {
+            std::fprintf(stderr, "status_bench: the found set of %llu was not found\n",
+                         static_cast<unsigned long long>(size.found));
+            return 1;
+        }
         bars[i].Update(*size.window->GetStatusModel());
         if (!size.window->GetStatusModel()->HasFoundSet()) {
             std::fprintf(stderr, "status_bench: no found set of %llu\n", static_cast<unsigned long long>(size.found));

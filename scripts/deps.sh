@@ -11,6 +11,7 @@ packages=(
     libexpat1-dev libboost-regex-dev libxlsxwriter-dev unzip
     poppler-utils  # the printing tests read the printed PDFs with pdfinfo and pdftotext
     xlsx2csv       # the workbook run's test reads the saved workbook back with it
+    librsvg2-bin   # the SVG reader's test compares its icons with rsvg-convert's (tests only)
     fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji
     libgtk-3-dev   # the desktop front (platform/display)
     xvfb xauth xdotool x11-apps xclip  # the desktop tests: a server, real input, screenshots, the clipboard

@@ -143,7 +143,13 @@ Dimensions HeaderDimensions(std::span<const uint8_t> b) {
 Dimensions ReadDimensions(std::span<const uint8_t> b) {
     // A side of 2^31 or more reads as negative: no size, rather than half of one.
     const Dimensions d = HeaderDimensions(b);
-    return d.IsEmpty() ? Dimensions() : d;
+    if (d.IsEmpty()) return Dimensions();
+    // A photo turned a quarter by its orientation mark shows its sides swapped.
+    if (DetectType(b) == QuadChar::kType_JPEG) {
+        const int32_t orientation = ReadExif(b).orientation;
+        if (orientation >= 5 && orientation <= 8) return {d.height, d.width};
+    }
+    return d;
 }
 
 ExifInfo ReadExif(std::span<const uint8_t> b) {

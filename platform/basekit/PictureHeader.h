@@ -29,8 +29,9 @@ struct Dimensions {
     bool IsEmpty() const { return width <= 0 || height <= 0; }
     bool operator==(const Dimensions&) const = default;
 };
-/// The picture's size read from its header; empty when the header is short,
-/// damaged or of a type without one.
+/// The picture's size read from its header, as it shows (a JPEG whose EXIF
+/// orientation turns it a quarter has its sides swapped); empty when the
+/// header is short, damaged or of a type without one.
 Dimensions ReadDimensions(std::span<const uint8_t> bytes);
 
 /// What a JPEG's EXIF block says: the orientation mark (1 upright, 2 to 8

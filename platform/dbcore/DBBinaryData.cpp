@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
 #include <filesystem>
 #include <mutex>
 
@@ -122,6 +123,8 @@ std::span<const uint8_t> EmbeddedThumbnail(const std::vector<uint8_t>& photo, Pi
     if (exif.thumbnailLength == 0) return {};
     const std::span<const uint8_t> thumbnail(photo.data() + exif.thumbnailOffset, exif.thumbnailLength);
     size = PictureHeader::ReadDimensions(thumbnail);
+    // The thumbnail is stored as the photo is, and shown turned as the photo's mark says.
+    if (exif.orientation >= 5 && exif.orientation <= 8) std::swap(size.width, size.height);
     return size.IsEmpty() ? std::span<const uint8_t>() : thumbnail;
 }
 

@@ -212,6 +212,13 @@ public:
     static std::unique_ptr<DBCalcFormula> GetAlways(const DBCalcFormula& formula) {
         return std::make_unique<DBCalcFormula>(formula);
     }
+    /// Takes a tree compiled before (read from its stored form) as it is.
+    void SetCompiled(const unistring& text, const KTAbstractKey& contextKey, DBCalcNode tree);
+    /// The form in which a compiled tree is stored beside its text, and the
+    /// tree read back from it: false for bytes of another form or damaged,
+    /// when the text is to be compiled again.
+    static void FlattenTree(const DBCalcNode& tree, std::vector<uint8_t>& bytes);
+    static bool UnflattenTree(std::span<const uint8_t> bytes, DBCalcNode& tree);
     /// Checks without keeping anything.
     static DBError IsValid(const unistring& text, const KTAbstractKey& contextKey, DBTableAliasCatalog& catalog,
                            const std::string& locale, uint32_t flags);

@@ -864,17 +864,20 @@ private:
         DBFileUser* fileUser = mContext.fileUser;
         if (!fileUser) return EvaluationError(node);
         DBTableAliasCatalog& aliases = fileUser->GetTableAliasCatalog();
-        const KTSerialKey<9> fieldTable = aliases.GetBaseTableKey(node.tableAliasKey);
-        DBFieldCatalog* fields = fileUser->GetFieldCatalog(fieldTable);
-        if (!fields) return DBScanError::Make(kCalcTableMissing, node.begin, node.end);
-        const DBField field(*fields, node.fieldKey);
-        result.Clear(field.GetDataType());
+        // What the definitions say is kept by the file user: a formula read
+        // for every record of a set asks the same few things each time.
+        KTSerialKey<9> fieldTable;
+        DBFileUser::FieldFacts facts;
+        if (fileUser->GetOccurrenceTable(node.tableAliasKey, fieldTable).IsError() ||
+            !fileUser->GetFieldFacts(fieldTable, node.fieldKey, facts))
+            return DBScanError::Make(kCalcTableMissing, node.begin, node.end);
+        result.Clear(facts.dataType);
         // A global field has its value with any record, a related one, or none;
         // the record being edited may hold a new one not yet committed.
-        if (field.IsGlobalData()) {
+        if (facts.IsGlobalData()) {
             if (mContext.record && node.tableAliasKey == mContext.tableAliasKey)
                 return mContext.record->GetFieldData(node.fieldKey, result, node.repetition);
-            return field.GetGlobalValue(result, node.repetition);
+            return DBField(*fileUser->GetFieldCatalog(fieldTable), node.fieldKey).GetGlobalValue(result, node.repetition);
         }
         if (mContext.recordKey == KUnknown && !mContext.record) return {};
         if (node.tableAliasKey == mContext.tableAliasKey) {

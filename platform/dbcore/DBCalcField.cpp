@@ -16,6 +16,12 @@ KTKey<255> FormulaKey(int32_t selector) {
     return KTAbstractKey::Concat(KFormula, KTInt16Key(static_cast<uint16_t>(selector)));
 }
 
+/// The compiled tree of the formula, below its text: removing the text
+/// removes it too.
+KTKey<255> TreeKey(int32_t selector) {
+    return KTAbstractKey::Concat(KFormula, KTInt16Key(static_cast<uint16_t>(selector)), KFormat);
+}
+
 KTKey<255> ContextKey(int32_t selector) {
     return KTAbstractKey::Concat(KBaseTable, KTInt16Key(static_cast<uint16_t>(selector)));
 }
@@ -70,8 +76,26 @@ DBError DBField::SetCalculation(int32_t selector, const KTAbstractKey& contextKe
         if (const DBCalcNode* self = FindSelfReference(tree, GetFieldCatalog(), aliases, contextKey, GetKey()))
             return DBScanError::Make(kCalcRefersToItself, self->begin, self->end);
     }
+    std::vector<uint8_t> stored;
+    DBCalcFormula::FlattenTree(tree, stored);
     if (error = WriteTextItem(FormulaKey(selector), text); error.IsError()) return error;
+    if (error = WriteItem(TreeKey(selector), stored); error.IsError()) return error;
     return WriteKeyItem(ContextKey(selector), contextKey);
+}
+
+DBError DBField::GetCalculation(int32_t selector, DBCalcFormula& formula) const {
+    KTSerialKey<9> context;
+    unistring text;
+    if (DBError error = GetCalculationText(selector, context, text); error.IsError()) return error;
+    std::vector<uint8_t> stored;
+    DBCalcNode tree;
+    if (ReadItem(TreeKey(selector), stored) && DBCalcFormula::UnflattenTree(stored, tree)) {
+        formula.SetCompiled(text, context, std::move(tree));
+        return {};
+    }
+    DBFileUser* fileUser = GetFileUser();
+    if (!fileUser) return DBError(DBError::kInvalidRequest);
+    return formula.Set(DBCalcScan("en", &fileUser->GetTableAliasCatalog()), text, context, 0);
 }
 
 DBError DBField::GetCalculationText(int32_t selector, KTSerialKey<9>& contextKey, unistring& text,
@@ -84,6 +108,10 @@ DBError DBField::GetCalculationText(int32_t selector, KTSerialKey<9>& contextKey
 }
 
 DBError DBField::ClearCalculation(int32_t selector) {
+    std::vector<uint8_t> stored;
+    if (ReadItem(TreeKey(selector), stored)) {
+        if (DBError error = RemoveItem(TreeKey(selector)); error.IsError()) return error;
+    }
     DBError error = RemoveItem(FormulaKey(selector));
     if (error.IsError()) return error;
     return RemoveItem(ContextKey(selector));

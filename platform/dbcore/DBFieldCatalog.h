@@ -36,6 +36,7 @@ private:
     KTSerialKey<9> mTableKey;
 };
 
+class DBCalcFormula;
 class DBData;
 
 class DBField : public DBCatalogMember {
@@ -54,7 +55,9 @@ public:
     static constexpr int32_t kMaxRepetitions = 32000;
     /// Option bits: one value for the whole table; a calculation's results
     /// computed when read instead of kept with the record.
-    enum : uint32_t { kOptionGlobal = 0x10000, kOptionUnstored = 0x20000 };
+    /// kOptionNoAutoIndex: the field's storage options turned automatic
+    /// indexing off, so that no find ever makes an index of it.
+    enum : uint32_t { kOptionGlobal = 0x10000, kOptionUnstored = 0x20000, kOptionNoAutoIndex = 0x40000000 };
     /// What a formula of the field is for: the calculation itself, the value
     /// entered automatically, the validation, the path of stored containers.
     enum CalcSelector : int32_t { kCalcFormula = 0, kCalcAutoEnter = 1, kCalcValidation = 2, kCalcStoragePath = 3 };
@@ -156,7 +159,8 @@ public:
     DBError SetIndexLanguage(const std::string& locale);
 
     /// Checks the formula in the context occurrence and keeps its text and
-    /// context beside the field (KFormula / selector). Option 0x10 also
+    /// context beside the field (KFormula / selector), with the tree it
+    /// compiles to, so that reading it compiles nothing. Option 0x10 also
     /// reports warnings the user may accept (DBCalcScan::kCheckWarnings). A
     /// field's own calculation may not read itself, directly or through
     /// other calculations (1215). The error carries a DBScanError span.
@@ -165,6 +169,11 @@ public:
     /// kDataMissing when the field keeps no formula for the selector.
     DBError GetCalculationText(int32_t selector, KTSerialKey<9>& contextKey, unistring& text,
                                const std::string& locale = {}) const;
+    /// The formula of the selector as compiled: its stored tree, or, where a
+    /// file kept none (or one of another form), its text compiled again.
+    /// kDataMissing when the field keeps no formula; a check's error when the
+    /// text no longer compiles.
+    DBError GetCalculation(int32_t selector, DBCalcFormula& formula) const;
     /// Removes the formula of the selector.
     DBError ClearCalculation(int32_t selector);
 

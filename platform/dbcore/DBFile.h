@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dbcore/DBFieldIndex.h"
 #include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -12,6 +14,13 @@ namespace Quarn {
 /// held by the file user that stands for it.
 class DBFile : public KTFile {
 public:
+    /// Records and the indexes over their values are data: writing them
+    /// leaves what was read of the definitions good.
+    DBFile() {
+        MarkDataRoot(KRecords.GetContent()[1]);
+        MarkDataRoot(KFieldIndexes.GetContent()[1]);
+    }
+
     /// The file's open-state flags, kept for this run only; their meaning lies
     /// with the engine's callers (2 and 4 concern network access).
     uint32_t GetFlags() const { return mFlags; }

@@ -1,5 +1,6 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBSummary.h"
+#include "dbcore/DBCalc.h"
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
@@ -21,6 +22,7 @@
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTPosition.h"
+#include "dbcore/KTTransaction.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
@@ -357,6 +359,10 @@ DBFieldCatalog* DBFileUser::GetFieldCatalog(const KTAbstractKey& tableKey) {
     return catalog.get();
 }
 
+bool DBFileUser::FieldFacts::IsGlobalData() const {
+    return fieldType == DBField::kFieldTypeData && (options & DBField::kOptionGlobal) != 0;
+}
+
 bool DBFileUser::GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey, FieldFacts& facts) {
     const auto read = [this, &tableKey, &fieldKey, &facts]() {
         facts = {};
@@ -368,13 +374,14 @@ bool DBFileUser::GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKe
         facts.dataType = field.GetDataType();
         facts.maxRepetitions = field.GetMaxRepetitions();
         facts.options = field.GetOptions();
+        facts.indexLanguage = field.GetIndexLanguage();
         return true;
     };
     const KTSerialKey<9> table(tableKey);
     const KTSerialKey<9> member(fieldKey);
     if (!mFile || !table.IsSerial() || !member.IsSerial()) return read();
-    ForgetKeptReadsIfWritten();
-    const uint64_t stamp = mKeptStamp;
+    ForgetKeptDefinitionsIfChanged();
+    const uint64_t stamp = mKeptDefinitionStamp;
     const std::pair<uint64_t, uint64_t> key{table.GetValue(), member.GetValue()};
     if (auto kept = mFieldFacts.find(key); kept != mFieldFacts.end()) {
         facts = kept->second.facts;
@@ -383,24 +390,95 @@ bool DBFileUser::GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKe
     const bool tableExists = read();
     // Reading may have written (a catalog set up on first use): keep only
     // what was read under the count it was read for.
-    if (GetWriteStamp() == stamp) mFieldFacts.emplace(key, KeptFieldFacts{tableExists, facts});
+    if (GetDefinitionStamp() == stamp) mFieldFacts.emplace(key, KeptFieldFacts{tableExists, facts});
     return tableExists;
+}
+
+DBError DBFileUser::GetFieldFormula(const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey,
+                                    std::shared_ptr<const DBCalcFormula>& formula) {
+    formula.reset();
+    const auto read = [this, &tableKey, &fieldKey](KeptFormula& kept) {
+        DBFieldCatalog* fields = GetFieldCatalog(tableKey);
+        if (!fields) {
+            kept.error = DBError(DBError::kDataMissing);
+            return;
+        }
+        auto made = std::make_shared<DBCalcFormula>();
+        kept.error = DBField(*fields, fieldKey).GetCalculation(DBField::kCalcFormula, *made);
+        if (!kept.error.IsError()) kept.formula = std::move(made);
+    };
+    const KTSerialKey<9> table(tableKey);
+    const KTSerialKey<9> member(fieldKey);
+    KeptFormula kept;
+    if (!mFile || !table.IsSerial() || !member.IsSerial()) {
+        read(kept);
+        formula = kept.formula;
+        return kept.error;
+    }
+    ForgetKeptDefinitionsIfChanged();
+    const uint64_t stamp = mKeptDefinitionStamp;
+    const std::pair<uint64_t, uint64_t> key{table.GetValue(), member.GetValue()};
+    if (auto found = mFormulas.find(key); found != mFormulas.end()) {
+        formula = found->second.formula;
+        return found->second.error;
+    }
+    read(kept);
+    formula = kept.formula;
+    const DBError error = kept.error;
+    if (GetDefinitionStamp() == stamp) mFormulas.emplace(key, std::move(kept));
+    return error;
+}
+
+std::shared_ptr<const std::vector<DBFileUser::CalcFieldFacts>> DBFileUser::GetCalcFields(const KTAbstractKey& tableKey) {
+    const KTSerialKey<9> table(tableKey);
+    ForgetKeptDefinitionsIfChanged();
+    const uint64_t stamp = mKeptDefinitionStamp;
+    if (table.IsSerial()) {
+        if (auto found = mCalcFields.find(table.GetValue()); found != mCalcFields.end()) return found->second;
+    }
+    auto calcs = std::make_shared<std::vector<CalcFieldFacts>>();
+    if (DBFieldCatalog* fields = GetFieldCatalog(tableKey)) {
+        for (const KTSerialKey<9>& key : fields->GetOrdered(DBCatalog::kOrderByCreation)) {
+            FieldFacts facts;
+            if (!GetFieldFacts(tableKey, key, facts) || facts.fieldType != DBField::kFieldTypeCalculation) continue;
+            std::shared_ptr<const DBCalcFormula> formula;
+            if (GetFieldFormula(tableKey, key, formula).IsError() || !formula) continue;
+            CalcFieldFacts calc{key, facts.dataType, (facts.options & DBField::kOptionUnstored) == 0, {}};
+            DBCalcFormula::CollectFields(formula->GetTree(), formula->GetContextKey(), calc.reads);
+            calcs->push_back(std::move(calc));
+        }
+    }
+    if (table.IsSerial() && GetDefinitionStamp() == stamp) mCalcFields.emplace(table.GetValue(), calcs);
+    return calcs;
 }
 
 uint64_t DBFileUser::GetWriteStamp() const {
     return (mFile ? mFile->GetModCount() : 0) + (mTempFile ? mTempFile->GetModCount() : 0);
 }
 
+uint64_t DBFileUser::GetDefinitionStamp() const {
+    return mFile ? mFile->GetDefinitionModCount() : 0;
+}
+
 void DBFileUser::ForgetKeptReadsIfWritten() {
     // Every write and roll-back of either store is counted, and the counts
-    // only grow, so their sum changes whenever a definition, an occurrence
-    // or a record may have.
+    // only grow, so their sum changes whenever a record may have.
     const uint64_t stamp = GetWriteStamp();
     if (stamp == mKeptStamp) return;
-    mFieldFacts.clear();
-    mTableOfAlias.clear();
     mRecordThere.clear();
     mKeptStamp = stamp;
+}
+
+void DBFileUser::ForgetKeptDefinitionsIfChanged() {
+    // Every window of the file writes through this one file object, so its
+    // count sees every change of a definition, whoever made it.
+    const uint64_t stamp = GetDefinitionStamp();
+    if (stamp == mKeptDefinitionStamp) return;
+    mFieldFacts.clear();
+    mTableOfAlias.clear();
+    mFormulas.clear();
+    mCalcFields.clear();
+    mKeptDefinitionStamp = stamp;
 }
 
 bool DBFileUser::RecordExists(const KTSerialKey<9>& tableKey, const KTSerialKey<9>& rowKey) {
@@ -442,9 +520,9 @@ DBError DBFileUser::ResolveTable(const KTAbstractKey& tableAliasKey, KTSerialKey
     if (!alias.IsSerial() || !(KTSerialKey<9>(alias.GetValue()) == alias))
         return read() ? DBError() : DBError(DBError::kDataMissing);
     // Every value read asks which table its occurrence shows: three catalog
-    // items each time, kept until either store is written.
-    ForgetKeptReadsIfWritten();
-    const uint64_t stamp = mKeptStamp;
+    // items each time, kept while the definitions stay as they were.
+    ForgetKeptDefinitionsIfChanged();
+    const uint64_t stamp = mKeptDefinitionStamp;
     if (auto kept = mTableOfAlias.find(alias.GetValue()); kept != mTableOfAlias.end()) {
         if (!kept->second.there) return DBError(DBError::kDataMissing);
         tableKey = kept->second.tableKey;
@@ -453,7 +531,7 @@ DBError DBFileUser::ResolveTable(const KTAbstractKey& tableAliasKey, KTSerialKey
     const bool there = read();
     // Reading may have written (a catalog set up on first use): keep only
     // what was read under the count it was read for.
-    if (GetWriteStamp() == stamp) mTableOfAlias.emplace(alias.GetValue(), KeptTable{there, tableKey});
+    if (GetDefinitionStamp() == stamp) mTableOfAlias.emplace(alias.GetValue(), KeptTable{there, tableKey});
     return there ? DBError() : DBError(DBError::kDataMissing);
 }
 
@@ -605,6 +683,24 @@ bool ShowGlobalValue(DBFieldCatalog& fields, const ValueSlot& slot, std::vector<
     DBData value;
     (void)field.GetGlobalValue(value, slot.repetition);
     std::fill(column.begin(), column.end(), value);
+    return true;
+}
+
+/// Puts a calculation's values in its column: a table holds no value of an
+/// unstored one, and none of a stored one in a record not written since the
+/// field was made, so those are computed with their records. False, and the
+/// column untouched, for a field that is no calculation.
+bool ShowCalculatedValues(DBFileUser& fileUser, const KTAbstractKey& tableKey, const std::vector<uint64_t>& serials,
+                          const ValueSlot& slot, std::vector<DBData>& column) {
+    DBFileUser::FieldFacts facts;
+    if (!fileUser.GetFieldFacts(tableKey, slot.fieldKey, facts) || facts.fieldType != DBField::kFieldTypeCalculation)
+        return false;
+    const bool stored = (facts.options & DBField::kOptionUnstored) == 0;
+    for (size_t row = 0; row < serials.size() && row < column.size(); ++row) {
+        if (stored && !column[row].IsEmpty()) continue;
+        const DBRecord record(fileUser, tableKey, KTSerialKey<9>(serials[row]));
+        if (record.GetFieldData(slot.fieldKey, column[row], slot.repetition).IsError()) column[row].Clear(slot.dataType);
+    }
     return true;
 }
 
@@ -796,7 +892,8 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             const ValueSlot& slot = slots[test.column];
             if (!DBFieldIndex::Indexes(slot.dataType)) continue;
             const DBField field(*fields, slot.fieldKey);
-            if (field.IsGlobalData()) continue;
+            // A calculation's values are not all in the table to be indexed.
+            if (field.IsGlobalData() || field.GetFieldType() != DBField::kFieldTypeData) continue;
             DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, slot.repetition, slot.dataType,
                                field.GetIndexLanguage());
             if (!index.Exists()) {
@@ -825,7 +922,9 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
                               std::back_inserter(present));
         columns.assign(slots.size(), std::vector<DBData>(present.size()));
         // Only the values the criteria read, each by its own path: a record's
-        // other values stay unread.
+        // other values stay unread. The reads share one transaction, which
+        // spares each its own lock of the file.
+        KTTransaction reading(*mFile);
         KTPosition records;
         const bool anchored = records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, all->GetTableKey()));
         std::vector<uint8_t> stored;
@@ -839,13 +938,17 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
                     (void)DBRecord::DecodeValue(stored, slots[i].dataType, columns[i][row]);
             }
         }
+        // Nothing was written: ending it so writes nothing and forgets nothing read.
+        if (!reading.GetError().IsError()) (void)reading.Commit();
         serials = std::move(present);
     } else if (error = ReadColumns(*mFile, all->GetTableKey(), serials, slots, columns); error.IsError()) {
         return error;
     }
     // A global field shows its one value on every record: a criterion on it
     // meets all of them or none.
-    for (size_t i = 0; i < slots.size(); ++i) ShowGlobalValue(*fields, slots[i], columns[i]);
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (!ShowGlobalValue(*fields, slots[i], columns[i]))
+            ShowCalculatedValues(*this, all->GetTableKey(), serials, slots[i], columns[i]);
     for (auto& requestTests : tests)
         for (Test& test : requestTests)
             if (test.precomputed && test.criterion.GetKind() == DBFindCriterion::kDuplicate && test.rows.empty())
@@ -875,8 +978,10 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             if (error = ReadColumns(*mFile, others->GetTableKey(), otherSerials, {nearMatch, decides}, otherColumns);
                 error.IsError())
                 return error;
-            ShowGlobalValue(*otherFields, nearMatch, otherColumns[0]);
-            ShowGlobalValue(*otherFields, decides, otherColumns[1]);
+            if (!ShowGlobalValue(*otherFields, nearMatch, otherColumns[0]))
+                ShowCalculatedValues(*this, others->GetTableKey(), otherSerials, nearMatch, otherColumns[0]);
+            if (!ShowGlobalValue(*otherFields, decides, otherColumns[1]))
+                ShowCalculatedValues(*this, others->GetTableKey(), otherSerials, decides, otherColumns[1]);
             const std::vector<char> duplicates = farthest && test.criterion.GetKind() == DBFindCriterion::kDuplicate
                                                      ? DuplicateRows(otherColumns[1], test.criterion)
                                                      : std::vector<char>();

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Quarn {
 
+class DBCalcFormula;
 class DBCursor;
 class DBData;
 class DBFieldCatalog;
@@ -117,12 +119,38 @@ public:
         int32_t dataType{0};
         int32_t maxRepetitions{0};
         uint32_t options{0};
+        /// The ICU locale its index orders text by.
+        std::string indexLanguage;
+        bool IsGlobalData() const;
     };
     /// The facts of a field of a table, as its definition says; false when the
-    /// table is not there. A screen of values asks the same few fields again
-    /// and again, so the facts are kept while neither the file nor the
-    /// temporary store is written.
+    /// table is not there. Every value read and written asks them, so they
+    /// are kept while the file's definitions stay as they were: writing
+    /// records keeps them, any change of a definition (from any window of
+    /// the file) or a roll-back drops them.
     bool GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey, FieldFacts& facts);
+    /// The table an occurrence shows, kept like the field facts; kDataMissing
+    /// when the occurrence or its table is not there.
+    DBError GetOccurrenceTable(const KTAbstractKey& tableAliasKey, KTSerialKey<9>& tableKey) {
+        return ResolveTable(tableAliasKey, tableKey);
+    }
+    /// The compiled formula of a calculation field, kept like the field
+    /// facts; kDataMissing for a field without one, the check's error for a
+    /// formula that does not compile.
+    DBError GetFieldFormula(const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey,
+                            std::shared_ptr<const DBCalcFormula>& formula);
+    /// A calculation field of a table, as a record's commit asks for it.
+    struct CalcFieldFacts {
+        KTSerialKey<9> key;
+        int32_t dataType{0};
+        /// Its result is kept with the record.
+        bool stored{false};
+        /// The fields of its own table that it reads.
+        std::vector<KTSerialKey<9>> reads;
+    };
+    /// The calculation fields of a table whose formulas compile, in the
+    /// order of creation; kept like the field facts.
+    std::shared_ptr<const std::vector<CalcFieldFacts>> GetCalcFields(const KTAbstractKey& tableKey);
 
     /// A change of one of the file's catalogs: the catalog's root key, and the
     /// member's key (KNull for the catalog as a whole). The engine does nothing more.
@@ -197,8 +225,12 @@ private:
     DBError ResolveTable(const KTAbstractKey& tableAliasKey, KTSerialKey<9>& tableKey);
     /// The count of writes and roll-backs of both stores; it only grows.
     uint64_t GetWriteStamp() const;
-    /// Forgets every kept read once either store was written since it was kept.
+    /// The count of definition writes and roll-backs of the file; it only grows.
+    uint64_t GetDefinitionStamp() const;
+    /// Forgets every kept record read once either store was written since it was kept.
     void ForgetKeptReadsIfWritten();
+    /// Forgets every kept definition read once a definition was written since.
+    void ForgetKeptDefinitionsIfChanged();
     /// Whether a record of a row is there, kept like the field facts.
     bool RecordExists(const KTSerialKey<9>& tableKey, const KTSerialKey<9>& rowKey);
     /// Every record of the table, whoever may see it.
@@ -223,10 +255,11 @@ private:
         bool tableExists{false};
         FieldFacts facts;
     };
-    /// Reads kept for the writes counted in mKeptStamp: field facts by table
-    /// and field serial, the table behind an occurrence by the occurrence's
-    /// serial, whether a record is there by
-    /// table and record serial.
+    /// Reads kept for the definition writes counted in mKeptDefinitionStamp:
+    /// field facts, compiled formulas by table and field serial, the table
+    /// behind an occurrence by the occurrence's serial, the calculation
+    /// fields of a table by its serial; and for the writes counted in
+    /// mKeptStamp, whether a record is there by table and record serial.
     std::map<std::pair<uint64_t, uint64_t>, KeptFieldFacts> mFieldFacts;
     struct KeptTable {
         bool there{false};
@@ -235,6 +268,13 @@ private:
     std::map<uint64_t, KeptTable> mTableOfAlias;
     std::map<std::pair<uint64_t, uint64_t>, bool> mRecordThere;
     uint64_t mKeptStamp{0};
+    struct KeptFormula {
+        DBError error;
+        std::shared_ptr<const DBCalcFormula> formula;
+    };
+    std::map<std::pair<uint64_t, uint64_t>, KeptFormula> mFormulas;
+    std::map<uint64_t, std::shared_ptr<const std::vector<CalcFieldFacts>>> mCalcFields;
+    uint64_t mKeptDefinitionStamp{0};
     std::map<std::vector<uint8_t>, const void*, KTBytesLess> mClaims;
     bool mShareable{false};
     /// The rules of the account's set as compiled, with the verdicts they gave

@@ -63,24 +63,18 @@ constexpr int32_t kMaxCalcDepth = 64;
 
 DBError DBRecord::Calculate(const KTAbstractKey& fieldKey, int32_t dataType, DBData& data) const {
     data.Clear(dataType);
-    DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
-    if (!fields) return DBError(DBError::kDataMissing);
-    const DBField field(*fields, fieldKey);
-    KTSerialKey<9> context;
-    unistring text;
-    if (field.GetCalculationText(DBField::kCalcFormula, context, text).IsError()) return {};
+    std::shared_ptr<const DBCalcFormula> formula;
+    if (DBError error = mFileUser.GetFieldFormula(mTableKey, fieldKey, formula); error.IsError())
+        return error == DBError::kDataMissing ? DBError() : error;
     if (sCalcDepth >= kMaxCalcDepth) return DBError(kCalcTooComplex);
-    DBCalcNode tree;
-    DBError error = DBCalcScan("en", &mFileUser.GetTableAliasCatalog()).Compile(text, context, 0, tree);
-    if (error.IsError()) return error;
     DBCalcContext calc;
     calc.fileUser = &mFileUser;
-    calc.tableAliasKey = context;
+    calc.tableAliasKey = formula->GetContextKey();
     calc.recordKey = mKey;
     calc.record = this;
     DBData result;
     ++sCalcDepth;
-    error = DBCalcFormula::EvaluateTree(tree, calc, result);
+    DBError error = formula->Evaluate(calc, result);
     --sCalcDepth;
     if (error.IsError()) return error;
     if (result.IsEmpty() || result.GetDataType() == dataType) {
@@ -95,48 +89,30 @@ DBError DBRecord::Calculate(const KTAbstractKey& fieldKey, int32_t dataType, DBD
 }
 
 DBError DBRecord::RecomputeStoredCalculations() {
-    DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
-    if (!fields) return {};
-    struct Stored {
-        KTSerialKey<9> key;
-        int32_t dataType;
-        std::vector<KTSerialKey<9>> reads;
-        bool keep;
-        bool done{false};
-    };
-    std::vector<Stored> stored;
-    for (const KTSerialKey<9>& key : fields->GetOrdered(DBCatalog::kOrderByCreation)) {
-        const DBField field(*fields, key);
-        // Unstored calculations are followed too: a stored one may read them.
-        if (field.GetFieldType() != DBField::kFieldTypeCalculation) continue;
-        KTSerialKey<9> context;
-        unistring text;
-        if (field.GetCalculationText(DBField::kCalcFormula, context, text).IsError()) continue;
-        DBCalcNode tree;
-        if (DBCalcScan("en", &mFileUser.GetTableAliasCatalog()).Compile(text, context, 0, tree).IsError()) continue;
-        Stored entry{key, field.GetDataType(), {}, !field.HasAnyOfOptions(DBField::kOptionUnstored)};
-        DBCalcFormula::CollectFields(tree, context, entry.reads);
-        stored.push_back(std::move(entry));
-    }
+    // Unstored calculations are followed too: a stored one may read them.
+    const auto calcs = mFileUser.GetCalcFields(mTableKey);
+    if (!calcs || calcs->empty()) return {};
+    std::vector<char> done(calcs->size(), 0);
     // A calculation is computed again when a value it reads changed, until
     // nothing more changes; a new record computes them all.
     std::vector<uint64_t> changed;
     for (const auto& pending : mPending) changed.push_back(pending.first.first);
     for (bool again = true; again;) {
         again = false;
-        for (Stored& entry : stored) {
-            if (entry.done) continue;
+        for (size_t i = 0; i < calcs->size(); ++i) {
+            if (done[i]) continue;
+            const DBFileUser::CalcFieldFacts& entry = (*calcs)[i];
             const bool affected = IsNew() || std::ranges::any_of(entry.reads, [&](const KTSerialKey<9>& read) {
                                       return std::ranges::find(changed, read.GetValue()) != changed.end();
                                   });
             if (!affected) continue;
-            if (entry.keep) {
+            if (entry.stored) {
                 DBData value;
                 if (Calculate(entry.key, entry.dataType, value).IsError()) value.Clear(entry.dataType);
                 mPending[{entry.key.GetValue(), 1}] = value;
             }
             changed.push_back(entry.key.GetValue());
-            entry.done = true;
+            done[i] = 1;
             again = true;
         }
     }
@@ -211,10 +187,10 @@ DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint
 
 DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition) {
     int32_t dataType = 0;
-    DBError error = CheckField(fieldKey, repetition, dataType);
+    int32_t fieldType = 0;
+    DBError error = CheckField(fieldKey, repetition, dataType, &fieldType);
     if (error.IsError()) return error;
-    DBField field(*mFileUser.GetFieldCatalog(mTableKey), fieldKey);
-    if (mFileUser.IsReadOnly() || field.GetFieldType() != DBField::kFieldTypeData ||
+    if (mFileUser.IsReadOnly() || fieldType != DBField::kFieldTypeData ||
         (!data.IsEmpty() && data.GetDataType() != dataType && !HoldsAsIs(dataType, data)))
         return DBError(DBError::kInvalidRequest);
     DBData& pending = mPending[{KTSerialKey<9>(fieldKey).GetValue(), repetition}];
@@ -253,18 +229,18 @@ DBError DBRecord::Commit() {
         const auto& place = pending.first;
         KTKey<255> path = ValuePath(key, KTSerialKey<9>(place.first), place.second);
         const std::vector<uint8_t>& stored = *value++;
+        DBFileUser::FieldFacts facts;
+        if (fields) mFileUser.GetFieldFacts(mTableKey, KTSerialKey<9>(place.first), facts);
         // A global field's value is the field's own, not the record's.
-        if (fields) {
-            if (DBField global(*fields, KTSerialKey<9>(place.first)); global.IsGlobalData()) {
-                error = global.SetGlobalValue(pending.second, place.second);
-                continue;
-            }
+        if (fields && facts.IsGlobalData()) {
+            error = DBField(*fields, KTSerialKey<9>(place.first)).SetGlobalValue(pending.second, place.second);
+            continue;
         }
         // The field's index follows the value in the same transaction.
-        const int32_t dataType = fields ? DBField(*fields, KTSerialKey<9>(place.first)).GetDataType() : 0;
+        const int32_t dataType = facts.dataType;
         if (DBFieldIndex::Indexes(dataType)) {
             const DBFieldIndex index(*file, mTableKey, KTSerialKey<9>(place.first), place.second, dataType,
-                                     DBField(*fields, KTSerialKey<9>(place.first)).GetIndexLanguage());
+                                     facts.indexLanguage);
             if (index.Exists()) {
                 DBData before;
                 std::vector<uint8_t> old;

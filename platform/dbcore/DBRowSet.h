@@ -25,7 +25,8 @@ namespace Quarn {
 /// - a list of serials in any order (found records, a sort), four bytes a row.
 ///   Out of key order, the first look-up by key builds an index from key to
 ///   row, so that no look-up ever walks the list.
-/// Copies share the rows until one of them changes its own.
+/// Copies share the rows until one of them changes its own; a row added at
+/// the end shares them still, so that it costs the same at any size.
 class DBRowSet : public RefCountedObj {
 public:
     /// Serials from first to last, both included.
@@ -60,6 +61,10 @@ public:
     void SetRows(std::vector<KTSerialKey<9>> rows, const DBSortSpec& sortSpec = {});
     /// The same with the rows' serials.
     void SetSerials(std::vector<uint64_t> serials, const DBSortSpec& sortSpec = {});
+    /// Adds a row after the others (a new record), at a cost that does not
+    /// grow with the set; the sort order stays (NoteRecordChange says the
+    /// rows may no longer follow it). kDataMissing for no key.
+    DBError AppendRow(const KTAbstractKey& rowKey);
     /// Takes the row at the offset (from 1) out of the set; the rows after it
     /// move up by one. kDataMissing outside the set.
     DBError OmitRow(uint64_t offset);

@@ -4,15 +4,51 @@
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Quarn {
+
+namespace {
+
+/// Opening a word-break iterator costs far more than splitting one value:
+/// a find splits every value of a column, so each thread keeps the
+/// iterators of the few languages it split last and gives them new text.
+class WordBreakers {
+public:
+    ~WordBreakers() {
+        for (auto& kept : mKept) ubrk_close(kept.second);
+    }
+    UBreakIterator* For(const char* language) {
+        for (auto& kept : mKept)
+            if (kept.first == language) return kept.second;
+        UErrorCode status = U_ZERO_ERROR;
+        UBreakIterator* made = ubrk_open(UBRK_WORD, language, nullptr, 0, &status);
+        if (U_FAILURE(status)) return nullptr;
+        if (mKept.size() >= kMaxKept) {
+            ubrk_close(mKept.front().second);
+            mKept.erase(mKept.begin());
+        }
+        mKept.emplace_back(language, made);
+        return made;
+    }
+
+private:
+    static constexpr size_t kMaxKept = 8;
+    std::vector<std::pair<std::string, UBreakIterator*>> mKept;
+};
+
+} // namespace
 
 std::vector<unistring> WordPrefixMatcher::Words(const unistring& text, const char* language) {
     std::vector<unistring> words;
     if (text.empty()) return words;
+    thread_local WordBreakers breakers;
+    UBreakIterator* breaks = breakers.For(language);
+    if (!breaks) return words;
     UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* breaks =
-        ubrk_open(UBRK_WORD, language, text.data(), static_cast<int32_t>(text.size()), &status);
+    ubrk_setText(breaks, text.data(), static_cast<int32_t>(text.size()), &status);
     if (U_FAILURE(status)) return words;
     int32_t start = ubrk_first(breaks);
     for (int32_t end = ubrk_next(breaks); end != UBRK_DONE; start = end, end = ubrk_next(breaks)) {
@@ -20,7 +56,8 @@ std::vector<unistring> WordPrefixMatcher::Words(const unistring& text, const cha
         if (ubrk_getRuleStatus(breaks) == UBRK_WORD_NONE) continue;
         words.emplace_back(text.substr(size_t(start), size_t(end - start)));
     }
-    ubrk_close(breaks);
+    // The iterator is kept: it must not point at text that goes away.
+    ubrk_setText(breaks, nullptr, 0, &status);
     return words;
 }
 

@@ -818,7 +818,7 @@ DBError KTFile::Close() {
     mTransactionDepth = 0;
     int result = mStore->Close();
     mStore.reset();
-    ++mModCount;
+    NoteWrite();
     return result == SQLITE_OK ? DBError() : FailWith(MapResult(result), result);
 }
 
@@ -1071,7 +1071,7 @@ DBError KTFile::WriteNode(const KTAbstractKey& path, const uint8_t* data, uint32
     bool parentThere = ParentExists(path);
     if (parentThere && !append) {
         DBError error = Upsert(split.parent, split.key, data, size);
-        if (!error.IsError()) NoteWrite();
+        if (!error.IsError()) NoteWriteAt(path);
         return error;
     }
     WriteScope scope(*this);
@@ -1087,7 +1087,7 @@ DBError KTFile::WriteNode(const KTAbstractKey& path, const uint8_t* data, uint32
         error = Upsert(split.parent, split.key, data, size);
     }
     if (!error.IsError()) error = scope.Commit();
-    if (!error.IsError()) NoteWrite();
+    if (!error.IsError()) NoteWriteAt(path);
     return error;
 }
 
@@ -1107,7 +1107,7 @@ DBError KTFile::EnsureNode(const KTAbstractKey& path) {
     if (result != SQLITE_DONE) return Fail(result);
     bool made = sqlite3_changes(mStore->db) > 0;
     error = scope.Commit();
-    if (!error.IsError() && made) NoteWrite();
+    if (!error.IsError() && made) NoteWriteAt(path);
     return error;
 }
 
@@ -1120,7 +1120,7 @@ DBError KTFile::DeleteNode(const KTAbstractKey& path) {
     if (error.IsError()) return error;
     if (!found) return FailWith(DBError::kDataMissing);
     error = scope.Commit();
-    if (!error.IsError()) NoteWrite();
+    if (!error.IsError()) NoteWriteAt(path);
     return error;
 }
 
@@ -1256,7 +1256,7 @@ DBError KTFile::CopyChildren(KTFile& source, const KTAbstractKey& sourceParent, 
     if (error.IsError()) return error;
     error = scope.Commit();
     ForgetKnownParent();
-    if (!error.IsError()) NoteWrite();
+    if (!error.IsError()) NoteWriteAt(parent);
     return error;
 }
 

@@ -82,6 +82,13 @@ public:
     const UniversalPath& GetPath() const { return mPath; }
     /// Rises with every write, committed or rolled back.
     uint64_t GetModCount() const { return mModCount; }
+    /// Rises with every write outside the data roots, and with every
+    /// roll-back: what was read of the file's definitions is good while it
+    /// stays the same, however many records are written meanwhile.
+    uint64_t GetDefinitionModCount() const { return mDefinitionModCount; }
+    /// Marks a top-level key ([1][value]) whose subtree holds data rather
+    /// than definitions: writes below it leave GetDefinitionModCount alone.
+    void MarkDataRoot(uint8_t value) { mDataRoots[value] = true; }
 
     // Encryption at rest: files of this engine are not enciphered, so a file has no
     // salt, no shared key identifier and no hint, and the key callbacks are never asked.
@@ -148,7 +155,19 @@ private:
     /// The error of a SQLite result, with the file's name attached.
     DBError Fail(int result);
     DBError FailWith(int32_t code, int result = 0) const;
-    void NoteWrite() { ++mModCount; }
+    /// A write that may have touched anything: a roll-back, a close.
+    void NoteWrite() {
+        ++mModCount;
+        ++mDefinitionModCount;
+    }
+    /// A write below the path.
+    void NoteWriteAt(const KTAbstractKey& path) {
+        ++mModCount;
+        if (!IsBelowDataRoot(path)) ++mDefinitionModCount;
+    }
+    bool IsBelowDataRoot(const KTAbstractKey& path) const {
+        return path.GetLength() >= 2 && path.GetContent()[0] == 1 && mDataRoots[path.GetContent()[1]];
+    }
     void ForgetKnownParent();
     /// The file's contents may have changed: nodes read before are not to be trusted.
     void ForgetReads();
@@ -158,6 +177,8 @@ private:
     bool mTemporary{false};
     int32_t mTransactionDepth{0};
     uint64_t mModCount{0};
+    uint64_t mDefinitionModCount{0};
+    bool mDataRoots[256]{};
 };
 
 } // namespace Quarn

@@ -9,6 +9,8 @@
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/KTTransaction.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/OVFileUser.h"
@@ -16,6 +18,7 @@
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ReplaceSettings.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace Quarn {
@@ -28,6 +31,10 @@ constexpr int32_t kReplaceTask = 155;
 constexpr int32_t kSerialStartNotValid = 510;
 /// A record that another window of this session is changing.
 constexpr int32_t kRecordInUse = 301;
+/// The most records one transaction of a replace writes, and the fewest
+/// batches a set is cut into.
+constexpr uint64_t kMaxReplaceBatch = 4096;
+constexpr uint64_t kReplaceSteps = 64;
 
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
@@ -163,47 +170,70 @@ DBError DataEntryView::ReplaceRecords() {
     }
 
     const uint64_t count = rows->GetRowCount();
+    DBFile* file = mFileUser->GetMainFile();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    // Each batch of records is written in one transaction, which syncs the
+    // file once; progress and Cancel are looked at between batches. A set is
+    // cut into batches of at most kMaxReplaceBatch records and at least
+    // kReplaceSteps of them, so that a small set still answers Cancel soon.
+    const uint64_t batchSize = std::clamp<uint64_t>(count / kReplaceSteps, 1, kMaxReplaceBatch);
     uint64_t held = 0;
+    uint64_t written = 0;
     DBError result;
+    bool cancelled = false;
     {
         Task task(kReplaceTask);
         task.SetRange(0, static_cast<int64_t>(count));
-        for (uint64_t offset = 1; offset <= count; ++offset) {
+        for (uint64_t first = 1; first <= count && !result.IsError(); first += batchSize) {
             if (!task.Continue()) {
-                result = DBError(DBError::kUserCancel);
+                cancelled = true;
                 break;
             }
-            task.SetCurrent(static_cast<int64_t>(offset));
-            const KTSerialKey<9> recordKey = rows->GetRowKey(offset);
-            DBRecord record(*mFileUser, rows->GetTableKey(), recordKey);
-            // A record gone since the find is no longer in the set to change.
-            if (!record.Exists()) continue;
-            DBData value = current;
-            if (action == ReplaceSettings::kSerialNumbers) {
-                // Every record of the set takes its number, written or not, so
-                // the numbers stay those of the found set's order.
-                if (DBError error = value.SetAsText(serials.Next(), dataType); error.IsError()) {
-                    result = FieldRefusal(kSerialStartNotValid, field);
-                    break;
+            task.SetCurrent(static_cast<int64_t>(first - 1));
+            const uint64_t last = std::min(count, first + batchSize - 1);
+            uint64_t batchWritten = 0;
+            uint64_t batchHeld = 0;
+            // A batch that fails is rolled back whole when the transaction
+            // ends uncommitted: the records before it stay as written.
+            KTTransaction batch(*file);
+            result = batch.GetError();
+            for (uint64_t offset = first; offset <= last && !result.IsError(); ++offset) {
+                const KTSerialKey<9> recordKey = rows->GetRowKey(offset);
+                DBRecord record(*mFileUser, rows->GetTableKey(), recordKey);
+                // A record gone since the find is no longer in the set to change.
+                if (!record.Exists()) continue;
+                DBData value = current;
+                if (action == ReplaceSettings::kSerialNumbers) {
+                    // Every record of the set takes its number, written or not, so
+                    // the numbers stay those of the found set's order.
+                    if (DBError error = value.SetAsText(serials.Next(), dataType); error.IsError()) {
+                        result = FieldRefusal(kSerialStartNotValid, field);
+                        break;
+                    }
+                } else if (action == ReplaceSettings::kCalculatedResult) {
+                    DBCalcContext context;
+                    context.fileUser = mFileUser.get();
+                    context.tableAliasKey = formula->GetContextKey();
+                    context.recordKey = recordKey;
+                    DBData computed;
+                    result = formula->Evaluate(context, computed);
+                    if (!result.IsError()) result = AsFieldValue(computed, dataType, value);
+                    if (result.IsError()) break;
                 }
-            } else if (action == ReplaceSettings::kCalculatedResult) {
-                DBCalcContext context;
-                context.fileUser = mFileUser.get();
-                context.tableAliasKey = formula->GetContextKey();
-                context.recordKey = recordKey;
-                DBData computed;
-                result = formula->Evaluate(context, computed);
-                if (!result.IsError()) result = AsFieldValue(computed, dataType, value);
-                if (result.IsError()) break;
+                if (IsRecordHeldElsewhere(recordKey)) {
+                    ++batchHeld;
+                    continue;
+                }
+                result = record.SetFieldData(field.GetKey(), value, repetition);
+                if (!result.IsError()) result = record.Commit();
+                if (!result.IsError()) ++batchWritten;
             }
-            if (IsRecordHeldElsewhere(recordKey)) {
-                ++held;
-                continue;
-            }
-            result = record.SetFieldData(field.GetKey(), value, repetition);
-            if (!result.IsError()) result = record.Commit();
+            if (!result.IsError()) result = batch.Commit();
             if (result.IsError()) break;
+            written += batchWritten;
+            held += batchHeld;
         }
+        if (!result.IsError() && !cancelled) task.SetCurrent(static_cast<int64_t>(count));
     }
     OnRecordChange();
     // The field's own serial goes on from the last number handed out, so that
@@ -211,6 +241,14 @@ DBError DataEntryView::ReplaceRecords() {
     if (!result.IsError() && action == ReplaceSettings::kSerialNumbers && settings.ShouldUpdateSerialNode() &&
         field.HasAnyOfOptions(DBField::kOptionSerialOnCreate | DBField::kOptionSerialOnCommit)) {
         result = field.SetNextSerialValue(serials.Next());
+    }
+    // A run cut short says how far it came; one that wrote nothing is the
+    // plain error, which changed nothing.
+    if (cancelled || (result.IsError() && written > 0)) {
+        DBError partial(cancelled ? kReplaceStopped : kReplaceIncomplete);
+        if (!cancelled) partial.AttachExtendedError(result.GetError());
+        partial.AttachCounts(static_cast<int64_t>(written), static_cast<int64_t>(count));
+        return partial;
     }
     if (result.IsError() || held == 0) return result;
     DBError locked(kRecordsLocked);

@@ -141,10 +141,9 @@ DBError DataEntryView::AddRowsToFoundSet(const std::vector<KTSerialKey<9>>& keys
     DBRowSet* rows = GetRowSet();
     if (!rows) return DBError(DBError::kInvalidRequest);
     if (keys.empty()) return DBError();
-    std::vector<KTSerialKey<9>> all = rows->GetRows();
-    const uint64_t first = all.size() + 1;
-    all.insert(all.end(), keys.begin(), keys.end());
-    rows->SetRows(std::move(all), rows->GetSortSpec());
+    const uint64_t first = rows->GetRowCount() + 1;
+    for (const KTSerialKey<9>& key : keys)
+        if (DBError error = rows->AppendRow(key); error.IsError()) return error;
     rows->NoteRecordChange();
     SetFoundSet(rows, first);
     OnRecordChange();
@@ -628,9 +627,7 @@ DBError DataEntryView::CreateRow(bool confirm, bool duplicate, bool inPortal, bo
         }
     }
     if (DBError error = record.Commit(); error.IsError()) return error;
-    std::vector<KTSerialKey<9>> keys = rows.GetRows();
-    keys.push_back(record.GetKey());
-    rows.SetRows(std::move(keys), rows.GetSortSpec());
+    if (DBError error = rows.AppendRow(record.GetKey()); error.IsError()) return error;
     rows.NoteRecordChange();
     if (DBError error = mCursor->Get(rows.GetRowCount()); error.IsError()) return error;
     OnRecordChange();

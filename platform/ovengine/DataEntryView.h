@@ -136,16 +136,26 @@ public:
     /// found set, with what the window's answer to SpecifyReplace chose: the
     /// field's value in the current record, serial numbers, or a formula's
     /// result for each record. The entry is left first, keeping its changes;
-    /// each record is written as it is reached, in one task whose abort keeps
-    /// what was written. A record that another window is changing is left as
+    /// the records are written in one task. A record that another window is changing is left as
     /// it is: the run goes on and ends with kRecordsLocked counting those
     /// records and the found set's. 1 when the answer is Cancel;
     /// kInvalidRequest without a field of the found set's table being edited
     /// or for a field whose values are not entered; kFieldValueNotValid (with
     /// the field) for a serial start without a number. A replace cannot be undone.
+    /// The records are written in batches, each in one transaction; Cancel
+    /// is taken between batches and ends with kReplaceStopped counting the
+    /// records written and the found set's. A batch that fails (a value the
+    /// field cannot take, a formula's error, a write refused) is rolled back
+    /// whole: after earlier batches were written the run ends with
+    /// kReplaceIncomplete, with the same counts and the failure's code as
+    /// extended error; before any, with the failure's own error.
     DBError ReplaceRecords();
     /// "^1 of ^2 records could not be processed": some were held elsewhere.
     static constexpr int32_t kRecordsLocked = 2036;
+    /// "The replace was stopped: ^1 of ^2 records were changed."
+    static constexpr int32_t kReplaceStopped = 2058;
+    /// "Only ^1 of ^2 records were changed: a record could not be written, ..."
+    static constexpr int32_t kReplaceIncomplete = 2059;
     /// The choices of the last replace, which the next one starts from.
     ReplaceSettings& GetReplaceSettings() const { return *mReplaceSettings; }
     /// The window's answer when a replace asks for its choices: the error is

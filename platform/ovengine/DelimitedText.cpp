@@ -305,10 +305,9 @@ DelimitedTextReader::Result DelimitedTextReader::Next(DelimitedRow& row) {
             } else if (IsLineEnd(unit)) {
                 EndValue(row);
                 return EndRow(row, position);
-            } else if (unit == u'"') {
-                mFault = Fault::kQuoteInUnquotedValue;
-                mState = State::kSkipToLineEnd;
             } else {
+                // A quote inside a value that did not begin with one is part
+                // of the text, as the common readers take it.
                 addUnit(unit);
             }
             break;

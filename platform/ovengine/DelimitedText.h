@@ -52,8 +52,6 @@ public:
         kUnclosedQuote,
         /// Something other than a separator or line end after a closing quote.
         kTextAfterClosingQuote,
-        /// A quote inside a value that did not begin with one.
-        kQuoteInUnquotedValue,
         /// Bytes that are not a character of the file's character set.
         kInvalidCharacter,
         /// The file ends inside a character: a UTF-16 file of odd length, or a

@@ -29,6 +29,24 @@ unistring CutText(const unistring& text, size_t limit, bool& cut) {
     return text.substr(0, end);
 }
 
+// A line break in a cell is the format's own line feed (a carriage return
+// would be written as an escape the reader shows literally), and the
+// repetitions of a field stand one a line.
+unistring CellText(const unistring& text) {
+    unistring made;
+    made.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r') {
+            made.push_back(u'\n');
+            if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        } else {
+            made.push_back(c == u'\x1D' ? u'\n' : c);
+        }
+    }
+    return made;
+}
+
 // The workbook's failures are failures to write it.
 DBError WorkbookError(lxw_error error) {
     return error == LXW_NO_ERROR ? DBError() : DBError(DBError::kDiskFull);
@@ -144,7 +162,7 @@ DBError ExcelWriter2007::WriteCell(const DBData& value, int32_t dataType) {
     lxw_error error = LXW_NO_ERROR;
     bool cut = false;
     const auto writeText = [&](const unistring& text) {
-        const std::string utf8 = CutText(text, kMaxCellText, cut).ToUTF8();
+        const std::string utf8 = CutText(CellText(text), kMaxCellText, cut).ToUTF8();
         return utf8.empty() ? LXW_NO_ERROR : worksheet_write_string(mSheet, row, column, utf8.c_str(), nullptr);
     };
     switch (dataType) {

@@ -192,7 +192,11 @@ DBError ProcessMergeFields(unistring& text, const DataEntryView& window, const D
 }
 
 bool AllowPlaceholderText(const DataEntryView& window, const LayoutObject& object) {
-    return window.GetUserMode() != DataEntryView::kFindMode && !GetPlaceholderText(object).empty();
+    // Layout mode shows every field by its name: neither a record's value nor
+    // a placeholder stands in for it there.
+    const int32_t mode = window.GetUserMode();
+    return mode != DataEntryView::kFindMode && mode != DataEntryView::kLayoutMode &&
+           !GetPlaceholderText(object).empty();
 }
 
 bool ShowPlaceholderText(const DataEntryView& window, const DrawParams&, const LayoutObject& object,

@@ -1,6 +1,7 @@
 #include "ovengine/OVExportManager.h"
 
 #include "basekit/Task.h"
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBData.h"
@@ -9,6 +10,7 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBRecord.h"
+#include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTTransaction.h"
@@ -30,15 +32,13 @@ std::vector<DBFieldSpec> OVExportManager::LayoutFields(const OVWindowModel& wind
     std::vector<DBFieldSpec> fields;
     const OVLayout* layout = window.GetLayout();
     if (!layout) return fields;
-    // Fields of the layout's own table occurrence: the values of a record.
-    const KTSerialKey<9> alias = layout->GetTableAliasKey();
+    // Each field once, whatever occurrence it is read through: a related
+    // field (a portal's) gives the first related record's value.
     for (const auto& object : layout->GetObjectStore()) {
         if (object->GetType() != LayoutObject::kFieldObject) continue;
         const DBFieldSpec& fieldSpec = object->GetFieldSpec();
-        if (!(fieldSpec.GetTableAliasKey() == alias)) continue;
-        const bool seen = std::ranges::any_of(
-            fields, [&](const DBFieldSpec& other) { return other.GetFieldKey() == fieldSpec.GetFieldKey(); });
-        if (!seen) fields.emplace_back(alias, fieldSpec.GetFieldKey());
+        const DBFieldSpec plain(fieldSpec.GetTableAliasKey(), fieldSpec.GetFieldKey());
+        if (std::ranges::find(fields, plain) == fields.end()) fields.push_back(plain);
     }
     return fields;
 }
@@ -121,6 +121,33 @@ DBError OVExportManager::MailExportedFile(const UniversalPath&) {
     return DBError(DBError::kInvalidRequest);
 }
 
+bool OVExportManager::ConfirmLostCharacters(int64_t) {
+    return true;
+}
+
+DBError OVExportManager::ReadExportValue(OVFileUser& file, const DBFieldSpec& fieldSpec, const DBCursor& cursor,
+                                         DBData& value, std::unique_ptr<DBRelatedSet>& related) {
+    const DBRowSet* rows = cursor.GetRowSet();
+    if (!rows || fieldSpec.GetTableAliasKey() == rows->GetTableAliasKey())
+        return file.GetFieldData(fieldSpec, cursor, value);
+    value.Clear();
+    // A related field shows, as in a portal's first row, the first related record's value.
+    if (DBError error = DBRelatedSet::Setup(file, cursor, fieldSpec.GetTableAliasKey(), related); error.IsError())
+        return error;
+    if (!related || related->GetRecordCount() == 0) return DBError();
+    const RefCountedObjPtr<DBCursor> first = related->MakeCursor(1);
+    return first ? file.GetFieldData(fieldSpec, *first, value) : DBError();
+}
+
+unistring OVExportManager::ExportText(const DBData& value) {
+    if (value.GetDataType() != DBData::kTypeContainer) return value.GetAsText();
+    // A file's name is kept as "<word>:<name>".
+    const unistring name = DBBinaryData::FromValue(value).GetFileName();
+    const size_t colon = name.find(u':');
+    if (colon == unistring::npos) return name;
+    return unistring(name.substr(colon + 1));
+}
+
 DBError OVExportManager::PerformExport(OVWindowModel& window) {
     mExported = 0;
     if (!window.GetRowSet()) return DBError(DBError::kInvalidRequest);
@@ -130,8 +157,8 @@ DBError OVExportManager::PerformExport(OVWindowModel& window) {
                            type == OVTranslationData::FTMerge;
     const bool workbook = type == OVTranslationData::FTExcel2007Export;
     const bool database = type == OVTranslationData::FTOVPro;
-    // A format without a writer is refused before a file is touched.
-    if (!delimited && !workbook && !database) return DBError(DBError::kInvalidRequest);
+    // A format without a writer (XML) is refused, with its own word, before a file is touched.
+    if (!delimited && !workbook && !database) return DBError(kNoFormatWriter);
     // The file remembers the last order chosen for it while it is open.
     mOptions = window.GetFileUser().GetExportOptions();
     if (!AskExportOrder(window, mOptions, type, false, window.GetLayout(), false))
@@ -164,15 +191,18 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
         int32_t repetitions;
         DBFieldSpec groupBy;
         bool grouped;
+        std::unique_ptr<DBRelatedSet> related;
     };
     std::vector<Column> columns;
     std::vector<unistring> names;
+    mLostCharacters = 0;
     for (const ExportField& exported : mOptions.GetFields()) {
         const DBFieldSpec& fieldSpec = exported.field;
         DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(file);
         if (!fields) continue;
         const DBField field(*fields, fieldSpec.GetFieldKey());
-        columns.push_back({fieldSpec, std::max(field.GetMaxRepetitions(), 1), exported.summaryBy, exported.IsGrouped()});
+        columns.push_back(
+            {fieldSpec, std::max(field.GetMaxRepetitions(), 1), exported.summaryBy, exported.IsGrouped(), nullptr});
         names.push_back(fieldSpec.GetName(file));
     }
     DelimitedTextWriter writer(format);
@@ -198,9 +228,9 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
                 DBFieldSpec fieldSpec = columns[c].fieldSpec;
                 fieldSpec.SetRepetition(uint16_t(r));
                 DBData value;
-                // A value that cannot be read is written empty; containers have no text.
-                if (file.GetFieldData(fieldSpec, cursor, value).IsError()) value = DBData();
-                repetitions.push_back(value.GetAsText());
+                // A value that cannot be read is written empty.
+                if (ReadExportValue(file, fieldSpec, cursor, value, columns[c].related).IsError()) value = DBData();
+                repetitions.push_back(ExportText(value));
             }
             while (repetitions.size() > 1 && repetitions.back().empty())
                 repetitions.pop_back();
@@ -210,22 +240,39 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
     }
     if (task) task->SetCurrent(int64_t(count));
     task.reset();
+    // Characters the set cannot hold are not lost without a word: the user
+    // may keep the target as it was.
+    mLostCharacters = writer.GetSubstitutedCount();
+    if (mLostCharacters > 0 && !ConfirmLostCharacters(mLostCharacters)) {
+        mExported = 0;
+        return DBError(DBError::kUserCancel);
+    }
     return writer.Commit();
 }
 
 DBError OVExportManager::ReadJoinedValue(OVFileUser& file, const DBFieldSpec& fieldSpec, int32_t repetitions,
-                                         const DBCursor& cursor, DBData& value) {
-    if (repetitions <= 1) return file.GetFieldData(fieldSpec, cursor, value);
+                                         const DBCursor& cursor, DBData& value, std::unique_ptr<DBRelatedSet>& related) {
+    if (repetitions <= 1) {
+        if (DBError error = ReadExportValue(file, fieldSpec, cursor, value, related); error.IsError()) return error;
+        // A cell holds no file: a container's is its name.
+        if (value.GetDataType() == DBData::kTypeContainer) {
+            const unistring name = ExportText(value);
+            value.Clear();
+            return value.SetAsText(name, DBData::kTypeText);
+        }
+        return DBError();
+    }
+    // A workbook's cell keeps the repetitions one a line.
     unistring joined;
     for (int32_t r = 1; r <= repetitions; ++r) {
         DBFieldSpec repetition = fieldSpec;
         repetition.SetRepetition(uint16_t(fieldSpec.GetRepetition() + r - 1));
         DBData one;
-        if (r > 1) joined += kRepetitionSeparator;
-        if (!file.GetFieldData(repetition, cursor, one).IsError()) joined += one.GetAsText();
+        if (r > 1) joined += u'\n';
+        if (!ReadExportValue(file, repetition, cursor, one, related).IsError()) joined += ExportText(one);
     }
-    // Separators after the last value say nothing.
-    while (!joined.empty() && joined.back() == kRepetitionSeparator)
+    // Line ends after the last value say nothing.
+    while (!joined.empty() && joined.back() == u'\n')
         joined.pop_back();
     value.Clear();
     return value.SetAsText(joined, DBData::kTypeText);
@@ -248,6 +295,7 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
         int32_t dataType;
         DBFieldSpec groupBy;
         bool grouped;
+        std::unique_ptr<DBRelatedSet> related;
     };
     std::vector<Column> columns;
     std::vector<FieldAndFormatting> fields;
@@ -257,8 +305,9 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
         if (!catalog) continue;
         const DBField field(*catalog, fieldSpec.GetFieldKey());
         const int32_t repetitions = std::max(field.GetMaxRepetitions(), 1);
-        columns.push_back({fieldSpec, repetitions, repetitions == 1 ? field.GetDataType() : DBData::kTypeText,
-                           exported.summaryBy, exported.IsGrouped()});
+        const bool text = repetitions > 1 || field.GetDataType() == DBData::kTypeContainer;
+        columns.push_back({fieldSpec, repetitions, text ? DBData::kTypeText : field.GetDataType(), exported.summaryBy,
+                           exported.IsGrouped(), nullptr});
         fields.push_back({fieldSpec, nullptr, {}});
     }
     // Rows beyond the workbook's are left out and reported; the header takes one.
@@ -294,11 +343,11 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
             merge(error);
             break;
         }
-        for (const Column& column : columns) {
+        for (Column& column : columns) {
             // A value that cannot be read is written empty; a summary by group
             // only on the group's first record.
             if ((column.grouped && !StartsGroup(file, column.groupBy, rows, offset)) ||
-                ReadJoinedValue(file, column.fieldSpec, column.repetitions, cursor, value).IsError())
+                ReadJoinedValue(file, column.fieldSpec, column.repetitions, cursor, value, column.related).IsError())
                 value.Clear();
             if (DBError error = writer.WriteCell(value, column.dataType); error.IsError()) merge(error);
         }
@@ -357,6 +406,7 @@ DBError OVExportManager::WriteDatabase(OVWindowModel& window) {
         DBFieldSpec fieldSpec;
         int32_t repetitions;
         KTSerialKey<9> key;
+        std::unique_ptr<DBRelatedSet> related;
     };
     std::vector<Column> columns;
     error = target->GetTableCatalog().CreateTable(tableName, tableKey);
@@ -372,11 +422,11 @@ DBError OVExportManager::WriteDatabase(OVWindowModel& window) {
         const unistring name = catalog->GetMemberName(fieldSpec.GetFieldKey());
         if (std::ranges::any_of(columns, [&](const Column& c) { return targetFields->GetMemberName(c.key) == name; }))
             continue;
-        Column column{fieldSpec, std::max(field.GetMaxRepetitions(), 1), {}};
+        Column column{fieldSpec, std::max(field.GetMaxRepetitions(), 1), {}, nullptr};
         error = targetFields->CreateField(name, field.GetDataType(), column.key);
         if (!error.IsError() && column.repetitions > 1)
             error = DBField(*targetFields, column.key).SetMaxRepetitions(column.repetitions);
-        columns.push_back(column);
+        columns.push_back(std::move(column));
     }
     if (!error.IsError()) error = target->GetTableAliasCatalog().CreateTableAlias(tableName, tableKey, aliasKey);
     if (error.IsError()) {
@@ -409,12 +459,14 @@ DBError OVExportManager::WriteDatabase(OVWindowModel& window) {
                 break;
             }
             DBRecord record(*target, tableKey);
-            for (const Column& column : columns) {
+            for (Column& column : columns) {
                 for (int32_t r = 1; !error.IsError() && r <= column.repetitions; ++r) {
                     DBFieldSpec repetition = column.fieldSpec;
                     repetition.SetRepetition(uint16_t(r));
                     DBData value;
-                    if (source.GetFieldData(repetition, cursor, value).IsError() || value.IsEmpty()) continue;
+                    if (ReadExportValue(source, repetition, cursor, value, column.related).IsError() ||
+                        value.IsEmpty())
+                        continue;
                     error = record.SetFieldData(column.key, value, uint16_t(r));
                 }
             }

@@ -15,6 +15,7 @@ namespace Quarn {
 
 class DBCursor;
 class DBData;
+class DBRelatedSet;
 class DBRowSet;
 class ExcelWriter2007;
 class OVFileUser;
@@ -127,6 +128,8 @@ class OVExportManager : public OVTranslationManager {
 public:
     /// The task an export's progress runs in, before the program names it.
     static constexpr int32_t kExportTask = 180;
+    /// A format offered that no writer writes yet.
+    static constexpr int32_t kNoFormatWriter = 700;
 
     OVExportManager() = default;
     virtual ~OVExportManager() = default;
@@ -141,7 +144,8 @@ public:
     /// Records written by the last export.
     int64_t GetRecordsExported() const { return mExported; }
 
-    /// The fields of the window's layout in the layout's order, each once.
+    /// The fields of the window's layout in the layout's order, each once,
+    /// related fields (a portal's) among them.
     static std::vector<DBFieldSpec> LayoutFields(const OVWindowModel& window);
 
     // The overridable steps.
@@ -161,6 +165,13 @@ public:
     virtual DBError OpenExportedDatabase(const UniversalPath& path);
     virtual DBError OpenExportedFile(const UniversalPath& path);
     virtual DBError MailExportedFile(const UniversalPath& path);
+    /// Whether a text file goes ahead when `count` characters of its values
+    /// are not in its character set (each written as the set's substitute);
+    /// false stops the export and leaves the target as it was. The engine
+    /// asks nobody and goes ahead.
+    virtual bool ConfirmLostCharacters(int64_t count);
+    /// Characters the last text export could not write in its character set.
+    int64_t GetLostCharacters() const { return mLostCharacters; }
     virtual void BeginExportWait() {}
     virtual void EndExportWait() {}
 
@@ -175,12 +186,24 @@ private:
     /// first record, or one whose value differs from the record before.
     static bool StartsGroup(OVFileUser& file, const DBFieldSpec& groupBy, DBRowSet* rows, uint64_t offset);
     static DBError ReadJoinedValue(OVFileUser& file, const DBFieldSpec& fieldSpec, int32_t repetitions,
-                                   const DBCursor& cursor, DBData& value);
+                                   const DBCursor& cursor, DBData& value, std::unique_ptr<DBRelatedSet>& related);
+public:
+    /// One repetition of a field at the cursor's record. A field of another
+    /// occurrence gives the value of the first record related to it (empty
+    /// when none is); `related` keeps that record's set from row to row.
+    static DBError ReadExportValue(OVFileUser& file, const DBFieldSpec& fieldSpec, const DBCursor& cursor,
+                                   DBData& value, std::unique_ptr<DBRelatedSet>& related);
+    /// A value as a text file holds it: a container gives its file's name
+    /// (empty when it keeps none).
+    static unistring ExportText(const DBData& value);
+
+private:
 
     DataExportInfo mInfo;
     OVExportOptions mOptions;
     UniversalPath mOutputPath;
     int64_t mExported{0};
+    int64_t mLostCharacters{0};
 };
 
 } // namespace Quarn

@@ -26,6 +26,7 @@
 #include <map>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace Quarn {
 
@@ -47,7 +48,6 @@ std::string FaultText(DelimitedTextReader::Fault fault) {
     switch (fault) {
     case Fault::kUnclosedQuote: return "a quoted value is not closed before the end of the file";
     case Fault::kTextAfterClosingQuote: return "text follows a closing quote";
-    case Fault::kQuoteInUnquotedValue: return "a quote inside a value that is not quoted";
     case Fault::kInvalidCharacter: return "bytes that are not text of the file's character set";
     case Fault::kTruncatedCharacter: return "the file ends inside a character (its last byte is left over)";
     case Fault::kRecordTooLong:
@@ -168,7 +168,13 @@ DBError OVImportTranslator::OpenTranslator(const UniversalPath& path) {
         if (file.Open(path, File::kRead).IsError()) return mError = DBError(DBError::kFileNotFound);
         mSourceSize = file.GetSize();
     }
-    if (const int32_t set = OVCharacterSet::FromUnicodeHeader(OVTranslationManager::CheckForUnicodeHeader(path, 0))) mCharacterSet = set;
+    // A Unicode signature names its set; a file without one that is not
+    // UTF-8 was written in the common Western set of other programs.
+    if (const int32_t set = OVCharacterSet::FromUnicodeHeader(OVTranslationManager::CheckForUnicodeHeader(path, 0)))
+        mCharacterSet = set;
+    else if (mCharacterSet == OVCharacterSet::kUTF8 && mFileType != OVTranslationData::FTOVPro &&
+             !OVTranslationManager::IsWellFormedUTF8(path))
+        mCharacterSet = OVCharacterSet::kWindowsLatin1;
     if (DBError error = OpenReader(); error.IsError()) return error;
     // The first readable row tells the number of columns.
     DelimitedRow row;
@@ -207,6 +213,26 @@ const std::vector<unistring>& OVImportTranslator::GetHeaderNames() const {
 
 int32_t OVImportTranslator::GetRepetitionCount(int32_t column) const {
     return column >= 0 && size_t(column) < mRepetitions.size() ? mRepetitions[size_t(column)] : 1;
+}
+
+DBError OVImportTranslator::LearnRepetitions() {
+    DelimitedTextReader reader(FormatOf(mFileType));
+    reader.SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
+    if (DBError error = reader.Open(mSource, OVCharacterSet::ConverterName(mCharacterSet)); error.IsError())
+        return error;
+    DelimitedRow row;
+    bool first = true;
+    for (;;) {
+        const DelimitedTextReader::Result result = reader.Next(row);
+        if (result == DelimitedTextReader::Result::kEnd) break;
+        if (result == DelimitedTextReader::Result::kBadRow) continue;
+        // The names' row holds no repetitions of the data.
+        if (std::exchange(first, false) && !mFirstRowIsData) continue;
+        if (mRepetitions.size() < row.values.size()) mRepetitions.resize(row.values.size(), 1);
+        for (size_t column = 0; column < row.values.size(); ++column)
+            mRepetitions[column] = std::max(mRepetitions[column], int32_t(row.values[column].size()));
+    }
+    return reader.GetLastError();
 }
 
 DBError OVImportTranslator::RestartFile(bool) {
@@ -379,6 +405,11 @@ OVImportTranslator::Next OVImportOVTable_Explicit::GetNextRecord(DelimitedRow& r
     return Next::kRecord;
 }
 
+DBError OVImportOVTable_Explicit::LearnRepetitions() {
+    mRepetitions.assign(mMaxRepetitions.begin(), mMaxRepetitions.end());
+    return DBError();
+}
+
 unistring OVImportOVTable_Explicit::GetDataSourceBaseName() const {
     if (mFile && mFile->GetTableAliasCatalog().MemberExists(mTableAliasKey))
         return mFile->GetTableAliasCatalog().GetMemberName(mTableAliasKey);
@@ -513,8 +544,9 @@ DBError OVImportManager::OpenSource(QuadChar type) {
         type = GuessFileType(mSourcePath, OVTranslationData::FTAllAvailable, false);
     std::unique_ptr<OVImportTranslatorService> service = CreateTranslatorService();
     mTranslator = service ? service->Create(type) : nullptr;
-    // A source the program cannot read is refused before anything happens.
-    if (!mTranslator) return DBError(DBError::kInvalidRequest);
+    // A source the program cannot read (a workbook, XML) is refused, with
+    // its own word, before anything happens.
+    if (!mTranslator) return DBError(kFormatNotSupported);
     if (DBError error = mTranslator->OpenTranslator(mSourcePath); error.IsError()) return error;
     if (!mTranslator->SpecifyFirstRowIsData(*service)) return DBError(DBError::kUserCancel);
     if (DBError error = mTranslator->RestartFile(true); error.IsError()) return error;
@@ -579,7 +611,8 @@ DBError OVImportManager::DoImportOperation(bool) {
     mTranslator->CloseTranslator();
     if (result.GetError() == DBError::kOutOfMemory && mLog.empty())
         LogLine("Not enough memory to go on: the import stopped");
-    if (mSkipped > 0 || mCancelled || mValuesCut > 0 || result.GetError() == DBError::kOutOfMemory)
+    if (mSkipped > 0 || mCancelled || mValuesCut > 0 || mColumnsNotImported > 0 ||
+        result.GetError() == DBError::kOutOfMemory)
         (void)WriteLog();
     ShowImportSummary(mLogPath.GetName(), mRead, mImported, mSkipped);
     return result;
@@ -600,14 +633,23 @@ DBError OVImportManager::GenerateDefaultMapping() {
     if (!mTranslator->FirstRowIsData()) return ReorderByNameMatching();
     // The fields in the order the window's layout shows them, when it shows
     // this table occurrence (the order an export of that layout writes), then
-    // the others in the order they were made.
-    std::vector<KTSerialKey<9>> order;
+    // the others in the order they were made. A related field's column (an
+    // export writes the first related record's value) takes nothing here,
+    // so that the columns after it still meet their own fields.
+    std::vector<KTSerialKey<9>> order; // KUnknown: a related field's column
+    std::vector<DBFieldSpec> related;
     if (const OVLayout* layout = mWindow.GetLayout(); layout && layout->GetTableAliasKey() == alias) {
         for (const auto& object : layout->GetObjectStore()) {
             if (object->GetType() != LayoutObject::kFieldObject) continue;
             const DBFieldSpec& fieldSpec = object->GetFieldSpec();
-            if (fieldSpec.GetTableAliasKey() == alias && std::ranges::find(order, fieldSpec.GetFieldKey()) == order.end())
+            if (!(fieldSpec.GetTableAliasKey() == alias)) {
+                const DBFieldSpec plain(fieldSpec.GetTableAliasKey(), fieldSpec.GetFieldKey());
+                if (std::ranges::find(related, plain) != related.end()) continue;
+                related.push_back(plain);
+                order.push_back(KTSerialKey<9>(KUnknown));
+            } else if (std::ranges::find(order, fieldSpec.GetFieldKey()) == order.end()) {
                 order.push_back(fieldSpec.GetFieldKey());
+            }
         }
     }
     for (const KTSerialKey<9>& key : fields->GetOrder(KList))
@@ -615,7 +657,9 @@ DBError OVImportManager::GenerateDefaultMapping() {
     std::vector<OVImportFieldMapEntry>& map = mOptions.GetFieldMap();
     map.clear();
     for (const KTSerialKey<9>& key : order)
-        map.push_back({key, mOptions.GetDefaultMapping(key), mOptions.FieldCannotTakeData(key)});
+        map.push_back(key == KUnknown ? OVImportFieldMapEntry{key, OVImportFieldMapEntry::kDoNotImport, true}
+                                      : OVImportFieldMapEntry{key, mOptions.GetDefaultMapping(key),
+                                                              mOptions.FieldCannotTakeData(key)});
     mOptions.SetColumnCount(mTranslator->GetColumnCount());
     return DBError();
 }
@@ -709,6 +753,26 @@ DBError OVImportManager::ImportRecords() {
             matches.push_back(target);
     }
     if (action == OVImportOptions::kUpdateMatching && matches.empty()) return DBError(2020);
+    // Columns paired with a field that takes no value from a source: the log
+    // says why their values stayed out, once a column that held any.
+    struct Refused {
+        size_t column;
+        std::string line;
+        bool held{false};
+    };
+    std::vector<Refused> refused;
+    for (size_t column = 0; column < map.size(); ++column) {
+        const OVImportFieldMapEntry& entry = map[column];
+        if (entry.fieldKey == KUnknown || !fields->MemberExists(entry.fieldKey) ||
+            !mOptions.FieldCannotTakeData(entry.fieldKey))
+            continue;
+        const DBField field(*fields, entry.fieldKey);
+        const std::string why = field.GetFieldType() != DBField::kFieldTypeData ? "its values are computed"
+                                : field.IsGlobalData() ? "a global field holds one value for all records"
+                                                       : "a container field takes no value from a text file";
+        refused.push_back({column, "Column " + std::to_string(column + 1) + " was not imported into " +
+                                       fields->GetMemberName(entry.fieldKey).ToUTF8() + ": " + why});
+    }
     // The records an update replaces: the found set when the window shows
     // the target, else every record of the table.
     std::vector<KTSerialKey<9>> existing;
@@ -791,6 +855,10 @@ DBError OVImportManager::ImportRecords() {
                 LogLine("Line " + std::to_string(row.line) + ": " + FaultText(mTranslator->GetLastFault()));
                 continue;
             }
+            for (Refused& column : refused)
+                if (!column.held && column.column < row.values.size())
+                    column.held = std::ranges::any_of(row.values[column.column],
+                                                      [](const unistring& value) { return !value.empty(); });
             for (const DelimitedRow::CutValue& cut : row.cut) {
                 const auto target = std::ranges::find(targets, cut.column, &Target::column);
                 if (target == targets.end() || cut.repetition >= size_t(target->repetitions)) continue;
@@ -899,6 +967,11 @@ DBError OVImportManager::ImportRecords() {
         if (DBError e = commitBatch(); e.IsError() && !result.IsError()) result = e;
     }
     task.reset();
+    for (const Refused& column : refused) {
+        if (!column.held) continue;
+        ++mColumnsNotImported;
+        LogLine(column.line);
+    }
     if (!made.empty() && mWindow.GetRowSet() && mWindow.GetRowSet()->GetTableAliasKey() == alias)
         (void)mWindow.AddRowsToFoundSet(made);
     if (!result.IsError() && mCancelled) result = DBError(DBError::kUserCancel);
@@ -1007,6 +1080,11 @@ DBError OVImportManager::CreateFieldsFromColumns(DBFieldCatalog& fields) {
     DBTableAliasCatalog* catalog = &GetTargetFile().GetTableAliasCatalog();
     const std::vector<unistring>& names = mTranslator->GetHeaderNames();
     const bool named = !mTranslator->FirstRowIsData();
+    // A field takes as many repetitions as its column's values have anywhere in the source.
+    if (DBError error = mTranslator->LearnRepetitions(); error.IsError()) {
+        LogLine("The source could not be read to the end (error " + std::to_string(error.GetError()) + ")");
+        return error;
+    }
     DBError result;
     for (int32_t column = 0; column < mTranslator->GetColumnCount(); ++column) {
         if (task && !task->Continue()) return DBError(DBError::kUserCancel);
@@ -1027,6 +1105,8 @@ DBError OVImportManager::CreateFieldsFromColumns(DBFieldCatalog& fields) {
             if (task && !task->Continue()) return DBError(DBError::kUserCancel);
             error = fields.CreateField(name, mTranslator->GetColumnDataType(column), key);
         }
+        if (const int32_t repetitions = mTranslator->GetRepetitionCount(column); !error.IsError() && repetitions > 1)
+            error = DBField(fields, key).SetMaxRepetitions(repetitions);
         if (error.IsError()) {
             LogLine("The field \"" + name.ToUTF8() + "\" could not be made (error " + std::to_string(error.GetError()) + ")");
             return error;

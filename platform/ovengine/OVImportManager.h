@@ -81,6 +81,9 @@ public:
     int64_t GetRecordCount() const { return mRecordCount; }
     /// The most repetitions a column's values had in the records read so far.
     int32_t GetRepetitionCount(int32_t column) const;
+    /// Reads the whole source apart from the records being read, so that
+    /// GetRepetitionCount knows every record's repetitions.
+    virtual DBError LearnRepetitions();
     /// Whether the user may say if the first row holds field names: not of
     /// a database file, whose fields have their names.
     bool AllowsFirstRowQuestion() const { return mFileType != OVTranslationData::FTOVPro; }
@@ -156,6 +159,8 @@ public:
     int32_t GetColumnDataType(int32_t column) const override;
     /// 1: progress counts records.
     int32_t GetProgressType() const override { return 1; }
+    /// The source fields' own repetitions.
+    DBError LearnRepetitions() override;
 
     /// The open source file; none before it is opened or after it closed.
     DBFileUser* GetSourceFileUser() const { return mFile.get(); }
@@ -304,10 +309,13 @@ public:
     int64_t GetRecordsSkipped() const { return mSkipped; }
     /// Values longer than a field holds, imported cut (and logged by line).
     int64_t GetValuesCut() const { return mValuesCut; }
+    /// Columns whose values stayed out because their field takes none from
+    /// a source (a container, a calculation), each said in the log.
+    int64_t GetColumnsNotImported() const { return mColumnsNotImported; }
     /// The user stopped the import; the records before stayed.
     bool WasCancelled() const { return mCancelled; }
     /// The import log beside the target file, written when a record was
-    /// skipped or a value cut, or the import stopped.
+    /// skipped, a value cut or a column left out, or the import stopped.
     const UniversalPath& GetLogPath() const { return mLogPath; }
 
     // The overridable steps, in the order of the program's table.
@@ -332,6 +340,8 @@ public:
     unistring MakeNewTableName(const KTAbstractKey& tableKey, const KTAbstractKey& tableAliasKey, bool unique);
     unistring MakeUniqueTableOccurrenceName(const unistring& name, const KTAbstractKey& tableAliasKey);
 
+    /// A source of a type no translator reads.
+    static constexpr int32_t kFormatNotSupported = 711;
     /// Records are committed this many at a time.
     static constexpr int64_t kBatchSize = 500;
 
@@ -358,6 +368,7 @@ private:
     int64_t mImported{0};
     int64_t mSkipped{0};
     int64_t mValuesCut{0};
+    int64_t mColumnsNotImported{0};
     bool mCancelled{false};
     std::vector<std::string> mLog;
     UniversalPath mLogPath;

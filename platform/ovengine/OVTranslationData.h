@@ -52,6 +52,9 @@ public:
     static int32_t CheckForUnicodeHeader(std::string_view bytes);
     /// The signature of the file's bytes at the offset; 0 when they cannot be read.
     static int32_t CheckForUnicodeHeader(const UniversalPath& file, int64_t offset);
+    /// Whether the file's bytes are well-formed UTF-8 throughout (a file
+    /// that cannot be read is taken as such: reading it will say why).
+    static bool IsWellFormedUTF8(const UniversalPath& file);
 
     /// An export format still read from stored options but no longer offered
     /// for new files (HTML tables, DBF and the old workbook format).

@@ -75,4 +75,43 @@ int32_t OVTranslationManager::CheckForUnicodeHeader(const UniversalPath& file, i
     return CheckForUnicodeHeader(std::string_view(bytes, got));
 }
 
+bool OVTranslationManager::IsWellFormedUTF8(const UniversalPath& file) {
+    File in;
+    if (in.Open(file, File::kRead).IsError()) return true;
+    std::array<unsigned char, 64 * 1024> chunk{};
+    // The continuation bytes the sequence begun still needs, and the range
+    // its next byte must fall in (narrower after E0, ED, F0 and F4).
+    int32_t needed = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    for (;;) {
+        size_t got = 0;
+        if (in.Read(reinterpret_cast<char*>(chunk.data()), chunk.size(), &got).IsError()) return true;
+        if (got == 0) return needed == 0;
+        for (size_t i = 0; i < got; ++i) {
+            const unsigned char b = chunk[i];
+            if (needed > 0) {
+                if (b < low || b > high) return false;
+                low = 0x80;
+                high = 0xBF;
+                --needed;
+                continue;
+            }
+            if (b < 0x80) continue;
+            if (b >= 0xC2 && b <= 0xDF) {
+                needed = 1;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                needed = 2;
+                if (b == 0xE0) low = 0xA0;
+                if (b == 0xED) high = 0x9F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                needed = 3;
+                if (b == 0xF0) low = 0x90;
+                if (b == 0xF4) high = 0x8F;
+            } else {
+                return false;
+            }
+        }
+    }
+}
+
 } // namespace Quarn

@@ -216,9 +216,6 @@ public:
     void SetGuideFlag(uint32_t bits, bool on) {
         mGuideFlags = on ? (mGuideFlags | bits) : (mGuideFlags & ~bits);
     }
-    /// The layout being edited in the window has changes not yet saved.
-    bool HasUnsavedLayoutChanges() const { return mUnsavedLayoutChanges; }
-    void SetUnsavedLayoutChanges(bool on) { mUnsavedLayoutChanges = on; }
     /// Whether the engine lets a record or file command run in the window: an
     /// initialised window that shows a found set; the record commands that
     /// change records need browse mode, and those that act on the current
@@ -269,7 +266,6 @@ private:
     bool mActiveTriggerState{false};
     uint32_t mGridFlags{0};
     uint32_t mGuideFlags{0};
-    bool mUnsavedLayoutChanges{false};
 };
 
 } // namespace Quarn

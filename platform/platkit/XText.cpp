@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using Quarn::Coord;
 using Quarn::CoordPoint;
@@ -392,32 +393,98 @@ Coord XText::MeasureRange(size_t start, size_t end) const {
     return width;
 }
 
-size_t XText::PieceEnd(size_t pos, size_t limit, bool resync, size_t changeEnd, ptrdiff_t delta,
-                       size_t firstOld) const {
-    // After an edit the old pieces' starts the edit left alone are kept, so
-    // that the pieces after it meet the old ones again.
-    if (resync) {
-        const size_t oldChangeEnd = size_t(ptrdiff_t(changeEnd) - delta);
-        for (size_t j = firstOld; j < mLines.size(); ++j) {
-            if (mLines[j].paragraphOffset != 0) continue;
-            const size_t oldStart = mLines[j].start;
-            size_t boundary = 0;
-            if (oldStart <= mLayoutChanges.prefix)
-                boundary = oldStart;
-            else if (oldStart >= oldChangeEnd)
-                boundary = size_t(ptrdiff_t(oldStart) + delta);
-            else
-                continue;
-            if (boundary > limit) break;
-            if (boundary > pos) return boundary;
-        }
-    }
-    // Else just after a space near the piece's size, or between clusters.
-    const size_t cut = pos + kShapedPiece;
+size_t XText::PieceEnd(size_t pos, size_t limit) const {
+    // Just after a space near the piece's size, or between clusters.
+    const size_t cut = std::min(limit, pos + kShapedPiece);
     for (size_t i = cut; i > pos + kShapedPiece * 3 / 4; --i)
         if (mCharacters[i - 1] == u' ') return i;
     const size_t boundary = CharBoundaryAtOrBefore(cut);
     return boundary > pos ? boundary : NextCharBoundary(pos);
+}
+
+Coord XText::ShapedLineWidth(const igTextParagraph& paragraph, size_t index, size_t paragraphStart,
+                             bool endsParagraph) const {
+    const igTextParagraph::LineInfo& info = paragraph.GetLines()[index];
+    // The spaces at a wrap are not part of the line's width.
+    size_t visibleEnd = info.start + info.length;
+    while (!endsParagraph && visibleEnd > info.start && !IsWordChar(mCharacters[paragraphStart + visibleEnd - 1]))
+        --visibleEnd;
+    if (visibleEnd == info.start + info.length || paragraph.IsRightToLeft()) return info.width;
+    Coord width = 0;
+    for (const auto& range : paragraph.XRanges(index, info.start, visibleEnd))
+        width = std::max<Coord>(width, range.second);
+    return width;
+}
+
+size_t XText::OldPieceStartIn(size_t from, size_t to, size_t changeEnd, ptrdiff_t delta) const {
+    from = std::max(from + 1, changeEnd);
+    if (from > to) return 0;
+    const size_t oldFrom = size_t(ptrdiff_t(from) - delta);
+    const auto after = std::upper_bound(mLines.begin(), mLines.end(), oldFrom,
+                                        [](size_t value, const Line& each) { return value < each.start; });
+    if (after == mLines.begin()) return 0;
+    const Line& old = *(after - 1);
+    const auto part =
+        std::lower_bound(old.continuations.begin(), old.continuations.end(), oldFrom,
+                         [](const Line::Continuation& each, size_t value) { return each.start < value; });
+    if (part == old.continuations.end()) return 0;
+    const size_t start = size_t(ptrdiff_t(part->start) + delta);
+    return start <= to ? start : 0;
+}
+
+size_t XText::RunOnAsBefore(Line& line, size_t pos, ptrdiff_t delta) const {
+    const size_t oldPos = size_t(ptrdiff_t(pos) - delta);
+    const auto after = std::upper_bound(mLines.begin(), mLines.end(), oldPos,
+                                        [](size_t value, const Line& each) { return value < each.start; });
+    if (after == mLines.begin()) return 0;
+    const Line& old = *(after - 1);
+    const auto part =
+        std::lower_bound(old.continuations.begin(), old.continuations.end(), oldPos,
+                         [](const Line::Continuation& each, size_t value) { return each.start < value; });
+    if (part == old.continuations.end() || part->start != oldPos) return 0;
+    const Coord shift = line.width - part->x;
+    for (auto each = part; each != old.continuations.end(); ++each) {
+        line.continuations.push_back({each->paragraph, size_t(ptrdiff_t(each->start) + delta), each->x + shift});
+        const igTextParagraph::LineInfo& info = each->paragraph->GetLines().front();
+        line.ascent = std::max<Coord>(line.ascent, info.ascent);
+        line.height = std::max<Coord>(line.height, info.height);
+    }
+    line.width = old.width + shift;
+    line.length = size_t(ptrdiff_t(old.start + old.length) + delta) - line.start;
+    line.endsParagraph = old.endsParagraph;
+    return size_t(after - mLines.begin());
+}
+
+Coord XText::RunOnAdvance(const igTextParagraph& paragraph) const {
+    // Where the caret stands after the last character, past any spaces there.
+    const Coord width = paragraph.GetLines().front().width;
+    if (paragraph.IsRightToLeft()) return width;
+    return std::max<Coord>(width, paragraph.XOfOffset(paragraph.GetLength()));
+}
+
+XText::ShapedPart XText::PartOf(const Line& line, size_t index) const {
+    const size_t lineEnd = line.start + line.length;
+    if (index == 0) {
+        const size_t to = line.continuations.empty() ? lineEnd : line.continuations.front().start;
+        return {line.paragraph.get(), line.paragraphLine, line.start - line.paragraphOffset, line.start, to, 0};
+    }
+    const Line::Continuation& part = line.continuations[index - 1];
+    const size_t to = index < line.continuations.size() ? line.continuations[index].start : lineEnd;
+    return {part.paragraph.get(), 0, part.start, part.start, to, part.x};
+}
+
+XText::ShapedPart XText::PartAt(const Line& line, size_t offset) const {
+    const auto after =
+        std::upper_bound(line.continuations.begin(), line.continuations.end(), offset,
+                         [](size_t value, const Line::Continuation& part) { return value < part.start; });
+    return PartOf(line, size_t(after - line.continuations.begin()));
+}
+
+XText::ShapedPart XText::PartAtX(const Line& line, Coord x) const {
+    const auto after =
+        std::upper_bound(line.continuations.begin(), line.continuations.end(), x,
+                         [](Coord value, const Line::Continuation& part) { return value < part.x; });
+    return PartOf(line, size_t(after - line.continuations.begin()));
 }
 
 bool XText::IsWiderThan(size_t start, size_t end, Coord width) const {
@@ -426,7 +493,7 @@ bool XText::IsWiderThan(size_t start, size_t end, Coord width) const {
     return MeasureRange(start, end) > width;
 }
 
-std::shared_ptr<const igTextParagraph> XText::ShapeParagraph(size_t start, size_t end) const {
+std::shared_ptr<const igTextParagraph> XText::ShapeParagraph(size_t start, size_t end, Coord wrapWidth) const {
     std::vector<igTextSpan> spans;
     for (const Run& run : mRuns) {
         const size_t from = std::max(start, run.start);
@@ -437,7 +504,7 @@ std::shared_ptr<const igTextParagraph> XText::ShapeParagraph(size_t start, size_
     const igTextParagraph::Alignment alignment =
         mAlignment == kAlignJustified ? igTextParagraph::kJustified : igTextParagraph::kLeft;
     return std::make_shared<const igTextParagraph>(std::u16string_view(mCharacters).substr(start, end - start),
-                                                   spans, mDestRect.width, alignment, mVertical);
+                                                   spans, wrapWidth, alignment, mVertical);
 }
 
 XText::Line XText::MakeLine(size_t start, size_t end, bool endsParagraph, Coord top) const {
@@ -516,71 +583,151 @@ size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, si
     size_t old = firstOld;
     size_t pos = start;
     const bool shapes = Shapes();
+    // Past the change the text is the old one moved by delta: a line that
+    // starts where an old line started lays out as that one did (a shaped
+    // one: where an old line started its shaped piece, which depends on
+    // nothing before it).
+    const auto resumesOld = [&](size_t lineStart) {
+        if (!resync || lineStart < changeEnd) return false;
+        while (old < mLines.size() && ptrdiff_t(mLines[old].start) + delta < ptrdiff_t(lineStart))
+            ++old;
+        return old < mLines.size() && ptrdiff_t(mLines[old].start) + delta == ptrdiff_t(lineStart) &&
+               (!shapes || mLines[old].paragraphOffset == 0);
+    };
+    // A line of a long paragraph that runs on past its shaped piece.
+    std::optional<Line> runOn;
+    const auto endLine = [&](Line&& line) {
+        top += line.height;
+        lines.push_back(std::move(line));
+    };
     if (stopped) *stopped = false;
     while (true) {
-        if (!resync && stopped && top >= stopBottom && (stopOffset == SIZE_MAX || pos > stopOffset)) {
-            *stopped = true;
-            break;
-        }
-        if (resync && pos >= changeEnd) {
-            // Past the change the text is the old one moved by delta: a line
-            // that starts where an old line started lays out as that one did
-            // (a shaped paragraph: where an old paragraph started).
-            while (old < mLines.size() && ptrdiff_t(mLines[old].start) + delta < ptrdiff_t(pos))
-                ++old;
-            if (old < mLines.size() && ptrdiff_t(mLines[old].start) + delta == ptrdiff_t(pos) &&
-                (!shapes || mLines[old].paragraphOffset == 0))
-                return old;
-        }
-        if (shapes) {
-            // A paragraph is shaped in pieces of a few thousand characters at
-            // most, so that a huge one costs its length and an edit its piece.
-            const size_t limit = std::min(size, pos + 2 * kShapedPiece);
-            size_t end = pos;
-            while (end < limit && !IsBreak(mCharacters[end]))
-                ++end;
-            const bool wholeParagraph = end >= size || IsBreak(mCharacters[end]);
-            if (!wholeParagraph) end = PieceEnd(pos, limit, resync, changeEnd, delta, firstOld);
-            const size_t breakLength = wholeParagraph ? BreakLengthAt(end) : 0;
-            std::shared_ptr<const igTextParagraph> paragraph = ShapeParagraph(pos, end);
-            const std::vector<igTextParagraph::LineInfo>& infos = paragraph->GetLines();
-            for (size_t i = 0; i < infos.size(); ++i) {
-                const igTextParagraph::LineInfo& info = infos[i];
-                const bool last = i + 1 == infos.size();
-                const bool endsParagraph = last && wholeParagraph;
-                Line line;
-                line.start = pos + info.start;
-                line.length = info.length + (last ? breakLength : 0);
-                line.top = top;
-                line.ascent = info.ascent;
-                line.height = info.height;
-                line.width = info.width;
-                // The spaces at a wrap are not part of the line's width.
-                size_t visibleEnd = info.start + info.length;
-                while (!endsParagraph && visibleEnd > info.start && !IsWordChar(mCharacters[pos + visibleEnd - 1]))
-                    --visibleEnd;
-                if (visibleEnd < info.start + info.length && !paragraph->IsRightToLeft()) {
-                    line.width = 0;
-                    for (const auto& range : paragraph->XRanges(i, info.start, visibleEnd))
-                        line.width = std::max<Coord>(line.width, range.second);
-                }
-                line.endsParagraph = endsParagraph;
-                line.paragraph = paragraph;
-                line.paragraphLine = i;
-                line.paragraphOffset = info.start;
-                lines.push_back(std::move(line));
-                top += info.height;
+        if (!runOn) {
+            if (!resync && stopped && top >= stopBottom && (stopOffset == SIZE_MAX || pos > stopOffset)) {
+                *stopped = true;
+                break;
             }
-            if (end + breakLength >= size && breakLength == 0) break;
-            pos = end + breakLength;
+            if (resumesOld(pos)) return old;
+        }
+        if (!shapes) {
+            const LineEnd end = FindLineEnd(pos);
+            endLine(MakeLine(pos, end.next, end.endsParagraph, top));
+            // A text that ends with a break has an empty last line after it.
+            if (end.next >= size && end.breakLength == 0) break;
+            pos = end.next;
             continue;
         }
-        const LineEnd end = FindLineEnd(pos);
-        lines.push_back(MakeLine(pos, end.next, end.endsParagraph, top));
-        top += lines.back().height;
-        // A text that ends with a break has an empty last line after it.
-        if (end.next >= size && end.breakLength == 0) break;
-        pos = end.next;
+        // A line that does not wrap goes on past the change as the old one
+        // did from the piece of it that started at the same place.
+        if (runOn && resync && pos >= changeEnd && mDestRect.width <= 0) {
+            if (const size_t resumed = RunOnAsBefore(*runOn, pos, delta); resumed != 0) {
+                endLine(std::move(*runOn));
+                return resumed;
+            }
+        }
+        // A paragraph is shaped in pieces of a few thousand characters at
+        // most, so that a huge one costs its length and an edit its piece.
+        // The pieces join into the paragraph's lines: a piece's last line is
+        // laid out again with the next piece, but when it is the piece's
+        // only line, which runs on into the next piece's first.
+        const size_t limit = std::min(size, pos + 2 * kShapedPiece);
+        size_t end = pos;
+        while (end < limit && !IsBreak(mCharacters[end]))
+            ++end;
+        const bool wholeParagraph = end >= size || IsBreak(mCharacters[end]);
+        const bool wraps = mDestRect.width > 0;
+        if (!wholeParagraph) {
+            // Past an edit a line that does not wrap is cut where an old
+            // piece started, so that it can go on with the old pieces.
+            const size_t oldStart = resync && !wraps ? OldPieceStartIn(pos, limit, changeEnd, delta) : 0;
+            end = oldStart ? oldStart : PieceEnd(pos, limit);
+        }
+        const size_t breakLength = wholeParagraph ? BreakLengthAt(end) : 0;
+        // A line run on takes the room it leaves.
+        const Coord room = runOn && wraps ? Coord(mDestRect.width - runOn->width) : Coord(mDestRect.width);
+        if (runOn && wraps && room <= 0) {
+            endLine(std::move(*runOn));
+            runOn.reset();
+            continue;
+        }
+        std::shared_ptr<const igTextParagraph> paragraph = ShapeParagraph(pos, end, wraps ? room : Coord(0));
+        const std::vector<igTextParagraph::LineInfo>& infos = paragraph->GetLines();
+        const size_t next = end + breakLength;
+        const bool textEnds = next >= size && breakLength == 0;
+        if (runOn) {
+            const igTextParagraph::LineInfo& first = infos.front();
+            const size_t firstEnd = pos + first.start + first.length;
+            // A word that does not fit the room left (or was broken to fit
+            // it) goes to the next line, which starts with this piece.
+            const bool broken = infos.size() > 1 && firstEnd > pos && firstEnd < size &&
+                                IsWordChar(mCharacters[firstEnd - 1]) && IsWordChar(mCharacters[firstEnd]);
+            if (wraps && (first.length == 0 || first.width > room || broken)) {
+                endLine(std::move(*runOn));
+                runOn.reset();
+                continue;
+            }
+            const bool last = infos.size() == 1 && wholeParagraph;
+            runOn->continuations.push_back({paragraph, pos, runOn->width});
+            runOn->length += first.length + (last ? breakLength : 0);
+            runOn->ascent = std::max<Coord>(runOn->ascent, first.ascent);
+            runOn->height = std::max<Coord>(runOn->height, first.height);
+            if (infos.size() == 1 && !wholeParagraph) {
+                runOn->width += RunOnAdvance(*paragraph);
+                pos = end;
+                continue;
+            }
+            runOn->width += ShapedLineWidth(*paragraph, 0, pos, last);
+            runOn->endsParagraph = last;
+            endLine(std::move(*runOn));
+            runOn.reset();
+            if (last) {
+                if (textEnds) break;
+                pos = next;
+            } else {
+                // The rest of the piece was wrapped in the room left: it is
+                // laid out again at the full width.
+                pos += infos[1].start;
+            }
+            continue;
+        }
+        // Without its last line (laid out again from its start with the
+        // next piece), or that line run on into the next piece.
+        const size_t count = wholeParagraph ? infos.size() : std::max<size_t>(infos.size() - 1, 1);
+        const bool runsOn = !wholeParagraph && infos.size() == 1;
+        bool resumed = false;
+        for (size_t i = 0; i < count; ++i) {
+            const igTextParagraph::LineInfo& info = infos[i];
+            const bool last = i + 1 == infos.size();
+            const bool endsParagraph = last && wholeParagraph;
+            if (i > 0 && resumesOld(pos + info.start)) {
+                pos += info.start;
+                resumed = true;
+                break;
+            }
+            Line line;
+            line.start = pos + info.start;
+            line.length = info.length + (endsParagraph ? breakLength : 0);
+            line.top = top;
+            line.ascent = info.ascent;
+            line.height = info.height;
+            // A line run on is as wide as its characters reach, spaces and all.
+            line.width = runsOn ? RunOnAdvance(*paragraph) : ShapedLineWidth(*paragraph, i, pos, endsParagraph);
+            line.endsParagraph = endsParagraph;
+            line.paragraph = paragraph;
+            line.paragraphLine = i;
+            line.paragraphOffset = info.start;
+            if (runsOn)
+                runOn = std::move(line);
+            else
+                endLine(std::move(line));
+        }
+        if (resumed) continue;
+        if (wholeParagraph) {
+            if (textEnds) break;
+            pos = next;
+        } else {
+            pos = runsOn ? end : pos + infos.back().start;
+        }
     }
     return mLines.size();
 }
@@ -669,8 +816,9 @@ void XText::LayOutFrom(size_t target) {
     size_t restart = 0;
     if (target > kWholeLayoutLength / 2) {
         // The start of the target's paragraph, when it is near; else a
-        // place a little before the target, just after a space if one is near.
-        const size_t reach = target - kWholeLayoutLength / 2;
+        // place a little before the target, just after a space if one is
+        // near. Lines that do not wrap start only at a paragraph's start.
+        const size_t reach = mDestRect.width > 0 ? target - kWholeLayoutLength / 2 : 0;
         size_t at = target;
         const auto startsParagraph = [&](size_t i) {
             return IsBreak(mCharacters[i - 1]) &&
@@ -678,7 +826,7 @@ void XText::LayOutFrom(size_t target) {
         };
         while (at > reach && !startsParagraph(at))
             --at;
-        if (at > reach) {
+        if (at > reach || mDestRect.width <= 0) {
             restart = at;
         } else {
             restart = reach + kWholeLayoutLength / 4;
@@ -805,14 +953,12 @@ void XText::RelayoutChanged() {
     auto after = std::upper_bound(mLines.begin(), mLines.end(), anchor,
                                   [](size_t offset, const Line& line) { return offset < line.start; });
     size_t first = after == mLines.begin() ? 0 : size_t(after - mLines.begin()) - 1;
-    if (!Shapes()) {
-        size_t wordStart = start;
-        while (wordStart > 0 && IsWordChar(mCharacters[wordStart - 1]))
-            --wordStart;
-        while (first > 0 && !mLines[first - 1].endsParagraph && mLines[first].start >= wordStart)
-            --first;
-    }
-    // A shaped paragraph (or piece of one) is laid out again whole.
+    size_t wordStart = start;
+    while (wordStart > 0 && IsWordChar(mCharacters[wordStart - 1]))
+        --wordStart;
+    while (first > 0 && !mLines[first - 1].endsParagraph && mLines[first].start >= wordStart)
+        --first;
+    // A shaped piece of a paragraph is laid out again from its start.
     if (Shapes())
         while (first > 0 && mLines[first].paragraphOffset != 0)
             --first;
@@ -831,6 +977,8 @@ void XText::RelayoutChanged() {
     const Coord shift = reachedEnd ? 0 : top - mLines[resumed].top;
     for (size_t i = resumed; i < mLines.size(); ++i) {
         mLines[i].start = size_t(ptrdiff_t(mLines[i].start) + delta);
+        for (Line::Continuation& part : mLines[i].continuations)
+            part.start = size_t(ptrdiff_t(part.start) + delta);
         mLines[i].top += shift;
     }
     const size_t replaced = resumed - first;
@@ -969,8 +1117,9 @@ Coord XText::LineStartX(const Line& line) const {
 Coord XText::XOfOffset(const Line& line, size_t offset) const {
     offset = std::clamp(offset, line.start, line.start + line.length);
     if (line.paragraph) {
-        const size_t inParagraph = std::min(offset - (line.start - line.paragraphOffset), line.paragraph->GetLength());
-        return LineStartX(line) + line.paragraph->XOfOffset(inParagraph);
+        const ShapedPart part = PartAt(line, offset);
+        const size_t inParagraph = std::min(offset - part.paragraphStart, part.paragraph->GetLength());
+        return LineStartX(line) + part.x + part.paragraph->XOfOffset(inParagraph);
     }
     Coord x = LineStartX(line) + MeasureRange(line.start, offset);
     if (offset > line.start) {
@@ -1049,9 +1198,9 @@ size_t XText::LogicalOffsetAt(CoordPoint point) {
         last = PreviousCharBoundary(last); // the wrap's end is the next line's start
     }
     if (line.paragraph) {
-        const size_t paragraphStart = line.start - line.paragraphOffset;
-        const size_t offset =
-            paragraphStart + line.paragraph->OffsetAtX(line.paragraphLine, point.x - LineStartX(line));
+        const Coord x = point.x - LineStartX(line);
+        const ShapedPart part = PartAtX(line, x);
+        const size_t offset = part.paragraphStart + part.paragraph->OffsetAtX(part.paragraphLine, x - part.x);
         return CharBoundaryAtOrBefore(std::clamp(offset, line.start, last));
     }
     size_t best = line.start;
@@ -1077,8 +1226,15 @@ size_t XText::VisualNeighbour(size_t offset, bool right) {
     if (mLines.empty()) return offset;
     const Line& line = mLines[LineOfOffset(offset)];
     if (!line.paragraph) return right ? NextCharBoundary(offset) : PreviousCharBoundary(offset);
-    const std::shared_ptr<const igTextParagraph> paragraph = line.paragraph;
-    const size_t paragraphStart = line.start - line.paragraphOffset;
+    // A line run on over several shaped pieces moves within the piece of
+    // the offset, and on into the next or the one before past its ends.
+    const ShapedPart part = PartAt(line, offset);
+    const igTextParagraph* paragraph = part.paragraph;
+    // Where visual order is the characters' own the caret steps by clusters,
+    // without asking the shaper for every stop of the line (which costs the
+    // line's length at each).
+    if (paragraph->IsLeftToRightOnly()) return right ? NextCharBoundary(offset) : PreviousCharBoundary(offset);
+    const size_t paragraphStart = part.paragraphStart;
     size_t at = std::min(offset - paragraphStart, paragraph->GetLength());
     // The shaper's stops and the clusters' agree but for odd sequences: a stop
     // inside a cluster is stepped over.
@@ -1141,7 +1297,17 @@ void XText::Draw(IGraphics& graphics) {
         if (mPageBreak && !(*mPageBreak)(IPageBreakFunctor::kDrawLine, box.y, box.y + box.height)) continue;
         const Coord baseline = top + line.top + line.ascent;
         if (line.paragraph) {
-            graphics.DrawTextLine(*line.paragraph, line.paragraphLine, ToScreen(CoordPoint{LineStartX(line), baseline}));
+            // Of a line run on over shaped pieces, those the viewport meets.
+            const Coord startX = LineStartX(line);
+            for (size_t i = 0; i <= line.continuations.size(); ++i) {
+                const ShapedPart part = PartOf(line, i);
+                const Coord right = i < line.continuations.size() ? line.continuations[i].x : line.width;
+                if (!mViewport.IsEmpty() && (startX + part.x > mViewport.x + mViewport.width + line.height ||
+                                             startX + right < mViewport.x - line.height))
+                    continue;
+                graphics.DrawTextLine(*part.paragraph, part.paragraphLine,
+                                      ToScreen(CoordPoint{startX + part.x, baseline}));
+            }
             continue;
         }
         if (mVertical) {
@@ -1304,13 +1470,21 @@ std::vector<CoordRect> XInteractiveText::GetRangeRects(size_t rangeStart, size_t
     for (size_t i = first; i <= last && i < GetLineCount(); ++i) {
         const Line& line = GetLine(i);
         if (line.paragraph) {
-            // Over a change of direction the selected characters may lie apart.
-            const size_t paragraphStart = line.start - line.paragraphOffset;
-            const size_t from = std::max(rangeStart, line.start) - paragraphStart;
-            const size_t to = std::min(rangeEnd, line.start + line.length) - paragraphStart;
+            // Over a change of direction the selected characters may lie
+            // apart; a line run on over shaped pieces has them piece by piece.
             const Coord y = LogicalDest().y + VerticalOffset() + line.top;
-            for (const auto& [left, right] : line.paragraph->XRanges(line.paragraphLine, from, to))
-                if (right > left) rects.push_back(ToScreen(CoordRect{LineStartX(line) + left, y, right - left, line.height}));
+            const Coord startX = LineStartX(line);
+            for (size_t part = 0; part <= line.continuations.size(); ++part) {
+                const ShapedPart shaped = PartOf(line, part);
+                const size_t from = std::max(rangeStart, shaped.from);
+                const size_t to = std::min(rangeEnd, shaped.to);
+                if (from >= to) continue;
+                for (const auto& [left, right] : shaped.paragraph->XRanges(
+                         shaped.paragraphLine, from - shaped.paragraphStart, to - shaped.paragraphStart))
+                    if (right > left)
+                        rects.push_back(
+                            ToScreen(CoordRect{startX + shaped.x + left, y, right - left, line.height}));
+            }
             continue;
         }
         const CoordRect caret = LogicalCaretRect(std::max(rangeStart, line.start));

@@ -182,6 +182,16 @@ public:
         std::shared_ptr<const igTextParagraph> paragraph;
         size_t paragraphLine{0};
         size_t paragraphOffset{0};
+        /// A line longer than a shaped piece (a long paragraph that does not
+        /// wrap, or wraps in a very wide box) runs on into the pieces after
+        /// its first: the first line of each, from its start in the text, at
+        /// its x from the line's start.
+        struct Continuation {
+            std::shared_ptr<const igTextParagraph> paragraph;
+            size_t start{0};
+            Quarn::Coord x{0};
+        };
+        std::vector<Continuation> continuations;
     };
 
     XText();
@@ -344,6 +354,34 @@ protected:
     Quarn::Coord JustifyExtra(const Line& line) const;
     /// Keeps runs covering the characters after an edit of [start, start + removed) by `inserted`.
     void ReplaceCharacters(size_t start, size_t removed, std::u16string_view inserted);
+    /// The first place in (from, to], at changeEnd or past it, where an old
+    /// piece of a line run on started before an edit that moved the text
+    /// after changeEnd by delta; 0 for none.
+    size_t OldPieceStartIn(size_t from, size_t to, size_t changeEnd, ptrdiff_t delta) const;
+    /// Ends a line run on past an edit (as far as `pos`, a piece's start,
+    /// where the old text stood at `pos` - `delta`) with the old line's
+    /// pieces from there, when an old piece started there: the index of the
+    /// old line after it, else 0.
+    size_t RunOnAsBefore(Line& line, size_t pos, ptrdiff_t delta) const;
+    /// How far a piece laid out as one line reaches, where the next piece
+    /// of a line that runs on starts.
+    Quarn::Coord RunOnAdvance(const igTextParagraph& paragraph) const;
+    /// One shaped piece of a line: its paragraph and line there, where the
+    /// paragraph's characters start in the text, the piece's characters in
+    /// the line [from, to) and its x from the line's start.
+    struct ShapedPart {
+        const igTextParagraph* paragraph{nullptr};
+        size_t paragraphLine{0};
+        size_t paragraphStart{0};
+        size_t from{0};
+        size_t to{0};
+        Quarn::Coord x{0};
+    };
+    /// The part of a shaped line that holds the offset (a part's start
+    /// belongs to it), or that lies under x (from the line's start).
+    ShapedPart PartAt(const Line& line, size_t offset) const;
+    ShapedPart PartAtX(const Line& line, Quarn::Coord x) const;
+    ShapedPart PartOf(const Line& line, size_t index) const;
 
 private:
     /// The unchanged start and end of the text since a point, so that any
@@ -409,11 +447,14 @@ private:
     /// growing pieces so that a long word costs about a line.
     bool IsWiderThan(size_t start, size_t end, Quarn::Coord width) const;
     bool Shapes() const { return mMetrics->ShapesParagraphs(); }
-    /// Lays out the paragraph [start, end) with the installed fonts.
-    std::shared_ptr<const igTextParagraph> ShapeParagraph(size_t start, size_t end) const;
+    /// Lays out the paragraph [start, end) with the installed fonts, wrapped
+    /// in `wrapWidth` (0: one line).
+    std::shared_ptr<const igTextParagraph> ShapeParagraph(size_t start, size_t end, Quarn::Coord wrapWidth) const;
     /// Where a piece of a long paragraph that starts at `pos` ends (before `limit`).
-    size_t PieceEnd(size_t pos, size_t limit, bool resync, size_t changeEnd, ptrdiff_t delta,
-                    size_t firstOld) const;
+    size_t PieceEnd(size_t pos, size_t limit) const;
+    /// The width of a shaped line, less the spaces at its end when it wraps.
+    Quarn::Coord ShapedLineWidth(const igTextParagraph& paragraph, size_t index, size_t paragraphStart,
+                                 bool endsParagraph) const;
     static constexpr size_t kShapedPiece = 4096;
     /// The characters of the break at `offset` (CR LF is one break), 0 for none.
     size_t BreakLengthAt(size_t offset) const;

@@ -129,6 +129,11 @@ Answer& Answer::SetItem(int item, int64_t number) {
     return *this;
 }
 
+Answer& Answer::For(int windowId) {
+    forId = windowId;
+    return *this;
+}
+
 void ScriptedUser::Queue(Answer answer) {
     State().queue.push_back(std::move(answer));
 }
@@ -150,10 +155,15 @@ void ScriptedUser::WipeSecretItems(Answer& answer, const std::vector<int>& secre
 }
 
 Answer ScriptedUser::Take(const Shown& shown, const Answer& defaultAnswer,
-                          const std::vector<int>& secretItems) {
+                          const std::vector<int>& secretItems, bool watched) {
     UserState& s = State();
     Answer given = defaultAnswer;
-    const bool byDefault = s.queue.empty();
+    // The answer in line goes to the window it names; one that names none
+    // goes to the next window that waits for the user, never to one only
+    // watched (a progress window), which a user leaves alone.
+    const bool meantForThis = !s.queue.empty() && (s.queue.front().forId != 0 ? s.queue.front().forId == shown.id
+                                                                               : !watched);
+    const bool byDefault = !meantForThis;
     if (!byDefault) {
         given = s.queue.front();
         WipeSecretItems(s.queue.front(), secretItems);
@@ -914,7 +924,13 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             Answer answer;
             if (!(words >> answer.button)) return fail("expected a button number");
             std::string kind;
-            if (words >> kind) {
+            if (words >> kind && kind == "for") {
+                if (!(words >> answer.forId) || answer.forId <= 0)
+                    return fail("expected the number of the window the answer is for");
+                kind.clear();
+                words >> kind;
+            }
+            if (!kind.empty()) {
                 std::string rest;
                 std::getline(words >> std::ws, rest);
                 if (kind == "text")

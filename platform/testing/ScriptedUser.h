@@ -32,6 +32,9 @@ struct Answer {
     /// The entry of a file dialog's type menu picked (from 1); 0 leaves it.
     int typeIndex{0};
     std::vector<ItemValue> items;
+    /// The template or alert number of the window the answer is meant for;
+    /// 0 for whichever window next waits for the user.
+    int forId{0};
 
     static Answer Button(int button);
     static Answer Text(const Quarn::unistring& text, int button = 1);
@@ -39,6 +42,7 @@ struct Answer {
     static Answer Choice(const Quarn::unistring& itemText);
     Answer& SetItem(int item, const Quarn::unistring& text);
     Answer& SetItem(int item, int64_t number);
+    Answer& For(int windowId);
 };
 
 /// A pop-up menu shows its command texts; the answer's button is the command chosen.
@@ -174,9 +178,12 @@ public:
     static void Queue(Answer answer);
     /// The next answer, or the default. The values of the shown window's
     /// secret items (password fields) go to the caller only: the transcript
-    /// keeps the answer without them, and the queue's copy is wiped.
+    /// keeps the answer without them, and the queue's copy is wiped. An
+    /// answer meant for another window (Answer::forId) stays in line and the
+    /// window takes its default; a `watched` window (one that runs on by
+    /// itself, a progress window) takes only an answer meant for it.
     static Answer Take(const Shown& shown, const Answer& defaultAnswer,
-                       const std::vector<int>& secretItems = {});
+                       const std::vector<int>& secretItems = {}, bool watched = false);
     /// Wipes the text values of an answer's secret items, once they were used.
     static void WipeSecretItems(Answer& answer, const std::vector<int>& secretItems);
     static size_t GetPendingCount();

@@ -88,6 +88,15 @@ void IGraphics::AddEllipseInRect(const Quarn::CoordRect& rect) {
     EmitRoundedRectPath(rect, {rx, ry}, {rx, ry}, {rx, ry}, {rx, ry});
 }
 
+void IGraphics::BeginLayer(double opacity) {
+    SaveState();
+    SetAlpha(opacity);
+}
+
+void IGraphics::EndLayer() {
+    RestoreState();
+}
+
 void IGraphics::AddRect(const Quarn::CoordRect& rect) {
     MoveToPoint({rect.x, rect.y});
     AddLineToPoint({rect.Right(), rect.y});

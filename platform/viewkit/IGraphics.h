@@ -132,6 +132,13 @@ public:
     }
     /// Multiplies everything drawn afterwards (colours, gradients, images), 0..1.
     virtual void SetAlpha(double alpha) = 0;
+    /// Starts a layer: what is drawn until EndLayer is composed onto what lies
+    /// below as one picture at the opacity (0..1), so that shapes drawn over
+    /// each other inside it do not show through one another. It saves the
+    /// state as SaveState does, and EndLayer restores it. The base only saves
+    /// the state and sets the alpha, which is the same for a layer of one shape.
+    virtual void BeginLayer(double opacity);
+    virtual void EndLayer();
 
     virtual void FillRect(const Quarn::CoordRect& rect) = 0;
     virtual void StrokeRect(const Quarn::CoordRect& rect) = 0;

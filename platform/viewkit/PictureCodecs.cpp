@@ -77,8 +77,18 @@ IImage::Ptr DecodeJPEG(std::span<const uint8_t> bytes) {
         jpeg_destroy_decompress(&info);
         return {};
     }
-    info.out_color_space = JCS_RGB;
+    // The library turns YCCK into CMYK but neither into RGB: those pictures
+    // come out as CMYK and are converted here. Print programs write the inks
+    // inverted (0 is full ink) and mark such files with their APP14 segment.
+    const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    const bool invertedInks = inks && info.saw_Adobe_marker;
+    info.out_color_space = inks ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&info);
+    const size_t components = size_t(info.output_components);
+    if (components != (inks ? 4u : 3u)) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
     image = IImage::CreateWithSize(int(info.output_width), int(info.output_height));
     if (!image) {
         jpeg_destroy_decompress(&info);
@@ -88,7 +98,7 @@ IImage::Ptr DecodeJPEG(std::span<const uint8_t> bytes) {
     // drops it: its memory is not cleared first, so that a picture whose data
     // ends early costs the rows it held, not the size it claims.
     image->PrepareForDrawing(true);
-    row.resize(size_t(info.output_width) * 3);
+    row.resize(size_t(info.output_width) * components);
     while (info.output_scanline < info.output_height) {
         JSAMPROW rows[] = {row.data()};
         const int y = int(info.output_scanline);
@@ -97,11 +107,24 @@ IImage::Ptr DecodeJPEG(std::span<const uint8_t> bytes) {
             return {};
         }
         uint32_t* out = image->GetStorage() + size_t(y) * info.output_width;
-        for (size_t x = 0; x < info.output_width; ++x)
-            out[x] = Premultiply(row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 255);
+        if (!inks) {
+            for (size_t x = 0; x < info.output_width; ++x)
+                out[x] = Premultiply(row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 255);
+            continue;
+        }
+        for (size_t x = 0; x < info.output_width; ++x) {
+            // What is left of white after each ink and the black: (1 - c)(1 - k).
+            const uint8_t* p = &row[x * 4];
+            uint32_t paper[4];
+            for (int i = 0; i < 4; ++i) paper[i] = invertedInks ? p[i] : 255u - p[i];
+            out[x] = Premultiply((paper[0] * paper[3] + 127) / 255, (paper[1] * paper[3] + 127) / 255,
+                                 (paper[2] * paper[3] + 127) / 255, 255);
+        }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    const int orientation = Quarn::PictureHeader::ReadExif(bytes).orientation;
+    if (orientation >= 2 && orientation <= 8) return PictureCodecs::Orient(*image, orientation);
     return image;
 }
 
@@ -369,6 +392,33 @@ IImage::Ptr DecodeDetected(std::span<const uint8_t> bytes, QuadChar detected) {
 } // namespace
 
 DecodeStatistics GetDecodeStatistics() { return {sDecodedPictures.load(), sDecodedPixels.load()}; }
+
+IImage::Ptr Orient(const IImage& image, int orientation) {
+    const int w = image.GetWidth(), h = image.GetHeight();
+    const bool turned = orientation >= 5 && orientation <= 8;
+    IImage::Ptr out = IImage::CreateWithSize(turned ? h : w, turned ? w : h);
+    if (!out) return {};
+    const int ow = out->GetWidth(), oh = out->GetHeight();
+    const uint32_t* in = image.GetBits();
+    uint32_t* to = out->GetBits();
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) {
+            // The stored pixel that shows at (x, y) once the mark is applied.
+            int sx = x, sy = y;
+            switch (orientation) {
+            case 2: sx = w - 1 - x; break;                    // mirrored left to right
+            case 3: sx = w - 1 - x, sy = h - 1 - y; break;    // turned half round
+            case 4: sy = h - 1 - y; break;                    // mirrored top to bottom
+            case 5: sx = y, sy = x; break;                    // mirrored along the diagonal
+            case 6: sx = y, sy = h - 1 - x; break;            // turned a quarter clockwise
+            case 7: sx = w - 1 - y, sy = h - 1 - x; break;    // mirrored along the other diagonal
+            case 8: sx = w - 1 - y, sy = x; break;            // turned a quarter anticlockwise
+            default: break;
+            }
+            to[size_t(y) * size_t(ow) + size_t(x)] = in[size_t(sy) * size_t(w) + size_t(sx)];
+        }
+    return out;
+}
 
 IImage::Ptr Decode(std::span<const uint8_t> bytes, QuadChar type) {
     const QuadChar detected = Quarn::PictureHeader::DetectType(bytes);

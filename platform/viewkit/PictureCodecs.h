@@ -24,9 +24,16 @@ struct DecodeStatistics {
 };
 DecodeStatistics GetDecodeStatistics();
 
-/// Null when the bytes are not a whole picture of a type decoded here. A
-/// type of kType_None detects it from the content.
+/// Null when the bytes are not a whole picture of a type decoded here (a
+/// damaged or truncated one is not whole). A type of kType_None detects it
+/// from the content. A JPEG comes out as it is meant to be seen: its EXIF
+/// orientation mark applied, CMYK and YCCK inks turned into RGB.
 IImage::Ptr Decode(std::span<const uint8_t> bytes, Quarn::QuadChar type = Quarn::QuadChar::kType_None);
+/// The image turned or mirrored as an EXIF orientation mark (2 to 8) asks,
+/// so that it shows upright; a copy for any other mark. Null when no picture
+/// of the size can be made.
+IImage::Ptr Orient(const IImage& image, int orientation);
+
 /// The image as a baseline JPEG (alpha composed over white); empty when the
 /// image is empty or encoding fails.
 std::vector<uint8_t> EncodeJPEG(const IImage& image, int quality = 80);

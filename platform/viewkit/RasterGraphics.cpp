@@ -676,6 +676,26 @@ void RasterGraphics::SetAlpha(double alpha) {
     mState.alpha = std::clamp(alpha, 0.0, 1.0);
 }
 
+void RasterGraphics::BeginLayer(double opacity) {
+    // The target is readied first: the layer's fills land on a surface of
+    // their own, so none of them can stand for clearing the target's memory.
+    Prepare();
+    SaveState();
+    cairo_push_group(mCairo);
+    // The layer is composed at the opacity and the alpha in force now; what
+    // is drawn inside it is drawn whole.
+    mLayers.push_back(std::clamp(opacity, 0.0, 1.0) * mState.alpha);
+    mState.alpha = 1;
+}
+
+void RasterGraphics::EndLayer() {
+    if (mLayers.empty()) return;
+    cairo_pop_group_to_source(mCairo);
+    cairo_paint_with_alpha(mCairo, mLayers.back());
+    mLayers.pop_back();
+    RestoreState();
+}
+
 void RasterGraphics::SetSource(const igColor& color) {
     cairo_set_source_rgba(mCairo, color.red, color.green, color.blue, color.alpha * mState.alpha);
 }

@@ -51,6 +51,8 @@ public:
     using IGraphics::SetLineDash;
     void SetLineDash(const igDashArray& dashes) override;
     void SetAlpha(double alpha) override;
+    void BeginLayer(double opacity) override;
+    void EndLayer() override;
     void FillRect(const Quarn::CoordRect& rect) override;
     void StrokeRect(const Quarn::CoordRect& rect) override;
     void StrokeLine(Quarn::CoordPoint from, Quarn::CoordPoint to) override;
@@ -156,6 +158,8 @@ private:
     State mState;
     // The rest of the drawing state follows save and restore like cairo's own.
     std::vector<State> mSavedStates;
+    // The opacity of each layer begun and not yet ended, innermost last.
+    std::vector<double> mLayers;
 };
 
 /// A picture of what the view and its visible children show in `rect` (in the

@@ -195,6 +195,19 @@ igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igT
             c = 0xFFFD;
         }
         AppendUtf8(utf8, c);
+        switch (u_charDirection(UChar32(c))) {
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+        case U_ARABIC_NUMBER:
+        case U_RIGHT_TO_LEFT_EMBEDDING:
+        case U_RIGHT_TO_LEFT_OVERRIDE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+        case U_FIRST_STRONG_ISOLATE:
+            mLeftToRightOnly = false;
+            break;
+        default:
+            break;
+        }
         i += units;
     }
     mByteOf[text.size()] = static_cast<int>(utf8.size());
@@ -202,6 +215,7 @@ igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igT
     // The paragraph's direction is its first strong character's.
     mRightToLeft = ubidi_getBaseDirection(reinterpret_cast<const UChar*>(text.data()),
                                           static_cast<int32_t>(text.size())) == UBIDI_RTL;
+    mLeftToRightOnly = mLeftToRightOnly && !mRightToLeft;
     mLayout = pango_layout_new(SharedContext(mRightToLeft));
     pango_layout_set_auto_dir(mLayout, FALSE);
     pango_layout_set_single_paragraph_mode(mLayout, TRUE);

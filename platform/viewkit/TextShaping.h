@@ -88,6 +88,9 @@ public:
     const igTextSpan& GetBaseStyle() const { return mBase; }
     const std::vector<LineInfo>& GetLines() const { return mLines; }
     bool IsRightToLeft() const { return mRightToLeft; }
+    /// Whether every character runs left to right, so that visual order is
+    /// the characters' own.
+    bool IsLeftToRightOnly() const { return mLeftToRightOnly; }
     bool IsVertical() const { return mVertical; }
     /// Whether the character at the offset stands upright in a column.
     bool IsUprightAt(size_t offset) const;
@@ -118,6 +121,7 @@ private:
     std::vector<int> mByteOf;
     std::vector<LineInfo> mLines;
     bool mRightToLeft{false};
+    bool mLeftToRightOnly{true};
     bool mVertical{false};
 };
 

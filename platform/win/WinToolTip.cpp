@@ -20,6 +20,7 @@ struct Tips {
     ToolTipWindow window;
     HWND shownFor{nullptr};
     ToolTipWindow tracking;
+    ToolTipLineWidth measure;
 };
 
 Tips& State() {
@@ -27,11 +28,20 @@ Tips& State() {
     return tips;
 }
 
-// The tip stands below the pointer, as wide as its text needs.
+// The tip stands below the pointer.
 constexpr int kBelowPointer = 20;
-constexpr int kCharWidth = 6;
-constexpr int kHeight = 18;
-constexpr int kPadding = 8;
+
+// The tip's rectangle with its top-left at the point: as wide as its widest
+// line needs, a row a line.
+RECT TipRect(const std::u16string& text, POINT topLeft) {
+    const Tips& t = State();
+    const std::vector<std::u16string> lines = ToolTipLines(text);
+    int widest = 0;
+    for (const std::u16string& line : lines)
+        widest = std::max(widest, t.measure ? t.measure(line) : int(line.size()) * kToolTipCharWidth);
+    return {topLeft.x, topLeft.y, topLeft.x + widest + kToolTipPadding,
+            topLeft.y + int(lines.size()) * kToolTipRowHeight};
+}
 
 void Hide() {
     Tips& t = State();
@@ -52,9 +62,7 @@ void OnRested(HWND, UINT, UINT_PTR id, DWORD) {
     t.window.shown = true;
     t.window.tool = t.restingOn;
     t.window.text = t.restingText;
-    const int width = int(t.restingText.size()) * kCharWidth + kPadding;
-    t.window.rect = {t.restingAt.x, t.restingAt.y + kBelowPointer, t.restingAt.x + width,
-                     t.restingAt.y + kBelowPointer + kHeight};
+    t.window.rect = TipRect(t.restingText, POINT{t.restingAt.x, t.restingAt.y + kBelowPointer});
     t.shownFor = t.restingOn;
 }
 
@@ -113,6 +121,23 @@ void PointerMoved(const MSG& message) {
 
 } // namespace
 
+void SetToolTipLineWidth(ToolTipLineWidth measure) {
+    State().measure = std::move(measure);
+}
+
+std::vector<std::u16string> ToolTipLines(std::u16string_view text) {
+    std::vector<std::u16string> lines{{}};
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    return lines;
+}
+
 void AddToolTip(HWND window, std::u16string text) {
     AddToolTip(window, [text = std::move(text)](POINT) { return text; });
 }
@@ -148,19 +173,10 @@ ToolTipWindow GetToolTipWindow() {
 void ShowTrackingToolTipAt(HWND owner, const std::u16string& text, POINT screenPoint) {
     Tips& t = State();
     if (!t.tracking.shown) Hide();
-    // As wide as the longest line, one row a line.
-    size_t longest = 0, lines = 1, start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == u'\r') {
-            longest = std::max(longest, i - start);
-            start = i + 1;
-            if (i < text.size()) ++lines;
-        }
     t.tracking.shown = true;
     t.tracking.tool = owner;
     t.tracking.text = text;
-    t.tracking.rect = {screenPoint.x, screenPoint.y, screenPoint.x + int(longest) * kCharWidth + kPadding,
-                       screenPoint.y + int(lines) * kHeight};
+    t.tracking.rect = TipRect(text, screenPoint);
 }
 
 void HideTrackingToolTip() {

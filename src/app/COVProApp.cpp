@@ -1,9 +1,9 @@
 #include "app/COVProApp.h"
 
 #include "app/AppServices.h"
-#include "app/CloseAndQuit.h"
 #include "app/Automation.h"
 #include "app/COVMainFrame.h"
+#include "app/CloseAndQuit.h"
 #include "app/FileAssociation.h"
 #include "app/FileKeys.h"
 #include "app/InterfaceLanguage.h"
@@ -16,6 +16,7 @@
 #include "app/SharingListener.h"
 #include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
+#include "app/ToolTipMeasure.h"
 #include "app/WindowList.h"
 #include "basekit/ApplicationInfo.h"
 #include "basekit/Debugger.h"
@@ -44,8 +45,8 @@
 #include "platkit/XEvt.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XResource.h"
-#include "platkit/XSound.h"
 #include "platkit/XScrap.h"
+#include "platkit/XSound.h"
 #include "platkit/XTextMisc.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AppUIState.h"
@@ -56,6 +57,7 @@
 #include "viewkit/UIAutomation.h"
 #include "win/WinRegistry.h"
 #include "win/WinSession.h"
+#include "win/WinToolTip.h"
 #include "xtp/XTPResourceManager.h"
 
 #include <array>
@@ -236,6 +238,8 @@ BOOL COVProApp::InitInstance() {
     if (!EnsureSingleInstance(*this)) return FALSE;
     SetPendingWorkExactly(kPendingWindowMenuUpdate);
     XTextMisc::InitFontWidthCache();
+    // Tips are as wide as their text is drawn.
+    Win::SetToolTipLineWidth(MeasureToolTipLine);
     LoadPlugIns();
     (void)StartSharingListener();
     if (!StartAutomationObjects(*this)) return FALSE;

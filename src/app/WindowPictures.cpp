@@ -1,10 +1,13 @@
 #include "app/WindowPictures.h"
 
+#include "app/ToolTipMeasure.h"
+
 #include "basekit/Error.h"
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
+#include "viewkit/TextShaping.h"
 #include "viewkit/WindowPicture.h"
 #include "win/AfxDialog.h"
 #include "win/WinGdi.h"
@@ -13,6 +16,7 @@
 #include "win/WinToolTip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -146,13 +150,8 @@ void DrawToolTip(RasterGraphics& g, HWND frame, const Win::ToolTipWindow& tip) {
     const RECT r{topLeft.x, topLeft.y, topLeft.x + (tip.rect.right - tip.rect.left),
                  topLeft.y + (tip.rect.bottom - tip.rect.top)};
     Box(g, r, igColor{1.0f, 1.0f, 0.88f, 1});
-    // A tracking tip has a row for each of its lines.
-    std::vector<std::u16string> lines{{}};
-    for (char16_t c : tip.text)
-        if (c == u'\r')
-            lines.emplace_back();
-        else
-            lines.back() += c;
+    // A row for each of its lines.
+    const std::vector<std::u16string> lines = Win::ToolTipLines(tip.text);
     const LONG row = (r.bottom - r.top) / LONG(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const LONG top = r.top + LONG(i) * row;
@@ -265,6 +264,20 @@ void DrawMonthCalendar(RasterGraphics& g, HWND calendar, POINT at) {
 }
 
 } // namespace
+
+int MeasureToolTipLine(std::u16string_view line) {
+    // As DrawTextIn draws it: the control font, by the backend in force.
+    double width = 0;
+    if (igGetTextBackend() == igTextBackend::kFonts) {
+        igTextSpan span;
+        span.length = line.size();
+        span.size = kControlFontSize;
+        width = igMeasureText(line, span);
+    } else {
+        width = igFontModel::Measure(line) * kControlFontSize;
+    }
+    return int(std::ceil(width));
+}
 
 bool WriteFrontWindowPicture(void* window, const std::string& path, std::string& error) {
     const HWND frame = static_cast<HWND>(window);

@@ -13,15 +13,16 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
                       // rows' colours from a colour menu, a column for a field no column shows
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours
+    {0xB400, 0xB4FF}, // the Font menu's faces
     {49154, 49160},   // File Options; browse, layout, preview and find mode; cancel a paused
                       // script; print
     {49168, 49171},   // select all; print without the dialog; open the address in the field's text;
                       // close the window
-    {49173, 49178},   // show or hide the status toolbar; maximize or restore the window; text size
-                      // bigger, smaller, next and previous listed size
-    {49182, 49182},   // duplicate the selected layout objects
-    {49184, 49194},   // the listed text sizes
-    {49197, 49211},   // text styles
+    {49173, 49182},   // show or hide the status toolbar; maximize or restore the window; text size
+                      // bigger, smaller, next and previous listed size; ruler units; duplicate the
+                      // selected layout objects
+    {49184, 49218},   // the listed text sizes; another size from the size dialog, the last one chosen;
+                      // text styles; text alignment, across and up and down
     {49224, 49226},   // save a copy; the listed text sizes
     {49245, 49245},   // paste text only
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound
@@ -62,17 +63,16 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50301, 50302},   // insert audio or video, insert a PDF into the container field being edited
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid
-    {51176, 51179},   // group, ungroup, lock, unlock
-    {51181, 51185},   // rotate, arrange order
+    {51174, 51175},   // save or revert the layout's changes
     {51197, 51197},   // show grid
     {51203, 51203},   // show guides
     {51228, 51228},   // formatting bar (layout)
-    {51282, 51299},   // the format painter; next, previous and go to (layout); align, distribute, resize
+    {51282, 51285},   // the format painter; next, previous and go to (layout)
     {51322, 51323},   // manage saved finds, save the current find
     {51368, 51369},   // snap to guides, dynamic guides
-    {51405, 51409},   // copy and paste object styles, revert local styles
-    {51412, 51420},   // styles and themes
-    {51438, 51440},   // button actions
+    {51405, 51408},   // copy and paste object styles
+    {51416, 51417},   // the layout shown again with its styles
+    {54284, 54284},   // a text colour from the colour dialog
     {57601, 57602},   // open; close
     {57607, 57607},   // print, as the File menu offers it
     {57632, 57632},   // clear

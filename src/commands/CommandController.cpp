@@ -14,6 +14,7 @@
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "layoutmode/commands/LayoutSaving.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
@@ -120,6 +121,16 @@ constexpr Handler kEditPart = [](const CommandContext& c) {
 constexpr Handler kPalette = [](const CommandContext& c) { DoPaletteCommand(c.window, c.command); };
 constexpr Handler kLayoutStyle = [](const CommandContext& c) {
     PerformLayoutStyleCommand(c.window, c.command, true);
+};
+/// The layout bar's save (51174) keeps the layout's changes without a
+/// question; its revert (51175) asks before it throws them away.
+constexpr Handler kLayoutChanges = [](const CommandContext& c) {
+    auto* window = dynamic_cast<OVDocWindow*>(c.window);
+    if (!window) return;
+    if (c.command == 51174)
+        (void)SaveLayoutChanges(*window, false, true);
+    else
+        (void)DiscardLayoutChanges(*window, true, false);
 };
 /// The format painter is taken up, or put down when it is the tool already.
 constexpr Handler kFormatPainter = [](const CommandContext& c) {
@@ -259,6 +270,7 @@ constexpr CommandRow kFixedCommands[] = {
     {50408, 50408, kFile, kProps, false},
     {50410, 50410, kFile, kProps, false},
     {51153, 51153, kGridOrGuideSwitch, kProps, true},
+    {51174, 51175, kLayoutChanges, kDirty, true},
     {51176, 51179, kLayoutStyle, kDirty, false},
     {51181, 51185, kLayoutStyle, kDirty, false},
     {51197, 51197, kGridOrGuideSwitch, kProps, true},

@@ -170,6 +170,7 @@ void UpdateModeCommandUI(const Query& q) {
 }
 
 void UpdateRulerUnitsUI(const Query& q) {
+    q.ui->Enable(q.window != nullptr);
     if (!q.window) return;
     constexpr int32_t kUnits[] = {1, 0, 2}; // 49179 centimetres, 49180 inches, 49181 points
     q.ui->SetRadio(q.window->GetRulerUnits() == kUnits[q.command - 49179]);
@@ -567,8 +568,12 @@ void UpdateLayoutCommandUI(const Query& q) {
     case 51163:
         return q.ui->Enable(writable && w->GetLayoutAccess() >= 2 && manages);
     case 51174:
-    case 51175:
-        return q.ui->Enable(w->HasUnsavedLayoutChanges());
+    case 51175: {
+        // Save and revert act on changes this window made to its layout.
+        const auto* doc = dynamic_cast<const OVDocWindow*>(w);
+        const Quarn::OVLayout* layout = doc ? doc->GetLayout() : nullptr;
+        return q.ui->Enable(layout && layout->IsOpen() && layout->IsDirty());
+    }
     case 51430:
         return q.ui->Enable(FullLayoutAccess(*w));
     default: // 51164, 51165, 51188, 51403
@@ -714,6 +719,7 @@ constexpr RuleRow kRules[] = {
     {0x8E00, 0x97FF, UpdateTableViewUI},
     {0x9800, 0x98FF, Update9800UI},
     {0xA000, 0xA4FF, UpdateColorLineUI},
+    {0xB400, 0xBBFF, UpdateTextFormatRule},
     {49153, 49153, UpdatePreferencesUI},
     {49154, 49154, UpdateFileCommandUI},
     {49155, 49158, UpdateModeCommandUI},
@@ -729,8 +735,8 @@ constexpr RuleRow kRules[] = {
     {49179, 49181, UpdateRulerUnitsUI},
     {49182, 49182, EditCommandRule},
     {49183, 49183, UpdateHelpScriptUI},
-    {49184, 49194, UpdateTextFormatRule},
-    {49197, 49211, UpdateTextFormatRule},
+    {49184, 49196, UpdateTextFormatRule},
+    {49197, 49218, UpdateTextFormatRule},
     {49222, 49224, UpdateFileCommandUI},
     {49225, 49226, UpdateTextFormatRule},
     {49236, 49236, UpdateFindInStatusUI},
@@ -868,6 +874,7 @@ constexpr RuleRow kRules[] = {
     {51433, 51433, UpdateLayoutViewOptionsUI},
     {51434, 51435, UpdateTableViewUI},
     {53152, 54151, UpdateCustomMenuItemUI},
+    {54284, 54284, UpdateTextFormatRule},
     {57600, 57602, UpdateFileCommandUI},
     {57606, 57607, UpdateFileCommandUI},
     {57632, 57632, EditCommandRule},

@@ -306,12 +306,6 @@ void DoActiveObjectCommand(Quarn::OVWindowModel& window, uint32_t command) {
     if (auto* active = dynamic_cast<DSActiveObjectBase*>(window.GetActiveObject()); active && active->IsActive())
         (void)active->DoCommand(command);
 }
-void DoRulerUnitsCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
-void DoTextAlignCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
 void DoLineSpacingCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
@@ -372,9 +366,6 @@ void FindMatchingRecords(Quarn::OVWindowModel&, uint32_t) {
 void EditLayoutPart(Quarn::OVWindowModel&, int) {
     NotBuilt();
 }
-void DoOtherTextColorCommand(Quarn::OVWindowModel*) {
-    NotBuilt();
-}
 void DoAboutCommand(Quarn::OVWindowModel*) {
     NotBuilt();
 }
@@ -411,9 +402,6 @@ void ApplySpellingSuggestion(Quarn::OVWindowModel*, int) {
 void DoFindsMenuCommand(Quarn::OVWindowModel* window, uint32_t command) {
     COVProApp* app = COVProApp::GetApp();
     if (app && window) app->GetFindsMenuCache().DoCommand(window, command);
-}
-void DoFontMenuCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
 }
 
 void SetDirtyWindow(Quarn::OVWindowModel&) {

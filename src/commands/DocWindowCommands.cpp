@@ -82,6 +82,13 @@ OVDocWindow* AsDocWindow(OVWindowModel* window) {
     return dynamic_cast<OVDocWindow*>(window);
 }
 
+/// Before records are printed or written out, the layout's changes are kept
+/// or thrown away as the user answers; Cancel (1) ends the command.
+DBError SaveLayoutBeforeOutput(OVWindowModel& window) {
+    OVDocWindow* doc = AsDocWindow(&window);
+    return doc ? SaveLayoutChanges(*doc, true, true) : DBError();
+}
+
 OVAppFileUser* AppFileOf(OVWindowModel& window) {
     return dynamic_cast<OVAppFileUser*>(&window.GetFileUser());
 }
@@ -169,16 +176,6 @@ EditCommandExecutors GetDefaultEditCommandExecutors() {
 
 void SetEditCommandExecutors(const EditCommandExecutors& executors) {
     sExecutors = executors;
-}
-
-DBError SaveLayoutChanges(OVWindowModel& window) {
-    if (!window.HasUnsavedLayoutChanges()) return DBError();
-    if (!window.IsLayoutOpenForEditing()) {
-        if (DBError error = window.OpenLayoutForEditing(); error.IsError()) return error;
-    }
-    // The engine writes each change as it is made: saving ends the pending state.
-    window.SetUnsavedLayoutChanges(false);
-    return DBError();
 }
 
 bool CanEditLayoutForCommand(OVWindowModel& window) {
@@ -408,8 +405,9 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
         result = NotBuilt();
         break;
     case 50281:
-        result = SaveLayoutChanges(*window);
-        if (!result.IsError()) SaveRecordsAsExcel(result, *window);
+        // The layout's own save reports its failures; a cancel is not one.
+        if (DBError saved = SaveLayoutBeforeOutput(*window); saved.IsError()) return saved;
+        SaveRecordsAsExcel(result, *window);
         break;
     default:
         break;
@@ -446,7 +444,7 @@ DBError DoPrintCommand(OVWindowModel* window, uint32_t command) {
     }
     // A layout that cannot be saved ends the print with its own failure; the
     // exit's success would report a print that never happened.
-    if (DBError error = SaveLayoutChanges(*window); error.IsError()) return error;
+    if (DBError error = SaveLayoutBeforeOutput(*window); error.IsError()) return error;
     OVAppFileUser* file = AppFileOf(*window);
     const int16_t printType = file ? file->GetPrintType() : 1;
     if (file && StepHas(StepFlags::kOwnOptions)) {

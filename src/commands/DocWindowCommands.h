@@ -57,10 +57,6 @@ Quarn::DBError DoSpellingCommand(Quarn::OVWindowModel* window, uint32_t command)
 Quarn::DBError DoSavedFindsCommand(Quarn::OVWindowModel* window, uint32_t command);
 Quarn::DBError DoRecoverFileCommand();
 
-/// Saves the pending changes of the layout the window edits: the layout must
-/// be open for editing in this window. No changes: nothing to do.
-Quarn::DBError SaveLayoutChanges(Quarn::OVWindowModel& window);
-
 // Predicates of the enabling and of script steps.
 /// Outside layout mode true; in layout mode the layout must be open for editing
 /// (view-only access, or a read-only file, leaves it as it is).

@@ -4,23 +4,45 @@
 
 #include "commands/CommandHandlers.h"
 #include "constants/FontSizes.h"
+#include "dbcore/DBFontManager.h"
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/commands/ColorLineCommands.h"
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/LayoutObject.h"
+#include "platkit/XColorDialog.h"
 #include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
+#include "platkit/XResource.h"
+#include "platkit/XSound.h"
+#include "ui/dialogs/ClassicDialogs.h"
 #include "win/AfxCmdTarget.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+
+using Quarn::OVStyle;
 
 namespace {
 
 constexpr uint32_t kBigger = 49175, kSmaller = 49176, kNextListed = 49177, kPreviousListed = 49178;
+constexpr uint32_t kAlignLeft = 49212, kAlignFull = 49215, kAlignTop = 49216, kAlignBottom = 49218;
+constexpr uint32_t kOtherTextColor = 54284;
+constexpr uint32_t kOtherSize = 49195, kCustomSize = 49196;
+// The Font menu: an item for each face, numbered from the block's first.
+constexpr int kFontMenuId = 181;
+constexpr uint32_t kFontBlock = 0xB400, kLastFontCommand = 0xBBFF;
+// The size dialog: its template and the item that takes the size.
+constexpr uint16_t kFontSizeTemplate = 1516;
+constexpr int kSizeItem = 100;
+// The text after the custom size item's number.
+constexpr int32_t kPointsText = 811;
+constexpr uint32_t kRulerCentimeters = 49179, kRulerInches = 49180, kRulerPoints = 49181;
 constexpr int32_t kSmallestSize = 1, kLargestSize = 500;
 
 // The commands of the listed sizes, slot 1 to 13, and the sizes they name.
@@ -79,7 +101,54 @@ bool CanFormatWith(Quarn::OVWindowModel* window, const Prop& prop) {
     return CanEditLayout(*document, false) && PropReachesSelection(*document, prop);
 }
 
+Quarn::unistring CustomSizeText(int32_t size) {
+    return Quarn::unistring::FromNumber(size) + u" " + XGetResString(329, kPointsText);
+}
+
+// A whole number of points the text engine lays out; false for anything else.
+bool ReadSize(const Quarn::unistring& text, int32_t& size) {
+    std::string digits;
+    for (char16_t c : text) {
+        if (c > 0x7F) return false;
+        digits.push_back(char(c));
+    }
+    const size_t first = digits.find_first_not_of(' ');
+    const size_t last = digits.find_last_not_of(' ');
+    if (first == std::string::npos) return false;
+    const char* begin = digits.data() + first;
+    const char* end = digits.data() + last + 1;
+    const auto [stop, failed] = std::from_chars(begin, end, size);
+    return failed == std::errc() && stop == end && size >= kSmallestSize && size <= kLargestSize;
+}
+
 } // namespace
+
+bool AskCustomFontSize(int32_t& size) {
+    HWND dialog = OpenClassicDialog(kFontSizeTemplate, 0);
+    if (!dialog) return false;
+    SetClassicItemText(dialog, kSizeItem, Quarn::unistring::FromNumber(size));
+    SetClassicCancelItem(dialog, 1, 2);
+    ShowClassicDialog(dialog);
+    EnterClassicModal();
+    int item = 0;
+    bool chosen = false;
+    for (;;) {
+        ClassicModalDialog(dialog, item);
+        if (item == 2) break;
+        if (item != 1) continue;
+        int32_t typed = 0;
+        if (ReadSize(GetClassicItemText(dialog, kSizeItem), typed)) {
+            size = typed;
+            chosen = true;
+            break;
+        }
+        // No size from 1 to 500: the dialog stays for another try.
+        XSound::SysBeep(1);
+    }
+    LeaveClassicModal();
+    CloseClassicDialog(dialog);
+    return chosen;
+}
 
 std::span<const int16_t> GetFontSizeTable() {
     return kFontSizeTable;
@@ -130,8 +199,15 @@ void DoFontSizeCommand(Quarn::OVWindowModel* window, uint32_t command) {
     SelectionPropMgr* props = CurrentProps(window);
     if (!props) return;
     Prop& size = *props->GetProp(PropKeys::TextSize);
-    // The other and custom sizes ask for a size in a dialog that is not built.
-    const int32_t wanted = FontSizeForCommand(command, size.GetShort());
+    int32_t wanted = FontSizeForCommand(command, size.GetShort());
+    if (command == kCustomSize) wanted = GetCustomTextSize();
+    if (command == kOtherSize) {
+        // The dialog starts from the custom size; a size that is not listed
+        // becomes the custom one.
+        wanted = GetCustomTextSize();
+        if (!AskCustomFontSize(wanted)) return;
+        if (!IsListedFontSize(wanted)) SetCustomTextSize(int16_t(wanted));
+    }
     if (wanted < kSmallestSize) return;
     if (wanted == size.GetShort())
         // The size stays, but the selection may still differ from it: every
@@ -162,6 +238,62 @@ void DoTextColorMenuCommand(Quarn::OVWindowModel* window, int n) {
     props->GetProp(PropKeys::TextColor)->SetColor(ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(n)));
 }
 
+void DoTextAlignCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    SelectionPropMgr* props = CurrentProps(window);
+    if (!props) return;
+    if (command >= kAlignLeft && command <= kAlignFull)
+        props->GetProp(PropKeys::PgfAlignment)->SetInt(int32_t(command - kAlignLeft) + 1);
+    else if (command >= kAlignTop && command <= kAlignBottom)
+        props->GetProp(PropKeys::TextVertAlign)->SetUInt(command - kAlignTop);
+}
+
+void DoOtherTextColorCommand(Quarn::OVWindowModel* window) {
+    SelectionPropMgr* props = CurrentProps(window);
+    if (!props) return;
+    Prop& color = *props->GetProp(PropKeys::TextColor);
+    // The dialog starts from the selection's colour, black where it is mixed.
+    const OVStyle::Color& now = color.GetColor();
+    const auto byte = [](float channel) {
+        return uint32_t(std::lround(std::clamp(channel, 0.0F, 1.0F) * 255));
+    };
+    uint32_t chosen =
+        color.IsMixed() || now.IsNoColor() ? 0 : byte(now.red) | byte(now.green) << 8 | byte(now.blue) << 16;
+    if (!XDoColorDialog(chosen)) return;
+    color.SetColor(ColorRefToStyleColor(chosen));
+}
+
+void DoRulerUnitsCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    OVDocWindow* document = DocumentOf(window);
+    if (!document) return;
+    switch (command) {
+    case kRulerCentimeters:
+        document->SetRulerUnits(Quarn::OVWindowModel::kCentimeters);
+        break;
+    case kRulerInches:
+        document->SetRulerUnits(Quarn::OVWindowModel::kInches);
+        break;
+    case kRulerPoints:
+        document->SetRulerUnits(Quarn::OVWindowModel::kPoints);
+        break;
+    default:
+        return;
+    }
+    // The rulers and every length the inspector shows read in the new units.
+    document->UpdateRulers();
+    document->GetSelectionPropMgr().SetDirty();
+}
+
+void DoFontMenuCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    // A face the program does not have changes nothing.
+    const uint32_t font = command - kFontBlock;
+    if (command < kFontBlock || font > uint32_t(INT16_MAX) ||
+        !Quarn::DBFontManager::IsKnownFont(int16_t(font)))
+        return;
+    SelectionPropMgr* props = CurrentProps(window);
+    if (!props) return;
+    props->GetProp(PropKeys::TextFont)->SetShort(int16_t(font));
+}
+
 void DoPaletteCommand(Quarn::OVWindowModel* window, uint32_t command) {
     if (OVDocWindow* document = DocumentOf(window)) PerformColorLineCommand(*document, command);
 }
@@ -180,13 +312,45 @@ void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t comma
         ui.SetCheck(command == 49197 ? plainShown : (!plainShown && !prop.IsMixed() && prop.GetBool()));
         return;
     }
-    if (command == 50264) {
-        ui.Enable(CanFormatWith(window, *props->GetProp(PropKeys::TextColor)));
+    if (command == 50264 || command == kOtherTextColor) {
+        const Prop& color = *props->GetProp(PropKeys::TextColor);
+        ui.Enable(CanFormatWith(window, color));
+        return;
+    }
+    if (command >= kFontBlock && command <= kLastFontCommand) {
+        const Prop& font = *props->GetProp(PropKeys::TextFont);
+        const uint32_t face = command - kFontBlock;
+        const bool known = face <= uint32_t(INT16_MAX) && Quarn::DBFontManager::IsKnownFont(int16_t(face));
+        ui.Enable(known && CanFormatWith(window, font));
+        ui.SetRadio(known && !font.IsMixed() && font.IsEnabled() && font.GetShort() == int16_t(face));
+        return;
+    }
+    if (command >= kAlignLeft && command <= kAlignFull) {
+        const Prop& align = *props->GetProp(PropKeys::PgfAlignment);
+        ui.Enable(CanFormatWith(window, align));
+        ui.SetRadio(!align.IsMixed() && align.IsEnabled() &&
+                    align.GetInt() == int32_t(command - kAlignLeft) + 1);
+        return;
+    }
+    if (command >= kAlignTop && command <= kAlignBottom) {
+        const Prop& vertical = *props->GetProp(PropKeys::TextVertAlign);
+        ui.Enable(CanFormatWith(window, vertical));
+        ui.SetRadio(!vertical.IsMixed() && vertical.IsEnabled() && vertical.GetUInt() == command - kAlignTop);
         return;
     }
     const Prop& size = *props->GetProp(PropKeys::TextSize);
+    if (command == kCustomSize) {
+        // The custom size reads the selection's size when that is no listed
+        // one, and is marked then.
+        const bool custom = !size.IsMixed() && size.IsEnabled() && !IsListedFontSize(size.GetShort());
+        ui.Enable(CanFormatWith(window, size));
+        ui.SetCheck(custom ? 1 : 0);
+        ui.SetText(
+            CustomSizeText(custom && size.GetShort() > 0 ? size.GetShort() : GetCustomTextSize()).c_str());
+        return;
+    }
     const int slot = FontSizeSlotForCommand(command);
-    const bool known = slot || (command >= kBigger && command <= kPreviousListed);
+    const bool known = slot || (command >= kBigger && command <= kPreviousListed) || command == kOtherSize;
     ui.Enable(known && CanFormatWith(window, size));
     ui.SetRadio(slot && !size.IsMixed() && size.GetShort() == kFontSizeTable[slot - 1]);
 }
@@ -203,10 +367,16 @@ void AppendColors(XMenu* menu, uint32_t block) {
 } // namespace
 
 void FillFormatMenu(XMenu& format) {
-    if (XMenu* size = format.FindSubMenu(kFontSizeMenuId))
+    if (XMenu* fonts = format.FindSubMenu(kFontMenuId))
+        for (int16_t font = 0; font < Quarn::DBFontManager::FontCount; ++font)
+            fonts->AppendItem(kFontBlock + uint32_t(font), Quarn::DBFontManager::FontFamily(font));
+    if (XMenu* size = format.FindSubMenu(kFontSizeMenuId)) {
         for (int slot = 1; slot <= int(kSlotCommands.size()); ++slot)
             size->AppendItem(FontSizeCommandForSlot(slot),
                              Quarn::unistring::FromUTF8(std::to_string(kFontSizeTable[slot - 1])));
+        // The last size chosen in the dialog that is no listed one.
+        size->AppendItem(kCustomSize, CustomSizeText(GetCustomTextSize()));
+    }
     // "None" is a listed item of the menus that offer it: text has no such colour.
     AppendColors(format.FindSubMenu(kTextColorMenuId), 0xA300);
     AppendColors(format.FindSubMenu(kFillColorMenuId), 0xA100);

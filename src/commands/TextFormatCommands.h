@@ -23,6 +23,9 @@ int32_t FontSizeForCommand(uint32_t command, int32_t current);
 /// The text style prop a style command sets (49197 plain, 49198-49211 and
 /// 49327 the faces); none without a window or for another command.
 Prop* TextStylePropForCommand(Quarn::OVWindowModel* window, uint32_t command);
+/// Asks for a text size from 1 to 500 points in the size dialog, starting
+/// from `size`; false when the dialog was cancelled.
+bool AskCustomFontSize(int32_t& size);
 /// The key of a style command's prop; empty for another command.
 Quarn::unistring TextStyleKeyForCommand(uint32_t command);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbcore/DBFieldCatalog.h"
 #include "definitions/IndexLanguageList.h"
 #include "ui/dialogs/COVDialog.h"
 #include "ui/dialogs/COVPropertySheet.h"
@@ -127,7 +128,7 @@ public:
     };
     /// Field option bits that refuse unique and existing checks: an index the
     /// field may not have, unless it keeps one all the same.
-    enum : uint32_t { kOptionNoAutoIndex = 0x40000000, kOptionIndexKept = 0x80000000 };
+    enum : uint32_t { kOptionNoAutoIndex = Quarn::DBField::kOptionNoAutoIndex, kOptionIndexKept = 0x80000000 };
     static constexpr int64_t kMaxContainerLength = 4000000;
 
     explicit CValidationOptionsPage(Quarn::DBField& field);
@@ -182,7 +183,7 @@ public:
         kContainerGroup = 125,
         kOpenLabel = 126,
     };
-    enum : uint32_t { kOptionNoAutoIndex = 0x40000000 };
+    enum : uint32_t { kOptionNoAutoIndex = Quarn::DBField::kOptionNoAutoIndex };
     /// The question before an existing field's values move between one for
     /// all records and one for each; a global field cannot keep containers outside.
     static constexpr int32_t kGlobalChangeQuestion = 3206;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbcore/DBFieldCatalog.h"
 #include "definitions/IndexLanguageList.h"
 #include "ui/dialogs/COVDialog.h"
 
@@ -34,7 +35,7 @@ public:
         kGlobal = 114,
     };
     /// Option bits the dialog reads and sets.
-    enum : uint32_t { kOptionNoAutoIndex = 0x40000000, kOptionReadAsLocal = 0x1000000 };
+    enum : uint32_t { kOptionNoAutoIndex = Quarn::DBField::kOptionNoAutoIndex, kOptionReadAsLocal = 0x1000000 };
 
     CCalcStorageOptionsDlog(Quarn::DBField& field, bool mustBeUnstored);
 

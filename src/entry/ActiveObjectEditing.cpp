@@ -165,7 +165,9 @@ Quarn::DBError ActiveObject::DoCopy() {
 
 Quarn::DBError ActiveObject::DoPaste(bool plain, bool findRequest) {
     if (IsContainer(GetKind())) {
-        DBError error = BeginModify();
+        // The content before the paste is kept, so that Undo Paste takes the
+        // picture out again as it takes pasted text out.
+        DBError error = BeginModify(kUndoPasting);
         if (error.IsError()) return error;
         Quarn::DBData data = GetData();
         error =

@@ -6,6 +6,7 @@
 #include "dbcore/DBData.h"
 #include "dbcore/DBError.h"
 #include "dbcore/KTKey.h"
+#include "print/PageBreakFunctors.h"
 
 #include <array>
 #include <cstdint>
@@ -198,4 +199,8 @@ private:
     Quarn::Coord mHeaderHeight;
     Quarn::Coord mPageHeight;
     bool mPageFull{false};
+    /// The page break a part cut by it is laid out against, and whether the
+    /// part being placed is one.
+    DrawPageBreakFunctor mBreak;
+    bool mPlacingSplit{false};
 };

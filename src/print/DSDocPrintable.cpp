@@ -36,6 +36,20 @@ bool IsHeaderOrFooter(int32_t type) {
            type == Quarn::LayoutPart::kFooterPart || type == Quarn::LayoutPart::kTitleFooterPart;
 }
 
+/// Acts on every layout-object view of the layout view as they stand before
+/// the first act. A container that builds its contents anew takes the views
+/// it held away: those are passed over, never reached once gone.
+template <class Act> void ForEachObjectView(LayoutView& layoutView, Act act) {
+    std::vector<LayoutObjectView*> views;
+    CollectLayoutObjectViews(&layoutView, views, false);
+    std::vector<ViewID> ids;
+    ids.reserve(views.size());
+    for (const LayoutObjectView* view : views)
+        ids.push_back(view->ID());
+    for (const ViewID id : ids)
+        if (auto* view = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(id))) act(*view);
+}
+
 std::vector<PageEntry> ReadEntries(IDocPreviewController& controller, int64_t page, bool& found) {
     std::vector<PageEntry> entries;
     Quarn::KTPosition position;
@@ -287,21 +301,14 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
         if (!views.fresh && entry.y < entry.printed && builder) {
             const bool wasContinuing = builder->GetPassBuildFlag();
             builder->SetPassBuildFlag(true);
-            std::vector<LayoutObjectView*> objectViews;
-            CollectLayoutObjectViews(layoutView, objectViews, false);
-            for (LayoutObjectView* view : objectViews)
-                view->SetSlideState(LayoutObjectView::kUnslid, builder);
+            ForEachObjectView(*layoutView,
+                              [builder](LayoutObjectView& view) { view.SetSlideState(LayoutObjectView::kUnslid, builder); });
             builder->SetPassBuildFlag(wasContinuing);
         }
         layoutView->SetPrintPage(area, entry.partIndex, counter);
         // Views built where the part was not yet placed wait to be shown; on
         // paper everything placed is shown, and they build their contents now.
-        {
-            std::vector<LayoutObjectView*> objectViews;
-            CollectLayoutObjectViews(layoutView, objectViews, false);
-            for (LayoutObjectView* view : objectViews)
-                view->PrepareForPrintedPage();
-        }
+        ForEachObjectView(*layoutView, [](LayoutObjectView& view) { view.PrepareForPrintedPage(); });
         if (proxies) {
             proxies->RefreshSubtreeAndResetScroll(layoutView);
             Viewkit::DeliverPostedMessages();
@@ -312,8 +319,8 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
         firstDrawn = false;
         DSDocPrintableBreakFunctor& breaks = topLevel->GetBreakFunctor();
         breaks.SetBreakKind(type);
-        if (entry.printed > 0 || entry.breakPosition > 0)
-            breaks.SetBreak(entry.breakPartTop, entry.breakPosition, entry.printed);
+        if (entry.split)
+            breaks.SetBreak(entry.breakPartTop, entry.breakPosition, entry.resumePosition);
         else
             breaks.ClearBreak();
 
@@ -333,6 +340,9 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
         if (proxies) proxies->SendQueuedViewUpdates();
         Viewkit::DeliverPostedMessages();
         layoutView->PrepareObjectViewsForPagePrint(entry.breakPosition);
+        // The part's texts draw against the page's break: a line the break
+        // cuts waits for the next page, which leaves out what this one drew.
+        layoutView->PrepareObjectViewsForPageLayout(entry.split ? &breaks : nullptr);
         // What readying built (a view shown for the first time) takes its
         // messages and lays out its texts before the page is drawn.
         Viewkit::DeliverPostedMessages();
@@ -361,6 +371,8 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
                 }
             }
         }
+        // The functor ends with the page; a kept view set must not reach it.
+        layoutView->PrepareObjectViewsForPageLayout(nullptr);
         views.set->clip->SetFrame({});
         views.singleUse.reset();
         if (setUp.file && !setUp.file->GetContinuePrinting()) {

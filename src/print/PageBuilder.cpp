@@ -181,10 +181,20 @@ void PageBuilder::PlaceContinuation() {
     DSDocPageArranger& a = mArranger;
     PartSlot& slot = CurrentSlot();
     Coord height;
+    mPlacingSplit = true;
     PlacePart(slot, mColumn, a.mContinuationArea, height, a.mPrinted, Coord(), true);
+    mPlacingSplit = false;
     // What the part measured when it was first placed, which the checkpoint keeps.
     const Coord whole = a.mCurrentHeight;
     if (whole - a.mPrinted > a.mPageLimit - a.mCurrentY) {
+        // A line of text the break would cut waits for the next page, which
+        // takes the part up that much earlier.
+        const CoordRect& area = a.mContinuationArea;
+        mBreak.SetBreak(area.y, area.y + area.height, area.y + a.mPushDown);
+        if (a.mPrintType < DSDocPageArranger::kPrintBlank)
+            LayOutPartTextsAgainstBreak(a.mWindow, *a.mCursor, slot.partIndex, a.mCurrentY - a.mPrinted, mBreak);
+        a.mPushDown = mBreak.GetLargestPush();
+        mBreak.ClearBreak();
         a.mPrinted += a.mPageLimit - a.mCurrentY - a.mPushDown;
         a.mCurrentY = a.mPageLimit;
         mPageFull = true;
@@ -192,10 +202,12 @@ void PageBuilder::PlaceContinuation() {
         a.mCurrentY += whole - a.mPrinted;
         a.mSplit = false;
         a.mPrinted = Coord();
+        a.mPushDown = Coord();
     }
     if (slot.flags & PartSlot::kDiscardRest) {
         a.mSplit = false;
         a.mPrinted = Coord();
+        a.mPushDown = Coord();
     }
 }
 
@@ -307,6 +319,8 @@ void PageBuilder::PlacePart(PartSlot& slot, int32_t column, const CoordRect& are
     entry.breakPartTop = a.mContinuationArea.y;
     entry.breakPosition = a.mContinuationArea.y + a.mContinuationArea.height;
     entry.breakPartHeight = slot.GetHeight();
+    entry.split = mPlacingSplit;
+    entry.resumePosition = a.mContinuationArea.y + (mPlacingSplit ? a.mPushDown : Coord());
     IDocPreviewController::PageEntryBytes bytes = entry.ToBytes();
     ++a.mEntryIndex;
     a.mController.StorePageEntry(a.mPageNumber, a.mEntryIndex, bytes);

@@ -25,7 +25,7 @@ IDocPreviewController::PageEntryBytes PageEntry::ToBytes() const {
     Quarn::NodeRecordWriter writer;
     Quarn::SwapOStream& out = writer.Stream();
     out.Put(IDocPreviewController::kPageEntryTag);
-    out.Put(uint8_t{0});
+    out.Put(static_cast<uint8_t>(split ? 1 : 0));
     out.Put(partIndex);
     writer.PutKey(rowKey);
     out.Put(rowOffset);
@@ -37,7 +37,7 @@ IDocPreviewController::PageEntryBytes PageEntry::ToBytes() const {
     out.Put(highestSlot);
     PutRect(out, destination);
     out.Put(static_cast<uint8_t>(measured ? 1 : 0));
-    for (Quarn::Coord value : {breakPartTop, breakPosition, breakPartHeight, Quarn::Coord()})
+    for (Quarn::Coord value : {breakPartTop, breakPosition, breakPartHeight, resumePosition})
         out.Put(value.Value());
     const std::string written = writer.GetBytes();
     IDocPreviewController::PageEntryBytes bytes{};
@@ -52,9 +52,10 @@ bool PageEntry::FromBytes(const uint8_t* bytes, size_t length) {
     reader.SetBytes(std::string(reinterpret_cast<const char*>(bytes), length));
     Quarn::SwapIStream& in = reader.Stream();
     uint8_t tag = 0;
-    uint8_t spare = 0;
+    uint8_t splitByte = 0;
     in.Get(tag);
-    in.Get(spare);
+    in.Get(splitByte);
+    split = (splitByte & 1) != 0;
     in.Get(partIndex);
     reader.GetKey(rowKey);
     in.Get(rowOffset);
@@ -75,5 +76,6 @@ bool PageEntry::FromBytes(const uint8_t* bytes, size_t length) {
     GetCoord(in, breakPartTop);
     GetCoord(in, breakPosition);
     GetCoord(in, breakPartHeight);
+    GetCoord(in, resumePosition);
     return reader.IsGood();
 }

@@ -30,6 +30,12 @@ struct PageEntry {
     Quarn::Coord breakPartTop;
     Quarn::Coord breakPosition;
     Quarn::Coord breakPartHeight;
+    /// A piece of a part that a page break cuts, here or on the page before:
+    /// its texts draw only the lines arranging left on this page.
+    bool split{false};
+    /// Where this page takes the part up again: below what the page before
+    /// printed of it, lower by what a line held back there pushed it down.
+    Quarn::Coord resumePosition;
 
     IDocPreviewController::PageEntryBytes ToBytes() const;
     /// False when the bytes are not a stored entry.

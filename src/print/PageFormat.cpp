@@ -60,9 +60,10 @@ PageFormatWin::PageFormatWin() = default;
 
 PageFormatWin::PageFormatWin(Quarn::SwapIStream& stream) : Quarn::PageFormatCommon(stream) {
     if (!ReadDeviceModeChunk(stream)) {
-        // What a first-version format stored is the user's: the printer's
-        // default device mode takes it over instead of replacing it.
-        if (WasFirstVersion()) {
+        // What a format stored without a printer's device mode (a first
+        // version, or one made without a printer) is the user's: the
+        // printer's default device mode takes it over instead of replacing it.
+        if (WasFirstVersion() || GetChunksStart() != std::streampos(-1)) {
             const Quarn::CoordRect paper = GetUnadjustedPaperRect();
             const Quarn::CoordSize printable = GetPrintableDimensions();
             const int orientation = GetPageOrientation();

@@ -175,3 +175,45 @@ Coord SlidePartObjects(Quarn::OVWindowModel& window, const Quarn::DBCursor& curs
     recorder.FinishPart(part->GetBottom(), false);
     return manager.GetTotalShrink();
 }
+
+namespace {
+
+bool IsInPortal(const Quarn::LayoutObjectStore& store, const LayoutObject& object) {
+    for (const LayoutObject* at = &object; at && !(at->GetParentKey() == LayoutObject::kNoObjectKey);) {
+        at = store.Get(at->GetParentKey());
+        if (at && at->GetType() == LayoutObject::kPortalObject) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void LayOutPartTextsAgainstBreak(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, int16_t partIndex,
+                                 Coord partTop, IPageBreakFunctor& breaks) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    const Quarn::LayoutPart* part = layout ? layout->GetPartList().GetPart(partIndex) : nullptr;
+    if (!part) return;
+    const Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+    for (const auto& object : store) {
+        const int32_t type = object->GetType();
+        if (type != LayoutObject::kFieldObject && type != LayoutObject::kTextObject) continue;
+        if (object->HasFlag(kObjectNotPrinted) || layout->FindPart(*object) != partIndex) continue;
+        if (IsInPortal(store, *object)) continue;
+        for (const Placed& placed : PlaceRepetitions(*object)) {
+            Quarn::unistring text;
+            if (!GetShownText(window, cursor, placed, text)) text = object->GetText();
+            if (text.empty()) continue;
+            XText lines;
+            ObjectTextStyle::Resolve(*object, nullptr, Quarn::OVStyle::kNormal).ApplyTo(lines);
+            lines.SetDestRect({0, 0, placed.frame.width, placed.frame.height});
+            lines.SetCharacters(text);
+            const double top = double(partTop) + double(placed.frame.y) - double(part->GetTop());
+            for (size_t index = 0; index < lines.GetLineCount(); ++index) {
+                const XText::Line& line = lines.GetLine(index);
+                if (line.top >= placed.frame.height) break;
+                (void)breaks(IPageBreakFunctor::kDrawLine, Coord(top + double(line.top)),
+                             Coord(top + double(line.top) + double(line.height)));
+            }
+        }
+    }
+}

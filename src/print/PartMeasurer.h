@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+class IPageBreakFunctor;
 class SlideRecorder;
 namespace Quarn {
 class DBCursor;
@@ -44,3 +45,13 @@ Quarn::Coord SlidePartObjects(Quarn::OVWindowModel& window, const Quarn::DBCurso
 /// Puts the objects into the manager as they stand before sliding, as
 /// SlidePartObjects does; false (and nothing added) when nothing slides.
 bool AddSlidingObjects(const std::vector<SlidingObject>& objects, Quarn::SlideMgr& manager);
+
+/// Lays out the texts of the part as they print for the cursor's record
+/// (its fields' values, its texts with their merge fields), with the part's
+/// top at `partTop` on the page, and asks `breaks` about each of their lines
+/// in the page's coordinates, as drawing the page will: the lines a page
+/// break would cut are held back, and the functor keeps the largest push.
+/// Fields of portals show related records and are left out, as are objects
+/// kept off the page; a line below its object's box does not print.
+void LayOutPartTextsAgainstBreak(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, int16_t partIndex,
+                                 Quarn::Coord partTop, IPageBreakFunctor& breaks);

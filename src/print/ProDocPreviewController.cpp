@@ -10,6 +10,8 @@
 #include "platkit/XScrap.h"
 #include "print/DSDocPrintable.h"
 #include "print/PageFormat.h"
+#include "print/PageWidth.h"
+#include "basekit/Unicode.h"
 #include "print/ProDocPrintJob.h"
 #include "print/ReferenceGraphics.h"
 #include "ui/dialogs/AppUIState.h"
@@ -33,6 +35,10 @@ constexpr int kPreviewMenu = 39;
 // The menu whose texts name the commands the menu bar in force may not show.
 constexpr int kContextTextsMenu = 39;
 constexpr UINT kCopy = 57634, kPrintSetup = 57606, kPrint = 57607;
+/// The note above the page of a layout wider than the page: its words, size and colour.
+constexpr int kWiderThanPageNote = 3141;
+constexpr double kNoteSize = 10;
+constexpr igColor kNoteColor{0.75f, 0, 0, 1};
 
 DSDocWindow* DocOf(Quarn::OVWindowModel* window) {
     return dynamic_cast<DSDocWindow*>(window);
@@ -251,6 +257,15 @@ void CVPreviewDisplay::DrawView(IGraphics& graphics, const Quarn::CoordRect& dir
     graphics.SetLineDash({{line, 2 * line}, 0});
     graphics.StrokeRect(printable);
     graphics.RestoreState();
+    // The page shows what prints: a layout cut at its right edge says so
+    // in the margin above it.
+    if (const Quarn::Coord beyond = GetWidthBeyondPage(mWindow); beyond > 0) {
+        const Quarn::unistring note =
+            Quarn::Unicode::ParamText(XGetResString(329, kWiderThanPageNote), DescribeWidth(beyond), {}, {}, {});
+        const double baseline = std::max<double>(double(margins.y) - kNoteSize / 2, kNoteSize);
+        graphics.DrawStyledText(note, {margins.x, Quarn::Coord(baseline)}, {u"Sans", kNoteSize, true, false},
+                                kNoteColor);
+    }
 }
 
 bool CVPreviewDisplay::OnMouseDown(const ViewEvent& event) {

@@ -11,6 +11,7 @@
 #include "print/DSDocPreviewController.h"
 #include "print/DSDocPrintable.h"
 #include "print/PageFormat.h"
+#include "print/PageWidth.h"
 #include "print/PrintMode.h"
 #include "print/PrintSettings.h"
 #include "print/ProDocPreviewController.h"
@@ -338,6 +339,8 @@ bool ProDocPrintJobPreview::RenderPage(IGraphics& graphics, int32_t page) {
 
 bool PrintDocument(Quarn::OVWindowModel& window, bool showProgress, std::string* printedFile,
                    Quarn::DBError* failure) {
+    // What the page cannot hold is cut off, never without a word.
+    if (!ConfirmWidthBeyondPage(window)) return false;
     ProDocPrintJobWin32 job(window, showProgress);
     const bool printed = job.ExecutePrintJob();
     if (printed && printedFile) *printedFile = Win::GetLastPrintedFile();

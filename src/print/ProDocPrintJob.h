@@ -136,7 +136,8 @@ private:
 /// Prints the window; true when it printed. `printedFile`, when given, gets
 /// the file the pages went into. A job whose output could not be written puts
 /// that error into `failure`; other jobs that did not complete (cancelled,
-/// stopped by the arranger) have reported themselves and leave it alone.
+/// stopped by the arranger) have reported themselves and leave it alone. A
+/// layout wider than the page is announced first, and the user may stop there.
 bool PrintDocument(Quarn::OVWindowModel& window, bool showProgress, std::string* printedFile = nullptr,
                    Quarn::DBError* failure = nullptr);
 

@@ -332,8 +332,9 @@ DBError ContainerDataAccessor::ApplyScrapRules(DBData& work, Quarn::OVWindowMode
             if (DBError error = ValidateContainerData(*active); error.IsError()) return error;
         DBError error =
             Loading::LoadContainerFileData(data, path, Loading::GetInsertKindForFile(path), false, false, nullptr);
-        if (error.GetError() == Loading::kNotUsablePicture) {
-            ReportError(DBError(Loading::kStoredAsFile));
+        if (error.GetError() == Loading::kNotUsablePicture || error.GetError() == Loading::kDamagedPicture) {
+            ReportError(DBError(error.GetError() == Loading::kDamagedPicture ? Loading::kDamagedPicture
+                                                                             : Loading::kStoredAsFile));
             error = Loading::LoadContainerFileData(data, path, Loading::kInsertFile, false, false, nullptr);
         }
         return stored(error);

@@ -164,7 +164,15 @@ DBError LoadContainerFileData(DBBinaryData& data, const UniversalPath& path, int
         const QuadChar master = data.GetStream(0).type;
         if (convert) {
             error = ConvertStreamToJpeg(data, type, true);
-            if (error.IsError()) error = master == QuadChar::kType_PDF ? DBError() : DBError(kNotUsablePicture);
+            if (error.IsError())
+                error = master == QuadChar::kType_PDF                ? DBError()
+                        : error.GetError() == kStreamUnreadable ? DBError(kDamagedPicture)
+                                                                     : DBError(kNotUsablePicture);
+        } else if (master == QuadChar::kType_JPEG || master == QuadChar::kType_GIFf || master == QuadChar::kType_PNG) {
+            // Stored as they are, these are drawn from their own bytes: a picture
+            // that does not decode whole now would show as a file icon with no
+            // word, so it is refused here, where the user can be told.
+            if (!PictureCodecs::Decode(data.GetStream(0).bytes)) error = DBError(kDamagedPicture);
         }
         if (!error.IsError() && !data.HasDimensions() &&
             (master == QuadChar::kType_JPEG || master == QuadChar::kType_GIFf || master == QuadChar::kType_PNG) &&

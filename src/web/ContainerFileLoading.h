@@ -35,6 +35,9 @@ constexpr int32_t kPathIsFolder = 732;
 constexpr int32_t kNotUsablePicture = 734;
 /// The alert that tells the user a picture was stored as a file.
 constexpr int32_t kStoredAsFile = 735;
+/// The file is a picture by its type but does not decode whole (damaged or
+/// cut short): callers report it, which says so, and store it as a file.
+constexpr int32_t kDamagedPicture = 737;
 /// The JPEG rendering could not be made.
 constexpr int32_t kNoJpegEncoder = -1;
 

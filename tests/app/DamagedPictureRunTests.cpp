@@ -1,5 +1,6 @@
 // Pictures whose headers lie, inserted into a container as a user would: the
-// client goes on, shows the file icon and name for what is no picture, shows
+// client goes on, says what cannot be read and stores it as a file, shows the
+// file icon and name for what is no picture, shows
 // the photo whose embedded thumbnail lies, and keeps each file's bytes. The
 // written pictures and the run's copy of the file are read.
 #include "AppFixture.h"
@@ -67,15 +68,15 @@ TEST_F(DamagedPictureRuns, LyingPicturesShowTheFileIconOrThePhotoAndTheProgramGo
         }
     }
 
-    // Each file's bytes are kept whole: the TIFF as a plain file, the GIF and
-    // the photo as the pictures they say they are.
+    // Each file's bytes are kept whole: the TIFF and the GIF, which cannot be
+    // read, as plain files, the photo as the picture it says it is.
     struct Stored {
         uint64_t record;
         const char* file;
         Quarn::QuadChar type;
     };
     for (const Stored& stored : {Stored{1, files[0], Quarn::QuadChar::kType_FILE},
-                                 Stored{2, files[1], Quarn::QuadChar::kType_GIFf},
+                                 Stored{2, files[1], Quarn::QuadChar::kType_FILE},
                                  Stored{3, files[2], Quarn::QuadChar::kType_JPEG}}) {
         SCOPED_TRACE(stored.file);
         const Quarn::DBBinaryData data = Quarn::DBBinaryData::FromValue(ContactData(Copy(), u"Photo", stored.record));

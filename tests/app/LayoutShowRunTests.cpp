@@ -9,6 +9,7 @@
 #include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -122,8 +123,10 @@ TEST_F(LayoutShowRuns, ATablePreviewedShowsItsRecordsUnderTheColumnTitles) {
     // in the titles' row, the rows are 22 points each.
     EXPECT_GT(InkIn(*preview, 40, 150, 48, 64), 0) << "Last Name's title";
     EXPECT_GT(InkIn(*preview, 160, 260, 48, 64), 0) << "First Name's title";
-    // Whole rows in the picture.
-    const int rows = (preview->GetHeight() - 66) / 22 - 1;
+    // Whole rows in the picture, down to the printable area's foot (the
+    // sample's Letter page is turned: 540 points of it print).
+    constexpr int kPrintableBottom = 36 + 540;
+    const int rows = std::min(preview->GetHeight() - 66, kPrintableBottom - 66) / 22 - 1;
     ASSERT_GE(rows, 20);
     for (int row = 0; row < rows; ++row) {
         const int top = 66 + 22 * row;
@@ -147,6 +150,42 @@ TEST_F(LayoutShowRuns, AFindCriterionIsDrawnPlainWhereAValueWouldBeColoured) {
         EXPECT_TRUE(Near(find->GetPixel(x, 300), 0xFFFFFF, 4)) << std::hex << find->GetPixel(x, 300);
         EXPECT_TRUE(Near(browse->GetPixel(x, 300), kOrdersColoured, 8)) << std::hex << browse->GetPixel(x, 300);
     }
+}
+
+// samples/runs/layout-shows.txt: in layout mode every field reads its name
+// (Email too, which has a placeholder); the grid crosses the empty layout but
+// no field; Format/Align/Right moves Company's name to its right end.
+TEST_F(LayoutShowRuns, LayoutModeShowsNamesTheGridBeneathAndTheAlignmentChosen) {
+    ASSERT_EQ(Play("layout-shows.txt"), 0);
+    const IImage::Ptr grid = Picture("layout-shows-grid.png");
+    const IImage::Ptr aligned = Picture("layout-shows-align.png");
+    ASSERT_TRUE(grid && aligned);
+    // A major grid line, as drawn over the body part's fill.
+    constexpr uint32_t kGridLine = 0xC4C5C7;
+    for (int x : {208, 312}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(Near(grid->GetPixel(x, 70), kGridLine, 16)) << "the line crosses the empty layout";
+        // The fields First Name to Category and Full Name, 140 to 400 wide.
+        for (int top : {80, 110, 140, 170, 200, 230, 260, 350})
+            for (int y = top + 4; y < top + 16; ++y)
+                EXPECT_FALSE(Near(grid->GetPixel(x, y), kGridLine, 16)) << "over the field at " << top;
+    }
+    // Email reads its name, a short word: no address of a record's length.
+    EXPECT_GT(InkIn(*grid, 142, 190, 172, 188), 30);
+    EXPECT_EQ(InkIn(*grid, 190, 385, 172, 188), 0);
+    // Company's name moved from the field's left end to its right end.
+    EXPECT_GT(InkIn(*grid, 146, 200, 142, 158), 30);
+    EXPECT_EQ(InkIn(*aligned, 146, 300, 144, 156), 0) << "the knobs aside";
+    EXPECT_GT(InkIn(*aligned, 300, 386, 142, 158), 30);
+}
+
+// samples/runs/preview-menu.txt: the right click lands on the grey right of
+// the paper; the menu it opens prints the page to the file the run names.
+TEST_F(LayoutShowRuns, ThePreviewsMenuOpensOnTheGreyBesideThePaper) {
+    ASSERT_EQ(Play("preview-menu.txt"), 0);
+    const std::string pdf = FileBytes(mFiles.Append("build/preview-menu.pdf"));
+    ASSERT_FALSE(pdf.empty()) << "the menu's Print was chosen";
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
 }
 
 } // namespace

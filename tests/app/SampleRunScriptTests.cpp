@@ -977,16 +977,17 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
 
     // Snapped to the 13-point grid, Customer Since's right edge and top and
     // Photo's dragged corner land on grid lines; with dynamic guides Orders'
-    // left edge lands on Photo's, and undo and redo take it back and forth.
+    // left edge lands on Customer Since's, and undo and redo take it back and
+    // forth. Each lands where nothing else lies, so that its picture shows it.
     using Quarn::CoordRect;
     const struct {
         size_t picture;
         CoordRect bounds;
-    } dragged[] = {{7, CoordRect{173, 351, 100, 20}},
+    } dragged[] = {{7, CoordRect{290, 325, 100, 20}},
                    {8, CoordRect{440, 80, 184, 180}},
-                   {9, CoordRect{440, 290, 100, 20}},
+                   {9, CoordRect{290, 290, 100, 20}},
                    {10, CoordRect{140, 290, 100, 20}},
-                   {11, CoordRect{440, 290, 100, 20}}};
+                   {11, CoordRect{290, 290, 100, 20}}};
     for (const auto& c : dragged) {
         ASSERT_EQ(sMoments[c.picture - 1].selectedBounds.size(), 1u) << "picture " << c.picture;
         EXPECT_EQ(sMoments[c.picture - 1].selectedBounds[0], c.bounds) << "picture " << c.picture;
@@ -1644,9 +1645,15 @@ TEST_F(SampleRunScripts, TheScriptsMenuFindsTheCustomersAndCountsThem) {
     EXPECT_TRUE(shown);
 }
 
+namespace {
+std::vector<std::vector<std::string>> CommaRows(const std::string& text);
+} // namespace
+
 // Exported to a comma file and imported back: 100 records found, the last 50
 // the first 50 again, field for field; the summary counts 50 read, 50
-// imported and none skipped.
+// imported and none skipped. The file holds a column for every field of the
+// layout, in its order: the portal's fields with the first related call's
+// values, the picture's column with its file's name.
 TEST_F(SampleRunScripts, ExportedContactsImportBackAsACopyOfEachRecord) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
@@ -1656,8 +1663,19 @@ TEST_F(SampleRunScripts, ExportedContactsImportBackAsACopyOfEachRecord) {
     EXPECT_EQ(sMoments[0].record, 51);
     const std::string csv = FileBytes(mFiles.Append("build/contacts.csv"));
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 50);
+    // UTF-8, as a new export is, with its mark.
+    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+    const std::vector<std::vector<std::string>> rows = CommaRows(csv.substr(3));
+    ASSERT_EQ(rows.size(), 50u);
+    const std::vector<std::string> ada = {"Ada", "Quillfeather", "Lumenforge Works",
+                                          "ada.quillfeather@lumenforge.example", "555-0101", "Marrowby", "Customer",
+                                          "42", "2015-03-12", "Ada Quillfeather", "", "555-0201\x1D" "555-0301\x1D" "555-0401",
+                                          "2024-01-08", "Asked for the spring catalogue",
+                                          "Prefers calls in the morning.", "https://lumenforge.example"};
+    EXPECT_EQ(rows[0], ada);
     for (const char16_t* field : {u"First Name", u"Last Name", u"Company", u"Email", u"Phone", u"City",
-                                  u"Category", u"Orders", u"Customer Since"})
+                                  u"Category", u"Orders", u"Customer Since", u"Full Name", u"Other Phones",
+                                  u"Notes", u"Website"})
         for (uint64_t offset = 1; offset <= 50; ++offset)
             EXPECT_EQ(ContactText(Copy(), field, offset + 50), ContactText(Copy(), field, offset))
                 << Quarn::unistring(field).ToUTF8() << " " << offset;
@@ -1713,7 +1731,10 @@ TEST_F(SampleRunScripts, AnExportWritesTheFieldsChosenInTheOrderChosen) {
     for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
         ordered += entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 5040;
     EXPECT_EQ(ordered, 2u);
-    std::istringstream lines(FileBytes(mFiles.Append("build/contacts-order.csv")));
+    const std::string text = FileBytes(mFiles.Append("build/contacts-order.csv"));
+    // UTF-8, a new export's set, with its mark.
+    ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    std::istringstream lines(text.substr(3));
     std::string line;
     uint64_t offset = 0;
     while (std::getline(lines, line)) {
@@ -1791,13 +1812,20 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
         const std::vector<WorkbookReader::Cell>& header = book.rows[0];
         for (size_t column = 0; column < header.size(); ++column) {
             const Quarn::unistring field = Quarn::unistring::FromUTF8(header[column].text);
-            // The form's portal fields are the calls', not the contact's own.
-            if (field == u"Called On" || field == u"Note") continue;
+            // The form's portal fields hold the first related call's values:
+            // Ada's first call is her first.
+            if (field == u"Note")
+                EXPECT_EQ(column < book.rows[1].size() ? book.rows[1][column].text : "",
+                          "Asked for the spring catalogue")
+                    << name;
+            // A picture's cell holds its file's name (the sample's PNGs keep none).
+            if (field == u"Called On" || field == u"Note" || field == u"Photo") continue;
             for (uint64_t offset = 1; offset <= 50; ++offset) {
                 const std::vector<WorkbookReader::Cell>& row = book.rows[offset];
-                // A repeating field's cell holds its repetitions joined by U+001D; the first is compared.
+                // A repeating field's cell holds its repetitions one a line; the first is compared.
                 std::string cell = column < row.size() ? row[column].text : std::string();
-                cell = cell.substr(0, cell.find('\x1D'));
+                EXPECT_EQ(cell.find("_x"), std::string::npos) << name << " " << header[column].text;
+                cell = cell.substr(0, cell.find('\n'));
                 const std::string value = ContactText(Copy(), field.c_str(), offset).ToUTF8();
                 if (column < row.size() && row[column].number && !row[column].date) {
                     EXPECT_DOUBLE_EQ(std::stod(cell), std::stod(value)) << name << " " << header[column].text;
@@ -1817,13 +1845,15 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
     EXPECT_EQ(rows[0][0], "First Name");
     for (size_t column = 0; column < rows[0].size(); ++column) {
         const Quarn::unistring field = Quarn::unistring::FromUTF8(rows[0][column]);
-        // The form's portal fields are the calls', not the contact's own.
-        if (field == u"Called On" || field == u"Note") continue;
+        if (field == u"Note") EXPECT_EQ(rows[1][column], "Asked for the spring catalogue");
+        if (field == u"Called On" || field == u"Note" || field == u"Photo") continue;
         for (uint64_t offset = 1; offset <= 50; ++offset) {
             ASSERT_EQ(rows[offset].size(), rows[0].size()) << offset;
-            // The reader shows the repetitions' separator in the format's escaped form.
+            // Repetitions come one a line, as the spreadsheet's own line
+            // feed: no escaped separator reaches the reader.
             std::string cell = rows[offset][column];
-            cell = cell.substr(0, cell.find("_x001D_"));
+            EXPECT_EQ(cell.find("_x"), std::string::npos) << rows[0][column] << " " << offset;
+            cell = cell.substr(0, cell.find('\n'));
             EXPECT_EQ(cell, ContactText(Copy(), field.c_str(), offset).ToUTF8()) << rows[0][column] << " " << offset;
         }
     }
@@ -1906,8 +1936,9 @@ TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheClickedFieldsMenuWhosePasteCen
 
 // The Contact List printed from File/Print... into a file the save dialog
 // named, and again by the script's dialog-free Print step into the PDF
-// printer's folder: Letter pages with the header's labels, the contacts and
-// the page's footer band, as poppler reads them.
+// printer's folder: Letter pages turned to landscape, as the sample's page
+// format says, with the header's labels, the contacts and the page's footer
+// band, as poppler reads them.
 TEST_F(SampleRunScripts, PrintingTheContactListMakesPdfPagesOfItsRecords) {
     const std::string printed = Win::RegistryStore::Get().GetFolder() + "/printed";
     std::error_code ec;
@@ -1915,8 +1946,8 @@ TEST_F(SampleRunScripts, PrintingTheContactListMakesPdfPagesOfItsRecords) {
     ASSERT_EQ(Play("print.txt"), 0);
     const std::string pdf = mFiles.Append("build/contact-list.pdf");
     const std::string info = Output("pdfinfo '" + pdf + "' 2>&1");
-    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
-    EXPECT_NE(info.find("Page size:       612 x 792 pts"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       792 x 612 pts"), std::string::npos) << info;
     const std::string first = Output("pdftotext -layout -f 1 -l 1 '" + pdf + "' - 2>&1");
     for (const char* text : {"Last Name", "First Name", "Company", "Quillfeather", "Oakhollow", "Sample contacts"})
         EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << first;
@@ -1931,7 +1962,7 @@ TEST_F(SampleRunScripts, PrintingTheContactListMakesPdfPagesOfItsRecords) {
     for (const auto& entry : std::filesystem::directory_iterator(printed, ec))
         if (entry.path().extension() == ".pdf") scripted.push_back(entry.path());
     ASSERT_EQ(scripted.size(), 1u);
-    EXPECT_NE(Output("pdfinfo '" + scripted[0].string() + "' 2>&1").find("Pages:           3"), std::string::npos);
+    EXPECT_NE(Output("pdfinfo '" + scripted[0].string() + "' 2>&1").find("Pages:           4"), std::string::npos);
 }
 
 // Insert/Picture... and Insert/File... into Photo through the chooser: after
@@ -2124,16 +2155,18 @@ TEST_F(SampleRunScripts, PreviewShowsThePaperAndItsPagesFirstAndLast) {
         return true;
     };
     const auto blueness = [](uint32_t pixel) { return int(pixel & 0xFF) - int((pixel >> 16) & 0xFF); };
-    // The sheet is 612 by 792 from the window's corner, the printable area
-    // 540 by 720 within half-inch margins; the footer is its last 30.
+    // The sheet is 792 by 612 (Letter turned) from the window's corner, the
+    // printable area 720 by 540 within half-inch margins; the footer is its
+    // last 30, below 15 rows.
     for (const IImage* page : {first.get(), last.get()}) {
         EXPECT_TRUE(near(page->GetPixel(900, 300), 0xBFBFBF, 4)) << "grey beside the paper";
         EXPECT_TRUE(near(page->GetPixel(300, 850), 0xBFBFBF, 4)) << "grey below the paper";
         EXPECT_TRUE(near(page->GetPixel(10, 300), 0xEFEFEF, 4)) << "the paper's margin";
-        EXPECT_TRUE(near(page->GetPixel(300, 775), 0xEFEFEF, 4)) << "the paper's bottom margin";
+        EXPECT_TRUE(near(page->GetPixel(300, 595), 0xEFEFEF, 4)) << "the paper's bottom margin";
         EXPECT_GT(blueness(page->GetPixel(300, 45)), 40) << "the header";
-        EXPECT_GT(blueness(page->GetPixel(300, 120)), 8) << "the first row";
-        EXPECT_TRUE(near(page->GetPixel(300, 740), 0xDCE5F0, 4)) << "the footer";
+        // Rows alternate two light blues, both bluer than white.
+        EXPECT_GT(blueness(page->GetPixel(181, 100)), 4) << "the first row, between its first two fields";
+        EXPECT_TRUE(near(page->GetPixel(300, 560), 0xDCE5F0, 4)) << "the footer";
         // The printable area's edges: one dash in three pixels.
         int dashes = 0, gaps = 0;
         for (int y = 300; y < 330; ++y)
@@ -2143,8 +2176,8 @@ TEST_F(SampleRunScripts, PreviewShowsThePaperAndItsPagesFirstAndLast) {
         EXPECT_GT(InkIn(*page, 56, 130, 55, 70), 40) << "the first label's text";
     }
     EXPECT_GT(InkIn(*first, 58, 170, 92, 106), 40) << "the first contact's text";
-    EXPECT_GT(blueness(first->GetPixel(300, 600)), 8) << "page 1 is full of rows";
-    EXPECT_TRUE(near(last->GetPixel(300, 600), 0xFFFFFF, 2)) << "the last page's rows end earlier";
+    EXPECT_GT(blueness(first->GetPixel(181, 431)), 8) << "page 1 is full of rows: the twelfth";
+    EXPECT_TRUE(near(last->GetPixel(181, 431), 0xFFFFFF, 2)) << "the last page's rows end earlier";
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 // picture, and it goes again when the pointer leaves or a button is pressed.
 #include "AppFixture.h"
 
+#include "app/ToolTipMeasure.h"
 #include "app/WindowPictures.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 #include "win/WinToolTip.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,6 +115,42 @@ TEST_F(ToolTipRuns, RestingOverALayoutBadgeShowsTheBadgesText) {
     const IImage::Ptr shown = Picture("badge-shown.png");
     ASSERT_TRUE(shown);
     EXPECT_GT(TipFacePixels(*shown), 200);
+}
+
+// Orders' conditional formatting badge has a text of two lines: the tip has a
+// row for each, as wide as the wider line is drawn, and its picture shows the
+// tip's face that tall and that wide, with no line cut off at its right edge.
+TEST_F(ToolTipRuns, ABadgesTipBreaksItsLinesAndFitsItsText) {
+    ASSERT_EQ(Play("key ctrl+l after 1000\n"
+                   "hover 236 301 after 300\n"
+                   "write-picture build/badge-lines.png after 1000\n"
+                   "close-window after 300\n"),
+              0);
+    ASSERT_EQ(sTips.size(), 1u);
+    const Win::ToolTipWindow& tip = sTips[0];
+    ASSERT_TRUE(tip.shown);
+    const std::vector<std::u16string> lines = Win::ToolTipLines(tip.text);
+    ASSERT_EQ(lines.size(), 2u);
+    int widest = 0;
+    for (const std::u16string& line : lines) {
+        EXPECT_FALSE(line.empty());
+        EXPECT_EQ(line.find_first_of(u"\r\n"), std::u16string::npos);
+        widest = std::max(widest, MeasureToolTipLine(line));
+    }
+    EXPECT_EQ(tip.rect.bottom - tip.rect.top, 2 * Win::kToolTipRowHeight);
+    EXPECT_EQ(tip.rect.right - tip.rect.left, widest + Win::kToolTipPadding);
+    const IImage::Ptr picture = Picture("badge-lines.png");
+    ASSERT_TRUE(picture);
+    int top = picture->GetHeight(), bottom = -1, left = picture->GetWidth(), right = -1;
+    for (int y = 0; y < picture->GetHeight(); ++y)
+        for (int x = 0; x < picture->GetWidth(); ++x)
+            if (IsTipFace(picture->GetPixel(x, y))) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, top);
+    EXPECT_GE(bottom - top + 1, 2 * Win::kToolTipRowHeight - 2);
+    EXPECT_GE(right - left + 1, widest);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
         {57664, 156}, // about
         {50280, 0},   // a Window command that runs nothing
         {49256, 0},   // a number whose row runs nothing
-        {50274, 0},   // an alias, refused as its base 49212
+        {50278, 0},   // an alias, refused as its base 49162
         {0x8105, 0},  // an item of a block that runs nothing
         {0x8B00, 0},  // a spelling suggestion
         {49152, 0},   // a number no row names

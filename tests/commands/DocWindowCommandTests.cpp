@@ -23,6 +23,7 @@
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
 #include "platkit/XScrap.h"
 #include "scripting/ScriptRuntime.h"
@@ -328,22 +329,35 @@ TEST_F(DocWindowCommandTest,
     EXPECT_EQ(Shown(), 0u);
 }
 
-TEST_F(DocWindowCommandTest, AFailedLayoutSaveEndsPrintWithItsOwnError) {
+TEST_F(DocWindowCommandTest, PrintAndSaveAsExcelAskAboutTheLayoutsChangesAndStopOnCancel) {
     PlaceSolution();
     StartProgram();
     OVDocWindow* window = Window();
     ASSERT_NE(window, nullptr);
-    // Another window of the file holds the layout open for its changes.
-    Quarn::OVWindowModel* other = COVProApp::GetApp()->OpenFileWindow(window->GetFileUser(), true);
-    ASSERT_NE(other, nullptr);
-    ASSERT_FALSE(other->OpenLayoutForEditing().IsError());
-    window->SetUnsavedLayoutChanges(true);
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    ASSERT_FALSE(window->OpenLayoutForEditing().IsError());
+    Quarn::OVLayout* layout = window->GetLayout();
+    ASSERT_NE(layout, nullptr);
+    Quarn::LayoutObject& first = *layout->GetObjectStore().GetAt(0);
+    Quarn::CoordRect moved = first.GetBounds();
+    moved.x = moved.x + 7;
+    first.SetBounds(moved);
+    layout->SetDirty(true);
 
-    for (uint32_t command : {49160u, 49169u})
-        EXPECT_EQ(DoPrintCommand(window, command).GetError(), DBError::kDefinitionInUse) << command;
-    // Save Records as Excel saves the layout first too, and asks for no file then.
-    EXPECT_EQ(DoImportExportCommand(window, 50281).GetError(), DBError::kDefinitionInUse);
-    EXPECT_TRUE(window->HasUnsavedLayoutChanges());
+    // Cancel in the layout's question ends the command: no print dialog, no
+    // file dialog, nothing reported, the changes kept.
+    constexpr int kCancel = 2;
+    for (uint32_t command : {49160u, 49169u, 50281u}) {
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(kCancel));
+        const size_t before = Shown();
+        const DBError result =
+            command == 50281 ? DoImportExportCommand(window, command) : DoPrintCommand(window, command);
+        EXPECT_EQ(result.GetError(), 1) << command;
+        ASSERT_EQ(Shown(), before + 1) << command;
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.id, 11076) << command;
+        EXPECT_TRUE(layout->IsDirty()) << command;
+        EXPECT_EQ(first.GetBounds(), moved) << command;
+    }
 }
 
 TEST_F(DocWindowCommandTest, AnInsertWhoseEntryCannotBeLeftReportsThatFailure) {

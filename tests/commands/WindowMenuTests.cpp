@@ -83,9 +83,19 @@ TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
         const char16_t* text;
     };
     const Case cases[] = {
-        {20, 0, 49175, u"&Bigger"},  {20, 3, 49184, u"8"},          {20, 15, 49194, u"72"},
-        {24, 0, 0xA100, u"None"},    {24, 1, 0xA101, nullptr},      {23, 0, 0xA301, nullptr},
-        {5, 17, 0, u"Saved &Finds"}, {5, 23, 0, u"Sort &by Field"}, {kWindowMenuId, 1, 0, u"&Show Window"},
+        {20, 0, 49175, u"&Bigger"},
+        {20, 2, 49195, u"&Other..."},
+        {20, 4, 49184, u"8"},
+        {20, 16, 49194, u"72"},
+        {20, 17, 49196, u"16 pt"},
+        {181, 1, 0xB401, u"Serif"},
+        {24, 0, 0xA100, u"None"},
+        {24, 1, 0xA101, nullptr},
+        {23, 0, 54284, u"&Other..."},
+        {23, 1, 0xA301, nullptr},
+        {5, 17, 0, u"Saved &Finds"},
+        {5, 23, 0, u"Sort &by Field"},
+        {kWindowMenuId, 1, 0, u"&Show Window"},
         {198, 3, 49276, u"&Replace && Find Again"},
     };
     for (const Case& c : cases) {
@@ -94,7 +104,8 @@ TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
         EXPECT_EQ(menu->GetItemCommand(c.index), c.command) << c.menu << " " << c.index;
         if (c.text) EXPECT_EQ(menu->GetItemText(c.index), c.text) << c.menu << " " << c.index;
     }
-    EXPECT_EQ(Bar().FindMenu(24)->GetItemCount(), Bar().FindMenu(23)->GetItemCount() + 1);
+    // Text colours have the colour dialog's item where fills have None.
+    EXPECT_EQ(Bar().FindMenu(24)->GetItemCount(), Bar().FindMenu(23)->GetItemCount());
     EXPECT_EQ(Bar().FindMenu(5)->GetSubMenuAt(17), Bar().FindMenu(kFindsMenuId));
     EXPECT_EQ(Bar().FindMenu(kWindowMenuId)->GetSubMenuAt(1), &List());
 }

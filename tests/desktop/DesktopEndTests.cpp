@@ -84,4 +84,63 @@ TEST_F(DesktopFront, TheSameStepsOnTheDesktopAndHeadlessLeaveTheSameFile) {
     EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "ZoëQuillfeather") << "the steps were played";
 }
 
+// ./run.sh as a newcomer types it, in the tree this test was built in: on a
+// desktop it opens the sample in a window; without a display it says so in one
+// line and runs headless. It builds first, which after the tests' own build
+// finds nothing to do. Only the tree ./test.sh builds (build/ beside run.sh) is
+// the one run.sh runs.
+TEST_F(DesktopFront, RunShOpensAWindowOnADesktopAndRunsHeadlessWithoutOne) {
+    const fs::path source = fs::path(std::getenv("OV_TEST_RUN_SCRIPTS")).parent_path().parent_path();
+    std::error_code error;
+    if (!fs::equivalent(source / "build" / "bin", std::getenv("OV_TEST_BIN_DIR"), error))
+        GTEST_SKIP() << "run.sh runs build/ beside it, and this is another tree";
+    // run.sh builds before it runs: with sources changed since this build, that
+    // would be a build inside a test.
+    if (Tool("cmake --build '" + (source / "build").string() + "' -- -n").find("no work to do") == std::string::npos)
+        GTEST_SKIP() << "build/ is not up to date with its sources";
+    const auto runSh = [&](bool desktop, const fs::path& output) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (desktop)
+                setenv("DISPLAY", mDisplay.c_str(), 1);
+            else
+                unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("OV_RUN_SCRIPT");
+            unsetenv("OV_LOG_WINDOWS");
+            setenv("OV_CONFIG_HOME", (mFolder / "config").c_str(), 1);
+            freopen(output.c_str(), "w", stdout);
+            freopen((output.string() + ".errors").c_str(), "w", stderr);
+            const std::string script = (source / "run.sh").string();
+            execl("/bin/bash", "bash", script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return child;
+    };
+
+    // Headless: one line says so, and the default run script writes its picture.
+    const fs::path picture = source / "build" / "window.png";
+    fs::remove(picture);
+    const pid_t headless = runSh(false, mFolder / "headless.txt");
+    int status = 0;
+    ASSERT_EQ(waitpid(headless, &status, 0), headless);
+    const std::string said = FileText(mFolder / "headless.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said << FileText(mFolder / "headless.txt.errors");
+    EXPECT_NE(said.find("run.sh: no display; running headless"), std::string::npos) << said;
+    EXPECT_GT(fs::exists(picture) ? fs::file_size(picture) : 0, 10000u) << "the headless run wrote no picture";
+
+    // On the desktop: the window shows the sample's form, and the close box ends it.
+    mProgram = runSh(true, mFolder / "desktop.txt");
+    ASSERT_TRUE(WaitFor([&] { return !Tool("xdotool search --onlyvisible --name '^Orvel$'").empty(); }))
+        << "run.sh showed no window; it wrote:\n" << FileText(mFolder / "desktop.txt.errors");
+    mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
+    ASSERT_TRUE(WaitFor([&] {
+        return Screen().Darkest(kLastNameBox[0], kLastNameBox[1], kLastNameBox[2], kLastNameBox[3]) < 100;
+    })) << "the form never showed";
+    PressCloseBox();
+    const std::optional<int> exit = WaitForExit();
+    ASSERT_TRUE(exit.has_value()) << "the close box did not end the program";
+    EXPECT_EQ(*exit, 0);
+}
+
 } // namespace

@@ -25,10 +25,12 @@
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "viewkit/RasterGraphics.h"
+#include "viewkit/RecordingGraphics.h"
 #include "win/WinUser.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -114,6 +116,12 @@ protected:
         ASSERT_FALSE(window->GotoLayout(key).IsError());
         file = dynamic_cast<OVAppFileUser*>(&window->GetFileUser());
         ASSERT_NE(file, nullptr);
+        // The sample prints on Letter turned; these pages are measured on
+        // Letter upright, the page without a printer's settings.
+        PageFormat& format = file->GetPageFormat();
+        format.SetPageOrientation(Quarn::PageFormatCommon::kPortrait);
+        format.SetUnadjustedPaperRect({Quarn::Coord(-36), Quarn::Coord(-36), Quarn::Coord(612), Quarn::Coord(792)});
+        format.SetPrintableDimensions({Quarn::Coord(540), Quarn::Coord(720)});
     }
     /// Prints into a file of the folder; its path, empty when nothing printed.
     std::string PrintToFile(const std::string& name) {
@@ -263,6 +271,46 @@ TEST_F(PrintJobTest, APrinterJobPrintsInItsOwnModeWithTheOwnerDisabledAndStopsAf
     EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
     ProDocPrintJobPreview preview(*window);
     EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
+}
+
+// The form (header 60, body 500, footer 40) on pages whose break falls
+// through the body's "Customer Since" line: that line (the label and the
+// date beside it) waits for the next page, whole, and the lines above it
+// print on the first page only.
+TEST_F(PrintJobTest, ALineThePageBreakWouldCutPrintsWholeOnTheNextPage) {
+    Quarn::KTSerialKey<9> form;
+    ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetKeyByName(u"Contacts", form));
+    ASSERT_FALSE(window->GotoLayout(form).IsError());
+    ProDocPrintJobWin32 job(*window, false);
+    // 268 points of body a page: the break lies 8 points into the label's
+    // line, which starts 260 points down the body.
+    constexpr double kPageHeight = 60 + 268 + 40;
+    IPrintInfo info;
+    info.pageRect = {Quarn::Coord(36), Quarn::Coord(36), Quarn::Coord(720), Quarn::Coord(kPageHeight)};
+    info.lastPage = 2;
+    DSDocPrintable printable(*window, job, false);
+    bool ok = false;
+    ASSERT_EQ(printable.CountPages(&info, nullptr, ok), 2);
+    ASSERT_TRUE(ok);
+    XViewPrintOperationWin32 operation(&printable, nullptr, u"t", u"", u"");
+    std::vector<std::vector<std::u16string>> pages;
+    for (int32_t page = 1; page <= 2; ++page) {
+        RecordingGraphics graphics;
+        EXPECT_TRUE(printable.PrintPage(operation, graphics, page,
+                                        {Quarn::Coord(0), Quarn::Coord(0), Quarn::Coord(720), Quarn::Coord(kPageHeight)},
+                                        {}));
+        std::vector<std::u16string>& texts = pages.emplace_back();
+        for (const RecordingGraphics::Call& call : graphics.GetCalls())
+            if (call.op == RecordingGraphics::Op::Text || call.op == RecordingGraphics::Op::StyledText)
+                texts.push_back(call.text);
+    }
+    const auto count = [](const std::vector<std::u16string>& texts, std::u16string_view text) {
+        return std::count(texts.begin(), texts.end(), text);
+    };
+    EXPECT_EQ(count(pages[0], u"Customer Since"), 0) << "held back from the page it would be cut on";
+    EXPECT_EQ(count(pages[1], u"Customer Since"), 1) << "printed whole on the next";
+    EXPECT_EQ(count(pages[0], u"Orders"), 1) << "above the break";
+    EXPECT_EQ(count(pages[1], u"Orders"), 0) << "not again below it";
 }
 
 TEST_F(PrintJobTest, ThePrintableCountsAndDrawsFromTheArrangedEntries) {

@@ -257,8 +257,9 @@ TEST_F(WindowGeometryTest, MirroredFixedMarginsSwapOnEvenPreviewPagesOnly) {
     layout->SetFixedMargins({10, 20, 30, 40});
     CoordRect area;
     window->GetPrintableArea(area);
-    EXPECT_EQ(area.width, 612 - 10 - 30);
-    EXPECT_EQ(area.height, 792 - 20 - 40);
+    // The sample's page: Letter turned to landscape.
+    EXPECT_EQ(area.width, 792 - 10 - 30);
+    EXPECT_EQ(area.height, 612 - 20 - 40);
 
     ASSERT_FALSE(window->SetUserMode(DataEntryView::kPreviewMode).IsError());
     window->StartPreview();
@@ -297,8 +298,8 @@ TEST_F(WindowGeometryTest, ContentIsTheDrawingAreaInLayoutModeThePaperInPreviewA
     ASSERT_FALSE(window->SetUserMode(DataEntryView::kPreviewMode).IsError());
     window->GetOperations().SetZoom(2.0f); // preview keeps a zoom of its own
     window->GetContentSize(width, height, false, false);
-    EXPECT_EQ(width, 612 * scale);
-    EXPECT_EQ(height, 792 * scale);
+    EXPECT_EQ(width, 792 * scale) << "the sample's Letter page, turned";
+    EXPECT_EQ(height, 612 * scale);
 
     ASSERT_FALSE(window->SetUserMode(DataEntryView::kBrowseMode).IsError());
     Quarn::OVLayout* layout = window->GetLayout();

@@ -79,6 +79,13 @@ TEST_F(EditingCommandTest, AContainersPictureTravelsByTheClipboardAndSelectAllDo
 
     ASSERT_FALSE(Active().DoPaste(false, false).IsError());
     EXPECT_EQ(Active().GetData(), first);
+    // The pasted picture is a step Undo takes back, and then brings again.
+    EXPECT_TRUE(Active().CanUndo());
+    EXPECT_EQ(Active().GetUndoOperation(), ActiveObjectBase::kUndoPasting);
+    ASSERT_FALSE(Active().DoUndo().IsError());
+    EXPECT_TRUE(Active().GetData().IsEmpty());
+    ASSERT_FALSE(Active().DoUndo().IsError());
+    EXPECT_EQ(Active().GetData(), first);
 
     // Nothing a container takes: the paste is refused and the picture stays.
     XScrap::ClearScrap();

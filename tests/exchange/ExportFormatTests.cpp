@@ -76,7 +76,7 @@ protected:
         }
         ASSERT_FALSE(layout.Commit().IsError());
         const std::vector<std::vector<const char16_t*>> rows = {
-            {u"Ada \"the first\"\nof two lines", u"12.5", u"2024-02-29", u"13:45:30", u"2024-03-01 06:00:00", u"red"},
+            {u"Ada \"the first\"\r\nof two lines", u"12.5", u"2024-02-29", u"13:45:30", u"2024-03-01 06:00:00", u"red"},
             {u"Br\u00fcno \U0001F600", u"-3", u"", u"", u"", u""},
             {u"", u"", u"1850-01-01", u"", u"", u""},
         };
@@ -151,6 +151,7 @@ TEST_F(PeopleExport, EveryCellComesBackWithItsKind) {
     EXPECT_EQ(Texts(book.rows[0]), (std::vector<std::string>{"Name", "Amount", "Born", "At", "Seen", "Tags"}));
     const auto& ada = book.rows[1];
     ASSERT_EQ(ada.size(), 6u);
+    // A line break is the format's own line feed, never an escaped carriage return.
     EXPECT_EQ(ada[0].text, "Ada \"the first\"\nof two lines");
     EXPECT_FALSE(ada[0].number);
     EXPECT_TRUE(ada[1].number);
@@ -162,9 +163,9 @@ TEST_F(PeopleExport, EveryCellComesBackWithItsKind) {
     EXPECT_NEAR(std::stod(ada[3].text), (13 * 3600 + 45 * 60 + 30) / 86400.0, 1e-9);
     EXPECT_TRUE(ada[4].date);
     EXPECT_NEAR(std::stod(ada[4].text), 45352.25, 1e-9);
-    // Three repetitions shown: one text cell, the values joined by U+001D.
+    // Three repetitions shown: one text cell, the values one a line.
     EXPECT_FALSE(ada[5].number);
-    EXPECT_EQ(ada[5].text, "red\x1Dgreen\x1D" "blue");
+    EXPECT_EQ(ada[5].text, "red\ngreen\nblue");
     const auto& bruno = book.rows[2];
     EXPECT_EQ(bruno[0].text, "Br\xC3\xBCno \xF0\x9F\x98\x80");
     EXPECT_TRUE(bruno[1].number);

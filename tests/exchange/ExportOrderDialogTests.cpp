@@ -107,8 +107,9 @@ protected:
         dialog.SendMessage(WM_INITDIALOG, 0, 0);
         probe(dialog);
         const int result = dialog.IsEnded() ? dialog.GetModalResult() : 0;
-        if (result == IDOK) dialog.StoreResult();
+        // As DoModal does: the result is stored once the window is gone.
         dialog.DestroyWindow();
+        if (result == IDOK) dialog.StoreResult();
         return result;
     }
     static int32_t SourceRow(CExportMapDialog& dialog, const char16_t* name) {
@@ -175,27 +176,29 @@ TEST_F(ExportOrder, MoveClearAndMoveAllFollowTheLayoutAndTheRules) {
     Probe(options, OVTranslationData::FTTabSep, false, true, [&](CExportMapDialog& dialog) {
         // The source starts on the layout's fields, in its order.
         EXPECT_EQ(dialog.GetPicker().GetSourceCtrl().GetModel()->GetItemText(0, 0), u"Name");
-        // Move All: the container is refused, said once; the rest in layout order, all selected.
+        // Move All: every field in layout order, all selected; the user is
+        // told once that the container's column takes its file's name.
         dialog.GetPicker().OnMoveAll();
-        EXPECT_EQ(Order(dialog), (std::vector<unistring>{u"Name", u"City"}));
-        EXPECT_EQ(AlertTexts(), std::vector<unistring>{XGetResString(329, 1168)}); // 3900
-        EXPECT_EQ(dialog.GetPicker().GetOrderCtrl().GetSelectedCount(), 2);
+        EXPECT_EQ(Order(dialog), (std::vector<unistring>{u"Name", u"Photo", u"City"}));
+        ASSERT_EQ(AlertTexts().size(), 1u);
+        EXPECT_NE(AlertTexts()[0].ToUTF8().find("\"Photo\" takes the names of its files"), std::string::npos);
+        EXPECT_EQ(dialog.GetPicker().GetOrderCtrl().GetSelectedCount(), 3);
         // Moved again: nothing twice.
         dialog.GetPicker().OnMoveAll();
-        EXPECT_EQ(Order(dialog), (std::vector<unistring>{u"Name", u"City"}));
+        EXPECT_EQ(Order(dialog), (std::vector<unistring>{u"Name", u"Photo", u"City"}));
         // Clear keeps a selection at the same place.
         CWinListCtrl& order = dialog.GetPicker().GetOrderCtrl();
         order.SelectNone();
         order.SelectItem(0);
         dialog.GetPicker().OnClear();
-        EXPECT_EQ(Order(dialog), (std::vector<unistring>{u"City"}));
+        EXPECT_EQ(Order(dialog), (std::vector<unistring>{u"Photo", u"City"}));
         EXPECT_TRUE(order.IsItemSelected(0));
         dialog.GetPicker().OnClearAll();
         EXPECT_TRUE(Order(dialog).empty());
     });
 
-    // Two containers at once for a tab file: one alert; into a file of the
-    // program's own both go.
+    // Two containers at once for a tab file: both go, told once; into a file
+    // of the program's own, or into a stored order, without a word.
     struct Case {
         QuadChar type;
         bool definition;
@@ -203,7 +206,7 @@ TEST_F(ExportOrder, MoveClearAndMoveAllFollowTheLayoutAndTheRules) {
         size_t alerts;
     };
     const Case cases[] = {
-        {OVTranslationData::FTTabSep, false, {}, 1},
+        {OVTranslationData::FTTabSep, false, {u"Photo", u"Scan"}, 1},
         {OVTranslationData::FTOVPro, false, {u"Photo", u"Scan"}, 0},
         {OVTranslationData::FTTabSep, true, {u"Photo", u"Scan"}, 0},
     };
@@ -318,6 +321,30 @@ TEST_F(ExportOrder, TheCharacterSetFollowsTheFormat) {
         ASSERT_EQ(result, IDOK);
         EXPECT_EQ(options.GetCharacterSet(), c.written) << int(c.stored);
     }
+    // A new export's text file is UTF-8; what the user picks while the
+    // dialog stands is what the file is written in.
+    struct Pick {
+        QuadChar type;
+        int32_t position; // 1-based in the pop-up; 0 leaves it as shown
+        uint8_t written;
+    };
+    const Pick picks[] = {
+        {OVTranslationData::FTCommaSep, 0, OVExportOptions::kUTF8},
+        {OVTranslationData::FTTabSep, 0, OVExportOptions::kUTF8},
+        {OVTranslationData::FTCommaSep, 1, OVExportOptions::kWindowsANSI},
+        {OVTranslationData::FTTabSep, 4, OVExportOptions::kUnicode},
+    };
+    for (const Pick& pick : picks) {
+        OVExportOptions fresh;
+        fresh.SetPlainFields({Spec(u"Name")});
+        Probe(fresh, pick.type, false, false, [&](CExportMapDialog& dialog) {
+            auto* popup = dynamic_cast<COVPopupCtl*>(dialog.GetDlgItem(CExportMapDialog::kCharacterSetPopup));
+            ASSERT_NE(popup, nullptr);
+            if (pick.position) popup->SetSelectedItem(pick.position);
+            dialog.PressButton(IDOK);
+        });
+        EXPECT_EQ(fresh.GetCharacterSet(), pick.written) << pick.position;
+    }
     // A dBase file is never formatted.
     OVExportOptions options;
     options.SetPlainFields({Spec(u"Name")});
@@ -393,8 +420,41 @@ TEST_F(ExportOrder, AnExportWritesTheChosenFieldsInTheChosenOrder) {
     ASSERT_FALSE(exportOnce("second.csv", 0).IsError());
     std::ifstream in(folder.Append("second.csv"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text, "Oslo,Ada\r\nOslo,Ben\r\nRome,Cy\r\n");
+    // UTF-8, a new export's set, with its mark.
+    EXPECT_EQ(text, "\xEF\xBB\xBF" "Oslo,Ada\r\nOslo,Ben\r\nRome,Cy\r\n");
     EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+}
+
+// Characters the chosen set cannot hold are counted and told before the file
+// is written: Cancel keeps the old file, OK writes each as the set's substitute.
+TEST_F(ExportOrder, CharactersTheSetCannotHoldAreToldAndMayStopTheExport) {
+    {
+        DBRecord first(*file, table, window->GetRowSet()->GetRowKey(1));
+        DBData value;
+        ASSERT_FALSE(value.SetAsText(u"Zo\u00EB \u2603 \u2605").IsError());
+        ASSERT_FALSE(first.SetFieldData(keys[u"Name"], value).IsError());
+        ASSERT_FALSE(first.Commit().IsError());
+    }
+    OVExportOptions& options = file->GetExportOptions();
+    options.SetPlainFields({Spec(u"Name")});
+    options.SetCharacterSet(OVExportOptions::kWindowsANSI);
+    const std::string path = folder.Append("western.csv");
+    std::ofstream(path, std::ios::binary) << "old\r\n";
+    for (const int button : {2, 1}) {
+        Testing::ScriptedUser::Reset();
+        Testing::ScriptedUser::Queue(Testing::Answer::Path(path));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(1)); // replace the old file
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(button));
+        OVExportManagerUI exporter;
+        const DBError result = exporter.PerformExport(*window);
+        EXPECT_EQ(result.GetError(), button == 2 ? DBError::kUserCancel : 0);
+        ASSERT_EQ(AlertTexts().size(), 2u);
+        EXPECT_EQ(AlertTexts()[1].ToUTF8().substr(0, 2), "2 ") << AlertTexts()[1].ToUTF8();
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text, button == 2 ? "old\r\n" : "Zo\xEB \x1A \x1A\r\nBen\r\nCy\r\n");
+    }
 }
 
 // Grouped by City, a summary is written on each group's first record only.
@@ -410,7 +470,7 @@ TEST_F(ExportOrder, ASummaryByGroupIsWrittenOncePerGroup) {
     ASSERT_FALSE(exporter.PerformExport(*window).IsError());
     std::ifstream in(folder.Append("grouped.csv"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text, "Ada,Oslo\r\nBen,\r\nCy,Rome\r\n");
+    EXPECT_EQ(text, "\xEF\xBB\xBF" "Ada,Oslo\r\nBen,\r\nCy,Rome\r\n");
 }
 
 } // namespace

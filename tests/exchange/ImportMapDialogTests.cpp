@@ -409,7 +409,8 @@ TEST_F(ImportMapDialog, WithoutGlobalAccessThereIsNoNewTableItem) {
 }
 
 // A Unicode signature names the character set: the pop-up shows it and
-// cannot change it. Without one the two signed sets cannot be chosen.
+// cannot change it. Without one the two signed sets cannot be chosen, and a
+// file that is not UTF-8 is offered in the Western set.
 TEST_F(ImportMapDialog, AUnicodeSignatureChoosesTheCharacterSetAndLocksIt) {
     const std::u16string text = u"Name,Town\r\nAda,Oslo\r\n";
     const auto utf16 = [&](bool little) {
@@ -431,6 +432,8 @@ TEST_F(ImportMapDialog, AUnicodeSignatureChoosesTheCharacterSetAndLocksIt) {
         {"utf8.csv", "\xEF\xBB\xBF" + utf8, OVCharacterSet::kUTF8, true},
         {"little.csv", utf16(true), OVCharacterSet::kUTF16LE, true},
         {"big.csv", utf16(false), OVCharacterSet::kUTF16BE, true},
+        // Not UTF-8 and unsigned: the Western set is offered, and may be changed.
+        {"western.csv", "Name,Town\r\nZo\xEB,Oslo\r\n", OVCharacterSet::kWindowsLatin1, false},
     };
     for (const auto& source : sources) {
         SCOPED_TRACE(source.name);

@@ -354,7 +354,7 @@ TEST_F(LayoutModeGestureTest, APanelBringsItsControlAndTheLastPanelTakesItAway) 
     EXPECT_TRUE(Manager().GetSelectedViews().empty());
 }
 
-TEST_F(LayoutModeGestureTest, AMarqueeTogglesAgainstItsStartAndARebuildEmptiesTheViewSet) {
+TEST_F(LayoutModeGestureTest, AMarqueeTogglesAgainstItsStartAndARebuildKeepsTheSelectionsViews) {
     LayoutObject& a = AddIn(LayoutObject::kRectangleObject, {20, 20, 60, 30});
     LayoutObject& b = AddIn(LayoutObject::kRectangleObject, {200, 20, 60, 30});
     Build();
@@ -377,15 +377,20 @@ TEST_F(LayoutModeGestureTest, AMarqueeTogglesAgainstItsStartAndARebuildEmptiesTh
     EXPECT_TRUE(Manager().IsViewSelected(ViewOf(a)));
     EXPECT_TRUE(Manager().IsViewSelected(ViewOf(b)));
 
+    size_t held = 0;
+    for (const auto& object : window->GetLayout()->GetObjectStore())
+        held += object->IsSelected() ? 1 : 0;
     Build();
-    EXPECT_TRUE(Manager().GetSelectedViews().empty());
+    // The new views of the objects still selected are the selection: the
+    // knobs and the glow stay on them.
+    EXPECT_EQ(Manager().GetSelectedViews().size(), held);
+    EXPECT_TRUE(Manager().IsViewSelected(ViewOf(a)));
+    EXPECT_TRUE(Manager().IsViewSelected(ViewOf(b)));
+    EXPECT_TRUE(Manager().AreKnobsShown());
+    // A click on one of them keeps both, as the start of a drag of the two.
+    Click(a, {50, 35});
     EXPECT_TRUE(a.IsSelected());
     EXPECT_TRUE(b.IsSelected());
-    // A click takes the object's new view in again, alone.
-    Click(a, {50, 35});
-    EXPECT_TRUE(Manager().IsViewSelected(ViewOf(a)));
-    EXPECT_TRUE(a.IsSelected());
-    EXPECT_FALSE(b.IsSelected());
 }
 
 // The views a rectangle hits: what the front tab panel holds, never what a

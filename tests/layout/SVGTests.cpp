@@ -128,19 +128,26 @@ TEST(SVGValues, NumbersViewBoxesAndTransforms) {
 }
 
 TEST(SVGValues, PresentationAttributesIntoTheStyle) {
-    // Opacity written before the fill is lost; after it, it sets the alpha.
+    // The opacities are kept apart from the colours, whatever their order, and held to 0..1.
     auto doc = Read(Svg("<path id='a' fill-opacity='0.5' fill='red' d='M0 0 L1 1'/>"
-                        "<path id='b' fill='red' fill-opacity='0.5' stroke-opacity='1.5' d='M0 0 L1 1'/>"
-                        "<path id='c' style='stroke-opacity: 1.5; stroke-dasharray: 4 2' stroke-dasharray='1'"
-                        " d='M0 0 L1 1'/>"
-                        "<path id='d' stroke-dasharray='4 -2' d='M0 0 L1 1'/>"
+                        "<path id='b' fill='red' fill-opacity='50%' stroke-opacity='1.5' d='M0 0 L1 1'/>"
+                        "<path id='c' style='stroke-opacity: -1; stroke-dasharray: 4 2; fill-rule: evenodd;"
+                        " fill: currentColor; color: #00f; opacity: .25' stroke-dasharray='1' d='M0 0 L1 1'/>"
+                        "<path id='d' stroke-dasharray='4 -2' fill-rule='nonzero' opacity='x' d='M0 0 L1 1'/>"
                         "<path id='e' stroke-dasharray='1 1 1 1 1 1 1 1 1 1 1 1 1 1' d='M0 0 L1 1'/>"));
     ASSERT_TRUE(doc);
     auto style = [&](const char* id) { return static_cast<SVGShape*>(doc->GetIdMap().at(id))->style; };
+    EXPECT_FLOAT_EQ(style("a")->fillOpacity, 0.5f);
     EXPECT_FLOAT_EQ(style("a")->fillColor.alpha, 1);
-    EXPECT_FLOAT_EQ(style("b")->fillColor.alpha, 0.5f);
-    EXPECT_FLOAT_EQ(style("b")->strokeColor.alpha, 1) << "out of range as an attribute";
-    EXPECT_FLOAT_EQ(style("c")->strokeColor.alpha, 1.5f) << "stored inside style";
+    EXPECT_FLOAT_EQ(style("b")->fillOpacity, 0.5f);
+    EXPECT_FLOAT_EQ(style("b")->strokeOpacity, 1);
+    EXPECT_FLOAT_EQ(style("c")->strokeOpacity, 0);
+    EXPECT_EQ(style("c")->fillRule, SVGStyle::kEvenOdd);
+    EXPECT_TRUE(style("c")->fillIsCurrentColor);
+    EXPECT_EQ(style("c")->color, (igColor{0, 0, 1, 1}));
+    EXPECT_FLOAT_EQ(style("c")->opacity, 0.25f);
+    EXPECT_EQ(style("d")->fillRule, SVGStyle::kNonZero);
+    EXPECT_FALSE(style("d")->opacityGiven) << "no number, no opacity";
     EXPECT_TRUE(style("c")->dashValid);
     EXPECT_EQ(style("c")->dashCount, 3) << "a second dash list appends";
     EXPECT_FALSE(style("d")->dashValid);
@@ -153,20 +160,38 @@ TEST(SVGPathData, SegmentsFromPathAndPointData) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"<path d='M0 0 1 1 2 2' stroke='black'/>", {"moveto 0 0", "moveto 1 1", "moveto 2 2"}},
+        // Pairs after a move are lines; a relative move opening the data starts at the origin.
+        {"<path d='M0 0 1 1 2 2' stroke='black'/>", {"moveto 0 0", "lineto 1 1", "lineto 2 2"}},
+        {"<path d='m1 1 2 0 0 2' stroke='black'/>", {"moveto 1 1", "lineto 3 1", "lineto 3 3"}},
+        {"<path d='M5 5 L9 9'/><path d='m1 1 l1 0'/>", {"moveto 5 5", "lineto 9 9", "moveto 1 1", "lineto 2 1"}},
+        // Numbers with signs and points and no separators; arc flags run into what follows.
+        {"<path d='M+1+1L+2,+2l.5.5-1-1' stroke='black'/>",
+         {"moveto 1 1", "lineto 2 2", "lineto 2.5 2.5", "lineto 1.5 1.5"}},
+        {"<path d='M0 0l1e1 0 0,1E1' stroke='black'/>", {"moveto 0 0", "lineto 10 0", "lineto 10 10"}},
+        // An error ends the data; what came before it stays.
+        {"<path d='M0 0 L1 1 L2' stroke='black'/>", {"moveto 0 0", "lineto 1 1"}},
+        {"<path d='M0 0 L1 1 X L2 2' stroke='black'/>", {"moveto 0 0", "lineto 1 1"}},
+        {"<path d='L1 1 M0 0' stroke='black'/>", {}},
         {"<path d='M0 0 L1 1 2 2' stroke='black'/>", {"moveto 0 0", "lineto 1 1", "lineto 2 2"}},
         {"<path d='M0 0 A0 5 0 0 1 10 0' stroke='black'/>", {"moveto 0 0", "lineto 10 0"}},
         {"<path d='M3 3 A2 2 0 0 1 3 3' stroke='black'/>", {"moveto 3 3"}},
-        {"<path d='M1 1 T5 5' stroke='black'/>", {"moveto 1 1", "curveto 1 1 1 1 5 5"}},
-        {"<path d='M1 1 t4 4' stroke='black'/>", {"moveto 1 1", "curveto 1 1 1 1 5 5"}},
+        // A quadratic becomes the cubic two thirds of the way to its control point.
+        {"<path d='M1 1 T5 5' stroke='black'/>", {"moveto 1 1", "curveto 1 1 2.33333 2.33333 5 5"}},
+        {"<path d='M1 1 t4 4' stroke='black'/>", {"moveto 1 1", "curveto 1 1 2.33333 2.33333 5 5"}},
+        {"<path d='M0 0 Q3 0 3 3 T3 6' stroke='black'/>",
+         {"moveto 0 0", "curveto 2 0 3 1 3 3", "curveto 3 5 3 6 3 6"}},
         {"<path d='M0 0 C1 0 2 1 3 3 S5 5 6 6' stroke='black'/>",
          {"moveto 0 0", "curveto 1 0 2 1 3 3", "curveto 4 5 5 5 6 6"}},
         {"<path d='M0 0 L3 3 S5 5 6 6' stroke='black'/>",
          {"moveto 0 0", "lineto 3 3", "curveto 3 3 5 5 6 6"}},
-        {"<path d='M0 0 Q2 0 3 3 S5 5 6 6' stroke='black'/>",
-         {"moveto 0 0", "curveto 2 0 2 0 3 3", "curveto 4 6 5 5 6 6"}},
-        {"<path d='M0 0 L5 0 L5 5 Z m1 1 h2 v2' stroke='black'/>",
-         {"moveto 0 0", "lineto 5 0", "lineto 5 5", "closepath", "moveto 6 6", "lineto 8 6", "lineto 8 8"}},
+        // A smooth cubic reflects only a cubic.
+        {"<path d='M0 0 Q3 0 3 3 S5 5 6 6' stroke='black'/>",
+         {"moveto 0 0", "curveto 2 0 3 1 3 3", "curveto 3 3 5 5 6 6"}},
+        // After a close the current point is the closed subpath's start.
+        {"<path d='M1 0 L5 0 L5 5 Z m1 1 h2 v2' stroke='black'/>",
+         {"moveto 1 0", "lineto 5 0", "lineto 5 5", "closepath", "moveto 2 1", "lineto 4 1", "lineto 4 3"}},
+        {"<path d='M1 0 L5 0 L5 5 z l1 1' stroke='black'/>",
+         {"moveto 1 0", "lineto 5 0", "lineto 5 5", "closepath", "lineto 2 1"}},
         {"<polygon points='0,0 10,0 10,10 7' stroke='black'/>",
          {"moveto 0 0", "lineto 10 0", "lineto 10 10", "closepath"}},
         {"<polyline points='0,0 10,0' stroke='black'/>", {"moveto 0 0", "lineto 10 0"}},
@@ -180,6 +205,21 @@ TEST(SVGPathData, SegmentsFromPathAndPointData) {
                 l.starts_with("closepath"))
                 path.push_back(l);
         EXPECT_EQ(path, c.calls) << c.element;
+    }
+}
+
+// Arc flags are single digits: "a7 7 0 100 14" is a large arc, sweep 0, to (0, 14).
+TEST(SVGPathData, ArcFlagsNeedNoSeparator) {
+    for (const char* data : {"M0 0a7 7 0 100 14", "M0 0a7,7,0,1,0,0,14", "M0 0a7 7 0 1 0 0 14"}) {
+        auto doc = Read(Svg(std::string("<path d='") + data + "' stroke='black'/>"));
+        ASSERT_TRUE(doc) << data;
+        const auto& segments = static_cast<SVGPath*>(doc->GetRoot()->children[0])->GetSegments();
+        ASSERT_EQ(segments.size(), 2u) << data;
+        const auto& arc = static_cast<const SVGPathSegEllipticArcTo&>(*segments[1]);
+        EXPECT_TRUE(arc.largeArc) << data;
+        EXPECT_FALSE(arc.sweep) << data;
+        EXPECT_EQ(arc.end, (Quarn::CoordPoint{0, 14})) << data;
+        EXPECT_EQ(arc.kind, SVGPathSeg::kArcRel) << data;
     }
 }
 
@@ -321,13 +361,70 @@ TEST(SVGDrawing, RootAndViewBoxFitIntoTheTarget) {
     EXPECT_EQ(Red(image->GetPixel(35, 23)), 255);
     EXPECT_EQ(Red(image->GetPixel(36, 12)), 0);
 
-    // Without geometry the root is drawn in its own units from the target's origin.
-    auto plain = Read(Svg("<rect width='4' height='4' fill='red'/>", "viewBox='0 0 2 2'"));
-    ASSERT_TRUE(plain);
-    RasterGraphics p(20, 20);
-    plain->DrawInRect(&p, {10, 10, 10, 10}, nullptr);
-    EXPECT_EQ(Red(p.GetImage()->GetPixel(13, 13)), 255);
-    EXPECT_EQ(Red(p.GetImage()->GetPixel(15, 15)), 0);
+    // With a view box and no size of its own the root fills the box it is
+    // drawn in, centred, and nothing of it lies outside that box.
+    struct Case {
+        const char* rootAttributes;
+        const char* body;
+        Quarn::CoordRect target;
+        std::vector<std::pair<Quarn::CoordPoint, bool>> red;
+    };
+    const Case cases[] = {
+        {"viewBox='0 0 2 2'", "<rect width='4' height='4' fill='red'/>", {10, 10, 10, 10},
+         {{{10, 10}, true}, {{19, 19}, true}, {{9, 15}, false}}},
+        // Wider than the square picture: it stands in the middle.
+        {"viewBox='1 1 2 2'", "<rect x='1' y='1' width='2' height='2' fill='red'/>", {0, 0, 20, 10},
+         {{{4, 5}, false}, {{5, 0}, true}, {{14, 9}, true}, {{15, 5}, false}}},
+        // One side given: the other follows the view box.
+        {"width='10' viewBox='0 0 2 1'", "<rect width='4' height='4' fill='red'/>", {0, 0, 20, 20},
+         {{{0, 5}, true}, {{19, 14}, true}, {{10, 4}, false}}},
+    };
+    for (const Case& c : cases) {
+        auto plain = Read(Svg(c.body, c.rootAttributes));
+        ASSERT_TRUE(plain) << c.rootAttributes;
+        RasterGraphics p(20, 20);
+        plain->DrawInRect(&p, c.target, nullptr);
+        for (const auto& [point, red] : c.red)
+            EXPECT_EQ(Red(p.GetImage()->GetPixel(int(point.x), int(point.y))), red ? 255 : 0)
+                << c.rootAttributes << " at " << point.x << "," << point.y;
+    }
+}
+
+// Fill rules, the three opacities and currentColor, as the pixels show them
+// (premultiplied: a half-transparent red reads 0x80800000).
+TEST(SVGDrawing, PaintPropertiesReachThePixels) {
+    struct Case {
+        std::string body;
+        int x, y;
+        uint32_t pixel;
+    };
+    const std::string ring = "d='M0 0H20V20H0Z M5 5H15V15H5Z'";
+    const std::vector<Case> cases = {
+        {"<path fill='red' " + ring + "/>", 10, 10, 0xFFFF0000u},
+        {"<path fill='red' fill-rule='evenodd' " + ring + "/>", 10, 10, 0},
+        {"<g style='fill-rule:evenodd'><path fill='red' " + ring + "/></g>", 2, 2, 0xFFFF0000u},
+        {"<g fill-rule='evenodd'><path fill='red' " + ring + "/></g>", 10, 10, 0},
+        {"<rect width='20' height='20' fill='red' fill-opacity='0.5'/>", 10, 10, 0x80800000u},
+        {"<g fill-opacity='0.5'><rect width='20' height='20' fill='red'/></g>", 10, 10, 0x80800000u},
+        // Group opacity composes the group once: overlapping children do not add up.
+        {"<g opacity='0.5'><rect width='20' height='20' fill='red'/><rect width='20' height='20' fill='red'/></g>",
+         10, 10, 0x80800000u},
+        {"<rect width='20' height='20' fill='red' opacity='0'/>", 10, 10, 0},
+        {"<path d='M0 10H20' stroke='blue' stroke-width='4' stroke-opacity='0.5' fill='none'/>", 10, 10, 0x80000080u},
+        {"<g color='lime'><rect width='20' height='20' fill='currentColor'/></g>", 10, 10, 0xFF00FF00u},
+        {"<g style='color: blue' stroke='currentColor' stroke-width='4'><path d='M0 10H20' fill='none'/></g>", 10,
+         10, 0xFF0000FFu},
+    };
+    for (const Case& c : cases) {
+        auto doc = Read(Svg(c.body, "width='20' height='20'"));
+        ASSERT_TRUE(doc) << c.body;
+        RasterGraphics g(20, 20);
+        doc->DrawInRect(&g, {0, 0, 20, 20}, nullptr);
+        const uint32_t got = g.GetImage()->GetPixel(c.x, c.y);
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.pixel >> shift) & 0xFF), 2)
+                << c.body << " gives " << std::hex << got;
+    }
 }
 
 TEST(SVGDrawing, CallerColourRules) {

@@ -230,6 +230,18 @@ TEST_F(TextDataFetchTest, InLayoutModeEveryProxyOwnsItsBufferAndShowsFieldNames)
     EXPECT_EQ(proxy.GetTextProxy().GetText().text, RenderProxyTextProxy::kWaitingText);
     EXPECT_EQ(proxy.GetDisplayText().text, u"First Name");
     EXPECT_EQ(manager->GetSharedBufferOwner(), 0u);
+
+    // A field with a placeholder shows its name too, not the record's value.
+    SetFirstName(u"Ada");
+    FieldLayoutObject& city = AddField(keys.city);
+    city.SetPlaceholder(u"Where");
+    LayoutObjectRenderProxy& withPlaceholder = AddView(city, keys.records[0]);
+    bool placeholder = true;
+    EXPECT_EQ(withPlaceholder.GetDisplayTextAndState(placeholder).text, u"City");
+    EXPECT_FALSE(placeholder);
+    FieldLayoutObject& first = AddField(keys.firstName);
+    first.SetPlaceholder(u"Given name");
+    EXPECT_EQ(AddView(first, keys.records[0]).GetDisplayText().text, u"First Name");
 }
 
 TEST_F(TextDataFetchTest, ContainerIconsFollowTheViewsHeight) {

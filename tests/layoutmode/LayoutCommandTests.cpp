@@ -9,6 +9,7 @@
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutOperations.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 #include "win/AfxWin.h"
 
 using Quarn::DBError;
@@ -94,13 +95,17 @@ TEST_F(LayoutCommands, TheMenusOfferArrangeCommandsByTheSelection) {
     EXPECT_FALSE(offered(51178)) << "nothing to lock";
     Layout()->GetObjectStore().GetAt(0)->Select(true);
     Layout()->GetObjectStore().GetAt(1)->Select(true);
-    EXPECT_TRUE(offered(51286));
-    EXPECT_TRUE(offered(51176));
-    EXPECT_TRUE(offered(51178));
+    EXPECT_TRUE(offered(49182)) << "two to duplicate";
+    EXPECT_TRUE(offered(57632)) << "two to clear";
+    // Aligning, grouping and locking are not carried out yet: a click on
+    // them would do nothing, so they stay greyed whatever is selected.
+    EXPECT_FALSE(offered(51286));
+    EXPECT_FALSE(offered(51176));
+    EXPECT_FALSE(offered(51178));
     EXPECT_FALSE(offered(51179)) << "nothing locked";
     EXPECT_FALSE(offered(51418)) << "no local styles";
     ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
-    EXPECT_FALSE(offered(51286)) << "outside layout mode";
+    EXPECT_FALSE(offered(49182)) << "outside layout mode";
 }
 
 TEST_F(LayoutCommands, ClearDeletesTheSelectionWithWhatLiesInItButNotLockedObjectsAndUndoBringsThemBack) {
@@ -142,6 +147,40 @@ TEST_F(LayoutCommands, ClearDeletesTheSelectionWithWhatLiesInItButNotLockedObjec
     ASSERT_FALSE(Window()->DoUndo().IsError());
     EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
     EXPECT_NE(Layout()->GetObjectStore().Get(memberKey), nullptr);
+}
+
+// The style commands are judged by what the inspector's analysis of the
+// selection found: an object with a look of its own has local styles.
+TEST_F(LayoutCommands, TheStyleEnablersReadWhatTheSelectionsPropsFound) {
+    using Quarn::LayoutObject;
+    LayoutObject& plain = *Layout()->AddObject(LayoutObject::kTextObject, {500, 10, 50, 20});
+    LayoutObject& styled = *Layout()->AddObject(LayoutObject::kTextObject, {500, 40, 50, 20});
+    styled.EditOwnStyle().Set(Quarn::OVStyle::kBackgroundColor, Quarn::OVStyle::Color{1, 1, 0.2F, 1});
+    const struct {
+        const char* what;
+        std::vector<LayoutObject*> selected;
+        bool localStyles;
+    } cases[] = {{"a plain text", {&plain}, false}, {"a text with a fill", {&styled}, true},
+                 {"both", {&plain, &styled}, true}};
+    for (const auto& c : cases) {
+        for (const auto& object : Layout()->GetObjectStore())
+            object->Select(false);
+        for (LayoutObject* object : c.selected)
+            object->Select(true);
+        Window()->GetSelectionPropMgr().SetDirty();
+        const LayoutCommandState state = GetLayoutCommandState(*Window());
+        EXPECT_EQ(state.selectionHasLocalStyles, c.localStyles) << c.what;
+        EXPECT_EQ(state.singleItem, c.selected.size() == 1) << c.what;
+    }
+}
+
+// The commands that would make or rename a named style refuse: no step, no change.
+TEST_F(LayoutCommands, MakingOrRenamingANamedStyleRefusesAndChangesNothing) {
+    FirstObject().Select(true);
+    EXPECT_TRUE(RunCreateStyleCommand(*Window()).IsError());
+    EXPECT_TRUE(RunRenameStyleCommand(*Window(), u"Emphasis").IsError());
+    EXPECT_FALSE(Manager().CanUndo());
+    EXPECT_FALSE(Layout()->IsDirty());
 }
 
 TEST_F(LayoutCommands, LaunchersRefuseWhereTheEnablersWould) {

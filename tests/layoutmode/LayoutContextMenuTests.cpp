@@ -10,14 +10,22 @@
 #include "docwindow/host/CTopLevelView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
+#include "commands/CommandController.h"
+#include "commands/CommandEnabling.h"
+#include "commands/TextFormatCommands.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
+#include "layoutmode/commands/LayoutObjectCopying.h"
+#include "layoutmode/commands/LayoutOperations.h"
+#include "win/AfxCmdTarget.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "platkit/XMenu.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 #include "win/WinUserExtras.h"
 
+#include <map>
 #include <optional>
+#include <set>
 
 using Quarn::LayoutObject;
 
@@ -82,9 +90,10 @@ TEST_F(LayoutContextMenu, TheMenuFollowsTheSelectionAndItsItemsTakeTheEnablingSt
         {"the empty layout", {}, false, -1,
          {{57637, false}, {57635, std::nullopt}, {51420, false}, {51176, std::nullopt}}},
         {"one object", {&first}, true, -1,
-         {{57635, true}, {57634, true}, {51178, true}, {51176, false}, {51286, false}, {51262, std::nullopt}}},
-        {"two objects", {&first, &second}, false, -1, {{57635, true}, {51176, true}, {51286, true}}},
-        {"a part", {&first}, true, 0, {{51262, false}, {57635, std::nullopt}, {51178, true}}},
+         {{57635, true}, {57634, true}, {51178, false}, {51176, false}, {51286, false}, {51262, std::nullopt}}},
+        // Grouping, aligning and locking are not carried out yet: greyed.
+        {"two objects", {&first, &second}, false, -1, {{57635, true}, {51176, false}, {51286, false}}},
+        {"a part", {&first}, true, 0, {{51262, false}, {57635, std::nullopt}, {51178, false}}},
     };
     for (const Case& c : cases) {
         SelectOnly(c.selected);
@@ -162,6 +171,108 @@ TEST_F(LayoutContextMenu, TheContextMenuKeyOpensTheMenuOfWhatLiesAtTheLastClick)
         EXPECT_NE(menu.find(u"Paste"), std::u16string::npos);
         EXPECT_EQ(menu.find(u"Cu&t") != std::u16string::npos, c.objectMenu);
         EXPECT_EQ(Window()->GetOperations().GetLastClickPoint(), c.at);
+    }
+}
+
+// Every item the layout's context menu (with its Arrange, Align and Resize
+// submenus) or the Format menu offers enabled does something when chosen: it
+// records a step that changes the layout, changes the selection, brings up
+// its dialog or fills the clipboard its paste takes from. What cannot act is
+// greyed, so no click is taken and lost.
+TEST_F(LayoutContextMenu, EveryEnabledItemActsAndWhatCannotActIsGreyed) {
+    LayoutObject& first = FirstObject();
+    LayoutObject& second = *Layout()->GetObjectStore().GetAt(1);
+    const Quarn::KTSerialKey<9> firstKey = first.GetKey(), secondKey = second.GetKey();
+    const auto selectOnly = [&](std::initializer_list<Quarn::KTSerialKey<9>> keys) {
+        for (const auto& object : Layout()->GetObjectStore())
+            object->Select(false);
+        for (const auto& key : keys)
+            if (LayoutObject* object = Layout()->GetObjectStore().Get(key)) object->Select(true);
+        Window()->GetDocViewController()->SetNeedsUpdate(1);
+        ShowWindow();
+    };
+    const auto selectedKeys = [&] {
+        std::set<uint64_t> keys;
+        for (const auto& object : Layout()->GetObjectStore())
+            if (object->IsSelected()) keys.insert(object->GetKey().GetValue());
+        return keys;
+    };
+    const auto state = [&](UINT command) {
+        CCmdUI ui;
+        ui.m_nID = command;
+        UpdateCommandUI(Window(), &ui, 0);
+        return std::pair<bool, bool>{bool(ui.m_bEnabled), ui.m_nCheck != 0};
+    };
+    // The commands of a menu and its submenus.
+    const auto commandsOf = [](XMenu& menu) {
+        std::vector<UINT> commands;
+        std::vector<XMenu*> pending{&menu};
+        while (!pending.empty()) {
+            XMenu* next = pending.back();
+            pending.pop_back();
+            for (int i = 0; i < next->GetItemCount(); ++i) {
+                if (XMenu* sub = next->GetSubMenuAt(i))
+                    pending.push_back(sub);
+                else if (next->GetItemCommand(i))
+                    commands.push_back(next->GetItemCommand(i));
+            }
+        }
+        return commands;
+    };
+    std::unique_ptr<XMenu> format = XMenu::Create(6);
+    ASSERT_TRUE(format);
+    FillFormatMenu(*format);
+    // Text alignment and Plain belong to the text formatting commands and are
+    // judged with them.
+    std::vector<UINT> formatCommands;
+    for (UINT command : commandsOf(*format))
+        if (command != 49197 && (command < 49212 || command > 49218)) formatCommands.push_back(command);
+
+    // What a paste does with what its copy took, for the copies.
+    const std::map<UINT, UINT> pasteOfCopy{{57634, 57637}, {51405, 51408}, {51407, 51408}};
+    struct Situation {
+        const char* what;
+        std::initializer_list<Quarn::KTSerialKey<9>> selected;
+        bool clickOnFirst;
+        bool withFormatMenu;
+    };
+    const Situation situations[] = {
+        {"the empty layout", {}, false, false},
+        {"one object", {firstKey}, true, true},
+        {"two objects", {firstKey, secondKey}, false, false},
+    };
+    for (const Situation& s : situations) {
+        selectOnly(s.selected);
+        const std::unique_ptr<XMenu> menu =
+            BuildLayoutContextMenu(*Window(), s.clickOnFirst ? firstKey : LayoutObject::kNoObjectKey);
+        std::vector<UINT> commands = commandsOf(*menu);
+        if (s.withFormatMenu) commands.insert(commands.end(), formatCommands.begin(), formatCommands.end());
+        const std::set<uint64_t> wanted = selectedKeys();
+        for (UINT command : commands) {
+            SCOPED_TRACE(std::string(s.what) + ": " + std::to_string(command));
+            if (selectedKeys() != wanted) selectOnly(s.selected);
+            const auto [enabled, checked] = state(command);
+            // Choosing the size or style an object has already changes nothing.
+            if (!enabled || checked) continue;
+            const size_t steps = Manager().GetUndoCount();
+            const std::set<uint64_t> selected = selectedKeys();
+            const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+            const size_t objects = Layout()->GetObjectStore().GetCount();
+            ASSERT_TRUE(ExecuteCommand(Window(), command, 0));
+            PlayUser();
+            if (const auto paste = pasteOfCopy.find(command); paste != pasteOfCopy.end()) {
+                // The copy is seen in what its paste adds or changes.
+                EXPECT_EQ(Manager().GetUndoCount(), steps);
+                ASSERT_TRUE(ExecuteCommand(Window(), paste->second, 0));
+                PlayUser();
+            }
+            const bool acted = Manager().GetUndoCount() > steps || selectedKeys() != selected ||
+                               Testing::ScriptedUser::GetTranscript().size() > shown;
+            EXPECT_TRUE(acted);
+            for (size_t n = Manager().GetUndoCount(); n > steps; --n)
+                ASSERT_FALSE(Window()->DoUndo().IsError());
+            EXPECT_EQ(Layout()->GetObjectStore().GetCount(), objects);
+        }
     }
 }
 

@@ -4,9 +4,12 @@
 #include "LayoutModeFixture.h"
 
 #include "app/Preferences.h"
+#include "commands/CommandController.h"
+#include "commands/CommandEnabling.h"
 #include "commands/CommandHandlers.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutSaving.h"
+#include "win/AfxCmdTarget.h"
 
 namespace {
 
@@ -112,6 +115,49 @@ TEST_F(LayoutSaving, ShowingAnotherLayoutAsksAboutTheChangesFirst) {
     Quarn::OVLayout stored(Window()->GetFileUser().GetLayoutCatalog(), form);
     ASSERT_FALSE(stored.Open().IsError());
     EXPECT_EQ(stored.GetObjectStore().GetAt(0)->GetBounds().x, moved);
+}
+
+// The layout bar's save (51174) and revert (51175) are offered while the
+// layout has changes; save keeps them without a question and the window
+// goes on editing, revert asks first. The selection is the window's: the
+// layout saved keeps none, the window keeps its own.
+TEST_F(LayoutSaving, TheLayoutBarSavesOrRevertsTheChangesWhileThereAreAny) {
+    const auto offered = [&](uint32_t command) {
+        CCmdUI ui;
+        ui.m_nID = command;
+        UpdateCommandUI(Window(), &ui, 0);
+        return bool(ui.m_bEnabled);
+    };
+    EXPECT_FALSE(offered(51174)) << "nothing to save";
+    EXPECT_FALSE(offered(51175)) << "nothing to revert";
+    MoveFirstObject(7);
+    const double moved = FirstObject().GetBounds().x;
+    FirstObject().Select(true);
+    ASSERT_TRUE(offered(51174));
+    ASSERT_TRUE(offered(51175));
+
+    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    ASSERT_TRUE(ExecuteCommand(Window(), 51174, 0));
+    PlayUser();
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown) << "saved unasked";
+    EXPECT_EQ(Stored()->GetObjectStore().GetAt(0)->GetBounds().x, moved);
+    EXPECT_FALSE(Stored()->GetObjectStore().GetAt(0)->IsSelected()) << "no selection is stored";
+    ShowWindow();
+    EXPECT_TRUE(Layout()->IsOpen());
+    EXPECT_FALSE(Layout()->IsDirty());
+    EXPECT_TRUE(FirstObject().IsSelected()) << "the window keeps its selection";
+    EXPECT_EQ(Window()->GetUserMode(), Quarn::DataEntryView::kLayoutMode);
+    EXPECT_FALSE(offered(51174));
+
+    MoveFirstObject(5);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(kSave));
+    const size_t beforeRevert = Testing::ScriptedUser::GetTranscript().size();
+    ASSERT_TRUE(ExecuteCommand(Window(), 51175, 0));
+    PlayUser();
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), beforeRevert + 1) << "revert asks first";
+    ShowWindow();
+    EXPECT_EQ(FirstObject().GetBounds().x, moved);
+    EXPECT_FALSE(Layout()->IsDirty());
 }
 
 TEST_F(LayoutSaving, RevertingAsksFirstWhenTheLayoutIsDirty) {

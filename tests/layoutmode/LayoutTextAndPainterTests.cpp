@@ -12,6 +12,7 @@
 #include "layout/objects/TextView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutView.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
@@ -130,6 +131,21 @@ TEST_F(LayoutTextAndPainterTest, TheTextToolOrADoubleClickPutsTheCaretInTheText)
     EXPECT_EQ(window->GetCurrentTool(), ProLayoutViewController::kTextTool);
     Key(0, 0x1B);
     EXPECT_EQ(Undo().GetUndoCount(), steps + 2) << "the new object, then its text";
+
+    // A clicked text is sized for a line of the window's default text style:
+    // a larger default size makes a taller and wider object.
+    const Quarn::CoordRect small = made->GetBounds();
+    EXPECT_EQ(small.width - small.height, 8);
+    TSelectionAttrs& defaults = window->GetSelectionPropMgr().GetDefaultAttrs();
+    Quarn::CharacterStyle large = defaults.GetTextStyle(Quarn::OVStyle::kNormal);
+    large.SetSize(36);
+    defaults.SetTextStyle(large, Quarn::OVStyle::kNormal, false);
+    ClickBackground({300, 300});
+    ASSERT_EQ(window->GetLayout()->GetObjectStore().GetCount(), objects + 2);
+    const Quarn::CoordRect big = window->GetLayout()->GetObjectStore().GetAt(objects + 1)->GetBounds();
+    EXPECT_GT(big.height, small.height + 20);
+    EXPECT_EQ(big.width - big.height, 8);
+    Key(0, 0x1B);
 }
 
 TEST_F(LayoutTextAndPainterTest, TypingEditsTheTextAndTheClickBesideItKeepsItAsOneStep) {

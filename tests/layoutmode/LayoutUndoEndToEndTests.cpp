@@ -8,12 +8,15 @@
 #include "commands/CommandController.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "ovengine/CommandManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "testing/ScriptedUser.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,63 @@ TEST_F(LayoutUndoEndToEnd, ADragMovesTheFieldUndoPutsItBackRedoMovesItAgainAndSa
     EndProgram();
     EXPECT_EQ(StoredLastNameBounds().x, 180);
     EXPECT_EQ(StoredLastNameBounds().y, 130);
+}
+
+TEST_F(LayoutUndoEndToEnd, PressingASelectedFieldWithoutMovingItChangesNothingAndLeavingAsksNothing) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeMenuCommand, 0));
+    PlayUser();
+    const CoordRect before = LastNameBounds();
+    const CoordPoint centre = LastNameCentre();
+    // A click selects the field; a press on it then goes a few points aside
+    // and comes back where it began before the release.
+    const int x = int(centre.x), y = int(centre.y);
+    Queue(Testing::Input::Click(x, y, 100));
+    std::vector<Testing::Input> aside = Testing::Input::Drag(x, y, x + 16, y, {}, 100);
+    for (size_t i = 3; i < aside.size(); ++i)
+        aside[i].x = x;
+    for (Testing::Input& step : aside)
+        Queue(std::move(step));
+    PlayUser();
+    EXPECT_EQ(LastNameBounds(), before);
+    EXPECT_FALSE(Window()->GetLayoutUndoManager().CanUndo());
+    EXPECT_FALSE(Window()->GetLayout()->IsDirty());
+    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    Menu(u"View", u"Browse Mode");
+    PlayUser();
+    EXPECT_EQ(Window()->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown) << "nothing changed, nothing to ask";
+}
+
+TEST_F(LayoutUndoEndToEnd, AFieldStretchedPastTheLayoutsWidthWidensTheLayoutAndUndoNarrowsItAgain) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeMenuCommand, 0));
+    PlayUser();
+    Quarn::OVLayout& layout = *Window()->GetLayout();
+    const Quarn::Coord width = layout.GetBaseWidth();
+    const CoordRect before = LastNameBounds();
+    const CoordPoint centre = LastNameCentre();
+    Queue(Testing::Input::Click(int(centre.x), int(centre.y), 100));
+    PlayUser();
+    // The right knob, in the middle of the field's right edge, dragged to 60
+    // points past the layout's right end.
+    const int knobX = int(centre.x + before.width / 2), knobY = int(centre.y);
+    const int past = int(double(width)) + 60 - int(double(before.Right())) + knobX;
+    for (Testing::Input& step : Testing::Input::Drag(knobX, knobY, past, knobY, {}, 100))
+        Queue(std::move(step));
+    PlayUser();
+    ShowWindow();
+    ASSERT_EQ(LastNameBounds().Right(), width + 60);
+    EXPECT_EQ(layout.GetBaseWidth(), width + 60) << "the layout holds what was stretched";
+    LayoutObjectView* field = ViewOf(*LayoutRoot(), *Field(u"Last Name"));
+    ASSERT_NE(field, nullptr);
+    const IView* layoutView = field->GetEnclosingLayoutView();
+    ASSERT_NE(layoutView, nullptr);
+    EXPECT_GE(layoutView->GetFrame().width, width + 60) << "nothing of the field is cut off";
+    EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), 1u) << "one step";
+
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    ShowWindow();
+    EXPECT_EQ(LastNameBounds(), before);
+    EXPECT_EQ(layout.GetBaseWidth(), width);
 }
 
 TEST_F(LayoutUndoEndToEnd, AnsweredDontSaveTheFileKeepsTheFieldWhereItWas) {

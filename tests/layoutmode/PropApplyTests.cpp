@@ -4,18 +4,20 @@
 #include "commands/TextFormatCommands.h"
 #include "constants/FontSizes.h"
 #include "dbcore/DBPrivilegesCatalog.h"
-#include "layoutmode/commands/ColorLineCommands.h"
-#include "layoutmode/inspector/PropApply.h"
-#include "layoutmode/inspector/PropertyManagers.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
+#include "layoutmode/commands/ColorLineCommands.h"
+#include "layoutmode/inspector/PropApply.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XColorPalette.h"
+#include "platkit/XMenu.h"
+#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -348,6 +350,91 @@ TEST_F(PropApplyTest, SizeStyleAndColourCommandsSetTheSelectionsText) {
     PerformColorLineCommand(*Window(), 0xA100 + uint32_t(yellow));
     ASSERT_NE(Own(company, OVStyle::kBackgroundColor), nullptr);
     EXPECT_EQ(StyleColorToColorRef(std::get<OVStyle::Color>(*Own(company, OVStyle::kBackgroundColor))), 0x33FFFFu);
+}
+
+// Format/Align sets where the selected text's lines sit, across and up and
+// down, one step each, and marks the item of what the selection has; so do
+// the Font menu's faces; the size and colour dialogs' choices become the
+// text's, and a cancelled dialog keeps it.
+TEST_F(PropApplyTest, AlignmentFontOtherSizeAndOtherColourCommandsSetTheSelectionsText) {
+    LayoutObject& company = FieldNamed(u"Company");
+    SelectOnly({&company});
+    const struct {
+        uint32_t command;
+        OVStyle::Property property;
+        int32_t value;
+    } aligns[] = {{49214, OVStyle::kTextAlign, OVStyle::kAlignRight},
+                  {49213, OVStyle::kTextAlign, OVStyle::kAlignCenter},
+                  {49215, OVStyle::kTextAlign, OVStyle::kAlignJustify},
+                  {49212, OVStyle::kTextAlign, OVStyle::kAlignLeft},
+                  {49218, OVStyle::kVerticalAlign, 2},
+                  {49217, OVStyle::kVerticalAlign, 1},
+                  {49216, OVStyle::kVerticalAlign, 0}};
+    for (const auto& c : aligns) {
+        SCOPED_TRACE(c.command);
+        const size_t steps = Window()->GetLayoutUndoManager().GetUndoCount();
+        DoTextAlignCommand(Window(), c.command);
+        ASSERT_NE(Own(company, c.property), nullptr);
+        EXPECT_EQ(std::get<int32_t>(*Own(company, c.property)), c.value);
+        EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps + 1);
+        // Read back from the object: the item of its alignment is marked.
+        Props().SetDirty(false);
+        CWinTestCmdUI ui(c.command);
+        UpdateTextFormatUI(Window(), ui, c.command);
+        EXPECT_TRUE(ui.IsEnabled());
+        EXPECT_EQ(ui.m_nCheck, 1);
+    }
+
+    // The Font menu's face is the text's; a face the program lacks changes nothing.
+    DoFontMenuCommand(Window(), 0xB401);
+    ASSERT_NE(Own(company, OVStyle::kFontId), nullptr);
+    EXPECT_EQ(std::get<int32_t>(*Own(company, OVStyle::kFontId)), 1);
+    DoFontMenuCommand(Window(), 0xB407);
+    EXPECT_EQ(std::get<int32_t>(*Own(company, OVStyle::kFontId)), 1);
+    Props().SetDirty(false);
+    for (const uint32_t face : {0xB401u, 0xB402u, 0xB407u}) {
+        CWinTestCmdUI ui(face);
+        UpdateTextFormatUI(Window(), ui, face);
+        EXPECT_EQ(ui.IsEnabled(), face != 0xB407u) << face;
+        EXPECT_EQ(ui.m_nCheck, face == 0xB401u ? 1 : 0) << face;
+    }
+
+    // Other size: a size no item lists becomes the custom size, which the
+    // custom item then shows, marked; a listed one leaves the custom size be;
+    // Cancel changes nothing.
+    const auto sizeOf = [&] { return std::get<OVStyle::Length>(*Own(company, OVStyle::kFontSize)).value; };
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(100, u"37"));
+    DoFontSizeCommand(Window(), 49195);
+    ASSERT_NE(Own(company, OVStyle::kFontSize), nullptr);
+    EXPECT_EQ(sizeOf(), 37);
+    EXPECT_EQ(GetCustomTextSize(), 37);
+    Props().SetDirty(false);
+    CWinTestCmdUI custom(49196);
+    UpdateTextFormatUI(Window(), custom, 49196);
+    EXPECT_TRUE(custom.IsEnabled());
+    EXPECT_EQ(custom.m_nCheck, 1);
+    EXPECT_EQ(Quarn::unistring(custom.m_strText), u"37 pt");
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(100, u"14"));
+    DoFontSizeCommand(Window(), 49195);
+    EXPECT_EQ(sizeOf(), 14);
+    EXPECT_EQ(GetCustomTextSize(), 37);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    DoFontSizeCommand(Window(), 49195);
+    EXPECT_EQ(sizeOf(), 14);
+    DoFontSizeCommand(Window(), 49196);
+    EXPECT_EQ(sizeOf(), 37);
+    SetCustomTextSize(16); // the program's start value, for the tests after this one
+
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1)
+                                     .SetItem(100, int64_t(0x33))
+                                     .SetItem(101, int64_t(0x66))
+                                     .SetItem(102, int64_t(0x99)));
+    DoOtherTextColorCommand(Window());
+    ASSERT_NE(Own(company, OVStyle::kTextColor), nullptr);
+    EXPECT_EQ(StyleColorToColorRef(std::get<OVStyle::Color>(*Own(company, OVStyle::kTextColor))), 0x996633u);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    DoOtherTextColorCommand(Window());
+    EXPECT_EQ(StyleColorToColorRef(std::get<OVStyle::Color>(*Own(company, OVStyle::kTextColor))), 0x996633u);
 }
 
 // Choosing a line colour shows a line of width 1 that had no pattern; a fill

@@ -200,14 +200,18 @@ TEST_F(PageArrangerTest, UnsortedLayoutsPaginateAsTheirPartsAsk) {
          {{kBody, 20, after, 3}},
          100,
          {"#1 B1@0 B2@20 B3@40 -3@60", "#2 B4@0 B5@20 B6@40 -6@60"}},
+        // The form's texts lie in the body: a line the break at 100 would cut
+        // (or that starts on it) waits for the next page, which takes the
+        // part up that much earlier: a point for City's label at 100 on the
+        // first page, ten for First Name's line from 91 on the fifth.
         {"a part taller than the page is split over pages, the next one starting below its end",
          {{kHeader, 10}, {kBody, 190, mayBreak}, {kFooter, 10}},
          110,
-         {"#1 H1@0 B1@10 F1@100", "#2 H1@0 B1@10+90 F1@100", "#3 H1@0 B1@10+180 B2@20 F2@100",
-          "#4 H2@0 B2@10+80 F2@100", "#5 H2@0 B2@10+170 B3@30 F3@100", "#6 H3@0 B3@10+70 F3@100",
-          "#7 H3@0 B3@10+160 B4@40 F4@100", "#8 H4@0 B4@10+60 F4@100", "#9 H4@0 B4@10+150 B5@50 F5@100",
-          "#10 H5@0 B5@10+50 F5@100", "#11 H5@0 B5@10+140 B6@60 F6@100", "#12 H6@0 B6@10+40 F6@100",
-          "#13 H6@0 B6@10+130 F6@100"}},
+         {"#1 H1@0 B1@10 F1@100", "#2 H1@0 B1@10+89 F1@100", "#3 H1@0 B1@10+179 B2@21 F2@100",
+          "#4 H2@0 B2@10+79 F2@100", "#5 H2@0 B2@10+169 B3@31 F3@100", "#6 H3@0 B3@10+59 F3@100",
+          "#7 H3@0 B3@10+149 B4@51 F4@100", "#8 H4@0 B4@10+49 F4@100", "#9 H4@0 B4@10+139 B5@61 F5@100",
+          "#10 H5@0 B5@10+39 F5@100", "#11 H5@0 B5@10+129 B6@71 F6@100", "#12 H6@0 B6@10+29 F6@100",
+          "#13 H6@0 B6@10+119 F6@100"}},
         {"with discard only the first page of a split part prints",
          {{kBody, 150, discard}},
          100,

@@ -94,7 +94,7 @@ TEST_F(ContainerFileLoadingTest, EachFileBecomesItsStreams) {
          {QuadChar::kType_PDF}, 0},
         // A picture that does not decode is no usable picture.
         {"damaged tiff", File("d.tif", std::vector<uint8_t>(tiff.begin(), tiff.begin() + 200)),
-         Loading::kInsertPicture, false, false, 734, {}, 0},
+         Loading::kInsertPicture, false, false, Loading::kDamagedPicture, {}, 0},
         {"folder", UniversalPath::FromPlatform(mFolder.GetPath()), Loading::kInsertFile, true, false, 732, {}, 0},
     };
     for (const Case& c : cases) {
@@ -176,4 +176,86 @@ TEST_F(ContainerFileLoadingTest, TypesAndInsertKindsComeFromExtensionsAndContent
     EXPECT_EQ(index, 1);
     Loading::FindPrintableStream(DBBinaryData(), type, index);
     EXPECT_EQ(index, -1);
+}
+
+// Pictures as they are meant to be seen: inks turned into colours, the
+// orientation mark applied, and a file cut short refused with the error whose
+// alert says it could not be read. Each JPEG is 24 by 16 pixels of 8 by 8
+// blocks: the top left block in the first colour, the rest in the second.
+TEST_F(ContainerFileLoadingTest, PicturesShowTheirColoursUprightOrAreReportedUnreadable) {
+    using Pictures::JpegInks;
+    using Ink = std::array<uint8_t, 4>;
+    const Ink redInks{0, 255, 255, 0}, greyInks{0, 0, 0, 128};
+    const Ink red{255, 0, 0, 0}, blue{0, 0, 255, 0};
+    const auto jpeg = [](JpegInks inks, Ink corner, Ink rest, int orientation = 0) {
+        return Pictures::MakeJpeg(24, 16, inks, [=](int x, int y) { return x < 8 && y < 8 ? corner : rest; },
+                                  orientation);
+    };
+    constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGrey = 0xFF7F7F7Fu;
+    const std::vector<uint8_t> png = Pictures::Square()->EncodePNG();
+    const std::vector<uint8_t> whole = jpeg(JpegInks::kRGB, red, blue);
+    enum Corner { kTopLeft, kTopRight, kBottomRight, kBottomLeft };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* file;
+        int32_t error;
+        int width, height;
+        Corner corner;
+        uint32_t inCorner, elsewhere;
+    };
+    const Case cases[] = {
+        {"cmyk, inverted inks", jpeg(JpegInks::kInvertedCMYK, redInks, greyInks), "a.jpg", 0, 24, 16, kTopLeft, kRed,
+         kGrey},
+        {"cmyk, plain inks", jpeg(JpegInks::kPlainCMYK, redInks, greyInks), "b.jpg", 0, 24, 16, kTopLeft, kRed, kGrey},
+        {"ycck", jpeg(JpegInks::kInvertedYCCK, redInks, greyInks), "c.jpg", 0, 24, 16, kTopLeft, kRed, kGrey},
+        {"upright", jpeg(JpegInks::kRGB, red, blue, 1), "o1.jpg", 0, 24, 16, kTopLeft, kRed, kBlue},
+        {"mirrored", jpeg(JpegInks::kRGB, red, blue, 2), "o2.jpg", 0, 24, 16, kTopRight, kRed, kBlue},
+        {"half turn", jpeg(JpegInks::kRGB, red, blue, 3), "o3.jpg", 0, 24, 16, kBottomRight, kRed, kBlue},
+        {"flipped", jpeg(JpegInks::kRGB, red, blue, 4), "o4.jpg", 0, 24, 16, kBottomLeft, kRed, kBlue},
+        {"transposed", jpeg(JpegInks::kRGB, red, blue, 5), "o5.jpg", 0, 16, 24, kTopLeft, kRed, kBlue},
+        {"quarter clockwise", jpeg(JpegInks::kRGB, red, blue, 6), "o6.jpg", 0, 16, 24, kTopRight, kRed, kBlue},
+        {"transverse", jpeg(JpegInks::kRGB, red, blue, 7), "o7.jpg", 0, 16, 24, kBottomRight, kRed, kBlue},
+        {"quarter anticlockwise", jpeg(JpegInks::kRGB, red, blue, 8), "o8.jpg", 0, 16, 24, kBottomLeft, kRed, kBlue},
+        {"truncated jpeg", std::vector<uint8_t>(whole.begin(), whole.begin() + ptrdiff_t(whole.size() * 2 / 3)),
+         "cut.jpg", Loading::kDamagedPicture, 0, 0, kTopLeft, 0, 0},
+        {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + ptrdiff_t(png.size() / 2)), "cut.png",
+         Loading::kDamagedPicture, 0, 0, kTopLeft, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBBinaryData data;
+        EXPECT_EQ(
+            Loading::LoadContainerFileData(data, File(c.file, c.bytes), Loading::kInsertPicture, false, false, nullptr)
+                .GetError(),
+            c.error);
+        if (c.error != 0) {
+            // Nothing is left behind; the callers store the file as a file.
+            EXPECT_TRUE(data.IsEmpty());
+            DBBinaryData asFile;
+            EXPECT_FALSE(Loading::LoadContainerFileData(asFile, File(c.file, c.bytes), Loading::kInsertFile, false,
+                                                        false, nullptr)
+                             .IsError());
+            continue;
+        }
+        // The file is kept as it came, and its size is the size it shows at.
+        ASSERT_EQ(StoredTypes(data), std::vector<QuadChar>{QuadChar::kType_JPEG});
+        EXPECT_EQ(data.GetStream(0).bytes, c.bytes);
+        EXPECT_EQ(data.GetDimensions().width, c.width);
+        EXPECT_EQ(data.GetDimensions().height, c.height);
+        const IImage::Ptr image = PictureCodecs::Decode(data.GetStream(0).bytes);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->GetWidth(), c.width);
+        ASSERT_EQ(image->GetHeight(), c.height);
+        // The middle of each corner block.
+        const int left = 4, right = c.width - 4, top = 4, bottom = c.height - 4;
+        const int cx[] = {left, right, right, left}, cy[] = {top, top, bottom, bottom};
+        for (int corner = 0; corner < 4; ++corner) {
+            const uint32_t expected = corner == c.corner ? c.inCorner : c.elsewhere;
+            const uint32_t got = image->GetPixel(cx[corner], cy[corner]);
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(int((got >> shift) & 0xFF), int((expected >> shift) & 0xFF), 12)
+                    << "corner " << corner << " " << std::hex << got;
+        }
+    }
 }

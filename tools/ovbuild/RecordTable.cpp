@@ -51,7 +51,6 @@ RecordTable ParseRecords(const std::string& file, std::string_view text, std::ve
     static constexpr std::pair<Fault, const char*> kFaultTexts[] = {
         {Fault::kUnclosedQuote, "a quoted value without its closing quote"},
         {Fault::kTextAfterClosingQuote, "a closing quote must end the value"},
-        {Fault::kQuoteInUnquotedValue, "a quote inside an unquoted value"},
         {Fault::kInvalidCharacter, "the line is not UTF-8 text"},
         {Fault::kTruncatedCharacter, "the line is not UTF-8 text"},
     };

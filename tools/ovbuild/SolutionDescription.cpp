@@ -767,6 +767,13 @@ public:
                                           ".jpeg or .gif)");
         p.AddObject(l, std::move(object));
     }
+    static void OnPage(Parser& p, const ParsedLine& l) {
+        if (p.mSolution.pageGiven) return p.Report(l.origin, "the page is given already");
+        if (l.words[0] != "portrait" && l.words[0] != "landscape")
+            return p.Report(l.origin, "a page is portrait or landscape");
+        p.mSolution.pageGiven = true;
+        p.mSolution.landscape = l.words[0] == "landscape";
+    }
     static void OnRecords(Parser& p, const ParsedLine& l) {
         const std::string& file = l.Attribute("file");
         // The records file lies beside the description: a bare name keeps a
@@ -899,7 +906,7 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 28> kLineKinds{{
+constexpr std::array<LineKind, 29> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field",
      "field <name> <type> [repetitions=<count>] [lookup=<occurrence>::<field> "
@@ -969,6 +976,7 @@ constexpr std::array<LineKind, 28> kLineKinds{{
     {"graphic", "graphic <picture> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
      "at size", "", &Parser::OnGraphic, "anchors"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
+    {"page", "page portrait|landscape", Block::kNone, 1, 1, "", "", &Parser::OnPage},
     {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},
     {"style", "style <kind> <property> [<value>...]", Block::kTheme, 2, 7, "", "", &Parser::OnStyle},
     {"theme", "theme <theme>", Block::kLayout, 1, 1, "", "", &Parser::OnLayoutTheme},

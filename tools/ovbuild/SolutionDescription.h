@@ -245,6 +245,10 @@ struct Solution {
     std::vector<LayoutDef> layouts;
     std::vector<RecordsDef> records;
     std::vector<ThemeDescriptionDef> themes;
+    /// The page the file prints on: Letter turned to landscape when set;
+    /// without a page line the printer's own page.
+    bool landscape{false};
+    bool pageGiven{false};
 
     const TableDef* FindTable(std::string_view name) const;
     const OccurrenceDef* FindOccurrence(std::string_view name) const;

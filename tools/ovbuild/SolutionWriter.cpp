@@ -30,6 +30,11 @@
 #include "ovengine/OVThemeCatalog.h"
 #include "ovengine/ThemeDef.h"
 #include "web/ContainerFileLoading.h"
+#include "print/PrintCommon.h"
+#include "basekit/SwapStream.h"
+#include "dbcore/KTPosition.h"
+
+#include <sstream>
 
 #include <algorithm>
 #include <map>
@@ -63,7 +68,8 @@ public:
         return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) && WriteLookups(problem) &&
                WriteFunctions(problem) && WriteCalculations(problem) && WriteSummaries(problem) && WriteValueLists(problem) &&
                WriteAccounts(problem) && WriteThemes(problem) && WriteLayouts(problem) && WriteScripts(problem) &&
-               WriteButtonSteps(problem) && WriteRecords(problem) && WriteSavedFinds(problem);
+               WriteButtonSteps(problem) && WriteRecords(problem) && WriteSavedFinds(problem) &&
+               WritePageFormat(problem);
     }
 
 private:
@@ -71,6 +77,32 @@ private:
         if (!error.IsError()) return false;
         problem = what + " (error " + std::to_string(error.GetError()) + ")";
         return true;
+    }
+
+    // The page format's common part, as the program stores it: Letter with
+    // half-inch margins, turned as the description says. The printer's own
+    // settings join it when the program first prints.
+    bool WritePageFormat(std::string& problem) {
+        if (!mSource.solution.pageGiven) return true;
+        Quarn::PageFormatCommon format;
+        constexpr double kLetterWidth = 612, kLetterHeight = 792, kMargin = 36;
+        const bool turned = mSource.solution.landscape;
+        const double width = turned ? kLetterHeight : kLetterWidth;
+        const double height = turned ? kLetterWidth : kLetterHeight;
+        format.SetPageOrientation(turned ? Quarn::PageFormatCommon::kLandscape : Quarn::PageFormatCommon::kPortrait);
+        format.SetUnadjustedPaperRect({Quarn::Coord(-kMargin), Quarn::Coord(-kMargin), Quarn::Coord(width),
+                                       Quarn::Coord(height)});
+        format.SetPrintableDimensions({Quarn::Coord(width - 2 * kMargin), Quarn::Coord(height - 2 * kMargin)});
+        std::ostringstream out;
+        Quarn::SwapOStream stream(out);
+        format.Write(stream);
+        const std::string bytes = out.str();
+        Quarn::DBFile* file = mFileUser.GetMainFile();
+        if (!file) return Failed(DBError::kDataMissing, "the file has no main file for its page", problem);
+        Quarn::KTPosition root = file->GetRootPosition();
+        const DBError error = root.Put(Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KPageFormat), bytes.data(),
+                                       static_cast<uint32_t>(bytes.size()));
+        return !Failed(error, "cannot store the page format", problem);
     }
 
     bool WriteTables(std::string& problem) {

@@ -130,7 +130,8 @@ Quarn::ActiveObjectBase* ActiveContainer(Quarn::OVWindowModel& window) {
 }
 
 // Puts the file into the active container: by reference, or embedded. A
-// picture or PDF the library refuses is reported and embedded as a file.
+// picture or PDF the library refuses, or one that is damaged, is reported and
+// embedded as a file.
 DBError Store(Quarn::OVWindowModel& window, Quarn::ActiveObjectBase& active, const Quarn::UniversalPath& path,
               int32_t kind, bool reference, bool compress) {
     Quarn::DBData value = active.GetData();
@@ -141,8 +142,9 @@ DBError Store(Quarn::OVWindowModel& window, Quarn::ActiveObjectBase& active, con
     };
     DBError error = put(kind);
     if ((kind == Loading::kInsertPicture || kind == Loading::kInsertDocument) &&
-        error.GetError() == Loading::kNotUsablePicture) {
-        ReportError(DBError(Loading::kStoredAsFile));
+        (error.GetError() == Loading::kNotUsablePicture || error.GetError() == Loading::kDamagedPicture)) {
+        ReportError(DBError(error.GetError() == Loading::kDamagedPicture ? Loading::kDamagedPicture
+                                                                         : Loading::kStoredAsFile));
         error = put(Loading::kInsertFile);
     }
     if (error.IsError()) return error;

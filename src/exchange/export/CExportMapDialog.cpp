@@ -10,6 +10,7 @@
 #include "platkit/XListData.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
+#include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
@@ -23,7 +24,9 @@ using namespace Quarn;
 
 namespace {
 
-constexpr int32_t kContainerRefused = 3900;
+constexpr int32_t kContainerNamesOnlyText = 1978;
+constexpr int kOrderNoteTemplate = 10000;
+constexpr int kOrderNoteKind = 1;
 constexpr int32_t kNoFieldAccess = 200;
 constexpr int32_t kEmptyExportOrder = 410;
 constexpr int32_t kNotAGroupField = 2039;
@@ -112,10 +115,14 @@ bool CExpFieldListPicker::GetSourceField(int32_t row, DBFieldSpec& fieldRef) con
 }
 
 bool CExpFieldListPicker::Allowed(const DBFieldSpec& fieldRef, int32_t dataType) {
+    // A file of another format holds no pictures or files: a container's
+    // column takes its file's name, and the user hears so once a move.
     if (dataType == DBField::kDataContainer && !(mType == OVTranslationData::FTOVPro) && !definitionMode) {
-        if (!mContainerReported) ReportError(DBError(kContainerRefused));
+        if (!mContainerReported) {
+            SetAlertMessageWithParam(329, kContainerNamesOnlyText, fieldRef.GetName(mFileUser));
+            (void)COVAlert::Show(kOrderNoteTemplate, kOrderNoteKind);
+        }
         mContainerReported = true;
-        return false;
     }
     if (mDialog.GetFieldAccess(fieldRef) == kNoAccess) {
         if (!mAccessReported) ReportError(DBError(kNoFieldAccess));
@@ -256,7 +263,8 @@ CExportMapDialog::CharacterSets CExportMapDialog::CharacterSetsOf(QuadChar type)
     if (type == T::FTMerge) return {{0, 1, 2, 6, 7, 8, 9}, 0, 0, false};
     if (type == T::FTDBase) return {{1, 6}, 1, 1, false};
     if (type == T::FTOVPro || type == T::FTExcel2007Export) return {{3}, 3, 3, true};
-    if (type == T::FTTabSep || type == T::FTCommaSep) return {{0, 1, 2, 3, 4, 6, 7, 8, 9}, 0, 0, false};
+    // Text files are UTF-8 unless chosen otherwise: it holds every character.
+    if (type == T::FTTabSep || type == T::FTCommaSep) return {{0, 1, 2, 3, 4, 6, 7, 8, 9}, 4, 4, false};
     if (type == T::FTHTML) return {{0, 2, 4, 5, 6, 7, 8, 9}, 5, 0, false};
     if (type == T::FTXMLExport) return {{4}, 4, 4, true};
     return {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 0, false};
@@ -490,6 +498,8 @@ void CExportMapDialog::DoDataExchange(CDataExchange* pDX) {
         ReportError(DBError(kEmptyExportOrder));
         pDX->Fail();
     }
+    mChosenEntry = GetSelectedCharacterSetEntry();
+    mChosenFormatting = IsDlgButtonChecked(kFormatBox) == 1;
 }
 
 void CExportMapDialog::OnCancel() {
@@ -498,8 +508,9 @@ void CExportMapDialog::OnCancel() {
 }
 
 void CExportMapDialog::StoreResult() {
-    mOptions.SetFormatting(IsDlgButtonChecked(kFormatBox) == 1);
-    mOptions.SetCharacterSet(CodeOfEntry(GetSelectedCharacterSetEntry()));
+    // Read while the dialog stood; a result stored without OK reads the controls now.
+    mOptions.SetFormatting(mChosenEntry >= 0 ? mChosenFormatting : IsDlgButtonChecked(kFormatBox) == 1);
+    mOptions.SetCharacterSet(CodeOfEntry(mChosenEntry >= 0 ? mChosenEntry : GetSelectedCharacterSetEntry()));
     std::vector<ExportField>& fields = mOptions.GetFields();
     fields.clear();
     for (int32_t row = 0; row < mOrderData->GetFieldSpecCount(); ++row)

@@ -30,8 +30,9 @@ class CExportMapDialog;
 /// The two lists of the export field order: the fields of the occurrence (or
 /// of the layout) chosen in the pop-up, and the fields exported in order. A
 /// summary field goes once plain and once for each field that groups the
-/// export; containers go only into a file of the program's own (or into an
-/// order being stored), and fields the account may not see go nowhere.
+/// export; a container goes whole only into a file of the program's own (any
+/// other format takes its file's name, and the user is told once a move), and
+/// fields the account may not see go nowhere.
 class CExpFieldListPicker : public XUIBehavior {
 public:
     enum : int {
@@ -172,6 +173,10 @@ private:
     std::unique_ptr<CWinListCtrl> mGroupByCtrl;
     COVPopupCtl* mCharacterSetPopup{nullptr};
     std::vector<int32_t> mShownEntries;
+    /// The choices read on OK while the dialog still stands: the result is
+    /// stored once its window is gone.
+    int32_t mChosenEntry{-1};
+    bool mChosenFormatting{true};
     bool mDefinition;
     bool mPickerFlag;
 };

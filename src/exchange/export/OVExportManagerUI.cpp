@@ -13,8 +13,10 @@
 #include "ovengine/OVLayout.h"
 
 #include "basekit/Task.h"
+#include "scripting/MailSend.h"
 #include "scripting/ShellRequests.h"
 #include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ErrorReporting.h"
 
@@ -24,6 +26,12 @@ using Quarn::QuadChar;
 namespace {
 
 constexpr int kExportWaitCursor = 4;
+constexpr int kExportNoteTemplate = 10000;
+constexpr int kExportQuestionTemplate = 10001;
+constexpr int kExportNoteKind = 1;
+constexpr int kExportCautionKind = 2;
+constexpr int32_t kLostCharactersText = 1976;
+constexpr int32_t kNotMailedText = 1977;
 
 } // namespace
 
@@ -119,4 +127,24 @@ void OVExportManagerUI::BeginExportWait() {
 
 void OVExportManagerUI::EndExportWait() {
     PopCursor();
+}
+
+DBError MailWrittenFile(const Quarn::UniversalPath& path) {
+    DBError mailed;
+    SendMailViaMAPI(mailed, {}, {}, {}, {}, {}, Quarn::unistring::FromUTF8(path.GetPlatformFormat()), true);
+    // A cancel in the mail client was the user's own; anything else is said.
+    if (mailed.IsError() && mailed.GetError() != kMailUserCancel) {
+        SetAlertMessageWithParam(329, kNotMailedText, path.GetName());
+        (void)COVAlert::Show(kExportNoteTemplate, kExportNoteKind);
+    }
+    return mailed;
+}
+
+DBError OVExportManagerUI::MailExportedFile(const Quarn::UniversalPath& path) {
+    return MailWrittenFile(path);
+}
+
+bool OVExportManagerUI::ConfirmLostCharacters(int64_t count) {
+    SetAlertMessageWithParam(329, kLostCharactersText, Quarn::unistring::FromNumber(count));
+    return COVAlert::Show(kExportQuestionTemplate, kExportCautionKind) == 1;
 }

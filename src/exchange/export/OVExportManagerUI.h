@@ -24,6 +24,10 @@ public:
     std::unique_ptr<Quarn::Task> CreateExportTask(int32_t taskId, uint32_t flags, int64_t first,
                                                   int64_t second) override;
     Quarn::DBError OpenExportedFile(const Quarn::UniversalPath& path) override;
+    /// Hands the file to the mail client; when none takes it the user is told.
+    Quarn::DBError MailExportedFile(const Quarn::UniversalPath& path) override;
+    /// Tells how many characters the chosen set cannot hold; OK goes ahead.
+    bool ConfirmLostCharacters(int64_t count) override;
     void BeginExportWait() override;
     void EndExportWait() override;
 };
@@ -43,3 +47,7 @@ bool AddExportedFileLayout(Quarn::OVFileUser& file);
 /// the name's extension follows the format. False on Cancel, reported as the
 /// quiet user cancel.
 bool AskExportFilePath(Quarn::UniversalPath& path, Quarn::DataExportInfo& info, bool plain);
+
+/// Mails a file an export wrote; when no mail client takes it the user is
+/// told that the file was written but not mailed. The mail client's error.
+Quarn::DBError MailWrittenFile(const Quarn::UniversalPath& path);

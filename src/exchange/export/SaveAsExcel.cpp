@@ -1,4 +1,5 @@
 #include "exchange/export/SaveAsExcel.h"
+#include "exchange/export/OVExportManagerUI.h"
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -304,14 +305,15 @@ DBError SaveAsExcel::WriteExcelCell(DBError& error, const Quarn::LayoutObject& o
     unistring text;
     const uint16_t firstRepetition = uint16_t(std::max<int32_t>(fieldSpec.GetRepetition(), 1));
     for (int32_t r = 0; r < repetitions; ++r) {
-        if (r > 0) text += u'\x1D';
+        if (r > 0) text += u'\n';
         Quarn::DBFieldSpec repetition = fieldSpec;
         repetition.SetRepetition(uint16_t(firstRepetition + r));
         DBData value;
-        if (!file.GetFieldData(repetition, cursor, value).IsError()) text += value.GetAsText();
+        if (!Quarn::OVExportManager::ReadExportValue(file, repetition, cursor, value, mRelated).IsError())
+            text += Quarn::OVExportManager::ExportText(value);
     }
-    // Separators after the last value say nothing.
-    while (!text.empty() && text.back() == u'\x1D')
+    // Line ends after the last value say nothing.
+    while (repetitions > 1 && !text.empty() && text.back() == u'\n')
         text.pop_back();
     const int32_t cellType = repetitions == 1 ? dataType : DBData::kTypeText;
     mScratch.Clear();
@@ -409,8 +411,7 @@ void SaveRecordsAsExcel(DBError& error, Quarn::OVWindowModel& window) {
     if (error.IsError() && error.GetError() != kLimitReached) return;
     if (options.mailAfter) {
         WaitForFile(path);
-        DBError mailed;
-        SendMailViaMAPI(mailed, {}, {}, {}, {}, {}, unistring::FromUTF8(path.GetPlatformFormat()), true);
+        (void)MailWrittenFile(path);
     }
     if (options.openAfter) {
         WaitForFile(path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbcore/DBRelatedSet.h"
+
 #include "dbcore/DBData.h"
 #include "dbcore/DBError.h"
 #include "ovengine/DataViewTraversal.h"
@@ -105,7 +107,8 @@ extern int sOpenAfterExcel;
 extern int sMailAfterExcel;
 
 /// Walks the records of a window's layout into a workbook writer: one row a
-/// record, one cell a field object shown, repetitions joined by U+001D.
+/// record, one cell a field object shown, its repetitions one a line; a
+/// related field holds the first related record's value, a container its file's name.
 class SaveAsExcel : public Quarn::DataViewTraversal {
 public:
     SaveAsExcel(Quarn::OVWindowModel& window, const Quarn::OVLayout* layout, Quarn::DBRowSet* rows, uint64_t first,
@@ -126,6 +129,7 @@ private:
     Quarn::ExcelWriter2007& mWriter;
     Quarn::DBData mScratch;
     std::vector<Quarn::FieldAndFormatting> mFields;
+    std::unique_ptr<Quarn::DBRelatedSet> mRelated;
 };
 
 /// Save Records as Excel: asks for the file and writes the window's found set

@@ -10,6 +10,7 @@
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
+#include "layout/objects/TextContentView.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -1307,6 +1308,22 @@ void LayoutObjectView::ProcessPendingMessages() {
         OnMessage(nullptr, message, 0, false);
 }
 
+namespace {
+
+void HandPageBreakToTexts(IView& view, IPageBreakFunctor* breaks) {
+    for (IView* child : view.GetChildren()) {
+        if (dynamic_cast<LayoutObjectView*>(child)) continue;
+        if (auto* text = dynamic_cast<TextContentView*>(child)) text->SetPageBreak(breaks);
+        HandPageBreakToTexts(*child, breaks);
+    }
+}
+
+} // namespace
+
+void LayoutObjectView::PrepareForPageLayout(IPageBreakFunctor* breaks) {
+    HandPageBreakToTexts(*this, breaks);
+}
+
 void LayoutObjectView::PrepareForPrintedPage() {
     if (!IsVisible()) return;
     if (!mVisibilityRequested && !HasViewFlag(kVisibleMessagePendingFlag) && mPendingMessages.empty() &&
@@ -1347,6 +1364,8 @@ void LayoutObjectView::HandleViewMessage(uint64_t message) {
         break;
     case Reaction::kAppearance:
         RequestBlockLayout(true, true);
+        // A selected object's look may change its frame: the knobs follow.
+        if (mDelegate && IsLayoutModeWindow()) mDelegate->RefreshSelectionDisplay();
         if (mRenderProxy) mRenderProxy->ClearFetched();
         break;
     case Reaction::kNewFrame:

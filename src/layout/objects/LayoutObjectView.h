@@ -14,6 +14,7 @@
 
 class CSSBlockView;
 class DSDocWindow;
+class IPageBreakFunctor;
 class IImageCacheEntryDelegate;
 class ILayoutObjectViewDelegate;
 class IPlatformControlViewFactory;
@@ -188,6 +189,12 @@ public:
     virtual bool IsPrintTextAdjustable() { return false; }
     virtual void PrepareTextForPrint(bool /*a*/, bool /*b*/) {}
     virtual void AdjustForPageBreak(Quarn::Coord /*y*/) {}
+    /// While its part is laid out on a page: the texts the view draws (its
+    /// own and those of the views it holds, short of other object views,
+    /// which take their own call) ask `breaks` about every line, in the
+    /// page's coordinates, so that a line the page break would cut waits
+    /// for the next page. None draws every line again.
+    virtual void PrepareForPageLayout(IPageBreakFunctor* breaks);
     /// A view about to print that still waits to be shown takes its waiting
     /// messages and builds its contents now: the page is drawn once.
     void PrepareForPrintedPage();

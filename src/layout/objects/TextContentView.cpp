@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 using Quarn::Coord;
@@ -548,7 +549,26 @@ void TextContentView::DrawView(IGraphics& graphics, const CoordRect&) {
     if (IView* field = FieldBitmapCache::GetRenderingView())
         mDrawingForWindow = mDrawingForWindow && IsDescendantOf(field) &&
                             ITopLevelViewBackEnd::IsUpdatingWhole(*field, field->GetVisibleBounds());
+    // The text's lines stand in this view; the page break, on the page.
+    class OnThePage : public IPageBreakFunctor {
+    public:
+        OnThePage(IPageBreakFunctor& breaks, Quarn::Coord offset) : mBreaks(breaks), mOffset(offset) {}
+        bool operator()(int32_t operation, Quarn::Coord top, Quarn::Coord bottom) override {
+            return mBreaks(operation, top + mOffset, bottom + mOffset);
+        }
+
+    private:
+        IPageBreakFunctor& mBreaks;
+        Quarn::Coord mOffset;
+    };
+    std::optional<OnThePage> onThePage;
+    IPageBreakFunctor* const drawnWith = text->GetPageBreakFunction();
+    if (mPageBreak) {
+        onThePage.emplace(*mPageBreak, ConvertPointToView({}, nullptr).y);
+        text->SetPageBreakFunction(&*onThePage);
+    }
     text->Draw(graphics);
+    if (mPageBreak) text->SetPageBreakFunction(drawnWith);
     mDrawing = false;
     mDrawingForWindow = false;
     if (IsEditable() && !fromProvider) {

@@ -52,6 +52,11 @@ public:
     XText* AcquireText();
     void ReleaseText(XText* text);
     bool IsEditable() const;
+    /// While printed: the page break the text's lines are drawn against, in
+    /// the coordinates of the view tree's top (the page); a line it holds
+    /// back is left for the next page. None draws every line.
+    void SetPageBreak(IPageBreakFunctor* breaks) { mPageBreak = breaks; }
+    IPageBreakFunctor* GetPageBreak() const { return mPageBreak; }
 
     void ClearRecalculationMarks() { mRecalculate = false; }
     void MarkForRecalculation() { mRecalculate = true; }
@@ -164,6 +169,7 @@ private:
     bool mLayoutWaitsForSight{false};
     /// While drawing: whether the drawing goes where the window shows it.
     bool mDrawingForWindow{false};
+    IPageBreakFunctor* mPageBreak{nullptr};
     bool mConsumeEvents{false};
     bool mClickPending{false};
     bool mDragging{false};

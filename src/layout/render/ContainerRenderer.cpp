@@ -354,6 +354,7 @@ bool ContainerRenderer::LoadPicture(const DBBinaryData& data, QuadChar type) {
     std::vector<uint8_t> bytes;
     DBError error;
     if (useThumbnail) error = data.GetSuitableThumbnail(type, wanted, bytes);
+    const bool fromThumbnail = useThumbnail && !error.IsError();
     if (!useThumbnail || error.IsError()) {
         const int32_t code = error.GetError();
         if (useThumbnail && (code == kFileMissing || code == kFileUnreadable ||
@@ -373,7 +374,8 @@ bool ContainerRenderer::LoadPicture(const DBBinaryData& data, QuadChar type) {
         }
         if (type == QuadChar::kType_PDF && mSource.isField && !(mPictureFormat & kNoWhiteBacking))
             mWhiteBackground = true;
-        return SetPictureFromBytes(bytes, !known);
+        // A photo's embedded thumbnail carries no orientation mark of its own: the photo's applies.
+        return SetPictureFromBytes(bytes, !known, fromThumbnail ? data.GetOrientation(type) : 0);
     }
     if (code == DBBinaryData::kDataNotYetAvailable) {
         const uint64_t host = data.GetHostFileID();
@@ -393,8 +395,9 @@ bool ContainerRenderer::LoadPicture(const DBBinaryData& data, QuadChar type) {
     return true;
 }
 
-bool ContainerRenderer::SetPictureFromBytes(const std::vector<uint8_t>& bytes, bool sizeFromImage) {
+bool ContainerRenderer::SetPictureFromBytes(const std::vector<uint8_t>& bytes, bool sizeFromImage, int orientation) {
     IImage::Ptr image = PictureCodecs::Decode(bytes);
+    if (image && orientation >= 2 && orientation <= 8) image = PictureCodecs::Orient(*image, orientation);
     if (!image) return false;
     mPicture = image;
     if (sizeFromImage) mNaturalSize = {double(image->GetWidth()), double(image->GetHeight())};

@@ -188,7 +188,7 @@ private:
     void ShowPlaceholder();
     void ShowFieldName();
     void ShowText(const Quarn::unistring& text);
-    bool SetPictureFromBytes(const std::vector<uint8_t>& bytes, bool sizeFromImage);
+    bool SetPictureFromBytes(const std::vector<uint8_t>& bytes, bool sizeFromImage, int orientation = 0);
     void LayoutFrames();
 
     LayoutObjectRenderProxy* mProxy;

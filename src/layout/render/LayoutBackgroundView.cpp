@@ -7,6 +7,7 @@
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/OVLayout.h"
+#include "viewkit/ViewEvent.h"
 
 #include <algorithm>
 
@@ -122,6 +123,19 @@ void LayoutBackgroundView::Init() {
     content->Release();
     mContentView = content;
     Update();
+}
+
+IView* LayoutBackgroundView::HitTest(Quarn::CoordPoint point) {
+    if (mWindow.GetUserMode() != Quarn::DataEntryView::kPreviewMode) return nullptr;
+    return IsVisible() && GetBounds().Contains(point) ? this : nullptr;
+}
+
+bool LayoutBackgroundView::OnMouseDown(const ViewEvent& event) {
+    if (event.button != ViewEvent::kRightButton ||
+        mWindow.GetUserMode() != Quarn::DataEntryView::kPreviewMode)
+        return false;
+    mWindow.ShowContextMenuAt(ConvertPointToView(event.location, nullptr), -1);
+    return true;
 }
 
 CoordRect LayoutBackgroundView::GetBlockRect() const {

@@ -86,8 +86,10 @@ public:
     /// Nothing in layout mode, preview and printing, where the page shows.
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     /// What lies behind the layout is the window's: events go to the view
-    /// that holds the backdrop.
-    IView* HitTest(Quarn::CoordPoint) override { return nullptr; }
+    /// that holds the backdrop. In preview the grey beside and below the
+    /// paper is the page's: its context menu opens there too.
+    IView* HitTest(Quarn::CoordPoint point) override;
+    bool OnMouseDown(const ViewEvent& event) override;
     DSDocWindow& GetWindow() const { return mWindow; }
     LayoutView& GetLayoutView() const { return mLayoutView; }
     IView* GetContentView() const { return mContentView; }

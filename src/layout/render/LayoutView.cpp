@@ -328,20 +328,35 @@ void LayoutView::PrepareObjectViewsForPagePrint(Coord breakPosition) {
     if (!mPartsView) return;
     // A container that builds its contents here brings views the walk before
     // did not meet: walk again until none is new.
-    std::vector<LayoutObjectView*> prepared;
+    // A view that an earlier one's building took away is passed over: views
+    // are held by their identities, never reached once gone.
+    const auto alive = [](ViewID id) { return dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(id)); };
+    std::vector<ViewID> prepared;
     for (bool more = true; more;) {
         more = false;
         std::vector<LayoutObjectView*> views;
         CollectLayoutObjectViews(mPartsView, views, false);
-        for (LayoutObjectView* view : views) {
-            if (std::find(prepared.begin(), prepared.end(), view) != prepared.end()) continue;
-            prepared.push_back(view);
-            view->PrepareForPrintedPage();
+        std::vector<ViewID> ids;
+        for (const LayoutObjectView* view : views)
+            ids.push_back(view->ID());
+        for (const ViewID id : ids) {
+            if (std::find(prepared.begin(), prepared.end(), id) != prepared.end()) continue;
+            prepared.push_back(id);
+            if (LayoutObjectView* view = alive(id)) view->PrepareForPrintedPage();
             more = true;
         }
     }
-    for (LayoutObjectView* view : prepared)
-        view->AdjustForPageBreak(breakPosition);
+    for (const ViewID id : prepared)
+        if (LayoutObjectView* view = alive(id)) view->AdjustForPageBreak(breakPosition);
+}
+
+void LayoutView::PrepareObjectViewsForPageLayout(IPageBreakFunctor* breaks) {
+    if (!mPartsView) return;
+    if (breaks && (mPrintFlags & kBlankFormFlag)) return;
+    std::vector<LayoutObjectView*> views;
+    CollectLayoutObjectViews(mPartsView, views, false);
+    for (LayoutObjectView* view : views)
+        view->PrepareForPageLayout(breaks);
 }
 
 void LayoutView::NoteRebuild() {

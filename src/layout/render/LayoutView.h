@@ -12,6 +12,7 @@
 #include <vector>
 
 class DSDocWindow;
+class IPageBreakFunctor;
 class LayoutBackgroundView;
 class LayoutObjectView;
 class LayoutViewController;
@@ -116,6 +117,11 @@ public:
     /// the page break at `breakPosition` cuts in their first line stay off
     /// the page.
     void PrepareObjectViewsForPagePrint(Quarn::Coord breakPosition);
+    /// Hands the page break of the page being laid out to every object view
+    /// of the parts, so that their texts hold back for the next page a line
+    /// the break would cut (none: every line is drawn again). A blank form
+    /// has no breaks to keep.
+    void PrepareObjectViewsForPageLayout(IPageBreakFunctor* breaks);
     /// A part drawn after the first on its page leaves the page's background
     /// to the first.
     void SetFollowingPart(bool on) { mFollowingPart = on; }

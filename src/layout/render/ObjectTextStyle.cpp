@@ -66,10 +66,15 @@ ObjectTextStyle ObjectTextStyle::Resolve(const Quarn::LayoutObject& object, cons
             style.characters.color = {color->red, color->green, color->blue, color->alpha};
     if (const auto* align = LookupAs<int32_t>(object, theme, state, OVStyle::kTextAlign))
         style.alignment = AlignmentOf(*align);
+    if (const auto* vertical = LookupAs<int32_t>(object, theme, state, OVStyle::kVerticalAlign))
+        style.verticalJustification =
+            std::clamp<int32_t>(*vertical, XText::kVJustifyTop, XText::kVJustifyBottom);
     return style;
 }
 
 void ObjectTextStyle::ApplyTo(XText& text) const {
     if (!(text.GetDefaultCharStyle() == characters)) text.SetDefaultCharStyle(characters);
     if (text.GetAlignment() != alignment) text.SetAlignment(alignment);
+    if (text.GetVerticalJustification() != verticalJustification)
+        text.SetVerticalJustification(verticalJustification);
 }

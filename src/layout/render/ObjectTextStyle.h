@@ -13,9 +13,10 @@ class LayoutObject;
 struct ObjectTextStyle {
     XCharStyle characters;
     int32_t alignment{XText::kAlignLeft};
+    int32_t verticalJustification{XText::kVJustifyTop};
 
     static ObjectTextStyle Resolve(const Quarn::LayoutObject& object, const Quarn::IStyle* theme,
                                    Quarn::OVStyle::State state);
-    /// Gives the text its default character style and alignment.
+    /// Gives the text its default character style and both alignments.
     void ApplyTo(XText& text) const;
 };

@@ -6,6 +6,9 @@
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/commands/LayoutOperations.h"
+#include "layoutmode/inspector/PropDescriptors.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVStyle.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -162,18 +165,42 @@ LayoutCommandState GetLayoutCommandState(OVDocWindow& window) {
             if (!object->IsSelected()) continue;
             ++state.selectedObjects;
             if (object->GetType() == LayoutObject::kPopoverObject) state.popoverSelected = true;
+            if (object->GetType() == LayoutObject::kButtonBarObject) ++state.selectedButtonBars;
             if (object->GetType() >= 0 && object->GetType() < 32) state.kindFlags |= 1u << object->GetType();
             if (object->HasFlag(LayoutObjectView::kLockedObjectFlag))
                 state.containsLocked = true;
             else
                 state.containsUnlocked = true;
+            // A segment is an object of a button bar; the bar may lie in a group.
+            const LayoutObject* parent = store.Get(object->GetParentKey());
+            if (!parent || parent->GetType() != LayoutObject::kButtonBarObject) continue;
+            ++state.selectedSegments;
+            bool grouped = false;
+            for (const LayoutObject* ancestor : store.GetAncestors(*object))
+                grouped = grouped || ancestor->GetType() == LayoutObject::kGroupObject;
+            if (!grouped) ++state.selectedSegmentsOutsideGroups;
         }
     }
     state.singleItem = state.selectedObjects == 1;
     if (HasCopiedObjects()) state.clipboardContent |= kLayoutObjectsContent;
     state.objectStyleCopied = HasCopiedObjectStyle();
-    // Objects carry no styles of their own yet, and the clipboard's content
-    // is not sorted into kinds for layout mode: those answers stay no.
+    if (const SelectionViewManager* selection = window.GetSelectionViewManager())
+        state.styleStateChosen = selection->GetStyleState() != Quarn::OVStyle::kNormal;
+    // The styles are judged as the inspector's analysis of the selection
+    // found them, brought up to date first when the selection changed.
+    SelectionPropMgr& props = window.GetSelectionPropMgr();
+    if (state.layoutMode && window.GetLayout()) props.Update(LayoutObject::kNoObjectKey, false);
+    state.editingText = state.layoutMode && props.IsEditingLayoutText();
+    const auto flag = [&](const Quarn::unistring& key, bool mustBeEnabled) {
+        const Prop* prop = props.GetProp(key);
+        return prop && prop->GetBool() && (!mustBeEnabled || prop->IsEnabled());
+    };
+    state.selectionHasLocalStyles = flag(PropKeys::SelectionContainsLocalStyles, true);
+    state.selectionHasNamedStyles = flag(PropKeys::SelectionContainsNamedStyles, true);
+    state.selectionMixesStyles = flag(PropKeys::SelectionContainsMixedStyles, false);
+    state.selectionMixesTypes = flag(PropKeys::SelectionContainsMixedType, false);
+    state.layoutHasLocalStyles = flag(PropKeys::LayoutContainsLocalStyles, false);
+    state.themeIsCustom = flag(PropKeys::ThemeIsCustom, false);
     return state;
 }
 

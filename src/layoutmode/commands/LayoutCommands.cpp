@@ -145,9 +145,10 @@ DBError LMU_RevertLocalStylesCommand::Perform() {
     return RevertLocalStyles(GetWindow(), mScope);
 }
 
+// Named styles are not kept by this program's layouts yet: making one or
+// renaming one refuses, and the layout is left as it was.
 DBError LMU_CreateStyleCommand::Perform() {
-    RequestLayoutViewUpdate(GetWindow());
-    return {};
+    return DBError(kNothingDone);
 }
 
 DBError LMU_RedefineStyleCommand::Perform() {
@@ -163,8 +164,7 @@ DBError LMU_DeleteStyleCommand::Perform() {
 }
 
 DBError LMU_RenameStyleCommand::Perform() {
-    RequestLayoutViewUpdate(GetWindow());
-    return {};
+    return DBError(kNothingDone);
 }
 
 DBError LMU_RevertThemeCommand::Perform() {

@@ -156,7 +156,20 @@ DBError SaveLayoutChanges(OVDocWindow& window, bool ask, bool keepEditing) {
         if (!DiscardLayoutChanges(window, false, false)) result = DBError(1);
         return result;
     }
+    // The selection belongs to the window's editing, not to the layout: it is
+    // not stored, and the layout read again for more editing takes it back.
+    std::vector<Quarn::KTSerialKey<9>> selected;
+    for (const auto& object : layout->GetObjectStore())
+        if (object->IsSelected()) {
+            selected.push_back(object->GetKey());
+            object->Select(false);
+        }
+    const auto reselect = [&] {
+        for (const Quarn::KTSerialKey<9>& key : selected)
+            if (Quarn::LayoutObject* object = layout->GetObjectStore().Get(key)) object->Select(true);
+    };
     if (DBError error = layout->Commit(); error.IsError()) {
+        reselect();
         ReportError(error);
         return error;
     }
@@ -165,6 +178,7 @@ DBError SaveLayoutChanges(OVDocWindow& window, bool ask, bool keepEditing) {
             ReportError(error);
             window.SetNeedLayoutReload(true);
         }
+        reselect();
     } else {
         window.SetNeedLayoutReload(true);
     }

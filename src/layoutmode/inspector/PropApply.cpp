@@ -218,7 +218,9 @@ bool SelectionPropMgr::ApplyPropToEditedText(Prop& prop) {
     if (!text && !IsEditingLayoutText()) return false;
     // Every change goes to the text being edited; only what a text's
     // characters can take changes it.
-    if (!text || prop.GetFormatter() != GetPropTextFormatter()) return true;
+    if (!text ||
+        (prop.GetFormatter() != GetPropTextFormatter() && prop.GetFormatter() != GetPropParagraphFormatter()))
+        return true;
     const OVStyle had = text->GetOwnStyle();
     if (!prop.GetFormatter()->ApplyToObject(prop, text, &mWindow)) return true;
     Quarn::CommandManager& manager = mWindow.GetLayoutUndoManager();

@@ -96,7 +96,13 @@ public:
 private:
     bool mIndexingAnswer{false};
 };
-class PropParagraphFormatter : public PropFormatter {};
+/// Where a text's lines sit in its box: the horizontal alignment and the
+/// vertical one.
+class PropParagraphFormatter : public PropFormatter {
+protected:
+    Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object,
+                                  Quarn::OVWindowModel* window) override;
+};
 class PropTextFormatter : public PropFormatter {
 protected:
     Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;

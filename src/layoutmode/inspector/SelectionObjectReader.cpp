@@ -13,6 +13,9 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/ThemeDef.h"
 
+#include <algorithm>
+#include <variant>
+
 using Quarn::LayoutObject;
 using Quarn::OVStyle;
 
@@ -283,11 +286,20 @@ void SelectionObjectReader::ReadTextAttributes(const LayoutObject& object, const
     const OVStyle::State state = StateOf(object);
     const Quarn::CharacterStyle text = record.GetTextStyle(OVStyle::kNormal);
     ReadCharacterStyleProps(mManager.GetGroup(), text);
+    // Where the lines sit: the object's own choice, else the text engine's
+    // (left and top).
+    const auto own = [&](OVStyle::Property property, int32_t otherwise) {
+        const OVStyle::Value* value = object.GetOwnStyle().Find(OVStyle::kSelf, state, property);
+        const int32_t* number = value ? std::get_if<int32_t>(value) : nullptr;
+        return number ? *number : otherwise;
+    };
+    mManager.GetProp(PropKeys::PgfAlignment)->MergeInt(own(OVStyle::kTextAlign, OVStyle::kAlignLeft));
+    mManager.GetProp(PropKeys::TextVertAlign)
+        ->MergeUInt(uint32_t(std::clamp(own(OVStyle::kVerticalAlign, 0), 0, 2)));
     // Texts here run only horizontally.
     mManager.GetProp(PropKeys::TextOrientation)->MergeBool(false);
     SelectionSummary& summary = mManager.GetSummary();
     if ((summary.mixedGroups & kTextOrientationGroup) == 0) summary.orientationBits |= 1;
-    (void)state;
     if (Capture(kTextAttributesGroup)) {
         mAttrs.SetTextStyle(text, OVStyle::kNormal, false);
     } else {

@@ -53,6 +53,28 @@ bool SameValue(const OVStyle& style, OVStyle::Component component, OVStyle::Stat
     return had && *had == value;
 }
 
+// Alignment (1 left to 4 full) and vertical alignment (0 top to 2 bottom).
+bool WriteParagraphProp(const Prop& prop, OVStyle& style, OVStyle::Component component,
+                        OVStyle::State state) {
+    const Quarn::unistring& key = prop.Key();
+    int32_t value = 0;
+    OVStyle::Property property = OVStyle::kTextAlign;
+    if (key == PropKeys::PgfAlignment) {
+        value = prop.GetInt();
+        if (value < OVStyle::kAlignLeft || value > OVStyle::kAlignJustify) return false;
+    } else if (key == PropKeys::TextVertAlign) {
+        constexpr uint32_t kBottom = 2;
+        if (prop.GetUInt() > kBottom) return false;
+        value = int32_t(prop.GetUInt());
+        property = OVStyle::kVerticalAlign;
+    } else {
+        return false;
+    }
+    if (SameValue(style, component, state, property, value)) return false;
+    style.Set(component, state, property, value);
+    return true;
+}
+
 } // namespace
 
 int32_t TextFaceBitForKey(const Quarn::unistring& key) {
@@ -68,6 +90,8 @@ bool WriteCharacterProp(const Prop& prop, OVStyle& style, OVStyle::Component com
         style.Set(component, state, property, std::move(value));
         return true;
     };
+    // Up and down alignment is written with the characters but is the lines'.
+    if (key == PropKeys::TextVertAlign) return WriteParagraphProp(prop, style, component, state);
     if (key == PropKeys::TextSize) {
         const int32_t size = prop.GetShort();
         if (size < kSmallestTextSize || size > kLargestTextSize) return false;
@@ -103,6 +127,15 @@ bool WriteCharacterProp(const Prop& prop, OVStyle& style, OVStyle::Component com
         return true;
     }
     return false;
+}
+
+PropFormatter::Result PropParagraphFormatter::FormatObjectWithWindow(const Prop& prop,
+                                                                     Quarn::LayoutObject& object,
+                                                                     Quarn::OVWindowModel* window) {
+    const InspectorStyleTarget target = GetInspectorStyleTarget(window, &object, true);
+    if (!WriteParagraphProp(prop, object.EditOwnStyle(), target.component, target.state))
+        return Result::NotHandled();
+    return Result::Written();
 }
 
 PropFormatter::Result PropTextFormatter::FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object,

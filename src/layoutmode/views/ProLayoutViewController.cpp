@@ -1,6 +1,8 @@
 #include "layoutmode/views/ProLayoutViewController.h"
 
 #include "app/COVProApp.h"
+#include "dbcore/DBFontManager.h"
+#include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -10,21 +12,23 @@
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/rows/LayoutPartBlockView.h"
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/SelectionViewManager.h"
-#include "dbcore/DBRowSet.h"
 #include "ovengine/ActiveObjectBase.h"
-#include "ovengine/OVSession.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+#include "platkit/XFontMetric.h"
 #include "ui/dialogs/AppUIState.h"
-#include "viewkit/EventSystem.h"
 #include "viewkit/CVScrollableContent.h"
+#include "viewkit/EventSystem.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
@@ -150,9 +154,21 @@ LayoutObjectView* PressedObjectView(IView* pressed) {
     return nullptr;
 }
 
-// Until text is measured in the window's default style, a clicked text object
-// is as tall as one line of the default 12-point text.
-constexpr Coord kDefaultTextLineHeight = 14;
+// The height of a line of the window's default text style for new objects: a
+// clicked text object is sized for it.
+Coord DefaultTextLineHeight(OVDocWindow& window) {
+    const Quarn::CharacterStyle text =
+        window.GetSelectionPropMgr().GetDefaultAttrs().GetTextStyle(Quarn::OVStyle::kNormal);
+    XCharStyle style;
+    const int16_t font =
+        text.IsEnabled(Quarn::CharacterStyle::kFont) ? text.GetFont() : Quarn::DBFontManager::DocumentFont;
+    style.fontName = Quarn::DBFontManager::FontFamily(font);
+    const int16_t size = text.IsEnabled(Quarn::CharacterStyle::kSize) && text.GetSize() > 0
+                             ? text.GetSize()
+                             : int16_t(Quarn::DBFontManager::DocumentFontSize);
+    style.size = size;
+    return std::ceil(XFontMetric(XMetricsEmulation(), style).GetHeightForLine(false));
+}
 
 } // namespace
 
@@ -387,8 +403,8 @@ void ProLayoutViewController::OnMouseUp(const ViewEvent& event) {
         (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
         const bool recorded = undo.GetUndoCount() > steps;
         undo.SetEnableSnapshot(false);
-        const CoordRect rect{event.location.x, event.location.y, kDefaultTextLineHeight + 10,
-                             kDefaultTextLineHeight + 2};
+        const Coord line = DefaultTextLineHeight(mWindow);
+        const CoordRect rect{event.location.x, event.location.y, line + 10, line + 2};
         if (CreateNewLayoutObject(LayoutObject::kTextObject, rect))
             mNewObjectByClick = true;
         else if (recorded)
@@ -518,6 +534,24 @@ void ProLayoutViewController::ForgetNewObject() {
 
 // The layout-mode builder ---------------------------------------------------------------
 
+namespace {
+
+// The grid lies in the parts view over the parts' fills and beneath every
+// object: behind the objects, with only the part blocks behind it.
+void AddGridBeneathObjects(PartsView& partsView, SelectionViewManager& selection) {
+    GridView& grid = selection.GetGridView();
+    partsView.AddChild(&grid);
+    partsView.SendChildViewToBack(&grid);
+    std::vector<IView*> blocks;
+    for (IView* child : partsView.GetChildren())
+        if (dynamic_cast<LayoutPartBlockView*>(child)) blocks.push_back(child);
+    for (IView* block : blocks)
+        partsView.SendChildViewToBack(block);
+    selection.UpdateGrid();
+}
+
+} // namespace
+
 void DesignModeLayoutViewBuilder::Build() {
     LayoutViewBuilder::Build();
     LayoutView* layoutView = GetLayoutView();
@@ -530,6 +564,7 @@ void DesignModeLayoutViewBuilder::Build() {
     Viewkit::AutoReleaseView(container);
     layoutView->AddChild(container);
     container->SetFrame(layoutView->GetBounds());
+    if (PartsView* partsView = layoutView->GetPartsView()) AddGridBeneathObjects(*partsView, *selection);
     AddFrontLayers(*container, *selection);
     // The selected objects keep their selection: their views are made now.
     for (const auto& object : window->GetLayout()->GetObjectStore())
@@ -545,10 +580,6 @@ void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionView
         layer->SetFrame(container.GetBounds());
     };
     using Layer = LayoutModeLayer;
-    // The grid lies under every other layer, just over the objects.
-    GridView& grid = selection.GetGridView();
-    container.AddChild(&grid);
-    selection.UpdateGrid();
     for (Layer::Kind kind : {Layer::kExplicitWidthLayer, Layer::kStaticGuideLayer4, Layer::kStaticGuideLayer3,
                              Layer::kPartElementLayer, Layer::kStaticGuideLayer2, Layer::kStaticGuideLayer1})
         add(new Layer(kind));

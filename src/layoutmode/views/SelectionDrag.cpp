@@ -6,10 +6,12 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/CVContentView.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/ITextBaselineAlignable.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/rows/PartsView.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutTextEditContext.h"
@@ -252,10 +254,29 @@ void SelectionViewManager::EndDragUndoPoint(bool changed) {
     if (!mDragPointRecorded || !mWindow) return;
     mDragPointRecorded = false;
     Quarn::CommandManager& manager = mWindow->GetLayoutUndoManager();
-    // A drag released where it began would leave an undo step that undoes nothing.
-    if (mDragPointPushed && !changed) manager.DeleteLastCommand(true, true);
+    // A drag released where it began would leave an undo step that undoes
+    // nothing, and a layout marked changed that is not: leaving layout mode
+    // would ask to save it.
+    if (mDragPointPushed && !changed) {
+        if (Quarn::ILayoutCommand* point = manager.GetLastUndoCommand()) point->RestoreDirtyState();
+        manager.DeleteLastCommand(true, true);
+    }
     mDragPointPushed = false;
     manager.SetEnableSnapshot(mSnapshotsWereEnabled);
+}
+
+void SelectionViewManager::GrowLayoutToSelection() {
+    Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    if (!layout) return;
+    // What lies past the layout's width is cut off, knobs and all: the layout
+    // takes the width of what was moved or stretched there, as dragging its
+    // width handle would, in the same undo step. The views are built again at
+    // the new width, and the scroller's document with them.
+    const double right = std::ceil(double(GetSelectionBounds().Right()));
+    if (right <= double(layout->GetBaseWidth()) || right > double(kLayoutLimit)) return;
+    layout->SetBaseWidth(Coord(right));
+    if (DocViewController* controller = mWindow->GetDocViewController()) controller->SetNeedsUpdate(1);
+    mWindow->GetSelectionPropMgr().SetDirty();
 }
 
 // Moving ---------------------------------------------------------------------------------
@@ -377,6 +398,7 @@ void SelectionViewManager::EndMove() {
     mMoveRecords.clear();
     mAxisLock = 0;
     mFrameChanged = false;
+    if (changed) GrowLayoutToSelection();
     EndDragUndoPoint(changed);
     FlushSelectionRestyles();
 }
@@ -466,6 +488,7 @@ void SelectionViewManager::OnKnobMouseUp(SelectionKnobView* knob, CoordPoint sta
     }
     mSelectionLayer->SetHighlightedKnob(-1);
     ClearGuideMarks(true, true);
+    if (changed) GrowLayoutToSelection();
     EndDragUndoPoint(changed);
     RefreshSelection();
     MarkKnobsDirty();

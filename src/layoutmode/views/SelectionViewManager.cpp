@@ -107,6 +107,27 @@ void SelectionViewManager::RebuildViews() {
     mMoveRecords.clear();
     mKnobsDirty = true;
     mHasSelection = false;
+    LayoutView* layoutView = mLayoutViewController ? mLayoutViewController->GetLayoutView() : nullptr;
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    if (layoutView && layout) {
+        // What the layout holds selected is what the views show selected; an
+        // object the rules no longer admit (inside a group, beside a popover)
+        // loses its mark, so that the next command does not reach it unseen.
+        // One without a view now (on a panel not shown) keeps it.
+        mBatch = true;
+        for (const auto& object : layout->GetObjectStore()) {
+            if (!object->IsSelected()) continue;
+            LayoutObjectView* view = layoutView->FindViewForObject(*object, true);
+            if (view && !AddViewToSelection(*view, false)) object->Select(false);
+        }
+        mBatch = false;
+    }
+    RefreshSelectionDisplay();
+}
+
+void SelectionViewManager::RefreshSelectionDisplay() {
+    if (IView* glow = IView::ViewByIDIfExists(mGlowLayer)) glow->NeedsDisplay();
+    MarkKnobsDirty();
 }
 
 bool SelectionViewManager::ReloadLayout() {

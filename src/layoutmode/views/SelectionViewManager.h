@@ -52,10 +52,12 @@ public:
 
     void Init() { mGridView->Init(kGridMajorSpacing, kGridMinorSteps); }
     /// The layout views were built again: the views selected are gone, while
-    /// their objects stay selected in the layout.
+    /// their objects stay selected in the layout. The new views of the
+    /// objects the layout holds selected (after a command, an undo or a redo)
+    /// become the selection, so that the knobs and the glow show on them.
     void RebuildViews();
-    /// The views follow the document view's scrolling.
-    void FollowScroll() {}
+    /// The knobs and the glow follow the views when the document scrolls.
+    void FollowScroll() { RefreshSelectionDisplay(); }
 
     OVDocWindow* GetWindow() const { return mWindow; }
     SelectionLayer& GetSelectionLayer() { return *mSelectionLayer; }
@@ -148,7 +150,9 @@ public:
     bool IsViewSelected(const LayoutObjectView& view) const override;
     bool SelectionFrameChanged() override;
     void RefreshSelection() override { FlushSelectionRestyles(); }
-    void RefreshSelectionDisplay() override {}
+    /// Lays the knobs out again on the selected views where they are now and
+    /// redraws the glow.
+    void RefreshSelectionDisplay() override;
     Quarn::OVStyle::State GetSelectedObjectState(const Quarn::LayoutObject& object) override;
     bool PreviewsLook(Quarn::OVStyle::Component component, std::optional<Quarn::OVStyle::State> state) override;
     void ObjectMouseButton(LayoutObjectView& view, Quarn::CoordPoint point, bool down) override;
@@ -230,6 +234,8 @@ private:
     void BeginDragUndoPoint(int32_t kind);
     /// A drag that changed nothing leaves no undo step.
     void EndDragUndoPoint(bool changed);
+    /// Widens the layout to the selection's right edge when it lies beyond it.
+    void GrowLayoutToSelection();
 
     OVDocWindow* mWindow{nullptr};
     ProLayoutViewController* mLayoutViewController{nullptr};

@@ -487,7 +487,9 @@ void AskUser(DialogRecord& record, int defaultButton) {
         record.cancelled = true;
         return;
     }
-    const Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(defaultButton));
+    // A window only watched takes no answer meant for the window the user waits for next.
+    const Testing::Answer answer =
+        Testing::ScriptedUser::Take(shown, Testing::Answer::Button(defaultButton), {}, defaultButton == 0);
     for (const Testing::ItemValue& v : answer.items) {
         ItemRecord* item = ItemOf(record.window, v.item);
         if (!item) continue;

@@ -6,10 +6,13 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBFunctionCatalog.h"
+#include "dbcore/DBRequestSet.h"
+#include "dbcore/DBRowSet.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBSession.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "dbcore/KTTransaction.h"
 
 #include "main/PeakMemory.h"
 #include "testing/TemporaryFolder.h"
@@ -613,6 +616,146 @@ TEST_F(DBCalcTest, CalculationFieldsFollowTheValuesTheyRead) {
                                      value)
                      .IsError());
     EXPECT_EQ(value.GetAsText(), u"GH");
+}
+
+TEST_F(DBCalcTest, AFieldsCompiledFormulaIsStoredBesideItsTextAndReadFromThere) {
+    const std::string locale = "en";
+    DBField full = Field(fullName);
+    ASSERT_FALSE(full.SetOptions(DBField::kOptionUnstored).IsError());
+    const unistring text = u"Twice ( Age ) & \" \" & First Name & \" \" & Orders::Amount";
+    ASSERT_FALSE(full.SetCalculation(DBField::kCalcFormula, peopleAlias, text, 0, locale).IsError());
+    DBCalcFormula read;
+    ASSERT_FALSE(full.GetCalculation(DBField::kCalcFormula, read).IsError());
+    DBCalcFormula compiled;
+    ASSERT_FALSE(compiled.Set(DBCalcScan(locale, &user->GetTableAliasCatalog()), text, peopleAlias, 0).IsError());
+    std::vector<uint8_t> readBytes, compiledBytes;
+    DBCalcFormula::FlattenTree(read.GetTree(), readBytes);
+    DBCalcFormula::FlattenTree(compiled.GetTree(), compiledBytes);
+    EXPECT_EQ(readBytes, compiledBytes);
+    EXPECT_EQ(read.GetText(), text);
+    EXPECT_EQ(read.GetContextKey(), peopleAlias);
+
+    // The stored tree names fields by key: once a field it reads is renamed
+    // its text no longer compiles, and the value still comes.
+    ASSERT_FALSE(Field(first).SetFieldName(u"Given").IsError());
+    EXPECT_TRUE(Check(text).IsError());
+    DBRecord ada(*user, people, adaKey);
+    DBData value;
+    ASSERT_FALSE(ada.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"72 ada 250");
+
+    // Bytes of a tree cut short anywhere, or of another form, are refused,
+    // and the text is compiled in their place.
+    DBCalcNode tree;
+    for (size_t size = 0; size < compiledBytes.size(); ++size)
+        EXPECT_FALSE(DBCalcFormula::UnflattenTree(std::span(compiledBytes).first(size), tree)) << size;
+    std::vector<uint8_t> other = compiledBytes;
+    other[0] = 99;
+    EXPECT_FALSE(DBCalcFormula::UnflattenTree(other, tree));
+}
+
+TEST_F(DBCalcTest, KeptDefinitionsFollowAChangeMadeThroughAnyCatalogOfTheFile) {
+    const std::string locale = "en";
+    ASSERT_FALSE(Field(fullName).SetOptions(DBField::kOptionUnstored).IsError());
+    ASSERT_FALSE(Field(fullName)
+                     .SetCalculation(DBField::kCalcFormula, peopleAlias, u"First Name & \" \" & Last Name", 0, locale)
+                     .IsError());
+    DBRecord ada(*user, people, adaKey);
+    DBData value;
+    ASSERT_FALSE(ada.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"ada Lovelace");
+    // Writing records keeps what was read of the definitions.
+    Put(ada, age, u"37", DBData::kTypeNumber);
+    ASSERT_FALSE(ada.Commit().IsError());
+    ASSERT_FALSE(ada.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"ada Lovelace");
+
+    // Another window's catalog of the same file, changing the formula and the
+    // field's type inside a transaction of its own: no change notice reaches
+    // this file user, and its kept definitions still follow.
+    DBFieldCatalog other(*user->GetMainFile(), people);
+    other.SetFileUser(user.get());
+    {
+        KTTransaction transaction(*user->GetMainFile());
+        DBField changed(other, fullName);
+        ASSERT_FALSE(changed.SetCalculation(DBField::kCalcFormula, peopleAlias, u"Upper ( Last Name )", 0, locale)
+                         .IsError());
+        ASSERT_FALSE(transaction.Commit().IsError());
+    }
+    ASSERT_FALSE(ada.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"LOVELACE");
+    ASSERT_FALSE(DBField(other, age).SetMaxRepetitions(3).IsError());
+    DBData third;
+    ASSERT_FALSE(third.SetAsText(u"3", DBData::kTypeNumber).IsError());
+    EXPECT_FALSE(ada.SetFieldData(age, third, 3).IsError());
+
+    // A change rolled back is forgotten too.
+    {
+        KTTransaction transaction(*user->GetMainFile());
+        ASSERT_FALSE(DBField(other, fullName)
+                         .SetCalculation(DBField::kCalcFormula, peopleAlias, u"Last Name & \"!\"", 0, locale)
+                         .IsError());
+        DBRecord inside(*user, people, adaKey);
+        ASSERT_FALSE(inside.GetFieldData(fullName, value).IsError());
+        EXPECT_EQ(value.GetAsText(), u"Lovelace!");
+    }
+    DBRecord after(*user, people, adaKey);
+    ASSERT_FALSE(after.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"LOVELACE");
+}
+
+TEST_F(DBCalcTest, FindsMeetCalculationsStoredUnstoredAndRelated) {
+    const std::string locale = "en";
+    DBFieldCatalog& fields = *user->GetFieldCatalog(people);
+    ASSERT_FALSE(Field(fullName).SetOptions(DBField::kOptionUnstored).IsError());
+    ASSERT_FALSE(Field(fullName)
+                     .SetCalculation(DBField::kCalcFormula, peopleAlias, u"First Name & \" \" & Last Name", 0, locale)
+                     .IsError());
+    // Ada was written before this stored calculation was made: she holds no
+    // result of it, and is found by it all the same.
+    ASSERT_FALSE(Field(initials)
+                     .SetCalculation(DBField::kCalcFormula, peopleAlias,
+                                     u"Upper ( Left ( First Name ; 1 ) & Left ( Last Name ; 1 ) )", 0, locale)
+                     .IsError());
+    KTSerialKey<9> spent;
+    ASSERT_FALSE(fields.CreateField(u"Spent", DBData::kTypeNumber, spent, DBField::kFieldTypeCalculation).IsError());
+    ASSERT_FALSE(Field(spent).SetOptions(DBField::kOptionUnstored).IsError());
+    ASSERT_FALSE(
+        Field(spent).SetCalculation(DBField::kCalcFormula, peopleAlias, u"Orders::Amount * 2", 0, locale).IsError());
+    DBRecord grace(*user, people);
+    Put(grace, first, u"Grace", DBData::kTypeText);
+    Put(grace, last, u"Hopper", DBData::kTypeText);
+    Put(grace, id, u"2", DBData::kTypeNumber);
+    ASSERT_FALSE(grace.Commit().IsError());
+
+    struct Case {
+        const char* name;
+        KTSerialKey<9> field;
+        const char16_t* criterion;
+        std::vector<KTSerialKey<9>> found;
+    };
+    const std::vector<Case> cases = {
+        {"unstored, a word", fullName, u"lovelace", {adaKey}},
+        {"unstored, the whole value", fullName, u"==Grace Hopper", {grace.GetKey()}},
+        {"stored, computed where none is kept", initials, u"AL", {adaKey}},
+        {"stored, kept at the commit", initials, u"GH", {grace.GetKey()}},
+        {"related", spent, u"500", {adaKey}},
+        {"related, a range", spent, u">100", {adaKey}},
+        {"related, beyond every value", spent, u">600", {}},
+        {"no record", fullName, u"Babbage", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBRequestSet set(peopleAlias);
+        set.AddRequest({{DBFieldSpec(peopleAlias, c.field), c.criterion, DBRequestSet::kMatchCriterion}});
+        RefCountedObjPtr<DBRowSet> rows;
+        const DBError error = user->FindRecords(set, rows);
+        EXPECT_EQ(error.GetError(), c.found.empty() ? int32_t(DBError::kNoRecordsMatch) : 0);
+        std::vector<KTSerialKey<9>> found;
+        if (rows)
+            for (const auto& key : rows->GetRows()) found.push_back(key);
+        EXPECT_EQ(found, c.found);
+    }
 }
 
 TEST_F(DBCalcTest, AFieldsDependencyListHoldsTheCalculationsThatFollowIt) {

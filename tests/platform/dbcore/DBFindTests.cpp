@@ -66,12 +66,16 @@ protected:
                 ASSERT_FALSE(note.SetFieldData(keys.noteText, data).IsError());
                 ASSERT_FALSE(note.Commit().IsError());
             }
+            // Prohibiting changes of entered values, a bit of the same options,
+            // leaves indexing as it is.
+            DBField name(*user->GetFieldCatalog(keys.contacts), keys.name);
+            ASSERT_FALSE(name.SetOptions(name.GetOptions() | 0x100).IsError());
             if (!indexed) {
                 for (const auto& [table, field] : {std::pair{keys.contacts, keys.name}, {keys.contacts, keys.age},
                                                    {keys.contacts, keys.born}, {keys.contacts, keys.alarm},
                                                    {keys.contacts, keys.tags}, {keys.notes, keys.noteText}}) {
                     DBField member(*user->GetFieldCatalog(table), field);
-                    ASSERT_FALSE(member.SetOptions(member.GetOptions() | DBFieldIndex::kNoIndexOption).IsError());
+                    ASSERT_FALSE(member.SetOptions(member.GetOptions() | DBField::kOptionNoAutoIndex).IsError());
                 }
             }
             ASSERT_FALSE(session.CloseFileUser(error, user.get()).IsError());

@@ -139,3 +139,72 @@ TEST(DBRowSet, ACursorOnASortedSetMovesByKeyAndByOffset) {
     ASSERT_FALSE(cursor->GetEnd().IsError());
     EXPECT_EQ(cursor->GetRowKey(), KTSerialKey<9>(uint64_t{1}));
 }
+
+TEST(DBRowSet, ARowAddedAtTheEndIsFoundEveryWay) {
+    struct Case {
+        const char* what;
+        DBRowSet rows;
+        std::vector<uint64_t> added;
+        std::vector<uint64_t> expected;
+    };
+    auto list = [](std::vector<uint64_t> serials) {
+        DBRowSet rows(kTable, kTable);
+        rows.SetSerials(std::move(serials));
+        return rows;
+    };
+    Case cases[] = {
+        {"every record, the next serials", DBRowSet(kTable, kTable, 4, {{2, 2}}), {5, 6}, {1, 3, 4, 5, 6}},
+        {"every record, serials skipped", DBRowSet(kTable, kTable, 3, {}), {6, 7, 10}, {1, 2, 3, 6, 7, 10}},
+        {"every record, a serial not past the last", DBRowSet(kTable, kTable, 5, {{2, 3}}), {3, 9}, {1, 4, 5, 3, 9}},
+        {"an empty set", DBRowSet(kTable, kTable, 0, {}), {1, 2}, {1, 2}},
+        {"a list in key order", list({2, 5}), {8, 8, 9}, {2, 5, 8, 8, 9}},
+        {"a sorted list, close serials", list({9, 3, 7}), {10, 3, 1}, {9, 3, 7, 10, 3, 1}},
+        {"a sorted list, far serials", list({90'000, 7, 4'000}), {100'000, 5}, {90'000, 7, 4'000, 100'000, 5}},
+        {"a list past four bytes", list({4'294'967'295ull, 1}), {5'000'000'000ull}, {4'294'967'295ull, 1, 5'000'000'000ull}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Looked up by key before and between the additions, so that an
+        // index made for the smaller set must follow it.
+        (void)c.rows.FindRow(KTSerialKey<9>(uint64_t{1}));
+        for (uint64_t serial : c.added) {
+            ASSERT_FALSE(c.rows.AppendRow(KTSerialKey<9>(serial)).IsError());
+            (void)c.rows.FindRow(KTSerialKey<9>(serial));
+        }
+        ExpectRows(c.rows, c.expected);
+        EXPECT_EQ(c.rows.AppendRow(KTSerialKey<9>()), DBError::kDataMissing);
+        ExpectRows(c.rows, c.expected);
+    }
+}
+
+TEST(DBRowSet, CopiesGrowApartAndKeepTheirSortOrder) {
+    DBSortSpec order;
+    order.AddEntry(DBSortSpec::Entry());
+    DBRowSet sorted(kTable, kTable);
+    sorted.SetSerials({30, 10, 20}, order);
+    DBRowSet all(kTable, kTable, 3, {});
+
+    for (DBRowSet* rows : {&sorted, &all}) {
+        const std::vector<uint64_t> before = SerialsOf(*rows);
+        DBRowSet copy(*rows);
+        ASSERT_FALSE(rows->AppendRow(KTSerialKey<9>(uint64_t{40})).IsError());
+        // The copy shares what the set grew into, yet sees only its own rows
+        // and grows into rows of its own.
+        ExpectRows(copy, before);
+        ASSERT_FALSE(copy.AppendRow(KTSerialKey<9>(uint64_t{50})).IsError());
+        std::vector<uint64_t> grown = before;
+        grown.push_back(40);
+        ExpectRows(*rows, grown);
+        grown.back() = 50;
+        ExpectRows(copy, grown);
+    }
+    EXPECT_EQ(sorted.GetRowOrder(), 1) << "adding a row leaves the order to the caller";
+    sorted.NoteRecordChange();
+    EXPECT_EQ(sorted.GetRowOrder(), 2);
+    EXPECT_FALSE(sorted.GetSortSpec().IsEmpty());
+    // Taking a row out after the additions still works on each form.
+    ASSERT_FALSE(sorted.OmitRow(4).IsError());
+    ExpectRows(sorted, {30, 10, 20});
+    ASSERT_FALSE(all.OmitRow(2).IsError());
+    ExpectRows(all, {1, 3, 40});
+}

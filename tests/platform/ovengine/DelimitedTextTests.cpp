@@ -30,8 +30,6 @@ std::string FaultName(Fault fault) {
         return "unclosed quote";
     case Fault::kTextAfterClosingQuote:
         return "text after closing quote";
-    case Fault::kQuoteInUnquotedValue:
-        return "quote in unquoted value";
     case Fault::kInvalidCharacter:
         return "invalid character";
     case Fault::kTruncatedCharacter:
@@ -147,6 +145,8 @@ TEST(DelimitedTextReader, ReadsQuotingLineEndsAndCharacterSets) {
          "UTF-8",
          {"1:[\xC3\xA9][\xF0\x9F\x98\x80]"}},
         {"the chosen set without a mark", "\xE9\n", DelimitedFormat::kComma, "ISO-8859-1", {"1:[\xC3\xA9]"}},
+        // A quote inside a value that did not begin with one is text.
+        {"stray quotes", "5\" tall,a\"b\"\r\nd\n", DelimitedFormat::kComma, "UTF-8", {"1:[5\" tall][a\"b\"]", "2:[d]"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadBytes(c.bytes, c.format, c.characterSet), c.expected) << c.name;
@@ -170,7 +170,6 @@ TEST(DelimitedTextReader, BadRowsAreReportedByLineAndNotReturned) {
          Utf16(u"a\n", true) + "c",
          {"1:[a]", "2:bad truncated character"}},
         {"text after a closing quote", "\"a\"b,c\nd\n", {"1:bad text after closing quote", "2:[d]"}},
-        {"quote in an unquoted value", "a\"b\r\nd\n", {"1:bad quote in unquoted value", "2:[d]"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadBytes(c.bytes), c.expected) << c.name;

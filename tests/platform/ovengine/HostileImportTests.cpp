@@ -158,12 +158,14 @@ TEST_F(HostileImport, EachHostileFileIsReadOrRefusedWithBoundedMemory) {
          ",Oslo\n",
          {std::string("[Nu\0l][Oslo]", 12)},
          nullptr},
+        // (A file that is not UTF-8 is read in the Western set, where every
+        // byte is text; half a surrogate pair is text in no Unicode form.)
         {"bytes that are no text skip their record",
          "bytes.csv",
-         "Bad\xFF,x\n",
+         std::string("\xFF\xFE" "B\0a\0d\0\x00\xDC,\0x\0\n\0", 16),
          "",
          0,
-         "Good,Lima\n",
+         std::string("G\0o\0o\0d\0,\0L\0i\0m\0a\0\n\0", 20),
          {"[Good][Lima]"},
          "Line 1: bytes that are not text"},
     };

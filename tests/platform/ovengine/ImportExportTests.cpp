@@ -6,7 +6,9 @@
 #include "SolutionFixture.h"
 
 #include "basekit/Task.h"
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/OVExportManager.h"
 #include "ovengine/OVImportManager.h"
@@ -33,10 +35,14 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The export's answers, as a user would give them in the dialogs.
+// The export's answers, as a user would give them in the dialogs: the
+// layout's fields, the character set, and whether to go ahead when some
+// characters are not in it.
 class AnsweredExport : public OVExportManager {
 public:
-    AnsweredExport(const std::string& path, QuadChar type) : mPath(UniversalPath::FromPlatform(path)) {
+    AnsweredExport(const std::string& path, QuadChar type, uint8_t characterSet = OVExportOptions::kUTF8,
+                   bool goAhead = true)
+        : mPath(UniversalPath::FromPlatform(path)), mCharacterSet(characterSet), mGoAhead(goAhead) {
         GetExportInfo().SetForeignFileType(type);
     }
     bool AskExportFile(UniversalPath& path, DataExportInfo&, int32_t, bool) override {
@@ -46,11 +52,19 @@ public:
     bool AskExportOrder(OVWindowModel& window, OVExportOptions& options, QuadChar, bool, const OVLayout*,
                         bool) override {
         options.SetPlainFields(LayoutFields(window));
+        options.SetCharacterSet(mCharacterSet);
         return true;
     }
+    bool ConfirmLostCharacters(int64_t count) override {
+        told = count;
+        return mGoAhead;
+    }
+    int64_t told{0};
 
 private:
     UniversalPath mPath;
+    uint8_t mCharacterSet;
+    bool mGoAhead;
 };
 
 // Stops every task after a number of checks, as a user pressing Cancel.
@@ -160,6 +174,135 @@ TEST_F(ImportExportTest, EveryFormatBringsTheRecordsBackValueForValue) {
         EXPECT_EQ(after[i], before[i % 3]) << i;
 }
 
+// Every field of a layout out to a file and back into the same table: a
+// repeating field's values, a related field (the first related record's
+// value, which the copy relates to as the original does), a container (its
+// file's name: it cannot come back, and the import's log says so), in each
+// text format and character set. A character the set cannot hold is told
+// before the file is written; the user may keep the old file instead.
+TEST_F(ImportExportTest, EveryFieldOfALayoutGoesOutAndComesBack) {
+    DBFieldCatalog* fields = fileUser->GetFieldCatalog(keys.table);
+    KTSerialKey<9> phones, photo;
+    ASSERT_FALSE(fields->CreateField(u"Phones", DBField::kDataText, phones).IsError());
+    ASSERT_FALSE(DBField(*fields, phones).SetMaxRepetitions(3).IsError());
+    ASSERT_FALSE(fields->CreateField(u"Photo", DBField::kDataContainer, photo).IsError());
+    KTSerialKey<9> callsTable, calls, who, note;
+    ASSERT_FALSE(fileUser->GetTableCatalog().CreateTable(u"Calls", callsTable).IsError());
+    ASSERT_FALSE(fileUser->GetTableAliasCatalog().CreateTableAlias(u"Calls", callsTable, calls).IsError());
+    DBFieldCatalog* callFields = fileUser->GetFieldCatalog(callsTable);
+    ASSERT_FALSE(callFields->CreateField(u"Who", DBField::kDataText, who).IsError());
+    ASSERT_FALSE(callFields->CreateField(u"Note", DBField::kDataText, note).IsError());
+    ASSERT_FALSE(
+        fileUser->GetTableAliasCatalog().CreateRelationship(keys.occurrence, keys.firstName, calls, who).IsError());
+    for (const auto& [name, text] : {std::pair{u"Ada", u"First call"}, {u"Ada", u"Second call"},
+                                     {u"Bruno", u"Zo\u00EB called"}}) {
+        DBRecord call(*fileUser, callsTable);
+        DBData value;
+        ASSERT_FALSE(value.SetAsText(name).IsError());
+        ASSERT_FALSE(call.SetFieldData(who, value).IsError());
+        ASSERT_FALSE(value.SetAsText(text).IsError());
+        ASSERT_FALSE(call.SetFieldData(note, value).IsError());
+        ASSERT_FALSE(call.Commit().IsError());
+    }
+    {
+        DBRecord ada(*fileUser, keys.table, keys.records[0]);
+        for (uint16_t r = 1; r <= 3; ++r) {
+            DBData value;
+            ASSERT_FALSE(value.SetAsText(u"555-010" + unistring::FromNumber(r)).IsError());
+            ASSERT_FALSE(ada.SetFieldData(phones, value, r).IsError());
+        }
+        DBBinaryData picture;
+        picture.AddStream(QuadChar("PNGf"), {0x89, 'P', 'N', 'G'});
+        ASSERT_FALSE(picture.GenerateFNAM(UniversalPath::FromPlatform("/pictures/ada.png"), u"image").IsError());
+        DBData value;
+        picture.StoreInto(value);
+        ASSERT_FALSE(ada.SetFieldData(photo, value).IsError());
+        ASSERT_FALSE(ada.Commit().IsError());
+    }
+    Set(1, keys.city, u"Z\u00FCrich \"Nord\", CH\r\nsecond line");
+    Set(2, keys.city, u"Snow \u2603"); // no windows-1252 character
+    OVLayout layout(fileUser->GetLayoutCatalog());
+    ASSERT_FALSE(layout.Create(u"Everything").IsError());
+    layout.SetTableAliasKey(keys.occurrence);
+    ASSERT_FALSE(layout.GetPartList().AddPart(LayoutPart::kBodyPart, 300).IsError());
+    layout.AddFieldObject(DBFieldSpec(keys.occurrence, keys.firstName), {10, 10, 200, 20});
+    layout.AddFieldObject(DBFieldSpec(keys.occurrence, keys.city), {10, 40, 200, 20});
+    layout.AddFieldObject(DBFieldSpec(keys.occurrence, phones), {10, 70, 200, 60}).SetRepetitionsShown(3);
+    layout.AddFieldObject(DBFieldSpec(keys.occurrence, photo), {220, 10, 100, 100});
+    layout.AddFieldObject(DBFieldSpec(calls, note), {10, 140, 200, 20});
+    ASSERT_FALSE(layout.Commit().IsError());
+    ASSERT_FALSE(window->GotoLayout(layout.GetKey()).IsError());
+
+    // A record's fields as the layout shows them: Phones repetition by repetition.
+    const auto shown = [&](uint64_t offset) {
+        std::vector<unistring> values;
+        const DBCursor cursor(window->GetRowSet(), offset);
+        std::unique_ptr<DBRelatedSet> related;
+        for (DBFieldSpec field : {DBFieldSpec(keys.occurrence, keys.firstName), DBFieldSpec(keys.occurrence, keys.city),
+                                  DBFieldSpec(keys.occurrence, phones, 1), DBFieldSpec(keys.occurrence, phones, 2),
+                                  DBFieldSpec(keys.occurrence, phones, 3), DBFieldSpec(keys.occurrence, photo),
+                                  DBFieldSpec(calls, note)}) {
+            DBData value;
+            EXPECT_FALSE(OVExportManager::ReadExportValue(*fileUser, field, cursor, value, related).IsError());
+            values.push_back(OVExportManager::ExportText(value));
+        }
+        return values;
+    };
+    std::vector<std::vector<unistring>> originals;
+    for (uint64_t offset = 1; offset <= 3; ++offset)
+        originals.push_back(shown(offset));
+    ASSERT_EQ(originals[0], (std::vector<unistring>{u"Ada", u"", u"555-0101", u"555-0102", u"555-0103", u"ada.png",
+                                                    u"First call"}));
+
+    struct Case {
+        const char* name;
+        QuadChar type;
+        uint8_t characterSet;
+        int64_t lost;
+    };
+    const Case cases[] = {
+        {"all.csv", OVTranslationData::FTCommaSep, OVExportOptions::kUTF8, 0},
+        {"all.tab", OVTranslationData::FTTabSep, OVExportOptions::kUTF8, 0},
+        {"all.mer", OVTranslationData::FTMerge, OVExportOptions::kUTF8, 0},
+        {"western.csv", OVTranslationData::FTCommaSep, OVExportOptions::kWindowsANSI, 1},
+        {"western.tab", OVTranslationData::FTTabSep, OVExportOptions::kWindowsANSI, 1},
+    };
+    for (const Case& c : cases) {
+        // Told of a character the set cannot hold, the user keeps the old file.
+        if (c.lost > 0) {
+            const std::string path = Source(c.name, "old\r\n");
+            AnsweredExport refused(path, c.type, c.characterSet, false);
+            EXPECT_EQ(refused.PerformExport(*window).GetError(), DBError::kUserCancel) << c.name;
+            EXPECT_EQ(refused.told, c.lost) << c.name;
+            EXPECT_EQ(ReadFileText(path), "old\r\n") << c.name;
+        }
+        AnsweredExport exporter(folder.Append(c.name), c.type, c.characterSet);
+        ASSERT_FALSE(exporter.PerformExport(*window).IsError()) << c.name;
+        EXPECT_EQ(exporter.told, c.lost) << c.name;
+        EXPECT_EQ(exporter.GetLostCharacters(), c.lost) << c.name;
+    }
+    // Each file back into the table: three copies of the three records.
+    for (const Case& c : cases) {
+        const uint64_t before = window->GetRowSet()->GetRowCount();
+        OVImportManager importer(*window);
+        ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(folder.Append(c.name)), false, false).IsError());
+        ASSERT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError()) << c.name;
+        EXPECT_EQ(importer.GetRecordsImported(), 3) << c.name;
+        ASSERT_EQ(window->GetRowSet()->GetRowCount(), before + 3) << c.name;
+        for (uint64_t i = 0; i < 3; ++i) {
+            std::vector<unistring> expected = originals[i];
+            expected[5].clear(); // the picture stays behind
+            // What the set could not hold comes back as its substitute.
+            if (c.lost > 0 && i == 2) expected[1] = u"Snow \u001A";
+            EXPECT_EQ(shown(before + 1 + i), expected) << c.name << " " << i;
+        }
+        const std::string log = ReadFileText(importer.GetLogPath().GetPlatformFormat());
+        EXPECT_NE(log.find("not imported into Photo: a container field takes no value from a text file"),
+                  std::string::npos)
+            << c.name << ": " << log;
+    }
+}
+
 // Rows that cannot be read faithfully are skipped, counted and named by line
 // in the log; the others are imported. A UTF-16 file of odd length reports
 // its last byte instead of dropping it.
@@ -172,7 +315,10 @@ TEST_F(ImportExportTest, BadRowsAreSkippedCountedAndLoggedByLine) {
     };
     const Case cases[] = {
         {"quote.csv", "Ann,Oslo\r\nBen,\"Rome\r\n", 1, {"Line 2: a quoted value is not closed"}},
-        {"utf8.csv", "Ann,Oslo\n\xC3\x28,Rome\nCid,Bonn\n", 2, {"Line 2: bytes that are not text"}},
+        // A file that is not UTF-8 is read in the Western set (see below);
+        // a lone half of a surrogate pair is no text in any.
+        {"surrogate.csv", std::string("\xFF\xFE" "A\0,\0B\0\n\0\x00\xDC,\0D\0\n\0E\0,\0F\0\n\0", 26), 2,
+         {"Line 2: bytes that are not text"}},
         {"odd.csv", std::string("\xFF\xFE" "A\0,\0B\0\n\0C\0,\0D\0\n\0E", 19), 2,
          {"Line 3: the file ends inside a character (its last byte is left over)"}},
     };
@@ -188,6 +334,107 @@ TEST_F(ImportExportTest, BadRowsAreSkippedCountedAndLoggedByLine) {
         for (const std::string& line : c.logged)
             EXPECT_NE(log.find(line), std::string::npos) << c.name << ": " << log;
     }
+}
+
+// An import whose map the user set as the mapping dialog would: the first
+// row taken as names (its fields matched by name) when asked.
+class NamedImport : public OVImportManager {
+public:
+    NamedImport(OVWindowModel& window, bool names) : OVImportManager(window), mNames(names) {}
+    DBError RunMappingDialog() override {
+        if (!mNames) return DBError();
+        GetTranslator()->SetFirstRowIsData(false);
+        return ReorderByNameMatching();
+    }
+
+private:
+    bool mNames;
+};
+
+// Files as other programs write them: their first row names the fields (or
+// the row is data), in whatever character set, line ends and quoting they
+// chose. Each record comes in whole; nothing is skipped.
+TEST_F(ImportExportTest, FilesAsOtherProgramsWriteThemComeInWhole) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool names;
+        std::vector<std::vector<unistring>> records; // First Name, City of each new record
+        int32_t characterSet;
+    };
+    const int32_t utf8 = OVCharacterSet::kUTF8;
+    const Case cases[] = {
+        {"mark.csv", "\xEF\xBB\xBF" "First Name,City\r\nZo\xC3\xAB,Oslo\r\n", true, {{u"Zo\u00EB", u"Oslo"}}, utf8},
+        {"crlf.csv", "First Name,City\r\nAnn,Oslo\r\nBen,Rome\r\n", true, {{u"Ann", u"Oslo"}, {u"Ben", u"Rome"}}, utf8},
+        {"quoted.csv", "City,First Name\n\"Oslo, North\",\"Ann\nof two lines\"\n", true,
+         {{u"Ann\nof two lines", u"Oslo, North"}}, utf8},
+        {"stray.csv", "Ann \"Nan\" Lee,5\" from Rome\n", false, {{u"Ann \"Nan\" Lee", u"5\" from Rome"}}, utf8},
+        {"latin1.csv", "First Name,City\nZo\xEB,K\xF8" "benhavn\n", true, {{u"Zo\u00EB", u"K\u00F8benhavn"}},
+         OVCharacterSet::kWindowsLatin1},
+        {"windows.tab", "First Name\tCity\n\x93" "Ann\x94\t\x8A" "eti\n", true, {{u"\u201CAnn\u201D", u"\u0160eti"}},
+         OVCharacterSet::kWindowsLatin1},
+        {"lastline.csv", "Ann,Oslo\nBen,Rome\n\n", false, {{u"Ann", u"Oslo"}, {u"Ben", u"Rome"}}, utf8},
+        {"header.csv", "First Name,City\r\n", true, {}, utf8},
+    };
+    for (const Case& c : cases) {
+        const size_t before = Values(keys.occurrence).size();
+        NamedImport importer(*window, c.names);
+        ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(Source(c.name, c.bytes)), false, false)
+                         .IsError());
+        ASSERT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError()) << c.name;
+        EXPECT_EQ(importer.GetOptions().GetCharacterSet(), c.characterSet) << c.name;
+        EXPECT_EQ(importer.GetRecordsSkipped(), 0) << c.name;
+        EXPECT_EQ(importer.GetRecordsImported(), int64_t(c.records.size())) << c.name;
+        const auto values = Values(keys.occurrence);
+        ASSERT_EQ(values.size(), before + c.records.size()) << c.name;
+        for (size_t i = 0; i < c.records.size(); ++i)
+            EXPECT_EQ(values[before + i], c.records[i]) << c.name << " " << i;
+    }
+}
+
+// A table made from a file takes, for each column, as many repetitions as its
+// values have anywhere in the file, and every repetition comes in.
+TEST_F(ImportExportTest, ANewTableKeepsEveryRepetition) {
+    const std::string path = Source("phones.csv", "Ann,1\n"
+                                                  "Ben,2\x1D" "3\x1D" "4\n"
+                                                  "Cid,5\x1D" "6\n");
+    OVImportManager importer(*window);
+    ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(path), true, false).IsError());
+    ASSERT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError());
+    const KTSerialKey<9> made = importer.GetOptions().GetTableAliasKey();
+    DBFieldCatalog* fields = fileUser->GetFieldCatalog(fileUser->GetTableAliasCatalog().GetBaseTableKey(made));
+    ASSERT_NE(fields, nullptr);
+    const std::vector<KTSerialKey<9>> keysMade = fields->GetOrder(KList);
+    ASSERT_EQ(keysMade.size(), 2u);
+    EXPECT_EQ(DBField(*fields, keysMade[0]).GetMaxRepetitions(), 1);
+    EXPECT_EQ(DBField(*fields, keysMade[1]).GetMaxRepetitions(), 3);
+    RefCountedObjPtr<DBRowSet> all;
+    ASSERT_FALSE(fileUser->FindAll(made, all).IsError());
+    ASSERT_EQ(all->GetRowCount(), 3u);
+    std::vector<unistring> ben;
+    for (uint16_t r = 1; r <= 3; ++r) {
+        DBData value;
+        EXPECT_FALSE(fileUser->GetFieldData(DBFieldSpec(made, keysMade[1], r), DBCursor(all.get(), 2), value).IsError());
+        ben.push_back(value.GetAsText());
+    }
+    EXPECT_EQ(ben, (std::vector<unistring>{u"2", u"3", u"4"}));
+}
+
+// The import log names each column whose values stayed out, and why.
+TEST_F(ImportExportTest, TheLogSaysWhichColumnsStayedOutAndWhy) {
+    DBFieldCatalog* fields = fileUser->GetFieldCatalog(keys.table);
+    KTSerialKey<9> photo;
+    ASSERT_FALSE(fields->CreateField(u"Photo", DBField::kDataContainer, photo).IsError());
+    NamedImport importer(*window, true);
+    const std::string path = Source("photos.csv", "First Name,Photo\nAnn,ann.jpg\nBen,\n");
+    ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(path), false, false).IsError());
+    ASSERT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError());
+    EXPECT_EQ(importer.GetRecordsImported(), 2);
+    EXPECT_EQ(importer.GetColumnsNotImported(), 1);
+    const std::string log = ReadFileText(importer.GetLogPath().GetPlatformFormat());
+    EXPECT_NE(log.find("Column 2 was not imported into Photo: a container field takes no value from a text file"),
+              std::string::npos)
+        << log;
 }
 
 // Fields made from a file's names: a long name is cut to 100 characters, a
@@ -250,6 +497,23 @@ TEST_F(ImportExportTest, AFailedExportLeavesTheOldFile) {
     EXPECT_TRUE(exporter.PerformExport(*window).IsError());
     EXPECT_EQ(exporter.GetRecordsExported(), 0);
     EXPECT_EQ(ReadFileText(path), "kept\r\n");
+}
+
+// Formats offered but not built yet are refused with their own errors (which
+// the program words), never taken in silence: nothing is written or read.
+TEST_F(ImportExportTest, FormatsNotBuiltAreRefusedWithTheirOwnErrors) {
+    AnsweredExport xml(folder.Append("out.xml"), OVTranslationData::FTXMLExport);
+    EXPECT_EQ(xml.PerformExport(*window).GetError(), OVExportManager::kNoFormatWriter);
+    EXPECT_FALSE(std::filesystem::exists(folder.Append("out.xml")));
+    for (const auto& [name, type] : {std::pair{"book.xlsx", OVTranslationData::FTNone},
+                                     {"book.xlsx", OVTranslationData::FTExcel2007},
+                                     {"data.xml", OVTranslationData::FTXML}}) {
+        OVImportManager importer(*window);
+        ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(Source(name, "PK")), false, false).IsError());
+        EXPECT_EQ(importer.PerformImport(type).GetError(), OVImportManager::kFormatNotSupported) << name;
+        EXPECT_EQ(importer.GetRecordsRead(), 0);
+    }
+    EXPECT_EQ(Values(keys.occurrence).size(), 3u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/KTTransaction.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVWindowModel.h"
@@ -191,8 +192,102 @@ TEST_F(ReplaceRecordsTest, AnAbortKeepsTheRecordsAlreadyWritten) {
     TaskHandler::SetDefault(&handler);
     const DBError result = window->ReplaceRecords();
     TaskHandler::SetDefault(nullptr);
-    EXPECT_EQ(result.GetError(), DBError::kUserCancel);
+    EXPECT_EQ(result.GetError(), DataEntryView::kReplaceStopped);
+    const auto counts = ErrorCount::Retrieve(result);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->GetCount(), 2);
+    EXPECT_EQ(counts->GetCount2(), 3);
     EXPECT_EQ(Cities(), (std::vector<unistring>{u"7", u"8", u"Cove"}));
+}
+
+/// A found set of a few hundred contacts, each with a stored calculation
+/// that follows its city, for runs that take several batches.
+class ReplaceBatchesTest : public ReplaceRecordsTest {
+protected:
+    static constexpr int kContacts = 300;
+    void SetUp() override {
+        ReplaceRecordsTest::SetUp();
+        DBFieldCatalog& fields = *fileUser->GetFieldCatalog(keys.table);
+        ASSERT_FALSE(fields.CreateField(u"Shout", DBField::kDataText, shout, DBField::kFieldTypeCalculation)
+                         .IsError());
+        ASSERT_FALSE(DBField(fields, shout)
+                         .SetCalculation(DBField::kCalcFormula, keys.occurrence, u"Upper ( City )", 0, "en")
+                         .IsError());
+        KTTransaction transaction(*fileUser->GetMainFile());
+        for (int i = static_cast<int>(keys.records.size()); i < kContacts; ++i) {
+            DBRecord record(*fileUser, keys.table);
+            DBData value;
+            ASSERT_FALSE(value.SetAsText(unistring(u"p") + unistring::FromNumber(i)).IsError());
+            ASSERT_FALSE(record.SetFieldData(keys.firstName, value).IsError());
+            ASSERT_FALSE(record.Commit().IsError());
+            keys.records.push_back(record.GetKey());
+        }
+        std::vector<unistring> cities;
+        for (int i = 0; i < kContacts; ++i) cities.push_back(unistring(u"c") + unistring::FromNumber(i));
+        SetCities(cities);
+        ASSERT_FALSE(transaction.Commit().IsError());
+        ASSERT_FALSE(window->ShowAllRecords().IsError());
+        Enter(*window, 1, keys.city);
+        window->answer = [this](ReplaceSettings& settings) {
+            settings.SetReplaceAction(ReplaceSettings::kCalculatedResult);
+            settings.AdoptCalcFormula(Formula(u"City & \"!\" & 1 / ( First Name <> \"p150\" )"));
+        };
+    }
+    /// How many records, from the first, were replaced; every one of them
+    /// and none after must hold a whole record: its city and the stored
+    /// result that follows it.
+    int CheckReplacedPrefix() {
+        int replaced = 0;
+        for (int i = 0; i < kContacts; ++i) {
+            DBRecord record(*fileUser, keys.table, keys.records[i]);
+            DBData city, upper;
+            EXPECT_FALSE(record.GetFieldData(keys.city, city).IsError());
+            EXPECT_FALSE(DBRecord::ReadValue(*fileUser->GetMainFile(), keys.table, keys.records[i], shout, 1,
+                                             DBData::kTypeText, upper)
+                             .IsError());
+            const unistring before = unistring(u"c") + unistring::FromNumber(i);
+            const bool changed = city.GetAsText() == before + u"!1";
+            EXPECT_TRUE(changed || city.GetAsText() == before) << i;
+            if (changed) EXPECT_EQ(i, replaced++) << "replaced after one that was not";
+            unistring expected = city.GetAsText();
+            for (char16_t& c : expected) c = c == u'c' ? u'C' : c;
+            EXPECT_EQ(upper.GetAsText(), expected) << i;
+        }
+        return replaced;
+    }
+    KTSerialKey<9> shout;
+};
+
+TEST_F(ReplaceBatchesTest, ACancelledReplaceKeepsWholeBatchesAndSaysHowMany) {
+    StoppingHandler handler;
+    handler.stopAt = 4;
+    TaskHandler::SetDefault(&handler);
+    const DBError result = window->ReplaceRecords();
+    TaskHandler::SetDefault(nullptr);
+    EXPECT_EQ(result.GetError(), DataEntryView::kReplaceStopped);
+    const auto counts = ErrorCount::Retrieve(result);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->GetCount2(), kContacts);
+    const int replaced = CheckReplacedPrefix();
+    EXPECT_EQ(counts->GetCount(), replaced);
+    // Three batches went through, and they were of more than one record.
+    EXPECT_GT(replaced, 3);
+    EXPECT_LT(replaced, kContacts);
+}
+
+TEST_F(ReplaceBatchesTest, AFailingBatchRollsBackItselfOnlyAndSaysHowFarTheRunCame) {
+    const DBError result = window->ReplaceRecords();
+    EXPECT_EQ(result.GetError(), DataEntryView::kReplaceIncomplete);
+    EXPECT_EQ(result.GetExtendedError(), kCalcError);
+    const auto counts = ErrorCount::Retrieve(result);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->GetCount2(), kContacts);
+    const int replaced = CheckReplacedPrefix();
+    EXPECT_EQ(counts->GetCount(), replaced);
+    // The batches before the failing record's were kept, its own was not.
+    EXPECT_GT(replaced, 0);
+    EXPECT_LE(replaced, 150);
+    EXPECT_GT(replaced + 64, 150);
 }
 
 TEST_F(ReplaceRecordsTest, RefusalsChangeNothing) {

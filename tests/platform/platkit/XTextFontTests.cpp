@@ -345,3 +345,131 @@ TEST_F(XTextFontTest, EmojiAreOneColourPictureEachFromTheEmojiFace) {
         EXPECT_GT(coloured, 50) << c.what;
     }
 }
+
+// A paragraph longer than the piece the shaper takes at a time lays out as
+// one paragraph: unwrapped it is one line, whose caret, hits, keys and ink
+// run on over each piece's end; wrapped, every line is as full as the box
+// lets it be, wherever the pieces end.
+TEST_F(XTextFontTest, APieceOfALongParagraphJoinsTheNextOnItsLine) {
+    std::u16string words;
+    for (size_t i = 0; words.size() < 10'000; ++i)
+        words += (i % 3 == 0) ? u"paragraph " : (i % 3 == 1) ? u"of " : u"joined ";
+    struct Case {
+        const char* what;
+        double width;
+    };
+    const Case cases[] = {{"unwrapped", 0}, {"wrapped", 260}, {"wrapped in a very wide box", 40'000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XInteractiveText text;
+        text.SetDefaultCharStyle(Style());
+        text.SetCharacters(words);
+        text.SetDestRect({0, 0, c.width, 400});
+        const size_t count = text.GetLineCount();
+        ASSERT_GT(count, 0u);
+        EXPECT_EQ(text.GetLine(0).start, 0u);
+        std::vector<size_t> joins;
+        for (size_t i = 0; i < count; ++i) {
+            const XText::Line& line = text.GetLine(i);
+            for (const XText::Line::Continuation& part : line.continuations)
+                joins.push_back(part.start);
+            if (i + 1 == count) {
+                EXPECT_EQ(line.start + line.length, words.size());
+                EXPECT_TRUE(line.endsParagraph);
+                continue;
+            }
+            const XText::Line& next = text.GetLine(i + 1);
+            ASSERT_EQ(line.start + line.length, next.start) << "line " << i;
+            ASSERT_DOUBLE_EQ(line.top + line.height, next.top) << "line " << i;
+            EXPECT_FALSE(line.endsParagraph) << "line " << i;
+            // The line broke because the next word did not fit on it.
+            const size_t wordEnd = words.find(u' ', next.start);
+            XText probe;
+            probe.SetDefaultCharStyle(Style());
+            probe.SetCharacters(words.substr(line.start, wordEnd - line.start));
+            EXPECT_GT(probe.GetTextWidth(), c.width) << "line " << i << " ends short";
+            EXPECT_LE(line.width, c.width) << "line " << i;
+        }
+        // 10,000 characters are shaped in two pieces at least.
+        if (c.width == 0) {
+            EXPECT_EQ(count, 1u);
+        }
+        if (c.width == 0 || c.width > 1000) {
+            EXPECT_FALSE(joins.empty());
+        }
+
+        // Across each join the caret moves on along the same line, a
+        // character's width at a time, and a click there finds the offset.
+        for (const size_t join : joins) {
+            SCOPED_TRACE(join);
+            const CoordRect before = text.GetCaretRect(join - 1);
+            const CoordRect at = text.GetCaretRect(join);
+            const CoordRect after = text.GetCaretRect(join + 1);
+            EXPECT_EQ(before.y, at.y);
+            EXPECT_EQ(at.y, after.y);
+            EXPECT_GT(at.x, before.x);
+            EXPECT_GT(after.x, at.x);
+            EXPECT_LT(at.x - before.x, 14.0);
+            EXPECT_LT(after.x - at.x, 14.0);
+            EXPECT_EQ(text.GetOffsetAtPoint({at.x + 0.5, at.y + 1}), join);
+            text.SetSelection(join - 1, join - 1);
+            text.InputCommand(XInteractiveText::kCharRight, true);
+            EXPECT_EQ(text.GetSelectionStart(), join);
+            text.InputCommand(XInteractiveText::kCharRight, true);
+            EXPECT_EQ(text.GetSelectionStart(), join + 1);
+            text.InputCommand(XInteractiveText::kCharLeft, true);
+            text.InputCommand(XInteractiveText::kCharLeft, true);
+            EXPECT_EQ(text.GetSelectionStart(), join - 1);
+            // A selection over the join is one band on the line.
+            const std::vector<CoordRect> rects = text.GetRangeRects(join - 2, join + 2);
+            ASSERT_FALSE(rects.empty());
+            EXPECT_NEAR(rects.front().x, text.GetCaretRect(join - 2).x, 0.5);
+            EXPECT_NEAR(rects.back().x + rects.back().width, text.GetCaretRect(join + 2).x, 0.5);
+
+            // Ink on either side of the join, without a gap there.
+            constexpr int kHalf = 120;
+            const double left = at.x - kHalf;
+            text.SetViewport({left, at.y, 2 * kHalf, at.height});
+            RasterGraphics graphics(2 * kHalf, int(at.height) + 20);
+            graphics.SetFillColor(igColor::kWhite);
+            graphics.FillRect({0, 0, 2 * kHalf, at.height + 20});
+            graphics.Translate(-left, -at.y);
+            text.Draw(graphics);
+            const IImage& image = *graphics.GetImage();
+            const int band = int(at.height);
+            EXPECT_GT(DarkPixels(image, 0, kHalf, 0, band), 30);
+            EXPECT_GT(DarkPixels(image, kHalf, 2 * kHalf, 0, band), 30);
+            EXPECT_GT(DarkPixels(image, kHalf - 10, kHalf + 10, 0, band), 0) << "no gap at the join";
+            text.SetViewport({});
+        }
+
+        // Typing near the start shapes that piece again, not the pieces
+        // after it, and the line is the one a fresh layout gives.
+        const struct {
+            size_t at;
+            size_t removed;
+            std::u16string typed;
+        } edits[] = {{12, 0, u"XY"}, {12, 2, u""}, {20, 5, u"é"}};
+        for (const auto& edit : edits) {
+            const XText::Line before = text.GetLine(text.GetLineCount() - 1);
+            text.SetSelection(edit.at, edit.at + edit.removed);
+            text.InsertText(edit.typed);
+            const size_t lines = text.GetLineCount();
+            const XText::Line& line = text.GetLine(lines - 1);
+            if (!before.continuations.empty()) {
+                ASSERT_FALSE(line.continuations.empty());
+                EXPECT_EQ(line.continuations.back().paragraph, before.continuations.back().paragraph);
+            }
+            XText fresh;
+            fresh.SetDefaultCharStyle(Style());
+            fresh.CopyFrom(text);
+            fresh.SetDestRect(text.GetDestRect());
+            ASSERT_EQ(fresh.GetLineCount(), lines);
+            for (size_t i = 0; i < lines; ++i) {
+                EXPECT_EQ(text.GetLine(i).start, fresh.GetLine(i).start) << "line " << i;
+                EXPECT_EQ(text.GetLine(i).length, fresh.GetLine(i).length) << "line " << i;
+                EXPECT_NEAR(text.GetLine(i).width, fresh.GetLine(i).width, 0.5) << "line " << i;
+            }
+        }
+    }
+}

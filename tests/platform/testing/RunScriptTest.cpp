@@ -272,6 +272,15 @@ TEST(RunScriptLines, CommentsStartALineAndKeepComesFirst) {
     script = Parse("choose  Contact List #2 \n");
     ASSERT_EQ(script.answers.size(), 1u);
     EXPECT_EQ(script.answers[0].choice, u"Contact List #2");
+    // An answer may name the window it is meant for; the rest reads as without.
+    script = Parse("answer 2 for 5060\nanswer 1 for 1538 item 1040 1\nanswer 1\n");
+    ASSERT_EQ(script.answers.size(), 3u);
+    EXPECT_EQ(script.answers[0].forId, 5060);
+    EXPECT_EQ(script.answers[0].button, 2);
+    EXPECT_EQ(script.answers[1].forId, 1538);
+    ASSERT_EQ(script.answers[1].items.size(), 1u);
+    EXPECT_EQ(script.answers[1].items[0].item, 1040);
+    EXPECT_EQ(script.answers[2].forId, 0);
 }
 
 TEST(RunScriptLines, AnAnswerSetsItemValuesBeforeItsButton) {
@@ -368,6 +377,8 @@ TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
         {"keep\nprotected", "2: \"protected\" comes once, before the first step, and not with \"keep\""},
         {"type x\nprotected", "2: \"protected\" comes once, before the first step, and not with \"keep\""},
         {"answer 1 button 2", "1: expected \"text\", \"path\", \"type\" or \"item\""},
+        {"answer 2 for", "1: expected the number of the window the answer is for"},
+        {"answer 2 for dialog", "1: expected the number of the window the answer is for"},
         {"answer 1 type 0", "1: expected the type menu's entry, from 1"},
         {"answer 1 path a type 2 b", "1: expected \"path\", \"type\" or \"item\""},
         {"answer 1 path \"a", "1: expected the closing quote"},

@@ -175,6 +175,37 @@ TEST_F(ClassicDialogTest, AlertReturnsTheItemTheUserHits) {
     EXPECT_EQ(RunClassicAlert(kFormTemplate, 1), 1);
 }
 
+// A window only watched (a progress window) runs on by itself: an answer in
+// line is for the window the user waits for next, unless it names the
+// watched one; an answer naming another window waits for that one.
+TEST_F(ClassicDialogTest, AnswersGoToTheWindowTheyAreMeantFor) {
+    const auto poll = [](HWND watched) {
+        int item = 0;
+        for (int n = 0; n < 8; ++n)
+            if (PollClassicDialogEvent(watched, item) && item != kClassicNoItem) return item;
+        return int(kClassicNoItem);
+    };
+    HWND watched = OpenClassicDialog(kFormTemplate, kClassicProgressFlags);
+    ShowClassicDialog(watched);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_EQ(poll(watched), kClassicNoItem);
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 1u);
+    CloseClassicDialog(watched);
+    EXPECT_EQ(RunClassicAlert(kFormTemplate, 0), 2) << "the alert takes the answer the watched window left";
+
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2).For(kFormTemplate + 1));
+    EXPECT_EQ(RunClassicAlert(kFormTemplate, 0), 1) << "an answer for another window waits";
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 1u);
+    Testing::ScriptedUser::Reset();
+
+    watched = OpenClassicDialog(kFormTemplate, kClassicProgressFlags);
+    ShowClassicDialog(watched);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2).For(kFormTemplate));
+    EXPECT_EQ(poll(watched), 2) << "a Cancel meant for the watched window reaches it";
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+    CloseClassicDialog(watched);
+}
+
 // The loop waits for the next message: time passes on the clock until the click
 // comes, and nothing spins meanwhile.
 TEST_F(ClassicDialogTest, ModalLoopWaitsForTheNextMessage) {

@@ -143,7 +143,7 @@ TEST_F(TaskProgressTest, CancelAndEscapeAbortAnAbortableTask) {
         GetClassicItem(window, kCancelItem, &cancel);
         EXPECT_TRUE(::IsWindowVisible(cancel));
         if (byCancel)
-            Testing::ScriptedUser::Queue(Testing::Answer::Button(kCancelItem));
+            Testing::ScriptedUser::Queue(Testing::Answer::Button(kCancelItem).For(Handler().GetProgressTemplate()));
         else
             ::PostMessageW(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_FALSE(RunFor(task, 500)); // the queue is looked at every 500 ms

@@ -6,6 +6,7 @@
 #include <boost/regex.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 using Quarn::Coord3x3Matrix;
@@ -19,12 +20,25 @@ void Compose(IGraphics& graphics, const Coord3x3Matrix& matrix) {
     graphics.ConcatenateAffineTransform(matrix);
 }
 
+bool IsCurrentColor(const std::string& value) {
+    std::string lower;
+    for (char c : value)
+        if (!std::isspace(static_cast<unsigned char>(c))) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "currentcolor";
+}
+
 /// A style's presentation value: fill.
 void ParseSVGFill(SVGStyle& style, const std::string& value, SVGParseContext& context) {
     igColor color = style.fillColor;
+    if (IsCurrentColor(value)) {
+        style.fillKind = SVGStyle::kColor;
+        style.fillIsCurrentColor = true;
+        return;
+    }
     if (ParseSVGColor(value, color)) {
         style.fillKind = SVGStyle::kColor;
         style.fillColor = color;
+        style.fillIsCurrentColor = false;
         return;
     }
     if (value == "none") {
@@ -41,12 +55,25 @@ void ParseSVGFill(SVGStyle& style, const std::string& value, SVGParseContext& co
 
 void ParseSVGStroke(SVGStyle& style, const std::string& value) {
     igColor color = style.strokeColor;
-    if (ParseSVGColor(value, color)) {
+    if (IsCurrentColor(value)) {
+        style.strokeKind = SVGStyle::kColor;
+        style.strokeIsCurrentColor = true;
+    } else if (ParseSVGColor(value, color)) {
         style.strokeKind = SVGStyle::kColor;
         style.strokeColor = color;
+        style.strokeIsCurrentColor = false;
     } else if (value == "none") {
         style.strokeKind = SVGStyle::kNone;
     }
+}
+
+/// An opacity: a number or a percentage, held to 0..1; false when the value
+/// holds no number.
+bool ParseOpacity(const std::string& value, float& opacity) {
+    double number = 0;
+    if (!ParseSVGNumber(value, number) || !std::isfinite(number)) return false;
+    opacity = float(std::clamp(number, 0.0, 1.0));
+    return true;
 }
 
 void ParseDashes(SVGStyle& style, const std::string& value) {
@@ -58,19 +85,38 @@ void ParseDashes(SVGStyle& style, const std::string& value) {
     }
 }
 
-/// One presentation property; `fromStyle` is true inside a "style" attribute.
-bool ParseProperty(SVGShape& shape, const std::string& name, const std::string& value, SVGParseContext& context,
-                   bool fromStyle) {
+bool IsPresentationProperty(const std::string& name) {
+    static const char* const kNames[] = {"fill",           "fill-opacity", "fill-rule", "stroke",
+                                         "stroke-width",   "stroke-opacity", "stroke-dasharray",
+                                         "opacity",        "color"};
+    for (const char* known : kNames)
+        if (name == known) return true;
+    return false;
+}
+
+/// One presentation property, as an attribute or inside "style".
+bool ParseProperty(SVGShape& shape, const std::string& name, const std::string& value, SVGParseContext& context) {
     if (name == "fill") ParseSVGFill(shape.StyleForUpdate(context), value, context);
-    else if (name == "fill-opacity") shape.StyleForUpdate(context).fillColor.alpha = float(ReadSVGDecimal(value));
-    else if (name == "stroke") ParseSVGStroke(shape.StyleForUpdate(context), value);
+    else if (name == "fill-opacity") {
+        SVGStyle& style = shape.StyleForUpdate(context);
+        if (ParseOpacity(value, style.fillOpacity)) style.fillOpacityGiven = true;
+    } else if (name == "stroke") ParseSVGStroke(shape.StyleForUpdate(context), value);
     else if (name == "stroke-width") {
         SVGStyle& style = shape.StyleForUpdate(context);
         style.strokeWidth = float(ReadSVGDecimal(value));
         style.strokeWidthGiven = true;
     } else if (name == "stroke-opacity") {
-        const double alpha = ReadSVGDecimal(value);
-        if (fromStyle || (alpha >= 0 && alpha <= 1)) shape.StyleForUpdate(context).strokeColor.alpha = float(alpha);
+        SVGStyle& style = shape.StyleForUpdate(context);
+        if (ParseOpacity(value, style.strokeOpacity)) style.strokeOpacityGiven = true;
+    } else if (name == "opacity") {
+        SVGStyle& style = shape.StyleForUpdate(context);
+        if (ParseOpacity(value, style.opacity)) style.opacityGiven = true;
+    } else if (name == "fill-rule") {
+        if (value == "evenodd") shape.StyleForUpdate(context).fillRule = SVGStyle::kEvenOdd;
+        else if (value == "nonzero") shape.StyleForUpdate(context).fillRule = SVGStyle::kNonZero;
+    } else if (name == "color") {
+        SVGStyle& style = shape.StyleForUpdate(context);
+        if (ParseSVGColor(value, style.color)) style.colorGiven = true;
     } else if (name == "stroke-dasharray") ParseDashes(shape.StyleForUpdate(context), value);
     else return false;
     return true;
@@ -78,7 +124,7 @@ bool ParseProperty(SVGShape& shape, const std::string& name, const std::string& 
 
 bool ParseSVGStyleAttribute(SVGShape& shape, const std::string& name, const std::string& value,
                             SVGParseContext& context) {
-    if (name != "style") return ParseProperty(shape, name, value, context, false);
+    if (name != "style") return ParseProperty(shape, name, value, context);
     static const boost::regex declarations(R"(\s*;\s*)");
     static const boost::regex colon(R"(\s*:\s*)");
     for (boost::sregex_token_iterator it(value.begin(), value.end(), declarations, -1), end; it != end; ++it) {
@@ -87,9 +133,7 @@ bool ParseSVGStyleAttribute(SVGShape& shape, const std::string& name, const std:
         if (!boost::regex_search(declaration, match, colon)) continue;
         const std::string property = declaration.substr(0, size_t(match.position(size_t(0))));
         const std::string propertyValue = declaration.substr(size_t(match.position(size_t(0)) + match[0].length()));
-        if (property == "fill" || property == "stroke" || property == "stroke-width" ||
-            property == "stroke-opacity" || property == "stroke-dasharray" || property == "fill-opacity")
-            ParseProperty(shape, property, propertyValue, context, true);
+        if (IsPresentationProperty(property)) ParseProperty(shape, property, propertyValue, context);
     }
     return true;
 }
@@ -108,6 +152,8 @@ bool ParseGeometry(SVGShapeGroup& group, const std::string& name, const std::str
     if (!ParseNumberInto(value, *target)) return true;
     group.hasGeometry = true;
     if (name == "width" || name == "height") group.percentSize = value.find('%') != std::string::npos;
+    if (name == "width") group.widthGiven = true;
+    if (name == "height") group.heightGiven = true;
     return true;
 }
 
@@ -124,6 +170,8 @@ void DrawBoxShape(IGraphics& graphics, const SVGPaintState& state, const CoordRe
     } else if (state.fillKind == SVGStyle::kGradient && state.fillGradient) {
         const SVGGradient& gradient = *state.fillGradient;
         if (gradient.stops.size() > 1) {
+            const bool faded = state.fillOpacity < 1;
+            if (faded) graphics.BeginLayer(state.fillOpacity);
             graphics.SaveState();
             emit();
             graphics.IntersectClipWithCurrentPath();
@@ -147,8 +195,11 @@ void DrawBoxShape(IGraphics& graphics, const SVGPaintState& state, const CoordRe
                 graphics.FillRadialGradientRect(rect);
             }
             graphics.RestoreState();
+            if (faded) graphics.EndLayer();
         } else {
-            graphics.SetFillColor(gradient.stops.empty() ? igColor::kTransparentWhite : gradient.stops[0]->color);
+            igColor only = gradient.stops.empty() ? igColor::kTransparentWhite : gradient.stops[0]->color;
+            only.alpha = float(only.alpha * state.fillOpacity);
+            graphics.SetFillColor(only);
             emit();
             graphics.FillPath();
         }
@@ -181,9 +232,7 @@ bool SVGShape::ParseAttribute(const std::string& name, const std::string& value,
         SetUsesCallerColor(value.find("ov_fill") != std::string::npos);
         return true;
     }
-    if (name == "style" || name == "fill" || name == "fill-opacity" || name == "stroke" || name == "stroke-width" ||
-        name == "stroke-opacity" || name == "stroke-dasharray")
-        return ParseSVGStyleAttribute(*this, name, value, context);
+    if (name == "style" || IsPresentationProperty(name)) return ParseSVGStyleAttribute(*this, name, value, context);
     if (name == "transform") {
         if (GetKind() == kSVG || GetKind() == kSymbol) return false;
         transform = nullptr;
@@ -244,6 +293,19 @@ bool SVGRect::ParseAttribute(const std::string& name, const std::string& value, 
         return true;
     }
     return false;
+}
+
+bool SVGShapeGroup::Complete() {
+    const bool usableBox = hasViewBox && viewBox.width > 0 && viewBox.height > 0;
+    if (GetKind() == kSVG && usableBox && !percentSize && widthGiven != heightGiven) {
+        if (widthGiven) height = width * viewBox.height / viewBox.width;
+        else width = height * viewBox.width / viewBox.height;
+    }
+    return true;
+}
+
+bool SVGShapeGroup::FillsTarget() const {
+    return GetKind() == kSVG && hasViewBox && viewBox.width > 0 && viewBox.height > 0 && !widthGiven && !heightGiven;
 }
 
 bool SVGRect::Complete() {
@@ -397,9 +459,28 @@ igGradient SVGGradient::MakeGradient() const {
 
 // --- Drawing ------------------------------------------------------------------
 
+namespace {
+
+igColor WithOpacity(igColor color, double opacity) {
+    color.alpha = float(color.alpha * opacity);
+    return color;
+}
+
+igColor FillColorOf(const SVGPaintState& state) {
+    return WithOpacity(state.fillIsCurrentColor ? state.currentColor : state.fillColor, state.fillOpacity);
+}
+
+igColor StrokeColorOf(const SVGPaintState& state) {
+    return WithOpacity(state.strokeIsCurrentColor ? state.currentColor : state.strokeColor, state.strokeOpacity);
+}
+
+} // namespace
+
 void SVGShape::Draw(IGraphics* graphics, SVGPaintState& state, const SVGFillPaint* caller) const {
     if (!graphics) return;
     if (state.budget && --*state.budget < 0) return;
+    // An element at opacity 0 shows nothing, nor does anything inside it.
+    if (style && style->opacityGiven && style->opacity <= 0) return;
     const bool useCaller = UsesCallerColor() || (state.useCallerColor && (!style || style->fillKind == 0));
     const bool saves = style || transform || useCaller;
     SVGPaintState saved;
@@ -412,8 +493,25 @@ void SVGShape::Draw(IGraphics* graphics, SVGPaintState& state, const SVGFillPain
         if (style->fillKind != 0) state.fillKind = style->fillKind;
         if (style->strokeKind != 0) state.strokeOn = style->strokeKind == SVGStyle::kColor;
         state.fillGradient = style->fillGradient;
-        if (style->fillKind == SVGStyle::kColor) graphics->SetFillColor(style->fillColor);
-        if (style->strokeKind == SVGStyle::kColor) graphics->SetStrokeColor(style->strokeColor);
+        if (style->colorGiven) state.currentColor = style->color;
+        if (style->fillKind == SVGStyle::kColor) {
+            state.fillColor = style->fillColor;
+            state.fillIsCurrentColor = style->fillIsCurrentColor;
+        }
+        if (style->fillOpacityGiven) state.fillOpacity = style->fillOpacity;
+        if (style->strokeKind == SVGStyle::kColor) {
+            state.strokeColor = style->strokeColor;
+            state.strokeIsCurrentColor = style->strokeIsCurrentColor;
+        }
+        if (style->strokeOpacityGiven) state.strokeOpacity = style->strokeOpacity;
+        if (style->fillRule != SVGStyle::kRuleUnset) state.evenOddFill = style->fillRule == SVGStyle::kEvenOdd;
+        // The graphics' colours change only where this element changes what they are made of.
+        if (style->fillKind == SVGStyle::kColor || style->fillOpacityGiven ||
+            (style->colorGiven && state.fillIsCurrentColor))
+            graphics->SetFillColor(FillColorOf(state));
+        if (style->strokeKind == SVGStyle::kColor || style->strokeOpacityGiven ||
+            (style->colorGiven && state.strokeIsCurrentColor))
+            graphics->SetStrokeColor(StrokeColorOf(state));
         if (style->strokeWidthGiven) graphics->SetStrokeWidth(style->strokeWidth);
         if (style->dashValid && style->dashCount > 0)
             graphics->SetLineDash(std::vector<double>(style->dashes, style->dashes + style->dashCount), 0);
@@ -421,10 +519,19 @@ void SVGShape::Draw(IGraphics* graphics, SVGPaintState& state, const SVGFillPain
     if (state.useCallerColor && caller) {
         state.fillKind = caller->kind;
         state.fillGradient = caller->gradient;
-        if (caller->kind == SVGStyle::kColor) graphics->SetFillColor(caller->color);
+        if (caller->kind == SVGStyle::kColor) {
+            state.fillColor = caller->color;
+            state.fillIsCurrentColor = false;
+            graphics->SetFillColor(FillColorOf(state));
+        }
     }
     if (transform) Compose(*graphics, transform->matrix);
+    // Below full opacity the element is drawn whole first and then composed,
+    // so that its fill does not show through its stroke, nor one child through another.
+    const bool layered = style && style->opacityGiven && style->opacity < 1;
+    if (layered) graphics->BeginLayer(style->opacity);
     DrawShape(*graphics, state, caller);
+    if (layered) graphics->EndLayer();
     if (saves) {
         graphics->RestoreState();
         saved.budget = state.budget;
@@ -471,7 +578,16 @@ void SVGShapeGroup::DrawShape(IGraphics& graphics, SVGPaintState& state, const S
 void SVGShapeGroup::DrawInRect(IGraphics* graphics, const CoordRect& t, const SVGFillPaint* caller) const {
     if (!graphics || HasEmptyViewBox()) return;
     graphics->SaveState();
-    if (percentSize || (hasViewBox && (viewBox.width < 0 || viewBox.height < 0))) {
+    if (FillsTarget()) {
+        // No size of its own: the view box is fitted into the box, centred,
+        // keeping its proportions, and nothing is drawn outside the box.
+        graphics->Translate(t.x, t.y);
+        graphics->ClipToRect({0, 0, t.width, t.height});
+        const double s = std::min(t.width / viewBox.width, t.height / viewBox.height);
+        graphics->Translate((t.width - s * viewBox.width) / 2, (t.height - s * viewBox.height) / 2);
+        graphics->Scale(s, s);
+        if (viewBox.x != 0 || viewBox.y != 0) graphics->Translate(-viewBox.x, -viewBox.y);
+    } else if (percentSize || (hasViewBox && (viewBox.width < 0 || viewBox.height < 0))) {
         graphics->Translate((t.width - width * t.width) / 2, (t.height - height * t.height) / 2);
     } else {
         graphics->Translate(t.x, t.y);
@@ -511,23 +627,36 @@ void SVGEllipse::DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGF
     DrawBoxShape(graphics, state, {cx - rx, cy - ry, 2 * rx, 2 * ry}, {rx, ry});
 }
 
-void SVGPath::DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGFillPaint*) const {
+void SVGPath::EmitPath(IGraphics& graphics, SVGPaintState& state) const {
     graphics.BeginPath();
-    state.previousWasCurve = false;
+    // Every path starts afresh at the origin: data that opens with a relative
+    // move is taken from (0, 0), not from where another path ended.
+    state.previousCurve = SVGPaintState::kNoCurve;
+    state.current = state.subpathStart = {};
     state.boundsEmpty = true;
     EmitSegments(graphics, state);
+}
+
+void SVGPath::DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGFillPaint*) const {
+    EmitPath(graphics, state);
     const SVGGradient* gradient = state.fillGradient;
+    const auto fill = [&] {
+        if (state.evenOddFill) graphics.FillPathEvenOdd();
+        else graphics.FillPath();
+    };
     if (state.fillKind == SVGStyle::kColor) {
-        graphics.FillPath();
+        fill();
         if (state.strokeOn) {
             // Filling used the path up; build it again for the stroke.
-            graphics.BeginPath();
-            EmitSegments(graphics, state);
+            EmitPath(graphics, state);
             graphics.StrokePath();
         }
     } else if (state.fillKind == SVGStyle::kGradient && gradient) {
         if (gradient->stops.size() > 1) {
             const CoordRect b = state.bounds;
+            // The gradient's own colours carry their stop opacities; the fill's opacity fades them all.
+            const bool faded = state.fillOpacity < 1;
+            if (faded) graphics.BeginLayer(state.fillOpacity);
             graphics.SaveState();
             graphics.IntersectClipWithCurrentPath();
             CoordPoint start, end;
@@ -551,9 +680,11 @@ void SVGPath::DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGFill
             }
             // The clip ends here so that it does not cut the stroke or later siblings.
             graphics.RestoreState();
+            if (faded) graphics.EndLayer();
         } else {
-            graphics.SetFillColor(gradient->stops.empty() ? igColor::kTransparentWhite : gradient->stops[0]->color);
-            graphics.FillPath();
+            graphics.SetFillColor(WithOpacity(
+                gradient->stops.empty() ? igColor::kTransparentWhite : gradient->stops[0]->color, state.fillOpacity));
+            fill();
         }
         if (state.strokeOn) {
             state.fillKind = SVGStyle::kNone;
@@ -564,7 +695,7 @@ void SVGPath::DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGFill
         if (state.strokeOn) graphics.StrokePath();
     } else {
         if (state.strokeOn) graphics.StrokePath();
-        else graphics.FillPath();
+        else fill();
     }
 }
 

@@ -31,13 +31,30 @@ struct SVGParseContext {
 /// The state that travels down the tree while a document is drawn, copied by
 /// value at every element that changes it.
 struct SVGPaintState {
+    /// What the previous path segment was, for the smooth curves that reflect
+    /// its last control point: a cubic one reflects a cubic, a quadratic one a
+    /// quadratic.
+    enum Curve : uint8_t { kNoCurve, kCubicCurve, kQuadraticCurve };
+
     int32_t fillKind{0};
     bool strokeOn{false};
-    /// The previous path segment was a curve of any kind.
-    bool previousWasCurve{false};
+    Curve previousCurve{kNoCurve};
     Quarn::CoordPoint lastControl;
     const SVGGradient* fillGradient{nullptr};
+    /// The inherited paint: colours without their opacity, which is kept on
+    /// its own and applied as the colour is set; a colour may stand for
+    /// `currentColor`, the inherited `color`.
+    igColor fillColor{igColor::kBlack};
+    bool fillIsCurrentColor{false};
+    double fillOpacity{1};
+    igColor strokeColor{igColor::kBlack};
+    bool strokeIsCurrentColor{false};
+    double strokeOpacity{1};
+    igColor currentColor{igColor::kBlack};
+    bool evenOddFill{false};
     Quarn::CoordPoint current;
+    /// Where the open subpath began: a close returns there.
+    Quarn::CoordPoint subpathStart;
     Quarn::CoordRect bounds;
     bool boundsEmpty{true};
     /// The box percentages and bounding-box units refer to.
@@ -107,15 +124,33 @@ public:
     enum FillKind : int32_t { kUnset = 0, kNone = 1, kColor = 2, kGradient = 3 };
     static constexpr int kMaxDashes = 11;
 
+    enum FillRule : int32_t { kRuleUnset = 0, kNonZero = 1, kEvenOdd = 2 };
+
     SVGStyle() : SVGObject(kStop) {}
     void ResolveReferences(SVGParseContext& context) override;
 
     int32_t fillKind{kUnset};
+    /// Opaque unless the colour's own text says otherwise; "fill-opacity" is
+    /// kept apart, so the order of the two does not matter.
     igColor fillColor{igColor::kBlack};
+    /// The fill is `currentColor`: the `color` in force where it is drawn.
+    bool fillIsCurrentColor{false};
     const SVGGradient* fillGradient{nullptr};
     std::string fillGradientId;
+    bool fillOpacityGiven{false};
+    float fillOpacity{1.0f};
+    int32_t fillRule{kRuleUnset};
     int32_t strokeKind{kUnset};
     igColor strokeColor{igColor::kBlack};
+    bool strokeIsCurrentColor{false};
+    bool strokeOpacityGiven{false};
+    float strokeOpacity{1.0f};
+    /// "color", which `currentColor` names.
+    bool colorGiven{false};
+    igColor color{igColor::kBlack};
+    /// "opacity": the element and its content composed as one picture at it.
+    bool opacityGiven{false};
+    float opacity{1.0f};
     bool strokeWidthGiven{false};
     float strokeWidth{1.0f};
     bool dashValid{false};
@@ -154,7 +189,14 @@ class SVGShapeGroup : public SVGShape {
 public:
     using SVGShape::SVGShape;
     bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+    /// An `svg` with a view box and only one of width and height gets the
+    /// other from the view box's proportions.
+    bool Complete() override;
     void DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGFillPaint* caller) const override;
+
+    /// True for a root that gives a view box and neither width nor height: it
+    /// has no size of its own and is fitted into the box it is drawn in.
+    bool FillsTarget() const;
 
     /// Draws a document's root scaled into the target rectangle; the caller's
     /// paint may be null.
@@ -167,6 +209,7 @@ public:
     double x{0}, y{0}, width{0}, height{0};
     bool percentSize{false};
     bool hasGeometry{false};
+    bool widthGiven{false}, heightGiven{false};
     Quarn::CoordRect viewBox;
     bool hasViewBox{false};
 };
@@ -227,6 +270,8 @@ public:
     bool AppendPathData(const std::string& data, SVGDocument& document);
     /// Adds every segment to the graphics' current path.
     void EmitSegments(IGraphics& graphics, SVGPaintState& state) const;
+    /// Starts a new path at the origin and emits every segment into it.
+    void EmitPath(IGraphics& graphics, SVGPaintState& state) const;
 
     const std::vector<std::unique_ptr<SVGPathSeg>>& GetSegments() const { return mSegments; }
 

@@ -1,12 +1,12 @@
 #include "layout/render/svg/SVGPathSeg.h"
 #include "layout/render/svg/SVGValues.h"
 
-#include <boost/regex.hpp>
-
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <cctype>
 #include <cstdlib>
+#include <numbers>
+#include <string_view>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -17,10 +17,13 @@ CoordPoint Add(CoordPoint a, CoordPoint b) {
     return {a.x + b.x, a.y + b.y};
 }
 
-CoordPoint Reflect(const SVGPaintState& state) {
-    return state.previousWasCurve ? CoordPoint{2 * state.current.x - state.lastControl.x,
-                                               2 * state.current.y - state.lastControl.y}
-                                  : state.current;
+// The first control point of a smooth curve: the previous curve's last one
+// mirrored about the current point when that curve was of the same kind, else
+// the current point itself.
+CoordPoint Reflect(const SVGPaintState& state, SVGPaintState::Curve kind) {
+    return state.previousCurve == kind ? CoordPoint{2 * state.current.x - state.lastControl.x,
+                                                    2 * state.current.y - state.lastControl.y}
+                                       : state.current;
 }
 
 CoordRect BoxOf(CoordPoint a, CoordPoint b) {
@@ -32,15 +35,20 @@ void EmitCubic(IGraphics& graphics, SVGPaintState& state, CoordPoint c1, CoordPo
     graphics.AddCurveToPoint(c1, c2, end);
     state.lastControl = c2;
     state.current = end;
-    state.previousWasCurve = true;
+    state.previousCurve = SVGPaintState::kCubicCurve;
 }
 
+// A quadratic curve is the cubic whose control points lie two thirds of the
+// way from each end to its one control point.
 void EmitQuadratic(IGraphics& graphics, SVGPaintState& state, CoordPoint q, CoordPoint end) {
-    state.GrowBounds(SVGCubicBounds(state.current, q, q, end));
-    graphics.AddCurveToPoint(q, q, end);
+    const CoordPoint from = state.current;
+    const CoordPoint c1{from.x + 2.0 / 3 * (q.x - from.x), from.y + 2.0 / 3 * (q.y - from.y)};
+    const CoordPoint c2{end.x + 2.0 / 3 * (q.x - end.x), end.y + 2.0 / 3 * (q.y - end.y)};
+    state.GrowBounds(SVGCubicBounds(from, c1, c2, end));
+    graphics.AddCurveToPoint(c1, c2, end);
     state.lastControl = q;
     state.current = end;
-    state.previousWasCurve = true;
+    state.previousCurve = SVGPaintState::kQuadraticCurve;
 }
 
 /// The roots in [0, 1] of the derivative of one coordinate of a cubic.
@@ -92,13 +100,16 @@ CoordRect SVGCubicBounds(CoordPoint p0, CoordPoint p1, CoordPoint p2, CoordPoint
 
 void SVGPathSegClosePath::Emit(IGraphics& graphics, SVGPaintState& state) const {
     graphics.ClosePath();
-    state.previousWasCurve = false;
+    // What follows a close starts from where the closed subpath began.
+    state.current = state.subpathStart;
+    state.previousCurve = SVGPaintState::kNoCurve;
 }
 
 void SVGPathSegMoveTo::Emit(IGraphics& graphics, SVGPaintState& state) const {
     state.current = IsRelative() ? Add(state.current, point) : point;
+    state.subpathStart = state.current;
     graphics.MoveToPoint(state.current);
-    state.previousWasCurve = false;
+    state.previousCurve = SVGPaintState::kNoCurve;
 }
 
 void SVGPathSegLineTo::Emit(IGraphics& graphics, SVGPaintState& state) const {
@@ -106,7 +117,7 @@ void SVGPathSegLineTo::Emit(IGraphics& graphics, SVGPaintState& state) const {
     state.GrowBounds(BoxOf(state.current, end));
     state.current = end;
     graphics.AddLineToPoint(end);
-    state.previousWasCurve = false;
+    state.previousCurve = SVGPaintState::kNoCurve;
 }
 
 void SVGPathSegAxleLineTo::Emit(IGraphics& graphics, SVGPaintState& state) const {
@@ -117,7 +128,7 @@ void SVGPathSegAxleLineTo::Emit(IGraphics& graphics, SVGPaintState& state) const
     state.GrowBounds(BoxOf(state.current, end));
     state.current = end;
     graphics.AddLineToPoint(end);
-    state.previousWasCurve = false;
+    state.previousCurve = SVGPaintState::kNoCurve;
 }
 
 void SVGPathSegCubicCurveTo::Emit(IGraphics& graphics, SVGPaintState& state) const {
@@ -127,7 +138,7 @@ void SVGPathSegCubicCurveTo::Emit(IGraphics& graphics, SVGPaintState& state) con
 
 void SVGPathSegSmoothCubicCurveTo::Emit(IGraphics& graphics, SVGPaintState& state) const {
     const CoordPoint base = IsRelative() ? state.current : CoordPoint{};
-    EmitCubic(graphics, state, Reflect(state), Add(base, control2), Add(base, end));
+    EmitCubic(graphics, state, Reflect(state, SVGPaintState::kCubicCurve), Add(base, control2), Add(base, end));
 }
 
 void SVGPathSegQuadraticCurveTo::Emit(IGraphics& graphics, SVGPaintState& state) const {
@@ -137,11 +148,11 @@ void SVGPathSegQuadraticCurveTo::Emit(IGraphics& graphics, SVGPaintState& state)
 
 void SVGPathSegSmoothQuadraticCurveTo::Emit(IGraphics& graphics, SVGPaintState& state) const {
     const CoordPoint base = IsRelative() ? state.current : CoordPoint{};
-    EmitQuadratic(graphics, state, Reflect(state), Add(base, end));
+    EmitQuadratic(graphics, state, Reflect(state, SVGPaintState::kQuadraticCurve), Add(base, end));
 }
 
 void SVGPathSegEllipticArcTo::Emit(IGraphics& graphics, SVGPaintState& state) const {
-    state.previousWasCurve = false;
+    state.previousCurve = SVGPaintState::kNoCurve;
     const CoordPoint from = state.current;
     const CoordPoint to = IsRelative() ? Add(from, end) : end;
     if (to == from) return;
@@ -238,45 +249,151 @@ bool SVGPath::AppendPoints(const std::string& data, SVGDocument& document) {
     return true;
 }
 
-bool SVGPath::AppendPathData(const std::string& data, SVGDocument& document) {
-    static const boost::regex commandPattern(R"([MmZzLlCcSsHhVvAaQqTt][0-9\.,\s\-Ee]*)");
-    static const boost::regex tokenPattern(R"(([-+]?[0-9]*\.?[0-9]+([eE][-+]?[0-9]+)?)|([A-Za-z]))");
-    for (boost::sregex_iterator it(data.begin(), data.end(), commandPattern), end; it != end; ++it) {
-        const std::string command = it->str();
-        std::vector<double> n;
-        char letter = 0;
-        for (boost::sregex_iterator t(command.begin(), command.end(), tokenPattern), tend; t != tend; ++t) {
-            if (!letter) letter = t->str()[0];
-            else n.push_back(std::atof(t->str().c_str()));
+namespace {
+
+bool IsPathSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+/// Path data read by the grammar of SVG 1.1 and 2: a number may start with a
+/// sign or a point and ends where the next one starts (so "1-2.5.5" is three
+/// numbers), arc flags are one digit each and need no separator after them,
+/// and a comma may stand between any two arguments.
+class PathDataReader {
+public:
+    explicit PathDataReader(const std::string& data) : mAt(data.data()), mEnd(data.data() + data.size()) {}
+
+    void SkipSpace() {
+        while (mAt < mEnd && IsPathSpace(*mAt)) ++mAt;
+    }
+    void SkipSeparator() {
+        SkipSpace();
+        if (mAt < mEnd && *mAt == ',') {
+            ++mAt;
+            SkipSpace();
         }
-        const bool absolute = std::isupper(static_cast<unsigned char>(letter)) != 0;
+    }
+    bool AtEnd() {
+        SkipSpace();
+        return mAt >= mEnd;
+    }
+    char Peek() const { return mAt < mEnd ? *mAt : '\0'; }
+    void Advance() { ++mAt; }
+    bool StartsNumber() const {
+        return mAt < mEnd && (IsDigit(*mAt) || *mAt == '+' || *mAt == '-' || *mAt == '.');
+    }
+
+    bool Number(double& number) {
+        const char* at = mAt;
+        if (at < mEnd && (*at == '+' || *at == '-')) ++at;
+        const char* digits = at;
+        while (at < mEnd && IsDigit(*at)) ++at;
+        bool any = at > digits;
+        if (at < mEnd && *at == '.') {
+            const char* fraction = at + 1;
+            while (fraction < mEnd && IsDigit(*fraction)) ++fraction;
+            if (fraction > at + 1 || any) {
+                any = true;
+                at = fraction;
+            }
+        }
+        if (!any) return false;
+        if (at < mEnd && (*at == 'e' || *at == 'E')) {
+            const char* exponent = at + 1;
+            if (exponent < mEnd && (*exponent == '+' || *exponent == '-')) ++exponent;
+            const char* exponentDigits = exponent;
+            while (exponent < mEnd && IsDigit(*exponent)) ++exponent;
+            if (exponent > exponentDigits) at = exponent;
+        }
+        // Only the characters the grammar allows reach the conversion, which
+        // gives an infinity for a number beyond a double, as the drawing expects.
+        number = std::strtod(std::string(mAt, at).c_str(), nullptr);
+        mAt = at;
+        return true;
+    }
+
+    bool Flag(bool& flag) {
+        if (mAt >= mEnd || (*mAt != '0' && *mAt != '1')) return false;
+        flag = *mAt == '1';
+        ++mAt;
+        return true;
+    }
+
+private:
+    const char* mAt;
+    const char* mEnd;
+};
+
+/// How many numbers each command takes in one group of arguments.
+size_t ArgumentCount(char lower) {
+    switch (lower) {
+    case 'm': case 'l': case 't': return 2;
+    case 'h': case 'v': return 1;
+    case 's': case 'q': return 4;
+    case 'c': return 6;
+    case 'a': return 7;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+bool SVGPath::AppendPathData(const std::string& data, SVGDocument& document) {
+    // An error ends the data: what was read before it is drawn, as SVG asks.
+    static constexpr std::string_view kCommands = "MmZzLlHhVvCcSsQqTtAa";
+    PathDataReader reader(data);
+    bool first = true;
+    while (!reader.AtEnd()) {
+        const char letter = reader.Peek();
+        if (kCommands.find(letter) == std::string_view::npos) return true;
         const char lower = char(std::tolower(static_cast<unsigned char>(letter)));
-        auto point = [&](size_t i) { return CoordPoint{n[i], n[i + 1]}; };
+        // Path data begins with a move.
+        if (first && lower != 'm') return true;
+        first = false;
+        reader.Advance();
+        const bool absolute = std::isupper(static_cast<unsigned char>(letter)) != 0;
         if (lower == 'z') {
             if (!Append(std::make_unique<SVGPathSegClosePath>(), document)) return false;
             continue;
         }
-        const size_t group = lower == 'm' || lower == 'l' || lower == 't' ? 2
-                             : lower == 'h' || lower == 'v'               ? 1
-                             : lower == 'c'                               ? 6
-                             : lower == 's' || lower == 'q'               ? 4
-                                                                          : 7;
-        for (size_t i = 0; i + group <= n.size(); i += group) {
+        const size_t count = ArgumentCount(lower);
+        for (int group = 0;; ++group) {
+            // A command repeats while numbers follow; the first group is required.
+            if (group > 0) {
+                reader.SkipSeparator();
+                if (!reader.StartsNumber()) break;
+            } else {
+                reader.SkipSpace();
+            }
+            double n[7] = {};
+            bool flags[2] = {};
+            for (size_t i = 0; i < count; ++i) {
+                if (i > 0) reader.SkipSeparator();
+                const bool read = lower == 'a' && (i == 3 || i == 4) ? reader.Flag(flags[i - 3]) : reader.Number(n[i]);
+                if (!read) return true;
+            }
+            const CoordPoint p0{n[0], n[1]}, p2{n[2], n[3]}, p4{n[4], n[5]};
             std::unique_ptr<SVGPathSeg> segment;
             switch (lower) {
-            case 'm': segment = std::make_unique<SVGPathSegMoveTo>(absolute, point(i)); break;
-            case 'l': segment = std::make_unique<SVGPathSegLineTo>(absolute, point(i)); break;
-            case 'h': segment = std::make_unique<SVGPathSegAxleLineTo>(absolute, true, n[i]); break;
-            case 'v': segment = std::make_unique<SVGPathSegAxleLineTo>(absolute, false, n[i]); break;
-            case 'c':
-                segment = std::make_unique<SVGPathSegCubicCurveTo>(absolute, point(i), point(i + 2), point(i + 4));
+            case 'm':
+                // Pairs after the first are lines.
+                if (group == 0) segment = std::make_unique<SVGPathSegMoveTo>(absolute, p0);
+                else segment = std::make_unique<SVGPathSegLineTo>(absolute, p0);
                 break;
-            case 's': segment = std::make_unique<SVGPathSegSmoothCubicCurveTo>(absolute, point(i), point(i + 2)); break;
-            case 'q': segment = std::make_unique<SVGPathSegQuadraticCurveTo>(absolute, point(i), point(i + 2)); break;
-            case 't': segment = std::make_unique<SVGPathSegSmoothQuadraticCurveTo>(absolute, point(i)); break;
+            case 'l': segment = std::make_unique<SVGPathSegLineTo>(absolute, p0); break;
+            case 'h': segment = std::make_unique<SVGPathSegAxleLineTo>(absolute, true, n[0]); break;
+            case 'v': segment = std::make_unique<SVGPathSegAxleLineTo>(absolute, false, n[0]); break;
+            case 'c': segment = std::make_unique<SVGPathSegCubicCurveTo>(absolute, p0, p2, p4); break;
+            case 's': segment = std::make_unique<SVGPathSegSmoothCubicCurveTo>(absolute, p0, p2); break;
+            case 'q': segment = std::make_unique<SVGPathSegQuadraticCurveTo>(absolute, p0, p2); break;
+            case 't': segment = std::make_unique<SVGPathSegSmoothQuadraticCurveTo>(absolute, p0); break;
             default:
-                segment = std::make_unique<SVGPathSegEllipticArcTo>(absolute, Quarn::CoordSize{n[i], n[i + 1]}, n[i + 2],
-                                                                    n[i + 3] != 0, n[i + 4] != 0, point(i + 5));
+                segment = std::make_unique<SVGPathSegEllipticArcTo>(absolute, Quarn::CoordSize{n[0], n[1]}, n[2],
+                                                                    flags[0], flags[1], CoordPoint{n[5], n[6]});
                 break;
             }
             if (!Append(std::move(segment), document)) return false;

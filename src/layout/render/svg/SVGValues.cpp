@@ -111,8 +111,8 @@ bool ParseSVGColor(const std::string& original, igColor& color) {
 std::optional<Quarn::Coord3x3Matrix> ParseSVGTransform(const std::string& value) {
     using Quarn::Coord3x3Matrix;
     static const boost::regex pattern(
-        R"((translate\([0-9\.,\s\-Ee]*\))|(scale\([0-9\.,\s\-Ee]*\))|(rotate\([0-9\.,\s\-Ee]*\))|)"
-        R"((skewX\([0-9\.,\s\-Ee]*\))|(skewY\([0-9\.,\s\-Ee]*\))|(matrix\([0-9\.,\s\-Ee]*\)))");
+        R"((translate\([0-9\.,\s\-+Ee]*\))|(scale\([0-9\.,\s\-+Ee]*\))|(rotate\([0-9\.,\s\-+Ee]*\))|)"
+        R"((skewX\([0-9\.,\s\-+Ee]*\))|(skewY\([0-9\.,\s\-+Ee]*\))|(matrix\([0-9\.,\s\-+Ee]*\)))");
     Coord3x3Matrix matrix;
     for (boost::sregex_iterator it(value.begin(), value.end(), pattern), end; it != end; ++it) {
         const std::string item = it->str();
