@@ -39,8 +39,10 @@ public:
             start = end + 1;
         }
         std::string text = "orvel-registry 1\n" + key + "\n";
-        text += "value \"User Name\" sz \"Ada\"\nvalue \"Drag Text\" sz \"0\"\nvalue \"Cache Size\" dword 70000\n";
-        for (int i = 3; i < values; ++i) text += "value \"Other value " + std::to_string(i) + "\" sz \"a text\"\n";
+        text += "value \"User Name\" sz \"Ada\"\nvalue \"Drag Text\" sz \"0\"\nvalue \"Cache Size\" dword "
+                "70000\n";
+        for (int i = 3; i < values; ++i)
+            text += "value \"Other value " + std::to_string(i) + "\" sz \"a text\"\n";
         std::ofstream(mFolder / "registry.txt") << text;
     }
     ~StoreFolder() {
