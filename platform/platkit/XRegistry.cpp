@@ -149,6 +149,13 @@ bool XRegistry::Read(const unistring& section, const unistring& name, int32_t& v
     return TextOf(type, bytes, text) && NumberOf(text, value);
 }
 
+bool XRegistry::Exists(const unistring& section, const unistring& name) const {
+    OpenedKey key;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+    return key.Open(KeyPath(section), KEY_READ) && QueryBytes(key.Get(), name, type, bytes);
+}
+
 bool XRegistry::Write(const unistring& section, const unistring& name, const unistring& value) {
     return SetBytes(KeyPath(section), name, REG_SZ, RegTextBytes(value));
 }

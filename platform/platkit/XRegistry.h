@@ -23,6 +23,9 @@ public:
     /// The stored number, or defaultValue when there is none; true when there is one.
     bool Read(const Quarn::unistring& section, const Quarn::unistring& name, int32_t& value,
               int32_t defaultValue = 0) const;
+    /// Whether the value is stored at all, whatever its type: a reader tells a
+    /// missing value (its default, silently) from one it cannot use.
+    bool Exists(const Quarn::unistring& section, const Quarn::unistring& name) const;
     bool Write(const Quarn::unistring& section, const Quarn::unistring& name, const Quarn::unistring& value);
     bool Write(const Quarn::unistring& section, const Quarn::unistring& name, int32_t value);
 

@@ -1,5 +1,7 @@
 #include "app/InterfaceLanguage.h"
 
+#include "constants/RegistryKeys.h"
+
 #include "app/COVProApp.h"
 #include "basekit/Directory.h"
 #include "basekit/ResourceModule.h"
@@ -21,7 +23,8 @@ namespace {
 
 HMODULE sResourceModule = nullptr;
 
-constexpr const char16_t* kLanguageValue = u"Language";
+// A literal, so NUL-terminated.
+const char16_t* const kLanguageValue = RegistryKeys::kRegistryLanguageValue.data();
 constexpr const char16_t* kResourceModuleName = u"OVRsrc.DLL";
 constexpr UINT kModuleRefusedTextId = 5004;
 constexpr UINT kStopSystemModal = MB_ICONSTOP | MB_SYSTEMMODAL;
@@ -86,8 +89,10 @@ void ReportLanguageFailure(const std::string& problem) {
 
 bool LoadInterfaceLanguage(COVProApp& app) {
     XRegistry& registry = app.GetRegistry();
-    registry.SetRoot(u"Orvel", app.GetRegistryApplicationName(), u"14.0");
-    const Quarn::unistring preferenceKey = registry.GetRoot() + u"Preferences";
+    registry.SetRoot(Quarn::unistring(RegistryKeys::kRegistryMakerKey), app.GetRegistryApplicationName(),
+                     Quarn::unistring(RegistryKeys::kRegistryVersionKey));
+    const Quarn::unistring preferenceKey =
+        registry.GetRoot() + Quarn::unistring(RegistryKeys::kRegistryPreferencesKey);
 
     int language = ReadStoredLanguage(preferenceKey);
     const bool mustStore = language == -1;

@@ -7,6 +7,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMenu.h"
+#include "constants/RegistryKeys.h"
 #include "platkit/XRegistry.h"
 
 #include <algorithm>
@@ -32,8 +33,8 @@ constexpr int32_t kParameterFunctionId = 155;
 // A field of another file that the program reads like one of its own.
 constexpr uint32_t kOptionReadAsLocal = 0x1000000;
 // The window's functions filter and its panel widths.
-constexpr char16_t kPreferencesSection[] = u"ScriptingWorkspace";
-constexpr char16_t kFunctionsFilterValue[] = u"kCalcDialogFunctionsFilter";
+const Quarn::unistring kPreferencesSection(RegistryKeys::kScriptingWorkspaceSection);
+const Quarn::unistring kFunctionsFilterValue(RegistryKeys::kCalcDialogFunctionsFilter);
 constexpr char16_t kPanelSection[] = u"CalcDialog";
 constexpr char16_t kLeftPanelValue[] = u"LeftPanelWidth";
 constexpr char16_t kRightPanelValue[] = u"RightPanelWidth";

@@ -1,0 +1,214 @@
+// The application preference record: its defaults, what is stored and read
+// back by the next run, what is left unwritten, and a store it cannot trust.
+#include "AppFixture.h"
+
+#include "app/Preferences.h"
+#include "platkit/XRegistry.h"
+#include "win/RegistryStore.h"
+
+#include <fstream>
+#include <functional>
+#include <variant>
+
+namespace {
+
+using Quarn::unistring;
+
+const unistring kSection = u"Settings";
+
+struct Preference {
+    const char* valueName; // as the store names it
+    std::function<bool(const AppPreferences&, uint16_t)> isDefault;
+    std::function<void(AppPreferences&, uint16_t&)> change;
+    std::function<bool(const AppPreferences&, uint16_t)> isChanged;
+};
+
+// Every preference of the record: its default, and one change of it.
+const std::vector<Preference>& Table() {
+    static const std::vector<Preference> table = {
+        {"Layout Mode On Open", [](auto& r, auto) { return !(r.flags & kPrefLayoutModeOnOpen); },
+         [](auto& r, auto&) { r.flags |= kPrefLayoutModeOnOpen; },
+         [](auto& r, auto) { return (r.flags & kPrefLayoutModeOnOpen) != 0; }},
+        {"Window Operations", [](auto& r, auto) { return !(r.flags & kPrefWindowOperations); },
+         [](auto& r, auto&) { r.flags |= kPrefWindowOperations; },
+         [](auto& r, auto) { return (r.flags & kPrefWindowOperations) != 0; }},
+        {"Drag Text", [](auto& r, auto) { return (r.flags & kPrefDragText) != 0; },
+         [](auto& r, auto&) { r.flags &= ~kPrefDragText; },
+         [](auto& r, auto) { return !(r.flags & kPrefDragText); }},
+        {"Recent Files", [](auto& r, auto) { return (r.flags & kPrefRecentFiles) != 0; },
+         [](auto& r, auto&) { r.flags &= ~kPrefRecentFiles; },
+         [](auto& r, auto) { return !(r.flags & kPrefRecentFiles); }},
+        {"Save Layout Changes", [](auto& r, auto) { return !(r.flags & kPrefSaveLayoutChanges); },
+         [](auto& r, auto&) { r.flags |= kPrefSaveLayoutChanges; },
+         [](auto& r, auto) { return (r.flags & kPrefSaveLayoutChanges) != 0; }},
+        {"Save Interval", [](auto& r, auto) { return r.saveInterval == 0; },
+         [](auto& r, auto&) { r.saveInterval = 3; }, [](auto& r, auto) { return r.saveInterval == 3; }},
+        {"User Name", [](auto& r, auto) { return r.userName.empty(); },
+         [](auto& r, auto&) { r.userName = u"Ada"; }, [](auto& r, auto) { return r.userName == u"Ada"; }},
+        {"Cache Size", [](auto& r, auto) { return r.cacheSize == kDefaultCacheSize; },
+         [](auto& r, auto&) { r.cacheSize = 70000; }, [](auto& r, auto) { return r.cacheSize == 70000; }},
+        {"Value 10057", [](auto& r, auto) { return r.value10057 == 0; },
+         [](auto& r, auto&) { r.value10057 = -5; }, [](auto& r, auto) { return r.value10057 == -5; }},
+        {"Text Rendering", [](auto& r, auto) { return r.textRendering == 0; },
+         [](auto& r, auto&) { r.textRendering = 2; }, [](auto& r, auto) { return r.textRendering == 2; }},
+        {"Value 10066", [](auto& r, auto) { return r.value10066 == 1; },
+         [](auto& r, auto&) { r.value10066 = 0; }, [](auto& r, auto) { return r.value10066 == 0; }},
+        {"Value 10071", [](auto& r, auto) { return r.value10071 == 0; },
+         [](auto& r, auto&) { r.value10071 = 9; }, [](auto& r, auto) { return r.value10071 == 9; }},
+        {"Separate Value", [](auto&, uint16_t s) { return s == 10; }, [](auto&, uint16_t& s) { s = 25; },
+         [](auto&, uint16_t s) { return s == 25; }},
+    };
+    return table;
+}
+
+class Preferences : public AppFixture {
+protected:
+    std::string StoreText() const { return FileBytes(Win::RegistryStore::Get().GetFilePath()); }
+    static bool Stores(const std::string& text, const char* name) {
+        return text.find("value \"" + std::string(name) + "\"") != std::string::npos;
+    }
+    void Restart() {
+        EndProgram();
+        StartProgram();
+    }
+};
+
+TEST_F(Preferences, EachHasItsDefaultAndAChangeIsKeptByTheNextRunAloneWritten) {
+    for (const Preference& p : Table()) {
+        SCOPED_TRACE(p.valueName);
+        Win::RegistryStore::Get().SetFolder({}); // a fresh store for each preference
+        Win::RegistryStore::Get().SetFolder(mConfig.GetPath() + "/" + p.valueName);
+        StartProgram();
+        EXPECT_TRUE(p.isDefault(CurrentAppPreferences(), CurrentSeparatePreference()));
+
+        AppPreferences record = CurrentAppPreferences();
+        uint16_t separate = CurrentSeparatePreference();
+        p.change(record, separate);
+        ASSERT_TRUE(StoreAppPreferences(record, separate));
+        const std::string text = StoreText();
+        EXPECT_TRUE(Stores(text, p.valueName));
+        for (const Preference& other : Table())
+            if (&other != &p)
+                EXPECT_FALSE(Stores(text, other.valueName)) << other.valueName << " was not changed";
+
+        Restart();
+        EXPECT_TRUE(p.isChanged(CurrentAppPreferences(), CurrentSeparatePreference()));
+        EndProgram();
+    }
+}
+
+TEST_F(Preferences, ReadingConvertsAsStored) {
+    struct Case {
+        const char* what;
+        const char16_t* name;
+        std::variant<int32_t, const char16_t*> stored;
+        std::function<bool(const AppPreferences&)> check;
+    };
+    const Case cases[] = {
+        {"a non-zero number turns a flag on", u"Layout Mode On Open", u"7",
+         [](auto& r) { return (r.flags & kPrefLayoutModeOnOpen) != 0; }},
+        {"a word for yes turns it on", u"Layout Mode On Open", u"yes",
+         [](auto& r) { return (r.flags & kPrefLayoutModeOnOpen) != 0; }},
+        {"any other text turns it off", u"Drag Text", u"maybe",
+         [](auto& r) { return !(r.flags & kPrefDragText); }},
+        {"an empty text keeps the default", u"Drag Text", u"",
+         [](auto& r) { return (r.flags & kPrefDragText) != 0; }},
+        {"a small cache is raised to the least", u"Cache Size", int32_t(1000),
+         [](auto& r) { return r.cacheSize == kLeastCacheSize; }},
+        {"12 minutes are the 15-minute choice", u"Save Interval", int32_t(12),
+         [](auto& r) { return r.saveInterval == 2; }},
+        {"negative minutes are the shortest", u"Save Interval", int32_t(-4),
+         [](auto& r) { return r.saveInterval == 1; }},
+        {"two hours are the longest", u"Save Interval", int32_t(120),
+         [](auto& r) { return r.saveInterval == 4; }},
+        {"value 10067 starts every run at 0", u"Value 10067", int32_t(3),
+         [](auto& r) { return r.value10067 == 0; }},
+    };
+    StartProgram();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XGetAppRegistry().DeleteSection(kSection);
+        if (std::holds_alternative<int32_t>(c.stored))
+            ASSERT_TRUE(XGetAppRegistry().Write(kSection, c.name, std::get<int32_t>(c.stored)));
+        else
+            ASSERT_TRUE(
+                XGetAppRegistry().Write(kSection, c.name, unistring(std::get<const char16_t*>(c.stored))));
+        AppPreferences record;
+        uint16_t separate = 0;
+        LoadAppPreferences(kPrefsRecord, &record, &separate, nullptr);
+        EXPECT_TRUE(c.check(record));
+    }
+    EXPECT_EQ(CacheFlushDelaySeconds(0), 0);
+    EXPECT_EQ(CacheFlushDelaySeconds(3), 1800);
+}
+
+TEST_F(Preferences, PluginListRoundTripsAndAnythingElseIsTheDefault) {
+    StartProgram();
+    std::vector<PluginID> plugins;
+    LoadAppPreferences(kPrefsPlugins, nullptr, nullptr, &plugins);
+    EXPECT_EQ(plugins, DefaultPluginList());
+    const std::vector<PluginID> mine = {0x41424344, 0x00FF7F01};
+    ASSERT_TRUE(WritePluginList(mine));
+    LoadAppPreferences(kPrefsPlugins, nullptr, nullptr, &plugins);
+    EXPECT_EQ(plugins, mine);
+    ASSERT_TRUE(XGetAppRegistry().Write(u"Plug-ins", u"Enabled", unistring(u"ABCD")));
+    LoadAppPreferences(kPrefsPlugins, nullptr, nullptr, &plugins);
+    EXPECT_EQ(plugins, DefaultPluginList());
+}
+
+// Values of the wrong type or beyond their range fall back to their defaults,
+// one message says so for all of them, and the values beside them are read.
+TEST_F(Preferences, AHostileStoreLoadsDefaultsForWhatItCannotReadAndSaysSoOnce) {
+    StartProgram();
+    XRegistry& registry = XGetAppRegistry();
+    ASSERT_TRUE(registry.Write(kSection, u"Drag Text", int32_t(0)));          // a number where a text belongs
+    ASSERT_TRUE(registry.Write(kSection, u"Cache Size", unistring(u"lots"))); // a text where a number belongs
+    ASSERT_TRUE(registry.Write(kSection, u"Text Rendering", int32_t(70000))); // beyond its range
+    ASSERT_TRUE(registry.Write(kSection, u"User Name", unistring(200000, u'x'))); // far beyond any name
+    ASSERT_TRUE(registry.Write(kSection, u"Separate Value", int32_t(-1)));
+    ASSERT_TRUE(registry.Write(kSection, u"Value 10071", int32_t(4))); // a good one among them
+    EndProgram();
+
+    testing::internal::CaptureStderr();
+    StartProgram();
+    const std::string said = testing::internal::GetCapturedStderr();
+    const AppPreferences& record = CurrentAppPreferences();
+    EXPECT_TRUE(record.flags & kPrefDragText);
+    EXPECT_EQ(record.cacheSize, kDefaultCacheSize);
+    EXPECT_EQ(record.textRendering, 0);
+    EXPECT_TRUE(record.userName.empty());
+    EXPECT_EQ(CurrentSeparatePreference(), kDefaultSeparateValue);
+    EXPECT_EQ(record.value10071, 4);
+    const std::string message = "could not be read";
+    ASSERT_NE(said.find(message), std::string::npos) << said;
+    EXPECT_EQ(said.find(message, said.find(message) + 1), std::string::npos) << said;
+    for (const char* name : {"Drag Text", "Cache Size", "Text Rendering", "User Name", "Separate Value"})
+        EXPECT_NE(said.find(name), std::string::npos) << name;
+    EXPECT_EQ(said.find("Value 10071"), std::string::npos);
+}
+
+// A store file that is not one the program wrote (a key line naming itself again,
+// lines of no known form) is set aside whole; the run starts from the defaults.
+TEST_F(Preferences, ADamagedStoreFileStartsFromTheDefaults) {
+    StartProgram();
+    AppPreferences record = CurrentAppPreferences();
+    record.userName = u"Ada";
+    ASSERT_TRUE(StoreAppPreferences(record, CurrentSeparatePreference()));
+    EndProgram();
+    const std::string path = Win::RegistryStore::Get().GetFilePath();
+    std::string text = FileBytes(path);
+    const size_t key = text.find("key HKEY_CURRENT_USER");
+    ASSERT_NE(key, std::string::npos);
+    const std::string keyLine = text.substr(key, text.find('\n', key) - key + 1);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text << keyLine << keyLine << "value \"User Name\" sz \"Eve\n"
+            << "}}}{{{\n";
+    }
+    Win::RegistryStore::Get().SetFolder(mConfig.GetPath()); // forget what was loaded
+    StartProgram();
+    EXPECT_TRUE(CurrentAppPreferences().userName.empty());
+    EXPECT_EQ(CurrentAppPreferences().flags, kDefaultPreferenceFlags);
+}
+
+} // namespace
