@@ -181,30 +181,28 @@ class HostileImportFile : public HostileImport, public ::testing::WithParamInter
 
 TEST_P(HostileImportFile, IsReadOrRefusedWithBoundedMemory) {
     const HostileFile& c = GetParam();
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.Append(c.file);
+    WriteSource(path, c.head, c.unit, c.count, c.tail);
+    const int64_t size = int64_t(std::filesystem::file_size(path));
+    const uint64_t before = Count();
+    std::filesystem::remove(folder.Append("Import.log"));
+    PeakMemory peak;
     {
-        SCOPED_TRACE(c.name);
-        const std::string path = folder.Append(c.file);
-        WriteSource(path, c.head, c.unit, c.count, c.tail);
-        const int64_t size = int64_t(std::filesystem::file_size(path));
-        const uint64_t before = Count();
-        std::filesystem::remove(folder.Append("Import.log"));
-        PeakMemory peak;
-        {
-            OVImportManager importer(*window);
-            ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(path), false, false).IsError());
-            EXPECT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError());
-        }
-        // The value is held a few times on its way (read, as a field value,
-        // in storage's form): a small multiple of the file, never the file
-        // times the dozens that laying it out would cost.
-        EXPECT_LT(peak.Growth(), Testing::AllowedPeak(6 * size + 64 * kMegabyte)) << "file of " << size << " bytes";
-        EXPECT_EQ(Records(before), c.added);
-        const std::string log = ImportLogText(folder.Append("Import.log"));
-        if (c.logged)
-            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        else
-            EXPECT_EQ(log, "");
+        OVImportManager importer(*window);
+        ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(path), false, false).IsError());
+        EXPECT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError());
     }
+    // The value is held a few times on its way (read, as a field value,
+    // in storage's form): a small multiple of the file, never the file
+    // times the dozens that laying it out would cost.
+    EXPECT_LT(peak.Growth(), Testing::AllowedPeak(6 * size + 64 * kMegabyte)) << "file of " << size << " bytes";
+    EXPECT_EQ(Records(before), c.added);
+    const std::string log = ImportLogText(folder.Append("Import.log"));
+    if (c.logged)
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    else
+        EXPECT_EQ(log, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachHostileFile, HostileImportFile, ::testing::ValuesIn(HostileFiles()),
