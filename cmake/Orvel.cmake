@@ -36,9 +36,17 @@ function(ov_batched name)
 endfunction()
 
 # A test binary. SHARDS n runs a long binary as n CTest tests, each a share of its
-# cases (GoogleTest's sharding), so that `ctest -j` spreads it over the cores.
+# cases (GoogleTest's sharding), so that `ctest -j` spreads it over the cores; a
+# binary is split so that no entry takes much more than 40 s of CPU in the Debug tree.
+# A test that hangs fails after 300 s; the sanitized tree runs every test some three
+# times slower, so its entries get three times the time.
+if(OV_SANITIZE)
+    set(OV_TEST_TIMEOUT 900)
+else()
+    set(OV_TEST_TIMEOUT 300)
+endif()
 function(ov_test name)
-    cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS;ALONE" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} ov_test_main GTest::gtest)
@@ -46,22 +54,34 @@ function(ov_test name)
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS 1)
     endif()
+    # ALONE names test suites too long to share an entry: each runs as an entry of
+    # its own (name-Suite), and the other entries leave them out.
+    set(rest "")
+    if(ARG_ALONE)
+        list(JOIN ARG_ALONE ".*:" alone)
+        set(rest "GTEST_FILTER=-${alone}.*;")
+        foreach(suite ${ARG_ALONE})
+            ov_test_entry(${name} ${name}-${suite} "GTEST_FILTER=${suite}.*;")
+        endforeach()
+    endif()
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(shard RANGE ${last})
         if(ARG_SHARDS EQUAL 1)
-            set(test ${name})
-            set(sharding "")
+            ov_test_entry(${name} ${name} "${rest}")
         else()
-            set(test ${name}-${shard})
-            set(sharding "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard};")
+            ov_test_entry(${name} ${name}-${shard}
+                "${rest}GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard};")
         endif()
-        add_test(NAME ${test} COMMAND ${name})
-        # Tests find the built language folders and the fixtures through these, and
-        # never write into the real configuration folder of whoever runs them.
-        # A test that hangs fails instead of holding the whole run.
-        set_tests_properties(${test} PROPERTIES TIMEOUT 300 ENVIRONMENT
-            "${sharding}OV_TEST_BIN_DIR=${OV_BIN_DIR};FONTCONFIG_FILE=${OV_FONTS_CONF};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OV_TEST_RUN_SCRIPTS=${PROJECT_SOURCE_DIR}/samples/runs;OV_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${test};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${test}")
     endforeach()
+endfunction()
+
+# One CTest entry running the binary `name` with the GoogleTest settings in `gtest`.
+function(ov_test_entry name test gtest)
+    add_test(NAME ${test} COMMAND ${name})
+    # Tests find the built language folders and the fixtures through these, and
+    # never write into the real configuration folder of whoever runs them.
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${OV_TEST_TIMEOUT} ENVIRONMENT
+        "${gtest}OV_TEST_BIN_DIR=${OV_BIN_DIR};FONTCONFIG_FILE=${OV_FONTS_CONF};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OV_TEST_RUN_SCRIPTS=${PROJECT_SOURCE_DIR}/samples/runs;OV_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${test};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${test}")
 endfunction()
 
 # A subsystem of the system's own code: one static library of the folder's sources,

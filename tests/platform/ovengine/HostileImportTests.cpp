@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,18 +107,23 @@ protected:
 
 constexpr int64_t kMegabyte = 1024 * 1024;
 
-TEST_F(HostileImport, EachHostileFileIsReadOrRefusedWithBoundedMemory) {
+struct HostileFile {
+    const char* name;
+    const char* file;
+    std::string head, unit;
+    size_t count;
+    std::string tail;
+    std::vector<std::string> added; // the records after the three of the file
+    const char* logged;             // a line of the import log; none: no log
+};
+
+void PrintTo(const HostileFile& file, std::ostream* out) { *out << file.file; }
+
+// The files take a while each (tens of megabytes through storage); one case per
+// file lets the test binary's shards share them.
+std::vector<HostileFile> HostileFiles() {
     const std::string kLong = std::to_string(DBData::kMaxTextLength);
-    struct Case {
-        const char* name;
-        const char* file;
-        std::string head, unit;
-        size_t count;
-        std::string tail;
-        std::vector<std::string> added; // the records after the three of the file
-        const char* logged;             // a line of the import log; none: no log
-    };
-    const Case cases[] = {
+    return {
         {"an endless line below the limit is stored whole",
          "below.csv",
          "Ada,",
@@ -169,31 +175,42 @@ TEST_F(HostileImport, EachHostileFileIsReadOrRefusedWithBoundedMemory) {
          {"[Good][Lima]"},
          "Line 1: bytes that are not text"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = folder.Append(c.file);
-        WriteSource(path, c.head, c.unit, c.count, c.tail);
-        const int64_t size = int64_t(std::filesystem::file_size(path));
-        const uint64_t before = Count();
-        std::filesystem::remove(folder.Append("Import.log"));
-        PeakMemory peak;
-        {
-            OVImportManager importer(*window);
-            ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(path), false, false).IsError());
-            EXPECT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError());
-        }
-        // The value is held a few times on its way (read, as a field value,
-        // in storage's form): a small multiple of the file, never the file
-        // times the dozens that laying it out would cost.
-        EXPECT_LT(peak.Growth(), Testing::AllowedPeak(6 * size + 64 * kMegabyte)) << "file of " << size << " bytes";
-        EXPECT_EQ(Records(before), c.added);
-        const std::string log = ImportLogText(folder.Append("Import.log"));
-        if (c.logged)
-            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        else
-            EXPECT_EQ(log, "");
-    }
 }
+
+class HostileImportFile : public HostileImport, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(HostileImportFile, IsReadOrRefusedWithBoundedMemory) {
+    const HostileFile& c = GetParam();
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.Append(c.file);
+    WriteSource(path, c.head, c.unit, c.count, c.tail);
+    const int64_t size = int64_t(std::filesystem::file_size(path));
+    const uint64_t before = Count();
+    std::filesystem::remove(folder.Append("Import.log"));
+    PeakMemory peak;
+    {
+        OVImportManager importer(*window);
+        ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(path), false, false).IsError());
+        EXPECT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError());
+    }
+    // The value is held a few times on its way (read, as a field value,
+    // in storage's form): a small multiple of the file, never the file
+    // times the dozens that laying it out would cost.
+    EXPECT_LT(peak.Growth(), Testing::AllowedPeak(6 * size + 64 * kMegabyte)) << "file of " << size << " bytes";
+    EXPECT_EQ(Records(before), c.added);
+    const std::string log = ImportLogText(folder.Append("Import.log"));
+    if (c.logged)
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    else
+        EXPECT_EQ(log, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachHostileFile, HostileImportFile, ::testing::ValuesIn(HostileFiles()),
+                         [](const ::testing::TestParamInfo<HostileFile>& info) {
+                             std::string name = info.param.file;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 // Memory that runs out while a long record is read ends the import with its
 // error: the records before it stay, the log says where it stopped, and the
