@@ -213,7 +213,7 @@ TEST_F(ContainerInsertTest, ExportFieldContentsWritesTheFieldToTheChosenFileUnde
     const std::string text = mFolder.Append("city.txt");
     ScriptedUser::Queue(Answer::Path(text));
     ASSERT_FALSE(ContainerInsert::ExportFieldContents(*Window()).IsError());
-    EXPECT_EQ(offered().substr(offered().size() - 4), u".txt");
+    EXPECT_EQ(offered(), u"Untitled.txt");
     EXPECT_EQ(read(text), expected);
 
     // Nothing entered: no field to export.
