@@ -318,7 +318,7 @@ DBError DoInsertFileCommand(OVWindowModel* window, uint32_t command) {
         result = layout ? NotBuilt() : ContainerInsert::InsertPDF(*window);
         break;
     case 50217: // Export Field Contents
-        result = NotBuilt();
+        result = ContainerInsert::ExportFieldContents(*window);
         break;
     default:
         break;

@@ -5,6 +5,8 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFileUser.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
@@ -230,6 +232,17 @@ DBError ContainerDataAccessor::ValidateContainerData(const Quarn::ActiveObjectBa
                : DBError(kRefused);
 }
 
+DBError ContainerDataAccessor::ValidateContainerFile(Quarn::DBFileUser& fileUser, const UniversalPath& path,
+                                                     const Quarn::DBFieldSpec& field) {
+    Quarn::DBFieldCatalog* fields = field.GetFieldCatalog(fileUser);
+    if (!fields || field.GetDataType(fileUser) != Quarn::DBField::kDataContainer) return DBError(kRefused);
+    const Quarn::DBField definition(*fields, field.GetFieldKey());
+    if (definition.GetFieldType() != Quarn::DBField::kFieldTypeData) return DBError(DBError::kFieldNotModifiable);
+    std::error_code failed;
+    if (std::filesystem::is_directory(path.GetPlatformFormat(), failed)) return DBError(DBBinaryData::kPathIsFolder);
+    return DBError();
+}
+
 void ContainerDataAccessor::Classify() {
     const DBBinaryData data = DBBinaryData::FromValue(mValue);
     if (mValue.GetDataType() != DBData::kTypeContainer || data.IsEmpty()) {
@@ -330,6 +343,9 @@ DBError ContainerDataAccessor::ApplyScrapRules(DBData& work, Quarn::OVWindowMode
         if (DBBinaryData::IsPathFromContainerCache(path.GetCommandLineFormat())) return DBError(kCacheFile);
         if (field && active)
             if (DBError error = ValidateContainerData(*active); error.IsError()) return error;
+        // The field the file is dropped on decides, whether or not it is being edited.
+        if (field)
+            if (DBError error = ValidateContainerFile(FileUserOf(window), path, *field); error.IsError()) return error;
         DBError error =
             Loading::LoadContainerFileData(data, path, Loading::GetInsertKindForFile(path), false, false, nullptr);
         if (error.GetError() == Loading::kNotUsablePicture || error.GetError() == Loading::kDamagedPicture) {

@@ -106,6 +106,13 @@ public:
     /// Whether the active object takes container data (a dropped file too):
     /// an entry of another kind than a container refuses it (kRefused).
     static Quarn::DBError ValidateContainerData(const Quarn::ActiveObjectBase& active);
+    /// Whether the field takes a dropped or chosen file, as its definition
+    /// says: only a stored field of container type does (a calculation or
+    /// summary cannot be modified, a field of another type refuses a file with
+    /// kRefused), and a folder is no file (kPathIsFolder). A field that is no
+    /// longer defined refuses.
+    static Quarn::DBError ValidateContainerFile(Quarn::DBFileUser& fileUser, const Quarn::UniversalPath& path,
+                                                const Quarn::DBFieldSpec& field);
     /// The kind the first recognised line of a reference text names.
     static int32_t GetReferenceKind(const Quarn::unistring& text);
 

@@ -90,7 +90,8 @@ TEST_F(ContainerInsertTest, AudioVideoAndPDFStoreTheChosenFileAsItsTypeAsks) {
     for (const Case& c : cases) {
         Interactive();
         ScriptedUser::Queue(Choose(c.path, {{1053, 0}, {1054, 1}}));
-        ASSERT_FALSE(DoInsertFileCommand(Window(), c.command).IsError()) << c.what;
+        const DBError inserted = DoInsertFileCommand(Window(), c.command);
+        ASSERT_FALSE(inserted.IsError()) << c.what << " " << inserted.GetError();
         EXPECT_EQ(Types(Active().GetData()), c.types) << c.what;
         Active().Exit(false);
     }
@@ -171,4 +172,51 @@ TEST_F(ContainerInsertTest, LayoutModeOffersNoInsertAndRefusesOneRunAnyway) {
         EXPECT_TRUE(DoInsertFileCommand(Window(), command).IsError()) << command;
     }
     SetEnablingQueries(saved);
+}
+
+TEST_F(ContainerInsertTest, ExportFieldContentsWritesTheFieldToTheChosenFileUnderItsOwnName) {
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto offered = [] { return ScriptedUser::GetTranscript().back().shown.text; };
+    // A container gives back the file it holds, expanded when it was stored
+    // compressed, and offers the file's own name.
+    const std::string content(5000, 'q');
+    ScriptedUser::Queue(Choose(Place("notes.txt", content), {{1053, 0}, {1054, 1}}));
+    ASSERT_FALSE(ContainerInsert::InsertFile(*Window(), {}, 1).IsError());
+    ASSERT_EQ(Types(Active().GetData()), std::vector<QuadChar>{QuadChar::kType_ZLIB});
+    const std::string out = mFolder.Append("exported.bin");
+    ScriptedUser::Queue(Answer::Path(out));
+    ASSERT_FALSE(DoInsertFileCommand(Window(), 50217).IsError());
+    EXPECT_EQ(offered(), u"notes.txt");
+    EXPECT_EQ(read(out), content);
+
+    // Cancel writes nothing; a folder that cannot be written names the path.
+    const std::string cancelled = mFolder.Append("cancelled.bin");
+    ScriptedUser::Queue(Answer::Button(2));
+    EXPECT_EQ(ContainerInsert::ExportFieldContents(*Window()).GetError(), DBError::kUserCancel);
+    EXPECT_FALSE(std::filesystem::exists(cancelled));
+    ScriptedUser::Queue(Answer::Path(mFolder.Append("missing/exported.bin")));
+    EXPECT_EQ(ContainerInsert::ExportFieldContents(*Window()).GetError(), ContainerInsert::kFileNotWritten);
+
+    // An empty container holds nothing to write.
+    ASSERT_FALSE(Active().SetContainerData(DBData()).IsError());
+    EXPECT_EQ(ContainerInsert::ExportFieldContents(*Window()).GetError(), ContainerInsert::kNotExportable);
+
+    // A text field: its text in UTF-16LE after the byte-order mark.
+    Active().Exit(false);
+    ASSERT_FALSE(Window()->GotoObject(Field(u"City")->GetKey()).IsError());
+    const Quarn::unistring city = Active().GetData().GetAsText();
+    std::string expected("\xFF\xFE", 2);
+    for (const char16_t unit : city) expected += {char(unit & 0xFF), char(unit >> 8)};
+    const std::string text = mFolder.Append("city.txt");
+    ScriptedUser::Queue(Answer::Path(text));
+    ASSERT_FALSE(ContainerInsert::ExportFieldContents(*Window()).IsError());
+    EXPECT_EQ(offered(), u"Untitled.txt");
+    EXPECT_EQ(read(text), expected);
+
+    // Nothing entered: no field to export.
+    Active().Exit(false);
+    EXPECT_EQ(ContainerInsert::ExportFieldContents(*Window()).GetError(), ContainerInsert::kNoFieldActive);
 }

@@ -11,6 +11,7 @@
 #include "dbcore/DBData.h"
 #include "dbcore/DBFile.h"
 #include "docwindow/OVDocWindow.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XDrag.h"
@@ -26,6 +27,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 namespace StreamTypes = Quarn::StreamTypes;
 
@@ -389,4 +391,44 @@ TEST_F(ContainerAccessorTest, AReferenceNamesItsFileRelativeToTheDatabaseAndAbso
     std::filesystem::remove(elsewhere);
     EXPECT_EQ(value.GetAsText(), u"file:" + UniversalPath::FromPlatform(elsewhere).GetName() + u"\rfilelinux:" +
                                      unistring::FromUTF8(elsewhere));
+}
+
+TEST_F(ContainerAccessorTest, AFileDroppedOnAFieldIsCheckedAgainstThatFieldsDefinition) {
+    const std::string notes = Place("notes.txt", std::vector<uint8_t>(300, 'n'));
+    Quarn::DBFileUser& user = Window()->GetFileUser();
+    const Quarn::DBFieldSpec photo = Field(u"Photo")->GetFieldSpec();
+    const Quarn::DBFieldSpec city = Field(u"City")->GetFieldSpec();
+    struct Case {
+        const char* name;
+        Quarn::DBFieldSpec field;
+        std::string path;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"a container field takes a file", photo, notes, 0},
+        {"a text field refuses it", city, notes, Accessor::kRefused},
+        {"a field no longer defined refuses it", Quarn::DBFieldSpec(photo.GetTableAliasKey(), Quarn::KTSerialKey<9>(uint64_t{999})), notes,
+         Accessor::kRefused},
+        {"a folder is no file", photo, mFiles.GetPath(), DBBinaryData::kPathIsFolder},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Accessor::ValidateContainerFile(user, UniversalPath::FromPlatform(c.path), c.field).GetError(),
+                  c.error)
+            << c.name;
+
+    // The drop itself: on the text field nothing changes, on the container the file lands.
+    for (const auto& [field, error, streams] :
+         {std::tuple{city, Accessor::kRefused, std::vector<QuadChar>{QuadChar::kType_PNG}},
+          std::tuple{photo, 0, std::vector<QuadChar>{QuadChar::kType_FILE}}}) {
+        XDragRef* drag = nullptr;
+        ASSERT_EQ(XDrag::NewDrag(nullptr, &drag), 0);
+        const std::vector<uint8_t> block = DropFiles(notes, true);
+        ASSERT_EQ(XDrag::AddDragItemFlavor(drag, 1, QuadChar::kType_HDrop.GetValue(), block.data(),
+                                           int32_t(block.size()), 0),
+                  0);
+        DBData value = Picture();
+        EXPECT_EQ(Accessor(value, nullptr).InsertFromDrop(*Window(), drag, &field).GetError(), error);
+        EXPECT_EQ(Types(value), streams);
+        XDrag::DisposeDrag(drag);
+    }
 }

@@ -2,7 +2,13 @@
 
 #include "basekit/StreamTypes.h"
 #include "basekit/UniversalPath.h"
+#include "basekit/Directory.h"
+#include "basekit/File.h"
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "layoutmode/commands/LayoutOperations.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
@@ -173,7 +179,73 @@ DBError InsertPictureOrPDF(Quarn::OVWindowModel& window, bool picture) {
                  reference, false);
 }
 
+// Writes the bytes to the path; any failure is kFileNotWritten carrying the
+// path, so the alert names the file.
+DBError WriteFile(const Quarn::UniversalPath& path, const std::vector<uint8_t>& bytes) {
+    Quarn::File file;
+    Quarn::Error error = file.Open(path, Quarn::File::kWrite);
+    if (!error.IsError() && !bytes.empty()) error = file.Write(bytes.data(), bytes.size());
+    file.Close();
+    if (!error.IsError()) return DBError();
+    DBError failed(kFileNotWritten);
+    Quarn::DBFileError::Attach(failed, error.GetError(), unistring::FromUTF8(path.GetPlatformFormat()));
+    return failed;
+}
+
+// The save dialog, starting at the suggested name in the documents folder.
+DBError AskSavePath(const unistring& suggestedName, const unistring& title, Quarn::UniversalPath& path) {
+    XNSFReply reply;
+    XFileDialog dialog(XFileDialog::Mode::kSave, title, suggestedName, 1, 0, 0, &reply);
+    dialog.SetFilterText(Text(2477) + u" (*.*)|*.*||");
+    const Quarn::UniversalPath documents = Quarn::Directory::GetDirectory(Quarn::Directory::kDocuments);
+    if (!documents.GetPlatformFormat().empty()) dialog.SetStartLocation(documents);
+    if (dialog.DoModal() != 1 || !reply.good || reply.path.GetName().empty()) return DBError(DBError::kUserCancel);
+    path = reply.path;
+    return DBError();
+}
+
+std::vector<uint8_t> TextFileBytes(const unistring& text) {
+    std::vector<uint8_t> bytes{0xFF, 0xFE};
+    bytes.reserve(2 + text.size() * 2);
+    for (const char16_t unit : text) {
+        bytes.push_back(uint8_t(unit & 0xFF));
+        bytes.push_back(uint8_t(unit >> 8));
+    }
+    return bytes;
+}
+
 } // namespace
+
+DBError SaveBinaryDataAs(const std::vector<uint8_t>& bytes, const unistring& suggestedName) {
+    Quarn::UniversalPath path;
+    if (DBError error = AskSavePath(suggestedName, Text(457), path); error.IsError()) return error;
+    return WriteFile(path, bytes);
+}
+
+DBError ExportFieldContents(Quarn::OVWindowModel& window) {
+    Quarn::ActiveObjectBase* active = window.GetActiveObject();
+    if (!active || !active->IsActive() || active->GetFieldSpec().GetFieldKey().IsEmpty())
+        return DBError(kNoFieldActive);
+    const int32_t type = active->GetFieldSpec().GetDataType(window.GetFileUser());
+    const unistring untitled = Text(108);
+    if (type >= Quarn::DBField::kDataText && type < Quarn::DBField::kDataContainer) {
+        Quarn::UniversalPath path;
+        if (DBError error = AskSavePath(untitled + u".txt", Text(468), path); error.IsError()) return error;
+        return WriteFile(path, TextFileBytes(active->GetData().GetAsText()));
+    }
+    if (type != Quarn::DBField::kDataContainer) return DBError(kTypeNotExportable);
+    // A reference names a file outside the database, which is not ours to
+    // copy; only what the container holds itself is written.
+    const Quarn::DBBinaryData streams = Quarn::DBBinaryData::FromValue(active->GetData());
+    std::vector<uint8_t> bytes;
+    if (streams.IsEmpty() || streams.GetFileContents(bytes).IsError()) return DBError(kNotExportable);
+    // The stored name came with the file and is offered only once stripped of
+    // folders and device names.
+    const unistring name = OfferedExportName(streams.GetFileName(), untitled);
+    Quarn::UniversalPath path;
+    if (DBError error = AskSavePath(name, Text(468), path); error.IsError()) return error;
+    return WriteFile(path, bytes);
+}
 
 unistring GetFilterText(const FileFilterSpec& fileFilter) {
     if (fileFilter.filters.empty()) return Text(2477) + u" (*.*)|*.*||";

@@ -51,4 +51,22 @@ Quarn::DBError InsertAudioVideo(Quarn::OVWindowModel& window);
 /// picture, 4 movie or sound, 5 PDF).
 Quarn::DBError InsertFile(Quarn::OVWindowModel& window, const FileFilterSpec& fileFilter, int32_t kind);
 
+// Errors of the export road.
+/// The active object is no field.
+constexpr int32_t kNoFieldActive = 102;
+/// The container holds nothing that can be written to a file.
+constexpr int32_t kNotExportable = 10;
+/// The field's type cannot be written to a file.
+constexpr int32_t kTypeNotExportable = 413;
+/// The file cannot be created or written (with its path attached).
+constexpr int32_t kFileNotWritten = 800;
+
+/// Asks where to save the bytes (the suggested name in the documents folder)
+/// and writes them there; a cancel is kUserCancel and writes nothing.
+Quarn::DBError SaveBinaryDataAs(const std::vector<uint8_t>& bytes, const Quarn::unistring& suggestedName);
+/// Writes the active field's contents to a file the user chooses: a text,
+/// number, date or time as UTF-16 text after its byte-order mark, a
+/// container's stored file under its own (sanitised) name.
+Quarn::DBError ExportFieldContents(Quarn::OVWindowModel& window);
+
 } // namespace ContainerInsert
