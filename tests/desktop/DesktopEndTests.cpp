@@ -96,8 +96,11 @@ TEST_F(DesktopFront, RunShOpensAWindowOnADesktopAndRunsHeadlessWithoutOne) {
         GTEST_SKIP() << "run.sh runs build/ beside it, and this is another tree";
     // run.sh builds before it runs: with sources changed since this build, that
     // would be a build inside a test.
-    if (Tool("cmake --build '" + (source / "build").string() + "' -- -n").find("no work to do") == std::string::npos)
-        GTEST_SKIP() << "build/ is not up to date with its sources";
+    // (A dry run always lists the re-check of the source globs; only compiling,
+    // linking or generating is work left.)
+    const std::string pending = Tool("cmake --build '" + (source / "build").string() + "' -- -n");
+    for (const char* work : {"Building ", "Linking ", "Generating "})
+        if (pending.find(work) != std::string::npos) GTEST_SKIP() << "build/ is not up to date with its sources";
     const auto runSh = [&](bool desktop, const fs::path& output) {
         const pid_t child = fork();
         if (child == 0) {
