@@ -6,6 +6,8 @@
 #include "files/OpenDialogs.h"
 #include "ovengine/OVTranslationData.h"
 #include "platkit/XResource.h"
+#include "testing/ScriptedUser.h"
+#include "win/WinDisplay.h"
 
 int sSaveACopyKindIndex = 0;
 
@@ -155,5 +157,23 @@ bool AskSaveFilePath(Quarn::UniversalPath& path, const Quarn::unistring& propose
     if (dialog.DoModal() != 1 || !dialog.GetReply().good) return false;
     path = dialog.GetReply().path;
     typeIndex = static_cast<int16_t>(dialog.GetFileTypeIndex());
+    return true;
+}
+
+bool AskSavePathByTemplate(int dialogId, const std::u16string& title, const Quarn::UniversalPath& suggestion,
+                           Quarn::UniversalPath& chosen) {
+    const Testing::Shown shown{Testing::ShownKind::kSaveFile, dialogId, {}, suggestion.GetName()};
+    // On the desktop a person picks the path in the desktop's chooser.
+    Testing::Answer answer = Testing::Answer::Button(IDCANCEL);
+    std::string path = suggestion.GetPlatformFormat();
+    const int onDesktop = Win::ChooseSavePath(title, path);
+    if (onDesktop > 0)
+        answer = Testing::Answer::Path(path);
+    else if (onDesktop < 0)
+        answer = Win::EndsUnseenOnDesktop(shown)
+                     ? Testing::Answer::Button(IDCANCEL)
+                     : Testing::ScriptedUser::Take(shown, Testing::Answer::Path(suggestion.GetPlatformFormat()));
+    if (answer.button != 1 || answer.path.empty()) return false;
+    chosen = Quarn::UniversalPath::FromPlatform(answer.path);
     return true;
 }

@@ -31,3 +31,10 @@ bool AskSaveFilePath(Quarn::UniversalPath& path, const Quarn::unistring& propose
 /// `typeIndex` brings and takes back as the user left it.
 bool AskSaveFilePath(Quarn::UniversalPath& path, const Quarn::unistring& proposedName, int promptId,
                      uint32_t filterListId, int16_t& typeIndex);
+
+/// A save question of the program's own template `dialogId`: on the desktop the
+/// desktop's chooser titled `title`, opening at `suggestion`; headless the
+/// scripted user's answer, the suggestion by default. True with `chosen` set
+/// when a path was given.
+bool AskSavePathByTemplate(int dialogId, const std::u16string& title, const Quarn::UniversalPath& suggestion,
+                           Quarn::UniversalPath& chosen);
