@@ -21,6 +21,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -98,10 +99,16 @@ inline bool ReadXwd(const std::string& path, ScreenPicture& picture) {
     return true;
 }
 
+// A window looked at may close between the listing of the screen's windows
+// and the question about it; Xlib's own handler would end the test process
+// there, leaving its server and program holding the test's output open.
+inline int IgnoreVanishedWindow(Display*, XErrorEvent*) { return 0; }
+
 class DesktopFront : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
+        XSetErrorHandler(IgnoreVanishedWindow);
         if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd")) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
         mFolder = fs::temp_directory_path() / ("ov-desktop-" + std::to_string(getpid()) + "-" +
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -129,6 +136,8 @@ protected:
         ASSERT_EQ(pipe(fds), 0);
         mServer = fork();
         if (mServer == 0) {
+            // Should the test process die, its server goes with it.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
@@ -182,6 +191,7 @@ protected:
         const std::string errors = (mFolder / "errors.txt").string();
         mProgram = fork();
         if (mProgram == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             setenv("DISPLAY", mDisplay.c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("OV_RUN_SCRIPT");
