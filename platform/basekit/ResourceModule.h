@@ -28,6 +28,8 @@ enum class DialogItemKind : uint16_t {
     kCombo = 8,
     kGroup = 9,
     kSlider = 10,
+    /// A bar showing how far work has come.
+    kProgress = 11,
 };
 
 struct DialogItemTemplate {

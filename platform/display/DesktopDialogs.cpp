@@ -442,6 +442,20 @@ void SyncItem(Face& face, Item& item) {
         gtk_tree_path_free(path);
         break;
     }
+    case DialogItemKind::kProgress: {
+        PBRANGE range{0, 0};
+        SendMessageW(item.hwnd, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+        const int position = int(SendMessageW(item.hwnd, PBM_GETPOS, 0, 0));
+        // A range of one value: only that work goes on, so the bar moves on its own.
+        if (range.iHigh == range.iLow) {
+            gtk_progress_bar_pulse(GTK_PROGRESS_BAR(item.widget));
+        } else if (position != item.position) {
+            item.position = position;
+            gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(item.widget),
+                                          double(position - range.iLow) / double(range.iHigh - range.iLow));
+        }
+        break;
+    }
     case DialogItemKind::kSlider: {
         const int low = int(SendMessageW(item.hwnd, TBM_GETRANGEMIN, 0, 0));
         const int high = std::max(low + 1, int(SendMessageW(item.hwnd, TBM_GETRANGEMAX, 0, 0)));
@@ -459,6 +473,10 @@ void SyncItem(Face& face, Item& item) {
 void SyncFace(Face& face) {
     if (!IsWindow(face.hwnd)) return;
     face.syncing = true;
+    // A dialog the program hides (a print progress window kept for later)
+    // leaves the screen with it.
+    const bool shown = (StyleOf(face.hwnd) & WS_VISIBLE) != 0;
+    if (shown != bool(gtk_widget_get_visible(face.window))) gtk_widget_set_visible(face.window, shown);
     const std::string title = Utf8(TextOf(face.hwnd));
     if (title != (gtk_window_get_title(GTK_WINDOW(face.window)) ? gtk_window_get_title(GTK_WINDOW(face.window)) : ""))
         gtk_window_set_title(GTK_WINDOW(face.window), title.c_str());
@@ -592,6 +610,11 @@ GtkWidget* MakeWidget(Item& item) {
             g_list_free(cells);
         }
         g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), &item);
+        break;
+    case DialogItemKind::kProgress:
+        widget = gtk_progress_bar_new();
+        gtk_progress_bar_set_pulse_step(GTK_PROGRESS_BAR(widget), 0.1);
+        gtk_widget_set_valign(widget, GTK_ALIGN_CENTER);
         break;
     case DialogItemKind::kSlider:
         widget = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);

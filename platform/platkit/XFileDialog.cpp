@@ -33,8 +33,13 @@ bool AskPlatformQuestion(const Quarn::unistring& title, const Quarn::UniversalPa
     if (replace && std::find(sReplaceAskedOnDesktop.begin(), sReplaceAskedOnDesktop.end(), path.GetPlatformFormat()) !=
                        sReplaceAskedOnDesktop.end())
         return true;
+    // On the desktop a person answers it as an alert; replacing defaults to No.
+    if (Win::GetDisplay()) {
+        const UINT type = MB_YESNO | (replace ? MB_DEFBUTTON2 : 0);
+        const int pressed = ::MessageBoxW(::GetActiveWindow(), text.c_str(), title.c_str(), type);
+        return pressed == IDYES;
+    }
     const Testing::Shown shown{Testing::ShownKind::kAlert, 0, title, text};
-    if (Win::EndsUnseenOnDesktop(shown)) return false;
     const Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(replace ? 2 : 1));
     return answer.button == 1;
 }

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using Quarn::DialogItemKind;
 
@@ -23,7 +24,7 @@ struct ItemClass {
     DialogItemKind kind;
     const WCHAR* className;
 };
-constexpr std::array<ItemClass, 10> kItemClasses{{
+constexpr std::array<ItemClass, 11> kItemClasses{{
     {DialogItemKind::kStatic, u"Static"},
     {DialogItemKind::kEdit, u"Edit"},
     {DialogItemKind::kButton, u"Button"},
@@ -34,6 +35,7 @@ constexpr std::array<ItemClass, 10> kItemClasses{{
     {DialogItemKind::kCombo, u"ComboBox"},
     {DialogItemKind::kGroup, u"Button"},
     {DialogItemKind::kSlider, u"msctls_trackbar32"},
+    {DialogItemKind::kProgress, u"msctls_progress32"},
 }};
 
 // What an item keeps beside its window text.
@@ -276,12 +278,45 @@ LRESULT SliderMouse(HWND window, ItemState& state, UINT message, LPARAM lParam) 
     }
 }
 
+// A progress bar's range and position; its messages share numbers with a slider's.
+LRESULT ProgressProc(HWND window, ItemState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto within = [&](int value) {
+        return std::clamp(value, std::min(state.rangeMin, state.rangeMax), std::max(state.rangeMin, state.rangeMax));
+    };
+    switch (message) {
+    case PBM_SETRANGE32:
+        state.rangeMin = static_cast<int>(wParam);
+        state.rangeMax = static_cast<int>(lParam);
+        state.position = within(state.position);
+        return 0;
+    case PBM_SETPOS:
+        return std::exchange(state.position, within(static_cast<int>(wParam)));
+    case PBM_GETPOS:
+        return state.position;
+    case PBM_GETRANGE:
+        if (lParam) *reinterpret_cast<PBRANGE*>(lParam) = {state.rangeMin, state.rangeMax};
+        return wParam ? state.rangeMin : state.rangeMax;
+    default:
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+DialogItemKind KindOfClass(const WCHAR* className) {
+    const std::u16string name = className ? className : u"";
+    for (const ItemClass& c : kItemClasses)
+        if (name == c.className) return c.kind;
+    return DialogItemKind::kStatic;
+}
+
 LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ItemState* state = StateOf(window);
     if (message == WM_NCCREATE) {
         const auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
         auto* created = new ItemState;
-        created->kind = *static_cast<const DialogItemKind*>(cs->lpCreateParams);
+        // Made by name alone (not through a dialog), the item is what its class names.
+        created->kind = cs->lpCreateParams ? *static_cast<const DialogItemKind*>(cs->lpCreateParams)
+                                           : KindOfClass(cs->lpszClass);
+        if (created->kind == DialogItemKind::kProgress) created->rangeMax = 100;
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
     }
     if (message == WM_NCDESTROY) {
@@ -291,6 +326,7 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (!state) return ::DefWindowProcW(window, message, wParam, lParam);
     if (state->kind == DialogItemKind::kEdit) return EditProc(window, *state, message, wParam, lParam);
+    if (state->kind == DialogItemKind::kProgress) return ProgressProc(window, *state, message, wParam, lParam);
     if (state->kind == DialogItemKind::kSlider &&
         (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP))
         return SliderMouse(window, *state, message, lParam);
@@ -372,7 +408,9 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void RegisterItemClasses() {
+} // namespace
+
+void RegisterDialogItemClasses() {
     for (const ItemClass& c : kItemClasses) {
         WNDCLASSEXW existing;
         if (::GetClassInfoExW(nullptr, c.className, &existing)) continue;
@@ -382,8 +420,6 @@ void RegisterItemClasses() {
         ::RegisterClassExW(&wc);
     }
 }
-
-} // namespace
 
 HIMC ImmGetContext(HWND window) {
     return window;
@@ -528,8 +564,16 @@ const WCHAR* DialogItemClassName(DialogItemKind kind) {
 }
 
 DialogItemKind GetDialogItemKind(HWND item) {
-    const ItemState* state = StateOf(item);
-    return state ? state->kind : DialogItemKind::kStatic;
+    if (const ItemState* state = StateOf(item)) return state->kind;
+    // An item of another dialog layer says what it is as the dialog manager
+    // asks it: by the code it answers.
+    const auto code = static_cast<UINT>(::SendMessageW(item, WM_GETDLGCODE, 0, 0));
+    if (code & DLGC_DEFPUSHBUTTON) return DialogItemKind::kDefaultButton;
+    if (code & DLGC_UNDEFPUSHBUTTON) return DialogItemKind::kButton;
+    if (code & DLGC_RADIOBUTTON) return DialogItemKind::kRadio;
+    if (code & DLGC_BUTTON) return DialogItemKind::kCheckBox;
+    if (code & DLGC_HASSETSEL) return DialogItemKind::kEdit;
+    return DialogItemKind::kStatic;
 }
 
 void DDX_Text(CDataExchange* pDX, int id, std::u16string& value) {
@@ -598,7 +642,7 @@ bool CDialog::BuildItems(const Quarn::DialogTemplate& t) {
 
 HWND CDialog::AddItem(DialogItemKind kind, int id, const std::u16string& text, DWORD style) {
     if (!m_hWnd || ::GetDlgItem(m_hWnd, id)) return nullptr;
-    RegisterItemClasses();
+    RegisterDialogItemClasses();
     if (kind == DialogItemKind::kDefaultButton) style |= BS_DEFPUSHBUTTON;
     HWND item = ::CreateWindowExW(0, DialogItemClassName(kind), text.c_str(), WS_CHILD | style, 0, 0, 0, 0,
                                   m_hWnd, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, &kind);

@@ -101,10 +101,35 @@ constexpr UINT HIWORD(WPARAM v) {
     return UINT((v >> 16) & 0xFFFF);
 }
 
+/// A progress bar's range (wParam low, lParam high), position, and both read
+/// back: PBM_GETRANGE answers the low end for a true wParam, else the high one,
+/// and fills a PBRANGE given in lParam.
+constexpr UINT PBM_SETPOS = 0x0402;
+constexpr UINT PBM_SETRANGE32 = 0x0406;
+constexpr UINT PBM_GETRANGE = 0x0407;
+constexpr UINT PBM_GETPOS = 0x0408;
+struct PBRANGE {
+    int iLow;
+    int iHigh;
+};
+/// What an item tells the dialog manager it is, for items not made as a
+/// dialog's own (another dialog layer's): its answer to WM_GETDLGCODE.
+constexpr UINT WM_GETDLGCODE = 0x0087;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
+
 /// The window class of an item of this kind.
 const WCHAR* DialogItemClassName(Quarn::DialogItemKind kind);
-/// The kind an item window was made as.
+/// The kind an item window was made as; for another layer's item, the kind
+/// its WM_GETDLGCODE answer names (a check box: DLGC_BUTTON alone).
 Quarn::DialogItemKind GetDialogItemKind(HWND item);
+/// Registers the item classes, so that an item can be made by its class name
+/// alone (a progress bar of another dialog layer).
+void RegisterDialogItemClasses();
 
 class CDialog;
 

@@ -87,7 +87,7 @@ struct ItemKindWord {
     std::string_view word;
     Quarn::DialogItemKind kind;
 };
-constexpr std::array<ItemKindWord, 10> kItemKinds{{
+constexpr std::array<ItemKindWord, 11> kItemKinds{{
     {"static", Quarn::DialogItemKind::kStatic},
     {"edit", Quarn::DialogItemKind::kEdit},
     {"button", Quarn::DialogItemKind::kButton},
@@ -98,6 +98,7 @@ constexpr std::array<ItemKindWord, 10> kItemKinds{{
     {"combo", Quarn::DialogItemKind::kCombo},
     {"group", Quarn::DialogItemKind::kGroup},
     {"slider", Quarn::DialogItemKind::kSlider},
+    {"progress", Quarn::DialogItemKind::kProgress},
 }};
 
 struct KeyWord {

@@ -120,6 +120,7 @@ struct DialogRecord {
     bool answered{false}; // the scripted user has been asked
     bool alert{false};
     bool cancelled{false}; // the window under it is closing
+    bool onDesktop{false}; // a person sees it on the desktop and answers there
 };
 
 struct ClassicState {
@@ -307,6 +308,7 @@ void ValidateOnLeaving(HWND window, HWND next) {
 // Key handling of edit items. A control key never types: the classic layer once
 // turned Ctrl+Space into a character, which the user never meant to insert.
 LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETDLGCODE) return DLGC_HASSETSEL;
     if (message == WM_KILLFOCUS) {
         ValidateOnLeaving(window, reinterpret_cast<HWND>(wParam));
         return 0;
@@ -334,7 +336,30 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    ItemRecord* item = ItemOfWindow(window);
+    DialogRecord* record = nullptr;
+    ItemRecord* item = ItemOfWindow(window, &record);
+    if (item && message == WM_GETDLGCODE) {
+        // What the item is, for whoever shows the dialog: the default item is
+        // the button Return presses.
+        switch (item->type & ~kClassicItemDisabled) {
+        case kClassicCheckBox:
+            return DLGC_BUTTON;
+        case kClassicRadioButton:
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case kClassicButton:
+            return DLGC_BUTTON | (record->defaultItem == item->number ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+        default:
+            return DLGC_STATIC;
+        }
+    }
+    // A click on the item is its command to the dialog, which checks or
+    // unchecks it as the item's type has it.
+    if (item && message == WM_LBUTTONUP) {
+        if (HWND dialog = ::GetParent(window); dialog && ::IsWindowEnabled(window))
+            ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<UINT>(item->number), BN_CLICKED),
+                           reinterpret_cast<LPARAM>(window));
+        return 0;
+    }
     if (item && message == BM_GETCHECK) return item->check;
     if (item && message == BM_SETCHECK) {
         item->check = std::clamp(static_cast<int>(wParam), BST_UNCHECKED, BST_INDETERMINATE);
@@ -374,6 +399,11 @@ LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const bool isFront = window == State().front && record->visible;
     switch (message) {
     case WM_COMMAND:
+        // Cancel from no item (Escape, or the desktop's close box) is the dialog's own cancel item.
+        if (isFront && LOWORD(wParam) == IDCANCEL && lParam == 0 && record->cancelItem) {
+            HitItem(record->cancelItem);
+            return TRUE;
+        }
         if (isFront) RecordCommand(*record, static_cast<int>(LOWORD(wParam)), HIWORD(wParam));
         return TRUE;
     case WM_SYSCOMMAND:
@@ -404,7 +434,8 @@ void RegisterClasses() {
     EnsureClass(kButtonClass, ButtonProc);
     EnsureClass(kStaticClass, ::DefWindowProcW);
     EnsureClass(kPortClass, PortProc);
-    EnsureClass(kProgressClass, ::DefWindowProcW);
+    // A progress bar is the window system's own.
+    RegisterDialogItemClasses();
     EnsureClass(kDialogClass, ::DefWindowProcW);
 }
 
@@ -482,7 +513,15 @@ void AskUser(DialogRecord& record, int defaultButton) {
         }
     const Testing::Shown shown{record.alert ? Testing::ShownKind::kAlert : Testing::ShownKind::kDialog,
                                record.shownId, WindowText(record.window), mainText};
-    // A window only watched (a progress window) runs on by itself where nobody sees it.
+    // On the desktop a person answers it (or watches it: a progress window)
+    // there, and what they do reaches it as its items' commands.
+    if (record.onDesktop) return;
+    if (Win::IDisplay* display = Win::GetDisplay();
+        display && display->ShowDialog(record.window, ::GetWindow(record.window, GW_OWNER), record.alert)) {
+        record.onDesktop = true;
+        return;
+    }
+    // A window only watched runs on by itself where nobody sees it.
     if (defaultButton != 0 && Win::EndsUnseenOnDesktop(shown)) {
         record.cancelled = true;
         return;
@@ -806,7 +845,13 @@ bool PollClassicDialogEvent(HWND dialog, int& item) {
     // not answered: pressing nothing is the default.
     AskUser(*record, 0);
     MSG msg;
-    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) || msg.message == WM_QUIT) return false;
+    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        // The work goes on between polls: on the desktop, what a person did
+        // meanwhile comes in now and the window shows how far the work is.
+        Win::IDisplay* display = Win::GetDisplay();
+        if (!display || !display->Wait(0) || !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) return false;
+    }
+    if (msg.message == WM_QUIT) return false;
     ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
     return HandleMessage(*record, msg, item);
 }
@@ -931,6 +976,9 @@ void SetupClassicProgressBar(HWND dialog, int item, int64_t minimum, int64_t max
         RegisterClasses();
         r->progressWindow = ::CreateWindowExW(0, kProgressClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                               dialog, nullptr, nullptr, nullptr);
+        // It stands where its user item stands among the items.
+        if (r->progressWindow)
+            ::SetWindowPos(r->progressWindow, r->window, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     ::ShowWindow(r->window, SW_HIDE);
     SetClassicProgressValue(dialog, item, minimum, minimum, maximum);
@@ -947,6 +995,11 @@ void SetClassicProgressValue(HWND dialog, int item, int64_t value, int64_t minim
     const int64_t high = std::max(minimum, maximum) >> p.shift;
     p.value = static_cast<int>(std::clamp(value >> p.shift, low, high));
     p.activityOnly = minimum == maximum;
+    // The bar shows where the value stands in its range; a range of one
+    // value shows only that work goes on.
+    ::SendMessageW(r->progressWindow, PBM_SETRANGE32, WPARAM(intptr_t(std::min(p.minimum, p.maximum))),
+                   std::max(p.minimum, p.maximum));
+    ::SendMessageW(r->progressWindow, PBM_SETPOS, WPARAM(intptr_t(p.value)), 0);
 }
 
 bool GetClassicProgressState(HWND dialog, int item, ClassicProgressState& state) {

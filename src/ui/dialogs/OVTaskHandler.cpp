@@ -8,6 +8,7 @@
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ModalState.h"
 #include "ui/dialogs/RunningScript.h"
+#include "win/WinDisplay.h"
 
 #include <algorithm>
 #include <array>
@@ -286,6 +287,9 @@ void OVTaskHandler::PollUser(Task& task, bool& result) {
 bool OVTaskHandler::Continue(Task& task) {
     if (mInContinue) return true;
     mInContinue = true;
+    // On the desktop the clock is real time, and the work keeps the program
+    // from waiting where it would follow it: it moves on here.
+    Win::FollowRealTime();
     bool result = Quarn::TaskHandler::Continue(task);
     const int64_t now = NowMs();
     if (now - mLastPollMs >= kPollIntervalMs) {
