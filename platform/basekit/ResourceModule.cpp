@@ -111,7 +111,7 @@ bool DialogTemplate::Decode(std::string_view bytes, DialogTemplate& out) {
         if (!in.Get32(item.id) || !in.Get16(kind) || !in.Get16(flags) || !in.Get32(item.style) ||
             !in.Get32(length) || !in.GetRun(length, item.text))
             return false;
-        if (kind < uint16_t(DialogItemKind::kStatic) || kind > uint16_t(DialogItemKind::kProgress)) return false;
+        if (kind < uint16_t(DialogItemKind::kStatic) || kind > uint16_t(DialogItemKind::kPicture)) return false;
         item.kind = static_cast<DialogItemKind>(kind);
         item.enabled = (flags & 1) == 0;
         item.visible = (flags & 2) == 0;

@@ -30,6 +30,12 @@ enum class DialogItemKind : uint16_t {
     kSlider = 10,
     /// A bar showing how far work has come.
     kProgress = 11,
+    /// A whole number within a range, stepped up and down.
+    kSpin = 12,
+    /// A day of the calendar.
+    kDate = 13,
+    /// A picture the program gives.
+    kPicture = 14,
 };
 
 struct DialogItemTemplate {

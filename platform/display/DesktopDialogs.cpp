@@ -14,8 +14,12 @@
 #include "platkit/XDialogLayout.h"
 #include "platkit/XText.h"
 #include "win/AfxDialog.h"
+#include "win/WinGdi.h"
+#include "win/WinMonthCal.h"
+#include "win/WinUserExtras.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -152,6 +156,9 @@ struct Item {
     int check{-1};
     int position{INT32_MIN};
     int kindShown{-1};          // a button's kind: the default one is marked
+    GtkWidget* calendar{nullptr}; // a date picker's, in the pop-over its button opens
+    SYSTEMTIME day{};
+    LRESULT image{0};
 };
 
 struct DialogFaces::Face {
@@ -303,6 +310,65 @@ void OnScaleChanged(GtkRange* range, Item* item) {
     item->face->Queue(item->dialog, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(item->hwnd));
 }
 
+// A spin box stepped or typed into: the item takes the number, and the
+// dialog hears of it as of a step.
+void OnSpinChanged(GtkSpinButton* spin, Item* item) {
+    if (item->face->syncing || !IsWindow(item->hwnd)) return;
+    const int position = gtk_spin_button_get_value_as_int(spin);
+    if (position == item->position) return;
+    SendMessageW(item->hwnd, UDM_SETPOS32, 0, position);
+    item->position = int(SendMessageW(item->hwnd, UDM_GETPOS32, 0, 0));
+    item->face->Queue(item->dialog, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, UINT(item->position & 0xFFFF)),
+                      reinterpret_cast<LPARAM>(item->hwnd));
+}
+
+std::string DayText(const SYSTEMTIME& day) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned(day.wYear), unsigned(day.wMonth), unsigned(day.wDay));
+    return text;
+}
+
+// A day picked in the calendar: the item takes it, and the dialog is told at
+// once, as a date picker tells it (the notification points at the day).
+void OnDaySelected(GtkCalendar* calendar, Item* item) {
+    if (item->face->syncing || !IsWindow(item->hwnd)) return;
+    guint year = 0, month = 0, day = 0;
+    gtk_calendar_get_date(calendar, &year, &month, &day);
+    SYSTEMTIME picked{};
+    picked.wYear = WORD(year);
+    picked.wMonth = WORD(month + 1);
+    picked.wDay = WORD(day);
+    if (picked.wYear == item->day.wYear && picked.wMonth == item->day.wMonth && picked.wDay == item->day.wDay) return;
+    if (!SendMessageW(item->hwnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&picked))) return;
+    SendMessageW(item->hwnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&item->day));
+    gtk_button_set_label(GTK_BUTTON(item->widget), DayText(item->day).c_str());
+    struct {
+        NMHDR header;
+        DWORD flags;
+        SYSTEMTIME day;
+    } change{{item->hwnd, UINT_PTR(item->id), DTN_DATETIMECHANGE}, DWORD(GDT_VALID), item->day};
+    SendMessageW(item->dialog, WM_NOTIFY, WPARAM(item->id), reinterpret_cast<LPARAM>(&change));
+}
+
+// A picture as the toolkit draws it: the item's DIB section is already
+// premultiplied 32-bit pixels, which is the toolkit's own image format.
+cairo_surface_t* SurfaceOf(LRESULT image) {
+    BITMAP info{};
+    if (!image || !GetObjectW(reinterpret_cast<HGDIOBJ>(image), int(sizeof info), &info) || !info.bmBits ||
+        info.bmWidth <= 0 || info.bmHeight <= 0)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, info.bmWidth, info.bmHeight);
+    cairo_surface_flush(surface);
+    unsigned char* rows = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto* bits = static_cast<const uint32_t*>(info.bmBits);
+    for (int y = 0; y < info.bmHeight; ++y)
+        std::memcpy(rows + size_t(y) * size_t(stride), bits + size_t(y) * size_t(info.bmWidth),
+                    size_t(info.bmWidth) * 4);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
 // The keyboard moved to an item: the dialog's own focus follows, so that
 // what it checks when the keyboard leaves an item runs.
 gboolean OnFocusIn(GtkWidget*, GdkEvent*, Item* item) {
@@ -440,6 +506,37 @@ void SyncItem(Face& face, Item& item) {
         gtk_tree_selection_select_path(picked, path);
         gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(item.widget), path, nullptr, FALSE, 0, 0);
         gtk_tree_path_free(path);
+        break;
+    }
+    case DialogItemKind::kSpin: {
+        int low = 0, high = 0;
+        SendMessageW(item.hwnd, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+        gtk_spin_button_set_range(GTK_SPIN_BUTTON(item.widget), std::min(low, high), std::max(low, high));
+        const int position = int(SendMessageW(item.hwnd, UDM_GETPOS32, 0, 0));
+        if (position != item.position) {
+            item.position = position;
+            gtk_spin_button_set_value(GTK_SPIN_BUTTON(item.widget), position);
+        }
+        break;
+    }
+    case DialogItemKind::kDate: {
+        SYSTEMTIME day{};
+        SendMessageW(item.hwnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&day));
+        if (day.wYear != item.day.wYear || day.wMonth != item.day.wMonth || day.wDay != item.day.wDay) {
+            item.day = day;
+            gtk_button_set_label(GTK_BUTTON(item.widget), DayText(day).c_str());
+            gtk_calendar_select_month(GTK_CALENDAR(item.calendar), guint(std::max(1, int(day.wMonth)) - 1), day.wYear);
+            gtk_calendar_select_day(GTK_CALENDAR(item.calendar), day.wDay);
+        }
+        break;
+    }
+    case DialogItemKind::kPicture: {
+        const LRESULT image = SendMessageW(item.hwnd, STM_GETIMAGE, IMAGE_BITMAP, 0);
+        if (image == item.image) break;
+        item.image = image;
+        cairo_surface_t* surface = SurfaceOf(image);
+        gtk_image_set_from_surface(GTK_IMAGE(item.widget), surface);
+        if (surface) cairo_surface_destroy(surface);
         break;
     }
     case DialogItemKind::kProgress: {
@@ -611,6 +708,28 @@ GtkWidget* MakeWidget(Item& item) {
         }
         g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), &item);
         break;
+    case DialogItemKind::kSpin:
+        widget = gtk_spin_button_new_with_range(0, 100, 1);
+        gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(widget), TRUE);
+        gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);
+        gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
+        g_signal_connect(widget, "value-changed", G_CALLBACK(OnSpinChanged), &item);
+        break;
+    case DialogItemKind::kDate: {
+        // The day on a button; the button opens a calendar to pick another.
+        widget = gtk_menu_button_new();
+        gtk_button_set_label(GTK_BUTTON(widget), "");
+        GtkWidget* popover = gtk_popover_new(widget);
+        item.calendar = gtk_calendar_new();
+        gtk_container_add(GTK_CONTAINER(popover), item.calendar);
+        gtk_widget_show(item.calendar);
+        gtk_menu_button_set_popover(GTK_MENU_BUTTON(widget), popover);
+        g_signal_connect(item.calendar, "day-selected", G_CALLBACK(OnDaySelected), &item);
+        break;
+    }
+    case DialogItemKind::kPicture:
+        widget = gtk_image_new();
+        break;
     case DialogItemKind::kProgress:
         widget = gtk_progress_bar_new();
         gtk_progress_bar_set_pulse_step(GTK_PROGRESS_BAR(widget), 0.1);
@@ -668,7 +787,8 @@ GtkWidget* LaidOutItems(Face& face, HWND dialog) {
         }
         if (gtk_widget_get_can_focus(item->widget)) chain = g_list_append(chain, outer);
         if (label && (entry.kind == DialogItemKind::kEdit || entry.kind == DialogItemKind::kCombo ||
-                      entry.kind == DialogItemKind::kSlider || entry.kind == DialogItemKind::kList))
+                      entry.kind == DialogItemKind::kSlider || entry.kind == DialogItemKind::kList ||
+                      entry.kind == DialogItemKind::kSpin || entry.kind == DialogItemKind::kDate))
             gtk_label_set_mnemonic_widget(GTK_LABEL(label->widget), item->widget);
         label = entry.kind == DialogItemKind::kStatic ? item.get() : nullptr;
         face.items.push_back(std::move(item));

@@ -159,6 +159,7 @@ public:
     void CursorChanged(int cursorId) override;
     bool ShowDialog(HWND dialog, HWND owner, bool alert) override;
     int ChooseFiles(HWND owner, Win::FileChoice& choice) override;
+    int ChooseColor(HWND owner, uint32_t& colorRef) override;
     bool Wait(int64_t timeoutMs) override;
     void Wake() override { g_main_context_wakeup(nullptr); }
     int64_t GetElapsedMilliseconds() override { return (g_get_monotonic_time() - mStart) / 1000; }
@@ -1012,6 +1013,40 @@ int DesktopDisplay::ChooseFiles(HWND owner, Win::FileChoice& choice) {
         for (size_t i = 0; i < filters.size(); ++i)
             if (filters[i] == chosen) choice.typeIndex = int(i + 1);
         result = choice.paths.empty() ? 0 : 1;
+    }
+    if (!mGone) gtk_widget_destroy(chooser);
+    return result;
+}
+
+namespace {
+
+void OnColorResponse(GtkDialog*, gint response, gint* answer) {
+    *answer = response == GTK_RESPONSE_OK ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL;
+}
+
+} // namespace
+
+int DesktopDisplay::ChooseColor(HWND owner, uint32_t& colorRef) {
+    if (mGone) return -1;
+    GtkWidget* chooser = gtk_color_chooser_dialog_new("Colour", ParentFor(owner));
+    gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
+    gtk_widget_set_visual(chooser, DisplayVisual::ScreenVisual(gtk_widget_get_screen(chooser)));
+    gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(chooser), FALSE);
+    const GdkRGBA start{double(colorRef & 0xFF) / 255.0, double((colorRef >> 8) & 0xFF) / 255.0,
+                        double((colorRef >> 16) & 0xFF) / 255.0, 1.0};
+    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(chooser), &start);
+    gint answer = GTK_RESPONSE_NONE;
+    g_signal_connect(chooser, "response", G_CALLBACK(OnColorResponse), &answer);
+    gtk_widget_show_all(chooser);
+    gtk_window_present(GTK_WINDOW(chooser));
+    ModalWait([&] { return answer != GTK_RESPONSE_NONE; }, owner);
+    int result = 0;
+    if (!mGone && answer == GTK_RESPONSE_OK) {
+        GdkRGBA chosen{};
+        gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(chooser), &chosen);
+        const auto channel = [](double value) { return uint32_t(std::lround(std::clamp(value, 0.0, 1.0) * 255.0)); };
+        colorRef = channel(chosen.red) | channel(chosen.green) << 8 | channel(chosen.blue) << 16;
+        result = 1;
     }
     if (!mGone) gtk_widget_destroy(chooser);
     return result;

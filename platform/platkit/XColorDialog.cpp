@@ -4,6 +4,7 @@
 #include "basekit/unistring.h"
 #include "platkit/XColorPalette.h"
 #include "platkit/XDialog.h"
+#include "win/WinDisplay.h"
 
 #include <array>
 #include <optional>
@@ -74,6 +75,13 @@ private:
 } // namespace
 
 bool XDoColorDialog(uint32_t& colorRef, CWnd* parent) {
+    // On the desktop a person picks in the desktop's own colour chooser.
+    if (Win::IDisplay* display = Win::GetDisplay()) {
+        uint32_t chosen = colorRef == XColorPalette::kNoColorRef ? 0 : colorRef;
+        const int answer = display->ChooseColor(parent ? parent->m_hWnd : ::GetActiveWindow(), chosen);
+        if (answer == 1) colorRef = chosen;
+        if (answer >= 0) return answer == 1;
+    }
     ColorDialog dialog(colorRef, parent);
     if (dialog.DoModal() != IDOK) return false;
     colorRef = dialog.GetColorRef();

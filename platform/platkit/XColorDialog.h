@@ -14,6 +14,8 @@ struct XColorDialogItems {
     static constexpr int kBlueItem = 102;
 };
 
+/// The one road to a colour chosen by the user: on the desktop the desktop's
+/// colour chooser, else this dialog.
 /// Shows the dialog with the colour (a COLORREF, 0x00BBGGRR; no colour starts
 /// it at black). True and the chosen colour in `colorRef` on OK; false, and
 /// `colorRef` untouched, when cancelled.

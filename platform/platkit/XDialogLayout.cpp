@@ -24,7 +24,8 @@ bool IsButton(DialogItemKind kind) {
 }
 
 bool IsField(DialogItemKind kind) {
-    return kind == DialogItemKind::kEdit || kind == DialogItemKind::kCombo || kind == DialogItemKind::kSlider;
+    return kind == DialogItemKind::kEdit || kind == DialogItemKind::kCombo || kind == DialogItemKind::kSlider ||
+           kind == DialogItemKind::kSpin || kind == DialogItemKind::kDate;
 }
 
 bool IsOkOrCancel(const DialogItemTemplate& item) {
@@ -305,6 +306,8 @@ private:
         case DialogItemKind::kButton:
         case DialogItemKind::kDefaultButton:
             return mButtonHeight;
+        case DialogItemKind::kPicture:
+            return XDialogMetrics::kPictureSize;
         default:
             return mFieldHeight;
         }

@@ -65,11 +65,13 @@ struct XDialogMetrics {
     static constexpr int kFieldMinWidth = 120;
     /// A list shows at least this many rows.
     static constexpr int kListMinRows = 4;
+    /// A picture's row: a template gives no picture's size, so it is an icon's.
+    static constexpr int kPictureSize = 48;
 };
 
 /// Lays a template out, since templates carry their items in order but no
 /// positions: rows in template order; a label (a static with text followed by
-/// an edit, combo or slider) beside its field, the labels of a dialog in one
+/// an edit, combo, slider, spin box or date picker) beside its field, the labels of a dialog in one
 /// column; radio buttons stacked together, inside the group box just before
 /// them; check boxes on rows of their own; buttons in the middle of a template
 /// in a row where they stand; the buttons ending the template, and OK and

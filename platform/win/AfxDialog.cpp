@@ -7,12 +7,15 @@
 #include "testing/ScriptedUser.h"
 #include "win/WinDisplay.h"
 #include "win/WinKeyState.h"
+#include "win/WinMonthCal.h"
+#include "win/WinUserExtras.h"
 #include "win/WinUser.h"
 
 #include <algorithm>
 #include <optional>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -24,7 +27,7 @@ struct ItemClass {
     DialogItemKind kind;
     const WCHAR* className;
 };
-constexpr std::array<ItemClass, 11> kItemClasses{{
+constexpr std::array<ItemClass, 14> kItemClasses{{
     {DialogItemKind::kStatic, u"Static"},
     {DialogItemKind::kEdit, u"Edit"},
     {DialogItemKind::kButton, u"Button"},
@@ -36,14 +39,19 @@ constexpr std::array<ItemClass, 11> kItemClasses{{
     {DialogItemKind::kGroup, u"Button"},
     {DialogItemKind::kSlider, u"msctls_trackbar32"},
     {DialogItemKind::kProgress, u"msctls_progress32"},
+    {DialogItemKind::kSpin, u"msctls_updown32"},
+    {DialogItemKind::kDate, u"SysDateTimePick32"},
+    {DialogItemKind::kPicture, u"Static"},
 }};
 
 // What an item keeps beside its window text.
 struct ItemState {
     DialogItemKind kind{DialogItemKind::kStatic};
     int check{BST_UNCHECKED};
-    // A button's picture, the caller's.
+    // A button's or a picture item's picture, the caller's.
     LRESULT image{0};
+    // A date picker's day.
+    SYSTEMTIME date{};
     std::vector<std::u16string> rows;
     int selection{LB_ERR};
     // A slider's range and thumb, and whether the thumb is being dragged.
@@ -301,6 +309,46 @@ LRESULT ProgressProc(HWND window, ItemState& state, UINT message, WPARAM wParam,
     }
 }
 
+bool IsCalendarDay(const SYSTEMTIME& day) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day.wYear < 1601 || day.wYear > 30827 || day.wMonth < 1 || day.wMonth > 12 || day.wDay < 1) return false;
+    const bool leap = (day.wYear % 4 == 0 && day.wYear % 100 != 0) || day.wYear % 400 == 0;
+    return day.wDay <= kDays[day.wMonth - 1] + (day.wMonth == 2 && leap ? 1 : 0);
+}
+
+// A spin box's range and number, and a date picker's day.
+LRESULT ValueProc(HWND window, ItemState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case UDM_SETRANGE32:
+        state.rangeMin = static_cast<int>(static_cast<intptr_t>(wParam));
+        state.rangeMax = static_cast<int>(lParam);
+        state.position = std::clamp(state.position, std::min(state.rangeMin, state.rangeMax),
+                                    std::max(state.rangeMin, state.rangeMax));
+        return 0;
+    case UDM_GETRANGE32:
+        if (wParam) *reinterpret_cast<int*>(wParam) = state.rangeMin;
+        if (lParam) *reinterpret_cast<int*>(lParam) = state.rangeMax;
+        return 0;
+    case UDM_SETPOS32:
+        return std::exchange(state.position, std::clamp(static_cast<int>(lParam), std::min(state.rangeMin, state.rangeMax),
+                                                        std::max(state.rangeMin, state.rangeMax)));
+    case UDM_GETPOS32:
+        return state.position;
+    case DTM_GETSYSTEMTIME:
+        if (lParam) *reinterpret_cast<SYSTEMTIME*>(lParam) = state.date;
+        return GDT_VALID;
+    case DTM_SETSYSTEMTIME: {
+        // A day that is not one of the calendar's is refused.
+        const auto* day = reinterpret_cast<const SYSTEMTIME*>(lParam);
+        if (wParam != GDT_VALID || !day || !IsCalendarDay(*day)) return FALSE;
+        state.date = *day;
+        return TRUE;
+    }
+    default:
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
 DialogItemKind KindOfClass(const WCHAR* className) {
     const std::u16string name = className ? className : u"";
     for (const ItemClass& c : kItemClasses)
@@ -316,7 +364,10 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         // Made by name alone (not through a dialog), the item is what its class names.
         created->kind = cs->lpCreateParams ? *static_cast<const DialogItemKind*>(cs->lpCreateParams)
                                            : KindOfClass(cs->lpszClass);
-        if (created->kind == DialogItemKind::kProgress) created->rangeMax = 100;
+        if (created->kind == DialogItemKind::kProgress || created->kind == DialogItemKind::kSpin)
+            created->rangeMax = 100;
+        // A date picker starts at today.
+        if (created->kind == DialogItemKind::kDate) GetLocalTime(&created->date);
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
     }
     if (message == WM_NCDESTROY) {
@@ -327,6 +378,8 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!state) return ::DefWindowProcW(window, message, wParam, lParam);
     if (state->kind == DialogItemKind::kEdit) return EditProc(window, *state, message, wParam, lParam);
     if (state->kind == DialogItemKind::kProgress) return ProgressProc(window, *state, message, wParam, lParam);
+    if (state->kind == DialogItemKind::kSpin || state->kind == DialogItemKind::kDate)
+        return ValueProc(window, *state, message, wParam, lParam);
     if (state->kind == DialogItemKind::kSlider &&
         (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP))
         return SliderMouse(window, *state, message, lParam);
@@ -350,7 +403,9 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         state->check = std::clamp(static_cast<int>(wParam), BST_UNCHECKED, BST_INDETERMINATE);
         return 0;
     case BM_GETIMAGE:
+    case STM_GETIMAGE:
         return wParam == IMAGE_BITMAP ? state->image : 0;
+    case STM_SETIMAGE:
     case BM_SETIMAGE: {
         if (wParam != IMAGE_BITMAP) return 0;
         const LRESULT before = state->image;
@@ -792,6 +847,31 @@ void ApplyItemValues(CDialog& dialog, const std::vector<Testing::ItemValue>& val
         case DialogItemKind::kRadio:
             dialog.CheckDlgButton(v.item, static_cast<int>(number));
             break;
+        case DialogItemKind::kSpin:
+            if (text) break;
+            // A number set reaches the dialog as the steps that set it.
+            item->SendMessage(UDM_SETPOS32, 0, static_cast<LPARAM>(number));
+            dialog.SendMessage(WM_VSCROLL,
+                               MAKEWPARAM(SB_THUMBPOSITION, static_cast<UINT>(item->SendMessage(UDM_GETPOS32, 0, 0))),
+                               reinterpret_cast<LPARAM>(item->m_hWnd));
+            break;
+        case DialogItemKind::kDate: {
+            // A day given as year-month-day; another text is no day and changes nothing.
+            SYSTEMTIME day{};
+            unsigned year = 0, month = 0, date = 0;
+            if (!text || std::sscanf(text->ToUTF8().c_str(), "%u-%u-%u", &year, &month, &date) != 3) break;
+            day.wYear = WORD(year);
+            day.wMonth = WORD(month);
+            day.wDay = WORD(date);
+            if (!item->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day))) break;
+            struct {
+                NMHDR header;
+                DWORD flags;
+                SYSTEMTIME day;
+            } change{{item->m_hWnd, UINT_PTR(v.item), DTN_DATETIMECHANGE}, DWORD(GDT_VALID), day};
+            dialog.SendMessage(WM_NOTIFY, WPARAM(v.item), reinterpret_cast<LPARAM>(&change));
+            break;
+        }
         case DialogItemKind::kList:
         case DialogItemKind::kCombo:
             if (!text) {

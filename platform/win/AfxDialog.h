@@ -112,6 +112,24 @@ struct PBRANGE {
     int iLow;
     int iHigh;
 };
+/// A spin box's range (wParam low, lParam high; read back into the int* in
+/// wParam and lParam) and its number (set from lParam). A person's step
+/// reaches the dialog as WM_VSCROLL, SB_THUMBPOSITION with the number in the
+/// high word and the item in lParam.
+constexpr UINT UDM_SETRANGE32 = 0x046F;
+constexpr UINT UDM_GETRANGE32 = 0x0470;
+constexpr UINT UDM_SETPOS32 = 0x0471;
+constexpr UINT UDM_GETPOS32 = 0x0472;
+/// A date picker's day (lParam SYSTEMTIME*; set with wParam GDT_VALID). A
+/// person's choice reaches the dialog as WM_NOTIFY with DTN_DATETIMECHANGE.
+constexpr UINT DTM_GETSYSTEMTIME = 0x1001;
+constexpr UINT DTM_SETSYSTEMTIME = 0x1002;
+constexpr WPARAM GDT_VALID = 0;
+constexpr int DTN_DATETIMECHANGE = -759;
+/// A picture item's picture (wParam IMAGE_BITMAP, lParam the HBITMAP, a
+/// 32-bit DIB section the caller keeps); STM_SETIMAGE answers the one before.
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
 /// What an item tells the dialog manager it is, for items not made as a
 /// dialog's own (another dialog layer's): its answer to WM_GETDLGCODE.
 constexpr UINT WM_GETDLGCODE = 0x0087;

@@ -76,6 +76,11 @@ public:
     /// the reason; replacing a file is asked first. 1 chosen, 0 cancelled, -1
     /// when the display has no chooser.
     virtual int ChooseFiles(HWND /*owner*/, FileChoice& /*choice*/) { return -1; }
+    /// Shows the desktop's colour chooser modal to the owner's top-level
+    /// window, starting at `colorRef` (0x00BBGGRR), and waits as ChooseFiles
+    /// does: 1 with the colour chosen in `colorRef`, 0 cancelled, -1 when the
+    /// display has no chooser.
+    virtual int ChooseColor(HWND /*owner*/, uint32_t& /*colorRef*/) { return -1; }
 
     /// Waits for the desktop's events for at most `timeoutMs` (negative: until
     /// one comes or Wake is called) and delivers them. False when the display is

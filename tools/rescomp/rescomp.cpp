@@ -87,7 +87,7 @@ struct ItemKindWord {
     std::string_view word;
     Quarn::DialogItemKind kind;
 };
-constexpr std::array<ItemKindWord, 11> kItemKinds{{
+constexpr std::array<ItemKindWord, 14> kItemKinds{{
     {"static", Quarn::DialogItemKind::kStatic},
     {"edit", Quarn::DialogItemKind::kEdit},
     {"button", Quarn::DialogItemKind::kButton},
@@ -99,6 +99,9 @@ constexpr std::array<ItemKindWord, 11> kItemKinds{{
     {"group", Quarn::DialogItemKind::kGroup},
     {"slider", Quarn::DialogItemKind::kSlider},
     {"progress", Quarn::DialogItemKind::kProgress},
+    {"spin", Quarn::DialogItemKind::kSpin},
+    {"date", Quarn::DialogItemKind::kDate},
+    {"picture", Quarn::DialogItemKind::kPicture},
 }};
 
 struct KeyWord {

@@ -9,7 +9,10 @@
 #include "display/DesktopDisplay.h"
 #include "win/AfxDialog.h"
 #include "win/WinDisplay.h"
+#include "win/WinGdi.h"
 #include "win/WinHost.h"
+#include "win/WinMonthCal.h"
+#include "win/WinUserExtras.h"
 #include "win/WinUser.h"
 #include "testing/Testing.h"
 
@@ -30,7 +33,20 @@ namespace {
 
 std::string sDisplay;
 
-enum Id { kLabel = 10, kName = 11, kSecret = 12, kCheck = 13, kRadioA = 14, kRadioB = 15, kList = 16, kCombo = 17 };
+enum Id {
+    kLabel = 10,
+    kName = 11,
+    kSecret = 12,
+    kCheck = 13,
+    kRadioA = 14,
+    kRadioB = 15,
+    kList = 16,
+    kCombo = 17,
+    kCount = 18,
+    kDay = 19,
+    kPicture = 20,
+    kBar = 21
+};
 
 // A dialog made in code, as a template would make it, that notes what its
 // items told it.
@@ -39,6 +55,17 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         heard.push_back(std::to_string(LOWORD(wParam)) + ":" + std::to_string(HIWORD(wParam)));
         return CDialog::OnCommand(wParam, lParam);
+    }
+    // A spin box's step and a date picker's change, noted as item:message.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_VSCROLL)
+            heard.push_back(std::to_string(GetWindowLongPtrW(reinterpret_cast<HWND>(lParam), GWLP_ID)) + ":scroll " +
+                            std::to_string(HIWORD(wParam)));
+        if (message == WM_NOTIFY) {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            heard.push_back(std::to_string(header->idFrom) + ":notify " + std::to_string(header->code));
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
     }
     std::vector<std::string> heard;
 };
@@ -54,6 +81,10 @@ void Make(NotingDialog& dialog) {
     dialog.AddItem(DialogItemKind::kRadio, kRadioB, u"Second", WS_VISIBLE);
     dialog.AddItem(DialogItemKind::kList, kList, u"", WS_VISIBLE);
     dialog.AddItem(DialogItemKind::kCombo, kCombo, u"", WS_VISIBLE);
+    dialog.AddItem(DialogItemKind::kSpin, kCount, u"", WS_VISIBLE);
+    dialog.AddItem(DialogItemKind::kDate, kDay, u"", WS_VISIBLE);
+    dialog.AddItem(DialogItemKind::kPicture, kPicture, u"", WS_VISIBLE);
+    dialog.AddItem(DialogItemKind::kProgress, kBar, u"", WS_VISIBLE);
     dialog.AddItem(DialogItemKind::kDefaultButton, IDOK, u"OK", WS_VISIBLE);
     dialog.AddItem(DialogItemKind::kButton, IDCANCEL, u"Cancel", WS_VISIBLE);
     for (const char16_t* row : {u"Alpha", u"Beta", u"Gamma"}) {
@@ -84,11 +115,32 @@ std::vector<GtkWidget*> FaceWidgets() {
 }
 
 GtkWidget* Widget(int id) {
-    static const int order[] = {kLabel, kName, kSecret, kCheck, kRadioA, kRadioB, kList, kCombo, IDOK, IDCANCEL};
+    static const int order[] = {kLabel, kName,  kSecret, kCheck,   kRadioA, kRadioB, kList,
+                                kCombo, kCount, kDay,    kPicture, kBar,    IDOK,    IDCANCEL};
     const std::vector<GtkWidget*> widgets = FaceWidgets();
     for (size_t i = 0; i < std::size(order) && i < widgets.size(); ++i)
         if (order[i] == id) return widgets[i];
     return nullptr;
+}
+
+SYSTEMTIME Day(int year, int month, int day) {
+    SYSTEMTIME time{};
+    time.wYear = WORD(year);
+    time.wMonth = WORD(month);
+    time.wDay = WORD(day);
+    return time;
+}
+
+// A 2 by 2 picture, every pixel opaque red.
+HBITMAP RedSquare() {
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = -2;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, 0, &bits, nullptr, 0);
+    if (bits) std::fill_n(static_cast<uint32_t*>(bits), 4, 0xFFFF0000u);
+    return bitmap;
 }
 
 int ListRow(GtkWidget* list) {
@@ -154,7 +206,7 @@ void Pump() {
         std::_Exit(3);
     }
     Pump();
-    if (FaceWidgets().size() != 10) {
+    if (FaceWidgets().size() != 14) {
         std::fprintf(stderr, "the face holds %zu widgets, not one per item\n", FaceWidgets().size());
         std::_Exit(4);
     }
@@ -190,6 +242,39 @@ void Pump() {
          }},
         {"pop-up selection", [](NotingDialog& d) { d.SetItemSelection(kCombo, 2); },
          [] { return gtk_combo_box_get_active(GTK_COMBO_BOX(Widget(kCombo))) == 2; }},
+        {"spin box's range and number",
+         [](NotingDialog& d) {
+             d.GetDlgItem(kCount)->SendMessage(UDM_SETRANGE32, 1, 20);
+             d.GetDlgItem(kCount)->SendMessage(UDM_SETPOS32, 0, 7);
+         },
+         [] {
+             double low = 0, high = 0;
+             gtk_spin_button_get_range(GTK_SPIN_BUTTON(Widget(kCount)), &low, &high);
+             return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(Widget(kCount))) == 7 && low == 1 && high == 20;
+         }},
+        {"date picker's day",
+         [](NotingDialog& d) {
+             const SYSTEMTIME day = Day(2024, 2, 29);
+             d.GetDlgItem(kDay)->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day));
+         },
+         [] { return std::string(gtk_button_get_label(GTK_BUTTON(Widget(kDay)))) == "2024-02-29"; }},
+        {"a day that does not exist refused",
+         [](NotingDialog& d) {
+             const SYSTEMTIME day = Day(2023, 2, 29);
+             d.GetDlgItem(kDay)->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day));
+         },
+         [] { return std::string(gtk_button_get_label(GTK_BUTTON(Widget(kDay)))) == "2024-02-29"; }},
+        {"picture given",
+         [](NotingDialog& d) {
+             d.GetDlgItem(kPicture)->SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(RedSquare()));
+         },
+         [] { return gtk_image_get_storage_type(GTK_IMAGE(Widget(kPicture))) == GTK_IMAGE_SURFACE; }},
+        {"progress bar's position",
+         [](NotingDialog& d) {
+             d.GetDlgItem(kBar)->SendMessage(PBM_SETRANGE32, 0, 200);
+             d.GetDlgItem(kBar)->SendMessage(PBM_SETPOS, 50, 0);
+         },
+         [] { return gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(Widget(kBar))) == 0.25; }},
         {"item greyed", [](NotingDialog& d) { ::EnableWindow(d.GetDlgItem(kCheck)->m_hWnd, FALSE); },
          [] { return !gtk_widget_get_sensitive(Widget(kCheck)); }},
         {"item hidden", [](NotingDialog& d) { d.GetDlgItem(kCombo)->ShowWindow(SW_HIDE); },
@@ -228,6 +313,21 @@ void Pump() {
          [](NotingDialog& d) { return d.GetItemSelection(kList) == 2; }, "16:1"},
         {"pop-up item chosen", [] { gtk_combo_box_set_active(GTK_COMBO_BOX(Widget(kCombo)), 0); },
          [](NotingDialog& d) { return d.GetItemSelection(kCombo) == 0; }, "17:1"},
+        {"spin box stepped", [] { gtk_spin_button_set_value(GTK_SPIN_BUTTON(Widget(kCount)), 9); },
+         [](NotingDialog& d) { return d.GetDlgItem(kCount)->SendMessage(UDM_GETPOS32, 0, 0) == 9; }, "18:scroll 9"},
+        {"day picked in the calendar",
+         [] {
+             GtkWidget* popover = GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(Widget(kDay))));
+             GtkCalendar* calendar = GTK_CALENDAR(gtk_bin_get_child(GTK_BIN(popover)));
+             gtk_calendar_select_month(calendar, 2, 2024);
+             gtk_calendar_select_day(calendar, 3);
+         },
+         [](NotingDialog& d) {
+             SYSTEMTIME day{};
+             d.GetDlgItem(kDay)->SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&day));
+             return day.wYear == 2024 && day.wMonth == 3 && day.wDay == 3;
+         },
+         "19:notify -759"},
         {"Escape", [] { gtk_window_close(GTK_WINDOW(gtk_widget_get_toplevel(Widget(IDOK)))); },
          [](NotingDialog& d) { return d.IsEnded() && d.GetModalResult() == IDCANCEL; }, "2:0"},
     };
@@ -419,6 +519,65 @@ TEST(DesktopDialogFace, ADialogWhoseOwnerGoesEndsAsCancelled) {
     const pid_t server = XServerForTest::Start(sDisplay);
     if (!server) GTEST_SKIP() << "Xvfb is not installed or did not start";
     EXPECT_EXIT(CloseTheOwnerUnderTheDialog(), ::testing::ExitedWithCode(0), "");
+    XServerForTest::Stop(server);
+}
+
+// What a person does in the colour chooser once it shows.
+struct ColorCase {
+    const char* what;
+    std::function<void(GtkWidget*)> does;
+    int answer;
+    uint32_t colorRef;
+};
+
+gboolean ActInChooser(gpointer data) {
+    const auto* c = static_cast<const ColorCase*>(data);
+    GtkWidget* chooser = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t && !chooser; t = t->next)
+        if (GTK_IS_COLOR_CHOOSER_DIALOG(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
+            chooser = GTK_WIDGET(t->data);
+    g_list_free(tops);
+    if (!chooser) return G_SOURCE_CONTINUE;
+    c->does(chooser);
+    return G_SOURCE_REMOVE;
+}
+
+[[noreturn]] void ChooseColours() {
+    setenv("DISPLAY", sDisplay.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    Testing::ResetAll();
+    Win::ResetWindowSystem();
+    std::string error;
+    if (!Display::InstallDesktopDisplay(error)) std::_Exit(2);
+    const ColorCase cases[] = {
+        {"a colour chosen",
+         [](GtkWidget* chooser) {
+             const GdkRGBA orange{1.0, 0.5, 0.0, 1.0};
+             gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(chooser), &orange);
+             gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_OK);
+         },
+         1, 0x000080FFu},
+        {"the chooser closed", [](GtkWidget* chooser) { gtk_window_close(GTK_WINDOW(chooser)); }, 0, 0x00123456u},
+    };
+    int failures = 0;
+    for (const ColorCase& c : cases) {
+        uint32_t colorRef = 0x00123456u;
+        g_timeout_add(50, ActInChooser, const_cast<ColorCase*>(&c));
+        const int answer = Win::GetDisplay()->ChooseColor(nullptr, colorRef);
+        if (answer != c.answer || colorRef != c.colorRef) {
+            std::fprintf(stderr, "%s: answered %d with %06x\n", c.what, answer, unsigned(colorRef));
+            ++failures;
+        }
+    }
+    std::_Exit(failures == 0 ? 0 : 10);
+}
+
+TEST(DesktopDialogFace, TheColourChooserGivesTheColourChosenAndNothingWhenClosed) {
+    const pid_t server = XServerForTest::Start(sDisplay);
+    if (!server) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    EXPECT_EXIT(ChooseColours(), ::testing::ExitedWithCode(0), "");
     XServerForTest::Stop(server);
 }
 
