@@ -1,15 +1,22 @@
 #include "ui/dialogs/DialogTestSupport.h"
 
+#include "app/OVAppSession.h"
 #include "dbcore/DBCatalog.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "platkit/XMenu.h"
+#include "platkit/XSound.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ModalDialogs.h"
 #include "ui/dialogs/UniqueNames.h"
 
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 using Quarn::DialogItemKind;
@@ -73,6 +80,7 @@ protected:
                    DialogTest::Text(129, 113, "Please enter a name."),
                    DialogTest::Text(329, 19, "At most ^1 characters."),
                    DialogTest::Text(329, 77, "A number from ^1 to ^2."),
+                   DialogTest::Text(329, 466, " Copy"),
                    {Quarn::ResourceModule::Kind::kImage, 0, 7, {}, "png bytes"}});
     }
     // The texts of the alerts shown, in order.
@@ -314,40 +322,81 @@ protected:
 };
 
 TEST_F(UniqueNameTest, NamesAreMadeUniqueAndTheUserIsAskedOnlyWhenNoNumberFits) {
+    // Beside the catalog's members: display names in use and files in the folder.
+    const std::set<Quarn::unistring> displayNames = {u"Classic", u"Classic 2", u"A"};
+    const std::string longBase(244, 'x'); // with " Copy.ovp12", 255 bytes
+    for (const std::string& existing : {std::string("Sales.ovp12"), std::string("Sales Copy.ovp12"),
+                                        std::string("Sales Copy 2.ovp12"), longBase + " Copy.ovp12"})
+        std::ofstream(folder.Append(existing)) << "x";
+    enum Kind { kMember, kDisplay, kFile };
     struct Case {
+        Kind kind;
         const char16_t* name;
-        uint16_t maxLength;
+        uint16_t maxLength; // members and display names
         bool ask;
         std::vector<const char16_t*> typed; // the user's answers to the new-name dialog
         const char16_t* made;
         bool unique;
     };
+    const std::u16string xs(249, u'x');
+    const std::u16string longName = xs + u".ovp12";
+    const std::u16string longMade = xs.substr(0, 242) + u" Copy 2.ovp12";
+    const std::u16string emojiName = xs.substr(0, 240) + u"\U0001F600\U0001F600.ovp12";
+    const std::u16string emojiMade = xs.substr(0, 240) + u"\U0001F600 Copy.ovp12";
     const Case cases[] = {
-        {u"Report", 31, true, {}, u"Report", true},
-        {u"invoice", 31, true, {}, u"invoice 3", true},
-        {u"Invoice", 9, false, {}, u"Invoice 3", true},
+        {kMember, u"Report", 31, true, {}, u"Report", true},
+        {kMember, u"invoice", 31, true, {}, u"invoice 3", true},
+        {kMember, u"Invoice", 9, false, {}, u"Invoice 3", true},
         // No number fits in one character: the user is asked, again while the
         // name given is taken, and a name left as it was gives up.
-        {u"A", 1, false, {}, u"A", false},
-        {u"A", 1, true, {}, u"A", false},
-        {u"A", 1, true, {u"a", u"Q"}, u"Q", true},
+        {kMember, u"A", 1, false, {}, u"A", false},
+        {kMember, u"A", 1, true, {}, u"A", false},
+        {kMember, u"A", 1, true, {u"a", u"Q"}, u"Q", true},
         // A blank name is the user's to give.
-        {u" ", 31, true, {u"Notes"}, u"Notes", true},
+        {kMember, u" ", 31, true, {u"Notes"}, u"Notes", true},
         // A name too long is cut, and numbered only when the cut one is taken.
-        {u"Reports of the year", 7, false, {}, u"Reports", true},
-        {u"Invoices of the year", 7, false, {}, u"Invoi 2", true},
-        // A cut never leaves half of a character.
-        {u"Repo\U0001F600", 5, false, {}, u"Repo", true},
+        {kMember, u"Reports of the year", 7, false, {}, u"Reports", true},
+        {kMember, u"Invoices of the year", 7, false, {}, u"Invoi 2", true},
+        // A cut never leaves half of a character: no lone surrogate, no
+        // letter without its accent.
+        {kMember, u"Repo\U0001F600", 5, false, {}, u"Repo", true},
+        {kMember, u"Invoice\u0301", 7, false, {}, u"Invoic", true},
+        {kMember, u"Cafe\u0301s", 4, false, {}, u"Caf", true},
+        // Display names clash without regard to case; the user is asked the same way.
+        {kDisplay, u"classic", 31, true, {}, u"classic 3", true},
+        {kDisplay, u"Modern", 31, true, {}, u"Modern", true},
+        {kDisplay, u"a", 1, true, {u"Z"}, u"Z", true},
+        // Copies of files: the suffix, then numbers, never the name of a file
+        // that exists; a copy of a copy gets no second suffix.
+        {kFile, u"Notes.ovp12", 0, false, {}, u"Notes Copy.ovp12", true},
+        {kFile, u"Sales.ovp12", 0, false, {}, u"Sales Copy 3.ovp12", true},
+        {kFile, u"Sales Copy 2.ovp12", 0, false, {}, u"Sales Copy 3.ovp12", true},
+        {kFile, u"Report 2024.ovp12", 0, false, {}, u"Report 2024 Copy.ovp12", true},
+        // At the file system's 255 bytes the base name gives way, a whole
+        // character at a time.
+        {kFile, longName.c_str(), 0, false, {}, longMade.c_str(), true},
+        {kFile, emojiName.c_str(), 0, false, {}, emojiMade.c_str(), true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) + " " +
-                     std::to_string(c.maxLength));
+        SCOPED_TRACE(Quarn::unistring(c.name).ToUTF8() + " " + std::to_string(c.maxLength));
         Testing::ScriptedUser::Reset();
         for (const char16_t* typed : c.typed)
             Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(CRequestNewNameDlog::kNameItem, typed));
         Quarn::unistring name = c.name;
-        EXPECT_EQ(MakeUniqueCatalogName(name, c.maxLength, catalog, Quarn::KUnknown, c.ask), c.unique);
-        EXPECT_EQ(name, c.made);
+        bool unique = false;
+        if (c.kind == kMember) {
+            unique = MakeUniqueCatalogName(name, c.maxLength, catalog, Quarn::KUnknown, c.ask);
+        } else if (c.kind == kDisplay) {
+            unique = MakeUniqueDisplayName(name, c.maxLength, displayNames);
+        } else {
+            Quarn::UniversalPath path = Quarn::UniversalPath::FromPlatform(folder.Append(name.ToUTF8()));
+            unique = MakeDupFileNameWithSuffix(path, kDupSuffixGroup, kCopySuffix);
+            name = path.GetName();
+            EXPECT_EQ(path.GetParent(), Quarn::UniversalPath::FromPlatform(folder.GetPath()));
+            EXPECT_LE(name.ToUTF8().size(), 255u);
+        }
+        EXPECT_EQ(unique, c.unique);
+        EXPECT_EQ(name.ToUTF8(), Quarn::unistring(c.made).ToUTF8());
         EXPECT_TRUE(AlertTexts().empty());
         EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), c.ask && !c.unique ? 1u : c.typed.size());
     }
