@@ -1,5 +1,7 @@
 #include "basekit/File.h"
 
+#include "basekit/Unicode.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -49,6 +51,52 @@ int64_t File::GetSize() const {
     struct stat st {};
     if (!mFile || fstat(fileno(mFile), &st) != 0) return -1;
     return st.st_size;
+}
+
+namespace {
+
+constexpr size_t kMaxNameBytes = 255;
+
+/// The base name without a trailing suffix and its number ("Sales Copy 3" and
+/// "Sales Copy" give "Sales"), so that a copy of a copy gets no second suffix.
+unistring StripDupSuffix(const unistring& base, const unistring& suffix) {
+    if (suffix.empty()) return base;
+    size_t end = base.size();
+    size_t digits = end;
+    while (digits > 0 && base[digits - 1] >= u'0' && base[digits - 1] <= u'9') --digits;
+    if (digits < end && digits > 0 && base[digits - 1] == u' ') end = digits - 1;
+    if (end >= suffix.size() && base.compare(end - suffix.size(), suffix.size(), suffix) == 0)
+        return base.substr(0, end - suffix.size());
+    if (end >= suffix.size() && base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return base.substr(0, base.size() - suffix.size());
+    return base;
+}
+
+} // namespace
+
+bool MakeDupFileName(UniversalPath& path, const unistring& suffix) {
+    if (!path.IsLocal() || path.GetName().empty()) return false;
+    const unistring extension = path.GetExtension();
+    const unistring dottedExtension = extension.empty() ? unistring() : unistring(u"." + extension);
+    const unistring base = StripDupSuffix(path.GetBaseName(), suffix);
+    // The bare suffix first, then numbers from 2; with no suffix at all the
+    // numbers start at once, so that the copy never takes the original's name.
+    for (uint32_t number = suffix.empty() ? 2 : 1; number < 100000; ++number) {
+        const unistring tail =
+            suffix + (number == 1 ? unistring() : unistring(u" " + unistring::FromNumber(number))) + dottedExtension;
+        const size_t tailBytes = tail.ToUTF8().size();
+        if (tailBytes >= kMaxNameBytes) return false;
+        unistring kept = base;
+        while (!kept.empty() && kept.ToUTF8().size() + tailBytes > kMaxNameBytes)
+            kept = Unicode::CutToLength(kept, kept.size() - 1);
+        UniversalPath candidate = path;
+        candidate.SetName(kept + tail);
+        if (!File::Exists(candidate)) {
+            path = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool File::Exists(const UniversalPath& path) {

@@ -48,4 +48,13 @@ private:
     UniversalPath mPath;
 };
 
+/// Turns the path into that of a file that does not exist yet, beside it: the
+/// suffix goes after the base name ("Sales Copy.ovp12"), then a number after
+/// the suffix ("Sales Copy 2.ovp12") until the name is free. A base name that
+/// already ends in the suffix, with or without a number, counts on from there
+/// rather than repeating it. The name stays within the file system's 255 bytes,
+/// the base name cut between user-perceived characters. False, with the path
+/// as given, when the path is no local file or no free name was found.
+bool MakeDupFileName(UniversalPath& path, const unistring& suffix);
+
 } // namespace Quarn

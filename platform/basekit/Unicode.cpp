@@ -10,19 +10,81 @@
 
 namespace Quarn::Unicode {
 
+namespace {
+
+/// ICU's user-perceived character boundaries over one text; every grapheme
+/// rule of the program goes through here.
+class GraphemeBreaks {
+public:
+    explicit GraphemeBreaks(const unistring& text) {
+        UErrorCode status = U_ZERO_ERROR;
+        mBreaks = ubrk_open(UBRK_CHARACTER, "", text.data(), static_cast<int32_t>(text.size()), &status);
+        if (U_FAILURE(status)) {
+            if (mBreaks) ubrk_close(mBreaks);
+            mBreaks = nullptr;
+        }
+    }
+    ~GraphemeBreaks() {
+        if (mBreaks) ubrk_close(mBreaks);
+    }
+    GraphemeBreaks(const GraphemeBreaks&) = delete;
+    GraphemeBreaks& operator=(const GraphemeBreaks&) = delete;
+
+    bool IsOpen() const { return mBreaks != nullptr; }
+    int32_t First() { return ubrk_first(mBreaks); }
+    /// The next boundary, or -1 past the end.
+    int32_t Next() {
+        const int32_t next = ubrk_next(mBreaks);
+        return next == UBRK_DONE ? -1 : next;
+    }
+    /// The last boundary at or before the offset. Walked from the start: ICU's
+    /// own look-back moves an offset inside a surrogate pair first.
+    int32_t AtOrBefore(int32_t offset) {
+        int32_t last = ubrk_first(mBreaks);
+        for (int32_t next = ubrk_next(mBreaks); next != UBRK_DONE && next <= offset; next = ubrk_next(mBreaks))
+            last = next;
+        return last;
+    }
+
+private:
+    UBreakIterator* mBreaks{nullptr};
+};
+
+/// Without ICU's rules, at least a surrogate pair stays whole.
+size_t PairSafeEnd(const unistring& text, size_t end) {
+    if (end > 0 && end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;
+    return end;
+}
+
+} // namespace
+
 unistring TruncateGraphemes(const unistring& text, size_t count) {
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* breaks =
-        ubrk_open(UBRK_CHARACTER, "", text.data(), static_cast<int32_t>(text.size()), &status);
-    if (U_FAILURE(status)) return text.substr(0, count);
-    int32_t end = ubrk_first(breaks);
+    GraphemeBreaks breaks(text);
+    if (!breaks.IsOpen()) return text.substr(0, PairSafeEnd(text, std::min(count, text.size())));
+    int32_t end = breaks.First();
     for (size_t taken = 0; taken < count; ++taken) {
-        const int32_t next = ubrk_next(breaks);
-        if (next == UBRK_DONE) break;
+        const int32_t next = breaks.Next();
+        if (next < 0) break;
         end = next;
     }
-    ubrk_close(breaks);
     return text.substr(0, size_t(end));
+}
+
+unistring CutToLength(const unistring& text, size_t units) {
+    if (text.size() <= units) return text;
+    GraphemeBreaks breaks(text);
+    if (!breaks.IsOpen()) return text.substr(0, PairSafeEnd(text, units));
+    return text.substr(0, size_t(breaks.AtOrBefore(static_cast<int32_t>(units))));
+}
+
+size_t CountGraphemes(const unistring& text) {
+    if (text.empty()) return 0;
+    GraphemeBreaks breaks(text);
+    if (!breaks.IsOpen()) return text.size();
+    size_t count = 0;
+    breaks.First();
+    while (breaks.Next() >= 0) ++count;
+    return count;
 }
 
 unistring ParamText(const unistring& text, const unistring& p1, const unistring& p2, const unistring& p3,

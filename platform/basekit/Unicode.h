@@ -27,6 +27,13 @@ unistring ParamText(const unistring& text, const unistring& p1 = {}, const unist
 /// The text cut after at most `count` user-perceived characters (graphemes), so
 /// that no character is split from its combining marks or emoji parts.
 unistring TruncateGraphemes(const unistring& text, size_t count);
+/// The longest start of the text that is at most `units` UTF-16 units long and
+/// ends between two user-perceived characters: a limit in units (a name's
+/// maximum length, a cell's size) never splits a surrogate pair, a base letter
+/// from its combining marks or the parts of an emoji.
+unistring CutToLength(const unistring& text, size_t units);
+/// The number of user-perceived characters (graphemes) of the text.
+size_t CountGraphemes(const unistring& text);
 
 /// The Standard Compression Scheme for Unicode, the form strings take in
 /// byte-order streams and stored records.

@@ -1,5 +1,6 @@
 #include "dbcore/DBUniqueName.h"
 
+#include "basekit/Unicode.h"
 #include "dbcore/DBCatalog.h"
 
 #include <string>
@@ -14,11 +15,9 @@ bool IsBlankName(const unistring& name) {
     return true;
 }
 
-// At most `length` units of the name, never half of a surrogate pair.
+// At most `length` units of the name, never part of a user-perceived character.
 unistring Cut(const unistring& name, size_t length) {
-    if (name.size() <= length) return name;
-    if (length > 0 && name[length - 1] >= 0xD800 && name[length - 1] <= 0xDBFF) --length;
-    return name.substr(0, length);
+    return Unicode::CutToLength(name, length);
 }
 
 // The name with a number after it that is unique within the length; empty when none is.
@@ -62,6 +61,15 @@ bool DBUniqueName::MakeName(unistring& name, bool ask) {
 
 bool DBCatalogUniqueName::IsUniqueName(const unistring& name) const {
     return !mNameList.CheckName(name, mMemberKey).IsError();
+}
+
+DBCatalogUniqueDisplayName::DBCatalogUniqueDisplayName(uint16_t maxLength, const std::set<unistring>& namesInUse)
+    : DBUniqueName(maxLength) {
+    for (const unistring& name : namesInUse) mFolded.insert(FoldCase(name));
+}
+
+bool DBCatalogUniqueDisplayName::IsUniqueName(const unistring& name) const {
+    return !mFolded.contains(FoldCase(name));
 }
 
 } // namespace Quarn

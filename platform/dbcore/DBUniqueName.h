@@ -4,6 +4,7 @@
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
+#include <set>
 
 namespace Quarn {
 
@@ -43,6 +44,17 @@ public:
 private:
     const DBCatalog& mNameList;
     KTSerialKey<9> mMemberKey;
+};
+
+/// Unique among display names in use (a theme's), compared without regard to case.
+class DBCatalogUniqueDisplayName : public DBUniqueName {
+public:
+    DBCatalogUniqueDisplayName(uint16_t maxLength, const std::set<unistring>& namesInUse);
+
+    bool IsUniqueName(const unistring& name) const override;
+
+private:
+    std::set<unistring> mFolded;
 };
 
 } // namespace Quarn

@@ -1,5 +1,6 @@
 #include "ovengine/ExcelWriter2007.h"
 
+#include "basekit/Unicode.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFileUser.h"
 #include "ovengine/OVFileUser.h"
@@ -20,13 +21,11 @@ constexpr std::u16string_view kForbiddenInSheetNames = u"[]:*?/\\";
 const int32_t kSerialOrigin = DBData::DateToDays(1899, 12, 30);
 const int32_t kFirstTrueSerialDay = DBData::DateToDays(1900, 3, 1);
 
-// At most `limit` UTF-16 units, never half a surrogate pair.
+// At most `limit` UTF-16 units, never part of a user-perceived character.
 unistring CutText(const unistring& text, size_t limit, bool& cut) {
     if (text.size() <= limit) return text;
     cut = true;
-    size_t end = limit;
-    if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;
-    return text.substr(0, end);
+    return Unicode::CutToLength(text, limit);
 }
 
 // A line break in a cell is the format's own line feed (a carriage return

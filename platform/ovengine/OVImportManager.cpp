@@ -2,6 +2,7 @@
 
 #include "basekit/File.h"
 #include "basekit/Task.h"
+#include "basekit/Unicode.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBData.h"
@@ -14,6 +15,7 @@
 #include "dbcore/DBSchema.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "dbcore/DBUniqueName.h"
 #include "dbcore/KTTransaction.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -113,16 +115,11 @@ void StripOuterSpaces(unistring& text) {
 std::string Excerpt(const unistring& text) {
     constexpr size_t kShown = 100;
     if (text.size() <= kShown) return text.ToUTF8();
-    unistring start = text.substr(0, kShown);
-    if (start.back() >= 0xD800 && start.back() <= 0xDBFF) start.pop_back();
-    return start.ToUTF8() + "... (" + std::to_string(text.size()) + " characters)";
+    return Unicode::CutToLength(text, kShown).ToUTF8() + "... (" + std::to_string(text.size()) + " characters)";
 }
 
 void CutTo(unistring& text, size_t length) {
-    if (text.size() <= length) return;
-    // Never cut a character outside the basic plane in two.
-    if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
-    text.resize(length);
+    text = Unicode::CutToLength(text, length);
 }
 
 } // namespace
@@ -1019,20 +1016,26 @@ unistring OVImportManager::MakeNewTableName(const KTAbstractKey& tableKey, const
     if (name.empty()) name = u"Imported";
     name = MakeValidFieldName(name, &file.GetTableAliasCatalog(), 0);
     if (!unique) return name;
-    DBTableCatalog& tables = file.GetTableCatalog();
-    DBTableAliasCatalog& aliases = file.GetTableAliasCatalog();
     // Unique among tables and occurrences both: the occurrence takes the name too.
-    for (int32_t number = 1; number < 10000; ++number) {
-        unistring candidate = name;
-        if (number > 1) {
-            const unistring suffix = u" " + unistring::FromUTF8(std::to_string(number));
-            CutTo(candidate, DBCatalog::kMaxNameLength - suffix.size());
-            candidate += suffix;
+    class TableNamer : public DBUniqueName {
+    public:
+        TableNamer(const DBTableCatalog& tables, const KTAbstractKey& tableKey, const DBTableAliasCatalog& aliases,
+                   const KTAbstractKey& aliasKey)
+            : DBUniqueName(DBCatalog::kMaxNameLength), mTables(tables), mAliases(aliases), mTableKey(tableKey),
+              mAliasKey(aliasKey) {}
+        bool IsUniqueName(const unistring& candidate) const override {
+            return !mTables.CheckName(candidate, mTableKey).IsError() &&
+                   !mAliases.CheckName(candidate, mAliasKey).IsError();
         }
-        if (!tables.CheckName(candidate, tableKey).IsError() && !aliases.CheckName(candidate, tableAliasKey).IsError())
-            return candidate;
-    }
-    return {};
+
+    private:
+        const DBTableCatalog& mTables;
+        const DBTableAliasCatalog& mAliases;
+        const KTAbstractKey& mTableKey;
+        const KTAbstractKey& mAliasKey;
+    };
+    TableNamer namer(file.GetTableCatalog(), tableKey, file.GetTableAliasCatalog(), tableAliasKey);
+    return namer.MakeName(name, false) ? name : unistring();
 }
 
 unistring OVImportManager::MakeUniqueTableOccurrenceName(const unistring& name, const KTAbstractKey& tableAliasKey) {

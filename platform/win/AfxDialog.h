@@ -41,6 +41,7 @@ constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
 constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
 constexpr UINT WM_IME_COMPOSITION = 0x010F;
+constexpr UINT WM_IME_CHAR = 0x0286;
 /// How a composition ends (ImmNotifyIME's action with NI_COMPOSITIONSTR).
 constexpr DWORD NI_COMPOSITIONSTR = 0x0015;
 constexpr DWORD CPS_COMPLETE = 0x0001;

@@ -2,14 +2,20 @@
 
 #include "dbcore/KTEngine.h"
 #include "files/FileDialogs.h"
+#include "ui/dialogs/UniqueNames.h"
 #include "ui/dialogs/OVTaskHandler.h"
 
 namespace {
 
 constexpr int kConvertedFileDialog = 135;
 
-Quarn::unistring ConvertedName(const Quarn::UniversalPath& oldPath) {
-    return oldPath.GetBaseName() + u" Converted" + Quarn::KTEngine::GetDefaultExtension();
+/// The converted file's place in the folder: a name no file there has yet, so
+/// that a conversion never writes over an earlier one.
+Quarn::UniversalPath ConvertedPath(const Quarn::UniversalPath& oldPath, const Quarn::UniversalPath& folder) {
+    Quarn::UniversalPath path =
+        folder.Append(oldPath.GetBaseName()).WithExtension(Quarn::KTEngine::GetDefaultExtension().substr(1));
+    MakeDupFileNameWithSuffix(path, kDupSuffixGroup, kConvertedSuffix);
+    return path;
 }
 
 } // namespace
@@ -17,10 +23,10 @@ Quarn::unistring ConvertedName(const Quarn::UniversalPath& oldPath) {
 bool AskConvertedFileName(const Quarn::UniversalPath& oldPath, Quarn::UniversalPath& newPath,
                           const Quarn::UniversalPath* folder) {
     if (folder) {
-        newPath = folder->Append(ConvertedName(oldPath));
+        newPath = ConvertedPath(oldPath, *folder);
         return true;
     }
-    const Quarn::UniversalPath suggestion = oldPath.GetParent().Append(ConvertedName(oldPath));
+    const Quarn::UniversalPath suggestion = ConvertedPath(oldPath, oldPath.GetParent());
     return AskSavePathByTemplate(kConvertedFileDialog, u"Save Converted File As", suggestion, newPath);
 }
 

@@ -4,11 +4,16 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/KTEngine.h"
 #include "files/FileDialogs.h"
+#include "ui/dialogs/UniqueNames.h"
 
 namespace {
 
+/// A name beside the file that no file has yet, so that accepting the
+/// suggestion never asks to replace anything.
 Quarn::UniversalPath SuggestedCopyPath(const Quarn::UniversalPath& path) {
-    return path.GetParent().Append(path.GetBaseName() + u" Copy" + Quarn::KTEngine::GetDefaultExtension());
+    Quarn::UniversalPath suggestion = path.WithExtension(Quarn::KTEngine::GetDefaultExtension().substr(1));
+    MakeDupFileNameWithSuffix(suggestion, kDupSuffixGroup, kCopySuffix);
+    return suggestion;
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBResource.h"
+#include "basekit/Unicode.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 
-#include <unicode/ubrk.h>
 #include <unicode/ustring.h>
 
 #include <memory>
@@ -233,22 +233,6 @@ SavedFindObject& SavedFindObject::operator=(const SavedFindObject& other) {
     return *this;
 }
 
-unistring TruncateGraphemes(const unistring& text, int32_t limit) {
-    if (limit < 0) return text;
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* breaks =
-        ubrk_open(UBRK_CHARACTER, "", text.data(), static_cast<int32_t>(text.size()), &status);
-    if (U_FAILURE(status)) return text.substr(0, static_cast<size_t>(limit));
-    int32_t end = ubrk_first(breaks);
-    for (int32_t count = 0; count < limit; ++count) {
-        int32_t next = ubrk_next(breaks);
-        if (next == UBRK_DONE) break;
-        end = next;
-    }
-    ubrk_close(breaks);
-    return text.substr(0, static_cast<size_t>(end));
-}
-
 unistring DescribeFindField(DBFileUser* fileUser, const DBFieldSpec& field, bool qualify) {
     unistring text;
     if (!fileUser) return text;
@@ -311,7 +295,7 @@ unistring DescribeRequestSet(DBFileUser* fileUser, const DBRequestSet* requests,
             if (detailed) out += u" ]";
         }
     }
-    if (graphemeLimit > 0) out = TruncateGraphemes(out, graphemeLimit);
+    if (graphemeLimit > 0) out = Unicode::TruncateGraphemes(out, size_t(graphemeLimit));
     return out;
 }
 

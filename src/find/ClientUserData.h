@@ -134,5 +134,3 @@ bool FindAppliesToLayout(const Quarn::OVWindowModel* window, const FindTableSet*
                          const FindTableSet* layoutTables = nullptr);
 /// Whether an occurrence of the layout's set is one of the find's or related to it.
 bool TablesRelated(Quarn::DBFileUser& fileUser, const FindTableSet& layoutTables, const FindTableSet& findTables);
-/// The text cut to the number of user-perceived characters.
-Quarn::unistring TruncateGraphemes(const Quarn::unistring& text, int32_t limit);

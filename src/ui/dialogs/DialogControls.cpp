@@ -4,8 +4,11 @@
 #include "basekit/Unicode.h"
 #include "dbcore/DBError.h"
 #include "platkit/XMenu.h"
+#include "platkit/XSound.h"
 #include "platkit/XWndView.h"
 #include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/CalcValidation.h"
+#include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxDialog.h"
 
@@ -51,7 +54,19 @@ bool NumberText(Quarn::unistring text, std::string& digits) {
     return true;
 }
 
+// Full-width digits (and the full stop) as an input method delivers them.
+char16_t FoldFullWidth(char16_t c, bool stop) {
+    if (c >= 0xFF10 && c <= 0xFF19) return static_cast<char16_t>(u'0' + (c - 0xFF10));
+    if (stop && c == 0xFF0E) return u'.';
+    return c;
+}
+
 } // namespace
+
+void ShowTextLimitAlert(uint32_t limit) {
+    SetAlertParams(Quarn::unistring::FromNumber(limit), {}, {}, {});
+    ReportError(Quarn::DBError(kTextTooLongError));
+}
 
 // ---- COVEditCtl --------------------------------------------------------------
 
@@ -74,12 +89,97 @@ void COVEditCtl::SetSelection(int32_t start, int32_t end) {
     start = std::clamp(start, 0, end);
     mSelStart = start;
     mSelEnd = end;
+    if (m_hWnd) ::SendMessageW(m_hWnd, EM_SETSEL, WPARAM(start), LPARAM(end));
 }
 
 bool COVEditCtl::Validate() {
     if (mTextLimit == 0 || GetText().size() <= mTextLimit) return true;
     Refuse(kTextTooLongError, mTextLimit);
     return false;
+}
+
+void COVEditCtl::GetWindowSelection(size_t& start, size_t& end) const {
+    DWORD from = 0;
+    DWORD to = 0;
+    if (m_hWnd) ::SendMessageW(m_hWnd, EM_GETSEL, WPARAM(&from), LPARAM(&to));
+    const size_t length = GetText().size();
+    start = std::min<size_t>(from, length);
+    end = std::clamp<size_t>(to, start, length);
+}
+
+void COVEditCtl::GetSelection(int32_t& start, int32_t& end) const {
+    size_t from = 0;
+    size_t to = 0;
+    GetWindowSelection(from, to);
+    start = static_cast<int32_t>(from);
+    end = static_cast<int32_t>(to);
+}
+
+bool COVEditCtl::FitsLimit(size_t typed) const {
+    if (mTextLimit == 0) return true;
+    size_t start = 0;
+    size_t end = 0;
+    GetWindowSelection(start, end);
+    return GetText().size() - (end - start) + typed <= mTextLimit;
+}
+
+bool COVEditCtl::HoldsOutsideSelection(char16_t c) const {
+    size_t start = 0;
+    size_t end = 0;
+    GetWindowSelection(start, end);
+    const Quarn::unistring text = GetText();
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == c && (i < start || i >= end)) return true;
+    return false;
+}
+
+char16_t COVEditCtl::FoldInputMethodChar(char16_t c) const {
+    if (mRestrictInputMethod && (c < 0x20 || c > 0xFF)) return 0;
+    return c;
+}
+
+LRESULT COVEditCtl::TypeChar(char16_t c, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Control keys (backspace, the dialog's Return and Tab) are the edit's own.
+    if (c < 0x20) return CWnd::WindowProc(message, wParam, lParam);
+    if (!FilterChar(c)) {
+        XSound::SysBeep(1);
+        return 0;
+    }
+    if (!FitsLimit(1)) {
+        // The text stays as it was, all of it selected, while the user reads why.
+        SetSelection(0, -1);
+        ShowTextLimitAlert(mTextLimit);
+        if (m_hWnd) ::SetFocus(m_hWnd);
+        return 0;
+    }
+    return CWnd::WindowProc(WM_CHAR, WPARAM(c), lParam);
+}
+
+LRESULT COVEditCtl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CHAR:
+        return TypeChar(static_cast<char16_t>(wParam), message, wParam, lParam);
+    case WM_IME_CHAR: {
+        const char16_t c = FoldInputMethodChar(static_cast<char16_t>(wParam));
+        return c == 0 ? 0 : TypeChar(c, WM_CHAR, WPARAM(c), lParam);
+    }
+    case EM_REPLACESEL: {
+        // A paste goes in whole or not at all: half of it would be a text the
+        // user never had.
+        const auto* pasted = reinterpret_cast<const char16_t*>(lParam);
+        const size_t length = pasted ? std::char_traits<char16_t>::length(pasted) : 0;
+        if (!FitsLimit(length)) {
+            SetSelection(0, -1);
+            ShowTextLimitAlert(mTextLimit);
+            if (m_hWnd) ::SetFocus(m_hWnd);
+            return 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void COVEditCtl::Refuse(int32_t error, int64_t number, const Quarn::unistring& second) {
@@ -96,9 +196,27 @@ void COVWholeEditCtl::SetRange(int64_t minimum, int64_t maximum) {
     mMaximum = std::max(minimum, maximum);
 }
 
+bool COVWholeEditCtl::FilterChar(char16_t c) {
+    c = FoldFullWidth(c, false);
+    if (c <= 0x20 || (c >= u'0' && c <= u'9')) return true;
+    if (c == u'-' && mMinimum < 0) return !HoldsOutsideSelection(u'-');
+    return false;
+}
+
+char16_t COVWholeEditCtl::FoldInputMethodChar(char16_t c) const {
+    return COVEditCtl::FoldInputMethodChar(FoldFullWidth(c, false));
+}
+
 bool COVWholeEditCtl::ReadNumber(int64_t& value) const {
     std::string digits;
-    if (!NumberText(GetText(), digits)) return false;
+    Quarn::unistring text = GetText();
+    StripOuterSpaces(text);
+    // An empty field reads as 0 where 0 may be meant, as a range from 0 says.
+    if (text.empty() && mMinimum < 1) {
+        value = 0;
+        return true;
+    }
+    if (!NumberText(text, digits)) return false;
     int64_t read = 0;
     const char* end = digits.data() + digits.size();
     const auto [at, error] = std::from_chars(digits.data(), end, read);
@@ -132,9 +250,28 @@ void COVRealEditCtl::SetRange(double minimum, double maximum) {
     mMaximum = std::max(minimum, maximum);
 }
 
+bool COVRealEditCtl::FilterChar(char16_t c) {
+    c = FoldFullWidth(c, true);
+    if (c == mSeparator || (c == u'-' && mMinimum < 0)) return !HoldsOutsideSelection(c);
+    return c <= 0x20 || (c >= u'0' && c <= u'9');
+}
+
+char16_t COVRealEditCtl::FoldInputMethodChar(char16_t c) const {
+    return COVEditCtl::FoldInputMethodChar(FoldFullWidth(c, true));
+}
+
 bool COVRealEditCtl::ReadNumber(double& value) const {
     std::string digits;
-    if (!NumberText(GetText(), digits)) return false;
+    Quarn::unistring text = GetText();
+    // The locale's separator is read as the point; a point where it is not the
+    // separator is no number.
+    for (char16_t& c : text) {
+        if (c == mSeparator)
+            c = u'.';
+        else if (c == u'.')
+            c = u'x';
+    }
+    if (!NumberText(text, digits)) return false;
     double read = 0;
     const char* end = digits.data() + digits.size();
     const auto [at, error] = std::from_chars(digits.data(), end, read);
@@ -160,14 +297,20 @@ void COVRealEditCtl::SetValue(double value) {
         if (text.back() == '.') text.pop_back();
     }
     if (text == "-0") text = "0";
-    SetText(Quarn::unistring(text.begin(), text.end()));
+    Quarn::unistring shown(text.begin(), text.end());
+    for (char16_t& c : shown)
+        if (c == u'.') c = mSeparator;
+    SetText(shown);
 }
 
 bool COVRealEditCtl::Validate() {
     if (!COVEditCtl::Validate()) return false;
     double value = 0;
-    if (ReadNumber(value) && value >= mMinimum && value <= mMaximum) return true;
+    const bool read = ReadNumber(value);
+    if (read && value == 0 && mZeroPasses) return true;
+    if (read && value >= mMinimum && value <= mMaximum) return true;
     COVRealEditCtl bounds;
+    bounds.SetDecimalSeparator(mSeparator);
     bounds.SetPrecision(mPrecision);
     bounds.SetValue(mMaximum);
     Refuse(kNumberOutOfRangeError, int64_t(std::ceil(mMinimum)), bounds.GetText());
@@ -202,6 +345,69 @@ COVWholeEditCtl* AttachWholeEditCtl(XWndView& view, int item, int64_t value, int
     edit->SetRange(minimum, maximum);
     edit->SetTextLimit(textLimit);
     edit->SetValue(value);
+    return edit;
+}
+
+// ---- COVCalculationEditCtl -----------------------------------------------------
+
+COVCalculationEditCtl::COVCalculationEditCtl() = default;
+COVCalculationEditCtl::~COVCalculationEditCtl() = default;
+
+void COVCalculationEditCtl::SetCalculation(Quarn::DBFileUser* fileUser, const Quarn::KTAbstractKey& tableOccurrence,
+                                           int32_t kind, int exemptItem, bool nonDefaultKind, bool extraCheck,
+                                           int secondExemptItem) {
+    uint32_t flags = !nonDefaultKind && kind != 2 ? 1 : 0;
+    if (extraCheck) flags |= 0x10;
+    mModel = std::make_unique<CalcValidatorModel>(fileUser, tableOccurrence, kind, flags);
+    mExemptItems[0] = exemptItem;
+    mExemptItems[1] = secondExemptItem;
+}
+
+bool COVCalculationEditCtl::IsExempt(HWND next) const {
+    // Focus that leaves the dialog (it closes, or the program goes to the
+    // background) is no choice of another item.
+    if (!next || !m_hWnd || ::GetParent(next) != ::GetParent(m_hWnd)) return true;
+    const auto id = static_cast<int>(::GetWindowLongPtrW(next, GWLP_ID));
+    return id == IDCANCEL || (id != 0 && (id == mExemptItems[0] || id == mExemptItems[1]));
+}
+
+bool COVCalculationEditCtl::Validate() {
+    if (!COVEditCtl::Validate()) return false;
+    if (mChecking || !mModel) return true;
+    const Quarn::unistring shown = GetText();
+    mLastError = mModel->Validate(shown);
+    if (!mLastError.IsError()) return true;
+    // The alert takes the focus for a while: the check must not run again
+    // when it does, nor when the focus comes back.
+    mChecking = true;
+    int32_t begin = 0;
+    int32_t end = static_cast<int32_t>(shown.size());
+    MapCalcErrorRange(mLastError, shown, begin, end);
+    if (m_hWnd) ::SetFocus(m_hWnd);
+    SetSelection(begin, end);
+    Quarn::DBError alert = mLastError;
+    ShowCalcErrorAlert(alert, FormulaForCheck(shown), {}, true);
+    if (m_hWnd) ::SetFocus(m_hWnd);
+    SetSelection(begin, end);
+    mChecking = false;
+    return false;
+}
+
+LRESULT COVCalculationEditCtl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_KILLFOCUS || mChecking) return COVEditCtl::WindowProc(message, wParam, lParam);
+    const LRESULT result = COVEditCtl::WindowProc(message, wParam, lParam);
+    if (!IsExempt(reinterpret_cast<HWND>(wParam))) Validate();
+    return result;
+}
+
+COVCalculationEditCtl* AttachCalculationEditCtl(XWndView& view, int item, Quarn::DBFileUser* fileUser,
+                                                const Quarn::KTAbstractKey& tableOccurrence, int32_t kind,
+                                                int exemptItem, uint32_t textLimit, bool nonDefaultKind,
+                                                bool extraCheck, int secondExemptItem) {
+    COVCalculationEditCtl* edit = Attach<COVCalculationEditCtl>(view, item);
+    if (!edit) return nullptr;
+    edit->SetCalculation(fileUser, tableOccurrence, kind, exemptItem, nonDefaultKind, extraCheck, secondExemptItem);
+    edit->SetTextLimit(textLimit);
     return edit;
 }
 

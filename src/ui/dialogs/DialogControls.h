@@ -6,19 +6,29 @@
 // its view), so what the user does to the item reaches the control.
 
 #include "basekit/unistring.h"
+#include "dbcore/DBError.h"
 #include "platkit/XEditCtl.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class ICalcValidatorModel;
+namespace Quarn {
+class DBFileUser;
+class KTAbstractKey;
+} // namespace Quarn
 
 class CDialog;
 class XMenu;
 class XWndView;
 
 /// An edit field that takes at most its text limit of UTF-16 units (0: no limit).
-/// A text beyond the limit is refused when the dialog's values are saved: the
-/// user is told how many characters the field takes (3951).
+/// Typing or pasting beyond the limit is refused as it happens, and a text
+/// beyond it (one the program put there) when the dialog's values are saved:
+/// either way the user is told how many characters the field takes (3951).
+/// Every typed character first passes FilterChar; a refused one beeps.
 class COVEditCtl : public XEditCtl {
 public:
     ~COVEditCtl() override;
@@ -31,16 +41,38 @@ public:
     void SetSelection(int32_t start, int32_t end);
     int32_t GetSelectionStart() const { return mSelStart; }
     int32_t GetSelectionEnd() const { return mSelEnd; }
+    /// The selection as the field's window holds it, after the user's typing.
+    void GetSelection(int32_t& start, int32_t& end) const;
+
+    /// Input-method characters outside U+0020 to U+00FF are dropped (a field
+    /// whose text must stay in one byte a character).
+    void SetRestrictInputMethod(bool restrict) { mRestrictInputMethod = restrict; }
 
     bool Validate() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     /// Reports the error with ^1 set to the number, gives the field the focus
     /// and selects its text, as a refused field does.
     void Refuse(int32_t error, int64_t number, const Quarn::unistring& second = {});
+    /// A character from an input method as the field takes it (full-width
+    /// digits become ASCII in number fields); 0 drops it.
+    virtual char16_t FoldInputMethodChar(char16_t c) const;
+    /// Whether the text, with `typed` in place of the selection, is within the limit.
+    bool FitsLimit(size_t typed) const;
+    /// Units [start, end) of the selection as the field's window holds it.
+    void GetWindowSelection(size_t& start, size_t& end) const;
+    /// Whether the text holds the character outside the selection, where typing
+    /// another would make two.
+    bool HoldsOutsideSelection(char16_t c) const;
 
 private:
+    /// A typed character: filtered, then refused with the limit's alert when
+    /// there is no room for it.
+    LRESULT TypeChar(char16_t c, UINT message, WPARAM wParam, LPARAM lParam);
+
     uint32_t mTextLimit{0};
+    bool mRestrictInputMethod{false};
     int32_t mSelStart{0};
     int32_t mSelEnd{0};
 };
@@ -56,7 +88,13 @@ public:
     int64_t GetValue() const;
     void SetValue(int64_t value);
 
+    /// Digits, blanks and control keys; a minus sign once, where the range
+    /// has negative numbers.
+    bool FilterChar(char16_t c) override;
     bool Validate() override;
+
+protected:
+    char16_t FoldInputMethodChar(char16_t c) const override;
 
 private:
     /// False when the text is not a whole number; `value` is then untouched.
@@ -78,16 +116,69 @@ public:
     /// What the text reads as, kept within the range.
     double GetValue() const;
     void SetValue(double value);
+    /// The locale's decimal separator, which the field shows and reads.
+    void SetDecimalSeparator(char16_t separator) { mSeparator = separator; }
+    char16_t GetDecimalSeparator() const { return mSeparator; }
+    /// 0 passes whatever the range (a field where 0 means "none").
+    void SetZeroPasses(bool passes) { mZeroPasses = passes; }
 
+    /// Digits, blanks and control keys; the decimal separator once, and a
+    /// minus sign once where the range has negative numbers.
+    bool FilterChar(char16_t c) override;
     bool Validate() override;
+
+protected:
+    char16_t FoldInputMethodChar(char16_t c) const override;
 
 private:
     bool ReadNumber(double& value) const;
 
+    char16_t mSeparator{u'.'};
+    bool mZeroPasses{false};
     double mMinimum{0};
     double mMaximum{1e9};
     int32_t mPrecision{3};
 };
+
+/// An edit field of a calculation formula, checked against the schema of its
+/// file from its table occurrence when the focus leaves it for another item of
+/// the dialog and when the dialog saves its values. A faulty formula keeps the
+/// focus, its faulty span selected, and the calculation error alert says why.
+/// Leaving for Cancel or for an exempt item (the button that opens the full
+/// calculation dialog) checks nothing.
+class COVCalculationEditCtl : public COVEditCtl {
+public:
+    COVCalculationEditCtl();
+    ~COVCalculationEditCtl() override;
+
+    /// `kind` 2 and `nonDefaultKind` check the formula without the default
+    /// kind's rules; `extraCheck` asks the engine for its further check.
+    void SetCalculation(Quarn::DBFileUser* fileUser, const Quarn::KTAbstractKey& tableOccurrence, int32_t kind,
+                        int exemptItem, bool nonDefaultKind, bool extraCheck, int secondExemptItem);
+    const Quarn::DBError& GetLastError() const { return mLastError; }
+
+    bool Validate() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    /// Whether the focus going to the window spares the formula its check.
+    bool IsExempt(HWND next) const;
+
+    std::unique_ptr<ICalcValidatorModel> mModel;
+    Quarn::DBError mLastError;
+    int mExemptItems[2]{0, 0};
+    bool mChecking{false};
+};
+
+/// Makes the item a COVCalculationEditCtl with its file, occurrence, kind,
+/// exempt items and text limit; none when the item is missing.
+COVCalculationEditCtl* AttachCalculationEditCtl(XWndView& view, int item, Quarn::DBFileUser* fileUser,
+                                                const Quarn::KTAbstractKey& tableOccurrence, int32_t kind,
+                                                int exemptItem, uint32_t textLimit, bool nonDefaultKind,
+                                                bool extraCheck, int secondExemptItem);
+
+/// Error 3951 with the limit as ^1: what a field says when no more goes in.
+void ShowTextLimitAlert(uint32_t limit);
 
 /// Makes the dialog's item a COVEditCtl (unless it is one) with the text limit;
 /// none when the dialog has no such item.

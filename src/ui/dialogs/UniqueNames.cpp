@@ -1,6 +1,8 @@
 #include "ui/dialogs/UniqueNames.h"
 
+#include "basekit/File.h"
 #include "dbcore/DBError.h"
+#include "dbcore/DBResource.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -52,4 +54,18 @@ bool MakeUniqueCatalogName(Quarn::unistring& name, uint16_t maxLength, const Qua
                            const Quarn::KTAbstractKey& memberKey, bool ask) {
     DupNamer namer(maxLength, nameList, memberKey);
     return namer.MakeName(name, ask);
+}
+
+void DupDisplayNamer::RequestNewName(Quarn::unistring& name) {
+    CRequestNewNameDlog dialog(GetMaxLength(), name);
+    dialog.DoModal();
+}
+
+bool MakeUniqueDisplayName(Quarn::unistring& name, uint16_t maxLength, const std::set<Quarn::unistring>& namesInUse) {
+    DupDisplayNamer namer(maxLength, namesInUse);
+    return namer.MakeName(name, true);
+}
+
+bool MakeDupFileNameWithSuffix(Quarn::UniversalPath& path, int32_t group, int32_t id) {
+    return Quarn::MakeDupFileName(path, Quarn::DBResource::GetResourceString(group, id));
 }

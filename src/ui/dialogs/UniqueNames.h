@@ -5,6 +5,11 @@
 #include "ui/dialogs/COVDialog.h"
 
 #include <cstdint>
+#include <set>
+
+namespace Quarn {
+class UniversalPath;
+}
 
 /// Asks the user for a new name in place of one that could not be made unique:
 /// item 100 holds the name, at most the maximum length long. OK with a name
@@ -33,8 +38,30 @@ public:
     void RequestNewName(Quarn::unistring& name) override;
 };
 
+/// The same for display names (a theme's), unique among the names in use.
+class DupDisplayNamer : public Quarn::DBCatalogUniqueDisplayName {
+public:
+    using DBCatalogUniqueDisplayName::DBCatalogUniqueDisplayName;
+    void RequestNewName(Quarn::unistring& name) override;
+};
+
 /// Makes the name unique among the catalog's member names, the named member
 /// aside, within the maximum length; with `ask` the user is asked for a name
 /// when no numbered one fits. False, with the name as given, when none was found.
 bool MakeUniqueCatalogName(Quarn::unistring& name, uint16_t maxLength, const Quarn::DBCatalog& nameList,
                            const Quarn::KTAbstractKey& memberKey, bool ask);
+
+/// Makes the name unique among the display names in use, asking the user when
+/// no numbered name fits. False, with the name as given, when none was found.
+bool MakeUniqueDisplayName(Quarn::unistring& name, uint16_t maxLength, const std::set<Quarn::unistring>& namesInUse);
+
+/// Resource texts of the suffixes that copies of files take (group 329).
+constexpr int32_t kDupSuffixGroup = 329;
+constexpr int32_t kConvertedSuffix = 463;
+constexpr int32_t kRecoveredSuffix = 465;
+constexpr int32_t kCopySuffix = 466;
+
+/// Turns the path into that of a file beside it that does not exist yet, with
+/// the suffix text (group, id) after its base name and a number where needed.
+/// False, with the path as given, when no free name was found.
+bool MakeDupFileNameWithSuffix(Quarn::UniversalPath& path, int32_t group, int32_t id);

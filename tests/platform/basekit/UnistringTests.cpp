@@ -62,6 +62,35 @@ TEST(UnicodeParamText, ReplacesOneToFourOnlyAndOnce) {
     EXPECT_EQ(Unicode::ParamText(u"^1", u"^2", u"x"), u"^2") << "substituted text is not searched again";
 }
 
+TEST(UnicodeGraphemes, CountingAndCuttingKeepUserPerceivedCharactersWhole) {
+    struct Case {
+        const char16_t* text;
+        size_t graphemes;
+        size_t units; // the limit of a cut
+        const char16_t* cut;
+    };
+    const Case cases[] = {
+        {u"abc", 3, 2, u"ab"},
+        {u"", 0, 0, u""},
+        // A base letter and its combining mark go together.
+        {u"Cafe\u0301", 4, 4, u"Caf"},
+        {u"e\u0301", 1, 2, u"e\u0301"},
+        // A surrogate pair is never split.
+        {u"ab\U0001F600", 3, 3, u"ab"},
+        // Nor an emoji sequence joined by U+200D, nor a flag's two letters.
+        {u"x\U0001F469\u200D\U0001F4BB", 2, 5, u"x"},
+        {u"\U0001F1EB\U0001F1F7!", 2, 4, u"\U0001F1EB\U0001F1F7"},
+        // A limit at or beyond the text keeps it all.
+        {u"Name", 4, 10, u"Name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Quarn::unistring(c.text).ToUTF8());
+        EXPECT_EQ(Unicode::CountGraphemes(c.text), c.graphemes);
+        EXPECT_EQ(Unicode::CutToLength(c.text, c.units), c.cut);
+    }
+    EXPECT_EQ(Unicode::TruncateGraphemes(u"Cafe\u0301s", 4), u"Cafe\u0301");
+}
+
 TEST(UnicodeSCSU, TextsReadBackAsWrittenWhateverCameBefore) {
     // Each text in turn, so that a conversion follows one that left another
     // window or mode, or one that failed.

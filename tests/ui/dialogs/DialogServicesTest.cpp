@@ -1,15 +1,22 @@
 #include "ui/dialogs/DialogTestSupport.h"
 
+#include "app/OVAppSession.h"
 #include "dbcore/DBCatalog.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "platkit/XMenu.h"
+#include "platkit/XSound.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ModalDialogs.h"
 #include "ui/dialogs/UniqueNames.h"
 
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 using Quarn::DialogItemKind;
@@ -73,6 +80,7 @@ protected:
                    DialogTest::Text(129, 113, "Please enter a name."),
                    DialogTest::Text(329, 19, "At most ^1 characters."),
                    DialogTest::Text(329, 77, "A number from ^1 to ^2."),
+                   DialogTest::Text(329, 466, " Copy"),
                    {Quarn::ResourceModule::Kind::kImage, 0, 7, {}, "png bytes"}});
     }
     // The texts of the alerts shown, in order.
@@ -122,6 +130,102 @@ TEST_F(DialogServicesTest, EditFieldsRefuseTextsBeyondTheirLimitOrRange) {
             EXPECT_TRUE(alerts.empty());
         }
     }
+}
+
+TEST_F(DialogServicesTest, TypedKeysAreFilteredPerKindAndTheLimitIsSaidAsItIsReached) {
+    enum Kind { kPlain, kWhole, kReal };
+    struct Case {
+        Kind kind;
+        int64_t minimum;      // number fields; plain fields take it as their text limit
+        char16_t separator;   // decimal fields
+        const char16_t* text; // before typing, with the selection below
+        int32_t selStart;
+        int32_t selEnd;
+        const char16_t* typed;
+        bool inputMethod; // typed through an input method
+        const char16_t* after;
+        int beeps;
+        const char16_t* alert;
+    };
+    const Case cases[] = {
+        // A minus sign only where the range has negative numbers, and once.
+        {kWhole, 0, 0, u"12", 2, 2, u"-", false, u"12", 1, nullptr},
+        {kWhole, -10, 0, u"", 0, 0, u"-5", false, u"-5", 0, nullptr},
+        {kWhole, -10, 0, u"-5", 2, 2, u"-", false, u"-5", 1, nullptr},
+        {kWhole, -10, 0, u"-5", 0, 1, u"-", false, u"-5", 0, nullptr},
+        {kWhole, 0, 0, u"", 0, 0, u"4a.2", false, u"42", 2, nullptr},
+        {kWhole, 0, 0, u"", 0, 0, u"\uFF11\uFF12", true, u"12", 0, nullptr},
+        // The locale's decimal separator, once; another separator is refused.
+        {kReal, 0, u',', u"", 0, 0, u"1,5,.", false, u"1,5", 2, nullptr},
+        {kReal, 0, u'.', u"", 0, 0, u"3\uFF0E5", true, u"3.5", 0, nullptr},
+        {kReal, 0, u'.', u"2.5", 0, 3, u".", false, u".", 0, nullptr},
+        // No room left: nothing goes in, all is selected and the limit is said.
+        {kPlain, 3, 0, u"abc", 3, 3, u"d", false, u"abc", 0, u"At most 3 characters."},
+        {kPlain, 3, 0, u"abc", 1, 2, u"X", false, u"aXc", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Quarn::unistring(c.typed).ToUTF8() + " into " + Quarn::unistring(c.text).ToUTF8());
+        Testing::ScriptedUser::Reset();
+        XSound::ResetBeepCount();
+        if (c.alert) Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+        COVEditCtl* edit = nullptr;
+        Quarn::unistring after;
+        int32_t selStart = -1;
+        int32_t selEnd = -1;
+        ControlsDialog dialog([&](ControlsDialog& d) {
+            if (c.kind == kWhole) {
+                edit = AttachWholeEditCtl(d, kEditItem, 0, c.minimum, 100, 0);
+            } else if (c.kind == kReal) {
+                auto* real = AttachRealEditCtl(d, kEditItem, 0, double(c.minimum), 100, 2);
+                real->SetDecimalSeparator(c.separator);
+                edit = real;
+            } else {
+                edit = AttachEditCtl(d, kEditItem, uint32_t(c.minimum));
+            }
+            ASSERT_NE(edit, nullptr);
+            edit->SetText(c.text);
+            edit->SetSelection(c.selStart, c.selEnd);
+            for (const char16_t* key = c.typed; *key; ++key)
+                ::SendMessageW(edit->m_hWnd, c.inputMethod ? WM_IME_CHAR : WM_CHAR, WPARAM(*key), 1);
+            after = edit->GetText();
+            DWORD from = 0;
+            DWORD to = 0;
+            ::SendMessageW(edit->m_hWnd, EM_GETSEL, WPARAM(&from), LPARAM(&to));
+            selStart = int32_t(from);
+            selEnd = int32_t(to);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(XSound::GetBeepCount(), c.beeps);
+        const std::vector<std::u16string> alerts = AlertTexts();
+        if (c.alert) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts.front(), c.alert);
+            EXPECT_EQ(selStart, 0);
+            EXPECT_EQ(selEnd, int32_t(after.size()));
+        } else {
+            EXPECT_TRUE(alerts.empty());
+        }
+    }
+
+    // A decimal field reads and shows its locale's separator, and may let 0
+    // pass outside its range.
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(kEditItem, u"0"));
+    bool zeroPassed = false;
+    ControlsDialog zero([&](ControlsDialog& d) {
+        COVRealEditCtl* real = AttachRealEditCtl(d, kEditItem, 2.25, 1, 10, 2);
+        real->SetDecimalSeparator(u',');
+        real->SetValue(2.25);
+        EXPECT_EQ(real->GetText(), u"2,25");
+        real->SetText(u"7,5");
+        EXPECT_EQ(real->GetValue(), 7.5);
+        real->SetZeroPasses(true);
+    });
+    EXPECT_EQ(zero.DoModal(), IDOK);
+    zeroPassed = AlertTexts().empty();
+    EXPECT_TRUE(zeroPassed);
 }
 
 TEST_F(DialogServicesTest, WholeEditValuesAreKeptWithinTheRangeAndMissingItemsGetNoControl) {
@@ -296,6 +400,112 @@ TEST_F(DialogServicesTest, ResizableAndBridgedDialogsRunModally) {
     EXPECT_EQ(ModalDialogUIWrapperWin(std::make_unique<Resizable>()).DoModal(), IDOK);
 }
 
+// A file with one table, Items, of one field, Name, for formulas to be checked against.
+class FormulaEditTest : public DialogServicesTest {
+protected:
+    void SetUp() override {
+        DialogServicesTest::SetUp();
+        std::vector<Quarn::ResourceModule::Entry> entries = {
+            DialogTest::Template(kControlsTemplate, ControlsTemplate()),
+            DialogTest::Template(2512, DialogTest::AlertTemplate("", 2)),
+            DialogTest::Template(6002, DialogTest::AlertTemplate("", 2))};
+        for (uint32_t text = 394; text <= 449; ++text) entries.push_back(DialogTest::Text(329, text, "Fault: ^1"));
+        UseModule(entries);
+        Quarn::DBError error;
+        ASSERT_FALSE(session.CreateFileUser(error, user, Quarn::UniversalPath::FromPlatform(folder.Append("f.ovp12")), {})
+                         .IsError());
+        Quarn::KTSerialKey<9> table;
+        ASSERT_FALSE(user->GetTableCatalog().CreateTable(u"Items", table).IsError());
+        ASSERT_FALSE(user->GetTableAliasCatalog().CreateTableAlias(u"Items", table, items).IsError());
+        Quarn::KTSerialKey<9> field;
+        ASSERT_FALSE(user->GetFieldCatalog(table)->CreateField(u"Name", Quarn::DBField::kDataText, field).IsError());
+    }
+    void TearDown() override {
+        user = nullptr;
+        DialogServicesTest::TearDown();
+    }
+    Testing::TemporaryFolder folder;
+    OVAppSession session;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> user;
+    Quarn::KTSerialKey<9> items;
+};
+
+TEST_F(FormulaEditTest, AFaultyFormulaKeepsTheFocusWithItsSpanSelectedWhereverTheFocusWasGoing) {
+    struct Case {
+        const char16_t* formula;
+        int leaveFor; // the item the focus goes to; 0 saves the dialog with OK
+        const char16_t* alert;
+        int32_t selStart;
+        int32_t selEnd;
+    };
+    const Case cases[] = {
+        {u"Upper ( Name )", 0, nullptr, -1, -1},
+        {u"Upper ( Nme )", 0, u"Fault: Nme", 8, 11},
+        {u"Upper ( Nme )", kPopupItem, u"Fault: Nme", 8, 11},
+        // A line break of two units moves the span on by one.
+        {u"Name &\r\nNme", kPopupItem, u"Fault: Nme", 8, 11},
+        // Leaving for Cancel, or for the button that opens the calculation
+        // dialog, checks nothing.
+        {u"Upper ( Nme )", IDCANCEL, nullptr, -1, -1},
+        {u"Upper ( Nme )", kBevelItem, nullptr, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Quarn::unistring(c.formula).ToUTF8() + " leaving for " + std::to_string(c.leaveFor));
+        Testing::ScriptedUser::Reset();
+        if (c.leaveFor == 0)
+            Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(kEditItem, c.formula));
+        else
+            Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+        COVCalculationEditCtl* edit = nullptr;
+        int32_t selStart = -1;
+        int32_t selEnd = -1;
+        bool focusKept = false;
+        class FormulaDialog : public ControlsDialog {
+        public:
+            using ControlsDialog::ControlsDialog;
+            void OnOK() override {
+                if (!UpdateData(TRUE)) {
+                    // Refused: note where the user was left.
+                    auto* formula = dynamic_cast<COVCalculationEditCtl*>(GetCtl(kEditItem));
+                    refused = formula && ::GetFocus() == formula->m_hWnd;
+                    if (formula) formula->GetSelection(selection[0], selection[1]);
+                    return;
+                }
+                EndDialog(IDOK);
+            }
+            bool refused{false};
+            int32_t selection[2]{-1, -1};
+        };
+        FormulaDialog dialog([&](ControlsDialog& d) {
+            edit = AttachCalculationEditCtl(d, kEditItem, user.get(), items, 1, kBevelItem, 30000, false, false, 0);
+            ASSERT_NE(edit, nullptr);
+            if (c.leaveFor == 0) return;
+            edit->SetText(c.formula);
+            ::SetFocus(edit->m_hWnd);
+            ::SetFocus(d.GetDlgItem(c.leaveFor)->m_hWnd);
+            focusKept = ::GetFocus() == edit->m_hWnd;
+            edit->GetSelection(selStart, selEnd);
+        });
+        dialog.DoModal();
+        if (c.leaveFor == 0) {
+            focusKept = dialog.refused;
+            selStart = dialog.selection[0];
+            selEnd = dialog.selection[1];
+        }
+        const std::vector<std::u16string> alerts = AlertTexts();
+        if (c.alert) {
+            ASSERT_FALSE(alerts.empty());
+            EXPECT_EQ(alerts.front(), c.alert);
+            EXPECT_TRUE(focusKept);
+            EXPECT_EQ(selStart, c.selStart);
+            EXPECT_EQ(selEnd, c.selEnd);
+        } else {
+            EXPECT_TRUE(alerts.empty());
+            EXPECT_FALSE(focusKept && c.leaveFor != 0);
+        }
+    }
+}
+
 class UniqueNameTest : public DialogServicesTest {
 protected:
     void SetUp() override {
@@ -314,40 +524,81 @@ protected:
 };
 
 TEST_F(UniqueNameTest, NamesAreMadeUniqueAndTheUserIsAskedOnlyWhenNoNumberFits) {
+    // Beside the catalog's members: display names in use and files in the folder.
+    const std::set<Quarn::unistring> displayNames = {u"Classic", u"Classic 2", u"A"};
+    const std::string longBase(244, 'x'); // with " Copy.ovp12", 255 bytes
+    for (const std::string& existing : {std::string("Sales.ovp12"), std::string("Sales Copy.ovp12"),
+                                        std::string("Sales Copy 2.ovp12"), longBase + " Copy.ovp12"})
+        std::ofstream(folder.Append(existing)) << "x";
+    enum Kind { kMember, kDisplay, kFile };
     struct Case {
+        Kind kind;
         const char16_t* name;
-        uint16_t maxLength;
+        uint16_t maxLength; // members and display names
         bool ask;
         std::vector<const char16_t*> typed; // the user's answers to the new-name dialog
         const char16_t* made;
         bool unique;
     };
+    const std::u16string xs(249, u'x');
+    const std::u16string longName = xs + u".ovp12";
+    const std::u16string longMade = xs.substr(0, 242) + u" Copy 2.ovp12";
+    const std::u16string emojiName = xs.substr(0, 240) + u"\U0001F600\U0001F600.ovp12";
+    const std::u16string emojiMade = xs.substr(0, 240) + u"\U0001F600 Copy.ovp12";
     const Case cases[] = {
-        {u"Report", 31, true, {}, u"Report", true},
-        {u"invoice", 31, true, {}, u"invoice 3", true},
-        {u"Invoice", 9, false, {}, u"Invoice 3", true},
+        {kMember, u"Report", 31, true, {}, u"Report", true},
+        {kMember, u"invoice", 31, true, {}, u"invoice 3", true},
+        {kMember, u"Invoice", 9, false, {}, u"Invoice 3", true},
         // No number fits in one character: the user is asked, again while the
         // name given is taken, and a name left as it was gives up.
-        {u"A", 1, false, {}, u"A", false},
-        {u"A", 1, true, {}, u"A", false},
-        {u"A", 1, true, {u"a", u"Q"}, u"Q", true},
+        {kMember, u"A", 1, false, {}, u"A", false},
+        {kMember, u"A", 1, true, {}, u"A", false},
+        {kMember, u"A", 1, true, {u"a", u"Q"}, u"Q", true},
         // A blank name is the user's to give.
-        {u" ", 31, true, {u"Notes"}, u"Notes", true},
+        {kMember, u" ", 31, true, {u"Notes"}, u"Notes", true},
         // A name too long is cut, and numbered only when the cut one is taken.
-        {u"Reports of the year", 7, false, {}, u"Reports", true},
-        {u"Invoices of the year", 7, false, {}, u"Invoi 2", true},
-        // A cut never leaves half of a character.
-        {u"Repo\U0001F600", 5, false, {}, u"Repo", true},
+        {kMember, u"Reports of the year", 7, false, {}, u"Reports", true},
+        {kMember, u"Invoices of the year", 7, false, {}, u"Invoi 2", true},
+        // A cut never leaves half of a character: no lone surrogate, no
+        // letter without its accent.
+        {kMember, u"Repo\U0001F600", 5, false, {}, u"Repo", true},
+        {kMember, u"Invoice\u0301", 7, false, {}, u"Invoic", true},
+        {kMember, u"Cafe\u0301s", 4, false, {}, u"Caf", true},
+        // Display names clash without regard to case; the user is asked the same way.
+        {kDisplay, u"classic", 31, true, {}, u"classic 3", true},
+        {kDisplay, u"Modern", 31, true, {}, u"Modern", true},
+        {kDisplay, u"a", 1, true, {u"Z"}, u"Z", true},
+        // Copies of files: the suffix, then numbers, never the name of a file
+        // that exists; a copy of a copy gets no second suffix.
+        {kFile, u"Notes.ovp12", 0, false, {}, u"Notes Copy.ovp12", true},
+        {kFile, u"Sales.ovp12", 0, false, {}, u"Sales Copy 3.ovp12", true},
+        {kFile, u"Sales Copy 2.ovp12", 0, false, {}, u"Sales Copy 3.ovp12", true},
+        {kFile, u"Report 2024.ovp12", 0, false, {}, u"Report 2024 Copy.ovp12", true},
+        // At the file system's 255 bytes the base name gives way, a whole
+        // character at a time.
+        {kFile, longName.c_str(), 0, false, {}, longMade.c_str(), true},
+        {kFile, emojiName.c_str(), 0, false, {}, emojiMade.c_str(), true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) + " " +
-                     std::to_string(c.maxLength));
+        SCOPED_TRACE(Quarn::unistring(c.name).ToUTF8() + " " + std::to_string(c.maxLength));
         Testing::ScriptedUser::Reset();
         for (const char16_t* typed : c.typed)
             Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(CRequestNewNameDlog::kNameItem, typed));
         Quarn::unistring name = c.name;
-        EXPECT_EQ(MakeUniqueCatalogName(name, c.maxLength, catalog, Quarn::KUnknown, c.ask), c.unique);
-        EXPECT_EQ(name, c.made);
+        bool unique = false;
+        if (c.kind == kMember) {
+            unique = MakeUniqueCatalogName(name, c.maxLength, catalog, Quarn::KUnknown, c.ask);
+        } else if (c.kind == kDisplay) {
+            unique = MakeUniqueDisplayName(name, c.maxLength, displayNames);
+        } else {
+            Quarn::UniversalPath path = Quarn::UniversalPath::FromPlatform(folder.Append(name.ToUTF8()));
+            unique = MakeDupFileNameWithSuffix(path, kDupSuffixGroup, kCopySuffix);
+            name = path.GetName();
+            EXPECT_EQ(path.GetParent(), Quarn::UniversalPath::FromPlatform(folder.GetPath()));
+            EXPECT_LE(name.ToUTF8().size(), 255u);
+        }
+        EXPECT_EQ(unique, c.unique);
+        EXPECT_EQ(name.ToUTF8(), Quarn::unistring(c.made).ToUTF8());
         EXPECT_TRUE(AlertTexts().empty());
         EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), c.ask && !c.unique ? 1u : c.typed.size());
     }
