@@ -111,6 +111,69 @@ bool IsWellFormed(const unistring& text) {
     return true;
 }
 
+constexpr uint8_t kStyledFlag = 0x80;
+constexpr uint16_t kLargestStyleSize = 500;
+
+bool ValidStyles(const DBTextStyles& styles, size_t textLength) {
+    if (styles.alignment > 4 || styles.lineSpacing > 1000) return false;
+    uint64_t end = 0;
+    for (const DBTextStyleRun& run : styles.runs) {
+        if (run.length == 0 || run.start < end || uint64_t(run.start) + run.length > textLength) return false;
+        if (run.size < 1 || run.size > kLargestStyleSize || run.font.size() > 0xFFFF || !IsWellFormed(run.font))
+            return false;
+        end = uint64_t(run.start) + run.length;
+    }
+    return true;
+}
+
+void PutStyles(std::vector<uint8_t>& bytes, const DBTextStyles& styles) {
+    PutBigEndian(bytes, styles.alignment, 1);
+    PutBigEndian(bytes, styles.lineSpacing, 2);
+    PutBigEndian(bytes, styles.runs.size(), 4);
+    for (const DBTextStyleRun& run : styles.runs) {
+        PutBigEndian(bytes, run.start, 4);
+        PutBigEndian(bytes, run.length, 4);
+        PutBigEndian(bytes, run.face, 2);
+        PutBigEndian(bytes, run.size, 2);
+        PutBigEndian(bytes, run.color, 4);
+        PutBigEndian(bytes, run.font.size(), 2);
+        for (char16_t unit : run.font)
+            PutBigEndian(bytes, unit, 2);
+    }
+}
+
+/// Reads a field of `width` bytes at `at`, moving past it; false past the end.
+bool Take(std::span<const uint8_t> bytes, size_t& at, int width, uint64_t& value) {
+    if (bytes.size() - at < size_t(width)) return false;
+    value = GetBigEndian(bytes.subspan(at, size_t(width)));
+    at += size_t(width);
+    return true;
+}
+
+bool ReadStyles(std::span<const uint8_t> bytes, DBTextStyles& styles) {
+    size_t at = 0;
+    uint64_t alignment = 0, spacing = 0, count = 0;
+    if (!Take(bytes, at, 1, alignment) || !Take(bytes, at, 2, spacing) || !Take(bytes, at, 4, count)) return false;
+    styles.alignment = uint8_t(alignment);
+    styles.lineSpacing = uint16_t(spacing);
+    // Each run takes at least 18 bytes: a count beyond what is left is damage.
+    if (count > (bytes.size() - at) / 18) return false;
+    styles.runs.resize(size_t(count));
+    for (DBTextStyleRun& run : styles.runs) {
+        uint64_t start = 0, length = 0, face = 0, size = 0, color = 0, fontLength = 0;
+        if (!Take(bytes, at, 4, start) || !Take(bytes, at, 4, length) || !Take(bytes, at, 2, face) ||
+            !Take(bytes, at, 2, size) || !Take(bytes, at, 4, color) || !Take(bytes, at, 2, fontLength))
+            return false;
+        run = {uint32_t(start), uint32_t(length), uint16_t(face), uint16_t(size), uint32_t(color), {}};
+        for (uint64_t i = 0; i < fontLength; ++i) {
+            uint64_t unit = 0;
+            if (!Take(bytes, at, 2, unit)) return false;
+            run.font.push_back(char16_t(unit));
+        }
+    }
+    return at == bytes.size();
+}
+
 } // namespace
 
 void DBData::Clear(int32_t dataType) {
@@ -243,7 +306,12 @@ DBError DBData::Flatten(std::vector<uint8_t>& bytes) const {
             bytes.clear();
             return DBError(DBError::kInvalidRequest);
         }
+        if (!mStyles.IsEmpty()) {
+            bytes[0] |= kStyledFlag;
+            PutBigEndian(bytes, stored.size(), 4);
+        }
         bytes.insert(bytes.end(), stored.begin(), stored.end());
+        if (!mStyles.IsEmpty()) PutStyles(bytes, mStyles);
         break;
     }
     case kTypeDate:
@@ -263,11 +331,35 @@ DBError DBData::Flatten(std::vector<uint8_t>& bytes) const {
     return {};
 }
 
+bool DBData::SetTextStyles(DBTextStyles styles) {
+    if (mType != kTypeText || mEmpty || !ValidStyles(styles, mText.size())) return false;
+    mStyles = std::move(styles);
+    return true;
+}
+
 bool DBData::Unflatten(std::span<const uint8_t> bytes) {
     Clear();
     if (bytes.empty()) return true;
     int32_t type = bytes[0];
     std::span<const uint8_t> payload = bytes.subspan(1);
+    if (type == (kTypeText | kStyledFlag)) {
+        uint64_t length = 0;
+        size_t at = 0;
+        DBTextStyles styles;
+        unistring text;
+        if (Take(payload, at, 4, length) && length <= payload.size() - at &&
+            Unicode::ExpandSCSU(std::string(payload.begin() + 4, payload.begin() + 4 + ptrdiff_t(length)), text) &&
+            !text.empty() && IsWellFormed(text) && ReadStyles(payload.subspan(4 + length), styles) &&
+            ValidStyles(styles, text.size()) && !styles.IsEmpty()) {
+            Clear(kTypeText);
+            mText = std::move(text);
+            mEmpty = false;
+            mStyles = std::move(styles);
+            return true;
+        }
+        Clear();
+        return false;
+    }
     switch (type) {
     case kTypeText:
     case kTypeNumber: {

@@ -10,6 +10,37 @@
 
 namespace Quarn {
 
+/// A run of a text value's characters set in a look of its own, chosen while
+/// the value was typed: every attribute is given, so the run looks the same
+/// whatever its field's style becomes.
+struct DBTextStyleRun {
+    uint32_t start{0};
+    uint32_t length{0};
+    /// Face bits of the text engine (bold 0x100, italic 0x200, ...).
+    uint16_t face{0};
+    /// Points, 1 to 500.
+    uint16_t size{12};
+    /// 0xRRGGBBAA.
+    uint32_t color{0x000000FF};
+    unistring font;
+
+    bool operator==(const DBTextStyleRun&) const = default;
+};
+
+/// The look a text value keeps of its own: runs of characters, and the
+/// alignment and line spacing of its lines; what it does not give is its
+/// field's.
+struct DBTextStyles {
+    std::vector<DBTextStyleRun> runs;
+    /// 0 the field's; 1 left, 2 centre, 3 right, 4 full.
+    uint8_t alignment{0};
+    /// Hundredths of a line; 0 the field's.
+    uint16_t lineSpacing{0};
+
+    bool IsEmpty() const { return runs.empty() && alignment == 0 && lineSpacing == 0; }
+    bool operator==(const DBTextStyles&) const = default;
+};
+
 /// One value of a field: text, a number, a date, a time, a timestamp or a
 /// container, or empty. Numbers keep the text they were given, so that what
 /// the user typed comes back as typed; GetAsNumber reads it as a double.
@@ -24,7 +55,11 @@ namespace Quarn {
 /// Stored form (Flatten): nothing for an empty value, else the data type as
 /// one byte followed by: SCSU text (text, number); days as 4 bytes (date);
 /// seconds as 8 bytes (time, timestamp); the type code's 4 bytes and the
-/// bytes (container). Numbers are big-endian. Text is well-formed UTF-16 both
+/// bytes (container). Numbers are big-endian. A text with styles of its own
+/// has the type byte's 0x80 bit set and is: the SCSU text's length in 4
+/// bytes, the text, then alignment (1 byte), line spacing (2), the run
+/// count (4) and each run as start (4), length (4), face (2), size (2),
+/// colour (4) and its font name's length (2) and UTF-16 units (2 each). Text is well-formed UTF-16 both
 /// ways: a lone surrogate has no stored form, and stored bytes that decode to
 /// one are not a stored value.
 class DBData {
@@ -72,6 +107,11 @@ public:
     void SetAsContainer(QuadChar type, std::vector<uint8_t> bytes);
     QuadChar GetContainerType() const { return mContainerType; }
     const std::vector<uint8_t>& GetContainerBytes() const { return mBytes; }
+    /// The look a text value keeps of its own. Only a text value that is not
+    /// empty keeps one: runs past the text's end, overlapping or out of
+    /// order, and sizes outside 1 to 500, are refused (false, nothing kept).
+    bool SetTextStyles(DBTextStyles styles);
+    const DBTextStyles& GetTextStyles() const { return mStyles; }
 
     /// The day number of a date; 0 for a date that does not exist or lies
     /// outside the years 1 to 9999.
@@ -100,6 +140,7 @@ private:
     int64_t mCount{0};
     QuadChar mContainerType;
     std::vector<uint8_t> mBytes;
+    DBTextStyles mStyles;
 };
 
 } // namespace Quarn

@@ -133,3 +133,56 @@ TEST(DBData, TextWithALoneSurrogateHasNoStoredForm) {
         EXPECT_TRUE(bytes.empty());
     }
 }
+
+TEST(DBData, TextKeepsItsOwnStylesThroughStorageAndLosesThemWhenReplaced) {
+    DBData data;
+    ASSERT_FALSE(data.SetAsText(u"Hello world").IsError());
+    DBTextStyles styles;
+    styles.runs = {{0, 5, 0x100, 18, 0xFF0000FF, u"Serif"}, {6, 5, 0x200, 9, 0x0000FFFF, u""}};
+    styles.alignment = 2;
+    styles.lineSpacing = 200;
+    ASSERT_TRUE(data.SetTextStyles(styles));
+    DBData stored;
+    ASSERT_TRUE(stored.Unflatten(Stored(data)));
+    EXPECT_EQ(stored, data);
+    EXPECT_EQ(stored.GetTextStyles(), styles);
+    EXPECT_EQ(stored.GetAsText(), u"Hello world");
+
+    // Cutting any byte from the stored form is damage, not a shorter value.
+    std::vector<uint8_t> bytes = Stored(data);
+    for (size_t size = 1; size < bytes.size(); ++size) {
+        DBData cut;
+        EXPECT_FALSE(cut.Unflatten(std::span(bytes).first(size))) << size;
+        EXPECT_TRUE(cut.IsEmpty());
+    }
+
+    ASSERT_FALSE(data.SetAsText(u"Hello").IsError());
+    EXPECT_TRUE(data.GetTextStyles().IsEmpty());
+    EXPECT_EQ(Stored(data)[0], DBData::kTypeText);
+}
+
+TEST(DBData, StylesThatDoNotFitTheTextAreRefused) {
+    struct Case {
+        const char* why;
+        DBTextStyleRun run;
+    };
+    const Case cases[] = {
+        {"past the end", {3, 3, 0, 12, 0, u""}},
+        {"empty run", {1, 0, 0, 12, 0, u""}},
+        {"size 0", {0, 2, 0, 0, 0, u""}},
+        {"size 501", {0, 2, 0, 501, 0, u""}},
+        {"lone surrogate in the font", {0, 2, 0, 12, 0, u"\xD800"}},
+    };
+    for (const Case& test : cases) {
+        DBData data;
+        ASSERT_FALSE(data.SetAsText(u"abcd").IsError());
+        EXPECT_FALSE(data.SetTextStyles({{test.run}, 0, 0})) << test.why;
+        EXPECT_TRUE(data.GetTextStyles().IsEmpty()) << test.why;
+    }
+    DBData overlapping;
+    ASSERT_FALSE(overlapping.SetAsText(u"abcd").IsError());
+    EXPECT_FALSE(overlapping.SetTextStyles({{{0, 3, 0, 12, 0, u""}, {2, 2, 0, 12, 0, u""}}, 0, 0}));
+    DBData number;
+    ASSERT_FALSE(number.SetAsText(u"12", DBData::kTypeNumber).IsError());
+    EXPECT_FALSE(number.SetTextStyles({{{0, 1, 0, 12, 0, u""}}, 0, 0}));
+}
