@@ -198,12 +198,19 @@ DBError DBFieldIndex::Build(const std::vector<uint64_t>& records, const std::vec
     if (!error.IsError()) error = index.PutAnchor(mFile, mPath);
     if (!error.IsError() && mDataType == DBData::kTypeText)
         error = index.Put(kLanguageKey, mLanguage.data(), uint32_t(mLanguage.size()));
-    for (size_t row = 0; row < records.size() && !error.IsError(); ++row) {
+    // The entries go in in their own order, so that the store appends them
+    // rather than inserting each amid the others.
+    std::vector<std::array<uint8_t, kEntryBytes + 1>> groups;
+    groups.reserve(records.size());
+    for (size_t row = 0; row < records.size() && row < values.size(); ++row)
         for (const Entry& entry : EntriesOf(values[row])) {
             const std::vector<uint8_t> group = Group(entry, records[row]);
-            error = index.Put(KTKey<kEntryBytes + 1>::FromContent(group.data(), group.size()));
-            if (error.IsError()) break;
+            std::copy(group.begin(), group.end(), groups.emplace_back().begin());
         }
+    std::sort(groups.begin(), groups.end());
+    for (const auto& group : groups) {
+        if (error.IsError()) break;
+        error = index.Put(KTKey<kEntryBytes + 1>::FromContent(group.data(), group.size()));
     }
     if (!error.IsError()) error = transaction.Commit();
     return error;
@@ -290,6 +297,21 @@ bool DBFieldIndex::EqualCandidates(const DBData& value, std::vector<uint64_t>& r
         records.swap(both);
     }
     return true;
+}
+
+bool DBFieldIndex::Decides(const DBFindCriterion& criterion) const {
+    if (!Indexes(mDataType) || mDataType == DBData::kTypeText) return false;
+    switch (criterion.GetKind()) {
+    case DBFindCriterion::kEqual:
+    case DBFindCriterion::kLess:
+    case DBFindCriterion::kLessOrEqual:
+    case DBFindCriterion::kGreater:
+    case DBFindCriterion::kGreaterOrEqual:
+    case DBFindCriterion::kRange:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool DBFieldIndex::Candidates(const DBFindCriterion& criterion, std::vector<uint64_t>& records) const {

@@ -56,6 +56,12 @@ public:
     /// the index cannot answer the criterion (the caller then reads every record).
     bool Candidates(const DBFindCriterion& criterion, std::vector<uint64_t>& records) const;
 
+    /// Whether the records Candidates gives for the criterion are exactly
+    /// those that meet it: true for comparisons of numbers, dates, times and
+    /// timestamps, whose entries keep the whole value; a text's entries are
+    /// cut collation keys of its words, which only narrow.
+    bool Decides(const DBFindCriterion& criterion) const;
+
     /// The records that may hold the value (every one that does, in serial
     /// order): those with its entry, for a text those with all its words;
     /// false when the value has no entry to look up (empty, of another

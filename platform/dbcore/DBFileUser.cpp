@@ -661,6 +661,15 @@ DBError ReadColumns(KTFile& file, const KTAbstractKey& tableKey, const std::vect
     if (slots.empty() || serials.empty()) return {};
     KTPosition records;
     if (!records.GetAnchor(file, KTAbstractKey::Concat(KRecords, KTSerialKey<9>(tableKey)))) return {};
+    // One field's first values: only its nodes come out of the table.
+    if (slots.size() == 1 && slots[0].repetition == 1)
+        return records.ForEachGrandchildNamed(slots[0].fieldKey, [&](KTPosition::Bytes record, KTPosition::Bytes data) {
+            const uint64_t serial = SerialOf(record);
+            const auto at = std::lower_bound(serials.begin(), serials.end(), serial);
+            if (serial == 0 || at == serials.end() || *at != serial) return true;
+            DBRecord::DecodeValue(data, slots[0].dataType, columns[0][size_t(at - serials.begin())]);
+            return true;
+        });
     return records.ForEachBelowChildren(
         KNull, [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
             ValuePlace place;
@@ -884,8 +893,14 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
     // not there yet is made now.
     std::vector<uint64_t> candidates;
     bool indexed = related.empty() && !requests.IsOmitRequest(0);
+    // Whether the indexes alone decide: every request one criterion that its
+    // index answers exactly, and no omit request to take records out again.
+    bool decided = indexed;
     for (size_t i = 0; i < tests.size() && indexed; ++i) {
-        if (requests.IsOmitRequest(i)) continue;
+        if (requests.IsOmitRequest(i)) {
+            decided = false;
+            continue;
+        }
         bool answered = false;
         for (const Test& test : tests[i]) {
             if (test.match != DBRequestSet::kMatchCriterion || test.precomputed) continue;
@@ -906,6 +921,7 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             }
             std::vector<uint64_t> met;
             if (!index.Candidates(test.criterion, met)) continue;
+            if (tests[i].size() != 1 || !index.Decides(test.criterion)) decided = false;
             std::vector<uint64_t> joined;
             std::set_union(candidates.begin(), candidates.end(), met.begin(), met.end(), std::back_inserter(joined));
             candidates.swap(joined);
@@ -920,6 +936,12 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
         std::vector<uint64_t> present;
         std::set_intersection(candidates.begin(), candidates.end(), serials.begin(), serials.end(),
                               std::back_inserter(present));
+        if (decided) {
+            const bool none = present.empty();
+            rowSet = new DBRowSet(requests.GetTableAliasKey(), all->GetTableKey());
+            rowSet->SetSerials(std::move(present));
+            return none ? DBError(DBError::kNoRecordsMatch) : DBError();
+        }
         columns.assign(slots.size(), std::vector<DBData>(present.size()));
         // Only the values the criteria read, each by its own path: a record's
         // other values stay unread. The reads share one transaction, which

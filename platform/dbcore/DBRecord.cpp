@@ -131,10 +131,25 @@ DBError DBRecord::ReadValue(KTFile& file, const KTAbstractKey& tableKey, const K
     KTPosition records;
     std::vector<uint8_t> stored;
     if (!records.GetAnchor(file, TablePath(tableKey))) return {};
-    // A record is shown with its other values, so they come in the same query.
-    (void)records.ReadAhead(recordKey);
-    if (records.Get(ValuePath(recordKey, fieldKey, repetition), stored) == 0) return {};
+    // A record is shown with its other values, so they come in the same
+    // query, unless this one was read already.
+    const KTKey<255> path = ValuePath(recordKey, fieldKey, repetition);
+    if (!records.IsKept(path)) (void)records.ReadAhead(recordKey);
+    if (records.Get(path, stored) == 0) return {};
     return DecodeValue(stored, dataType, data);
+}
+
+DBError DBRecord::ReadAhead(KTFile& file, const KTAbstractKey& tableKey, uint64_t first, uint64_t last) {
+    KTPosition records;
+    if (first > last || !records.GetAnchor(file, TablePath(tableKey))) return {};
+    return records.ReadAheadChildren(KTSerialKey<9>(first), KTSerialKey<9>(last));
+}
+
+DBError DBRecord::ReadAhead(KTFile& file, const KTAbstractKey& tableKey, uint64_t first, uint64_t last,
+                            std::span<const KTSerialKey<9>> fieldKeys) {
+    KTPosition records;
+    if (first > last || !records.GetAnchor(file, TablePath(tableKey))) return {};
+    return records.ReadAheadChildren(KTSerialKey<9>(first), KTSerialKey<9>(last), fieldKeys);
 }
 
 DBError DBRecord::DecodeValue(std::span<const uint8_t> stored, int32_t dataType, DBData& data) {
@@ -314,6 +329,8 @@ DBError ClearFieldValues(DBFileUser& fileUser, const KTAbstractKey& tableKey,
     KTPosition records;
     DBError error = transaction.GetError();
     if (!error.IsError()) error = records.SetAnchor(*file, TablePath(tableKey));
+    // An index that named the values gone would name them still.
+    if (!error.IsError()) error = DBFieldIndex::DropField(*file, tableKey, fieldKey);
     for (const KTSerialKey<9>& record : recordKeys) {
         if (error.IsError()) break;
         // A value never set is no node: nothing to remove.

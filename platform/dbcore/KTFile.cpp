@@ -50,6 +50,9 @@ enum Statement : int {
     kChildrenInRange,
     kBelowChildren,
     kReadAhead,
+    kChildrenBetween,
+    kGrandchildrenNamed,
+    kNamedBetween,
     kBegin,
     kCommit,
     kRollback,
@@ -92,6 +95,16 @@ constexpr StatementText kStatements[] = {
     {kReadAhead,
      "SELECT parent, key, CASE WHEN length(value) > ?3 THEN NULL ELSE value END, length(value) > ?3 "
      "FROM kt WHERE parent >= ?1 AND parent < ?2 ORDER BY parent, key LIMIT ?4"},
+    {kChildrenBetween,
+     "SELECT key, CASE WHEN length(value) > ?4 THEN NULL ELSE value END, length(value) > ?4 "
+     "FROM kt WHERE parent = ?1 AND key >= ?2 AND key <= ?3 ORDER BY key"},
+    // Nodes below the path's children, one of whose keys is the one named:
+    // the table is walked once, but only the rows named come out of it.
+    {kGrandchildrenNamed,
+     "SELECT parent, value FROM kt WHERE parent > ?1 AND parent < ?2 AND key = ?3 ORDER BY parent"},
+    {kNamedBetween,
+     "SELECT parent, CASE WHEN length(value) > ?4 THEN NULL ELSE value END, length(value) > ?4 "
+     "FROM kt WHERE parent >= ?1 AND parent < ?2 AND key = ?3 ORDER BY parent"},
     {kBegin, "BEGIN IMMEDIATE"},
     {kCommit, "COMMIT"},
     {kRollback, "ROLLBACK"},
@@ -417,11 +430,15 @@ public:
     bool Keep(Bytes path, bool present, Bytes data) {
         if (data.size() > kCachedNodeBytes) return false;
         if (mNodes.size() >= kCachedNodes || mBytes + data.size() + path.size() > kCachedBytes) Clear();
-        auto& entry = mNodes[std::string(AsText(path))];
-        mBytes -= std::min(mBytes, entry.data.size());
+        // Keys and data lie in the store's own blocks: a node kept costs no
+        // allocation of its own, and one kept before takes its new data
+        // there with no new key.
+        auto found = mNodes.find(AsText(path));
+        if (found == mNodes.end()) found = mNodes.emplace(Store(AsText(path)), Entry{}).first;
+        auto& entry = found->second;
         entry.generation = mGeneration;
         entry.present = present;
-        entry.data.assign(AsText(data));
+        entry.data = Store(AsText(data));
         mBytes += data.size() + path.size();
         return true;
     }
@@ -442,6 +459,12 @@ public:
     void Forget() {
         if (!mNodes.empty() || !mReadAhead.empty()) ++mGeneration;
     }
+    /// What a node holds now that this file wrote it, so that a write costs
+    /// no read kept of the others. A node too big to keep leaves the old
+    /// picture untrusted as a whole: a subtree read whole would miss it.
+    void Wrote(Bytes path, bool present, Bytes data) {
+        if (!Keep(path, present, data)) Forget();
+    }
     /// Rises whenever the store was emptied to keep within its bounds.
     uint64_t GetClears() const { return mClears; }
 
@@ -449,8 +472,22 @@ private:
     struct Entry {
         uint64_t generation{0};
         bool present{false};
-        std::string data;
+        std::string_view data;
     };
+
+    /// A copy of the bytes in the current block, which lives until Clear.
+    std::string_view Store(std::string_view bytes) {
+        if (bytes.empty()) return {};
+        if (mBlocks.empty() || mBlockUsed + bytes.size() > kBlockBytes) {
+            mBlocks.push_back(std::make_unique<char[]>(std::max(kBlockBytes, bytes.size())));
+            mBlockUsed = 0;
+        }
+        char* at = mBlocks.back().get() + mBlockUsed;
+        std::memcpy(at, bytes.data(), bytes.size());
+        mBlockUsed += bytes.size();
+        return {at, bytes.size()};
+    }
+    static constexpr size_t kBlockBytes = 256 * 1024;
 
     bool UnderWholeSubtree(Bytes path) const {
         if (mReadAhead.empty()) return false;
@@ -465,11 +502,15 @@ private:
     void Clear() {
         mNodes.clear();
         mReadAhead.clear();
+        mBlocks.clear();
+        mBlockUsed = 0;
         mBytes = 0;
         ++mClears;
     }
 
-    std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> mNodes;
+    std::vector<std::unique_ptr<char[]>> mBlocks;
+    size_t mBlockUsed{0};
+    std::unordered_map<std::string_view, Entry, TextHash, std::equal_to<>> mNodes;
     struct ReadAhead {
         uint64_t generation{0};
         bool whole{false};
@@ -795,6 +836,9 @@ DBError KTFile::Open(const UniversalPath& path, bool acceptOlderFormat) {
     else if (!error.IsError())
         error = OpenStore(location, SQLITE_OPEN_READWRITE);
     if (!error.IsError() && !readOnly) error = Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    // Bulk work walks more of the tree than SQLite's default 2 MB of pages
+    // hold; pages are taken only as they are read.
+    if (!error.IsError()) error = Execute("PRAGMA cache_size=-32768;");
     if (!error.IsError() && !acceptOlderFormat && GetFormatVersion() < kCurrentFileVersion)
         error = FailWith(DBError::kNeedsConversion);
     if (error.IsError()) mStore.reset();
@@ -891,11 +935,9 @@ bool KTFile::ParentExists(const KTAbstractKey& path) {
         std::memcmp(mStore->knownParent.GetContent(), split.parent.data(), split.parent.size()) == 0)
         return true;
     KTKey<255> parent = KTKey<255>::FromContent(split.parent.data(), split.parent.size());
-    PathSplit above = SplitPath(parent);
-    Query query(mStore->Prepare(kSelectNode));
-    query.Bind(1, above.parent);
-    query.Bind(2, above.key);
-    if (query.Step() != SQLITE_ROW) return false;
+    // Most often read before: the reads kept answer without a query.
+    NullBlobProxy none;
+    if (ReadNode(parent, none) == 0) return false;
     if (mTransactionDepth > 0) {
         mStore->knownParent = parent;
         mStore->hasKnownParent = true;
@@ -907,13 +949,17 @@ DBError KTFile::EnsureAncestors(const KTAbstractKey& path) {
     PathSplit split = SplitPath(path);
     size_t offset = 0;
     KTKeyGroup group;
-    ForgetReads();
     while (path.NextGroup(offset, group) && group.offset < split.parent.size()) {
         Query query(mStore->Prepare(kInsertIfMissing));
         query.Bind(1, {path.GetContent(), group.offset});
         query.Bind(2, {path.GetContent() + group.offset, group.size});
         int result = query.Step();
-        if (result != SQLITE_DONE) return Fail(result);
+        if (result != SQLITE_DONE) {
+            ForgetReads();
+            return Fail(result);
+        }
+        // An ancestor already there keeps its data, and what was read of it.
+        if (sqlite3_changes(mStore->db) > 0) mStore->reads.Wrote({path.GetContent(), group.offset + group.size}, true, {});
     }
     if (mTransactionDepth > 0) {
         mStore->knownParent = KTKey<255>::FromContent(split.parent.data(), split.parent.size());
@@ -924,24 +970,37 @@ DBError KTFile::EnsureAncestors(const KTAbstractKey& path) {
 
 DBError KTFile::Upsert(std::span<const uint8_t> parent, std::span<const uint8_t> key, const uint8_t* data,
                        uint32_t size) {
-    ForgetReads();
     Query query(mStore->Prepare(kUpsertNode));
     query.Bind(1, parent);
     query.Bind(2, key);
     query.BindData(3, data, size);
     int result = query.Step();
-    return result == SQLITE_DONE ? DBError() : Fail(result);
+    if (result != SQLITE_DONE) {
+        ForgetReads();
+        return Fail(result);
+    }
+    uint8_t path[KTAbstractKey::kMaxLength];
+    if (parent.size() + key.size() > sizeof path) {
+        ForgetReads();
+        return {};
+    }
+    std::copy(parent.begin(), parent.end(), path);
+    std::copy(key.begin(), key.end(), path + parent.size());
+    mStore->reads.Wrote({path, parent.size() + key.size()}, true, {data, data ? size : 0});
+    return {};
 }
 
 DBError KTFile::DeleteSubtree(const KTAbstractKey& path, bool& found) {
-    ForgetReads();
     PathSplit split = SplitPath(path);
     {
         Query query(mStore->Prepare(kDeleteNode));
         query.Bind(1, split.parent);
         query.Bind(2, split.key);
         int result = query.Step();
-        if (result != SQLITE_DONE) return Fail(result);
+        if (result != SQLITE_DONE) {
+            ForgetReads();
+            return Fail(result);
+        }
     }
     found = sqlite3_changes(mStore->db) > 0;
     // Every node's parent is there, so a missing node has nothing below it.
@@ -952,7 +1011,17 @@ DBError KTFile::DeleteSubtree(const KTAbstractKey& path, bool& found) {
     query.Bind(2, {end.data(), end.size()});
     int result = query.Step();
     ForgetKnownParent();
-    return result == SQLITE_DONE ? DBError() : Fail(result);
+    if (result != SQLITE_DONE) {
+        ForgetReads();
+        return Fail(result);
+    }
+    // A leaf gone is one node the reads kept to mark as gone; the nodes
+    // below a subtree are not worth finding among them.
+    if (sqlite3_changes(mStore->db) > 0)
+        ForgetReads();
+    else
+        mStore->reads.Wrote(ContentOf(path), false, {});
+    return {};
 }
 
 int32_t KTFile::ReadNode(const KTAbstractKey& path, BlobProxy& proxy) {
@@ -989,6 +1058,11 @@ int32_t KTFile::ReadNode(const KTAbstractKey& path, BlobProxy& proxy) {
     return 1;
 }
 
+bool KTFile::IsKept(const KTAbstractKey& path) const {
+    std::string_view kept;
+    return IsOpen() && mStore->reads.Find(ContentOf(path), kept) != ReadCache::Answer::kUnknown;
+}
+
 DBError KTFile::ReadAhead(const KTAbstractKey& path) {
     if (!IsOpen() || path.IsEmpty()) return FailWith(DBError::kInvalidRequest);
     ReadCache& reads = mStore->reads;
@@ -1021,6 +1095,156 @@ DBError KTFile::ReadAhead(const KTAbstractKey& path) {
     // still is.
     reads.KeepReadAhead(ContentOf(path), whole && reads.GetClears() == clears);
     return {};
+}
+
+DBError KTFile::KeepChildrenBetween(Bytes at, Bytes first, Bytes last, std::vector<std::vector<uint8_t>>& children) {
+    ReadCache& reads = mStore->reads;
+    std::vector<uint8_t> node;
+    Query query(mStore->Prepare(kChildrenBetween));
+    query.Bind(1, at);
+    query.Bind(2, first);
+    query.Bind(3, last);
+    query.BindInt(4, int64_t{kCachedNodeBytes});
+    int result;
+    while ((result = query.Step()) == SQLITE_ROW) {
+        Bytes key = query.Column(0);
+        node.assign(at.begin(), at.end());
+        node.insert(node.end(), key.begin(), key.end());
+        if (query.ColumnInt(2) == 0) reads.Keep(node, true, query.Column(1));
+        children.push_back(node);
+    }
+    return result == SQLITE_DONE ? DBError() : Fail(result);
+}
+
+DBError KTFile::ReadAheadNamed(const KTAbstractKey& parent, Bytes first, Bytes last, std::span<const Bytes> names) {
+    if (!IsOpen() || parent.IsEmpty()) return FailWith(DBError::kInvalidRequest);
+    ReadCache& reads = mStore->reads;
+    const Bytes at = ContentOf(parent);
+    std::vector<std::vector<uint8_t>> children;
+    if (DBError error = KeepChildrenBetween(at, first, last, children); error.IsError()) return error;
+    if (children.empty()) return {};
+    std::vector<uint8_t> from(at.begin(), at.end());
+    from.insert(from.end(), first.begin(), first.end());
+    std::vector<uint8_t> to(at.begin(), at.end());
+    to.insert(to.end(), last.begin(), last.end());
+    to = Successor({to.data(), to.size()});
+    std::vector<uint8_t> node;
+    for (const Bytes name : names) {
+        // Each child either has the node, read here, or has none: that is kept too.
+        size_t child = 0;
+        const auto keepUpTo = [&](Bytes below) {
+            for (; child < children.size() &&
+                   std::lexicographical_compare(children[child].begin(), children[child].end(), below.begin(),
+                                                below.end());
+                 ++child) {
+                node = children[child];
+                node.insert(node.end(), name.begin(), name.end());
+                reads.Keep(node, false, {});
+            }
+        };
+        Query query(mStore->Prepare(kNamedBetween));
+        query.Bind(1, {from.data(), from.size()});
+        query.Bind(2, {to.data(), to.size()});
+        query.Bind(3, name);
+        query.BindInt(4, int64_t{kCachedNodeBytes});
+        int result;
+        while ((result = query.Step()) == SQLITE_ROW) {
+            const Bytes rowParent = query.Column(0);
+            // Only a child's own node of the name: a deeper one is no value of it.
+            if (rowParent.size() <= at.size()) continue;
+            const uint8_t length = rowParent[at.size()];
+            if (rowParent.size() != at.size() + (length == 0 ? 2 : size_t{length} + 1)) continue;
+            keepUpTo(rowParent);
+            if (child < children.size() && Same({children[child].data(), children[child].size()}, rowParent)) ++child;
+            node.assign(rowParent.begin(), rowParent.end());
+            node.insert(node.end(), name.begin(), name.end());
+            // One too big to keep stays to be read when asked for.
+            if (query.ColumnInt(2) == 0) reads.Keep(node, true, query.Column(1));
+        }
+        if (result != SQLITE_DONE) return Fail(result);
+        static const uint8_t kAboveAll = 0xFF;
+        keepUpTo({&kAboveAll, 1});
+    }
+    return {};
+}
+
+DBError KTFile::ReadAheadChildren(const KTAbstractKey& parent, Bytes first, Bytes last) {
+    if (!IsOpen() || parent.IsEmpty()) return FailWith(DBError::kInvalidRequest);
+    ReadCache& reads = mStore->reads;
+    const uint64_t clears = reads.GetClears();
+    const Bytes at = ContentOf(parent);
+    // The children themselves, by their full paths.
+    std::vector<std::vector<uint8_t>> children;
+    if (DBError error = KeepChildrenBetween(at, first, last, children); error.IsError()) return error;
+    if (children.empty()) return {};
+    std::vector<char> whole(children.size(), 1);
+    std::vector<uint8_t> node;
+    // Everything below them, in one range of the table: the rows of each
+    // child come together, in the children's order.
+    std::vector<uint8_t> from(at.begin(), at.end());
+    from.insert(from.end(), first.begin(), first.end());
+    std::vector<uint8_t> to(at.begin(), at.end());
+    to.insert(to.end(), last.begin(), last.end());
+    to = Successor({to.data(), to.size()});
+    Query query(mStore->Prepare(kReadAhead));
+    query.Bind(1, {from.data(), from.size()});
+    query.Bind(2, {to.data(), to.size()});
+    query.BindInt(3, int64_t{kCachedNodeBytes});
+    const int64_t most = int64_t{kCachedNodes} / 2;
+    query.BindInt(4, most + 1);
+    int64_t nodes = 0;
+    size_t child = 0;
+    int result;
+    while ((result = query.Step()) == SQLITE_ROW) {
+        Bytes rowParent = query.Column(0);
+        Bytes key = query.Column(1);
+        if (++nodes > most) {
+            std::fill(whole.begin(), whole.end(), 0);
+            break;
+        }
+        // The child the row lies below: the parent's first group after the anchor.
+        if (rowParent.size() <= at.size()) continue;
+        const uint8_t length = rowParent[at.size()];
+        const size_t groupEnd = at.size() + (length == 0 ? 2 : size_t{length} + 1);
+        if (groupEnd > rowParent.size()) continue;
+        const Bytes below = rowParent.first(groupEnd);
+        while (child < children.size() &&
+               std::lexicographical_compare(children[child].begin(), children[child].end(), below.begin(),
+                                            below.end()))
+            ++child;
+        const bool ours = child < children.size() && Same({children[child].data(), children[child].size()}, below);
+        node.assign(rowParent.begin(), rowParent.end());
+        node.insert(node.end(), key.begin(), key.end());
+        const bool kept = query.ColumnInt(3) == 0 && reads.Keep(node, true, query.Column(2));
+        if (!kept && ours) whole[child] = 0;
+    }
+    if (result != SQLITE_ROW && result != SQLITE_DONE) return Fail(result);
+    // A child counts as read whole only when all of what was kept still is.
+    const bool allKept = reads.GetClears() == clears;
+    for (size_t i = 0; i < children.size(); ++i)
+        reads.KeepReadAhead({children[i].data(), children[i].size()}, allKept && whole[i] != 0);
+    return {};
+}
+
+DBError KTFile::VisitGrandchildrenNamed(const KTAbstractKey& path, Bytes name,
+                                       const std::function<bool(Bytes child, Bytes data)>& visit) {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    std::vector<uint8_t> end = Successor(ContentOf(path));
+    Query query(mStore->Prepare(kGrandchildrenNamed));
+    query.Bind(1, ContentOf(path));
+    query.Bind(2, {end.data(), end.size()});
+    query.Bind(3, name);
+    const size_t skip = path.GetLength();
+    int result;
+    while ((result = query.Step()) == SQLITE_ROW) {
+        Bytes parent = query.Column(0);
+        if (parent.size() <= skip) continue;
+        // Only the children's own nodes: a deeper one of the same name is not.
+        const Bytes child = parent.subspan(skip);
+        if (child.size() != (child[0] == 0 ? 2 : size_t{child[0]} + 1)) continue;
+        if (!visit(child, query.Column(1))) return {};
+    }
+    return result == SQLITE_DONE ? DBError() : Fail(result);
 }
 
 DBError KTFile::VisitChildren(const KTAbstractKey& parent, const std::function<bool(Bytes, Bytes)>& visit) {
@@ -1094,18 +1318,24 @@ DBError KTFile::WriteNode(const KTAbstractKey& path, const uint8_t* data, uint32
 DBError KTFile::EnsureNode(const KTAbstractKey& path) {
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
     if (path.IsEmpty()) return {};
+    // A node that is there (most often read before) needs no write at all.
+    NullBlobProxy none;
+    if (ReadNode(path, none) != 0) return {};
     WriteScope scope(*this);
     if (scope.GetError().IsError()) return scope.GetError();
     DBError error = EnsureAncestors(path);
     if (error.IsError()) return error;
     PathSplit split = SplitPath(path);
-    ForgetReads();
     Query query(mStore->Prepare(kInsertIfMissing));
     query.Bind(1, split.parent);
     query.Bind(2, split.key);
     int result = query.Step();
-    if (result != SQLITE_DONE) return Fail(result);
+    if (result != SQLITE_DONE) {
+        ForgetReads();
+        return Fail(result);
+    }
     bool made = sqlite3_changes(mStore->db) > 0;
+    if (made) mStore->reads.Wrote(ContentOf(path), true, {});
     error = scope.Commit();
     if (!error.IsError() && made) NoteWriteAt(path);
     return error;
@@ -1264,8 +1494,7 @@ DBError KTFile::GenerateSerial(const KTAbstractKey& anchor, uint32_t step, uint6
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
     KTKey<255> path(anchor);
     if (!path.Append(KSerNum)) return FailWith(DBError::kInvalidRequest);
-    WriteScope scope(*this);
-    if (scope.GetError().IsError()) return scope.GetError();
+    // One write, all or nothing of its own: nothing to roll back around it.
     uint8_t bytes[4]{};
     BufferBlobProxy proxy(bytes, sizeof bytes);
     if (ReadNode(path, proxy) == 1 && proxy.GetFullSize() != sizeof bytes)
@@ -1276,7 +1505,6 @@ DBError KTFile::GenerateSerial(const KTAbstractKey& anchor, uint32_t step, uint6
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<uint8_t>(next >> (24 - 8 * i));
     DBError error = WriteNode(path, bytes, sizeof bytes, false);
-    if (!error.IsError()) error = scope.Commit();
     if (!error.IsError()) value = next;
     return error;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Quarn {
 
@@ -23,10 +24,11 @@ class Task;
 /// journal, full sync), and an interrupted write never leaves a file that
 /// will not open.
 ///
-/// Nodes once read are kept in memory until the next write or roll-back of
-/// this file (every query outside a transaction pays for a read transaction
-/// of its own, which costs more than the read). The file is open once in the
-/// process, so its own writes are the only ones it has to forget reads for.
+/// Nodes once read are kept in memory (every query outside a transaction pays
+/// for a read transaction of its own, which costs more than the read); a
+/// write keeps what it wrote in their place, a roll-back forgets them all.
+/// The file is open once in the process, so its own writes are the only ones
+/// the kept nodes have to follow.
 class KTFile : public RefCountedObj {
 public:
     /// File type numbers as positions report them.
@@ -131,12 +133,27 @@ private:
     int32_t StepChild(Bytes parent, Bytes from, bool forward, BlobProxy& proxy, Bytes& child);
     /// Reads the subtree below the path in one query and keeps it.
     DBError ReadAhead(const KTAbstractKey& path);
+    /// Reads the children of the parent whose own key groups lie from first
+    /// to last (both included), with their subtrees, in two queries, and
+    /// keeps them as ReadAhead keeps one subtree.
+    DBError ReadAheadChildren(const KTAbstractKey& parent, Bytes first, Bytes last);
+    /// The same children, and of what lies below them only the nodes right
+    /// below each whose own keys are among the names (one query a name):
+    /// both those there and those not are known after it.
+    DBError ReadAheadNamed(const KTAbstractKey& parent, Bytes first, Bytes last, std::span<const Bytes> names);
+    DBError KeepChildrenBetween(Bytes parent, Bytes first, Bytes last, std::vector<std::vector<uint8_t>>& children);
+    /// Whether what the node holds, or that it is not there, is known without a query.
+    bool IsKept(const KTAbstractKey& path) const;
     DBError VisitChildren(const KTAbstractKey& parent,
                           const std::function<bool(Bytes key, Bytes data)>& visit);
     /// The children whose own key group (length byte and content) lies from
     /// `from` (included) to `to` (not included), in key order.
     DBError VisitChildrenInRange(const KTAbstractKey& parent, Bytes from, Bytes to,
                                  const std::function<bool(Bytes key)>& visit);
+    /// The nodes whose own key is `name` right below each child of the path,
+    /// in key order, with the child's key content.
+    DBError VisitGrandchildrenNamed(const KTAbstractKey& path, Bytes name,
+                                    const std::function<bool(Bytes child, Bytes data)>& visit);
     DBError VisitBelowChildren(const KTAbstractKey& path,
                                const std::function<bool(Bytes between, Bytes key, Bytes data)>& visit);
     DBError CopyChildren(KTFile& source, const KTAbstractKey& sourceParent, const KTAbstractKey& parent,

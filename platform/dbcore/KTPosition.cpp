@@ -190,6 +190,41 @@ DBError KTPosition::ReadAhead(const KTAbstractKey& key) {
     return error.IsError() ? error : GetFilePtr()->ReadAhead(path);
 }
 
+DBError KTPosition::ReadAheadChildren(const KTAbstractKey& first, const KTAbstractKey& last) {
+    KTFile* file = GetFilePtr();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (!mAnchored || mAnchorPath.IsEmpty() || !first.IsWellFormed() || !last.IsWellFormed())
+        return file->FailWith(DBError::kInvalidRequest);
+    return file->ReadAheadChildren(mAnchorPath, {first.GetContent(), first.GetLength()},
+                                   {last.GetContent(), last.GetLength()});
+}
+
+DBError KTPosition::ReadAheadChildren(const KTAbstractKey& first, const KTAbstractKey& last,
+                                      std::span<const KTSerialKey<9>> names) {
+    KTFile* file = GetFilePtr();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (!mAnchored || mAnchorPath.IsEmpty() || !first.IsWellFormed() || !last.IsWellFormed())
+        return file->FailWith(DBError::kInvalidRequest);
+    std::vector<Bytes> named;
+    for (const KTSerialKey<9>& name : names)
+        named.emplace_back(name.GetContent(), name.GetLength());
+    return file->ReadAheadNamed(mAnchorPath, {first.GetContent(), first.GetLength()},
+                                {last.GetContent(), last.GetLength()}, named);
+}
+
+bool KTPosition::IsKept(const KTAbstractKey& key) const {
+    KTKey<255> path;
+    return !MakePath(key, path).IsError() && GetFilePtr()->IsKept(path);
+}
+
+DBError KTPosition::ForEachGrandchildNamed(const KTAbstractKey& name,
+                                           const std::function<bool(Bytes, Bytes)>& visit) {
+    KTFile* file = GetFilePtr();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (!mAnchored || !name.IsWellFormed() || name.IsEmpty()) return file->FailWith(DBError::kInvalidRequest);
+    return file->VisitGrandchildrenNamed(mAnchorPath, {name.GetContent(), name.GetLength()}, visit);
+}
+
 DBError KTPosition::ForEachChild(const KTAbstractKey& key, const std::function<bool(Bytes, Bytes)>& visit) {
     KTKey<255> path;
     DBError error = MakePath(key, path);

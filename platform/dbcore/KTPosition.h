@@ -172,6 +172,15 @@ public:
     /// reads below it that follow, up to the file's next write, are answered
     /// from memory. A subtree too big to keep is read node by node as before.
     DBError ReadAhead(const KTAbstractKey& key);
+    /// The same for the anchor's children from first to last (keys of one
+    /// group, both included) and everything below them, in two queries.
+    DBError ReadAheadChildren(const KTAbstractKey& first, const KTAbstractKey& last);
+    /// The same children, with only the nodes right below each that the
+    /// names name (keys of one group).
+    DBError ReadAheadChildren(const KTAbstractKey& first, const KTAbstractKey& last,
+                              std::span<const KTSerialKey<9>> names);
+    /// Whether a read of the node would be answered without a query.
+    bool IsKept(const KTAbstractKey& key) const;
     using Bytes = std::span<const uint8_t>;
     /// Calls visit with each child of the node key names (KNull: the anchor),
     /// in key order, with its key's content and its data, until visit answers
@@ -183,6 +192,11 @@ public:
     /// answers false: one query for all of them. Visit must not write to the file.
     DBError ForEachBelowChildren(const KTAbstractKey& key,
                                  const std::function<bool(Bytes between, Bytes node, Bytes data)>& visit);
+    /// Calls visit with the node named `name` right below each child of the
+    /// anchor that has one, in key order, with the child's key content and
+    /// the node's data, until visit answers false: one query, which hands
+    /// over only those nodes. Visit must not write to the file.
+    DBError ForEachGrandchildNamed(const KTAbstractKey& name, const std::function<bool(Bytes child, Bytes data)>& visit);
 
     /// Copies the source's children from first to last (both included, with
     /// their subtrees) to the same keys below this position. Both keys KNull

@@ -36,6 +36,27 @@ constexpr int32_t kRecordInUse = 301;
 constexpr uint64_t kMaxReplaceBatch = 4096;
 constexpr uint64_t kReplaceSteps = 64;
 
+/// How many records of a replace are read in one go, with their values.
+constexpr uint64_t kReadAheadRecords = 512;
+
+/// Reads the records of the set from offset on (a group of
+/// kReadAheadRecords at most, up to last) with their values in one go
+/// when their serials lie close together, as they do in creation order;
+/// scattered ones are read one by one as they come.
+void ReadAheadRecords(KTFile& file, const DBRowSet& rows, uint64_t offset, uint64_t last,
+                      std::span<const KTSerialKey<9>> fields) {
+    const uint64_t end = std::min(last, offset + kReadAheadRecords - 1);
+    uint64_t low = UINT64_MAX;
+    uint64_t high = 0;
+    for (uint64_t at = offset; at <= end; ++at) {
+        const uint64_t serial = rows.GetRowKey(at).GetValue();
+        low = std::min(low, serial);
+        high = std::max(high, serial);
+    }
+    if (low <= high && high - low < 2 * kReadAheadRecords)
+        (void)DBRecord::ReadAhead(file, rows.GetTableKey(), low, high, fields);
+}
+
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
@@ -169,6 +190,19 @@ DBError DataEntryView::ReplaceRecords() {
         return DBError(DBError::kInvalidRequest);
     }
 
+    // The values each record's change reads: the field's own (its index
+    // follows it), what the formula reads, and what the stored calculations
+    // that follow the field read.
+    std::vector<KTSerialKey<9>> reads{field.GetKey()};
+    if (action == ReplaceSettings::kCalculatedResult)
+        DBCalcFormula::CollectFields(formula->GetTree(), formula->GetContextKey(), reads);
+    if (const auto calcs = mFileUser->GetCalcFields(rows->GetTableKey()))
+        for (const DBFileUser::CalcFieldFacts& calc : *calcs)
+            if (std::ranges::find(calc.reads, field.GetKey()) != calc.reads.end())
+                reads.insert(reads.end(), calc.reads.begin(), calc.reads.end());
+    std::sort(reads.begin(), reads.end(), [](const KTSerialKey<9>& a, const KTSerialKey<9>& b) { return a < b; });
+    reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
+
     const uint64_t count = rows->GetRowCount();
     DBFile* file = mFileUser->GetMainFile();
     if (!file) return DBError(DBError::kInvalidRequest);
@@ -198,6 +232,7 @@ DBError DataEntryView::ReplaceRecords() {
             KTTransaction batch(*file);
             result = batch.GetError();
             for (uint64_t offset = first; offset <= last && !result.IsError(); ++offset) {
+                if ((offset - first) % kReadAheadRecords == 0) ReadAheadRecords(*file, *rows, offset, last, reads);
                 const KTSerialKey<9> recordKey = rows->GetRowKey(offset);
                 DBRecord record(*mFileUser, rows->GetTableKey(), recordKey);
                 // A record gone since the find is no longer in the set to change.

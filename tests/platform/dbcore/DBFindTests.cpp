@@ -5,6 +5,7 @@
 
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldIndex.h"
+#include "dbcore/DBFieldValues.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -92,9 +95,10 @@ protected:
     bool Indexed(const KTAbstractKey& field) {
         return DBFieldIndex(*user->GetMainFile(), keys.contacts, field, 1, DBData::kTypeText, "en").Exists();
     }
-    std::vector<uint64_t> Find(const char16_t* name) {
+    std::vector<uint64_t> Find(const char16_t* name) { return FindIn(keys.name, name); }
+    std::vector<uint64_t> FindIn(const KTSerialKey<9>& field, const char16_t* criterion) {
         DBRequestSet set(keys.contactsAlias);
-        set.AddRequest({{DBFieldSpec(keys.contactsAlias, keys.name), name, DBRequestSet::kMatchCriterion}});
+        set.AddRequest({{DBFieldSpec(keys.contactsAlias, field), criterion, DBRequestSet::kMatchCriterion}});
         RefCountedObjPtr<DBRowSet> rows;
         (void)user->FindRecords(set, rows);
         std::vector<uint64_t> found;
@@ -249,6 +253,54 @@ TEST_P(DBFindTest, AnIndexFollowsEveryCommitAndDelete) {
     EXPECT_EQ(Find(u"Person 7"), std::vector<uint64_t>{});
     EXPECT_EQ(Find(u"else"), std::vector<uint64_t>{7});
     EXPECT_EQ(Find(u"=Person 8"), std::vector<uint64_t>{added.GetKey().GetValue()});
+}
+
+// A number's index keeps whole values, so a comparison on it is answered by
+// the index alone: it must name exactly what the records hold after each change.
+TEST_P(DBFindTest, ANumberIndexNamesWhatTheRecordsHoldAfterEveryChange) {
+    OpenCopy("n");
+    DBData age;
+    const uint64_t added = kContactCount + 1;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<uint64_t> found; // 6...8
+        std::vector<uint64_t> above; // >99
+    };
+    const Step steps[] = {
+        {"as built", [] {}, {6, 7}, {}},
+        {"changed",
+         [&] {
+             DBRecord seventh(*user, keys.contacts, KTSerialKey<9>(7));
+             ASSERT_FALSE(age.SetAsText(u"100", DBData::kTypeNumber).IsError());
+             ASSERT_FALSE(seventh.SetFieldData(keys.age, age).IsError());
+             ASSERT_FALSE(seventh.Commit().IsError());
+         },
+         {6}, {7}},
+        {"added",
+         [&] {
+             DBRecord record(*user, keys.contacts);
+             ASSERT_FALSE(age.SetAsText(u"7", DBData::kTypeNumber).IsError());
+             ASSERT_FALSE(record.SetFieldData(keys.age, age).IsError());
+             ASSERT_FALSE(record.Commit().IsError());
+             ASSERT_EQ(record.GetKey().GetValue(), added);
+         },
+         {6, added}, {7}},
+        {"deleted", [&] { ASSERT_FALSE(DBRecord(*user, keys.contacts, KTSerialKey<9>(6)).Delete().IsError()); },
+         {added}, {7}},
+        {"cleared",
+         [&] {
+             const std::vector<KTSerialKey<9>> every{KTSerialKey<9>(7), KTSerialKey<9>(added)};
+             ASSERT_FALSE(ClearFieldValues(*user, keys.contacts, every, keys.age).IsError());
+         },
+         {}, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(FindIn(keys.age, u"6...8"), step.found);
+        EXPECT_EQ(FindIn(keys.age, u">99"), step.above);
+    }
 }
 
 // Swedish keeps "ä" a letter of its own, after "z"; English takes it for "a".

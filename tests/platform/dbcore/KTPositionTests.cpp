@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ protected:
         char buffer[64]{};
         uint32_t length = 0;
         if (position.Get(key, buffer, length, sizeof buffer) != 1) return "<none>";
-        return std::string(buffer, length);
+        // A node longer than the buffer reads as its first bytes.
+        return std::string(buffer, std::min<size_t>(length, sizeof buffer));
     }
     static DBError PutText(KTPosition& position, const KTAbstractKey& key, const std::string& text) {
         return position.Put(key, text.data(), static_cast<uint32_t>(text.size()));
@@ -413,6 +415,27 @@ TEST_F(KTPositionTest, NodesReadEarlierNeverHideAWriteOrARollBack) {
              ASSERT_FALSE(file.AbortTransaction().IsError());
          },
          "second", "text"},
+        {"inner transaction rolled back",
+         [&] {
+             ASSERT_FALSE(file.BeginTransaction().IsError());
+             ASSERT_FALSE(PutText(items, name, "outer").IsError());
+             ASSERT_FALSE(file.BeginTransaction().IsError());
+             ASSERT_FALSE(PutText(items, type, "inner").IsError());
+             ASSERT_FALSE(file.AbortTransaction().IsError());
+             ASSERT_FALSE(file.CommitTransaction().IsError());
+         },
+         "outer", "text"},
+        {"leaf deleted", [&] { ASSERT_FALSE(items.Delete(type).IsError()); }, "outer", "<none>"},
+        {"too big to keep",
+         [&] {
+             const std::string big(100 * 1024, 'b');
+             ASSERT_FALSE(PutText(items, name, big).IsError());
+             std::vector<uint8_t> bytes;
+             EXPECT_EQ(items.Get(name, bytes), 1);
+             EXPECT_EQ(bytes.size(), big.size());
+             ASSERT_FALSE(PutText(items, type, "after").IsError());
+         },
+         "<big>", "after"},
         {"deleted", [&] { ASSERT_FALSE(items.Delete(record).IsError()); }, "<none>", "<none>"},
     };
     for (const Step& step : steps) {
@@ -422,7 +445,7 @@ TEST_F(KTPositionTest, NodesReadEarlierNeverHideAWriteOrARollBack) {
         Data(items, name);
         Data(items, type);
         step.change();
-        EXPECT_EQ(Data(items, name), step.name);
+        if (step.name != "<big>") EXPECT_EQ(Data(items, name), step.name);
         EXPECT_EQ(Data(items, type), step.type);
     }
 }
