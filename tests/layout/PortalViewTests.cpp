@@ -457,8 +457,9 @@ TEST_F(PortalViewTest, APortalThatDoesNotScrollHasNoBar) {
 }
 
 // The related set stays read across drawings and scroll steps, which read
-// only the rows shown; a related record made, changed or deleted, or a new
-// match value of the window's record, shows at the next drawing.
+// only the rows shown, and across whole passes over the portal and its rows;
+// a related record made, changed or deleted, or a new match value of the
+// window's record, shows at the next drawing.
 TEST_F(PortalViewTest, TheRelatedSetIsKeptUntilARelatedRecordOrTheMatchValueChanges) {
     Quarn::OVFileUser& user = window->GetFileUser();
     const Quarn::unistring email = CurrentEmail();
@@ -488,6 +489,8 @@ TEST_F(PortalViewTest, TheRelatedSetIsKeptUntilARelatedRecordOrTheMatchValueChan
     RecordingGraphics graphics;
     view->DrawView(graphics, view->GetBounds());
     EXPECT_EQ(view->GetRelatedSet()->GetRowSet(), rows.get());
+    view->Draw(graphics, view->GetBounds());
+    EXPECT_EQ(view->GetRelatedSet()->GetRowSet(), rows.get()) << "a pass over the portal and its rows";
     setField(contactsTable, kOtherBareContact, contactEmail, u"other@calls.example");
     EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c1", "c2"}));
     EXPECT_EQ(view->GetRelatedSet()->GetRowSet(), rows.get());
@@ -507,6 +510,8 @@ TEST_F(PortalViewTest, TheRelatedSetIsKeptUntilARelatedRecordOrTheMatchValueChan
         {"a call made", [&] { calls.push_back(AddCall(email, u"c5")); }, {"c3", "c4"}, 3},
         {"the contact's own e-mail", [&] { setField(contactsTable, kBareContact, contactEmail, u"gone@calls.example"); },
          {"c2", ""}, 1},
+        {"the window on another contact",
+         [&] { ASSERT_FALSE(window->GetCursor()->Get(kOtherBareContact).IsError()); }, {"", ""}, 0},
     };
     for (const auto& change : changes) {
         change.make();

@@ -360,10 +360,6 @@ bool PortalLayoutObjectView::DrawsClassicLook(Component component) {
     return on && *on != 0;
 }
 
-void PortalLayoutObjectView::ViewDidRender() {
-    mRelatedSet.reset();
-}
-
 void PortalLayoutObjectView::OnViewOrphanedFromTopLevelHierarchy() {
     LayoutObjectView::OnViewOrphanedFromTopLevelHierarchy();
     mRelatedSet.reset();

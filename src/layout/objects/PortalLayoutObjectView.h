@@ -237,9 +237,9 @@ public:
     /// theme, or when the portal's style asks for it, except in print.
     bool DrawsClassicLook(Component component) override;
 
-    /// The related set read for the pass is let go once the pass is drawn,
-    /// and with the window's tree; the base re-arms its visibility request.
-    void ViewDidRender() override;
+    /// The related set is kept across passes (it is read anew only when it
+    /// is no longer current) and let go with the window's tree; the base
+    /// re-arms its visibility request.
     void OnViewOrphanedFromTopLevelHierarchy() override;
 
     /// Draws the portal again when the window's entry changed since it was
