@@ -17,6 +17,8 @@ packages=(
     xvfb xauth xdotool x11-apps xclip  # the desktop tests: a server, real input, screenshots, the clipboard
     libxfixes-dev  # ... and the pointer shape shown
     x11-xkb-utils  # ... and a keyboard with AltGr and dead keys (setxkbmap)
+    libglib2.0-dev # the session bus (platform/sessionbus, GDBus)
+    dbus-daemon libglib2.0-bin  # the tests' own session bus, and gdbus calling the program on it
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

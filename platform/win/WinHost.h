@@ -48,6 +48,12 @@ void SetCommandLineFromArgs(int argc, const char* const* argv);
 /// (/proc/self/exe, resolved).
 void SetModuleFileName(const std::u16string& path);
 
+/// Work that reaches the process from outside the window system (calls over the
+/// session bus): the headless pump gives it a turn each time its queue is empty,
+/// before it waits; it answers whether it handled something. On a desktop the
+/// display's main loop serves the same sources. An empty function removes it.
+void SetIdleDispatcher(std::function<bool()> dispatcher);
+
 /// The resource module behind a handle from LoadLibraryW; none for any other handle.
 std::shared_ptr<const Quarn::ResourceModule> GetResourceModule(HMODULE module);
 

@@ -296,6 +296,14 @@ bool WaitLimitPassed(int64_t wakeMs) {
 
 } // namespace Win::Detail
 
+namespace {
+std::function<bool()> sIdleDispatcher;
+}
+
+void Win::SetIdleDispatcher(std::function<bool()> dispatcher) {
+    sIdleDispatcher = std::move(dispatcher);
+}
+
 void Win::SetWaitLimit(int64_t ms) {
     Win::Detail::sWaitLimitMs = ms > 0 ? Testing::Clock::GetMilliseconds() + ms : 0;
 }
@@ -629,6 +637,9 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
             if (msg->message == WM_QUIT && sDisplayLost) msg->wParam = 1;
             return msg->message != WM_QUIT;
         }
+
+        // Calls from other processes come first: they may post something.
+        if (!Win::GetDisplay() && sIdleDispatcher && sIdleDispatcher()) continue;
 
         // Nothing yet: wait for the next timer, or for the next callback on the
         // clock when that comes sooner (it may post something).

@@ -1,5 +1,6 @@
 #include "app/COVProApp.h"
 
+#include "app/AppBus.h"
 #include "app/AppServices.h"
 #include "app/Automation.h"
 #include "app/COVMainFrame.h"
@@ -235,7 +236,11 @@ BOOL COVProApp::InitInstance() {
     mStartFailed = true;
     if (!XApp::InitInstance()) return FALSE;
     Quarn::Image2D::SetConstraint(new ProImageConstraint);
-    if (!EnsureSingleInstance(*this)) return FALSE;
+    if (!EnsureSingleInstance(*this)) {
+        // Another instance has what this start was given: ending here is success.
+        mStartFailed = false;
+        return FALSE;
+    }
     SetPendingWorkExactly(kPendingWindowMenuUpdate);
     XTextMisc::InitFontWidthCache();
     // Tips are as wide as their text is drawn.
@@ -319,6 +324,7 @@ int COVProApp::ExitInstance() {
     HelpModuleState::Release();
     UpdateKioskMode(nullptr);
     TerminateAutomationModule();
+    AppBus::Disconnect();
     ReleaseToolbarFaceImages();
     CoUninitialize();
     UIAutomationProxyForIView::ReleaseAutomationCoreServices();
