@@ -26,6 +26,7 @@ struct UserState {
     std::vector<TranscriptEntry> transcript;
     bool echo{false};
     PictureWriter pictureWriter{nullptr};
+    AccessibleTreeWriter treeWriter{nullptr};
 };
 
 UserState& State() {
@@ -47,9 +48,10 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 15> kInputNames{
+    constexpr std::array<const char*, 18> kInputNames{
         "close-window", "quit",    "write-picture", "click", "type",          "key",        "menu", "press",
-        "move",         "release", "hover",         "wheel", "resize-window", "drag-thumb", "pan"};
+        "move",         "release", "hover",         "wheel", "resize-window", "drag-thumb", "pan",  "pinch",
+        "tap2",         "accessible-tree"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -300,6 +302,40 @@ bool ScriptedUser::WritePicture(void* window, const std::string& path) {
         std::fflush(stdout);
     }
     return written;
+}
+
+void ScriptedUser::SetAccessibleTreeWriter(AccessibleTreeWriter writer) {
+    State().treeWriter = writer;
+}
+
+bool ScriptedUser::WriteAccessibleTree(void* window, const std::string& path) {
+    const UserState& s = State();
+    std::string error = window ? "this program tells assistive tools nothing" : "no document window is open";
+    const bool written = window && s.treeWriter && s.treeWriter(window, path, error);
+    if (s.echo) {
+        if (written)
+            std::printf("accessible tree written to %s\n", path.c_str());
+        else
+            std::printf("accessible tree not written to %s: %s\n", path.c_str(), error.c_str());
+        std::fflush(stdout);
+    }
+    return written;
+}
+
+Input Input::Pinch(int x, int y, int from, int to, int64_t afterMs) {
+    Input input(InputKind::kPinch, afterMs);
+    input.x = x;
+    input.y = y;
+    input.dx = from;
+    input.dy = to;
+    return input;
+}
+
+Input Input::TwoFingerTap(int x, int y, int64_t afterMs) {
+    Input input(InputKind::kTwoFingerTap, afterMs);
+    input.x = x;
+    input.y = y;
+    return input;
 }
 
 Input Input::Click(int x, int y, int64_t afterMs, std::vector<uint32_t> heldKeys, bool right) {
@@ -813,12 +849,14 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             std::string word;
             if (words >> word) return fail("unexpected \"" + word + "\"");
             (verb == "keep" ? script.keep : script.protectedCopy) = true;
-        } else if (verb == "close-window" || verb == "quit" || verb == "write-picture") {
+        } else if (verb == "close-window" || verb == "quit" || verb == "write-picture" ||
+                   verb == "accessible-tree") {
             Input input{verb == "quit" ? InputKind::kQuit : InputKind::kCloseFrontWindow, 0, {}};
-            if (verb == "write-picture") {
-                input.kind = InputKind::kWritePicture;
+            if (verb == "write-picture" || verb == "accessible-tree") {
+                input.kind = verb == "write-picture" ? InputKind::kWritePicture : InputKind::kAccessibleTree;
                 std::string where;
-                if (!(words >> where)) return fail("expected the picture's path");
+                if (!(words >> where))
+                    return fail(verb == "write-picture" ? "expected the picture's path" : "expected the tree's path");
                 std::error_code failed;
                 input.path = std::filesystem::absolute(where, failed).lexically_normal().string();
                 if (failed) return fail("\"" + where + "\" is not a usable path");
@@ -863,6 +901,22 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
                 return fail("expected the point's x and y and the move's dx and dy");
             if (!InReach(input.x, input.y)) return fail(OutOfReach(input.x, input.y));
             if (!InReach(input.dx, input.dy)) return fail(OutOfReach(input.dx, input.dy));
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "pinch") {
+            Input input(InputKind::kPinch);
+            if (!(words >> input.x >> input.y >> input.dx >> input.dy))
+                return fail("expected the point's x and y and the fingers' distance at the start and the end");
+            if (!InReach(input.x, input.y)) return fail(OutOfReach(input.x, input.y));
+            // Fingers laid together measure nothing: a zoom needs them apart.
+            if (input.dx <= 0 || input.dy <= 0 || !InReach(input.dx, input.dy))
+                return fail("the fingers' distances are pixels from 1 to the window's size");
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "tap2") {
+            Input input(InputKind::kTwoFingerTap);
+            if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
+            if (!InReach(input.x, input.y)) return fail(OutOfReach(input.x, input.y));
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "resize-window") {

@@ -88,6 +88,9 @@ enum class InputKind {
     kResizeWindow,
     kDragThumb,
     kPan,
+    kPinch,
+    kTwoFingerTap,
+    kAccessibleTree,
 };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
@@ -124,6 +127,12 @@ struct Input {
     /// One finger laid on a point of the front document window's picture and
     /// moved by (dx, dy) pixels in a few steps, then lifted: a pan gesture.
     static Input Pan(int x, int y, int dx, int dy, int64_t afterMs = 0);
+    /// Two fingers laid around a point of the front document window's
+    /// picture, `from` pixels apart, moved in a few steps until they are `to`
+    /// apart, then lifted: a zoom gesture (a spread when they part).
+    static Input Pinch(int x, int y, int from, int to, int64_t afterMs = 0);
+    /// Two fingers laid on a point at once and lifted: a two-finger tap.
+    static Input TwoFingerTap(int x, int y, int64_t afterMs = 0);
     /// "File/Open" for the path.
     std::string GetMenuPathText() const;
     /// Whether a menu shows `shown` for the text the user gave: the ampersands
@@ -153,7 +162,8 @@ struct Input {
     /// The size a border drag ends at.
     int width{0};
     int height{0};
-    /// How far a pan moves the finger.
+    /// How far a pan moves the finger; a pinch's distance between the
+    /// fingers at its start (dx) and its end (dy).
     int dx{0};
     int dy{0};
 };
@@ -161,6 +171,9 @@ struct Input {
 /// Writes a picture of a window as PNG; false with `error` when it cannot.
 /// The program supplies it, since drawing lies above this layer.
 using PictureWriter = bool (*)(void* window, const std::string& path, std::string& error);
+/// Writes what assistive tools are told of a window, as text; false with
+/// `error` when it cannot. The program supplies it too.
+using AccessibleTreeWriter = bool (*)(void* window, const std::string& path, std::string& error);
 
 /// A run script as read: what the user does and answers, in order, and
 /// whether the run continues with the solution copy of the run before it.
@@ -206,6 +219,10 @@ public:
     /// Writes the window's picture through the program's writer and says
     /// where it went ("window picture written to <path>") or why it did not.
     static bool WritePicture(void* window, const std::string& path);
+    static void SetAccessibleTreeWriter(AccessibleTreeWriter writer);
+    /// Writes the window's tree through the program's writer, and says where
+    /// it went or why it did not, as WritePicture does.
+    static bool WriteAccessibleTree(void* window, const std::string& path);
 
     /// Reads a run script: one step a line; a line whose first non-blank
     /// character is '#' is a comment, and so is a blank line.
@@ -218,6 +235,13 @@ public:
     ///   write-picture <path> [after <ms>]
     ///                                writes a PNG of the front document window;
     ///                                a relative path is taken from the working folder
+    ///   accessible-tree <path> [after <ms>]
+    ///                                writes what assistive tools are told of the front
+    ///                                document window, a view a line, as text
+    ///   pinch <x> <y> <from> <to> [after <ms>]
+    ///                                two fingers around the point go from one distance
+    ///                                apart to another (pixels): a zoom gesture
+    ///   tap2 <x> <y> [after <ms>]    a two-finger tap at the point
     ///   click <x> <y> [after <ms>]  clicks the front document window at a point
     ///                                of its picture
     ///   hover <x> <y> [after <ms>]  moves the pointer, no button down, to a point

@@ -444,6 +444,31 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         post(GID_END, kSteps);
         return;
     }
+    if (input.kind == Testing::InputKind::kPinch || input.kind == Testing::InputKind::kTwoFingerTap) {
+        // Two fingers: the system tells the window under them the zoom's
+        // distances between the fingers as they move, or the tap, in screen pixels.
+        HWND host = Win::FindLargestDrawnWindow(documentWindow);
+        if (!host) return;
+        POINT at{input.x, input.y};
+        ClientToScreen(documentWindow, &at);
+        const auto post = [&](DWORD id, uint64_t distance) {
+            GESTUREINFO info;
+            info.dwID = id;
+            info.ptsLocation = {SHORT(at.x), SHORT(at.y)};
+            info.ullArguments = distance;
+            Win::PostGesture(host, info);
+        };
+        if (input.kind == Testing::InputKind::kTwoFingerTap) {
+            post(GID_TWOFINGERTAP, 0);
+            return;
+        }
+        constexpr int kSteps = 4;
+        post(GID_BEGIN, 0);
+        for (int step = 0; step <= kSteps; ++step)
+            post(GID_ZOOM, uint64_t(input.dx + (input.dy - input.dx) * step / kSteps));
+        post(GID_END, 0);
+        return;
+    }
     if (input.kind == Testing::InputKind::kDragThumb) {
         // A press on the views' scroll bar starts the drag of its thumb.
         HWND host = Win::FindLargestDrawnWindow(documentWindow);
@@ -576,6 +601,10 @@ void DeliverUserInput() {
         }
         if (input.kind == Testing::InputKind::kWritePicture) {
             Testing::ScriptedUser::WritePicture(target, input.path);
+            return;
+        }
+        if (input.kind == Testing::InputKind::kAccessibleTree) {
+            Testing::ScriptedUser::WriteAccessibleTree(target, input.path);
             return;
         }
         if (input.kind != Testing::InputKind::kCloseFrontWindow) {

@@ -1,4 +1,7 @@
 #include "app/COVProApp.h"
+#include "ovengine/FileFormats.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVWindowModel.h"
 
 #include "app/AppBus.h"
 #include "app/AppServices.h"
@@ -290,6 +293,10 @@ void COVProApp::InstallEnablingQueries() {
     queries.hasSavedFindText = [] {
         const COVProApp* app = COVProApp::GetApp();
         return app && !app->mFindReplaceSettings.findText.empty();
+    };
+    queries.hasForeignFormats = [](Quarn::OVWindowModel& window) {
+        const auto* file = dynamic_cast<const Quarn::OVFileUser*>(&window.GetFileUser());
+        return file && Quarn::HasForeignFormat(*file);
     };
     SetEnablingQueries(queries);
 }

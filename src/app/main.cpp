@@ -3,6 +3,7 @@
 #include "app/COVProApp.h"
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
+#include "docwindow/host/AccessibleTree.h"
 #include "display/DesktopDisplay.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/TextShaping.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     igUseProjectFonts();
     igSetTextBackend(igTextBackend::kFonts);
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
+    Testing::ScriptedUser::SetAccessibleTreeWriter(WriteFrontWindowAccessibleTree);
     const bool desktop = ChooseDesktop(argc, argv);
     if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) {
         // A run works on its own copy of the solution, so that no run changes

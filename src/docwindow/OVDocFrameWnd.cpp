@@ -11,10 +11,14 @@
 #include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusToolbars.h"
 #include "docwindow/DSActiveObjectBase.h"
+#include "docwindow/CardWindowCloseButtonView.h"
 #include "docwindow/DocWindowServices.h"
+#include "docwindow/FadeAnimationWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/DPIConversion.h"
+#include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/EntryServices.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "ovengine/OVWindowModel.h"
@@ -23,6 +27,8 @@
 #include "platkit/XSound.h"
 #include "platkit/XResource.h"
 #include "scripting/ScriptRuntime.h"
+#include "viewkit/RasterGraphics.h"
+#include "viewkit/Viewkit.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "win/RunningDialogs.h"
 #include "win/WinInputMethod.h"
@@ -39,6 +45,9 @@ constexpr DWORD kClientEdgeExStyle = 0x200;
 constexpr int kOffice2007Theme = 6;
 constexpr const char16_t* kThemeStyleFile = u"OFFICE2007BLACK.INI";
 constexpr int kSizeBoxId = 0xFFFE;
+constexpr int kFadeWindowId = 0xFFFF;
+// The system colour of a button's face, under a fading card.
+constexpr int kButtonFaceColour = 15;
 // Command-bar options of the document frames (the kit's meaning).
 constexpr LONG kBarIconSize = 32;
 // The kit's flag on the saved-finds control of the find navigation bar.
@@ -576,10 +585,61 @@ void OVDocFrameWnd::OnTimer(UINT_PTR id) {
     CloseThroughApplication();
 }
 
+void OVDocFrameWnd::CaptureContent() {
+    TopLevelViewWin32* view = mHostView ? mHostView->GetTopLevelView() : nullptr;
+    if (!view) return;
+    // Drawn by the raster backend at one pixel to the unit: the picture has the views' size.
+    if (IImage::Ptr picture = CreateImageFromViews(view, view->GetBounds(), 1)) mCapture = std::move(picture);
+}
+
 void OVDocFrameWnd::ShowCardWindowAnimated() {
-    // The fade itself belongs to the card's animation; its end shows the host.
-    if (mHostView && mHostView->GetSafeHwnd() && !mHostView->IsWindowVisible())
-        mHostView->ShowWindow(SW_SHOW);
+    OVDocWindow* window = GetDocWindow();
+    if (!window || !window->IsCardWindow() || !window->PlayCardWindowAnimation()) {
+        // Not animated: the views show at once.
+        if (mHostView && mHostView->GetSafeHwnd() && !mHostView->IsWindowVisible())
+            mHostView->ShowWindow(SW_SHOW);
+        return;
+    }
+    if (!mCapture) CaptureContent();
+    if (mHostView && mHostView->GetSafeHwnd() && mHostView->IsWindowVisible()) mHostView->ShowWindow(SW_HIDE);
+    const RECT card = UnitsToPixels(window->GetCardFrameRect());
+    ::SetWindowPos(GetSafeHwnd(), nullptr, card.left, card.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!mFadeWindow) {
+        RECT frame{};
+        ::GetWindowRect(GetSafeHwnd(), &frame);
+        ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&frame), 2);
+        mFadeWindow = std::make_unique<CFadeAnimationWnd>(*this, true, ::GetSysColor(kButtonFaceColour), false, false);
+        if (!mFadeWindow->Create(frame, this, kFadeWindowId)) {
+            mFadeWindow.reset();
+            if (mHostView && mHostView->GetSafeHwnd()) mHostView->ShowWindow(SW_SHOW);
+            return;
+        }
+    }
+    ::SetWindowPos(mFadeWindow->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    mFadeWindow->ShowWindow(SW_SHOW);
+    mFadeWindow->SetBitmap(mCapture);
+    mFadeWindow->FadeIn(kCardFadeMs);
+}
+
+void OVDocFrameWnd::HideCardWindowAnimated() {
+    if (!mFadeWindow) return;
+    CaptureContent();
+    mFadeWindow->SetBitmap(mCapture);
+    mFadeWindow->ShowWindow(SW_SHOW);
+    ::SetWindowPos(mFadeWindow->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (mHostView && mHostView->GetSafeHwnd()) mHostView->ShowWindow(SW_HIDE);
+    mFadeWindow->FadeOut(kCardFadeMs, true);
+    mFadeWindow.reset();
+}
+
+void OVDocFrameWnd::CreateCardCloseButton() {
+    TopLevelViewWin32* view = mHostView ? mHostView->GetTopLevelView() : nullptr;
+    if (!view) return;
+    auto* button = new CardWindowCloseButtonView(*this);
+    Viewkit::AutoReleaseView(button);
+    button->SetFrame(CardWindowCloseButtonView::kFrame);
+    view->AddChild(button);
 }
 
 void OVDocFrameWnd::OnDestroy() {

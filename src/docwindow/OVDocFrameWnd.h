@@ -3,6 +3,7 @@
 #include "basekit/Coord.h"
 #include "platkit/XDialog.h"
 #include "platkit/XMDIWindow.h"
+#include "viewkit/IImage.h"
 #include "win/AfxWin.h"
 #include "xtp/XTPFrameWnd.h"
 
@@ -13,6 +14,7 @@
 class CBrowseNavDialog;
 class CBrowseQuickFindDialog;
 class CCmdUI;
+class CFadeAnimationWnd;
 class CFindNavDialog;
 class CPreviewNavDialog;
 class CStatusNavDialog;
@@ -107,6 +109,18 @@ public:
     /// The user's close: a card window with its fade closes after timer 112;
     /// otherwise the bars' state is saved and the application decides.
     void RequestClose();
+    /// A card that asks for its animation: its content, captured, fades in
+    /// over it (timer 111 runs this once the frame is made) and out again as
+    /// its window goes.
+    void ShowCardWindowAnimated();
+    void HideCardWindowAnimated();
+    /// The picture of what the window's views show now.
+    void CaptureContent();
+    const IImage* GetCapture() const { return mCapture.get(); }
+    CFadeAnimationWnd* GetFadeWindow() const { return mFadeWindow.get(); }
+    /// The round close button in a card's top-left corner.
+    void CreateCardCloseButton();
+    static constexpr int kCardFadeMs = 200;
     bool IsCustomizing() const { return mCustomizing; }
     UINT_PTR GetRunningTimer() const { return mTimerId; }
 
@@ -222,7 +236,6 @@ private:
     void KeepCardStacking();
     CXTPToolBar* PrepareNavigationBar(CXTPToolBar* bar, CStatusNavDialog* first, CStatusNavDialog* second,
                                       bool rebuild);
-    void ShowCardWindowAnimated();
     void CloseThroughApplication();
 
     std::unique_ptr<CXTPCommandBars> mCommandBars;
@@ -250,4 +263,6 @@ private:
     int32_t mLastFrameHeight{0};
     UINT_PTR mTimerId{0};
     bool mDetached{false};
+    std::unique_ptr<CFadeAnimationWnd> mFadeWindow;
+    IImage::Ptr mCapture;
 };

@@ -7,6 +7,7 @@
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocFrameWnd.h"
+#include "docwindow/UseSystemFormatsDialog.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
@@ -29,10 +30,13 @@
 #include "ovengine/FieldDrawing.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/FileFormats.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XMLWindow.h"
+#include "platkit/XMenu.h"
+#include "platkit/XResource.h"
 #include "print/DSDocPreviewController.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "print/ProDocPreviewController.h"
@@ -50,6 +54,7 @@
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/ClassicDialogs.h"
+#include "ui/dialogs/ModalState.h"
 #include "viewkit/IView.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/ScrollView.h"
@@ -234,6 +239,10 @@ XMLWindow* OVDocWindow::CreatePlatformWindow(const Quarn::CoordRect& rectIn,
 }
 
 void OVDocWindow::DestroyPlatformWindow() {
+    // A card that faded in fades out before its frame goes.
+    if (IsCardWindow())
+        if (auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(GetPlatformWindow())))
+            frame->HideCardWindowAnimated();
     if (mPlatformWindow) mPlatformWindow->SetWindowKind(0);
     {
         // External objects going away must not count as the user's doing.
@@ -265,6 +274,8 @@ Quarn::DBError OVDocWindow::Init() {
     const bool triggersWereHeld = HasTriggerFlag(kTriggersHeld);
     SetTriggerFlags(kTriggersHeld);
     PushCursor(kWaitCursor);
+    // A file of other formats asks about them once in each new window.
+    SetFlag(kAskFormatsFlag, true);
     mLayoutEditValueA = 0;
     mLayoutEditValueB = 0;
     LoadDefaultObjectAttrs();
@@ -710,7 +721,15 @@ Quarn::DBError OVDocWindow::UpdateDefaultObjectAttrs(const TSelectionAttrs* sour
     // write leaves the defaults as they were and is reported.
     TSelectionAttrs updated;
     if (source) {
-        if (!ReadDefaultObjectAttrs(GetFileUser(), updated)) return Quarn::DBError(Quarn::DBError::kFileDamaged);
+        if (!ReadDefaultObjectAttrs(GetFileUser(), updated)) {
+            // Nothing stored yet is no fault: the defaults stay as they are and
+            // only the formatting bar shows the selection again. Stored
+            // records that cannot be read are reported, and left for loading
+            // to heal.
+            mPendingUpdates |= kPendingFormattingBar;
+            if (!HasStoredDefaultObjectAttrs(GetFileUser())) return Quarn::DBError();
+            return Quarn::DBError(Quarn::DBError::kFileDamaged);
+        }
         CopyAttrsGroup(*source, updated, group);
         if (Prop* prop = mSelectionPropMgr->GetCurrentProp(); prop && prop->GetFormatter()) {
             Quarn::DBError error;
@@ -842,6 +861,32 @@ bool OVDocWindow::ConfirmRelookup(const Quarn::DBField& matchField) {
     SetAlertParams(matchField.GetName(), {},
                    Quarn::unistring::FromUTF8(std::to_string(rows ? rows->GetRowCount() : 0)), {});
     return ShowCodeAlert(Quarn::DBError(kRelookupQuestion)) == 1;
+}
+
+void OVDocWindow::SetBulkError(Quarn::DBError& error, const Quarn::unistring& text1, const Quarn::unistring& text2) {
+    error = Quarn::DBError(kBulkError);
+    SetAlertParams(text1, text2, {}, {});
+}
+
+void OVDocWindow::CheckForeignFormats() {
+    auto* file = dynamic_cast<Quarn::OVFileUser*>(&GetFileUser());
+    if (!file || !Quarn::HasForeignFormat(*file)) return;
+    // The Format menu offers the switch once a file with foreign formats was seen.
+    XMenuBar* bar = CWinGetMainMenuBar(false);
+    if (XMenu* format = bar ? bar->FindMenu(kFormatMenuId) : nullptr;
+        format && !format->HasCommand(kUseSystemFormatsCommand)) {
+        format->AppendSeparator();
+        format->AppendItem(kUseSystemFormatsCommand, XGetResString(129, 109));
+    }
+    if (!file->HasDocumentPref(kAskFormatsPreference) || !HasFlag(kAskFormatsFlag)) return;
+    SetFlag(kAskFormatsFlag, false);
+    const ScriptRuntime* runtime = ::GetScriptRuntime();
+    if ((runtime && (runtime->IsRunning() || runtime->IsQueued())) || !mController || !mController->IsPlatformWindowVisible() || sAlertModalCount > 0)
+        return;
+    CUseSystemFormatsDlog question(*this);
+    SetFlag(kSystemFormatsFlag, question.DoModal() == 1);
+    InvalidateRecordDisplay();
+    GetRefreshCoordinator().RequestFullRefresh();
 }
 
 bool OVDocWindow::SpecifyOmitCount(int64_t& count) {

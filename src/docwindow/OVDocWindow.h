@@ -64,6 +64,15 @@ public:
     static constexpr int32_t kFieldKind = 1;
     /// Window flag: the platform window was maximized.
     static constexpr uint32_t kMaximizedFlag = 0x200000;
+    /// Window flag: the window shows the file's data in the system's formats.
+    static constexpr uint32_t kSystemFormatsFlag = 0x40000;
+    /// Window flag: the foreign-formats question is still to be asked.
+    static constexpr uint32_t kAskFormatsFlag = 0x2000000;
+    /// Document preference: the file asks whether to use the system's formats.
+    static constexpr uint32_t kAskFormatsPreference = 512;
+    /// Format menu and its Use System Formats item.
+    static constexpr int kFormatMenuId = 6;
+    static constexpr uint32_t kUseSystemFormatsCommand = 50201;
     /// A fitted rectangle must overlap the default rectangle by more than this
     /// in both directions, or the default rectangle replaces it.
     static constexpr Quarn::Coord kMinimumOverlap{32};
@@ -117,6 +126,14 @@ public:
     bool ConfirmRelookup(const Quarn::DBField& matchField) override;
     /// The Omit Multiple dialog's answer; a dialog that could not be made is a Cancel.
     bool SpecifyOmitCount(int64_t& count) override;
+    /// An operation over many records that must stop: the error becomes
+    /// kBulkError, its alert showing the two texts.
+    static constexpr int32_t kBulkError = 2040;
+    void SetBulkError(Quarn::DBError& error, const Quarn::unistring& text1, const Quarn::unistring& text2);
+    /// A file made with another language's formats: the Format menu offers
+    /// Use System Formats, and, when the file asks for it, the window asks
+    /// once whether to show its data in the system's formats.
+    void CheckForeignFormats();
     /// The Replace Field Contents dialog's answer.
     void SpecifyReplace(Quarn::DBError& error, Quarn::ReplaceSettings& settings, const Quarn::DBData& current,
                         Quarn::DBField& field) override;
@@ -453,6 +470,9 @@ public:
     /// The row of column headers of table view; none outside it.
     CVColumnHeaderView* FindColumnHeaderView() const;
     void UpdateRulers();
+    /// The rulers' units become `units` (0 inches, 1 centimetres, 2 points),
+    /// and the inspector shows measures in them.
+    void ChangeRulerUnits(int32_t units);
     void NoteWindowMoved() { mPendingUpdates |= kPendingWindowMoved; }
     void SetNeedsAutoresize() { mNeedsAutoresize = true; }
     bool NeedsAutoresize() const { return mNeedsAutoresize; }

@@ -59,6 +59,7 @@ void OVDocWindow::ShowWindow() {
     if (mPlatformWindow && !IsVisible()) mPlatformWindow->ShowWindow();
     if (DSActiveObjectBase* active = GetActiveObject(); active && active->HasOpenPopup())
         (void)active->RepositionDropDown();
+    CheckForeignFormats();
 }
 
 void OVDocWindow::HideWindow() {

@@ -251,6 +251,7 @@ void OVDocWindow::OnActivate(bool active) {
     ScriptRuntime::RefreshDataViewer(false);
     SetFullStatusRefresh();
     if (active) SetPendingWork(kPendingMenuBarRefresh | kPendingKioskCheck);
+    if (active) CheckForeignFormats();
 }
 
 bool OVDocWindow::CanUserAct() const {

@@ -146,6 +146,11 @@ void OVDocWindow::UpdateRulers() {
     scroller->RefreshUnitTile();
 }
 
+void OVDocWindow::ChangeRulerUnits(int32_t units) {
+    SetRulerUnits(units);
+    mDocWindowPropMgr->Refresh();
+}
+
 void OVDocWindow::ApplyPendingGutterRefresh() {
     if ((mPendingUpdates & kPendingRowGutter) == 0) return;
     mPendingUpdates &= ~kPendingRowGutter;

@@ -9,6 +9,7 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBRowSet.h"
+#include "docwindow/host/AccessibleTree.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
@@ -271,11 +272,13 @@ void SampleRunFixture::SetUp() {
     std::filesystem::current_path(mFiles.GetPath());
     PlaceSolution();
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
+    Testing::ScriptedUser::SetAccessibleTreeWriter(WriteFrontWindowAccessibleTree);
 }
 
 void SampleRunFixture::TearDown() {
     std::filesystem::current_path(mWorking);
     Testing::ScriptedUser::SetPictureWriter(nullptr);
+    Testing::ScriptedUser::SetAccessibleTreeWriter(nullptr);
     AppFixture::TearDown();
 }
 

@@ -4,6 +4,9 @@
 #include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusToolbars.h"
 #include "app/COVMainFrame.h"
+#include "docwindow/CardWindowCloseButtonView.h"
+#include "docwindow/FadeAnimationWnd.h"
+#include "viewkit/ViewEvent.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/host/CTopLevelView.h"
@@ -241,6 +244,84 @@ TEST_F(FrameTest, ACardWithItsFadeClosesAfterItsDelayOnTheClock) {
         EXPECT_FALSE(::IsWindow(hwnd));
         EXPECT_EQ(window->GetFileUser().GetWindowCount(), windows - 1);
     }
+}
+
+// A card's picture fades in over it one step a tick of the clock, the live
+// views hidden meanwhile; a window that stops being an animated card stops
+// its fade at the next tick.
+TEST_F(FrameTest, ACardFadesInStepByStepAndStopsOnceItIsNoLongerACard) {
+    const struct {
+        int durationMs;
+        int steps;
+    } kSteps[] = {{200, 10}, {10, 1}, {0, 1}, {39, 1}, {40, 2}};
+    for (const auto& c : kSteps)
+        EXPECT_EQ(CFadeAnimationWnd::StepsFor(c.durationMs, CFadeAnimationWnd::kDefaultInterval), c.steps)
+            << c.durationMs;
+
+    OVDocWindow* card = OpenSecondWindow();
+    ASSERT_NE(card, nullptr);
+    card->SetCardWindowParent(window);
+    card->SetPlayCardWindowAnimation(true);
+    OVDocFrameWnd* frame = FrameOf(card);
+    ASSERT_NE(frame, nullptr);
+    frame->ShowCardWindowAnimated();
+    CFadeAnimationWnd* fade = frame->GetFadeWindow();
+    ASSERT_NE(fade, nullptr);
+    ASSERT_NE(frame->GetCapture(), nullptr);
+    EXPECT_FALSE(frame->GetTopLevelView()->IsWindowVisible()) << "the picture stands in for the views";
+    EXPECT_TRUE(fade->IsWindowVisible());
+    EXPECT_EQ(fade->GetSteps(), 10);
+    std::vector<int> alphas{fade->GetConstantAlpha()};
+    for (int tick = 0; tick < 20 && fade->IsRunning(); ++tick) {
+        Testing::Clock::Advance(CFadeAnimationWnd::kDefaultInterval);
+        PumpTimers();
+        alphas.push_back(fade->GetConstantAlpha());
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}));
+    EXPECT_FALSE(fade->IsRunning());
+    EXPECT_TRUE(frame->GetTopLevelView()->IsWindowVisible());
+    EXPECT_FALSE(fade->IsWindowVisible());
+
+    fade->FadeIn(CFadeAnimationWnd::kDefaultInterval * 4);
+    ASSERT_TRUE(fade->IsRunning());
+    card->SetPlayCardWindowAnimation(false);
+    Testing::Clock::Advance(CFadeAnimationWnd::kDefaultInterval);
+    PumpTimers();
+    EXPECT_FALSE(fade->IsRunning());
+    EXPECT_EQ(fade->GetConstantAlpha(), 20) << "nothing drawn after";
+    card->SetCardWindowParent(nullptr);
+}
+
+// The close button answers inside its circle only; a release in a corner of
+// its square leaves the card open.
+TEST_F(FrameTest, ACardsCloseButtonClosesFromInsideItsCircleOnly) {
+    OVDocWindow* card = OpenSecondWindow();
+    ASSERT_NE(card, nullptr);
+    card->SetCardWindowParent(window);
+    OVDocFrameWnd* frame = FrameOf(card);
+    ASSERT_NE(frame, nullptr);
+    frame->CreateCardCloseButton();
+    CardWindowCloseButtonView* button = nullptr;
+    for (IView* child : frame->GetTopLevelView()->GetTopLevelView()->GetChildren())
+        if (auto* found = dynamic_cast<CardWindowCloseButtonView*>(child)) button = found;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetFrame(), CardWindowCloseButtonView::kFrame);
+    const struct {
+        Quarn::CoordPoint at;
+        bool inside;
+    } kPoints[] = {{{8.5, 8.5}, true}, {{1, 8.5}, true}, {{0.5, 8.5}, false}, {{1.5, 1.5}, false}, {{16, 16}, false}};
+    for (const auto& c : kPoints)
+        EXPECT_EQ(button->IsInCircle(c.at), c.inside) << c.at.x << "," << c.at.y;
+
+    const HWND hwnd = frame->GetSafeHwnd();
+    ViewEvent up;
+    up.kind = ViewEvent::Kind::MouseUp;
+    up.location = {1.5, 1.5};
+    button->OnMouseUp(up);
+    ASSERT_TRUE(::IsWindow(hwnd));
+    up.location = {8.5, 8.5};
+    button->OnMouseUp(up);
+    EXPECT_FALSE(::IsWindow(hwnd));
 }
 
 TEST_F(FrameTest, AScriptThatMayNotBeAbortedKeepsTheWindowOpen) {

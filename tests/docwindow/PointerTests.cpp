@@ -3,6 +3,7 @@
 // under the mouse names.
 #include "DocWindowFixture.h"
 
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
@@ -12,7 +13,10 @@
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/render/ViewTreeLookups.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+#include "testing/ScriptedUser.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "viewkit/ScrollView.h"
 #include "win/WinUserExtras.h"
@@ -57,13 +61,15 @@ protected:
         return {int(std::lround(double(at.x))), int(std::lround(double(at.y)))};
     }
     /// One gesture message at a point of the host, as the system sends it.
-    void Gesture(DWORD id, POINT client) const {
-        ::ClientToScreen(host->GetSafeHwnd(), &client);
+    void Gesture(DWORD id, POINT client, uint64_t distance = 0, CTopLevelView* to = nullptr) const {
+        if (!to) to = host;
+        ::ClientToScreen(to->GetSafeHwnd(), &client);
         GESTUREINFO info;
         info.dwID = id;
+        info.ullArguments = distance;
         info.ptsLocation = {SHORT(client.x), SHORT(client.y)};
-        const HGESTUREINFO handle = Win::OpenGestureInfoHandle(host->GetSafeHwnd(), info);
-        host->SendMessage(WM_GESTURE, 0, reinterpret_cast<LPARAM>(handle));
+        const HGESTUREINFO handle = Win::OpenGestureInfoHandle(to->GetSafeHwnd(), info);
+        to->SendMessage(WM_GESTURE, 0, reinterpret_cast<LPARAM>(handle));
         EXPECT_FALSE(::CloseGestureInfoHandle(handle)) << "the host lets the record go";
     }
     void MoveMouse(POINT client) const {
@@ -177,6 +183,91 @@ TEST_F(PointerTest, TheCursorIsTheOneTheViewUnderTheMouseNames) {
     SetCursorKind(kWaitCursor);
     EXPECT_TRUE(host->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(host->GetSafeHwnd()), HTCLIENT));
     EXPECT_EQ(GetCursorKind(), kArrow);
+}
+
+// Completed gestures become the window's commands: a spread zooms in, a
+// pinch out, a swipe to the left goes to the next record. Fingers laid
+// together measure no zoom.
+TEST_F(PointerTest, CompletedGesturesZoomAndTurnRecords) {
+    DocWindowOperations& operations = window->GetOperations();
+    const auto record = [this] {
+        int64_t current = 0, total = 0;
+        window->GetOperations().DocWindowGetPosition(current, total);
+        return current;
+    };
+    const POINT start{100, 100};
+    struct Case {
+        const char* gesture;
+        std::vector<uint64_t> distances; // a zoom's; none for a pan
+        POINT panTo;
+        int zoomChange; // -1 out, 0 none, 1 in
+        int64_t recordChange;
+    };
+    const Case cases[] = {
+        {"swipe left", {}, {40, 110}, 0, 1},
+        {"pan down", {}, {100, 180}, 0, 0},
+        {"spread past 1.15", {100, 108, 116}, {}, 1, 0},
+        {"spread short of 1.15", {100, 114}, {}, 0, 0},
+        {"pinch below 0.85", {100, 90, 80}, {}, -1, 0},
+        {"fingers together", {0, 60}, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        operations.SetZoom(1.0f);
+        const float zoom = operations.GetZoom();
+        const int64_t before = record();
+        Gesture(GID_BEGIN, start);
+        if (c.distances.empty()) {
+            Gesture(GID_PAN, c.panTo);
+            Gesture(GID_END, c.panTo);
+        } else {
+            for (uint64_t distance : c.distances)
+                Gesture(GID_ZOOM, start, distance);
+            Gesture(GID_END, start);
+        }
+        const float after = operations.GetZoom();
+        EXPECT_EQ(after > zoom ? 1 : after < zoom ? -1 : 0, c.zoomChange) << after;
+        EXPECT_EQ(record() - before, c.recordChange);
+    }
+}
+
+// A gesture belongs to the host that saw it begin: the rest of it sent to
+// another window's host is not that host's gesture.
+TEST_F(PointerTest, AGestureBegunInOneHostIsNotContinuedInAnother) {
+    OVDocWindow* other = dynamic_cast<OVDocWindow*>(mApp->OpenFileWindow(window->GetFileUser(), false));
+    ASSERT_NE(other, nullptr);
+    other->UpdateViewsIfNeeded();
+    CTopLevelView* otherHost = other->GetWindowController()->GetTopLevelView();
+    ASSERT_NE(otherHost, nullptr);
+    const float zoom = other->GetOperations().GetZoom();
+    Gesture(GID_BEGIN, {100, 100});
+    Gesture(GID_ZOOM, {100, 100}, 100, otherHost);
+    Gesture(GID_ZOOM, {100, 100}, 200, otherHost);
+    Gesture(GID_END, {100, 100}, 0, otherHost);
+    EXPECT_EQ(other->GetOperations().GetZoom(), zoom);
+    EXPECT_EQ(window->GetOperations().GetZoom(), zoom);
+}
+
+// A two-finger tap runs the layout's tap trigger once and then taps again
+// where it was: on a field, the field is entered.
+TEST_F(PointerTest, ATwoFingerTapRunsItsTriggerOnceAndIsDoneAgain) {
+    FieldTextView* field = Find<FieldTextView>(top);
+    ASSERT_NE(field, nullptr);
+    const Quarn::CoordRect bounds = field->GetBounds();
+    const POINT at = HostPoint(*field, {bounds.x + bounds.width / 2, bounds.y + bounds.height / 2});
+    // No trigger: nothing runs and nothing is tapped.
+    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    Gesture(GID_TWOFINGERTAP, at);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown);
+    EXPECT_FALSE(window->GetActiveObject() && window->GetActiveObject()->IsActive());
+
+    window->GetLayout()->SetScriptTrigger({112, u"Count Contacts", {}});
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    Gesture(GID_TWOFINGERTAP, at);
+    ASSERT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1) << "the trigger's dialog, once";
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+    ASSERT_NE(window->GetActiveObject(), nullptr);
+    EXPECT_TRUE(window->GetActiveObject()->IsActive()) << "the tap was done again on the field";
 }
 
 } // namespace

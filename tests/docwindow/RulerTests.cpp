@@ -4,6 +4,8 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/CVRulerView.h"
+#include "docwindow/auxviews/CVUnitTileView.h"
+#include "docwindow/auxviews/UnitTileViewController.h"
 #include "docwindow/auxviews/HeaderViewController.h"
 #include "docwindow/auxviews/RulerViewController.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -176,6 +178,77 @@ TEST_F(AuxViewTest, ARulerOffersNoGuideWhereNoneCanBeKept) {
         EXPECT_EQ(window->GetLayout()->GetObjectStore().GetCount(), objects);
         EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kLayoutMode);
     }
+}
+
+// The tile in the rulers' corner, shown with the layout rulers: left clicks
+// go inches, centimetres, points and round, the rulers following; a press
+// dragged off the tile changes nothing; a right click opens the units menu.
+TEST_F(AuxViewTest, TheUnitTileCyclesTheRulersUnitsAndOpensTheirMenu) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode, false, false).IsError());
+    window->SetFlag(OVDocWindow::kLayoutRulersFlag, true);
+    Update();
+    ScrollerViewController& scroller = *window->GetScrollerViewController();
+    ASSERT_TRUE(scroller.GetVerticalRulerController()->IsAttached());
+    UnitTileViewController& controller = *scroller.GetUnitTileController();
+    CVUnitTileView& tile = *controller.GetTile();
+    ASSERT_TRUE(controller.IsTileShown());
+    ASSERT_NE(tile.GetParent(), nullptr);
+    EXPECT_EQ(tile.GetFrame().width, RulerViewController::kThickness);
+    const auto event = [](ViewEvent::Kind kind, Quarn::CoordPoint at, uint8_t button = ViewEvent::kLeftButton) {
+        ViewEvent e;
+        e.kind = kind;
+        e.button = button;
+        e.location = at;
+        return e;
+    };
+    const CoordPoint inside{5, 5};
+    const auto click = [&] {
+        tile.OnMouseDown(event(ViewEvent::Kind::MouseDown, inside));
+        EXPECT_TRUE(tile.IsPressed());
+        tile.OnMouseUp(event(ViewEvent::Kind::MouseUp, inside));
+    };
+    struct Step {
+        int32_t units;
+        int32_t rulerUnit;
+        const char16_t* label;
+    };
+    const Step steps[] = {
+        {Quarn::OVWindowModel::kCentimeters, RulerScale::kCentimeterUnit, u"cm"},
+        {Quarn::OVWindowModel::kPoints, RulerScale::kPointUnit, u"pt"},
+        {Quarn::OVWindowModel::kInches, RulerScale::kInchUnit, u"in"},
+    };
+    ASSERT_EQ(window->GetRulerUnits(), Quarn::OVWindowModel::kInches);
+    for (const Step& step : steps) {
+        click();
+        EXPECT_FALSE(tile.IsPressed());
+        EXPECT_EQ(window->GetRulerUnits(), step.units);
+        EXPECT_EQ(tile.GetLabel(), step.label);
+        for (RulerViewController* ruler : {&HorizontalRuler(), scroller.GetVerticalRulerController()})
+            EXPECT_EQ(ruler->GetRulerView()->GetScale().unit, step.rulerUnit);
+    }
+    click();
+    EXPECT_EQ(tile.Automation_GetMeaningfulTitleForUserAsUTF8String(), "Ruler Units - cm");
+
+    // Pressed, dragged off and released there: nothing changes, nothing stays pressed.
+    tile.OnMouseDown(event(ViewEvent::Kind::MouseDown, inside));
+    tile.OnMouseDrag(event(ViewEvent::Kind::MouseDrag, {60, 60}));
+    EXPECT_FALSE(tile.IsPressed());
+    tile.OnMouseUp(event(ViewEvent::Kind::MouseUp, {60, 60}));
+    EXPECT_FALSE(tile.IsPressed());
+    EXPECT_EQ(window->GetRulerUnits(), Quarn::OVWindowModel::kCentimeters);
+
+    // A right click shows the units menu and, dismissed, leaves the units.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(0));
+    tile.OnMouseDown(event(ViewEvent::Kind::MouseDown, inside, ViewEvent::kRightButton));
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u) << "the menu was shown";
+    EXPECT_FALSE(tile.IsPressed());
+    EXPECT_EQ(window->GetRulerUnits(), Quarn::OVWindowModel::kCentimeters);
+
+    // The layout rulers put away take the tile with them.
+    window->SetFlag(OVDocWindow::kLayoutRulersFlag, false);
+    Update();
+    EXPECT_FALSE(controller.IsTileShown());
+    EXPECT_EQ(tile.GetParent(), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "DocWindowFixture.h"
 
 #include "constants/TableViewFlags.h"
+#include "dbcore/DBConnection.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/CVToggleArea.h"
 #include "docwindow/auxviews/GutterViewController.h"
@@ -17,6 +19,7 @@
 #include "ovengine/OVLayout.h"
 #include "viewkit/IViewScroller.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
 #include <memory>
@@ -461,4 +464,35 @@ TEST_F(ScrollerTest, TheToggleAreasZoomButtonsFollowTheZoomAndItsLock) {
     for (CVToggleArea::Button button : {CVToggleArea::kZoomPercentage, CVToggleArea::kZoomOut, CVToggleArea::kZoomIn})
         EXPECT_TRUE(disabled(button)) << button;
     EXPECT_FALSE(disabled(CVToggleArea::kStatusToolbar));
+    window->SetFlag(OVDocWindow::kZoomLockedFlag, false);
+
+    // The percentage is rounded: 0.29 held as a float is a hair below it.
+    window->SetZoom(0.29f);
+    EXPECT_EQ(area.GetButton(CVToggleArea::kZoomPercentage)->GetLabel().substr(0, 2), u"29");
+
+    // A press dragged off a button and released there fires nothing.
+    CVToggleAreaPushButton& zoomIn = *area.GetButton(CVToggleArea::kZoomIn);
+    const float zoom = window->GetOperations().GetZoom();
+    ViewEvent press;
+    press.kind = ViewEvent::Kind::MouseDown;
+    press.location = {5, 5};
+    zoomIn.OnMouseDown(press);
+    EXPECT_TRUE(zoomIn.IsPressed());
+    press.kind = ViewEvent::Kind::MouseDrag;
+    press.location = {-30, 5};
+    zoomIn.OnMouseDrag(press);
+    EXPECT_FALSE(zoomIn.IsPressed());
+    press.kind = ViewEvent::Kind::MouseUp;
+    zoomIn.OnMouseUp(press);
+    EXPECT_EQ(window->GetOperations().GetZoom(), zoom);
+}
+
+// The padlock follows the security the file's connection reports.
+TEST(ToggleAreaSecurityTest, TheConnectionsSecurityPicksThePadlock) {
+    const struct {
+        int64_t connection;
+        int32_t state;
+    } cases[] = {{0, 0}, {1, 0}, {Quarn::kConnectionEncrypted, 1}, {Quarn::kConnectionVerified, 2}, {4, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CVToggleArea::SecurityStateOfConnection(c.connection), c.state) << c.connection;
 }

@@ -268,4 +268,37 @@ TEST_F(DefaultObjectAttrsTest, AnUpdateThatCannotReadTheStoreKeepsTheDefaults) {
     EXPECT_EQ(Defaults().GetTextStyle(OVStyle::kNormal), before);
 }
 
+TEST_F(DefaultObjectAttrsTest, AGroupCopiesItsOwnSettingsOnlyAndAStoreWithNothingRefreshesTheBarAlone) {
+    // Field settings: the field and its value list come along, the look does not.
+    TSelectionAttrs source;
+    Quarn::FieldLayoutObject& field = source.GetFieldObject();
+    const Quarn::DBFieldSpec spec(Quarn::KTSerialKey<5>(2), Quarn::KTSerialKey<5>(7));
+    field.SetFieldSpec(spec);
+    field.SetValueListKey(Quarn::KTSerialKey<5>(3));
+    field.EditOwnStyle().Set(OVStyle::kFontSize, OVStyle::Length{31, OVStyle::kUnitPoints});
+    ASSERT_FALSE(Window()->UpdateDefaultObjectAttrs(&source, OVDocWindow::kFieldSettingsAttrs).IsError());
+    TSelectionAttrs stored;
+    ASSERT_TRUE(ReadDefaultObjectAttrs(File(), stored));
+    for (const TSelectionAttrs* attrs : {&Defaults(), &stored}) {
+        EXPECT_EQ(attrs->GetFieldObject().GetFieldSpec().GetFieldKey(), spec.GetFieldKey());
+        EXPECT_EQ(attrs->GetFieldObject().GetValueListKey(), Quarn::KTSerialKey<5>(3));
+        EXPECT_EQ(attrs->GetFieldObject().GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontSize),
+                  nullptr);
+    }
+
+    // Nothing stored: a paragraph style applied stores nothing, is no fault,
+    // and only the formatting bar is to show the selection again.
+    Quarn::KTPosition root = File().GetTempFilePos();
+    ASSERT_FALSE(root.Delete(Quarn::KStatus).IsError());
+    Window()->FlushPendingUpdates();
+    ASSERT_EQ(Window()->GetPendingUpdates() & OVDocWindow::kPendingFormattingBar, 0u);
+    Quarn::ParagraphStyle paragraph;
+    paragraph.SetAlignment(2);
+    source.SetParaStyle(paragraph, OVStyle::kNormal);
+    EXPECT_FALSE(Window()->UpdateDefaultObjectAttrs(&source, OVDocWindow::kParagraphStyleAttrs).IsError());
+    EXPECT_FALSE(HasStoredDefaultObjectAttrs(File()));
+    EXPECT_NE(Defaults().GetParaStyle(OVStyle::kNormal).GetAlignment(), 2);
+    EXPECT_NE(Window()->GetPendingUpdates() & OVDocWindow::kPendingFormattingBar, 0u);
+}
+
 } // namespace

@@ -324,6 +324,16 @@ Picture DrawPartLabelToggle() {
     });
 }
 
+// A card window's close button: a dark disc with a white cross.
+Picture DrawCardClose() {
+    return DrawSmooth(17, [](double x, double y) {
+        const double dx = x - 8.5, dy = y - 8.5;
+        if (dx * dx + dy * dy > 7.5 * 7.5) return kNone;
+        if (std::abs(std::abs(dx) - std::abs(dy)) <= 1.0 && std::abs(dx) <= 3.5) return 0xFAFAFAu;
+        return 0x3A3A3Au;
+    });
+}
+
 // The status toolbars' button pictures, 16 x 16, one for each toolbar control
 // (named StatusButton_<control>): a few shapes in ink, blue, green and red,
 // laid over one another, the first that covers a point giving its colour.
@@ -519,6 +529,7 @@ int main(int argc, char** argv) {
     emit("ZoomIn", DrawMagnifier(true));
     emit("ToggleStatus", DrawStatusToggle());
     emit("TogglePartLabel", DrawPartLabelToggle());
+    emit("CardCloseButton", DrawCardClose());
     // A file served over a secure connection: a padlock, green once the
     // server's certificate was verified.
     {

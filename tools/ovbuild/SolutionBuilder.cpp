@@ -127,7 +127,7 @@ bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<s
 }
 
 bool BuildSolution(const std::string& description, const std::string& output, bool force,
-                   std::vector<std::string>& problems, bool autoLogin) {
+                   std::vector<std::string>& problems, bool autoLogin, int32_t formatsLanguage) {
     SolutionSource source;
     if (!LoadSolution(description, source, problems)) return false;
 
@@ -147,7 +147,7 @@ bool BuildSolution(const std::string& description, const std::string& output, bo
     const fs::path building(output + ".building");
     RemoveWithCompanions(building);
     std::string problem;
-    if (!WriteSolutionFile(source, building.string(), problem, autoLogin)) {
+    if (!WriteSolutionFile(source, building.string(), problem, autoLogin, formatsLanguage)) {
         RemoveWithCompanions(building);
         // A problem of a line of the description names that line itself.
         problems.push_back(problem.starts_with(description + ":") ? problem : output + ": " + problem);

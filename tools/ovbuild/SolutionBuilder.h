@@ -3,6 +3,7 @@
 #include "RecordTable.h"
 #include "SolutionDescription.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,14 +31,16 @@ bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<s
 /// solution into it: schema, value lists, accounts, layouts, scripts, then the
 /// records in one transaction. On failure the problem is set; the caller
 /// removes what was left. Without `autoLogin` no account logs in on its own,
-/// so that every open asks for an account.
+/// so that every open asks for an account. A `formatsLanguage` other than 0
+/// records that the file's numbers, dates and times were made in that
+/// language's formats (a language number as files store it).
 bool WriteSolutionFile(const SolutionSource& source, const std::string& path, std::string& problem,
-                       bool autoLogin = true);
+                       bool autoLogin = true, int32_t formatsLanguage = 0);
 
 /// The whole build: loads the description and writes its file to `output`
 /// through a temporary file beside it, renamed into place only when
 /// everything succeeded. An existing output is refused unless `force` is set.
 bool BuildSolution(const std::string& description, const std::string& output, bool force,
-                   std::vector<std::string>& problems, bool autoLogin = true);
+                   std::vector<std::string>& problems, bool autoLogin = true, int32_t formatsLanguage = 0);
 
 } // namespace ovbuild

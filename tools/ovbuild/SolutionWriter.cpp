@@ -2,6 +2,7 @@
 
 #include "constants/TableViewFlags.h"
 #include "basekit/Coord.h"
+#include "ovengine/FileFormats.h"
 #include "basekit/PictureHeader.h"
 #include "basekit/QuadChar.h"
 #include "basekit/UniversalPath.h"
@@ -756,8 +757,12 @@ private:
 
 } // namespace
 
+// The document preference by which a file of foreign formats asks, in each
+// window, whether to show them in the system's formats.
+constexpr uint32_t kAskFormatsPreference = 512;
+
 bool WriteSolutionFile(const SolutionSource& source, const std::string& path, std::string& problem,
-                       bool autoLogin) {
+                       bool autoLogin, int32_t formatsLanguage) {
     Quarn::OVSession session;
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> fileUser;
     DBError error;
@@ -769,6 +774,17 @@ bool WriteSolutionFile(const SolutionSource& source, const std::string& path, st
     }
     auto* ovFileUser = dynamic_cast<Quarn::OVFileUser*>(fileUser.get());
     bool written = ovFileUser && Writer(*ovFileUser, source, autoLogin).Write(problem);
+    if (written && formatsLanguage != 0) {
+        if (DBError formats = Quarn::SetFileFormatsLocale(*ovFileUser, static_cast<Quarn::Locale::Type>(formatsLanguage));
+            formats.IsError()) {
+            problem = "cannot record the file's formats (error " + std::to_string(formats.GetError()) + ")";
+            written = false;
+        } else if (DBError asks = ovFileUser->SetPreferences(ovFileUser->GetPreferences() | kAskFormatsPreference);
+                   asks.IsError()) {
+            problem = "cannot record the file's formats (error " + std::to_string(asks.GetError()) + ")";
+            written = false;
+        }
+    }
     if (!ovFileUser) problem = "the engine made no file user of its own kind";
 
     DBError closeError;

@@ -1,9 +1,13 @@
 // ovbuild: builds a database file from a solution description.
 //
-//   ovbuild [--force] [--no-autologin] <description> <database file>
+//   ovbuild [--force] [--no-autologin] [--formats <language>] <description> <database file>
 //
 // --no-autologin builds the file with no account logging in on its own, so
 // that opening it always asks for an account and its password.
+// --formats records that the file's numbers, dates and times were made in
+// the formats of another language (a language number, 1 to 65535, as files
+// store it: 7 German, 12 French, ...); a machine of another language then
+// offers to show them in its own formats.
 //
 // A description is UTF-8 text, one statement a line; '#' starts a comment
 // line. A line is a keyword and its words; a word with blanks goes in double
@@ -48,6 +52,7 @@
 
 #include "SolutionBuilder.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -56,6 +61,7 @@
 int main(int argc, char** argv) {
     bool force = false;
     bool autoLogin = true;
+    int32_t formatsLanguage = 0;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -63,6 +69,14 @@ int main(int argc, char** argv) {
             force = true;
         } else if (argument == "--no-autologin") {
             autoLogin = false;
+        } else if (argument == "--formats") {
+            const std::string_view value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+            const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), formatsLanguage);
+            if (value.empty() || failure != std::errc() || end != value.data() + value.size() ||
+                formatsLanguage < 1 || formatsLanguage > 0xFFFF) {
+                std::fprintf(stderr, "ovbuild: --formats takes a language number from 1 to 65535\n");
+                return 2;
+            }
         } else if (argument.starts_with("-")) {
             std::fprintf(stderr, "ovbuild: unknown option %s\n", argv[i]);
             return 2;
@@ -71,11 +85,11 @@ int main(int argc, char** argv) {
         }
     }
     if (paths.size() != 2) {
-        std::fprintf(stderr, "usage: ovbuild [--force] [--no-autologin] <description> <database file>\n");
+        std::fprintf(stderr, "usage: ovbuild [--force] [--no-autologin] [--formats <language>] <description> <database file>\n");
         return 2;
     }
     std::vector<std::string> problems;
-    if (!ovbuild::BuildSolution(paths[0], paths[1], force, problems, autoLogin)) {
+    if (!ovbuild::BuildSolution(paths[0], paths[1], force, problems, autoLogin, formatsLanguage)) {
         for (const std::string& problem : problems)
             std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;

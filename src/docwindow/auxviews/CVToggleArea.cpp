@@ -1,5 +1,7 @@
 #include "docwindow/auxviews/CVToggleArea.h"
 
+#include "dbcore/DBConnection.h"
+#include "ovengine/OVFileUser.h"
 #include "dbcore/DBFontManager.h"
 #include "dbcore/DBResource.h"
 #include "docwindow/DSDocWindow.h"
@@ -196,7 +198,9 @@ void CVToggleArea::RefreshZoomControls() {
     const float zoom = mDelegate->GetZoom();
     const bool locked = mDelegate->IsZoomLocked();
     if (CVToggleAreaPushButton* percentage = GetButton(kZoomPercentage)) {
-        Quarn::unistring label = Quarn::unistring::FromUTF8(std::to_string(int32_t(double(zoom) * 100)));
+        // Rounded to the nearest percent: a zoom of 0.29 held as a float
+        // reads 29, never 28.
+        Quarn::unistring label = Quarn::unistring::FromUTF8(std::to_string(std::lround(double(zoom) * 100)));
         // A zoom the screen's scale changes is marked.
         if (double(zoom) != mDelegate->GetScaleFactor()) label += u"*";
         percentage->SetLabelStyle(GetLabelStyle());
@@ -261,10 +265,21 @@ void CVToggleArea::SetModePopupEnabled(bool enabled) {
         popup->Disable();
 }
 
+int32_t CVToggleArea::SecurityStateOfConnection(int64_t connectionSecurity) {
+    switch (connectionSecurity) {
+    case Quarn::kConnectionEncrypted:
+        return 1;
+    case Quarn::kConnectionVerified:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 int32_t CVToggleArea::GetSecurityState() const {
-    // Files of a host are never opened here: every window shows a local file,
-    // which has no connection to secure.
-    return 0;
+    const Quarn::DBFileUser& file = mWindow.GetFileUser();
+    if (!file.IsRemote()) return 0;
+    return SecurityStateOfConnection(Quarn::GetConnectionValue(file, Quarn::kConnectionSecurityValue));
 }
 
 void CVToggleArea::UpdateSecurityIndicator() {

@@ -3,6 +3,7 @@
 #include "docwindow/auxviews/CrudePushButtonLikeView.h"
 #include "platkit/XText.h"
 #include "viewkit/CVComposite.h"
+#include "viewkit/IAutomationElement.h"
 #include "viewkit/IEventPriorityView.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ class DSDocWindow;
 class ToggleViewController;
 
 /// A button of the toggle area.
-class CVToggleAreaPushButton : public CrudePushButtonLikeView, public IEventPriorityView {
+class CVToggleAreaPushButton : public CrudePushButtonLikeView, public IEventPriorityView, public IAutomationElement {
 public:
     using CrudePushButtonLikeView::CrudePushButtonLikeView;
 
@@ -21,12 +22,12 @@ public:
     bool HasEventPriority(const ViewEvent*, Quarn::CoordPoint point) override { return HitTestButton(point); }
 
     static constexpr int32_t kButtonViewType = 2;
-    int32_t Automation_GetViewType() const { return kButtonViewType; }
-    bool Automation_IsEnabled() const { return !IsDisabled(); }
+    int32_t Automation_GetViewType() const override { return kButtonViewType; }
+    bool Automation_IsEnabled() const override { return !IsDisabled(); }
     /// Ignored unless it and the toggle area holding it are visible.
-    bool Automation_IsIgnored() const;
-    virtual std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
-    virtual std::string Automation_GetAutomationIdentificationAsUTF8String() const {
+    bool Automation_IsIgnored() const override;
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const override;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const override {
         return "Toggle Area Push Button";
     }
     /// Fires the button as a click would and tells the assistive client.
@@ -49,7 +50,7 @@ public:
 /// switch, the part labels' switch in layout mode and the mode pop-up, then
 /// a filler to the area's end. Files of a host add a padlock in front. What
 /// a click does is the delegate's, the window's toggle controller.
-class CVToggleArea : public CVComposite {
+class CVToggleArea : public CVComposite, public IAutomationElement {
 public:
     /// The window style that shows the zoom, status and mode controls.
     static constexpr uint32_t kControlsStyle = 0x80000;
@@ -100,15 +101,17 @@ public:
     /// 0 a local file or an unsecured connection, 1 a secure one, 2 a secure
     /// one whose certificate was verified.
     int32_t GetSecurityState() const;
+    /// The state shown for the connection's security as the file reports it.
+    static int32_t SecurityStateOfConnection(int64_t connectionSecurity);
 
     /// The strip stays at the window's bottom left whichever way the document scrolls.
     int32_t GetFloatingViewOption() const override { return 3; }
 
     static constexpr int32_t kToggleAreaViewType = 24;
-    int32_t Automation_GetViewType() const { return kToggleAreaViewType; }
-    bool Automation_IsIgnored() const { return !IsVisible(); }
-    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
-    std::string Automation_GetAutomationIdentificationAsUTF8String() const { return "Toggle Area View"; }
+    int32_t Automation_GetViewType() const override { return kToggleAreaViewType; }
+    bool Automation_IsIgnored() const override { return !IsVisible(); }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const override;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const override { return "Toggle Area View"; }
 
     Quarn::Coord GetContentWidth() const { return mContentWidth; }
     bool AreControlsShown() const { return mControlsShown; }

@@ -1,6 +1,9 @@
 #include "docwindow/auxviews/RulerViewController.h"
 
 #include "docwindow/auxviews/CVRulerView.h"
+#include "docwindow/auxviews/CVUnitTileView.h"
+#include "docwindow/auxviews/UnitTileViewController.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
@@ -10,6 +13,7 @@
 #include "platkit/XMenu.h"
 #include "layout/objects/ActiveTextView.h"
 #include "ui/dialogs/TablePropertiesDialog.h"
+#include "viewkit/CVScrollableContent.h"
 #include "win/WinUser.h"
 
 RulerViewController::RulerViewController(OVDocWindowProxy* proxy, bool horizontal)
@@ -35,6 +39,7 @@ void RulerViewController::LayoutInRect(const Quarn::CoordRect& contentRect) {
     mLastContentRect = contentRect;
     if (!mHorizontal) {
         SetContainerFrame(contentRect, kThickness, contentRect.height);
+        PlaceUnitTile();
         return;
     }
     Quarn::CoordRect rect = contentRect;
@@ -51,6 +56,36 @@ void RulerViewController::SetAttached(bool attached) {
         ruler->PushOntoEventHookChain();
     else
         ruler->RemoveFromEventHookChain();
+    if (mHorizontal) return;
+    // The unit tile shows in the corner while the vertical ruler does.
+    if (UnitTileViewController* tile = GetUnitTileController()) {
+        tile->SetTileShown(attached);
+        if (attached)
+            PlaceUnitTile();
+        else
+            tile->GetTile()->RemoveFromParent();
+    }
+}
+
+UnitTileViewController* RulerViewController::GetUnitTileController() const {
+    ScrollerViewController* scroller = GetProxy() ? GetProxy()->GetWindow().GetScrollerViewController() : nullptr;
+    return scroller ? scroller->GetUnitTileController() : nullptr;
+}
+
+void RulerViewController::PlaceUnitTile() {
+    UnitTileViewController* controller = IsAttached() ? GetUnitTileController() : nullptr;
+    IView* container = GetContainer();
+    IView* host = container ? container->GetParent() : nullptr;
+    if (!controller || !host) return;
+    CVUnitTileView* tile = controller->GetTile();
+    if (tile->GetParent() != host) {
+        tile->RemoveFromParent();
+        host->AddChild(tile);
+    }
+    // Over the corner where the vertical ruler meets the horizontal one, in front of both.
+    const Quarn::CoordRect frame = container->GetFrame();
+    tile->SetFrame({frame.x, frame.y, kThickness, kThickness});
+    host->BringChildViewToFront(tile);
 }
 
 bool RulerViewController::UpdateLayout() {

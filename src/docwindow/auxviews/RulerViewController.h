@@ -3,6 +3,7 @@
 #include "docwindow/auxviews/AuxRulerViewController.h"
 
 class CVRulerView;
+class UnitTileViewController;
 
 /// A ruler along the top (horizontal) or the left (vertical) of the content.
 class RulerViewController : public AuxRulerViewController {
@@ -58,6 +59,9 @@ public:
 
 private:
     void RedrawTrackingMarks();
+    UnitTileViewController* GetUnitTileController() const;
+    /// The unit tile over the corner at the vertical ruler's top.
+    void PlaceUnitTile();
 
     bool mHorizontal{true};
     Quarn::CoordRect mLastContentRect;

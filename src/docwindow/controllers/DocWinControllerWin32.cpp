@@ -91,6 +91,8 @@ DocWinControllerWin32::DocWinControllerWin32(OVDocWindow& window, const Quarn::u
     mFormattingController = std::make_unique<FormattingViewControllerWin32>(window, mFrameWindow);
     // The status area builds the frame's command bars once the frame stands.
     if (frame) frame->BuildCommandBars();
+    // A card window closes by the round button in its corner.
+    if (frame && window.IsCardWindow()) frame->CreateCardCloseButton();
 }
 
 DocWinControllerWin32::~DocWinControllerWin32() {

@@ -9,6 +9,9 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/ScriptRuntimeBase.h"
+#include "ovengine/TriggerAction.h"
 #include "platkit/XDrag.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
@@ -377,6 +380,9 @@ namespace {
 // What the gesture messages so far make of the gesture, for the whole
 // process: a gesture's messages come one at a time and a begin starts over.
 struct GestureState {
+    // The host that saw the gesture begin: another host's messages are not
+    // this gesture's.
+    HWND host{nullptr};
     CoordPoint start;
     CoordPoint last;
     DWORD lastId{0};
@@ -393,6 +399,33 @@ GestureState sGesture;
 constexpr int32_t kSwipeLeft = 1, kSwipeRight = 2, kSpread = 3, kPinch = 4, kVerticalPan = 5;
 constexpr int32_t kBeginPhase = 1, kEndPhase = 2;
 constexpr double kSpreadFactor = double(1.15f), kPinchFactor = double(0.85f);
+// The layout's script trigger of a two-finger tap, and the window's trigger
+// flag while its script runs.
+constexpr int32_t kTapTrigger = 112;
+constexpr uint32_t kTapTriggerRunning = 0x80000;
+
+// A tap its trigger's script interrupted, done again once the script ended:
+// the press and release of the primary button at the tap's point (96 per
+// inch in the host's view).
+class TapGestureTriggerAction : public Quarn::TriggerAction {
+public:
+    TapGestureTriggerAction(ViewID view, CoordPoint point) : mView(view), mPoint(point) {}
+    void PerformAction(Quarn::OVWindowModel&) override {
+        auto* view = dynamic_cast<TopLevelViewWin32*>(IView::ViewByIDIfExists(mView));
+        CTopLevelView* host = view ? dynamic_cast<CTopLevelView*>(view->GetOwnerWindow()) : nullptr;
+        if (!host || !host->GetSafeHwnd()) return;
+        const ScreenDpiCache& dpi = ScreenDpiCache::GetShared();
+        const int x = ::MulDiv(int(double(mPoint.x)), dpi.dpiX, 96);
+        const int y = ::MulDiv(int(double(mPoint.y)), dpi.dpiY, 96);
+        const LPARAM at = LPARAM((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
+        ::SendMessageW(host->GetSafeHwnd(), WM_LBUTTONDOWN, 0, at);
+        ::SendMessageW(host->GetSafeHwnd(), WM_LBUTTONUP, 0, at);
+    }
+
+private:
+    ViewID mView;
+    CoordPoint mPoint;
+};
 
 } // namespace
 
@@ -410,6 +443,7 @@ LRESULT CTopLevelView::OnGestureMessage(WPARAM, LPARAM gesture) {
     const CoordPoint at{double(::MulDiv(pixel.x, 96, dpi.dpiX)), double(::MulDiv(pixel.y, 96, dpi.dpiY))};
     const double now = double(uint32_t(::GetTickCount()));
     GestureState& g = sGesture;
+    if (info.dwID != GID_BEGIN && info.dwID != GID_TWOFINGERTAP && g.host != m_hWnd) return 0;
     const auto moveTo = [&g](CoordPoint location) {
         g.fromStartX = int32_t(double(location.x) - double(g.start.x));
         g.fromStartY = int32_t(double(location.y) - double(g.start.y));
@@ -419,6 +453,7 @@ LRESULT CTopLevelView::OnGestureMessage(WPARAM, LPARAM gesture) {
     };
     switch (info.dwID) {
     case GID_BEGIN:
+        g.host = m_hWnd;
         g.zoomStarted = false;
         g.phase = kBeginPhase;
         g.start = g.last = at;
@@ -427,7 +462,8 @@ LRESULT CTopLevelView::OnGestureMessage(WPARAM, LPARAM gesture) {
         break;
     case GID_END:
         g.phase = kEndPhase;
-        if (g.lastId == GID_ZOOM) {
+        // A zoom that began with its fingers together measures nothing.
+        if (g.lastId == GID_ZOOM && g.initialDistance > 0) {
             if (double(g.currentDistance) > double(g.initialDistance) * kSpreadFactor)
                 g.kind = kSpread;
             else if (double(g.currentDistance) < double(g.initialDistance) * kPinchFactor)
@@ -438,6 +474,7 @@ LRESULT CTopLevelView::OnGestureMessage(WPARAM, LPARAM gesture) {
         // before it were told their own moves already.
         moveTo(at);
         g.lastId = 0;
+        g.zoomStarted = false;
         break;
     case GID_ZOOM:
         if (!g.zoomStarted) {
@@ -455,6 +492,9 @@ LRESULT CTopLevelView::OnGestureMessage(WPARAM, LPARAM gesture) {
         else
             g.kind = kVerticalPan;
         break;
+    case GID_TWOFINGERTAP:
+        RunTapTrigger(at);
+        return 0;
     default:
         return 0;
     }
@@ -464,6 +504,21 @@ LRESULT CTopLevelView::OnGestureMessage(WPARAM, LPARAM gesture) {
                                                        {double(g.fromLastX), double(g.fromLastY)},
                                                        GetModifierFlags());
     return 0;
+}
+
+void CTopLevelView::RunTapTrigger(CoordPoint at) {
+    Quarn::OVWindowModel* model = mView ? mView->GetWindowModel() : nullptr;
+    const Quarn::OVLayout* layout = model ? model->GetLayout() : nullptr;
+    if (!layout || model->HasTriggerFlag(kTapTriggerRunning) || !layout->GetScriptTrigger(kTapTrigger)) return;
+    model->SetTriggerFlags(kTapTriggerRunning);
+    const Quarn::DBError result = model->CallScriptTrigger(kTapTrigger, kTapTriggerRunning);
+    model->ClearTriggerFlags(kTapTriggerRunning);
+    Quarn::ScriptRuntimeBase* runtime = model->GetScriptRuntime();
+    // A tap whose script could not run is dropped; one whose script ran is done
+    // again now that the script is over.
+    if (result.IsError() || !runtime) return;
+    runtime->CaptureTriggerAction(std::make_unique<TapGestureTriggerAction>(mView->ID(), at), false);
+    if (!runtime->IsRunning()) runtime->PerformCapturedActions(*model);
 }
 
 uint32_t CTopLevelView::MapDragActionToDropEffect(uint32_t action) {

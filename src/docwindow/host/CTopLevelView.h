@@ -73,6 +73,9 @@ public:
     /// vertical pans, and each recognised step goes to the views under the
     /// point where the gesture began.
     LRESULT OnGestureMessage(WPARAM, LPARAM gesture);
+    /// A two-finger tap at a point of the view: the layout's tap trigger (112)
+    /// runs its script, unless one is under way, and the tap is done again after.
+    void RunTapTrigger(Quarn::CoordPoint at);
     /// Over the window's content the cursor is the one the views under the
     /// mouse name.
     LRESULT OnSetCursorMessage(WPARAM window, LPARAM hit);

@@ -1,6 +1,8 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 
 #include "docwindow/DocWindowServices.h"
+#include "dbcore/DBResource.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/host/CTopLevelView.h"
@@ -290,6 +292,44 @@ void TopLevelViewWin32::OnMessage(void* data, uint64_t message, int64_t argument
         return;
     }
     TopLevelViewBackEndWin32::OnMessage(data, message, argument, flag);
+}
+
+std::string TopLevelViewWin32::Automation_GetDescription() const {
+    const auto* window = dynamic_cast<const OVDocWindow*>(GetWindowModel());
+    if (!window) return {};
+    struct ModeText {
+        int32_t mode;
+        int32_t text;
+    };
+    constexpr ModeText kTexts[] = {{Quarn::DataEntryView::kBrowseMode, 1295},
+                                   {Quarn::DataEntryView::kFindMode, 1298},
+                                   {Quarn::DataEntryView::kLayoutMode, 1296},
+                                   {Quarn::DataEntryView::kPreviewMode, 1297}};
+    for (const ModeText& entry : kTexts)
+        if (entry.mode == window->GetUserMode()) return Quarn::DBResource::GetResourceString(129, entry.text).ToUTF8();
+    return {};
+}
+
+bool TopLevelViewWin32::OnGesture(const ViewEvent& event) {
+    constexpr int32_t kSwipeLeft = 1, kSwipeRight = 2, kSpread = 3, kPinch = 4, kEndPhase = 2;
+    auto* window = dynamic_cast<OVDocWindow*>(GetWindowModel());
+    if (!window || event.gestureState != kEndPhase) return false;
+    DocWindowOperations& operations = window->GetOperations();
+    switch (event.gestureKind) {
+    case kSpread:
+        operations.ZoomIn();
+        return true;
+    case kPinch:
+        operations.ZoomOut();
+        return true;
+    case kSwipeLeft:
+    case kSwipeRight:
+        if (window->GetUserMode() != Quarn::DataEntryView::kBrowseMode) return false;
+        operations.GoToAdjacentRecord(event.gestureKind == kSwipeLeft);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TopLevelViewWin32::OnTimer(ViewTimerID timer) {

@@ -2,6 +2,7 @@
 
 #include "docwindow/host/ITopLevelViewRenderingHost.h"
 #include "docwindow/host/TopLevelViewBackEndWin32.h"
+#include "viewkit/IAutomationElement.h"
 #include "win/WinGdi.h"
 
 #include <memory>
@@ -15,7 +16,7 @@ class TopLevelViewRenderScheduler;
 /// window (CTopLevelView). The tree renders into a 32-bit back buffer in
 /// device pixels; WM_PAINT copies the update rectangle of it to the window.
 /// View units are 96 to the inch; device pixels follow the screen's DPI.
-class TopLevelViewWin32 : public TopLevelViewBackEndWin32, public ITopLevelViewRenderingHost {
+class TopLevelViewWin32 : public TopLevelViewBackEndWin32, public ITopLevelViewRenderingHost, public IAutomationElement {
 public:
     /// The view timer that drives the render scheduler's tick: 1/24 second.
     static constexpr float kViewTimerSeconds = 0.041666668f;
@@ -58,6 +59,20 @@ public:
     virtual void EnsureBackBufferSize(Quarn::CoordSize size);
 
     void OnMessage(void* data, uint64_t message, int64_t argument, bool flag) override;
+    /// A gesture no view took: a completed spread zooms in and a pinch out; a
+    /// swipe to the left goes to the next record, to the right to the previous.
+    bool OnGesture(const ViewEvent& event) override;
+
+    /// To assistive tools the window's content area: a group whose
+    /// description names the window's mode.
+    static constexpr int32_t kContentAreaViewType = 24;
+    int32_t Automation_GetViewType() const override { return kContentAreaViewType; }
+    bool Automation_IsIgnored() const override { return false; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const override { return "Content Area"; }
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const override { return "Content Area"; }
+    /// Text 1295 (browse), 1298 (find), 1296 (layout) or 1297 (preview) of
+    /// group 129; empty in other modes.
+    std::string Automation_GetDescription() const;
     void OnTimer(ViewTimerID timer) override;
     /// Sizes the subviews that follow this view after its size changed.
     void ResizeSubviewsWithOldSize(Quarn::CoordSize oldSize);

@@ -1,5 +1,7 @@
 #include "layoutmode/inspector/SelectionAttrs.h"
 
+#include "dbcore/KTFile.h"
+
 #include "basekit/StringSwapStream.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBFontManager.h"
@@ -169,12 +171,21 @@ bool WriteDefaultObjectAttrs(Quarn::DBFileUser& file, TSelectionAttrs& attrs) {
     std::ostringstream extendedBytes;
     Quarn::SwapOStream mainStream(mainBytes);
     Quarn::SwapOStream extendedStream(extendedBytes);
-    if (!attrs.Write(mainStream, extendedStream) || !file.GetTempFile()) return false;
+    Quarn::KTFile* store = file.GetTempFile();
+    if (!attrs.Write(mainStream, extendedStream) || !store) return false;
     Quarn::KTPosition root = file.GetTempFilePos();
     const std::string main = mainBytes.str();
     const std::string extended = extendedBytes.str();
-    return !root.Put(MainKey(), main.data(), static_cast<uint32_t>(main.size())).IsError() &&
-           !root.Put(ExtendedKey(), extended.data(), static_cast<uint32_t>(extended.size())).IsError();
+    // Both records or neither: a main record beside an extended one of other
+    // defaults would read back as defaults nobody chose.
+    if (store->BeginTransaction().IsError()) return false;
+    const bool written = !root.Put(MainKey(), main.data(), static_cast<uint32_t>(main.size())).IsError() &&
+                         !root.Put(ExtendedKey(), extended.data(), static_cast<uint32_t>(extended.size())).IsError();
+    if (!written) {
+        (void)store->AbortTransaction();
+        return false;
+    }
+    return !store->CommitTransaction().IsError();
 }
 
 bool HasStoredDefaultObjectAttrs(Quarn::DBFileUser& file) {

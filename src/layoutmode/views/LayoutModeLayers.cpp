@@ -1,6 +1,7 @@
 #include "layoutmode/views/LayoutModeLayers.h"
 
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
 #include "layoutmode/views/SelectionViewManager.h"
 
 #include <map>
@@ -15,16 +16,54 @@ IView* LayoutModeLayer::HitTest(Quarn::CoordPoint point) {
     return nullptr;
 }
 
-SelectionGlowLayer::SelectionGlowLayer(SelectionViewManager& manager)
-    : LayoutModeLayer(kSelectionGlowLayer), mManager(&manager) {
-    SetDoesDrawContent(true);
-    manager.SetGlowLayer(this);
+void SelectionGlowLayer::SetHighlightedView(ViewID view) {
+    mHighlighted = view;
+    NeedsDisplay(true);
+}
+
+namespace {
+
+LayoutObjectView* GlowingView(ViewID id) {
+    return dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(id));
+}
+
+} // namespace
+
+Quarn::CoordRect SelectionGlowLayer::GlowRectOf(LayoutObjectView& view, IView* in) {
+    if (!view.GetLayoutObject()) return Quarn::CoordRect::kZero;
+    Quarn::CoordRect rect = view.GetObjectFrame();
+    if (rect == Quarn::CoordRect::kZero) return Quarn::CoordRect::kZero;
+    // As the view draws its glow: in its layout view's coordinates.
+    IView* layoutView = view.GetEnclosingLayoutView();
+    if (view.GetParent()) rect = view.GetParent()->GetBoundingRectOfRectInTermsOfView(rect, layoutView);
+    rect = rect.Outset(2, 2);
+    if (layoutView && in && in != layoutView) rect = layoutView->GetBoundingRectOfRectInTermsOfView(rect, in);
+    return rect;
+}
+
+bool SelectionGlowLayer::InvalidateSelectedViews() {
+    if (!mSource) return true;
+    Quarn::CoordRect dirty = Quarn::CoordRect::kZero;
+    for (ViewID id : mSource->GetSelectedViewIDs()) {
+        LayoutObjectView* view = GlowingView(id);
+        const Quarn::CoordRect glow = view ? GlowRectOf(*view, this) : Quarn::CoordRect::kZero;
+        if (glow.IsEmpty()) continue;
+        dirty = dirty.IsEmpty() ? glow : dirty.Union(glow);
+    }
+    if (dirty.IsEmpty()) return true;
+    NeedsDisplayInRect(dirty, true);
+    return false;
 }
 
 void SelectionGlowLayer::DrawView(IGraphics& graphics, const Quarn::CoordRect&) {
+    if (!mSource) return;
+    graphics.SetFillColor(igColor::kTransparentWhite);
+    graphics.SetStrokeWidth(2);
     // The layer lies at the layout view's origin, where the glow is measured.
-    for (LayoutObjectView* view : mManager->GetSelectedViews())
-        view->DrawSelectionGlow(graphics);
+    for (ViewID id : mSource->GetSelectedViewIDs())
+        if (LayoutObjectView* view = GlowingView(id)) view->DrawSelectionGlow(graphics);
+    if (mHighlighted != 0)
+        if (LayoutObjectView* view = GlowingView(mHighlighted)) view->DrawSelectionGlow(graphics);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <vector>
 
 class LayoutObjectView;
@@ -38,14 +39,38 @@ private:
     Kind mKind;
 };
 
-/// The glow around each selected object, drawn above every object.
-class SelectionGlowLayer : public LayoutModeLayer {
+/// Who tells the glow layer which object views are selected.
+class ISelectionGlowLayerSource {
 public:
-    explicit SelectionGlowLayer(SelectionViewManager& manager);
+    virtual ~ISelectionGlowLayerSource() = default;
+    /// The selected object views, in ascending order of their ids; read
+    /// afresh at every drawing, so ids of views gone since may be in it.
+    virtual const std::set<ViewID>& GetSelectedViewIDs() const = 0;
+};
+
+/// The glow around each selected object, drawn above every object: each
+/// selected view draws its own outline into the layer, and one more view
+/// (the one the selection singles out) may be added. It takes no clicks.
+class SelectionGlowLayer : public BaseBackedView {
+public:
+    SelectionGlowLayer() { SetDoesDrawContent(true); }
+    void Init(ISelectionGlowLayerSource* source) { mSource = source; }
+    /// One more view to glow, 0 for none; the whole layer is drawn again.
+    void SetHighlightedView(ViewID view);
+    ViewID GetHighlightedView() const { return mHighlighted; }
+    /// Marks for drawing the union of the selected views' glow rectangles;
+    /// answers whether that union was empty (nothing was marked).
+    bool InvalidateSelectedViews();
+    /// Where a view's glow lies, in `in`'s coordinates: the object's display
+    /// rectangle outset by 2; empty for an object with no place.
+    static Quarn::CoordRect GlowRectOf(LayoutObjectView& view, IView* in);
+
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    IView* HitTest(Quarn::CoordPoint) override { return nullptr; }
 
 private:
-    SelectionViewManager* mManager;
+    ISelectionGlowLayerSource* mSource{nullptr};
+    ViewID mHighlighted{0};
 };
 
 /// The views of the modeless dialog windows by the id of their window, so

@@ -583,7 +583,10 @@ void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionView
     for (Layer::Kind kind : {Layer::kExplicitWidthLayer, Layer::kStaticGuideLayer4, Layer::kStaticGuideLayer3,
                              Layer::kPartElementLayer, Layer::kStaticGuideLayer2, Layer::kStaticGuideLayer1})
         add(new Layer(kind));
-    add(new SelectionGlowLayer(selection));
+    auto* glow = new SelectionGlowLayer;
+    glow->Init(&selection);
+    selection.SetGlowLayer(glow);
+    add(glow);
     // The selection layer belongs to the manager and outlives a rebuild of the views.
     SelectionLayer& selectionLayer = selection.GetSelectionLayer();
     container.AddChild(&selectionLayer);

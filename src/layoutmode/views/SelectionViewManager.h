@@ -3,6 +3,7 @@
 #include "basekit/unistring.h"
 #include "dbcore/KTKey.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
+#include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/PastePlacement.h"
 #include "layoutmode/views/SelectionLayer.h"
@@ -27,8 +28,10 @@ class ProLayoutViewController;
 /// dragged.
 class SelectionViewManager : public ILayoutObjectViewDelegate,
                              public ISelectionKnobViewDelegate,
-                             public ISelectionLayerSource {
+                             public ISelectionLayerSource,
+                             public ISelectionGlowLayerSource {
 public:
+    const std::set<ViewID>& GetSelectedViewIDs() const override { return mSelection; }
     /// The side of a knob's square, centred on a corner or an edge's middle
     /// of the selection's bounds; small selections get small knobs.
     static constexpr Quarn::Coord kKnobSize{8};
