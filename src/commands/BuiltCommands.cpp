@@ -63,7 +63,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50301, 50302},   // insert audio or video, insert a PDF into the container field being edited
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid
-    {51174, 51175},   // save or revert the layout's changes
+    {51174, 51176},   // save or revert the layout's changes; group the selected objects
     {51197, 51197},   // show grid
     {51203, 51203},   // show guides
     {51228, 51228},   // formatting bar (layout)
