@@ -21,8 +21,9 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49173, 49182},   // show or hide the status toolbar; maximize or restore the window; text size
                       // bigger, smaller, next and previous listed size; ruler units; duplicate the
                       // selected layout objects
-    {49184, 49218},   // the listed text sizes; another size from the size dialog, the last one chosen;
-                      // text styles; text alignment, across and up and down
+    {49184, 49220},   // the listed text sizes; another size from the size dialog, the last one chosen;
+                      // text styles; text alignment, across and up and down; single and double
+                      // line spacing
     {49224, 49226},   // save a copy; the listed text sizes
     {49245, 49245},   // paste text only
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound

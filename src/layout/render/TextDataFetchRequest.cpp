@@ -186,6 +186,8 @@ bool TextDataFetchRequest::FetchField(const LayoutObject& object, ProxyText& tex
             text.negativeColor = Quarn::ApplyNegativeColor(object, data);
         }
     }
+    // Styles typed into the value fit its characters only as they are stored.
+    if (text.text == data.GetAsText()) text.styles = data.GetTextStyles();
     return !error.IsError();
 }
 
