@@ -174,14 +174,16 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
     switch (kind) {
     case kTextKind:
     case kContainerKind:
+    case kInteractiveContainerKind:
     case kOptionSetKind:
     case kPopupMenuKind: {
+        // Every field kind reports its field: drops, exports and formats go by it.
         mFieldSpec = object->GetFieldSpec();
         mFieldSpec.SetRepetition(static_cast<uint16_t>(repetition));
         KTSerialKey<9> tableKey;
         int32_t type = 0;
         mReadOnly = !findMode && (window.GetFileUser().IsReadOnly() || ResolveField(tableKey, type).IsError());
-        mHasText = kind != kContainerKind;
+        mHasText = kind != kContainerKind && kind != kInteractiveContainerKind;
         // Typing completes from the value list in edit boxes and drop-down
         // lists that ask for it; criteria are typed freely.
         mValueListIter = nullptr;
