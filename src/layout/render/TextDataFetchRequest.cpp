@@ -187,7 +187,8 @@ bool TextDataFetchRequest::FetchField(const LayoutObject& object, ProxyText& tex
         }
     }
     // Styles typed into the value fit its characters only as they are stored.
-    if (text.text == data.GetAsText()) text.styles = data.GetTextStyles();
+    // (Only a value with styles is compared: a long one is not copied for nothing.)
+    if (!data.GetTextStyles().IsEmpty() && text.text == data.GetAsText()) text.styles = data.GetTextStyles();
     return !error.IsError();
 }
 
