@@ -174,14 +174,16 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
     switch (kind) {
     case kTextKind:
     case kContainerKind:
+    case kInteractiveContainerKind:
     case kOptionSetKind:
     case kPopupMenuKind: {
+        // Every field kind reports its field: drops, exports and formats go by it.
         mFieldSpec = object->GetFieldSpec();
         mFieldSpec.SetRepetition(static_cast<uint16_t>(repetition));
         KTSerialKey<9> tableKey;
         int32_t type = 0;
         mReadOnly = !findMode && (window.GetFileUser().IsReadOnly() || ResolveField(tableKey, type).IsError());
-        mHasText = kind != kContainerKind;
+        mHasText = kind != kContainerKind && kind != kInteractiveContainerKind;
         // Typing completes from the value list in edit boxes and drop-down
         // lists that ask for it; criteria are typed freely.
         mValueListIter = nullptr;
@@ -519,9 +521,16 @@ int32_t ActiveObjectBase::GetFieldDataType() const {
     return LocateField(tableKey, dataType, computed).IsError() ? 0 : dataType;
 }
 
+void ActiveObjectBase::SetTextStyles(DBTextStyles styles) {
+    if (styles == mTextStyles) return;
+    mTextStyles = std::move(styles);
+    mDirty = true;
+}
+
 DBError ActiveObjectBase::LoadField() {
     mData.Clear();
     mText.clear();
+    mTextStyles = {};
     KTSerialKey<9> tableKey;
     int32_t dataType = 0;
     if (mWindow->GetUserMode() == OVWindowModel::kFindMode) {
@@ -543,6 +552,7 @@ DBError ActiveObjectBase::LoadField() {
         }
         if (error.IsError()) return error;
         if (dataType != DBField::kDataContainer) mText = mData.GetAsText();
+        mTextStyles = mData.GetTextStyles();
     }
     mDirty = false;
     mSelStart = 0;
@@ -573,6 +583,14 @@ DBError ActiveObjectBase::SaveField() {
         const bool converted = dataType == DBField::kDataDate || dataType == DBField::kDataTime ||
                                dataType == DBField::kDataTimestamp;
         return converted ? RefuseValue(dataType) : error;
+    }
+    if (mDirty && dataType == DBField::kDataText && !mTextStyles.IsEmpty()) {
+        // A look typed over text changed since is kept where it still fits.
+        DBTextStyles kept = mTextStyles;
+        std::erase_if(kept.runs, [&](const DBTextStyleRun& run) { return run.start >= mText.size(); });
+        for (DBTextStyleRun& run : kept.runs)
+            run.length = std::min<uint32_t>(run.length, uint32_t(mText.size()) - run.start);
+        (void)value.SetTextStyles(std::move(kept));
     }
     if (IsInPortalAddRow(*this)) {
         // Nothing typed makes no record.
@@ -754,6 +772,8 @@ DBError ActiveObjectBase::SetText(const unistring& text) {
     mHasUndoText = true;
     mUndoStepOpen = false;
     mText = text;
+    // A look typed over the old text does not fit the new one.
+    mTextStyles = {};
     ++mTextSequence;
     mSelStart = mSelEnd = static_cast<int32_t>(mText.size());
     mDirty = true;

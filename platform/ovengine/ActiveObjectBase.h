@@ -264,6 +264,10 @@ public:
     int32_t GetWebContainerType() const { return 0; }
     /// The entry's text: the field's value as text while a field is entered.
     const unistring& GetTextObj() const { return mText; }
+    /// The look the typed text keeps of its own; written with the value of a text field.
+    const DBTextStyles& GetTextStyles() const { return mTextStyles; }
+    /// A changed look makes the entry's value one to save.
+    void SetTextStyles(DBTextStyles styles);
     /// Replaces the entry's text as typing would: the change can be undone
     /// and is saved when the object is left.
     DBError SetText(const unistring& text);
@@ -386,6 +390,7 @@ private:
     KTSerialKey<9> mPanelKey;
     DBFieldSpec mFieldSpec;
     DBData mData;
+    DBTextStyles mTextStyles;
     unistring mText;
     unistring mUndoText;
     /// Loading and resetting the text also reset the undo, which moves the

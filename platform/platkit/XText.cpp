@@ -121,6 +121,21 @@ void XCharStyle::SetFace(uint16_t face) {
     letterSpacing = (face & kFaceCondensed) ? kCondensedSpacing : (face & kFaceExtended) ? kExtendedSpacing : 0;
 }
 
+uint16_t XCharStyle::GetFace() const {
+    uint16_t face = 0;
+    if (bold) face |= kFaceBold;
+    if (italic) face |= kFaceItalic;
+    if (strikethrough) face |= kFaceStrikethrough;
+    if (underline == igUnderline::kSingle) face |= kFaceUnderline;
+    if (underline == igUnderline::kDouble) face |= kFaceDoubleUnderline;
+    if (underline == igUnderline::kWords) face |= kFaceWordUnderline;
+    if (script == kSuperscript) face |= kFaceSuperscript;
+    if (script == kSubscript) face |= kFaceSubscript;
+    if (letterSpacing == kCondensedSpacing) face |= kFaceCondensed;
+    if (letterSpacing == kExtendedSpacing) face |= kFaceExtended;
+    return face;
+}
+
 double XFixedTextMetrics::MeasureWidth(std::u16string_view characters, const XCharStyle& style) const {
     double width = igFontModel::Measure(characters) * style.EffectiveSize();
     if (style.letterSpacing != 0 && !characters.empty()) {
@@ -250,6 +265,7 @@ void XText::CopyFrom(const XText& other) {
     mDefaultStyle = other.mDefaultStyle;
     mRuns = other.mRuns;
     mAlignment = other.mAlignment;
+    mLineSpacing = other.mLineSpacing;
     mVJustification = other.mVJustification;
     mBaselineOffset = other.mBaselineOffset;
     if (other.mVertical != mVertical) SetVerticalWriting(other.mVertical);
@@ -261,6 +277,23 @@ void XText::SetDefaultCharStyle(const XCharStyle& style) {
     mRuns.clear();
     NormalizeRuns();
     mNeedsLayout = true;
+}
+
+void XText::ReplaceDefaultCharStyle(const XCharStyle& style) {
+    if (style == mDefaultStyle) return;
+    for (Run& run : mRuns)
+        if (run.style == mDefaultStyle) run.style = style;
+    mDefaultStyle = style;
+    NormalizeRuns();
+    mNeedsLayout = true;
+}
+
+void XText::SetLineSpacing(double lines) {
+    lines = std::clamp(lines, 0.5, 10.0);
+    if (lines == mLineSpacing) return;
+    mLineSpacing = lines;
+    mNeedsLayout = true;
+    NotifyInvalidate(mDestRect);
 }
 
 void XText::SetCharStyle(size_t start, size_t length, const XCharStyle& style) {
@@ -282,6 +315,7 @@ void XText::SetCharStyle(size_t start, size_t length, const XCharStyle& style) {
     mRuns = std::move(runs);
     NormalizeRuns();
     mNeedsLayout = true;
+    NotifyInvalidate(mDestRect);
 }
 
 const XCharStyle& XText::GetCharStyleAt(size_t offset) const {
@@ -597,6 +631,8 @@ size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, si
     // A line of a long paragraph that runs on past its shaped piece.
     std::optional<Line> runOn;
     const auto endLine = [&](Line&& line) {
+        // Spacing beyond single adds room below each line's characters.
+        if (mLineSpacing != 1) line.height = Coord(double(line.height) * mLineSpacing);
         top += line.height;
         lines.push_back(std::move(line));
     };

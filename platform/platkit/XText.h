@@ -59,6 +59,8 @@ struct XCharStyle {
     /// the single one wins over double, and double over words; superscript
     /// over subscript; condensed over extended.
     void SetFace(uint16_t face);
+    /// The face bits the style draws (the inverse of SetFace).
+    uint16_t GetFace() const;
 
     /// The size the characters are set in (smaller for a script).
     double EffectiveSize() const { return script == kNoScript ? size : size * kScriptScale; }
@@ -221,12 +223,18 @@ public:
     /// The style of new text and of an empty text; setting it restyles the whole text.
     void SetDefaultCharStyle(const XCharStyle& style);
     const XCharStyle& GetDefaultCharStyle() const { return mDefaultStyle; }
+    /// Sets the default style and gives it to the characters that had the
+    /// old one; characters styled otherwise keep their own style.
+    void ReplaceDefaultCharStyle(const XCharStyle& style);
     /// Gives the characters [start, start + length) the style.
     void SetCharStyle(size_t start, size_t length, const XCharStyle& style);
     const XCharStyle& GetCharStyleAt(size_t offset) const;
     const std::vector<Run>& GetRuns() const { return mRuns; }
     void SetAlignment(int32_t alignment);
     int32_t GetAlignment() const { return mAlignment; }
+    /// The distance between lines as a multiple of their own height (1 single, 2 double).
+    void SetLineSpacing(double lines);
+    double GetLineSpacing() const { return mLineSpacing; }
     void SetVerticalJustification(int32_t justification);
     int32_t GetVerticalJustification() const { return mVJustification; }
     /// Raises every line by `offset` (negative: lowers) from where vertical
@@ -473,6 +481,7 @@ private:
     Quarn::CoordRect mViewport;
     bool mVertical{false};
     int32_t mAlignment{kAlignLeft};
+    double mLineSpacing{1};
     int32_t mVJustification{kVJustifyTop};
     int16_t mBaselineOffset{0};
     Quarn::Coord mTextHeight{0};

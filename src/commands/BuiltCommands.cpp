@@ -21,8 +21,9 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49173, 49182},   // show or hide the status toolbar; maximize or restore the window; text size
                       // bigger, smaller, next and previous listed size; ruler units; duplicate the
                       // selected layout objects
-    {49184, 49218},   // the listed text sizes; another size from the size dialog, the last one chosen;
-                      // text styles; text alignment, across and up and down
+    {49184, 49220},   // the listed text sizes; another size from the size dialog, the last one chosen;
+                      // text styles; text alignment, across and up and down; single and double
+                      // line spacing
     {49224, 49226},   // save a copy; the listed text sizes
     {49245, 49245},   // paste text only
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound
@@ -63,7 +64,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50301, 50302},   // insert audio or video, insert a PDF into the container field being edited
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid
-    {51174, 51175},   // save or revert the layout's changes
+    {51174, 51176},   // save or revert the layout's changes; group the selected objects
     {51197, 51197},   // show grid
     {51203, 51203},   // show guides
     {51228, 51228},   // formatting bar (layout)

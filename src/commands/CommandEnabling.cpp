@@ -691,6 +691,13 @@ void UpdateTextFormatRule(const Query& q) {
     UpdateTextFormatUI(q.window, *q.ui, q.command);
 }
 void UpdateColorLineUI(const Query& q) {
+    constexpr uint32_t kTextColorBlock = 0xA300;
+    // Outside layout mode the text colours colour what is typed.
+    if (OVDocWindow* document = DocWindow(q.window);
+        document && (q.command & 0xFF00) == kTextColorBlock && document->GetUserMode() != kLayout) {
+        UpdateTextFormatUI(q.window, *q.ui, q.command);
+        return;
+    }
     if (OVDocWindow* document = DocWindow(q.window))
         (void)UpdateColorLineCommandUI(*document, *q.ui, q.command);
     else
@@ -736,7 +743,7 @@ constexpr RuleRow kRules[] = {
     {49182, 49182, EditCommandRule},
     {49183, 49183, UpdateHelpScriptUI},
     {49184, 49196, UpdateTextFormatRule},
-    {49197, 49218, UpdateTextFormatRule},
+    {49197, 49221, UpdateTextFormatRule},
     {49222, 49224, UpdateFileCommandUI},
     {49225, 49226, UpdateTextFormatRule},
     {49236, 49236, UpdateFindInStatusUI},

@@ -306,9 +306,6 @@ void DoActiveObjectCommand(Quarn::OVWindowModel& window, uint32_t command) {
     if (auto* active = dynamic_cast<DSActiveObjectBase*>(window.GetActiveObject()); active && active->IsActive())
         (void)active->DoCommand(command);
 }
-void DoLineSpacingCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
 void DoWindowCommand(Quarn::OVWindowModel& window, uint32_t command) {
     if (auto* document = dynamic_cast<OVDocWindow*>(&window)) document->ExecuteWindowCommand(command);
 }

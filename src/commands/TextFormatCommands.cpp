@@ -2,6 +2,7 @@
 // text, through the selection's props.
 #include "commands/TextFormatCommands.h"
 
+#include "commands/CommandEnabling.h"
 #include "commands/CommandHandlers.h"
 #include "constants/FontSizes.h"
 #include "dbcore/DBFontManager.h"
@@ -15,7 +16,9 @@
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "platkit/XSound.h"
+#include "platkit/XText.h"
 #include "ui/dialogs/ClassicDialogs.h"
+#include "ui/dialogs/DialogConversions.h"
 #include "win/AfxCmdTarget.h"
 
 #include <algorithm>
@@ -33,6 +36,8 @@ namespace {
 constexpr uint32_t kBigger = 49175, kSmaller = 49176, kNextListed = 49177, kPreviousListed = 49178;
 constexpr uint32_t kAlignLeft = 49212, kAlignFull = 49215, kAlignTop = 49216, kAlignBottom = 49218;
 constexpr uint32_t kOtherTextColor = 54284;
+constexpr uint32_t kTextColorBlock = 0xA300;
+constexpr uint32_t kSingleSpacing = 49219, kDoubleSpacing = 49220, kOtherSpacing = 49221;
 constexpr uint32_t kOtherSize = 49195, kCustomSize = 49196;
 // The Font menu: an item for each face, numbered from the block's first.
 constexpr int kFontMenuId = 181;
@@ -88,16 +93,29 @@ SelectionPropMgr* CurrentProps(Quarn::OVWindowModel* window) {
     OVDocWindow* document = DocumentOf(window);
     if (!document) return nullptr;
     SelectionPropMgr& props = document->GetSelectionPropMgr();
-    props.Update(Quarn::LayoutObject::kNoObjectKey, false);
+    // The typed text's selection moves without telling the props.
+    props.Update(Quarn::LayoutObject::kNoObjectKey, props.GetTypedText() != nullptr);
     return &props;
 }
 
+bool IsLineProp(const Prop& prop) {
+    return prop.Key() == PropKeys::PgfAlignment || prop.Key() == PropKeys::PgfLeadingSpace ||
+           prop.Key() == PropKeys::PgfLeadingUnits;
+}
+
 // An item changes the text of the layout's selected objects when the layout
-// can change. The text of a field being typed into takes no styles yet: there
-// the items stay greyed.
+// can change; in browse mode, the characters selected in the field being
+// typed into (its lines, wherever the caret is).
 bool CanFormatWith(Quarn::OVWindowModel* window, const Prop& prop) {
     OVDocWindow* document = DocumentOf(window);
-    if (!document || document->GetUserMode() != Quarn::DataEntryView::kLayoutMode) return false;
+    if (!document) return false;
+    if (document->GetUserMode() != Quarn::DataEntryView::kLayoutMode) {
+        const XInteractiveText* typed = document->GetSelectionPropMgr().GetTypedText();
+        if (!typed || !CanEditActiveText(window) || !IsTypedTextProp(prop.Key())) return false;
+        return IsLineProp(prop) || typed->GetSelectionStart() != typed->GetSelectionEnd();
+    }
+    // Objects keep no line spacing of their own.
+    if (prop.Key() == PropKeys::PgfLeadingSpace) return false;
     return CanEditLayout(*document, false) && PropReachesSelection(*document, prop);
 }
 
@@ -262,6 +280,14 @@ void DoOtherTextColorCommand(Quarn::OVWindowModel* window) {
     color.SetColor(ColorRefToStyleColor(chosen));
 }
 
+void DoLineSpacingCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    if (command != kSingleSpacing && command != kDoubleSpacing) return;
+    SelectionPropMgr* props = CurrentProps(window);
+    if (!props) return;
+    props->GetProp(PropKeys::PgfLeadingUnits)->SetInt(0);
+    props->GetProp(PropKeys::PgfLeadingSpace)->SetFloat(command == kSingleSpacing ? 1.0F : 2.0F);
+}
+
 void DoRulerUnitsCommand(Quarn::OVWindowModel* window, uint32_t command) {
     OVDocWindow* document = DocumentOf(window);
     if (!document) return;
@@ -312,6 +338,14 @@ void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t comma
         ui.SetCheck(command == 49197 ? plainShown : (!plainShown && !prop.IsMixed() && prop.GetBool()));
         return;
     }
+    if ((command & 0xFF00) == kTextColorBlock) {
+        const Prop& color = *props->GetProp(PropKeys::TextColor);
+        const int index = int(command & 0xFF);
+        ui.Enable(index > 0 && index < XColorPalette::kColorCount && CanFormatWith(window, color));
+        ui.SetRadio(!color.IsMixed() && color.IsEnabled() &&
+                    XColorPalette::ColorRefToCmdIndex(StyleColorToColorRef(color.GetColor())) == index);
+        return;
+    }
     if (command == 50264 || command == kOtherTextColor) {
         const Prop& color = *props->GetProp(PropKeys::TextColor);
         ui.Enable(CanFormatWith(window, color));
@@ -336,6 +370,16 @@ void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t comma
         const Prop& vertical = *props->GetProp(PropKeys::TextVertAlign);
         ui.Enable(CanFormatWith(window, vertical));
         ui.SetRadio(!vertical.IsMixed() && vertical.IsEnabled() && vertical.GetUInt() == command - kAlignTop);
+        return;
+    }
+    if (command >= kSingleSpacing && command <= kOtherSpacing) {
+        // The paragraph dialog is not built: its item stays greyed.
+        const Prop& spacing = *props->GetProp(PropKeys::PgfLeadingSpace);
+        const Prop& units = *props->GetProp(PropKeys::PgfLeadingUnits);
+        ui.Enable(command != kOtherSpacing && CanFormatWith(window, spacing));
+        const bool known = !spacing.IsMixed() && spacing.IsEnabled() && units.GetInt() == 0;
+        const float wanted = command == kSingleSpacing ? 1.0F : 2.0F;
+        ui.SetRadio(command != kOtherSpacing && known && spacing.GetFloat() == wanted);
         return;
     }
     const Prop& size = *props->GetProp(PropKeys::TextSize);

@@ -4,6 +4,7 @@
 #include "ovengine/ActiveObjectBase.h"
 
 struct ViewEvent;
+class XInteractiveText;
 
 /// The shared client tier's active object, over the engine's: it keeps no
 /// data of its own and declares what every platform's active object adds for
@@ -17,6 +18,12 @@ public:
     using Quarn::ActiveObjectBase::ActiveObjectBase;
 
     virtual int32_t GetEntryState() const { return GetKind(); }
+    /// The editable text of a field being typed into in browse mode; none otherwise.
+    virtual XInteractiveText* GetTypedText() { return nullptr; }
+    /// Keeps the look given to the typed text with the entry's value: its
+    /// runs, and the alignment (0 the field's, 1 left to 4 full) and line
+    /// spacing (hundredths of a line, 0 the field's) of its lines.
+    virtual void KeepTypedTextLook(uint8_t /*alignment*/, uint16_t /*lineSpacing*/) {}
     /// The portal row being edited; the null key when the entry is not in a portal.
     const Quarn::KTSerialKey<9>& GetActiveRowKey() const { return GetPortalRow(); }
     /// Puts the active object back into its view after the views were laid out again.

@@ -136,6 +136,8 @@ public:
     /// The text engine of text entries, made once and kept by the active object.
     void* CreateInteractiveText() override;
     XInteractiveText* GetInteractiveText() const { return mText.get(); }
+    XInteractiveText* GetTypedText() override;
+    void KeepTypedTextLook(uint8_t alignment, uint16_t lineSpacing) override;
     void OnLoadField() override;
     /// Text typed or committed by an input method, with the range of the text
     /// it replaces (none: the selection); the rules of a typed character.

@@ -4,6 +4,7 @@
 
 #include "app/OVAppFileUser.h"
 #include "basekit/Unicode.h"
+#include "layout/render/ObjectTextStyle.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XKeyDown.h"
@@ -115,6 +116,8 @@ void ActiveObject::OnLoadField() {
     if (GetKind() != kTextKind) return;
     CreateInteractiveText();
     mText->SetCharacters(GetTextObj());
+    mText->SetLineSpacing(1);
+    ApplyValueStyles(GetTextStyles(), *mText);
     mText->ResetChangedRange();
     mText->SetSelection(static_cast<size_t>(GetSelectionStart()), static_cast<size_t>(GetSelectionEnd()));
     mSyncedTextSequence = GetTextSequence();
@@ -122,6 +125,21 @@ void ActiveObject::OnLoadField() {
     mTypingRun = false;
     SetupTextOptions();
     mText->Activate();
+}
+
+XInteractiveText* ActiveObject::GetTypedText() {
+    const bool typing = GetKind() == kTextKind && GetOwner() == kDataEntryOwner && HasActiveText() &&
+                        GetWindow().GetUserMode() == Quarn::DataEntryView::kBrowseMode;
+    return typing && GetFieldDataType() == Quarn::DBData::kTypeText ? mText.get() : nullptr;
+}
+
+void ActiveObject::KeepTypedTextLook(uint8_t alignment, uint16_t lineSpacing) {
+    if (!mText) return;
+    Quarn::DBTextStyles styles;
+    styles.runs = ReadValueRuns(*mText);
+    styles.alignment = alignment;
+    styles.lineSpacing = lineSpacing;
+    SetTextStyles(std::move(styles));
 }
 
 void ActiveObject::SetupTextOptions() {
@@ -206,6 +224,8 @@ void ActiveObject::StoreText() {
             return;
         }
         mText->ResetChangedRange();
+        // The runs moved with the characters typed over them.
+        if (!GetTextStyles().runs.empty()) KeepTypedTextLook(GetTextStyles().alignment, GetTextStyles().lineSpacing);
     }
     (void)DoSetSelection(static_cast<int32_t>(mText->GetSelectionStart()),
                          static_cast<int32_t>(mText->GetSelectionEnd()));

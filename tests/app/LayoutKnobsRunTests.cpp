@@ -1,7 +1,8 @@
 // The selection's knobs as a user sees them in samples/runs/layout-undo-knobs.txt:
-// after a move, its undo and redo, a Format command and a right click that
-// rebuild the layout's views, the eight knobs stand around the objects held
-// selected, and nowhere else. Only the written pictures are read.
+// after a move, its undo and redo, a Format command, a right click and a
+// Group that rebuild the layout's views, the eight knobs stand around the
+// objects held selected, and nowhere else; a click on one object of the group
+// selects the group. Only the written pictures are read.
 #include "AppFixture.h"
 
 #include "viewkit/IImage.h"
@@ -58,7 +59,7 @@ TEST_F(LayoutKnobsRun, TheKnobsStandAroundTheSelectionHeldAfterEveryStepThatRebu
     } steps[] = {
         {"knobs-moved.png", kOrdersMoved, kOrdersBefore},   {"knobs-undone.png", kOrdersBefore, kOrdersMoved},
         {"knobs-redone.png", kOrdersMoved, kOrdersBefore},  {"knobs-formatted.png", kBoth, kOrdersMoved},
-        {"knobs-group.png", kBoth, kOrdersMoved},
+        {"knobs-group.png", kBoth, kOrdersMoved},           {"knobs-group-clicked.png", kBoth, kOrdersMoved},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.picture);

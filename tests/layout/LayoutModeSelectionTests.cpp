@@ -13,6 +13,7 @@
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
 #include "layout/objects/ViewHitCollection.h"
+#include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 #include "ovengine/LayoutObject.h"
 #include "layout/render/LayoutMsgView.h"
 #include "layout/render/LayoutView.h"
@@ -169,10 +170,17 @@ TEST_F(LayoutModeSelectionTest, AShiftClickThatDeselectsVetoesTheDragAfterIt) {
     Build();
     Click(a, {50, 35});
     Press(a, {50, 35}, ViewEvent::kShift);
+    // The object's layout-mode behaviour holds the veto until the next press.
+    auto* design = dynamic_cast<DesignLayoutObjectBehavior*>(ViewOf(a).GetBehavior().get());
+    ASSERT_NE(design, nullptr);
+    EXPECT_TRUE(design->IsDragVetoed());
     DragTo(a, {90, 60});
     Release(a, {90, 60});
     EXPECT_FALSE(a.IsSelected());
     EXPECT_EQ(a.GetBounds(), (CoordRect{20, 20, 60, 30}));
+    Press(a, {50, 35});
+    EXPECT_FALSE(design->IsDragVetoed());
+    Release(a, {50, 35});
 }
 
 TEST_F(LayoutModeSelectionTest, DraggingAKnobResizesFromTheOppositeSide) {

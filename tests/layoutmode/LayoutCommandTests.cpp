@@ -97,10 +97,10 @@ TEST_F(LayoutCommands, TheMenusOfferArrangeCommandsByTheSelection) {
     Layout()->GetObjectStore().GetAt(1)->Select(true);
     EXPECT_TRUE(offered(49182)) << "two to duplicate";
     EXPECT_TRUE(offered(57632)) << "two to clear";
-    // Aligning, grouping and locking are not carried out yet: a click on
-    // them would do nothing, so they stay greyed whatever is selected.
+    EXPECT_TRUE(offered(51176)) << "two to group";
+    // Aligning and locking are not carried out yet: a click on them would do
+    // nothing, so they stay greyed whatever is selected.
     EXPECT_FALSE(offered(51286));
-    EXPECT_FALSE(offered(51176));
     EXPECT_FALSE(offered(51178));
     EXPECT_FALSE(offered(51179)) << "nothing locked";
     EXPECT_FALSE(offered(51418)) << "no local styles";
@@ -183,6 +183,29 @@ TEST_F(LayoutCommands, MakingOrRenamingANamedStyleRefusesAndChangesNothing) {
     EXPECT_FALSE(Layout()->IsDirty());
 }
 
+// Group makes the selected objects the members of a new group over them,
+// which becomes the selection, as one step to undo.
+TEST_F(LayoutCommands, GroupMakesOneObjectOfTheSelection) {
+    for (const auto& object : Layout()->GetObjectStore()) object->Select(false);
+    Quarn::LayoutObject* a = Layout()->AddObject(Quarn::LayoutObject::kTextObject, {10, 10, 50, 20});
+    Quarn::LayoutObject* b = Layout()->AddObject(Quarn::LayoutObject::kTextObject, {100, 60, 40, 20});
+    a->Select(true);
+    b->Select(true);
+    const size_t count = Layout()->GetObjectStore().GetCount();
+    Quarn::LayoutObject* made = nullptr;
+    ASSERT_FALSE(RunGroupCommand(*Window(), true, 1, 1, &made).IsError());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetType(), Quarn::LayoutObject::kGroupObject);
+    EXPECT_EQ(made->GetBounds(), (Quarn::CoordRect{10, 10, 130, 70}));
+    EXPECT_TRUE(made->IsSelected());
+    const std::vector<Quarn::LayoutObject*> members = Layout()->GetObjectStore().GetChildren(made->GetKey());
+    EXPECT_EQ(members, (std::vector<Quarn::LayoutObject*>{a, b}));
+    EXPECT_FALSE(a->IsSelected() || b->IsSelected());
+    EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoGroup);
+    ASSERT_FALSE(Manager().Undo().IsError());
+    EXPECT_EQ(Layout()->GetObjectStore().GetCount(), count);
+}
+
 TEST_F(LayoutCommands, LaunchersRefuseWhereTheEnablersWould) {
     FirstObject().Select(true);
     Layout()->AddObject(Quarn::LayoutObject::kTextObject, {0, 0, 5, 5})->Select(true);
@@ -205,6 +228,8 @@ TEST(LayoutCommandEnabling, TheSelectionDecidesAndAReadOnlyFileOrLimitedAccessDi
     group.selectedObjects = 1;
     group.kindFlags = 1u << 8;
     group.singleItem = true;
+    LayoutCommandState apart = twoUnlocked;
+    apart.topSelectionInOneContainer = false;
     LayoutCommandState none = twoUnlocked;
     none.selectedObjects = 0;
     none.kindFlags = 0;
@@ -219,6 +244,7 @@ TEST(LayoutCommandEnabling, TheSelectionDecidesAndAReadOnlyFileOrLimitedAccessDi
     };
     const Case cases[] = {
         {"group two", twoUnlocked, 51176, true, true},        {"group one", group, 51176, true, false},
+        {"group two containers' objects", apart, 51176, true, false},
         {"ungroup a group", group, 51177, true, true},         {"ungroup no group", twoUnlocked, 51177, true, false},
         {"lock unlocked", twoUnlocked, 51178, true, true},     {"unlock unlocked", twoUnlocked, 51179, true, false},
         {"rotate a field", twoUnlocked, 51181, true, true},    {"rotate a group", group, 51181, true, false},

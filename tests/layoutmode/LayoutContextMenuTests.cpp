@@ -91,8 +91,8 @@ TEST_F(LayoutContextMenu, TheMenuFollowsTheSelectionAndItsItemsTakeTheEnablingSt
          {{57637, false}, {57635, std::nullopt}, {51420, false}, {51176, std::nullopt}}},
         {"one object", {&first}, true, -1,
          {{57635, true}, {57634, true}, {51178, false}, {51176, false}, {51286, false}, {51262, std::nullopt}}},
-        // Grouping, aligning and locking are not carried out yet: greyed.
-        {"two objects", {&first, &second}, false, -1, {{57635, true}, {51176, false}, {51286, false}}},
+        // Aligning and locking are not carried out yet: greyed.
+        {"two objects", {&first, &second}, false, -1, {{57635, true}, {51176, true}, {51286, false}}},
         {"a part", {&first}, true, 0, {{51262, false}, {57635, std::nullopt}, {51178, false}}},
     };
     for (const Case& c : cases) {

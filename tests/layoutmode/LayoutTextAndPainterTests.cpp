@@ -142,9 +142,15 @@ TEST_F(LayoutTextAndPainterTest, TheTextToolOrADoubleClickPutsTheCaretInTheText)
     defaults.SetTextStyle(large, Quarn::OVStyle::kNormal, false);
     ClickBackground({300, 300});
     ASSERT_EQ(window->GetLayout()->GetObjectStore().GetCount(), objects + 2);
-    const Quarn::CoordRect big = window->GetLayout()->GetObjectStore().GetAt(objects + 1)->GetBounds();
+    const LayoutObject& bigText = *window->GetLayout()->GetObjectStore().GetAt(objects + 1);
+    const Quarn::CoordRect big = bigText.GetBounds();
     EXPECT_GT(big.height, small.height + 20);
     EXPECT_EQ(big.width - big.height, 8);
+    // The new text is set in that style: it is the object's own.
+    const Quarn::OVStyle::Value* size =
+        bigText.GetOwnStyle().Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kFontSize);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(std::get<Quarn::OVStyle::Length>(*size).value, 36);
     Key(0, 0x1B);
 }
 

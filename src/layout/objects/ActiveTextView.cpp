@@ -80,7 +80,13 @@ void ActiveTextView::AttachActiveText() {
     // What is typed looks as the field shows it.
     LayoutObjectView* edited = mOwner ? mOwner->GetEditView() : nullptr;
     if (!edited && mOwner) edited = mOwner->GetActiveView();
-    if (text && edited) edited->GetTextStyle(Quarn::OVStyle::kNormal).ApplyTo(*text);
+    if (text && edited) {
+        // What was typed in a look of its own keeps it; so does its alignment.
+        ObjectTextStyle look = edited->GetTextStyle(Quarn::OVStyle::kNormal);
+        const auto* active = dynamic_cast<ActiveObject*>(mOwner->GetWindow().Quarn::OVWindowModel::GetActiveObject());
+        if (active && active->GetTextStyles().alignment > 0) look.alignment = active->GetTextStyles().alignment - 1;
+        look.ApplyTo(*text);
+    }
     if (mEditingView->GetContentView()->GetCurrentText() != text) mEditingView->AttachText(text);
 }
 

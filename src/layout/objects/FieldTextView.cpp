@@ -363,14 +363,17 @@ void FieldTextView::GetDisplayText(Quarn::unistring& text, bool& placeholder) {
     text = DisplayText(placeholder);
 }
 
-const Quarn::unistring& FieldTextView::DisplayText(bool& placeholder) {
+const Quarn::unistring& FieldTextView::DisplayText(bool& placeholder, const Quarn::DBTextStyles** styles) {
     static const Quarn::unistring kNone;
     placeholder = false;
+    if (styles) *styles = nullptr;
     LayoutObjectRenderProxy* proxy = GetRenderProxy();
     if (!proxy) return kNone;
-    const Quarn::unistring& text = proxy->GetDisplayTextAndState(placeholder).text;
+    const ProxyText& shown = proxy->GetDisplayTextAndState(placeholder);
     if (!IsLayoutModeWindow() && GetBehavior()) GetBehavior()->SetState(OVStyle::kPlaceholder, placeholder);
-    return IsEmptyTableCell() ? kNone : text;
+    if (IsEmptyTableCell()) return kNone;
+    if (styles && !placeholder) *styles = &shown.styles;
+    return shown.text;
 }
 
 bool FieldTextView::IsProvidingText() const {
@@ -388,10 +391,24 @@ XText* FieldTextView::AcquireTextObject() {
     if (!mProvidedText) mProvidedText = new XText;
     bool placeholder = false;
     // The proxy's own text, not a copy: a long value is held as few times as can be.
-    const Quarn::unistring& text = DisplayText(placeholder);
-    if (!(mProvidedText->GetCharacters() == text)) mProvidedText->SetCharacters(text);
-    // The placeholder shows in the placeholder state's style.
-    GetTextStyle(placeholder ? OVStyle::kPlaceholder : OVStyle::kNormal).ApplyTo(*mProvidedText);
+    const Quarn::DBTextStyles* own = nullptr;
+    const Quarn::unistring& text = DisplayText(placeholder, &own);
+    const bool newText = !(mProvidedText->GetCharacters() == text);
+    if (newText) mProvidedText->SetCharacters(text);
+    static const Quarn::DBTextStyles kNoStyles;
+    const Quarn::DBTextStyles& wanted = own ? *own : kNoStyles;
+    // The placeholder shows in the placeholder state's style; a value's own
+    // alignment wins over the object's.
+    ObjectTextStyle look = GetTextStyle(placeholder ? OVStyle::kPlaceholder : OVStyle::kNormal);
+    if (wanted.alignment > 0) look.alignment = wanted.alignment - 1;
+    look.ApplyTo(*mProvidedText);
+    if (newText || !(wanted == mShownStyles)) {
+        // Styles the value no longer has go before its own are given again.
+        if (!newText && !mShownStyles.runs.empty()) mProvidedText->SetDefaultCharStyle(look.characters);
+        mProvidedText->SetLineSpacing(1);
+        ApplyValueStyles(wanted, *mProvidedText);
+        mShownStyles = wanted;
+    }
     const LayoutObject* object = GetLayoutObject();
     if (mTextView && object && !text.empty()) {
         // At the whole-unit width the text view lays its content out at: a

@@ -116,7 +116,8 @@ public:
     /// The text to show and whether it is the placeholder; an empty table cell shows none.
     void GetDisplayText(Quarn::unistring& text, bool& placeholder);
     /// The same, kept by the render proxy until its next fetch.
-    const Quarn::unistring& DisplayText(bool& placeholder);
+    /// With `styles`, also the look the value keeps of its own (none for a placeholder).
+    const Quarn::unistring& DisplayText(bool& placeholder, const Quarn::DBTextStyles** styles = nullptr);
     /// A number that does not fit its view on one line shows "?" in its
     /// place: a number field whose view is lower than 1.75 lines and whose
     /// text breaks into several lines, except pop-up menus and layout mode.
@@ -178,4 +179,6 @@ private:
     bool mIconColorInKey{false};
     /// The text lent to the text view while it draws or measures; owned.
     XText* mProvidedText{nullptr};
+    /// The value's own look as the provided text shows it.
+    Quarn::DBTextStyles mShownStyles;
 };

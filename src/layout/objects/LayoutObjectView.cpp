@@ -1408,64 +1408,15 @@ int32_t LayoutObjectView::GetDefaultCursor() const {
 bool LayoutObjectView::OnMouseDown(const ViewEvent& event) {
     DragHandlerView::OnMouseDown(event);
     if (BehaviorPassesToParent(event.location)) return GetParent() && PassEventToView(GetParent(), event);
-    if (mBehavior && mBehavior->OnMouseDown(event)) return true;
-    return HandleLayoutModePress(event);
+    // The behaviour decides: in layout mode it selects the object and tells
+    // the delegate, so that a drag moves it.
+    return mBehavior && mBehavior->OnMouseDown(event);
 }
 
 bool LayoutObjectView::OnMouseUp(const ViewEvent& event) {
     DragHandlerView::OnMouseUp(event);
     if (BehaviorPassesToParent(event.location)) return GetParent() && PassEventToView(GetParent(), event);
-    if (mBehavior && mBehavior->OnMouseUp(event)) return true;
-    if (!mDelegate || !IsLayoutModeWindow() || event.button != ViewEvent::kLeftButton) return false;
-    mDelegate->ObjectMouseButton(*this, ToLayoutViewPoint(event.location), false);
-    return true;
-}
-
-bool LayoutObjectView::HandleLayoutModePress(const ViewEvent& event) {
-    mLayoutDragVetoed = false;
-    if (!mDelegate || !IsLayoutModeWindow() || !mDelegate->IsActive()) return false;
-    // A press on another object ends the editing of a text.
-    if (LayoutView* layoutView = GetEnclosingLayoutView(); layoutView && layoutView->GetController()) {
-        const LayoutObject* pressed = GetLayoutObject();
-        if (!pressed || !layoutView->GetController()->IsEditingText(*pressed))
-            layoutView->GetController()->EndTextEditing();
-    }
-    if (event.button == ViewEvent::kRightButton) {
-        // A right click makes the object the selection unless it is in it,
-        // then the layout view opens the object's menu.
-        const LayoutObject* object = GetLayoutObject();
-        if (!object) return false;
-        if (!(object->IsSelected() && mDelegate->IsViewSelected(*this))) (void)SetSelected(true, true);
-        mDelegate->RefreshSelection();
-        LayoutView* layoutView = GetEnclosingLayoutView();
-        return layoutView && PassEventToView(layoutView, event);
-    }
-    if (event.button != ViewEvent::kLeftButton) return false;
-    // A locked object's click is a click on the empty layout.
-    if (RefusesMouseEvent(event)) {
-        LayoutView* layoutView = GetEnclosingLayoutView();
-        return layoutView && PassEventToView(layoutView, event);
-    }
-    const LayoutObject* object = GetLayoutObject();
-    if (!object) return false;
-    // Shift toggles the object in the selection; a plain click makes it the selection.
-    const bool toggle = (event.modifiers & ViewEvent::kShift) != 0;
-    // An object left selected by views since rebuilt counts as selected once
-    // this view is in the selection again.
-    const bool selected = object->IsSelected() && mDelegate->IsViewSelected(*this);
-    const bool wish = !toggle || !selected;
-    if (selected != wish && (!SetSelected(wish, !toggle) || !wish)) mLayoutDragVetoed = true;
-    mDelegate->ObjectMouseButton(*this, ToLayoutViewPoint(event.location), true);
-    constexpr int32_t kFormatPainterTool = 11;
-    if (mWindow && mWindow->GetCurrentTool() == kFormatPainterTool)
-        if (LayoutView* layoutView = GetEnclosingLayoutView(); layoutView && layoutView->GetController())
-            layoutView->GetController()->ApplyFormatPainter();
-    return true;
-}
-
-Quarn::CoordPoint LayoutObjectView::ToLayoutViewPoint(Quarn::CoordPoint point) {
-    LayoutView* layoutView = GetEnclosingLayoutView();
-    return layoutView ? ConvertPointToView(point, layoutView) : point;
+    return mBehavior && mBehavior->OnMouseUp(event);
 }
 
 void LayoutObjectView::OnMouseDragBegin(const ViewEvent& event) {
@@ -1604,10 +1555,6 @@ bool LayoutObjectView::TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint curr
     if (BehaviorPassesToParent(start)) return false;
     if (IsLayoutModeWindow() && object && object->HasFlag(kLockedObjectFlag)) return false;
     if (mBehavior) mBehavior->HandleDrag(start, current, modifiers);
-    // The delegate measures each step from the press it was told of, so the
-    // start point (in this moving view's coordinates) is only a fallback.
-    if (mDelegate && IsLayoutModeWindow() && !mLayoutDragVetoed)
-        mDelegate->TrackMove(ToLayoutViewPoint(start), ToLayoutViewPoint(current), modifiers);
     return true;
 }
 

@@ -410,10 +410,6 @@ private:
     State BehaviorState() const;
     bool BehaviorPassesToParent(Quarn::CoordPoint point) const;
     bool BehaviorIsActiveObject() const;
-    /// A layout-mode press the behaviour left alone: the object is selected
-    /// (Shift toggles it) and the delegate told, so that a drag moves it.
-    bool HandleLayoutModePress(const ViewEvent& event);
-    Quarn::CoordPoint ToLayoutViewPoint(Quarn::CoordPoint point);
     int16_t BehaviorRepetition() const { return mRepetition; }
     igColor ColorBeneathObject();
     /// Where the self box's drop shadow falls, when it casts one.
@@ -479,7 +475,6 @@ private:
     std::shared_ptr<LayoutObjectBehavior> mBehavior;
     ILayoutObjectViewDelegate* mDelegate{nullptr};
     /// A press that left the object unselected: the drag after it moves nothing.
-    bool mLayoutDragVetoed{false};
     IPlatformControlViewFactory* mControlViewFactory{nullptr};
     std::vector<uint64_t> mPendingMessages;
     bool mVisibilityRequested{false};

@@ -4,6 +4,7 @@
 #include "ovengine/LayoutObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 using Quarn::OVStyle;
 
@@ -29,6 +30,19 @@ const T* LookupAs(const Quarn::LayoutObject& object, const Quarn::IStyle* theme,
 
 bool IsReasonableSize(const OVStyle::Length& size) {
     return size.value >= kSmallestSize && size.value <= kLargestSize;
+}
+
+// A value's alignment (1 left to 4 full) is the text engine's plus one.
+constexpr int32_t kValueAlignmentOffset = 1;
+
+uint32_t PackColor(const igColor& color) {
+    const auto byte = [](double channel) { return uint32_t(std::lround(std::clamp(channel, 0.0, 1.0) * 255)); };
+    return byte(color.red) << 24 | byte(color.green) << 16 | byte(color.blue) << 8 | byte(color.alpha);
+}
+
+igColor UnpackColor(uint32_t packed) {
+    const auto channel = [packed](int shift) { return float((packed >> shift) & 0xFF) / 255.0F; };
+    return {channel(24), channel(16), channel(8), channel(0)};
 }
 
 int32_t AlignmentOf(int32_t value) {
@@ -73,8 +87,36 @@ ObjectTextStyle ObjectTextStyle::Resolve(const Quarn::LayoutObject& object, cons
 }
 
 void ObjectTextStyle::ApplyTo(XText& text) const {
-    if (!(text.GetDefaultCharStyle() == characters)) text.SetDefaultCharStyle(characters);
+    if (!(text.GetDefaultCharStyle() == characters)) text.ReplaceDefaultCharStyle(characters);
     if (text.GetAlignment() != alignment) text.SetAlignment(alignment);
     if (text.GetVerticalJustification() != verticalJustification)
         text.SetVerticalJustification(verticalJustification);
+}
+
+void ApplyValueStyles(const Quarn::DBTextStyles& styles, XText& text) {
+    const size_t size = text.GetCharacters().size();
+    for (const Quarn::DBTextStyleRun& run : styles.runs) {
+        if (run.start >= size) break;
+        XCharStyle style = text.GetDefaultCharStyle();
+        if (!run.font.empty()) style.fontName = run.font;
+        style.size = std::clamp<double>(run.size, kSmallestSize, kLargestSize);
+        style.color = UnpackColor(run.color);
+        style.SetFace(run.face);
+        text.SetCharStyle(run.start, std::min<size_t>(run.length, size - run.start), style);
+    }
+    if (styles.alignment >= kValueAlignmentOffset)
+        text.SetAlignment(int32_t(styles.alignment) - kValueAlignmentOffset);
+    if (styles.lineSpacing > 0) text.SetLineSpacing(double(styles.lineSpacing) / 100.0);
+}
+
+std::vector<Quarn::DBTextStyleRun> ReadValueRuns(const XText& text) {
+    std::vector<Quarn::DBTextStyleRun> runs;
+    const XCharStyle& plain = text.GetDefaultCharStyle();
+    for (const XText::Run& run : text.GetRuns()) {
+        if (run.style == plain || run.length == 0) continue;
+        const double size = std::clamp<double>(std::round(run.style.size), kSmallestSize, kLargestSize);
+        runs.push_back({uint32_t(run.start), uint32_t(run.length), run.style.GetFace(), uint16_t(size),
+                        PackColor(run.style.color), run.style.fontName});
+    }
+    return runs;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbcore/DBData.h"
 #include "ovengine/OVStyle.h"
 #include "platkit/XText.h"
 
@@ -17,6 +18,13 @@ struct ObjectTextStyle {
 
     static ObjectTextStyle Resolve(const Quarn::LayoutObject& object, const Quarn::IStyle* theme,
                                    Quarn::OVStyle::State state);
-    /// Gives the text its default character style and both alignments.
+    /// Gives the text its default character style and both alignments;
+    /// characters styled on their own keep their style.
     void ApplyTo(XText& text) const;
 };
+
+/// Gives a text the look its value keeps of its own: its runs (within the
+/// text), and its alignment and line spacing where it has them.
+void ApplyValueStyles(const Quarn::DBTextStyles& styles, XText& text);
+/// The runs of a text styled otherwise than its default, as a value keeps them.
+std::vector<Quarn::DBTextStyleRun> ReadValueRuns(const XText& text);

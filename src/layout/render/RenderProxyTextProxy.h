@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/unistring.h"
+#include "dbcore/DBData.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,9 +9,6 @@
 
 class LayoutObjectRenderProxy;
 class LayoutObjectRenderProxyManager;
-namespace Quarn {
-class DBData;
-}
 
 /// The text a render proxy hands out, with what its fetch chose for drawing it.
 struct ProxyText {
@@ -23,6 +21,8 @@ struct ProxyText {
     bool expand{false};
     /// The value is negative and its object shows negatives in their colour.
     bool negativeColor{false};
+    /// The look the value keeps of its own, where the text shown is the value as stored.
+    Quarn::DBTextStyles styles;
 };
 
 /// What a render proxy's text lives in: its own buffer, or the window's shared one.

@@ -186,6 +186,9 @@ bool TextDataFetchRequest::FetchField(const LayoutObject& object, ProxyText& tex
             text.negativeColor = Quarn::ApplyNegativeColor(object, data);
         }
     }
+    // Styles typed into the value fit its characters only as they are stored.
+    // (Only a value with styles is compared: a long one is not copied for nothing.)
+    if (!data.GetTextStyles().IsEmpty() && text.text == data.GetAsText()) text.styles = data.GetTextStyles();
     return !error.IsError();
 }
 

@@ -117,7 +117,8 @@ int32_t ColorToMenuIndex(const OVStyle::Color& color, const Quarn::OVLayout* lay
 
 void PerformColorLineCommand(OVDocWindow& window, uint32_t command) {
     SelectionPropMgr& props = window.GetSelectionPropMgr();
-    props.Update(Quarn::LayoutObject::kNoObjectKey, false);
+    // The typed text's selection moves without telling the props.
+    props.Update(Quarn::LayoutObject::kNoObjectKey, props.GetTypedText() != nullptr);
     const uint32_t block = command & 0xFF00;
     const int index = int(command & 0xFF);
     // The theme colours (120 on) come with the layout themes' swatches, which

@@ -10,6 +10,7 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSchema.h"
 #include "docwindow/OVDocWindow.h"
+#include "files/ContainerStorageTracker.h"
 #include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -108,6 +109,7 @@ DBError ChangeFieldTypeInPlace(OVDocWindow& window, const Quarn::DBFieldSpec& fi
     Quarn::DBSchema schema(*main);
     DBError error = schema.Begin();
     if (error.IsError()) return error;
+    ContainerStorageTracker tracker(file, schema);
     error = field.Open();
     if (!error.IsError() && choice) {
         error = field.SetDataType(to.dataType);
@@ -127,6 +129,11 @@ DBError ChangeFieldTypeInPlace(OVDocWindow& window, const Quarn::DBFieldSpec& fi
         (void)schema.Abort();
     } else {
         error = schema.Commit();
+    }
+    if (!error.IsError()) {
+        // A field that became a container has nothing stored outside the file.
+        std::vector<ContainerStorageTracker::FieldKeys> filled;
+        error = tracker.ApplyStorageChanges(filled);
     }
     if (!error.IsError()) {
         error = updater.UpdateLayouts(window);

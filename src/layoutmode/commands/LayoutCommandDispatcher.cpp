@@ -161,9 +161,16 @@ LayoutCommandState GetLayoutCommandState(OVDocWindow& window) {
     if (const Quarn::OVLayout* layout = window.GetLayout()) {
         state.classicTheme = layout->IsClassicTheme();
         const Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+        std::optional<uint64_t> topContainer;
         for (const auto& object : store) {
             if (!object->IsSelected()) continue;
             ++state.selectedObjects;
+            const std::vector<LayoutObject*> above = store.GetAncestors(*object);
+            if (std::none_of(above.begin(), above.end(), [](const LayoutObject* up) { return up->IsSelected(); })) {
+                const uint64_t container = object->GetParentKey().GetValue();
+                if (topContainer && *topContainer != container) state.topSelectionInOneContainer = false;
+                topContainer = container;
+            }
             if (object->GetType() == LayoutObject::kPopoverObject) state.popoverSelected = true;
             if (object->GetType() == LayoutObject::kButtonBarObject) ++state.selectedButtonBars;
             if (object->GetType() >= 0 && object->GetType() < 32) state.kindFlags |= 1u << object->GetType();
@@ -209,7 +216,7 @@ bool IsLayoutArrangeCommandEnabled(const LayoutCommandState& s, uint32_t command
     switch (command) {
     case 51176:
         return s.selectedObjects >= 2 && !(s.selectedButtonBars == 1 && s.selectedSegments == 1) &&
-               !s.popoverSelected;
+               !s.popoverSelected && s.topSelectionInOneContainer;
     case 51177:
         return (s.kindFlags & kGroupFlag) != 0;
     case 51178:

@@ -36,6 +36,9 @@ struct LayoutCommandState {
     int32_t selectedSegmentsOutsideGroups{0};
     int32_t selectedButtonBars{0};
     bool popoverSelected{false};
+    /// The objects selected at the top (not within a selected group) lie in
+    /// one container: they can become one group.
+    bool topSelectionInOneContainer{true};
     /// One bit for each type of object selected (1 << type).
     uint32_t kindFlags{0};
     bool containsLocked{false};

@@ -156,9 +156,42 @@ bool ApplyFormattingToSelection(OVDocWindow&, uint8_t, uint8_t, Quarn::LayoutObj
 bool LockSelection(OVDocWindow&, bool) {
     return false;
 }
-DBError GroupOrUngroupSelection(OVDocWindow&, bool, uint8_t, uint8_t, Quarn::LayoutObject** groupObject) {
+DBError GroupOrUngroupSelection(OVDocWindow& window, bool group, uint8_t, uint8_t,
+                                Quarn::LayoutObject** groupObject) {
     if (groupObject) *groupObject = nullptr;
-    return DBError(kNothingDone);
+    Quarn::OVLayout* layout = window.GetLayout();
+    // Taking a group apart is not built.
+    if (!group || !layout) return DBError(kNothingDone);
+    Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+    // The objects selected at the top: a selected group stands for its own.
+    std::vector<Quarn::LayoutObject*> members;
+    for (const auto& object : store) {
+        if (!object->IsSelected()) continue;
+        const std::vector<Quarn::LayoutObject*> above = store.GetAncestors(*object);
+        if (std::none_of(above.begin(), above.end(), [](const Quarn::LayoutObject* up) { return up->IsSelected(); }))
+            members.push_back(object.get());
+    }
+    // A group keeps objects of one container: the layout, a panel or a portal.
+    if (members.size() < 2) return DBError(kNothingDone);
+    const Quarn::KTSerialKey<9> container(members.front()->GetParentKey());
+    if (std::any_of(members.begin(), members.end(),
+                    [&](const Quarn::LayoutObject* member) { return !(member->GetParentKey() == container); }))
+        return DBError(kNothingDone);
+    Quarn::CoordRect bounds = members.front()->GetBounds();
+    for (const Quarn::LayoutObject* member : members) bounds = bounds.Union(member->GetBounds());
+    Quarn::LayoutObject* made = layout->AddObject(Quarn::LayoutObject::kGroupObject, bounds);
+    if (!made) return DBError(kNothingDone);
+    made->SetParentKey(container);
+    for (Quarn::LayoutObject* member : members) {
+        member->SetParentKey(made->GetKey());
+        member->Select(false);
+    }
+    // The group is the selection now; its views are built anew around its members.
+    made->Select(true);
+    layout->SetDirty(true);
+    RequestLayoutViewUpdate(window);
+    if (groupObject) *groupObject = made;
+    return {};
 }
 bool ReorderSelection(OVDocWindow&, uint32_t) {
     return false;

@@ -189,6 +189,14 @@ void SetLastTextColor(uint32_t colorRef) {
 
 void SelectionPropMgr::ApplyToSelection(Prop& prop) {
     const Quarn::unistring& key = prop.Key();
+    if (GetTypedText()) {
+        // In browse mode the text props change the field being typed into
+        // and nothing of the layout; the props then read that text again.
+        if (IsFinite(prop)) (void)ApplyPropToTypedText(prop);
+        SetDirty(false);
+        Update(Quarn::LayoutObject::kNoObjectKey, true);
+        return;
+    }
     // Disabled props are the Inspector's only guard: an edit that reaches a
     // layout that may not change, or a value that is no number, is refused
     // and the props show the layout as it is.

@@ -31,6 +31,9 @@ bool WriteAppearanceProp(const Prop& prop, Quarn::OVStyle& style, Quarn::OVStyle
                          Quarn::OVStyle::State state);
 /// The face bit of a text style key; 0 for any other key.
 int32_t TextFaceBitForKey(const Quarn::unistring& key);
+/// Whether a prop changes a field's typed text: its characters' font, size,
+/// colour and drawn faces, and its lines' alignment and spacing.
+bool IsTypedTextProp(const Quarn::unistring& key);
 
 /// The kind of layout undo step a change of the key makes: 10 for the
 /// position keys, 9 for the size keys, 23 for the custom style, else 5.

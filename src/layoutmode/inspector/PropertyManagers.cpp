@@ -95,6 +95,7 @@ void SelectionPropMgr::Update(const Quarn::KTAbstractKey& key, bool force) {
     Quarn::NotificationSubject::ProcessDelayedNotifications();
     BeginPropUpdate();
     AnalyzeSelection(key);
+    if (XInteractiveText* typed = GetTypedText()) ReadTypedTextProps(*typed);
     const int32_t state = mDirtyState;
     mDirtyState = kCurrent;
     NotifyChangedProps(state);

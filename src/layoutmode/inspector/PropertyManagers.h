@@ -18,6 +18,7 @@ namespace Quarn {
 class LayoutObject;
 }
 class OVDocWindow;
+class XInteractiveText;
 
 /// What the selection analysis found out about the selected objects, as the
 /// manager's queries read it.
@@ -74,6 +75,9 @@ public:
                          const Quarn::KTAbstractKey& memberKey) override;
 
     bool IsEditingLayoutText() const;
+    /// The text of a field being typed into in browse mode, which the text
+    /// props read and change; none otherwise.
+    XInteractiveText* GetTypedText() const;
     bool IsSelectedState(int32_t id) const;
     bool IsSelectedSubType(int32_t id) const;
     bool CanGroupSelection() const;
@@ -104,6 +108,10 @@ protected:
 private:
     // The roads of an apply (PropApply.cpp); each answers whether it took the change.
     bool ApplyPropToEditedText(Prop& prop);
+    bool ApplyPropToTypedText(Prop& prop);
+    /// Reads the text props from the typed text's selection (the character
+    /// before the caret when nothing is selected).
+    void ReadTypedTextProps(XInteractiveText& text);
     /// `previous` is the prop's Float value before the client's edit.
     bool ApplyPropToPart(Prop& prop, float previous);
     bool ApplyPropToLayoutItself(Prop& prop);

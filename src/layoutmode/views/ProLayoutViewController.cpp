@@ -21,11 +21,14 @@
 #include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
 #include "ovengine/CommandManager.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XFontMetric.h"
+#include "platkit/XText.h"
 #include "ui/dialogs/AppUIState.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/EventSystem.h"
@@ -170,7 +173,65 @@ Coord DefaultTextLineHeight(OVDocWindow& window) {
     return std::ceil(XFontMetric(XMetricsEmulation(), style).GetHeightForLine(false));
 }
 
+// Whether a new object of the type shows a text of its own, which takes the
+// window's text style for new objects.
+bool ShowsText(int32_t type) {
+    return type == LayoutObject::kFieldObject || type == LayoutObject::kTextObject ||
+           type == LayoutObject::kButtonObject || type == LayoutObject::kPopoverButtonObject;
+}
+
+// Writes the window's text and paragraph style for new objects into the
+// object's own style: font, size, colour, face and alignment, each where the
+// defaults give one that text can take.
+void GiveDefaultTextStyle(OVDocWindow& window, LayoutObject& object) {
+    using Quarn::OVStyle;
+    const TSelectionAttrs& attrs = window.GetSelectionPropMgr().GetDefaultAttrs();
+    const Quarn::CharacterStyle text = attrs.GetTextStyle(OVStyle::kNormal);
+    OVStyle& own = object.EditOwnStyle();
+    const auto set = [&own](OVStyle::Property property, OVStyle::Value value) {
+        own.Set(OVStyle::kSelf, OVStyle::kNormal, property, std::move(value));
+    };
+    if (text.IsEnabled(Quarn::CharacterStyle::kFont) && Quarn::DBFontManager::IsKnownFont(text.GetFont()))
+        set(OVStyle::kFontId, int32_t(text.GetFont()));
+    if (text.IsEnabled(Quarn::CharacterStyle::kSize) && text.GetSize() >= 1 && text.GetSize() <= 500)
+        set(OVStyle::kFontSize, OVStyle::Length::Pixels(text.GetSize()));
+    if (text.IsEnabled(Quarn::CharacterStyle::kColor)) {
+        const uint32_t rgb = text.GetColor();
+        set(OVStyle::kTextColor, OVStyle::Color{float(rgb & 0xFF) / 255, float(rgb >> 8 & 0xFF) / 255,
+                                                float(rgb >> 16 & 0xFF) / 255, 1});
+    }
+    if (text.IsEnabled(Quarn::CharacterStyle::kFace)) {
+        const int32_t face = int32_t(text.GetFace() & 0xFFFF);
+        set(OVStyle::kFontFace, face);
+        set(OVStyle::kFontWeight, int32_t(face & XCharStyle::kFaceBold ? OVStyle::kWeightBold : OVStyle::kWeightNormal));
+        set(OVStyle::kFontStyle, int32_t(face & XCharStyle::kFaceItalic ? OVStyle::kFontItalic : OVStyle::kFontNormal));
+    }
+    const Quarn::ParagraphStyle paragraph = attrs.GetParaStyle(OVStyle::kNormal);
+    if (paragraph.IsEnabled(Quarn::ParagraphStyle::kAlignment) && paragraph.GetAlignment() >= OVStyle::kAlignLeft &&
+        paragraph.GetAlignment() <= OVStyle::kAlignJustify)
+        set(OVStyle::kTextAlign, int32_t(paragraph.GetAlignment()));
+}
+
 } // namespace
+
+bool ProLayoutViewController::InitNewLayoutObject(LayoutObject& object, const LayoutObject* parent, int32_t type) {
+    if (parent) object.SetParentKey(parent->GetKey());
+    if (ShowsText(type)) GiveDefaultTextStyle(mWindow, object);
+    // A field drawn anew shows the window's field settings for new fields.
+    if (type == LayoutObject::kFieldObject) {
+        auto* field = dynamic_cast<Quarn::FieldLayoutObject*>(&object);
+        const Quarn::FieldLayoutObject& defaults = mWindow.GetSelectionPropMgr().GetDefaultAttrs().GetFieldObject();
+        if (field) {
+            field->SetDisplayType(defaults.GetDisplayType());
+            field->SetFieldFlags(defaults.GetFieldFlags());
+        }
+    }
+    // Whole points: the knobs and the grid meet the object's edges.
+    const CoordRect bounds = object.GetBounds();
+    object.SetBounds({std::round(double(bounds.x)), std::round(double(bounds.y)),
+                      std::max(1.0, std::round(double(bounds.width))), std::max(1.0, std::round(double(bounds.height)))});
+    return !(object.GetKey() == LayoutObject::kNoObjectKey);
+}
 
 int32_t ProLayoutViewController::Tool() const {
     return mWindow.GetCurrentTool();
@@ -450,8 +511,10 @@ LayoutObjectView* ProLayoutViewController::CreateNewLayoutObject(int32_t type, C
               std::round(double(bounds.height))};
     LayoutObject* object = layout->AddObject(type, bounds);
     if (!object) return nullptr;
-    if (const LayoutObject* container = FindContainerObjectAt(rect, type))
-        object->SetParentKey(container->GetKey());
+    if (!InitNewLayoutObject(*object, FindContainerObjectAt(rect, type), type)) {
+        (void)layout->GetObjectStore().Remove(object->GetKey());
+        return nullptr;
+    }
     mNewObjectKey = object->GetKey();
     mNewObjectByClick = false;
     LayoutViewBuilder builder(&mWindow, layoutView, mFactory.get(), mWindow.GetRenderProxyManager());

@@ -532,7 +532,32 @@ TEST(XCharStyleTest, FaceBitsSetTheAttributesTheTextEngineDraws) {
         EXPECT_EQ(style.underline, c.underline) << std::hex << c.face;
         EXPECT_EQ(style.script, c.script) << std::hex << c.face;
         EXPECT_EQ(style.letterSpacing, c.letterSpacing) << std::hex << c.face;
+        // The face read back sets the same style again.
+        XCharStyle again;
+        again.SetFace(style.GetFace());
+        EXPECT_EQ(again, style) << std::hex << c.face;
     }
+}
+
+TEST(XTextTest, ANewDefaultStyleKeepsTheCharactersStyledOnTheirOwnAndSpacingSpreadsTheLines) {
+    XText text;
+    text.SetMetrics(&XFixedTextMetrics::Shared());
+    text.SetDefaultCharStyle(Style(10));
+    text.SetCharacters(u"ab\rcd");
+    XCharStyle bold = Style(10);
+    bold.bold = true;
+    text.SetCharStyle(0, 1, bold);
+    text.ReplaceDefaultCharStyle(Style(20));
+    EXPECT_TRUE(text.GetCharStyleAt(0).bold) << "styled on its own";
+    EXPECT_EQ(text.GetCharStyleAt(0).size, 10);
+    EXPECT_EQ(text.GetCharStyleAt(1), Style(20)) << "the old default became the new one";
+    EXPECT_EQ(text.GetCharStyleAt(4), Style(20));
+
+    text.SetDefaultCharStyle(Style(10));
+    const double single = double(text.GetLine(1).top);
+    text.SetLineSpacing(2);
+    EXPECT_EQ(double(text.GetLine(1).top), 2 * single);
+    EXPECT_EQ(double(text.GetTextHeight()), 4 * single);
 }
 
 // A text far longer than it shows is laid out only down to a screen below

@@ -3,6 +3,7 @@
 #include "docwindow/DSDocWindow.h"
 #include "ovengine/OVLayout.h"
 
+#include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "layout/render/LayoutViewController.h"
@@ -41,6 +42,107 @@ bool DesignLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint point
     const int32_t tool = ToolOf(window);
     if (tool != kPointerTool && tool != kFormatPainterTool) return true;
     return PassesEventsThrough(point);
+}
+
+// Clicks and drags ---------------------------------------------------------------------
+
+namespace {
+
+/// The view a layout-mode event reached and its delegate, when both are
+/// there and the window is in layout mode.
+struct DesignTarget {
+    LayoutObjectView* view{nullptr};
+    ILayoutObjectViewDelegate* delegate{nullptr};
+
+    explicit DesignTarget(LayoutObjectView* reached) {
+        if (!reached || !reached->IsLayoutModeWindow() || !reached->GetDelegate()) return;
+        view = reached;
+        delegate = reached->GetDelegate();
+    }
+    explicit operator bool() const { return delegate != nullptr; }
+    /// A point of the view in the enclosing layout view's coordinates.
+    Quarn::CoordPoint InLayoutView(Quarn::CoordPoint point) const {
+        LayoutView* layoutView = view->GetEnclosingLayoutView();
+        return layoutView ? view->ConvertPointToView(point, layoutView) : point;
+    }
+};
+
+} // namespace
+
+bool DesignLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
+    mDragVetoed = false;
+    const DesignTarget target(GetOriginalView());
+    if (!target || !target.delegate->IsActive()) return false;
+    LayoutObjectView& view = *target.view;
+    // A press on another object ends the editing of a text.
+    LayoutView* layoutView = view.GetEnclosingLayoutView();
+    if (LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr) {
+        const Quarn::LayoutObject* pressed = GetLayoutObject();
+        if (!pressed || !controller->IsEditingText(*pressed)) controller->EndTextEditing();
+    }
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (event.button == ViewEvent::kRightButton) {
+        // A right click makes the object the selection unless it is in it,
+        // then the layout view opens the object's menu.
+        if (!object) return false;
+        if (!(object->IsSelected() && target.delegate->IsViewSelected(view))) (void)view.SetSelected(true, true);
+        target.delegate->RefreshSelection();
+        return layoutView && view.PassEventToView(layoutView, event);
+    }
+    if (event.button != ViewEvent::kLeftButton) return false;
+    // A locked object's click is a click on the empty layout.
+    if (view.RefusesMouseEvent(event)) return layoutView && view.PassEventToView(layoutView, event);
+    if (!object) return false;
+    // Shift toggles the object in the selection; a plain click makes it the
+    // selection. An object left selected by views since rebuilt counts as
+    // selected once this view is in the selection again.
+    const bool toggle = (event.modifiers & ViewEvent::kShift) != 0;
+    const bool selected = object->IsSelected() && target.delegate->IsViewSelected(view);
+    const bool wish = !toggle || !selected;
+    if (selected != wish && (!view.SetSelected(wish, !toggle) || !wish)) mDragVetoed = true;
+    target.delegate->ObjectMouseButton(view, target.InLayoutView(event.location), true);
+    if (ToolOf(GetWindowModel()) == kFormatPainterTool)
+        if (LayoutViewController* controller = GetLayoutViewController()) controller->ApplyFormatPainter();
+    return true;
+}
+
+bool DesignLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
+    const DesignTarget target(GetOriginalView());
+    if (!target || event.button != ViewEvent::kLeftButton) return false;
+    target.delegate->ObjectMouseButton(*target.view, target.InLayoutView(event.location), false);
+    return true;
+}
+
+void DesignLayoutObjectBehavior::HandleDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) {
+    const DesignTarget target(GetOriginalView());
+    if (!target || mDragVetoed) return;
+    // The delegate measures each step from the press it was told of, so the
+    // start point is only a fallback.
+    target.delegate->TrackMove(target.InLayoutView(start), target.InLayoutView(current), modifiers);
+}
+
+void DesignLayoutObjectBehavior::OnMouseDragBegin(const ViewEvent& event) {
+    const DesignTarget target(GetOriginalView());
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!target || mDragVetoed || !target.delegate->IsActive() || !object || !object->IsSelected()) return;
+    target.delegate->BeginMove(target.InLayoutView(event.location));
+}
+
+void DesignLayoutObjectBehavior::OnMouseDragEnd(const ViewEvent&) {
+    const DesignTarget target(GetOriginalView());
+    if (target && !mDragVetoed) target.delegate->EndMove();
+}
+
+bool DesignLayoutObjectBehavior::OnMouseDrag(IView*, const ViewEvent& event) {
+    const DesignTarget target(GetOriginalView());
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!target || (event.modifiers & ViewEvent::kControl) == 0 || !object || !object->IsSelected()) return false;
+    return target.delegate->DragSelectedObject(*target.view, event);
+}
+
+bool DesignLayoutObjectBehavior::OnDragSourceDataRequest(uint32_t flavor, void* data) {
+    const DesignTarget target(GetOriginalView());
+    return target && target.delegate->ProvideDragData(flavor, data);
 }
 
 LayoutObjectView* DesignLayoutObjectBehavior::FindObjectView() {
@@ -173,11 +275,13 @@ bool DesignLayoutObjectBehavior::ShowContextMenuWhileEditing(const ViewEvent& ev
 
 bool DesignTextLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     if (ShowContextMenuWhileEditing(event)) return true;
-    if (event.button != ViewEvent::kLeftButton) return false;
+    if (event.button != ViewEvent::kLeftButton) return DesignLayoutObjectBehavior::OnMouseDown(event);
     const int32_t tool = ToolOf(GetWindowModel());
     // While the text is edited a click in it places the caret, whatever the tool.
-    if (tool == kTextTool || IsTextBeingEdited()) return EnterObject(&event) && IsTextBeingEdited();
-    return false;
+    if (tool == kTextTool || IsTextBeingEdited()) {
+        if (EnterObject(&event) && IsTextBeingEdited()) return true;
+    }
+    return DesignLayoutObjectBehavior::OnMouseDown(event);
 }
 
 bool DesignTextLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
@@ -193,7 +297,7 @@ bool DesignTextLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
             controller->ApplyFormatPainter();
     }
     // The release still ends the click's selection gesture.
-    return false;
+    return DesignLayoutObjectBehavior::OnMouseUp(event);
 }
 
 // Buttons ------------------------------------------------------------------------------
@@ -250,10 +354,10 @@ void DesignSegmentLayoutObjectBehavior::ExitObject(const ViewEvent* event) {
 
 bool DesignButtonLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     if (ShowContextMenuWhileEditing(event)) return true;
-    if (event.button != ViewEvent::kLeftButton) return false;
+    if (event.button != ViewEvent::kLeftButton) return DesignLayoutObjectBehavior::OnMouseDown(event);
     // While the label is edited a click in it places the caret, whatever the tool.
-    if (ToolOf(GetWindowModel()) == kTextTool || IsTextBeingEdited()) return EnterObject(&event);
-    return false;
+    if ((ToolOf(GetWindowModel()) == kTextTool || IsTextBeingEdited()) && EnterObject(&event)) return true;
+    return DesignLayoutObjectBehavior::OnMouseDown(event);
 }
 
 bool DesignButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
@@ -261,5 +365,5 @@ bool DesignButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
         ToolOf(GetWindowModel()) == kPointerTool)
         (void)EnterObject(&event);
     // The release still ends the click's selection gesture.
-    return false;
+    return DesignLayoutObjectBehavior::OnMouseUp(event);
 }

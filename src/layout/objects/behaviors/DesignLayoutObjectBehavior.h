@@ -4,9 +4,10 @@
 
 class LayoutViewController;
 
-/// The behaviour of objects in layout mode. Selecting, moving and resizing go
-/// to the layout-mode delegate of the view; until that is wired in, clicks
-/// and drags do nothing here and the object shows its normal state.
+/// The behaviour of objects in layout mode: clicks and drags on an object
+/// become selection changes, and the moving of the selection goes to the
+/// layout-mode delegate of the view (the selection view manager). A click
+/// that leaves the object unselected vetoes the drag that follows it.
 class DesignLayoutObjectBehavior : public LayoutObjectBehavior {
 public:
     using LayoutObjectBehavior::LayoutObjectBehavior;
@@ -17,15 +18,22 @@ public:
     /// Entering an object in layout mode belongs to the text tool, and not
     /// while a text is edited unless the window lets the click switch.
     bool CanEnterObject(const ViewEvent* event) override;
-    bool OnMouseDown(const ViewEvent& /*event*/) override { return false; }
-    bool OnMouseUp(const ViewEvent& /*event*/) override { return false; }
-    void HandleDrag(Quarn::CoordPoint, Quarn::CoordPoint, uint64_t) override {}
+    /// Primary: the object is selected (Shift toggles it) and the delegate
+    /// told of the press; secondary: the object is selected unless it is, and
+    /// the layout view opens its menu. A locked object's click is the empty
+    /// layout's.
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+    /// Unless vetoed, the delegate moves the selection by the drag.
+    void HandleDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
     bool AllowsAutoScroll() override { return true; }
-    void OnMouseDragBegin(const ViewEvent& /*event*/) override {}
-    void OnMouseDragEnd(const ViewEvent& /*event*/) override {}
+    void OnMouseDragBegin(const ViewEvent& event) override;
+    void OnMouseDragEnd(const ViewEvent& event) override;
     void OnMouseEnter(const ViewEvent& /*event*/) override {}
     void OnMouseLeave(const ViewEvent& /*event*/) override {}
-    bool OnMouseDrag(IView* /*view*/, const ViewEvent& /*event*/) override { return false; }
+    /// With Ctrl held on a selected object, the delegate may drag it out as data.
+    bool OnMouseDrag(IView* view, const ViewEvent& event) override;
+    bool OnDragSourceDataRequest(uint32_t flavor, void* data) override;
     /// The cursor of the tool the layout view's controller holds.
     int32_t GetDefaultCursor() override;
 

@@ -1,0 +1,181 @@
+// The Format menu on a field being typed into: its commands change the
+// characters the user selected (the lines, wherever the caret is), the record
+// keeps that look, and the field shows it once left and after a restart.
+#include "EntryFixture.h"
+
+#include "commands/CommandController.h"
+#include "commands/CommandEnabling.h"
+#include "commands/TextFormatCommands.h"
+#include "dbcore/DBFontManager.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "layout/objects/FieldTextView.h"
+#include "ovengine/LayoutObject.h"
+#include "platkit/XColorPalette.h"
+#include "platkit/XText.h"
+#include "testing/ScriptedUser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t kBold = 49198, kItalic = 49199, kUnderline = 49200, kStrike = 49205, kSmallCaps = 49206,
+                   kSuperscript = 49210, kPlain = 49197, kBigger = 49175, kAlignCenter = 49213, kAlignTop = 49216,
+                   kSingleSpacing = 49219, kDoubleSpacing = 49220, kOtherSpacing = 49221;
+
+class TypedTextFormatTest : public EntryFixture {
+protected:
+    void SetUp() override {
+        EntryFixture::SetUp();
+        PlaceSolution();
+        StartProgram();
+        ASSERT_NE(Window(), nullptr);
+        ShowWindow();
+    }
+    /// The user's click into City, unless it is being typed into.
+    XInteractiveText* EnterCity() {
+        const Quarn::LayoutObject* city = Field(u"City");
+        if (!city) return nullptr;
+        if (!Active().IsActive() || Active().GetObjKey() != city->GetKey()) {
+            const Quarn::CoordPoint point = CentreOf(*city);
+            Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+            PlayUser();
+        }
+        return Active().GetInteractiveText();
+    }
+    /// City entered with the text, and [start, end) of it selected.
+    XInteractiveText* Type(const Quarn::unistring& text, int32_t start, int32_t end) {
+        if (!EnterCity()) return nullptr;
+        EXPECT_FALSE(Active().SetText(text).IsError());
+        EXPECT_FALSE(Active().SelectTextRange(start, end).IsError());
+        return Active().GetInteractiveText();
+    }
+    /// The text the field's view draws.
+    XText* ShownText(const char16_t* name) const {
+        auto* view = dynamic_cast<FieldTextView*>(ViewOf(*LayoutRoot(), *Field(name)));
+        return view ? view->AcquireTextObject() : nullptr;
+    }
+};
+
+TEST_F(TypedTextFormatTest, EachCommandChangesTheSelectedCharactersAlone) {
+    const XCharStyle plain = [&] {
+        XInteractiveText* text = Type(u"Hello world", 0, 5);
+        return text ? text->GetDefaultCharStyle() : XCharStyle{};
+    }();
+    struct Case {
+        const char* what;
+        uint32_t command;
+        bool (*took)(const XCharStyle& style, const XCharStyle& plain);
+    };
+    const Case cases[] = {
+        {"bold", kBold, [](const XCharStyle& s, const XCharStyle&) { return s.bold; }},
+        {"italic", kItalic, [](const XCharStyle& s, const XCharStyle&) { return s.italic; }},
+        {"underline", kUnderline,
+         [](const XCharStyle& s, const XCharStyle&) { return s.underline == igUnderline::kSingle; }},
+        {"strikethrough", kStrike, [](const XCharStyle& s, const XCharStyle&) { return s.strikethrough; }},
+        {"superscript", kSuperscript,
+         [](const XCharStyle& s, const XCharStyle&) { return s.script == XCharStyle::kSuperscript; }},
+        {"bigger", kBigger, [](const XCharStyle& s, const XCharStyle& p) { return s.size == p.size + 1; }},
+        {"largest listed size", FontSizeCommandForSlot(13),
+         [](const XCharStyle& s, const XCharStyle&) { return s.size == GetFontSizeTable()[12]; }},
+        {"a palette colour", 0xA300 + 5,
+         [](const XCharStyle& s, const XCharStyle& p) { return !(s.color == p.color); }},
+        {"another face", 0xB400 + 1,
+         [](const XCharStyle& s, const XCharStyle&) {
+             return s.fontName == Quarn::DBFontManager::FontFamily(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        XInteractiveText* text = Type(u"Hello world", 0, 5);
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(IsCommandEnabled(Window(), c.command, false)) << c.what;
+        ASSERT_TRUE(ExecuteCommand(Window(), c.command, 0)) << c.what;
+        EXPECT_TRUE(c.took(text->GetCharStyleAt(0), plain)) << c.what;
+        EXPECT_TRUE(c.took(text->GetCharStyleAt(4), plain)) << c.what;
+        EXPECT_EQ(text->GetCharStyleAt(5), plain) << c.what << ": the characters after the selection";
+        ASSERT_EQ(Active().GetTextStyles().runs.size(), 1u) << c.what;
+        EXPECT_EQ(Active().GetTextStyles().runs[0].start, 0u) << c.what;
+        EXPECT_EQ(Active().GetTextStyles().runs[0].length, 5u) << c.what;
+    }
+
+    // A style the selection has is taken off again; plain takes every face off.
+    XInteractiveText* text = Type(u"Hello world", 0, 5);
+    ASSERT_TRUE(ExecuteCommand(Window(), kBold, 0));
+    ASSERT_TRUE(ExecuteCommand(Window(), kItalic, 0));
+    ASSERT_TRUE(ExecuteCommand(Window(), kBold, 0));
+    EXPECT_FALSE(text->GetCharStyleAt(0).bold);
+    EXPECT_TRUE(text->GetCharStyleAt(0).italic);
+    // Bold over a selection that is partly bold makes all of it bold.
+    ASSERT_FALSE(Active().SelectTextRange(3, 8).IsError());
+    ASSERT_TRUE(ExecuteCommand(Window(), kItalic, 0));
+    EXPECT_TRUE(text->GetCharStyleAt(7).italic) << "mixed italic is set everywhere";
+    EXPECT_TRUE(text->GetCharStyleAt(3).italic);
+    ASSERT_FALSE(Active().SelectTextRange(0, 11).IsError());
+    ASSERT_TRUE(ExecuteCommand(Window(), kPlain, 0));
+    EXPECT_TRUE(Active().GetTextStyles().runs.empty());
+}
+
+TEST_F(TypedTextFormatTest, TheItemsAreEnabledWhereTheyChangeWhatIsTyped) {
+    struct Case {
+        const char* what;
+        int32_t start, end;
+        uint32_t command;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"bold on a selection", 0, 5, kBold, true},
+        {"bold with a caret: nothing to change", 2, 2, kBold, false},
+        {"alignment with a caret", 2, 2, kAlignCenter, true},
+        {"double spacing with a caret", 2, 2, kDoubleSpacing, true},
+        {"single spacing", 0, 5, kSingleSpacing, true},
+        {"other spacing: its dialog is not built", 0, 5, kOtherSpacing, false},
+        {"small caps: the text engine draws none", 0, 5, kSmallCaps, false},
+        {"up and down alignment: layout mode's", 0, 5, kAlignTop, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(Type(u"Hello world", c.start, c.end), nullptr);
+        EXPECT_EQ(IsCommandEnabled(Window(), c.command, false), c.enabled) << c.what;
+    }
+    // Outside a field nothing is there to format.
+    ASSERT_FALSE(Window()->Abort().IsError());
+    for (uint32_t command : {kBold, kAlignCenter, kDoubleSpacing})
+        EXPECT_FALSE(IsCommandEnabled(Window(), command, false)) << command;
+}
+
+TEST_F(TypedTextFormatTest, TheRecordKeepsTheLookAndTheFieldShowsIt) {
+    XInteractiveText* text = Type(u"Hello world", 0, 5);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(ExecuteCommand(Window(), kBold, 0));
+    ASSERT_TRUE(ExecuteCommand(Window(), kAlignCenter, 0));
+    ASSERT_TRUE(ExecuteCommand(Window(), kDoubleSpacing, 0));
+    EXPECT_EQ(text->GetAlignment(), XText::kAlignCenter);
+    EXPECT_EQ(text->GetLineSpacing(), 2.0);
+    ASSERT_FALSE(Window()->CommitRecord().IsError());
+    Render();
+
+    const auto check = [&](const char* when) {
+        XText* shown = ShownText(u"City");
+        ASSERT_NE(shown, nullptr) << when;
+        EXPECT_EQ(shown->GetCharacters(), u"Hello world") << when;
+        EXPECT_TRUE(shown->GetCharStyleAt(0).bold) << when;
+        EXPECT_FALSE(shown->GetCharStyleAt(6).bold) << when;
+        EXPECT_EQ(shown->GetAlignment(), XText::kAlignCenter) << when;
+        EXPECT_EQ(shown->GetLineSpacing(), 2.0) << when;
+        // Entered again, the field's text has the look it was left with.
+        XInteractiveText* again = EnterCity();
+        ASSERT_NE(again, nullptr) << when;
+        EXPECT_EQ(Active().GetTextStyles().runs.size(), 1u) << when;
+        EXPECT_TRUE(again->GetCharStyleAt(0).bold) << when;
+        EXPECT_EQ(again->GetAlignment(), XText::kAlignCenter) << when;
+        ASSERT_FALSE(Window()->Abort().IsError());
+    };
+    check("shown after leaving the field");
+    EndProgram();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    ShowWindow();
+    Render();
+    check("after a restart");
+}
+
+} // namespace
