@@ -949,15 +949,26 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             return none ? DBError(DBError::kNoRecordsMatch) : DBError();
         }
         columns.assign(slots.size(), std::vector<DBData>(present.size()));
-        // Only the values the criteria read, each by its own path: a record's
-        // other values stay unread. The reads share one transaction, which
-        // spares each its own lock of the file.
+        // Only the values the criteria read: a record's other values stay
+        // unread. A first repetition's come for many candidates a query; the
+        // reads share one transaction, which spares each its own lock of the file.
         KTTransaction reading(*mFile);
         KTPosition records;
         const bool anchored = records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, all->GetTableKey()));
+        std::vector<KTSerialKey<9>> keys(present.begin(), present.end());
+        for (size_t i = 0; i < slots.size() && anchored; ++i) {
+            for (DBData& value : columns[i])
+                value.Clear(slots[i].dataType);
+            if (slots[i].repetition != 1) continue;
+            error = records.ForEachNamedOf(keys, slots[i].fieldKey, [&](size_t row, KTPosition::Bytes data) {
+                (void)DBRecord::DecodeValue(data, slots[i].dataType, columns[i][row]);
+            });
+            if (error.IsError()) return error;
+        }
         std::vector<uint8_t> stored;
         for (size_t row = 0; row < present.size() && anchored; ++row) {
             for (size_t i = 0; i < slots.size(); ++i) {
+                if (slots[i].repetition == 1) continue;
                 KTKey<255> path{KTSerialKey<9>(present[row])};
                 path.Append(slots[i].fieldKey);
                 if (slots[i].repetition > 1) path.Append(KTInt16Key(slots[i].repetition));

@@ -53,6 +53,7 @@ enum Statement : int {
     kChildrenBetween,
     kGrandchildrenNamed,
     kNamedBetween,
+    kNamedOfMany,
     kBegin,
     kCommit,
     kRollback,
@@ -105,6 +106,11 @@ constexpr StatementText kStatements[] = {
     {kNamedBetween,
      "SELECT parent, CASE WHEN length(value) > ?4 THEN NULL ELSE value END, length(value) > ?4 "
      "FROM kt WHERE parent >= ?1 AND parent < ?2 AND key = ?3 ORDER BY parent"},
+    // The node named ?1 below each of kNamedOfManyCount parents at once.
+    {kNamedOfMany,
+     "SELECT parent, value FROM kt WHERE key = ?1 AND parent IN (?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+     "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33) "
+     "ORDER BY parent"},
     {kBegin, "BEGIN IMMEDIATE"},
     {kCommit, "COMMIT"},
     {kRollback, "ROLLBACK"},
@@ -393,6 +399,9 @@ bool Same(Bytes a, Bytes b) {
 std::string_view AsText(Bytes bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
+// How many parents one query of kNamedOfMany looks below.
+constexpr size_t kNamedOfManyCount = 32;
 
 // How far a walk reads ahead: rows, and bytes of data.
 constexpr int64_t kWalkAheadRows = 64;
@@ -1164,6 +1173,36 @@ DBError KTFile::ReadAheadNamed(const KTAbstractKey& parent, Bytes first, Bytes l
         if (result != SQLITE_DONE) return Fail(result);
         static const uint8_t kAboveAll = 0xFF;
         keepUpTo({&kAboveAll, 1});
+    }
+    return {};
+}
+
+DBError KTFile::VisitNamedOfChildren(const KTAbstractKey& path, std::span<const Bytes> children, Bytes name,
+                                    const std::function<void(size_t child, Bytes data)>& visit) {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    const Bytes at = ContentOf(path);
+    std::vector<std::vector<uint8_t>> parents(kNamedOfManyCount);
+    for (size_t first = 0; first < children.size(); first += kNamedOfManyCount) {
+        const size_t count = std::min(kNamedOfManyCount, children.size() - first);
+        Query query(mStore->Prepare(kNamedOfMany));
+        query.Bind(1, name);
+        // A short last group names its last parent again for the places left.
+        for (size_t i = 0; i < kNamedOfManyCount; ++i) {
+            const Bytes child = children[first + std::min(i, count - 1)];
+            parents[i].assign(at.begin(), at.end());
+            parents[i].insert(parents[i].end(), child.begin(), child.end());
+            query.Bind(int(i) + 2, {parents[i].data(), parents[i].size()});
+        }
+        int result;
+        while ((result = query.Step()) == SQLITE_ROW) {
+            const Bytes parent = query.Column(0);
+            for (size_t i = 0; i < count; ++i)
+                if (Same({parents[i].data(), parents[i].size()}, parent)) {
+                    visit(first + i, query.Column(1));
+                    break;
+                }
+        }
+        if (result != SQLITE_DONE) return Fail(result);
     }
     return {};
 }

@@ -142,6 +142,11 @@ private:
     /// both those there and those not are known after it.
     DBError ReadAheadNamed(const KTAbstractKey& parent, Bytes first, Bytes last, std::span<const Bytes> names);
     DBError KeepChildrenBetween(Bytes parent, Bytes first, Bytes last, std::vector<std::vector<uint8_t>>& children);
+    /// Calls visit with the data of the node `name` right below each of the
+    /// children of the path (key contents) that has one: a query for many
+    /// children at once. Nothing is kept for the reads that follow.
+    DBError VisitNamedOfChildren(const KTAbstractKey& path, std::span<const Bytes> children, Bytes name,
+                                 const std::function<void(size_t child, Bytes data)>& visit);
     /// Whether what the node holds, or that it is not there, is known without a query.
     bool IsKept(const KTAbstractKey& path) const;
     DBError VisitChildren(const KTAbstractKey& parent,

@@ -212,6 +212,18 @@ DBError KTPosition::ReadAheadChildren(const KTAbstractKey& first, const KTAbstra
                                 {last.GetContent(), last.GetLength()}, named);
 }
 
+DBError KTPosition::ForEachNamedOf(std::span<const KTSerialKey<9>> children, const KTAbstractKey& name,
+                                   const std::function<void(size_t, Bytes)>& visit) {
+    KTFile* file = GetFilePtr();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (!mAnchored || !name.IsWellFormed() || name.IsEmpty()) return file->FailWith(DBError::kInvalidRequest);
+    std::vector<Bytes> keys;
+    keys.reserve(children.size());
+    for (const KTSerialKey<9>& child : children)
+        keys.emplace_back(child.GetContent(), child.GetLength());
+    return file->VisitNamedOfChildren(mAnchorPath, keys, {name.GetContent(), name.GetLength()}, visit);
+}
+
 bool KTPosition::IsKept(const KTAbstractKey& key) const {
     KTKey<255> path;
     return !MakePath(key, path).IsError() && GetFilePtr()->IsKept(path);

@@ -179,6 +179,11 @@ public:
     /// names name (keys of one group).
     DBError ReadAheadChildren(const KTAbstractKey& first, const KTAbstractKey& last,
                               std::span<const KTSerialKey<9>> names);
+    /// Calls visit with the data of the node `name` right below each of the
+    /// anchor's children that has one (children as keys of one group), in
+    /// queries of many children each.
+    DBError ForEachNamedOf(std::span<const KTSerialKey<9>> children, const KTAbstractKey& name,
+                           const std::function<void(size_t child, std::span<const uint8_t> data)>& visit);
     /// Whether a read of the node would be answered without a query.
     bool IsKept(const KTAbstractKey& key) const;
     using Bytes = std::span<const uint8_t>;
