@@ -1207,64 +1207,6 @@ DBError KTFile::VisitNamedOfChildren(const KTAbstractKey& path, std::span<const 
     return {};
 }
 
-DBError KTFile::ReadAheadChildren(const KTAbstractKey& parent, Bytes first, Bytes last) {
-    if (!IsOpen() || parent.IsEmpty()) return FailWith(DBError::kInvalidRequest);
-    ReadCache& reads = mStore->reads;
-    const uint64_t clears = reads.GetClears();
-    const Bytes at = ContentOf(parent);
-    // The children themselves, by their full paths.
-    std::vector<std::vector<uint8_t>> children;
-    if (DBError error = KeepChildrenBetween(at, first, last, children); error.IsError()) return error;
-    if (children.empty()) return {};
-    std::vector<char> whole(children.size(), 1);
-    std::vector<uint8_t> node;
-    // Everything below them, in one range of the table: the rows of each
-    // child come together, in the children's order.
-    std::vector<uint8_t> from(at.begin(), at.end());
-    from.insert(from.end(), first.begin(), first.end());
-    std::vector<uint8_t> to(at.begin(), at.end());
-    to.insert(to.end(), last.begin(), last.end());
-    to = Successor({to.data(), to.size()});
-    Query query(mStore->Prepare(kReadAhead));
-    query.Bind(1, {from.data(), from.size()});
-    query.Bind(2, {to.data(), to.size()});
-    query.BindInt(3, int64_t{kCachedNodeBytes});
-    const int64_t most = int64_t{kCachedNodes} / 2;
-    query.BindInt(4, most + 1);
-    int64_t nodes = 0;
-    size_t child = 0;
-    int result;
-    while ((result = query.Step()) == SQLITE_ROW) {
-        Bytes rowParent = query.Column(0);
-        Bytes key = query.Column(1);
-        if (++nodes > most) {
-            std::fill(whole.begin(), whole.end(), 0);
-            break;
-        }
-        // The child the row lies below: the parent's first group after the anchor.
-        if (rowParent.size() <= at.size()) continue;
-        const uint8_t length = rowParent[at.size()];
-        const size_t groupEnd = at.size() + (length == 0 ? 2 : size_t{length} + 1);
-        if (groupEnd > rowParent.size()) continue;
-        const Bytes below = rowParent.first(groupEnd);
-        while (child < children.size() &&
-               std::lexicographical_compare(children[child].begin(), children[child].end(), below.begin(),
-                                            below.end()))
-            ++child;
-        const bool ours = child < children.size() && Same({children[child].data(), children[child].size()}, below);
-        node.assign(rowParent.begin(), rowParent.end());
-        node.insert(node.end(), key.begin(), key.end());
-        const bool kept = query.ColumnInt(3) == 0 && reads.Keep(node, true, query.Column(2));
-        if (!kept && ours) whole[child] = 0;
-    }
-    if (result != SQLITE_ROW && result != SQLITE_DONE) return Fail(result);
-    // A child counts as read whole only when all of what was kept still is.
-    const bool allKept = reads.GetClears() == clears;
-    for (size_t i = 0; i < children.size(); ++i)
-        reads.KeepReadAhead({children[i].data(), children[i].size()}, allKept && whole[i] != 0);
-    return {};
-}
-
 DBError KTFile::VisitGrandchildrenNamed(const KTAbstractKey& path, Bytes name,
                                        const std::function<bool(Bytes child, Bytes data)>& visit) {
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);

@@ -134,12 +134,9 @@ private:
     /// Reads the subtree below the path in one query and keeps it.
     DBError ReadAhead(const KTAbstractKey& path);
     /// Reads the children of the parent whose own key groups lie from first
-    /// to last (both included), with their subtrees, in two queries, and
-    /// keeps them as ReadAhead keeps one subtree.
-    DBError ReadAheadChildren(const KTAbstractKey& parent, Bytes first, Bytes last);
-    /// The same children, and of what lies below them only the nodes right
-    /// below each whose own keys are among the names (one query a name):
-    /// both those there and those not are known after it.
+    /// to last (both included), and of what lies below them only the nodes
+    /// right below each whose own keys are among the names (one query a
+    /// name): both those there and those not are known after it.
     DBError ReadAheadNamed(const KTAbstractKey& parent, Bytes first, Bytes last, std::span<const Bytes> names);
     DBError KeepChildrenBetween(Bytes parent, Bytes first, Bytes last, std::vector<std::vector<uint8_t>>& children);
     /// Calls visit with the data of the node `name` right below each of the

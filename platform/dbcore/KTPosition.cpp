@@ -190,15 +190,6 @@ DBError KTPosition::ReadAhead(const KTAbstractKey& key) {
     return error.IsError() ? error : GetFilePtr()->ReadAhead(path);
 }
 
-DBError KTPosition::ReadAheadChildren(const KTAbstractKey& first, const KTAbstractKey& last) {
-    KTFile* file = GetFilePtr();
-    if (!file) return DBError(DBError::kInvalidRequest);
-    if (!mAnchored || mAnchorPath.IsEmpty() || !first.IsWellFormed() || !last.IsWellFormed())
-        return file->FailWith(DBError::kInvalidRequest);
-    return file->ReadAheadChildren(mAnchorPath, {first.GetContent(), first.GetLength()},
-                                   {last.GetContent(), last.GetLength()});
-}
-
 DBError KTPosition::ReadAheadChildren(const KTAbstractKey& first, const KTAbstractKey& last,
                                       std::span<const KTSerialKey<9>> names) {
     KTFile* file = GetFilePtr();
