@@ -799,9 +799,13 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
     if (!fields) return DBError(DBError::kDataMissing);
     // An index made here names every record, whoever finds; the find itself
     // looks only at the records the account may see.
-    const std::vector<uint64_t> everyRecord = SerialsOf(*all);
+    // Both lists are made only when needed: an indexed find looks its
+    // candidates up in the set instead.
+    const bool limited = LimitsRecordView(all->GetTableKey());
+    std::vector<uint64_t> everyRecord;
+    if (limited) everyRecord = SerialsOf(*all);
     if (error = KeepViewableRecords(*all); error.IsError()) return error;
-    std::vector<uint64_t> serials = SerialsOf(*all);
+    std::vector<uint64_t> serials;
     const int32_t today = TodayAsDays();
     // Each field's text compares by the collation of its own index language.
 
@@ -915,6 +919,7 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
                 if (IsReadOnly() || field.HasAnyOfOptions(DBFieldIndex::kNoIndexOption))
                     continue;
                 std::vector<std::vector<DBData>> column;
+                if (!limited && everyRecord.empty()) everyRecord = SerialsOf(*all);
                 if (error = ReadColumns(*mFile, all->GetTableKey(), everyRecord, {slot}, column); error.IsError())
                     return error;
                 if (error = index.Build(everyRecord, column[0]); error.IsError()) return error;
@@ -934,8 +939,9 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
     if (indexed) {
         // Records the index still names but that are gone are no candidates.
         std::vector<uint64_t> present;
-        std::set_intersection(candidates.begin(), candidates.end(), serials.begin(), serials.end(),
-                              std::back_inserter(present));
+        present.reserve(candidates.size());
+        for (const uint64_t candidate : candidates)
+            if (all->FindRow(KTSerialKey<9>(candidate)) != 0) present.push_back(candidate);
         if (decided) {
             const bool none = present.empty();
             rowSet = new DBRowSet(requests.GetTableAliasKey(), all->GetTableKey());
@@ -943,15 +949,26 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             return none ? DBError(DBError::kNoRecordsMatch) : DBError();
         }
         columns.assign(slots.size(), std::vector<DBData>(present.size()));
-        // Only the values the criteria read, each by its own path: a record's
-        // other values stay unread. The reads share one transaction, which
-        // spares each its own lock of the file.
+        // Only the values the criteria read: a record's other values stay
+        // unread. A first repetition's come for many candidates a query; the
+        // reads share one transaction, which spares each its own lock of the file.
         KTTransaction reading(*mFile);
         KTPosition records;
         const bool anchored = records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, all->GetTableKey()));
+        std::vector<KTSerialKey<9>> keys(present.begin(), present.end());
+        for (size_t i = 0; i < slots.size() && anchored; ++i) {
+            for (DBData& value : columns[i])
+                value.Clear(slots[i].dataType);
+            if (slots[i].repetition != 1) continue;
+            error = records.ForEachNamedOf(keys, slots[i].fieldKey, [&](size_t row, KTPosition::Bytes data) {
+                (void)DBRecord::DecodeValue(data, slots[i].dataType, columns[i][row]);
+            });
+            if (error.IsError()) return error;
+        }
         std::vector<uint8_t> stored;
         for (size_t row = 0; row < present.size() && anchored; ++row) {
             for (size_t i = 0; i < slots.size(); ++i) {
+                if (slots[i].repetition == 1) continue;
                 KTKey<255> path{KTSerialKey<9>(present[row])};
                 path.Append(slots[i].fieldKey);
                 if (slots[i].repetition > 1) path.Append(KTInt16Key(slots[i].repetition));
@@ -963,7 +980,8 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
         // Nothing was written: ending it so writes nothing and forgets nothing read.
         if (!reading.GetError().IsError()) (void)reading.Commit();
         serials = std::move(present);
-    } else if (error = ReadColumns(*mFile, all->GetTableKey(), serials, slots, columns); error.IsError()) {
+    } else if (serials = SerialsOf(*all);
+               (error = ReadColumns(*mFile, all->GetTableKey(), serials, slots, columns)).IsError()) {
         return error;
     }
     // A global field shows its one value on every record: a criterion on it

@@ -139,12 +139,6 @@ DBError DBRecord::ReadValue(KTFile& file, const KTAbstractKey& tableKey, const K
     return DecodeValue(stored, dataType, data);
 }
 
-DBError DBRecord::ReadAhead(KTFile& file, const KTAbstractKey& tableKey, uint64_t first, uint64_t last) {
-    KTPosition records;
-    if (first > last || !records.GetAnchor(file, TablePath(tableKey))) return {};
-    return records.ReadAheadChildren(KTSerialKey<9>(first), KTSerialKey<9>(last));
-}
-
 DBError DBRecord::ReadAhead(KTFile& file, const KTAbstractKey& tableKey, uint64_t first, uint64_t last,
                             std::span<const KTSerialKey<9>> fieldKeys) {
     KTPosition records;

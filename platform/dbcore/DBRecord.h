@@ -59,10 +59,9 @@ public:
                              const KTAbstractKey& fieldKey, uint16_t repetition, int32_t dataType,
                              DBData& data);
     /// Reads the records of the table from serial first to last (those
-    /// there) with all their values in two queries, for the reads that
-    /// follow; worth it where most serials between them are wanted.
-    static DBError ReadAhead(KTFile& file, const KTAbstractKey& tableKey, uint64_t first, uint64_t last);
-    /// The same for the values of the fields named alone (first repetitions).
+    /// there) with the values of the fields named (first repetitions), a
+    /// query a field, for the reads that follow; worth it where most serials
+    /// between them are wanted.
     static DBError ReadAhead(KTFile& file, const KTAbstractKey& tableKey, uint64_t first, uint64_t last,
                              std::span<const KTSerialKey<9>> fieldKeys);
     /// A value's stored bytes as a value of the data type (no bytes: empty);

@@ -53,6 +53,7 @@ enum Statement : int {
     kChildrenBetween,
     kGrandchildrenNamed,
     kNamedBetween,
+    kNamedOfMany,
     kBegin,
     kCommit,
     kRollback,
@@ -105,6 +106,11 @@ constexpr StatementText kStatements[] = {
     {kNamedBetween,
      "SELECT parent, CASE WHEN length(value) > ?4 THEN NULL ELSE value END, length(value) > ?4 "
      "FROM kt WHERE parent >= ?1 AND parent < ?2 AND key = ?3 ORDER BY parent"},
+    // The node named ?1 below each of kNamedOfManyCount parents at once.
+    {kNamedOfMany,
+     "SELECT parent, value FROM kt WHERE key = ?1 AND parent IN (?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+     "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33) "
+     "ORDER BY parent"},
     {kBegin, "BEGIN IMMEDIATE"},
     {kCommit, "COMMIT"},
     {kRollback, "ROLLBACK"},
@@ -393,6 +399,9 @@ bool Same(Bytes a, Bytes b) {
 std::string_view AsText(Bytes bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
+// How many parents one query of kNamedOfMany looks below.
+constexpr size_t kNamedOfManyCount = 32;
 
 // How far a walk reads ahead: rows, and bytes of data.
 constexpr int64_t kWalkAheadRows = 64;
@@ -1168,61 +1177,33 @@ DBError KTFile::ReadAheadNamed(const KTAbstractKey& parent, Bytes first, Bytes l
     return {};
 }
 
-DBError KTFile::ReadAheadChildren(const KTAbstractKey& parent, Bytes first, Bytes last) {
-    if (!IsOpen() || parent.IsEmpty()) return FailWith(DBError::kInvalidRequest);
-    ReadCache& reads = mStore->reads;
-    const uint64_t clears = reads.GetClears();
-    const Bytes at = ContentOf(parent);
-    // The children themselves, by their full paths.
-    std::vector<std::vector<uint8_t>> children;
-    if (DBError error = KeepChildrenBetween(at, first, last, children); error.IsError()) return error;
-    if (children.empty()) return {};
-    std::vector<char> whole(children.size(), 1);
-    std::vector<uint8_t> node;
-    // Everything below them, in one range of the table: the rows of each
-    // child come together, in the children's order.
-    std::vector<uint8_t> from(at.begin(), at.end());
-    from.insert(from.end(), first.begin(), first.end());
-    std::vector<uint8_t> to(at.begin(), at.end());
-    to.insert(to.end(), last.begin(), last.end());
-    to = Successor({to.data(), to.size()});
-    Query query(mStore->Prepare(kReadAhead));
-    query.Bind(1, {from.data(), from.size()});
-    query.Bind(2, {to.data(), to.size()});
-    query.BindInt(3, int64_t{kCachedNodeBytes});
-    const int64_t most = int64_t{kCachedNodes} / 2;
-    query.BindInt(4, most + 1);
-    int64_t nodes = 0;
-    size_t child = 0;
-    int result;
-    while ((result = query.Step()) == SQLITE_ROW) {
-        Bytes rowParent = query.Column(0);
-        Bytes key = query.Column(1);
-        if (++nodes > most) {
-            std::fill(whole.begin(), whole.end(), 0);
-            break;
+DBError KTFile::VisitNamedOfChildren(const KTAbstractKey& path, std::span<const Bytes> children, Bytes name,
+                                    const std::function<void(size_t child, Bytes data)>& visit) {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    const Bytes at = ContentOf(path);
+    std::vector<std::vector<uint8_t>> parents(kNamedOfManyCount);
+    for (size_t first = 0; first < children.size(); first += kNamedOfManyCount) {
+        const size_t count = std::min(kNamedOfManyCount, children.size() - first);
+        Query query(mStore->Prepare(kNamedOfMany));
+        query.Bind(1, name);
+        // A short last group names its last parent again for the places left.
+        for (size_t i = 0; i < kNamedOfManyCount; ++i) {
+            const Bytes child = children[first + std::min(i, count - 1)];
+            parents[i].assign(at.begin(), at.end());
+            parents[i].insert(parents[i].end(), child.begin(), child.end());
+            query.Bind(int(i) + 2, {parents[i].data(), parents[i].size()});
         }
-        // The child the row lies below: the parent's first group after the anchor.
-        if (rowParent.size() <= at.size()) continue;
-        const uint8_t length = rowParent[at.size()];
-        const size_t groupEnd = at.size() + (length == 0 ? 2 : size_t{length} + 1);
-        if (groupEnd > rowParent.size()) continue;
-        const Bytes below = rowParent.first(groupEnd);
-        while (child < children.size() &&
-               std::lexicographical_compare(children[child].begin(), children[child].end(), below.begin(),
-                                            below.end()))
-            ++child;
-        const bool ours = child < children.size() && Same({children[child].data(), children[child].size()}, below);
-        node.assign(rowParent.begin(), rowParent.end());
-        node.insert(node.end(), key.begin(), key.end());
-        const bool kept = query.ColumnInt(3) == 0 && reads.Keep(node, true, query.Column(2));
-        if (!kept && ours) whole[child] = 0;
+        int result;
+        while ((result = query.Step()) == SQLITE_ROW) {
+            const Bytes parent = query.Column(0);
+            for (size_t i = 0; i < count; ++i)
+                if (Same({parents[i].data(), parents[i].size()}, parent)) {
+                    visit(first + i, query.Column(1));
+                    break;
+                }
+        }
+        if (result != SQLITE_DONE) return Fail(result);
     }
-    if (result != SQLITE_ROW && result != SQLITE_DONE) return Fail(result);
-    // A child counts as read whole only when all of what was kept still is.
-    const bool allKept = reads.GetClears() == clears;
-    for (size_t i = 0; i < children.size(); ++i)
-        reads.KeepReadAhead({children[i].data(), children[i].size()}, allKept && whole[i] != 0);
     return {};
 }
 

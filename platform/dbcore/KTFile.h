@@ -134,14 +134,16 @@ private:
     /// Reads the subtree below the path in one query and keeps it.
     DBError ReadAhead(const KTAbstractKey& path);
     /// Reads the children of the parent whose own key groups lie from first
-    /// to last (both included), with their subtrees, in two queries, and
-    /// keeps them as ReadAhead keeps one subtree.
-    DBError ReadAheadChildren(const KTAbstractKey& parent, Bytes first, Bytes last);
-    /// The same children, and of what lies below them only the nodes right
-    /// below each whose own keys are among the names (one query a name):
-    /// both those there and those not are known after it.
+    /// to last (both included), and of what lies below them only the nodes
+    /// right below each whose own keys are among the names (one query a
+    /// name): both those there and those not are known after it.
     DBError ReadAheadNamed(const KTAbstractKey& parent, Bytes first, Bytes last, std::span<const Bytes> names);
     DBError KeepChildrenBetween(Bytes parent, Bytes first, Bytes last, std::vector<std::vector<uint8_t>>& children);
+    /// Calls visit with the data of the node `name` right below each of the
+    /// children of the path (key contents) that has one: a query for many
+    /// children at once. Nothing is kept for the reads that follow.
+    DBError VisitNamedOfChildren(const KTAbstractKey& path, std::span<const Bytes> children, Bytes name,
+                                 const std::function<void(size_t child, Bytes data)>& visit);
     /// Whether what the node holds, or that it is not there, is known without a query.
     bool IsKept(const KTAbstractKey& path) const;
     DBError VisitChildren(const KTAbstractKey& parent,

@@ -190,15 +190,6 @@ DBError KTPosition::ReadAhead(const KTAbstractKey& key) {
     return error.IsError() ? error : GetFilePtr()->ReadAhead(path);
 }
 
-DBError KTPosition::ReadAheadChildren(const KTAbstractKey& first, const KTAbstractKey& last) {
-    KTFile* file = GetFilePtr();
-    if (!file) return DBError(DBError::kInvalidRequest);
-    if (!mAnchored || mAnchorPath.IsEmpty() || !first.IsWellFormed() || !last.IsWellFormed())
-        return file->FailWith(DBError::kInvalidRequest);
-    return file->ReadAheadChildren(mAnchorPath, {first.GetContent(), first.GetLength()},
-                                   {last.GetContent(), last.GetLength()});
-}
-
 DBError KTPosition::ReadAheadChildren(const KTAbstractKey& first, const KTAbstractKey& last,
                                       std::span<const KTSerialKey<9>> names) {
     KTFile* file = GetFilePtr();
@@ -210,6 +201,18 @@ DBError KTPosition::ReadAheadChildren(const KTAbstractKey& first, const KTAbstra
         named.emplace_back(name.GetContent(), name.GetLength());
     return file->ReadAheadNamed(mAnchorPath, {first.GetContent(), first.GetLength()},
                                 {last.GetContent(), last.GetLength()}, named);
+}
+
+DBError KTPosition::ForEachNamedOf(std::span<const KTSerialKey<9>> children, const KTAbstractKey& name,
+                                   const std::function<void(size_t, Bytes)>& visit) {
+    KTFile* file = GetFilePtr();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (!mAnchored || !name.IsWellFormed() || name.IsEmpty()) return file->FailWith(DBError::kInvalidRequest);
+    std::vector<Bytes> keys;
+    keys.reserve(children.size());
+    for (const KTSerialKey<9>& child : children)
+        keys.emplace_back(child.GetContent(), child.GetLength());
+    return file->VisitNamedOfChildren(mAnchorPath, keys, {name.GetContent(), name.GetLength()}, visit);
 }
 
 bool KTPosition::IsKept(const KTAbstractKey& key) const {

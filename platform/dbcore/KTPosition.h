@@ -173,12 +173,15 @@ public:
     /// from memory. A subtree too big to keep is read node by node as before.
     DBError ReadAhead(const KTAbstractKey& key);
     /// The same for the anchor's children from first to last (keys of one
-    /// group, both included) and everything below them, in two queries.
-    DBError ReadAheadChildren(const KTAbstractKey& first, const KTAbstractKey& last);
-    /// The same children, with only the nodes right below each that the
-    /// names name (keys of one group).
+    /// group, both included), with only the nodes right below each that the
+    /// names name (keys of one group): a query for the children, one a name.
     DBError ReadAheadChildren(const KTAbstractKey& first, const KTAbstractKey& last,
                               std::span<const KTSerialKey<9>> names);
+    /// Calls visit with the data of the node `name` right below each of the
+    /// anchor's children that has one (children as keys of one group), in
+    /// queries of many children each.
+    DBError ForEachNamedOf(std::span<const KTSerialKey<9>> children, const KTAbstractKey& name,
+                           const std::function<void(size_t child, std::span<const uint8_t> data)>& visit);
     /// Whether a read of the node would be answered without a query.
     bool IsKept(const KTAbstractKey& key) const;
     using Bytes = std::span<const uint8_t>;
