@@ -25,6 +25,7 @@
 #include "ovengine/OVWindowModel.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Quarn {
 
@@ -218,6 +219,11 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
     std::vector<std::vector<unistring>> values(columns.size());
     DBData value;
     DBCursor cursor(rows, 1);
+    // The records are read in one transaction: a query outside one takes
+    // and gives back the file's lock for itself, which cost more than the
+    // read. Anything a read writes (a catalog made on first use) is kept.
+    std::optional<KTTransaction> reading;
+    if (DBFile* main = file.GetMainFile()) reading.emplace(*main);
     for (uint64_t offset = 1; offset <= count; ++offset) {
         if (task) {
             task->SetCurrent(int64_t(offset - 1));
@@ -247,6 +253,8 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
         if (DBError error = writer.WriteRow(values); error.IsError()) return error;
         ++mExported;
     }
+    if (reading && !reading->GetError().IsError()) (void)reading->Commit();
+    reading.reset();
     if (task) task->SetCurrent(int64_t(count));
     task.reset();
     // Characters the set cannot hold are not lost without a word: the user

@@ -3,7 +3,9 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/KTTransaction.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -23,6 +25,7 @@
 #include "ui/dialogs/DialogControls.h"
 
 #include <algorithm>
+#include <optional>
 
 using Quarn::DBData;
 using Quarn::DBError;
@@ -372,7 +375,13 @@ DBError WriteRecordsAsExcel(Quarn::OVWindowModel& window, const ExcelOptions& op
     }
     SaveAsExcel traversal(window, window.GetLayout(), rows, first, last, writer);
     traversal.MergeError(result);
+    // The records are read in one transaction: a query outside one takes and
+    // gives back the file's lock for itself, which cost more than the read.
+    std::optional<Quarn::KTTransaction> reading;
+    if (Quarn::DBFile* main = window.GetFileUser().GetMainFile()) reading.emplace(*main);
     const DBError processed = traversal.Process();
+    if (reading && !reading->GetError().IsError()) (void)reading->Commit();
+    reading.reset();
     traversal.MergeError(processed);
     return traversal.GetErrorResult();
 }
