@@ -436,18 +436,27 @@ DBError DelimitedTextWriter::Flush() {
 
 DBError DelimitedTextWriter::WriteRow(const std::vector<std::vector<unistring>>& values) {
     if (mDescriptor < 0) return mError.IsError() ? mError : DBError(DBError::kInvalidRequest);
-    std::u16string line;
+    // The line and a value's joined repetitions are built in buffers kept
+    // from row to row: a row costs its characters, not its allocations.
+    std::u16string& line = mLine;
+    line.clear();
+    const char16_t specials[] = {u'"', u'\r', u'\n', mSeparator};
+    const std::u16string_view special(specials, std::size(specials));
     for (size_t v = 0; v < values.size(); ++v) {
         if (v > 0) line.push_back(mSeparator);
-        std::u16string value;
-        for (size_t r = 0; r < values[v].size(); ++r) {
-            if (r > 0) value.push_back(kRepetitionSeparator);
-            value += values[v][r];
+        std::u16string_view value;
+        if (values[v].size() == 1) {
+            value = values[v].front();
+        } else {
+            mJoined.clear();
+            for (size_t r = 0; r < values[v].size(); ++r) {
+                if (r > 0) mJoined.push_back(kRepetitionSeparator);
+                mJoined += values[v][r];
+            }
+            value = mJoined;
         }
         // A lone empty value is quoted, or the record would read back as a blank line.
-        const bool quote =
-            value.find_first_of(std::u16string{u'"', u'\r', u'\n', mSeparator}) != std::u16string::npos ||
-            (value.empty() && values.size() == 1);
+        const bool quote = value.find_first_of(special) != std::u16string_view::npos || (value.empty() && values.size() == 1);
         if (!quote) {
             line += value;
             continue;

@@ -191,6 +191,8 @@ private:
     std::string mTarget;
     std::string mTemporary;
     std::string mBuffer;
+    std::u16string mLine;
+    std::u16string mJoined;
     DBError mError;
     int64_t mSubstituted{0};
 };

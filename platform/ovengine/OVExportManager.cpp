@@ -25,6 +25,7 @@
 #include "ovengine/OVWindowModel.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Quarn {
 
@@ -187,8 +188,8 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
                                    : type == OVTranslationData::FTMerge ? DelimitedFormat::kMerge
                                                                         : DelimitedFormat::kComma;
     struct Column {
-        DBFieldSpec fieldSpec;
-        int32_t repetitions;
+        /// The field at each of its repetitions, made once for every record.
+        std::vector<DBFieldSpec> repetitions;
         DBFieldSpec groupBy;
         bool grouped;
         std::unique_ptr<DBRelatedSet> related;
@@ -201,8 +202,12 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
         DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(file);
         if (!fields) continue;
         const DBField field(*fields, fieldSpec.GetFieldKey());
-        columns.push_back(
-            {fieldSpec, std::max(field.GetMaxRepetitions(), 1), exported.summaryBy, exported.IsGrouped(), nullptr});
+        std::vector<DBFieldSpec> repetitions;
+        for (int32_t r = 1; r <= std::max(field.GetMaxRepetitions(), 1); ++r) {
+            repetitions.push_back(fieldSpec);
+            repetitions.back().SetRepetition(uint16_t(r));
+        }
+        columns.push_back({std::move(repetitions), exported.summaryBy, exported.IsGrouped(), nullptr});
         names.push_back(fieldSpec.GetName(file));
     }
     DelimitedTextWriter writer(format);
@@ -212,25 +217,35 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
     const uint64_t count = rows->GetRowCount();
     std::unique_ptr<Task> task = CreateExportTask(kExportTask, 0, 0, int64_t(count));
     std::vector<std::vector<unistring>> values(columns.size());
+    DBData value;
+    DBCursor cursor(rows, 1);
+    // The records are read in one transaction: a query outside one takes
+    // and gives back the file's lock for itself, which cost more than the
+    // read. Anything a read writes (a catalog made on first use) is kept.
+    std::optional<KTTransaction> reading;
+    if (DBFile* main = file.GetMainFile()) reading.emplace(*main);
     for (uint64_t offset = 1; offset <= count; ++offset) {
         if (task) {
             task->SetCurrent(int64_t(offset - 1));
             // Stopped: nothing replaces the target.
             if (!task->Continue()) return DBError(DBError::kUserCancel);
         }
-        DBCursor cursor(rows, offset);
+        if (offset > 1) (void)cursor.GetNext();
         for (size_t c = 0; c < columns.size(); ++c) {
+            // The texts are written over those of the record before, keeping
+            // their room.
             std::vector<unistring>& repetitions = values[c];
-            repetitions.clear();
             // A summary by group is written once, on the group's first record.
-            if (columns[c].grouped && !StartsGroup(file, columns[c].groupBy, rows, offset)) continue;
-            for (int32_t r = 1; r <= columns[c].repetitions; ++r) {
-                DBFieldSpec fieldSpec = columns[c].fieldSpec;
-                fieldSpec.SetRepetition(uint16_t(r));
-                DBData value;
+            if (columns[c].grouped && !StartsGroup(file, columns[c].groupBy, rows, offset)) {
+                repetitions.clear();
+                continue;
+            }
+            repetitions.resize(columns[c].repetitions.size());
+            for (size_t r = 0; r < repetitions.size(); ++r) {
                 // A value that cannot be read is written empty.
-                if (ReadExportValue(file, fieldSpec, cursor, value, columns[c].related).IsError()) value = DBData();
-                repetitions.push_back(ExportText(value));
+                if (ReadExportValue(file, columns[c].repetitions[r], cursor, value, columns[c].related).IsError())
+                    value = DBData();
+                repetitions[r] = ExportText(value);
             }
             while (repetitions.size() > 1 && repetitions.back().empty())
                 repetitions.pop_back();
@@ -238,6 +253,8 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
         if (DBError error = writer.WriteRow(values); error.IsError()) return error;
         ++mExported;
     }
+    if (reading && !reading->GetError().IsError()) (void)reading->Commit();
+    reading.reset();
     if (task) task->SetCurrent(int64_t(count));
     task.reset();
     // Characters the set cannot hold are not lost without a word: the user

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 ImageCacheEntry::Ptr BaseView::CreateImageCacheForView() {
     return ImageCacheEntry::Ptr(new ImageCacheEntry);
@@ -80,6 +82,19 @@ ImageCacheEntry* BaseBackedView::AcquireEntry() {
 void BaseBackedView::RenderContent(IGraphics& graphics, const Quarn::CoordRect& dirty) {
     const Quarn::CoordRect bounds = GetBounds();
     if (graphics.IsPrintEnvironment() || bounds.IsEmpty()) {
+        // Paper gets vectors. Views that share a picture on screen draw the
+        // same there: a document holds that drawing once, by the same name
+        // and size, and shows it for each of them.
+        const Quarn::unistring key = bounds.IsEmpty() ? Quarn::unistring() : GetImageCacheKey();
+        if (!key.empty()) {
+            char size[64];
+            const int written = std::snprintf(size, sizeof size, " drawn:%.17g %.17g %.17g %.17g", double(bounds.x),
+                                              double(bounds.y), double(bounds.width), double(bounds.height));
+            Quarn::unistring name = key;
+            name += Quarn::unistring::FromUTF8(std::string_view(size, size_t(std::max(written, 0))));
+            if (graphics.DrawNamed(name, [this, bounds](IGraphics& recorder) { DrawView(recorder, bounds); }))
+                return;
+        }
         DrawView(graphics, dirty);
         return;
     }

@@ -5,6 +5,7 @@
 #include "viewkit/IImage.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -233,4 +234,13 @@ public:
 
     /// True while drawing for a printer, where views leave out screen-only marks.
     virtual bool IsPrintEnvironment() const { return false; }
+
+    /// Draws what `draw` draws, named by `name`: a document writes each named
+    /// drawing once and shows it wherever it is drawn again (a field's box on
+    /// every row of a printed list). The name stands for everything the
+    /// drawing depends on, its size included. False, and nothing drawn, where
+    /// the output keeps nothing by name: the caller draws directly.
+    virtual bool DrawNamed(std::u16string_view /*name*/, const std::function<void(IGraphics&)>& /*draw*/) {
+        return false;
+    }
 };

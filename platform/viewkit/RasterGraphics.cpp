@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -863,6 +865,84 @@ bool RasterGraphics::CopyOpaquePixelsUnder(const CoordRect& rect, IImage& into) 
     return true;
 }
 
+namespace {
+
+// A name for a picture's pixels: its size and two independent hashes of its
+// bytes, so that two different pictures never share one.
+std::string PictureId(const IImage& image) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(image.GetBits());
+    const size_t length = size_t(image.GetWidth()) * size_t(image.GetHeight()) * 4;
+    const std::string_view view(reinterpret_cast<const char*>(bytes), length);
+    uint64_t fnv = 14695981039346656037ull;
+    for (size_t i = 0; i < length; ++i)
+        fnv = (fnv ^ bytes[i]) * 1099511628211ull;
+    char id[96];
+    const int written = std::snprintf(id, sizeof id, "orvel-picture-%dx%d-%016llx-%016zx", image.GetWidth(),
+                                      image.GetHeight(), static_cast<unsigned long long>(fnv),
+                                      std::hash<std::string_view>{}(view));
+    return std::string(id, size_t(std::max(written, 0)));
+}
+
+} // namespace
+
+namespace {
+
+// The named drawings of one document, kept with its surface and let go with it.
+using NamedDrawings = std::unordered_map<std::u16string, cairo_surface_t*>;
+const cairo_user_data_key_t kNamedDrawingsKey{};
+
+NamedDrawings& NamedDrawingsOf(cairo_surface_t* document) {
+    if (auto* kept = static_cast<NamedDrawings*>(cairo_surface_get_user_data(document, &kNamedDrawingsKey)))
+        return *kept;
+    auto* made = new NamedDrawings;
+    const auto release = [](void* data) {
+        auto* drawings = static_cast<NamedDrawings*>(data);
+        for (auto& [name, recorded] : *drawings)
+            cairo_surface_destroy(recorded);
+        delete drawings;
+    };
+    if (cairo_surface_set_user_data(document, &kNamedDrawingsKey, made, release) != CAIRO_STATUS_SUCCESS) {
+        delete made;
+        static NamedDrawings none;
+        none.clear();
+        return none;
+    }
+    return *made;
+}
+
+} // namespace
+
+bool RasterGraphics::DrawNamed(std::u16string_view name, const std::function<void(IGraphics&)>& draw) {
+    // A document shows a drawing it holds as often as it likes; pixels are
+    // simply drawn again.
+    if (!mPDF || !mSurface || name.empty() || cairo_status(mCairo) != CAIRO_STATUS_SUCCESS) return false;
+    NamedDrawings& drawings = NamedDrawingsOf(mSurface);
+    auto found = drawings.find(std::u16string(name));
+    if (found == drawings.end()) {
+        // Recorded in the caller's own units, unbounded: the drawing keeps
+        // whatever it reaches, and the caller's clip still cuts it.
+        cairo_surface_t* recorded = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+        cairo_t* recorder = cairo_create(recorded);
+        {
+            RasterGraphics graphics(recorder, true);
+            draw(graphics);
+        }
+        cairo_destroy(recorder);
+        if (cairo_surface_status(recorded) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(recorded);
+            return false;
+        }
+        found = drawings.emplace(std::u16string(name), recorded).first;
+    }
+    WithOwnPath([&] {
+        cairo_save(mCairo);
+        cairo_set_source_surface(mCairo, found->second, 0, 0);
+        cairo_paint_with_alpha(mCairo, mState.alpha);
+        cairo_restore(mCairo);
+    });
+    return true;
+}
+
 void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
     DrawImage(image, rect, nullptr);
 }
@@ -906,9 +986,24 @@ void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect, const
         cairo_surface_t* source =
             cairo_image_surface_create_for_data(bits, copies ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
                                                 image->GetWidth(), image->GetHeight(), image->GetWidth() * 4);
+        // A document keeps one copy of each picture however often its pages
+        // show it (a field's shadow on every row): the picture is named by
+        // what it holds, so that the same pixels are embedded once.
+        if (mPDF) {
+            const std::string id = PictureId(*image);
+            auto* owned = static_cast<unsigned char*>(std::malloc(id.size()));
+            if (owned) {
+                std::memcpy(owned, id.data(), id.size());
+                if (cairo_surface_set_mime_data(source, CAIRO_MIME_TYPE_UNIQUE_ID, owned, id.size(), std::free, owned) !=
+                    CAIRO_STATUS_SUCCESS)
+                    std::free(owned);
+            }
+        }
         cairo_set_source_surface(mCairo, source, 0, 0);
-        // Padding keeps a scaled image's edges as solid as its inside.
-        cairo_pattern_set_extend(cairo_get_source(mCairo), CAIRO_EXTEND_PAD);
+        // Padding keeps a scaled image's edges as solid as its inside. A
+        // document's reader samples the picture itself, and a padded one
+        // would be written again, a copy each time it is shown.
+        if (!mPDF) cairo_pattern_set_extend(cairo_get_source(mCairo), CAIRO_EXTEND_PAD);
         cairo_paint_with_alpha(mCairo, mState.alpha);
         cairo_restore(mCairo);
         cairo_surface_finish(source);

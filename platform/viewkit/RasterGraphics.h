@@ -91,6 +91,8 @@ public:
     Quarn::CoordSize GetEffectiveScaling() const override;
     bool IsPDFGraphics() const override { return mPDF; }
     bool IsPrintEnvironment() const override { return mPDF; }
+    /// A document's named drawings are kept with the document, each written once.
+    bool DrawNamed(std::u16string_view name, const std::function<void(IGraphics&)>& draw) override;
     /// Copies the target's pixels under `rect` (user space) into `into`, pixel
     /// for pixel, when the rectangle lies on whole pixels of the target that
     /// are `into`'s size and every one of them is opaque; false, and `into`

@@ -236,6 +236,38 @@ TEST_F(PrintJobTest, CopiesAndARangeGiveThosePagesOnly) {
     for (int page : {2, 4}) EXPECT_NE(PageText(pdf, page).find(third.front()), std::string::npos) << page;
 }
 
+// A page is text in fonts the document embeds once each, and what its rows
+// share (a field's box and shadow) is written once and shown on every row:
+// each page after the first adds under 10 KB, and its text reads back.
+TEST_F(PrintJobTest, EachPrintedPageOfTheListAddsUnderTenKilobytes) {
+    PrintSettings& settings = file->GetPrintSettings();
+    settings.SetPrintAllPages(false);
+    settings.SetFirstPage(1);
+    settings.SetLastPage(1);
+    const std::string one = PrintToFile("one.pdf");
+    settings.SetLastPage(3);
+    const std::string three = PrintToFile("three.pdf");
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(three.empty());
+    ASSERT_EQ(Info(three, "Pages"), "3");
+    const uintmax_t added = (std::filesystem::file_size(three) - std::filesystem::file_size(one)) / 2;
+    EXPECT_LT(added, 10u * 1024) << "bytes a page";
+    const std::vector<std::string> names = NamesOnPage(3);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names)
+        EXPECT_NE(PageText(three, 3).find(name), std::string::npos) << name;
+    // pdffonts names each embedded font; a subset's name follows its tag.
+    std::istringstream fonts(::Run("pdffonts '" + three + "' 2>/dev/null"));
+    std::vector<std::string> embedded;
+    for (std::string line; std::getline(fonts, line);)
+        if (line.size() > 7 && line[6] == '+') embedded.push_back(line.substr(7, line.find(' ') - 7));
+    ASSERT_FALSE(embedded.empty());
+    std::vector<std::string> once = embedded;
+    std::sort(once.begin(), once.end());
+    once.erase(std::unique(once.begin(), once.end()), once.end());
+    EXPECT_EQ(once.size(), embedded.size());
+}
+
 TEST_F(PrintJobTest, APrinterJobPrintsInItsOwnModeWithTheOwnerDisabledAndStopsAfterTheCancelledPage) {
     HWND owner = window->GetPlatformWindow();
     const struct {

@@ -3,7 +3,9 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/KTTransaction.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -23,6 +25,7 @@
 #include "ui/dialogs/DialogControls.h"
 
 #include <algorithm>
+#include <optional>
 
 using Quarn::DBData;
 using Quarn::DBError;
@@ -288,38 +291,60 @@ DBError SaveAsExcel::EndExcelDocument() {
     return mWriter.EndDocument(GetErrorResult());
 }
 
+const SaveAsExcel::CellFacts& SaveAsExcel::FactsOf(const Quarn::LayoutObject& object,
+                                                   const Quarn::DBFieldSpec& fieldSpec) {
+    for (const auto& [known, facts] : mFacts)
+        if (known == &object) return facts;
+    CellFacts facts{1, DBData::kTypeText};
+    if (Quarn::DBFieldCatalog* catalog = fieldSpec.GetFieldCatalog(GetWindow().GetFileUser())) {
+        const Quarn::DBField field(*catalog, fieldSpec.GetFieldKey());
+        facts.dataType = field.GetDataType();
+        if (object.GetType() == Quarn::LayoutObject::kFieldObject)
+            facts.repetitions = std::clamp<int32_t>(object.GetRepetitionsShown(), 1,
+                                                    std::max(field.GetMaxRepetitions(), 1) -
+                                                        std::max<int32_t>(fieldSpec.GetRepetition(), 1) + 1);
+    }
+    mFacts.emplace_back(&object, facts);
+    return mFacts.back().second;
+}
+
 DBError SaveAsExcel::WriteExcelCell(DBError& error, const Quarn::LayoutObject& object,
                                     const Quarn::DBFieldSpec& fieldSpec, const Quarn::DBCursor& cursor,
                                     const DBData*) {
     Quarn::OVFileUser& file = GetWindow().GetFileUser();
-    int32_t repetitions = 1;
-    int32_t dataType = DBData::kTypeText;
-    if (Quarn::DBFieldCatalog* catalog = fieldSpec.GetFieldCatalog(file)) {
-        const Quarn::DBField field(*catalog, fieldSpec.GetFieldKey());
-        dataType = field.GetDataType();
-        if (object.GetType() == Quarn::LayoutObject::kFieldObject)
-            repetitions = std::clamp<int32_t>(object.GetRepetitionsShown(), 1,
-                                              std::max(field.GetMaxRepetitions(), 1) -
-                                                  std::max<int32_t>(fieldSpec.GetRepetition(), 1) + 1);
-    }
-    unistring text;
+    const CellFacts facts = FactsOf(object, fieldSpec);
     const uint16_t firstRepetition = uint16_t(std::max<int32_t>(fieldSpec.GetRepetition(), 1));
-    for (int32_t r = 0; r < repetitions; ++r) {
-        if (r > 0) text += u'\n';
-        Quarn::DBFieldSpec repetition = fieldSpec;
-        repetition.SetRepetition(uint16_t(firstRepetition + r));
-        DBData value;
-        if (!Quarn::OVExportManager::ReadExportValue(file, repetition, cursor, value, mRelated).IsError())
-            text += Quarn::OVExportManager::ExportText(value);
+    const int32_t cellType = facts.repetitions == 1 ? facts.dataType : DBData::kTypeText;
+    if (facts.repetitions == 1) {
+        // One value goes as it was read: a number, date or time needs no
+        // trip through its text; a container gives its file's name.
+        Quarn::DBFieldSpec one = fieldSpec;
+        one.SetRepetition(firstRepetition);
+        if (Quarn::OVExportManager::ReadExportValue(file, one, cursor, mValue, mRelated).IsError()) mValue.Clear();
+        const bool asRead = mValue.IsEmpty() || (mValue.GetDataType() == cellType && cellType != DBData::kTypeContainer);
+        if (asRead) {
+            error = mWriter.WriteCell(mValue, cellType);
+            MergeError(error);
+            return error.GetError() == kLimitReached ? DBError() : error;
+        }
+        mText = Quarn::OVExportManager::ExportText(mValue);
+    } else {
+        mText.clear();
+        for (int32_t r = 0; r < facts.repetitions; ++r) {
+            if (r > 0) mText += u'\n';
+            Quarn::DBFieldSpec repetition = fieldSpec;
+            repetition.SetRepetition(uint16_t(firstRepetition + r));
+            if (!Quarn::OVExportManager::ReadExportValue(file, repetition, cursor, mValue, mRelated).IsError())
+                mText += Quarn::OVExportManager::ExportText(mValue);
+        }
+        // Line ends after the last value say nothing.
+        while (!mText.empty() && mText.back() == u'\n')
+            mText.pop_back();
     }
-    // Line ends after the last value say nothing.
-    while (repetitions > 1 && !text.empty() && text.back() == u'\n')
-        text.pop_back();
-    const int32_t cellType = repetitions == 1 ? dataType : DBData::kTypeText;
     mScratch.Clear();
     // Text that does not read as the field's type goes as text.
-    if (mScratch.SetAsText(text, cellType == DBData::kTypeContainer ? DBData::kTypeText : cellType).IsError())
-        (void)mScratch.SetAsText(text, DBData::kTypeText);
+    if (mScratch.SetAsText(mText, cellType == DBData::kTypeContainer ? DBData::kTypeText : cellType).IsError())
+        (void)mScratch.SetAsText(mText, DBData::kTypeText);
     error = mWriter.WriteCell(mScratch, cellType);
     MergeError(error);
     return error.GetError() == kLimitReached ? DBError() : error;
@@ -350,7 +375,13 @@ DBError WriteRecordsAsExcel(Quarn::OVWindowModel& window, const ExcelOptions& op
     }
     SaveAsExcel traversal(window, window.GetLayout(), rows, first, last, writer);
     traversal.MergeError(result);
+    // The records are read in one transaction: a query outside one takes and
+    // gives back the file's lock for itself, which cost more than the read.
+    std::optional<Quarn::KTTransaction> reading;
+    if (Quarn::DBFile* main = window.GetFileUser().GetMainFile()) reading.emplace(*main);
     const DBError processed = traversal.Process();
+    if (reading && !reading->GetError().IsError()) (void)reading->Commit();
+    reading.reset();
     traversal.MergeError(processed);
     return traversal.GetErrorResult();
 }

@@ -126,9 +126,20 @@ protected:
                                   const Quarn::DBData* rowValue) override;
 
 private:
+    /// What a cell of an object writes, read from the field's definition once
+    /// for the whole walk rather than for every record.
+    struct CellFacts {
+        int32_t repetitions{1};
+        int32_t dataType{0};
+    };
+    const CellFacts& FactsOf(const Quarn::LayoutObject& object, const Quarn::DBFieldSpec& fieldSpec);
+
     Quarn::ExcelWriter2007& mWriter;
     Quarn::DBData mScratch;
+    Quarn::DBData mValue;
+    Quarn::unistring mText;
     std::vector<Quarn::FieldAndFormatting> mFields;
+    std::vector<std::pair<const Quarn::LayoutObject*, CellFacts>> mFacts;
     std::unique_ptr<Quarn::DBRelatedSet> mRelated;
 };
 
