@@ -5,10 +5,28 @@
 
 #include <unicode/ubrk.h>
 #include <unicode/ucnv.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include <memory>
 
 namespace Quarn::Unicode {
+
+unistring TitleCaseFirst(const unistring& text) {
+    if (text.empty()) return text;
+    size_t length = 0;
+    UChar32 first = 0;
+    U16_NEXT(text.data(), length, text.size(), first);
+    const UChar32 titled = u_totitle(first);
+    std::u16string head;
+    if (U_IS_BMP(titled)) {
+        head.push_back(char16_t(titled));
+    } else {
+        head.push_back(U16_LEAD(titled));
+        head.push_back(U16_TRAIL(titled));
+    }
+    return unistring(head) + unistring(std::u16string(text.data() + length, text.size() - length));
+}
 
 unistring TruncateGraphemes(const unistring& text, size_t count) {
     UErrorCode status = U_ZERO_ERROR;

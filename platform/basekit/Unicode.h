@@ -28,6 +28,10 @@ unistring ParamText(const unistring& text, const unistring& p1 = {}, const unist
 /// that no character is split from its combining marks or emoji parts.
 unistring TruncateGraphemes(const unistring& text, size_t count);
 
+/// The text with its first character in title case ("français" gives
+/// "Français"), as a name that heads a menu item is shown.
+unistring TitleCaseFirst(const unistring& text);
+
 /// The Standard Compression Scheme for Unicode, the form strings take in
 /// byte-order streams and stored records.
 std::string CompressSCSU(const unistring& text);
