@@ -5,6 +5,8 @@
 
 #include <unicode/ubrk.h>
 #include <unicode/ucnv.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include <memory>
 
@@ -57,6 +59,22 @@ size_t PairSafeEnd(const unistring& text, size_t end) {
 }
 
 } // namespace
+
+unistring TitleCaseFirst(const unistring& text) {
+    if (text.empty()) return text;
+    size_t length = 0;
+    UChar32 first = 0;
+    U16_NEXT(text.data(), length, text.size(), first);
+    const UChar32 titled = u_totitle(first);
+    std::u16string head;
+    if (U_IS_BMP(titled)) {
+        head.push_back(char16_t(titled));
+    } else {
+        head.push_back(U16_LEAD(titled));
+        head.push_back(U16_TRAIL(titled));
+    }
+    return unistring(head) + unistring(std::u16string(text.data() + length, text.size() - length));
+}
 
 unistring TruncateGraphemes(const unistring& text, size_t count) {
     GraphemeBreaks breaks(text);

@@ -35,6 +35,10 @@ unistring CutToLength(const unistring& text, size_t units);
 /// The number of user-perceived characters (graphemes) of the text.
 size_t CountGraphemes(const unistring& text);
 
+/// The text with its first character in title case ("français" gives
+/// "Français"), as a name that heads a menu item is shown.
+unistring TitleCaseFirst(const unistring& text);
+
 /// The Standard Compression Scheme for Unicode, the form strings take in
 /// byte-order streams and stored records.
 std::string CompressSCSU(const unistring& text);

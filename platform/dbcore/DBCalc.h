@@ -90,6 +90,9 @@ struct DBCalcParameterWord {
     std::u16string_view name;
     int32_t resultType;
     std::u16string_view description;
+    /// The value id the program answers the word with (DBFileUser::GetValue);
+    /// 0 for a word the engine answers itself.
+    int32_t clientValueId{0};
 };
 std::span<const DBCalcParameterWord> GetCalcParameterWords();
 /// Orders names as function lists show them: the root collation, letter

@@ -791,6 +791,13 @@ private:
         return Eval(c[static_cast<size_t>(index) + 1], result);
     }
 
+    static const DBCalcParameterWord* ClientWord(const unistring& word) {
+        for (const DBCalcParameterWord& candidate : GetCalcParameterWords())
+            if (candidate.clientValueId != 0 && FoldCase(word) == FoldCase(unistring(candidate.name)))
+                return &candidate;
+        return nullptr;
+    }
+
     [[gnu::noinline]] DBError Get(const DBCalcNode& node, DBData& result) {
         const unistring& word = node.children[0].text;
         auto is = [&](std::u16string_view name) { return FoldCase(word) == FoldCase(unistring(name)); };
@@ -807,6 +814,13 @@ private:
         } else if (is(u"FoundCount") || is(u"LastError") || is(u"ScriptParameter") || is(u"ScriptResult")) {
             if (!mContext.words || !mContext.words(word, result))
                 result.Clear(is(u"FoundCount") || is(u"LastError") ? DBData::kTypeNumber : DBData::kTypeText);
+        } else if (const DBCalcParameterWord* client = ClientWord(word)) {
+            // The program around the file answers; without a file there is no one to ask.
+            if (!mContext.fileUser) {
+                result.Clear(client->resultType);
+                return {};
+            }
+            return mContext.fileUser->GetValue(client->clientValueId, result);
         } else {
             return EvaluationError(node);
         }

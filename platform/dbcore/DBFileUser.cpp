@@ -500,6 +500,11 @@ bool DBFileUser::RecordExists(const KTSerialKey<9>& tableKey, const KTSerialKey<
 
 void DBFileUser::OnCatalogChange(const KTAbstractKey&, const KTAbstractKey&) {}
 
+DBError DBFileUser::GetValue(int32_t, DBData& value) {
+    value.Clear(DBData::kTypeText);
+    return DBError();
+}
+
 DBError DBFileUser::SetShareable(bool on) {
     if (!IsOpen()) return DBError(DBError::kInvalidRequest);
     mShareable = on;

@@ -159,6 +159,12 @@ public:
     /// Switches network sharing of the file. No host serves files here, so no
     /// guest is ever connected and the switch cannot fail on their account.
     virtual DBError SetShareable(bool on);
+
+    /// A value of the program around the file that Get asks for by its value
+    /// id (GetCalcParameterWords' client values): screen and window sizes, the
+    /// keys held and the like. The engine keeps none of them: it answers an
+    /// empty value; the program's file user answers the ids it knows.
+    virtual DBError GetValue(int32_t valueId, DBData& value);
     bool IsShareable() const { return mShareable; }
     /// The connection to the file's host is gone (kind, the host's notice). The
     /// engine does nothing more.

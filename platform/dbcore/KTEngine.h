@@ -21,6 +21,8 @@ public:
     KTEngine& operator=(const KTEngine&) = delete;
 
     uint32_t GetCacheSize() const { return mCacheSize; }
+    /// The cache size from now on (the Preferences sheet changes it while the program runs).
+    void SetCacheSize(uint32_t size) { mCacheSize = size; }
 
     // Settings of the process that hold before and after the engine exists;
     // callers reach them through the class or through sEngine alike.

@@ -608,6 +608,10 @@ void ScriptRuntimeBase::CaptureTriggerAction(std::unique_ptr<TriggerAction> acti
     if (action) mCapturedActions.push_back(std::move(action));
 }
 
+const TriggerAction* ScriptRuntimeBase::GetCapturedAction(size_t index) const {
+    return index < mCapturedActions.size() ? mCapturedActions[index].get() : nullptr;
+}
+
 void ScriptRuntimeBase::PerformCapturedActions(OVWindowModel& window) {
     std::vector<std::unique_ptr<TriggerAction>> actions = std::move(mCapturedActions);
     mCapturedActions.clear();

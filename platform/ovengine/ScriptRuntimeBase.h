@@ -350,6 +350,8 @@ public:
     /// Drops the captured actions without performing them.
     void ClearActiveTriggerAction() { mCapturedActions.clear(); }
     size_t GetCapturedActionCount() const { return mCapturedActions.size(); }
+    /// The captured action at the index, in capture order; none past the end.
+    const TriggerAction* GetCapturedAction(size_t index) const;
     /// After the trigger's script: performs and deletes the captured actions,
     /// in their order; those they capture again wait for the next time.
     void PerformCapturedActions(OVWindowModel& window);

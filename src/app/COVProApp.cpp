@@ -5,6 +5,7 @@
 
 #include "app/AppBus.h"
 #include "app/AppServices.h"
+#include "app/CAppPrefSheet.h"
 #include "app/Automation.h"
 #include "app/COVMainFrame.h"
 #include "app/CloseAndQuit.h"
@@ -31,6 +32,7 @@
 #include "bridgekit/CAppServices.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
+#include "commands/DocWindowCommands.h"
 #include "commands/HelpModuleState.h"
 #include "commands/MenuBar.h"
 #include "commands/WindowMenu.h"
@@ -46,6 +48,7 @@
 #include "layoutmode/commands/FormatPainter.h"
 #include "ovengine/OV_XML.h"
 #include "platkit/CWinGraphicControl.h"
+#include "platkit/XDialog.h"
 #include "platkit/XEvt.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XResource.h"
@@ -59,6 +62,7 @@
 #include "ui/dialogs/OVTaskHandler.h"
 #include "ui/dialogs/ProImageConstraint.h"
 #include "viewkit/UIAutomation.h"
+#include "win/WinKeyState.h"
 #include "win/WinRegistry.h"
 #include "win/WinSession.h"
 #include "win/WinToolTip.h"
@@ -274,6 +278,7 @@ bool COVProApp::InitSessionServices() {
     PrepareMenuBarUtilities();
     StartClassicDialogs();
     InstallEnablingQueries();
+    SetPreferencesSheetRunner(RunPreferencesDialog);
     StartSpelling();
     InitKeyboardLayoutSupport();
     CopyCharacterMapFiles();
@@ -442,12 +447,7 @@ bool COVProApp::IsCursorUpdateAllowed() const {
 
 void COVProApp::CloseFrontWindows(uint32_t flags) {
     if (flags & kCloseAllWindows) {
-        Quarn::OVWindowModel* last = nullptr;
-        while (Quarn::OVWindowModel* front = GetFrontWindowModel(true)) {
-            // A window that stayed ends the round: the others stay with it.
-            if (front == last || !CloseDocumentWindow(*front)) return;
-            last = front;
-        }
+        ::CloseAllWindows(kCloseFileWindows);
         return;
     }
     if (flags & kCloseFrontPlatformWindow) {
@@ -458,8 +458,23 @@ void COVProApp::CloseFrontWindows(uint32_t flags) {
 }
 
 bool COVProApp::CloseWindow(XMLWindow* window) {
-    Quarn::OVWindowModel* model = WindowModelFromXMLWindow(window, false);
-    return model && CloseDocumentWindow(*model);
+    if (!window) return false;
+    bool closed = false;
+    if (Quarn::OVWindowModel* model = WindowModelFromXMLWindow(window, false)) {
+        // The window's own close may ask questions the modal state would hold back.
+        ScriptRuntime* runtime = GetScriptRuntime();
+        if (runtime) runtime->ExitModalWindowState();
+        closed = CloseDocumentWindow(*model);
+        if (runtime) runtime->EnterModalWindowState();
+    } else {
+        const int kind = window->GetWindowKind();
+        if (kind >= 20011 && kind <= 20013 && XKeyIsDown(VK_MENU))
+            ::CloseAllWindows(kClosePrepareOnly | kCloseFileWindows);
+        SendMessageW(window->GetHWND(), WM_COMMAND, IDCANCEL, 0);
+        closed = true;
+    }
+    SetPendingWork(kPendingMenuBarRefresh);
+    return closed;
 }
 
 bool COVProApp::RequestCloseWindow(XMLWindow* window) {
@@ -474,5 +489,7 @@ bool COVProApp::RequestCloseWindow(XMLWindow* window) {
     Quarn::OVWindowModel* model = WindowModelFromXMLWindow(window, false);
     if (!model) return false;
     if (CustomMenuManager::Instance().ExecuteOverride(model, kCloseCommand)) return false;
-    return CloseDocumentWindow(*model);
+    // Alt closes every window of every file.
+    if (XKeyIsDown(VK_MENU)) return !::CloseAllWindows(kCloseFileWindows).IsError();
+    return CloseWindow(window);
 }

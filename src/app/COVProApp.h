@@ -126,14 +126,15 @@ public:
     /// The user asks to close a document window. Refused with a beep while a
     /// script runs that may not be aborted, a trigger paused the script or a
     /// modeless dialog is up; a custom menu set's Close runs in place of the
-    /// close. False when the window stayed.
+    /// close. With Alt held every window of every file closes. False when the
+    /// window stayed.
     bool RequestCloseWindow(XMLWindow* window);
     /// CloseFrontWindows' flags: the front platform window is a dialog-like
     /// window that closes itself; every document window closes.
     static constexpr uint32_t kCloseFrontPlatformWindow = 1;
     static constexpr uint32_t kCloseAllWindows = 2;
     /// Closes the front document window, the front platform window, or every
-    /// document window front first until one refuses to close.
+    /// window of every file (CloseAllWindows).
     void CloseFrontWindows(uint32_t flags);
     /// Closes one window: a document window through the session. False when it stayed.
     bool CloseWindow(XMLWindow* window);

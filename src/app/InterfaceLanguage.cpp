@@ -64,15 +64,20 @@ int ReadStoredLanguage(const Quarn::unistring& key) {
     return static_cast<int>(value);
 }
 
-void StoreLanguage(const Quarn::unistring& key, int language) {
+bool StoreLanguage(const Quarn::unistring& key, int language) {
     HKEY opened = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                         nullptr, &opened, nullptr) != ERROR_SUCCESS)
-        return;
+        return false;
     const DWORD value = static_cast<DWORD>(language);
-    RegSetValueExW(opened, kLanguageValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                   sizeof(value));
+    const LONG result = RegSetValueExW(opened, kLanguageValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                       sizeof(value));
     RegCloseKey(opened);
+    return result == ERROR_SUCCESS;
+}
+
+Quarn::unistring PreferenceKey(XRegistry& registry) {
+    return registry.GetRoot() + Quarn::unistring(RegistryKeys::kRegistryPreferencesKey);
 }
 
 // Without a usable module the program has none of its texts: what went wrong is
@@ -91,8 +96,7 @@ bool LoadInterfaceLanguage(COVProApp& app) {
     XRegistry& registry = app.GetRegistry();
     registry.SetRoot(Quarn::unistring(RegistryKeys::kRegistryMakerKey), app.GetRegistryApplicationName(),
                      Quarn::unistring(RegistryKeys::kRegistryVersionKey));
-    const Quarn::unistring preferenceKey =
-        registry.GetRoot() + Quarn::unistring(RegistryKeys::kRegistryPreferencesKey);
+    const Quarn::unistring preferenceKey = PreferenceKey(registry);
 
     int language = ReadStoredLanguage(preferenceKey);
     const bool mustStore = language == -1;
@@ -192,4 +196,14 @@ HMODULE GetResourceModuleHandle() {
 void UnloadResourceModule() {
     if (sResourceModule) FreeLibrary(sResourceModule);
     sResourceModule = nullptr;
+}
+
+int GetStoredInterfaceLanguage() {
+    COVProApp* app = COVProApp::GetApp();
+    return app ? ReadStoredLanguage(PreferenceKey(app->GetRegistry())) : -1;
+}
+
+bool StoreInterfaceLanguage(int language) {
+    COVProApp* app = COVProApp::GetApp();
+    return app && StoreLanguage(PreferenceKey(app->GetRegistry()), language);
 }

@@ -9,6 +9,10 @@ class COVProApp;
 /// language's resource module and hands it to Platkit. False stops the start,
 /// after saying what is wrong on standard error and in an alert.
 bool LoadInterfaceLanguage(COVProApp& app);
+/// The interface language the user chose, as stored; -1 when none is stored.
+int GetStoredInterfaceLanguage();
+/// Stores the language the next start loads; false when it could not be stored.
+bool StoreInterfaceLanguage(int language);
 /// Installs the toolkit's translated texts for the language (none: built-in texts).
 void LoadToolkitTranslation(int language);
 /// The name of the toolkit translation file for the language; empty when the

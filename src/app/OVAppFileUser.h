@@ -59,6 +59,9 @@ public:
     void OnCatalogChange(const Quarn::KTAbstractKey& catalogKey,
                          const Quarn::KTAbstractKey& memberKey) override;
     void OnDisconnect(int32_t kind, const Quarn::unistring& notification) override;
+    /// The values about the program around the file that Get reads (ClientValues.h);
+    /// those that need a window are empty while the file has none.
+    Quarn::DBError GetValue(int32_t valueId, Quarn::DBData& value) override;
 
     /// The file's layouts must be laid out again in every window.
     void MarkLayoutViewsForUpdate();

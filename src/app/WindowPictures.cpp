@@ -5,6 +5,9 @@
 #include "basekit/Error.h"
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
+#include "platkit/XDialogLayout.h"
+#include "platkit/XText.h"
+#include "ui/dialogs/DialogControls.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/TextShaping.h"
@@ -90,13 +93,22 @@ IImage::Ptr ButtonImage(HWND item) {
     return image;
 }
 
-// One control of a bar, as the user sees it.
-void DrawControl(RasterGraphics& g, HWND frame, HWND item) {
-    const RECT r = PlaceIn(frame, item);
+// One control of a bar or a dialog, as the user sees it, where it lies in the picture.
+void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r) {
     if (r.right <= r.left || r.bottom <= r.top) return;
     const bool enabled = IsWindowEnabled(item) != FALSE;
     const igColor& ink = enabled ? kText : kGreyText;
     switch (GetDialogItemKind(item)) {
+    case DialogItemKind::kCombo:
+        // A drop-down shows the row chosen.
+        if (const auto* popup = dynamic_cast<const COVPopupCtl*>(CWnd::FromHandlePermanent(item))) {
+            Box(g, r, kWhite);
+            DrawTextIn(g, popup->GetItemText(popup->GetSelectedItem()), r, ink, false);
+            break;
+        }
+        Box(g, r, kWhite);
+        DrawTextIn(g, TextOf(item), r, ink, false);
+        break;
     case DialogItemKind::kStatic:
         DrawTextIn(g, TextOf(item), r, ink, false);
         break;
@@ -141,6 +153,11 @@ void DrawControl(RasterGraphics& g, HWND frame, HWND item) {
         DrawTextIn(g, TextOf(item), r, ink, false);
         break;
     }
+}
+
+// One control of a bar where it stands in the frame.
+void DrawControl(RasterGraphics& g, HWND frame, HWND item) {
+    DrawControlAt(g, item, PlaceIn(frame, item));
 }
 
 // The tip, over everything else, where it stands in the frame.
@@ -263,6 +280,101 @@ void DrawMonthCalendar(RasterGraphics& g, HWND calendar, POINT at) {
     DrawTextIn(g, todayText, Offset(Layout::Today(), at.x, at.y), kText, false);
 }
 
+// The modal dialogs up over the program's windows, farthest first: a run that
+// leaves one up pictures it over the window.
+std::vector<HWND> ModalDialogsUp() {
+    std::vector<HWND> found;
+    for (HWND window : Win::GetTopLevelWindows())
+        if (IsWindowVisible(window) && IsDialog(window)) found.push_back(window);
+    std::reverse(found.begin(), found.end());
+    return found;
+}
+
+// A dialog's own items (not its pages) as a template: headless, items carry
+// no places, so the picture lays them out as the desktop front does.
+Quarn::DialogTemplate ItemsOf(HWND dialog, std::vector<HWND>& items, bool allShown) {
+    Quarn::DialogTemplate t;
+    RECT size{};
+    GetWindowRect(dialog, &size);
+    t.width = uint32_t(std::max<LONG>(size.right - size.left, 0));
+    t.height = uint32_t(std::max<LONG>(size.bottom - size.top, 0));
+    for (HWND item = GetWindow(dialog, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+        if (IsDialog(item)) continue;
+        Quarn::DialogItemTemplate entry;
+        entry.id = uint32_t(GetWindowLongPtrW(item, GWLP_ID));
+        entry.kind = GetDialogItemKind(item);
+        entry.visible = allShown || IsWindowVisible(item) != FALSE;
+        entry.enabled = IsWindowEnabled(item) != FALSE;
+        entry.text = Quarn::unistring(TextOf(item)).ToUTF8();
+        t.items.push_back(entry);
+        items.push_back(item);
+    }
+    return t;
+}
+
+// Draws the laid-out items at `origin`; the size they take.
+SIZE DrawLaidOutItems(RasterGraphics& g, HWND dialog, POINT origin, bool draw, bool allShown = false) {
+    std::vector<HWND> items;
+    const XDialogLayout layout = LayOutDialog(ItemsOf(dialog, items, allShown), XDefaultTextMetrics());
+    if (draw)
+        for (size_t i = 0; i < items.size() && i < layout.items.size(); ++i) {
+            const XDialogItemPlace& place = layout.items[i];
+            if (!place.visible) continue;
+            DrawControlAt(g, items[i],
+                          RECT{origin.x + place.rect.left, origin.y + place.rect.top, origin.x + place.rect.right(),
+                               origin.y + place.rect.bottom()});
+        }
+    return SIZE{layout.width, layout.height};
+}
+
+// A page's tab shows its template's caption.
+std::u16string PageCaption(HWND page) {
+    const auto* dialog = dynamic_cast<const CDialog*>(CWnd::FromHandlePermanent(page));
+    const auto module = Quarn::ResourceModule::GetCurrent();
+    const std::string* data =
+        dialog && module ? module->Find(Quarn::ResourceModule::Kind::kTemplate, 0, dialog->GetTemplateId()) : nullptr;
+    Quarn::DialogTemplate t;
+    if (!data || !Quarn::DialogTemplate::Decode(*data, t)) return TextOf(page);
+    return Quarn::unistring::FromUTF8(t.caption);
+}
+
+// A dialog over the picture, centred near its top: its face, its title strip,
+// a sheet's page tabs and the page in front, and its own items.
+void DrawDialog(RasterGraphics& g, const IImage& image, HWND dialog) {
+    constexpr LONG kTitleHeight = 24, kTabHeight = 26;
+    std::vector<HWND> pages;
+    HWND front = nullptr;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsDialog(child)) {
+            pages.push_back(child);
+            if (IsWindowVisible(child)) front = child;
+        }
+    const SIZE page = front ? DrawLaidOutItems(g, front, {}, false) : SIZE{};
+    // A sheet's own buttons are not windows that show headless; the user sees them all the same.
+    const bool sheet = !pages.empty();
+    const SIZE own = DrawLaidOutItems(g, dialog, {}, false, sheet);
+    const LONG width = std::max(page.cx, own.cx);
+    const LONG tabs = pages.empty() ? 0 : kTabHeight;
+    const LONG height = kTitleHeight + tabs + page.cy + own.cy;
+    const LONG left = std::max<LONG>((image.GetWidth() - width) / 2, 0), top = 40;
+    Box(g, RECT{left, top, left + width, top + height}, kFace);
+    Box(g, RECT{left, top, left + width, top + kTitleHeight}, igColor{0.84f, 0.86f, 0.90f, 1});
+    DrawTextIn(g, TextOf(dialog), RECT{left + 4, top, left + width, top + kTitleHeight}, kText, false);
+    LONG tabLeft = left + 8;
+    for (HWND tab : pages) {
+        const std::u16string caption = PageCaption(tab);
+        const LONG tabWidth = LONG(caption.size()) * 8 + 20;
+        Box(g, RECT{tabLeft, top + kTitleHeight + 2, tabLeft + tabWidth, top + kTitleHeight + tabs},
+            tab == front ? kFace : igColor{0.86f, 0.86f, 0.88f, 1});
+        DrawTextIn(g, caption, RECT{tabLeft, top + kTitleHeight + 2, tabLeft + tabWidth, top + kTitleHeight + tabs},
+                   kText, true);
+        tabLeft += tabWidth + 2;
+    }
+    if (front) DrawLaidOutItems(g, front, POINT{left, top + kTitleHeight + tabs}, true);
+    // The dialog's own items (a sheet's OK and Cancel) below its page, to the right.
+    DrawLaidOutItems(g, dialog, POINT{left + width - own.cx, top + kTitleHeight + tabs + page.cy}, true, sheet);
+}
+
 } // namespace
 
 int MeasureToolTipLine(std::u16string_view line) {
@@ -301,7 +413,8 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
         inside = GetParent(inside);
     if (!inside) tip.shown = false;
     const std::vector<HWND> dropDowns = DropDownsOver(frame);
-    if (host.top <= 0 && !tip.shown && dropDowns.empty())
+    const std::vector<HWND> dialogs = ModalDialogsUp();
+    if (host.top <= 0 && !tip.shown && dropDowns.empty() && dialogs.empty())
         return written(WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path)));
     Win::WindowSurface surface;
     if (!Win::ReadWindowSurface(drawn, surface) || surface.pixels.empty())
@@ -344,6 +457,8 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
         overlay.surfacePlace = PlaceIn(frame, surfaceWindow);
         DrawOverlay(g, *image, overlay);
     }
+    for (HWND dialog : dialogs)
+        DrawDialog(g, *image, dialog);
     if (tip.shown) DrawToolTip(g, frame, tip);
     return written(RasterGraphics(image.get()).WritePNG(Quarn::UniversalPath::FromPlatform(path)));
 }

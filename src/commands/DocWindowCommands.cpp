@@ -421,11 +421,21 @@ DBError DoManageThemesCommand(OVWindowModel* window) {
     return NotBuilt();
 }
 
+namespace {
+PreferencesSheetRunner sPreferencesSheet = nullptr;
+}
+
+void SetPreferencesSheetRunner(PreferencesSheetRunner runner) {
+    sPreferencesSheet = runner;
+}
+
 DBError DoPreferencesCommand(OVWindowModel* window, uint32_t command) {
     if (command == 49153) {
         if (window && !ExitActiveObjectForCommand(*window, command)) return DBError();
-        // The application's Preferences sheet is not built.
-        return NotBuilt();
+        if (!sPreferencesSheet) return NotBuilt();
+        // The sheet reports its own failures; a cancel is none.
+        const DBError result = sPreferencesSheet(0, 0);
+        return result.GetError() == kUserCancel ? DBError() : result;
     }
     if (command != 49154 || !window) return DBError();
     if (DBError error = CheckFullAccess(window); error.IsError()) return Report(error);

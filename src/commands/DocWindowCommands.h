@@ -52,6 +52,11 @@ Quarn::DBError RunFindReplaceOperation(Quarn::OVWindowModel& window, uint32_t co
 Quarn::DBError DoImportExportCommand(Quarn::OVWindowModel* window, uint32_t command);
 Quarn::DBError DoManageThemesCommand(Quarn::OVWindowModel* window);
 Quarn::DBError DoPreferencesCommand(Quarn::OVWindowModel* window, uint32_t command);
+/// The application's Preferences sheet, which the application installs: runs
+/// it on the page asked for (3 the plug-ins) and stores its result; 1 when the
+/// user cancelled. Without one the command is not available.
+using PreferencesSheetRunner = Quarn::DBError (*)(int page, int32_t option);
+void SetPreferencesSheetRunner(PreferencesSheetRunner runner);
 Quarn::DBError DoPrintCommand(Quarn::OVWindowModel* window, uint32_t command);
 Quarn::DBError DoSpellingCommand(Quarn::OVWindowModel* window, uint32_t command);
 Quarn::DBError DoSavedFindsCommand(Quarn::OVWindowModel* window, uint32_t command);

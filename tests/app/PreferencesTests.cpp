@@ -2,7 +2,11 @@
 // back by the next run, what is left unwritten, and a store it cannot trust.
 #include "AppFixture.h"
 
+#include "app/CAppPrefSheet.h"
+#include "app/PlugInList.h"
 #include "app/Preferences.h"
+#include "platkit/XSound.h"
+#include "testing/ScriptedUser.h"
 #include "platkit/XRegistry.h"
 #include "win/RegistryStore.h"
 
@@ -209,6 +213,90 @@ TEST_F(Preferences, ADamagedStoreFileStartsFromTheDefaults) {
     StartProgram();
     EXPECT_TRUE(CurrentAppPreferences().userName.empty());
     EXPECT_EQ(CurrentAppPreferences().flags, kDefaultPreferenceFlags);
+}
+
+// Plug-ins as loading would give them: the second refuses to be switched.
+class TwoPlugIns : public PlugInList {
+public:
+    size_t Count() const override { return 2; }
+    uint32_t GetID(size_t i) const override { return i == 0 ? 0x41414141 : 0x42424242; }
+    unistring GetName(size_t i) const override { return i == 0 ? u"Alpha" : u"Beta"; }
+    unistring GetDescription(size_t i) const override { return i == 0 ? u"First" : u"Second"; }
+    int GetHiddenLevel(size_t) const override { return 0; }
+    bool IsEnabled(size_t i) const override { return enabled[i]; }
+    bool SetEnabled(size_t i, bool on) override {
+        if (i == 1) return false;
+        enabled[i] = on;
+        return true;
+    }
+    bool HasApplicationPreferences(size_t) const override { return false; }
+    void ShowApplicationPreferences(size_t) override {}
+    bool enabled[2]{true, true};
+};
+
+// The Plug-ins page switches a plug-in at once; OK stores the list, Cancel
+// puts the plug-ins back as they were. A plug-in that refuses is named.
+TEST_F(Preferences, PlugInsSwitchAtOnceOkStoresThemAndCancelPutsThemBack) {
+    StartProgram();
+    TwoPlugIns plugIns;
+    SetPlugInList(&plugIns);
+    struct Case {
+        int button;
+        bool keptOff;
+    };
+    for (const Case c : {Case{IDCANCEL, false}, Case{IDOK, true}}) {
+        SCOPED_TRACE(c.button);
+        plugIns.enabled[0] = true;
+        ASSERT_TRUE(WritePluginList({0x41414141, 0x42424242}));
+        // Page 2 in front; picking Alpha twice clicks its check box; Beta's refuses.
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(CPropertySheet::kPageTabBase + 2));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(CPropertySheet::kPageTabBase + 2).SetItem(100, 0));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(CPropertySheet::kPageTabBase + 2).SetItem(100, 0));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(CPropertySheet::kPageTabBase + 2).SetItem(100, 1));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(CPropertySheet::kPageTabBase + 2).SetItem(100, 1));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(1)); // the refusal's alert
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(c.button));
+        RunPreferencesDialog(0, 0);
+        EXPECT_EQ(plugIns.enabled[0], !c.keptOff);
+        EXPECT_TRUE(plugIns.enabled[1]);
+        std::vector<PluginID> stored;
+        LoadAppPreferences(kPrefsPlugins, nullptr, nullptr, &stored);
+        const std::vector<PluginID> expected =
+            c.keptOff ? std::vector<PluginID>{0x42424242} : std::vector<PluginID>{0x41414141, 0x42424242};
+        EXPECT_EQ(stored, expected);
+        bool named = false;
+        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+            named = named || entry.shown.text.find(u"\"Beta\"") != unistring::npos;
+        EXPECT_TRUE(named);
+    }
+    SetPlugInList(nullptr);
+}
+
+// Confirmed pages reach the record and the store; a page never shown changes nothing.
+TEST_F(Preferences, TheSheetStoresWhatItsConfirmedPagesChanged) {
+    StartProgram();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(CPropertySheet::kPageTabBase + 1)
+                                     .SetItem(103, u"Grace")
+                                     .SetItem(105, 0));
+    // Memory: saving every 30 minutes (the third interval) and a cache of 256 KB.
+    Testing::ScriptedUser::Queue(
+        Testing::Answer::Button(IDOK).SetItem(101, 1).SetItem(100, 0).SetItem(102, 2).SetItem(104, u"256"));
+    EXPECT_FALSE(RunPreferencesDialog(0, 0).IsError());
+    const AppPreferences& record = CurrentAppPreferences();
+    EXPECT_EQ(record.userName, u"Grace");
+    EXPECT_FALSE(record.flags & kPrefDragText);
+    EXPECT_EQ(record.saveInterval, 3);
+    EXPECT_EQ(record.cacheSize, 256u * 1024);
+    EXPECT_EQ(CurrentCacheFlushDelay(), 1800);
+    EndProgram();
+    StartProgram();
+    EXPECT_EQ(CurrentAppPreferences().userName, u"Grace");
+    EXPECT_EQ(CurrentAppPreferences().saveInterval, 3);
+
+    // Cancel leaves the record as it was.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL).SetItem(103, u"Mallory"));
+    EXPECT_EQ(RunPreferencesDialog(0, 0).GetError(), 1);
+    EXPECT_EQ(CurrentAppPreferences().userName, u"Grace");
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+// Closing windows and quitting: one window, Alt for all, refusals while a
+// script holds the program, quitting, and a quit that an uncommitted edit
+// refuses without losing the text.
+#include "AppFixture.h"
+
+#include "app/OVAppSession.h"
+#include "app/WindowList.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVWindowModel.h"
+#include "platkit/XMLWindow.h"
+#include "platkit/XSound.h"
+#include "scripting/ScriptRuntime.h"
+#include "testing/HostState.h"
+#include "win/AfxWin.h"
+#include "win/WinKeyState.h"
+
+#include <functional>
+
+namespace {
+
+TEST_F(AppFixture, ClosingAWindowOrQuittingFollowsWhatTheUserAndTheScriptsAllow) {
+    struct Case {
+        const char* what;
+        std::function<void()> holdScript; // what a script does meanwhile; none
+        bool alt;
+        bool quit; // the main window's close, else the front window's
+        size_t windowsLeft;
+        size_t filesLeft;
+        int beeps;
+    };
+    const auto notAbortable = [] {
+        GetScriptRuntime()->SetRunning(true);
+        GetScriptRuntime()->SetAllowAbort(false);
+    };
+    const auto triggerPaused = [] { GetScriptRuntime()->SetTriggerAutoPaused(true); };
+    const Case cases[] = {
+        {"one window closes", nullptr, false, false, 1, 1, 0},
+        {"Alt closes every window, and the file with its last", nullptr, true, false, 0, 0, 0},
+        {"a script that may not be aborted keeps the window, with a beep", notAbortable, false, false, 2, 1, 1},
+        {"and keeps the program, silently", notAbortable, false, true, 2, 1, 0},
+        {"a paused trigger's script keeps the program, with a beep", triggerPaused, false, true, 2, 1, 1},
+        {"quitting closes every file", nullptr, false, true, 0, 0, 0},
+    };
+    PlaceSolution();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartProgram();
+        Quarn::OVWindowModel* first = GetFrontWindowModel();
+        ASSERT_NE(first, nullptr);
+        Quarn::RefCountedObjPtr<Quarn::OVFileUser> file(&first->GetFileUser());
+        ASSERT_NE(mApp->OpenFileWindow(*file, false), nullptr);
+        ASSERT_EQ(file->GetWindowCount(), 2u);
+        if (c.holdScript) c.holdScript();
+        Testing::KeyState::SetDown(VK_MENU, c.alt);
+        const int beeps = XSound::GetBeepCount();
+        if (c.quit)
+            SendMessageW(AfxGetMainWnd()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        else
+            mApp->RequestCloseWindow(XMLWindow::GetWindowPtr(GetPlatformWindowOf(GetFrontWindowModel())));
+        Testing::KeyState::Reset();
+        EXPECT_EQ(XSound::GetBeepCount() - beeps, c.beeps);
+        EXPECT_EQ(file->GetWindowCount(), c.windowsLeft);
+        EXPECT_EQ(mApp->GetSession()->GetFileUserList().AtomicCountOfItems(), c.filesLeft);
+        EXPECT_EQ(AfxGetMainWnd() != nullptr, !c.quit || c.filesLeft != 0) << "the main window goes with the quit";
+        if (ScriptRuntime* runtime = GetScriptRuntime()) {
+            runtime->SetTriggerAutoPaused(false);
+            runtime->SetAllowAbort(true);
+            runtime->SetRunning(false);
+        }
+        file = nullptr;
+        EndProgram();
+    }
+}
+
+class QuitRun : public SampleRunFixture {};
+
+// samples/runs/quit-refused.txt: a quit with a date that does not exist in
+// Customer Since is refused by the field's check, the program stays with the
+// text in the field; put right, the next quit commits it.
+TEST_F(QuitRun, AQuitThatAnUncommittedEditRefusesKeepsTheText) {
+    ASSERT_EQ(Play("quit-refused.txt"), 0);
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 1u);
+    EXPECT_NE(transcript[0].shown.text.find(u"2024-02-30"), std::u16string::npos);
+    // Two characters taken back from the text that stayed, "29" typed: what
+    // the field held after the refusal was the typed text.
+    EXPECT_EQ(ContactText(Copy(), u"Customer Since"), u"2024-02-29");
+    EXPECT_TRUE(Picture("quit-refused.png"));
+}
+
+} // namespace

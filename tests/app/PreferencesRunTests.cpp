@@ -1,0 +1,59 @@
+// Edit > Preferences as a user goes through it: samples/runs/preferences.txt
+// changes the user name and one General option and confirms, then opens the
+// sheet again for its picture; preferences-kept.txt, the next start, shows
+// them kept. The store's text and the written pictures are read.
+#include "AppFixture.h"
+
+#include "viewkit/IImage.h"
+#include "win/RegistryStore.h"
+
+#include <string>
+
+namespace {
+
+// The face of a dialog and the face of a check box that stands checked.
+bool IsDialogFace(uint32_t pixel) {
+    const auto channel = [pixel](int shift) { return int((pixel >> shift) & 0xFF); };
+    return channel(16) >= 232 && channel(16) <= 236 && channel(8) >= 232 && channel(8) <= 236 &&
+           channel(0) >= 235 && channel(0) <= 239;
+}
+bool IsCheckedFace(uint32_t pixel) {
+    return (pixel & 0xFFFFFF) == 0xCCD1DE;
+}
+
+int Count(const IImage& image, bool (*test)(uint32_t)) {
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            count += test(image.GetPixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+class PreferencesRun : public SampleRunFixture {};
+
+TEST_F(PreferencesRun, TheUserNameAndAGeneralOptionAreStoredShownAndKeptByTheNextStart) {
+    ASSERT_EQ(Play("preferences.txt"), 0);
+    const std::string store = FileBytes(Win::RegistryStore::Get().GetFilePath());
+    EXPECT_NE(store.find("value \"User Name\" sz \"Ada Lovelace\""), std::string::npos) << store;
+    EXPECT_NE(store.find("value \"Window Operations\" sz \"1\""), std::string::npos) << store;
+    // Only what changed is written: the drag option, left as it was, is not.
+    EXPECT_EQ(store.find("\"Drag Text\""), std::string::npos) << store;
+
+    for (const char* picture : {"preferences.png", "preferences-kept.png"}) {
+        SCOPED_TRACE(picture);
+        if (std::string(picture) == "preferences-kept.png") {
+            ASSERT_EQ(Play("preferences-kept.txt"), 0);
+        }
+        const IImage::Ptr image = Picture(picture);
+        ASSERT_TRUE(image);
+        // The sheet lies over the window: a large area of its face, and the
+        // two check boxes that stand checked (dragging text, as by default,
+        // and the option the first run turned on).
+        EXPECT_GT(Count(*image, IsDialogFace), 40000);
+        const int checked = Count(*image, IsCheckedFace);
+        EXPECT_GT(checked, 8000);
+        EXPECT_LT(checked, 14000);
+    }
+}
+
+} // namespace
