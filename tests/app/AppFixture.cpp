@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/CloseAndQuit.h"
+#include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
 #include "basekit/Directory.h"
@@ -271,11 +272,13 @@ void SampleRunFixture::SetUp() {
     std::filesystem::current_path(mFiles.GetPath());
     PlaceSolution();
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
+    Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
 }
 
 void SampleRunFixture::TearDown() {
     std::filesystem::current_path(mWorking);
     Testing::ScriptedUser::SetPictureWriter(nullptr);
+    Testing::ScriptedUser::SetAddressReceiver(nullptr);
     AppFixture::TearDown();
 }
 
