@@ -82,7 +82,7 @@ function(ov_test_entry name test gtest)
     # never write into the real configuration folder of whoever runs them, nor
     # meet the session bus of whoever runs them (a test that needs a bus starts one).
     set_tests_properties(${test} PROPERTIES TIMEOUT ${OV_TEST_TIMEOUT} ENVIRONMENT
-        "${gtest}OV_TEST_BIN_DIR=${OV_BIN_DIR};FONTCONFIG_FILE=${OV_FONTS_CONF};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OV_TEST_RUN_SCRIPTS=${PROJECT_SOURCE_DIR}/samples/runs;OV_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${test};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${test};DBUS_SESSION_BUS_ADDRESS=")
+        "${gtest}OV_TEST_BIN_DIR=${OV_BIN_DIR};FONTCONFIG_FILE=${OV_FONTS_CONF};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OV_TEST_RUN_SCRIPTS=${PROJECT_SOURCE_DIR}/samples/runs;OV_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${test};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${test};DBUS_SESSION_BUS_ADDRESS=;DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/system_bus_socket")
 endfunction()
 
 # A subsystem of the system's own code: one static library of the folder's sources,

@@ -1,4 +1,5 @@
 #include "dbcore/DBCalc.h"
+#include "dbcore/DBPlugIn.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
@@ -456,6 +457,7 @@ private:
         if (id == 155) return Get(node, result);
         std::vector<DBData> a;
         if (DBError error = Args(node, a); error.IsError()) return error;
+        if (id >= DBPlugIn::kFirstFunctionId) return DBPlugIn::CallFunction(id, a, result);
         return Function(node, id, a, result);
     }
 
@@ -1018,7 +1020,9 @@ bool DBCalcFormula::TreeMustBeUnstored(DBFileUser& fileUser, const DBCalcNode& t
     case DBCalcNode::kCustom:
         return true;
     case DBCalcNode::kCall:
-        if (tree.function && tree.function->category == 17) return true;
+        // A plug-in's function may answer differently each time (or not at all, disabled).
+        if (tree.function && (tree.function->category == 17 || tree.function->id >= DBPlugIn::kFirstFunctionId))
+            return true;
         break;
     case DBCalcNode::kField: {
         if (!(tree.tableAliasKey == contextKey)) return true;

@@ -1,4 +1,5 @@
 #include "dbcore/DBCalc.h"
+#include "dbcore/DBPlugIn.h"
 #include "dbcore/DBResource.h"
 
 #include <algorithm>
@@ -160,7 +161,8 @@ std::span<const DBCalcFunction> GetCalcFunctionTable() {
 const DBCalcFunction* FindCalcFunction(const unistring& name) {
     for (const DBCalcFunction& function : kFunctions)
         if (SameNameNoCase(function.name, name)) return &function;
-    return nullptr;
+    // The loaded plug-ins' functions, whose names no built-in one has.
+    return DBPlugIn::FindFunction(name);
 }
 
 std::span<const DBCalcParameterWord> GetCalcParameterWords() {

@@ -222,6 +222,16 @@ DBError ScriptRuntimeBase::CallScript(OVWindowModel* window, OVFileUser& fileUse
     return Run();
 }
 
+DBError ScriptRuntimeBase::CallScript(OVWindowModel* window, OVFileUser& fileUser, const KTAbstractKey& scriptKey,
+                                      const DBData& parameter, const std::map<unistring, DBData>& locals) {
+    DBError error = QueueScript(window, fileUser, scriptKey, parameter);
+    if (error.IsError()) return error;
+    for (const auto& [name, value] : locals)
+        if (IsLocalName(name)) mQueue.back().locals[VariableKey(name)] = value;
+    if (mInRunLoop || !mStack.empty()) return DBError();
+    return Run();
+}
+
 DBError ScriptRuntimeBase::ResolveScriptFileAndCallScript(OVWindowModel* window, OVFileUser* fileUser,
                                                           const unistring& name, const DBData& parameter) {
     if (!fileUser && window) fileUser = &window->GetFileUser();
@@ -324,6 +334,7 @@ DBError ScriptRuntimeBase::DoRunLoop() {
                 if (!first.IsError()) first = error;
                 continue;
             }
+            mStack.back()->locals = std::move(next.locals);
             SetRunState(true);
         }
         if (mPaused || mSuspended) break;

@@ -363,6 +363,10 @@ public:
     /// done), else run at once through Run.
     DBError CallScript(OVWindowModel* window, OVFileUser& fileUser, const KTAbstractKey& scriptKey,
                        const DBData& parameter);
+    /// The same, the script starting with these local ($name) variables set;
+    /// names that are not local variables' are left out.
+    DBError CallScript(OVWindowModel* window, OVFileUser& fileUser, const KTAbstractKey& scriptKey,
+                       const DBData& parameter, const std::map<unistring, DBData>& locals);
     /// Queues the script without running it; Run or the next idle starts it.
     DBError QueueScript(OVWindowModel* window, OVFileUser& fileUser, const KTAbstractKey& scriptKey,
                         const DBData& parameter);
@@ -382,6 +386,10 @@ public:
 
     /// The clock timed pauses run on, in seconds; tests give their own.
     void SetClock(std::function<double()> clock) { mClock = std::move(clock); }
+
+    /// A formula evaluated in the context of the script's window (else the
+    /// front window), as a step's calculation is; plug-ins ask for this.
+    DBError EvaluateInContext(const unistring& text, DBData& result) { return EvaluateText(text, result); }
 
     /// The result the last script that ended handed back (its caller reads it).
     const DBData& GetLastScriptResult() const { return mLastScriptResult; }
@@ -404,6 +412,7 @@ private:
         OVFileUser* fileUser{nullptr};
         KTSerialKey<9> scriptKey;
         DBData parameter;
+        std::map<unistring, DBData> locals;
     };
     DBError PushFrame(OVFileUser& fileUser, const KTAbstractKey& scriptKey, const DBData& parameter);
     void PopFrame();

@@ -3,6 +3,7 @@
 #include "win/WinHost.h"
 
 #include <gio/gio.h>
+#include <gio/gunixfdlist.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +19,14 @@ constexpr const char* kBusPath = "/org/freedesktop/DBus";
 constexpr const char* kBusInterface = "org.freedesktop.DBus";
 
 GDBusConnection* sConnection = nullptr;
+
+struct SleepWatch {
+    GDBusConnection* system{nullptr};
+    guint subscription{0};
+    int inhibitor{-1};
+    std::function<void()> beforeSleep;
+};
+SleepWatch sSleep;
 
 struct Exported {
     GDBusNodeInfo* node{nullptr};
@@ -234,7 +243,7 @@ void Disconnect() {
         g_dbus_node_info_unref(exported->node);
     }
     sExported.clear();
-    Win::SetIdleDispatcher(nullptr);
+    if (!sSleep.system) Win::SetIdleDispatcher(nullptr);
     g_dbus_connection_close_sync(sConnection, nullptr, nullptr);
     g_object_unref(sConnection);
     sConnection = nullptr;
@@ -344,6 +353,77 @@ void UnexportObject(unsigned id) {
             g_dbus_connection_unregister_object(sConnection, r);
     g_dbus_node_info_unref(it->second->node);
     sExported.erase(it);
+}
+
+namespace {
+
+
+bool TakeInhibitor(std::string& error) {
+    GUnixFDList* fds = nullptr;
+    GError* failure = nullptr;
+    GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
+        sSleep.system, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+        "Inhibit",
+        g_variant_new("(ssss)", "sleep", "Orvel", "Files shared or on the network are closed before sleep",
+                      "delay"),
+        G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &fds, nullptr, &failure);
+    if (!reply) {
+        error = failure ? failure->message : "logind did not answer";
+        g_clear_error(&failure);
+        return false;
+    }
+    gint32 index = -1;
+    g_variant_get(reply, "(h)", &index);
+    g_variant_unref(reply);
+    sSleep.inhibitor = fds ? g_unix_fd_list_get(fds, index, nullptr) : -1;
+    if (fds) g_object_unref(fds);
+    return sSleep.inhibitor >= 0;
+}
+
+void OnPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                       GVariant* parameters, gpointer) {
+    gboolean going = FALSE;
+    g_variant_get(parameters, "(b)", &going);
+    if (going) {
+        if (sSleep.beforeSleep) sSleep.beforeSleep();
+        if (sSleep.inhibitor >= 0) close(sSleep.inhibitor);
+        sSleep.inhibitor = -1;
+        return;
+    }
+    std::string ignored;
+    if (sSleep.inhibitor < 0) (void)TakeInhibitor(ignored);
+}
+
+} // namespace
+
+bool WatchSleep(std::function<void()> beforeSleep, std::string& error) {
+    StopWatchingSleep();
+    GError* failure = nullptr;
+    sSleep.system = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &failure);
+    if (!sSleep.system) {
+        error = failure ? failure->message : "no system bus";
+        g_clear_error(&failure);
+        return false;
+    }
+    g_dbus_connection_set_exit_on_close(sSleep.system, FALSE);
+    if (!TakeInhibitor(error)) {
+        StopWatchingSleep();
+        return false;
+    }
+    sSleep.beforeSleep = std::move(beforeSleep);
+    Win::SetIdleDispatcher(DispatchPending);
+    sSleep.subscription = g_dbus_connection_signal_subscribe(
+        sSleep.system, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnPrepareForSleep, nullptr, nullptr);
+    return true;
+}
+
+void StopWatchingSleep() {
+    if (sSleep.system && sSleep.subscription) g_dbus_connection_signal_unsubscribe(sSleep.system, sSleep.subscription);
+    if (sSleep.inhibitor >= 0) close(sSleep.inhibitor);
+    if (sSleep.system) g_object_unref(sSleep.system);
+    sSleep = SleepWatch{};
+    if (!sConnection) Win::SetIdleDispatcher(nullptr);
 }
 
 bool IsValidBusName(const std::string& name) {

@@ -76,6 +76,14 @@ unsigned ExportObject(const std::string& objectPath, const std::string& introspe
                       const std::vector<std::string>& interfaces, MethodHandler methods, PropertyGetter properties);
 void UnexportObject(unsigned id);
 
+/// The machine's sleep as systemd-logind announces it on the system bus: a
+/// delay inhibitor is held; before the machine sleeps `beforeSleep` runs and
+/// the inhibitor is let go so that it may, and after it wakes the inhibitor is
+/// taken again. False, with the reason, when the system bus or logind is not
+/// there.
+bool WatchSleep(std::function<void()> beforeSleep, std::string& error);
+void StopWatchingSleep();
+
 /// Whether a text is a valid bus name or object path.
 bool IsValidBusName(const std::string& name);
 bool IsValidObjectPath(const std::string& path);

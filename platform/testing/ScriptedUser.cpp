@@ -27,6 +27,7 @@ struct UserState {
     bool echo{false};
     PictureWriter pictureWriter{nullptr};
     AccessibleTreeWriter treeWriter{nullptr};
+    AddressReceiver addressReceiver{nullptr};
 };
 
 UserState& State() {
@@ -48,10 +49,10 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 18> kInputNames{
+    constexpr std::array<const char*, 19> kInputNames{
         "close-window", "quit",    "write-picture", "click", "type",          "key",        "menu", "press",
         "move",         "release", "hover",         "wheel", "resize-window", "drag-thumb", "pan",  "pinch",
-        "tap2",         "accessible-tree"};
+        "tap2",         "accessible-tree", "open-address"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -288,6 +289,23 @@ size_t ScriptedUser::GetPendingInputCount() {
 
 void ScriptedUser::SetPictureWriter(PictureWriter writer) {
     State().pictureWriter = writer;
+}
+
+void ScriptedUser::SetAddressReceiver(AddressReceiver receiver) {
+    State().addressReceiver = receiver;
+}
+
+bool ScriptedUser::HandOverAddress(const Quarn::unistring& address) {
+    const UserState& s = State();
+    if (!s.addressReceiver) {
+        if (s.echo) {
+            std::printf("address not handed over: no program takes addresses\n");
+            std::fflush(stdout);
+        }
+        return false;
+    }
+    s.addressReceiver(address);
+    return true;
 }
 
 bool ScriptedUser::WritePicture(void* window, const std::string& path) {
@@ -960,6 +978,24 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             if (!ParseMenu(textStart == std::string::npos ? std::string() : line.substr(textStart), input,
                            problem))
                 return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "open-address") {
+            // The rest of the line, blanks at either end left out; a last
+            // "after <milliseconds>" is the wait, as on every step.
+            const size_t textStart = line.find_first_not_of(kBlanks, start + verb.size());
+            std::string address = textStart == std::string::npos ? std::string() : line.substr(textStart);
+            address.erase(address.find_last_not_of(kBlanks) + 1);
+            Input input(InputKind::kOpenAddress);
+            if (const size_t after = address.rfind(" after "); after != std::string::npos) {
+                std::string ms = address.substr(after + 7);
+                ms.erase(0, ms.find_first_not_of(kBlanks));
+                if (ParseMilliseconds(ms, input.afterMs)) {
+                    address.erase(after);
+                    address.erase(address.find_last_not_of(kBlanks) + 1);
+                }
+            }
+            if (address.empty()) return fail("expected the address");
+            input.text = Quarn::unistring::FromUTF8(address);
             script.inputs.push_back(input);
         } else if (verb == "type") {
             const size_t textStart = line.find_first_not_of(kBlanks, start + verb.size());

@@ -91,6 +91,7 @@ enum class InputKind {
     kPinch,
     kTwoFingerTap,
     kAccessibleTree,
+    kOpenAddress,
 };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
@@ -168,6 +169,11 @@ struct Input {
     int dy{0};
 };
 
+/// Takes an address of the program's own scheme the way the running program
+/// takes one the desktop hands it (a link clicked in another program starts
+/// the program again, which hands the address over). The program supplies it.
+using AddressReceiver = void (*)(const Quarn::unistring& address);
+
 /// Writes a picture of a window as PNG; false with `error` when it cannot.
 /// The program supplies it, since drawing lies above this layer.
 using PictureWriter = bool (*)(void* window, const std::string& path, std::string& error);
@@ -223,6 +229,9 @@ public:
     /// Writes the window's tree through the program's writer, and says where
     /// it went or why it did not, as WritePicture does.
     static bool WriteAccessibleTree(void* window, const std::string& path);
+    static void SetAddressReceiver(AddressReceiver receiver);
+    /// Hands the address to the program's receiver; false (and said) without one.
+    static bool HandOverAddress(const Quarn::unistring& address);
 
     /// Reads a run script: one step a line; a line whose first non-blank
     /// character is '#' is a comment, and so is a blank line.

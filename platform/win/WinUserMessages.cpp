@@ -594,6 +594,10 @@ void DeliverUserInput() {
     if (!Testing::ScriptedUser::TakeInput(input)) return;
     const std::vector<HWND> topLevel = Win::GetTopLevelWindows();
     if (input.kind == Testing::InputKind::kMenu) return ChooseMenuItem(input, topLevel);
+    if (input.kind == Testing::InputKind::kOpenAddress) {
+        (void)Testing::ScriptedUser::HandOverAddress(input.text);
+        return;
+    }
     HWND target = nullptr;
     if (input.kind != Testing::InputKind::kQuit) {
         for (HWND window : topLevel) {

@@ -1,5 +1,8 @@
 #include "app/AppServices.h"
 
+#include "app/AppURLRequest.h"
+#include "ui/dialogs/AppAddresses.h"
+
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
 #include "app/OpenBatch.h"
@@ -63,4 +66,5 @@ void InstallAppServices() {
     static const AppFindsMenuAccess menuAccess;
     SetDialogHost(&host);
     SetFindsMenuAccess(&menuAccess);
+    SetAppAddressOpener([](const Quarn::unistring& address) { return AppURLRequest(address).Execute(); });
 }

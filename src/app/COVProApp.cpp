@@ -17,6 +17,7 @@
 #include "app/OVAppSession.h"
 #include "app/OpenBatch.h"
 #include "app/PlugIns.h"
+#include "app/PowerManagement.h"
 #include "app/Preferences.h"
 #include "app/SharingListener.h"
 #include "app/SingleInstance.h"
@@ -173,6 +174,8 @@ BOOL COVProApp::InitApplication() {
         StartAutomationServerOnly();
         return FALSE;
     }
+    // Only registers the file type (when it is not registered yet), then ends.
+    const bool registerOnly = CommandLineHasArgument(commandLine, u"--register");
 
     Quarn::Thread::InitializeSupport();
     Quarn::gDBFileThumbnails.Initialize();
@@ -205,6 +208,10 @@ BOOL COVProApp::InitApplication() {
         const Quarn::unistring extension = XGetResString(229, 5, 2);
         Quarn::KTEngine::SetDefaultExtension(extension);
         (void)FileAssociationRegistrar::Register(extension);
+        if (registerOnly) {
+            mStartFailed = false;
+            return FALSE;
+        }
 
         mSession = std::make_unique<OVAppSession>();
         mSession->SetSessionName(GetPreferenceUserName());
@@ -257,6 +264,7 @@ BOOL COVProApp::InitInstance() {
     if (!StartAutomationObjects(*this)) return FALSE;
     if (!CreateMainFrame()) return FALSE;
     if (!InitSessionServices()) return FALSE;
+    (void)StartPowerManagement();
     ResetStartupState();
     SetRegistryKey(u"Orvel");
     AskUserNameAtFirstRun();
@@ -336,6 +344,7 @@ int COVProApp::ExitInstance() {
     HelpModuleState::Release();
     UpdateKioskMode(nullptr);
     TerminateAutomationModule();
+    StopPowerManagement();
     AppBus::Disconnect();
     ReleaseToolbarFaceImages();
     CoUninitialize();

@@ -1,5 +1,7 @@
 #include "app/CommandLinePaths.h"
 
+#include "app/AppURLRequest.h"
+
 #include "win/WinUser.h"
 
 #include <algorithm>
@@ -83,8 +85,26 @@ bool IsSwitch(const Word& word) {
                        [&name](std::u16string_view s) { return EqualsIgnoringCase(name, s); });
 }
 
+bool IsOwnAddress(const Quarn::unistring& text) {
+    static constexpr std::u16string_view kScheme = u"ovp://";
+    return text.size() >= kScheme.size() && EqualsIgnoringCase(text.substr(0, kScheme.size()), kScheme);
+}
+
 bool IsPathSwitch(const Word& word) {
     return !word.quoted && (word.text == u"/p" || word.text == u"/P");
+}
+
+// A file address (file:///a/b, file://localhost/a/b), as a desktop hands over
+// files, is the path it names, decoded once; one of another host names no file
+// here (empty).
+Quarn::unistring PathOfFileAddress(const Quarn::unistring& word) {
+    static constexpr std::u16string_view kScheme = u"file://";
+    if (word.size() < kScheme.size() || !EqualsIgnoringCase(word.substr(0, kScheme.size()), kScheme)) return word;
+    Quarn::unistring rest(word.substr(kScheme.size()));
+    if (rest.size() >= 9 && EqualsIgnoringCase(rest.substr(0, 9), u"localhost")) rest = rest.substr(9);
+    if (rest.empty() || rest[0] != u'/') return {};
+    const std::optional<Quarn::unistring> path = DecodePercentEscapes(rest);
+    return path ? *path : Quarn::unistring();
 }
 
 // The paths as typed: after the last "/p" switch when there is one.
@@ -96,7 +116,8 @@ std::vector<Quarn::unistring> TypedPaths(const Quarn::unistring& commandLine, bo
 
     std::vector<Quarn::unistring> paths;
     for (size_t i = start; i < words.size(); ++i) {
-        if (!words[i].text.empty() && !IsSwitch(words[i])) paths.push_back(words[i].text);
+        if (words[i].text.empty() || IsSwitch(words[i]) || IsOwnAddress(words[i].text)) continue;
+        if (Quarn::unistring path = PathOfFileAddress(words[i].text); !path.empty()) paths.push_back(path);
     }
     // A path that ends with the separator names a folder, not a file.
     std::erase_if(paths, [](const Quarn::unistring& p) { return p.back() == u'/'; });
@@ -144,12 +165,13 @@ std::vector<CommandLinePath> ExtractCommandLinePaths(const Quarn::unistring& com
 }
 
 bool IsProductAddressCommandLine(const Quarn::unistring& commandLine) {
-    static constexpr std::u16string_view kScheme = u"ovp://";
-    if (commandLine.size() < kScheme.size()) return false;
-    for (size_t i = 0; i < kScheme.size(); ++i) {
-        char16_t c = commandLine[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != kScheme[i]) return false;
-    }
-    return true;
+    const std::vector<Word> words = SplitWords(commandLine);
+    return !words.empty() && IsOwnAddress(words.front().text);
+}
+
+std::vector<Quarn::unistring> ExtractCommandLineAddresses(const Quarn::unistring& commandLine) {
+    std::vector<Quarn::unistring> addresses;
+    for (const Word& word : SplitWords(commandLine))
+        if (IsOwnAddress(word.text)) addresses.push_back(word.text);
+    return addresses;
 }

@@ -32,6 +32,10 @@ void CountCommandLinePaths(const Quarn::unistring& commandLine, bool& hasSwitch,
 void ExtractCommandLinePath(int n, CommandLinePath& record, const Quarn::unistring& commandLine);
 /// Every path of the command line, including the invalid records of over-long ones.
 std::vector<CommandLinePath> ExtractCommandLinePaths(const Quarn::unistring& commandLine);
-/// True when the command line begins with the product address scheme "OVP://"
-/// (any case): such a command line opens no file at start-up.
+/// True when the command line's first argument is an address of the program's
+/// scheme "OVP://" (any case): such a command line opens its addresses instead
+/// of files.
 bool IsProductAddressCommandLine(const Quarn::unistring& commandLine);
+/// The arguments that are addresses of the program's scheme, in order; they are
+/// never read as paths.
+std::vector<Quarn::unistring> ExtractCommandLineAddresses(const Quarn::unistring& commandLine);

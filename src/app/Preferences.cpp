@@ -255,6 +255,10 @@ bool WriteAppPreferences(int kind, const AppPreferences& now, uint16_t nowSepara
     return ok;
 }
 
+bool IsPluginListStored() {
+    return XGetAppRegistry().Exists(ModuleText(kPluginSectionText), ModuleText(kPluginListText));
+}
+
 bool WritePluginList(const std::vector<PluginID>& plugins) {
     unistring text(u"$");
     // Each byte is one character and the reader keeps its low byte only: a zero

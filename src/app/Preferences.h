@@ -64,6 +64,8 @@ void LoadAppPreferences(int kind, AppPreferences* record, uint16_t* separate, st
 bool WriteAppPreferences(int kind, const AppPreferences& now, uint16_t nowSeparate, const AppPreferences& old,
                          uint16_t oldSeparate);
 bool WritePluginList(const std::vector<PluginID>& plugins);
+/// Whether a list of enabled plug-ins was ever stored (else every plug-in is on).
+bool IsPluginListStored();
 
 /// The process-wide record; loaded from the store on first use when start-up
 /// has not loaded it yet.

@@ -86,12 +86,8 @@ SessionBus::Reply OnInstanceCall(const SessionBus::Call& call) {
     if (text->size() > AppBus::kMaxHandOverBytes || text->find('\0') != std::string::npos)
         return SessionBus::Reply::Failure("org.freedesktop.DBus.Error.LimitsExceeded",
                                           "the command line handed over is too long");
-    COVProApp* app = COVProApp::GetApp();
-    HWND frame = HandOverFrame();
-    if (!app || !frame) return SessionBus::Reply::Failure("org.freedesktop.DBus.Error.Failed", "not started");
-    BringInstanceForward(frame);
-    if (!text->empty() && WriteHandedOverCommandLine(app->GetRegistry(), Quarn::unistring::FromUTF8(*text)))
-        PostMessageW(frame, kOpenHandedOverFilesMessage, 0, 0);
+    if (!ReceiveHandedOverCommandLine(Quarn::unistring::FromUTF8(*text)))
+        return SessionBus::Reply::Failure("org.freedesktop.DBus.Error.Failed", "the command line was not taken");
     return {};
 }
 
@@ -129,6 +125,22 @@ bool EnsureSingleInstance(COVProApp& app) {
     (void)SessionBus::CallMethod(name, AppBus::kRootPath, AppBus::kInstanceInterface, "HandOver", {text},
                                  kHandOverTimeoutMs);
     return false;
+}
+
+bool ReceiveHandedOverCommandLine(const Quarn::unistring& commandLine) {
+    COVProApp* app = COVProApp::GetApp();
+    HWND frame = HandOverFrame();
+    if (!app || !frame) return false;
+    BringInstanceForward(frame);
+    // Without arguments a second start only brings the first forward.
+    if (commandLine.empty()) return true;
+    if (!WriteHandedOverCommandLine(app->GetRegistry(), commandLine)) return false;
+    PostMessageW(frame, kOpenHandedOverFilesMessage, 0, 0);
+    return true;
+}
+
+void ReceiveHandedOverAddress(const Quarn::unistring& address) {
+    (void)ReceiveHandedOverCommandLine(QuotedHandOverWord(address));
 }
 
 bool WriteHandedOverCommandLine(XRegistry& registry, const Quarn::unistring& commandLine) {

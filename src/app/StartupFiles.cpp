@@ -1,5 +1,7 @@
 #include "app/StartupFiles.h"
 
+#include "app/AppURLRequest.h"
+
 #include "app/COVProApp.h"
 #include "app/CommandLinePaths.h"
 #include "app/OVAppSession.h"
@@ -291,7 +293,17 @@ void OpenStartupFiles(int atStartup) {
     ScriptRuntime* runtime = GetScriptRuntime();
     const bool scriptBusy = runtime && (runtime->IsRunning() || runtime->IsPaused());
     const bool modalWindow = Session() && Session()->GetLastModalDocWnd();
-    if (scriptBusy || modalWindow || IsProductAddressCommandLine(commandLine)) return;
+    if (scriptBusy || modalWindow) return;
+    if (IsProductAddressCommandLine(commandLine)) {
+        // Each address opens its file and may run a script there; one that fails
+        // is reported and the next still tried.
+        for (const Quarn::unistring& address : ExtractCommandLineAddresses(commandLine)) {
+            AppURLRequest request(address);
+            const Quarn::DBError error = request.Execute();
+            if (error.IsError() && error.GetError() != Quarn::DBError::kUserCancel) ReportError(error);
+        }
+        return;
+    }
     const std::vector<CommandLinePath> paths = ExtractCommandLinePaths(commandLine);
     if (paths.empty()) return;
     BeginOpenBatch();

@@ -1,6 +1,7 @@
 // The platform entry: the one application object runs its stages, and its end
 // ends the process.
 #include "app/COVProApp.h"
+#include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
 #include "docwindow/host/AccessibleTree.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     igSetTextBackend(igTextBackend::kFonts);
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
     Testing::ScriptedUser::SetAccessibleTreeWriter(WriteFrontWindowAccessibleTree);
+    Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
     const bool desktop = ChooseDesktop(argc, argv);
     if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) {
         // A run works on its own copy of the solution, so that no run changes

@@ -75,9 +75,6 @@ bool OverlapsEnough(const Quarn::CoordRect& a, const Quarn::CoordRect& b) {
     return width > OVDocWindow::kMinimumOverlap && height > OVDocWindow::kMinimumOverlap;
 }
 
-// The longest file name handed to automation when the path has no platform form.
-constexpr size_t kMaxPathLength = 260;
-
 } // namespace
 
 OVDocWindow::OVDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey,
@@ -154,10 +151,8 @@ OVDocWindow::~OVDocWindow() {
     SaveWindowState();
     UpdateSolutionMenus(true);
     if (mAutomationCookie != 0) {
-        Quarn::unistring path;
-        if (!GetFileUser().GetPath().MakePlatformSpec(path))
-            path = GetFileUser().GetFileName().substr(0, kMaxPathLength);
-        if (AutomationDocuments* documents = GetAutomationDocuments()) documents->Remove(path);
+        // By its own number: two windows of one file have the same name.
+        if (AutomationDocuments* documents = GetAutomationDocuments()) documents->Remove(mAutomationCookie);
         mAutomationCookie = 0;
     }
     // The proxies must not follow props that are about to go.

@@ -10,6 +10,7 @@
 #include "platkit/XScrap.h"
 #include "platkit/XSound.h"
 #include "platkit/XURL.h"
+#include "ui/dialogs/AppAddresses.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -242,12 +243,12 @@ Quarn::DBError ActiveObject::DoCommand(uint32_t command) {
         const XURLParser parser(url);
         if (parser.IsOwnProtocol()) {
             // An address of ours may run a script of the file it names: only
-            // when the user says so. Opening files by address is not built.
+            // when the user says so.
             if (parser.NamesScript()) {
                 SetAlertMessageWithParam(329, kRunScriptQuestionText, url);
                 if (COVAlert::Show(kOKCancelAlert, 2) != 1) return DBError(kUserCancel);
             }
-            return DBError(kNotAvailable);
+            return OpenAppAddress(url);
         }
         // Failures are not reported: the address was shown to the shell or refused.
         if (parser.MaySend()) return DBError(parser.SendURL());

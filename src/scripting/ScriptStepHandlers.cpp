@@ -6,6 +6,8 @@
 #include "dbcore/DBData.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVWindowModel.h"
+#include "platkit/XURL.h"
+#include "ui/dialogs/AppAddresses.h"
 #include "print/DSDocPreviewController.h"
 
 #include <algorithm>
@@ -19,6 +21,9 @@ constexpr int32_t kOptionsMissing = Quarn::ScriptRuntimeBase::kStepOptionsMissin
 Quarn::DBError NotAvailable() {
     return Quarn::DBError(kNotAvailable);
 }
+
+// Open URL's one calculation: the address.
+constexpr int32_t kAddressCalc = 0;
 
 // The calculations of Show Custom Dialog: the title, the message, the labels
 // of the three fields (not offered here), then the three button labels.
@@ -71,6 +76,14 @@ Quarn::DBError ScriptRuntime::DoDialPhone(Quarn::OVWindowModel*) {
     return NotAvailable();
 }
 Quarn::DBError ScriptRuntime::DoOpenURL(Quarn::OVWindowModel*) {
+    Quarn::DBData value;
+    if (const Quarn::DBError error = SolveCalculation(kAddressCalc, value); error.IsError()) return error;
+    const Quarn::unistring address = value.GetAsText();
+    const XURLParser parser(address);
+    // An address of ours opens its file here; web and mail addresses go to the
+    // system, and anything else (files, programs) is refused.
+    if (parser.IsOwnProtocol()) return OpenAppAddress(address);
+    if (parser.MaySend()) return Quarn::DBError(parser.SendURL());
     return NotAvailable();
 }
 Quarn::DBError ScriptRuntime::DoPerformFindReplace(Quarn::OVWindowModel*, bool& performed) {

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/CloseAndQuit.h"
+#include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
 #include "basekit/Directory.h"
@@ -273,12 +274,14 @@ void SampleRunFixture::SetUp() {
     PlaceSolution();
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
     Testing::ScriptedUser::SetAccessibleTreeWriter(WriteFrontWindowAccessibleTree);
+    Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
 }
 
 void SampleRunFixture::TearDown() {
     std::filesystem::current_path(mWorking);
     Testing::ScriptedUser::SetPictureWriter(nullptr);
     Testing::ScriptedUser::SetAccessibleTreeWriter(nullptr);
+    Testing::ScriptedUser::SetAddressReceiver(nullptr);
     AppFixture::TearDown();
 }
 

@@ -2,12 +2,15 @@
 
 #include "sessionbus/SessionBus.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <vector>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,7 +56,62 @@ public:
     bool IsRunning() const { return !mAddress.empty(); }
     const std::string& GetAddress() const { return mAddress; }
 
+    /// What a program this test started said and how it ended.
+    struct ChildEnd {
+        bool ended{false};
+        int status{0};
+        std::string output;
+        std::string errors;
+    };
+
+    /// Runs a program (argv[0] found on PATH) in `folder` with `setup` run in
+    /// the child first, and serves this process's bus objects while it runs, as
+    /// the program's own pump would; what it wrote and how it ended.
+    static ChildEnd RunServing(const std::vector<std::string>& argv, const std::string& folder = ".",
+                               void (*setup)() = nullptr) {
+        ChildEnd end;
+        FILE* out = std::tmpfile();
+        FILE* err = std::tmpfile();
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            dup2(fileno(out), 1);
+            dup2(fileno(err), 2);
+            if (setup) setup();
+            std::vector<const char*> args;
+            for (const std::string& a : argv)
+                args.push_back(a.c_str());
+            args.push_back(nullptr);
+            execvp(args[0], const_cast<char**>(args.data()));
+            _exit(127);
+        }
+        g_child_watch_add(
+            child,
+            [](GPid, gint status, gpointer data) {
+                auto* e = static_cast<ChildEnd*>(data);
+                e->ended = true;
+                e->status = status;
+            },
+            &end);
+        // The child waits in its call for this process's answer.
+        while (!end.ended)
+            g_main_context_iteration(nullptr, TRUE);
+        end.output = ReadAll(out);
+        end.errors = ReadAll(err);
+        return end;
+    }
+
 private:
+    static std::string ReadAll(FILE* file) {
+        std::string text;
+        std::rewind(file);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        std::fclose(file);
+        return text;
+    }
+
     pid_t mDaemon{0};
     std::string mAddress;
 };

@@ -7,24 +7,7 @@
 #include "win/AfxWin.h"
 #include "win/WinUser.h"
 
-#include <glib.h>
-
 #include <filesystem>
-
-namespace {
-
-struct ChildEnd {
-    bool ended{false};
-    int status{0};
-};
-
-void OnChildEnded(GPid, gint status, gpointer data) {
-    auto* end = static_cast<ChildEnd*>(data);
-    end->ended = true;
-    end->status = status;
-}
-
-} // namespace
 
 class SingleInstanceTest : public AppFixture {
 protected:
@@ -33,29 +16,18 @@ protected:
     // status as waitpid gives it.
     int StartSecondInstance(const std::string& folder, const std::vector<std::string>& arguments) {
         const std::string program = std::string(std::getenv("OV_TEST_BIN_DIR")) + "/orvel";
-        const std::string config = mFiles.GetPath() + "/second-config";
-        std::filesystem::create_directories(config);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (chdir(folder.c_str()) != 0) _exit(126);
-            unsetenv("OV_RUN_SCRIPT");
-            unsetenv("DISPLAY");
-            setenv("OV_CONFIG_HOME", config.c_str(), 1);
-            std::vector<const char*> argv{program.c_str(), "--headless"};
-            for (const std::string& a : arguments)
-                argv.push_back(a.c_str());
-            argv.push_back(nullptr);
-            execv(program.c_str(), const_cast<char**>(argv.data()));
-            _exit(127);
-        }
-        ChildEnd end;
-        g_child_watch_add(child, OnChildEnded, &end);
-        // The second start waits in its call for this instance's answer; the
-        // call arrives here as the program's own pump would take it.
-        while (!end.ended)
-            g_main_context_iteration(nullptr, TRUE);
-        return end.status;
+        sSecondConfig = mFiles.GetPath() + "/second-config";
+        std::filesystem::create_directories(sSecondConfig);
+        std::vector<std::string> argv{program, "--headless"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return PrivateSessionBus::RunServing(argv, folder, [] {
+                   unsetenv("OV_RUN_SCRIPT");
+                   unsetenv("DISPLAY");
+                   setenv("OV_CONFIG_HOME", sSecondConfig.c_str(), 1);
+               }).status;
     }
+
+    static inline std::string sSecondConfig;
 
     void PumpMessages() {
         MSG message;

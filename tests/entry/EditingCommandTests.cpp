@@ -258,7 +258,7 @@ TEST_F(EditingCommandTest, AnAddressInAFieldOpensOnlyForTheWebAndMailAndNeverSuc
         {u"ftp://example.org/x", true, nullptr},
         {u"C:\\Windows\\calc.exe", false, nullptr},
         {u"no address here", false, nullptr},
-        {u"OVP://~/Contacts", true, nullptr}, // opening files by address is not built
+        {u"OVP://~/Contacts", true, nullptr}, // opened by the program: no such file in the documents
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(Active().SetText(c.text).IsError());
@@ -281,9 +281,9 @@ TEST_F(EditingCommandTest, AnAddressInAFieldOpensOnlyForTheWebAndMailAndNeverSuc
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
     EXPECT_EQ(Active().DoCommand(49170).GetError(), 1);
     EXPECT_EQ(Shown(), shown + 1);
-    // Agreed to, it still does not succeed: files are not opened by address yet.
+    // Agreed to, the program looks for the file it names, which is not there.
     Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
-    EXPECT_EQ(Active().DoCommand(49170).GetError(), 3);
+    EXPECT_EQ(Active().DoCommand(49170).GetError(), 100);
     EXPECT_EQ(Shown(), shown + 2);
     EXPECT_TRUE(Win::TakeShellRequests().empty());
 }
