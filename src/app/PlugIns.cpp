@@ -2,6 +2,7 @@
 
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
+#include "app/PlugInList.h"
 #include "app/Preferences.h"
 #include "basekit/ApplicationInfo.h"
 #include "basekit/Directory.h"
@@ -100,14 +101,44 @@ void LoadPlugInsFromFolder(const Quarn::UniversalPath& folder, const std::vector
     }
 }
 
+namespace {
+
+/// The loaded plug-ins as the Preferences sheet lists and switches them.
+class LoadedPlugInList final : public PlugInList {
+public:
+    size_t Count() const override { return Quarn::DBPlugIn::GetPlugIns().size(); }
+    uint32_t GetID(size_t index) const override { return At(index) ? At(index)->GetID().GetValue() : 0; }
+    Quarn::unistring GetName(size_t index) const override { return At(index) ? At(index)->GetName() : Quarn::unistring(); }
+    Quarn::unistring GetDescription(size_t) const override { return {}; }
+    int GetHiddenLevel(size_t) const override { return 0; }
+    bool IsEnabled(size_t index) const override {
+        return At(index) && At(index)->GetStatus() == Quarn::DBPlugIn::kEnabled;
+    }
+    bool SetEnabled(size_t index, bool enabled) override {
+        return At(index) && SetPlugInEnabled(At(index)->GetID().GetValue(), enabled);
+    }
+    bool HasApplicationPreferences(size_t) const override { return false; }
+    void ShowApplicationPreferences(size_t) override {}
+
+private:
+    static Quarn::DBPlugIn* At(size_t index) {
+        const std::vector<Quarn::DBPlugIn*> plugIns = Quarn::DBPlugIn::GetPlugIns();
+        return index < plugIns.size() ? plugIns[index] : nullptr;
+    }
+};
+
+} // namespace
+
 void LoadPlugIns() {
+    static LoadedPlugInList sList;
+    SetPlugInList(&sList);
     const std::vector<uint32_t> enabled = StoredEnabledList();
     Quarn::DBPlugIn::SetCallbacks(PluginStartScript, PluginEvaluate);
     for (const Quarn::UniversalPath& folder : GetPlugInFolders())
         LoadPlugInsFromFolder(folder, enabled);
 }
 
-std::vector<PlugInListEntry> GetPlugInList() {
+std::vector<PlugInListEntry> GetLoadedPlugIns() {
     std::vector<PlugInListEntry> list;
     for (const Quarn::DBPlugIn* plugIn : Quarn::DBPlugIn::GetPlugIns())
         list.push_back({plugIn->GetID().GetValue(), plugIn->GetName(), plugIn->GetPath(),

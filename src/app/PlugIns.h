@@ -27,7 +27,7 @@ struct PlugInListEntry {
     Quarn::UniversalPath path;
     bool enabled{false};
 };
-std::vector<PlugInListEntry> GetPlugInList();
+std::vector<PlugInListEntry> GetLoadedPlugIns();
 /// Turns a loaded plug-in on or off now and in the stored list of enabled
 /// plug-ins; false when no plug-in has that identifier or the list could not be
 /// written.

@@ -56,7 +56,7 @@ protected:
 TEST_F(PlugInTest, OnlyUsablePlugInsOfThePlugInFoldersLoad) {
     PlaceSolution();
     StartProgram();
-    const std::vector<PlugInListEntry> list = GetPlugInList();
+    const std::vector<PlugInListEntry> list = GetLoadedPlugIns();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].id, kSampleID);
     EXPECT_EQ(list[0].name, u"Sample functions");
@@ -81,7 +81,7 @@ TEST_F(PlugInTest, OnlyUsablePlugInsOfThePlugInFoldersLoad) {
         EXPECT_EQ(Quarn::DBPlugIn::AddPlugIn(Quarn::UniversalPath::FromPlatform(c.path.string()), 0, &why), nullptr);
         EXPECT_EQ(why, c.why);
     }
-    EXPECT_EQ(GetPlugInList().size(), 1u);
+    EXPECT_EQ(GetLoadedPlugIns().size(), 1u);
 }
 
 TEST_F(PlugInTest, APlugInsFunctionsWorkInFormulasUntilItIsTurnedOff) {
@@ -103,14 +103,14 @@ TEST_F(PlugInTest, APlugInsFunctionsWorkInFormulasUntilItIsTurnedOff) {
     std::vector<PluginID> stored;
     LoadAppPreferences(kPrefsPlugins, nullptr, nullptr, &stored);
     EXPECT_EQ(std::count(stored.begin(), stored.end(), kSampleID), 0);
-    EXPECT_FALSE(GetPlugInList()[0].enabled);
+    EXPECT_FALSE(GetLoadedPlugIns()[0].enabled);
 
     // A start with that list loads it turned off; turned on again it answers.
     EndProgram();
     Quarn::DBPlugIn::ShutdownAll();
     StartProgram();
-    ASSERT_EQ(GetPlugInList().size(), 1u);
-    EXPECT_FALSE(GetPlugInList()[0].enabled);
+    ASSERT_EQ(GetLoadedPlugIns().size(), 1u);
+    EXPECT_FALSE(GetLoadedPlugIns()[0].enabled);
     ASSERT_TRUE(SetPlugInEnabled(kSampleID, true));
     Quarn::DBData on;
     ASSERT_FALSE(Evaluate(u"SampleTwice ( 4 )", on).IsError());
