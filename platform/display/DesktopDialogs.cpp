@@ -117,7 +117,15 @@ void InstallStyle(GtkWidget* window) {
                                         ".orvel-dialog { font-family: Sans; font-size: 12px; }"
                                         ".orvel-dialog entry { min-height: 0; padding-top: 0; padding-bottom: 0; }"
                                         ".orvel-dialog button { min-height: 0; min-width: 0; padding: 0 6px; }"
-                                        ".orvel-dialog button.default { font-weight: bold; }",
+                                        ".orvel-dialog button.default { font-weight: bold; }"
+                                        // Check boxes and radio buttons keep to the row the
+                                        // layout gives them; a slider to a bar's height.
+                                        ".orvel-dialog checkbutton, .orvel-dialog radiobutton"
+                                        " { min-height: 0; padding-top: 0; padding-bottom: 0; }"
+                                        ".orvel-dialog check, .orvel-dialog radio"
+                                        " { min-height: 12px; min-width: 12px; margin-top: 0; margin-bottom: 0; }"
+                                        ".orvel-dialog scale { min-height: 0; padding-top: 0; padding-bottom: 0; }"
+                                        ".orvel-dialog scale slider { min-height: 12px; min-width: 12px; margin: -4px; }",
                                         -1, nullptr);
         return css;
     }();
