@@ -117,7 +117,12 @@ void InstallStyle(GtkWidget* window) {
                                         ".orvel-dialog { font-family: Sans; font-size: 12px; }"
                                         ".orvel-dialog entry { min-height: 0; padding-top: 0; padding-bottom: 0; }"
                                         ".orvel-dialog button { min-height: 0; min-width: 0; padding: 0 6px; }"
-                                        ".orvel-dialog button.default { font-weight: bold; }",
+                                        ".orvel-dialog button.default { font-weight: bold; }"
+                                        // Radio buttons stacked closer than other rows keep
+                                        // clear of each other; a slider keeps to a bar's height.
+                                        ".orvel-dialog radiobutton { padding-top: 0; padding-bottom: 0; }"
+                                        ".orvel-dialog scale { min-height: 0; padding-top: 0; padding-bottom: 0; }"
+                                        ".orvel-dialog scale slider { min-height: 12px; min-width: 12px; margin: -4px; }",
                                         -1, nullptr);
         return css;
     }();
@@ -167,6 +172,7 @@ struct DialogFaces::Face {
     GtkWidget* window{nullptr};
     bool alert{false};
     bool syncing{false};
+    bool presented{false}; // shown on the screen once, as Show leaves it
     HWND focusShown{nullptr};
     std::vector<std::unique_ptr<Item>> items;
     // A property sheet's pages, each a tab of the notebook, in page order.
@@ -573,7 +579,8 @@ void SyncFace(Face& face) {
     // A dialog the program hides (a print progress window kept for later)
     // leaves the screen with it.
     const bool shown = (StyleOf(face.hwnd) & WS_VISIBLE) != 0;
-    if (shown != bool(gtk_widget_get_visible(face.window))) gtk_widget_set_visible(face.window, shown);
+    if (face.presented && shown != bool(gtk_widget_get_visible(face.window)))
+        gtk_widget_set_visible(face.window, shown);
     const std::string title = Utf8(TextOf(face.hwnd));
     if (title != (gtk_window_get_title(GTK_WINDOW(face.window)) ? gtk_window_get_title(GTK_WINDOW(face.window)) : ""))
         gtk_window_set_title(GTK_WINDOW(face.window), title.c_str());
@@ -949,6 +956,7 @@ bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind) {
             if (item->kind == DialogItemKind::kDefaultButton) gtk_widget_grab_focus(item->widget);
     }
     gtk_window_present(GTK_WINDOW(shown.window));
+    shown.presented = true;
     return true;
 }
 

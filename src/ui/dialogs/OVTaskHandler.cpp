@@ -114,7 +114,11 @@ unistring Text(int16_t group, int16_t number) {
     return XGetResString(group, number);
 }
 
+// On the desktop the work's time is real time: the work keeps the program
+// from waiting, where the clock would follow it, and moving the clock here
+// would run what fell due in the middle of the work.
 int64_t NowMs() {
+    if (Win::IDisplay* display = Win::GetDisplay()) return display->GetElapsedMilliseconds();
     return Testing::Clock::GetMilliseconds();
 }
 
@@ -287,9 +291,6 @@ void OVTaskHandler::PollUser(Task& task, bool& result) {
 bool OVTaskHandler::Continue(Task& task) {
     if (mInContinue) return true;
     mInContinue = true;
-    // On the desktop the clock is real time, and the work keeps the program
-    // from waiting where it would follow it: it moves on here.
-    Win::FollowRealTime();
     bool result = Quarn::TaskHandler::Continue(task);
     const int64_t now = NowMs();
     if (now - mLastPollMs >= kPollIntervalMs) {

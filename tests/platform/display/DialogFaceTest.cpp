@@ -6,6 +6,7 @@
 #include "XServerForTest.h"
 
 #include "basekit/ResourceModule.h"
+#include "basekit/UniversalPath.h"
 #include "display/DesktopDisplay.h"
 #include "win/AfxDialog.h"
 #include "win/WinDisplay.h"
@@ -18,10 +19,13 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -578,6 +582,244 @@ TEST(DesktopDialogFace, TheColourChooserGivesTheColourChosenAndNothingWhenClosed
     const pid_t server = XServerForTest::Start(sDisplay);
     if (!server) GTEST_SKIP() << "Xvfb is not installed or did not start";
     EXPECT_EXIT(ChooseColours(), ::testing::ExitedWithCode(0), "");
+    XServerForTest::Stop(server);
+}
+
+// The widgets placed in a face, each with where the toolkit put it.
+struct Placed {
+    GtkWidget* widget;
+    GtkAllocation at;
+};
+
+void PlacedIn(GtkWidget* widget, std::vector<Placed>& placed, GtkWidget*& fixed) {
+    if (GTK_IS_FIXED(widget)) {
+        // A sheet's pages are fixed containers too; the shown one is checked.
+        if (!gtk_widget_get_mapped(widget)) return;
+        if (!fixed) fixed = widget;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c; c = c->next) {
+            GtkWidget* child = GTK_WIDGET(c->data);
+            if (!gtk_widget_get_visible(child)) continue;
+            Placed p{child, {}};
+            gtk_widget_get_allocation(child, &p.at);
+            GtkAllocation origin{};
+            gtk_widget_get_allocation(widget, &origin);
+            p.at.x -= origin.x;
+            p.at.y -= origin.y;
+            placed.push_back(p);
+        }
+        g_list_free(children);
+        return;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* c = children; c; c = c->next)
+        PlacedIn(GTK_WIDGET(c->data), placed, fixed);
+    g_list_free(children);
+}
+
+bool Inside(const GtkAllocation& a, const GtkAllocation& b) {
+    return b.x <= a.x && b.y <= a.y && a.x + a.width <= b.x + b.width && a.y + a.height <= b.y + b.height;
+}
+
+bool Overlap(const GtkAllocation& a, const GtkAllocation& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+[[noreturn]] void ShowEveryTemplate() {
+    setenv("DISPLAY", sDisplay.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    Testing::ResetAll();
+    Win::ResetWindowSystem();
+    std::shared_ptr<const Quarn::ResourceModule> module;
+    const char* bin = std::getenv("OV_TEST_BIN_DIR");
+    if (!bin || Quarn::ResourceModule::Load(Quarn::UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"),
+                                            module)
+                        .GetError() != 0)
+        std::_Exit(2);
+    Quarn::ResourceModule::SetCurrent(module);
+    std::string error;
+    if (!Display::InstallDesktopDisplay(error)) std::_Exit(3);
+    int failures = 0, shown = 0;
+    for (uint32_t id = 1; id <= 0xFFFF; ++id) {
+        if (!module->Find(Quarn::ResourceModule::Kind::kTemplate, 0, id)) continue;
+        const std::string name = "template " + std::to_string(id);
+        CDialog dialog(id);
+        if (!dialog.CreateDialogWindow(nullptr)) {
+            std::fprintf(stderr, "%s: not made\n", name.c_str());
+            ++failures;
+            continue;
+        }
+        dialog.ShowWindow(SW_SHOW);
+        if (!Win::GetDisplay()->ShowDialog(dialog.m_hWnd, nullptr, false)) {
+            std::fprintf(stderr, "%s: not shown\n", name.c_str());
+            ++failures;
+            dialog.DestroyWindow();
+            continue;
+        }
+        ++shown;
+        std::vector<Placed> placed;
+        GtkWidget* fixed = nullptr;
+        // Shown, and every item given its place by the toolkit.
+        const auto allPlaced = [&] {
+            for (const Placed& p : placed)
+                if (p.at.x < 0 || p.at.y < 0) return false;
+            return fixed && gtk_widget_get_allocated_width(fixed) > 1;
+        };
+        for (int i = 0; i < 200 && !allPlaced(); ++i) {
+            Win::GetDisplay()->Wait(5);
+            placed.clear();
+            fixed = nullptr;
+            GList* tops = gtk_window_list_toplevels();
+            for (GList* t = tops; t; t = t->next)
+                if (gtk_widget_get_mapped(GTK_WIDGET(t->data))) PlacedIn(GTK_WIDGET(t->data), placed, fixed);
+            g_list_free(tops);
+        }
+        if (!fixed) {
+            std::fprintf(stderr, "%s: never laid out on the screen\n", name.c_str());
+            ++failures;
+        }
+        // The dialog's bounds are the ones the layout gave it.
+        int width = 0, height = 0;
+        if (fixed) gtk_widget_get_size_request(fixed, &width, &height);
+        const GtkAllocation bounds{0, 0, width, height};
+        for (size_t a = 0; a < placed.size(); ++a) {
+            if (!Inside(placed[a].at, bounds)) {
+                std::fprintf(stderr, "%s: item %zu (%s) lies out of the dialog: %d,%d %dx%d in %dx%d\n", name.c_str(),
+                             a, G_OBJECT_TYPE_NAME(placed[a].widget), placed[a].at.x, placed[a].at.y,
+                             placed[a].at.width, placed[a].at.height, width, height);
+                ++failures;
+            }
+            for (size_t b = a + 1; b < placed.size(); ++b) {
+                // A group box holds its members.
+                const bool held = (GTK_IS_FRAME(placed[a].widget) && Inside(placed[b].at, placed[a].at)) ||
+                                  (GTK_IS_FRAME(placed[b].widget) && Inside(placed[a].at, placed[b].at));
+                if (held || !Overlap(placed[a].at, placed[b].at)) continue;
+                std::fprintf(stderr, "%s: items %zu (%s, %d,%d %dx%d) and %zu (%s, %d,%d %dx%d) overlap\n", name.c_str(),
+                             a, G_OBJECT_TYPE_NAME(placed[a].widget), placed[a].at.x, placed[a].at.y, placed[a].at.width,
+                             placed[a].at.height, b, G_OBJECT_TYPE_NAME(placed[b].widget), placed[b].at.x,
+                             placed[b].at.y, placed[b].at.width, placed[b].at.height);
+                ++failures;
+            }
+        }
+        dialog.DestroyWindow();
+        Win::GetDisplay()->Wait(0);
+    }
+    if (shown == 0) std::_Exit(4);
+    std::_Exit(failures == 0 ? 0 : 10);
+}
+
+TEST(DesktopDialogFace, EveryTemplateShowsWithItsItemsInsideTheDialogAndApart) {
+    const pid_t server = XServerForTest::Start(sDisplay);
+    if (!server) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    EXPECT_EXIT(ShowEveryTemplate(), ::testing::ExitedWithCode(0), "");
+    XServerForTest::Stop(server);
+}
+
+// A path typed into the open chooser, and what the chooser says of it.
+struct TypedPathCase {
+    const char* what;
+    std::string path;
+    const char* refusal; // the start of the reason given
+};
+
+struct ChooserSteps {
+    const TypedPathCase* c{nullptr};
+    int step{0};
+    std::string said;
+    bool stayed{false};
+};
+
+GtkWidget* ShownOfType(GType type) {
+    GtkWidget* found = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t && !found; t = t->next)
+        if (G_TYPE_CHECK_INSTANCE_TYPE(t->data, type) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
+            found = GTK_WIDGET(t->data);
+    g_list_free(tops);
+    return found;
+}
+
+gboolean ChooserStep(gpointer data) {
+    auto* steps = static_cast<ChooserSteps*>(data);
+    GtkWidget* chooser = ShownOfType(GTK_TYPE_FILE_CHOOSER_DIALOG);
+    if (!chooser) return G_SOURCE_CONTINUE;
+    switch (steps->step++) {
+    case 0: {
+        // Typed as a person types it: the location bar, then Open.
+        GtkWidget* widget = nullptr;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(chooser))));
+        for (GList* c = children; c && !widget; c = c->next)
+            if (GTK_IS_FILE_CHOOSER_WIDGET(c->data)) widget = GTK_WIDGET(c->data);
+        g_list_free(children);
+        if (widget) g_signal_emit_by_name(widget, "location-popup", steps->c->path.c_str());
+        return G_SOURCE_CONTINUE;
+    }
+    case 1:
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+        return G_SOURCE_CONTINUE;
+    case 2:
+    case 3:
+    case 4:
+        // The reason, in front of the chooser.
+        if (GtkWidget* alert = ShownOfType(GTK_TYPE_MESSAGE_DIALOG)) {
+            gchar* text = nullptr;
+            g_object_get(alert, "text", &text, nullptr);
+            steps->said = text ? text : "";
+            g_free(text);
+            gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
+            steps->step = 5;
+        }
+        return G_SOURCE_CONTINUE;
+    default:
+        steps->stayed = gtk_widget_get_visible(chooser);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+    }
+}
+
+[[noreturn]] void TypePathsIntoTheChooser() {
+    setenv("DISPLAY", sDisplay.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    Testing::ResetAll();
+    Win::ResetWindowSystem();
+    std::string error;
+    if (!Display::InstallDesktopDisplay(error)) std::_Exit(2);
+    char folderTemplate[] = "/tmp/chooser-XXXXXX";
+    const std::string folder = mkdtemp(folderTemplate);
+    const std::string locked = folder + "/locked.csv";
+    std::fclose(std::fopen(locked.c_str(), "w"));
+    chmod(locked.c_str(), 0);
+    std::vector<TypedPathCase> cases = {
+        {"a missing file", folder + "/missing.csv", "There is no file named"},
+    };
+    // Whoever may read every file reads this one too.
+    if (geteuid() != 0) cases.push_back({"a file without read rights", locked, "“locked.csv” cannot be opened"});
+    int failures = 0;
+    for (const TypedPathCase& c : cases) {
+        ChooserSteps steps{&c};
+        g_timeout_add(150, ChooserStep, &steps);
+        Win::FileChoice choice;
+        choice.title = u"Open";
+        const int answer = Win::GetDisplay()->ChooseFiles(nullptr, choice);
+        const bool said = steps.said.rfind(c.refusal, 0) == 0;
+        if (answer != 0 || !steps.stayed || !said) {
+            std::fprintf(stderr, "%s: answered %d (%s), the chooser %s, and said \"%s\"\n", c.what, answer,
+                         choice.paths.empty() ? "" : choice.paths.front().c_str(), steps.stayed ? "stayed" : "went",
+                         steps.said.c_str());
+            ++failures;
+        }
+    }
+    std::_Exit(failures == 0 ? 0 : 10);
+}
+
+TEST(DesktopDialogFace, APathTypedIntoTheChooserThatCannotBeOpenedIsRefusedThereWithTheReason) {
+    const pid_t server = XServerForTest::Start(sDisplay);
+    if (!server) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    EXPECT_EXIT(TypePathsIntoTheChooser(), ::testing::ExitedWithCode(0), "");
     XServerForTest::Stop(server);
 }
 
