@@ -39,6 +39,13 @@ bool AskPlatformQuestion(const Quarn::unistring& title, const Quarn::UniversalPa
     return answer.button == 1;
 }
 
+// The platform's word that a name cannot be taken; the chooser stays up.
+void TellPlatformRefusal(const Quarn::unistring& title, const Quarn::UniversalPath& path, const char16_t* why) {
+    const Testing::Shown shown{Testing::ShownKind::kAlert, 0, title, path.GetName() + why};
+    if (Win::EndsUnseenOnDesktop(shown)) return;
+    Testing::ScriptedUser::Take(shown, Testing::Answer::Button(1));
+}
+
 } // namespace
 
 XFileDialog::XFileDialog(Mode mode, const Quarn::unistring& title, const Quarn::unistring& defaultName,
@@ -114,6 +121,17 @@ bool XFileDialog::AcceptPaths(const std::vector<Quarn::UniversalPath>& paths) {
     for (const Quarn::UniversalPath& path : paths) {
         if (path.IsEmpty()) return false;
         const bool exists = Quarn::File::Exists(path);
+        // A name typed by hand is checked here, before the dialog ends: the
+        // caller is never handed a folder, a file it cannot read, or a place
+        // it cannot write.
+        if (mMode == Mode::kOpen && exists && !Quarn::File::IsReadableFile(path)) {
+            TellPlatformRefusal(mTitle, path, u" cannot be opened: it is a folder or may not be read.");
+            return false;
+        }
+        if (mMode == Mode::kSave && path.IsLocal() && !Quarn::File::CanWriteFile(path)) {
+            TellPlatformRefusal(mTitle, path, u" cannot be saved there: the folder is missing or may not be written.");
+            return false;
+        }
         if (exists && (mOpenFlags & kOverwritePrompt) && !AskPlatformQuestion(mTitle, path, true)) return false;
         if (!exists && (mOpenFlags & kCreatePrompt)) {
             if (!AskPlatformQuestion(mTitle, path, false)) return false;
