@@ -122,14 +122,15 @@ bool XFileDialog::AcceptPaths(const std::vector<Quarn::UniversalPath>& paths) {
         if (path.IsEmpty()) return false;
         const bool exists = Quarn::File::Exists(path);
         // A name typed by hand is checked here, before the dialog ends: the
-        // caller is never handed a folder, a file it cannot read, or a place
-        // it cannot write.
+        // caller is never handed a folder, a file it cannot read, or a file
+        // it cannot write over.
         if (mMode == Mode::kOpen && exists && !Quarn::File::IsReadableFile(path)) {
             TellPlatformRefusal(mTitle, path, u" cannot be opened: it is a folder or may not be read.");
             return false;
         }
-        if (mMode == Mode::kSave && path.IsLocal() && !Quarn::File::CanWriteFile(path)) {
-            TellPlatformRefusal(mTitle, path, u" cannot be saved there: the folder is missing or may not be written.");
+        // A missing folder is the caller's to report (it names the file and why).
+        if (mMode == Mode::kSave && exists && !Quarn::File::CanWriteFile(path)) {
+            TellPlatformRefusal(mTitle, path, u" cannot be saved over: it is a folder or may not be written.");
             return false;
         }
         if (exists && (mOpenFlags & kOverwritePrompt) && !AskPlatformQuestion(mTitle, path, true)) return false;

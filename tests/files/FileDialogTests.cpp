@@ -162,10 +162,10 @@ TEST_F(FileDialogs, ThePlatformRefusesAMissingFileAndAsksBeforeReplacingOne) {
         {"replace, agreed", XFileDialog::Mode::kSave, kExisting, {1, 1}, 1, 1},
         {"cancelled", XFileDialog::Mode::kSave, kMissing, {2}, 2, 0},
         // A typed path is checked before the dialog ends: a folder is no file
-        // to open or to save over, and a file cannot go into a missing folder.
+        // to open or to save over. A missing folder is the caller's to report.
         {"open a folder", XFileDialog::Mode::kOpen, kFolder, {1}, 2, 1},
         {"save over a folder", XFileDialog::Mode::kSave, kFolder, {1}, 2, 1},
-        {"save into a missing folder", XFileDialog::Mode::kSave, kInMissingFolder, {1}, 2, 1},
+        {"save into a missing folder", XFileDialog::Mode::kSave, kInMissingFolder, {1}, 1, 0},
     };
     std::filesystem::create_directory(mFolder.Append("folder"));
     for (const Case& c : cases) {

@@ -89,7 +89,7 @@ public:
 
     /// Appends what the user chose; true when `paths` is not empty afterwards.
     /// False at once without a filter. A chosen file must exist and be
-    /// readable, and of one of the filter's types, before the chooser ends.
+    /// readable before the chooser ends.
     bool RunOpenDialog(std::vector<Quarn::UniversalPath>& paths);
 
 protected:
@@ -112,7 +112,7 @@ public:
     SaveFileSelectOptions(CWnd* owner, int32_t number);
 
     /// Appends the path chosen; false at once without a filter or when the
-    /// filter cannot run. The folder must exist and be writable.
+    /// filter cannot run. A folder, or a file that may not be written, is refused.
     bool RunSaveDialog(std::vector<Quarn::UniversalPath>& paths);
 };
 

@@ -126,7 +126,9 @@ TEST_F(FileChooserTest, ChoosersAnswerWithPathsOnlyWhenAFileOrFolderWasChosen) {
     SaveFileSelectOptions save(nullptr, 13002);
     save.SetFilter(&filter);
     save.SetFileName(u"export.dic");
-    Testing::ScriptedUser::Queue(Testing::Answer::Path(folder.Append("missing/export.dic")));
+    // A folder named like a dictionary is no file to save over.
+    std::filesystem::create_directory(folder.Append("box.dic"));
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(folder.Append("box.dic")));
     std::vector<Quarn::UniversalPath> saved;
     EXPECT_FALSE(save.RunSaveDialog(saved));
     Testing::ScriptedUser::Queue(Testing::Answer::Path(folder.Append("export.dic")));
