@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Quarn {
 
@@ -97,6 +98,22 @@ bool MakeDupFileName(UniversalPath& path, const unistring& suffix) {
         }
     }
     return false;
+}
+
+bool File::IsReadableFile(const UniversalPath& path) {
+    struct stat st {};
+    const std::string name = path.GetPlatformFormat();
+    return path.IsLocal() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(name.c_str(), R_OK) == 0;
+}
+
+bool File::CanWriteFile(const UniversalPath& path) {
+    if (!path.IsLocal()) return false;
+    struct stat st {};
+    const std::string name = path.GetPlatformFormat();
+    if (::stat(name.c_str(), &st) == 0) return !S_ISDIR(st.st_mode) && ::access(name.c_str(), W_OK) == 0;
+    std::string folder = path.GetParent().GetPlatformFormat();
+    if (folder.empty()) folder = ".";
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 bool File::Exists(const UniversalPath& path) {

@@ -33,6 +33,11 @@ public:
     int64_t GetSize() const;
 
     static bool Exists(const UniversalPath& path);
+    /// A file (not a folder) this process may read.
+    static bool IsReadableFile(const UniversalPath& path);
+    /// Whether a file may be written at the path: an existing file this process
+    /// may write, or a new one in a folder it may write in.
+    static bool CanWriteFile(const UniversalPath& path);
     /// Copies the file over the target when the target is missing or older; the
     /// copy is written beside the target and renamed into place.
     static Error CopyIfNewer(const UniversalPath& source, const UniversalPath& target);

@@ -160,6 +160,35 @@ bool MenuTemplate::Decode(std::string_view bytes, MenuTemplate& out) {
     return true;
 }
 
+std::string DialogBinding::EncodeTable(const std::vector<DialogBinding>& bindings) {
+    std::string out;
+    const auto put = [&out](uint16_t value) {
+        out.push_back(char(value & 0xFF));
+        out.push_back(char(value >> 8));
+    };
+    for (const DialogBinding& b : bindings) {
+        if (b.id == 0) break;
+        put(b.id);
+        put(b.anchors);
+    }
+    put(0);
+    put(0);
+    return out;
+}
+
+std::vector<DialogBinding> DialogBinding::DecodeTable(std::string_view bytes) {
+    std::vector<DialogBinding> out;
+    const auto get = [&bytes](size_t at) {
+        return uint16_t(uint8_t(bytes[at]) | (uint16_t(uint8_t(bytes[at + 1])) << 8));
+    };
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        const uint16_t id = get(at);
+        if (id == 0) break;
+        out.push_back({id, uint16_t(get(at + 2) & 0xF)});
+    }
+    return out;
+}
+
 std::string AcceleratorKey::EncodeTable(const std::vector<AcceleratorKey>& keys) {
     std::string out;
     for (const AcceleratorKey& k : keys) {

@@ -62,6 +62,23 @@ struct DialogTemplate {
     static bool Decode(std::string_view bytes, DialogTemplate& out);
 };
 
+/// How one item of a resizable dialog follows the dialog's edges (kind
+/// kBinding, group 0, the number of the template it lies beside). Anchored to
+/// left and right the item stretches with the width; to the right alone it
+/// moves with the right edge; to the left alone (or to neither) it stays. The
+/// same for top and bottom. Data: records of u16 item id and u16 anchor bits,
+/// little-endian, ended by a record whose id is 0.
+struct DialogBinding {
+    enum Anchor : uint16_t { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+    uint16_t id{0};
+    uint16_t anchors{0};
+
+    static std::string EncodeTable(const std::vector<DialogBinding>& bindings);
+    /// The records up to the one of id 0 (or the end of whole records); bits
+    /// beyond the four anchors are dropped.
+    static std::vector<DialogBinding> DecodeTable(std::string_view bytes);
+};
+
 /// One key of an accelerator table (kind kAccelerator, group 0, the number of the
 /// dialog template it belongs to). Data: entries of u16 modifiers, u16 virtual
 /// key, u32 command.
@@ -133,7 +150,15 @@ struct MenuTemplate {
 /// (ImageType). No key appears twice.
 class ResourceModule {
 public:
-    enum class Kind : uint16_t { kString = 1, kTemplate = 2, kMenu = 3, kAccelerator = 4, kImage = 5, kFilterList = 6 };
+    enum class Kind : uint16_t {
+        kString = 1,
+        kTemplate = 2,
+        kMenu = 3,
+        kAccelerator = 4,
+        kImage = 5,
+        kFilterList = 6,
+        kBinding = 7,
+    };
     /// The group of the module's own string table (texts loaded by number alone).
     static constexpr uint32_t kStringTable = 0;
     /// Load's error for a file that is not a whole module.

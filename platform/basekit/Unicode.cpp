@@ -105,6 +105,20 @@ size_t CountGraphemes(const unistring& text) {
     return count;
 }
 
+unistring StripMnemonicAmpersands(const unistring& text, bool keepDoubled) {
+    unistring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&' || i + 1 == text.size()) {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (keepDoubled && text[i + 1] == u'&') out.push_back(u'&');
+        out.push_back(text[++i]);
+    }
+    return out;
+}
+
 unistring ParamText(const unistring& text, const unistring& p1, const unistring& p2, const unistring& p3,
                     const unistring& p4) {
     const unistring* params[4] = {&p1, &p2, &p3, &p4};

@@ -39,6 +39,12 @@ size_t CountGraphemes(const unistring& text);
 /// "Français"), as a name that heads a menu item is shown.
 unistring TitleCaseFirst(const unistring& text);
 
+/// The text without the ampersands that mark a keyboard mnemonic: "&File"
+/// gives "File", "a&&b" gives "a&b" (or stays "a&&b" with `keepDoubled`), and
+/// an ampersand at the very end stays. The character after a removed
+/// ampersand is kept as it is, never taken for a mark itself.
+unistring StripMnemonicAmpersands(const unistring& text, bool keepDoubled);
+
 /// The Standard Compression Scheme for Unicode, the form strings take in
 /// byte-order streams and stored records.
 std::string CompressSCSU(const unistring& text);

@@ -10,6 +10,7 @@
 #include "display/ScreenVisual.h"
 
 #include "basekit/ResourceModule.h"
+#include "basekit/Unicode.h"
 #include "basekit/unistring.h"
 #include "platkit/XDialogLayout.h"
 #include "platkit/XText.h"
@@ -88,12 +89,7 @@ std::string Mnemonic(const std::u16string& text) {
 
 // A text without its mnemonic marks, for what shows no mnemonic.
 std::u16string Plain(const std::u16string& text) {
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) ++i;
-        out += text[i];
-    }
-    return out;
+    return Quarn::Unicode::StripMnemonicAmpersands(text, false);
 }
 
 DWORD StyleOf(HWND window) {

@@ -44,6 +44,13 @@ bool AskPlatformQuestion(const Quarn::unistring& title, const Quarn::UniversalPa
     return answer.button == 1;
 }
 
+// The platform's word that a name cannot be taken; the chooser stays up.
+void TellPlatformRefusal(const Quarn::unistring& title, const Quarn::UniversalPath& path, const char16_t* why) {
+    const Testing::Shown shown{Testing::ShownKind::kAlert, 0, title, path.GetName() + why};
+    if (Win::EndsUnseenOnDesktop(shown)) return;
+    Testing::ScriptedUser::Take(shown, Testing::Answer::Button(1));
+}
+
 } // namespace
 
 XFileDialog::XFileDialog(Mode mode, const Quarn::unistring& title, const Quarn::unistring& defaultName,
@@ -119,6 +126,18 @@ bool XFileDialog::AcceptPaths(const std::vector<Quarn::UniversalPath>& paths) {
     for (const Quarn::UniversalPath& path : paths) {
         if (path.IsEmpty()) return false;
         const bool exists = Quarn::File::Exists(path);
+        // A name typed by hand is checked here, before the dialog ends: the
+        // caller is never handed a folder, a file it cannot read, or a file
+        // it cannot write over.
+        if (mMode == Mode::kOpen && exists && !Quarn::File::IsReadableFile(path)) {
+            TellPlatformRefusal(mTitle, path, u" cannot be opened: it is a folder or may not be read.");
+            return false;
+        }
+        // A missing folder is the caller's to report (it names the file and why).
+        if (mMode == Mode::kSave && exists && !Quarn::File::CanWriteFile(path)) {
+            TellPlatformRefusal(mTitle, path, u" cannot be saved over: it is a folder or may not be written.");
+            return false;
+        }
         if (exists && (mOpenFlags & kOverwritePrompt) && !AskPlatformQuestion(mTitle, path, true)) return false;
         if (!exists && (mOpenFlags & kCreatePrompt)) {
             if (!AskPlatformQuestion(mTitle, path, false)) return false;

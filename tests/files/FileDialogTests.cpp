@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -143,26 +144,36 @@ TEST_F(FileDialogs, TheHooksRunInThePlatformsOrderWhileTheDialogIsUp) {
 }
 
 TEST_F(FileDialogs, ThePlatformRefusesAMissingFileAndAsksBeforeReplacingOne) {
+    enum Where { kExisting, kMissing, kFolder, kInMissingFolder };
     struct Case {
         const char* what;
         XFileDialog::Mode mode;
-        bool exists;
+        Where where;
         std::vector<int> buttons; // the dialog's, then the question's
         int result;
         size_t questions;
     };
     const Case cases[] = {
-        {"open an existing file", XFileDialog::Mode::kOpen, true, {1}, 1, 0},
-        {"open a missing file", XFileDialog::Mode::kOpen, false, {1}, 2, 0},
-        {"save a new file", XFileDialog::Mode::kSave, false, {1}, 1, 0},
-        {"replace, unanswered", XFileDialog::Mode::kSave, true, {1}, 2, 1},
-        {"replace, declined", XFileDialog::Mode::kSave, true, {1, 2}, 2, 1},
-        {"replace, agreed", XFileDialog::Mode::kSave, true, {1, 1}, 1, 1},
-        {"cancelled", XFileDialog::Mode::kSave, false, {2}, 2, 0},
+        {"open an existing file", XFileDialog::Mode::kOpen, kExisting, {1}, 1, 0},
+        {"open a missing file", XFileDialog::Mode::kOpen, kMissing, {1}, 2, 0},
+        {"save a new file", XFileDialog::Mode::kSave, kMissing, {1}, 1, 0},
+        {"replace, unanswered", XFileDialog::Mode::kSave, kExisting, {1}, 2, 1},
+        {"replace, declined", XFileDialog::Mode::kSave, kExisting, {1, 2}, 2, 1},
+        {"replace, agreed", XFileDialog::Mode::kSave, kExisting, {1, 1}, 1, 1},
+        {"cancelled", XFileDialog::Mode::kSave, kMissing, {2}, 2, 0},
+        // A typed path is checked before the dialog ends: a folder is no file
+        // to open or to save over. A missing folder is the caller's to report.
+        {"open a folder", XFileDialog::Mode::kOpen, kFolder, {1}, 2, 1},
+        {"save over a folder", XFileDialog::Mode::kSave, kFolder, {1}, 2, 1},
+        {"save into a missing folder", XFileDialog::Mode::kSave, kInMissingFolder, {1}, 1, 0},
     };
+    std::filesystem::create_directory(mFolder.Append("folder"));
     for (const Case& c : cases) {
         ScriptedUser::Reset();
-        const std::string path = c.exists ? Existing("file.csv") : Missing("new.csv");
+        const std::string path = c.where == kExisting ? Existing("file.csv")
+                                 : c.where == kMissing ? Missing("new.csv")
+                                 : c.where == kFolder  ? mFolder.Append("folder")
+                                                       : mFolder.Append("gone/new.csv");
         ScriptedUser::Queue(Answer::Path(path, c.buttons[0]));
         for (size_t i = 1; i < c.buttons.size(); ++i)
             ScriptedUser::Queue(Answer::Button(c.buttons[i]));

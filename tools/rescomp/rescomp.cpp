@@ -27,6 +27,10 @@
 //   199 menu = Saved &Finds  a submenu: the template of that number, this title
 //   generated                the program adds items of its own after these
 //                            (a menu without items must say so)
+//   [binding 5041]           how items of the template of that number follow
+//   100 = left right         the edges of the resized dialog: item = anchors
+//   1 = right bottom         (left, top, right, bottom); the dialog may then
+//                            be resized, and no smaller than its template
 //   [filterlist 31]          a file dialog's type list, entries in menu order:
 //   Comma-Separated Text (*.csv) = *.csv     display name = patterns
 //   [images]                 named images: name = picture file, the file's path
@@ -73,7 +77,8 @@ struct SectionKind {
     ResourceModule::Kind kind;
     bool numbered; // followed by a group number
 };
-constexpr std::array<SectionKind, 7> kSectionKinds{{
+constexpr std::array<SectionKind, 8> kSectionKinds{{
+    {"binding", ResourceModule::Kind::kBinding, true},
     {"strings", ResourceModule::Kind::kString, true},
     {"stringtable", ResourceModule::Kind::kString, false},
     {"template", ResourceModule::Kind::kTemplate, true},
@@ -175,6 +180,9 @@ public:
             entries.push_back({ResourceModule::Kind::kTemplate, 0, number, {}, t.Encode()});
         for (const auto& [number, menu] : mMenus)
             entries.push_back({ResourceModule::Kind::kMenu, 0, number, {}, menu.Encode()});
+        for (const auto& [number, bindings] : mBindings)
+            entries.push_back(
+                {ResourceModule::Kind::kBinding, 0, number, {}, Quarn::DialogBinding::EncodeTable(bindings)});
         for (const auto& [number, list] : mFilterLists)
             entries.push_back({ResourceModule::Kind::kFilterList, 0, number, {}, list.Encode()});
         for (const auto& [number, keys] : mAccelerators)
@@ -236,6 +244,7 @@ private:
         if (section.kind == ResourceModule::Kind::kAccelerator) return CompileAccelerator(at, line, section);
         if (section.kind == ResourceModule::Kind::kImage) return CompileImage(at, line);
         if (section.kind == ResourceModule::Kind::kFilterList) return CompileFilter(at, line, section);
+        if (section.kind == ResourceModule::Kind::kBinding) return CompileBinding(at, line, section);
         if (section.kind == ResourceModule::Kind::kMenu) return CompileMenuLine(at, line, section);
         const size_t equals = line.find('=');
         const auto number =
@@ -308,6 +317,30 @@ private:
         default:
             return false;
         }
+    }
+
+    void CompileBinding(const Place& at, std::string_view line, const Section& section) {
+        const size_t equals = line.find('=');
+        const auto id = equals == std::string_view::npos ? std::nullopt : ParseNumber(Trim(line.substr(0, equals)));
+        if (!id || *id == 0 || *id > 0xFFFF) return Report(at, "expected \"item = anchors\" with an item from 1 to 65535");
+        uint16_t anchors = 0;
+        std::string_view rest = Trim(line.substr(equals + 1));
+        while (!rest.empty()) {
+            const size_t blank = rest.find_first_of(" \t");
+            const std::string_view word = rest.substr(0, blank);
+            rest = blank == std::string_view::npos ? std::string_view() : Trim(rest.substr(blank));
+            if (word == "left")
+                anchors |= Quarn::DialogBinding::kLeft;
+            else if (word == "top")
+                anchors |= Quarn::DialogBinding::kTop;
+            else if (word == "right")
+                anchors |= Quarn::DialogBinding::kRight;
+            else if (word == "bottom")
+                anchors |= Quarn::DialogBinding::kBottom;
+            else
+                return Report(at, "an unknown anchor \"" + std::string(word) + "\" (left, top, right, bottom)");
+        }
+        mBindings[section.group].push_back({uint16_t(*id), anchors});
     }
 
     // The menu's entries keep the order of the lines; a name cannot hold "=".
@@ -635,6 +668,7 @@ private:
     std::map<uint32_t, Quarn::DialogTemplate> mTemplates;
     std::map<uint32_t, std::vector<Quarn::AcceleratorKey>> mAccelerators;
     std::map<uint32_t, Quarn::FileFilterList> mFilterLists;
+    std::map<uint32_t, std::vector<Quarn::DialogBinding>> mBindings;
     std::map<uint32_t, Quarn::MenuTemplate> mMenus;
     std::map<uint32_t, Place> mMenuPlaces;
     struct SubMenuPlace {

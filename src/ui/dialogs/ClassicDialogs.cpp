@@ -176,9 +176,9 @@ unistring Substituted(const unistring& text, const std::array<unistring, 4>& p) 
     return Quarn::Unicode::ParamText(text, p[0], p[1], p[2], p[3]);
 }
 
-unistring WithoutAmpersands(unistring text) {
-    std::erase(text, u'&');
-    return text;
+// A doubled ampersand is one the text shows.
+unistring WithoutAmpersands(const unistring& text) {
+    return Quarn::Unicode::StripMnemonicAmpersands(text, false);
 }
 
 bool TakesParamText(int type) {

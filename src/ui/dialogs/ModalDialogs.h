@@ -4,26 +4,70 @@
 // dialog whose user interface is a managed window.
 
 #include "bridgekit/InteropWindow.h"
+#include "platkit/CNSFlexConstraintList.h"
 #include "ui/dialogs/COVDialog.h"
 
 #include <memory>
 
-/// A dialog on a template that the user may resize, never below the size its
-/// template gives; it opens centred on its parent (the screen without one).
-class DialogWin : public COVDialog {
+/// The dialog or panel that holds formula edits: it says when their check may
+/// run. Checking is suspended while the dialog is being cancelled and while a
+/// companion button is in use.
+class ICalcValidator {
 public:
-    explicit DialogWin(UINT templateId, CWnd* parent = nullptr) : COVDialog(templateId, nullptr, parent) {}
+    virtual ~ICalcValidator() = default;
+    virtual void ResumeValidation() = 0;
+    virtual void SuspendValidation() = 0;
+    /// Whether the edit of that companion item may check its formula now.
+    virtual bool ShouldValidate(int ownerId) const = 0;
+    virtual HWND GetFocusWindow() const = 0;
+    virtual void ValidationFinished(bool valid) = 0;
+};
 
-    /// COVDialog's preparation, then the resizing frame with its grip, the
-    /// smallest size and the place.
+/// A dialog on a template whose binding resource (beside the template, of the
+/// same number) says how its items follow its edges: such a dialog may be
+/// resized, never below the size it opened at, and has a size grip (item 99)
+/// in its bottom-right corner. A template without bindings makes a dialog of
+/// fixed size. Every such dialog reopens where the user left it (a resizable
+/// one at the size too), pulled back onto the screen when that place is off
+/// it; the place is kept per user in the preference store.
+class DialogWin : public COVDialog, public ICalcValidator {
+public:
+    static constexpr int kSizeGripItem = 99;
+
+    explicit DialogWin(UINT templateId, CWnd* parent = nullptr);
+    ~DialogWin() override;
+
     BOOL OnInitDialog() override;
+    void OnCancel() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     bool HasSizeGrip() const { return mSizeGrip; }
     SIZE GetMinimumSize() const { return mMinimumSize; }
-    /// Sizes the window as the user drags its frame: never below the smallest size.
+    /// Sizes the window as the user drags its frame: never below the smallest
+    /// size, and not at all when the dialog is of fixed size.
     void ResizeTo(int width, int height);
+    /// 1 when the dialog has bindings.
+    virtual unsigned IsResizable() const;
+    /// A fixed-size dialog whose height the program changes itself keeps it
+    /// when reopened.
+    virtual bool KeepsCurrentHeight() const { return false; }
+    /// Notes where the dialog is (and its size) for the next time it opens.
+    void WriteDialogPosition();
+
+    void ResumeValidation() override;
+    void SuspendValidation() override;
+    bool ShouldValidate(int ownerId) const override;
+    HWND GetFocusWindow() const override;
+    void ValidationFinished(bool) override {}
 
 private:
+    void ReadBindings();
+    /// Puts the dialog where it was last left, when it was.
+    void RestorePosition();
+
+    std::unique_ptr<CNSFlexConstraintList> mConstraints;
     bool mSizeGrip{false};
+    int mSuspended{0};
     SIZE mMinimumSize{0, 0};
 };
 

@@ -91,6 +91,26 @@ TEST(UnicodeGraphemes, CountingAndCuttingKeepUserPerceivedCharactersWhole) {
     EXPECT_EQ(Unicode::TruncateGraphemes(u"Cafe\u0301s", 4), u"Cafe\u0301");
 }
 
+TEST(UnicodeMnemonics, AmpersandsMarkingAKeyAreDroppedAndDoubledOnesShowOnce) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* plain;
+        const char16_t* keptDoubled;
+    };
+    const Case cases[] = {
+        {u"&File", u"File", u"File"},
+        {u"a&&b", u"a&b", u"a&&b"},
+        {u"Save&", u"Save&", u"Save&"},
+        // The character after a removed mark is never taken for a mark itself.
+        {u"&&&x", u"&x", u"&&x"},
+        {u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Unicode::StripMnemonicAmpersands(c.text, false), c.plain);
+        EXPECT_EQ(Unicode::StripMnemonicAmpersands(c.text, true), c.keptDoubled);
+    }
+}
+
 TEST(UnicodeSCSU, TextsReadBackAsWrittenWhateverCameBefore) {
     // Each text in turn, so that a conversion follows one that left another
     // window or mode, or one that failed.

@@ -8,14 +8,18 @@
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "platkit/XMenu.h"
+#include "platkit/XDialogPositionList.h"
 #include "platkit/XSound.h"
+#include "win/RegistryStore.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ModalDialogs.h"
+#include "ui/dialogs/RecoverySummaries.h"
 #include "ui/dialogs/UniqueNames.h"
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -354,6 +358,112 @@ TEST(DialogTexts, OuterBlanksAndParameterTokens) {
     EXPECT_EQ(text, u"Replaced 3 of Name in \u007F1");
 }
 
+TEST_F(DialogServicesTest, BoundItemsFollowTheEdgesAndDialogsReopenWhereTheyWereLeft) {
+    // The controls template, resizable by its bindings; a second one without.
+    constexpr uint32_t kFixedTemplate = 30102;
+    UseModule({DialogTest::Template(kControlsTemplate, ControlsTemplate()),
+               DialogTest::Template(kFixedTemplate, ControlsTemplate()),
+               {Quarn::ResourceModule::Kind::kBinding, 0, kControlsTemplate, {},
+                Quarn::DialogBinding::EncodeTable({{kLabelItem, Quarn::DialogBinding::kLeft | Quarn::DialogBinding::kTop},
+                                                   {kEditItem, Quarn::DialogBinding::kLeft | Quarn::DialogBinding::kRight},
+                                                   {kPopupItem, 0xF},
+                                                   {kBevelItem, 0},
+                                                   {1, Quarn::DialogBinding::kRight | Quarn::DialogBinding::kBottom},
+                                                   {2, Quarn::DialogBinding::kRight}})}});
+    Testing::TemporaryFolder store;
+    Win::RegistryStore::Get().SetFolder(store.GetPath());
+
+    class Sized : public ModalDialogWin {
+    public:
+        Sized(UINT templateId, SIZE grow) : ModalDialogWin(templateId), mGrow(grow) {}
+        BOOL OnInitDialog() override {
+            const BOOL result = ModalDialogWin::OnInitDialog();
+            before = Rects();
+            GetWindowRect(&opened);
+            ResizeTo(opened.right - opened.left + mGrow.cx, opened.bottom - opened.top + mGrow.cy);
+            after = Rects();
+            GetWindowRect(&resized);
+            return result;
+        }
+        std::map<int, RECT> Rects() const {
+            std::map<int, RECT> rects;
+            for (int id : {int(kLabelItem), int(kEditItem), int(kPopupItem), int(kBevelItem), 1, 2, kSizeGripItem})
+                if (HWND item = ::GetDlgItem(m_hWnd, id)) ::GetWindowRect(item, &rects[id]);
+            return rects;
+        }
+        std::map<int, RECT> before;
+        std::map<int, RECT> after;
+        RECT opened{};
+        RECT resized{};
+
+    private:
+        SIZE mGrow;
+    };
+
+    // How far each edge of an item moved when the dialog grew by 100 by 50.
+    struct Case {
+        int item;
+        RECT moved;
+    };
+    const Case cases[] = {
+        {kLabelItem, {0, 0, 0, 0}},      // left and top: stays
+        {kEditItem, {0, 0, 100, 0}},     // left and right: stretches across
+        {kPopupItem, {0, 0, 100, 50}},   // all four: stretches both ways
+        {kBevelItem, {0, 0, 0, 0}},      // no anchors: stays
+        {1, {100, 50, 100, 50}},         // right and bottom: follows the corner
+        {2, {100, 0, 100, 0}},           // right: follows the right edge
+        {DialogWin::kSizeGripItem, {100, 50, 100, 50}},
+    };
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    Sized resizable(kControlsTemplate, {100, 50});
+    EXPECT_EQ(resizable.DoModal(), IDCANCEL);
+    EXPECT_TRUE(resizable.HasSizeGrip());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(resizable.before.contains(c.item) && resizable.after.contains(c.item));
+        const RECT& b = resizable.before[c.item];
+        const RECT& a = resizable.after[c.item];
+        EXPECT_EQ(a.left - b.left, c.moved.left);
+        EXPECT_EQ(a.top - b.top, c.moved.top);
+        EXPECT_EQ(a.right - b.right, c.moved.right);
+        EXPECT_EQ(a.bottom - b.bottom, c.moved.bottom);
+    }
+
+    // Opened again, it comes back at the size and place it was left at; made
+    // smaller than it opens, it stays at that size.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    Sized again(kControlsTemplate, {-500, -500});
+    EXPECT_EQ(again.DoModal(), IDCANCEL);
+    EXPECT_EQ(again.opened.right - again.opened.left, resizable.resized.right - resizable.resized.left);
+    EXPECT_EQ(again.opened.bottom - again.opened.top, resizable.resized.bottom - resizable.resized.top);
+    EXPECT_EQ(again.opened.left, resizable.resized.left);
+    EXPECT_EQ(again.resized.right - again.resized.left, again.GetMinimumSize().cx);
+
+    // A place left on a screen that is gone is pulled back onto this one.
+    ASSERT_TRUE(GetDialogPositions().AddOrUpdateDialog(kControlsTemplate, 5000, -300, 5400, -100, 1));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    Sized offScreen(kControlsTemplate, {0, 0});
+    EXPECT_EQ(offScreen.DoModal(), IDCANCEL);
+    EXPECT_LE(offScreen.opened.right, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(offScreen.opened.top, 0);
+    EXPECT_GE(offScreen.opened.left, 0);
+
+    // Without bindings: no grip, no resizing, and it reopens at its place with its own size.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    Sized fixed(kFixedTemplate, {100, 50});
+    EXPECT_EQ(fixed.DoModal(), IDCANCEL);
+    EXPECT_FALSE(fixed.HasSizeGrip());
+    EXPECT_EQ(fixed.resized.right - fixed.resized.left, fixed.opened.right - fixed.opened.left);
+    ASSERT_TRUE(GetDialogPositions().AddOrUpdateDialog(kFixedTemplate, 40, 30, 900, 900, 0));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    Sized fixedAgain(kFixedTemplate, {0, 0});
+    EXPECT_EQ(fixedAgain.DoModal(), IDCANCEL);
+    EXPECT_EQ(fixedAgain.opened.left, 40);
+    EXPECT_EQ(fixedAgain.opened.top, 30);
+    EXPECT_EQ(fixedAgain.opened.right - fixedAgain.opened.left, fixed.opened.right - fixed.opened.left);
+    Win::RegistryStore::Get().SetFolder({});
+}
+
 TEST_F(DialogServicesTest, ResizableAndBridgedDialogsRunModally) {
     class Resizable : public ModalDialogWin {
     public:
@@ -370,6 +480,11 @@ TEST_F(DialogServicesTest, ResizableAndBridgedDialogsRunModally) {
         }
         SIZE size{};
     };
+    UseModule({DialogTest::Template(kControlsTemplate, ControlsTemplate()),
+               {Quarn::ResourceModule::Kind::kBinding, 0, kControlsTemplate, {},
+                Quarn::DialogBinding::EncodeTable({{kEditItem, Quarn::DialogBinding::kLeft | Quarn::DialogBinding::kRight}})}});
+    Testing::TemporaryFolder store;
+    Win::RegistryStore::Get().SetFolder(store.GetPath());
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
     Resizable resizable;
     EXPECT_EQ(resizable.DoModal(), IDCANCEL);
@@ -398,6 +513,38 @@ TEST_F(DialogServicesTest, ResizableAndBridgedDialogsRunModally) {
     EXPECT_EQ(ModalDialogUIWrapperWin(nullptr).DoModal(), -1);
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK));
     EXPECT_EQ(ModalDialogUIWrapperWin(std::make_unique<Resizable>()).DoModal(), IDOK);
+    Win::RegistryStore::Get().SetFolder({});
+}
+
+TEST_F(DialogServicesTest, SummariesShowTheirTextAndStayUpWhileTheirFileIsOpened) {
+    Quarn::DialogTemplate summary = DialogTest::AlertTemplate("", 1);
+    summary.items.push_back({CSummaryAlertDlg::kSummaryItem, DialogItemKind::kStatic, 0, true, true, ""});
+    summary.items.push_back({CRecoverSummaryDlg::kOpenButton, DialogItemKind::kButton, 0, true, true, "Open"});
+    UseModule({DialogTest::Template(CRecoverSummaryDlg::kTemplate, summary),
+               DialogTest::Template(10000, DialogTest::AlertTemplate("", 1)),
+               DialogTest::Text(329, 15, "The file \"^1\" could not be found.")});
+    class Watched : public CRecoverSummaryDlg {
+    public:
+        using CRecoverSummaryDlg::CRecoverSummaryDlg;
+        BOOL OnInitDialog() override {
+            const BOOL result = CRecoverSummaryDlg::OnInitDialog();
+            shown = GetDlgItemText(kSummaryItem);
+            // This machine's desktop opens nothing: each press says so, and the
+            // summary stays up for the next.
+            PressButton(kOpenButton);
+            PressButton(kOpenButton);
+            stillUp = ::IsWindow(m_hWnd);
+            return result;
+        }
+        std::u16string shown;
+        bool stillUp{false};
+    };
+    Watched dialog(1, Quarn::UniversalPath::FromPlatform("/tmp/Sales Recovered.ovp12"), u"12 records recovered.");
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.shown, u"12 records recovered.");
+    EXPECT_TRUE(dialog.stillUp);
+    const std::vector<std::u16string> alerts = AlertTexts();
+    EXPECT_EQ(std::count(alerts.begin(), alerts.end(), u"The file \"Sales Recovered.ovp12\" could not be found."), 2);
 }
 
 // A file with one table, Items, of one field, Name, for formulas to be checked against.

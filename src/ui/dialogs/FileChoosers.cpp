@@ -1,0 +1,238 @@
+#include "ui/dialogs/FileChoosers.h"
+
+#include "basekit/Directory.h"
+#include "dbcore/KTEngine.h"
+#include "platkit/XFileDialog.h"
+#include "platkit/XResource.h"
+#include "testing/ScriptedUser.h"
+#include "win/WinDisplay.h"
+
+#include <array>
+
+namespace {
+
+constexpr int32_t kTextGroup = 329;
+constexpr int kAllFilesText = 2477;
+constexpr int kAllTypesText = 2483;
+constexpr int kDatabaseText = 2598;
+constexpr uint32_t kMultiSelectFlag = 0x200;
+
+struct TypeRow {
+    uint32_t bit;
+    int code;
+    int extension;
+    int description;
+};
+// Bit 0x20 names two rows (two extensions of one kind of file).
+constexpr std::array<TypeRow, 13> kTypeRows{{
+    {0x1, 2543, 2544, 2545},
+    {0x2, 2546, 2547, 2548},
+    {0x4, 2549, 2550, 2551},
+    {0x8, 2552, 2553, 2554},
+    {0x10, 2556, 2557, 2558},
+    {0x20, 2560, 2561, 2562},
+    {0x20, 2563, 2564, 2565},
+    {0x40, 2566, 2567, 2568},
+    {0x80, 2569, 2570, 2571},
+    {0x100, 2572, 2573, 2574},
+    {0x200, 2589, 2590, 2591},
+    {0x400, 2592, 2593, 2594},
+    {0x800, 2595, 2596, 2597},
+}};
+
+Quarn::unistring Text(int id) {
+    return XGetResString(kTextGroup, id);
+}
+
+Quarn::unistring DatabaseExtension() {
+    Quarn::unistring extension = Quarn::KTEngine::GetDefaultExtension();
+    if (!extension.empty() && extension.front() == u'.') extension.erase(0, 1);
+    return extension;
+}
+
+/// The platform chooser, its OK and Cancel buttons named by the caller.
+class FileSelectCustomDialog : public XFileDialog {
+public:
+    FileSelectCustomDialog(Mode mode, const Quarn::unistring& title, const Quarn::unistring& name, XNSFReply* reply,
+                           const Quarn::unistring& okText, const Quarn::unistring& cancelText)
+        : XFileDialog(mode, title, name, 1, 0, 0, reply), mOkText(okText), mCancelText(cancelText) {}
+    BOOL OnInitDialog() override {
+        if (!mOkText.empty()) SetDlgItemText(IDOK, mOkText);
+        if (!mCancelText.empty()) SetDlgItemText(IDCANCEL, mCancelText);
+        return XFileDialog::OnInitDialog();
+    }
+
+private:
+    Quarn::unistring mOkText;
+    Quarn::unistring mCancelText;
+};
+
+} // namespace
+
+// ---- MiscFileFilter ------------------------------------------------------------
+
+MiscFileFilter::MiscFileFilter() : mMask(GetDefaultTypes()) {}
+
+void MiscFileFilter::SetTypes(uint32_t mask, bool second) {
+    mMask = mask;
+    mSecond = second;
+}
+
+bool MiscFileFilter::TakesRow(uint32_t bit) const {
+    return (mMask & kEveryType) ? !mSecond : (mMask & bit) != 0;
+}
+
+bool MiscFileFilter::TakesDatabase() const {
+    return (mMask & kDatabaseTypes) || ((mMask & kEveryType) && !mSecond);
+}
+
+void MiscFileFilter::PrepareLists() {
+    mCodes.clear();
+    mExtensions.clear();
+    mDescriptions.clear();
+    for (const TypeRow& row : kTypeRows) {
+        if (!(mMask & kEveryType) && !(mMask & row.bit)) continue;
+        const Quarn::unistring code = Text(row.code);
+        if (code.size() > 3) {
+            const std::string bytes = Quarn::unistring(code.substr(0, 4)).ToUTF8();
+            if (bytes.size() == 4) mCodes.push_back(Quarn::QuadChar::FromBytes(bytes.data()));
+        }
+    }
+    for (const TypeRow& row : kTypeRows) {
+        if (!TakesRow(row.bit)) continue;
+        mExtensions.push_back(Text(row.extension));
+        mDescriptions.push_back(Text(row.description));
+    }
+    if (TakesDatabase()) {
+        mExtensions.push_back(DatabaseExtension());
+        mDescriptions.push_back(Text(kDatabaseText));
+    }
+}
+
+bool MiscFileFilter::IsSingleType() const {
+    constexpr uint32_t kSingles[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800,
+                                     0x20000000, 0x80000000};
+    for (uint32_t single : kSingles)
+        if (mMask == single) return true;
+    return false;
+}
+
+Quarn::unistring MiscFileFilter::BuildFilterText() {
+    PrepareLists();
+    Quarn::unistring text;
+    if (mExtensions.size() != mDescriptions.size()) return text;
+    const bool every = (mMask & kEveryType) != 0;
+    const bool single = IsSingleType();
+    const auto add = [&text](const Quarn::unistring& part) {
+        text += part;
+        text.push_back(u'\0');
+    };
+    if (every) {
+        add(Text(kAllFilesText));
+        add(u"*.*");
+    }
+    if (!single) {
+        add(Text(kAllTypesText));
+        Quarn::unistring patterns;
+        for (const Quarn::unistring& extension : mExtensions) patterns += u"*." + extension + u";";
+        add(patterns);
+    }
+    if (!every || !single) {
+        for (size_t i = 0; i < mExtensions.size(); ++i) {
+            add(mDescriptions[i] + u" (*." + mExtensions[i] + u")");
+            add(u"*." + mExtensions[i]);
+        }
+    }
+    text.push_back(u'\0');
+    return text;
+}
+
+void MiscFileFilter::SetDefaultExtensionFromType(uint32_t typeBit) {
+    mDefaultExtension.clear();
+    for (const TypeRow& row : kTypeRows)
+        if (row.bit == typeBit) {
+            mDefaultExtension = Text(row.extension);
+            return;
+        }
+}
+
+bool MiscFileFilter::GetDefaultExtension(Quarn::unistring& extension) const {
+    extension = mDefaultExtension;
+    return !extension.empty();
+}
+
+bool MiscFileFilter::AcceptsPath(const Quarn::UniversalPath& path) const {
+    if (mMask & kEveryType) return true;
+    const Quarn::unistring extension = Quarn::FoldCase(path.GetExtension());
+    if (path.IsEmpty() || extension.empty()) return false;
+    for (const Quarn::unistring& known : mExtensions)
+        if (Quarn::FoldCase(known) == extension) return true;
+    return false;
+}
+
+// ---- FileSelectOptions ---------------------------------------------------------
+
+FileSelectOptions::FileSelectOptions(CWnd* owner, int32_t number) : mOwner(owner), mNumber(number) {}
+
+void FileSelectOptions::SetDialogTexts(const Quarn::unistring& okText, const Quarn::unistring& cancelText) {
+    mOkText = okText;
+    mCancelText = cancelText;
+}
+
+void FileSelectOptions::SetMultiSelect(bool multiple) {
+    mMultiSelect = multiple;
+    mFlags = multiple ? (mFlags | kMultiSelectFlag) : (mFlags & ~kMultiSelectFlag);
+}
+
+bool FileSelectOptions::Run(bool save, std::vector<Quarn::UniversalPath>& paths) {
+    // The filter's NUL-separated pairs become the platform chooser's type menu.
+    const Quarn::unistring pairs = mFilter->BuildFilterText();
+    Quarn::unistring menu;
+    for (char16_t c : pairs) menu.push_back(c == u'\0' ? u'|' : c);
+    while (!menu.empty() && menu.back() == u'|') menu.pop_back();
+    XNSFReply reply;
+    FileSelectCustomDialog dialog(save ? XFileDialog::Mode::kSave : XFileDialog::Mode::kOpen, mTitle,
+                                  save ? mFileName : Quarn::unistring(), &reply, mOkText, mCancelText);
+    dialog.SetFilterText(menu);
+    std::vector<Quarn::UniversalPath> chosen;
+    if (mMultiSelect && !save) dialog.AllowMultipleSelections(chosen);
+    if (dialog.DoModal() == 1 && reply.good) {
+        if (chosen.empty()) chosen.push_back(reply.path);
+        for (const Quarn::UniversalPath& path : chosen)
+            if (!path.IsEmpty()) paths.push_back(path);
+    }
+    return !paths.empty();
+}
+
+bool FileSelectOptions::RunOpenDialog(std::vector<Quarn::UniversalPath>& paths) {
+    if (!mFilter) return false;
+    return Run(false, paths);
+}
+
+SaveFileSelectOptions::SaveFileSelectOptions(CWnd* owner, int32_t number) : FileSelectOptions(owner, number) {
+    mFlags = 0x880806;
+}
+
+bool SaveFileSelectOptions::RunSaveDialog(std::vector<Quarn::UniversalPath>& paths) {
+    if (!mFilter || !mFilter->CanRun(0)) return false;
+    return Run(true, paths);
+}
+
+// ---- Folders -------------------------------------------------------------------
+
+bool BrowseForFolder(const Quarn::unistring& prompt, Quarn::UniversalPath& path, CWnd* owner, bool newFolderAllowed,
+                     const Quarn::unistring& caption) {
+    (void)owner;
+    (void)newFolderAllowed;
+    const Testing::Shown shown{Testing::ShownKind::kChooseFolder, 0, caption, prompt};
+    // The desktop has no folder face here yet: there the question ends as
+    // cancelled and says so, rather than being answered unseen.
+    if (Win::EndsUnseenOnDesktop(shown)) return false;
+    const Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(2));
+    if (answer.button != 1 || answer.path.empty()) return false;
+    const Quarn::UniversalPath chosen = Quarn::UniversalPath::FromPlatform(answer.path);
+    // Only a folder that is there is a folder chosen.
+    if (!chosen.IsLocal() || !Quarn::Directory::IsFolder(chosen)) return false;
+    path = chosen;
+    return true;
+}

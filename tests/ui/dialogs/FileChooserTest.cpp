@@ -1,0 +1,156 @@
+#include "ui/dialogs/DialogTestSupport.h"
+
+#include "basekit/UniversalPath.h"
+#include "dbcore/KTEngine.h"
+#include "testing/TemporaryFolder.h"
+#include "ui/dialogs/FileChoosers.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// The program's own English texts, which hold the type table.
+class FileChooserTest : public DialogTest::Fixture {
+protected:
+    void SetUp() override {
+        DialogTest::Fixture::SetUp();
+        const char* bin = std::getenv("OV_TEST_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        std::shared_ptr<const Quarn::ResourceModule> module;
+        ASSERT_FALSE(Quarn::ResourceModule::Load(
+                         Quarn::UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
+                         .IsError());
+        Quarn::ResourceModule::SetCurrent(module);
+        // As the program sets it at start-up.
+        Quarn::KTEngine::SetDefaultExtension(u".ovp12");
+    }
+    void TearDown() override {
+        Quarn::KTEngine::SetDefaultExtension({});
+        DialogTest::Fixture::TearDown();
+    }
+    // The filter's NUL-separated text with each NUL shown as "|".
+    static std::u16string Shown(const Quarn::unistring& text) {
+        std::u16string shown = text;
+        for (char16_t& c : shown)
+            if (c == u'\0') c = u'|';
+        return shown;
+    }
+    Testing::TemporaryFolder folder;
+};
+
+TEST_F(FileChooserTest, TheTypeMaskMakesTheTypeMenuAndDecidesWhichFilesFit) {
+    struct Case {
+        uint32_t mask;
+        bool single;
+        const char16_t* menu; // the filter text, NULs as "|"
+        std::vector<const char*> accepted;
+        std::vector<const char*> refused;
+    };
+    const Case cases[] = {
+        // One type: its entry alone.
+        {0x4, true, u"Excel Workbook (*.xlsx)|*.xlsx||", {"a.xlsx", "B.XLSX"}, {"a.csv", "noextension", ""}},
+        // Two types: all of them together first, then each.
+        {0x3,
+         false,
+         u"All Readable Files|*.tab;*.csv;|Tab-Separated Text (*.tab)|*.tab|Comma-Separated Text (*.csv)|*.csv||",
+         {"x.csv", "x.tab"},
+         {"x.xlsx"}},
+        // Two extensions of one type.
+        {0x20, true, u"JPEG Picture (*.jpg)|*.jpg|JPEG Picture (*.jpeg)|*.jpeg||", {"p.JPEG"}, {"p.png"}},
+        // The database file comes with its own extension.
+        {0x20000000, true, u"Orvel Files (*.ovp12)|*.ovp12||", {"s.ovp12"}, {"s.fp7"}},
+        // Every type alone: all files and nothing else; any file fits.
+        {0x80000000, true, u"All Files|*.*||", {"anything.xyz", "noextension"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        MiscFileFilter filter;
+        filter.SetTypes(c.mask, false);
+        EXPECT_EQ(filter.IsSingleType(), c.single);
+        EXPECT_EQ(Shown(filter.BuildFilterText()), c.menu);
+        for (const char* path : c.accepted) EXPECT_TRUE(filter.AcceptsPath(Quarn::UniversalPath::FromPlatform(std::string("/tmp/") + path))) << path;
+        for (const char* path : c.refused)
+            EXPECT_FALSE(filter.AcceptsPath(path[0] ? Quarn::UniversalPath::FromPlatform(std::string("/tmp/") + path)
+                                                    : Quarn::UniversalPath()))
+                << path;
+    }
+    // Every type plus one: all files first, then every type of the table.
+    MiscFileFilter every;
+    every.SetTypes(0x80000004, false);
+    const std::u16string menu = Shown(every.BuildFilterText());
+    EXPECT_EQ(menu.rfind(u"All Files|*.*|All Readable Files|", 0), 0u);
+    EXPECT_EQ(every.GetExtensions().size(), 14u);
+    EXPECT_NE(menu.find(u"User Dictionary (*.dic)|*.dic|Orvel Files (*.ovp12)|*.ovp12||"), std::u16string::npos);
+    // The default extension is the first row's of a single bit.
+    Quarn::unistring extension;
+    every.SetDefaultExtensionFromType(0x20);
+    EXPECT_TRUE(every.GetDefaultExtension(extension));
+    EXPECT_EQ(extension, u"jpg");
+    every.SetDefaultExtensionFromType(0x3);
+    EXPECT_FALSE(every.GetDefaultExtension(extension));
+}
+
+TEST_F(FileChooserTest, ChoosersAnswerWithPathsOnlyWhenAFileOrFolderWasChosen) {
+    const std::string dictionary = folder.Append("words.dic");
+    std::ofstream(dictionary) << "x";
+    MiscFileFilter filter;
+    filter.SetTypes(0x800, false);
+
+    // No filter: nothing is shown.
+    std::vector<Quarn::UniversalPath> paths;
+    FileSelectOptions bare(nullptr, 13002);
+    EXPECT_FALSE(bare.RunOpenDialog(paths));
+    EXPECT_TRUE(Testing::ScriptedUser::GetTranscript().empty());
+
+    FileSelectOptions open(nullptr, 13002);
+    open.SetFilter(&filter);
+    open.SetTitle(u"Import User Dictionary");
+    open.SetDialogTexts(u"Import", {});
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(dictionary));
+    EXPECT_TRUE(open.RunOpenDialog(paths));
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].GetName(), u"words.dic");
+    EXPECT_EQ(LastShown().shown.title, u"Import User Dictionary");
+
+    // A cancelled chooser adds nothing; a folder is no file to open.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_TRUE(open.RunOpenDialog(paths));
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(folder.GetPath()));
+    EXPECT_TRUE(open.RunOpenDialog(paths));
+    EXPECT_EQ(paths.size(), 1u);
+
+    SaveFileSelectOptions save(nullptr, 13002);
+    save.SetFilter(&filter);
+    save.SetFileName(u"export.dic");
+    // A folder named like a dictionary is no file to save over.
+    std::filesystem::create_directory(folder.Append("box.dic"));
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(folder.Append("box.dic")));
+    std::vector<Quarn::UniversalPath> saved;
+    EXPECT_FALSE(save.RunSaveDialog(saved));
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(folder.Append("export.dic")));
+    EXPECT_TRUE(save.RunSaveDialog(saved));
+    EXPECT_EQ(save.GetFlags() & 0x200, 0u);
+    save.SetMultiSelect(true);
+    EXPECT_EQ(save.GetFlags() & 0x200, 0x200u);
+
+    // Folders: one that is there is taken; a missing one or a cancel is not.
+    struct FolderCase {
+        Testing::Answer answer;
+        bool chosen;
+    };
+    const FolderCase folders[] = {{Testing::Answer::Path(folder.GetPath()), true},
+                                  {Testing::Answer::Path(folder.Append("gone")), false},
+                                  {Testing::Answer::Button(2), false}};
+    for (const FolderCase& f : folders) {
+        Quarn::UniversalPath chosenFolder = Quarn::UniversalPath::FromPlatform("/tmp");
+        Testing::ScriptedUser::Queue(f.answer);
+        EXPECT_EQ(BrowseForFolder(u"Choose a folder", chosenFolder, nullptr, true, u"Folder"), f.chosen);
+        EXPECT_EQ(chosenFolder.GetPlatformFormat(), f.chosen ? folder.GetPath() : std::string("/tmp"));
+    }
+}
+
+} // namespace
