@@ -427,6 +427,14 @@ public:
     /// the status toolbar, omit requests, the formatting bar; other numbers
     /// do nothing.
     void ExecuteWindowCommand(uint32_t command);
+    /// The scroll requests of scripts and the refresh coordinator: 1 to the
+    /// top, 2 to the bottom, 3 a page up, 4 a page down, 5 the active object
+    /// into view; other values do nothing.
+    void ScrollWindow(int32_t kind) override;
+    /// Assistive tools hear which view has the focus (kind 2; other kinds do
+    /// nothing): `view`, or without one, in layout mode every selected
+    /// object's view and in browse mode the active object's.
+    void NotifyAutomationFocus(int32_t kind, IView* view);
     /// Asks for the record (or preview page) to go to and goes there.
     void GoToRecordWithDialog();
     /// Rebuilds the menu bar's layouts menu for the window (none: emptied),

@@ -6,7 +6,11 @@
 #include "commands/DocWindowCommands.h"
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DocWindowOperations.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "viewkit/UIAutomation.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
@@ -37,6 +41,35 @@ constexpr RecordStep kRecordSteps[] = {
 constexpr int kLockedLayoutsText = 814;
 
 } // namespace
+
+void OVDocWindow::ScrollWindow(int32_t kind) {
+    struct Scroll {
+        int32_t kind;
+        int32_t vertical;
+    };
+    constexpr Scroll kScrolls[] = {{1, DocWindowOperations::kToStart},
+                                   {2, DocWindowOperations::kToEnd},
+                                   {3, DocWindowOperations::kPageBack},
+                                   {4, DocWindowOperations::kPageForward}};
+    for (const Scroll& scroll : kScrolls)
+        if (scroll.kind == kind) return mOperations->ScrollByKinds(DocWindowOperations::kNoScroll, scroll.vertical, 1);
+    constexpr int32_t kActiveObjectIntoView = 5;
+    if (kind == kActiveObjectIntoView)
+        if (DSActiveObjectBase* active = GetActiveObject()) active->RevealActiveObject(true, false);
+}
+
+void OVDocWindow::NotifyAutomationFocus(int32_t kind, IView* view) {
+    if (kind != UIAutomationProxyForIView::kFocusChangedEvent) return;
+    if (view) return UIAutomationProxyForIView::NotifyEvent(*view, kind);
+    if (GetUserMode() == kLayoutMode) {
+        if (SelectionViewManager* selection = GetSelectionViewManager())
+            for (LayoutObjectView* selected : selection->GetSelectedViews())
+                UIAutomationProxyForIView::NotifyEvent(*selected, kind);
+        return;
+    }
+    if (GetUserMode() != kBrowseMode) return;
+    if (IView* active = GetActiveObjectView()) UIAutomationProxyForIView::NotifyEvent(*active, kind);
+}
 
 void OVDocWindow::ExecuteWindowCommand(uint32_t command) {
     for (const RecordStep& step : kRecordSteps)

@@ -248,7 +248,9 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {50, {kShowsSomething, false}}, {56, {3, false}}, {57, {3, false}},
         {62, {3, false}}, {63, {3, false}}, {64, {3, false}}, {65, {3, false}},
         {66, {3, false}}, {67, {3, false}}, {78, {3, false}}, {79, {3, false}},
-        {80, {kShowsSomething, false}}, {81, {3, false}}, {82, {3, false}}, {84, {3, false}},
+        {80, {kShowsSomething, false}},
+        {81, {0, false}}, // Scroll Window without a value scrolls nothing
+        {82, {3, false}}, {84, {3, false}},
         {87, {5, false}}, // Show Custom Dialog without a step to read
         {88, {3, false}}, {93, {3, false}},
         {94, {kShowsSomething, false}}, {95, {3, false}},

@@ -16,6 +16,8 @@
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/ScriptStep.h"
 #include "platkit/XSound.h"
 #include "print/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
@@ -344,6 +346,43 @@ TEST_F(ZoomAndScrollTest, TheScrollPositionIsReappliedAsItIsOrAsGiven) {
     window->ReapplyZoomAndScroll();
     EXPECT_EQ(Scroller().GetCurScrollPos(), (CoordPoint{50, 40}));
     EXPECT_FALSE(window->HasTriggerFlag(Quarn::OVWindowModel::kTriggersHeld));
+}
+
+// A script's Scroll Window step scrolls the window: to the end, a page up,
+// to the top, a page down; a value of none leaves it where it is.
+TEST_F(ZoomAndScrollTest, AScriptsScrollWindowStepScrollsAsItsValueSays) {
+    ShowSmallWindow();
+    const double bottom = double(Scroller().GetDocumentBounds().height) - double(Scroller().GetVisibleDocumentRect().height);
+    ASSERT_GT(bottom, 0) << "the window shows less than its document";
+    Quarn::OVScript script(window->GetFileUser().GetScriptCatalog());
+    ASSERT_FALSE(script.Create(u"Scroll").IsError());
+    ASSERT_FALSE(script.Commit().IsError());
+    struct Case {
+        uint16_t value;
+        const char* where;
+    };
+    const Case cases[] = {{2, "end"}, {3, "page up"}, {1, "top"}, {4, "page down"}, {0, "unchanged"}, {9, "unchanged"}};
+    double y = double(Scroller().GetCurScrollPos().y);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Quarn::OVScript steps(window->GetFileUser().GetScriptCatalog(), script.GetKey());
+        ASSERT_FALSE(steps.Open().IsError());
+        steps.RemoveAllSteps();
+        Quarn::ScriptStep step(81);
+        step.SetStepValue(c.value);
+        steps.AddStep(step, {}, {});
+        ASSERT_FALSE(steps.Commit().IsError());
+        ASSERT_FALSE(runtime->CallScript(window, window->GetFileUser(), script.GetKey(), Quarn::DBData()).IsError());
+        const double before = y;
+        y = double(Scroller().GetCurScrollPos().y);
+        switch (c.value) {
+        case 1: EXPECT_EQ(y, 0); break;
+        case 2: EXPECT_EQ(y, bottom); break;
+        case 3: EXPECT_LT(y, before); break;
+        case 4: EXPECT_GT(y, before); break;
+        default: EXPECT_EQ(y, before); break;
+        }
+    }
 }
 
 TEST_F(ZoomAndScrollTest, ViewsUpdatedNowArePaintedAtOnceUnlessARunningScriptHoldsThem) {

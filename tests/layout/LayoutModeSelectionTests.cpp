@@ -683,8 +683,11 @@ TEST_F(LayoutModeGestureTest, TheBuilderStacksItsLayersInOrderAndABarredLayoutSh
                                         L::kPartElementLayer,   L::kStaticGuideLayer2, L::kStaticGuideLayer1,
                                         L::kSelectionGlowLayer, L::kSelectionLayer,    L::kDynamicGuideLayer};
     std::vector<L::Kind> built;
-    for (IView* child : container->GetChildren())
+    for (IView* child : container->GetChildren()) {
         if (auto* layer = dynamic_cast<L*>(child)) built.push_back(layer->GetKind());
+        // The glow is a layer of its own kind, drawn into a picture of its own.
+        if (dynamic_cast<SelectionGlowLayer*>(child)) built.push_back(L::kSelectionGlowLayer);
+    }
     EXPECT_EQ(built, order);
     EXPECT_EQ(container->HitTest({30, 30}), nullptr) << "clicks go through to the objects";
 

@@ -9,10 +9,14 @@
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "viewkit/RecordingGraphics.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "viewkit/UIAutomation.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -103,6 +107,21 @@ TEST_F(SelectionGlowTest, TheSelectionRedrawsItsGlowsUnionAndTheHighlightTheWhol
     const Quarn::CoordRect whole = root->GetDirtyRect();
     EXPECT_EQ(whole.Union(marked), whole);
     EXPECT_GT(double(whole.width) * double(whole.height), double(marked.width) * double(marked.height));
+}
+
+// Assistive tools hear of each view the user adds to the selection.
+TEST_F(SelectionGlowTest, SelectingAViewTellsAssistiveToolsItHasTheFocus) {
+    struct Listener : IAutomationEventListener {
+        std::vector<std::pair<ViewID, int32_t>> heard;
+        void OnAutomationEvent(IView& view, int32_t event) override { heard.emplace_back(view.ID(), event); }
+    } listener;
+    UIAutomationProxyForIView::SetEventListener(&listener);
+    SelectionViewManager& selection = *Window()->GetSelectionViewManager();
+    selection.ClearSelection();
+    ASSERT_TRUE(selection.AddViewToSelection(*views[1], false));
+    UIAutomationProxyForIView::SetEventListener(nullptr);
+    const std::pair<ViewID, int32_t> focus{views[1]->ID(), UIAutomationProxyForIView::kFocusChangedEvent};
+    EXPECT_NE(std::ranges::find(listener.heard, focus), listener.heard.end());
 }
 
 } // namespace

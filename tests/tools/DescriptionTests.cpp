@@ -223,6 +223,8 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
         {"    step \"Go to Layout\" Card", "    step Jump", "sol.txt:15: unknown script step \"Jump\""},
         {"    step \"Go to Record/Request/Page\" First", "    step \"Go to Record/Request/Page\" Middle",
          "sol.txt:16: the step \"Go to Record/Request/Page\" goes to First"},
+        {"    step \"Go to Record/Request/Page\" First", "    step \"Scroll Window\" Sideways",
+         "sol.txt:16: the step \"Scroll Window\" goes to Home, End, Page Up, Page Down or To Selection"},
         {"    step \"Go to Layout\" Card", "    step \"Sort Records\" sort=Nome:descending",
          "sol.txt:15: no field \"Nome\" for the script"},
         {"    step \"Go to Layout\" Card", "    step \"Perform Find\" find=Name",

@@ -72,7 +72,7 @@ constexpr std::array<NamedNumber, 4> kAnchorSides{{
     {"bottom", ObjectDef::kAnchorBottom},
 }};
 
-enum class StepParameter { kNone, kLayout, kRecord, kScript, kSwitch };
+enum class StepParameter { kNone, kLayout, kRecord, kScript, kSwitch, kScroll };
 
 struct StepKind {
     std::string_view name;
@@ -83,11 +83,12 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 31> kStepKinds{{
+constexpr std::array<StepKind, 32> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
     {"Go to Record/Request/Page", 16, StepParameter::kRecord},
+    {"Scroll Window", 81, StepParameter::kScroll},
     {"Unsort Records", 21, StepParameter::kNone},
     {"Show All Records", 23, StepParameter::kNone},
     {"Sort Records", 39, StepParameter::kNone, "sort"},
@@ -119,6 +120,8 @@ constexpr std::array<StepKind, 31> kStepKinds{{
 }};
 
 constexpr std::array<std::string_view, 4> kRecordChoices{"First", "Last", "Previous", "Next"};
+// Where Scroll Window goes, as its step values 1 to 5 number it.
+constexpr std::array<std::string_view, 5> kScrollChoices{"Home", "End", "Page Up", "Page Down", "To Selection"};
 // What a Print step prints, as the file's print types 1 to 3 number it.
 constexpr std::array<std::string_view, 3> kPrintChoices{"browsed", "current", "blank"};
 
@@ -478,6 +481,13 @@ public:
                                 "the step \"" + l.words[0] + "\" goes to First, Last, Previous or Next");
             step.value = static_cast<uint16_t>(choice - kRecordChoices.begin() + 1);
             if (l.HasFlag("exit")) step.flags |= Quarn::ScriptStep::kExitAfterLast;
+        }
+        if (kind->parameter == StepParameter::kScroll) {
+            const auto choice = std::ranges::find(kScrollChoices, l.words[1]);
+            if (choice == kScrollChoices.end())
+                return p.Report(l.origin, "the step \"" + l.words[0] +
+                                              "\" goes to Home, End, Page Up, Page Down or To Selection");
+            step.value = static_cast<uint16_t>(choice - kScrollChoices.begin() + 1);
         }
         if (noDialog) step.flags |= Quarn::ScriptStep::kNoDialog;
         if (kind->parameter == StepParameter::kSwitch) {

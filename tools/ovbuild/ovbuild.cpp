@@ -35,6 +35,7 @@
 //   script <name>
 //       step "Go to Layout" <layout>  |  step "Show All Records"
 //       step "Go to Record/Request/Page" First|Last|Previous|Next
+//       step "Scroll Window" Home|End|"Page Up"|"Page Down"|"To Selection"
 //   records <table> file=<file name>      a CSV file beside the description
 //
 // A records file is CSV: a header line of field names, then a record a line.

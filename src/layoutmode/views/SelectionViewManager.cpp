@@ -1,5 +1,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 
+#include "viewkit/UIAutomation.h"
+
 #include "layoutmode/inspector/PropertyManagers.h"
 
 #include "docwindow/OVDocWindow.h"
@@ -169,6 +171,8 @@ bool SelectionViewManager::AddViewToSelection(LayoutObjectView& view, bool force
             control->GetLayoutObject()->Select(true);
     }
     mSelection.insert(view.ID());
+    // Assistive tools follow the user's selection, not a rebuild's.
+    if (!mBatch) mWindow->NotifyAutomationFocus(UIAutomationProxyForIView::kFocusChangedEvent, &view);
     if (dynamic_cast<PopoverLayoutObjectView*>(&view))
         mPopoverSelected = true;
     else if (FindEnclosingPopoverView(view.GetParent()))
