@@ -16,6 +16,7 @@
 #include "win/AfxDialog.h"
 #include "win/AfxWnd.h"
 #include "win/WinKeyState.h"
+#include "win/WinUser.h"
 
 #include <algorithm>
 #include <array>
@@ -33,10 +34,7 @@ using Quarn::unistring;
 
 namespace {
 
-constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT DM_GETDEFID = WM_USER;
-constexpr UINT SC_CLOSE = 0xF060;
-constexpr UINT EN_CHANGE = 0x0300;
 constexpr LRESULT DC_HASDEFID = 0x534B;
 
 constexpr int kDefaultMaxLength = 32760;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kTextGroup = 329;
+constexpr int32_t kChooserTextGroup = 329;
 constexpr int kAllFilesText = 2477;
 constexpr int kAllTypesText = 2483;
 constexpr int kDatabaseText = 2598;
@@ -41,7 +41,7 @@ constexpr std::array<TypeRow, 13> kTypeRows{{
 }};
 
 Quarn::unistring Text(int id) {
-    return XGetResString(kTextGroup, id);
+    return XGetResString(kChooserTextGroup, id);
 }
 
 Quarn::unistring DatabaseExtension() {
