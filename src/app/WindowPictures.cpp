@@ -94,11 +94,49 @@ IImage::Ptr ButtonImage(HWND item) {
 }
 
 // One control of a bar or a dialog, as the user sees it, where it lies in the picture.
-void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r) {
+// A dialog's check box or radio button: its box (round for a radio) before
+// the caption, marked when it stands checked.
+void DrawCheckMarkItem(RasterGraphics& g, HWND item, const RECT& r, const igColor& ink, bool radio) {
+    constexpr LONG kMark = 12;
+    const LONG top = (r.top + r.bottom - kMark) / 2;
+    const Quarn::CoordRect box{Quarn::Coord(r.left + 2), Quarn::Coord(top), Quarn::Coord(kMark), Quarn::Coord(kMark)};
+    const bool checked = SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (radio) {
+        g.SetFillColor(kWhite);
+        g.BeginPath();
+        g.AddEllipseInRect(box);
+        g.FillPath();
+        g.SetStrokeColor(kBorder);
+        g.SetStrokeWidth(1);
+        g.BeginPath();
+        g.AddEllipseInRect({box.x + 0.5, box.y + 0.5, box.width - 1, box.height - 1});
+        g.StrokePath();
+        if (checked) {
+            g.SetFillColor(ink);
+            g.BeginPath();
+            g.AddEllipseInRect({box.x + 3, box.y + 3, box.width - 6, box.height - 6});
+            g.FillPath();
+        }
+    } else {
+        Box(g, RECT{r.left + 2, top, r.left + 2 + kMark, top + kMark}, kWhite);
+        if (checked) {
+            g.SetStrokeColor(ink);
+            g.SetStrokeWidth(2);
+            g.StrokeLine({box.x + 2.5, box.y + 6}, {box.x + 5, box.y + 9});
+            g.StrokeLine({box.x + 5, box.y + 9}, {box.x + 9.5, box.y + 3});
+        }
+    }
+    DrawTextIn(g, TextOf(item), RECT{r.left + 2 + kMark + 3, r.top, r.right, r.bottom}, ink, false);
+}
+
+void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = false) {
     if (r.right <= r.left || r.bottom <= r.top) return;
     const bool enabled = IsWindowEnabled(item) != FALSE;
     const igColor& ink = enabled ? kText : kGreyText;
-    switch (GetDialogItemKind(item)) {
+    const DialogItemKind kind = GetDialogItemKind(item);
+    if (inDialog && (kind == DialogItemKind::kCheckBox || kind == DialogItemKind::kRadio))
+        return DrawCheckMarkItem(g, item, r, ink, kind == DialogItemKind::kRadio);
+    switch (kind) {
     case DialogItemKind::kCombo:
         // A drop-down shows the row chosen.
         if (const auto* popup = dynamic_cast<const COVPopupCtl*>(CWnd::FromHandlePermanent(item))) {
@@ -322,7 +360,8 @@ SIZE DrawLaidOutItems(RasterGraphics& g, HWND dialog, POINT origin, bool draw, b
             if (!place.visible) continue;
             DrawControlAt(g, items[i],
                           RECT{origin.x + place.rect.left, origin.y + place.rect.top, origin.x + place.rect.right(),
-                               origin.y + place.rect.bottom()});
+                               origin.y + place.rect.bottom()},
+                          true);
         }
     return SIZE{layout.width, layout.height};
 }

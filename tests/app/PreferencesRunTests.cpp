@@ -7,20 +7,39 @@
 #include "viewkit/IImage.h"
 #include "win/RegistryStore.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-// The face of a dialog and the face of a check box that stands checked.
+// The face of a dialog.
 bool IsDialogFace(uint32_t pixel) {
     const auto channel = [pixel](int shift) { return int((pixel >> shift) & 0xFF); };
     return channel(16) >= 232 && channel(16) <= 236 && channel(8) >= 232 && channel(8) <= 236 &&
            channel(0) >= 235 && channel(0) <= 239;
 }
-bool IsCheckedFace(uint32_t pixel) {
-    return (pixel & 0xFFFFFF) == 0xCCD1DE;
+// A check box's box is 12 pixels square with a grey border; checked, a dark
+// mark stands inside it.
+bool IsBoxBorder(uint32_t pixel) {
+    const auto channel = [pixel](int shift) { return int((pixel >> shift) & 0xFF); };
+    return std::abs(channel(16) - 158) <= 3 && std::abs(channel(8) - 158) <= 3 && std::abs(channel(0) - 166) <= 3;
 }
-
+int CheckedBoxes(const IImage& image) {
+    int checked = 0;
+    for (int y = 0; y + 11 < image.GetHeight(); ++y)
+        for (int x = 0; x + 11 < image.GetWidth(); ++x) {
+            if (!IsBoxBorder(image.GetPixel(x, y)) || !IsBoxBorder(image.GetPixel(x + 11, y)) ||
+                !IsBoxBorder(image.GetPixel(x, y + 11)) || !IsBoxBorder(image.GetPixel(x + 11, y + 11)) ||
+                IsBoxBorder(image.GetPixel(x + 12, y + 11)) || IsBoxBorder(image.GetPixel(x + 11, y + 12)))
+                continue;
+            int dark = 0;
+            for (int v = y + 1; v < y + 11; ++v)
+                for (int u = x + 1; u < x + 11; ++u)
+                    dark += (image.GetPixel(u, v) & 0xFF) < 100 ? 1 : 0;
+            checked += dark >= 6 ? 1 : 0;
+        }
+    return checked;
+}
 int Count(const IImage& image, bool (*test)(uint32_t)) {
     int count = 0;
     for (int y = 0; y < image.GetHeight(); ++y)
@@ -50,9 +69,7 @@ TEST_F(PreferencesRun, TheUserNameAndAGeneralOptionAreStoredShownAndKeptByTheNex
         // two check boxes that stand checked (dragging text, as by default,
         // and the option the first run turned on).
         EXPECT_GT(Count(*image, IsDialogFace), 40000);
-        const int checked = Count(*image, IsCheckedFace);
-        EXPECT_GT(checked, 8000);
-        EXPECT_LT(checked, 14000);
+        EXPECT_EQ(CheckedBoxes(*image), 2);
     }
 }
 
