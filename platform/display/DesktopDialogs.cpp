@@ -7,6 +7,7 @@
 
 #include "display/DesktopDialogs.h"
 
+#include "display/DesktopText.h"
 #include "display/ScreenVisual.h"
 
 #include "basekit/ResourceModule.h"
@@ -34,10 +35,6 @@ namespace {
 // LBN_SELCHANGE and CBN_SELCHANGE.
 constexpr UINT kSelectionChanged = 1;
 
-std::string Utf8(const std::u16string& text) {
-    return Quarn::unistring(text).ToUTF8();
-}
-
 // No copy is left behind unwiped: the text may be a password.
 std::u16string Utf16(const char* text) {
     glong written = 0;
@@ -58,33 +55,6 @@ void Wipe(String& text) {
     for (size_t i = 0; i < text.size(); ++i)
         unit[i] = 0;
     text.clear();
-}
-
-std::u16string TextOf(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::u16string text(size_t(length) + 1, u'\0');
-    text.resize(size_t(GetWindowTextW(window, text.data(), length + 1)));
-    return text;
-}
-
-// The program's & marks a mnemonic, which GTK writes _; a literal _ doubles.
-std::string Mnemonic(const std::u16string& text) {
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&') {
-            if (i + 1 < text.size() && text[i + 1] == u'&') {
-                out += u'&';
-                ++i;
-            } else {
-                out += u'_';
-            }
-        } else if (text[i] == u'_') {
-            out += u"__";
-        } else {
-            out += text[i];
-        }
-    }
-    return Utf8(out);
 }
 
 // A text without its mnemonic marks, for what shows no mnemonic.
@@ -419,10 +389,10 @@ void SyncItem(Face& face, Item& item) {
                 gtk_entry_set_text(GTK_ENTRY(item.widget), "");
             break;
         }
-        std::u16string text = TextOf(item.hwnd);
+        std::u16string text = WindowTextOf(item.hwnd);
         if (text == item.text) break;
         item.text = text;
-        const std::string utf8 = Utf8(text);
+        const std::string utf8 = Utf8Of(text);
         if (item.multiline)
             gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(item.widget)), utf8.c_str(), -1);
         else
@@ -435,15 +405,15 @@ void SyncItem(Face& face, Item& item) {
     case DialogItemKind::kDefaultButton:
     case DialogItemKind::kCheckBox:
     case DialogItemKind::kRadio: {
-        const std::u16string text = TextOf(item.hwnd);
+        const std::u16string text = WindowTextOf(item.hwnd);
         if (text != item.text) {
             item.text = text;
             if (item.kind == DialogItemKind::kGroup)
-                gtk_frame_set_label(GTK_FRAME(item.widget), text.empty() ? nullptr : Utf8(Plain(text)).c_str());
+                gtk_frame_set_label(GTK_FRAME(item.widget), text.empty() ? nullptr : Utf8Of(Plain(text)).c_str());
             else if (item.kind == DialogItemKind::kStatic)
-                gtk_label_set_text_with_mnemonic(GTK_LABEL(item.widget), Mnemonic(text).c_str());
+                gtk_label_set_text_with_mnemonic(GTK_LABEL(item.widget), MnemonicOf(text).c_str());
             else
-                gtk_button_set_label(GTK_BUTTON(item.widget), Mnemonic(text).c_str());
+                gtk_button_set_label(GTK_BUTTON(item.widget), MnemonicOf(text).c_str());
         }
         if (item.kind == DialogItemKind::kCheckBox || item.kind == DialogItemKind::kRadio) {
             const int check = int(SendMessageW(item.hwnd, BM_GETCHECK, 0, 0));
@@ -485,12 +455,12 @@ void SyncItem(Face& face, Item& item) {
                 for (const std::u16string& row : item.rows) {
                     GtkTreeIter iter;
                     gtk_list_store_append(item.store, &iter);
-                    gtk_list_store_set(item.store, &iter, 0, Utf8(row).c_str(), -1);
+                    gtk_list_store_set(item.store, &iter, 0, Utf8Of(row).c_str(), -1);
                 }
             } else {
                 gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(item.widget));
                 for (const std::u16string& row : item.rows)
-                    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(item.widget), Utf8(row).c_str());
+                    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(item.widget), Utf8Of(row).c_str());
             }
         }
         if (selection == item.selection) break;
@@ -577,7 +547,7 @@ void SyncFace(Face& face) {
     const bool shown = (StyleOf(face.hwnd) & WS_VISIBLE) != 0;
     if (face.presented && shown != bool(gtk_widget_get_visible(face.window)))
         gtk_widget_set_visible(face.window, shown);
-    const std::string title = Utf8(TextOf(face.hwnd));
+    const std::string title = Utf8Of(WindowTextOf(face.hwnd));
     if (title != (gtk_window_get_title(GTK_WINDOW(face.window)) ? gtk_window_get_title(GTK_WINDOW(face.window)) : ""))
         gtk_window_set_title(GTK_WINDOW(face.window), title.c_str());
     if (face.alert) {
@@ -618,7 +588,7 @@ Quarn::DialogTemplate TemplateOf(HWND dialog, const std::vector<int>& ids) {
     GetWindowRect(dialog, &r);
     t.width = uint32_t(std::max<LONG>(0, r.right - r.left));
     t.height = uint32_t(std::max<LONG>(0, r.bottom - r.top));
-    t.caption = Utf8(TextOf(dialog));
+    t.caption = Utf8Of(WindowTextOf(dialog));
     for (int id : ids) {
         HWND item = GetDlgItem(dialog, id);
         if (!item) continue;
@@ -629,7 +599,7 @@ Quarn::DialogTemplate TemplateOf(HWND dialog, const std::vector<int>& ids) {
         entry.enabled = IsWindowEnabled(item) != FALSE;
         entry.visible = true;
         entry.text = entry.kind == DialogItemKind::kEdit && (StyleOf(item) & ES_PASSWORD) ? std::string()
-                                                                                          : Utf8(TextOf(item));
+                                                                                          : Utf8Of(WindowTextOf(item));
         t.items.push_back(std::move(entry));
     }
     return t;
@@ -644,7 +614,7 @@ std::vector<int> ItemIdsOf(HWND dialog) {
 }
 
 GtkWidget* MakeWidget(Item& item) {
-    const std::u16string text = item.password ? std::u16string() : TextOf(item.hwnd);
+    const std::u16string text = item.password ? std::u16string() : WindowTextOf(item.hwnd);
     GtkWidget* widget = nullptr;
     switch (item.kind) {
     case DialogItemKind::kStatic:
@@ -836,7 +806,7 @@ void MakeLaidOut(Face& face) {
         face.notebook = gtk_notebook_new();
         gtk_notebook_set_scrollable(GTK_NOTEBOOK(face.notebook), TRUE);
         for (HWND page : face.pages) {
-            GtkWidget* tab = gtk_label_new(Utf8(Plain(TextOf(page))).c_str());
+            GtkWidget* tab = gtk_label_new(Utf8Of(Plain(WindowTextOf(page))).c_str());
             gtk_notebook_append_page(GTK_NOTEBOOK(face.notebook), LaidOutItems(face, page), tab);
         }
         g_signal_connect(face.notebook, "switch-page", G_CALLBACK(OnSwitchPage), &face);
@@ -876,7 +846,7 @@ void MakeAlert(Face& face, GtkWindow* parent, int alertKind) {
     for (int id : ids) {
         HWND hwnd = GetDlgItem(face.hwnd, id);
         if (!hwnd || GetDialogItemKind(hwnd) != DialogItemKind::kStatic || !(StyleOf(hwnd) & WS_VISIBLE)) continue;
-        const std::u16string text = Plain(TextOf(hwnd));
+        const std::u16string text = Plain(WindowTextOf(hwnd));
         if (text.empty()) continue;
         if (primary.empty())
             primary = text;
@@ -884,9 +854,9 @@ void MakeAlert(Face& face, GtkWindow* parent, int alertKind) {
             secondary += (secondary.empty() ? u"" : u"\n\n") + text;
     }
     face.window = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageTypeOf(alertKind), GTK_BUTTONS_NONE, "%s",
-                                         Utf8(primary).c_str());
+                                         Utf8Of(primary).c_str());
     if (!secondary.empty())
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(face.window), "%s", Utf8(secondary).c_str());
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(face.window), "%s", Utf8Of(secondary).c_str());
     int defaultId = 0;
     for (int id : ids) {
         HWND hwnd = GetDlgItem(face.hwnd, id);
@@ -898,7 +868,7 @@ void MakeAlert(Face& face, GtkWindow* parent, int alertKind) {
         item->hwnd = hwnd;
         item->dialog = face.hwnd;
         item->kind = kind;
-        item->widget = gtk_dialog_add_button(GTK_DIALOG(face.window), Mnemonic(TextOf(hwnd)).c_str(), id);
+        item->widget = gtk_dialog_add_button(GTK_DIALOG(face.window), MnemonicOf(WindowTextOf(hwnd)).c_str(), id);
         item->outer = item->widget;
         if (kind == DialogItemKind::kDefaultButton) defaultId = id;
         face.items.push_back(std::move(item));

@@ -7,6 +7,7 @@
 
 #include "display/DesktopDisplay.h"
 
+#include "display/DesktopText.h"
 #include "display/InputQueue.h"
 #include "display/KeyTable.h"
 #include "win/WinCursor.h"
@@ -41,52 +42,6 @@
 namespace Display {
 
 namespace {
-
-std::string Utf8Of(const std::u16string& text) {
-    glong written = 0;
-    gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()), glong(text.size()), nullptr,
-                                  &written, nullptr);
-    std::string result = utf8 ? std::string(utf8, size_t(written)) : std::string();
-    g_free(utf8);
-    return result;
-}
-
-std::u16string Utf16Of(const char* text) {
-    glong written = 0;
-    gunichar2* utf16 = g_utf8_to_utf16(text, -1, nullptr, &written, nullptr);
-    std::u16string result = utf16 ? std::u16string(reinterpret_cast<char16_t*>(utf16), size_t(written))
-                                  : std::u16string();
-    g_free(utf16);
-    return result;
-}
-
-std::u16string WindowText(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::u16string text(size_t(length) + 1, u'\0');
-    text.resize(size_t(GetWindowTextW(window, text.data(), length + 1)));
-    return text;
-}
-
-// A menu item's text as the desktop shows it: the program's & marks the
-// mnemonic, which GTK writes _, and a literal _ is doubled.
-std::string MnemonicOf(const std::u16string& text) {
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&') {
-            if (i + 1 < text.size() && text[i + 1] == u'&') {
-                out += u'&';
-                ++i;
-            } else {
-                out += u'_';
-            }
-        } else if (text[i] == u'_') {
-            out += u"__";
-        } else {
-            out += text[i];
-        }
-    }
-    return Utf8Of(out);
-}
 
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -324,7 +279,7 @@ void DesktopDisplay::TopLevelChanged(HWND window) {
     const bool visible = IsWindowVisible(window) != FALSE;
     if (!top && !visible) return;
     if (!top) top = &Make(window);
-    gtk_window_set_title(GTK_WINDOW(top->window), Utf8Of(WindowText(window)).c_str());
+    gtk_window_set_title(GTK_WINDOW(top->window), Utf8Of(WindowTextOf(window)).c_str());
     RECT r{};
     GetWindowRect(window, &r);
     const RECT wanted{r.left, r.top, r.left + std::max(1, int(r.right - r.left)), r.top + std::max(1, int(r.bottom - r.top))};
@@ -835,31 +790,12 @@ UINT DesktopDisplay::TrackPopupMenu(HMENU menu, HWND owner) {
     mChosen = 0;
     gtk_menu_popup_at_rect(GTK_MENU(popup), where, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, mLastButton);
     // The program waits for the choice, as it does for a Win32 menu's, and goes
-    // on meanwhile as under that menu's own loop: its timers fire and what is
-    // posted to it is handled (the desktop's input waits, the menu has it). A
-    // tick wakes the wait for the timers.
-    const guint tick = g_timeout_add(kTrackingTickMs, KeepWaking, nullptr);
-    bool quit = false;
-    int quitCode = 0;
-    while (!done && !mGone && gtk_widget_get_visible(popup)) {
-        MSG msg;
-        while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                quit = true;
-                quitCode = int(msg.wParam);
-                break;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        // The window the menu is for went, or the program is ending: the menu closes unchosen.
-        if (quit || !IsWindow(owner)) {
-            gtk_menu_shell_deactivate(GTK_MENU_SHELL(popup));
-            break;
-        }
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    g_source_remove(tick);
+    // on meanwhile as under that menu's own loop (the desktop's input waits,
+    // the menu has it). The window the menu is for went, or the program is
+    // ending: the menu closes unchosen.
+    const bool waited = ModalWait([&] { return done || !gtk_widget_get_visible(popup); }, owner);
+    const bool unchosen = !waited && !mGone;
+    if (unchosen) gtk_menu_shell_deactivate(GTK_MENU_SHELL(popup));
     // An item's activation follows its menu's closing.
     while (!mGone && g_main_context_pending(nullptr))
         g_main_context_iteration(nullptr, FALSE);
@@ -868,8 +804,7 @@ UINT DesktopDisplay::TrackPopupMenu(HMENU menu, HWND owner) {
     if (gtk_menu_get_attach_widget(GTK_MENU(popup))) gtk_menu_detach(GTK_MENU(popup));
     gtk_widget_destroy(popup);
     g_object_unref(popup);
-    if (quit) PostQuitMessage(quitCode);
-    return quit || !IsWindow(owner) ? 0 : mChosen;
+    return unchosen ? 0 : mChosen;
 }
 
 // Waits for `done` as the program waits for a Win32 modal window of the
