@@ -68,9 +68,9 @@ TEST_F(EngineRequests, EachRequestShowsItsWindowAndAnswersWithTheUsersChoice) {
         };
     };
     const auto sort = [this] {
-        Quarn::DBSortSpec spec;
+        Quarn::DBSortSpec sortOrder;
         bool unsort = false;
-        const bool answer = window->SpecifySortSpec(spec, unsort);
+        const bool answer = window->SpecifySortSpec(sortOrder, unsort);
         return std::string(answer ? "sort" : "no") + (unsort ? " unsorted" : "");
     };
     const auto omit = [this] {

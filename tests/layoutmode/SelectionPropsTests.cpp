@@ -272,15 +272,15 @@ TEST_F(DefaultObjectAttrsTest, AGroupCopiesItsOwnSettingsOnlyAndAStoreWithNothin
     // Field settings: the field and its value list come along, the look does not.
     TSelectionAttrs source;
     Quarn::FieldLayoutObject& field = source.GetFieldObject();
-    const Quarn::DBFieldSpec spec(Quarn::KTSerialKey<5>(2), Quarn::KTSerialKey<5>(7));
-    field.SetFieldSpec(spec);
+    const Quarn::DBFieldSpec fieldRef(Quarn::KTSerialKey<5>(2), Quarn::KTSerialKey<5>(7));
+    field.SetFieldSpec(fieldRef);
     field.SetValueListKey(Quarn::KTSerialKey<5>(3));
     field.EditOwnStyle().Set(OVStyle::kFontSize, OVStyle::Length{31, OVStyle::kUnitPoints});
     ASSERT_FALSE(Window()->UpdateDefaultObjectAttrs(&source, OVDocWindow::kFieldSettingsAttrs).IsError());
     TSelectionAttrs stored;
     ASSERT_TRUE(ReadDefaultObjectAttrs(File(), stored));
     for (const TSelectionAttrs* attrs : {&Defaults(), &stored}) {
-        EXPECT_EQ(attrs->GetFieldObject().GetFieldSpec().GetFieldKey(), spec.GetFieldKey());
+        EXPECT_EQ(attrs->GetFieldObject().GetFieldSpec().GetFieldKey(), fieldRef.GetFieldKey());
         EXPECT_EQ(attrs->GetFieldObject().GetValueListKey(), Quarn::KTSerialKey<5>(3));
         EXPECT_EQ(attrs->GetFieldObject().GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontSize),
                   nullptr);
