@@ -613,6 +613,15 @@ constexpr UINT WM_NCACTIVATE = 0x0086;
 constexpr UINT WM_CHILDACTIVATE = 0x0022;
 constexpr UINT WM_MOUSEACTIVATE = 0x0021;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
+/// What WM_GETMINMAXINFO asks a window to fill in: the sizes the user may
+/// drag its border between.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
 constexpr UINT WM_QUERYOPEN = 0x0013;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;

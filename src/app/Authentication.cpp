@@ -173,8 +173,8 @@ Quarn::DBError OVAppSession::Reauthenticate(const Quarn::DBError& previous, uint
                                             Quarn::DBAuthenticationInfo& info) {
     if (previous.IsError()) HandleError(previous);
     ReauthenticateModel model(path.GetName());
-    // Run as every managed dialog is, so that the program counts as modal meanwhile.
-    ModalDialogUIInteropWrapperWin(new ReauthenticateInteropWindow(&model)).DoModal();
+    // Run as every bridged dialog is, so that the program counts as modal meanwhile.
+    CreateReauthenticateUI(&model)->DoModal();
     if (!model.IsConfirmed()) return Quarn::DBError(Quarn::Error::kUserCancel);
     info.SetToUserNamePassword(model.GetAccountName(), model.GetPassword());
     return {};

@@ -17,27 +17,27 @@ public:
 
 int RunEditor(ICalculationModel* model) {
     if (!model) return -1;
-    CalcUIWrapperWin wrapper(model, model->GetDialogType());
-    return wrapper.DoModal();
+    return CreateCalcUI(model, model->GetDialogType())->DoModal();
 }
 
 } // namespace
 
 CalcUIWrapperWin::CalcUIWrapperWin(ICalculationModel* model, CalcDialogType type)
-    : mModel(model), mWindow(new CalcInteropWindow(model, type)), mRunner(mWindow) {
-    mModel->SetObserver(this);
+    : ModalDialogUIInteropWrapperWin(new CalcInteropWindow(model, type)), mModel(model),
+      mWindow(static_cast<CalcInteropWindow*>(GetWindow())) {
+    if (mModel) mModel->SetObserver(this);
 }
 
 CalcUIWrapperWin::~CalcUIWrapperWin() {
-    mModel->SetObserver(nullptr);
-}
-
-int CalcUIWrapperWin::DoModal() {
-    return mRunner.DoModal();
+    if (mModel) mModel->SetObserver(nullptr);
 }
 
 void CalcUIWrapperWin::RefreshRequested() {
     mWindow->HandleUpdate();
+}
+
+std::unique_ptr<CalcUI> CreateCalcUI(ICalculationModel* model, CalcDialogType type) {
+    return std::make_unique<CalcUIWrapperWin>(model, type);
 }
 
 bool RunCalculationDialog(ICalculationModel* model) {

@@ -5,6 +5,8 @@
 #include "bridgekit/ICalculationModel.h"
 #include "ui/dialogs/ModalDialogs.h"
 
+#include <memory>
+
 /// How many calculation dialogs are running (they nest: a formula dialog
 /// opened from a dialog that a formula dialog opened). Above 0 the program is
 /// in modal state.
@@ -21,23 +23,23 @@ bool EditCalculationFormula(Quarn::unistring& formula, ICalculationModel* model)
 
 /// The calculation editor as the program runs it: modal, and told when the
 /// model's file changes so that the window reads its lists again.
-class CalcUI : public ModalDialogUI, public ICalcUIObserver {};
+class CalcUI : public virtual ModalDialogUI, public ICalcUIObserver {};
 
-/// The editor's managed window run through the bridge; the wrapper owns the
-/// window and is the model's observer for as long as it lives (the model
-/// outlives it, and must not call a window that is gone).
-class CalcUIWrapperWin : public CalcUI {
+/// The editor's managed window run through the bridge as every bridged dialog
+/// is; the wrapper owns the window and is the model's observer for as long as
+/// it lives (the model outlives it, and must not call a window that is gone).
+class CalcUIWrapperWin : public ModalDialogUIInteropWrapperWin, public CalcUI {
 public:
     CalcUIWrapperWin(ICalculationModel* model, CalcDialogType type);
     ~CalcUIWrapperWin() override;
     CalcUIWrapperWin(const CalcUIWrapperWin&) = delete;
     CalcUIWrapperWin& operator=(const CalcUIWrapperWin&) = delete;
-    /// -1 when no window could be made; otherwise the button (1 OK).
-    int DoModal() override;
     void RefreshRequested() override;
 
 private:
     ICalculationModel* mModel;
-    CalcInteropWindow* mWindow{nullptr};
-    ModalDialogUIInteropWrapperWin mRunner;
+    CalcInteropWindow* mWindow;
 };
+
+/// The editor over the model, for the given kind of formula.
+std::unique_ptr<CalcUI> CreateCalcUI(ICalculationModel* model, CalcDialogType type);

@@ -11,6 +11,7 @@
 #include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxDialog.h"
+#include "win/WinKeyState.h"
 
 #include <algorithm>
 #include <charconv>
@@ -413,6 +414,11 @@ COVCalculationEditCtl* AttachCalculationEditCtl(XWndView& view, int item, Quarn:
 
 // ---- COVPopupCtl -------------------------------------------------------------
 
+namespace {
+// What a drop-down list tells its dialog when its selection changed.
+constexpr UINT kPopupSelectionChanged = 1;
+} // namespace
+
 COVPopupCtl::~COVPopupCtl() {
     if (m_hWnd) UnsubclassWindow();
 }
@@ -423,8 +429,7 @@ bool COVPopupCtl::SetItems(int labelItem, int selectedItem, const XMenu& menu) {
 
 bool COVPopupCtl::SetItems(int labelItem, int selectedItem, const XMenu& menu, const std::vector<int32_t>& indents) {
     if (!m_hWnd) return false;
-    mItems.clear();
-    ::SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0);
+    ClearItems();
     for (int i = 0; i < menu.GetItemCount(); ++i) {
         Item item;
         item.command = menu.GetItemCommand(i);
@@ -435,14 +440,57 @@ bool COVPopupCtl::SetItems(int labelItem, int selectedItem, const XMenu& menu, c
             item.checked = menu.IsCommandChecked(item.command);
         }
         if (static_cast<size_t>(i) < indents.size()) item.indent = indents[static_cast<size_t>(i)];
-        mItems.push_back(item);
-        ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+        AddRow(std::move(item));
     }
     if (labelItem != 0)
         if (HWND label = ::GetDlgItem(::GetParent(m_hWnd), labelItem))
             ::EnableWindow(label, ::IsWindowEnabled(m_hWnd));
     if (!SetSelectedItem(selectedItem)) SetSelectedItem(0);
     return true;
+}
+
+void COVPopupCtl::AddRow(Item item) {
+    ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+    mItems.push_back(std::move(item));
+}
+
+bool COVPopupCtl::SetItems(int selectedItem, const std::vector<Entry>& entries) {
+    if (!m_hWnd) return false;
+    ClearItems();
+    for (const Entry& entry : entries) {
+        Item item;
+        item.separator = entry.separator || entry.text == u"-";
+        item.enabled = entry.enabled;
+        item.text = item.separator ? Quarn::unistring() : entry.text;
+        AddRow(std::move(item));
+    }
+    if (!SetSelectedItem(selectedItem)) SetSelectedItem(0);
+    return true;
+}
+
+void COVPopupCtl::AppendItem(const Quarn::unistring& text) {
+    if (!m_hWnd) return;
+    Item item;
+    item.text = text.empty() ? Quarn::unistring(u"\u00A0") : text;
+    AddRow(std::move(item));
+}
+
+void COVPopupCtl::ClearItems() {
+    mItems.clear();
+    if (m_hWnd) ::SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0);
+}
+
+bool COVPopupCtl::EnableItem(int32_t item, bool enable) {
+    if (item < 1 || item > GetItemCount()) return false;
+    mItems[static_cast<size_t>(item - 1)].enabled = enable;
+    if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    return true;
+}
+
+int32_t COVPopupCtl::NextChoosable(int32_t from, int step) const {
+    for (int32_t item = from + step; item >= 1 && item <= GetItemCount(); item += step)
+        if (CanChoose(item)) return item;
+    return 0;
 }
 
 bool COVPopupCtl::CanChoose(int32_t item) const {
@@ -494,6 +542,19 @@ LRESULT COVPopupCtl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == LB_SETCURSEL) {
         const auto row = static_cast<int32_t>(static_cast<intptr_t>(wParam));
         if (!CanChoose(row + 1)) return LB_ERR;
+    }
+    // The arrow keys move to the nearest item that may be chosen, passing
+    // separators and greyed items; with none that way nothing changes. The
+    // dialog hears of the move as of a pick.
+    if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_LEFT || wParam == VK_DOWN || wParam == VK_RIGHT)) {
+        const int step = wParam == VK_UP || wParam == VK_LEFT ? -1 : 1;
+        const int32_t current = GetSelectedItem();
+        const int32_t next = NextChoosable(current == 0 && step < 0 ? GetItemCount() + 1 : current, step);
+        if (next != 0 && next != current && SetSelectedItem(next))
+            ::SendMessageW(::GetParent(m_hWnd), WM_COMMAND,
+                           MAKEWPARAM(UINT(::GetWindowLongPtrW(m_hWnd, GWLP_ID)), kPopupSelectionChanged),
+                           reinterpret_cast<LPARAM>(m_hWnd));
+        return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

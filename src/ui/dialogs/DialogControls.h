@@ -194,11 +194,32 @@ COVRealEditCtl* AttachRealEditCtl(XWndView& view, int item, double value, double
 COVWholeEditCtl* AttachWholeEditCtl(XWndView& view, int item, int64_t value, int64_t minimum, int64_t maximum,
                                     uint32_t textLimit);
 
-/// A drop-down list over a menu's items; items count from 1 and 0 is no
-/// selection. Separators and disabled items are shown but cannot be chosen.
+/// A drop-down list over a menu's items or a list of the program's own;
+/// items count from 1 and 0 is no selection. Separators (and, in a list, an
+/// item whose text is a lone "-") and disabled items are shown but cannot be
+/// chosen; the arrow keys pass over them.
 class COVPopupCtl : public CWnd {
 public:
+    /// One item of a list the program gives.
+    struct Entry {
+        Quarn::unistring text;
+        bool enabled{true};
+        bool separator{false};
+    };
+
     ~COVPopupCtl() override;
+
+    /// Fills the list from the entries with the item selected. False when the
+    /// control has no window.
+    bool SetItems(int selectedItem, const std::vector<Entry>& entries);
+    /// Adds an item at the end; an empty text shows as a no-break space, so
+    /// that the row keeps its height.
+    void AppendItem(const Quarn::unistring& text);
+    /// Empties the list (nothing is selected then).
+    void ClearItems();
+    /// Enables or greys item n; false when there is no item n. A greyed item
+    /// that was selected stays so until the user moves.
+    bool EnableItem(int32_t item, bool enable);
 
     /// Fills the list from the menu (texts, enabled and checked states,
     /// separators) with the item selected; the label item, when given, is
@@ -231,6 +252,10 @@ private:
         int32_t indent{0};
     };
     bool CanChoose(int32_t item) const;
+    void AddRow(Item item);
+    /// The nearest item that may be chosen from `from` in the direction
+    /// (+1, -1); 0 when there is none.
+    int32_t NextChoosable(int32_t from, int step) const;
 
     std::vector<Item> mItems;
 };

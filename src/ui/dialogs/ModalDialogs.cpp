@@ -69,6 +69,16 @@ BOOL DialogWin::OnInitDialog() {
             for (const XDialogItemPlace& place : layout.items)
                 if (HWND item = ::GetDlgItem(m_hWnd, int(place.id)))
                     ::MoveWindow(item, place.rect.left, place.rect.top, place.rect.width, place.rect.height, FALSE);
+            // A template too small for its items grows to hold them: that
+            // is the size every later size is measured from.
+            if (layout.width > client.right || layout.height > client.bottom) {
+                RECT frame;
+                GetWindowRect(&frame);
+                client.right = std::max<LONG>(client.right, layout.width);
+                client.bottom = std::max<LONG>(client.bottom, layout.height);
+                ::MoveWindow(m_hWnd, frame.left, frame.top, client.right, client.bottom, FALSE);
+                GetClientRect(&client);
+            }
         }
         const int grip = ::GetSystemMetrics(SM_CXVSCROLL);
         if (HWND item = AddItem(Quarn::DialogItemKind::kStatic, kSizeGripItem, u"", WS_VISIBLE | kSizeGripStyle)) {
@@ -78,6 +88,7 @@ BOOL DialogWin::OnInitDialog() {
             mConstraints->AddConstraint(kSizeGripItem, {1, 1}, {1, 1});
         }
         mConstraints->SetClientBaseSize(client.right - client.left, client.bottom - client.top);
+        mItemsPlaced = true;
     }
     CenterWindow(m_pParentWnd);
     RECT frame;
@@ -126,11 +137,18 @@ LRESULT DialogWin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE: {
         const LRESULT result = COVDialog::WindowProc(message, wParam, lParam);
-        if (IsResizable() == 1 && wParam != SIZE_MINIMIZED && mConstraints) {
+        if (IsResizable() == 1 && wParam != SIZE_MINIMIZED && mConstraints && mItemsPlaced) {
             RECT client{};
             GetClientRect(&client);
             mConstraints->PositionControls(client.right - client.left, client.bottom - client.top);
         }
+        return result;
+    }
+    case WM_GETMINMAXINFO: {
+        const LRESULT result = COVDialog::WindowProc(message, wParam, lParam);
+        // A border dragged stops at the size the dialog opened at.
+        if (auto* limits = reinterpret_cast<MINMAXINFO*>(lParam); limits && mMinimumSize.cx > 0)
+            limits->ptMinTrackSize = {mMinimumSize.cx, mMinimumSize.cy};
         return result;
     }
     case WM_DESTROY:
@@ -176,6 +194,14 @@ bool DialogWin::ShouldValidate(int ownerId) const {
 
 HWND DialogWin::GetFocusWindow() const {
     return ::GetFocus();
+}
+
+int ModalDialogUIWrapperWin::DoModal() {
+    if (!mWindow) return -1;
+    ++sDialogModalCount;
+    const int result = mWindow->DoModal();
+    --sDialogModalCount;
+    return result;
 }
 
 int ModalDialogUIInteropWrapperWin::DoModal() {

@@ -67,19 +67,24 @@ private:
 
     std::unique_ptr<CNSFlexConstraintList> mConstraints;
     bool mSizeGrip{false};
+    // The items stand at their base places: from now on a size moves them.
+    bool mItemsPlaced{false};
     int mSuspended{0};
     SIZE mMinimumSize{0, 0};
 };
 
-/// A resizable dialog run modally; DoModal answers the button that ended it
-/// (1 OK, 2 Cancel) and -1 when no window could be made.
+/// A resizable dialog run modally, the native window of a bridged dialog;
+/// DoModal answers the button that ended it (1 OK, 2 Cancel) and -1 when no
+/// window could be made.
 class ModalDialogWin : public DialogWin {
 public:
     using DialogWin::DialogWin;
 };
 
 /// The user interface of a bridged dialog: run modally, it answers the button
-/// that ended it.
+/// that ended it. Callers see only this, so that the same caller runs
+/// whichever window stands behind it; only 1 is OK, anything else (-1, no
+/// window, included) a cancel.
 class ModalDialogUI {
 public:
     virtual ~ModalDialogUI() = default;
@@ -87,23 +92,34 @@ public:
 };
 
 /// A native dialog window as a ModalDialogUI; the wrapper owns the window.
-class ModalDialogUIWrapperWin : public ModalDialogUI {
+/// While the window runs the program counts one dialog more than the window
+/// counts itself.
+class ModalDialogUIWrapperWin : public virtual ModalDialogUI {
 public:
-    explicit ModalDialogUIWrapperWin(std::unique_ptr<CDialog> window) : mWindow(std::move(window)) {}
-    int DoModal() override { return mWindow ? mWindow->DoModal() : -1; }
+    explicit ModalDialogUIWrapperWin(std::unique_ptr<ModalDialogWin> window) : mWindow(std::move(window)) {}
+    /// -1 without a window (counting nothing); otherwise the window's result.
+    int DoModal() override;
+
+protected:
+    ModalDialogWin* GetWindow() const { return mWindow.get(); }
 
 private:
-    std::unique_ptr<CDialog> mWindow;
+    std::unique_ptr<ModalDialogWin> mWindow;
 };
 
-/// A managed window as a ModalDialogUI. While it runs, the program counts one
-/// more managed dialog up, which the modal-state test reads; the wrapper owns
-/// the window and deletes it with itself.
-class ModalDialogUIInteropWrapperWin : public ModalDialogUI {
+/// A managed window as a ModalDialogUI: the road every bridged dialog takes.
+/// A dialog's wrapper derives from this and from its own UI interface, makes
+/// its window over the model it is given and hands it here. While it runs,
+/// the program counts one more managed dialog up, which the modal-state test
+/// reads; the wrapper owns the window and deletes it with itself.
+class ModalDialogUIInteropWrapperWin : public virtual ModalDialogUI {
 public:
     explicit ModalDialogUIInteropWrapperWin(InteropWindow* window) : mWindow(window) {}
     /// -1 without a window; otherwise the window's result (1 OK).
     int DoModal() override;
+
+protected:
+    InteropWindow* GetWindow() const { return mWindow.get(); }
 
 private:
     std::unique_ptr<InteropWindow> mWindow;

@@ -21,3 +21,7 @@ void ReauthenticateModel::SetPassword(const Quarn::unistring& password) {
     Quarn::SecureClear(mPassword);
     mPassword = password;
 }
+
+std::unique_ptr<ModalDialogUI> CreateReauthenticateUI(IReauthenticateModelWrapper* model) {
+    return std::make_unique<ReauthenticateUIWrapperWin>(model);
+}

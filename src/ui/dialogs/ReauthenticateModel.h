@@ -2,6 +2,9 @@
 
 #include "basekit/unistring.h"
 #include "bridgekit/ReauthenticateInteropWindow.h"
+#include "ui/dialogs/ModalDialogs.h"
+
+#include <memory>
 
 /// The model of the window that asks the user to log in again to a file. The
 /// runner reads the account name and the password once the window is gone;
@@ -27,3 +30,16 @@ private:
     Quarn::unistring mPassword;
     Quarn::unistring mShownName;
 };
+
+/// The re-authentication window as the program runs it.
+class ReauthenticateUI : public virtual ModalDialogUI {};
+
+/// Its managed window run through the bridge; the window points to the
+/// model, which the caller keeps and reads once the run is over.
+class ReauthenticateUIWrapperWin : public ModalDialogUIInteropWrapperWin, public ReauthenticateUI {
+public:
+    explicit ReauthenticateUIWrapperWin(IReauthenticateModelWrapper* model)
+        : ModalDialogUIInteropWrapperWin(new ReauthenticateInteropWindow(model)) {}
+};
+
+std::unique_ptr<ModalDialogUI> CreateReauthenticateUI(IReauthenticateModelWrapper* model);

@@ -11,6 +11,7 @@
 #include "platkit/XDialogPositionList.h"
 #include "platkit/XSound.h"
 #include "win/RegistryStore.h"
+#include "win/WinKeyState.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ModalDialogs.h"
@@ -61,8 +62,13 @@ public:
         if (auto* popup = dynamic_cast<COVPopupCtl*>(GetCtl(kPopupItem))) chosen = popup->GetSelectedItem();
         EndDialog(IDOK);
     }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (onCommand) onCommand(LOWORD(wParam), HIWORD(wParam));
+        return COVDialog::OnCommand(wParam, lParam);
+    }
     int64_t value{-1};
     int32_t chosen{-1};
+    std::function<void(int, int)> onCommand;
 
 private:
     std::function<void(ControlsDialog&)> mSetUp;
@@ -315,6 +321,62 @@ TEST_F(DialogServicesTest, PopupsOfferTheMenusItemsAndTakeOnlyWhatCanBeChosen) {
     dialog.DoModal();
 }
 
+TEST_F(DialogServicesTest, PopupArrowKeysPassItemsThatCannotBeChosen) {
+    // Items of the program's own: a separator (a lone "-"), a greyed item.
+    const std::vector<COVPopupCtl::Entry> entries = {
+        {u"First"}, {u"-"}, {u"Greyed", false}, {u"Second"}, {u"Last greyed", false}};
+    struct Case {
+        int32_t from;  // the item selected before the key
+        WPARAM key;
+        int32_t to;    // the item selected after it
+        int heard;     // how often the dialog heard of a pick
+    };
+    const Case cases[] = {
+        {1, VK_DOWN, 4, 1},  // over the separator and the greyed item
+        {1, VK_RIGHT, 4, 1}, // right moves as down does
+        {4, VK_UP, 1, 1},
+        {4, VK_DOWN, 4, 0},  // only a greyed item after it: nothing moves
+        {1, VK_UP, 1, 0},
+        {0, VK_DOWN, 1, 1},  // from nothing chosen, the first that may be
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
+        int heard = 0;
+        int32_t to = -1;
+        ControlsDialog dialog([&](ControlsDialog& d) {
+            COVPopupCtl* popup = AttachPopupCtl(d, kPopupItem);
+            ASSERT_NE(popup, nullptr);
+            ASSERT_TRUE(popup->SetItems(c.from, entries));
+            ASSERT_EQ(popup->GetSelectedItem(), c.from);
+            d.onCommand = [&](int id, int code) { heard += id == kPopupItem && code == 1 ? 1 : 0; };
+            popup->SendMessage(WM_KEYDOWN, c.key, 0);
+            to = popup->GetSelectedItem();
+        });
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+        dialog.DoModal();
+        EXPECT_EQ(to, c.to);
+        EXPECT_EQ(heard, c.heard);
+    }
+
+    // An empty text keeps its row with a no-break space; cleared, nothing is
+    // selected; a greyed item cannot be chosen until it is enabled again.
+    ControlsDialog dialog([&](ControlsDialog& d) {
+        COVPopupCtl* popup = AttachPopupCtl(d, kPopupItem);
+        ASSERT_TRUE(popup->SetItems(1, entries));
+        popup->AppendItem(u"");
+        EXPECT_EQ(popup->GetItemText(6), u"\u00A0");
+        EXPECT_FALSE(popup->SetSelectedItem(3));
+        EXPECT_TRUE(popup->EnableItem(3, true));
+        EXPECT_TRUE(popup->SetSelectedItem(3));
+        EXPECT_FALSE(popup->EnableItem(7, true));
+        popup->ClearItems();
+        EXPECT_EQ(popup->GetItemCount(), 0);
+        EXPECT_EQ(popup->GetSelectedItem(), 0);
+    });
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    dialog.DoModal();
+}
+
 TEST_F(DialogServicesTest, BevelButtonsTakeTheirImageAndModes) {
     ControlsDialog dialog([](ControlsDialog& d) {
         CWXBevelButton* button = AttachBevelButton(d, kBevelItem);
@@ -476,9 +538,11 @@ TEST_F(DialogServicesTest, ResizableAndBridgedDialogsRunModally) {
             RECT frame;
             GetWindowRect(&frame);
             size = {frame.right - frame.left, frame.bottom - frame.top};
+            countWhileUp = sDialogModalCount;
             return result;
         }
         SIZE size{};
+        int countWhileUp{0};
     };
     UseModule({DialogTest::Template(kControlsTemplate, ControlsTemplate()),
                {Quarn::ResourceModule::Kind::kBinding, 0, kControlsTemplate, {},
@@ -509,10 +573,19 @@ TEST_F(DialogServicesTest, ResizableAndBridgedDialogsRunModally) {
     EXPECT_EQ(bridged->DoModal(), IDOK);
     EXPECT_TRUE(modalWhileUp);
     EXPECT_FALSE(IsInModalState());
+    const int countBefore = sDialogModalCount;
     EXPECT_EQ(ModalDialogUIInteropWrapperWin(nullptr).DoModal(), -1);
     EXPECT_EQ(ModalDialogUIWrapperWin(nullptr).DoModal(), -1);
+    EXPECT_EQ(sDialogModalCount, countBefore);
+    // A native dialog through its wrapper counts twice while it is up: once
+    // for the wrapper, once for the dialog's own run.
+    auto native = std::make_unique<Resizable>();
+    Resizable* nativeWindow = native.get();
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK));
-    EXPECT_EQ(ModalDialogUIWrapperWin(std::make_unique<Resizable>()).DoModal(), IDOK);
+    ModalDialogUIWrapperWin wrapper(std::move(native));
+    EXPECT_EQ(wrapper.DoModal(), IDOK);
+    EXPECT_EQ(nativeWindow->countWhileUp, countBefore + 2);
+    EXPECT_EQ(sDialogModalCount, countBefore);
     Win::RegistryStore::Get().SetFolder({});
 }
 
