@@ -130,6 +130,8 @@ struct Item {
     GtkWidget* calendar{nullptr}; // a date picker's, in the pop-over its button opens
     SYSTEMTIME day{};
     LRESULT image{0};
+    RECT placed{};              // where a resizable dialog's item was last put
+    bool grip{false};           // the size grip in a resizable dialog's corner
 };
 
 struct DialogFaces::Face {
@@ -139,6 +141,12 @@ struct DialogFaces::Face {
     bool alert{false};
     bool syncing{false};
     bool presented{false}; // shown on the screen once, as Show leaves it
+    // A dialog the user may resize places its items itself, as its size
+    // asks; the face shows them where they stand and gives the dialog the
+    // size and place its window is given.
+    bool resizable{false};
+    GtkWidget* fixed{nullptr};
+    RECT frame{};          // the dialog's window rectangle the face last followed
     HWND focusShown{nullptr};
     std::vector<std::unique_ptr<Item>> items;
     // A property sheet's pages, each a tab of the notebook, in page order.
@@ -379,6 +387,9 @@ gboolean OnDialogDelete(GtkWidget*, GdkEvent*, Face* face) {
 void SyncItem(Face& face, Item& item) {
     const DWORD style = StyleOf(item.hwnd);
     gtk_widget_set_visible(item.outer, (style & WS_VISIBLE) != 0);
+    // The grip is disabled as an item, so that the keyboard passes it by,
+    // but the mouse takes it all the same.
+    if (item.grip) return;
     gtk_widget_set_sensitive(item.outer, (style & WS_DISABLED) == 0);
     switch (item.kind) {
     case DialogItemKind::kEdit: {
@@ -539,6 +550,39 @@ void SyncItem(Face& face, Item& item) {
     }
 }
 
+// Where an item stands in its dialog's client area.
+RECT PlaceOf(HWND dialog, HWND item) {
+    RECT frame{}, r{};
+    GetWindowRect(dialog, &frame);
+    GetWindowRect(item, &r);
+    return RECT{r.left - frame.left, r.top - frame.top, r.right - frame.left, r.bottom - frame.top};
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A resizable dialog's items where the dialog put them, and its window at
+// the size and place the program gave it (a size restored, say).
+void SyncPlaces(Face& face) {
+    for (auto& item : face.items) {
+        if (!item->outer || item->dialog != face.hwnd || !IsWindow(item->hwnd)) continue;
+        const RECT place = PlaceOf(face.hwnd, item->hwnd);
+        if (SameRect(place, item->placed)) continue;
+        item->placed = place;
+        gtk_layout_move(GTK_LAYOUT(face.fixed), item->outer, place.left, place.top);
+        gtk_widget_set_size_request(item->outer, std::max<LONG>(1, place.right - place.left),
+                                    std::max<LONG>(1, place.bottom - place.top));
+    }
+    RECT frame{};
+    GetWindowRect(face.hwnd, &frame);
+    if (SameRect(frame, face.frame)) return;
+    face.frame = frame;
+    gtk_window_move(GTK_WINDOW(face.window), frame.left, frame.top);
+    gtk_window_resize(GTK_WINDOW(face.window), std::max<LONG>(1, frame.right - frame.left),
+                      std::max<LONG>(1, frame.bottom - frame.top));
+}
+
 void SyncFace(Face& face) {
     if (!IsWindow(face.hwnd)) return;
     face.syncing = true;
@@ -559,6 +603,7 @@ void SyncFace(Face& face) {
     } else {
         for (auto& item : face.items)
             SyncItem(face, *item);
+        if (face.resizable) SyncPlaces(face);
         // The sheet's page in front is the one shown.
         for (size_t i = 0; i < face.pages.size(); ++i)
             if (IsWindow(face.pages[i]) && (StyleOf(face.pages[i]) & WS_VISIBLE) &&
@@ -725,13 +770,78 @@ GtkWidget* MakeWidget(Item& item) {
     return item.outer;
 }
 
+// The diagonal ridges of the grip in the bottom-right corner.
+gboolean DrawGrip(GtkWidget* widget, cairo_t* cr, gpointer) {
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    cairo_set_source_rgb(cr, 0.55, 0.55, 0.58);
+    cairo_set_line_width(cr, 1);
+    for (int d = 4; d <= std::min(width, height); d += 4) {
+        cairo_move_to(cr, width - d + 0.5, height - 0.5);
+        cairo_line_to(cr, width - 0.5, height - d + 0.5);
+    }
+    cairo_stroke(cr);
+    return FALSE;
+}
+
+// A press on the grip drags the window's bottom-right corner.
+gboolean OnGripPress(GtkWidget* widget, GdkEventButton* event, Item*) {
+    if (event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) return FALSE;
+    gtk_window_begin_resize_drag(GTK_WINDOW(gtk_widget_get_toplevel(widget)), GDK_WINDOW_EDGE_SOUTH_EAST,
+                                 int(event->button), int(event->x_root), int(event->y_root), event->time);
+    return TRUE;
+}
+
+GtkWidget* MakeGrip(Item& item) {
+    item.grip = true;
+    item.widget = gtk_drawing_area_new();
+    g_signal_connect(item.widget, "draw", G_CALLBACK(DrawGrip), nullptr);
+    item.outer = gtk_event_box_new();
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(item.outer), FALSE);
+    gtk_container_add(GTK_CONTAINER(item.outer), item.widget);
+    g_signal_connect(item.outer, "button-press-event", G_CALLBACK(OnGripPress), &item);
+    return item.outer;
+}
+
+// The item a resizable dialog keeps in its corner to be dragged by.
+constexpr int kSizeGripItem = 99;
+
+// The smallest size the dialog lets itself be made, as it tells the desktop.
+SIZE SmallestSizeOf(HWND dialog) {
+    MINMAXINFO limits{};
+    SendMessageW(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    return SIZE{limits.ptMinTrackSize.x, limits.ptMinTrackSize.y};
+}
+
 // The items of a dialog or of a sheet's page where the layout places them,
-// in a fixed container; Tab walks them in the template's order.
+// in a fixed container; Tab walks them in the template's order. A resizable
+// dialog's items stand where the dialog put them.
 GtkWidget* LaidOutItems(Face& face, HWND dialog) {
     const std::vector<int> ids = ItemIdsOf(dialog);
     const Quarn::DialogTemplate t = TemplateOf(dialog, ids);
-    const XDialogLayout layout = LayOutDialog(t, XFontTextMetrics::Shared());
-    GtkWidget* fixed = gtk_fixed_new();
+    const bool placed = face.resizable && dialog == face.hwnd;
+    XDialogLayout layout;
+    if (placed) {
+        const SIZE smallest = SmallestSizeOf(dialog);
+        RECT frame{};
+        GetWindowRect(dialog, &frame);
+        layout.width = smallest.cx > 0 ? int(smallest.cx) : int(frame.right - frame.left);
+        layout.height = smallest.cy > 0 ? int(smallest.cy) : int(frame.bottom - frame.top);
+        for (const Quarn::DialogItemTemplate& entry : t.items) {
+            const RECT r = PlaceOf(dialog, GetDlgItem(dialog, int(entry.id)));
+            XDialogItemPlace place;
+            place.id = entry.id;
+            place.rect = {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+            place.lines = place.rect.height > 30 ? 2 : 1;
+            layout.items.push_back(place);
+        }
+    } else {
+        layout = LayOutDialog(t, XFontTextMetrics::Shared());
+    }
+    // A layout asks for no more room than it is given, wherever its items
+    // stand, so that a dialog made larger can be made smaller again.
+    GtkWidget* fixed = placed ? gtk_layout_new(nullptr, nullptr) : gtk_fixed_new();
+    if (placed) face.fixed = fixed;
     gtk_widget_set_size_request(fixed, layout.width, layout.height);
     GList* chain = nullptr;
     Item* label = nullptr; // a static that may name the next field
@@ -744,9 +854,10 @@ GtkWidget* LaidOutItems(Face& face, HWND dialog) {
         item->kind = entry.kind;
         item->password = entry.kind == DialogItemKind::kEdit && (StyleOf(item->hwnd) & ES_PASSWORD);
         item->multiline = entry.kind == DialogItemKind::kEdit && (StyleOf(item->hwnd) & ES_MULTILINE);
-        GtkWidget* outer = MakeWidget(*item);
+        GtkWidget* outer = placed && item->id == kSizeGripItem ? MakeGrip(*item) : MakeWidget(*item);
         const XDialogItemPlace* place = layout.Find(entry.id);
         if (place) {
+            if (placed) item->placed = RECT{place->rect.left, place->rect.top, place->rect.right(), place->rect.bottom()};
             // A text the layout gave one line keeps to it: the toolkit's own
             // measure may differ by a pixel, which must not make it a second line.
             if (entry.kind == DialogItemKind::kStatic) {
@@ -756,9 +867,12 @@ GtkWidget* LaidOutItems(Face& face, HWND dialog) {
                 if (place->lines > 1) gtk_label_set_max_width_chars(GTK_LABEL(item->widget), 1);
             }
             gtk_widget_set_size_request(outer, std::max(1, place->rect.width), std::max(1, place->rect.height));
-            gtk_fixed_put(GTK_FIXED(fixed), outer, place->rect.left, place->rect.top);
+            if (placed)
+                gtk_layout_put(GTK_LAYOUT(fixed), outer, place->rect.left, place->rect.top);
+            else
+                gtk_fixed_put(GTK_FIXED(fixed), outer, place->rect.left, place->rect.top);
         }
-        if (gtk_widget_get_can_focus(item->widget)) chain = g_list_append(chain, outer);
+        if (gtk_widget_get_can_focus(item->widget) && !item->grip) chain = g_list_append(chain, outer);
         if (label && (entry.kind == DialogItemKind::kEdit || entry.kind == DialogItemKind::kCombo ||
                       entry.kind == DialogItemKind::kSlider || entry.kind == DialogItemKind::kList ||
                       entry.kind == DialogItemKind::kSpin || entry.kind == DialogItemKind::kDate))
@@ -796,8 +910,26 @@ std::vector<HWND> PagesOf(HWND dialog) {
     return pages;
 }
 
+// The person moved or resized the window: the dialog's window takes the
+// same place and size, which moves its bound items (and is what it keeps for
+// the next time it opens); the face then shows them where they went.
+gboolean OnResizableConfigure(GtkWidget*, GdkEventConfigure* event, Face* face) {
+    if (face->syncing || !face->presented || !IsWindow(face->hwnd)) return FALSE;
+    RECT frame{};
+    GetWindowRect(face->hwnd, &frame);
+    const RECT wanted{event->x, event->y, event->x + event->width, event->y + event->height};
+    if (SameRect(frame, wanted)) return FALSE;
+    face->frame = wanted;
+    MoveWindow(face->hwnd, wanted.left, wanted.top, event->width, event->height, TRUE);
+    face->syncing = true;
+    SyncPlaces(*face);
+    face->syncing = false;
+    return FALSE;
+}
+
 void MakeLaidOut(Face& face) {
     face.pages = PagesOf(face.hwnd);
+    face.resizable = face.pages.empty() && (StyleOf(face.hwnd) & WS_THICKFRAME);
     GtkWidget* own = LaidOutItems(face, face.hwnd);
     if (face.pages.empty()) {
         gtk_container_add(GTK_CONTAINER(face.window), own);
@@ -814,7 +946,8 @@ void MakeLaidOut(Face& face) {
         gtk_box_pack_start(GTK_BOX(box), own, FALSE, FALSE, 0);
         gtk_container_add(GTK_CONTAINER(face.window), box);
     }
-    gtk_window_set_resizable(GTK_WINDOW(face.window), FALSE);
+    gtk_window_set_resizable(GTK_WINDOW(face.window), face.resizable);
+    if (face.resizable) g_signal_connect(face.window, "configure-event", G_CALLBACK(OnResizableConfigure), &face);
 }
 
 GtkMessageType MessageTypeOf(int alertKind) {
@@ -903,7 +1036,16 @@ bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind) {
     // screenshot tools read the face back as shown.
     gtk_widget_set_visual(face->window, DisplayVisual::ScreenVisual(gtk_widget_get_screen(face->window)));
     if (!face->alert) InstallStyle(face->window);
-    gtk_window_set_position(GTK_WINDOW(face->window), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    // A resizable dialog opens where and as large as it was left, which its
+    // window holds; any other is centred over its parent.
+    if (face->resizable) {
+        GetWindowRect(dialog, &face->frame);
+        gtk_window_move(GTK_WINDOW(face->window), face->frame.left, face->frame.top);
+        gtk_window_set_default_size(GTK_WINDOW(face->window), face->frame.right - face->frame.left,
+                                    face->frame.bottom - face->frame.top);
+    } else {
+        gtk_window_set_position(GTK_WINDOW(face->window), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    }
     g_signal_connect(face->window, "key-press-event", G_CALLBACK(OnDialogKey), face.get());
     g_signal_connect(face->window, "delete-event", G_CALLBACK(OnDialogDelete), face.get());
     Face& shown = *face;

@@ -1246,4 +1246,10 @@ int GetRunningDialogCount() {
     return static_cast<int>(RunningDialogs().size());
 }
 
+HWND GetFrontRunningDialog() {
+    for (auto it = RunningDialogs().rbegin(); it != RunningDialogs().rend(); ++it)
+        if (!(*it)->IsEnded() && (*it)->m_hWnd) return (*it)->m_hWnd;
+    return nullptr;
+}
+
 } // namespace Win

@@ -21,6 +21,11 @@ void CancelRunningDialogs();
 /// How many modal dialogs and property sheets run now.
 int GetRunningDialogCount();
 
+/// The window of the innermost dialog or property sheet running now, null
+/// when none runs: where a headless user's drag of a border goes while a
+/// dialog is left up.
+HWND GetFrontRunningDialog();
+
 /// A message box as an alert on the desktop, answered by a person: the button
 /// pressed (Escape: Cancel, else No, else Abort where the box has one; OK
 /// alone acknowledges); -1 without a desktop to show it on.

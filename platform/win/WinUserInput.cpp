@@ -191,9 +191,18 @@ void RunSizeMoveLoop(HWND window) {
     if (target && GetWindowRect(window, &r)) {
         const int width = r.right - r.left;
         const int height = r.bottom - r.top;
-        // The border stops where the desktop stops any window growing.
-        const int targetWidth = std::clamp(target->cx, 1, GetSystemMetrics(SM_CXMAXTRACK));
-        const int targetHeight = std::clamp(target->cy, 1, GetSystemMetrics(SM_CYMAXTRACK));
+        // The border stops where the desktop stops any window growing, and
+        // where the window says it may shrink or grow no further.
+        MINMAXINFO limits{};
+        limits.ptMinTrackSize = {1, 1};
+        limits.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+        SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        const int targetWidth =
+            std::clamp<int>(target->cx, std::max<int>(1, limits.ptMinTrackSize.x),
+                            std::max<int>(std::max<int>(1, limits.ptMinTrackSize.x), limits.ptMaxTrackSize.x));
+        const int targetHeight =
+            std::clamp<int>(target->cy, std::max<int>(1, limits.ptMinTrackSize.y),
+                            std::max<int>(std::max<int>(1, limits.ptMinTrackSize.y), limits.ptMaxTrackSize.y));
         for (int step = 1; step <= kBorderDragSteps && Find(window, false); ++step) {
             const int w = width + (targetWidth - width) * step / kBorderDragSteps;
             const int h = height + (targetHeight - height) * step / kBorderDragSteps;

@@ -11,6 +11,7 @@
 #include "win/WinKeyState.h"
 #include "win/WinMenu.h"
 #include "win/WinToolTip.h"
+#include "win/RunningDialogs.h"
 #include "win/WinUserExtras.h"
 #include "win/WinUserState.h"
 
@@ -478,9 +479,16 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         return;
     }
     if (input.kind == Testing::InputKind::kResizeWindow) {
-        // A press on the bottom-right corner of the border starts the drag.
+        // A press on the bottom-right corner of the border starts the drag:
+        // the border of the dialog left up in front, which holds the window
+        // under it; a dialog of fixed size has no border to drag.
+        HWND target = documentWindow;
+        if (HWND dialog = Win::GetFrontRunningDialog()) {
+            if (!(GetWindowLongPtrW(dialog, GWL_STYLE) & WS_THICKFRAME)) return;
+            target = dialog;
+        }
         Win::SetBorderDragTarget(input.width, input.height);
-        PostMessageW(documentWindow, WM_NCLBUTTONDOWN, WPARAM(HTBOTTOMRIGHT), 0);
+        PostMessageW(target, WM_NCLBUTTONDOWN, WPARAM(HTBOTTOMRIGHT), 0);
         return;
     }
     if (input.kind == Testing::InputKind::kPress || input.kind == Testing::InputKind::kMove ||

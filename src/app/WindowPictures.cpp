@@ -350,9 +350,26 @@ Quarn::DialogTemplate ItemsOf(HWND dialog, std::vector<HWND>& items, bool allSho
     return t;
 }
 
-// Draws the laid-out items at `origin`; the size they take.
+// Draws the laid-out items at `origin`; the size they take. A dialog the
+// user may resize has placed its items itself, as its size asks: they are
+// drawn where they stand.
 SIZE DrawLaidOutItems(RasterGraphics& g, HWND dialog, POINT origin, bool draw, bool allShown = false) {
     std::vector<HWND> items;
+    if (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_THICKFRAME) {
+        RECT frame{};
+        GetWindowRect(dialog, &frame);
+        if (draw)
+            for (HWND item = GetWindow(dialog, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+                if (IsDialog(item) || !(allShown || IsWindowVisible(item))) continue;
+                RECT r{};
+                GetWindowRect(item, &r);
+                DrawControlAt(g, item,
+                              RECT{origin.x + r.left - frame.left, origin.y + r.top - frame.top,
+                                   origin.x + r.right - frame.left, origin.y + r.bottom - frame.top},
+                              true);
+            }
+        return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+    }
     const XDialogLayout layout = LayOutDialog(ItemsOf(dialog, items, allShown), XDefaultTextMetrics());
     if (draw)
         for (size_t i = 0; i < items.size() && i < layout.items.size(); ++i) {

@@ -353,7 +353,7 @@ void OVSortGenFieldListPicker::OnControl(int id) {
 
 CSortDialog::CSortDialog(DBFileUser& fileUser, const KTAbstractKey& tableAliasKey, DBSortSpec& sortSpec,
                          uint16_t flags, OVLayout* layout)
-    : COVDialog(kTemplate), mFileUser(fileUser), mTableAliasKey(tableAliasKey), mSortSpec(sortSpec),
+    : ModalDialogWin(kTemplate), mFileUser(fileUser), mTableAliasKey(tableAliasKey), mSortSpec(sortSpec),
       mOriginal(sortSpec), mFlags(flags), mLayout(layout) {}
 
 CSortDialog::~CSortDialog() = default;
@@ -366,11 +366,11 @@ int CSortDialog::DoModal() {
         if (step == kUnsortRecordsStep) return kSortDialogUnsort;
         return kSortDialogCancel;
     }
-    return COVDialog::DoModal();
+    return ModalDialogWin::DoModal();
 }
 
 BOOL CSortDialog::OnInitDialog() {
-    const BOOL result = COVDialog::OnInitDialog();
+    const BOOL result = ModalDialogWin::OnInitDialog();
     // What the caller gave may name fields gone since; Sort says so.
     (void)mSortSpec.Validate(mFileUser);
     mPicker = std::make_unique<OVSortGenFieldListPicker>(*this, mFileUser, mSortSpec, mTableAliasKey, mLayout);
@@ -380,7 +380,6 @@ BOOL CSortDialog::OnInitDialog() {
     }
     CheckDlgButton(kKeepSorted, !mSortSpec.HasFlags(DBSortSpec::kKeepOnChange));
     UpdateButtons();
-    CenterWindow();
     GotoDlgCtrl(OVSortGenFieldListPicker::kTablePopup);
     return FALSE;
 }
@@ -428,7 +427,7 @@ BOOL CSortDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return COVDialog::OnCommand(wParam, lParam);
+    return ModalDialogWin::OnCommand(wParam, lParam);
 }
 
 void CSortDialog::OnOK() {

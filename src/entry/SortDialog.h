@@ -5,6 +5,7 @@
 #include "platkit/XListData.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/COVDialog.h"
+#include "ui/dialogs/ModalDialogs.h"
 
 #include <cstdint>
 #include <memory>
@@ -106,8 +107,10 @@ private:
 };
 
 /// The Sort Records dialog (template 5022) over a sort order it edits in place;
-/// given the window's layout, its pop-up starts on the layout's row.
-class CSortDialog : public COVDialog {
+/// given the window's layout, its pop-up starts on the layout's row. Its
+/// lists grow with it when the user makes it larger, and it reopens at the
+/// size and place it was left at.
+class CSortDialog : public ModalDialogWin {
 public:
     static constexpr UINT kTemplate = 5022;
     enum : uint16_t { kSpecifyOnly = 0x8, kHideCancel = 0x10 };

@@ -1,0 +1,84 @@
+// Dialogs as a user meets them: samples/runs/dialogs.txt exports through the
+// save dialog with a file type picked from its menu, pictures the field order
+// dialog and Sort Records made larger; dialogs-kept.txt, the next start,
+// pictures Sort Records again at the size it was left at. The written file
+// and pictures are read.
+#include "AppFixture.h"
+
+#include "viewkit/IImage.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The title strip across the top of a dialog drawn over the window.
+bool IsTitleStrip(uint32_t pixel) {
+    const auto channel = [pixel](int shift) { return int((pixel >> shift) & 0xFF); };
+    return std::abs(channel(16) - 214) <= 2 && std::abs(channel(8) - 219) <= 2 && std::abs(channel(0) - 230) <= 2;
+}
+
+// The width of the widest run of title strip on any row.
+int DialogWidth(const IImage& image) {
+    int widest = 0;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            run = IsTitleStrip(image.GetPixel(x, y)) ? run + 1 : 0;
+            widest = std::max(widest, run);
+        }
+    }
+    return widest;
+}
+
+// The dialog's height: from the title strip's top row down its left edge,
+// as long as the column stays on the dialog (not the window's own white).
+int DialogHeight(const IImage& image) {
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x + 8 < image.GetWidth(); ++x) {
+            if (!IsTitleStrip(image.GetPixel(x, y)) || !IsTitleStrip(image.GetPixel(x + 8, y))) continue;
+            int bottom = y;
+            while (bottom + 1 < image.GetHeight() && (image.GetPixel(x, bottom + 1) & 0xFFFFFF) != 0xFFFFFF)
+                ++bottom;
+            return bottom - y + 1;
+        }
+    return 0;
+}
+
+class DialogsRun : public SampleRunFixture {};
+
+TEST_F(DialogsRun, ExportTakesTheChosenTypeAndSortRecordsReopensAtTheSizeItWasLeftAt) {
+    ASSERT_EQ(Play("dialogs.txt"), 0);
+    // The type picked gave the name its extension and the file its tabs:
+    // a line for each of the 50 records.
+    const std::string exported = FileBytes("build/dialogs-export.tab");
+    ASSERT_FALSE(exported.empty());
+    EXPECT_NE(exported.find('\t'), std::string::npos);
+    std::istringstream lines(exported);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.empty() ? 0 : 1;
+    EXPECT_EQ(count, 50);
+    // The second export was cancelled under its field order dialog.
+    EXPECT_TRUE(FileBytes("build/dialogs-export-again.tab").empty());
+
+    const IImage::Ptr exportPicture = Picture("dialogs-export.png");
+    ASSERT_TRUE(exportPicture);
+    EXPECT_GT(DialogWidth(*exportPicture), 500);
+
+    const IImage::Ptr sort = Picture("dialogs-sort.png");
+    ASSERT_TRUE(sort);
+    // The strip lies inside the dialog's border.
+    EXPECT_NEAR(DialogWidth(*sort), 700, 2);
+    const int height = DialogHeight(*sort);
+    EXPECT_GT(height, 400);
+
+    ASSERT_EQ(Play("dialogs-kept.txt"), 0);
+    const IImage::Ptr kept = Picture("dialogs-sort-kept.png");
+    ASSERT_TRUE(kept);
+    EXPECT_NEAR(DialogWidth(*kept), 700, 2);
+    EXPECT_EQ(DialogHeight(*kept), height);
+}
+
+} // namespace
