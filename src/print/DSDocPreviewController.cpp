@@ -1,5 +1,6 @@
 #include "print/DSDocPreviewController.h"
 
+#include "constants/ViewConstants.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "ovengine/OVFileUser.h"
@@ -13,10 +14,9 @@ namespace {
 using Quarn::KTKey;
 using Quarn::KTPosition;
 
-/// The node every controller's pages hang below, one child per controller.
-constexpr uint8_t kPreviewStoreKey = 27;
-constexpr uint8_t kEntriesKey = 1;
-constexpr uint8_t kSlideRecordsKey = 2;
+// A page's records and its objects' records.
+const Quarn::KTKey<2>& kEntriesKey = kPreviewPageRecordKey;
+const Quarn::KTKey<2>& kSlideRecordsKey = kPreviewPageObjectKey;
 
 uint32_t NextIdentity() {
     // A counter, not the controller's address: an address cut to 32 bits
@@ -29,10 +29,10 @@ Quarn::KTInt32Key PageKey(int64_t page) {
     return Quarn::KTInt32Key(static_cast<uint32_t>(std::clamp<int64_t>(page, 0, INT32_MAX)));
 }
 
-KTKey<20> PagePath(int64_t page, uint8_t kind) {
+KTKey<20> PagePath(int64_t page, const KTKey<2>& kind) {
     KTKey<20> path;
     path.Append(PageKey(page));
-    path.Append(KTKey<2>(kind));
+    path.Append(kind);
     return path;
 }
 

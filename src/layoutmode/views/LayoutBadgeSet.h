@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "basekit/unistring.h"
+#include "constants/ViewConstants.h"
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
@@ -57,8 +58,8 @@ public:
     /// Layout access that lets the user edit the layout: only then are badges hit.
     static constexpr int32_t kEditLayoutAccess = 3;
 
-    static constexpr double kSmallBadgeSize = 7;
-    static constexpr double kLargeBadgeSize = 12;
+    static constexpr double kSmallBadgeSize = kLayoutBadgeRects[0].width;
+    static constexpr double kLargeBadgeSize = kLayoutBadgeRects[1].width;
     static constexpr double kSlideBadgeSize = 9;
     static constexpr double kBadgeGap = 2;
     /// The badge view starts this far left of and above its object view.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constants/ViewConstants.h"
 #include "layout/render/boxes/CSSBoxRenderer.h"
 
 #include <array>
@@ -15,8 +16,8 @@ struct PopoverArrowPlacement {
 
 /// The outline of a popover: a rounded rectangle with an arrow on one side.
 struct PopoverOutline {
-    static constexpr double kArrowLength = 11.0;
-    static constexpr double kArrowHalfBase = 11.0;
+    static constexpr double kArrowLength = kPopoverArrowSize.height;
+    static constexpr double kArrowHalfBase = kPopoverArrowSize.width / 2;
 
     /// The arrow's two base points and its tip, in outline order; `has` is
     /// false for an arrow of no side or one that lies beyond its side.
