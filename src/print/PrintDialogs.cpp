@@ -2,15 +2,16 @@
 
 #include "app/OVAppFileUser.h"
 #include "ovengine/OVWindowModel.h"
-#include "platkit/XFileDialog.h"
 #include "platkit/XSound.h"
 #include "print/PrintMode.h"
 #include "print/PrintSettings.h"
 #include "print/ProDocPrintJob.h"
 #include "ui/dialogs/COVDialog.h"
+#include "ui/dialogs/FileChoosers.h"
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 int sPrintDialogNestCount = 0;
 int sPageSetupNestCount = 0;
@@ -110,12 +111,18 @@ bool RunDocumentPrintDialog(Quarn::OVWindowModel& window) {
     if (answer != IDOK) return false;
     std::string path;
     if (dialog.toFile) {
-        XNSFReply reply;
-        XFileDialog save(XFileDialog::Mode::kSave, u"Print to File", file->GetPath().GetBaseName() + u".pdf", 1, 0,
-                         0, &reply);
-        save.SetFilterText(u"PDF (*.pdf)|*.pdf");
-        if (save.DoModal() != 1 || !reply.good) return false;
-        path = reply.path.GetPlatformFormat();
+        // The program's chooser, offering PDF documents: a folder or a file
+        // that may not be written is refused there.
+        MiscFileFilter pdf;
+        pdf.SetTypes(MiscFileFilter::kPDFType, false);
+        pdf.SetDefaultExtensionFromType(MiscFileFilter::kPDFType);
+        SaveFileSelectOptions save(nullptr, 0);
+        save.SetFilter(&pdf);
+        save.SetTitle(u"Print to File");
+        save.SetFileName(file->GetPath().GetBaseName() + u".pdf");
+        std::vector<Quarn::UniversalPath> chosen;
+        if (!save.RunSaveDialog(chosen)) return false;
+        path = chosen.front().GetPlatformFormat();
     }
     // The driver makes no collated copies: the program repeats the document.
     IPrintMode* mode = settings.GetPrintMode() ? settings.GetPrintMode()->Clone() : nullptr;

@@ -43,6 +43,7 @@ class MiscFileFilter : public FileDialogFileFilterBase {
 public:
     static constexpr uint32_t kEveryType = 0x80000000;
     static constexpr uint32_t kDatabaseTypes = 0x30000000;
+    static constexpr uint32_t kPDFType = 0x100;
 
     MiscFileFilter();
 
