@@ -798,6 +798,8 @@ GtkWidget* MakeGrip(Item& item) {
     g_signal_connect(item.widget, "draw", G_CALLBACK(DrawGrip), nullptr);
     item.outer = gtk_event_box_new();
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(item.outer), FALSE);
+    // The drawing has a window of its own: the press must reach the box first.
+    gtk_event_box_set_above_child(GTK_EVENT_BOX(item.outer), TRUE);
     gtk_container_add(GTK_CONTAINER(item.outer), item.widget);
     g_signal_connect(item.outer, "button-press-event", G_CALLBACK(OnGripPress), &item);
     return item.outer;
@@ -860,7 +862,7 @@ GtkWidget* LaidOutItems(Face& face, HWND dialog) {
             if (placed) item->placed = RECT{place->rect.left, place->rect.top, place->rect.right(), place->rect.bottom()};
             // A text the layout gave one line keeps to it: the toolkit's own
             // measure may differ by a pixel, which must not make it a second line.
-            if (entry.kind == DialogItemKind::kStatic) {
+            if (entry.kind == DialogItemKind::kStatic && !item->grip) {
                 gtk_label_set_line_wrap(GTK_LABEL(item->widget), place->lines > 1);
                 // Wrapped, it asks for no more than its place: the dialog is
                 // as wide as laid out, not as the text on one line.
@@ -877,7 +879,7 @@ GtkWidget* LaidOutItems(Face& face, HWND dialog) {
                       entry.kind == DialogItemKind::kSlider || entry.kind == DialogItemKind::kList ||
                       entry.kind == DialogItemKind::kSpin || entry.kind == DialogItemKind::kDate))
             gtk_label_set_mnemonic_widget(GTK_LABEL(label->widget), item->widget);
-        label = entry.kind == DialogItemKind::kStatic ? item.get() : nullptr;
+        label = entry.kind == DialogItemKind::kStatic && !item->grip ? item.get() : nullptr;
         face.items.push_back(std::move(item));
     }
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS

@@ -106,6 +106,70 @@ TEST_F(DesktopFront, SortRecordsWithLastNameDescendingOrdersTheRecordsByIt) {
     EXPECT_EQ(ContactText(mSolution, u"First Name", 2).ToUTF8(), "Bram");
 }
 
+// Sort Records grows by its grip: the lists take the room and the buttons
+// follow the bottom-right corner, so that Sort is pressed where the corner
+// took it. Opened again, the dialog comes back at the size it was left at.
+TEST_F(DesktopFront, SortRecordsGrownByItsGripKeepsItsButtonsInTheCornerAndReopensAtThatSize) {
+    SKIP_UNDER_SANITIZER();
+    constexpr int kSortRecordsY = 467; // its item in the Records menu
+    constexpr int kGrowX = 160, kGrowY = 90;
+    StartProgram();
+    const auto openSort = [&] {
+        ClickAt(kRecordsMenuX, kMenuBarY);
+        EXPECT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the Records menu never opened";
+        Settle();
+        ClickAt(kNewRecordX, kSortRecordsY);
+        return WaitForDialog();
+    };
+    const Box sort = openSort();
+    ASSERT_NE(sort.window, 0u) << "Sort Records never showed; the program wrote:\n" << Errors();
+    ClickAt(sort.x + 40, sort.y + 74); // a row of the field list, for the keyboard
+    Tool("xdotool type --delay 60 Last");
+    Settle();
+    ClickAt(sort.x + 40, sort.y + 94);  // the row found
+    ClickAt(sort.x + 90, sort.y + 250); // Descending order
+    Settle();
+    ClickAt(sort.x + 52, sort.y + 198); // Move
+    Settle();
+
+    // The grip in the corner, dragged down and to the right.
+    const int gripX = sort.x + sort.width - 5, gripY = sort.y + sort.height - 5;
+    Tool("xdotool mousemove " + std::to_string(gripX) + " " + std::to_string(gripY) + " mousedown 1");
+    for (int step = 1; step <= 4; ++step)
+        Tool("xdotool mousemove " + std::to_string(gripX + kGrowX * step / 4) + " " +
+             std::to_string(gripY + kGrowY * step / 4));
+    Tool("xdotool mouseup 1");
+    Box grown;
+    ASSERT_TRUE(WaitFor([&] {
+        grown = WindowBox(sort.window);
+        return grown.width == sort.width + kGrowX && grown.height == sort.height + kGrowY;
+    })) << "the dialog is " << grown.width << " by " << grown.height << ", not grown by the drag";
+    Settle();
+    // Sort, the default, stands in the corner: pressed there, it sorts.
+    ClickAt(grown.x + grown.width - 52, grown.y + grown.height - 22);
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Sort was not where the corner took it";
+    Settle();
+
+    const Box again = openSort();
+    ASSERT_NE(again.window, 0u) << "Sort Records did not open again";
+    EXPECT_EQ(again.width, grown.width);
+    EXPECT_EQ(again.height, grown.height);
+    KeysTo(again.window, "Escape");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Sort Records stayed";
+    Settle();
+    // Sorted by last name, descending: the record after Ada Quillfeather's is Ulla Penhallow's.
+    KeysTo(mWindow, "ctrl+Down");
+    Settle();
+    ClickAt(kLastNameX, kFirstNameY);
+    Settle();
+    Tool("xdotool type --delay 30 Sorted");
+    Tool("xdotool key Tab");
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"First Name", 21).ToUTF8(), "SortedUlla");
+}
+
 // File > Import Records...: the file is picked in the desktop's chooser by
 // typing its path; a missing file is refused there first, with the reason.
 // The mapping dialog's "Don't import first record" is clicked, so the header
