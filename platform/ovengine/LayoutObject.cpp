@@ -1,5 +1,6 @@
 #include "ovengine/LayoutObject.h"
 
+#include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
 
 #include "dbcore/DBData.h"
@@ -38,8 +39,9 @@ namespace {
 // field offers, older fields offering none. Version 12 added a graphic's
 // picture; older graphics have none. Version 13 added, after everything else,
 // a tab control's strip height and its panels' tab places and flags; older
-// ones are laid out again when shown.
-constexpr uint8_t kObjectRecordVersion = 13;
+// ones are laid out again when shown. Version 14 added an external object's
+// type and flags; older ones are of no known type.
+constexpr uint8_t kObjectRecordVersion = 14;
 constexpr uint8_t kLateKindDataVersion = 13;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
@@ -419,6 +421,7 @@ std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (type == LayoutObject::kPopoverButtonObject) return std::make_unique<ButtonLayoutObject>(type);
     if (ShapeLayoutObject::IsShapeType(type)) return std::make_unique<ShapeLayoutObject>(type);
     if (type == LayoutObject::kGraphicObject) return std::make_unique<GraphicLayoutObject>();
+    if (type == LayoutObject::kExternalObject) return std::make_unique<ExternalLayoutObject>();
     return std::make_unique<LayoutObject>(type);
 }
 
@@ -835,6 +838,23 @@ bool ReadStep(SwapIStream& in, ScriptStep& out) {
 }
 
 } // namespace
+
+void ExternalLayoutObject::WriteKindData(SwapOStream& out) const {
+    out.Put(mExternalType);
+    out.Put(mExternalFlags);
+}
+
+bool ExternalLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
+    if (version < 14) return true;
+    QuadChar type;
+    uint32_t flags = 0;
+    in.Get(type);
+    in.Get(flags);
+    if (in->fail()) return false;
+    mExternalType = type;
+    mExternalFlags = flags;
+    return true;
+}
 
 void ScriptStepButtonLayoutObject::WriteKindData(SwapOStream& out) const {
     ButtonLayoutObject::WriteKindData(out);

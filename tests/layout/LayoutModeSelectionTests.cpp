@@ -20,11 +20,16 @@
 #include "layout/render/ViewTreeLookups.h"
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/views/LayoutModeLayers.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
 #include "layoutmode/views/LayoutSnapper.h"
+#include "layoutmode/views/NewObjectDefaults.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionLayer.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
+#include "ovengine/ExternalLayoutObject.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/CVScrollableContent.h"
@@ -633,6 +638,162 @@ TEST_F(LayoutModeGestureTest, DrawingMakesObjectsOnTheGridInsideThePartsAndLeave
     EXPECT_EQ(draw(ProLayoutViewController::kFieldTool, {40, 60}, {120, 80}), nullptr);
     EXPECT_EQ(ObjectCount(), count);
     EXPECT_EQ(undo.GetUndoCount(), stepsNow);
+}
+
+TEST_F(LayoutModeGestureTest, ADoubleClickEditsATextOrALabelAndChangesNothingElse) {
+    LayoutObject& text = AddIn(LayoutObject::kTextObject, {20, 20, 100, 20});
+    text.SetText(u"Name");
+    LayoutObject& button = AddIn(LayoutObject::kButtonObject, {20, 80, 100, 24});
+    button.SetText(u"Go");
+    LayoutObject& box = AddIn(LayoutObject::kRectangleObject, {20, 140, 100, 40});
+    Build();
+    struct Case {
+        const char* what;
+        LayoutObject* object;
+        CoordPoint at;
+        bool edits;
+    };
+    const Case cases[] = {
+        {"a text", &text, {40, 30}, true},
+        {"a button", &button, {40, 92}, true},
+        {"a rectangle", &box, {40, 160}, false},
+    };
+    Quarn::CommandManager& undo = window->GetLayoutUndoManager();
+    for (const Case& c : cases) {
+        const size_t steps = undo.GetUndoCount();
+        const CoordRect bounds = c.object->GetBounds();
+        Click(*c.object, c.at);
+        pressedAt = c.at;
+        LayoutObjectView& view = ViewOf(*c.object);
+        ViewEvent second = Event(view, ViewEvent::Kind::MouseDown, c.at, 0);
+        second.clickCount = 2;
+        view.OnMouseDown(second);
+        second.kind = ViewEvent::Kind::MouseUp;
+        ViewOf(*c.object).OnMouseUp(second);
+        EXPECT_EQ(Controller().IsEditingText(*c.object), c.edits) << c.what;
+        EXPECT_TRUE(c.object->IsSelected()) << c.what;
+        EXPECT_EQ(c.object->GetBounds(), bounds) << c.what;
+        EXPECT_EQ(undo.GetUndoCount(), steps) << c.what << ": a double click is no change";
+        EXPECT_FALSE(window->GetLayout()->IsDirty()) << c.what;
+        Controller().EndTextEditing();
+    }
+}
+
+TEST_F(LayoutModeGestureTest, EachKindOfObjectDrawnComesWithWhatItNeedsToBeOfUse) {
+    Build();
+    // The window's text for new objects is 18 points: buttons' icons take that size.
+    TSelectionAttrs& defaults = window->GetSelectionPropMgr().GetDefaultAttrs();
+    Quarn::CharacterStyle text = defaults.GetTextStyle(Quarn::OVStyle::kNormal);
+    text.SetSize(18);
+    defaults.SetTextStyle(text, Quarn::OVStyle::kNormal, true);
+    using C = ProLayoutViewController;
+    struct Case {
+        const char* what;
+        int32_t tool;
+        int32_t choice;
+        int32_t type;
+        int32_t childType; // 0: no children
+        size_t children;
+    };
+    const Case cases[] = {
+        {"a button", C::kButtonTool, 0, LayoutObject::kButtonObject, 0, 0},
+        {"a tab control", C::kControlTool, 0, LayoutObject::kTabControlObject, LayoutObject::kTabPanelObject, 1},
+        {"a slide control", C::kControlTool, 1, LayoutObject::kSlideControlObject, LayoutObject::kSlidePanelObject, 3},
+        {"a button bar", C::kButtonBarTool, 0, LayoutObject::kButtonBarObject, LayoutObject::kButtonObject, 3},
+    };
+    const Quarn::LayoutObjectStore& store = window->GetLayout()->GetObjectStore();
+    Quarn::Coord top = 20;
+    for (const Case& c : cases) {
+        window->GetOperations().SetControlKind(c.choice);
+        window->SetCurrentTool(c.tool, false);
+        const size_t before = ObjectCount();
+        DragOnLayout({40, top}, {241, top + 60.4}, ViewEvent::kAlt);
+        top += 80;
+        LayoutObject* made = nullptr;
+        for (size_t index = before; index < ObjectCount(); ++index)
+            if (store.GetAt(index)->GetType() == c.type && !store.GetAt(index)->GetParentKey().GetValue())
+                made = store.GetAt(index);
+        ASSERT_NE(made, nullptr) << c.what;
+        const CoordRect box = made->GetBounds();
+        EXPECT_EQ(box.width, 201) << c.what << ": drawn to its size in whole points";
+        EXPECT_EQ(box.height, 60) << c.what;
+        const std::vector<LayoutObject*> children = store.GetChildren(made->GetKey());
+        ASSERT_EQ(children.size(), c.children) << c.what;
+        double across = double(box.x);
+        for (LayoutObject* child : children) {
+            EXPECT_EQ(child->GetType(), c.childType) << c.what;
+            if (c.childType == LayoutObject::kButtonObject) {
+                // Segments share the bar from its left edge, side by side.
+                EXPECT_DOUBLE_EQ(double(child->GetBounds().x), across) << c.what;
+                EXPECT_DOUBLE_EQ(double(child->GetBounds().width), double(box.width) / 3) << c.what;
+                across += double(child->GetBounds().width);
+                const auto* segment = dynamic_cast<const Quarn::ButtonLayoutObject*>(child);
+                ASSERT_NE(segment, nullptr);
+                EXPECT_TRUE(segment->IsSegment()) << c.what;
+                EXPECT_EQ(segment->GetGlyphSize(), 18) << c.what;
+            } else {
+                EXPECT_EQ(child->GetBounds(), box) << c.what << ": a panel fills its control";
+            }
+        }
+        if (c.type == LayoutObject::kButtonObject)
+            EXPECT_EQ(dynamic_cast<const Quarn::ButtonLayoutObject&>(*made).GetGlyphSize(), 18);
+        if (c.type == LayoutObject::kTabControlObject)
+            EXPECT_EQ(children.front()->GetText(), u"Tab 1") << "the first panel is named";
+        // The new object is the selection; once the window has drawn again, its
+        // front panel or its segments are shown in it.
+        EXPECT_TRUE(made->IsSelected()) << c.what;
+        window->GetDocViewController()->UpdateIfNeeded();
+        for (LayoutObject* child : children)
+            if (c.childType == LayoutObject::kButtonObject || child == store.GetVisiblePanel(*made))
+                EXPECT_NE(Layout().FindViewForObjectKey(child->GetKey(), 1, false), nullptr) << c.what;
+    }
+}
+
+TEST_F(LayoutModeGestureTest, NewObjectsTakeTheWindowsSettingsForTheirKind) {
+    Build();
+    TSelectionAttrs& defaults = window->GetSelectionPropMgr().GetDefaultAttrs();
+    Quarn::FieldLayoutObject& field = defaults.GetFieldObject();
+    field.SetFieldFlags(0xFFFF);
+    field.SetDisplayType(Quarn::FieldLayoutObject::kPopUpMenu);
+    field.SetRepetitionsShown(3);
+    field.SetKeyboardType(2);
+    field.SetFlag(0x4 | LayoutObject::kTooltipFlag | 0x100 | LayoutObject::kConditionalFormattingFlag, true);
+    Quarn::PortalLayoutObject& portal = defaults.GetPortalObject();
+    portal.SetTableAliasKey(Quarn::KTKey<9>(uint8_t(7)));
+    Quarn::OVLayout& layout = *window->GetLayout();
+    struct Case {
+        int32_t type;
+        int32_t tool;
+    };
+    using C = ProLayoutViewController;
+    const Case cases[] = {
+        {LayoutObject::kFieldObject, C::kFieldTool},         {LayoutObject::kTextObject, C::kTextTool},
+        {LayoutObject::kPortalObject, C::kPortalTool},       {LayoutObject::kExternalObject, C::kChartTool},
+        {LayoutObject::kExternalObject, C::kWebViewerTool},
+    };
+    for (const Case& c : cases) {
+        LayoutObject& object = *layout.AddObject(c.type, {10.4, 20.6, 99.5, 0.2});
+        GiveNewObjectDefaults(*window, layout, object, c.tool);
+        EXPECT_EQ(object.GetBounds(), (CoordRect{10, 21, 100, 1})) << c.type << ": whole points, one at least";
+        if (auto* made = dynamic_cast<Quarn::FieldLayoutObject*>(&object)) {
+            EXPECT_EQ(made->GetDisplayType(), Quarn::FieldLayoutObject::kEditBox);
+            EXPECT_EQ(made->GetFieldFlags(), 0xFFFFu & ~0x9C00u) << "never the icon nor the list's options";
+            EXPECT_EQ(made->GetRepetitionsShown(), 3);
+            EXPECT_EQ(made->GetKeyboardType(), 2);
+        } else if (c.type == LayoutObject::kTextObject) {
+            EXPECT_TRUE(object.HasFlag(0x100));
+            EXPECT_FALSE(object.HasFlag(0x4 | LayoutObject::kTooltipFlag | LayoutObject::kConditionalFormattingFlag))
+                << "no tooltip, no conditional formats it does not have";
+        } else if (auto* made = dynamic_cast<Quarn::PortalLayoutObject*>(&object)) {
+            EXPECT_EQ(made->GetTableAliasKey(), portal.GetTableAliasKey());
+        } else {
+            const auto& external = dynamic_cast<const Quarn::ExternalLayoutObject&>(object);
+            EXPECT_EQ(external.IsChart(), c.tool == C::kChartTool);
+            EXPECT_EQ(external.IsWebViewer(), c.tool == C::kWebViewerTool);
+            using E = Quarn::ExternalLayoutObject;
+            EXPECT_EQ(external.GetExternalFlags(), E::kInteractiveFlag | E::kShowProgressFlag | E::kShowStatusFlag);
+        }
+    }
 }
 
 TEST_F(LayoutModeGestureTest, AnObjectDrawnInsideAPortalLandsInItAndOneDrawnBesideItDoesNot) {

@@ -19,6 +19,7 @@
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
+#include "layoutmode/views/NewObjectDefaults.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "layoutmode/inspector/SelectionAttrs.h"
@@ -114,7 +115,8 @@ CoordRect Spanned(CoordPoint a, CoordPoint b) {
 
 // The object types whose set-up asks nothing of the user: a new object of any
 // other type waits for its set-up dialog, and until that is built no such
-// object is kept.
+// object is kept. A tab control comes with its first panel, which is of use
+// without the dialog that would name more.
 bool RunNewObjectSetup(const LayoutObject& object) {
     switch (object.GetType()) {
     case LayoutObject::kTextObject:
@@ -122,6 +124,10 @@ bool RunNewObjectSetup(const LayoutObject& object) {
     case LayoutObject::kRectangleObject:
     case LayoutObject::kRoundedRectangleObject:
     case LayoutObject::kOvalObject:
+    case LayoutObject::kButtonObject:
+    case LayoutObject::kTabControlObject:
+    case LayoutObject::kSlideControlObject:
+    case LayoutObject::kButtonBarObject:
         return true;
     default:
         return false;
@@ -173,64 +179,14 @@ Coord DefaultTextLineHeight(OVDocWindow& window) {
     return std::ceil(XFontMetric(XMetricsEmulation(), style).GetHeightForLine(false));
 }
 
-// Whether a new object of the type shows a text of its own, which takes the
-// window's text style for new objects.
-bool ShowsText(int32_t type) {
-    return type == LayoutObject::kFieldObject || type == LayoutObject::kTextObject ||
-           type == LayoutObject::kButtonObject || type == LayoutObject::kPopoverButtonObject;
-}
-
-// Writes the window's text and paragraph style for new objects into the
-// object's own style: font, size, colour, face and alignment, each where the
-// defaults give one that text can take.
-void GiveDefaultTextStyle(OVDocWindow& window, LayoutObject& object) {
-    using Quarn::OVStyle;
-    const TSelectionAttrs& attrs = window.GetSelectionPropMgr().GetDefaultAttrs();
-    const Quarn::CharacterStyle text = attrs.GetTextStyle(OVStyle::kNormal);
-    OVStyle& own = object.EditOwnStyle();
-    const auto set = [&own](OVStyle::Property property, OVStyle::Value value) {
-        own.Set(OVStyle::kSelf, OVStyle::kNormal, property, std::move(value));
-    };
-    if (text.IsEnabled(Quarn::CharacterStyle::kFont) && Quarn::DBFontManager::IsKnownFont(text.GetFont()))
-        set(OVStyle::kFontId, int32_t(text.GetFont()));
-    if (text.IsEnabled(Quarn::CharacterStyle::kSize) && text.GetSize() >= 1 && text.GetSize() <= 500)
-        set(OVStyle::kFontSize, OVStyle::Length::Pixels(text.GetSize()));
-    if (text.IsEnabled(Quarn::CharacterStyle::kColor)) {
-        const uint32_t rgb = text.GetColor();
-        set(OVStyle::kTextColor, OVStyle::Color{float(rgb & 0xFF) / 255, float(rgb >> 8 & 0xFF) / 255,
-                                                float(rgb >> 16 & 0xFF) / 255, 1});
-    }
-    if (text.IsEnabled(Quarn::CharacterStyle::kFace)) {
-        const int32_t face = int32_t(text.GetFace() & 0xFFFF);
-        set(OVStyle::kFontFace, face);
-        set(OVStyle::kFontWeight, int32_t(face & XCharStyle::kFaceBold ? OVStyle::kWeightBold : OVStyle::kWeightNormal));
-        set(OVStyle::kFontStyle, int32_t(face & XCharStyle::kFaceItalic ? OVStyle::kFontItalic : OVStyle::kFontNormal));
-    }
-    const Quarn::ParagraphStyle paragraph = attrs.GetParaStyle(OVStyle::kNormal);
-    if (paragraph.IsEnabled(Quarn::ParagraphStyle::kAlignment) && paragraph.GetAlignment() >= OVStyle::kAlignLeft &&
-        paragraph.GetAlignment() <= OVStyle::kAlignJustify)
-        set(OVStyle::kTextAlign, int32_t(paragraph.GetAlignment()));
-}
-
 } // namespace
 
 bool ProLayoutViewController::InitNewLayoutObject(LayoutObject& object, const LayoutObject* parent, int32_t type) {
     if (parent) object.SetParentKey(parent->GetKey());
-    if (ShowsText(type)) GiveDefaultTextStyle(mWindow, object);
-    // A field drawn anew shows the window's field settings for new fields.
-    if (type == LayoutObject::kFieldObject) {
-        auto* field = dynamic_cast<Quarn::FieldLayoutObject*>(&object);
-        const Quarn::FieldLayoutObject& defaults = mWindow.GetSelectionPropMgr().GetDefaultAttrs().GetFieldObject();
-        if (field) {
-            field->SetDisplayType(defaults.GetDisplayType());
-            field->SetFieldFlags(defaults.GetFieldFlags());
-        }
-    }
-    // Whole points: the knobs and the grid meet the object's edges.
-    const CoordRect bounds = object.GetBounds();
-    object.SetBounds({std::round(double(bounds.x)), std::round(double(bounds.y)),
-                      std::max(1.0, std::round(double(bounds.width))), std::max(1.0, std::round(double(bounds.height)))});
-    return !(object.GetKey() == LayoutObject::kNoObjectKey);
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (object.GetKey() == LayoutObject::kNoObjectKey || !layout || object.GetType() != type) return false;
+    GiveNewObjectDefaults(mWindow, *layout, object, Tool());
+    return true;
 }
 
 int32_t ProLayoutViewController::Tool() const {
@@ -556,6 +512,7 @@ void ProLayoutViewController::ResizeNewObject(CoordPoint start, CoordPoint curre
     rect.x = std::max<double>(rect.x, 0);
     rect.y = std::max<double>(rect.y, 0);
     object->SetBounds(layoutView->GetBoundingRectOfRectInTermsOfView(rect, layoutView->GetPartsView()));
+    if (Quarn::OVLayout* layout = mWindow.GetLayout()) FitNewObjectChildren(*layout, *object);
     view->RecomputeFrame();
     view->NeedsDisplay(true);
 }
@@ -575,8 +532,10 @@ void ProLayoutViewController::FinishNewObject() {
         rebuild = true;
     } else if (auto* view = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mNewObjectView))) {
         view->SetSelected(true, true);
-        // The object was drawn over the layout; built again, it lies in its container.
-        rebuild = object && !(object->GetParentKey() == LayoutObject::kNoObjectKey);
+        // The object was drawn over the layout; built again, it lies in its
+        // container, and its panels or segments lie in it.
+        rebuild = object && (!(object->GetParentKey() == LayoutObject::kNoObjectKey) ||
+                             !layout->GetObjectStore().GetChildren(object->GetKey()).empty());
         // A new text is typed at once.
         if (object && object->GetType() == LayoutObject::kTextObject) (void)mTextEditor.Begin(*view, nullptr);
     }

@@ -110,9 +110,9 @@ public:
     /// cannot be changed.
     LayoutObjectView* CreateNewLayoutObject(int32_t type, Quarn::CoordRect rect);
     /// Puts a new object into its container (none: the layout itself) and
-    /// gives it its first attributes: the window's text style and field
-    /// settings for new objects, and bounds in whole points;
-    /// false for an object that has no key.
+    /// gives it what its kind starts with (GiveNewObjectDefaults, the tool
+    /// telling a chart from a web viewer); false for an object that has no
+    /// key or is not of the type.
     bool InitNewLayoutObject(Quarn::LayoutObject& object, const Quarn::LayoutObject* parent, int32_t type);
     /// Whether an object made by a tool is under way.
     bool IsCreatingObject() const { return mNewObjectKey.GetValue() != 0; }

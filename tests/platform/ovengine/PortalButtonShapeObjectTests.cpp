@@ -1,6 +1,8 @@
-// What portals, buttons and shapes keep of their own: row geometry, scroll
-// settings per record, icon placement and script steps, line direction, and
-// that each comes back from its stored record.
+// What portals, buttons, shapes and external objects keep of their own: row
+// geometry, scroll settings per record, icon placement and script steps, line
+// direction, chart or web viewer, and that each comes back from its stored
+// record.
+#include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/LayoutObject.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +203,33 @@ TEST(ShapeLayoutObject, MirroringALineFlipsItsSlope) {
         EXPECT_EQ(dynamic_cast<ShapeLayoutObject*>(LayoutObjectFactory::Create(type).get()) != nullptr,
                   type >= 4 && type <= 7)
             << type;
+}
+
+TEST(ExternalLayoutObject, ItsKindAndFlagsComeBackFromItsRecordAndACutRecordIsDamaged) {
+    const struct {
+        QuadChar type;
+        uint32_t flags;
+    } cases[] = {
+        {ExternalLayoutObject::kChartType, ExternalLayoutObject::kInteractiveFlag},
+        {ExternalLayoutObject::kWebViewerType,
+         ExternalLayoutObject::kShowProgressFlag | ExternalLayoutObject::kShowStatusFlag},
+        {QuadChar(), 0},
+    };
+    for (const auto& c : cases) {
+        ExternalLayoutObject object;
+        object.SetExternalType(c.type);
+        object.SetExternalFlag(c.flags, true);
+        const std::unique_ptr<ExternalLayoutObject> read = RoundTrip<ExternalLayoutObject>(object);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetExternalType(), c.type);
+        EXPECT_EQ(read->GetExternalFlags(), c.flags);
+        EXPECT_EQ(read->IsChart(), c.type == ExternalLayoutObject::kChartType);
+        EXPECT_EQ(read->IsWebViewer(), c.type == ExternalLayoutObject::kWebViewerType);
+    }
+    const std::string bytes = ExternalLayoutObject().GetRecordBytes();
+    EXPECT_TRUE(LayoutObjectFactory::Create(LayoutObject::kExternalObject)
+                    ->SetFromRecordBytes(bytes.substr(0, bytes.size() / 2))
+                    .IsError());
 }
 
 } // namespace

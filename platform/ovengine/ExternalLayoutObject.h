@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ovengine/LayoutObject.h"
+
+namespace Quarn {
+
+/// A chart or a web viewer: an object whose content an outside component
+/// draws. Which of them it is is its external type; its external flags say
+/// how the component may be used (kInteractiveFlag: it takes the mouse and
+/// the keyboard; kShowProgressFlag and kShowStatusFlag: a web viewer's
+/// status bar shows the load's progress and its texts).
+class ExternalLayoutObject : public LayoutObject {
+public:
+    ExternalLayoutObject() : LayoutObject(kExternalObject) {}
+
+    static constexpr QuadChar kChartType{"CHRT"};
+    static constexpr QuadChar kWebViewerType{"WBVW"};
+    static constexpr uint32_t kInteractiveFlag = 0x1;
+    static constexpr uint32_t kShowProgressFlag = 0x4;
+    static constexpr uint32_t kShowStatusFlag = 0x8;
+
+    QuadChar GetExternalType() const { return mExternalType; }
+    void SetExternalType(QuadChar type) { mExternalType = type; }
+    bool IsChart() const { return mExternalType == kChartType; }
+    bool IsWebViewer() const { return mExternalType == kWebViewerType; }
+    uint32_t GetExternalFlags() const { return mExternalFlags; }
+    bool HasExternalFlag(uint32_t bits) const { return (mExternalFlags & bits) != 0; }
+    void SetExternalFlag(uint32_t bits, bool on) {
+        mExternalFlags = on ? (mExternalFlags | bits) : (mExternalFlags & ~bits);
+    }
+
+protected:
+    void WriteKindData(SwapOStream& out) const override;
+    bool ReadKindData(SwapIStream& in, uint8_t version) override;
+
+private:
+    QuadChar mExternalType;
+    uint32_t mExternalFlags{0};
+};
+
+} // namespace Quarn

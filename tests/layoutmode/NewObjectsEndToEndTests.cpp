@@ -1,0 +1,145 @@
+// Layout mode on a copy of the bundled solution: a tab control and a button
+// bar drawn with their tools, as the user sees them at once in the window's
+// picture: the tab control with its first tab, named, and the bar, selected,
+// with its three segments side by side in it.
+#include "EntryFixture.h"
+
+#include "app/WindowPictures.h"
+#include "commands/CommandController.h"
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/OVDocWindow.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/TabLayoutObject.h"
+#include "testing/ScriptedUser.h"
+#include "viewkit/IImage.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+using Quarn::LayoutObject;
+
+constexpr uint32_t kLayoutModeCommand = 49156;
+
+class NewObjectsEndToEnd : public EntryFixture {
+protected:
+    void SetUp() override {
+        EntryFixture::SetUp();
+        PlaceSolution();
+        StartProgram();
+        ASSERT_NE(Window(), nullptr);
+        Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
+    }
+    void TearDown() override {
+        Testing::ScriptedUser::SetPictureWriter(nullptr);
+        EntryFixture::TearDown();
+    }
+    IImage::Ptr Picture(const char* name) const {
+        const std::string path = mFiles.Append(name);
+        Testing::ScriptedUser::QueueInput(Testing::Input(Testing::InputKind::kWritePicture, 0, path));
+        PlayUser();
+        const std::string bytes = FileBytes(path);
+        return IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
+    }
+    /// Draws with the tool from one point of the window's picture to another.
+    LayoutObject* Draw(int32_t tool, CoordPoint from, CoordPoint to) {
+        Window()->SetCurrentTool(tool, false);
+        const size_t before = Window()->GetLayout()->GetObjectStore().GetCount();
+        for (Testing::Input& step : Testing::Input::Drag(int(from.x), int(from.y), int(to.x), int(to.y), {}, 100))
+            Testing::ScriptedUser::QueueInput(std::move(step));
+        PlayUser();
+        const Quarn::LayoutObjectStore& store = Window()->GetLayout()->GetObjectStore();
+        for (size_t index = before; index < store.GetCount(); ++index)
+            if (!store.GetAt(index)->GetParentKey().GetValue()) return store.GetAt(index);
+        return nullptr;
+    }
+    /// The object's view's place in the window's picture.
+    CoordRect PictureRectOf(const LayoutObject& object) const {
+        const LayoutObjectView* view = ViewOf(*LayoutRoot(), object);
+        if (!view) return {};
+        const CoordPoint centre = CentreOf(view);
+        const CoordRect bounds = view->GetBounds();
+        return {centre.x - bounds.width / 2, centre.y - bounds.height / 2, bounds.width, bounds.height};
+    }
+};
+
+/// The pixels of the rectangle darker than mid grey, and lighter than light
+/// grey, in every channel.
+struct Shades {
+    int dark{0};
+    int light{0};
+};
+Shades ShadesIn(const IImage& image, const CoordRect& rect) {
+    Shades shades;
+    for (int y = int(rect.y); y < int(rect.Bottom()); ++y)
+        for (int x = int(rect.x); x < int(rect.Right()); ++x) {
+            const uint32_t pixel = image.GetPixel(x, y);
+            const int r = int(pixel & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel >> 16 & 0xFF);
+            shades.dark += (r < 0x80 && g < 0x80 && b < 0x80) ? 1 : 0;
+            shades.light += (r > 0xD0 && g > 0xD0 && b > 0xD0) ? 1 : 0;
+        }
+    return shades;
+}
+
+TEST_F(NewObjectsEndToEnd, ATabControlDrawnShowsItsFirstTabNamedAndAButtonBarItsThreeSegments) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeCommand, 0));
+    PlayUser();
+    ASSERT_EQ(Window()->GetUserMode(), Quarn::DataEntryView::kLayoutMode);
+    ShowWindow();
+    const IImage::Ptr before = Picture("before.png");
+    ASSERT_TRUE(before);
+    // The header's empty middle takes the tab control, the footer's empty
+    // right end the bar.
+    const CoordPoint first = CentreOf(*Field(u"First Name"));
+    Window()->GetOperations().SetControlKind(0);
+    LayoutObject* tabs = Draw(ProLayoutViewController::kControlTool, {first.x - 110, first.y - 80},
+                              {first.x + 110, first.y - 38});
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetType(), LayoutObject::kTabControlObject);
+    LayoutObject* bar = Draw(ProLayoutViewController::kButtonBarTool, {first.x + 110, first.y + 475},
+                             {first.x + 350, first.y + 505});
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetType(), LayoutObject::kButtonBarObject);
+    Render();
+    const IImage::Ptr after = Picture("new-objects.png");
+    ASSERT_TRUE(after);
+
+    // The first tab, where the header was all blue: a light face with its name on it.
+    const Quarn::LayoutObjectStore& store = Window()->GetLayout()->GetObjectStore();
+    const auto& control = dynamic_cast<const Quarn::TabLayoutObject&>(*tabs);
+    const std::vector<Quarn::TabLayoutObject::Panel*> panels = control.GetPanels(store);
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels.front()->GetLabel(), u"Tab 1");
+    const CoordRect box = PictureRectOf(*tabs);
+    const CoordRect tab{double(box.x) + double(panels.front()->GetTabLeft()) + 2, double(box.y) + 2,
+                        double(panels.front()->GetTabWidth()) - 4, double(control.GetTabStripHeight()) - 4};
+    ASSERT_GT(tab.width, 10);
+    ASSERT_GT(tab.height, 6);
+    const Shades header = ShadesIn(*before, tab), drawn = ShadesIn(*after, tab);
+    EXPECT_EQ(header.dark + header.light, 0) << "the header was empty there";
+    EXPECT_GE(drawn.dark, 15) << "the tab's name";
+    EXPECT_GE(drawn.light, int(tab.width * tab.height) / 2) << "the tab's face";
+
+    // The bar holds three segments side by side, each a third of it, shown
+    // in it; the bar is the selection, its knobs at its corners.
+    const std::vector<LayoutObject*> segments = store.GetChildren(bar->GetKey());
+    ASSERT_EQ(segments.size(), 3u);
+    const CoordRect barBox = PictureRectOf(*bar);
+    for (size_t index = 0; index < segments.size(); ++index) {
+        const CoordRect segment = PictureRectOf(*segments[index]);
+        EXPECT_NEAR(double(segment.x), double(barBox.x) + double(index) * double(barBox.width) / 3, 1) << index;
+        EXPECT_NEAR(double(segment.width), double(barBox.width) / 3, 1) << index;
+    }
+    EXPECT_TRUE(bar->IsSelected());
+    const CoordRect corner{double(barBox.x) - 3, double(barBox.y) - 3, 7, 7};
+    EXPECT_EQ(ShadesIn(*before, corner).dark, 0);
+    EXPECT_GE(ShadesIn(*after, corner).dark, 8) << "a knob at the bar's corner";
+}
+
+} // namespace
