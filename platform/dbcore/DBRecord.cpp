@@ -12,6 +12,7 @@
 #include "dbcore/KTTransaction.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Quarn {
 
@@ -209,9 +210,20 @@ DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, const DBData& data
 }
 
 DBError DBRecord::Commit() {
+    return CommitWithin(true);
+}
+
+DBError DBRecord::CommitInBatch() {
+    return CommitWithin(false);
+}
+
+DBError DBRecord::CommitWithin(bool ownTransaction) {
     DBFile* file = mFileUser.GetMainFile();
     if (!file) return DBError(DBError::kInvalidRequest);
-    if (!IsNew() && !Exists()) return DBError(DBError::kDataMissing);
+    // The table's node found once serves the check and the writes.
+    KTPosition records;
+    if (!IsNew() && (!records.GetAnchor(*file, TablePath(mTableKey)) || !records.NodeExists(mKey)))
+        return DBError(DBError::kDataMissing);
     if (DBError error = RecomputeStoredCalculations(); error.IsError()) return error;
     // Every value is flattened before anything is written: one that has no
     // stored form fails the commit with the record's values untouched.
@@ -223,26 +235,29 @@ DBError DBRecord::Commit() {
     }
     // What was read of the table's records before may no longer hold.
     file->NoteRecordsChange(mTableKey.GetValue());
-    KTTransaction transaction(*file);
-    KTPosition records;
-    DBError error = transaction.GetError();
-    if (!error.IsError()) error = records.PutAnchor(*file, TablePath(mTableKey));
+    // Inside a batch that goes back whole on a failure, a transaction of the
+    // record's own would only cost a savepoint a record.
+    std::optional<KTTransaction> transaction;
+    if (ownTransaction || file->GetTransactionDepth() == 0) transaction.emplace(*file);
+    DBError error = transaction ? transaction->GetError() : DBError();
+    if (!error.IsError() && IsNew()) error = records.PutAnchor(*file, TablePath(mTableKey));
     KTSerialKey<9> key = mKey;
     if (!error.IsError() && IsNew()) error = DBRecordLedger::StartIfNew(records);
     if (!error.IsError() && IsNew()) error = records.GenerateSerialKey(key);
     if (!error.IsError() && IsNew()) error = records.Put(key);
     auto value = flattened.begin();
-    DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
     for (const auto& pending : mPending) {
         if (error.IsError()) break;
         const auto& place = pending.first;
         KTKey<255> path = ValuePath(key, KTSerialKey<9>(place.first), place.second);
         const std::vector<uint8_t>& stored = *value++;
         DBFileUser::FieldFacts facts;
-        if (fields) mFileUser.GetFieldFacts(mTableKey, KTSerialKey<9>(place.first), facts);
+        const bool known = mFileUser.GetFieldFacts(mTableKey, KTSerialKey<9>(place.first), facts);
         // A global field's value is the field's own, not the record's.
-        if (fields && facts.IsGlobalData()) {
-            error = DBField(*fields, KTSerialKey<9>(place.first)).SetGlobalValue(pending.second, place.second);
+        if (known && facts.IsGlobalData()) {
+            DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
+            error = fields ? DBField(*fields, KTSerialKey<9>(place.first)).SetGlobalValue(pending.second, place.second)
+                           : DBError(DBError::kDataMissing);
             continue;
         }
         // The field's index follows the value in the same transaction.
@@ -264,7 +279,7 @@ DBError DBRecord::Commit() {
         else if (records.NodeExists(path))
             error = records.Delete(path);
     }
-    if (!error.IsError()) error = transaction.Commit();
+    if (!error.IsError() && transaction) error = transaction->Commit();
     if (error.IsError()) return error;
     mKey = key;
     mPending.clear();

@@ -49,6 +49,11 @@ public:
     /// Writes the changes (and, for a new record, the record) in one
     /// transaction; kDataMissing when the record was deleted meanwhile.
     DBError Commit();
+    /// As Commit, for a caller that writes many records in a transaction of
+    /// its own and rolls all of it back when one record fails: the record's
+    /// writes then go straight into that transaction, with no nested one a
+    /// record. Outside any transaction it is Commit.
+    DBError CommitInBatch();
     void Abort() { mPending.clear(); }
     /// Removes the record and its values.
     DBError Delete();
@@ -78,6 +83,7 @@ private:
     /// Puts the results of the stored calculations that read a changed
     /// value among the changes to write.
     DBError RecomputeStoredCalculations();
+    DBError CommitWithin(bool ownTransaction);
 
     DBFileUser& mFileUser;
     KTSerialKey<9> mTableKey;

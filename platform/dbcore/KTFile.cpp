@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory_resource>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -411,6 +413,8 @@ constexpr size_t kWalkAheadBytes = 256 * 1024;
 constexpr size_t kCachedNodes = 32 * 1024;
 constexpr size_t kCachedBytes = 8 * 1024 * 1024;
 constexpr size_t kCachedNodeBytes = 64 * 1024;
+// The first buffer of the read cache's pool; later ones grow from it.
+constexpr size_t kPoolStartBytes = 256 * 1024;
 // A subtree read ahead that has more nodes than this is left to be read node by node.
 constexpr int64_t kReadAheadNodes = 4096;
 
@@ -426,9 +430,13 @@ class ReadCache {
 public:
     enum class Answer { kUnknown, kThere, kMissing };
 
+    ReadCache() { MakeNodes(); }
+    ReadCache(const ReadCache&) = delete;
+    ReadCache& operator=(const ReadCache&) = delete;
+
     Answer Find(Bytes path, std::string_view& data) const {
-        const auto found = mNodes.find(AsText(path));
-        if (found != mNodes.end() && found->second.generation == mGeneration) {
+        const auto found = mNodes->find(NodeKey{AsText(path)});
+        if (found != mNodes->end() && found->second.generation == mGeneration) {
             if (!found->second.present) return Answer::kMissing;
             data = found->second.data;
             return Answer::kThere;
@@ -438,12 +446,20 @@ public:
     /// False when the node is too big to keep.
     bool Keep(Bytes path, bool present, Bytes data) {
         if (data.size() > kCachedNodeBytes) return false;
-        if (mNodes.size() >= kCachedNodes || mBytes + data.size() + path.size() > kCachedBytes) Clear();
-        // Keys and data lie in the store's own blocks: a node kept costs no
-        // allocation of its own, and one kept before takes its new data
-        // there with no new key.
-        auto found = mNodes.find(AsText(path));
-        if (found == mNodes.end()) found = mNodes.emplace(Store(AsText(path)), Entry{}).first;
+        if (mNodes->size() >= kCachedNodes || mBytes + data.size() + path.size() > kCachedBytes) Clear();
+        // Entries, keys and data lie in the store's own pool: a node kept
+        // costs no allocation of its own and one look-up, and one kept
+        // before takes its new data there with no new key.
+        const auto [found, added] = mNodes->try_emplace(NodeKey{AsText(path)});
+        if (added) {
+            // The entry may not go on naming the caller's bytes.
+            try {
+                found->first.text = Store(AsText(path));
+            } catch (...) {
+                mNodes->erase(found);
+                throw;
+            }
+        }
         auto& entry = found->second;
         entry.generation = mGeneration;
         entry.present = present;
@@ -466,7 +482,7 @@ public:
         return found != mReadAhead.end() && found->second.generation == mGeneration && found->second.whole;
     }
     void Forget() {
-        if (!mNodes.empty() || !mReadAhead.empty()) ++mGeneration;
+        if (!mNodes->empty() || !mReadAhead.empty()) ++mGeneration;
     }
     /// What a node holds now that this file wrote it, so that a write costs
     /// no read kept of the others. A node too big to keep leaves the old
@@ -484,19 +500,13 @@ private:
         std::string_view data;
     };
 
-    /// A copy of the bytes in the current block, which lives until Clear.
+    /// A copy of the bytes in the pool, which lives until Clear.
     std::string_view Store(std::string_view bytes) {
         if (bytes.empty()) return {};
-        if (mBlocks.empty() || mBlockUsed + bytes.size() > kBlockBytes) {
-            mBlocks.push_back(std::make_unique<char[]>(std::max(kBlockBytes, bytes.size())));
-            mBlockUsed = 0;
-        }
-        char* at = mBlocks.back().get() + mBlockUsed;
+        char* at = static_cast<char*>(mPool.allocate(bytes.size(), 1));
         std::memcpy(at, bytes.data(), bytes.size());
-        mBlockUsed += bytes.size();
         return {at, bytes.size()};
     }
-    static constexpr size_t kBlockBytes = 256 * 1024;
 
     bool UnderWholeSubtree(Bytes path) const {
         if (mReadAhead.empty()) return false;
@@ -509,17 +519,33 @@ private:
         return false;
     }
     void Clear() {
-        mNodes.clear();
+        // The map goes before the pool that holds its entries, then comes
+        // again with room for as many as are kept before the next Clear.
+        mNodes.reset();
+        mPool.release();
+        MakeNodes();
         mReadAhead.clear();
-        mBlocks.clear();
-        mBlockUsed = 0;
         mBytes = 0;
         ++mClears;
     }
+    void MakeNodes() {
+        mNodes.emplace(&mPool);
+        mNodes->reserve(kCachedNodes);
+    }
 
-    std::vector<std::unique_ptr<char[]>> mBlocks;
-    size_t mBlockUsed{0};
-    std::unordered_map<std::string_view, Entry, TextHash, std::equal_to<>> mNodes;
+    /// A node's full path: the bytes looked for while an entry is made, then
+    /// the pool's copy of them, which has the same hash.
+    struct NodeKey {
+        mutable std::string_view text;
+        bool operator==(const NodeKey& other) const { return text == other.text; }
+    };
+    struct NodeKeyHash {
+        size_t operator()(const NodeKey& key) const { return std::hash<std::string_view>{}(key.text); }
+    };
+    using NodeMap = std::pmr::unordered_map<NodeKey, Entry, NodeKeyHash>;
+
+    std::pmr::monotonic_buffer_resource mPool{kPoolStartBytes};
+    std::optional<NodeMap> mNodes;
     struct ReadAhead {
         uint64_t generation{0};
         bool whole{false};

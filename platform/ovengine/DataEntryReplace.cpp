@@ -260,7 +260,8 @@ DBError DataEntryView::ReplaceRecords() {
                     continue;
                 }
                 result = record.SetFieldData(field.GetKey(), value, repetition);
-                if (!result.IsError()) result = record.Commit();
+                // The batch goes back whole when a record fails.
+                if (!result.IsError()) result = record.CommitInBatch();
                 if (!result.IsError()) ++batchWritten;
             }
             if (!result.IsError()) result = batch.Commit();
