@@ -172,6 +172,13 @@ DBPlugIn* DBPlugIn::Find(QuadChar id) {
     return nullptr;
 }
 
+std::vector<const DBCalcFunction*> DBPlugIn::GetFunctions() const {
+    std::vector<const DBCalcFunction*> functions;
+    for (const auto& f : mFunctions)
+        functions.push_back(&f->entry);
+    return functions;
+}
+
 const DBCalcFunction* DBPlugIn::FindFunction(const unistring& name) {
     const unistring wanted = FoldCase(name);
     for (const auto& p : PlugIns())

@@ -57,6 +57,9 @@ public:
     const unistring& GetName() const { return mName; }
     const UniversalPath& GetPath() const { return mPath; }
     int32_t GetStatus() const { return mStatus; }
+    /// The functions formulas reach through this plug-in, in its own order:
+    /// one whose name a built-in or an earlier plug-in's function has is not among them.
+    std::vector<const DBCalcFunction*> GetFunctions() const;
     void SetStatus(int32_t status) { mStatus = status == kEnabled ? kEnabled : kDisabled; }
 
     ~DBPlugIn();

@@ -115,6 +115,8 @@ public:
     bool ShowDialog(HWND dialog, HWND owner, bool alert) override;
     int ChooseFiles(HWND owner, Win::FileChoice& choice) override;
     int ChooseColor(HWND owner, uint32_t& colorRef) override;
+    bool IsPointerOutside() override;
+    bool DragOut(HWND window, const std::vector<Win::DragOffer>& offers, const std::string& file) override;
     bool Wait(int64_t timeoutMs) override;
     void Wake() override { g_main_context_wakeup(nullptr); }
     int64_t GetElapsedMilliseconds() override { return (g_get_monotonic_time() - mStart) / 1000; }
@@ -1041,6 +1043,74 @@ GtkWindow* DesktopDisplay::ParentFor(HWND owner) {
         topHandle = GetParent(topHandle);
     if (TopWindow* top = Find(topHandle); top && top->shown) return GTK_WINDOW(top->window);
     return topHandle ? mDialogs.WindowOf(topHandle) : nullptr;
+}
+
+bool DesktopDisplay::IsPointerOutside() {
+    if (mGone) return false;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* pointer = display ? gdk_seat_get_pointer(gdk_display_get_default_seat(display)) : nullptr;
+    // The desktop knows only its own program's windows under the pointer.
+    return pointer && !gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+}
+
+namespace {
+
+// A drag out: what it offers, as whom, and how it ended.
+struct DragOutState {
+    const std::vector<Win::DragOffer>* offers{nullptr};
+    std::string uri;
+    bool ended{false};
+    bool dropped{false};
+};
+
+// Target 0 is the file list; target n the offer n - 1.
+void OnDragDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint info, guint, gpointer state) {
+    auto* drag = static_cast<DragOutState*>(state);
+    if (info == 0) {
+        gchar* uris[] = {drag->uri.data(), nullptr};
+        gtk_selection_data_set_uris(data, uris);
+        return;
+    }
+    if (info > drag->offers->size()) return;
+    const Win::DragOffer& offer = (*drag->offers)[info - 1];
+    gtk_selection_data_set(data, gdk_atom_intern(offer.mimeType.c_str(), FALSE), 8, offer.bytes.data(),
+                           gint(offer.bytes.size()));
+}
+
+void OnDragEnd(GtkWidget*, GdkDragContext* context, gpointer state) {
+    auto* drag = static_cast<DragOutState*>(state);
+    drag->ended = true;
+    drag->dropped = gdk_drag_drop_succeeded(context);
+}
+
+} // namespace
+
+bool DesktopDisplay::DragOut(HWND window, const std::vector<Win::DragOffer>& offers, const std::string& file) {
+    HWND topHandle = window;
+    while (topHandle && GetParent(topHandle))
+        topHandle = GetParent(topHandle);
+    TopWindow* top = Find(topHandle);
+    if (mGone || !top || !top->shown || !mLastButton || offers.empty()) return false;
+    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    if (!uri) return false;
+    DragOutState state;
+    state.offers = &offers;
+    state.uri = uri;
+    g_free(uri);
+    GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add(targets, gdk_atom_intern_static_string("text/uri-list"), 0, 0);
+    for (size_t i = 0; i < offers.size(); ++i)
+        gtk_target_list_add(targets, gdk_atom_intern(offers[i].mimeType.c_str(), FALSE), 0, guint(i + 1));
+    const gulong get = g_signal_connect(top->area, "drag-data-get", G_CALLBACK(OnDragDataGet), &state);
+    const gulong end = g_signal_connect(top->area, "drag-end", G_CALLBACK(OnDragEnd), &state);
+    // The press that began the drag holds the mouse still: the desktop's drag goes on from it.
+    GdkDragContext* context =
+        gtk_drag_begin_with_coordinates(top->area, targets, GDK_ACTION_COPY, 1, mLastButton, -1, -1);
+    gtk_target_list_unref(targets);
+    if (context) ModalWait([&] { return state.ended; }, window);
+    g_signal_handler_disconnect(top->area, get);
+    g_signal_handler_disconnect(top->area, end);
+    return state.dropped;
 }
 
 bool DesktopDisplay::ShowDialog(HWND dialog, HWND owner, bool alert) {

@@ -1,12 +1,21 @@
 #include "platkit/XDrag.h"
 
+#include "basekit/QuadChar.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/Viewkit.h"
+#include "win/WinDisplay.h"
 #include "win/WinKeyState.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -241,7 +250,74 @@ private:
     DWORD mEffect{0};
 };
 
+// The flavours other programs understand, by their MIME types, in the order
+// they are offered, and the extension a copy of each as a file takes.
+struct DesktopType {
+    Quarn::QuadChar type;
+    const char* mimeType;
+    const char* extension;
+};
+const DesktopType kDesktopTypes[] = {
+    {Quarn::QuadChar::kType_PNG, "image/png", "png"},   {Quarn::QuadChar::kType_JPEG, "image/jpeg", "jpg"},
+    {Quarn::QuadChar::kType_GIFf, "image/gif", "gif"},  {Quarn::QuadChar::kType_SVG, "image/svg+xml", "svg"},
+    {Quarn::QuadChar::kType_PDF, "application/pdf", "pdf"}, {Quarn::QuadChar::kType_WAVE, "audio/x-wav", "wav"},
+};
+
+// The copy a drag out leaves for its taker, who may read it after the drop:
+// in a folder only this user may enter, which the next drag out (or the
+// program's end) takes away.
+std::string& DragOutFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void RemoveDragOutFolder() {
+    std::string& folder = DragOutFolder();
+    if (folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    folder.clear();
+}
+
+std::string WriteDragOutCopy(const std::vector<uint8_t>& bytes, const char* extension) {
+    RemoveDragOutFolder();
+    static const bool cleanedAtExit = std::atexit(RemoveDragOutFolder) == 0;
+    (void)cleanedAtExit;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    std::string base = runtime && *runtime ? runtime : std::filesystem::temp_directory_path(error).string();
+    if (base.empty()) return {};
+    std::string pattern = base + "/orvel-drag-XXXXXX";
+    if (!mkdtemp(pattern.data())) return {};
+    DragOutFolder() = pattern;
+    const std::string path = pattern + "/Container." + extension;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) return {};
+    chmod(path.c_str(), 0600);
+    return path;
+}
+
 } // namespace
+
+bool XDrag::TakeDesktopOffers(XDragRef* drag, std::vector<Win::DragOffer>& offers, std::string& file) {
+    offers.clear();
+    file.clear();
+    if (drag->mItems.empty()) return false;
+    const uint32_t item = drag->mItems.front().reference;
+    const char* extension = nullptr;
+    for (const DesktopType& desktop : kDesktopTypes) {
+        XDragRef::Flavor* flavor = nullptr;
+        if (FindFlavorData(drag, item, desktop.type.GetValue(), &flavor) != 0 || !flavor || flavor->data.empty())
+            continue;
+        if (!extension) extension = desktop.extension;
+        offers.push_back({desktop.mimeType, flavor->data});
+    }
+    if (offers.empty()) return false;
+    file = WriteDragOutCopy(offers.front().bytes, extension);
+    return !file.empty();
+}
 
 int32_t XDrag::TrackDrag(XDragRef* drag, HWND, HWND window, Quarn::CoordPoint start) {
     if (!drag) return kBadDragRef;
@@ -270,7 +346,7 @@ int32_t XDrag::TrackDrag(XDragRef* drag, HWND, HWND window, Quarn::CoordPoint st
         bool quit = false;
         if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             quit = message.message == WM_QUIT;
-        } else if (Testing::ScriptedUser::GetPendingInputCount() == 0) {
+        } else if (!Win::GetDisplay() && Testing::ScriptedUser::GetPendingInputCount() == 0) {
             // Nobody is left to let go of the button.
             result = tracker.Cancel();
             break;
@@ -284,6 +360,16 @@ int32_t XDrag::TrackDrag(XDragRef* drag, HWND, HWND window, Quarn::CoordPoint st
             break;
         }
         if (message.message == WM_MOUSEMOVE) {
+            // Out over another program, the desktop carries the drag on, with
+            // what that program can understand of it.
+            std::vector<Win::DragOffer> offers;
+            std::string file;
+            if (Win::IDisplay* display = Win::GetDisplay();
+                display && display->IsPointerOutside() && TakeDesktopOffers(drag, offers, file)) {
+                tracker.Cancel();
+                result = display->DragOut(window, offers, file) ? 0 : kDragNotAccepted;
+                break;
+            }
             tracker.MoveTo(ScreenPointOf(message), KeyStateOf(message.wParam));
         } else if (message.message == WM_LBUTTONUP) {
             result = tracker.Release(ScreenPointOf(message), KeyStateOf(message.wParam));

@@ -5,7 +5,12 @@
 #include "win/WinUser.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+namespace Win {
+struct DragOffer;
+}
 
 class XDragRef;
 
@@ -131,11 +136,13 @@ public:
     /// the program's loop does, and typed keys are dropped. `start` is where the drag
     /// began in the sender's view and becomes the drag's origin; `mainFrame`
     /// would own the picture that follows the mouse (the drag's image), which
-    /// nothing shows here.
+    /// nothing shows here. On a desktop, a drag that goes out over another
+    /// program's window is handed to the desktop with the pictures and sounds
+    /// it carries (their MIME types, and a copy as a file), and ends there.
     /// 0 when a target took the drop; kDragNotAccepted when the release fell
     /// where no target took it; kUserCanceled for Escape, for the program's
-    /// end, and when the user will do nothing more (no input waits), since
-    /// then the button is never released.
+    /// end, and, headless, when the scripted user will do nothing more (no
+    /// input waits), since then the button is never released.
     static int32_t TrackDrag(XDragRef* drag, HWND mainFrame, HWND window, Quarn::CoordPoint start);
 
     /// The drag this program started and is tracking; none.
@@ -145,6 +152,9 @@ public:
     static void SetCurrentDrag(XDragRef* drag) { sCurrent = drag; }
 
 private:
+    /// What of the drag's first item other programs understand, by MIME type,
+    /// and a copy of the first as a file; false when there is nothing.
+    static bool TakeDesktopOffers(XDragRef* drag, std::vector<Win::DragOffer>& offers, std::string& file);
     static XDragRef::Item* FindItem(XDragRef* drag, uint32_t item);
     static XDragRef::Flavor* FindFlavor(XDragRef::Item& item, uint32_t type);
     /// The flavour with its data, asking the send procedure for promised data.

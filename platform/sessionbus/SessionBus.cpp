@@ -6,6 +6,7 @@
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -24,7 +25,7 @@ struct SleepWatch {
     GDBusConnection* system{nullptr};
     guint subscription{0};
     int inhibitor{-1};
-    std::function<void()> beforeSleep;
+    std::function<void(int)> beforeSleep;
 };
 SleepWatch sSleep;
 
@@ -380,12 +381,39 @@ bool TakeInhibitor(std::string& error) {
     return sSleep.inhibitor >= 0;
 }
 
+// How long logind waits for a delay inhibitor before the machine sleeps, in
+// whole seconds; its own default when it cannot say.
+int InhibitDelaySeconds() {
+    constexpr int kLogindDefault = 5;
+    GError* failure = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        sSleep.system, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.freedesktop.login1.Manager", "InhibitDelayMaxUSec"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &failure);
+    if (!reply) {
+        g_clear_error(&failure);
+        return kLogindDefault;
+    }
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    int seconds = kLogindDefault;
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_UINT64)) {
+        const guint64 microseconds = g_variant_get_uint64(value);
+        // A day is more than anyone waits; logind's "infinity" is not a number of seconds.
+        seconds = static_cast<int>(std::min<guint64>(microseconds / 1000000, 24 * 60 * 60));
+    }
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return seconds;
+}
+
 void OnPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                        GVariant* parameters, gpointer) {
     gboolean going = FALSE;
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
     g_variant_get(parameters, "(b)", &going);
     if (going) {
-        if (sSleep.beforeSleep) sSleep.beforeSleep();
+        if (sSleep.beforeSleep) sSleep.beforeSleep(InhibitDelaySeconds());
         if (sSleep.inhibitor >= 0) close(sSleep.inhibitor);
         sSleep.inhibitor = -1;
         return;
@@ -396,10 +424,19 @@ void OnPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar
 
 } // namespace
 
-bool WatchSleep(std::function<void()> beforeSleep, std::string& error) {
+bool WatchSleep(std::function<void(int)> beforeSleep, std::string& error) {
     StopWatchingSleep();
+    // A connection of the watch's own, not the process's shared one: stopping
+    // closes it, and a later watch meets the system bus named then.
     GError* failure = nullptr;
-    sSleep.system = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &failure);
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &failure);
+    if (address)
+        sSleep.system = g_dbus_connection_new_for_address_sync(
+            address,
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &failure);
+    g_free(address);
     if (!sSleep.system) {
         error = failure ? failure->message : "no system bus";
         g_clear_error(&failure);
@@ -421,7 +458,10 @@ bool WatchSleep(std::function<void()> beforeSleep, std::string& error) {
 void StopWatchingSleep() {
     if (sSleep.system && sSleep.subscription) g_dbus_connection_signal_unsubscribe(sSleep.system, sSleep.subscription);
     if (sSleep.inhibitor >= 0) close(sSleep.inhibitor);
-    if (sSleep.system) g_object_unref(sSleep.system);
+    if (sSleep.system) {
+        g_dbus_connection_close_sync(sSleep.system, nullptr, nullptr);
+        g_object_unref(sSleep.system);
+    }
     sSleep = SleepWatch{};
     if (!sConnection) Win::SetIdleDispatcher(nullptr);
 }

@@ -77,11 +77,11 @@ unsigned ExportObject(const std::string& objectPath, const std::string& introspe
 void UnexportObject(unsigned id);
 
 /// The machine's sleep as systemd-logind announces it on the system bus: a
-/// delay inhibitor is held; before the machine sleeps `beforeSleep` runs and
-/// the inhibitor is let go so that it may, and after it wakes the inhibitor is
-/// taken again. False, with the reason, when the system bus or logind is not
-/// there.
-bool WatchSleep(std::function<void()> beforeSleep, std::string& error);
+/// delay inhibitor is held; before the machine sleeps `beforeSleep` runs, given
+/// the seconds logind waits for it, and the inhibitor is let go so that it may;
+/// after it wakes the inhibitor is taken again. False, with the reason, when
+/// the system bus or logind is not there.
+bool WatchSleep(std::function<void(int seconds)> beforeSleep, std::string& error);
 void StopWatchingSleep();
 
 /// Whether a text is a valid bus name or object path.

@@ -43,6 +43,13 @@ struct FileChoice {
     std::vector<std::string> paths;
 };
 
+/// What a drag that leaves the program offers other programs: data under a
+/// MIME type.
+struct DragOffer {
+    std::string mimeType;
+    std::vector<uint8_t> bytes;
+};
+
 class IDisplay {
 public:
     virtual ~IDisplay() = default;
@@ -81,6 +88,18 @@ public:
     /// does: 1 with the colour chosen in `colorRef`, 0 cancelled, -1 when the
     /// display has no chooser.
     virtual int ChooseColor(HWND /*owner*/, uint32_t& /*colorRef*/) { return -1; }
+
+    /// Whether the pointer is over no window of the program: over another
+    /// program's window, where a drag is the desktop's to carry.
+    virtual bool IsPointerOutside() { return false; }
+    /// Carries a drag begun in `window` on to other programs, the mouse button
+    /// still held: the offers under their MIME types, and `file` (a copy of
+    /// the first offer) as a file list (text/uri-list). Waits until it is
+    /// dropped or given up, the program's timers and posts going on; true
+    /// when another program took it.
+    virtual bool DragOut(HWND /*window*/, const std::vector<DragOffer>& /*offers*/, const std::string& /*file*/) {
+        return false;
+    }
 
     /// Waits for the desktop's events for at most `timeoutMs` (negative: until
     /// one comes or Wake is called) and delivers them. False when the display is

@@ -2,12 +2,15 @@
 
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
+#include "basekit/Unicode.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBFileUser.h"
+#include "platkit/XEvt.h"
 #include "sessionbus/SessionBus.h"
 
 #include <sys/vfs.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -25,10 +28,14 @@ bool IsOnRemoteVolume(const Quarn::UniversalPath& path) {
     return false;
 }
 
-void CloseFilesBeforeSleep() {
+void CloseFilesBeforeSleep(int seconds) {
     OVPowerMng power;
-    if (power.CollectFilesAtRisk()) power.CloseFilesAtRisk();
+    power.BeforeSleep(seconds);
 }
+
+constexpr int64_t kTicksPerSecond = 60;
+// The display is looked at six times a second (10 ticks).
+constexpr UINT kDisplayIntervalMs = 166;
 
 } // namespace
 
@@ -43,6 +50,17 @@ bool OVPowerMng::CollectFilesAtRisk() {
             mFiles.push_back(file);
     }
     return !mFiles.empty();
+}
+
+void OVPowerMng::BeforeSleep(int seconds) {
+    if (!CollectFilesAtRisk()) return;
+    if (AskAllowSleep(seconds) == CAllowSleepDlg::kCloseFiles) CloseFilesAtRisk();
+    mFiles.clear();
+}
+
+int OVPowerMng::AskAllowSleep(int seconds) {
+    CAllowSleepDlg dialog(seconds);
+    return dialog.DoModal();
 }
 
 void OVPowerMng::CloseFilesAtRisk() {
@@ -70,4 +88,49 @@ bool StartPowerManagement() {
 
 void StopPowerManagement() {
     SessionBus::StopWatchingSleep();
+}
+
+BEGIN_MESSAGE_MAP(CAllowSleepDlg, COVCountDownDlog)
+ON_WM_TIMER()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CAllowSleepDlg::CAllowSleepDlg(int seconds)
+    : COVCountDownDlog(kTemplate, std::clamp(seconds, 1, kLongestWait) * 1000, 0, kCloseFiles),
+      mSeconds(std::clamp(seconds, 1, kLongestWait)),
+      mDeadline(XEvt::TickCount() + mSeconds * kTicksPerSecond) {}
+
+CAllowSleepDlg::~CAllowSleepDlg() {
+    if (mDisplayTimer && m_hWnd) KillTimer(kDisplayTimerId);
+}
+
+BOOL CAllowSleepDlg::OnInitDialog() {
+    const BOOL result = COVCountDownDlog::OnInitDialog();
+    // No parameter texts are set: the item still shows its ^1.
+    mTemplateText = GetDlgItemText(kTextItem);
+    mDisplayTimer = SetTimer(kDisplayTimerId, kDisplayIntervalMs) != 0;
+    SetDefaultButton(kCloseFiles);
+    ShowRemaining();
+    SetForegroundWindow();
+    return result;
+}
+
+void CAllowSleepDlg::OnTimer(UINT_PTR id) {
+    if (id != kDisplayTimerId) {
+        COVCountDownDlog::OnTimer(id);
+        return;
+    }
+    mSeconds = static_cast<int>((mDeadline - XEvt::TickCount()) / kTicksPerSecond);
+    if (mSeconds % 5 == 0) ShowRemaining();
+}
+
+void CAllowSleepDlg::OnDestroy() {
+    if (mDisplayTimer) KillTimer(kDisplayTimerId);
+    mDisplayTimer = false;
+    COVCountDownDlog::OnDestroy();
+}
+
+void CAllowSleepDlg::ShowRemaining() {
+    if (mSeconds < 1) return;
+    SetDlgItemText(kTextItem, Quarn::Unicode::ParamText(mTemplateText, Quarn::unistring::FromNumber(mSeconds)));
 }

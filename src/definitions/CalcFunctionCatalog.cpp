@@ -4,6 +4,7 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBFunctionCatalog.h"
+#include "dbcore/DBPlugIn.h"
 #include "dbcore/DBResource.h"
 
 #include <algorithm>
@@ -116,7 +117,23 @@ void BuildCustomFunctionRows(Quarn::DBFileUser& fileUser, std::vector<CalcFuncti
     BuildCustomFunctionRows(catalog, fileUser.HasGlobalAccess(), rows);
 }
 
-void BuildPlugInFunctionRows(std::vector<CalcFunctionRow>&, bool) {}
+void BuildPlugInFunctionRows(std::vector<CalcFunctionRow>& rows, bool withHeaders) {
+    for (const Quarn::DBPlugIn* plugIn : Quarn::DBPlugIn::GetPlugIns()) {
+        if (plugIn->GetStatus() != Quarn::DBPlugIn::kEnabled) continue;
+        std::vector<CalcFunctionRow> own;
+        for (const Quarn::DBCalcFunction* function : plugIn->GetFunctions()) {
+            const unistring name(function->name);
+            // A plug-in says nothing of a function beyond its prototype: the
+            // description names the plug-in it comes from.
+            own.push_back({name, unistring(function->prototype), unistring::FromNumber(kPlugInCategory),
+                           name + u"|" + plugIn->GetName()});
+        }
+        if (own.empty()) continue;
+        std::ranges::stable_sort(own, ByName);
+        if (withHeaders) rows.push_back(HeaderRow(plugIn->GetName()));
+        rows.insert(rows.end(), own.begin(), own.end());
+    }
+}
 
 void RebuildSharedFunctionRows(Quarn::DBFunctionCatalog& catalog, bool globalAccess) {
     sCustomFunctionRows.clear();

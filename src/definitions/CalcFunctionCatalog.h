@@ -58,8 +58,8 @@ size_t LoadBuiltInFunctionRows();
 void BuildCustomFunctionRows(Quarn::DBFileUser& fileUser, std::vector<CalcFunctionRow>& rows);
 void BuildCustomFunctionRows(Quarn::DBFunctionCatalog& catalog, bool globalAccess,
                              std::vector<CalcFunctionRow>& rows);
-/// The functions of the installed calculation plug-ins: none are installed
-/// here, so nothing is added.
+/// The functions of the enabled calculation plug-ins, each plug-in's in name
+/// order; with headers, each plug-in's under a header row of its name.
 void BuildPlugInFunctionRows(std::vector<CalcFunctionRow>& rows, bool withHeaders);
 /// Empties and refills the three lists that follow a file: custom functions
 /// from the file, the two plug-in lists.

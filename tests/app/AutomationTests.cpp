@@ -15,12 +15,17 @@ namespace {
 
 class AutomationTest : public AppFixture {
 protected:
+    explicit AutomationTest(PrivateSessionBus::Users users = PrivateSessionBus::Users::kOwn) : mBus(users) {}
+
+    /// The call made through gdbus; `as` is put before it to run it as someone else.
     PrivateSessionBus::ChildEnd Call(const std::string& path, const std::string& method,
-                                     const std::vector<std::string>& args = {}) {
+                                     const std::vector<std::string>& args = {},
+                                     const std::vector<std::string>& as = {}) {
         const std::string name =
             AppBus::InstanceName(COVProApp::kApplicationId, Quarn::KTEngine::GetDefaultExtension());
-        std::vector<std::string> argv{"gdbus", "call", "--session", "--dest", name, "--object-path", path,
-                                      "--method", method};
+        std::vector<std::string> argv = as;
+        for (const char* part : {"gdbus", "call", "--session", "--dest"}) argv.push_back(part);
+        argv.insert(argv.end(), {name, "--object-path", path, "--method", method});
         argv.insert(argv.end(), args.begin(), args.end());
         return PrivateSessionBus::RunServing(argv);
     }
@@ -28,6 +33,13 @@ protected:
     size_t OpenFiles() { return mApp->GetSession()->GetFileUserList().AtomicCountOfItems(); }
 
     PrivateSessionBus mBus;
+};
+
+// On a bus that every user of the machine may join, as a system's shared
+// bus might be configured.
+class AutomationFromAnotherUserTest : public AutomationTest {
+protected:
+    AutomationFromAnotherUserTest() : AutomationTest(PrivateSessionBus::Users::kEveryone) {}
 };
 
 TEST_F(AutomationTest, AnotherProgramListsRunsSavesAndClosesTheOpenDocuments) {
@@ -81,6 +93,44 @@ TEST_F(AutomationTest, AnotherProgramListsRunsSavesAndClosesTheOpenDocuments) {
     EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
     // Closing the document closed its window and, with it, its file.
     EXPECT_EQ(OpenFiles(), 0u);
+}
+
+TEST_F(AutomationFromAnotherUserTest, AnotherUsersCallsAreRefusedAndChangeNothing) {
+    ASSERT_TRUE(mBus.IsRunning()) << "dbus-daemon did not start";
+    // Calling as another user takes the right to change one's user.
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "calls as another user need root and setpriv";
+    PlaceSolution();
+    StartProgram();
+    ASSERT_EQ(OpenFiles(), 1u);
+    const std::vector<std::string> nobody{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const std::string documents = "/org/orvel/Orvel/Documents";
+    const std::string first = documents + "/1";
+    struct Step {
+        std::string path;
+        std::string method;
+        std::vector<std::string> args;
+    };
+    const Step steps[] = {
+        {documents, "org.orvel.Orvel.Documents.List", {}},
+        {documents, "org.freedesktop.DBus.Properties.Get", {"org.orvel.Orvel.Documents", "Count"}},
+        {first, "org.orvel.Orvel.Document.DoScript", {"Count Contacts", "''"}},
+        {first, "org.orvel.Orvel.Document.Close", {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.method);
+        const PrivateSessionBus::ChildEnd end = Call(step.path, step.method, step.args, nobody);
+        ASSERT_TRUE(WIFEXITED(end.status));
+        EXPECT_NE(WEXITSTATUS(end.status), 0) << end.output;
+        EXPECT_NE(end.errors.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << end.errors;
+    }
+    // Nothing ran and nothing closed; the program's own user still gets in.
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), 0u);
+    EXPECT_EQ(OpenFiles(), 1u);
+    const PrivateSessionBus::ChildEnd own = Call(documents, "org.orvel.Orvel.Documents.List");
+    ASSERT_TRUE(WIFEXITED(own.status));
+    EXPECT_EQ(WEXITSTATUS(own.status), 0) << own.errors;
+    EXPECT_EQ(own.output, "([objectpath '" + first + "'],)\n");
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +23,17 @@
 /// and the name taken back, when the object goes.
 class PrivateSessionBus {
 public:
-    PrivateSessionBus() {
+    /// Who may connect: the bus's own user, as on a desktop, or every user
+    /// of the machine (so that another user's call reaches the program, and
+    /// only the program's own check refuses it).
+    enum class Users { kOwn, kEveryone };
+
+    explicit PrivateSessionBus(Users users = Users::kOwn) {
+        std::string config;
+        if (users == Users::kEveryone) {
+            config = WriteOpenConfig();
+            if (config.empty()) return;
+        }
         int fds[2];
         if (pipe(fds) != 0) return;
         mDaemon = fork();
@@ -31,8 +43,9 @@ public:
             // What the daemon says about its own limits is not the test's business.
             if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
             const std::string printTo = "--print-address=" + std::to_string(fds[1]);
-            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", printTo.c_str(),
-                   static_cast<char*>(nullptr));
+            const std::string configFile = "--config-file=" + config;
+            execlp("dbus-daemon", "dbus-daemon", config.empty() ? "--session" : configFile.c_str(), "--nofork",
+                   "--nopidfile", printTo.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -49,6 +62,7 @@ public:
             kill(mDaemon, SIGTERM);
             waitpid(mDaemon, nullptr, 0);
         }
+        if (!mFolder.empty()) std::filesystem::remove_all(mFolder);
     }
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
@@ -102,6 +116,35 @@ public:
     }
 
 private:
+    // A bus configuration that lets every user connect, with its socket in a
+    // folder of its own that every user may enter; the configuration's path.
+    std::string WriteOpenConfig() {
+        char folder[] = "/tmp/ov-bus-XXXXXX";
+        if (!mkdtemp(folder)) return {};
+        mFolder = folder;
+        chmod(folder, 0755);
+        const std::string path = mFolder + "/bus.conf";
+        FILE* file = std::fopen(path.c_str(), "w");
+        if (!file) return {};
+        std::fprintf(file,
+                     "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig>\n"
+                     "  <type>session</type>\n"
+                     "  <listen>unix:dir=%s</listen>\n"
+                     "  <auth>EXTERNAL</auth>\n"
+                     "  <policy context=\"default\">\n"
+                     "    <allow user=\"*\"/>\n"
+                     "    <allow send_destination=\"*\"/>\n"
+                     "    <allow receive_sender=\"*\"/>\n"
+                     "    <allow own=\"*\"/>\n"
+                     "  </policy>\n"
+                     "</busconfig>\n",
+                     mFolder.c_str());
+        std::fclose(file);
+        return path;
+    }
+
     static std::string ReadAll(FILE* file) {
         std::string text;
         std::rewind(file);
@@ -114,4 +157,5 @@ private:
 
     pid_t mDaemon{0};
     std::string mAddress;
+    std::string mFolder;
 };

@@ -1,15 +1,17 @@
 // The calculation editor on the sample file: what each kind of formula
 // reports, the editor's run (OK, Cancel, modal state, schema changes while it
-// is open), the storage options of a calculation field, and the function list
-// of one file beside another.
+// is open), the storage options of a calculation field, the function list
+// of one file beside another, and a loaded plug-in's functions.
 
 #include "ContactsFieldsFixture.h"
 
 #include "app/MainLoop.h"
+#include "app/OVAppSession.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFunctionCatalog.h"
+#include "dbcore/DBPlugIn.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "definitions/CalcModelVariants.h"
@@ -17,9 +19,11 @@
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "testing/ScriptedUser.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -483,6 +487,64 @@ TEST_F(CalcEditorTest, EachEditorListsTheCustomFunctionsOfItsOwnFile) {
         EXPECT_EQ(names(theirs), (std::vector<unistring>{u"Custom functions", u"Halve", u"Joined"}));
     }
     session.CloseFileUser(error, opened.get());
+}
+
+TEST_F(CalcEditorTest, AnEnabledPlugInsFunctionsAreListedUnderItsNameAndCalculateThroughIt) {
+    struct Unload {
+        ~Unload() { Quarn::DBPlugIn::ShutdownAll(); }
+    } unload;
+    const std::string library = std::string(std::getenv("OV_TEST_BIN_DIR")) + "/Plug-ins/SampleFunctions.so";
+    Quarn::DBPlugIn* plugIn = Quarn::DBPlugIn::AddPlugIn(Quarn::UniversalPath::FromPlatform(library), 0);
+    ASSERT_NE(plugIn, nullptr);
+
+    KTSerialKey<9> key;
+    ASSERT_FALSE(Fields().CreateField(u"Greeting", DBField::kDataText, key, DBField::kFieldTypeCalculation).IsError());
+    DBField greeting(Fields(), key);
+    FieldCalcModel model(greeting, DBField::kCalcFormula);
+    constexpr int32_t kAllView = 0;
+    constexpr int32_t kPlugInView = 19;
+    auto names = [](const std::vector<ICalcCompletionResult*>& rows) {
+        std::vector<unistring> found;
+        for (ICalcCompletionResult* row : rows) found.push_back(row->GetName());
+        return found;
+    };
+    const std::vector<ICalcCompletionResult*> own = model.GetFunctions({}, kPlugInView);
+    EXPECT_EQ(names(own), (std::vector<unistring>{u"Sample functions", u"SampleGreeting", u"SampleRunScript",
+                                                  u"SampleTwice"}));
+    ASSERT_EQ(own.size(), 4u);
+    EXPECT_EQ(own[0]->GetKind(), kHeader);
+    EXPECT_TRUE(own[3]->IsPlugInFunction());
+    EXPECT_EQ(own[3]->GetPrototype(), u"SampleTwice ( number )");
+    EXPECT_NE(own[3]->GetDescription().find(u"Sample functions"), unistring::npos);
+    // Among every function, and found by what the user types.
+    const std::vector<unistring> all = names(model.GetFunctions({}, kAllView));
+    EXPECT_NE(std::ranges::find(all, u"SampleGreeting"), all.end());
+    EXPECT_EQ(names(model.GetFunctions(u"sampletw", kAllView)), (std::vector<unistring>{u"SampleTwice"}));
+
+    // Picked from the list into a field's formula, the engine calculates it
+    // through the plug-in.
+    const std::vector<ICalcCompletionResult*> listed = model.GetFunctions({}, kPlugInView);
+    ASSERT_EQ(listed.size(), 4u);
+    ASSERT_TRUE(model.InsertFunction(listed[1]));
+    unistring formula;
+    int32_t start = 0;
+    int32_t length = 0;
+    model.GetEditedFormula(formula, start, length);
+    EXPECT_EQ(formula.substr(0, 16), u"SampleGreeting (");
+    const std::unique_ptr<IError> outcome(model.CheckFormula(u"SampleGreeting ( City )", start, length));
+    ASSERT_TRUE(outcome->OK());
+    ASSERT_EQ(model.CommitField(), 0);
+    Quarn::DBData city;
+    Quarn::DBData greeted;
+    Quarn::ScriptRuntimeBase* runtime = mApp->GetSession()->GetScriptRuntime();
+    ASSERT_FALSE(runtime->EvaluateInContext(u"City", city).IsError());
+    ASSERT_FALSE(runtime->EvaluateInContext(u"Greeting", greeted).IsError());
+    EXPECT_EQ(greeted.GetAsText(), u"Hello, " + city.GetAsText());
+
+    // Turned off, its functions leave the lists.
+    plugIn->SetStatus(Quarn::DBPlugIn::kDisabled);
+    EXPECT_TRUE(model.GetFunctions({}, kPlugInView).empty());
+    EXPECT_TRUE(model.GetFunctions(u"sampletw", kAllView).empty());
 }
 
 } // namespace
