@@ -260,13 +260,24 @@ bool SaveFileSelectOptions::RunSaveDialog(std::vector<Quarn::UniversalPath>& pat
 
 bool BrowseForFolder(const Quarn::unistring& prompt, Quarn::UniversalPath& path, CWnd* owner, bool newFolderAllowed,
                      const Quarn::unistring& caption) {
-    (void)owner;
     (void)newFolderAllowed;
     const Testing::Shown shown{Testing::ShownKind::kChooseFolder, 0, caption, prompt};
-    // The desktop has no folder face here yet: there the question ends as
-    // cancelled and says so, rather than being answered unseen.
-    if (Win::EndsUnseenOnDesktop(shown)) return false;
-    const Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(2));
+    Testing::Answer answer = Testing::Answer::Button(2);
+    // On the desktop a person picks the folder in the desktop's chooser,
+    // which opens at the folder given.
+    int onDesktop = -1;
+    if (Win::IDisplay* display = Win::GetDisplay()) {
+        Win::FileChoice choice;
+        choice.folder = true;
+        choice.title = caption.empty() ? prompt : caption;
+        choice.name = Quarn::unistring::FromUTF8(path.GetPlatformFormat());
+        onDesktop = display->ChooseFiles(owner ? owner->m_hWnd : nullptr, choice);
+        if (onDesktop > 0) answer = Testing::Answer::Path(choice.paths.front(), 1);
+    }
+    if (onDesktop < 0) {
+        if (Win::EndsUnseenOnDesktop(shown)) return false;
+        answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(2));
+    }
     if (answer.button != 1 || answer.path.empty()) return false;
     const Quarn::UniversalPath chosen = Quarn::UniversalPath::FromPlatform(answer.path);
     // Only a folder that is there is a folder chosen.
