@@ -838,13 +838,19 @@ bool DesktopDisplay::ModalWait(const std::function<bool()>& done, HWND owner) {
 
 namespace {
 
-// Why a path a person gave cannot be opened, or saved to; empty when it can.
-std::string RefusalOf(const std::string& path, bool save) {
+// Why a path a person gave cannot be opened, or saved to, or taken as the
+// folder asked for; empty when it can.
+std::string RefusalOf(const std::string& path, bool save, bool folder) {
     gchar* shown = g_filename_display_basename(path.c_str());
     const std::string name = shown ? shown : path;
     g_free(shown);
     struct stat status {};
     const bool exists = stat(path.c_str(), &status) == 0;
+    if (folder) {
+        if (!exists) return "There is no folder named “" + name + "” here. Check the name.";
+        if (!S_ISDIR(status.st_mode)) return "“" + name + "” is not a folder. Choose a folder.";
+        return {};
+    }
     if (exists && S_ISDIR(status.st_mode)) return "“" + name + "” is a folder. Choose a file in it.";
     if (save) {
         if (exists && access(path.c_str(), W_OK) != 0)
@@ -858,6 +864,7 @@ std::string RefusalOf(const std::string& path, bool save) {
 
 struct ChooserState {
     bool save{false};
+    bool folder{false};
     gint response{GTK_RESPONSE_NONE};
 };
 
@@ -875,8 +882,8 @@ void OnChooserResponse(GtkDialog* chooser, gint response, ChooserState* state) {
     std::string refusal;
     GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
     for (GSList* n = names; n && refusal.empty(); n = n->next)
-        refusal = RefusalOf(static_cast<const char*>(n->data), state->save);
-    if (!names) refusal = "Choose a file, or type its name.";
+        refusal = RefusalOf(static_cast<const char*>(n->data), state->save, state->folder);
+    if (!names) refusal = state->folder ? "Choose a folder, or type its name." : "Choose a file, or type its name.";
     g_slist_free_full(names, g_free);
     if (refusal.empty()) {
         state->response = GTK_RESPONSE_ACCEPT;
@@ -893,19 +900,24 @@ void OnChooserResponse(GtkDialog* chooser, gint response, ChooserState* state) {
 
 int DesktopDisplay::ChooseFiles(HWND owner, Win::FileChoice& choice) {
     if (mGone) return -1;
-    const GtkFileChooserAction action = choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkWidget* chooser = gtk_file_chooser_dialog_new(Utf8Of(choice.title).c_str(), ParentFor(owner), action, "_Cancel",
-                                                     GTK_RESPONSE_CANCEL, choice.save ? "_Save" : "_Open",
-                                                     GTK_RESPONSE_ACCEPT, nullptr);
+    const GtkFileChooserAction action = choice.folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                       : choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkWidget* chooser = gtk_file_chooser_dialog_new(
+        Utf8Of(choice.title).c_str(), ParentFor(owner), action, "_Cancel", GTK_RESPONSE_CANCEL,
+        choice.folder ? "_Select" : choice.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
     gtk_widget_set_visual(chooser, DisplayVisual::ScreenVisual(gtk_widget_get_screen(chooser)));
     gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_local_only(files, TRUE);
     gtk_file_chooser_set_select_multiple(files, choice.multiple && !choice.save);
-    // A name given with its folder opens there; otherwise in the working folder.
+    // A name given with its folder opens there (a folder asked for, in that
+    // folder itself); otherwise in the working folder.
     const std::string proposed = Utf8Of(choice.name);
-    gchar* folder = proposed.find('/') != std::string::npos ? g_path_get_dirname(proposed.c_str()) : g_get_current_dir();
+    gchar* folder = choice.folder && g_file_test(proposed.c_str(), G_FILE_TEST_IS_DIR) ? g_strdup(proposed.c_str())
+                    : proposed.find('/') != std::string::npos                        ? g_path_get_dirname(proposed.c_str())
+                                                                                     : g_get_current_dir();
     gtk_file_chooser_set_current_folder(files, folder);
     g_free(folder);
     if (choice.save) {
@@ -933,8 +945,22 @@ int DesktopDisplay::ChooseFiles(HWND owner, Win::FileChoice& choice) {
     }
     if (choice.typeIndex >= 1 && choice.typeIndex <= int(filters.size()))
         gtk_file_chooser_set_filter(files, filters[size_t(choice.typeIndex - 1)]);
+    // The program's own boxes, below the files.
+    std::vector<GtkWidget*> boxes;
+    if (!choice.options.empty()) {
+        GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+        for (const Win::FileChoice::Option& option : choice.options) {
+            GtkWidget* box = gtk_check_button_new_with_mnemonic(MnemonicOf(option.text).c_str());
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box), option.checked);
+            gtk_widget_set_sensitive(box, option.enabled);
+            gtk_box_pack_start(GTK_BOX(column), box, FALSE, FALSE, 0);
+            boxes.push_back(box);
+        }
+        gtk_file_chooser_set_extra_widget(files, column);
+    }
     ChooserState state;
     state.save = choice.save;
+    state.folder = choice.folder;
     g_signal_connect(chooser, "response", G_CALLBACK(OnChooserResponse), &state);
     gtk_widget_show_all(chooser);
     gtk_window_present(GTK_WINDOW(chooser));
@@ -949,6 +975,8 @@ int DesktopDisplay::ChooseFiles(HWND owner, Win::FileChoice& choice) {
         GtkFileFilter* chosen = gtk_file_chooser_get_filter(files);
         for (size_t i = 0; i < filters.size(); ++i)
             if (filters[i] == chosen) choice.typeIndex = int(i + 1);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            choice.options[i].checked = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(boxes[i]));
         result = choice.paths.empty() ? 0 : 1;
     }
     if (!mGone) gtk_widget_destroy(chooser);

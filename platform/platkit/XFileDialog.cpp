@@ -199,11 +199,22 @@ int XFileDialog::DoModal() {
                     choice.filters.push_back({filter.name, filter.pattern});
                 choice.typeIndex = mTypeIndex;
                 choice.multiple = mMultiplePaths != nullptr;
+                // The child template's check boxes go beside the files.
+                for (int id : GetItemIds()) {
+                    CWnd* item = GetDlgItem(id);
+                    if (!item || GetDialogItemKind(item->m_hWnd) != Quarn::DialogItemKind::kCheckBox ||
+                        !(::GetWindowLongPtrW(item->m_hWnd, GWL_STYLE) & WS_VISIBLE))
+                        continue;
+                    choice.options.push_back({id, item->GetWindowText(), IsDlgButtonChecked(id) == BST_CHECKED,
+                                              ::IsWindowEnabled(item->m_hWnd) != FALSE});
+                }
                 onDesktop = display->ChooseFiles(owner, choice);
                 if (onDesktop > 0) {
                     answer = Testing::Answer::Path(choice.paths.front(), IDOK);
                     answer.morePaths.assign(choice.paths.begin() + 1, choice.paths.end());
                     answer.typeIndex = choice.typeIndex;
+                    for (const Win::FileChoice::Option& option : choice.options)
+                        answer.SetItem(option.item, int64_t{option.checked ? 1 : 0});
                     // The chooser asked before a file it was given is replaced.
                     if (choice.save) sReplaceAskedOnDesktop = choice.paths;
                 }

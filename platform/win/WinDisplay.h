@@ -39,6 +39,17 @@ struct FileChoice {
     std::vector<Filter> filters;
     int typeIndex{0}; // from 1 (0: none); on return, the one chosen
     bool multiple{false};
+    /// A folder is chosen rather than a file; `name` is where the chooser opens.
+    bool folder{false};
+    /// Check boxes of the program's own shown beside the files (a dialog's
+    /// "Store only a reference to the file"); on return, as the person left them.
+    struct Option {
+        int item{0};
+        std::u16string text;
+        bool checked{false};
+        bool enabled{true};
+    };
+    std::vector<Option> options;
     /// On return, what was chosen, as the platform names it.
     std::vector<std::string> paths;
 };

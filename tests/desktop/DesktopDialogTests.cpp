@@ -171,7 +171,8 @@ TEST_F(DesktopFront, SortRecordsGrownByItsGripKeepsItsButtonsInTheCornerAndReope
 }
 
 // File > Import Records...: the file is picked in the desktop's chooser by
-// typing its path; a missing file is refused there first, with the reason.
+// typing its path; a folder typed opens in the chooser, and a missing file is
+// refused there first, with the reason.
 // The mapping dialog's "Don't import first record" is clicked, so the header
 // line stays out; Return takes each dialog on. The one record is added.
 TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
@@ -193,6 +194,11 @@ TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
         Settle();
         KeysTo(chooser.window, "Return");
     };
+    // A folder typed is no file to import: the chooser goes into it and
+    // stays, nothing else comes up.
+    typePath(mFolder);
+    Settle();
+    ASSERT_EQ(ShownDialogs().size(), 1u) << "a folder was taken as the file, or refused with a dialog";
     typePath(mFolder / "missing.csv");
     const Box refusal = WaitForNewDialog(seen);
     ASSERT_NE(refusal.window, 0u) << "a missing file was not refused";

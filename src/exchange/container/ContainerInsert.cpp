@@ -15,6 +15,7 @@
 #include "platkit/XFileDialog.h"
 #include "platkit/XResource.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/FileChoosers.h"
 #include "web/ContainerDataAccessor.h"
 #include "web/ContainerFileLoading.h"
 
@@ -39,28 +40,9 @@ bool sCustomReference = false;
 
 unistring Text(int32_t number) { return XGetResString(329, number); }
 
-// An open dialog whose child template holds the store-only-a-reference box.
-class ReferenceOpenDialog : public XFileDialog {
-public:
-    static constexpr UINT kChildTemplate = 24009;
-
-    ReferenceOpenDialog(const unistring& title, uint32_t dialogId, XNSFReply* reply, bool* reference)
-        : XFileDialog(Mode::kOpen, title, {}, 1, 0, dialogId, reply), mReference(reference) {}
-
-protected:
-    BOOL PreSetTemplate(UINT& templateId, uint32_t&) override {
-        templateId = kChildTemplate;
-        return TRUE;
-    }
-    void DoDataExchange(CDataExchange* pDX) override {
-        int checked = *mReference ? 1 : 0;
-        DDX_Check(pDX, kReferenceBox, checked);
-        *mReference = checked != 0;
-    }
-
-private:
-    bool* mReference;
-};
+// The PDF insert's chooser and the child template of its reference box.
+constexpr uint32_t kInsertPDFDialog = 24019;
+constexpr uint32_t kReferenceTemplate = 24009;
 
 // The file insert's dialog: the reference and compress boxes follow the
 // fileFilter's settings, and checking the reference box turns compression off.
@@ -170,9 +152,17 @@ DBError InsertPictureOrPDF(Quarn::OVWindowModel& window, bool picture) {
         if (dialog.DoModal() != 1 || !reply.good) return DBError(DBError::kUserCancel);
         reference = false;
     } else {
-        ReferenceOpenDialog dialog(Text(2475), 24019, &reply, &reference);
-        dialog.SetFilterText(Text(2474) + u" (*.pdf)|*.pdf|");
-        if (dialog.DoModal() != 1 || !reply.good) return DBError(DBError::kUserCancel);
+        // The program's chooser, offering PDF documents, with the box that
+        // stores only a reference beside them.
+        MiscFileFilter pdf;
+        pdf.SetTypes(MiscFileFilter::kPDFType, false);
+        FileSelectOptions open(nullptr, kInsertPDFDialog);
+        open.SetFilter(&pdf);
+        open.SetTitle(Text(2475));
+        open.AddOption(kReferenceTemplate, kReferenceBox, &reference);
+        std::vector<Quarn::UniversalPath> chosen;
+        if (!open.RunOpenDialog(chosen)) return DBError(DBError::kUserCancel);
+        reply.path = chosen.front();
         sSharedReference = reference;
     }
     return Store(window, *active, reply.path, picture ? Loading::kInsertPicture : Loading::kInsertDocument,

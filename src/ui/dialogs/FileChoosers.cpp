@@ -8,6 +8,7 @@
 #include "win/WinDisplay.h"
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -50,21 +51,42 @@ Quarn::unistring DatabaseExtension() {
     return extension;
 }
 
-/// The platform chooser, its OK and Cancel buttons named by the caller.
+/// The platform chooser, its OK and Cancel buttons named by the caller, and
+/// the check boxes of its child template kept in the caller's flags.
 class FileSelectCustomDialog : public XFileDialog {
 public:
-    FileSelectCustomDialog(Mode mode, const Quarn::unistring& title, const Quarn::unistring& name, XNSFReply* reply,
-                           const Quarn::unistring& okText, const Quarn::unistring& cancelText)
-        : XFileDialog(mode, title, name, 1, 0, 0, reply), mOkText(okText), mCancelText(cancelText) {}
+    FileSelectCustomDialog(Mode mode, const Quarn::unistring& title, const Quarn::unistring& name, uint32_t number,
+                           XNSFReply* reply, const Quarn::unistring& okText, const Quarn::unistring& cancelText,
+                           uint32_t childTemplate, const std::vector<std::pair<int, bool*>>& options)
+        : XFileDialog(mode, title, name, 1, 0, number, reply), mOkText(okText), mCancelText(cancelText),
+          mChildTemplate(childTemplate), mOptions(options) {}
     BOOL OnInitDialog() override {
         if (!mOkText.empty()) SetDlgItemText(IDOK, mOkText);
         if (!mCancelText.empty()) SetDlgItemText(IDCANCEL, mCancelText);
-        return XFileDialog::OnInitDialog();
+        const BOOL result = XFileDialog::OnInitDialog();
+        for (const auto& [item, value] : mOptions)
+            CheckDlgButton(item, *value ? 1 : 0);
+        return result;
+    }
+
+protected:
+    BOOL PreSetTemplate(UINT& templateId, uint32_t&) override {
+        templateId = mChildTemplate;
+        return mChildTemplate != 0;
+    }
+    void DoDataExchange(CDataExchange* pDX) override {
+        for (const auto& [item, value] : mOptions) {
+            int checked = *value ? 1 : 0;
+            DDX_Check(pDX, item, checked);
+            *value = checked != 0;
+        }
     }
 
 private:
     Quarn::unistring mOkText;
     Quarn::unistring mCancelText;
+    uint32_t mChildTemplate;
+    std::vector<std::pair<int, bool*>> mOptions;
 };
 
 } // namespace
@@ -191,17 +213,33 @@ bool FileSelectOptions::Run(bool save, std::vector<Quarn::UniversalPath>& paths)
     for (char16_t c : pairs) menu.push_back(c == u'\0' ? u'|' : c);
     while (!menu.empty() && menu.back() == u'|') menu.pop_back();
     XNSFReply reply;
+    // What the user ticks is the caller's only once a file is chosen.
+    const std::unique_ptr<bool[]> states = std::make_unique<bool[]>(mOptions.size() + 1);
+    std::vector<std::pair<int, bool*>> options;
+    for (size_t i = 0; i < mOptions.size(); ++i) {
+        states[i] = *mOptions[i].second;
+        options.emplace_back(mOptions[i].first, &states[i]);
+    }
     FileSelectCustomDialog dialog(save ? XFileDialog::Mode::kSave : XFileDialog::Mode::kOpen, mTitle,
-                                  save ? mFileName : Quarn::unistring(), &reply, mOkText, mCancelText);
+                                  save ? mFileName : Quarn::unistring(), uint32_t(mNumber), &reply, mOkText,
+                                  mCancelText, mChildTemplate, options);
     dialog.SetFilterText(menu);
     std::vector<Quarn::UniversalPath> chosen;
     if (mMultiSelect && !save) dialog.AllowMultipleSelections(chosen);
     if (dialog.DoModal() == 1 && reply.good) {
+        for (size_t i = 0; i < mOptions.size(); ++i)
+            *mOptions[i].second = states[i];
         if (chosen.empty()) chosen.push_back(reply.path);
         for (const Quarn::UniversalPath& path : chosen)
             if (!path.IsEmpty()) paths.push_back(path);
     }
     return !paths.empty();
+}
+
+void FileSelectOptions::AddOption(uint32_t childTemplate, int item, bool* value) {
+    if (!value) return;
+    mChildTemplate = childTemplate;
+    mOptions.emplace_back(item, value);
 }
 
 bool FileSelectOptions::RunOpenDialog(std::vector<Quarn::UniversalPath>& paths) {
@@ -222,13 +260,24 @@ bool SaveFileSelectOptions::RunSaveDialog(std::vector<Quarn::UniversalPath>& pat
 
 bool BrowseForFolder(const Quarn::unistring& prompt, Quarn::UniversalPath& path, CWnd* owner, bool newFolderAllowed,
                      const Quarn::unistring& caption) {
-    (void)owner;
     (void)newFolderAllowed;
     const Testing::Shown shown{Testing::ShownKind::kChooseFolder, 0, caption, prompt};
-    // The desktop has no folder face here yet: there the question ends as
-    // cancelled and says so, rather than being answered unseen.
-    if (Win::EndsUnseenOnDesktop(shown)) return false;
-    const Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(2));
+    Testing::Answer answer = Testing::Answer::Button(2);
+    // On the desktop a person picks the folder in the desktop's chooser,
+    // which opens at the folder given.
+    int onDesktop = -1;
+    if (Win::IDisplay* display = Win::GetDisplay()) {
+        Win::FileChoice choice;
+        choice.folder = true;
+        choice.title = caption.empty() ? prompt : caption;
+        choice.name = Quarn::unistring::FromUTF8(path.GetPlatformFormat());
+        onDesktop = display->ChooseFiles(owner ? owner->m_hWnd : nullptr, choice);
+        if (onDesktop > 0) answer = Testing::Answer::Path(choice.paths.front(), 1);
+    }
+    if (onDesktop < 0) {
+        if (Win::EndsUnseenOnDesktop(shown)) return false;
+        answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(2));
+    }
     if (answer.button != 1 || answer.path.empty()) return false;
     const Quarn::UniversalPath chosen = Quarn::UniversalPath::FromPlatform(answer.path);
     // Only a folder that is there is a folder chosen.

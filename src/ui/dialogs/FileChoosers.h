@@ -9,6 +9,7 @@
 #include "basekit/unistring.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CWnd;
@@ -87,6 +88,10 @@ public:
     void SetDialogTexts(const Quarn::unistring& okText, const Quarn::unistring& cancelText);
     void SetMultiSelect(bool multiple);
     uint32_t GetFlags() const { return mFlags; }
+    /// A check box of the chooser's own, an item of the child template that
+    /// the chooser shows beside its files: it opens as `*value` says, and
+    /// `*value` takes what the user left it at once a file is chosen.
+    void AddOption(uint32_t childTemplate, int item, bool* value);
 
     /// Appends what the user chose; true when `paths` is not empty afterwards.
     /// False at once without a filter. A chosen file must exist and be
@@ -105,6 +110,8 @@ protected:
     Quarn::unistring mOkText;
     Quarn::unistring mCancelText;
     uint32_t mFlags{0x881804};
+    uint32_t mChildTemplate{0};
+    std::vector<std::pair<int, bool*>> mOptions;
 };
 
 /// The settings of one save chooser.

@@ -722,6 +722,7 @@ struct TypedPathCase {
     const char* what;
     std::string path;
     const char* refusal; // the start of the reason given
+    bool folder{false};  // a folder is asked for
 };
 
 struct ChooserSteps {
@@ -729,6 +730,8 @@ struct ChooserSteps {
     int step{0};
     std::string said;
     bool stayed{false};
+    GtkWidget* driven{nullptr}; // the chooser these steps drive, null once it is gone
+    bool started{false};
 };
 
 GtkWidget* ShownOfType(GType type) {
@@ -795,6 +798,8 @@ gboolean ChooserStep(gpointer data) {
     chmod(locked.c_str(), 0);
     std::vector<TypedPathCase> cases = {
         {"a missing file", folder + "/missing.csv", "There is no file named"},
+        // The desktop's chooser refuses a file itself where a folder is asked.
+        {"a file where a folder is asked", locked, "", true},
     };
     // Whoever may read every file reads this one too.
     if (geteuid() != 0) cases.push_back({"a file without read rights", locked, "“locked.csv” cannot be opened"});
@@ -804,6 +809,7 @@ gboolean ChooserStep(gpointer data) {
         g_timeout_add(150, ChooserStep, &steps);
         Win::FileChoice choice;
         choice.title = u"Open";
+        choice.folder = c.folder;
         const int answer = Win::GetDisplay()->ChooseFiles(nullptr, choice);
         const bool said = steps.said.rfind(c.refusal, 0) == 0;
         if (answer != 0 || !steps.stayed || !said) {
@@ -814,6 +820,114 @@ gboolean ChooserStep(gpointer data) {
         }
     }
     std::_Exit(failures == 0 ? 0 : 10);
+}
+
+// The program's own check box beside the files, ticked by the person, and a
+// folder asked for and typed: both come back with the answer.
+gboolean OptionAndFolderStep(gpointer data) {
+    auto* steps = static_cast<ChooserSteps*>(data);
+    GtkWidget* chooser = ShownOfType(GTK_TYPE_FILE_CHOOSER_DIALOG);
+    if (!chooser) return G_SOURCE_CONTINUE;
+    // Once its chooser has answered and gone, the next one is another's.
+    if (steps->started && !steps->driven) return G_SOURCE_REMOVE;
+    if (!steps->started) {
+        steps->started = true;
+        steps->driven = chooser;
+        g_object_add_weak_pointer(G_OBJECT(chooser), reinterpret_cast<gpointer*>(&steps->driven));
+    }
+    switch (steps->step++) {
+    case 0: {
+        // Picked as a person picks it: the file in its folder, the folder
+        // typed into the location bar.
+        if (!steps->c->folder) {
+            gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), steps->c->path.c_str());
+            return G_SOURCE_CONTINUE;
+        }
+        GtkWidget* widget = nullptr;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(chooser))));
+        for (GList* c = children; c && !widget; c = c->next)
+            if (GTK_IS_FILE_CHOOSER_WIDGET(c->data)) widget = GTK_WIDGET(c->data);
+        g_list_free(children);
+        if (widget) g_signal_emit_by_name(widget, "location-popup", steps->c->path.c_str());
+        return G_SOURCE_CONTINUE;
+    }
+    case 1:
+        // The typed path is taken in by the chooser's own time; meanwhile
+        // the box is ticked.
+        if (GtkWidget* extra = gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(chooser))) {
+            GList* boxes = gtk_container_get_children(GTK_CONTAINER(extra));
+            if (boxes) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(boxes->data), TRUE);
+            g_list_free(boxes);
+        }
+        return G_SOURCE_CONTINUE;
+    case 2:
+        return G_SOURCE_CONTINUE;
+    case 3:
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+        return G_SOURCE_CONTINUE;
+    default:
+        // Anything still up (a refusal) ends the wait as a cancel.
+        if (GtkWidget* alert = ShownOfType(GTK_TYPE_MESSAGE_DIALOG)) {
+            gchar* text = nullptr;
+            g_object_get(alert, "text", &text, nullptr);
+            steps->said = text ? text : "";
+            g_free(text);
+            gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
+        }
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+    }
+}
+
+[[noreturn]] void TickAnOptionAndChooseAFolder() {
+    setenv("DISPLAY", sDisplay.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    Testing::ResetAll();
+    Win::ResetWindowSystem();
+    std::string error;
+    if (!Display::InstallDesktopDisplay(error)) std::_Exit(2);
+    char folderTemplate[] = "/tmp/chooser-XXXXXX";
+    const std::string folder = mkdtemp(folderTemplate);
+    const std::string file = folder + "/scan.pdf";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    int failures = 0;
+
+    const TypedPathCase pick{"a file", file, ""};
+    ChooserSteps steps{&pick};
+    g_timeout_add(150, OptionAndFolderStep, &steps);
+    Win::FileChoice choice;
+    choice.title = u"Insert PDF";
+    choice.options = {{1053, u"Store only a &reference to the file", false, true}};
+    if (Win::GetDisplay()->ChooseFiles(nullptr, choice) != 1 || choice.paths != std::vector<std::string>{file} ||
+        !choice.options[0].checked) {
+        std::fprintf(stderr, "the file with its box: %zu paths, box %s, said \"%s\"\n", choice.paths.size(),
+                     choice.options[0].checked ? "ticked" : "not ticked", steps.said.c_str());
+        ++failures;
+    }
+
+    const TypedPathCase where{"a folder", folder, "", true};
+    ChooserSteps folderSteps{&where};
+    g_timeout_add(150, OptionAndFolderStep, &folderSteps);
+    Win::FileChoice folderChoice;
+    folderChoice.title = u"Choose a Folder";
+    folderChoice.folder = true;
+    folderChoice.name = u"/tmp";
+    if (Win::GetDisplay()->ChooseFiles(nullptr, folderChoice) != 1 ||
+        folderChoice.paths != std::vector<std::string>{folder}) {
+        std::fprintf(stderr, "the folder: %zu paths (%s)\n", folderChoice.paths.size(),
+                     folderChoice.paths.empty() ? "" : folderChoice.paths.front().c_str());
+        ++failures;
+    }
+    std::_Exit(failures == 0 ? 0 : 10);
+}
+
+TEST(DesktopDialogFace, TheChoosersOwnBoxAndAFolderChosenComeBackWithTheAnswer) {
+    const pid_t server = XServerForTest::Start(sDisplay);
+    if (!server) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    EXPECT_EXIT(TickAnOptionAndChooseAFolder(), ::testing::ExitedWithCode(0), "");
+    XServerForTest::Stop(server);
 }
 
 TEST(DesktopDialogFace, APathTypedIntoTheChooserThatCannotBeOpenedIsRefusedThereWithTheReason) {

@@ -153,4 +153,36 @@ TEST_F(FileChooserTest, ChoosersAnswerWithPathsOnlyWhenAFileOrFolderWasChosen) {
     }
 }
 
+// A chooser's own check box (the insert's store-only-a-reference box, item
+// 1053 of child template 24009) opens as the caller's flag says and gives
+// back what the user left it at, but only when a file was chosen.
+TEST_F(FileChooserTest, AChoosersOptionBoxTakesTheUsersTickOnlyWithAFile) {
+    const std::string pdf = folder.Append("scan.pdf");
+    std::ofstream(pdf) << "%PDF-1.4";
+    MiscFileFilter filter;
+    filter.SetTypes(MiscFileFilter::kPDFType, false);
+    struct Case {
+        bool before;
+        Testing::Answer answer;
+        bool after;
+    };
+    const Case cases[] = {
+        {false, Testing::Answer::Path(pdf).SetItem(1053, int64_t{1}), true},
+        {true, Testing::Answer::Path(pdf).SetItem(1053, int64_t{0}), false},
+        {true, Testing::Answer::Path(pdf), true},
+        {false, Testing::Answer::Button(2).SetItem(1053, int64_t{1}), false}, // cancelled: kept
+    };
+    for (const Case& c : cases) {
+        bool reference = c.before;
+        FileSelectOptions open(nullptr, 24019);
+        open.SetFilter(&filter);
+        open.AddOption(24009, 1053, &reference);
+        Testing::ScriptedUser::Queue(c.answer);
+        std::vector<Quarn::UniversalPath> paths;
+        EXPECT_EQ(open.RunOpenDialog(paths), c.answer.button == 1);
+        EXPECT_EQ(reference, c.after);
+        EXPECT_EQ(LastShown().shown.id, 24019);
+    }
+}
+
 } // namespace
