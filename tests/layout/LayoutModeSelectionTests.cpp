@@ -702,6 +702,9 @@ TEST_F(LayoutModeGestureTest, EachKindOfObjectDrawnComesWithWhatItNeedsToBeOfUse
         {"a button bar", C::kButtonBarTool, 0, LayoutObject::kButtonBarObject, LayoutObject::kButtonObject, 3},
     };
     const Quarn::LayoutObjectStore& store = window->GetLayout()->GetObjectStore();
+    const size_t objectsBefore = ObjectCount();
+    Quarn::CommandManager& undo = window->GetLayoutUndoManager();
+    const size_t stepsBefore = undo.GetUndoCount();
     Quarn::Coord top = 20;
     for (const Case& c : cases) {
         window->GetOperations().SetControlKind(c.choice);
@@ -747,6 +750,11 @@ TEST_F(LayoutModeGestureTest, EachKindOfObjectDrawnComesWithWhatItNeedsToBeOfUse
             if (c.childType == LayoutObject::kButtonObject || child == store.GetVisiblePanel(*made))
                 EXPECT_NE(Layout().FindViewForObjectKey(child->GetKey(), 1, false), nullptr) << c.what;
     }
+    // Each drawing is one step; undone, an object goes with its panels or segments.
+    ASSERT_EQ(undo.GetUndoCount(), stepsBefore + std::size(cases));
+    for (size_t step = 0; step < std::size(cases); ++step)
+        EXPECT_FALSE(undo.Undo().IsError());
+    EXPECT_EQ(ObjectCount(), objectsBefore);
 }
 
 TEST_F(LayoutModeGestureTest, NewObjectsTakeTheWindowsSettingsForTheirKind) {
