@@ -1,4 +1,5 @@
-// What a find costs through the engine's FindRecords on 100,000 contacts, with
+// What a find costs through the engine's FindRecords on 100,000 contacts (or as
+// many as the first argument says: find_bench 1000000), with
 // and without the fields' indexes, against one parameterised SQLite query over
 // the same file's index rows (the least the key tree can do to name the
 // records):
@@ -35,6 +36,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,7 +49,8 @@ using Bench::Median;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint64_t kContacts = 100'000;
+/// The contacts of the files; the first argument sets another number.
+uint64_t gContacts = 100'000;
 constexpr int kRuns = 7;
 
 double TimeOf(const std::function<void()>& run) {
@@ -135,12 +138,13 @@ struct Find {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) gContacts = std::max<uint64_t>(1, std::strtoull(argv[1], nullptr, 10));
     Testing::TemporaryFolder folder;
     std::string error;
     const std::string sample = std::string(OV_BENCH_BIN_DIR) + "/Orvel Sample.ovp12";
     const std::string indexed = folder.Append("indexed.ovp12"), plain = folder.Append("plain.ovp12");
-    if (!std::filesystem::copy_file(sample, indexed) || !ContactsFile::Fill(indexed, kContacts, error)) {
+    if (!std::filesystem::copy_file(sample, indexed) || !ContactsFile::Fill(indexed, gContacts, error)) {
         std::fprintf(stderr, "cannot make the contacts: %s\n", error.c_str());
         return 1;
     }
@@ -187,7 +191,7 @@ int main() {
                  nullptr, nullptr);
     {
         Query insert(plainDb, "INSERT INTO contacts(last, orders) VALUES(?1, ?2)");
-        for (uint64_t serial = 1; serial <= kContacts; ++serial) {
+        for (uint64_t serial = 1; serial <= gContacts; ++serial) {
             Quarn::DBRecord record(*without, keys.table, Quarn::KTSerialKey<9>(serial));
             Quarn::DBData last, orders;
             (void)record.GetFieldData(keys.last, last);
@@ -223,7 +227,7 @@ int main() {
         },
     };
 
-    std::printf("%llu contacts; medians of %d runs\n", static_cast<unsigned long long>(kContacts), kRuns);
+    std::printf("%llu contacts; medians of %d runs\n", static_cast<unsigned long long>(gContacts), kRuns);
     std::printf("%-12s %8s %8s %10s %10s %12s %10s %10s %10s %10s\n", "find", "records", "sqlite", "first",
                 "indexed", "unindexed", "plain", "idx/sql", "first/sql", "unidx/pln");
     for (size_t i = 0; i < std::size(finds); ++i) {

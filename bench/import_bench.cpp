@@ -1,5 +1,5 @@
 // Records in and out of text files, against Debian's sqlite3 shell:
-// - a comma file of 200,000 rows of 10 columns (quoted values, line breaks
+// - a comma file of 200,000 rows (or as many as asked) of 10 columns (quoted values, line breaks
 //   inside quotes, UTF-8 beyond ASCII) imported into a new table of a fresh
 //   file, its dialogs taken with their defaults; against `.import --csv` of the same file into a
 //   fresh database by the shell;
@@ -7,6 +7,8 @@
 //   answered with Move All); against the shell writing
 //   the table with `.mode csv`.
 //
+// Run with the number of rows (default 200000):
+//     import_bench 1000000
 // Printed: rows per second of each and how many times longer ours takes.
 // Without the sqlite3 program (scripts/deps.sh installs it for benchmark
 // builds) only our own numbers are printed.
@@ -24,6 +26,7 @@
 #include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +38,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRows = 200'000;
+/// The rows of the comma file; the first argument sets another number.
+int64_t gRows = 200'000;
 constexpr int kColumns = 10;
 
 double Seconds(Clock::time_point start, Clock::time_point end) {
@@ -45,7 +49,7 @@ double Seconds(Clock::time_point start, Clock::time_point end) {
 void WriteSource(const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     std::string line;
-    for (int row = 0; row < kRows; ++row) {
+    for (int64_t row = 0; row < gRows; ++row) {
         line.clear();
         for (int column = 0; column < kColumns; ++column) {
             if (column) line += ',';
@@ -84,16 +88,17 @@ double TimeShell(const std::string& command) {
 }
 
 void Print(const char* what, double ours, double shell) {
-    std::printf("%-8s ours %10.0f rows/s (%.2f s)", what, kRows / ours, ours);
+    std::printf("%-8s ours %10.0f rows/s (%.2f s)", what, double(gRows) / ours, ours);
     if (shell > 0)
-        std::printf("   sqlite3 %10.0f rows/s (%.2f s)   ratio %.1fx\n", kRows / shell, shell, ours / shell);
+        std::printf("   sqlite3 %10.0f rows/s (%.2f s)   ratio %.1fx\n", double(gRows) / shell, shell, ours / shell);
     else
         std::printf("\n");
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) gRows = std::max<int64_t>(1, std::strtoll(argv[1], nullptr, 10));
     // The import shows its mapping, options and summary dialogs, answered
     // with their defaults: their templates come from the language module.
     std::shared_ptr<const Quarn::ResourceModule> english;
@@ -127,7 +132,7 @@ int main() {
     (void)importer.SetupImport(Quarn::UniversalPath::FromPlatform(source), true, false);
     error = importer.PerformImport(Quarn::OVTranslationData::FTNone);
     const double importSeconds = Seconds(importStart, Clock::now());
-    if (error.IsError() || importer.GetRecordsImported() != kRows) {
+    if (error.IsError() || importer.GetRecordsImported() != gRows) {
         std::fprintf(stderr, "the import failed (error %d, %lld records)\n", error.GetError(),
                      static_cast<long long>(importer.GetRecordsImported()));
         return 1;
@@ -141,7 +146,7 @@ int main() {
     Testing::ScriptedUser::Queue(Testing::Answer::Button(CExpFieldListPicker::kMoveAll));
     error = exporter.PerformExport(*window);
     const double exportSeconds = Seconds(exportStart, Clock::now());
-    if (error.IsError() || exporter.GetRecordsExported() != kRows || Testing::ScriptedUser::GetPendingCount() != 0) {
+    if (error.IsError() || exporter.GetRecordsExported() != gRows || Testing::ScriptedUser::GetPendingCount() != 0) {
         std::fprintf(stderr, "the export failed (error %d)\n", error.GetError());
         return 1;
     }

@@ -1,8 +1,9 @@
 // Typing into a field of a window on the bundled sample: 1,000 keystrokes
 // (characters and now and then a backspace) through the active object's key
 // handling, the text engine and the engine's entry, into a field that holds a
-// text of 1,000 and one of 100,000 characters in paragraphs, with the caret in
-// the middle and at the end. Text is shaped with the installed fonts, as the
+// text of 1,000 and one of 100,000 characters in paragraphs, and one of 1,000
+// and one of 20,000 characters in a single paragraph, with the caret in the
+// middle and at the end. Text is shaped with the installed fonts, as the
 // program does. The ratios give how many times longer a keystroke takes in the
 // long text; they should stay near 1, since a keystroke shapes again only the
 // paragraph it touches and hands the entry only the characters it changed.
@@ -44,11 +45,11 @@ constexpr const char16_t* kWords[] = {u"order", u"shipped", u"to", u"the",  u"cu
                                       u"time",  u"with",    u"a",  u"note", u"about",    u"payment"};
 constexpr size_t kWordsPerParagraph = 80;
 
-Quarn::unistring MakeText(size_t size) {
+Quarn::unistring MakeText(size_t size, bool paragraphs) {
     Quarn::unistring text;
     for (size_t word = 0; text.size() < size; ++word) {
         text += kWords[word % std::size(kWords)];
-        text += (word + 1) % kWordsPerParagraph == 0 ? u'\r' : u' ';
+        text += paragraphs && (word + 1) % kWordsPerParagraph == 0 ? u'\r' : u' ';
     }
     text.resize(size);
     return text;
@@ -146,28 +147,40 @@ int main() {
         bool atEnd;
     };
     const Place places[] = {{"in the middle", false}, {"at the end", true}};
-    // The two sizes take turns, so that both meet the same load of the machine.
-    const Quarn::unistring shortText = MakeText(1'000);
-    const Quarn::unistring longText = MakeText(100'000);
-    for (const Place& place : places) {
-        std::vector<double> shortTimes, longTimes;
-        for (int run = 0; run < kRuns; ++run) {
-            double shortTime = 0, longTime = 0;
-            const size_t shortCaret = place.atEnd ? shortText.size() : shortText.size() / 2;
-            const size_t longCaret = place.atEnd ? longText.size() : longText.size() / 2;
-            if (!TimeKeystrokes(shortText, shortCaret, shortTime) || !TimeKeystrokes(longText, longCaret, longTime)) {
-                std::fprintf(stderr, "typing_bench: typing into the sample's City field failed\n");
-                return 1;
+    // A long text in paragraphs shapes again only the paragraph typed into;
+    // one long paragraph is the case where a keystroke could cost its length.
+    struct Texts {
+        const char* name;
+        Quarn::unistring shortText;
+        Quarn::unistring longText;
+    };
+    const Texts cases[] = {{"in paragraphs", MakeText(1'000, true), MakeText(100'000, true)},
+                           {"in one paragraph", MakeText(1'000, false), MakeText(20'000, false)}};
+    for (const Texts& texts : cases)
+        for (const Place& place : places) {
+            const Quarn::unistring& shortText = texts.shortText;
+            const Quarn::unistring& longText = texts.longText;
+            std::vector<double> shortTimes, longTimes;
+            // The two sizes take turns, so that both meet the same load of the machine.
+            for (int run = 0; run < kRuns; ++run) {
+                double shortTime = 0, longTime = 0;
+                const size_t shortCaret = place.atEnd ? shortText.size() : shortText.size() / 2;
+                const size_t longCaret = place.atEnd ? longText.size() : longText.size() / 2;
+                if (!TimeKeystrokes(shortText, shortCaret, shortTime) ||
+                    !TimeKeystrokes(longText, longCaret, longTime)) {
+                    std::fprintf(stderr, "typing_bench: typing into the sample's City field failed\n");
+                    return 1;
+                }
+                shortTimes.push_back(shortTime);
+                longTimes.push_back(longTime);
             }
-            shortTimes.push_back(shortTime);
-            longTimes.push_back(longTime);
+            const double small = Median(shortTimes);
+            const double large = Median(longTimes);
+            std::printf("typing %s, %s:\n", texts.name, place.name);
+            std::printf("  one keystroke, text of %zu characters: %8.2f us\n", shortText.size(), small);
+            std::printf("  one keystroke, text of %zu characters: %8.2f us\n", longText.size(), large);
+            std::printf("  %zu characters take %.2f times as long as %zu\n", longText.size(), large / small,
+                        shortText.size());
         }
-        const double small = Median(shortTimes);
-        const double large = Median(longTimes);
-        std::printf("typing %s:\n", place.name);
-        std::printf("  one keystroke, text of 1,000 characters:   %8.2f us\n", small);
-        std::printf("  one keystroke, text of 100,000 characters: %8.2f us\n", large);
-        std::printf("  100,000 characters take %.2f times as long as 1,000\n", large / small);
-    }
     return 0;
 }

@@ -161,20 +161,23 @@ DBError DBRecord::DecodeValue(std::span<const uint8_t> stored, int32_t dataType,
 }
 
 DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint16_t repetition) const {
-    int32_t dataType = 0;
-    int32_t fieldType = 0;
-    DBError error = CheckField(fieldKey, repetition, dataType, &fieldType);
-    if (error.IsError()) {
+    // The field's facts are looked up once for every question below.
+    DBFileUser::FieldFacts facts;
+    if (!mFileUser.GetFieldFacts(mTableKey, fieldKey, facts) || !facts.exists) {
         data.Clear();
-        return error;
+        return DBError(DBError::kDataMissing);
     }
-    if (fieldType == DBField::kFieldTypeCalculation) {
+    if (repetition < 1 || repetition > facts.maxRepetitions) {
+        data.Clear();
+        return DBError(DBError::kInvalidRequest);
+    }
+    const int32_t dataType = facts.dataType;
+    if (facts.fieldType == DBField::kFieldTypeCalculation) {
         // A stored result is read while nothing it may read has changed; an
         // unstored one, and one of a record being edited, is computed.
-        DBFileUser::FieldFacts facts;
-        mFileUser.GetFieldFacts(mTableKey, fieldKey, facts);
         if ((facts.options & DBField::kOptionUnstored) == 0 && !IsNew() && mPending.empty()) {
-            error = ReadValue(*mFileUser.GetMainFile(), mTableKey, mKey, fieldKey, repetition, dataType, data);
+            const DBError error =
+                ReadValue(*mFileUser.GetMainFile(), mTableKey, mKey, fieldKey, repetition, dataType, data);
             if (error.IsError() || !data.IsEmpty()) return error;
         }
         return Calculate(fieldKey, dataType, data);
@@ -184,9 +187,7 @@ DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint
         data = pending->second;
         return {};
     }
-    if (DBFileUser::FieldFacts facts; mFileUser.GetFieldFacts(mTableKey, fieldKey, facts) &&
-                                      facts.fieldType == DBField::kFieldTypeData &&
-                                      (facts.options & DBField::kOptionGlobal) != 0)
+    if (facts.IsGlobalData())
         return DBField(*mFileUser.GetFieldCatalog(mTableKey), fieldKey).GetGlobalValue(data, repetition);
     if (IsNew()) {
         data.Clear(dataType);

@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory_resource>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -430,15 +430,17 @@ class ReadCache {
 public:
     enum class Answer { kUnknown, kThere, kMissing };
 
-    ReadCache() { MakeNodes(); }
+    ReadCache() : mSlots(kSlots, 0) { mEntries.reserve(kCachedNodes); }
     ReadCache(const ReadCache&) = delete;
     ReadCache& operator=(const ReadCache&) = delete;
 
     Answer Find(Bytes path, std::string_view& data) const {
-        const auto found = mNodes->find(NodeKey{AsText(path)});
-        if (found != mNodes->end() && found->second.generation == mGeneration) {
-            if (!found->second.present) return Answer::kMissing;
-            data = found->second.data;
+        const std::string_view text = AsText(path);
+        const size_t hash = Hash(text);
+        const Entry* found = At(Probe(text, hash));
+        if (found && found->generation == mGeneration) {
+            if (!found->present) return Answer::kMissing;
+            data = found->data;
             return Answer::kThere;
         }
         return UnderWholeSubtree(path) ? Answer::kMissing : Answer::kUnknown;
@@ -446,28 +448,28 @@ public:
     /// False when the node is too big to keep.
     bool Keep(Bytes path, bool present, Bytes data) {
         if (data.size() > kCachedNodeBytes) return false;
-        if (mNodes->size() >= kCachedNodes || mBytes + data.size() + path.size() > kCachedBytes) Clear();
-        // Entries, keys and data lie in the store's own pool: a node kept
-        // costs no allocation of its own and one look-up, and one kept
-        // before takes its new data there with no new key.
-        const auto [found, added] = mNodes->try_emplace(NodeKey{AsText(path)});
-        if (added) {
-            // The entry may not go on naming the caller's bytes.
-            try {
-                found->first.text = Store(AsText(path));
-            } catch (...) {
-                mNodes->erase(found);
-                throw;
-            }
+        if (mEntries.size() >= kCachedNodes || mBytes + data.size() + path.size() > kCachedBytes) Clear();
+        // Keys and data lie in the store's own pool and entries in one array:
+        // a node kept costs no allocation of its own and one look-up, and one
+        // kept before takes its new data there with no new key.
+        const std::string_view text = AsText(path);
+        const size_t hash = Hash(text);
+        const size_t slot = Probe(text, hash);
+        Entry* entry = At(slot);
+        if (!entry) {
+            // The copies are made before the entry, which then never names
+            // bytes that are not the pool's.
+            const std::string_view kept = Store(text);
+            mEntries.push_back({hash, kept, 0, false, {}});
+            mSlots[slot] = static_cast<uint32_t>(mEntries.size());
+            entry = &mEntries.back();
         }
-        auto& entry = found->second;
-        entry.generation = mGeneration;
-        entry.present = present;
-        entry.data = Store(AsText(data));
+        entry->generation = mGeneration;
+        entry->present = present;
+        entry->data = Store(AsText(data));
         mBytes += data.size() + path.size();
         return true;
     }
-    /// Every node below the path is kept: one not found there is not there.
     /// The subtree below the path was read ahead; whole: every node below it
     /// is kept, so that one not found there is not there.
     void KeepReadAhead(Bytes path, bool whole) {
@@ -482,7 +484,7 @@ public:
         return found != mReadAhead.end() && found->second.generation == mGeneration && found->second.whole;
     }
     void Forget() {
-        if (!mNodes->empty() || !mReadAhead.empty()) ++mGeneration;
+        if (!mEntries.empty() || !mReadAhead.empty()) ++mGeneration;
     }
     /// What a node holds now that this file wrote it, so that a write costs
     /// no read kept of the others. A node too big to keep leaves the old
@@ -495,10 +497,29 @@ public:
 
 private:
     struct Entry {
-        uint64_t generation{0};
-        bool present{false};
+        size_t hash;
+        std::string_view path;
+        uint64_t generation;
+        bool present;
         std::string_view data;
     };
+    /// Open addressing over twice as many slots as entries kept, so that a
+    /// probe stays short; each slot holds its entry's place plus one, or 0.
+    static constexpr size_t kSlots = std::bit_ceil(2 * kCachedNodes);
+    static_assert(kCachedNodes < UINT32_MAX);
+
+    static size_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+    /// The slot of the path's entry, or the free slot where it would go.
+    size_t Probe(std::string_view text, size_t hash) const {
+        for (size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+            const uint32_t place = mSlots[slot];
+            if (place == 0) return slot;
+            const Entry& entry = mEntries[place - 1];
+            if (entry.hash == hash && entry.path == text) return slot;
+        }
+    }
+    const Entry* At(size_t slot) const { return mSlots[slot] ? &mEntries[mSlots[slot] - 1] : nullptr; }
+    Entry* At(size_t slot) { return mSlots[slot] ? &mEntries[mSlots[slot] - 1] : nullptr; }
 
     /// A copy of the bytes in the pool, which lives until Clear.
     std::string_view Store(std::string_view bytes) {
@@ -519,33 +540,17 @@ private:
         return false;
     }
     void Clear() {
-        // The map goes before the pool that holds its entries, then comes
-        // again with room for as many as are kept before the next Clear.
-        mNodes.reset();
+        mEntries.clear();
+        std::fill(mSlots.begin(), mSlots.end(), 0);
         mPool.release();
-        MakeNodes();
         mReadAhead.clear();
         mBytes = 0;
         ++mClears;
     }
-    void MakeNodes() {
-        mNodes.emplace(&mPool);
-        mNodes->reserve(kCachedNodes);
-    }
-
-    /// A node's full path: the bytes looked for while an entry is made, then
-    /// the pool's copy of them, which has the same hash.
-    struct NodeKey {
-        mutable std::string_view text;
-        bool operator==(const NodeKey& other) const { return text == other.text; }
-    };
-    struct NodeKeyHash {
-        size_t operator()(const NodeKey& key) const { return std::hash<std::string_view>{}(key.text); }
-    };
-    using NodeMap = std::pmr::unordered_map<NodeKey, Entry, NodeKeyHash>;
 
     std::pmr::monotonic_buffer_resource mPool{kPoolStartBytes};
-    std::optional<NodeMap> mNodes;
+    std::vector<Entry> mEntries;
+    std::vector<uint32_t> mSlots;
     struct ReadAhead {
         uint64_t generation{0};
         bool whole{false};

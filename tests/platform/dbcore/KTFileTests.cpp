@@ -315,3 +315,40 @@ TEST(DBSchemaEdit, CommitKeepsAbortUndoesAndAnEditLeftOpenIsAborted) {
         }
     }
 }
+
+// The nodes read and written are kept for the reads that follow, up to a
+// bound past which the kept ones are dropped at once: across that bound, over
+// rewrites and after a roll-back, every read gives what the file holds.
+TEST(KTFile, ReadsAfterManyWritesGiveWhatTheFileHolds) {
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(PathOf(folder, "many.ovk")).IsError());
+    KTPosition items;
+    ASSERT_FALSE(items.PutAnchor(file, KItems).IsError());
+    // More nodes than the reads keep, so that the keeping starts over on the way.
+    constexpr uint32_t kNodes = 80'000;
+    const auto valueOf = [](uint32_t node, uint32_t round) { return node * 3 + round; };
+    ASSERT_FALSE(file.BeginTransaction().IsError());
+    for (uint32_t node = 1; node <= kNodes; ++node)
+        ASSERT_FALSE(items.PutSwapped(KTSerialKey<9>(node), valueOf(node, 0)).IsError());
+    ASSERT_FALSE(file.CommitTransaction().IsError());
+    // Every seventh node rewritten and kept; every eleventh rewritten, then rolled back.
+    ASSERT_FALSE(file.BeginTransaction().IsError());
+    for (uint32_t node = 7; node <= kNodes; node += 7)
+        ASSERT_FALSE(items.PutSwapped(KTSerialKey<9>(node), valueOf(node, 1)).IsError());
+    ASSERT_FALSE(file.CommitTransaction().IsError());
+    ASSERT_FALSE(file.BeginTransaction().IsError());
+    for (uint32_t node = 11; node <= kNodes; node += 11)
+        ASSERT_FALSE(items.PutSwapped(KTSerialKey<9>(node), valueOf(node, 2)).IsError());
+    ASSERT_FALSE(file.AbortTransaction().IsError());
+    for (int pass = 0; pass < 2; ++pass) {
+        uint32_t wrong = 0;
+        for (uint32_t node = 1; node <= kNodes; ++node) {
+            uint32_t value = 0;
+            if (!items.GetSwapped(KTSerialKey<9>(node), value) || value != valueOf(node, node % 7 == 0 ? 1 : 0))
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u) << "pass " << pass;
+        EXPECT_FALSE(items.NodeExists(KTSerialKey<9>(kNodes + 1)));
+    }
+}
