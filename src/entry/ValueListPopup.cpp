@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -381,8 +382,8 @@ int32_t OVValueListPopupWindow_Base::GetExitMove() const {
     return mExitMove;
 }
 
-CWinKeyDownEvent* OVValueListPopupWindow_Base::TakePendingEvent() {
-    return mPendingEvent.release();
+std::vector<DropDownInput> OVValueListPopupWindow_Base::TakePendingInput() {
+    return std::exchange(mPendingInput, {});
 }
 
 OVValueListPopupWindow_Base::Placement
@@ -441,7 +442,10 @@ void OVValueListPopupWindow_Base::RequestCancel() {
 }
 
 void OVValueListPopupWindow_Base::KeepEvent(const CWinKeyDownEvent& event) {
-    if (!mPendingEvent && !IsTriggerPaused()) mPendingEvent.reset(event.Duplicate());
+    if (IsTriggerPaused()) return;
+    DropDownInput input;
+    input.key.reset(event.Duplicate());
+    mPendingInput.push_back(std::move(input));
 }
 
 void OVValueListPopupWindow_Base::OnListKeyDown(const CWinKeyDownEvent& event) {
