@@ -1,5 +1,6 @@
 #include "entry/ValueListPopup.h"
 
+#include "constants/SharedConstants.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "docwindow/OVDocWindow.h"
@@ -104,7 +105,7 @@ Quarn::unistring OVValueDataListData::GetItemText(int32_t row, int32_t subItem) 
 
 bool OVValueDataListData::IsItemSeparator(int32_t row) const {
     InCallback in(*this);
-    return row >= 0 && row < mEntries && EntryText(row) == u"-";
+    return row >= 0 && row < mEntries && EntryText(row) == SharedConstants::kSeparatorName;
 }
 
 int32_t OVValueDataListData::FindEntryRow(const Quarn::unistring& value) const {
