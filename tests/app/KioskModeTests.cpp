@@ -108,6 +108,18 @@ TEST_F(KioskRun, TheWindowCoversTheScreenAndTheLeaveKeyGivesItsFrameBack) {
     EXPECT_EQ(kiosk->GetHeight(), Testing::Screen::GetHeight());
     EXPECT_LT(left->GetWidth(), kiosk->GetWidth());
     EXPECT_LT(left->GetHeight(), kiosk->GetHeight());
+    // The status bar's zoom and mode at the bottom left show only out of kiosk mode.
+    const auto darkPixels = [](const IImage& image) {
+        int dark = 0;
+        for (int y = image.GetHeight() - 18; y < image.GetHeight(); ++y)
+            for (int x = 20; x < 200; ++x) {
+                const uint32_t p = image.GetPixel(x, y);
+                dark += int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3 < 100 ? 1 : 0;
+            }
+        return dark;
+    };
+    EXPECT_EQ(darkPixels(*kiosk), 0);
+    EXPECT_GT(darkPixels(*left), 20);
 }
 
 } // namespace
