@@ -80,6 +80,7 @@ struct TopWindow {
     // last given to GTK or taken from it.
     RECT placed{};
     bool shown{false};
+    bool fullScreen{false}; // asked of the desktop as its full-screen state
     bool menuOpen{false};     // from the bar's first opening to its closing
     bool barOutdated{false};  // the bar changed while it was open
     guint geometryIdle{0};
@@ -251,6 +252,16 @@ GdkRectangle WorkAreaAt(GtkWidget* window, const RECT& r) {
     return work;
 }
 
+namespace {
+
+bool CoversTheScreen(HWND window, const RECT& r) {
+    if (GetWindowLongPtrW(window, GWL_STYLE) & LONG_PTR(WS_CAPTION | WS_THICKFRAME)) return false;
+    return r.left <= 0 && r.top <= 0 && r.right >= GetSystemMetrics(SM_CXSCREEN) &&
+           r.bottom >= GetSystemMetrics(SM_CYSCREEN);
+}
+
+} // namespace
+
 // The program's rectangle is what lies below the menu bar; the desktop's window
 // holds the bar above it. Whole, it must fit the work area: a window the size
 // of the screen (a maximised main frame) loses the bar's height, and the
@@ -259,7 +270,10 @@ void DesktopDisplay::Place(TopWindow& top, const RECT& wanted) {
     top.placed = wanted;
     int bar = 0;
     if (gtk_widget_get_visible(top.menuBar)) gtk_widget_get_preferred_height(top.menuBar, nullptr, &bar);
-    const GdkRectangle work = WorkAreaAt(top.window, wanted);
+    GdkRectangle work = WorkAreaAt(top.window, wanted);
+    // A full-screen window may cover the panels the work area leaves out.
+    if (CoversTheScreen(top.hwnd, wanted))
+        work = GdkRectangle{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const int width = std::min(int(wanted.right - wanted.left), work.width);
     const int height = std::min(int(wanted.bottom - wanted.top) + bar, work.height);
     const int x = std::clamp(int(wanted.left), work.x, work.x + work.width - width);
@@ -293,9 +307,20 @@ void DesktopDisplay::TopLevelChanged(HWND window) {
     }
     if (!top->shown) {
         gtk_widget_show_all(top->window);
+        if (!GetMenu(window)) gtk_widget_hide(top->menuBar);
         gtk_widget_grab_focus(top->area);
         gtk_im_context_set_client_window(top->inputMethod, gtk_widget_get_window(top->area));
         top->shown = true;
+    }
+    // A window without a frame that covers the screen is the desktop's full
+    // screen: no panel or title above it; it leaves that state with its frame.
+    const bool fullScreen = CoversTheScreen(window, r);
+    if (fullScreen != top->fullScreen) {
+        top->fullScreen = fullScreen;
+        if (fullScreen)
+            gtk_window_fullscreen(GTK_WINDOW(top->window));
+        else
+            gtk_window_unfullscreen(GTK_WINDOW(top->window));
     }
     if (IsIconic(window))
         gtk_window_iconify(GTK_WINDOW(top->window));
@@ -641,7 +666,11 @@ void DesktopDisplay::BuildBar(TopWindow& top) {
         gtk_widget_show(gtk_bin_get_child(GTK_BIN(item)));
         gtk_widget_show(item);
     }
-    gtk_widget_show(top.menuBar);
+    // A window without a menu bar shows no empty bar.
+    if (count > 0)
+        gtk_widget_show(top.menuBar);
+    else
+        gtk_widget_hide(top.menuBar);
 }
 
 void DesktopDisplay::FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner, bool bringUpToDate, int depth) {

@@ -139,8 +139,26 @@ DBError OVWindowModel::CloseWindow() {
     return GetSession().CloseWindow(*this, true);
 }
 
+namespace {
+// The layout's trigger for being left runs as its window closes.
+constexpr int32_t kLayoutLeftTrigger = 102;
+// Trigger flag: the close's trigger has run; the close that comes again after
+// its script does not run it anew.
+constexpr uint32_t kCloseTriggerRan = 0x100000;
+} // namespace
+
 DBError OVWindowModel::OnCloseWindow() {
-    return CommitRecord();
+    if (DBError error = CommitRecord(); error.IsError()) return error;
+    const OVLayout* layout = GetLayout();
+    if (HasTriggerFlag(kCloseTriggerRan) || !layout || !layout->GetScriptTrigger(kLayoutLeftTrigger))
+        return DBError();
+    SetTriggerFlags(kCloseTriggerRan);
+    (void)CallScriptTrigger(kLayoutLeftTrigger, 0);
+    // A script that paused in the trigger takes the close over: the window
+    // stays, and the program does what is left once the script is done.
+    const ScriptRuntimeBase* runtime = GetScriptRuntime();
+    if (runtime && runtime->IsPaused()) return DBError(DBSession::kCloseTriggerPending);
+    return DBError();
 }
 
 DBError OVWindowModel::CallScriptTrigger(int32_t trigger, uint32_t, const LayoutObject* object) {

@@ -348,6 +348,10 @@ DBError ScriptRuntimeBase::DoRunLoop() {
     }
     mInRunLoop = false;
     if (mStack.empty() && mRunning) SetRunState(false);
+    // What a trigger's script took over from the user (a close, a quit, a
+    // command) is done now that the script is.
+    if (mStack.empty() && mQueue.empty() && !mCapturedActions.empty())
+        if (RefCountedObjPtr<OVWindowModel> window = GetWindow(true)) PerformCapturedActions(*window);
     return first;
 }
 

@@ -860,13 +860,16 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             script = RunScript{};
             return false;
         };
-        if (verb == "keep" || verb == "protected") {
-            if (script.keep || script.protectedCopy || !script.inputs.empty() || !script.answers.empty())
-                return fail("\"" + verb + "\" comes once, before the first step, and not with \"" +
-                            (verb == "keep" ? "protected" : "keep") + "\"");
+        if (verb == "keep" || verb == "protected" || verb == "kiosk") {
+            if (script.keep || script.protectedCopy || script.kioskCopy || !script.inputs.empty() ||
+                !script.answers.empty())
+                return fail("\"" + verb + "\" comes once, before the first step, and not with " +
+                            (verb == "keep"        ? "\"protected\" or \"kiosk\""
+                             : verb == "protected" ? "\"keep\" or \"kiosk\""
+                                                   : "\"keep\" or \"protected\""));
             std::string word;
             if (words >> word) return fail("unexpected \"" + word + "\"");
-            (verb == "keep" ? script.keep : script.protectedCopy) = true;
+            (verb == "keep" ? script.keep : verb == "protected" ? script.protectedCopy : script.kioskCopy) = true;
         } else if (verb == "close-window" || verb == "quit" || verb == "write-picture" ||
                    verb == "accessible-tree") {
             Input input{verb == "quit" ? InputKind::kQuit : InputKind::kCloseFrontWindow, 0, {}};
@@ -1039,7 +1042,7 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
 }
 
 bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error, bool* keep,
-                                 bool* protectedCopy) {
+                                 bool* protectedCopy, bool* kioskCopy) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read";
@@ -1055,6 +1058,7 @@ bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error, bo
         Queue(std::move(answer));
     if (keep) *keep = script.keep;
     if (protectedCopy) *protectedCopy = script.protectedCopy;
+    if (kioskCopy) *kioskCopy = script.kioskCopy;
     return true;
 }
 

@@ -188,6 +188,8 @@ struct RunScript {
     /// The run's fresh copy is made from the solution built without
     /// automatic login.
     bool protectedCopy{false};
+    /// The run's fresh copy asks for kiosk mode in its file options.
+    bool kioskCopy{false};
     std::vector<Input> inputs;
     std::vector<Answer> answers;
 };
@@ -239,6 +241,8 @@ public:
     ///                                the solution copy of the run before it
     ///   protected                    before the first step: the run's fresh copy is
     ///                                of the solution built without automatic login
+    ///   kiosk                        before the first step: the run's fresh copy
+    ///                                asks for kiosk mode in its file options
     ///   close-window [after <ms>]    closes the front document window
     ///   quit [after <ms>]            closes the main window, as the user quitting
     ///   write-picture <path> [after <ms>]
@@ -299,10 +303,10 @@ public:
     static bool ParseRunScript(const std::string& text, const std::string& name, RunScript& script,
                                std::string& error);
     /// Reads the file and queues its steps and answers; nothing is queued when
-    /// a line is not understood. `keep` and `protectedCopy`, when given, tell
-    /// which solution copy the script asked for.
+    /// a line is not understood. `keep`, `protectedCopy` and `kioskCopy`, when
+    /// given, tell which solution copy the script asked for.
     static bool LoadRunScript(const std::string& path, std::string& error, bool* keep = nullptr,
-                              bool* protectedCopy = nullptr);
+                              bool* protectedCopy = nullptr, bool* kioskCopy = nullptr);
     /// A line of the headless run's account, printed with echo on.
     static void EchoLine(const std::string& line);
 

@@ -342,7 +342,9 @@ int COVProApp::ExitInstance() {
     UnloadResourceModule();
     Quarn::Thread::CurrentThread()->SetDefaultTaskHandler(nullptr);
     HelpModuleState::Release();
-    UpdateKioskMode(nullptr);
+    // The desktop is given back however the program ends.
+    LeaveKioskMode();
+    ClearPendingWork(kPendingKioskCheck);
     TerminateAutomationModule();
     StopPowerManagement();
     AppBus::Disconnect();
@@ -395,6 +397,8 @@ BOOL COVProApp::IsIdleMessage(MSG* msg) {
 }
 
 BOOL COVProApp::PreTranslateMessage(MSG* msg) {
+    // Before any dialog, window or script: a kiosk can always be left.
+    if (HandleKioskLeaveKey(*msg)) return TRUE;
     if (HWND dialog = GetCurrentModelessDialog(); dialog && IsDialogMessageW(dialog, msg)) return TRUE;
     return XApp::PreTranslateMessage(msg);
 }

@@ -105,6 +105,7 @@ public:
     bool IsCursorUpdateAllowed() const;
     /// The cursor-update flag; cleared while kiosk mode is entered or left.
     void SetCursorUpdateFlag(bool on) { mCursorUpdate = on; }
+    bool IsCursorUpdateFlagSet() const { return mCursorUpdate; }
 
     bool IsStartedByCOM() const { return mStartedByCOM; }
     bool IsStartupFinished() const { return mStartupFinished; }

@@ -1,6 +1,7 @@
 // The layouts menu of a file: its layouts in the layouts menu's order.
 #include "app/OVAppFileUser.h"
 
+#include "constants/SharedConstants.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
 
@@ -41,7 +42,7 @@ private:
             }
             if (mCount >= kMaxEntries) continue;
             const Quarn::unistring name = mCatalog.GetMemberName(key);
-            if (name == u"-")
+            if (name == SharedConstants::kSeparatorName)
                 menu.AppendSeparator();
             else
                 menu.AppendItem(OVAppFileUser::kFirstLayoutCommand + mCount, XDoubleAmpersands(name));

@@ -31,6 +31,9 @@ public:
         kScriptsMenuChanged = 32,
         kScriptsMenuShortcuts = 512,
         kConnectionLost = 2048,
+        /// The user left kiosk mode with its leave key while the file was
+        /// open: it asks for the mode again only when opened anew.
+        kKioskModeLeft = 4096,
     };
 
     /// Error 4000: sharing was switched on while this computer has network

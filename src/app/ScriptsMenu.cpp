@@ -1,6 +1,7 @@
 // The Scripts menu of a file: its scripts in the Scripts menu's order.
 #include "app/OVAppFileUser.h"
 
+#include "constants/SharedConstants.h"
 #include "ovengine/OVScript.h"
 #include "platkit/XMenu.h"
 
@@ -45,7 +46,7 @@ private:
             }
             const Quarn::unistring name = mCatalog.GetMemberName(key);
             ++mCount;
-            if (name == u"-") {
+            if (name == SharedConstants::kSeparatorName) {
                 if (menu) menu->AppendSeparator();
                 continue;
             }

@@ -30,6 +30,8 @@
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxWin.h"
 
+#include <string>
+
 namespace {
 
 constexpr int32_t kAlreadyOpen = 13;
@@ -94,6 +96,16 @@ bool PrepareRunSolutionCopy() {
             : Testing::RunCopy::MakeFresh(RunSolutionSource().GetPlatformFormat(), copy, error);
     if (!ready) Testing::ScriptedUser::EchoLine("no solution to open: " + error);
     return ready;
+}
+
+// A run's copy made to show kiosk mode asks for it in its file options, as a
+// developer's file does.
+void AskForKioskMode(Quarn::OVFileUser& file) {
+    Quarn::OVFileUser::FileOptions options = file.GetFileOptions();
+    options.flags |= Quarn::OVFileUser::kKioskModePossible;
+    const Quarn::DBError error = file.SetFileOptions(options);
+    if (error.IsError())
+        Testing::ScriptedUser::EchoLine("kiosk mode not asked for: error " + std::to_string(error.GetError()));
 }
 
 // Reads the solution's closing splash from its developer settings.
@@ -202,9 +214,11 @@ void SetRunSolutionCopy(RunSolutionCopy copy) {
 bool BeginScriptedRun(const std::string& scriptPath, std::string& error) {
     bool keep = false;
     bool protectedCopy = false;
-    if (!Testing::ScriptedUser::LoadRunScript(scriptPath, error, &keep, &protectedCopy)) return false;
+    bool kioskCopy = false;
+    if (!Testing::ScriptedUser::LoadRunScript(scriptPath, error, &keep, &protectedCopy, &kioskCopy)) return false;
     SetRunSolutionCopy(keep            ? RunSolutionCopy::kKept
                        : protectedCopy ? RunSolutionCopy::kFreshProtected
+                       : kioskCopy     ? RunSolutionCopy::kFreshKiosk
                                        : RunSolutionCopy::kFresh);
     return true;
 }
@@ -232,6 +246,7 @@ bool OpenBoundSolution(bool atStartup) {
     if (window && !error.IsError()) {
         sState.solutionOpened = true;
         Quarn::OVFileUser* file = FileOf(window);
+        if (atStartup && file && sState.runCopy == RunSolutionCopy::kFreshKiosk) AskForKioskMode(*file);
         if (atStartup && file && file->IsPrimaryFile())
             ReadSolutionSettings(*file);
         else if (atStartup)

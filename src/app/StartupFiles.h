@@ -27,13 +27,14 @@ Quarn::UniversalPath GetBoundSolutionPath();
 /// program, a fresh copy of it made at start-up, the copy the previous run
 /// left, or a fresh copy of its build without automatic login. Set before the
 /// program starts.
-enum class RunSolutionCopy { kNone, kFresh, kKept, kFreshProtected };
+enum class RunSolutionCopy { kNone, kFresh, kKept, kFreshProtected, kFreshKiosk };
 void SetRunSolutionCopy(RunSolutionCopy copy);
 /// Queues what the run script's user does and answers, and makes the run work
 /// on a copy of the solution: a fresh one, or the previous run's when the
 /// script begins with `keep`, or a fresh one of the solution built without
 /// automatic login (the `protected` folder beside the program) when it begins
-/// with `protected`. False with `error` ("path:line: problem") when the
+/// with `protected`, or a fresh one whose file options ask for kiosk mode
+/// when it begins with `kiosk`. False with `error` ("path:line: problem") when the
 /// script cannot be used; nothing is queued then.
 bool BeginScriptedRun(const std::string& scriptPath, std::string& error);
 /// Opens the files in one batch; the front window model, or none when nothing opened.

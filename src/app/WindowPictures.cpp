@@ -384,13 +384,14 @@ SIZE DrawLaidOutItems(RasterGraphics& g, HWND dialog, POINT origin, bool draw, b
 }
 
 // A page's tab shows its template's caption.
-std::u16string PageCaption(HWND page) {
-    const auto* dialog = dynamic_cast<const CDialog*>(CWnd::FromHandlePermanent(page));
+// A page's caption from its template; a page not made yet has no window to
+// read a title from.
+std::u16string PageCaption(const CDialog* page, HWND window) {
     const auto module = Quarn::ResourceModule::GetCurrent();
     const std::string* data =
-        dialog && module ? module->Find(Quarn::ResourceModule::Kind::kTemplate, 0, dialog->GetTemplateId()) : nullptr;
+        page && module ? module->Find(Quarn::ResourceModule::Kind::kTemplate, 0, page->GetTemplateId()) : nullptr;
     Quarn::DialogTemplate t;
-    if (!data || !Quarn::DialogTemplate::Decode(*data, t)) return TextOf(page);
+    if (!data || !Quarn::DialogTemplate::Decode(*data, t)) return window ? TextOf(window) : std::u16string();
     return Quarn::unistring::FromUTF8(t.caption);
 }
 
@@ -398,13 +399,32 @@ std::u16string PageCaption(HWND page) {
 // a sheet's page tabs and the page in front, and its own items.
 void DrawDialog(RasterGraphics& g, const IImage& image, HWND dialog) {
     constexpr LONG kTitleHeight = 24, kTabHeight = 26;
-    std::vector<HWND> pages;
+    struct Tab {
+        std::u16string caption;
+        bool front{false};
+    };
+    std::vector<Tab> pages;
     HWND front = nullptr;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (IsDialog(child)) {
-            pages.push_back(child);
-            if (IsWindowVisible(child)) front = child;
+        if (IsDialog(child) && IsWindowVisible(child)) front = child;
+    // A sheet is known by its pages: the one made knows the sheet, which knows them all.
+    const CPropertySheet* owner = nullptr;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child && !owner; child = GetWindow(child, GW_HWNDNEXT))
+        if (const auto* page = dynamic_cast<const CPropertyPage*>(CWnd::FromHandlePermanent(child)))
+            owner = page->GetSheet();
+    if (owner) {
+        // Every page has its tab, also those the user has not opened yet.
+        for (int i = 0; i < owner->GetPageCount(); ++i) {
+            const CPropertyPage* page = owner->GetPage(i);
+            const HWND window = page->GetSafeHwnd();
+            pages.push_back(Tab{PageCaption(page, window), window && window == front});
         }
+    } else {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsDialog(child))
+                pages.push_back(Tab{PageCaption(dynamic_cast<const CDialog*>(CWnd::FromHandlePermanent(child)), child),
+                                    child == front});
+    }
     const SIZE page = front ? DrawLaidOutItems(g, front, {}, false) : SIZE{};
     // A sheet's own buttons are not windows that show headless; the user sees them all the same.
     const bool sheet = !pages.empty();
@@ -417,13 +437,12 @@ void DrawDialog(RasterGraphics& g, const IImage& image, HWND dialog) {
     Box(g, RECT{left, top, left + width, top + kTitleHeight}, igColor{0.84f, 0.86f, 0.90f, 1});
     DrawTextIn(g, TextOf(dialog), RECT{left + 4, top, left + width, top + kTitleHeight}, kText, false);
     LONG tabLeft = left + 8;
-    for (HWND tab : pages) {
-        const std::u16string caption = PageCaption(tab);
-        const LONG tabWidth = LONG(caption.size()) * 8 + 20;
+    for (const Tab& tab : pages) {
+        const LONG tabWidth = LONG(tab.caption.size()) * 8 + 20;
         Box(g, RECT{tabLeft, top + kTitleHeight + 2, tabLeft + tabWidth, top + kTitleHeight + tabs},
-            tab == front ? kFace : igColor{0.86f, 0.86f, 0.88f, 1});
-        DrawTextIn(g, caption, RECT{tabLeft, top + kTitleHeight + 2, tabLeft + tabWidth, top + kTitleHeight + tabs},
-                   kText, true);
+            tab.front ? kFace : igColor{0.86f, 0.86f, 0.88f, 1});
+        DrawTextIn(g, tab.caption,
+                   RECT{tabLeft, top + kTitleHeight + 2, tabLeft + tabWidth, top + kTitleHeight + tabs}, kText, true);
         tabLeft += tabWidth + 2;
     }
     if (front) DrawLaidOutItems(g, front, POINT{left, top + kTitleHeight + tabs}, true);

@@ -9,6 +9,7 @@
 #include "commands/CommandEnabling.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/WindowMenu.h"
+#include "constants/SharedConstants.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBSortSpec.h"
 #include "dbcore/DBUserAccountCatalog.h"
@@ -382,7 +383,7 @@ void GoToLayoutNumber(Quarn::OVWindowModel* window, int number) {
     // A layout named "-" stands for a separator in the menu: nothing goes there.
     if (number < 1 || size_t(number) > layouts.size()) return;
     const Quarn::KTSerialKey<9>& key = layouts[size_t(number) - 1];
-    if (window->GetFileUser().GetLayoutCatalog().GetMemberName(key) == u"-") return;
+    if (window->GetFileUser().GetLayoutCatalog().GetMemberName(key) == SharedConstants::kSeparatorName) return;
     // Another layout shown in layout mode would drop this one's changes unasked.
     auto* document = dynamic_cast<OVDocWindow*>(window);
     if (document && window->GetUserMode() == Quarn::DataEntryView::kLayoutMode && !(key == window->GetLayoutKey()) &&

@@ -1,6 +1,7 @@
 #include "commands/MenuBar.h"
 
 #include "app/COVProApp.h"
+#include "app/KioskMode.h"
 #include "app/OVAppFileUser.h"
 #include "app/WindowList.h"
 #include "commands/Accelerators.h"
@@ -93,7 +94,8 @@ void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
     bool windowMenus = HasPendingWork(kPendingWindowMenuUpdate);
     if (windowMenus) ClearPendingWork(kPendingWindowMenuUpdate);
     CWnd* main = AfxGetMainWnd();
-    if (!main || !main->GetSafeHwnd()) return;
+    // A kiosk shows no menu bar; leaving it puts the bar back and refreshes it.
+    if (!main || !main->GetSafeHwnd() || IsKioskModeOn()) return;
     XMenuBar* bar = CWinGetMainMenuBar(false);
     if (!IsBarInstalledOn(bar, *main)) {
         // The templates were checked when the language was loaded.

@@ -1,5 +1,6 @@
 #include "definitions/CDefFieldsOptionsSheet.h"
 
+#include "constants/SharedConstants.h"
 #include "dbcore/DBBaseDirectoryCatalog.h"
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -80,7 +81,7 @@ void SelectAllText(XWndView& view, int item) {
 
 bool RunFieldOptionsSheet(DBField& field, int /*option*/, ContainerStorageChangeSet* changes) {
     unistring caption = XGetResString(329, 918);
-    ReplaceParamToken(caption, u"\u007F1", field.GetName());
+    ReplaceParamToken(caption, SharedConstants::kPlaceholderTexts[1], field.GetName());
     CDefFieldsOptionsSheet sheet(caption, field, changes);
     return sheet.DoModal() == IDOK;
 }

@@ -1,5 +1,6 @@
 #include "definitions/CalcModel.h"
 
+#include "constants/SharedConstants.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBResource.h"
@@ -446,7 +447,7 @@ void CalcModel::GetContextTableRows(std::vector<unistring>& names) const {
     if (!contextChooser) return;
     for (int32_t row = 0; row < contextChooser->GetItemCount(); ++row) {
         const CatalogUIItem* item = contextChooser->GetItem(row);
-        names.push_back(item->IsSeparator() ? unistring(u"-") : RowText(catalog, *item));
+        names.push_back(item->IsSeparator() ? unistring(SharedConstants::kSeparatorName) : RowText(catalog, *item));
     }
 }
 
@@ -462,7 +463,7 @@ void CalcModel::GetFieldTableItems(std::vector<unistring>& texts, std::vector<bo
     for (int32_t row = 0; row < fieldTableChooser->GetItemCount(); ++row) {
         const CatalogUIItem* item = fieldTableChooser->GetItem(row);
         if (item->IsSeparator())
-            texts.push_back(u"-");
+            texts.push_back(unistring(SharedConstants::kSeparatorName));
         else
             texts.push_back(item->GetIndent() == 1 ? unistring(u"    " + RowText(catalog, *item))
                                                    : RowText(catalog, *item));

@@ -1,5 +1,6 @@
 #include "definitions/IndexLanguageList.h"
 
+#include "constants/SharedConstants.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBResource.h"
 #include "platkit/XMenu.h"
@@ -8,10 +9,8 @@
 
 namespace {
 
-constexpr char16_t kSeparator[] = u"-";
-
 bool IsSeparator(const IndexLanguageEntry& entry) {
-    return entry.text == kSeparator;
+    return entry.text == SharedConstants::kSeparatorName;
 }
 
 } // namespace

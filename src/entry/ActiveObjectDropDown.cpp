@@ -14,6 +14,7 @@
 #include "viewkit/ViewEvent.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -146,14 +147,19 @@ void ActiveObject::DoIdle() {
         if (HasFlag(kCloseDropDownAtIdleFlag)) {
             SetFlag(kCloseDropDownAtIdleFlag, false);
             int32_t move = kPopupStay;
-            std::unique_ptr<CWinKeyDownEvent> pending;
+            std::vector<DropDownInput> pending;
             if (mDropDown) {
                 move = mDropDown->GetExitMove();
-                pending.reset(mDropDown->TakePendingEvent());
+                pending = mDropDown->TakePendingInput();
             }
             if (CommitDropDownIfShown()) CloseDropDown(false, false);
-            if (pending) {
-                ReplayKeyDown(*pending);
+            if (!pending.empty()) {
+                for (const DropDownInput& input : pending) {
+                    if (input.key)
+                        ReplayKeyDown(*input.key);
+                    else
+                        (void)TypeFromDropDown(input.text);
+                }
                 return;
             }
             if (move != kPopupStay) (void)GotoNextObject(*this, move == kPopupNextObject);

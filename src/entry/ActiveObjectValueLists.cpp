@@ -1,5 +1,6 @@
 #include "entry/ActiveObject.h"
 
+#include "constants/SharedConstants.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
@@ -246,7 +247,7 @@ void ActiveObject::MoveOptionFocus(int32_t keyType) {
         if (item < 1 || item > count) return false;
         if (item > values) return true;
         const Quarn::unistring& value = iter->GetValue(size_t(item - 1));
-        return !value.empty() && value != u"-";
+        return !value.empty() && value != SharedConstants::kSeparatorName;
     };
     int32_t item = GetOptionFocusItem();
     if (item == 0) {
@@ -411,7 +412,7 @@ void ActiveObject::BuildFieldPopupMenu() {
     for (size_t i = 0; i < iter->GetCount(); ++i) {
         const Quarn::unistring& value = iter->GetValue(i);
         ++number;
-        if (value == u"-") {
+        if (value == SharedConstants::kSeparatorName) {
             mFieldPopupMenu->AddSeparator();
             continue;
         }

@@ -173,17 +173,31 @@ void PopupCalendarWindow::RequestClose(bool cancel) {
         XSound::SysBeep(1);
         return;
     }
+    // The first close asked decides; keys after it are the field's.
+    if (mClosePending) return;
     mCancel = cancel;
+    mClosePending = true;
     mActive.SetFlag(Quarn::ActiveObjectBase::kCloseDropDownAtIdleFlag, true);
+}
+
+void PopupCalendarWindow::KeepForField(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsTriggerPaused()) return;
+    DropDownInput input;
+    input.key = std::make_unique<CWinKeyDownEvent>(message, wParam, lParam);
+    mPendingInput.push_back(std::move(input));
 }
 
 bool PopupCalendarWindow::HandleDropDownKey(UINT message, WPARAM wParam, LPARAM lParam) {
     ViewEvent event{ViewEvent::Kind::KeyDown};
     event.virtualKey = uint32_t(wParam);
     const XKeyDownType type = XGetKeyDownType(event);
-    const auto keep = [&] {
-        if (!mPendingEvent && !IsTriggerPaused()) mPendingEvent = std::make_unique<CWinKeyDownEvent>(message, wParam, lParam);
-    };
+    // A fast typist's keys reach the calendar until its close at idle: they
+    // are the field's, every one of them, in order.
+    if (mClosePending) {
+        KeepForField(message, wParam, lParam);
+        return true;
+    }
+    const auto keep = [&] { KeepForField(message, wParam, lParam); };
     switch (type) {
     case kKeyInsert:
     case kKeyReturn:
@@ -228,6 +242,14 @@ bool PopupCalendarWindow::TypeIntoField(WPARAM character) {
         typed.push_back(held);
     }
     typed.push_back(unit);
+    if (mClosePending) {
+        if (IsTriggerPaused()) return true;
+        if (!mPendingInput.empty() && !mPendingInput.back().key)
+            mPendingInput.back().text += typed;
+        else
+            mPendingInput.push_back(DropDownInput{nullptr, typed});
+        return true;
+    }
     if (!mActive.TypeFromDropDown(typed)) return true;
     mTyped = true;
     FollowFieldText();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class ActiveObject;
 class PopupCalendarWindow;
@@ -45,7 +47,7 @@ public:
     /// Writes the selected day, unless the window closes cancelled.
     bool CommitSelection() override;
     int32_t GetExitMove() const override { return mExitMove; }
-    CWinKeyDownEvent* TakePendingEvent() override { return mPendingEvent.release(); }
+    std::vector<DropDownInput> TakePendingInput() override { return std::exchange(mPendingInput, {}); }
     bool IsVisible() const override { return mShown; }
     void SetExitMove(const int32_t& move) override { mExitMove = move; }
     /// The calendar control draws its own days as they change.
@@ -57,11 +59,14 @@ public:
     /// Asks the active object to close the window at its idle pass; while a
     /// trigger is paused it only beeps.
     void RequestClose(bool cancel);
-    /// The drop-down key protocol; true when the key was taken.
+    /// The drop-down key protocol; true when the key was taken. Once the
+    /// window has asked to close, every key is kept for the field.
     bool HandleDropDownKey(UINT message, WPARAM wParam, LPARAM lParam);
     /// A character typed while the calendar has the keyboard goes into the
     /// field, and the calendar shows the day the field's text names; true
     /// when the character was the field's (control characters are not).
+    /// Once the window has asked to close it is kept for the field instead,
+    /// behind the keys that came before it.
     bool TypeIntoField(WPARAM character);
     /// Shows the day the field's text names, when it names one the calendar offers.
     void FollowFieldText();
@@ -70,6 +75,8 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    /// Keeps a key-down for the field, unless a paused trigger holds the keys.
+    void KeepForField(UINT message, WPARAM wParam, LPARAM lParam);
     /// The day selected with the mouse: commit, and move on unless Alt is held.
     void OnDaySelected();
     /// The day a field's text names (days from the calendar's epoch) and its
@@ -89,6 +96,8 @@ private:
     /// The first half of a character beyond U+FFFF, waiting for its second.
     char16_t mHeldHighSurrogate{0};
     int32_t mExitMove{kPopupStay};
-    std::unique_ptr<CWinKeyDownEvent> mPendingEvent;
+    /// Asked to close at the active object's idle pass; not yet closed.
+    bool mClosePending{false};
+    std::vector<DropDownInput> mPendingInput;
     bool mShown{false};
 };

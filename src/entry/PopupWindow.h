@@ -1,9 +1,20 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/unistring.h"
+#include "platkit/CWinKeyDownEvent.h"
 #include "win/WinUser.h"
 
-class CWinKeyDownEvent;
+#include <memory>
+#include <vector>
+
+/// A key or typed text that reached a drop-down window after it had asked to
+/// close: the field gets it, in the order it came, once the window is gone.
+struct DropDownInput {
+    /// A key-down, or none for typed text.
+    std::unique_ptr<CWinKeyDownEvent> key;
+    Quarn::unistring text;
+};
 
 /// A drop-down window under the field being edited: the calendar of a date
 /// field or the list of a value list. The active object makes it, holds it
@@ -26,8 +37,9 @@ public:
     virtual bool CommitSelection() = 0;
     /// 0 stay, 1 go to the next object, 2 go to the previous one.
     virtual int32_t GetExitMove() const = 0;
-    /// The kept key-down event, handed over: the caller deletes it. Null when none.
-    virtual CWinKeyDownEvent* TakePendingEvent() = 0;
+    /// The input kept for the field since the window asked to close, oldest
+    /// first, handed over; empty when none.
+    virtual std::vector<DropDownInput> TakePendingInput() = 0;
     virtual bool IsVisible() const = 0;
     virtual void SetExitMove(const int32_t& move) = 0;
     virtual void Redraw(int32_t a, int32_t b) = 0;

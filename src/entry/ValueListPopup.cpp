@@ -1,5 +1,6 @@
 #include "entry/ValueListPopup.h"
 
+#include "constants/SharedConstants.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "docwindow/OVDocWindow.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -103,7 +105,7 @@ Quarn::unistring OVValueDataListData::GetItemText(int32_t row, int32_t subItem) 
 
 bool OVValueDataListData::IsItemSeparator(int32_t row) const {
     InCallback in(*this);
-    return row >= 0 && row < mEntries && EntryText(row) == u"-";
+    return row >= 0 && row < mEntries && EntryText(row) == SharedConstants::kSeparatorName;
 }
 
 int32_t OVValueDataListData::FindEntryRow(const Quarn::unistring& value) const {
@@ -381,8 +383,8 @@ int32_t OVValueListPopupWindow_Base::GetExitMove() const {
     return mExitMove;
 }
 
-CWinKeyDownEvent* OVValueListPopupWindow_Base::TakePendingEvent() {
-    return mPendingEvent.release();
+std::vector<DropDownInput> OVValueListPopupWindow_Base::TakePendingInput() {
+    return std::exchange(mPendingInput, {});
 }
 
 OVValueListPopupWindow_Base::Placement
@@ -441,7 +443,10 @@ void OVValueListPopupWindow_Base::RequestCancel() {
 }
 
 void OVValueListPopupWindow_Base::KeepEvent(const CWinKeyDownEvent& event) {
-    if (!mPendingEvent && !IsTriggerPaused()) mPendingEvent.reset(event.Duplicate());
+    if (IsTriggerPaused()) return;
+    DropDownInput input;
+    input.key.reset(event.Duplicate());
+    mPendingInput.push_back(std::move(input));
 }
 
 void OVValueListPopupWindow_Base::OnListKeyDown(const CWinKeyDownEvent& event) {

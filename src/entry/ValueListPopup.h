@@ -116,7 +116,7 @@ public:
     bool CommitSelection() override;
     /// The exit move; none while the edit-list or the show-all row is chosen.
     int32_t GetExitMove() const override;
-    CWinKeyDownEvent* TakePendingEvent() override;
+    std::vector<DropDownInput> TakePendingInput() override;
     bool IsVisible() const override { return mShown; }
     void SetExitMove(const int32_t& move) override { mExitMove = move; }
 
@@ -158,7 +158,7 @@ protected:
     virtual void DestroyWindows() = 0;
     virtual void FocusListControl() {}
     void SetRowHeightValue(int32_t height) { mRowHeight = height; }
-    /// Keeps a copy of the key-down to replay after closing, when none is kept yet.
+    /// Keeps a copy of the key-down to replay after closing, behind those kept before.
     void KeepEvent(const CWinKeyDownEvent& event);
 
 private:
@@ -166,7 +166,7 @@ private:
     OVValueDataListData mModel;
     igTextSpan mStyle;
     int32_t mRowHeight{0};
-    std::unique_ptr<CWinKeyDownEvent> mPendingEvent;
+    std::vector<DropDownInput> mPendingInput;
     int32_t mExitMove{kPopupStay};
     bool mShown{false};
 };

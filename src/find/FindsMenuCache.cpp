@@ -1,5 +1,6 @@
 #include "find/FindsMenuCache.h"
 
+#include "constants/SharedConstants.h"
 #include "find/FileFinds.h"
 #include "find/FindsMenuAccess.h"
 #include "find/RecentFindsManager.h"
@@ -34,7 +35,7 @@ void FindsMenuCache::LoadForFile(Quarn::OVFileUser& fileUser, FileFinds& finds) 
     finds.GetRecentFindsManager().Load(fileUser);
     finds.GetSavedFindsManager().Load(fileUser);
     // Every pop-up menu of the status area has this one-letter title.
-    if (!mMenu) mMenu = std::make_unique<XMenu>(static_cast<int>(kFindsMenuId), u"x");
+    if (!mMenu) mMenu = std::make_unique<XMenu>(static_cast<int>(kFindsMenuId), Quarn::unistring(SharedConstants::kMenuPlaceholderTitle));
 }
 
 void FindsMenuCache::SaveForFile(Quarn::OVFileUser& fileUser, FileFinds& finds) {

@@ -1,6 +1,7 @@
 #include "print/PageFormat.h"
 
 #include "basekit/SwapStream.h"
+#include "constants/SharedConstants.h"
 #include "print/PrintMode.h"
 #include "print/PrintModeChunk.h"
 
@@ -53,8 +54,8 @@ int TenthsOfMillimetre(Quarn::Coord points) {
 
 } // namespace
 
-const Quarn::QuadChar PageFormatWin::kWideTag("W_PM");
-const Quarn::QuadChar PageFormatWin::kEightBitTag("WPMA");
+const Quarn::QuadChar PageFormatWin::kWideTag(SharedConstants::kPrinterDataTag);
+const Quarn::QuadChar PageFormatWin::kEightBitTag(SharedConstants::kPrinterDataAltTag);
 
 PageFormatWin::PageFormatWin() = default;
 

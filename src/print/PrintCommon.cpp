@@ -1,6 +1,7 @@
 #include "print/PrintCommon.h"
 
 #include "basekit/SwapStream.h"
+#include "constants/SharedConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,7 @@ bool Finite(double value) {
 
 } // namespace
 
-const QuadChar CommonPrintDataModKey::kTag("WMod");
+const QuadChar CommonPrintDataModKey::kTag(SharedConstants::kPrintModKeyTag);
 
 void CommonPrintDataModKey::Bump() {
     // A key the object had not before: the device side, equal to the old

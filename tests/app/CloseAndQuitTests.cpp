@@ -6,6 +6,9 @@
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/ScriptStep.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XSound.h"
@@ -27,12 +30,25 @@ TEST_F(AppFixture, ClosingAWindowOrQuittingFollowsWhatTheUserAndTheScriptsAllow)
         size_t windowsLeft;
         size_t filesLeft;
         int beeps;
+        // The script that held the close is resumed: the close comes again
+        // after it, and takes everything.
+        bool resumeCloses{false};
     };
     const auto notAbortable = [] {
         GetScriptRuntime()->SetRunning(true);
         GetScriptRuntime()->SetAllowAbort(false);
     };
     const auto triggerPaused = [] { GetScriptRuntime()->SetTriggerAutoPaused(true); };
+    // The layout's trigger for being left, which runs as its window closes,
+    // performs a script that pauses there.
+    const auto closeTriggerPauses = [] {
+        Quarn::OVWindowModel* window = GetFrontWindowModel();
+        Quarn::OVScript script(window->GetFileUser().GetScriptCatalog());
+        ASSERT_FALSE(script.Create(u"Hold").IsError());
+        script.AddStep(Quarn::ScriptStepID::kPauseResume);
+        ASSERT_FALSE(script.Commit().IsError());
+        const_cast<Quarn::OVLayout*>(window->GetLayout())->SetScriptTrigger({102, u"Hold", {}});
+    };
     const Case cases[] = {
         {"one window closes", nullptr, false, false, 1, 1, 0},
         {"Alt closes every window, and the file with its last", nullptr, true, false, 0, 0, 0},
@@ -40,6 +56,9 @@ TEST_F(AppFixture, ClosingAWindowOrQuittingFollowsWhatTheUserAndTheScriptsAllow)
         {"and keeps the program, silently", notAbortable, false, true, 2, 1, 0},
         {"a paused trigger's script keeps the program, with a beep", triggerPaused, false, true, 2, 1, 1},
         {"quitting closes every file", nullptr, false, true, 0, 0, 0},
+        // The front window's layout has the trigger: the other window closes
+        // first, then the front one's trigger holds the rest.
+        {"a close trigger whose script pauses takes the quit over", closeTriggerPauses, false, true, 1, 1, 0, true},
     };
     PlaceSolution();
     for (const Case& c : cases) {
@@ -62,6 +81,14 @@ TEST_F(AppFixture, ClosingAWindowOrQuittingFollowsWhatTheUserAndTheScriptsAllow)
         EXPECT_EQ(file->GetWindowCount(), c.windowsLeft);
         EXPECT_EQ(mApp->GetSession()->GetFileUserList().AtomicCountOfItems(), c.filesLeft);
         EXPECT_EQ(AfxGetMainWnd() != nullptr, !c.quit || c.filesLeft != 0) << "the main window goes with the quit";
+        if (c.resumeCloses) {
+            // The window's close runs its trigger once; the quit comes again
+            // once the trigger's script is done.
+            EXPECT_EQ(GetScriptRuntime()->GetCapturedActionCount(), 1u) << "the rest of the quit, held";
+            ASSERT_FALSE(GetScriptRuntime()->ResumeScript().IsError());
+            EXPECT_EQ(mApp->GetSession()->GetFileUserList().AtomicCountOfItems(), 0u);
+            EXPECT_EQ(AfxGetMainWnd(), nullptr) << "the quit came again after the script";
+        }
         if (ScriptRuntime* runtime = GetScriptRuntime()) {
             runtime->SetTriggerAutoPaused(false);
             runtime->SetAllowAbort(true);

@@ -7,6 +7,7 @@
 #include "viewkit/IImage.h"
 #include "win/RegistryStore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -48,6 +49,54 @@ int Count(const IImage& image, bool (*test)(uint32_t)) {
     return count;
 }
 
+// The tab of a page behind the one in front.
+bool IsTabBehind(uint32_t pixel) {
+    const auto channel = [pixel](int shift) { return int((pixel >> shift) & 0xFF); };
+    return std::abs(channel(16) - 220) <= 2 && std::abs(channel(8) - 220) <= 2 && std::abs(channel(0) - 225) <= 2;
+}
+// A sheet's title strip.
+bool IsTitleStrip(uint32_t pixel) {
+    const auto channel = [pixel](int shift) { return int((pixel >> shift) & 0xFF); };
+    return std::abs(channel(16) - 215) <= 2 && std::abs(channel(8) - 220) <= 2 && std::abs(channel(0) - 230) <= 2;
+}
+// The tabs behind the front page, in the strip of tabs under the sheet's
+// title: runs of their colour at least a tab's padding long along the tabs'
+// top row, which no caption crosses.
+int TabsBehind(const IImage& image) {
+    constexpr int kLeastTab = 20, kTitleHeight = 24, kTabHeight = 26;
+    // The strip is the first long run of its colour.
+    constexpr int kLeastStrip = 100;
+    int top = -1, left = 0, right = 0;
+    for (int y = 0; y < image.GetHeight() && top < 0; ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (!IsTitleStrip(image.GetPixel(x, y))) continue;
+            int end = x;
+            while (end < image.GetWidth() && IsTitleStrip(image.GetPixel(end, y)))
+                ++end;
+            if (end - x >= kLeastStrip) {
+                top = y, left = x, right = end;
+                break;
+            }
+            x = end;
+        }
+    if (top < 0) return 0;
+    for (int y = top + kTitleHeight; y < std::min(top + kTitleHeight + kTabHeight, image.GetHeight()); ++y) {
+        int runs = 0;
+        int run = 0;
+        for (int x = left; x <= right; ++x) {
+            if (x < right && IsTabBehind(image.GetPixel(x, y))) {
+                ++run;
+                continue;
+            }
+            runs += run >= kLeastTab ? 1 : 0;
+            run = 0;
+        }
+        // The tabs' top row, above their captions.
+        if (runs > 0) return runs;
+    }
+    return 0;
+}
+
 class PreferencesRun : public SampleRunFixture {};
 
 TEST_F(PreferencesRun, TheUserNameAndAGeneralOptionAreStoredShownAndKeptByTheNextStart) {
@@ -70,6 +119,8 @@ TEST_F(PreferencesRun, TheUserNameAndAGeneralOptionAreStoredShownAndKeptByTheNex
         // and the option the first run turned on).
         EXPECT_GT(Count(*image, IsDialogFace), 40000);
         EXPECT_EQ(CheckedBoxes(*image), 2);
+        // General in front; Memory and Plug-ins, not opened yet, have their tabs.
+        EXPECT_EQ(TabsBehind(*image), 2);
     }
 }
 

@@ -1,5 +1,11 @@
 #include "DesktopFixture.h"
 
+#include "basekit/UniversalPath.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
+
+#include <vector>
+
 namespace {
 
 using namespace desktop_test;
@@ -141,6 +147,56 @@ TEST_F(DesktopFront, DeleteRecordAsksAndOnlyItsDeleteButtonDeletes) {
     EXPECT_EQ(Errors().find("cancelled unseen"), std::string::npos) << Errors();
     // The first record went, once: the second is first now.
     EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Oakhollow");
+}
+
+// Whether the screen's top rows are mostly light: the menu bar's face; the
+// sample's layout begins with a dark header.
+bool TopRowsLight(const ScreenPicture& screen) {
+    int light = 0;
+    const std::vector<uint32_t> strip = screen.Region(0, 2, screen.width, 6);
+    for (uint32_t p : strip)
+        light += int(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3 > 200;
+    return light > int(strip.size()) / 2;
+}
+
+// A file whose options ask for kiosk mode: the window takes the whole screen
+// without its menu bar, the layout's header at the very top; Ctrl+Shift+Escape
+// leaves the mode and the menu bar is back above the form.
+TEST_F(DesktopFront, KioskModeTakesTheWholeScreenAndItsKeyLeavesIt) {
+    {
+        Quarn::OVSession session;
+        Quarn::DBError error;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> file;
+        session.OpenFileUser(error, file, Quarn::UniversalPath::FromPlatform(mSolution), nullptr, {}, 0);
+        ASSERT_FALSE(error.IsError());
+        auto* ov = static_cast<Quarn::OVFileUser*>(file.get());
+        Quarn::OVFileUser::FileOptions options = ov->GetFileOptions();
+        options.flags |= Quarn::OVFileUser::kKioskModePossible;
+        ASSERT_FALSE(ov->SetFileOptions(options).IsError());
+    }
+    LaunchProgram();
+    ASSERT_TRUE(WaitFor([&] { return !Tool("xdotool search --onlyvisible --name '^Orvel$'").empty(); }))
+        << "the program's window never showed; it wrote:\n" << Output() << Errors();
+    mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
+    // Drawn, the window shows its menu bar until kiosk mode takes it away.
+    ASSERT_TRUE(WaitFor([&] { return !TopRowsLight(Screen()); })) << "the menu bar stayed";
+    Settle();
+    const ScreenPicture kiosk = Screen();
+    EXPECT_FALSE(TopRowsLight(kiosk));
+    const Box box = WindowBox(mWindow);
+    EXPECT_EQ(box.x, 0);
+    EXPECT_EQ(box.y, 0);
+    EXPECT_EQ(box.width, kiosk.width);
+    EXPECT_EQ(box.height, kiosk.height);
+
+    Tool("xdotool key ctrl+shift+Escape");
+    EXPECT_TRUE(WaitFor([&] { return TopRowsLight(Screen()); })) << "the menu bar did not come back";
+    Settle();
+    EXPECT_LT(Screen().Darkest(kRecordsMenuX, 4, kRecordsMenuX + 40, 20), 100) << "Records is on the bar again";
+    PressCloseBox();
+    const std::optional<int> exit = WaitForExit();
+    ASSERT_TRUE(exit.has_value()) << "the close box did not end the program";
+    EXPECT_EQ(*exit, 0);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,7 +30,7 @@ struct FakeLog {
     bool busy{false};
     bool commitCloses{true};
     int32_t exitMove{kPopupStay};
-    CWinKeyDownEvent* pending{nullptr};
+    std::vector<DropDownInput> pending;
 };
 FakeLog sLog;
 
@@ -52,11 +53,7 @@ public:
         return sLog.commitCloses;
     }
     int32_t GetExitMove() const override { return sLog.exitMove; }
-    CWinKeyDownEvent* TakePendingEvent() override {
-        CWinKeyDownEvent* event = sLog.pending;
-        sLog.pending = nullptr;
-        return event;
-    }
+    std::vector<DropDownInput> TakePendingInput() override { return std::exchange(sLog.pending, {}); }
     bool IsVisible() const override { return mVisible; }
     void SetExitMove(const int32_t& move) override { sLog.exitMove = move; }
     void Redraw(int32_t, int32_t) override {}
@@ -78,8 +75,7 @@ protected:
         Active().SetDropDownMaker(&MakeFake);
     }
     void TearDown() override {
-        delete sLog.pending;
-        sLog.pending = nullptr;
+        sLog.pending.clear();
         DropDownFixture::TearDown();
     }
     /// The user clicks into the calendar field; its window opens at the idle pass.
@@ -165,7 +161,7 @@ TEST_F(DropDownLifecycleTest, AKeptKeyIsReplayedInTheFieldInsteadOfTheMove) {
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(Active().SelectTextRange(int32_t(before.size()), int32_t(before.size())).IsError());
     sLog.exitMove = kPopupNextObject;
-    sLog.pending = new CWinKeyDownEvent(WM_KEYDOWN, VK_BACK, 1);
+    sLog.pending.push_back(DropDownInput{std::make_unique<CWinKeyDownEvent>(WM_KEYDOWN, VK_BACK, 1), {}});
     RequestCloseAndIdle();
     EXPECT_FALSE(sLog.alive);
     EXPECT_EQ(Active().GetObjKey(), Field(u"Customer Since")->GetKey());

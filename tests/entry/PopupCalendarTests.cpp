@@ -206,6 +206,30 @@ TEST_F(PopupCalendarTest, TabIsReplayedOnlyForAFieldThatTabLeaves) {
     EXPECT_EQ(Active().GetTextObj(), u"2015-03-12");
 }
 
+TEST_F(PopupCalendarTest, KeysTypedBeforeTheCalendarClosesReachTheFieldInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<Testing::Input> typed; // back to back, before any idle pass
+        const char16_t* value;
+    };
+    using Testing::Input;
+    const Case cases[] = {
+        {"backspace, backspace, a digit", {Input::Key(VK_BACK), Input::Key(VK_BACK), Input::Type(u"9")}, u"2015-03-9"},
+        {"backspace, digits, backspace", {Input::Key(VK_BACK), Input::Type(u"45"), Input::Key(VK_BACK)}, u"2015-03-14"},
+    };
+    for (const Case& c : cases) {
+        ClickDateField();
+        ASSERT_FALSE(Active().SelectTextRange(10, 10).IsError());
+        for (const Input& input : c.typed)
+            Testing::ScriptedUser::QueueInput(input);
+        PlayUserThenIdle();
+        EXPECT_EQ(Calendar(), nullptr) << c.name;
+        EXPECT_EQ(EnteredField(), std::u16string(kDateField)) << c.name;
+        EXPECT_EQ(Active().GetTextObj(), c.value) << c.name;
+        ASSERT_FALSE(Window()->Abort().IsError());
+    }
+}
+
 TEST_F(PopupCalendarTest, AClickOnADayWritesItAndMovesOnUnlessAltIsHeld) {
     struct Case {
         std::vector<uint32_t> held;
@@ -282,7 +306,7 @@ TEST_F(PopupCalendarTest, WhileATriggerIsPausedItsKeysOnlyBeep) {
     ASSERT_NE(Calendar(), nullptr);
     EXPECT_TRUE(Calendar()->IsVisible());
     EXPECT_EQ(Active().GetTextObj(), u"2015-03-12");
-    EXPECT_EQ(Calendar()->TakePendingEvent(), nullptr);
+    EXPECT_TRUE(Calendar()->TakePendingInput().empty());
 }
 
 TEST_F(PopupCalendarTest, WithoutRoomBelowTheFieldItOpensAbove) {

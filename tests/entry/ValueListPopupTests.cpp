@@ -209,8 +209,7 @@ TEST_F(ValueListPopupTest, KeysCloseThroughTheIdlePassWithTheirMoveAndTheKeyToRe
             Testing::KeyState::SetDown(key, false);
         EXPECT_TRUE(Active().HasFlag(Quarn::ActiveObjectBase::kCloseDropDownAtIdleFlag)) << c.what;
         EXPECT_EQ(list.GetExitMove(), c.move) << c.what;
-        std::unique_ptr<CWinKeyDownEvent> kept(list.TakePendingEvent());
-        EXPECT_EQ(kept != nullptr, c.keepsEvent) << c.what;
+        EXPECT_EQ(list.TakePendingInput().size(), c.keepsEvent ? 1u : 0u) << c.what;
         EXPECT_EQ(list.GetListControl()->GetSelectedCount(), c.keepsSelection ? 1 : 0) << c.what;
     }
     field->SetFieldFlags(flags);

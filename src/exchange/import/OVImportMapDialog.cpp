@@ -1,6 +1,7 @@
 #include "exchange/import/OVImportMapDialog.h"
 
 #include "basekit/Unicode.h"
+#include "constants/SharedConstants.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSchema.h"
@@ -84,8 +85,8 @@ ImportAccess ImportAccessRule(int32_t action, bool records, bool create, bool ed
 unistring ImportRecordLabel(int64_t record, int64_t count, bool firstRowNames) {
     if (record != 0) {
         unistring text = XGetResString(329, 1284);
-        ReplaceParamToken(text, u"\u007F2", Number(record));
-        ReplaceParamToken(text, u"\u007F3", count < 0 ? XGetResString(329, 1285) : Number(count));
+        ReplaceParamToken(text, SharedConstants::kPlaceholderTexts[2], Number(record));
+        ReplaceParamToken(text, SharedConstants::kPlaceholderTexts[3], count < 0 ? XGetResString(329, 1285) : Number(count));
         return text;
     }
     return count > 0 || (count == 0 && firstRowNames) ? XGetResString(329, 1286) : unistring();

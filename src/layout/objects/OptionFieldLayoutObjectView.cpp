@@ -1,5 +1,6 @@
 #include "layout/objects/OptionFieldLayoutObjectView.h"
 
+#include "constants/SharedConstants.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
@@ -57,7 +58,7 @@ Quarn::unistring CleanItemText(const Quarn::unistring& text) {
 }
 
 bool IsDivider(const Quarn::unistring& text) {
-    return text.empty() || text == u"-";
+    return text.empty() || text == SharedConstants::kSeparatorName;
 }
 
 /// A length of the style in points, when it gives one.

@@ -1,5 +1,6 @@
 #include "layoutmode/views/LayoutSnapper.h"
 
+#include "constants/SharedConstants.h"
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
@@ -125,7 +126,7 @@ LayoutSnapper::LayoutSnapper(const GridView& grid) : mGrid(&grid) {
     // The distance grows with the screen, so that it feels the same on every one.
     const int width = GetSystemMetrics(SM_CXFULLSCREEN), height = GetSystemMetrics(SM_CYFULLSCREEN);
     const float scaled = float(std::min(width, height)) / 200.0f + 0.5f;
-    mTolerance = std::max(4, int(scaled));
+    mTolerance = std::max(int(SharedConstants::kMinSnapDistance), int(scaled));
 }
 
 bool LayoutSnapper::IsGridSnapOn(const OVDocWindow& window) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "constants/SharedConstants.h"
 #include "layoutmode/views/GuideViewManager.h"
 #include "viewkit/BaseView.h"
 
@@ -78,7 +79,7 @@ public:
     /// Marks of a target whose width or height others may not take.
     static constexpr uint32_t kWidthDoesNotCount = 0x100, kHeightDoesNotCount = 0x200;
     /// A rectangle within this of a position already sits on it.
-    static constexpr double kStickDistance = 0.55;
+    static constexpr double kStickDistance = SharedConstants::kGuideAlignTolerance;
 
     explicit LayoutSnapper(const GridView& grid);
 

@@ -264,6 +264,10 @@ TEST(RunScriptLines, CommentsStartALineAndKeepComesFirst) {
     EXPECT_TRUE(script.protectedCopy);
     EXPECT_FALSE(script.keep);
 
+    script = Parse("kiosk\nquit\n");
+    EXPECT_TRUE(script.kioskCopy);
+    EXPECT_FALSE(script.protectedCopy);
+
     // An answer's text is the rest of its line, "#" and all.
     script = Parse("answer 1 text Room #4\n");
     ASSERT_EQ(script.answers.size(), 1u);
@@ -370,12 +374,13 @@ TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
         {"type \"a\" after -5", "1: expected \"after <milliseconds>\""},
         {"close-window # bye", "1: expected \"after <milliseconds>\""},
         {"keep now", "1: unexpected \"now\""},
-        {"type x\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\""},
-        {"keep\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\""},
-        {"answer 1\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\""},
-        {"protected\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\""},
-        {"keep\nprotected", "2: \"protected\" comes once, before the first step, and not with \"keep\""},
-        {"type x\nprotected", "2: \"protected\" comes once, before the first step, and not with \"keep\""},
+        {"type x\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\" or \"kiosk\""},
+        {"keep\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\" or \"kiosk\""},
+        {"answer 1\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\" or \"kiosk\""},
+        {"protected\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\" or \"kiosk\""},
+        {"keep\nprotected", "2: \"protected\" comes once, before the first step, and not with \"keep\" or \"kiosk\""},
+        {"type x\nprotected", "2: \"protected\" comes once, before the first step, and not with \"keep\" or \"kiosk\""},
+        {"protected\nkiosk", "2: \"kiosk\" comes once, before the first step, and not with \"keep\" or \"protected\""},
         {"answer 1 button 2", "1: expected \"text\", \"path\", \"type\" or \"item\""},
         {"answer 2 for", "1: expected the number of the window the answer is for"},
         {"answer 2 for dialog", "1: expected the number of the window the answer is for"},
