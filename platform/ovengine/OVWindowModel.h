@@ -27,6 +27,8 @@ public:
     /// Trigger flag: script triggers are held back (while the window
     /// initialises or changes mode).
     static constexpr uint32_t kTriggersHeld = 0x40000;
+    /// Window style: a card shown over its parent window, without caption.
+    static constexpr uint32_t kCardStyle = 0x8;
 
     /// name and rect may be none: the window then takes the file's name as
     /// its display name and leaves its place to the program.
@@ -159,6 +161,9 @@ public:
     uint32_t GetWindowStyles() const { return mStyles; }
     bool HasStyle(uint32_t bits) const { return (mStyles & bits) != 0; }
     void SetWindowStyles(uint32_t styles) { mStyles = styles; }
+    /// The engine changed the window's styles or made it a card after it was
+    /// opened; the program's window makes its frame anew to match.
+    virtual void OnWindowStyleChange() {}
     uint32_t GetTriggerFlags() const { return mTriggerFlags; }
     bool HasTriggerFlag(uint32_t bits) const { return (mTriggerFlags & bits) != 0; }
     void SetTriggerFlags(uint32_t bits) { mTriggerFlags |= bits; }

@@ -5,6 +5,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
+#include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"
 
@@ -281,6 +282,35 @@ DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
     }
     case id::kOmitRecord:
         return window->OmitRecords(true, false);
+    case id::kRefreshObject:
+        return DoRefreshObject(*window, step.GetStepValue() == 1);
+    case id::kNewWindow: {
+        // A copy of the script's window on the step's layout (its own when the
+        // step names none). A card is made hidden and given its kind before it
+        // shows, so that it first appears as a card, over its parent.
+        const auto style = options.values.find(ScriptStep::kWindowStyleValue);
+        const bool card = style != options.values.end() && style->second == ScriptStep::kCardWindowStyle;
+        const KTSerialKey<9> layout = step.GetLayoutKey();
+        OVSession* session = GetSession();
+        if (!session) return DBError(kNoWindow);
+        OVWindowModel* opened =
+            session->OpenWindow(window->GetFileUser(), window, nullptr, nullptr, card, true, layout, 0);
+        if (!opened) return DBError(kNoWindow);
+        // On a layout of its own the window shows it as the layout is viewed,
+        // as going to the layout does, not as its source was.
+        if (const OVLayout* shown = opened->GetLayout();
+            shown && !layout.IsEmpty() && !(layout == window->GetLayoutKey()) &&
+            opened->GetViewStyle() != shown->GetViewStyle())
+            (void)opened->SetViewStyle(shown->GetViewStyle());
+        if (card) {
+            opened->SetWindowStyles(opened->GetWindowStyles() | OVWindowModel::kCardStyle);
+            opened->SetCardWindowParent(window);
+            opened->SetPlayCardWindowAnimation(true);
+            opened->OnWindowStyleChange();
+            opened->ShowWindow();
+        }
+        return DBError();
+    }
     default:
         return DBError(kStepNotAvailable);
     }

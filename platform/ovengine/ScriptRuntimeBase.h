@@ -208,6 +208,10 @@ public:
     virtual DBError DoChangePasswordUI(OVWindowModel& window);
     virtual DBError DoQuickFind(OVWindowModel& window);
     virtual DBError DoClosePopover(OVWindowModel& window);
+    /// Refresh Object: the named object of the window shows its contents
+    /// again (`flush`: its related records are read again first). The
+    /// engine's window has no views: nothing to refresh.
+    virtual DBError DoRefreshObject(OVWindowModel& /*window*/, bool /*flush*/) { return DBError(kStepNotAvailable); }
     virtual DBError DoZoomLevel(OVWindowModel& window);
     virtual DBError DoInstallFile(OVWindowModel& window, OVPluginHelper* helper);
     virtual DBError DoInsertFromDevice(OVWindowModel& window);

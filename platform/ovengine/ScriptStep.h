@@ -42,6 +42,9 @@ inline constexpr int16_t kOmitRecord = 208;
 inline constexpr int16_t kExitScript = 209;
 inline constexpr int16_t kSetErrorCapture = 210;
 inline constexpr int16_t kAllowUserAbort = 211;
+inline constexpr int16_t kNewWindow = 212;
+/// Step value 1: the object's related records are read again first.
+inline constexpr int16_t kRefreshObject = 213;
 } // namespace ScriptStepID
 
 /// One step of a script, as a plain record.
@@ -62,6 +65,10 @@ public:
     /// Step values of Go to Layout: the layout the script started on, the
     /// step's layout key, calculation 0 as a layout name or number.
     enum : uint16_t { kLayoutOriginal = 1, kLayoutByName = 2, kLayoutByNumber = 3, kLayoutByKey = 5 };
+    /// New Window keeps the kind of window it opens under this option value:
+    /// a document window, or a card over the script's window.
+    static constexpr uint16_t kWindowStyleValue = 1;
+    enum : int32_t { kDocumentWindowStyle = 0, kCardWindowStyle = 1 };
 
     ScriptStep() = default;
     explicit ScriptStep(int16_t stepId) : mStepId(stepId) {}

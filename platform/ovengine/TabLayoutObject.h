@@ -18,6 +18,8 @@ public:
     public:
         Panel() : ContainerLayoutObject(kTabPanelObject) {}
 
+        /// Panel flag: the label is a calculation, worked out for each record.
+        static constexpr uint32_t kCalculatedLabelFlag = 0x1;
         /// Panel flag: the objects on the panel cannot share cached block views.
         static constexpr uint32_t kNoSharedBlockViewsFlag = 0x2;
         /// Corner flags: the tab reaches the control's right edge, so the body's

@@ -37,6 +37,8 @@
 #include "xtp/XTPCommandBars.h"
 #include "xtp/XTPCustomizeSheet.h"
 
+#include <utility>
+
 namespace {
 
 constexpr DWORD kFrameStyle =
@@ -94,17 +96,13 @@ bool HasWaitingClickFor(HWND frame) {
     return false;
 }
 
-ScriptRuntime* Runtime() {
-    return ::GetScriptRuntime();
-}
-
 bool IsScriptRunning() {
-    const ScriptRuntime* runtime = Runtime();
+    const ScriptRuntime* runtime = ::GetScriptRuntime();
     return runtime && runtime->IsRunning();
 }
 
 bool IsScriptPaused() {
-    const ScriptRuntime* runtime = Runtime();
+    const ScriptRuntime* runtime = ::GetScriptRuntime();
     return runtime && runtime->IsPaused();
 }
 
@@ -319,6 +317,13 @@ LRESULT OVDocFrameWnd::OnCreateMessage(WPARAM, LPARAM) {
     if (const Quarn::OVWindowModel* model = GetWindowModel(); model && model->HasStyle(kCardStyle)) {
         mTimerId = kShowCardTimer;
         SetTimer(kShowCardTimer, kCardTimerInterval);
+        // The script that opened the card waits until the card has begun to
+        // show: its next steps act on what the user then sees.
+        if (ScriptRuntime* runtime = GetScriptRuntime(); runtime && runtime->IsScriptRunning()) {
+            runtime->SuspendRunLoop();
+            runtime->SuspendScript();
+            mHoldsScript = true;
+        }
     }
     return result;
 }
@@ -579,6 +584,7 @@ void OVDocFrameWnd::OnTimer(UINT_PTR id) {
     mTimerId = 0;
     if (id == kShowCardTimer) {
         ShowCardWindowAnimated();
+        ReleaseHeldScript();
         return;
     }
     SaveCommandBarState(sCommandBarStateKey);
@@ -642,7 +648,18 @@ void OVDocFrameWnd::CreateCardCloseButton() {
     view->AddChild(button);
 }
 
+void OVDocFrameWnd::ReleaseHeldScript() {
+    if (!std::exchange(mHoldsScript, false)) return;
+    if (ScriptRuntime* runtime = GetScriptRuntime(); runtime && runtime->IsRunLoopSuspended())
+        runtime->ResumeRunLoop();
+}
+
 void OVDocFrameWnd::OnDestroy() {
+    // A card gone before it showed lets its script go on all the same.
+    if (mHoldsScript) {
+        KillTimer(kShowCardTimer);
+        ReleaseHeldScript();
+    }
     if (OVDocWindow* window = GetDocWindow()) window->DetachPlatformWindow();
     mDetached = true;
     XMDIWindow::OnDestroy();
@@ -802,7 +819,7 @@ UINT OVDocFrameWnd::GetLastSysCommand() {
 }
 
 bool OVDocFrameWnd::IsScriptPausedElsewhere() const {
-    const ScriptRuntime* runtime = Runtime();
+    const ScriptRuntime* runtime = ::GetScriptRuntime();
     if (!runtime || !runtime->IsPaused()) return false;
     const Quarn::OVWindowModel* paused = runtime->GetPausedWindow();
     const Quarn::OVWindowModel* model = GetWindowModel();
@@ -874,7 +891,7 @@ LRESULT OVDocFrameWnd::OnMDIActivate(WPARAM wParam, LPARAM lParam) {
     const HWND deactivated = reinterpret_cast<HWND>(wParam);
     const HWND activated = reinterpret_cast<HWND>(lParam);
     const HWND self = GetSafeHwnd();
-    const ScriptRuntime* runtime = Runtime();
+    const ScriptRuntime* runtime = ::GetScriptRuntime();
     if (runtime && runtime->IsTrulyPaused()) {
         Quarn::OVWindowModel* paused = runtime->GetPausedWindow();
         if ((deactivated && WindowModelFromHWND(deactivated) == paused) ||
@@ -977,7 +994,7 @@ LRESULT OVDocFrameWnd::OnNcHitTest(WPARAM, LPARAM lParam) {
     const Quarn::OVWindowModel* modal = GetDocumentModalWindow();
     const bool mayTakeInput = (!modal || modal == model) && model && !IsCoveredByChildCard();
     if (IsScriptRunning() || IsScriptPaused() || !mayTakeInput) {
-        const ScriptRuntime* runtime = Runtime();
+        const ScriptRuntime* runtime = ::GetScriptRuntime();
         const bool scriptWindow = runtime && model && (runtime->GetPausedWindow() == model || front == model);
         if (::IsWindowVisible(GetSafeHwnd()) && mayTakeInput && (modal == model || scriptWindow)) {
             const LRESULT hit = Default();
@@ -1009,7 +1026,7 @@ LRESULT OVDocFrameWnd::OnWindowPosChanging(WPARAM, LPARAM lParam) {
     }
     // A click on this window while a script runs in another must not bring it
     // forward; its activation that follows is swallowed.
-    const ScriptRuntime* runtime = Runtime();
+    const ScriptRuntime* runtime = ::GetScriptRuntime();
     const Quarn::OVWindowModel* model = GetWindowModel();
     if (runtime && runtime->IsRunning() && model && GetFrontWindowModel() != model &&
         HasWaitingClickFor(GetSafeHwnd())) {
@@ -1182,7 +1199,7 @@ LRESULT OVDocFrameWnd::OnSysCommand(WPARAM wParam, LPARAM lParam) {
         if (HasModelessDialog() || scriptBusy) return refuse();
         break;
     case SC_CLOSE: {
-        const ScriptRuntime* runtime = Runtime();
+        const ScriptRuntime* runtime = ::GetScriptRuntime();
         if ((runtime && runtime->IsTriggerAutoPaused()) || !has(kClosableStyle)) return refuse();
         if (CustomMenuManager::Instance().ExecuteOverride(GetWindowModel(), kCloseCommand)) return 0;
         break;
@@ -1333,7 +1350,7 @@ LRESULT OVDocFrameWnd::OnKeyDownMessage(WPARAM key, LPARAM lParam) {
 }
 
 LRESULT OVDocFrameWnd::OnKeyUpMessage(WPARAM key, LPARAM lParam) {
-    const ScriptRuntime* runtime = Runtime();
+    const ScriptRuntime* runtime = ::GetScriptRuntime();
     if (runtime && runtime->IsRunning()) {
         if (key == VK_ESCAPE && runtime->AllowAbort())
             if (CWnd* main = AfxGetMainWnd()) ::PostMessageW(main->GetSafeHwnd(), kAbortScriptMessage, 0, 0);

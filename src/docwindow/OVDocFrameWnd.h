@@ -114,6 +114,8 @@ public:
     /// its window goes.
     void ShowCardWindowAnimated();
     void HideCardWindowAnimated();
+    /// The script that waited for this card to show goes on.
+    void ReleaseHeldScript();
     /// The picture of what the window's views show now.
     void CaptureContent();
     const IImage* GetCapture() const { return mCapture.get(); }
@@ -262,6 +264,8 @@ private:
     int32_t mLastFrameWidth{0};
     int32_t mLastFrameHeight{0};
     UINT_PTR mTimerId{0};
+    /// This card's creation suspended the running script until it shows.
+    bool mHoldsScript{false};
     bool mDetached{false};
     std::unique_ptr<CFadeAnimationWnd> mFadeWindow;
     IImage::Ptr mCapture;

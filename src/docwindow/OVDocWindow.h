@@ -343,6 +343,9 @@ public:
     /// 0), where the old one stood; other values do nothing. A maximized
     /// window is restored in kiosk mode and maximized again after it.
     void RecreatePlatformWindow(int32_t how);
+    /// Made a card after it opened: the frame is made anew without caption,
+    /// fitted to the layout's content and centred over the parent's content.
+    void OnWindowStyleChange() override;
     /// Where a child card window of this window goes. `rect` is the card's
     /// frame in 96-per-inch units, relative to the main frame's client area.
     /// With an explicit position (kind 1) the top (flag 0x4) and the left edge

@@ -163,6 +163,36 @@ void OVDocWindow::RecreatePlatformWindow(int32_t how) {
     ResumeUpdates();
 }
 
+void OVDocWindow::OnWindowStyleChange() {
+    RecreatePlatformWindow(0);
+    const auto* parent = dynamic_cast<const OVDocWindow*>(GetCardWindowParent());
+    HWND frame = GetPlatformWindow();
+    if (!parent || !frame || !parent->GetPlatformWindow()) return;
+    // Measured against the new frame's views.
+    UpdateViewsIfNeeded();
+    if (mController) mController->Layout(true);
+    Quarn::CoordRect own;
+    Quarn::CoordRect restored;
+    GetWindowRects(own, restored, false, false);
+    // No larger than the parent's frame: the card lies within it.
+    Quarn::CoordRect available;
+    parent->GetWindowRects(available, restored, false, false);
+    Quarn::CoordRect fitted = own;
+    FitWindowToContent(fitted, available);
+    // A card's frame has no border: its views take it whole, the scroll bars
+    // along its right and bottom edges beside the content.
+    fitted.width = std::min<Quarn::Coord>(fitted.width + ToUnitsX(::GetSystemMetrics(SM_CXVSCROLL)), available.width);
+    fitted.height =
+        std::min<Quarn::Coord>(fitted.height + ToUnitsY(::GetSystemMetrics(SM_CYHSCROLL)), available.height);
+    Quarn::CoordRect placed;
+    parent->AdjustChildCardWindowFrame(placed, fitted, {}, 0);
+    mCardFrameRect = placed;
+    SetWindowBounds(placed);
+    GetWindowState().restoredRect = placed;
+    const RECT r = UnitsToPixels(placed);
+    ::MoveWindow(frame, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+}
+
 void OVDocWindow::FinishPlatformWindowRecreate(bool wasMaximized) {
     PushCursor(kWaitCursor);
     mOperations->ReapplyScrollPosition();

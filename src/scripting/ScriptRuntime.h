@@ -2,7 +2,7 @@
 
 #include "basekit/unistring.h"
 #include "dbcore/DBAuthenticationInfo.h"
-#include "ovengine/ScriptRuntimeBase.h"
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "ui/dialogs/RunningScript.h"
 
 #include <map>
@@ -16,9 +16,9 @@ class OVFileUser;
 /// data steps; every step that needs a window, a dialog or a menu command comes
 /// here (DispatchStep), and so do the questions of which errors the user sees
 /// and how the interface follows a script's run.
-class ScriptRuntime : public Quarn::ScriptRuntimeBase, public RunningScript {
+class ScriptRuntime : public DSScriptRuntimeBase, public RunningScript {
 public:
-    explicit ScriptRuntime(Quarn::OVSession* session) : Quarn::ScriptRuntimeBase(session) {}
+    explicit ScriptRuntime(Quarn::OVSession* session) : DSScriptRuntimeBase(session) {}
     ~ScriptRuntime() override;
 
     /// Messages of the runtime's own observers.
@@ -77,9 +77,6 @@ public:
     static bool IsDataViewerShown();
     static void SetDataViewerShown(bool shown);
 
-    /// A script froze the window it runs in (Freeze Window): its display waits.
-    bool IsWindowFrozen() const { return mWindowFrozen; }
-    void SetWindowFrozen(bool on) { mWindowFrozen = on; }
     /// Tells the runtime's observers (the views it held back, the script
     /// debugger, the status areas) that the display was brought up to date.
     void NotifyObservers() { Notify(kDisplayCaughtUp); }
@@ -157,7 +154,6 @@ private:
     };
 
     bool mPendingUIUpdate{false};
-    bool mWindowFrozen{false};
     bool mPauseOnErrorFired{false};
     bool mKeystrokeTriggersEnabled{true};
     bool mSkipScriptRuntime{false};

@@ -7,7 +7,6 @@
 #include "commands/CommandEnabling.h"
 #include "commands/DocWindowCommands.h"
 #include "docwindow/OVDocWindow.h"
-#include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/ScriptStep.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVWindowModel.h"
@@ -163,27 +162,8 @@ DBError RefreshWindow(StepCall& call) {
     return call.runtime.DoRefreshWindow(*call.window);
 }
 
-// Scroll Window: the step's value asks for 1 home, 2 end, 3 page up, 4 page
-// down or 5 the selection. The window scrolls at once when nothing of its
-// views waits to be rebuilt; a frozen window keeps the request for its next
-// refresh; otherwise its views are brought up to date first.
 DBError ScrollWindow(StepCall& call) {
-    auto* window = dynamic_cast<OVDocWindow*>(call.window);
-    if (!window) return DBError(kNotAvailable);
-    const Quarn::ScriptStep* step = call.runtime.GetCurrentStep();
-    const int32_t value = step ? step->GetStepValue() : 0;
-    const int32_t request = value >= 1 && value <= 5 ? value : 0;
-    WindowRefreshCoordinator& coordinator = window->GetRefreshCoordinator();
-    if (!window->NeedLayoutReload() && !coordinator.IsRowRebuildReset()) {
-        window->ScrollWindow(request);
-    } else if (call.runtime.IsWindowFrozen()) {
-        coordinator.RequestScroll(request);
-    } else {
-        window->UpdateViewsIfNeeded();
-        coordinator.Flush(true);
-        window->ScrollWindow(request);
-    }
-    return DBError();
+    return call.runtime.ApplyScrollWindowStep(call.window);
 }
 
 DBError NewFile(StepCall& call) {

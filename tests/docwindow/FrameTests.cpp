@@ -18,6 +18,9 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/OVSession.h"
+#include "ovengine/ScriptStep.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
@@ -653,3 +656,60 @@ TEST(FramePrompts, IndexedCommandsShareTheirBlocksPrompt) {
 }
 
 } // namespace
+
+// New Window with the card style opens the small card layout as a card over
+// the script's window: its frame has no caption and lies within the parent's,
+// and the script waits until the card begins to show. The document style
+// opens a window of its own.
+TEST_F(FrameTest, ANewWindowStepOpensACardOverItsWindowAndTheScriptWaitsForItToShow) {
+    Quarn::OVScript script(window->GetFileUser().GetScriptCatalog());
+    ASSERT_FALSE(script.Create(u"Card").IsError());
+    ASSERT_FALSE(script.Commit().IsError());
+    struct Case {
+        int32_t style;
+        bool card;
+    };
+    for (const Case c : {Case{Quarn::ScriptStep::kCardWindowStyle, true},
+                         Case{Quarn::ScriptStep::kDocumentWindowStyle, false}}) {
+        SCOPED_TRACE(c.style);
+        Quarn::OVScript steps(window->GetFileUser().GetScriptCatalog(), script.GetKey());
+        ASSERT_FALSE(steps.Open().IsError());
+        steps.RemoveAllSteps();
+        Quarn::ScriptStepOptions options;
+        options.values[Quarn::ScriptStep::kWindowStyleValue] = c.style;
+        Quarn::ScriptStep step(Quarn::ScriptStepID::kNewWindow);
+        Quarn::KTSerialKey<9> cardLayout;
+        ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetKeyByName(u"Contact Card", cardLayout));
+        step.SetKey(cardLayout);
+        steps.AddStep(step, {}, options);
+        ASSERT_FALSE(steps.Commit().IsError());
+        const size_t windows = window->GetFileUser().GetWindowCount();
+
+        ASSERT_FALSE(runtime->CallScript(window, window->GetFileUser(), script.GetKey(), Quarn::DBData()).IsError());
+        ASSERT_EQ(window->GetFileUser().GetWindowCount(), windows + 1);
+        auto* opened = dynamic_cast<OVDocWindow*>(window->GetSession().GetAllWindows().back());
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(opened, window);
+        EXPECT_EQ(window->GetChildCardWindow() == opened, c.card);
+        EXPECT_EQ(runtime->IsRunning(), c.card) << "a card holds its script until it shows";
+        Testing::Clock::Advance(2 * OVDocFrameWnd::kCardTimerInterval);
+        PumpTimers();
+        EXPECT_FALSE(runtime->IsRunning());
+        if (!c.card) {
+            EXPECT_FALSE(opened->IsCardWindow());
+            ASSERT_FALSE(opened->CloseWindow().IsError());
+            continue;
+        }
+        EXPECT_EQ(opened->GetCardWindowParent(), window);
+        EXPECT_TRUE(opened->HasStyle(OVDocFrameWnd::kCardStyle));
+        const HWND frame = opened->GetPlatformWindow();
+        EXPECT_EQ(::GetWindowLongPtrW(frame, GWL_STYLE) & WS_CAPTION, 0);
+        RECT card{}, parent{};
+        ::GetWindowRect(frame, &card);
+        ::GetWindowRect(window->GetPlatformWindow(), &parent);
+        EXPECT_TRUE(card.left >= parent.left && card.top >= parent.top && card.right <= parent.right &&
+                    card.bottom <= parent.bottom);
+        opened->SetPlayCardWindowAnimation(false);
+        ASSERT_FALSE(opened->CloseWindow().IsError());
+    }
+}

@@ -7,6 +7,9 @@
 #include "docwindow/ScriptObjectSteps.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/ScriptStep.h"
+#include "scripting/ScriptRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,37 @@ TEST_F(RefreshObjectStep, AnUnknownNameGives116AndANamedObjectIsRefreshed) {
     ASSERT_NE(first, nullptr);
     first->SetObjectName(u"Title");
     EXPECT_FALSE(RefreshObjectByName(*window, u"Title", 1).IsError());
+}
+
+// Refresh Object as a script's step: the object named by its calculation.
+TEST_F(RefreshObjectStep, AScriptNamingNoObjectGets116) {
+    Quarn::OVScript script(window->GetFileUser().GetScriptCatalog());
+    ASSERT_FALSE(script.Create(u"Refresh").IsError());
+    Quarn::ScriptStep capture(Quarn::ScriptStepID::kSetErrorCapture);
+    capture.SetStepValue(1);
+    script.AddStep(capture, {}, {});
+    script.AddStep(Quarn::ScriptStep(Quarn::ScriptStepID::kRefreshObject), u"\"No Such Object\"", {});
+    ASSERT_FALSE(script.Commit().IsError());
+    (void)runtime->CallScript(window, window->GetFileUser(), script.GetKey(), Quarn::DBData());
+    EXPECT_EQ(runtime->GetLastError(), 116);
+}
+
+// A freeze holds while a script runs; a forced one holds without a script.
+TEST_F(RefreshObjectStep, AFreezeHoldsWhileAScriptRunsOrWhenForced) {
+    struct Case {
+        bool frozen, forced, running, holds;
+    };
+    const Case cases[] = {
+        {true, false, true, true},   {true, false, false, false}, {true, true, false, true},
+        {false, true, true, false},  {false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        runtime->SetRunning(c.running);
+        runtime->SetWindowFrozen(c.frozen, c.forced);
+        EXPECT_EQ(runtime->IsWindowFrozen(), c.holds) << c.frozen << c.forced << c.running;
+    }
+    runtime->SetRunning(false);
+    runtime->SetWindowFrozen(false);
 }
 
 } // namespace

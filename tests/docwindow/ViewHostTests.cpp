@@ -5,6 +5,7 @@
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/AutomationRequests.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/ITopLevelViewRenderingHost.h"
 #include "docwindow/host/ScreenDpiCache.h"
@@ -14,13 +15,16 @@
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/BaseView.h"
+#include "viewkit/IAutomationPatterns.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/WindowPicture.h"
 #include "win/WinGdi.h"
 #include "win/WinHost.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -85,6 +89,13 @@ public:
     int askWhileDrawing{0};
     TopLevelViewWin32* top{nullptr};
     HWND host{nullptr};
+};
+
+// A button for assistive tools: notes the thread each use came on.
+class InvokableView : public CVBasic, public IAutomationInvokePattern {
+public:
+    void Automation_Invoke() override { threads.push_back(::GetCurrentThreadId()); }
+    std::vector<DWORD> threads;
 };
 
 class ViewHostTest : public DocWindowFixture {
@@ -475,4 +486,70 @@ TEST(RenderScheduler, ANestedRenderIsRefusedAndLaterPassesStillRun) {
     EXPECT_EQ(host.passes, 1);
     scheduler.RenderNow(nullptr);
     EXPECT_EQ(host.passes, 2);
+}
+
+// An assistive tool's call made on another thread is carried out on the UI
+// thread through the host's message; a vanished view, a missing pattern or an
+// operation out of range writes nothing, and a stray message is no request.
+TEST_F(ViewHostTest, AutomationCallsFromAnotherThreadRunOnTheUIThreadAndOnlyForLivingViewsWithThePattern) {
+    auto* button = new InvokableView;
+    button->SetFrame({0, 0, 20, 20});
+    top->AddChild(button);
+    button->Release();
+    auto* gone = new InvokableView;
+    top->AddChild(gone);
+    const ViewID goneId = gone->ID();
+    gone->RemoveFromParent();
+    gone->Release();
+    ASSERT_FALSE(IView::Exists(goneId));
+
+    struct Case {
+        const char* what;
+        ViewID view;
+        int32_t operation;
+        bool written;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"invoke on a button", button->ID(), AutomationRequests::kInvoke, true, AutomationRequests::kOk},
+        {"a toggle state the button lacks", button->ID(), AutomationRequests::kToggleState, false, 0},
+        {"a view that is gone", goneId, AutomationRequests::kInvoke, false, 0},
+        {"an operation out of range", button->ID(), 30, false, 0},
+        {"a negative operation", button->ID(), -1, false, 0},
+    };
+    const HWND hostWindow = host->GetSafeHwnd();
+    const DWORD uiThread = ::GetCurrentThreadId();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutomationRequest request;
+        request.viewId = c.view;
+        request.operation = c.operation;
+        std::atomic<bool> finished{false};
+        LRESULT answer = -1;
+        std::thread tool([&] {
+            answer = AutomationRequests::Run(hostWindow, request);
+            finished = true;
+        });
+        // The UI thread's loop: the call is made as its message comes up.
+        while (!finished) {
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&message);
+            std::this_thread::yield();
+        }
+        tool.join();
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(request.written, c.written);
+        EXPECT_EQ(request.result, c.result);
+    }
+    EXPECT_EQ(button->threads, (std::vector<DWORD>{uiThread})) << "once, on the UI thread";
+
+    // A message whose parameter no waiting call made is refused untouched.
+    AutomationRequest stray;
+    stray.viewId = button->ID();
+    stray.operation = AutomationRequests::kInvoke;
+    EXPECT_EQ(Send(kAutomationRequestMessage, 0, reinterpret_cast<LPARAM>(&stray)), 1);
+    EXPECT_EQ(Send(kAutomationRequestMessage, 0, 0), 1);
+    EXPECT_FALSE(stray.written);
+    EXPECT_EQ(button->threads.size(), 1u);
 }

@@ -1,6 +1,7 @@
 #include "platform/ovengine/SolutionFixture.h"
 
 #include "dbcore/DBRecord.h"
+#include "dbcore/DBResource.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -8,6 +9,7 @@
 #include "layout/render/TextDataFetchRequest.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/TabLayoutObject.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/Viewkit.h"
 
@@ -242,6 +244,62 @@ TEST_F(TextDataFetchTest, InLayoutModeEveryProxyOwnsItsBufferAndShowsFieldNames)
     FieldLayoutObject& first = AddField(keys.firstName);
     first.SetPlaceholder(u"Given name");
     EXPECT_EQ(AddView(first, keys.records[0]).GetDisplayText().text, u"First Name");
+}
+
+// Merge fields, calculated panel labels and popover titles
+// show what they work out to for the record outside layout mode, and in
+// layout mode only with the window's flag 64; layout mode otherwise shows
+// them as written, an empty calculated label as 129/1331.
+TEST_F(TextDataFetchTest, LabelsWorkedOutForTheRecordShowAsWrittenInLayoutModeUnlessTheWindowAsksForData) {
+    SetFirstName(u"Ada");
+    LayoutObjectStore& store = window->GetLayout()->GetObjectStore();
+    auto text = [&](const char16_t* written) -> LayoutObject& {
+        LayoutObject* object = window->GetLayout()->AddObject(LayoutObject::kTextObject, {0, 0, 80, 20});
+        object->SetText(written);
+        return *object;
+    };
+    auto panel = [&](const char16_t* label, bool calculated) -> LayoutObject& {
+        auto made = std::make_unique<TabLayoutObject::Panel>();
+        made->SetText(label);
+        made->SetPanelFlag(TabLayoutObject::Panel::kCalculatedLabelFlag, calculated);
+        return store.Add(std::move(made));
+    };
+    auto popover = [&](const char16_t* title) -> LayoutObject& {
+        LayoutObject* object = window->GetLayout()->AddObject(LayoutObject::kPopoverObject, {0, 0, 80, 20});
+        object->SetText(title);
+        return *object;
+    };
+    const unistring emptyLabel = DBResource::GetResourceString(129, 1331);
+    struct Case {
+        const char* what;
+        LayoutObject& object;
+        unistring browse, layout, layoutWithData;
+    };
+    const Case cases[] = {
+        {"a merge field", text(u"Dear <<First Name>>"), u"Dear Ada", u"Dear <<First Name>>", u"Dear Ada"},
+        {"an empty calculated panel label", panel(u"", true), u"", emptyLabel, u""},
+        {"a calculated panel label", panel(u"\"Notes of \" & First Name", true), u"Notes of Ada",
+         u"Notes of  & First Name", u"Notes of Ada"},
+        {"a panel's own label", panel(u"First Name", false), u"First Name", u"First Name", u"First Name"},
+        {"a popover title", popover(u"First Name"), u"Ada", u"First Name", u"Ada"},
+    };
+    struct Mode {
+        int32_t mode;
+        bool data;
+        unistring Case::*expected;
+    };
+    for (const Mode m : {Mode{DataEntryView::kBrowseMode, false, &Case::browse},
+                         Mode{DataEntryView::kLayoutMode, false, &Case::layout},
+                         Mode{DataEntryView::kLayoutMode, true, &Case::layoutWithData}}) {
+        ASSERT_FALSE(window->SetUserMode(m.mode).IsError());
+        window->SetFlag(64, m.data);
+        for (const Case& c : cases) {
+            LayoutObjectRenderProxy& proxy = AddView(c.object, keys.records[0]);
+            EXPECT_EQ(proxy.GetDisplayText().text, c.*m.expected)
+                << c.what << " in mode " << m.mode << (m.data ? " with flag 64" : "");
+        }
+    }
+    window->SetFlag(64, false);
 }
 
 TEST_F(TextDataFetchTest, ContainerIconsFollowTheViewsHeight) {

@@ -280,7 +280,7 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
     EXPECT_EQ(Names(catalog),
               (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category", u"Contact Table",
-                                      u"Preferences"}));
+                                      u"Preferences", u"Contact Card"}));
     EXPECT_EQ(catalog.GetMemberName(mFile->GetDefaultLayoutKey()), u"Contacts");
 
     struct Part {
@@ -296,12 +296,13 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     };
     const Expected expected[] = {
         {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 500}, {7, 560, 40}}, 43},
-        {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 11},
+        {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 12},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {5, 80, 30}, {6, 110, 30}, {7, 140, 30}}, 10},
         {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},
         {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 300}}, 8},
+        {Quarn::OVLayout::kFormView, 360, {{1, 0, 40}, {4, 40, 130}}, 9},
     };
-    for (uint32_t index = 1; index <= 5; ++index) {
+    for (uint32_t index = 1; index <= std::size(expected); ++index) {
         KTSerialKey<9> key;
         ASSERT_TRUE(catalog.GetLayoutKey(index, key));
         Quarn::OVLayout layout(catalog, key);
@@ -510,7 +511,8 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     Quarn::OVScriptCatalog& catalog = mFile->GetScriptCatalog();
     EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Show Contact List", u"Find Customers",
                                                       u"New Prospect", u"Count Contacts",
-                                                      u"Print Contact List", u"Review First Contact"}));
+                                                      u"Print Contact List", u"Review First Contact",
+                                                      u"Show Details Card"}));
     Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
     ASSERT_EQ(script.Open().GetError(), 0);
     struct Step {
@@ -529,6 +531,17 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     EXPECT_EQ(script.GetStep(0)->step.GetStepValue(), Quarn::ScriptStep::kLayoutByKey);
     EXPECT_EQ(script.GetStep(0)->step.GetLayoutKey(), list);
     EXPECT_EQ(script.GetStep(2)->step.GetStepValue(), Quarn::ScriptStep::kGotoFirst);
+
+    // New Window keeps its layout's key and the card style among its values.
+    Quarn::OVScript card(catalog, catalog.GetOrder(Quarn::KList).back());
+    ASSERT_EQ(card.Open().GetError(), 0);
+    ASSERT_EQ(card.GetStepCount(), 1u);
+    KTSerialKey<9> cardLayout;
+    ASSERT_TRUE(mFile->GetLayoutCatalog().GetKeyByName(u"Contact Card", cardLayout));
+    EXPECT_EQ(card.GetStep(0)->step.GetStepID(), Quarn::ScriptStepID::kNewWindow);
+    EXPECT_EQ(card.GetStep(0)->step.GetLayoutKey(), cardLayout);
+    EXPECT_EQ(card.GetStep(0)->options.values.at(Quarn::ScriptStep::kWindowStyleValue),
+              Quarn::ScriptStep::kCardWindowStyle);
 }
 
 TEST_F(BuiltSample, ItsScriptsRunInTheEngine) {

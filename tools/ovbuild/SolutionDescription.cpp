@@ -83,7 +83,7 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 32> kStepKinds{{
+constexpr std::array<StepKind, 33> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
@@ -117,6 +117,14 @@ constexpr std::array<StepKind, 32> kStepKinds{{
     {"Exit Script", Quarn::ScriptStepID::kExitScript, StepParameter::kNone, "calc"},
     {"Set Error Capture", Quarn::ScriptStepID::kSetErrorCapture, StepParameter::kSwitch},
     {"Allow User Abort", Quarn::ScriptStepID::kAllowUserAbort, StepParameter::kSwitch},
+    // style= says what kind of window opens: document (the default) or card.
+    {"New Window", Quarn::ScriptStepID::kNewWindow, StepParameter::kLayout, "style"},
+}};
+
+// The kinds of window New Window opens, as its style option numbers them.
+constexpr std::array<NamedNumber, 2> kWindowStyles{{
+    {"document", Quarn::ScriptStep::kDocumentWindowStyle},
+    {"card", Quarn::ScriptStep::kCardWindowStyle},
 }};
 
 constexpr std::array<std::string_view, 4> kRecordChoices{"First", "Last", "Previous", "Next"};
@@ -520,6 +528,11 @@ public:
             }
             if (l.HasAttribute("calc") || hasFlag("nofieldnames")) step.flags |= kOwnOptions;
             if (hasFlag("nofieldnames")) step.values[0] = 1;
+        }
+        if (l.HasAttribute("style")) {
+            const std::optional<int32_t> style = Lookup(kWindowStyles, l.Attribute("style"));
+            if (!style) return p.Report(l.origin, "style= is " + Choices(kWindowStyles));
+            step.values[Quarn::ScriptStep::kWindowStyleValue] = *style;
         }
         if (l.HasAttribute("print")) {
             const auto what = std::ranges::find(kPrintChoices, l.Attribute("print"));
@@ -942,9 +955,10 @@ constexpr std::array<LineKind, 29> kLineKinds{{
     {"step",
      "step <step name> [<parameter>] [calc=<calculation>] [name=<variable>] [field=<field>] "
      "[find=<field>:<criterion>;...] [sort=<field>[:descending];...] [message=<calculation>] "
-     "[button=<calculation>] [file=<path>;...] [print=browsed|current|blank] [exit] [nodialog] [nofieldnames]",
+     "[button=<calculation>] [file=<path>;...] [print=browsed|current|blank] [style=document|card] [exit] "
+     "[nodialog] [nofieldnames]",
      Block::kScript, 1, 2, "", "exit nodialog nofieldnames", &Parser::OnStep,
-     "calc name field find sort message button file print"},
+     "calc name field find sort message button file print style"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
     {"part",

@@ -627,7 +627,7 @@ private:
                 step.SetStepValue(def.value);
                 step.SetFlags(def.flags);
                 Quarn::ScriptStepOptions options;
-                if (def.stepId == Quarn::ScriptStepID::kGoToLayout) {
+                if (def.stepId == Quarn::ScriptStepID::kGoToLayout || def.stepId == Quarn::ScriptStepID::kNewWindow) {
                     Quarn::KTSerialKey<9> layout;
                     mFileUser.GetLayoutCatalog().GetKeyByName(Text(def.parameter), layout);
                     step.SetKey(layout);

@@ -36,6 +36,7 @@
 //       step "Go to Layout" <layout>  |  step "Show All Records"
 //       step "Go to Record/Request/Page" First|Last|Previous|Next
 //       step "Scroll Window" Home|End|"Page Up"|"Page Down"|"To Selection"
+//       step "New Window" <layout> [style=document|card]
 //   records <table> file=<file name>      a CSV file beside the description
 //
 // A records file is CSV: a header line of field names, then a record a line.

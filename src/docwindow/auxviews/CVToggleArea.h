@@ -4,6 +4,7 @@
 #include "platkit/XText.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/IAutomationElement.h"
+#include "viewkit/IAutomationPatterns.h"
 #include "viewkit/IEventPriorityView.h"
 
 #include <cstdint>
@@ -14,7 +15,10 @@ class DSDocWindow;
 class ToggleViewController;
 
 /// A button of the toggle area.
-class CVToggleAreaPushButton : public CrudePushButtonLikeView, public IEventPriorityView, public IAutomationElement {
+class CVToggleAreaPushButton : public CrudePushButtonLikeView,
+                               public IEventPriorityView,
+                               public IAutomationElement,
+                               public IAutomationInvokePattern {
 public:
     using CrudePushButtonLikeView::CrudePushButtonLikeView;
 
@@ -31,7 +35,7 @@ public:
         return "Toggle Area Push Button";
     }
     /// Fires the button as a click would and tells the assistive client.
-    void Automation_Invoke();
+    void Automation_Invoke() override;
 };
 
 /// The mode pop-up: it fires as the button goes down, so that its menu opens at the press.

@@ -1,6 +1,7 @@
 #include "docwindow/host/CTopLevelView.h"
 
 #include "docwindow/DocWindowServices.h"
+#include "docwindow/host/AutomationRequests.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/ScrollerViewController.h"
@@ -65,6 +66,8 @@ ON_MESSAGE(WM_VSCROLL, OnVScroll)
 ON_MESSAGE(WM_HSCROLL, OnHScroll)
 ON_MESSAGE(WM_DISPLAYCHANGE, OnConsumedMessage)
 ON_MESSAGE(WM_WTSSESSION_CHANGE, OnConsumedMessage)
+ON_MESSAGE(kAutomationRequestMessage, OnAutomationRequest)
+ON_MESSAGE(WM_DESTROY, OnDestroyMessage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -131,6 +134,15 @@ CTopLevelView::~CTopLevelView() {
     if (mView) mView->DetachNativeWindow();
     // The input-method handler of the host goes here, with input methods.
     mView.reset();
+}
+
+LRESULT CTopLevelView::OnAutomationRequest(WPARAM, LPARAM request) {
+    return AutomationRequests::HandleMessage(request);
+}
+
+LRESULT CTopLevelView::OnDestroyMessage(WPARAM wParam, LPARAM lParam) {
+    AutomationRequests::AbandonFor(m_hWnd);
+    return DefWindowProc(WM_DESTROY, wParam, lParam);
 }
 
 LPCWSTR CTopLevelView::RegisterHostWindowClass() {

@@ -69,6 +69,10 @@ public:
     LRESULT OnRButtonUp(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_RBUTTONUP, w, l); }
     LRESULT OnMouseWheel(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_MOUSEWHEEL, w, l); }
     LRESULT OnConsumedMessage(WPARAM, LPARAM) { return 0; }
+    /// An assistive tool's call that another thread handed over (AutomationRequests).
+    LRESULT OnAutomationRequest(WPARAM, LPARAM request);
+    /// The calls still waiting for the host are answered unmade as it goes.
+    LRESULT OnDestroyMessage(WPARAM, LPARAM);
     /// A touch gesture: its phases are recognised as swipes, pinches and
     /// vertical pans, and each recognised step goes to the views under the
     /// point where the gesture began.

@@ -3,6 +3,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBRelatedSet.h"
+#include "dbcore/DBResource.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
@@ -14,6 +15,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/TabLayoutObject.h"
 
 namespace {
 
@@ -32,6 +34,15 @@ constexpr LineBreakEntry kLineBreakOptions[] = {{0x3, 0}, {0x2, 2}, {0x1, 1}, {0
 bool ShowsChoices(int32_t displayType) {
     return displayType == FieldLayoutObject::kCheckBoxSet ||
            displayType == FieldLayoutObject::kRadioButtonSet;
+}
+
+/// Window flag: layout mode shows what merge fields and calculated labels
+/// work out to for the current record, as browse mode does.
+constexpr uint32_t kLayoutShowsDataFlag = 64;
+
+/// What layout mode shows for a calculated label that has no text yet.
+Quarn::unistring EmptyCalculatedLabel() {
+    return Quarn::DBResource::GetResourceString(129, 1331);
 }
 
 /// The text of a calculation as written, without its quotation marks.
@@ -55,6 +66,22 @@ int32_t TextDataFetchRequest::LineBreakOption(uint32_t textPreferences) {
 
 bool TextDataFetchRequest::InLayoutMode() const {
     return mWindow.GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+}
+
+bool TextDataFetchRequest::ShowsData() const {
+    return !InLayoutMode() || mWindow.HasFlag(kLayoutShowsDataFlag);
+}
+
+bool TextDataFetchRequest::FetchCalculatedLabel(const Quarn::unistring& calculation, ProxyText& text) {
+    Quarn::DBData& data = mProxy.GetTextProxy().GetData();
+    if (!ShowsData()) {
+        text.text = calculation.empty() ? EmptyCalculatedLabel() : WithoutQuotes(calculation);
+        (void)data.SetAsText(text.text);
+        return true;
+    }
+    const Quarn::DBError error = Quarn::EvaluateCalc(mWindow, &mProxy.GetRecordCursor(), calculation, data);
+    text.text = data.GetAsText();
+    return !error.IsError();
 }
 
 Quarn::DrawParams TextDataFetchRequest::RowParams() const {
@@ -196,10 +223,17 @@ bool TextDataFetchRequest::FetchText(const LayoutObject& object, ProxyText& text
     text = ProxyText{};
     text.lineBreakOption =
         object.IsButton() ? 0 : LineBreakOption(mWindow.GetFileUser().GetTextPreferences());
+    // A calculated panel label is worked out for the record; layout mode
+    // shows the calculation as written.
+    const auto* panel = dynamic_cast<const Quarn::TabLayoutObject::Panel*>(&object);
+    if (panel && panel->HasPanelFlag(Quarn::TabLayoutObject::Panel::kCalculatedLabelFlag)) {
+        text.lineBreakOption = 3;
+        return FetchCalculatedLabel(object.GetText(), text);
+    }
     text.text = object.GetText();
     Quarn::DBError error;
     // Layout mode shows the merge fields as they are written, by name.
-    if (object.HasTextFlag(LayoutObject::kMergeFieldsTextFlag) && !InLayoutMode())
+    if (object.HasTextFlag(LayoutObject::kMergeFieldsTextFlag) && ShowsData())
         error = Quarn::ProcessMergeFields(text.text, mWindow, RowParams(), &mProxy.GetRecordCursor(), object);
     (void)mProxy.GetTextProxy().GetData().SetAsText(text.text);
     return !error.IsError();
@@ -208,16 +242,9 @@ bool TextDataFetchRequest::FetchText(const LayoutObject& object, ProxyText& text
 bool TextDataFetchRequest::FetchCalculatedTitle(const LayoutObject& object, ProxyText& text) {
     text = ProxyText{};
     text.lineBreakOption = 3;
-    Quarn::DBData& data = mProxy.GetTextProxy().GetData();
-    if (InLayoutMode()) {
-        text.text = WithoutQuotes(object.GetText());
-        (void)data.SetAsText(text.text);
-        return true;
-    }
-    const Quarn::DBError error =
-        Quarn::EvaluateCalc(mWindow, &mProxy.GetRecordCursor(), object.GetText(), data);
-    text.text = data.GetAsText();
+    const bool ok = FetchCalculatedLabel(object.GetText(), text);
+    // A title stays on one line.
     for (char16_t& c : text.text)
         if (c == u'\r' || c == u'\n') c = u' ';
-    return !error.IsError();
+    return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/unistring.h"
 #include "ovengine/FieldDrawing.h"
 
 class LayoutObjectRenderProxy;
@@ -38,6 +39,13 @@ private:
     bool FetchText(const Quarn::LayoutObject& object, ProxyText& text);
     bool FetchCalculatedTitle(const Quarn::LayoutObject& object, ProxyText& text);
     bool InLayoutMode() const;
+    /// Outside layout mode, or in it with the window's flag 64: merge fields
+    /// and calculated labels show what they work out to.
+    bool ShowsData() const;
+    /// A label that is a calculation: its result for the record, or in
+    /// layout mode the calculation without its quotation marks (129/1331
+    /// when it is empty).
+    bool FetchCalculatedLabel(const Quarn::unistring& calculation, ProxyText& text);
     /// The draw params for the proxy's own row: in find mode a row of a list
     /// or table shows its own request.
     Quarn::DrawParams RowParams() const;

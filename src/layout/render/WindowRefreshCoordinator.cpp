@@ -395,6 +395,15 @@ void WindowRefreshCoordinator::RequestViewStatesRefresh() {
     mPending = true;
 }
 
+void WindowRefreshCoordinator::PrepareImmediateScroll() {
+    CancelActiveObjectUpdate();
+    if (mRevealCurrentRow) {
+        mRevealCurrentRow = false;
+        RequestCurrentRowRefresh();
+    }
+    mScrollRequest = 0;
+}
+
 void WindowRefreshCoordinator::RequestScroll(int32_t request) {
     mScrollRequest = request;
     mPending = true;

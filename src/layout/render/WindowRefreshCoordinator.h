@@ -72,6 +72,10 @@ public:
     void RequestViewStatesRefresh();
     /// A scroll of the window (1 home, 2 end, 3 page up, 4 page down, 5 to the active object).
     void RequestScroll(int32_t request);
+    /// The window is about to scroll at once: the active object's update is
+    /// dropped, a reveal of the current row becomes a refresh of it (the
+    /// scroll decides what shows) and no scroll is left waiting.
+    void PrepareImmediateScroll();
 
     // Done at once.
     void RefreshRecordNow(const Quarn::KTAbstractKey& recordKey, bool withPortalScroll, bool fieldsOnly);
