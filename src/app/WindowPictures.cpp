@@ -80,10 +80,10 @@ void Box(RasterGraphics& g, const RECT& r, const igColor& fill) {
     g.StrokeRect({rect.x + 0.5, rect.y + 0.5, rect.width - 1, rect.height - 1});
 }
 
-// A button's picture (a 32-bit DIB section, premultiplied) as an image; none
-// when the button has none.
-IImage::Ptr ButtonImage(HWND item) {
-    const auto bitmap = reinterpret_cast<HGDIOBJ>(SendMessageW(item, BM_GETIMAGE, IMAGE_BITMAP, 0));
+// A button's or picture item's picture (a 32-bit DIB section, premultiplied)
+// as an image; none when the item has none.
+IImage::Ptr ButtonImage(HWND item, UINT message = BM_GETIMAGE) {
+    const auto bitmap = reinterpret_cast<HGDIOBJ>(SendMessageW(item, message, IMAGE_BITMAP, 0));
     BITMAP info;
     if (!bitmap || !GetObjectW(bitmap, int(sizeof info), &info) || !info.bmBits) return nullptr;
     IImage::Ptr image = IImage::CreateWithSize(info.bmWidth, info.bmHeight);
@@ -149,6 +149,12 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
         break;
     case DialogItemKind::kStatic:
         DrawTextIn(g, TextOf(item), r, ink, false);
+        break;
+    case DialogItemKind::kPicture:
+        // Its picture at its own size, from the item's top-left.
+        if (const IImage::Ptr image = ButtonImage(item, STM_GETIMAGE))
+            g.DrawImage(image.get(), {Quarn::Coord(r.left), Quarn::Coord(r.top), Quarn::Coord(image->GetWidth()),
+                                      Quarn::Coord(image->GetHeight())});
         break;
     case DialogItemKind::kEdit:
         Box(g, r, kWhite);

@@ -4,6 +4,7 @@
 
 #include "commands/CommandEnabling.h"
 #include "commands/CommandHandlers.h"
+#include "constants/ColourPalette.h"
 #include "constants/FontSizes.h"
 #include "dbcore/DBFontManager.h"
 #include "docwindow/OVDocWindow.h"
@@ -250,10 +251,10 @@ void ApplyTextColor(Quarn::OVWindowModel* window) {
 }
 
 void DoTextColorMenuCommand(Quarn::OVWindowModel* window, int n) {
-    if (n <= 0 || n >= XColorPalette::kColorCount) return;
+    if (n <= 0 || n >= kSwatchCount) return;
     SelectionPropMgr* props = CurrentProps(window);
     if (!props) return;
-    props->GetProp(PropKeys::TextColor)->SetColor(ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(n)));
+    props->GetProp(PropKeys::TextColor)->SetColor(ColorRefToStyleColor(SwatchColorRef(n)));
 }
 
 void DoTextAlignCommand(Quarn::OVWindowModel* window, uint32_t command) {
@@ -341,9 +342,9 @@ void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t comma
     if ((command & 0xFF00) == kTextColorBlock) {
         const Prop& color = *props->GetProp(PropKeys::TextColor);
         const int index = int(command & 0xFF);
-        ui.Enable(index > 0 && index < XColorPalette::kColorCount && CanFormatWith(window, color));
+        ui.Enable(index > 0 && index < kSwatchCount && CanFormatWith(window, color));
         ui.SetRadio(!color.IsMixed() && color.IsEnabled() &&
-                    XColorPalette::ColorRefToCmdIndex(StyleColorToColorRef(color.GetColor())) == index);
+                    SwatchIndexOfColorRef(StyleColorToColorRef(color.GetColor())) == index);
         return;
     }
     if (command == 50264 || command == kOtherTextColor) {
@@ -404,8 +405,8 @@ namespace {
 // The palette's colours after "none" (index 0).
 void AppendColors(XMenu* menu, uint32_t block) {
     if (!menu) return;
-    for (int index = 1; index < XColorPalette::kColorCount; ++index)
-        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(index)));
+    for (int index = 1; index < kSwatchCount; ++index)
+        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(SwatchColorRef(index)));
 }
 
 } // namespace
@@ -423,6 +424,5 @@ void FillFormatMenu(XMenu& format) {
     }
     // "None" is a listed item of the menus that offer it: text has no such colour.
     AppendColors(format.FindSubMenu(kTextColorMenuId), 0xA300);
-    AppendColors(format.FindSubMenu(kFillColorMenuId), 0xA100);
     AppendColors(format.FindSubMenu(kLineColorMenuId), 0xA200);
 }

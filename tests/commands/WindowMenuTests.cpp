@@ -89,8 +89,8 @@ TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
         {20, 16, 49194, u"72"},
         {20, 17, 49196, u"16 pt"},
         {181, 1, 0xB401, u"Serif"},
-        {24, 0, 0xA100, u"None"},
-        {24, 1, 0xA101, nullptr},
+        {25, 0, 0xA200, u"None"},
+        {25, 1, 0xA201, nullptr},
         {23, 0, 54284, u"&Other..."},
         {23, 1, 0xA301, nullptr},
         {5, 17, 0, u"Saved &Finds"},
@@ -104,8 +104,9 @@ TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
         EXPECT_EQ(menu->GetItemCommand(c.index), c.command) << c.menu << " " << c.index;
         if (c.text) EXPECT_EQ(menu->GetItemText(c.index), c.text) << c.menu << " " << c.index;
     }
-    // Text colours have the colour dialog's item where fills have None.
-    EXPECT_EQ(Bar().FindMenu(24)->GetItemCount(), Bar().FindMenu(23)->GetItemCount());
+    // Text colours have the colour dialog's item where lines have None; fills have the picker.
+    EXPECT_EQ(Bar().FindMenu(25)->GetItemCount(), Bar().FindMenu(23)->GetItemCount());
+    EXPECT_EQ(Bar().FindMenu(24), nullptr);
     EXPECT_EQ(Bar().FindMenu(5)->GetSubMenuAt(17), Bar().FindMenu(kFindsMenuId));
     EXPECT_EQ(Bar().FindMenu(kWindowMenuId)->GetSubMenuAt(1), &List());
 }

@@ -2,6 +2,7 @@
 
 #include "commands/CommandHandlers.h"
 #include "commands/TextFormatCommands.h"
+#include "constants/ColourPalette.h"
 #include "constants/FontSizes.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -344,9 +345,9 @@ TEST_F(PropApplyTest, SizeStyleAndColourCommandsSetTheSelectionsText) {
     ASSERT_NE(Own(company, OVStyle::kFontWeight), nullptr);
     EXPECT_EQ(std::get<int32_t>(*Own(company, OVStyle::kFontWeight)), OVStyle::kWeightBold);
 
-    const int yellow = XColorPalette::ColorRefToCmdIndex(0x33FFFF);
+    const int yellow = SwatchIndexOfColorRef(0x33FFFF);
     ASSERT_GT(yellow, 0);
-    EXPECT_EQ(XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(yellow)), u"#FFFF33");
+    EXPECT_EQ(XColorPalette::ColorTitle(SwatchColorRef(yellow)), u"#FFFF33");
     PerformColorLineCommand(*Window(), 0xA100 + uint32_t(yellow));
     ASSERT_NE(Own(company, OVStyle::kBackgroundColor), nullptr);
     EXPECT_EQ(StyleColorToColorRef(std::get<OVStyle::Color>(*Own(company, OVStyle::kBackgroundColor))), 0x33FFFFu);
