@@ -81,7 +81,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {57637, 57637},   // paste
     {57642, 57643},   // select all, undo or redo
     {57648, 57648},   // new window
-    {57665, 57665},   // exit, through the application's routing
+    {57664, 57665},   // about; exit, through the application's routing
     {0xFF00, 0xFFFF}, // the framework's window entries, through the application's routing
 };
 

@@ -7,6 +7,7 @@
 #include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "commands/CustomMenuManager.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/WindowMenu.h"
 #include "dbcore/DBFile.h"
@@ -30,6 +31,7 @@
 #include "platkit/XSound.h"
 #include "scripting/SendLink.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AboutBox.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/WinKeyState.h"
 
@@ -364,7 +366,7 @@ void EditLayoutPart(Quarn::OVWindowModel&, int) {
     NotBuilt();
 }
 void DoAboutCommand(Quarn::OVWindowModel*) {
-    NotBuilt();
+    ShowAboutBox(CustomMenuManager::Instance().HasCustomMenuBar());
 }
 void RunCustomHelpScript(Quarn::OVWindowModel*) {
     NotBuilt();
