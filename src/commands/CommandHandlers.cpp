@@ -29,6 +29,7 @@
 #include "platkit/XDialog.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XSound.h"
+#include "scripting/MailSend.h"
 #include "scripting/SendLink.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AboutBox.h"
@@ -364,6 +365,13 @@ void FindMatchingRecords(Quarn::OVWindowModel&, uint32_t) {
 }
 void EditLayoutPart(Quarn::OVWindowModel&, int) {
     NotBuilt();
+}
+void DoSendMailCommand(Quarn::OVWindowModel* window) {
+    if (!window) return;
+    const DBError error = SendRecordMail(*window, GetSessionMailOptions(), true);
+    // A cancel needs no alert, and a message that could not go was told of by the sender.
+    if (error.IsError() && error.GetError() != Quarn::Error::kUserCancel && error.GetError() != kMailClientFailed)
+        ReportError(error);
 }
 void DoAboutCommand(Quarn::OVWindowModel*) {
     ShowAboutBox(CustomMenuManager::Instance().HasCustomMenuBar());

@@ -16,10 +16,10 @@
 #include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
-#include "platkit/XSound.h"
 #include "platkit/XText.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/DialogConversions.h"
+#include "ui/dialogs/SmallDialogModels.h"
 #include "win/AfxCmdTarget.h"
 
 #include <algorithm>
@@ -155,14 +155,15 @@ bool AskCustomFontSize(int32_t& size) {
         ClassicModalDialog(dialog, item);
         if (item == 2) break;
         if (item != 1) continue;
+        // No size from 1 to 500 (no number is none either): the alert names
+        // the bounds and the dialog stays for another try.
         int32_t typed = 0;
-        if (ReadSize(GetClassicItemText(dialog, kSizeItem), typed)) {
-            size = typed;
+        CustomFontSizeModel model(&size);
+        if (model.SetSize(ReadSize(GetClassicItemText(dialog, kSizeItem), typed) ? typed : 0)) {
+            model.Apply();
             chosen = true;
             break;
         }
-        // No size from 1 to 500: the dialog stays for another try.
-        XSound::SysBeep(1);
     }
     LeaveClassicModal();
     CloseClassicDialog(dialog);

@@ -422,6 +422,14 @@ TEST_F(PropApplyTest, AlignmentFontOtherSizeAndOtherColourCommandsSetTheSelectio
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
     DoFontSizeCommand(Window(), 49195);
     EXPECT_EQ(sizeOf(), 14);
+    // A size past the bounds is refused with an alert that names both bounds;
+    // the size stays as it was (the scripted dialog then ends as cancelled).
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(100, u"0"));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    DoFontSizeCommand(Window(), 49195);
+    EXPECT_EQ(sizeOf(), 14);
+    ASSERT_FALSE(Testing::ScriptedUser::GetTranscript().empty());
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.text, u"Please enter a number from 1 to 500.");
     DoFontSizeCommand(Window(), 49196);
     EXPECT_EQ(sizeOf(), 37);
     SetCustomTextSize(16); // the program's start value, for the tests after this one
