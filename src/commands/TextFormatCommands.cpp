@@ -12,12 +12,12 @@
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/LayoutObject.h"
-#include "platkit/XColorDialog.h"
 #include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "platkit/XText.h"
 #include "ui/dialogs/ClassicDialogs.h"
+#include "ui/dialogs/ColourPicker.h"
 #include "ui/dialogs/DialogConversions.h"
 #include "ui/dialogs/SmallDialogModels.h"
 #include "win/AfxCmdTarget.h"
@@ -271,15 +271,14 @@ void DoOtherTextColorCommand(Quarn::OVWindowModel* window) {
     SelectionPropMgr* props = CurrentProps(window);
     if (!props) return;
     Prop& color = *props->GetProp(PropKeys::TextColor);
-    // The dialog starts from the selection's colour, black where it is mixed.
-    const OVStyle::Color& now = color.GetColor();
-    const auto byte = [](float channel) {
-        return uint32_t(std::lround(std::clamp(channel, 0.0F, 1.0F) * 255));
-    };
-    uint32_t chosen =
-        color.IsMixed() || now.IsNoColor() ? 0 : byte(now.red) | byte(now.green) << 8 | byte(now.blue) << 16;
-    if (!XDoColorDialog(chosen)) return;
-    color.SetColor(ColorRefToStyleColor(chosen));
+    // The picker starts from the selection's colour, black where it is mixed.
+    OVStyle::Color chosen = color.IsMixed() || color.GetColor().IsNoColor() ? OVStyle::Color{0, 0, 0, 1}
+                                                                             : color.GetColor();
+    auto* document = dynamic_cast<OVDocWindow*>(window);
+    Quarn::OVLayout* layout = document ? document->GetLayout() : nullptr;
+    // Text has no "no colour": the transparent swatch leaves it as it was.
+    if (!RunColourPicker(chosen, layout, {}) || chosen.alpha <= 0) return;
+    color.SetColor(chosen);
 }
 
 void DoLineSpacingCommand(Quarn::OVWindowModel* window, uint32_t command) {
@@ -423,7 +422,6 @@ void FillFormatMenu(XMenu& format) {
         // The last size chosen in the dialog that is no listed one.
         size->AppendItem(kCustomSize, CustomSizeText(GetCustomTextSize()));
     }
-    // "None" is a listed item of the menus that offer it: text has no such colour.
-    AppendColors(format.FindSubMenu(kTextColorMenuId), 0xA300);
+    // "None" is a listed item of the line colours.
     AppendColors(format.FindSubMenu(kLineColorMenuId), 0xA200);
 }

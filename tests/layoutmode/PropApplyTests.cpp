@@ -19,6 +19,7 @@
 #include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/ColourPicker.h"
 
 #include <gtest/gtest.h>
 
@@ -434,6 +435,8 @@ TEST_F(PropApplyTest, AlignmentFontOtherSizeAndOtherColourCommandsSetTheSelectio
     EXPECT_EQ(sizeOf(), 37);
     SetCustomTextSize(16); // the program's start value, for the tests after this one
 
+    // Text Color...: the picker's Other Colour, then the colour dialog; the picker then takes its OK.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(CColourPickerDlog::kOtherItem));
     Testing::ScriptedUser::Queue(Testing::Answer::Button(1)
                                      .SetItem(100, int64_t(0x33))
                                      .SetItem(101, int64_t(0x66))
