@@ -14,6 +14,7 @@ packages=(
     librsvg2-bin   # the SVG reader's test compares its icons with rsvg-convert's (tests only)
     fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji
     libgtk-3-dev   # the desktop front (platform/display)
+    libcurl4-openssl-dev  # mail sent straight to an SMTP server (platform/mailkit)
     xvfb xauth xdotool x11-apps xclip  # the desktop tests: a server, real input, screenshots, the clipboard
     libxfixes-dev  # ... and the pointer shape shown
     x11-xkb-utils  # ... and a keyboard with AltGr and dead keys (setxkbmap)

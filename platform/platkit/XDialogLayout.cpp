@@ -180,6 +180,9 @@ private:
 
     // The lines a static's text takes at the width, broken between words.
     int WrappedLines(const std::string& utf8, int width) const {
+        // A line break in the text starts a line of its own.
+        if (const size_t lf = utf8.find('\n'); lf != std::string::npos)
+            return WrappedLines(utf8.substr(0, lf), width) + WrappedLines(utf8.substr(lf + 1), width);
         int lines = 1;
         std::string line;
         for (size_t i = 0; i < utf8.size();) {

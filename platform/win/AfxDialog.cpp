@@ -944,6 +944,8 @@ void WaitWhileUp(CDialog& dialog) {
             if (got == 0 && msg.message == WM_QUIT) ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
+        // The dialog's own shortcuts work while it is up.
+        if (dialog.PreTranslateMessage(&msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }

@@ -70,6 +70,40 @@ void DrawTextIn(RasterGraphics& g, const std::u16string& text, const RECT& r, co
     g.RestoreState();
 }
 
+// A static's text: one line centred in its place, or, when it holds line
+// breaks, its lines from its top, each wrapped at blanks as the dialog's
+// layout wraps them.
+void DrawStaticText(RasterGraphics& g, const std::u16string& text, const RECT& r, const igColor& color) {
+    if (text.find(u'\n') == std::u16string::npos) return DrawTextIn(g, text, r, color, false);
+    const double charWidth = kControlFontSize * 0.55;
+    const size_t perLine = size_t(std::max(1.0, double(r.right - r.left - 6) / charWidth));
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(u'\n', start);
+        std::u16string rest = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        do {
+            size_t cut = rest.size();
+            if (cut > perLine) {
+                cut = rest.rfind(u' ', perLine);
+                if (cut == std::u16string::npos || cut == 0) cut = perLine;
+            }
+            lines.push_back(rest.substr(0, cut));
+            rest = cut < rest.size() ? rest.substr(rest[cut] == u' ' ? cut + 1 : cut) : std::u16string();
+        } while (!rest.empty());
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    // The lines share the height the layout gave the text, none taller than the font's line.
+    const LONG lineHeight = std::clamp<LONG>((r.bottom - r.top) / LONG(lines.size()), LONG(kControlFontSize),
+                                             LONG(std::ceil(kControlFontSize * 1.35)));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LONG top = r.top + LONG(i) * lineHeight;
+        if (top >= r.bottom) break;
+        DrawTextIn(g, lines[i], RECT{r.left, top, r.right, std::min(r.bottom, top + lineHeight)}, color, false);
+    }
+}
+
 void Box(RasterGraphics& g, const RECT& r, const igColor& fill) {
     const Quarn::CoordRect rect{Quarn::Coord(r.left), Quarn::Coord(r.top), Quarn::Coord(r.right - r.left),
                                 Quarn::Coord(r.bottom - r.top)};
@@ -80,10 +114,10 @@ void Box(RasterGraphics& g, const RECT& r, const igColor& fill) {
     g.StrokeRect({rect.x + 0.5, rect.y + 0.5, rect.width - 1, rect.height - 1});
 }
 
-// A button's picture (a 32-bit DIB section, premultiplied) as an image; none
-// when the button has none.
-IImage::Ptr ButtonImage(HWND item) {
-    const auto bitmap = reinterpret_cast<HGDIOBJ>(SendMessageW(item, BM_GETIMAGE, IMAGE_BITMAP, 0));
+// A button's or picture item's picture (a 32-bit DIB section, premultiplied)
+// as an image; none when the item has none.
+IImage::Ptr ButtonImage(HWND item, UINT message = BM_GETIMAGE) {
+    const auto bitmap = reinterpret_cast<HGDIOBJ>(SendMessageW(item, message, IMAGE_BITMAP, 0));
     BITMAP info;
     if (!bitmap || !GetObjectW(bitmap, int(sizeof info), &info) || !info.bmBits) return nullptr;
     IImage::Ptr image = IImage::CreateWithSize(info.bmWidth, info.bmHeight);
@@ -148,7 +182,13 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
         DrawTextIn(g, TextOf(item), r, ink, false);
         break;
     case DialogItemKind::kStatic:
-        DrawTextIn(g, TextOf(item), r, ink, false);
+        DrawStaticText(g, TextOf(item), r, ink);
+        break;
+    case DialogItemKind::kPicture:
+        // Its picture at its own size, from the item's top-left.
+        if (const IImage::Ptr image = ButtonImage(item, STM_GETIMAGE))
+            g.DrawImage(image.get(), {Quarn::Coord(r.left), Quarn::Coord(r.top), Quarn::Coord(image->GetWidth()),
+                                      Quarn::Coord(image->GetHeight())});
         break;
     case DialogItemKind::kEdit:
         Box(g, r, kWhite);

@@ -37,7 +37,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50152, 50152},   // change password
     {50155, 50165},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit,
                       // omit several; show all records, show omitted only
-    {50167, 50167},   // export records
+    {50167, 50168},   // export records; send mail for the record
     {50170, 50172},   // import records from a file; modify the last find; perform find
     {50190, 50192},   // replace field contents; delete without asking; new record
     {50195, 50199},   // relookup field contents; sort records; view as form, as list, as table
@@ -81,7 +81,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {57637, 57637},   // paste
     {57642, 57643},   // select all, undo or redo
     {57648, 57648},   // new window
-    {57665, 57665},   // exit, through the application's routing
+    {57664, 57665},   // about; exit, through the application's routing
     {0xFF00, 0xFFFF}, // the framework's window entries, through the application's routing
 };
 

@@ -162,6 +162,7 @@ constexpr Handler kGridOrGuideSwitch = [](const CommandContext& c) {
 };
 constexpr Handler kOtherTextColor = [](const CommandContext& c) { DoOtherTextColorCommand(c.window); };
 constexpr Handler kAbout = [](const CommandContext& c) { DoAboutCommand(c.window); };
+constexpr Handler kSendMail = [](const CommandContext& c) { DoSendMailCommand(c.window); };
 
 using enum Finish;
 
@@ -235,6 +236,7 @@ constexpr CommandRow kFixedCommands[] = {
     {50157, 50165, kRecord, kDirty, false},
     {50166, 50166, kWindow, kDirty, true},
     {50167, 50167, kImportExport, kDirty, false},
+    {50168, 50168, kSendMail, kNone, true},
     {50170, 50170, kImportExport, kDirty, false},
     {50171, 50172, kRecord, kDirty, false},
     {50190, 50192, kRecord, kDirty, false},

@@ -220,6 +220,10 @@ void Disabled(const Query& q) {
 }
 void KeepsItsState(const Query&) {}
 
+void UpdateSendMailUI(const Query& q) {
+    q.ui->Enable(q.window && DocumentGuard() && !IsBlockedByScript());
+}
+
 void UpdateHelpScriptUI(const Query& q) {
     (void)q.command;
     // The solution's own Help script is offered only once the solution names one.
@@ -793,6 +797,7 @@ constexpr RuleRow kRules[] = {
     {50157, 50165, UpdateRecordCommandUI},
     {50166, 50166, UpdatePerWindowCommandUI},
     {50167, 50167, UpdateImportExportUI},
+    {50168, 50168, UpdateSendMailUI},
     {50170, 50170, UpdateImportExportUI},
     {50171, 50172, UpdateRecordCommandUI},
     {50190, 50192, UpdateRecordCommandUI},

@@ -7,6 +7,7 @@
 #include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "commands/CustomMenuManager.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/WindowMenu.h"
 #include "constants/SharedConstants.h"
@@ -29,8 +30,10 @@
 #include "platkit/XDialog.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XSound.h"
+#include "scripting/MailSend.h"
 #include "scripting/SendLink.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AboutBox.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/WinKeyState.h"
 
@@ -364,8 +367,15 @@ void FindMatchingRecords(Quarn::OVWindowModel&, uint32_t) {
 void EditLayoutPart(Quarn::OVWindowModel&, int) {
     NotBuilt();
 }
+void DoSendMailCommand(Quarn::OVWindowModel* window) {
+    if (!window) return;
+    const DBError error = SendRecordMail(*window, GetSessionMailOptions(), true);
+    // A cancel needs no alert, and a message that could not go was told of by the sender.
+    if (error.IsError() && error.GetError() != Quarn::Error::kUserCancel && error.GetError() != kMailClientFailed)
+        ReportError(error);
+}
 void DoAboutCommand(Quarn::OVWindowModel*) {
-    NotBuilt();
+    ShowAboutBox(CustomMenuManager::Instance().HasCustomMenuBar());
 }
 void RunCustomHelpScript(Quarn::OVWindowModel*) {
     NotBuilt();

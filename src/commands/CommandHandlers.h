@@ -50,6 +50,8 @@ void DoPaletteCommand(Quarn::OVWindowModel* window, uint32_t command);
 void PerformLayoutStyleCommand(Quarn::OVWindowModel* window, uint32_t command, bool flag);
 void DoOtherTextColorCommand(Quarn::OVWindowModel* window);
 void DoAboutCommand(Quarn::OVWindowModel* window);
+/// Records > Send Mail: the send-mail options, then the mail for the record.
+void DoSendMailCommand(Quarn::OVWindowModel* window);
 void QuickFind(Quarn::OVWindowModel& window);
 /// The solution's custom Help script: nothing runs while the solution offers none.
 void RunCustomHelpScript(Quarn::OVWindowModel* window);

@@ -4,6 +4,7 @@
 
 #include "commands/CommandEnabling.h"
 #include "commands/CommandHandlers.h"
+#include "constants/ColourPalette.h"
 #include "constants/FontSizes.h"
 #include "dbcore/DBFontManager.h"
 #include "docwindow/OVDocWindow.h"
@@ -11,14 +12,14 @@
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/LayoutObject.h"
-#include "platkit/XColorDialog.h"
 #include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
-#include "platkit/XSound.h"
 #include "platkit/XText.h"
 #include "ui/dialogs/ClassicDialogs.h"
+#include "ui/dialogs/ColourPicker.h"
 #include "ui/dialogs/DialogConversions.h"
+#include "ui/dialogs/SmallDialogModels.h"
 #include "win/AfxCmdTarget.h"
 
 #include <algorithm>
@@ -154,14 +155,15 @@ bool AskCustomFontSize(int32_t& size) {
         ClassicModalDialog(dialog, item);
         if (item == 2) break;
         if (item != 1) continue;
+        // No size from 1 to 500 (no number is none either): the alert names
+        // the bounds and the dialog stays for another try.
         int32_t typed = 0;
-        if (ReadSize(GetClassicItemText(dialog, kSizeItem), typed)) {
-            size = typed;
+        CustomFontSizeModel model(&size);
+        if (model.SetSize(ReadSize(GetClassicItemText(dialog, kSizeItem), typed) ? typed : 0)) {
+            model.Apply();
             chosen = true;
             break;
         }
-        // No size from 1 to 500: the dialog stays for another try.
-        XSound::SysBeep(1);
     }
     LeaveClassicModal();
     CloseClassicDialog(dialog);
@@ -250,10 +252,10 @@ void ApplyTextColor(Quarn::OVWindowModel* window) {
 }
 
 void DoTextColorMenuCommand(Quarn::OVWindowModel* window, int n) {
-    if (n <= 0 || n >= XColorPalette::kColorCount) return;
+    if (n <= 0 || n >= kSwatchCount) return;
     SelectionPropMgr* props = CurrentProps(window);
     if (!props) return;
-    props->GetProp(PropKeys::TextColor)->SetColor(ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(n)));
+    props->GetProp(PropKeys::TextColor)->SetColor(ColorRefToStyleColor(SwatchColorRef(n)));
 }
 
 void DoTextAlignCommand(Quarn::OVWindowModel* window, uint32_t command) {
@@ -269,15 +271,14 @@ void DoOtherTextColorCommand(Quarn::OVWindowModel* window) {
     SelectionPropMgr* props = CurrentProps(window);
     if (!props) return;
     Prop& color = *props->GetProp(PropKeys::TextColor);
-    // The dialog starts from the selection's colour, black where it is mixed.
-    const OVStyle::Color& now = color.GetColor();
-    const auto byte = [](float channel) {
-        return uint32_t(std::lround(std::clamp(channel, 0.0F, 1.0F) * 255));
-    };
-    uint32_t chosen =
-        color.IsMixed() || now.IsNoColor() ? 0 : byte(now.red) | byte(now.green) << 8 | byte(now.blue) << 16;
-    if (!XDoColorDialog(chosen)) return;
-    color.SetColor(ColorRefToStyleColor(chosen));
+    // The picker starts from the selection's colour, black where it is mixed.
+    OVStyle::Color chosen = color.IsMixed() || color.GetColor().IsNoColor() ? OVStyle::Color{0, 0, 0, 1}
+                                                                             : color.GetColor();
+    auto* document = dynamic_cast<OVDocWindow*>(window);
+    Quarn::OVLayout* layout = document ? document->GetLayout() : nullptr;
+    // Text has no "no colour": the transparent swatch leaves it as it was.
+    if (!RunColourPicker(chosen, layout, {}) || chosen.alpha <= 0) return;
+    color.SetColor(chosen);
 }
 
 void DoLineSpacingCommand(Quarn::OVWindowModel* window, uint32_t command) {
@@ -341,9 +342,9 @@ void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t comma
     if ((command & 0xFF00) == kTextColorBlock) {
         const Prop& color = *props->GetProp(PropKeys::TextColor);
         const int index = int(command & 0xFF);
-        ui.Enable(index > 0 && index < XColorPalette::kColorCount && CanFormatWith(window, color));
+        ui.Enable(index > 0 && index < kSwatchCount && CanFormatWith(window, color));
         ui.SetRadio(!color.IsMixed() && color.IsEnabled() &&
-                    XColorPalette::ColorRefToCmdIndex(StyleColorToColorRef(color.GetColor())) == index);
+                    SwatchIndexOfColorRef(StyleColorToColorRef(color.GetColor())) == index);
         return;
     }
     if (command == 50264 || command == kOtherTextColor) {
@@ -404,8 +405,8 @@ namespace {
 // The palette's colours after "none" (index 0).
 void AppendColors(XMenu* menu, uint32_t block) {
     if (!menu) return;
-    for (int index = 1; index < XColorPalette::kColorCount; ++index)
-        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(index)));
+    for (int index = 1; index < kSwatchCount; ++index)
+        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(SwatchColorRef(index)));
 }
 
 } // namespace
@@ -421,8 +422,6 @@ void FillFormatMenu(XMenu& format) {
         // The last size chosen in the dialog that is no listed one.
         size->AppendItem(kCustomSize, CustomSizeText(GetCustomTextSize()));
     }
-    // "None" is a listed item of the menus that offer it: text has no such colour.
-    AppendColors(format.FindSubMenu(kTextColorMenuId), 0xA300);
-    AppendColors(format.FindSubMenu(kFillColorMenuId), 0xA100);
+    // "None" is a listed item of the line colours.
     AppendColors(format.FindSubMenu(kLineColorMenuId), 0xA200);
 }

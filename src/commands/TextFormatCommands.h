@@ -39,8 +39,6 @@ constexpr int kFormatMenuId = 6;
 constexpr int kFontSizeMenuId = 20;
 constexpr int kTextStyleMenuId = 21;
 constexpr int kTextAlignMenuId = 22;
-constexpr int kTextColorMenuId = 23;
-constexpr int kFillColorMenuId = 24;
 constexpr int kLineColorMenuId = 25;
 /// Adds the listed point sizes to the Format menu's Size menu and the palette's
 /// colours to its colour menus.

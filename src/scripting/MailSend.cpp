@@ -1,9 +1,20 @@
 #include "scripting/MailSend.h"
 
+#include "basekit/SecureClear.h"
+#include "basekit/Unicode.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBResource.h"
+#include "mailkit/DesktopHandoff.h"
+#include "mailkit/MailMessage.h"
+#include "mailkit/SmtpSender.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/OVWindowModel.h"
 #include "platkit/XSound.h"
 #include "win/WinMapi.h"
 #include "win/WinProfile.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,4 +112,132 @@ void SendMailViaMAPI(Quarn::DBError& error, const Quarn::unistring& to, const Qu
     // Both mail systems report a cancel as a cancel and a failure as a
     // failure: the caller must never take a message that did not go for sent.
     error = Quarn::DBError(outcome == MAPI_USER_ABORT ? kMailUserCancel : kMailClientFailed);
+}
+
+// Mail of a record ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kTexts = 329;
+enum : int32_t {
+    kHeaderBreakText = 2740,
+    kBadAddressText,
+    kNoRecipientText,
+    kAttachmentText,
+    kNoServerText,
+    kPasswordInClearText,
+    kUnreachableText,
+    kLoginRefusedText,
+    kNoEncryptionText,
+    kRefusedText,
+    kNoMailProgramText,
+};
+
+void Tell(int32_t text, const std::string& detail = {}) {
+    const Quarn::unistring message = Quarn::Unicode::ParamText(
+        Quarn::DBResource::GetResourceString(kTexts, text), Quarn::unistring::FromUTF8(detail));
+    ::MessageBoxW(::GetActiveWindow(), message.c_str(), u"Send Mail", MB_OK);
+}
+
+int32_t ProblemText(Mail::Problem problem) {
+    switch (problem) {
+    case Mail::Problem::kHeaderBreak: return kHeaderBreakText;
+    case Mail::Problem::kBadAddress: return kBadAddressText;
+    case Mail::Problem::kNoRecipient: return kNoRecipientText;
+    default: return kAttachmentText;
+    }
+}
+
+/// The first address of the message that is no plain one, to name it.
+std::string FirstBadAddress(const Mail::Message& message) {
+    for (const auto* list : {&message.to, &message.cc, &message.bcc})
+        for (const std::string& address : *list)
+            if (!Mail::IsPlainAddress(address)) return address;
+    return message.from;
+}
+
+} // namespace
+
+MailOptions& GetSessionMailOptions() {
+    static MailOptions options;
+    return options;
+}
+
+Quarn::DBError SendRecordMail(Quarn::OVWindowModel& window, MailOptions& options, bool showDialog) {
+    const auto evaluate = [&window](const Quarn::unistring& formula, Quarn::unistring& text) {
+        text.clear();
+        if (formula.empty()) return Quarn::DBError();
+        Quarn::DBData value;
+        const Quarn::DBError error = Quarn::EvaluateCalc(window, window.GetCursor(), formula, value);
+        if (!error.IsError()) text = value.GetAsText();
+        return error;
+    };
+    if (showDialog) {
+        const auto check = [&](const Quarn::unistring& formula) {
+            Quarn::unistring ignored;
+            return evaluate(formula, ignored);
+        };
+        if (RunSendMailDialog(options, check) != IDOK) return Quarn::DBError(Quarn::Error::kUserCancel);
+    }
+    std::array<Quarn::unistring, MailOptions::kFieldCount> texts;
+    for (int field = 0; field < MailOptions::kFieldCount; ++field)
+        if (const Quarn::DBError error = evaluate(options.formulas[size_t(field)], texts[size_t(field)]);
+            error.IsError())
+            return error;
+    Mail::Message message;
+    message.to = Mail::SplitAddresses(texts[MailOptions::kTo].ToUTF8());
+    message.cc = Mail::SplitAddresses(texts[MailOptions::kCc].ToUTF8());
+    message.bcc = Mail::SplitAddresses(texts[MailOptions::kBcc].ToUTF8());
+    message.subject = texts[MailOptions::kSubject].ToUTF8();
+    message.body = texts[MailOptions::kMessage].ToUTF8();
+    message.attachmentPath = options.attachmentPath.ToUTF8();
+
+    const Quarn::DBError failed(kMailClientFailed);
+    if (!options.viaSmtp) {
+        // The desktop's mail program reads files of its own: an attachment cannot go this way.
+        const std::string address = Mail::MailtoAddress(message);
+        if (address.empty()) {
+            Tell(kHeaderBreakText);
+            return failed;
+        }
+        if (Mail::OpenWithDesktop(address) != Mail::HandoffResult::kDone) {
+            Tell(kNoMailProgramText);
+            return failed;
+        }
+        return {};
+    }
+
+    const SmtpOptions smtp = SmtpOptions::Load();
+    Mail::SmtpServer server;
+    server.host = smtp.host.ToUTF8();
+    server.port = smtp.port;
+    server.security = Mail::SmtpServer::Security(smtp.security);
+    server.account = smtp.account.ToUTF8();
+    message.from = smtp.senderAddress.ToUTF8();
+    if (server.host.empty()) {
+        Tell(kNoServerText);
+        return failed;
+    }
+    Quarn::unistring password = SmtpSessionPassword::Get(smtp.host, smtp.account);
+    server.password = password.ToUTF8();
+    Quarn::SecureClear(password);
+    Mail::SendResult result = Mail::SendBySmtp(server, message);
+    volatile char* secret = server.password.data();
+    for (size_t i = 0; i < server.password.size(); ++i) secret[i] = 0;
+    switch (result.error) {
+    case Mail::SendError::kNone:
+        return {};
+    case Mail::SendError::kMessage:
+        Tell(ProblemText(result.problem), result.problem == Mail::Problem::kAttachmentUnreadable
+                                              ? message.attachmentPath
+                                              : FirstBadAddress(message));
+        break;
+    case Mail::SendError::kNoServer: Tell(kNoServerText); break;
+    case Mail::SendError::kPasswordInClear: Tell(kPasswordInClearText); break;
+    case Mail::SendError::kUnreachable: Tell(kUnreachableText, result.detail); break;
+    case Mail::SendError::kLoginRefused: Tell(kLoginRefusedText); break;
+    case Mail::SendError::kNoEncryption: Tell(kNoEncryptionText); break;
+    case Mail::SendError::kRefused: Tell(kRefusedText, result.detail); break;
+    }
+    return failed;
 }

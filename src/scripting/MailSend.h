@@ -5,6 +5,7 @@
 
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
+#include "ui/dialogs/MailDialogs.h"
 
 #include <cstdint>
 
@@ -27,3 +28,18 @@ constexpr int32_t kMailClientFailed = -1;
 void SendMailViaMAPI(Quarn::DBError& error, const Quarn::unistring& to, const Quarn::unistring& cc,
                      const Quarn::unistring& bcc, const Quarn::unistring& subject, const Quarn::unistring& body,
                      const Quarn::unistring& attachmentPath, bool showDialog);
+
+namespace Quarn {
+class OVWindowModel;
+}
+
+/// The Send Mail command's options, kept while the program runs.
+MailOptions& GetSessionMailOptions();
+
+/// Sends mail for the window's record: with `showDialog` the send-mail
+/// options dialog comes first (Cancel: kUserCancel, nothing sent); the
+/// options' calculations are worked out for the record, then the message goes
+/// straight to the SMTP server of the SMTP options or, through a mailto:
+/// address, to the desktop's mail program. A message that cannot go is never
+/// reported as sent: the user is told why, and the error is kMailClientFailed.
+Quarn::DBError SendRecordMail(Quarn::OVWindowModel& window, MailOptions& options, bool showDialog);

@@ -8,7 +8,9 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"
+#include "scripting/MailSend.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ModalState.h"
 #include "ui/dialogs/QuestionAlerts.h"
@@ -291,8 +293,25 @@ Quarn::DBError ScriptRuntime::SpecifyRecordNumber(Quarn::OVWindowModel& window, 
 Quarn::DBError ScriptRuntime::DoRelogin(Quarn::OVWindowModel&) {
     return Quarn::DBError(kStepNotAvailable);
 }
-Quarn::DBError ScriptRuntime::DoSendMail(Quarn::OVWindowModel&) {
-    return Quarn::DBError(kStepNotAvailable);
+Quarn::DBError ScriptRuntime::DoSendMail(Quarn::OVWindowModel& window) {
+    // The step's own calculations 0 to 4 (to, cc, bcc, subject, message) when
+    // it has any, else the options last used by Send Mail; step value 1 sends
+    // through the desktop's mail program and 2 straight to the SMTP server.
+    MailOptions options = GetSessionMailOptions();
+    const Quarn::ScriptStackElement* frame = GetCurrentStackFrame();
+    const Quarn::OVScript::Step* stored = frame && frame->script ? frame->script->GetStep(frame->index) : nullptr;
+    bool own = false;
+    for (int32_t field = 0; stored && field < MailOptions::kFieldCount; ++field) {
+        const Quarn::unistring* text = stored->GetCalculation(field);
+        if (!text || text->empty()) continue;
+        if (!own) options = MailOptions{};
+        own = true;
+        options.formulas[size_t(field)] = *text;
+    }
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    if (step && step->GetStepValue() == 1) options.viaSmtp = false;
+    if (step && step->GetStepValue() == 2) options.viaSmtp = true;
+    return SendRecordMail(window, options, !step || !step->HasFlag(Quarn::ScriptStep::kNoDialog));
 }
 Quarn::DBError ScriptRuntime::DoAskOpenFile(Quarn::OVWindowModel&) {
     return Quarn::DBError(kStepNotAvailable);

@@ -8,6 +8,7 @@
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XURL.h"
 #include "ui/dialogs/AppAddresses.h"
+#include "ui/dialogs/DialPhone.h"
 #include "print/DSDocPreviewController.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@ Quarn::DBError NotAvailable() {
 
 // Open URL's one calculation: the address.
 constexpr int32_t kAddressCalc = 0;
+/// Dial Phone's number.
+constexpr int32_t kNumberCalc = 0;
 
 // The calculations of Show Custom Dialog: the title, the message, the labels
 // of the three fields (not offered here), then the three button labels.
@@ -73,7 +76,16 @@ Quarn::DBError ScriptRuntime::DoSendDDEExecute(Quarn::OVWindowModel*) {
     return NotAvailable();
 }
 Quarn::DBError ScriptRuntime::DoDialPhone(Quarn::OVWindowModel*) {
-    return NotAvailable();
+    Quarn::DBData value;
+    if (const Quarn::DBError error = SolveCalculation(kNumberCalc, value); error.IsError()) return error;
+    Quarn::unistring number = value.GetAsText();
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    if (!step || !step->HasFlag(Quarn::ScriptStep::kNoDialog)) {
+        bool usePreferences = false;
+        CDialPhoneDlog dialog(number, usePreferences);
+        if (dialog.DoModal() != IDOK) return Quarn::DBError(Quarn::Error::kUserCancel);
+    }
+    return DialPhoneNumber(number);
 }
 Quarn::DBError ScriptRuntime::DoOpenURL(Quarn::OVWindowModel*) {
     Quarn::DBData value;

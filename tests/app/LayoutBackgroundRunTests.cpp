@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kYellow = 0xFFFF33;          // the fill chosen, Format/Fill Color/#FFFF33
+constexpr uint32_t kYellow = 0xFFFF33;          // the fill chosen, Format/Fill Color… with #FFFF33 picked
 constexpr uint32_t kBackdropGrey = 0xE5E5E5;    // beside a layout that has no colour of its own
 constexpr uint32_t kTableBody = 0xF4F7FB;       // the theme's body colour, under a table
 constexpr uint32_t kPlaceholderInk = 0x8C99AD;  // the theme's placeholder text colour

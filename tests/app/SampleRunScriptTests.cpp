@@ -1333,7 +1333,7 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
     };
     // The summary row is yellow where no field covers it, beside the count as
     // before it; the records' rows are covered by their fields' boxes.
-    constexpr uint32_t kYellow = 0xFFFFCC, kBlue = 0xCCCCFF, kPeach = 0xFFF0E0;
+    constexpr uint32_t kYellow = 0xFFFCAB, kBlue = 0xCADBFE, kPeach = 0xFFF0E0;
     for (const int x : {30, 300, 600})
         EXPECT_TRUE(near(coloured->GetPixel(x, 40), kYellow)) << x << ": " << std::hex << coloured->GetPixel(x, 40);
     EXPECT_FALSE(near(counted->GetPixel(300, 40), kYellow));
@@ -1371,7 +1371,7 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
     // The group rows show City and the colour City's menu gave them.
     const int32_t groupIndex = parts.FindPart(Quarn::LayoutPart::kLeadingSubSummaryPart);
     ASSERT_GE(groupIndex, 0);
-    EXPECT_EQ(colourRef(parts.GetPart(groupIndex)->GetBackgroundColor()), 0xCCFFCCu);
+    EXPECT_EQ(colourRef(parts.GetPart(groupIndex)->GetBackgroundColor()), 0xD9EACAu);
     const Quarn::LayoutObject* groupField = Quarn::TableLayoutBuilder::FindBreakField(stored, groupIndex);
     ASSERT_NE(groupField, nullptr);
     EXPECT_EQ(groupField->GetFieldSpec().GetName(*file), u"City");

@@ -246,7 +246,7 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {48, {3, false}}, // Paste without a field entered
         {49, {3, false}}, // Clear
         {50, {kShowsSomething, false}}, {56, {3, false}}, {57, {3, false}},
-        {62, {3, false}}, {63, {3, false}}, {64, {3, false}}, {65, {3, false}},
+        {62, {3, false}}, {63, {kShowsSomething, false}}, {64, {3, false}}, {65, {3, false}},
         {66, {3, false}}, {67, {3, false}}, {78, {3, false}}, {79, {3, false}},
         {80, {kShowsSomething, false}},
         {81, {0, false}}, // Scroll Window without a value scrolls nothing

@@ -50,7 +50,7 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
         {50218, 0},   // import records from an ODBC source
         {57606, 0},   // page setup
         {57650, 9},   // cascade windows
-        {57664, 156}, // about
+        {49183, 156}, // help
         {50280, 0},   // a Window command that runs nothing
         {49256, 0},   // a number whose row runs nothing
         {50278, 0},   // an alias, refused as its base 49162

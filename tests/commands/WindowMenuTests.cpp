@@ -53,10 +53,10 @@ TEST_F(WindowMenuTest, TheSolutionsWindowGetsAMenuBarShowingWhatIsEnabled) {
         UINT command;
         bool enabled;
     };
-    // About is not built yet: greyed; a mode keeps its mark.
+    // Help is not built yet: greyed; About is; a mode keeps its mark.
     const Case cases[] = {
         {view, 49155, true},       {view, 49157, true},       {view, 49156, false},       {windowMenu, 57648, true},
-        {windowMenu, 50269, true}, {windowMenu, 57649, false}, {help, 57664, false},
+        {windowMenu, 50269, true}, {windowMenu, 57649, false}, {help, 57664, true},
         {help, 49183, false},
     };
     for (const Case& c : cases)
@@ -89,10 +89,10 @@ TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
         {20, 16, 49194, u"72"},
         {20, 17, 49196, u"16 pt"},
         {181, 1, 0xB401, u"Serif"},
-        {24, 0, 0xA100, u"None"},
-        {24, 1, 0xA101, nullptr},
-        {23, 0, 54284, u"&Other..."},
-        {23, 1, 0xA301, nullptr},
+        {25, 0, 0xA200, u"None"},
+        {25, 1, 0xA201, nullptr},
+        {6, 6, 54284, u"Text &Color..."},
+        {6, 7, 41471, u"&Fill Color..."},
         {5, 17, 0, u"Saved &Finds"},
         {5, 23, 0, u"Sort &by Field"},
         {kWindowMenuId, 1, 0, u"&Show Window"},
@@ -104,8 +104,10 @@ TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
         EXPECT_EQ(menu->GetItemCommand(c.index), c.command) << c.menu << " " << c.index;
         if (c.text) EXPECT_EQ(menu->GetItemText(c.index), c.text) << c.menu << " " << c.index;
     }
-    // Text colours have the colour dialog's item where fills have None.
-    EXPECT_EQ(Bar().FindMenu(24)->GetItemCount(), Bar().FindMenu(23)->GetItemCount());
+    // Lines have None and the palette; text and fill colours come from the picker.
+    EXPECT_EQ(Bar().FindMenu(25)->GetItemCount(), 120);
+    EXPECT_EQ(Bar().FindMenu(23), nullptr);
+    EXPECT_EQ(Bar().FindMenu(24), nullptr);
     EXPECT_EQ(Bar().FindMenu(5)->GetSubMenuAt(17), Bar().FindMenu(kFindsMenuId));
     EXPECT_EQ(Bar().FindMenu(kWindowMenuId)->GetSubMenuAt(1), &List());
 }

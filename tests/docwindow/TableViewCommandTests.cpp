@@ -7,6 +7,7 @@
 
 #include "app/OVAppFileUser.h"
 #include "app/WindowList.h"
+#include "constants/ColourPalette.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFile.h"
@@ -50,6 +51,7 @@
 #include "testing/ScriptedUser.h"
 #include "definitions/SpecifyFieldDialog.h"
 #include "win/WinToolTip.h"
+#include "ui/dialogs/ColourPicker.h"
 #include "ui/dialogs/TablePropertiesDialog.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/RecordingGraphics.h"
@@ -548,11 +550,11 @@ TEST_F(TableCommandTest, TablePropertiesAreKeptWhenConfirmedAndLeftWhenCancelled
     EXPECT_FALSE(Enabled(TV::kColumnWidth)) << "columns no longer resize";
 }
 
-// The grid colour button opens the colour dialog: the colour chosen is the
-// grid's (both its lines) once the properties are confirmed; a cancelled
-// colour dialog keeps the old one, and without grid lines the button cannot
-// be pressed.
-TEST_F(TableCommandTest, TheGridColourComesFromTheColourDialog) {
+// The grid colour button opens the colour picker, whose Other Colour opens
+// the colour dialog: the colour chosen is the grid's (both its lines) once the
+// properties are confirmed; a cancelled colour dialog keeps the old one, and
+// without grid lines the button cannot be pressed.
+TEST_F(TableCommandTest, TheGridColourComesFromTheColourPicker) {
     using Quarn::OVStyle;
     const auto storedGrid = [&](OVStyle::Property property) -> uint32_t {
         const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
@@ -578,6 +580,8 @@ TEST_F(TableCommandTest, TheGridColourComesFromTheColourDialog) {
         AllowInLayout(0x10000, c.gridLines);
         Testing::ScriptedUser::Queue(Testing::Answer::Button(CTablePropertiesDlog::kGridColorItem));
         if (c.colourButton) {
+            // The picker's Other Colour, then the colour dialog; the picker then takes its OK.
+            Testing::ScriptedUser::Queue(Testing::Answer::Button(CColourPickerDlog::kOtherItem));
             Testing::Answer colour = Testing::Answer::Button(c.colourButton);
             colour.SetItem(XColorDialogItems::kRedItem, int64_t(colours[i] & 0xFF))
                 .SetItem(XColorDialogItems::kGreenItem, int64_t((colours[i] >> 8) & 0xFF))
@@ -1699,7 +1703,7 @@ TEST_F(TableCommandTest, AGroupRowsFieldColumnLooksLikeTheFieldsColumnOverTheRow
 TEST_F(TableCommandTest, PartColoursComeFromTheColourMenusAndTheColourDialog) {
     using Quarn::LayoutPart;
     using Quarn::OVStyle;
-    const auto paletteColour = [](int index) { return ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(index)); };
+    const auto paletteColour = [](int index) { return ColorRefToStyleColor(SwatchColorRef(index)); };
     const auto storedPart = [&](int32_t index) {
         const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
         return *stored->GetPartList().GetPart(index);

@@ -2,6 +2,7 @@
 
 #include "commands/CommandHandlers.h"
 #include "commands/TextFormatCommands.h"
+#include "constants/ColourPalette.h"
 #include "constants/FontSizes.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -18,6 +19,7 @@
 #include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/ColourPicker.h"
 
 #include <gtest/gtest.h>
 
@@ -344,9 +346,9 @@ TEST_F(PropApplyTest, SizeStyleAndColourCommandsSetTheSelectionsText) {
     ASSERT_NE(Own(company, OVStyle::kFontWeight), nullptr);
     EXPECT_EQ(std::get<int32_t>(*Own(company, OVStyle::kFontWeight)), OVStyle::kWeightBold);
 
-    const int yellow = XColorPalette::ColorRefToCmdIndex(0x33FFFF);
+    const int yellow = SwatchIndexOfColorRef(0x33FFFF);
     ASSERT_GT(yellow, 0);
-    EXPECT_EQ(XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(yellow)), u"#FFFF33");
+    EXPECT_EQ(XColorPalette::ColorTitle(SwatchColorRef(yellow)), u"#FFFF33");
     PerformColorLineCommand(*Window(), 0xA100 + uint32_t(yellow));
     ASSERT_NE(Own(company, OVStyle::kBackgroundColor), nullptr);
     EXPECT_EQ(StyleColorToColorRef(std::get<OVStyle::Color>(*Own(company, OVStyle::kBackgroundColor))), 0x33FFFFu);
@@ -421,10 +423,20 @@ TEST_F(PropApplyTest, AlignmentFontOtherSizeAndOtherColourCommandsSetTheSelectio
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
     DoFontSizeCommand(Window(), 49195);
     EXPECT_EQ(sizeOf(), 14);
+    // A size past the bounds is refused with an alert that names both bounds;
+    // the size stays as it was (the scripted dialog then ends as cancelled).
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(100, u"0"));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    DoFontSizeCommand(Window(), 49195);
+    EXPECT_EQ(sizeOf(), 14);
+    ASSERT_FALSE(Testing::ScriptedUser::GetTranscript().empty());
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.text, u"Please enter a number from 1 to 500.");
     DoFontSizeCommand(Window(), 49196);
     EXPECT_EQ(sizeOf(), 37);
     SetCustomTextSize(16); // the program's start value, for the tests after this one
 
+    // Text Color...: the picker's Other Colour, then the colour dialog; the picker then takes its OK.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(CColourPickerDlog::kOtherItem));
     Testing::ScriptedUser::Queue(Testing::Answer::Button(1)
                                      .SetItem(100, int64_t(0x33))
                                      .SetItem(101, int64_t(0x66))

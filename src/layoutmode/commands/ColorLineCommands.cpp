@@ -1,17 +1,16 @@
 #include "layoutmode/commands/ColorLineCommands.h"
 
+#include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 
+#include "constants/ColourPalette.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
-#include "platkit/XColorPalette.h"
 #include "win/AfxCmdTarget.h"
 
 #include <algorithm>
-#include <cctype>
-#include <optional>
 #include <string>
 
 using Quarn::OVStyle;
@@ -48,58 +47,14 @@ bool IsThemeColorMenuIndex(uint32_t index) {
     return low >= uint32_t(kFirstThemeColorMenuIndex) && low < uint32_t(kFirstThemeColorMenuIndex + kThemeColorCells);
 }
 
-namespace {
-
-constexpr int32_t kSwatchesPerRow = 12;
-constexpr float kSwatchShade = 0.16F;
-
-/// "#rrggbb" (or "#rgb") as a colour; none for any other text.
-std::optional<OVStyle::Color> ColorFromCSS(const Quarn::unistring& text) {
-    const std::string css = text.ToUTF8();
-    if (css.empty() || css[0] != '#' || (css.size() != 7 && css.size() != 4)) return std::nullopt;
-    uint32_t digits[6] = {};
-    const size_t count = css.size() - 1;
-    for (size_t i = 0; i < count; ++i) {
-        const char c = char(std::tolower(static_cast<unsigned char>(css[i + 1])));
-        if (c >= '0' && c <= '9')
-            digits[i] = uint32_t(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digits[i] = uint32_t(c - 'a' + 10);
-        else
-            return std::nullopt;
-    }
-    const auto channel = [&](int n) {
-        return count == 6 ? uint8_t(digits[2 * n] * 16 + digits[2 * n + 1]) : uint8_t(digits[n] * 17);
-    };
-    return ColorFromRGBBytes(channel(0), channel(1), channel(2));
-}
-
-} // namespace
-
-OVStyle::Color GetThemeSwatchColor(int32_t cell, const Quarn::OVLayout& layout) {
-    if (cell < 0 || cell >= kThemeColorCells) return OVStyle::kNoColor;
-    const int32_t swatch = cell % kSwatchesPerRow + 1;
-    const std::optional<OVStyle::Color> stored =
-        ColorFromCSS(layout.GetMetadata().Get(u"swatch" + Quarn::unistring::FromNumber(static_cast<long long>(swatch))));
-    if (!stored) return OVStyle::kNoColor;
-    OVStyle::Color color = *stored;
-    const int32_t row = cell / kSwatchesPerRow;
-    for (float* channel : {&color.red, &color.green, &color.blue}) {
-        if (row == 0) *channel *= 1.0F - kSwatchShade;
-        if (row == 2) *channel += (1.0F - *channel) * kSwatchShade;
-    }
-    color.alpha = 1;
-    return color;
-}
-
 bool HasThemeSwatches(const Quarn::OVLayout& layout) {
-    for (int32_t cell = 0; cell < kSwatchesPerRow; ++cell)
+    for (int32_t cell = 0; cell < ColorPickerModel::kColumns; ++cell)
         if (!GetThemeSwatchColor(cell, layout).IsNoColor()) return true;
     return false;
 }
 
 OVStyle::Color PaletteIndexToColor(uint32_t index, const Quarn::OVLayout* layout) {
-    if (index < uint32_t(XColorPalette::kColorCount)) return ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(int(index)));
+    if (index < uint32_t(kSwatchCount)) return ColorRefToStyleColor(SwatchColorRef(int(index)));
     if (!layout || !IsThemeColorMenuIndex(index)) return OVStyle::kNoColor;
     return GetThemeSwatchColor(int32_t(index & 0xFF) - kFirstThemeColorMenuIndex, *layout);
 }
@@ -112,7 +67,7 @@ int32_t ColorToMenuIndex(const OVStyle::Color& color, const Quarn::OVLayout* lay
             if (!swatch.IsNoColor() && StyleColorToColorRef(swatch) == wanted) return kFirstThemeColorMenuIndex + cell;
         }
     }
-    return XColorPalette::ColorRefToCmdIndex(StyleColorToColorRef(color));
+    return SwatchIndexOfColorRef(StyleColorToColorRef(color));
 }
 
 void PerformColorLineCommand(OVDocWindow& window, uint32_t command) {
@@ -128,15 +83,25 @@ void PerformColorLineCommand(OVDocWindow& window, uint32_t command) {
         const double width = kLineWidths[index];
         SelectionProp(window, PropKeys::LineThickness).SetDouble(width < 0 ? kHairlineWidth : width);
         ShowLine(window);
+    } else if (block == kFillColorBlock && index == kPickFillColorIndex) {
+        const Prop& fill = SelectionProp(window, PropKeys::FillColor);
+        OVStyle::Color color = fill.IsMixed() ? OVStyle::kNoColor : fill.GetColor();
+        Quarn::OVLayout* layout = window.GetLayout();
+        const auto snapshot = [&window, layout] {
+            if (layout) PushThemeChangeUndoSnapshot(window, layout->GetThemeKey());
+        };
+        if (!RunColourPicker(color, layout, snapshot)) return;
+        SelectionProp(window, PropKeys::FillColor).SetColor(color);
+        window.InvalidateStatusArea();
     } else if (block == kFillColorBlock || block == kLineColorBlock) {
-        if (index >= XColorPalette::kColorCount) return;
-        const OVStyle::Color color = ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(index));
+        if (index >= kSwatchCount) return;
+        const OVStyle::Color color = ColorRefToStyleColor(SwatchColorRef(index));
         SelectionProp(window, block == kFillColorBlock ? PropKeys::FillColor : PropKeys::LineColor).SetColor(color);
         if (block == kLineColorBlock) ShowLine(window);
         window.InvalidateStatusArea();
     } else if (block == kTextColorBlock) {
-        if (index == 0 || index >= XColorPalette::kColorCount) return;
-        SelectionProp(window, PropKeys::TextColor).SetColor(ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(index)));
+        if (index == 0 || index >= kSwatchCount) return;
+        SelectionProp(window, PropKeys::TextColor).SetColor(ColorRefToStyleColor(SwatchColorRef(index)));
         window.InvalidateStatusArea();
     } else if (block == kLinePatternBlock) {
         SelectionProp(window, PropKeys::LineStyle).SetInt(index);
@@ -152,7 +117,7 @@ int UpdateColorLineCommandUI(OVDocWindow& window, CCmdUI& ui, uint32_t command) 
     bool enabled = CanEditLayout(window, false);
     const auto markColor = [&](const Quarn::unistring& key) {
         const Prop& prop = SelectionProp(window, key);
-        if (!prop.IsMixed()) marked = XColorPalette::ColorRefToCmdIndex(StyleColorToColorRef(prop.GetColor()));
+        if (!prop.IsMixed()) marked = SwatchIndexOfColorRef(StyleColorToColorRef(prop.GetColor()));
         enabled = enabled && PropReachesSelection(window, prop);
     };
     if (block == kFillColorBlock) {
@@ -165,7 +130,7 @@ int UpdateColorLineCommandUI(OVDocWindow& window, CCmdUI& ui, uint32_t command) 
         // looks as if it changed.
         enabled = false;
     }
-    enabled = enabled && index < XColorPalette::kColorCount;
+    enabled = enabled && (index < kSwatchCount || (block == kFillColorBlock && index == kPickFillColorIndex));
     ui.Enable(enabled);
     ui.SetRadio(marked == index);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "dbcore/KTKey.h"
 #include "ovengine/OVStyle.h"
+#include "ui/dialogs/ColourPicker.h"
 #include "ui/dialogs/DialogConversions.h"
 
 #include <cstdint>
@@ -17,11 +18,8 @@ class OVLayout;
 constexpr int32_t kFirstThemeColorMenuIndex = 120;
 constexpr int32_t kThemeColorCells = 36;
 bool IsThemeColorMenuIndex(uint32_t index);
-/// Cell n (0-35) of the layout theme's swatch grid: row n / 12 of swatch
-/// n mod 12 + 1, the swatch as stored (metadata "swatch1" to "swatch12", a
-/// CSS colour "#rrggbb", "-" for none) in row 1, darkened by 0.16 in row 0
-/// and lightened by 0.16 in row 2; no colour when the swatch is not set.
-Quarn::OVStyle::Color GetThemeSwatchColor(int32_t cell, const Quarn::OVLayout& layout);
+/// The fill block's last index opens the colour picker on the selection's fill.
+constexpr int32_t kPickFillColorIndex = 0xFF;
 /// The colour of a colour-menu index; no colour for index 0 and for an index
 /// that names none.
 Quarn::OVStyle::Color PaletteIndexToColor(uint32_t index, const Quarn::OVLayout* layout);

@@ -1,6 +1,7 @@
 #include "layoutmode/views/LayoutSnapper.h"
 
 #include "constants/SharedConstants.h"
+#include "constants/ColourPalette.h"
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
@@ -19,9 +20,6 @@ using Quarn::CoordRect;
 // The grid ---------------------------------------------------------------------------------
 
 namespace {
-
-constexpr igColor kMinorLineColour{0.914f, 0.914f, 0.914f, 1};
-constexpr igColor kMajorLineColour{0.58f, 0.58f, 0.58f, 1};
 
 /// The nearest grid lines strictly before and strictly after a position.
 void LinesAround(double p, double step, double& lower, double& upper) {
@@ -105,7 +103,7 @@ void GridView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
     const int steps = GetSteps();
     const long x0 = long(std::floor(r.x / spacing)), x1 = long(std::ceil(r.Right() / spacing));
     const long y0 = long(std::floor(r.y / spacing)), y1 = long(std::ceil(r.Bottom() / spacing));
-    graphics.SetStrokeColor(kMinorLineColour);
+    graphics.SetStrokeColor(kGridMinorLineColor);
     for (long i = y0; i < y1; ++i)
         for (int k = 1; k < steps; ++k)
             graphics.StrokeLine({r.x, i * spacing + k * m}, {r.Right(), i * spacing + k * m});
@@ -113,7 +111,7 @@ void GridView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
         for (int k = 1; k < steps; ++k)
             graphics.StrokeLine({j * spacing + k * m, r.y}, {j * spacing + k * m, r.Bottom()});
     // The major lines lie on top.
-    graphics.SetStrokeColor(kMajorLineColour);
+    graphics.SetStrokeColor(kGridMajorLineColor);
     for (long i = y0; i <= y1; ++i)
         graphics.StrokeLine({r.x, i * spacing}, {r.Right(), i * spacing});
     for (long j = x0; j <= x1; ++j)

@@ -1,5 +1,6 @@
 #include "layoutmode/views/SelectionLayer.h"
 
+#include "constants/ColourPalette.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
@@ -199,7 +200,7 @@ void SelectionLayer::DrawView(IGraphics& graphics, const CoordRect&) {
     graphics.SetStrokeColor(igColor::kBlack);
     if (!(mMarquee == CoordRect{})) {
         const bool dark = (mModifiers & 0x4) != 0;
-        graphics.SetFillColor(dark ? igColor{0, 0, 0, 0.5f} : igColor{1, 1, 1, 0.5f});
+        graphics.SetFillColor(dark ? kKnobOuterStrokeColor : kKnobFillColor);
         graphics.FillRect(mMarquee);
         graphics.StrokeRect(mMarquee);
     }

@@ -4,8 +4,8 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/TableLayoutBuilder.h"
-#include "platkit/XColorDialog.h"
 #include "platkit/XMenu.h"
+#include "ui/dialogs/ColourPicker.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/DialogConversions.h"
 
@@ -179,8 +179,9 @@ void CTablePropertiesDlog::UpdateEnabling() {
 }
 
 void CTablePropertiesDlog::OnGridColor() {
-    uint32_t chosen = StyleColorToColorRef(mGridColor);
-    if (XDoColorDialog(chosen, this)) mGridColor = ColorRefToStyleColor(chosen);
+    OVStyle::Color chosen = mGridColor;
+    // The grid takes an opaque colour: the transparent swatch leaves it as it was.
+    if (RunColourPicker(chosen, &mLayout, {}, this) && chosen.alpha > 0) mGridColor = chosen;
 }
 
 BOOL CTablePropertiesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {

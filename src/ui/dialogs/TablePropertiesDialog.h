@@ -87,7 +87,7 @@ private:
     void LoadValues();
     void SaveValues();
     void UpdateEnabling();
-    /// The grid's colour from the colour dialog; the layout takes it on OK.
+    /// The grid's colour from the colour picker; the layout takes it on OK.
     void OnGridColor();
 
     Quarn::OVWindowModel& mWindow;

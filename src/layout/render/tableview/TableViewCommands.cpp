@@ -2,6 +2,7 @@
 
 #include "commands/CustomMenuManager.h"
 #include "commands/FieldTypeChecks.h"
+#include "constants/ColourPalette.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldPrivileges.h"
 #include "dbcore/DBResource.h"
@@ -280,7 +281,7 @@ DBError RunColorCommand(OVDocWindow& window, uint32_t command) {
         const uint32_t entry = command & 0xFF;
         const bool subSummary = BlockOf(command) == TV::kLeadingSubSummaryPaletteBlock ||
                                 BlockOf(command) == TV::kTrailingSubSummaryPaletteBlock;
-        colour = subSummary ? ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(int(entry)))
+        colour = subSummary ? ColorRefToStyleColor(SwatchColorRef(int(entry)))
                             : PaletteIndexToColor(entry, window.GetLayout());
         // An entry that names no colour; and alternate rows of no colour are none.
         const bool none = colour.IsNoColor() && (entry != 0 || alternate);
@@ -751,8 +752,8 @@ std::unique_ptr<XMenu> BuildFieldTypeMenu(OVDocWindow& window, const DBFieldSpec
 std::unique_ptr<XMenu> BuildColorMenu(OVDocWindow& window, int32_t id, const unistring& title, uint32_t block,
                                       int32_t first, uint32_t otherCommand, bool themeGrid = true) {
     auto menu = std::make_unique<XMenu>(id, title);
-    for (int32_t index = first; index < XColorPalette::kColorCount; ++index)
-        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(index)));
+    for (int32_t index = first; index < kSwatchCount; ++index)
+        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(SwatchColorRef(index)));
     const Quarn::OVLayout* layout = window.GetLayout();
     if (themeGrid && layout && HasThemeSwatches(*layout)) {
         menu->AppendSeparator();
@@ -849,7 +850,7 @@ bool IsSelectedFieldCommandEnabled(OVDocWindow& window, CCmdUI& ui) {
         const bool enabled = SubSummaryColorRule(window, c, *selected) && CanChangeTableLayout(window);
         if (enabled) {
             const int32_t marked =
-                XColorPalette::ColorRefToCmdIndex(StyleColorToColorRef(ShownPartColor(window, ColorTargetPart(window, c), false)));
+                SwatchIndexOfColorRef(StyleColorToColorRef(ShownPartColor(window, ColorTargetPart(window, c), false)));
             ui.SetCheck(block ? int32_t(c & 0xFF) == marked : marked < 0);
         }
         return enabled;

@@ -1,0 +1,348 @@
+#include "ui/dialogs/ColourPicker.h"
+
+#include "constants/ColourPalette.h"
+#include "dbcore/DBResource.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XColorDialog.h"
+#include "ui/dialogs/DialogConversions.h"
+#include "win/WinGdi.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+using Quarn::OVStyle;
+
+namespace {
+
+constexpr float kShade = 0.16f;
+constexpr int32_t kSwatches = 12;
+constexpr int32_t kTexts = 329;
+/// The section titles' ids, by section.
+constexpr int32_t kSectionTitles[10] = {293, 295, 294, 296, 297, 298, 299, 300, 301, 302};
+
+uint8_t Channel(float value) {
+    return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f);
+}
+
+/// "#rrggbb" (or "#rgb") as a colour; none for any other text.
+std::optional<OVStyle::Color> ColorFromCSS(const Quarn::unistring& text) {
+    const std::string css = text.ToUTF8();
+    if (css.empty() || css[0] != '#' || (css.size() != 7 && css.size() != 4)) return std::nullopt;
+    uint32_t digits[6] = {};
+    const size_t count = css.size() - 1;
+    for (size_t i = 0; i < count; ++i) {
+        const char c = char(std::tolower(static_cast<unsigned char>(css[i + 1])));
+        if (c >= '0' && c <= '9')
+            digits[i] = uint32_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digits[i] = uint32_t(c - 'a' + 10);
+        else
+            return std::nullopt;
+    }
+    const auto channel = [&](int n) {
+        return count == 6 ? uint8_t(digits[2 * n] * 16 + digits[2 * n + 1]) : uint8_t(digits[n] * 17);
+    };
+    return ColorFromRGBBytes(channel(0), channel(1), channel(2));
+}
+
+Quarn::unistring SwatchKey(int32_t swatch) {
+    return u"swatch" + Quarn::unistring::FromNumber(static_cast<long long>(swatch));
+}
+
+std::optional<OVStyle::Color> StoredSwatch(int32_t swatch, const Quarn::OVLayout& layout) {
+    return ColorFromCSS(layout.GetMetadata().Get(SwatchKey(swatch)));
+}
+
+OVStyle::Color Shaded(OVStyle::Color color, int32_t row) {
+    for (float* channel : {&color.red, &color.green, &color.blue}) {
+        if (row == 0) *channel *= 1.0f - kShade;
+        if (row == 2) *channel += (1.0f - *channel) * kShade;
+    }
+    color.alpha = 1;
+    return color;
+}
+
+bool SameInHundredths(const OVStyle::Color& a, const OVStyle::Color& b) {
+    const auto h = [](float v) { return int(v * 100); };
+    return h(a.red) == h(b.red) && h(a.green) == h(b.green) && h(a.blue) == h(b.blue) && h(a.alpha) == h(b.alpha);
+}
+
+Quarn::unistring CSSOf(uint32_t argb) {
+    if (argb == 0) return u"-";
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", unsigned(argb >> 16 & 0xFF), unsigned(argb >> 8 & 0xFF),
+                  unsigned(argb & 0xFF));
+    return Quarn::unistring::FromUTF8(text);
+}
+
+/// "#RRGGBB" as the drop-down names a colour.
+Quarn::unistring NameOf(uint32_t argb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned(argb >> 16 & 0xFF), unsigned(argb >> 8 & 0xFF),
+                  unsigned(argb & 0xFF));
+    return Quarn::unistring::FromUTF8(text);
+}
+
+std::vector<uint32_t>& RecentColors() {
+    static std::vector<uint32_t> recent;
+    return recent;
+}
+
+} // namespace
+
+uint32_t StyleColorToARGB(const OVStyle::Color& color) {
+    if (color.IsNoColor()) return 0;
+    return uint32_t(Channel(color.alpha)) << 24 | uint32_t(Channel(color.red)) << 16 |
+           uint32_t(Channel(color.green)) << 8 | uint32_t(Channel(color.blue));
+}
+
+OVStyle::Color ARGBToStyleColor(uint32_t argb) {
+    return {float(argb >> 16 & 0xFF) / 255.0f, float(argb >> 8 & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
+            float(argb >> 24 & 0xFF) / 255.0f};
+}
+
+OVStyle::Color GetThemeSwatchColor(int32_t cell, const Quarn::OVLayout& layout) {
+    if (cell < 0 || cell >= kThemeSwatchCells) return OVStyle::kNoColor;
+    const std::optional<OVStyle::Color> stored = StoredSwatch(cell % kSwatches + 1, layout);
+    return stored ? Shaded(*stored, cell / kSwatches) : OVStyle::kNoColor;
+}
+
+int32_t FindThemeSwatchIndex(const OVStyle::Color& color, const Quarn::OVLayout& layout) {
+    for (int32_t n = 1; n <= kSwatches; ++n) {
+        const std::optional<OVStyle::Color> stored = StoredSwatch(n, layout);
+        if (!stored) continue;
+        if (SameInHundredths(color, Shaded(*stored, 1))) return 11 + n;
+        if (SameInHundredths(color, Shaded(*stored, 0))) return n - 1;
+        if (SameInHundredths(color, Shaded(*stored, 2))) return 23 + n;
+    }
+    return -1;
+}
+
+void SetThemeSwatch(Quarn::OVLayout& layout, int32_t index, uint32_t argb) {
+    if (index < 0 || index >= kSwatches) return;
+    Quarn::ThemeMetadata metadata = layout.GetMetadata();
+    metadata.Set(SwatchKey(index + 1), CSSOf(argb));
+    layout.SetMetadata(metadata);
+}
+
+ColorPickerModel::ColorPickerModel(Quarn::OVLayout* layout, const OVStyle::Color& color,
+                                   std::function<void()> beforeThemeChange)
+    : mLayout(layout), mColor(StyleColorToARGB(color)), mBeforeThemeChange(std::move(beforeThemeChange)) {}
+
+uint32_t ColorPickerModel::GetPaletteColor(int32_t row, int32_t column) const {
+    if (row < 0 || row >= kPaletteRows || column < 0 || column >= kColumns) return 0;
+    return StyleColorToARGB(SwatchColor(row * kColumns + column));
+}
+
+uint32_t ColorPickerModel::GetThemeColor(int32_t row, int32_t column) const {
+    if (!mLayout || row < 0 || row >= kThemeSwatchRows || column < 0 || column >= kColumns) return 0;
+    return StyleColorToARGB(GetThemeSwatchColor(row * kColumns + column, *mLayout));
+}
+
+void ColorPickerModel::SetThemeColor(int32_t index, uint32_t argb) {
+    if (!mLayout || index < 0 || index >= kSwatches) return;
+    if (mBeforeThemeChange) mBeforeThemeChange();
+    SetThemeSwatch(*mLayout, index, argb);
+}
+
+bool ColorPickerModel::MoveThemeColor(int32_t from, int32_t to) {
+    if (!mLayout || from < 0 || from >= kSwatches || to < 0 || to >= kSwatches) return false;
+    if (from == to) return true;
+    if (mBeforeThemeChange) mBeforeThemeChange();
+    const Quarn::unistring moved = mLayout->GetMetadata().Get(SwatchKey(from + 1));
+    const int32_t step = to > from ? 1 : -1;
+    Quarn::ThemeMetadata metadata = mLayout->GetMetadata();
+    for (int32_t d = from; d != to; d += step)
+        metadata.Set(SwatchKey(d + 1), mLayout->GetMetadata().Get(SwatchKey(d + step + 1)));
+    metadata.Set(SwatchKey(to + 1), moved);
+    mLayout->SetMetadata(metadata);
+    return true;
+}
+
+bool ColorPickerModel::ShowSystemColorDialog(CWnd* owner) {
+    uint32_t colorRef = mColor >> 24 == 0 ? 0 : StyleColorToColorRef(ARGBToStyleColor(mColor));
+    if (!XDoColorDialog(colorRef, owner)) return false;
+    mColor = 0xFF000000u | StyleColorToARGB(ColorRefToStyleColor(colorRef));
+    return true;
+}
+
+Quarn::unistring ColorPickerModel::GetSectionTitle(int32_t index) {
+    if (index < 0 || index >= int32_t(std::size(kSectionTitles))) return {};
+    return Quarn::DBResource::GetResourceString(kTexts, kSectionTitles[index]);
+}
+
+const std::vector<uint32_t>& ColorPickerModel::GetRecentColors() {
+    return RecentColors();
+}
+
+void ColorPickerModel::RememberColor(uint32_t argb) {
+    std::vector<uint32_t>& recent = RecentColors();
+    std::erase(recent, argb);
+    recent.insert(recent.begin(), argb);
+    if (recent.size() > kRecentCount) recent.resize(kRecentCount);
+}
+
+// The dialog -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kCell = 16;  // a swatch and the gap after it
+constexpr int kSwatch = 14;
+constexpr int kSectionRows = 3;
+constexpr UINT kSelectionChanged = 1;
+
+/// A picture of up to three rows of swatches; the chosen one framed.
+HBITMAP SwatchPicture(const std::vector<std::vector<uint32_t>>& rows, uint32_t chosen, bool markTransparent) {
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = ColorPickerModel::kColumns * kCell;
+    info.bmiHeader.biHeight = -kSectionRows * kCell;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) return bitmap;
+    const int width = info.bmiHeader.biWidth;
+    auto* pixels = static_cast<uint32_t*>(bits);
+    std::fill_n(pixels, size_t(width) * size_t(-info.bmiHeader.biHeight), 0u);
+    const auto put = [&](int x, int y, uint32_t pixel) { pixels[size_t(y) * size_t(width) + size_t(x)] = pixel; };
+    for (size_t r = 0; r < rows.size() && r < size_t(kSectionRows); ++r)
+        for (size_t c = 0; c < rows[r].size() && c < size_t(ColorPickerModel::kColumns); ++c) {
+            const uint32_t argb = rows[r][c];
+            const int left = int(c) * kCell, top = int(r) * kCell;
+            const bool transparent = argb >> 24 == 0;
+            if (transparent && !markTransparent) continue; // no colour there: the cell stays empty
+            for (int y = 0; y < kSwatch; ++y)
+                for (int x = 0; x < kSwatch; ++x) {
+                    uint32_t pixel = transparent ? 0xFFFFFFFFu : (0xFF000000u | (argb & 0xFFFFFF));
+                    // The transparent swatch: white, crossed by a red line, in a black frame.
+                    if (transparent && x == kSwatch - 1 - y) pixel = 0xFFD90B00u;
+                    const bool edge = x == 0 || y == 0 || x == kSwatch - 1 || y == kSwatch - 1;
+                    if (edge) pixel = argb == chosen ? 0xFF000000u : transparent ? 0xFF000000u : 0xFF9E9EA6u;
+                    put(left + x, top + y, pixel);
+                }
+            if (argb == chosen) // the chosen swatch: a second frame inside the first
+                for (int i = 1; i < kSwatch - 1; ++i) {
+                    put(left + i, top + 1, 0xFFFFFFFFu);
+                    put(left + i, top + kSwatch - 2, 0xFFFFFFFFu);
+                    put(left + 1, top + i, 0xFFFFFFFFu);
+                    put(left + kSwatch - 2, top + i, 0xFFFFFFFFu);
+                }
+        }
+    return bitmap;
+}
+
+} // namespace
+
+CColourPickerDlog::CColourPickerDlog(ColorPickerModel& model, CWnd* parent)
+    : COVDialog(kTemplate, nullptr, parent), mModel(model), mRecent(ColorPickerModel::GetRecentColors()) {}
+
+CColourPickerDlog::~CColourPickerDlog() {
+    for (HBITMAP picture : mPictures)
+        if (picture) DeleteObject(picture);
+}
+
+uint32_t CColourPickerDlog::RowColor(int32_t row) const {
+    if (row >= 0 && row < kFirstThemeRow)
+        return mModel.GetPaletteColor(row / ColorPickerModel::kColumns, row % ColorPickerModel::kColumns);
+    if (row >= kFirstThemeRow && row < kFirstRecentRow) {
+        const int32_t cell = row - kFirstThemeRow;
+        return mModel.GetThemeColor(cell / ColorPickerModel::kColumns, cell % ColorPickerModel::kColumns);
+    }
+    const size_t recent = size_t(row - kFirstRecentRow);
+    return row >= kFirstRecentRow && recent < mRecent.size() ? mRecent[recent] : 0;
+}
+
+BOOL CColourPickerDlog::OnInitDialog() {
+    const BOOL result = COVDialog::OnInitDialog();
+    for (int32_t row = 0; row < kFirstThemeRow; ++row)
+        AddItemRow(kSwatchItem, row == 0 ? std::u16string(u"Transparent") : std::u16string(NameOf(RowColor(row))));
+    for (int32_t row = kFirstThemeRow; row < kFirstRecentRow; ++row) {
+        const uint32_t argb = RowColor(row);
+        AddItemRow(kSwatchItem, u"Theme " + std::u16string(argb ? NameOf(argb) : Quarn::unistring(u"(none)")));
+    }
+    for (size_t i = 0; i < mRecent.size(); ++i)
+        AddItemRow(kSwatchItem, u"Recent " + std::u16string(NameOf(mRecent[i])));
+    SetDlgItemText(kPaletteTitleItem, ColorPickerModel::GetSectionTitle(0));
+    SetDlgItemText(kThemeTitleItem, ColorPickerModel::GetSectionTitle(1));
+    ShowChosen();
+    return result;
+}
+
+void CColourPickerDlog::DrawSections() {
+    for (HBITMAP picture : mPictures)
+        if (picture) DeleteObject(picture);
+    mPictures.clear();
+    const uint32_t chosen = mModel.GetColor();
+    const auto paletteRows = [&](int32_t first, int32_t count) {
+        std::vector<std::vector<uint32_t>> rows;
+        for (int32_t r = first; r < first + count; ++r) {
+            rows.emplace_back();
+            for (int32_t c = 0; c < ColorPickerModel::kColumns; ++c) rows.back().push_back(mModel.GetPaletteColor(r, c));
+        }
+        return rows;
+    };
+    std::vector<std::vector<std::vector<uint32_t>>> sections = {paletteRows(0, 3), paletteRows(3, 3),
+                                                                paletteRows(6, 3), paletteRows(9, 1)};
+    sections.back().push_back({}); // a blank row between the palette and the recent colours
+    sections.back().push_back(std::vector<uint32_t>(mRecent.begin(), mRecent.end()));
+    std::vector<std::vector<uint32_t>> theme;
+    for (int32_t r = 0; r < kThemeSwatchRows; ++r) {
+        theme.emplace_back();
+        for (int32_t c = 0; c < ColorPickerModel::kColumns; ++c) theme.back().push_back(mModel.GetThemeColor(r, c));
+    }
+    sections.push_back(theme);
+    for (size_t i = 0; i < sections.size(); ++i) {
+        // Only the palette's first cell is the transparent swatch; elsewhere ARGB 0 is no swatch.
+        HBITMAP picture = SwatchPicture(sections[i], chosen, i == 0);
+        mPictures.push_back(picture);
+        if (CWnd* item = GetDlgItem(kPaletteTopItem + int(i)))
+            SendMessageW(item->m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(picture));
+    }
+}
+
+void CColourPickerDlog::ShowChosen() {
+    const uint32_t argb = mModel.GetColor();
+    SetDlgItemText(kChosenItem, argb >> 24 == 0 ? std::u16string(u"Transparent") : std::u16string(NameOf(argb)));
+    DrawSections();
+}
+
+BOOL CColourPickerDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    if (id == kSwatchItem && code == kSelectionChanged) {
+        const int32_t row = GetItemSelection(kSwatchItem);
+        // A theme cell without a swatch names no colour: the choice stays.
+        if (row == 0 || RowColor(row) != 0) {
+            mModel.SetColor(RowColor(row));
+            ShowChosen();
+        }
+        return TRUE;
+    }
+    if (id == kOtherItem && code == BN_CLICKED) {
+        if (mModel.ShowSystemColorDialog(this)) {
+            SetItemSelection(kSwatchItem, -1);
+            ShowChosen();
+        }
+        return TRUE;
+    }
+    return COVDialog::OnCommand(wParam, lParam);
+}
+
+void CColourPickerDlog::OnOK() {
+    // A pick made without the drop-down hearing of it (a row set directly) still counts.
+    const int32_t row = GetItemSelection(kSwatchItem);
+    if (row >= 0 && (row == 0 || RowColor(row) != 0)) mModel.SetColor(RowColor(row));
+    COVDialog::OnOK();
+}
+
+bool RunColourPicker(OVStyle::Color& color, Quarn::OVLayout* layout, std::function<void()> beforeThemeChange,
+                     CWnd* parent) {
+    ColorPickerModel model(layout, color, std::move(beforeThemeChange));
+    CColourPickerDlog dialog(model, parent);
+    if (dialog.DoModal() != IDOK) return false;
+    color = ARGBToStyleColor(model.GetColor());
+    if (model.GetColor() >> 24 != 0) ColorPickerModel::RememberColor(model.GetColor());
+    return true;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// The send-mail options dialog and the SMTP options dialog. The send-mail
+// options hold calculations (to, cc, bcc, subject, message) that the sender
+// evaluates for the record; the SMTP options say where mail sent straight to
+// a server goes. The server's password is never part of any options: it is
+// kept for the running session only, in memory, and wiped when replaced.
+
+#include "basekit/unistring.h"
+#include "dbcore/DBError.h"
+#include "ui/dialogs/COVDialog.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+struct MailOptions {
+    enum Field : int32_t { kTo, kCc, kBcc, kSubject, kMessage, kFieldCount };
+    std::array<Quarn::unistring, kFieldCount> formulas;
+    /// Straight to the SMTP server of the SMTP options, else through the desktop's mail program.
+    bool viaSmtp{false};
+    /// A file sent with the message (a platform path); empty for none.
+    Quarn::unistring attachmentPath;
+};
+
+struct SmtpOptions {
+    enum Security : int32_t { kNoSecurity = 0, kStartTLS = 1, kTLS = 2 };
+    Quarn::unistring senderAddress;
+    Quarn::unistring host;
+    int32_t port{25};
+    int32_t security{kStartTLS};
+    /// Empty: the server takes mail without a login.
+    Quarn::unistring account;
+
+    /// The options kept in the preferences ("Mail" section); the password is not among them.
+    static SmtpOptions Load();
+    void Save() const;
+};
+
+/// The password of an account on a server for this session; none kept
+/// between sessions. Set with an empty text forgets it.
+class SmtpSessionPassword {
+public:
+    static Quarn::unistring Get(const Quarn::unistring& host, const Quarn::unistring& account);
+    static void Set(const Quarn::unistring& host, const Quarn::unistring& account, const Quarn::unistring& password);
+};
+
+/// Checks a field's calculation; an error keeps the dialog open on that field.
+using MailFormulaCheck = std::function<Quarn::DBError(const Quarn::unistring& formula)>;
+
+class CSendMailDlog : public COVDialog {
+public:
+    static constexpr UINT kTemplate = 5810;
+    enum : int {
+        kClientItem = 101,
+        kSmtpItem = 102,
+        kSmtpOptionsItem = 103,
+        kToItem = 105,
+        kCcItem = 107,
+        kBccItem = 109,
+        kSubjectItem = 111,
+        kMessageItem = 113,
+        kAttachmentItem = 115,
+        kChooseFileItem = 116,
+        kClearFileItem = 117,
+    };
+    static constexpr int kFieldItems[MailOptions::kFieldCount] = {kToItem, kCcItem, kBccItem, kSubjectItem,
+                                                                   kMessageItem};
+
+    CSendMailDlog(MailOptions& options, MailFormulaCheck check, CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+
+private:
+    void ShowAttachment();
+
+    MailOptions& mOptions;
+    MailOptions mEdited;
+    MailFormulaCheck mCheck;
+};
+
+class CSmtpOptionsDlog : public COVDialog {
+public:
+    static constexpr UINT kTemplate = 5811;
+    enum : int {
+        kSenderItem = 201,
+        kHostItem = 203,
+        kPortItem = 205,
+        kSecurityItem = 207,
+        kAccountItem = 209,
+        kPasswordItem = 211,
+        kNoteItem = 212,
+    };
+
+    explicit CSmtpOptionsDlog(SmtpOptions& options, CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    SmtpOptions& mOptions;
+};
+
+/// The send-mail options dialog on the options, which change only on OK; 1 for OK.
+int RunSendMailDialog(MailOptions& options, MailFormulaCheck check);
+/// The SMTP options dialog; the options and the session's password change only on OK.
+int RunSMTPOptionsDialog(SmtpOptions& options);

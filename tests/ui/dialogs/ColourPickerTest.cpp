@@ -1,0 +1,137 @@
+// The colour picker: the layout theme's swatch grid, and picking a colour.
+#include "ui/dialogs/DialogTestSupport.h"
+
+#include "app/OVAppSession.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBFileUser.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "testing/TemporaryFolder.h"
+#include "ui/dialogs/ColourPicker.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+using namespace Quarn;
+
+namespace {
+
+class ColourPickerTest : public DialogTest::Fixture {
+protected:
+    void SetUp() override {
+        DialogTest::Fixture::SetUp();
+        const char* bin = std::getenv("OV_TEST_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        std::shared_ptr<const ResourceModule> module;
+        ASSERT_FALSE(ResourceModule::Load(UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
+                         .IsError());
+        ResourceModule::SetCurrent(module);
+        DBError error;
+        ASSERT_FALSE(
+            session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("a.ovp12")), {}).IsError());
+        layout = std::make_unique<OVLayout>(dynamic_cast<OVFileUser&>(*user).GetLayoutCatalog());
+        ASSERT_FALSE(layout->Create(u"Entry").IsError());
+    }
+    void TearDown() override {
+        layout.reset();
+        user = nullptr;
+        DialogTest::Fixture::TearDown();
+    }
+    void Store(int32_t swatch, const char16_t* css) {
+        ThemeMetadata metadata = layout->GetMetadata();
+        metadata.Set(u"swatch" + unistring::FromNumber(static_cast<long long>(swatch)), css);
+        layout->SetMetadata(metadata);
+    }
+    unistring Stored(int32_t swatch) const {
+        return layout->GetMetadata().Get(u"swatch" + unistring::FromNumber(static_cast<long long>(swatch)));
+    }
+
+    Testing::TemporaryFolder folder;
+    OVAppSession session;
+    RefCountedObjPtr<DBFileUser> user;
+    std::unique_ptr<OVLayout> layout;
+};
+
+TEST_F(ColourPickerTest, ThemeCellsShadeTheStoredSwatchAndAreFoundAgain) {
+    Store(3, u"#3366cc"); // an opaque mid blue
+    const OVStyle::Color stored = GetThemeSwatchColor(14, *layout);
+    EXPECT_EQ(StyleColorToARGB(stored), 0xFF3366CCu);
+    const OVStyle::Color darker = GetThemeSwatchColor(2, *layout);
+    const OVStyle::Color lighter = GetThemeSwatchColor(26, *layout);
+    EXPECT_LT(darker.blue, stored.blue);
+    EXPECT_GT(lighter.red, stored.red);
+    EXPECT_EQ(darker.alpha, 1);
+    EXPECT_EQ(lighter.alpha, 1);
+    EXPECT_EQ(FindThemeSwatchIndex(stored, *layout), 14);
+    EXPECT_EQ(FindThemeSwatchIndex(darker, *layout), 2);
+    EXPECT_EQ(FindThemeSwatchIndex(lighter, *layout), 26);
+    EXPECT_EQ(FindThemeSwatchIndex(ARGBToStyleColor(0xFF010203), *layout), -1);
+    // Not a colour, and none at all, read as no colour and are passed over.
+    Store(1, u"teal");
+    EXPECT_TRUE(GetThemeSwatchColor(12, *layout).IsNoColor());
+    SetThemeSwatch(*layout, 2, 0);
+    EXPECT_EQ(Stored(3), u"-");
+    EXPECT_TRUE(GetThemeSwatchColor(14, *layout).IsNoColor());
+    EXPECT_EQ(FindThemeSwatchIndex(stored, *layout), -1);
+}
+
+TEST_F(ColourPickerTest, MovingASwatchShiftsTheOnesBetweenInOneUndoStep) {
+    const char16_t* values[] = {u"#000001", u"#000002", u"#000003", u"#000004", u"#000005", u"#000006"};
+    for (int32_t n = 1; n <= 6; ++n) Store(n, values[n - 1]);
+    int snapshots = 0;
+    ColorPickerModel model(layout.get(), OVStyle::kNoColor, [&] { ++snapshots; });
+    ASSERT_TRUE(model.MoveThemeColor(1, 4)); // swatch 2 to swatch 5
+    EXPECT_EQ(snapshots, 1);
+    const char16_t* up[] = {u"#000001", u"#000003", u"#000004", u"#000005", u"#000002", u"#000006"};
+    for (int32_t n = 1; n <= 6; ++n) EXPECT_EQ(Stored(n), up[n - 1]) << n;
+    ASSERT_TRUE(model.MoveThemeColor(4, 1)); // and back
+    for (int32_t n = 1; n <= 6; ++n) EXPECT_EQ(Stored(n), values[n - 1]) << n;
+    EXPECT_EQ(snapshots, 2);
+    EXPECT_FALSE(model.MoveThemeColor(0, 12));
+    model.SetThemeColor(0, 0xFF102030);
+    EXPECT_EQ(Stored(1), u"#102030");
+    EXPECT_EQ(snapshots, 3);
+}
+
+TEST_F(ColourPickerTest, PickingARowOrTheColourDialogGivesItsColour) {
+    Store(1, u"#804020");
+    struct Case {
+        const char* line;
+        bool picked;
+        uint32_t argb;
+    };
+    const Case cases[] = {
+        {"answer 1 item 106 69", true, 0xFFFFFF33},   // palette row 5, column 9
+        {"answer 1 item 106 0", true, 0x00FFFFFF},    // the transparent swatch
+        {"answer 1 item 106 132", true, 0xFF804020},  // the theme's swatch 1 as stored
+        {"answer 1 item 106 133", true, 0xFF000000},  // a theme cell without a swatch picks nothing
+        {"answer 2 item 106 69", false, 0xFF000000},  // cancelled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Testing::RunScript script;
+        std::string error;
+        ASSERT_TRUE(Testing::ScriptedUser::ParseRunScript(c.line, "picker.txt", script, error)) << error;
+        for (const Testing::Answer& answer : script.answers) Testing::ScriptedUser::Queue(answer);
+        OVStyle::Color colour = ARGBToStyleColor(0xFF000000);
+        EXPECT_EQ(RunColourPicker(colour, layout.get(), {}), c.picked);
+        EXPECT_EQ(StyleColorToARGB(colour), c.argb);
+    }
+    // The colours picked come first among the recent ones, once each.
+    const std::vector<uint32_t>& recent = ColorPickerModel::GetRecentColors();
+    ASSERT_GE(recent.size(), 2u);
+    EXPECT_EQ(recent[0], 0xFF000000u); // the unchanged black of the theme case, confirmed
+    EXPECT_EQ(recent[1], 0xFF804020u);
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), 0xFFFFFF33u), 1);
+
+    // Other Colour: the colour dialog's red, green and blue; then the picker's OK, its default.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(CColourPickerDlog::kOtherItem));
+    Testing::ScriptedUser::Queue(
+        Testing::Answer::Button(1).SetItem(100, int64_t(10)).SetItem(101, int64_t(20)).SetItem(102, int64_t(30)));
+    OVStyle::Color colour = OVStyle::kNoColor;
+    ASSERT_TRUE(RunColourPicker(colour, layout.get(), {}));
+    EXPECT_EQ(StyleColorToARGB(colour), 0xFF0A141Eu);
+}
+
+} // namespace
