@@ -307,27 +307,25 @@ void OptionFieldLayoutObjectView::RebuildItems(const CoordRect& rect) {
 
     // The list's entries, or one fixed text that says why there are none.
     Quarn::DBValueListIter iter;
-    std::vector<Quarn::unistring> texts;
-    bool fixed = true;
+    std::optional<Quarn::unistring> fixedText;
     const bool extra = field->HasFieldFlag(Field::kOtherValueFlag);
     if (field->GetValueListKey() == Quarn::KTKey<5>(Quarn::KUnknown)) {
-        texts.push_back(ResourceText(kNoValueListText));
+        fixedText = ResourceText(kNoValueListText);
     } else if (const Quarn::DBError status = iter.Load(window->GetFileUser(), field->GetValueListKey());
                status.IsError()) {
-        texts.push_back(status.GetError() == kNoAccessStatus ? ResourceText(kNoAccessText)
-                                                             : Quarn::unistring(status.GetErrorString()));
+        fixedText = status.GetError() == kNoAccessStatus ? ResourceText(kNoAccessText)
+                                                         : Quarn::unistring(status.GetErrorString());
     } else if (iter.GetCount() == 0 && !extra) {
-        texts.push_back(ResourceText(kNoValuesText));
-    } else {
-        fixed = false;
-        for (size_t i = 0; i < iter.GetCount(); ++i) {
-            Quarn::unistring text;
-            (void)iter.GetEntryText(i, text);
-            texts.push_back(text);
-        }
-        if (extra) texts.push_back(ResourceText(kOtherValueText));
+        fixedText = ResourceText(kNoValuesText);
     }
-    mListSerial = iter.GetDataSerial();
+    const size_t entries = fixedText ? 1 : iter.GetCount() + (extra ? 1 : 0);
+    const auto textOf = [&](size_t i) {
+        if (fixedText) return *fixedText;
+        if (i >= iter.GetCount()) return ResourceText(kOtherValueText);
+        Quarn::unistring text;
+        (void)iter.GetEntryText(i, text);
+        return text;
+    };
 
     // The content rect: the block inside the field's borders and padding.
     const StyleImagedBox* self = GetStyleBox(rect, OVStyle::kSelf, OVStyle::kNormal);
@@ -339,11 +337,26 @@ void OptionFieldLayoutObjectView::RebuildItems(const CoordRect& rect) {
     mBoxSide = StyleLength(GetObjectStyle(), OVStyle::kIcon, OVStyle::kWidth).value_or(mAscent);
     mRowHeight = std::max<double>(line, mBoxSide + 2);
 
+    // Texts are measured once for a list and a font: a new box size or a
+    // redraw of the same list reuses the widths.
+    const bool sameMeasure = !fixedText && iter.GetDataSerial() == mListSerial && mMeasuredStyle == style;
+    if (!sameMeasure) mMeasured.clear();
+    mListSerial = fixedText ? 0 : iter.GetDataSerial();
+    mMeasuredStyle = style;
+    const auto widthOf = [&](size_t i, const Quarn::unistring& text) {
+        if (fixedText) return Coord(std::ceil(metrics.MeasureWidth(text, style)));
+        if (i >= mMeasured.size()) mMeasured.resize(i + 1, -1);
+        if (mMeasured[i] < 0) mMeasured[i] = Coord(std::ceil(metrics.MeasureWidth(text, style)));
+        return mMeasured[i];
+    };
+
+    // Items go down a column until the next would stick out below the box by
+    // a unit or more, then on at the top of a new column; none is made that
+    // would start beyond the box's right side.
     Coord x = content.x, y = content.y, columnWidth = 0;
     int32_t rows = 0, mostRows = 0, columns = 1;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        // A new column when the row would stick out below by a unit or more.
-        if (y + mRowHeight > content.Bottom() + 1 && rows > 0) {
+    for (size_t i = 0; i < entries; ++i) {
+        if (rows > 0 && y + mRowHeight - content.Bottom() >= 1) {
             x += columnWidth + kBoxTextGap * 2;
             y = content.y;
             rows = 0;
@@ -354,15 +367,16 @@ void OptionFieldLayoutObjectView::RebuildItems(const CoordRect& rect) {
             --columns;
             break;
         }
-        const Quarn::unistring text = CleanItemText(texts[i]);
-        if (!fixed && IsDivider(texts[i])) {
+        const Quarn::unistring raw = textOf(i);
+        if (!fixedText && IsDivider(raw)) {
             // A divider keeps its row but has no item.
             y += mRowHeight;
             mostRows = std::max(mostRows, ++rows);
             continue;
         }
-        const Coord width = 1 + mBoxSide + kBoxTextGap + std::ceil(metrics.MeasureWidth(text, style)) + 1;
-        auto* item = new OptionItemController(*this, int16_t(i), text, fixed);
+        const Quarn::unistring text = CleanItemText(raw);
+        const Coord width = 1 + mBoxSide + kBoxTextGap + widthOf(i, text) + 1;
+        auto* item = new OptionItemController(*this, int16_t(i), text, fixedText.has_value());
         Viewkit::AutoReleaseView(item);
         item->SetFrame(CoordRect{x, y, std::min<double>(width, content.Right() - x), mRowHeight});
         AddChild(item);
@@ -370,7 +384,6 @@ void OptionFieldLayoutObjectView::RebuildItems(const CoordRect& rect) {
         columnWidth = std::max(columnWidth, width);
         y += mRowHeight;
         mostRows = std::max(mostRows, ++rows);
-        if (fixed) break;
     }
     mRowsPerColumn = std::max(mostRows, 1);
     mColumnCount = std::max(columns, 1);

@@ -2,10 +2,12 @@
 
 #include "basekit/unistring.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "platkit/XText.h"
 #include "viewkit/BaseView.h"
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class OptionFieldLayoutObjectView;
 
@@ -100,4 +102,7 @@ private:
     Quarn::Coord mAscent{0};
     int32_t mRowsPerColumn{0};
     int32_t mColumnCount{0};
+    /// Widths of the list's item texts by entry, −1 until measured.
+    std::vector<Quarn::Coord> mMeasured;
+    XCharStyle mMeasuredStyle;
 };
