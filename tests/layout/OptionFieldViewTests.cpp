@@ -300,4 +300,38 @@ TEST_F(OptionFieldViewTest, LayoutModeChecksNothingAndClicksChangeNothing) {
     EXPECT_EQ(after->GetRenderProxy()->GetDisplayData().GetAsText(), held) << "the record keeps its value";
 }
 
+TEST_F(OptionFieldViewTest, AssistiveToolsHearTheKindOfSetAndWhatItHolds) {
+    struct Case {
+        const char* what;
+        int32_t display;
+        const char16_t* held;
+        int32_t viewType;
+        const char* identification;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"the radio button chosen", FieldLayoutObject::kRadioButtonSet, u"B", 11, "Radio Button Set: ",
+         "Radio button set chosen: B"},
+        {"none chosen", FieldLayoutObject::kRadioButtonSet, u"", 11, "Radio Button Set: ", "Radio button set"},
+        {"boxes checked", FieldLayoutObject::kCheckBoxSet, u"A\rC", 9, "Check Box Set: ", "Check box set chosen: 2"},
+    };
+    window->ShowWindow();
+    for (const Case& c : cases) {
+        FieldLayoutObject& set = AddSet(c.display, {u"A", u"B", u"C"}, {20, 20, 200, 80});
+        OptionFieldLayoutObjectView* view = ViewOf(set);
+        ASSERT_NE(view, nullptr) << c.what;
+        bool entered = false;
+        ASSERT_FALSE(window->GetActiveObject()
+                         ->EnterObject(set.GetKey(), 1, view->GetRecordKey(), 0, nullptr, entered, 0)
+                         .IsError());
+        ASSERT_FALSE(window->GetActiveObject()->SetText(c.held).IsError()) << c.what;
+        EXPECT_EQ(view->Automation_GetViewType(), c.viewType) << c.what;
+        EXPECT_EQ(view->Automation_GetAutomationIdentificationAsUTF8String(),
+                  c.identification + std::string("Layout Object: ") + std::to_string(view->ID()))
+            << c.what;
+        EXPECT_EQ(view->Automation_GetAutomationDescriptionAsUTF8String(), c.value) << c.what;
+        ASSERT_FALSE(window->GetActiveObject()->ExitObject(false).IsError()) << c.what;
+    }
+}
+
 } // namespace

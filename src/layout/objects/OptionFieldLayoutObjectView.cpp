@@ -5,6 +5,7 @@
 #include "dbcore/DBValueListCatalog.h"
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/IconBlockView.h"
+#include "layout/objects/LayoutObjectAutomation.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -35,6 +36,10 @@ constexpr int32_t kNoAccessText = 55;
 constexpr int32_t kNoValueListText = 64;
 constexpr int32_t kOtherValueText = 68;
 constexpr int32_t kNoValuesText = 69;
+constexpr int32_t kCheckBoxSetText = 1278;
+constexpr int32_t kRadioButtonSetText = 1279;
+/// "chosen: ^1", the chosen value or the number of boxes checked.
+constexpr int32_t kChosenValueText = 1281;
 /// The value list cannot be read because the account may not see it.
 constexpr int32_t kNoAccessStatus = 9;
 /// Between an item's box and its text.
@@ -242,8 +247,9 @@ bool OptionFieldLayoutObjectView::IsItemChecked(int16_t index) {
     if (!field || !window || !item || item->IsFixedText()) return false;
     Quarn::DBData held;
     (void)held.SetAsText(ShownValues());
-    Quarn::DBValueListIter iter;
-    if (iter.Load(window->GetFileUser(), field->GetValueListKey()).IsError()) return false;
+    // The list as the items were built from it: drawing never reads it again.
+    if (!mIter) return false;
+    const Quarn::DBValueListIter& iter = *mIter;
     // The item after the list's values stands for any value the list lacks.
     if (size_t(index) >= iter.GetCount()) return !held.IsEmpty();
     Quarn::DBData value;
@@ -297,6 +303,45 @@ void OptionFieldLayoutObjectView::ToggleItem(int16_t index, bool shift) {
     RedisplayItems();
 }
 
+int32_t OptionFieldLayoutObjectView::Automation_GetViewType() const {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object) return kNoObjectViewType;
+    return Field::DisplayTypeOf(*object) == Field::kCheckBoxSet ? kCheckBoxSetViewType : kRadioButtonSetViewType;
+}
+
+std::string OptionFieldLayoutObjectView::Automation_GetAutomationIdentificationAsUTF8String() const {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object) return {};
+    const char* kind = Field::DisplayTypeOf(*object) == Field::kCheckBoxSet ? "Check Box Set: " : "Radio Button Set: ";
+    return kind + LayoutObjectAutomation::GetIdentification(*this);
+}
+
+std::string OptionFieldLayoutObjectView::GetValueDescription() {
+    const bool checkBoxes = GetDisplayType() == Field::kCheckBoxSet;
+    Quarn::unistring text = ResourceText(checkBoxes ? kCheckBoxSetText : kRadioButtonSetText);
+    if (IsLayoutModeWindow()) return text.ToUTF8();
+    Quarn::unistring held;
+    size_t checked = 0;
+    for (const auto& [index, id] : mItems) {
+        if (!IsItemChecked(index)) continue;
+        ++checked;
+        if (held.empty())
+            if (OptionItemController* item = GetItem(index)) held = item->GetText();
+    }
+    if (!checkBoxes && held.empty()) return text.ToUTF8();
+    Quarn::unistring value = ResourceText(kChosenValueText);
+    Quarn::DBResource::SetParamText(value, std::vector<Quarn::unistring>{
+                                               checkBoxes ? Quarn::unistring::FromNumber(static_cast<long long>(checked))
+                                                          : held});
+    return Quarn::unistring(text + u" " + value).ToUTF8();
+}
+
+std::string OptionFieldLayoutObjectView::Automation_GetAutomationDescriptionAsUTF8String() {
+    const std::string base = LayoutObjectAutomation::GetDescription(*this);
+    const std::string value = GetValueDescription();
+    return base.empty() ? value : base + " " + value;
+}
+
 void OptionFieldLayoutObjectView::RebuildItems(const CoordRect& rect) {
     mNeedsRebuild = false;
     mBuiltRect = rect;
@@ -306,7 +351,8 @@ void OptionFieldLayoutObjectView::RebuildItems(const CoordRect& rect) {
     DestroyItems();
 
     // The list's entries, or one fixed text that says why there are none.
-    Quarn::DBValueListIter iter;
+    mIter = std::make_unique<Quarn::DBValueListIter>();
+    Quarn::DBValueListIter& iter = *mIter;
     std::optional<Quarn::unistring> fixedText;
     const bool extra = field->HasFieldFlag(Field::kOtherValueFlag);
     if (field->GetValueListKey() == Quarn::KTKey<5>(Quarn::KUnknown)) {
