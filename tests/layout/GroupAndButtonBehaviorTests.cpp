@@ -511,6 +511,8 @@ TEST_F(ButtonBarTest, OnlySegmentsThatShowShareTheBarAndOnlyOnceAllAreBuilt) {
 
 TEST_F(ButtonBarTest, TheChosenSegmentIsKeptWithTheBarOrNamedByItsCalculation) {
     SegmentedBarLayoutObjectView* view = ShowBar(3, 3);
+    EXPECT_EQ(view->Automation_GetViewType(), 11);
+    EXPECT_EQ(view->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Radio button set");
     Click(segments[1]);
     EXPECT_EQ(bar->GetActiveSegmentKey(), objects[1]->GetKey());
     EXPECT_TRUE(Checked(segments[1]));

@@ -4,6 +4,7 @@
 #include "docwindow/DSDocWindow.h"
 #include "dbcore/DBResource.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
+#include "layout/objects/LayoutObjectAutomation.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -29,6 +30,8 @@ namespace {
 
 /// "^1 of ^2": a segment's place among its bar's segments.
 constexpr int32_t kSegmentPlaceGroup = 129, kSegmentPlaceText = 1325;
+/// What kind of control a bar is to assistive tools.
+constexpr int32_t kBarKindText = 1279;
 
 double Start(const CoordRect& r, bool vertical) { return vertical ? double(r.y) : double(r.x); }
 double End(const CoordRect& r, bool vertical) { return vertical ? double(r.Bottom()) : double(r.Right()); }
@@ -275,6 +278,12 @@ Quarn::unistring SegmentedBarLayoutObjectView::GetSegmentPositionText(const Layo
                                                                        Quarn::unistring::FromNumber(
                                                                            static_cast<long long>(mapped.size()))});
     return text;
+}
+
+std::string SegmentedBarLayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() {
+    const std::string title = LayoutObjectAutomation::GetTitle(*this);
+    const std::string kind = Quarn::DBResource::GetResourceString(kSegmentPlaceGroup, kBarKindText).ToUTF8();
+    return title.empty() ? kind : title + " " + kind;
 }
 
 bool SegmentedBarLayoutObjectView::RecordContextChanged() {

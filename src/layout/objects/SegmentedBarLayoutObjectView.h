@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Quarn {
@@ -78,6 +79,12 @@ public:
     Quarn::unistring GetSegmentPositionText(const LayoutObjectView& segment);
     int32_t GetPressCount() const { return mPressCount; }
     bool IsUpdatePending() const { return mUpdatePending; }
+
+    /// Assistive tools see a bar as a set of radio buttons, one chosen at a time.
+    int32_t Automation_GetViewType() const { return 11; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String();
+    bool Automation_IsIgnored() const { return false; }
+    bool Automation_CanReceiveKeyboardFocus() const { return IsLayoutModeWindow(); }
 
     /// The chosen segment: its key, kNoObjectKey for none.
     const Quarn::KTSerialKey<9>& GetActiveSegmentKey() const { return mActiveKey; }
