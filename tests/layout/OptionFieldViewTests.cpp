@@ -334,4 +334,35 @@ TEST_F(OptionFieldViewTest, AssistiveToolsHearTheKindOfSetAndWhatItHolds) {
     }
 }
 
+TEST_F(OptionFieldViewTest, APageBreakMovesTheWholeSetOrOnlyTheItemsBelowIt) {
+    struct Case {
+        const char* what;
+        double rowsDown; // where the break falls, in rows from the set's top
+        bool nonPrinting;
+        bool viewShown;
+        std::vector<bool> itemsShown;
+    };
+    const Case cases[] = {
+        {"above the set", -0.5, false, true, {true, true, true, true}},
+        {"within the first row", 0.5, false, false, {true, true, true, true}},
+        {"after two and a half rows", 2.5, false, true, {true, true, false, false}},
+        {"after exactly two rows", 2, false, true, {true, true, false, false}},
+        {"an object that is not printed", 0.5, true, true, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        FieldLayoutObject& set = AddSet(FieldLayoutObject::kCheckBoxSet, {u"A", u"B", u"C", u"D"}, {20, 20, 200, 120});
+        set.SetFlag(0x200, c.nonPrinting);
+        OptionFieldLayoutObjectView* view = ViewOf(set);
+        ASSERT_NE(view, nullptr) << c.what;
+        ASSERT_EQ(view->GetItemCount(), 4u) << c.what;
+        IView* layout = window->GetDocViewController()->GetLayoutViewController()->GetLayoutView();
+        const double top = double(view->GetItem(0)->GetBoundingRectOfRectInTermsOfView(
+                                                    view->GetItem(0)->GetBounds(), layout).y);
+        view->AdjustForPageBreak(top + c.rowsDown * double(view->GetRowHeight()));
+        EXPECT_EQ(view->IsVisible(), c.viewShown) << c.what;
+        for (int16_t i = 0; i < 4; ++i)
+            EXPECT_EQ(view->GetItem(i)->IsVisible(), c.itemsShown[size_t(i)]) << c.what << ": item " << i;
+    }
+}
+
 } // namespace

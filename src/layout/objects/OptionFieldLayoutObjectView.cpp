@@ -4,7 +4,9 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "docwindow/DSDocWindow.h"
+#include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/IconBlockView.h"
+#include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/objects/LayoutObjectAutomation.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -301,6 +303,31 @@ void OptionFieldLayoutObjectView::ToggleItem(int16_t index, bool shift) {
     if (LayoutObjectRenderProxyManager* manager = GetRenderProxyManager())
         manager->RefreshObjectData(GetObjectKey());
     RedisplayItems();
+}
+
+bool OptionFieldLayoutObjectView::IsPrintTextAdjustable() {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object || object->HasFlag(BrowseLayoutObjectBehavior::kNonPrintingObjectFlag) || object->GetRotation() != 0)
+        return false;
+    const auto& behavior = GetBehavior();
+    return !(behavior && !IsVisible() && !behavior->IsVisibleByHideCondition(false));
+}
+
+void OptionFieldLayoutObjectView::AdjustForPageBreak(Coord y) {
+    if (double(y) <= 0 || !IsPrintTextAdjustable()) return;
+    IView* layout = FindEnclosingLayoutView(this);
+    if (!layout) return;
+    const double top = double(ConvertPointToView({0, 0}, layout).y);
+    if (double(y) <= top) return;
+    if (double(y) < top + double(mRowHeight)) {
+        SetVisible(false);
+        return;
+    }
+    for (const auto& [index, id] : mItems)
+        if (IView* item = ViewByIDIfExists(id)) {
+            const CoordRect frame = item->GetBoundingRectOfRectInTermsOfView(item->GetBounds(), layout);
+            item->SetVisible(double(frame.Bottom()) <= double(y));
+        }
 }
 
 int32_t OptionFieldLayoutObjectView::Automation_GetViewType() const {

@@ -62,6 +62,12 @@ public:
     bool CanCacheImage() override { return false; }
     bool IsBlockViewSharingEnabled() const override { return false; }
 
+    /// Printed text is not moved for an object not printed, hidden or turned.
+    bool IsPrintTextAdjustable() override;
+    /// A page break inside the first row puts the whole set on the next
+    /// page; one further down shows only the items that end above it.
+    void AdjustForPageBreak(Quarn::Coord y) override;
+
     /// Makes the items again for the content of `rect` (the block rect).
     virtual void RebuildItems(const Quarn::CoordRect& rect);
 
