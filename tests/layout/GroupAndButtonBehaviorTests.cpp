@@ -507,6 +507,15 @@ TEST_F(ButtonBarTest, OnlySegmentsThatShowShareTheBarAndOnlyOnceAllAreBuilt) {
     EXPECT_EQ(segments[0]->GetFrame(), (CoordRect{0, 0, 100, 30})) << "a hidden segment takes no share";
     EXPECT_EQ(segments[2]->GetFrame(), (CoordRect{100, 0, 100, 30}));
     EXPECT_EQ(segments[3]->GetFrame(), (CoordRect{200, 0, 100, 30}));
+
+    // With no segment to show the bar hides, and shows again with one.
+    for (ButtonLayoutObjectView* segment : segments) segment->SetVisibleAndRedisplay(false);
+    view->LayoutIfNeeded(true);
+    EXPECT_FALSE(view->IsVisible());
+    segments[2]->SetVisibleAndRedisplay(true);
+    view->LayoutIfNeeded(true);
+    EXPECT_TRUE(view->IsVisible());
+    EXPECT_EQ(segments[2]->GetFrame(), (CoordRect{0, 0, 300, 30}));
 }
 
 TEST_F(ButtonBarTest, TheChosenSegmentIsKeptWithTheBarOrNamedByItsCalculation) {

@@ -444,8 +444,16 @@ void SegmentedBarLayoutObjectView::LayoutIfNeeded(bool force) {
     }
     UpdateDividers(mapped, rects);
     ApplyActiveKey();
-    // A bar with nothing to show hides, as the engine hides an empty group.
-    if (mapped.empty() && IsVisible() && !IsLayoutModeWindow()) SetVisible(false);
+    // A bar with nothing to show hides, as the engine hides an empty group,
+    // and shows again once a segment does.
+    if (mapped.empty() && IsVisible() && !IsLayoutModeWindow()) {
+        SetVisible(false);
+        mHiddenWhileEmpty = true;
+    }
+    if (mHiddenWhileEmpty && (!mapped.empty() || IsLayoutModeWindow())) {
+        mHiddenWhileEmpty = false;
+        SetVisible(true);
+    }
 }
 
 void SegmentedBarLayoutObjectView::UpdateDividers(const std::vector<LayoutObjectView*>& mapped,

@@ -146,6 +146,8 @@ private:
     bool mStoreActiveKey{true};
     bool mApplying{false};
     bool mAdoptOpenPopover{true};
+    /// The bar hid itself for want of a segment to show.
+    bool mHiddenWhileEmpty{false};
     uint64_t mLastRecord{~uint64_t(0)};
     std::vector<ViewID> mDividers;
     ViewID mDragged{kNullViewID};
