@@ -374,6 +374,30 @@ std::vector<unistring> ChosenValues(const unistring& text) {
     return values;
 }
 
+/// The values held in the order of the list that offers them, each once;
+/// values the list lacks follow in the order they were held.
+std::vector<unistring> InListOrder(std::vector<unistring> values, const DBValueListIter* iter, bool caseSensitive) {
+    const auto same = [&](const unistring& a, const unistring& b) {
+        return caseSensitive ? a == b : FoldCase(a) == FoldCase(b);
+    };
+    std::vector<unistring> ordered;
+    const auto take = [&](const unistring& value) {
+        if (std::none_of(ordered.begin(), ordered.end(), [&](const unistring& kept) { return same(kept, value); }))
+            ordered.push_back(value);
+    };
+    if (iter && !iter->GetStatus().IsError()) {
+        DBData entry;
+        for (size_t row = 0; row < iter->GetCount(); ++row) {
+            if (!iter->GetEntryValue(row, entry)) continue;
+            const unistring text = entry.GetAsText();
+            if (std::any_of(values.begin(), values.end(), [&](const unistring& held) { return same(held, text); }))
+                take(text);
+        }
+    }
+    for (const unistring& value : values) take(value);
+    return ordered;
+}
+
 } // namespace
 
 void ActiveObjectBase::SetOptionLayout(int32_t rows, int32_t columns) {
@@ -397,6 +421,11 @@ DBError ActiveObjectBase::PutValueListEntry(const DBData& value, bool exclusive,
         });
     }
     if ((select || exclusive) && !chosen.empty()) values.push_back(chosen);
+    // Several values in a radio-button set come only from Shift-clicks: they
+    // are kept in the list's order, each once, as the set shows them.
+    const FieldLayoutObject* field = GetFieldLayoutObj();
+    if (!exclusive && field && field->GetDisplayType() == FieldLayoutObject::kRadioButtonSet)
+        values = InListOrder(std::move(values), iter, caseSensitive);
     unistring text;
     for (const unistring& held : values) {
         if (!text.empty()) text += u'\r';

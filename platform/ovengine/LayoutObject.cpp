@@ -1,6 +1,7 @@
 #include "ovengine/LayoutObject.h"
 
 #include "ovengine/ExternalLayoutObject.h"
+#include "ovengine/SegmentedBarLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
 
 #include "dbcore/DBData.h"
@@ -40,8 +41,10 @@ namespace {
 // picture; older graphics have none. Version 13 added, after everything else,
 // a tab control's strip height and its panels' tab places and flags; older
 // ones are laid out again when shown. Version 14 added an external object's
-// type and flags; older ones are of no known type.
-constexpr uint8_t kObjectRecordVersion = 14;
+// type and flags; older ones are of no known type. Version 15 added a
+// button bar's chosen segment and the calculation that may choose it; older
+// bars have none.
+constexpr uint8_t kObjectRecordVersion = 15;
 constexpr uint8_t kLateKindDataVersion = 13;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
@@ -415,6 +418,7 @@ std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (type == LayoutObject::kGroupObject) return std::make_unique<GroupLayoutObject>();
     if (type == LayoutObject::kTabControlObject) return std::make_unique<TabLayoutObject>();
     if (type == LayoutObject::kTabPanelObject) return std::make_unique<TabLayoutObject::Panel>();
+    if (type == LayoutObject::kButtonBarObject) return std::make_unique<SegmentedBarLayoutObject>();
     if (ContainerLayoutObject::IsContainerType(type)) return std::make_unique<ContainerLayoutObject>(type);
     if (type == LayoutObject::kFieldObject) return std::make_unique<FieldLayoutObject>();
     if (type == LayoutObject::kButtonObject) return std::make_unique<ScriptStepButtonLayoutObject>();

@@ -15,6 +15,8 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
+#include "ovengine/SegmentedBarLayoutObject.h"
+#include "testing/Clock.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/ShadowView.h"
 #include "viewkit/ViewEvent.h"
@@ -369,6 +371,220 @@ TEST_F(GroupAndButtonBehaviorTest, ASegmentsPressAndPlaceAreItsBars) {
     // An end without a start changes no count.
     barView->HandleViewMessage(Manager::kPressedOffMessage);
     EXPECT_EQ(barView->GetPressCount(), 0);
+}
+
+TEST(SegmentedBarGeometry, SegmentsShareTheBoxEvenlyAndAbut) {
+    struct Case {
+        const char* what;
+        CoordRect content;
+        size_t count;
+        bool vertical;
+        std::vector<CoordRect> rects;
+    };
+    const Case cases[] = {
+        {"300 over 4", {0, 0, 300, 30}, 4, false, {{0, 0, 75, 30}, {75, 0, 75, 30}, {150, 0, 75, 30}, {225, 0, 75, 30}}},
+        {"300 over 3", {0, 0, 300, 30}, 3, false, {{0, 0, 100, 30}, {100, 0, 100, 30}, {200, 0, 100, 30}}},
+        // A third of 100 does not fall on a pixel: the edges are snapped, never a gap.
+        {"100 over 3", {0, 0, 100, 30}, 3, false, {{0, 0, 33, 30}, {33, 0, 34, 30}, {67, 0, 33, 30}}},
+        {"stacked", {2, 2, 40, 90}, 2, true, {{2, 2, 40, 45}, {2, 47, 40, 45}}},
+        {"none", {0, 0, 300, 30}, 0, false, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SegmentedBarLayoutObjectView::EvenRects(c.content, c.count, c.vertical), c.rects) << c.what;
+}
+
+TEST(SegmentedBarGeometry, DividersAreDashedToFitTheirLineAndSitBetweenSegments) {
+    // A dashed line 1 wide and 20 long: floor(20 / 6) + 0.5 = 3.5 dashes.
+    const auto dashed = SegmentedBarLayoutObjectView::DividerDash(20, 1, OVStyle::kBorderDashed);
+    ASSERT_TRUE(dashed.has_value());
+    EXPECT_DOUBLE_EQ(dashed->lengths.at(0), 20 / 3.5 / 2);
+    EXPECT_DOUBLE_EQ(dashed->phase, 0.5);
+    const auto dotted = SegmentedBarLayoutObjectView::DividerDash(20, 2, OVStyle::kBorderDotted);
+    ASSERT_TRUE(dotted.has_value());
+    EXPECT_DOUBLE_EQ(dotted->lengths.at(0), 20 / 5.5 / 2);
+    EXPECT_DOUBLE_EQ(dotted->phase, 0);
+    EXPECT_FALSE(SegmentedBarLayoutObjectView::DividerDash(20, 1, OVStyle::kBorderSolid).has_value());
+    // A short line still gets one and a half dashes.
+    EXPECT_DOUBLE_EQ(SegmentedBarLayoutObjectView::DividerDash(2, 1, OVStyle::kBorderDashed)->lengths.at(0), 2 / 1.5 / 2);
+
+    const std::vector<CoordRect> three = SegmentedBarLayoutObjectView::EvenRects({0, 0, 300, 30}, 3, false);
+    EXPECT_EQ(SegmentedBarLayoutObjectView::DividerRects(three, -1, false, 2, 4, 4),
+              (std::vector<CoordRect>{{99, 4, 2, 22}, {199, 4, 2, 22}}))
+        << "none before the first; one at each following segment's left edge";
+    // The first segment dragged past the second: the line moves to the end of
+    // the second, where the dragged one will go.
+    std::vector<CoordRect> dragging = three;
+    SegmentedBarLayoutObjectView::ApplyDragOffset(dragging, 0, 150, false, 0, 300);
+    EXPECT_EQ(SegmentedBarLayoutObjectView::DividerRects(dragging, 0, false, 2, 0, 0),
+              (std::vector<CoordRect>{{99, 0, 2, 30}}));
+}
+
+TEST(SegmentedBarGeometry, ADraggedSegmentPushesThoseItPassesAndDropsAmongThem) {
+    struct Case {
+        const char* what;
+        size_t dragged;
+        double offset;
+        size_t drop;
+    };
+    const Case cases[] = {
+        // A, B, C, D: A dragged past C gives B, C, A, D.
+        {"first past the third", 0, 160, 2},
+        {"not far enough to pass", 0, 30, 0},
+        {"last to the front", 3, -225, 0},
+        // Never beyond either end of the bar.
+        {"far past the end", 0, 5000, 3},
+        {"far before the start", 2, -5000, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<CoordRect> rects = SegmentedBarLayoutObjectView::EvenRects({0, 0, 300, 30}, 4, false);
+        SegmentedBarLayoutObjectView::ApplyDragOffset(rects, c.dragged, c.offset, false, 0, 300);
+        EXPECT_GE(double(rects[c.dragged].x), 0) << c.what;
+        EXPECT_LE(double(rects[c.dragged].Right()), 300) << c.what;
+        EXPECT_EQ(SegmentedBarLayoutObjectView::DropIndex(rects, c.dragged, false), c.drop) << c.what;
+    }
+}
+
+/// A bar 300 wide holding segments A, B, C (and D when asked), A and B
+/// running a script.
+class ButtonBarTest : public GroupAndButtonBehaviorTest {
+protected:
+    SegmentedBarLayoutObjectView* ShowBar(size_t count, size_t shown) {
+        bar = dynamic_cast<Quarn::SegmentedBarLayoutObject*>(&Add(LayoutObject::kButtonBarObject, {100, 200, 300, 30}));
+        EXPECT_NE(bar, nullptr);
+        KTSerialKey<9> script;
+        EXPECT_TRUE(window->GetFileUser().GetScriptCatalog().GetKeyByName(u"Count Contacts", script));
+        auto* view = Show<SegmentedBarLayoutObjectView, BrowseLayoutObjectBehavior>(*bar, root);
+        const char16_t* names[] = {u"A", u"B", u"C", u"D"};
+        segments.clear();
+        objects.clear();
+        for (size_t index = 0; index < count; ++index) {
+            auto& segment = dynamic_cast<Quarn::ScriptStepButtonLayoutObject&>(
+                Add(LayoutObject::kButtonObject, {0, 0, 10, 10}, bar));
+            segment.SetSegment(true);
+            segment.SetText(names[index]);
+            segment.SetObjectName(names[index]);
+            Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
+            step.SetKey(script);
+            segment.SetScriptStep(step);
+            objects.push_back(&segment);
+            if (index < shown)
+                segments.push_back(Show<ButtonLayoutObjectView, BrowseSegmentLayoutObjectBehavior>(segment, view));
+        }
+        view->LayoutIfNeeded(true);
+        return view;
+    }
+    std::vector<Quarn::unistring> Order() {
+        std::vector<Quarn::unistring> names;
+        for (LayoutObject* segment : bar->GetSegments(window->GetLayout()->GetObjectStore()))
+            names.push_back(segment->GetText());
+        return names;
+    }
+    void Click(ButtonLayoutObjectView* segment) {
+        segment->GetBehavior()->OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}));
+        segment->GetBehavior()->OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {10, 10}));
+        Viewkit::DeliverPostedMessages();
+    }
+    static bool Checked(ButtonLayoutObjectView* segment) {
+        return dynamic_cast<BrowseSegmentLayoutObjectBehavior&>(*segment->GetBehavior()).IsChecked();
+    }
+
+    Quarn::SegmentedBarLayoutObject* bar{nullptr};
+    std::vector<ButtonLayoutObjectView*> segments;
+    std::vector<LayoutObject*> objects;
+};
+
+TEST_F(ButtonBarTest, OnlySegmentsThatShowShareTheBarAndOnlyOnceAllAreBuilt) {
+    // Three segment objects, two views: the bar waits for the third.
+    SegmentedBarLayoutObjectView* waiting = ShowBar(3, 2);
+    segments[0]->SetFrame({1, 2, 3, 4});
+    waiting->LayoutIfNeeded(true);
+    EXPECT_EQ(segments[0]->GetFrame(), (CoordRect{1, 2, 3, 4})) << "not divided among two of three";
+
+    SegmentedBarLayoutObjectView* view = ShowBar(4, 4);
+    EXPECT_EQ(segments[1]->GetFrame(), (CoordRect{75, 0, 75, 30}));
+    segments[1]->SetVisibleAndRedisplay(false);
+    view->LayoutIfNeeded(true);
+    EXPECT_EQ(segments[0]->GetFrame(), (CoordRect{0, 0, 100, 30})) << "a hidden segment takes no share";
+    EXPECT_EQ(segments[2]->GetFrame(), (CoordRect{100, 0, 100, 30}));
+    EXPECT_EQ(segments[3]->GetFrame(), (CoordRect{200, 0, 100, 30}));
+
+    // With no segment to show the bar hides, and shows again with one.
+    for (ButtonLayoutObjectView* segment : segments) segment->SetVisibleAndRedisplay(false);
+    view->LayoutIfNeeded(true);
+    EXPECT_FALSE(view->IsVisible());
+    segments[2]->SetVisibleAndRedisplay(true);
+    view->LayoutIfNeeded(true);
+    EXPECT_TRUE(view->IsVisible());
+    EXPECT_EQ(segments[2]->GetFrame(), (CoordRect{0, 0, 300, 30}));
+}
+
+TEST_F(ButtonBarTest, TheChosenSegmentIsKeptWithTheBarOrNamedByItsCalculation) {
+    SegmentedBarLayoutObjectView* view = ShowBar(3, 3);
+    EXPECT_EQ(view->Automation_GetViewType(), 11);
+    EXPECT_EQ(view->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Radio button set");
+    Click(segments[1]);
+    EXPECT_EQ(bar->GetActiveSegmentKey(), objects[1]->GetKey());
+    EXPECT_TRUE(Checked(segments[1]));
+    // While a press lasts the choice shown waits; it follows the bar after.
+    using Manager = LayoutObjectRenderProxyManager;
+    view->HandleViewMessage(Manager::kPressedOnMessage);
+    bar->SetActiveSegmentKey(objects[2]->GetKey());
+    view->HandleViewMessage(Manager::kBoundsChangedMessage);
+    EXPECT_TRUE(Checked(segments[2])) << "a stored choice shows at once";
+    EXPECT_FALSE(Checked(segments[1]));
+
+    bar->SetSegmentedBarFlag(Quarn::SegmentedBarLayoutObject::kCalculatedActiveSegmentFlag, true);
+    bar->SetActiveSegmentCalc(u"\"A\"");
+    view->HandleViewMessage(Manager::kDataChangedMessage);
+    EXPECT_TRUE(view->IsUpdatePending());
+    EXPECT_TRUE(Checked(segments[2])) << "not while the press lasts";
+    view->HandleViewMessage(Manager::kPressedOffMessage);
+    EXPECT_EQ(view->GetActiveSegmentKey(), objects[0]->GetKey());
+    EXPECT_TRUE(Checked(segments[0]));
+    EXPECT_FALSE(Checked(segments[2]));
+    // A calculated choice is never written back to the bar by a click.
+    Click(segments[1]);
+    EXPECT_EQ(bar->GetActiveSegmentKey(), objects[2]->GetKey());
+    // A calculation that fails or names no segment chooses none.
+    bar->SetActiveSegmentCalc(u"\"nothing of the kind\"");
+    view->HandleViewMessage(Manager::kDataChangedMessage);
+    EXPECT_EQ(view->GetActiveSegmentKey(), LayoutObject::kNoObjectKey);
+    for (ButtonLayoutObjectView* segment : segments) EXPECT_FALSE(Checked(segment));
+}
+
+TEST_F(ButtonBarTest, ASegmentDraggedInLayoutModeTakesItsNewPlace) {
+    SegmentedBarLayoutObjectView* view = ShowBar(4, 4);
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    view->LayoutIfNeeded(true);
+    objects[0]->Select(true);
+    const int64_t now = Testing::Clock::GetMilliseconds();
+    EXPECT_FALSE(view->BeginSegmentDrag(*segments[0], {10, 10}, now - 100)) << "within 300 ms of the press";
+    EXPECT_FALSE(view->BeginSegmentDrag(*segments[1], {85, 10}, now - 400)) << "a segment not selected";
+    ASSERT_TRUE(view->BeginSegmentDrag(*segments[0], {10, 10}, now - 400));
+    view->DragSegmentTo({170, 12});
+    EXPECT_EQ(segments[0]->GetFrame().x, 160);
+    EXPECT_EQ(segments[1]->GetFrame().x, 0) << "B moved back over A's place";
+    view->EndSegmentDrag();
+    EXPECT_EQ(Order(), (std::vector<Quarn::unistring>{u"B", u"C", u"A", u"D"}));
+    EXPECT_EQ(segments[0]->GetFrame(), (CoordRect{150, 0, 75, 30}));
+
+    // The same through the segment's own press and drag: D held a moment,
+    // then dragged to the front.
+    objects[0]->Select(false);
+    objects[3]->Select(true);
+    segments[3]->OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}));
+    Testing::Clock::Advance(400);
+    EXPECT_TRUE(segments[3]->TrackDrag({10, 10}, {-215, 10}, 0));
+    EXPECT_TRUE(view->IsDraggingSegment());
+    segments[3]->OnMouseDragEnd(Mouse(ViewEvent::Kind::MouseUp, {-215, 10}));
+    EXPECT_FALSE(view->IsDraggingSegment());
+    EXPECT_EQ(Order(), (std::vector<Quarn::unistring>{u"D", u"B", u"C", u"A"}));
+
+    // The order and the calculation are kept in the bar's record.
+    bar->SetActiveSegmentCalc(u"\"D\"");
+    ASSERT_FALSE(bar->SetFromRecordBytes(bar->GetRecordBytes()).IsError());
+    EXPECT_EQ(Order(), (std::vector<Quarn::unistring>{u"D", u"B", u"C", u"A"}));
+    EXPECT_EQ(bar->GetActiveSegmentCalc(), u"\"D\"");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "layout/objects/DotPanelLayoutObjectView.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/GroupLayoutObjectView.h"
+#include "layout/objects/LayoutObjectAutomation.h"
 #include "layout/objects/LayoutObjectViewFactory.h"
 #include "layout/objects/OptionFieldLayoutObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
@@ -25,6 +26,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/ViewEvent.h"
 
@@ -455,6 +457,87 @@ TEST_F(LayoutObjectBehaviorTest, LabelPickingHighlightsTextObjectsAndAClickPicks
     EXPECT_EQ(field.GetLabelKey(), label.GetKey()) << "cancelling keeps the label";
     picker->SetLabelPickingMode(0);
     EXPECT_EQ(field.GetLabelKey(), LayoutObject::kNoObjectKey);
+}
+
+TEST_F(LayoutObjectBehaviorTest, ATooltipIsEvaluatedForTheRecordShown) {
+    struct Case {
+        const char* what;
+        const char16_t* calculation; // none: no tooltip
+        int32_t kind;
+        bool has;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"a constant", u"\"Ask first\"", 0, true, u"Ask first"},
+        {"the record's field", u"\"Call \" & City", 0, true, u"Call Marrowby"},
+        // A failing calculation shows nothing, yet the object has a tooltip.
+        {"a failing calculation", u"\"Call \" & No Such Field", 0, true, u""},
+        {"no tooltip", nullptr, 0, false, u""},
+        {"no accessibility title of its own", u"\"Ask first\"", 1, false, u""},
+    };
+    for (const Case& c : cases) {
+        LayoutObject& text = Add(LayoutObject::kTextObject);
+        if (c.calculation) text.SetTooltipCalcText(c.calculation);
+        LayoutObjectView* view = Make(proFactory, text, DataEntryView::kBrowseMode);
+        ASSERT_NE(view, nullptr) << c.what;
+        ASSERT_NE(view->GetBehavior(), nullptr) << c.what;
+        Quarn::unistring shown = u"left over";
+        EXPECT_EQ(view->GetBehavior()->GetHelpText(c.kind, 0, shown), c.has) << c.what;
+        EXPECT_EQ(shown, c.text) << c.what;
+    }
+    // An object no longer on the layout has none.
+    LayoutObject& gone = Add(LayoutObject::kTextObject);
+    gone.SetTooltipCalcText(u"\"Ask first\"");
+    LayoutObjectView* view = Make(proFactory, gone, DataEntryView::kBrowseMode);
+    ASSERT_NE(view, nullptr);
+    std::shared_ptr<LayoutObjectBehavior> behavior = view->GetBehavior();
+    Layout().GetObjectStore().Remove(gone.GetKey());
+    Quarn::unistring shown;
+    EXPECT_FALSE(behavior->GetHelpText(0, 0, shown));
+}
+
+TEST_F(LayoutObjectBehaviorTest, AssistiveToolsTellRepetitionsAndViewsApart) {
+    const auto fieldNamed = [&](const char16_t* name) -> LayoutObject* {
+        for (const auto& object : Layout().GetObjectStore())
+            if (object->GetType() == LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(window->GetFileUser()) == name)
+                return object.get();
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        const char16_t* field;
+        int16_t repetition;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"a repeating field", u"Other Phones", 2, "Other Phones repetition 2 of 3"},
+        {"its first repetition", u"Other Phones", 1, "Other Phones repetition 1 of 3"},
+        {"a field of one repetition", u"City", 1, ""},
+    };
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kBrowseMode).IsError());
+    std::vector<LayoutObjectView*> views;
+    for (const Case& c : cases) {
+        LayoutObject* field = fieldNamed(c.field);
+        ASSERT_NE(field, nullptr) << c.what;
+        LayoutObjectView* view = proFactory.CreateView(*window, View(), *field, nullptr, c.repetition, false, nullptr);
+        ASSERT_NE(view, nullptr) << c.what;
+        made.push_back(view);
+        EXPECT_EQ(LayoutObjectAutomation::GetDescription(*view), c.description) << c.what;
+        EXPECT_EQ(LayoutObjectAutomation::GetIdentification(*view), "Layout Object: " + std::to_string(view->ID()));
+        views.push_back(view);
+    }
+    EXPECT_NE(LayoutObjectAutomation::GetIdentification(*views[0]),
+              LayoutObjectAutomation::GetIdentification(*views[1]))
+        << "two views of one object";
+    // The help text falls back on the tooltip.
+    LayoutObject& text = Add(LayoutObject::kTextObject);
+    text.SetTooltipCalcText(u"\"Ask first\"");
+    text.SetObjectName(u"Greeting");
+    LayoutObjectView* view = Make(proFactory, text, DataEntryView::kBrowseMode);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(LayoutObjectAutomation::GetHelpText(*view), "Ask first");
+    EXPECT_EQ(LayoutObjectAutomation::GetObjectName(*view), "Greeting");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "layout/render/svg/SVGDocument.h"
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
+#include "testing/Clock.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"
@@ -474,6 +475,39 @@ bool ButtonLayoutObjectView::SetSelected(bool selected, bool exclusive) {
     if (button && button->IsSegment())
         if (SegmentedBarLayoutObjectView* bar = FindEnclosingSegmentedBarView(GetOwnerOrParent())) bar->NeedsDisplay(true);
     return changed;
+}
+
+SegmentedBarLayoutObjectView* ButtonLayoutObjectView::GetLayoutModeBar() {
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    if (!button || !button->IsSegment() || !IsLayoutModeWindow()) return nullptr;
+    return dynamic_cast<SegmentedBarLayoutObjectView*>(GetParent());
+}
+
+bool ButtonLayoutObjectView::OnMouseDown(const ViewEvent& event) {
+    mPressedAtMs = Testing::Clock::GetMilliseconds();
+    return LayoutObjectView::OnMouseDown(event);
+}
+
+bool ButtonLayoutObjectView::TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) {
+    SegmentedBarLayoutObjectView* bar = GetLayoutModeBar();
+    if (!bar) return LayoutObjectView::TrackDrag(start, current, modifiers);
+    if (!bar->IsDraggingSegment() && !bar->BeginSegmentDrag(*this, ConvertPointToView(start, bar), mPressedAtMs))
+        return LayoutObjectView::TrackDrag(start, current, modifiers);
+    bar->DragSegmentTo(ConvertPointToView(current, bar));
+    return true;
+}
+
+void ButtonLayoutObjectView::OnMouseDragEnd(const ViewEvent& event) {
+    if (SegmentedBarLayoutObjectView* bar = GetLayoutModeBar(); bar && bar->IsDraggingSegment()) {
+        bar->EndSegmentDrag();
+        return;
+    }
+    LayoutObjectView::OnMouseDragEnd(event);
+}
+
+void ButtonLayoutObjectView::OnEndMouseTracking() {
+    if (SegmentedBarLayoutObjectView* bar = GetLayoutModeBar(); bar && bar->IsDraggingSegment()) bar->EndSegmentDrag();
+    LayoutObjectView::OnEndMouseTracking();
 }
 
 IView* ButtonLayoutObjectView::GetPopoverView(bool) {

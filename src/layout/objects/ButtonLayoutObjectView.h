@@ -165,7 +165,16 @@ public:
     bool Automation_CanClickToFocus() const { return true; }
     bool Automation_IsIgnored() const { return false; }
 
+    /// In layout mode a selected segment held a moment and dragged moves
+    /// along its bar to a new place; everything else drags as any object.
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
+    void OnMouseDragEnd(const ViewEvent& event) override;
+    void OnEndMouseTracking() override;
+
 private:
+    /// The bar of a segment in layout mode; none otherwise.
+    SegmentedBarLayoutObjectView* GetLayoutModeBar();
     static void AdoptBlock(CSSBlockView* block, CSSBlockView* inner);
     template <typename Block> static void TakeSharedBlock(Block*& held, Block* shared);
     bool MayFitToText();
@@ -184,4 +193,6 @@ private:
     XText* mLabelText{nullptr};
     /// Set while a fit re-lays the box out, which would otherwise fit again.
     bool mFittingToText{false};
+    /// When the last press on the view came, on the program's clock.
+    int64_t mPressedAtMs{0};
 };

@@ -1582,7 +1582,7 @@ const Quarn::KTSerialKey<9>& SegmentedBarLayoutObjectView::GetAdjacentSegmentKey
     DSDocWindow* window = GetWindow();
     const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
     if (!bar || !layout) return kNone;
-    const std::vector<LayoutObject*> segments = layout->GetObjectStore().GetChildren(bar->GetKey());
+    const std::vector<LayoutObject*> segments = SegmentsOf(layout->GetObjectStore(), *bar);
     for (size_t index = 0; index < segments.size(); ++index) {
         if (!(segments[index]->GetKey() == key)) continue;
         const auto next = static_cast<std::ptrdiff_t>(index) + step;

@@ -5,7 +5,10 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "docwindow/DSDocWindow.h"
+#include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/IconBlockView.h"
+#include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
+#include "layout/objects/LayoutObjectAutomation.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -36,6 +39,10 @@ constexpr int32_t kNoAccessText = 55;
 constexpr int32_t kNoValueListText = 64;
 constexpr int32_t kOtherValueText = 68;
 constexpr int32_t kNoValuesText = 69;
+constexpr int32_t kCheckBoxSetText = 1278;
+constexpr int32_t kRadioButtonSetText = 1279;
+/// "chosen: ^1", the chosen value or the number of boxes checked.
+constexpr int32_t kChosenValueText = 1281;
 /// The value list cannot be read because the account may not see it.
 constexpr int32_t kNoAccessStatus = 9;
 /// Between an item's box and its text.
@@ -243,8 +250,9 @@ bool OptionFieldLayoutObjectView::IsItemChecked(int16_t index) {
     if (!field || !window || !item || item->IsFixedText()) return false;
     Quarn::DBData held;
     (void)held.SetAsText(ShownValues());
-    Quarn::DBValueListIter iter;
-    if (iter.Load(window->GetFileUser(), field->GetValueListKey()).IsError()) return false;
+    // The list as the items were built from it: drawing never reads it again.
+    if (!mIter) return false;
+    const Quarn::DBValueListIter& iter = *mIter;
     // The item after the list's values stands for any value the list lacks.
     if (size_t(index) >= iter.GetCount()) return !held.IsEmpty();
     Quarn::DBData value;
@@ -298,6 +306,70 @@ void OptionFieldLayoutObjectView::ToggleItem(int16_t index, bool shift) {
     RedisplayItems();
 }
 
+bool OptionFieldLayoutObjectView::IsPrintTextAdjustable() {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object || object->HasFlag(BrowseLayoutObjectBehavior::kNonPrintingObjectFlag) || object->GetRotation() != 0)
+        return false;
+    const auto& behavior = GetBehavior();
+    return !(behavior && !IsVisible() && !behavior->IsVisibleByHideCondition(false));
+}
+
+void OptionFieldLayoutObjectView::AdjustForPageBreak(Coord y) {
+    if (double(y) <= 0 || !IsPrintTextAdjustable()) return;
+    IView* layout = FindEnclosingLayoutView(this);
+    if (!layout) return;
+    const double top = double(ConvertPointToView({0, 0}, layout).y);
+    if (double(y) <= top) return;
+    if (double(y) < top + double(mRowHeight)) {
+        SetVisible(false);
+        return;
+    }
+    for (const auto& [index, id] : mItems)
+        if (IView* item = ViewByIDIfExists(id)) {
+            const CoordRect frame = item->GetBoundingRectOfRectInTermsOfView(item->GetBounds(), layout);
+            item->SetVisible(double(frame.Bottom()) <= double(y));
+        }
+}
+
+int32_t OptionFieldLayoutObjectView::Automation_GetViewType() const {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object) return kNoObjectViewType;
+    return Field::DisplayTypeOf(*object) == Field::kCheckBoxSet ? kCheckBoxSetViewType : kRadioButtonSetViewType;
+}
+
+std::string OptionFieldLayoutObjectView::Automation_GetAutomationIdentificationAsUTF8String() const {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object) return {};
+    const char* kind = Field::DisplayTypeOf(*object) == Field::kCheckBoxSet ? "Check Box Set: " : "Radio Button Set: ";
+    return kind + LayoutObjectAutomation::GetIdentification(*this);
+}
+
+std::string OptionFieldLayoutObjectView::GetValueDescription() {
+    const bool checkBoxes = GetDisplayType() == Field::kCheckBoxSet;
+    Quarn::unistring text = ResourceText(checkBoxes ? kCheckBoxSetText : kRadioButtonSetText);
+    if (IsLayoutModeWindow()) return text.ToUTF8();
+    Quarn::unistring held;
+    size_t checked = 0;
+    for (const auto& [index, id] : mItems) {
+        if (!IsItemChecked(index)) continue;
+        ++checked;
+        if (held.empty())
+            if (OptionItemController* item = GetItem(index)) held = item->GetText();
+    }
+    if (!checkBoxes && held.empty()) return text.ToUTF8();
+    Quarn::unistring value = ResourceText(kChosenValueText);
+    Quarn::DBResource::SetParamText(value, std::vector<Quarn::unistring>{
+                                               checkBoxes ? Quarn::unistring::FromNumber(static_cast<long long>(checked))
+                                                          : held});
+    return Quarn::unistring(text + u" " + value).ToUTF8();
+}
+
+std::string OptionFieldLayoutObjectView::Automation_GetAutomationDescriptionAsUTF8String() {
+    const std::string base = LayoutObjectAutomation::GetDescription(*this);
+    const std::string value = GetValueDescription();
+    return base.empty() ? value : base + " " + value;
+}
+
 void OptionFieldLayoutObjectView::RebuildItems(const CoordRect& rect) {
     mNeedsRebuild = false;
     mBuiltRect = rect;
@@ -307,28 +379,27 @@ void OptionFieldLayoutObjectView::RebuildItems(const CoordRect& rect) {
     DestroyItems();
 
     // The list's entries, or one fixed text that says why there are none.
-    Quarn::DBValueListIter iter;
-    std::vector<Quarn::unistring> texts;
-    bool fixed = true;
+    mIter = std::make_unique<Quarn::DBValueListIter>();
+    Quarn::DBValueListIter& iter = *mIter;
+    std::optional<Quarn::unistring> fixedText;
     const bool extra = field->HasFieldFlag(Field::kOtherValueFlag);
     if (field->GetValueListKey() == Quarn::KTKey<5>(Quarn::KUnknown)) {
-        texts.push_back(ResourceText(kNoValueListText));
+        fixedText = ResourceText(kNoValueListText);
     } else if (const Quarn::DBError status = iter.Load(window->GetFileUser(), field->GetValueListKey());
                status.IsError()) {
-        texts.push_back(status.GetError() == kNoAccessStatus ? ResourceText(kNoAccessText)
-                                                             : Quarn::unistring(status.GetErrorString()));
+        fixedText = status.GetError() == kNoAccessStatus ? ResourceText(kNoAccessText)
+                                                         : Quarn::unistring(status.GetErrorString());
     } else if (iter.GetCount() == 0 && !extra) {
-        texts.push_back(ResourceText(kNoValuesText));
-    } else {
-        fixed = false;
-        for (size_t i = 0; i < iter.GetCount(); ++i) {
-            Quarn::unistring text;
-            (void)iter.GetEntryText(i, text);
-            texts.push_back(text);
-        }
-        if (extra) texts.push_back(ResourceText(kOtherValueText));
+        fixedText = ResourceText(kNoValuesText);
     }
-    mListSerial = iter.GetDataSerial();
+    const size_t entries = fixedText ? 1 : iter.GetCount() + (extra ? 1 : 0);
+    const auto textOf = [&](size_t i) {
+        if (fixedText) return *fixedText;
+        if (i >= iter.GetCount()) return ResourceText(kOtherValueText);
+        Quarn::unistring text;
+        (void)iter.GetEntryText(i, text);
+        return text;
+    };
 
     // The content rect: the block inside the field's borders and padding.
     const StyleImagedBox* self = GetStyleBox(rect, OVStyle::kSelf, OVStyle::kNormal);
@@ -340,11 +411,26 @@ void OptionFieldLayoutObjectView::RebuildItems(const CoordRect& rect) {
     mBoxSide = StyleLength(GetObjectStyle(), OVStyle::kIcon, OVStyle::kWidth).value_or(mAscent);
     mRowHeight = std::max<double>(line, mBoxSide + 2);
 
+    // Texts are measured once for a list and a font: a new box size or a
+    // redraw of the same list reuses the widths.
+    const bool sameMeasure = !fixedText && iter.GetDataSerial() == mListSerial && mMeasuredStyle == style;
+    if (!sameMeasure) mMeasured.clear();
+    mListSerial = fixedText ? 0 : iter.GetDataSerial();
+    mMeasuredStyle = style;
+    const auto widthOf = [&](size_t i, const Quarn::unistring& text) {
+        if (fixedText) return Coord(std::ceil(metrics.MeasureWidth(text, style)));
+        if (i >= mMeasured.size()) mMeasured.resize(i + 1, -1);
+        if (mMeasured[i] < 0) mMeasured[i] = Coord(std::ceil(metrics.MeasureWidth(text, style)));
+        return mMeasured[i];
+    };
+
+    // Items go down a column until the next would stick out below the box by
+    // a unit or more, then on at the top of a new column; none is made that
+    // would start beyond the box's right side.
     Coord x = content.x, y = content.y, columnWidth = 0;
     int32_t rows = 0, mostRows = 0, columns = 1;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        // A new column when the row would stick out below by a unit or more.
-        if (y + mRowHeight > content.Bottom() + 1 && rows > 0) {
+    for (size_t i = 0; i < entries; ++i) {
+        if (rows > 0 && y + mRowHeight - content.Bottom() >= 1) {
             x += columnWidth + kBoxTextGap * 2;
             y = content.y;
             rows = 0;
@@ -355,15 +441,16 @@ void OptionFieldLayoutObjectView::RebuildItems(const CoordRect& rect) {
             --columns;
             break;
         }
-        const Quarn::unistring text = CleanItemText(texts[i]);
-        if (!fixed && IsDivider(texts[i])) {
+        const Quarn::unistring raw = textOf(i);
+        if (!fixedText && IsDivider(raw)) {
             // A divider keeps its row but has no item.
             y += mRowHeight;
             mostRows = std::max(mostRows, ++rows);
             continue;
         }
-        const Coord width = 1 + mBoxSide + kBoxTextGap + std::ceil(metrics.MeasureWidth(text, style)) + 1;
-        auto* item = new OptionItemController(*this, int16_t(i), text, fixed);
+        const Quarn::unistring text = CleanItemText(raw);
+        const Coord width = 1 + mBoxSide + kBoxTextGap + widthOf(i, text) + 1;
+        auto* item = new OptionItemController(*this, int16_t(i), text, fixedText.has_value());
         Viewkit::AutoReleaseView(item);
         item->SetFrame(CoordRect{x, y, std::min<double>(width, content.Right() - x), mRowHeight});
         AddChild(item);
@@ -371,7 +458,6 @@ void OptionFieldLayoutObjectView::RebuildItems(const CoordRect& rect) {
         columnWidth = std::max(columnWidth, width);
         y += mRowHeight;
         mostRows = std::max(mostRows, ++rows);
-        if (fixed) break;
     }
     mRowsPerColumn = std::max(mostRows, 1);
     mColumnCount = std::max(columns, 1);

@@ -2,12 +2,19 @@
 
 #include "basekit/unistring.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "platkit/XText.h"
 #include "viewkit/BaseView.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 class OptionFieldLayoutObjectView;
+namespace Quarn {
+class DBValueListIter;
+}
 
 /// One item of a check-box or radio-button set: the box of the set's icon
 /// (checked when the field holds the item's value) and the item's text, in
@@ -55,6 +62,12 @@ public:
     bool CanCacheImage() override { return false; }
     bool IsBlockViewSharingEnabled() const override { return false; }
 
+    /// Printed text is not moved for an object not printed, hidden or turned.
+    bool IsPrintTextAdjustable() override;
+    /// A page break inside the first row puts the whole set on the next
+    /// page; one further down shows only the items that end above it.
+    void AdjustForPageBreak(Quarn::Coord y) override;
+
     /// Makes the items again for the content of `rect` (the block rect).
     virtual void RebuildItems(const Quarn::CoordRect& rect);
 
@@ -78,6 +91,16 @@ public:
     Quarn::Coord GetAscent() const { return mAscent; }
     int32_t GetDisplayType() const;
 
+    // What assistive tools are told: the kind of set and what it holds.
+    static constexpr int32_t kCheckBoxSetViewType = 9, kRadioButtonSetViewType = 11, kNoObjectViewType = 15;
+    int32_t Automation_GetViewType() const;
+    /// "Check Box Set: " or "Radio Button Set: " and the object's identification.
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const;
+    /// The kind of set and, outside layout mode, the chosen radio button's
+    /// text or the number of boxes checked.
+    std::string GetValueDescription();
+    std::string Automation_GetAutomationDescriptionAsUTF8String();
+
     /// The most items in one column and the number of columns at the last build.
     int32_t GetRowsPerColumn() const { return mRowsPerColumn; }
     int32_t GetColumnCount() const { return mColumnCount; }
@@ -100,4 +123,9 @@ private:
     Quarn::Coord mAscent{0};
     int32_t mRowsPerColumn{0};
     int32_t mColumnCount{0};
+    /// The value list the items were last built from.
+    std::unique_ptr<Quarn::DBValueListIter> mIter;
+    /// Widths of the list's item texts by entry, −1 until measured.
+    std::vector<Quarn::Coord> mMeasured;
+    XCharStyle mMeasuredStyle;
 };

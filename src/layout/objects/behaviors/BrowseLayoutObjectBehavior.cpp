@@ -2,7 +2,12 @@
 
 #include "docwindow/DSDocWindow.h"
 #include "entry/ActiveObjectView.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/OVLayout.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
 #include "ovengine/LayoutObject.h"
@@ -100,6 +105,29 @@ bool BrowseLayoutObjectBehavior::PassToParent(const ViewEvent& event) {
     LayoutObjectView* view = GetView();
     IView* parent = view ? view->GetParent() : nullptr;
     return parent && view->PassEventToView(parent, event);
+}
+
+bool BrowseLayoutObjectBehavior::GetHelpText(int32_t kind, int32_t, Quarn::unistring& text) {
+    text.clear();
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    DSDocWindow* window = GetDocWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    if (!object || !layout || !layout->GetObjectStore().Get(object->GetKey())) return false;
+    if (kind != 0) return false;
+    if (!object->HasFlag(Quarn::LayoutObject::kTooltipFlag) || object->GetTooltipCalcText().empty()) return false;
+    const Quarn::DBCursor* cursor = window->GetCursor();
+    LayoutObjectView* view = GetView();
+    if (LayoutObjectRenderProxy* proxy = view ? view->GetRenderProxy() : nullptr) {
+        // A row past the portal's records has no record of its own: the
+        // tooltip is the one the object has outside the portal.
+        const bool inPortalRow = view->GetPortalRow() != 0;
+        if (!inPortalRow || proxy->GetRecordCursor().IsValid()) cursor = &proxy->GetRecordCursor();
+    }
+    Quarn::DBData result;
+    // A calculation that fails leaves the tooltip empty; the object still has one.
+    if (!Quarn::EvaluateCalc(*window, cursor, object->GetTooltipCalcText(), result).IsError())
+        text = result.GetAsText();
+    return true;
 }
 
 bool BrowseLayoutObjectBehavior::IsVisibleByHideCondition(bool force) {

@@ -27,6 +27,11 @@ public:
     bool OnMouseDrag(IView* /*view*/, const ViewEvent& /*event*/) override { return false; }
     /// A non-printing object is hidden in preview and print even when forced.
     bool IsVisibleByHideCondition(bool force) override;
+    /// The tooltip (kind 0) evaluated for the record the view shows; a view
+    /// in a portal row whose record is not there is answered for the
+    /// window's record, outside the portal. Objects keep no accessibility
+    /// title or help text of their own (kinds 1 and 2): false.
+    bool GetHelpText(int32_t kind, int32_t context, Quarn::unistring& text) override;
 
 protected:
     /// Hands the event to the parent of the view, where the layout view

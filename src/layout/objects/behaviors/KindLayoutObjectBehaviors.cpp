@@ -327,11 +327,12 @@ Quarn::CoordRect BrowseSegmentLayoutObjectBehavior::GetBounds() {
 }
 
 void BrowseSegmentLayoutObjectBehavior::SetState(State state, bool on, LayoutObjectView* view) {
+    const bool was = IsChecked();
     BrowseButtonLayoutObjectBehavior::SetState(state, on, view);
     LayoutObjectView* segmentView = view ? view : GetView();
-    if (state != OVStyle::kChecked || !on || !segmentView) return;
+    if (state != OVStyle::kChecked || was == IsChecked() || !segmentView) return;
     if (auto* bar = dynamic_cast<SegmentedBarLayoutObjectView*>(segmentView->GetOwnerOrParent()))
-        bar->RefreshSegments(*segmentView);
+        bar->OnSegmentCheckedChanged(*segmentView);
 }
 
 void BrowseSegmentLayoutObjectBehavior::UpdateSegmentCheck(bool performed) {
