@@ -1,6 +1,7 @@
 #include "app/CloseAndQuit.h"
 
 #include "app/COVProApp.h"
+#include "app/ClosingSplash.h"
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
 #include "ovengine/OVFileUser.h"
@@ -92,6 +93,7 @@ bool CloseEveryFile(OVAppSession* session) {
     }
     SetShuttingDown();
     if (runtime) runtime->Shutdown();
+    ShowClosingSplashIfDue();
     return true;
 }
 

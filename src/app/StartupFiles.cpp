@@ -53,6 +53,9 @@ struct StartupState {
     bool kioskPossible{false};
     uint32_t closeSplashOptions{Quarn::OVDevToolNode::GetDefaultCloseSplashOptions()};
     int32_t closeSplashDelay{Quarn::OVDevToolNode::GetDefaultCloseSplashSecsDelay()};
+    /// The solution opened at start-up carries developer settings of its own:
+    /// it was bound for running, and says farewell when the program quits.
+    bool runtimeSolution{false};
     RunSolutionCopy runCopy{RunSolutionCopy::kNone};
 };
 StartupState sState;
@@ -115,6 +118,7 @@ void ReadSolutionSettings(Quarn::OVFileUser& file) {
     Quarn::OVDevToolNode settings(file);
     const Quarn::DBError read = settings.Read();
     if (read.GetError() == 10 || !settings.HasValidChecksum()) return;
+    sState.runtimeSolution = true;
     sState.closeSplashOptions = settings.IsCloseSplashOn() ? settings.GetOptions() : 0;
     sState.closeSplashDelay = settings.GetCloseSplashSecsDelay();
     if (sState.closeSplashDelay < Quarn::OVDevToolNode::GetMinCloseSplashSecsDelay())
@@ -235,6 +239,7 @@ bool OpenBoundSolution(bool atStartup) {
         sState.kioskPossible = false;
         sState.closeSplashOptions = Quarn::OVDevToolNode::GetDefaultCloseSplashOptions();
         sState.closeSplashDelay = Quarn::OVDevToolNode::GetDefaultCloseSplashSecsDelay();
+        sState.runtimeSolution = false;
     }
     if (!Quarn::File::Exists(path)) {
         ReportWithSolutionName(kSolutionMissing);
@@ -429,6 +434,12 @@ bool IsSolutionOpened() {
 }
 bool IsBoundSolutionOpen() {
     return sState.boundSolution;
+}
+bool GetClosingSplash(uint32_t& options, int32_t& delaySeconds) {
+    if (!sState.boundSolution || !sState.runtimeSolution) return false;
+    options = sState.closeSplashOptions;
+    delaySeconds = sState.closeSplashDelay;
+    return true;
 }
 void SetBoundSolutionOpen(bool open) {
     sState.boundSolution = open;

@@ -4,6 +4,7 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBError.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,9 @@ bool IsSolutionOpened();
 bool IsBoundSolutionOpen();
 void SetBoundSolutionOpen(bool open);
 bool IsKioskModePossibleForSolution();
+/// The closing splash the program shows when it quits: true, with the
+/// solution's splash options and delay, when the solution opened at start-up
+/// was bound for running (it carries developer settings); false otherwise.
+bool GetClosingSplash(uint32_t& options, int32_t& delaySeconds);
 /// Back to the state of a new process (for tests).
 void ResetStartupFilesState();

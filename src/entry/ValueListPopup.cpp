@@ -291,6 +291,11 @@ LRESULT ValueListCtrlWin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_KEYDOWN: {
         const CWinKeyDownEvent event(message, wParam, lParam);
+        // Once the list has asked to close, even the list's own keys are the field's.
+        if (mOwner.IsClosePending()) {
+            mOwner.OnListKeyDown(event);
+            return 0;
+        }
         switch (KeyTypeOf(event)) {
         case kKeyUpArrow:
         case kKeyDownArrow:
@@ -305,6 +310,9 @@ LRESULT ValueListCtrlWin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
     }
+    case WM_CHAR:
+        mOwner.OnListChar(char16_t(wParam));
+        return 0;
     case WM_LBUTTONDOWN:
         OnClick(static_cast<int16_t>((uintptr_t(lParam) >> 16) & 0xFFFF));
         return 0;
@@ -384,6 +392,10 @@ int32_t OVValueListPopupWindow_Base::GetExitMove() const {
 }
 
 std::vector<DropDownInput> OVValueListPopupWindow_Base::TakePendingInput() {
+    // The idle pass is closing the list now; should the commit keep it open,
+    // its keys are its own again.
+    mClosePending = false;
+    mHeldHighSurrogate = 0;
     return std::exchange(mPendingInput, {});
 }
 
@@ -430,6 +442,9 @@ void OVValueListPopupWindow_Base::RequestCommit() {
         XSound::SysBeep(1);
         return;
     }
+    // The first close asked decides; what comes after it is the field's.
+    if (mClosePending) return;
+    mClosePending = true;
     mObject.SetFlag(Quarn::ActiveObjectBase::kCloseDropDownAtIdleFlag, true);
 }
 
@@ -438,7 +453,9 @@ void OVValueListPopupWindow_Base::RequestCancel() {
         XSound::SysBeep(1);
         return;
     }
+    if (mClosePending) return;
     if (CWinListCtrl* list = GetListControl()) list->SelectNone();
+    mClosePending = true;
     mObject.SetFlag(Quarn::ActiveObjectBase::kCloseDropDownAtIdleFlag, true);
 }
 
@@ -449,7 +466,34 @@ void OVValueListPopupWindow_Base::KeepEvent(const CWinKeyDownEvent& event) {
     mPendingInput.push_back(std::move(input));
 }
 
+void OVValueListPopupWindow_Base::OnListChar(char16_t unit) {
+    // Only text typed after the list asked to close is the field's; control
+    // characters come from keys already taken as key-downs.
+    if (!mClosePending || IsTriggerPaused() || unit < 0x20 || unit == 0x7F) return;
+    Quarn::unistring typed;
+    const char16_t held = std::exchange(mHeldHighSurrogate, 0);
+    if (unit >= 0xD800 && unit < 0xDC00) {
+        mHeldHighSurrogate = unit;
+        return;
+    }
+    if (unit >= 0xDC00 && unit < 0xE000) {
+        if (!held) return;
+        typed.push_back(held);
+    }
+    typed.push_back(unit);
+    if (!mPendingInput.empty() && !mPendingInput.back().key)
+        mPendingInput.back().text += typed;
+    else
+        mPendingInput.push_back(DropDownInput{nullptr, typed});
+}
+
 void OVValueListPopupWindow_Base::OnListKeyDown(const CWinKeyDownEvent& event) {
+    // A fast typist's keys reach the list until its close at idle: they are
+    // the field's, every one of them, in order.
+    if (mClosePending) {
+        KeepEvent(event);
+        return;
+    }
     switch (KeyTypeOf(event)) {
     case kKeyInsert:
     case kKeyReturn:

@@ -148,8 +148,14 @@ public:
     /// while a script trigger is paused.
     void RequestCommit();
     void RequestCancel();
-    /// A key-down the list did not take itself, by its key type.
+    /// A key-down the list did not take itself, by its key type; once the
+    /// list has asked to close, every key-down is kept for the field.
     void OnListKeyDown(const CWinKeyDownEvent& event);
+    /// A character typed into the list: kept for the field, behind the keys
+    /// before it, once the list has asked to close; else it does nothing.
+    void OnListChar(char16_t unit);
+    /// Asked to close at the active object's idle pass; not yet closed.
+    bool IsClosePending() const { return mClosePending; }
     /// A click on a row (after the list selected it).
     void OnListClick(bool shift, bool control, bool alt);
 
@@ -167,6 +173,9 @@ private:
     igTextSpan mStyle;
     int32_t mRowHeight{0};
     std::vector<DropDownInput> mPendingInput;
+    /// The first half of a character beyond U+FFFF, waiting for its second.
+    char16_t mHeldHighSurrogate{0};
+    bool mClosePending{false};
     int32_t mExitMove{kPopupStay};
     bool mShown{false};
 };

@@ -3,8 +3,10 @@
 // refuses without losing the text.
 #include "AppFixture.h"
 
+#include "app/ClosingSplash.h"
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
+#include "ovengine/OVDevToolNode.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
@@ -13,7 +15,9 @@
 #include "platkit/XMLWindow.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
+#include "testing/Clock.h"
 #include "testing/HostState.h"
+#include "testing/ScriptedUser.h"
 #include "win/AfxWin.h"
 #include "win/WinKeyState.h"
 
@@ -95,6 +99,56 @@ TEST_F(AppFixture, ClosingAWindowOrQuittingFollowsWhatTheUserAndTheScriptsAllow)
             runtime->SetRunning(false);
         }
         file = nullptr;
+        EndProgram();
+    }
+}
+
+// A solution bound for running (it carries developer settings) says farewell
+// as the program quits; the splash goes by itself once its delay has passed
+// on the program's clock. A solution without such settings quits at once.
+TEST_F(AppFixture, QuittingABoundSolutionShowsTheClosingSplashForItsDelay) {
+    struct Case {
+        const char* what;
+        bool settings;
+        uint32_t options;
+        int32_t delay; // as stored
+        int64_t shownMs; // 0: no splash
+    };
+    const Case cases[] = {
+        {"no developer settings: no splash", false, 0, 0, 0},
+        {"the splash on, for 2 seconds", true, Quarn::OVDevToolNode::kCloseSplashOn, 2, 2000},
+        {"the splash off shows the standard content", true, 0, 5, 5000},
+        {"a delay below the least is the default", true, Quarn::OVDevToolNode::kCloseSplashOn, 0, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceSolution();
+        StartProgram();
+        Quarn::OVWindowModel* window = GetFrontWindowModel();
+        ASSERT_NE(window, nullptr);
+        if (c.settings) {
+            Quarn::OVDevToolNode settings(window->GetFileUser());
+            settings.SetOptions(c.options);
+            settings.SetCloseSplashSecsDelay(c.delay);
+            ASSERT_FALSE(settings.Write().IsError());
+        }
+        EndProgram();
+        StartProgram();
+        Testing::ScriptedUser::Reset();
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(0)); // the user waits
+        const int64_t start = Testing::Clock::GetMilliseconds();
+        SendMessageW(AfxGetMainWnd()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(AfxGetMainWnd(), nullptr);
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        if (c.shownMs == 0) {
+            EXPECT_TRUE(transcript.empty());
+        } else {
+            ASSERT_EQ(transcript.size(), 1u);
+            EXPECT_EQ(transcript[0].shown.id, RuntimeClosingSplashDialog::kTemplate);
+            const int64_t waited = Testing::Clock::GetMilliseconds() - start;
+            EXPECT_GE(waited, c.shownMs);
+            EXPECT_LT(waited, c.shownMs + 1000);
+        }
         EndProgram();
     }
 }

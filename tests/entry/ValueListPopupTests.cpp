@@ -216,6 +216,38 @@ TEST_F(ValueListPopupTest, KeysCloseThroughTheIdlePassWithTheirMoveAndTheKeyToRe
     Active().SetFlag(Quarn::ActiveObjectBase::kCloseDropDownAtIdleFlag, false);
 }
 
+// A fast typist's keys and characters come back to back, before the idle
+// pass that closes the list: the field gets every one of them, in order.
+TEST_F(ValueListPopupTest, KeysTypedBeforeTheListClosesReachTheFieldInOrder) {
+    using Testing::Input;
+    struct Case {
+        const char* what;
+        std::vector<Input> typed;
+        const char16_t* value;
+    };
+    const Case cases[] = {
+        {"backspace, characters, backspace", {Input::Key(VK_BACK), Input::Type(u"xy"), Input::Key(VK_BACK)},
+         u"Customex"},
+        {"escape, then characters", {Input::Key(VK_ESCAPE), Input::Type(u"s!")}, u"Customers!"},
+        {"backspace, a character beyond U+FFFF, backspace, a character",
+         {Input::Key(VK_BACK), Input::Type(u"\U0001F600"), Input::Key(VK_BACK), Input::Type(u"z")}, u"Customez"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(ClickInto(u"Category")) << c.what;
+        ASSERT_FALSE(Active().SetText(u"Customer").IsError()) << c.what;
+        ASSERT_FALSE(Active().SelectTextRange(8, 8).IsError()) << c.what;
+        auto* list = dynamic_cast<OVValueListPopupWindow_Base*>(Active().GetDropDownWindow());
+        ASSERT_NE(list, nullptr) << c.what;
+        ASSERT_TRUE(list->IsVisible()) << c.what;
+        for (const Input& input : c.typed)
+            Testing::ScriptedUser::QueueInput(input);
+        PlayUserThenIdle();
+        EXPECT_EQ(Active().GetDropDownWindow(), nullptr) << c.what;
+        EXPECT_EQ(Active().GetTextObj(), c.value) << c.what;
+        ASSERT_FALSE(Window()->Abort().IsError()) << c.what;
+    }
+}
+
 TEST_F(ValueListPopupTest, ClicksWithControlOrShiftOnlySelectAndSpecialRowsNeverMoveOn) {
     Enter(u"Category");
     struct Case {
