@@ -8,20 +8,10 @@ namespace {
 
 using namespace desktop_test;
 
-// Under the address sanitizer the login test was seen to wait on its dialog
-// until the entry's time ran out; until that is understood these run in the
-// plain build only.
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "desktop dialog runs are for the plain build"
-#else
-#define SKIP_UNDER_SANITIZER() (void)0
-#endif
-
 // The protected copy of the sample asks who opens it: a wrong password is
 // refused with the reason and the login asked again; the right one opens the
 // file. The passwords typed show nowhere in what the program wrote.
 TEST_F(DesktopFront, TheLoginRefusesAWrongPasswordAndOpensWithTheRightOne) {
-    SKIP_UNDER_SANITIZER();
     fs::copy_file(OV_TEST_PROTECTED_SAMPLE_FILE, mSolution, fs::copy_options::overwrite_existing);
     LaunchProgram();
     Box login = WaitForDialog();
@@ -68,7 +58,6 @@ TEST_F(DesktopFront, TheLoginRefusesAWrongPasswordAndOpensWithTheRightOne) {
 // last name down (Ulla Penhallow, the 21st record), not the second record made:
 // what is typed into its First Name lands there.
 TEST_F(DesktopFront, SortRecordsWithLastNameDescendingOrdersTheRecordsByIt) {
-    SKIP_UNDER_SANITIZER();
     constexpr int kSortRecordsY = 467; // its item in the Records menu
     StartProgram();
     ClickAt(kRecordsMenuX, kMenuBarY);
@@ -110,7 +99,6 @@ TEST_F(DesktopFront, SortRecordsWithLastNameDescendingOrdersTheRecordsByIt) {
 // follow the bottom-right corner, so that Sort is pressed where the corner
 // took it. Opened again, the dialog comes back at the size it was left at.
 TEST_F(DesktopFront, SortRecordsGrownByItsGripKeepsItsButtonsInTheCornerAndReopensAtThatSize) {
-    SKIP_UNDER_SANITIZER();
     constexpr int kSortRecordsY = 467; // its item in the Records menu
     constexpr int kGrowX = 160, kGrowY = 90;
     StartProgram();
@@ -176,7 +164,6 @@ TEST_F(DesktopFront, SortRecordsGrownByItsGripKeepsItsButtonsInTheCornerAndReope
 // The mapping dialog's "Don't import first record" is clicked, so the header
 // line stays out; Return takes each dialog on. The one record is added.
 TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
-    SKIP_UNDER_SANITIZER();
     constexpr int kFileMenuX = 19, kImportRecordsX = 80, kImportRecordsY = 214;
     const fs::path source = mFolder / "new contacts.csv";
     std::ofstream(source) << "First Name,Last Name,Company\nUna,Zephyrine,Ashgrove Mills\n";
@@ -229,7 +216,6 @@ TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
 // calculated result is chosen and Replace pressed; every city is then in
 // capitals.
 TEST_F(DesktopFront, ReplaceFieldContentsWithAFormulaTypedIntoTheCalculationEditor) {
-    SKIP_UNDER_SANITIZER();
     constexpr int kCityX = 300, kCityY = 265, kReplaceFieldContentsY = 416;
     StartProgram();
     ClickAt(kCityX, kCityY);
