@@ -70,7 +70,7 @@ bool CheckMenuTemplates(const Quarn::ResourceModule& module, std::string& proble
     if (!bar) return false;
     // The menus the program fills must be where it looks for them.
     const int filled[] = {OVAppFileUser::kScriptsMenuId, OVAppFileUser::kLayoutsMenuId, kFindsMenuId,
-                          kWindowListMenuId, kFontSizeMenuId, kLineColorMenuId};
+                          kWindowListMenuId, kFontSizeMenuId};
     for (const int menu : filled) {
         if (bar->FindMenu(menu)) continue;
         problem = "the menu bar " + std::to_string(kStandardMenuBarId) + " has no menu " + std::to_string(menu) +

@@ -12,7 +12,6 @@
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/LayoutObject.h"
-#include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "platkit/XText.h"
@@ -400,17 +399,6 @@ void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t comma
     ui.SetRadio(slot && !size.IsMixed() && size.GetShort() == kFontSizeTable[slot - 1]);
 }
 
-namespace {
-
-// The palette's colours after "none" (index 0).
-void AppendColors(XMenu* menu, uint32_t block) {
-    if (!menu) return;
-    for (int index = 1; index < kSwatchCount; ++index)
-        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(SwatchColorRef(index)));
-}
-
-} // namespace
-
 void FillFormatMenu(XMenu& format) {
     if (XMenu* fonts = format.FindSubMenu(kFontMenuId))
         for (int16_t font = 0; font < Quarn::DBFontManager::FontCount; ++font)
@@ -422,6 +410,4 @@ void FillFormatMenu(XMenu& format) {
         // The last size chosen in the dialog that is no listed one.
         size->AppendItem(kCustomSize, CustomSizeText(GetCustomTextSize()));
     }
-    // "None" is a listed item of the line colours.
-    AppendColors(format.FindSubMenu(kLineColorMenuId), 0xA200);
 }

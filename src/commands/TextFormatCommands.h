@@ -39,7 +39,6 @@ constexpr int kFormatMenuId = 6;
 constexpr int kFontSizeMenuId = 20;
 constexpr int kTextStyleMenuId = 21;
 constexpr int kTextAlignMenuId = 22;
-constexpr int kLineColorMenuId = 25;
-/// Adds the listed point sizes to the Format menu's Size menu and the palette's
-/// colours to its colour menus.
+/// Adds the faces to the Format menu's Font menu and the listed point sizes to
+/// its Size menu.
 void FillFormatMenu(XMenu& format);

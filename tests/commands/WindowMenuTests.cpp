@@ -89,10 +89,9 @@ TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
         {20, 16, 49194, u"72"},
         {20, 17, 49196, u"16 pt"},
         {181, 1, 0xB401, u"Serif"},
-        {25, 0, 0xA200, u"None"},
-        {25, 1, 0xA201, nullptr},
         {6, 6, 54284, u"Text &Color..."},
         {6, 7, 41471, u"&Fill Color..."},
+        {6, 8, 41727, u"L&ine Color..."},
         {5, 17, 0, u"Saved &Finds"},
         {5, 23, 0, u"Sort &by Field"},
         {kWindowMenuId, 1, 0, u"&Show Window"},
@@ -104,8 +103,8 @@ TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
         EXPECT_EQ(menu->GetItemCommand(c.index), c.command) << c.menu << " " << c.index;
         if (c.text) EXPECT_EQ(menu->GetItemText(c.index), c.text) << c.menu << " " << c.index;
     }
-    // Lines have None and the palette; text and fill colours come from the picker.
-    EXPECT_EQ(Bar().FindMenu(25)->GetItemCount(), 120);
+    // Text, fill and line colours all come from the picker.
+    EXPECT_EQ(Bar().FindMenu(25), nullptr);
     EXPECT_EQ(Bar().FindMenu(23), nullptr);
     EXPECT_EQ(Bar().FindMenu(24), nullptr);
     EXPECT_EQ(Bar().FindMenu(5)->GetSubMenuAt(17), Bar().FindMenu(kFindsMenuId));

@@ -1590,8 +1590,8 @@ TEST_F(TableCommandTest, TheColumnMenuGroupsAndSummarisesByTheSelectedField) {
 
 // The colours of table view's parts: a group's by the selected field, a
 // part's and the body's alternate rows' by the part the menu was opened on,
-// from a colour menu's entry (the palette or the theme's swatches) or from
-// the colour dialog. Each is kept with the layout.
+// from a palette entry by number (the palette or the theme's swatches) or
+// from the colour picker. Each is kept with the layout.
 // The row menus and the column menu carry the commands that colour a group,
 // show or hide its break field's column and turn alternate rows off: each
 // item titled with its field, each command toggling what the next menu shows.
@@ -1606,18 +1606,17 @@ TEST_F(TableCommandTest, GroupRowsAndAlternateRowsAreWorkedFromTheirMenus) {
     // The group's colour, by the field, in the column menu once the group exists.
     Select({Column(u"City")});
     std::unique_ptr<XMenu> columnMenu = BuildColumnHeaderMenu(*window);
-    XMenu* groupColours = columnMenu->FindSubMenu(203);
-    ASSERT_NE(groupColours, nullptr);
-    EXPECT_EQ(groupColours->GetTitle(), u"Leading Group Colour");
-    EXPECT_TRUE(groupColours->IsCommandEnabled(TV::kLeadingSubSummaryPaletteBlock + 14));
-    EXPECT_TRUE(groupColours->IsCommandEnabled(TV::kLeadingSubSummaryColor));
-    EXPECT_EQ(columnMenu->FindSubMenu(204), nullptr) << "no trailing group";
-    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kLeadingSubSummaryPaletteBlock + 14).IsError());
-    Select({Column(u"City")});
-    columnMenu = BuildColumnHeaderMenu(*window);
-    EXPECT_TRUE(columnMenu->FindSubMenu(203)->IsCommandChecked(TV::kLeadingSubSummaryPaletteBlock + 14));
+    ASSERT_TRUE(columnMenu->HasCommand(TV::kLeadingSubSummaryColor));
+    EXPECT_EQ(columnMenu->GetCommandText(TV::kLeadingSubSummaryColor), u"Leading Group Colour\u2026");
+    EXPECT_TRUE(columnMenu->IsCommandEnabled(TV::kLeadingSubSummaryColor));
+    EXPECT_FALSE(columnMenu->HasCommand(TV::kTrailingSubSummaryColor)) << "no trailing group";
+    EXPECT_EQ(columnMenu->FindSubMenu(203), nullptr) << "no flat swatch menu";
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(CColourPickerDlog::kSwatchItem, int64_t(14)));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kLeadingSubSummaryColor).IsError());
+    EXPECT_EQ(StoredLayout()->GetPartList().GetPart(group)->GetBackgroundColor(),
+              ColorRefToStyleColor(SwatchColorRef(14)));
     Select({Column(u"Last Name")});
-    EXPECT_EQ(BuildColumnHeaderMenu(*window)->FindSubMenu(203), nullptr) << "Last Name groups nothing";
+    EXPECT_FALSE(BuildColumnHeaderMenu(*window)->HasCommand(TV::kLeadingSubSummaryColor)) << "Last Name groups nothing";
 
     // The group row's menu shows its break field's column, then hides it.
     struct Step {
@@ -1700,7 +1699,7 @@ TEST_F(TableCommandTest, AGroupRowsFieldColumnLooksLikeTheFieldsColumnOverTheRow
     }
 }
 
-TEST_F(TableCommandTest, PartColoursComeFromTheColourMenusAndTheColourDialog) {
+TEST_F(TableCommandTest, PartColoursComeFromPaletteEntriesAndTheColourPicker) {
     using Quarn::LayoutPart;
     using Quarn::OVStyle;
     const auto paletteColour = [](int index) { return ColorRefToStyleColor(SwatchColorRef(index)); };
@@ -1723,7 +1722,7 @@ TEST_F(TableCommandTest, PartColoursComeFromTheColourMenusAndTheColourDialog) {
     };
     const Case kCases[] = {
         {"the group of the sorted field", [&] { Select({Column(u"City")}); }, TV::kLeadingSubSummaryPaletteBlock + 20, true},
-        {"its dialog", [&] { Select({Column(u"City")}); }, TV::kLeadingSubSummaryColor, true},
+        {"its picker", [&] { Select({Column(u"City")}); }, TV::kLeadingSubSummaryColor, true},
         {"no trailing group", [&] { Select({Column(u"City")}); }, TV::kTrailingSubSummaryColor, false},
         {"a field without a group", [&] { Select({Column(u"Last Name")}); }, TV::kLeadingSubSummaryPaletteBlock + 20, false},
         {"unsorted", [&] { Select({Column(u"City")}); (void)window->UnsortRecords(); }, TV::kLeadingSubSummaryColor, false},
@@ -1755,18 +1754,15 @@ TEST_F(TableCommandTest, PartColoursComeFromTheColourMenusAndTheColourDialog) {
     window->SetSelectedPartIndex(int16_t(body));
     EXPECT_FALSE(Enabled(TV::kPartAlternateColor)) << "the body has its alternate colour";
     EXPECT_TRUE(Enabled(TV::kAlternateStylingOff));
-    // The part's menu marks its colour.
+    // The part's menu offers the colour picker, no flat swatch menu.
     std::unique_ptr<XMenu> menu = BuildTablePartMenu(*window, body);
-    XMenu* colours = menu->FindSubMenu(206);
-    ASSERT_NE(colours, nullptr);
-    EXPECT_EQ(colours->GetTitle(), u"Part Colour");
-    EXPECT_TRUE(colours->IsCommandChecked(TV::kPartPaletteBlock + 20));
-    EXPECT_FALSE(colours->IsCommandChecked(TV::kPartPaletteBlock + 21));
-    EXPECT_FALSE(colours->IsCommandChecked(TV::kPartColor)) << "a palette colour";
-    ASSERT_NE(menu->FindSubMenu(207), nullptr);
-    EXPECT_EQ(menu->FindSubMenu(207)->GetTitle(), u"Alternate Row Colour (chosen)");
-    EXPECT_FALSE(menu->FindSubMenu(207)->IsCommandEnabled(TV::kPartAlternatePaletteBlock + 20));
-    EXPECT_EQ(BuildTablePartMenu(*window, group)->FindSubMenu(207), nullptr) << "a group has no alternate rows";
+    EXPECT_EQ(menu->GetCommandText(TV::kPartColor), u"Part Colour\u2026");
+    EXPECT_EQ(menu->GetCommandText(TV::kPartAlternateColor), u"Alternate Row Colour (chosen)\u2026");
+    EXPECT_FALSE(menu->IsCommandEnabled(TV::kPartAlternateColor));
+    EXPECT_EQ(menu->FindSubMenu(206), nullptr);
+    EXPECT_EQ(menu->FindSubMenu(207), nullptr);
+    EXPECT_FALSE(BuildTablePartMenu(*window, group)->HasCommand(TV::kPartAlternateColor))
+        << "a group has no alternate rows";
     window->SetSelectedPartIndex(int16_t(body));
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAlternateStylingOff).IsError());
     EXPECT_FALSE(storedPart(body).UseAltStyling());
@@ -1787,37 +1783,62 @@ TEST_F(TableCommandTest, PartColoursComeFromTheColourMenusAndTheColourDialog) {
     window->SetSelectedPartIndex(int16_t(group));
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kPartPaletteBlock + 120 + 13).IsError());
     EXPECT_EQ(StyleColorToColorRef(storedPart(group).GetBackgroundColor()), 0x996633u);
-    window->SetSelectedPartIndex(int16_t(group));
-    EXPECT_TRUE(BuildTablePartMenu(*window, group)->FindSubMenu(206)->IsCommandChecked(TV::kPartPaletteBlock + 133));
+    // The picker's theme rows follow its palette's in its drop-down.
+    window->SetSelectedPartIndex(int16_t(body));
+    Testing::ScriptedUser::Queue(
+        Testing::Answer::Button(1).SetItem(CColourPickerDlog::kSwatchItem, int64_t(CColourPickerDlog::kFirstThemeRow + 13)));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kPartColor).IsError());
+    EXPECT_EQ(StyleColorToColorRef(storedPart(body).GetBackgroundColor()), 0x996633u);
     window->SetSelectedPartIndex(int16_t(group));
     EXPECT_EQ(DispatchTableViewCommand(*window, TV::kPartPaletteBlock + 120 + 12), DBError::kInvalidRequest)
         << "a swatch that is not set names no colour";
 
-    // The colour dialog: a colour typed in, a cancel, a value out of range.
+    // The picker's Other Colour: a colour typed into the colour dialog, a
+    // cancel, a value out of range; the picker then takes its OK. A picker
+    // cancelled (button 2 in place of Other Colour) cancels the command.
     struct DialogCase {
         const char* what;
+        int pickerButton;
         int button;
         const char16_t* red;
         int32_t result;
         uint32_t kept;
     };
     const DialogCase kDialogCases[] = {
-        {"chosen", 1, u"200", 0, 0xFFDCC8},
-        {"cancelled", 2, u"10", 1, 0xFFDCC8},
-        {"out of range", 1, u"256", 1, 0xFFDCC8},
+        {"chosen", CColourPickerDlog::kOtherItem, 1, u"200", 0, 0xFFDCC8},
+        {"cancelled", CColourPickerDlog::kOtherItem, 2, u"10", 0, 0xFFDCC8},
+        {"out of range", CColourPickerDlog::kOtherItem, 1, u"256", 0, 0xFFDCC8},
+        {"the picker cancelled", 2, 1, u"10", 1, 0xFFDCC8},
     };
     for (const DialogCase& c : kDialogCases) {
         window->SetSelectedPartIndex(int16_t(body));
-        Testing::Answer answer = Testing::Answer::Button(c.button);
-        answer.SetItem(XColorDialogItems::kRedItem, unistring(c.red))
-            .SetItem(XColorDialogItems::kGreenItem, int64_t(220))
-            .SetItem(XColorDialogItems::kBlueItem, int64_t(255));
-        Testing::ScriptedUser::Queue(answer);
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(c.pickerButton));
+        if (c.pickerButton == CColourPickerDlog::kOtherItem) {
+            Testing::Answer answer = Testing::Answer::Button(c.button);
+            answer.SetItem(XColorDialogItems::kRedItem, unistring(c.red))
+                .SetItem(XColorDialogItems::kGreenItem, int64_t(220))
+                .SetItem(XColorDialogItems::kBlueItem, int64_t(255));
+            Testing::ScriptedUser::Queue(answer);
+        }
         EXPECT_EQ(DispatchTableViewCommand(*window, TV::kPartColor).GetError(), c.result) << c.what;
         EXPECT_EQ(StyleColorToColorRef(storedPart(body).GetBackgroundColor()), c.kept) << c.what;
         EXPECT_FALSE(Layout().IsDirty()) << c.what;
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u) << c.what;
     }
-    window->SetSelectedPartIndex(int16_t(body));
-    EXPECT_TRUE(BuildTablePartMenu(*window, body)->FindSubMenu(206)->IsCommandChecked(TV::kPartColor))
-        << "a colour the palette does not hold checks the dialog's item";
+
+    // The picker's transparent swatch: a part goes back to its theme's colour;
+    // alternate rows (turned off above), which cannot be of no colour, stay off.
+    struct ClearCase {
+        uint32_t command;
+        int32_t result;
+    };
+    const ClearCase kClearCases[] = {{TV::kPartColor, 0}, {TV::kPartAlternateColor, 1}};
+    for (const ClearCase& c : kClearCases) {
+        window->SetSelectedPartIndex(int16_t(body));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(CColourPickerDlog::kSwatchItem, int64_t(0)));
+        EXPECT_EQ(DispatchTableViewCommand(*window, c.command).GetError(), c.result) << c.command;
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u) << "the picker was shown for " << c.command;
+    }
+    EXPECT_TRUE(storedPart(body).GetBackgroundColor().IsNoColor());
+    EXPECT_FALSE(storedPart(body).UseAltStyling());
 }

@@ -461,6 +461,31 @@ TEST_F(PropApplyTest, ALineColourMakesTheLineVisibleAFillColourNever) {
         PerformColorLineCommand(*Window(), block + 40);
         EXPECT_EQ(PropFor(PropKeys::LineStyle).GetInt(), block == 0xA200 ? 1 : 0) << std::hex << block;
     }
+    // Fill Color... and Line Color... pick in the colour picker, whose
+    // transparent swatch (row 0) is no fill, and takes a line's colour away.
+    struct PickCase {
+        uint32_t command;
+        int64_t row;
+        const Quarn::unistring& key;
+        uint32_t argb;
+        int32_t lineStyle;
+    };
+    const PickCase kPickCases[] = {
+        {0xA1FF, 40, PropKeys::FillColor, StyleColorToARGB(SwatchColor(40)), 0},
+        {0xA1FF, 0, PropKeys::FillColor, 0x00FFFFFF, 0},
+        {0xA2FF, 40, PropKeys::LineColor, StyleColorToARGB(SwatchColor(40)), 1},
+        {0xA2FF, 0, PropKeys::LineColor, 0, 0},
+    };
+    for (const PickCase& c : kPickCases) {
+        Props().Update(LayoutObject::kNoObjectKey, true);
+        PropFor(PropKeys::LineThickness).StoreDouble(1, true);
+        PropFor(PropKeys::LineStyle).StoreInt(0, true);
+        PropFor(PropKeys::LineColor).Store<PropKind::kColor>(OVStyle::kNoColor, true);
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(CColourPickerDlog::kSwatchItem, c.row));
+        PerformColorLineCommand(*Window(), c.command);
+        EXPECT_EQ(StyleColorToARGB(PropFor(c.key).GetColor()), c.argb) << std::hex << c.command << " " << c.row;
+        EXPECT_EQ(PropFor(PropKeys::LineStyle).GetInt(), c.lineStyle) << std::hex << c.command << " " << c.row;
+    }
     EXPECT_EQ(UndoKindForPropertyKey(PropKeys::ObjectSizeH), Quarn::kUndoResize);
     EXPECT_EQ(UndoKindForPropertyKey(PropKeys::ObjectPositionTop), Quarn::kUndoMove);
     EXPECT_EQ(UndoKindForPropertyKey(PropKeys::CustomStyleSelectedIndex), Quarn::kUndoStyle);

@@ -83,15 +83,19 @@ void PerformColorLineCommand(OVDocWindow& window, uint32_t command) {
         const double width = kLineWidths[index];
         SelectionProp(window, PropKeys::LineThickness).SetDouble(width < 0 ? kHairlineWidth : width);
         ShowLine(window);
-    } else if (block == kFillColorBlock && index == kPickFillColorIndex) {
-        const Prop& fill = SelectionProp(window, PropKeys::FillColor);
-        OVStyle::Color color = fill.IsMixed() ? OVStyle::kNoColor : fill.GetColor();
+    } else if ((block == kFillColorBlock || block == kLineColorBlock) && index == kPickColorIndex) {
+        const Quarn::unistring& key = block == kFillColorBlock ? PropKeys::FillColor : PropKeys::LineColor;
+        const Prop& current = SelectionProp(window, key);
+        OVStyle::Color color = current.IsMixed() ? OVStyle::kNoColor : current.GetColor();
         Quarn::OVLayout* layout = window.GetLayout();
         const auto snapshot = [&window, layout] {
             if (layout) PushThemeChangeUndoSnapshot(window, layout->GetThemeKey());
         };
         if (!RunColourPicker(color, layout, snapshot)) return;
-        SelectionProp(window, PropKeys::FillColor).SetColor(color);
+        // A line has no transparent colour: the transparent swatch takes its colour away.
+        if (block == kLineColorBlock && color.alpha <= 0) color = OVStyle::kNoColor;
+        SelectionProp(window, key).SetColor(color);
+        if (block == kLineColorBlock) ShowLine(window);
         window.InvalidateStatusArea();
     } else if (block == kFillColorBlock || block == kLineColorBlock) {
         if (index >= kSwatchCount) return;
@@ -130,7 +134,7 @@ int UpdateColorLineCommandUI(OVDocWindow& window, CCmdUI& ui, uint32_t command) 
         // looks as if it changed.
         enabled = false;
     }
-    enabled = enabled && (index < kSwatchCount || (block == kFillColorBlock && index == kPickFillColorIndex));
+    enabled = enabled && (index < kSwatchCount || ((block == kFillColorBlock || block == kLineColorBlock) && index == kPickColorIndex));
     ui.Enable(enabled);
     ui.SetRadio(marked == index);
     return 0;

@@ -18,8 +18,9 @@ class OVLayout;
 constexpr int32_t kFirstThemeColorMenuIndex = 120;
 constexpr int32_t kThemeColorCells = 36;
 bool IsThemeColorMenuIndex(uint32_t index);
-/// The fill block's last index opens the colour picker on the selection's fill.
-constexpr int32_t kPickFillColorIndex = 0xFF;
+/// The fill and line blocks' last index opens the colour picker on the
+/// selection's fill or line colour.
+constexpr int32_t kPickColorIndex = 0xFF;
 /// The colour of a colour-menu index; no colour for index 0 and for an index
 /// that names none.
 Quarn::OVStyle::Color PaletteIndexToColor(uint32_t index, const Quarn::OVLayout* layout);

@@ -130,7 +130,11 @@ void SetThemeSwatch(Quarn::OVLayout& layout, int32_t index, uint32_t argb) {
 
 ColorPickerModel::ColorPickerModel(Quarn::OVLayout* layout, const OVStyle::Color& color,
                                    std::function<void()> beforeThemeChange)
-    : mLayout(layout), mColor(StyleColorToARGB(color)), mBeforeThemeChange(std::move(beforeThemeChange)) {}
+    : mLayout(layout), mColor(StyleColorToARGB(color)), mBeforeThemeChange(std::move(beforeThemeChange)) {
+    // No colour, or one nothing of which shows, is the palette's transparent
+    // swatch, which the picker then marks as chosen.
+    if (color.IsNoColor() || color.alpha <= 0) mColor = StyleColorToARGB(SwatchColor(0));
+}
 
 uint32_t ColorPickerModel::GetPaletteColor(int32_t row, int32_t column) const {
     if (row < 0 || row >= kPaletteRows || column < 0 || column >= kColumns) return 0;

@@ -45,6 +45,7 @@ public:
     static constexpr size_t kRecentCount = 12;
 
     /// `beforeThemeChange` takes the layout's undo snapshot; it may be empty.
+    /// No colour (or a colour of alpha 0) starts as the transparent swatch.
     ColorPickerModel(Quarn::OVLayout* layout, const Quarn::OVStyle::Color& color,
                      std::function<void()> beforeThemeChange = {});
 

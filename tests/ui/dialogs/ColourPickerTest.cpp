@@ -94,6 +94,26 @@ TEST_F(ColourPickerTest, MovingASwatchShiftsTheOnesBetweenInOneUndoStep) {
     EXPECT_EQ(snapshots, 3);
 }
 
+// A setting of no colour starts on the palette's transparent swatch, which the
+// picker then marks as the chosen one; any other colour starts as it is.
+TEST_F(ColourPickerTest, NoColourStartsOnTheTransparentSwatch) {
+    struct Case {
+        const char* what;
+        OVStyle::Color colour;
+        uint32_t argb;
+    };
+    const Case cases[] = {
+        {"no colour", OVStyle::kNoColor, 0x00FFFFFF},
+        {"black of alpha 0", {0, 0, 0, 0}, 0x00FFFFFF},
+        {"an opaque colour", ARGBToStyleColor(0xFF0A141E), 0xFF0A141E},
+    };
+    for (const Case& c : cases) {
+        const ColorPickerModel model(layout.get(), c.colour);
+        EXPECT_EQ(model.GetColor(), c.argb) << c.what;
+    }
+    EXPECT_EQ(ColorPickerModel(layout.get(), OVStyle::kNoColor).GetPaletteColor(0, 0), 0x00FFFFFFu);
+}
+
 TEST_F(ColourPickerTest, PickingARowOrTheColourDialogGivesItsColour) {
     Store(1, u"#804020");
     struct Case {

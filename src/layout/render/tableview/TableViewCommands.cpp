@@ -24,11 +24,10 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
-#include "platkit/XColorDialog.h"
-#include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptTriggerGate.h"
+#include "ui/dialogs/ColourPicker.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/TablePropertiesDialog.h"
@@ -65,11 +64,10 @@ constexpr int32_t kAddLeadingGroupText = 1089, kRemoveLeadingGroupText = 1090, k
                   kAddLeadingGrandText = 1098, kRemoveLeadingGrandText = 1099, kAddTrailingGrandText = 1100,
                   kRemoveTrailingGrandText = 1101, kFirstFunctionText = 1102, kOtherSummariesText = 1112,
                   kInUseText = 1125;
-constexpr int32_t kPartColorMenu = 206, kAlternateColorMenu = 207, kPartMenu = 39;
+constexpr int32_t kPartMenu = 39;
 constexpr int32_t kPartColorText = 1126, kPartColorGivenText = 1127, kAlternateColorText = 1128,
-                  kAlternateColorChosenText = 1129, kOtherColorText = 1134, kAlternateRowsOffText = 1135,
+                  kAlternateColorChosenText = 1129, kAlternateRowsOffText = 1135,
                   kShowBreakFieldText = 1076, kHideBreakFieldText = 1077;
-constexpr int32_t kLeadingGroupColorMenu = 203, kTrailingGroupColorMenu = 204;
 constexpr int32_t kLeadingGroupColorText = 1137, kTrailingGroupColorText = 1138;
 constexpr uint32_t kSortCommand = 50196, kUnsortCommand = 50213;
 constexpr int32_t kResetQuestion = 4695;
@@ -243,10 +241,8 @@ bool PartColorRule(OVDocWindow& window, CCmdUI& ui) {
     }
     const Quarn::OVLayout* layout = window.GetLayout();
     const int32_t marked = ColorToMenuIndex(ShownPartColor(window, index, alternate), layout, HasThemeSwatches(*layout));
-    if (BlockOf(c))
-        ui.SetCheck(int32_t(c & 0xFF) == marked ? 1 : 0);
-    else
-        ui.SetCheck(marked < 0 ? 1 : 0);
+    // The picker's item marks nothing: the picker shows the colour.
+    if (BlockOf(c)) ui.SetCheck(int32_t(c & 0xFF) == marked ? 1 : 0);
     return true;
 }
 
@@ -270,8 +266,8 @@ DBError StorePartColor(OVDocWindow& window, int32_t partIndex, bool alternate, c
     return CommitTableLayout(window);
 }
 
-/// The colour commands: the system colour dialog (50246-50249) or a colour
-/// menu's entry (blocks 0x9300-0x9600).
+/// The colour commands: the colour picker (50246-50249) or a palette entry
+/// by number (blocks 0x9300-0x9600).
 DBError RunColorCommand(OVDocWindow& window, uint32_t command) {
     const int32_t index = ColorTargetPart(window, command);
     if (index < 0) return {};
@@ -290,12 +286,15 @@ DBError RunColorCommand(OVDocWindow& window, uint32_t command) {
         return StorePartColor(window, index, alternate, colour);
     }
     if (!OpenTableLayout(window)) return {};
-    uint32_t chosen = StyleColorToColorRef(ShownPartColor(window, index, alternate));
-    if (!XDoColorDialog(chosen)) {
+    colour = ShownPartColor(window, index, alternate);
+    // Alternate rows of no colour are none: the transparent swatch leaves them as they were.
+    if (!RunColourPicker(colour, window.GetLayout(), {}) || (alternate && colour.alpha <= 0)) {
         AbortTableLayout(window);
         return DBError(kCancelled);
     }
-    return StorePartColor(window, index, alternate, ColorRefToStyleColor(chosen));
+    // The transparent swatch gives the part back its theme's colour.
+    if (colour.alpha <= 0) colour = Quarn::OVStyle::kNoColor;
+    return StorePartColor(window, index, alternate, colour);
 }
 
 /// The window's selected part in its layout opened for editing; none, with
@@ -747,26 +746,9 @@ std::unique_ptr<XMenu> BuildFieldTypeMenu(OVDocWindow& window, const DBFieldSpec
     return menu;
 }
 
-/// A colour submenu: the palette's entries (from `first`), the theme's swatch
-/// grid when the layout has one, and the system colour dialog's item.
-std::unique_ptr<XMenu> BuildColorMenu(OVDocWindow& window, int32_t id, const unistring& title, uint32_t block,
-                                      int32_t first, uint32_t otherCommand, bool themeGrid = true) {
-    auto menu = std::make_unique<XMenu>(id, title);
-    for (int32_t index = first; index < kSwatchCount; ++index)
-        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(SwatchColorRef(index)));
-    const Quarn::OVLayout* layout = window.GetLayout();
-    if (themeGrid && layout && HasThemeSwatches(*layout)) {
-        menu->AppendSeparator();
-        for (int32_t cell = 0; cell < kThemeColorCells; ++cell) {
-            const Quarn::OVStyle::Color colour = GetThemeSwatchColor(cell, *layout);
-            if (colour.IsNoColor()) continue;
-            menu->AppendItem(block + uint32_t(kFirstThemeColorMenuIndex + cell),
-                             XColorPalette::ColorTitle(StyleColorToColorRef(colour)));
-        }
-    }
-    menu->AppendSeparator();
-    menu->AppendItem(otherCommand, Text(kOtherColorText));
-    return menu;
+/// A colour item: its command opens the colour picker on the part's colour.
+void AppendColorItem(XMenu& menu, uint32_t command, const unistring& title) {
+    menu.AppendItem(command, title + u"\u2026");
 }
 
 /// The parts the selected field can group and summarise the table by.
@@ -784,8 +766,7 @@ void AppendPartToggles(XMenu& menu, OVDocWindow& window, const DBFieldSpec& fiel
     AddPartToggleMenuItem(menu, window, field, leadingGroup, TV::kAddLeadingSubSummary, kAddLeadingGroupText,
                           TV::kRemoveLeadingSubSummary, kRemoveLeadingGroupText);
     if (leadingGroup)
-        menu.AppendSubMenu(BuildColorMenu(window, kLeadingGroupColorMenu, Text(kLeadingGroupColorText),
-                                          TV::kLeadingSubSummaryPaletteBlock, 0, TV::kLeadingSubSummaryColor, false));
+        AppendColorItem(menu, TV::kLeadingSubSummaryColor, Text(kLeadingGroupColorText));
     menu.AppendSubMenu(BuildSummaryFieldMenu(window, field, true));
     grand(trailingGrand, TV::kAddTrailingGrandSummary, kAddTrailingGrandText, TV::kRemoveTrailingGrandSummary,
           kRemoveTrailingGrandText);
@@ -793,8 +774,7 @@ void AppendPartToggles(XMenu& menu, OVDocWindow& window, const DBFieldSpec& fiel
     AddPartToggleMenuItem(menu, window, field, trailingGroup, TV::kAddTrailingSubSummary, kAddTrailingGroupText,
                           TV::kRemoveTrailingSubSummary, kRemoveTrailingGroupText);
     if (trailingGroup)
-        menu.AppendSubMenu(BuildColorMenu(window, kTrailingGroupColorMenu, Text(kTrailingGroupColorText),
-                                          TV::kTrailingSubSummaryPaletteBlock, 0, TV::kTrailingSubSummaryColor, false));
+        AppendColorItem(menu, TV::kTrailingSubSummaryColor, Text(kTrailingGroupColorText));
     menu.AppendSubMenu(BuildSummaryFieldMenu(window, field, false));
 }
 
@@ -848,10 +828,10 @@ bool IsSelectedFieldCommandEnabled(OVDocWindow& window, CCmdUI& ui) {
     if (InList(c, {TV::kLeadingSubSummaryColor, TV::kTrailingSubSummaryColor}) ||
         block == TV::kLeadingSubSummaryPaletteBlock || block == TV::kTrailingSubSummaryPaletteBlock) {
         const bool enabled = SubSummaryColorRule(window, c, *selected) && CanChangeTableLayout(window);
-        if (enabled) {
+        if (enabled && block) {
             const int32_t marked =
                 SwatchIndexOfColorRef(StyleColorToColorRef(ShownPartColor(window, ColorTargetPart(window, c), false)));
-            ui.SetCheck(block ? int32_t(c & 0xFF) == marked : marked < 0);
+            ui.SetCheck(int32_t(c & 0xFF) == marked);
         }
         return enabled;
     }
@@ -1035,14 +1015,10 @@ std::unique_ptr<XMenu> BuildTablePartMenu(OVDocWindow& window, int32_t partIndex
         window.SetSelectedPartIndex(int16_t(partIndex));
         const bool body = part->GetType() == LayoutPart::kBodyPart;
         const bool colourable = part->HasOptions(kTableViewPart) || (body && !DoesBodyPartHaveFillColor(*part));
-        menu->AppendSubMenu(BuildColorMenu(window, kPartColorMenu,
-                                           Text(colourable ? kPartColorText : kPartColorGivenText),
-                                           TV::kPartPaletteBlock, 0, TV::kPartColor));
+        AppendColorItem(*menu, TV::kPartColor, Text(colourable ? kPartColorText : kPartColorGivenText));
         if (body) {
-            menu->AppendSubMenu(BuildColorMenu(
-                window, kAlternateColorMenu,
-                Text(part->HasAlternateBackgroundColor() ? kAlternateColorChosenText : kAlternateColorText),
-                TV::kPartAlternatePaletteBlock, 1, TV::kPartAlternateColor));
+            AppendColorItem(*menu, TV::kPartAlternateColor,
+                            Text(part->HasAlternateBackgroundColor() ? kAlternateColorChosenText : kAlternateColorText));
             AddItem(*menu, TV::kAlternateStylingOff, kAlternateRowsOffText);
         }
         if (part->GetType() == LayoutPart::kLeadingSubSummaryPart ||
