@@ -184,6 +184,28 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
     case DialogItemKind::kStatic:
         DrawStaticText(g, TextOf(item), r, ink);
         break;
+    case DialogItemKind::kList: {
+        // A list shows its rows from its top, as many as its box holds, the
+        // chosen one marked.
+        Box(g, r, kWhite);
+        const auto count = SendMessageW(item, LB_GETCOUNT, 0, 0);
+        const auto chosen = SendMessageW(item, LB_GETCURSEL, 0, 0);
+        const LONG rowHeight = LONG(kControlFontSize * 1.5);
+        for (LRESULT row = 0; row < count; ++row) {
+            const LONG top = r.top + 2 + LONG(row) * rowHeight;
+            if (top + rowHeight > r.bottom - 1) break;
+            std::u16string text;
+            SendMessageW(item, LB_GETTEXT, WPARAM(row), LPARAM(&text));
+            const RECT line{r.left + 1, top, r.right - 1, top + rowHeight};
+            if (row == chosen) {
+                g.SetFillColor(enabled ? igColor{0.80f, 0.85f, 0.95f, 1} : kFace);
+                g.FillRect({Quarn::Coord(line.left), Quarn::Coord(line.top), Quarn::Coord(line.right - line.left),
+                            Quarn::Coord(rowHeight)});
+            }
+            DrawTextIn(g, text, line, ink, false);
+        }
+        break;
+    }
     case DialogItemKind::kPicture:
         // Its picture at its own size, from the item's top-left.
         if (const IImage::Ptr image = ButtonImage(item, STM_GETIMAGE))
