@@ -39,17 +39,17 @@ std::string GetDescription(LayoutObjectView& view) {
     Quarn::unistring text = HelpText(view, 1);
     DSDocWindow* window = view.GetWindow();
     if (!text.empty() || object->GetType() != Quarn::LayoutObject::kFieldObject || !window) return text.ToUTF8();
-    const Quarn::DBFieldSpec& spec = object->GetFieldSpec();
-    Quarn::DBFieldCatalog* fields = spec.GetFieldCatalog(window->GetFileUser());
+    const Quarn::DBFieldSpec& fieldRef = object->GetFieldSpec();
+    Quarn::DBFieldCatalog* fields = fieldRef.GetFieldCatalog(window->GetFileUser());
     if (!fields) return {};
-    const Quarn::DBField field(*fields, spec.GetFieldKey());
+    const Quarn::DBField field(*fields, fieldRef.GetFieldKey());
     const int32_t most = field.GetMaxRepetitions();
     if (most <= 1) return {};
     Quarn::unistring place = Quarn::DBResource::GetResourceString(kRepetitionGroup, kRepetitionText);
     Quarn::DBResource::SetParamText(place, std::vector<Quarn::unistring>{
                                                Quarn::unistring::FromNumber(static_cast<long long>(view.GetRepetition())),
                                                Quarn::unistring::FromNumber(static_cast<long long>(most))});
-    return Quarn::unistring(spec.GetName(window->GetFileUser()) + u" " + place).ToUTF8();
+    return Quarn::unistring(fieldRef.GetName(window->GetFileUser()) + u" " + place).ToUTF8();
 }
 
 std::string GetHelpText(LayoutObjectView& view) {
