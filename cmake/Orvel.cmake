@@ -23,8 +23,34 @@ endfunction()
 # own within the target, or the file opts out with SKIP_UNITY_BUILD_INCLUSION
 # (cmake/Batches.cmake lists the system's files that opt out).
 include(${CMAKE_CURRENT_LIST_DIR}/Batches.cmake)
+
+# With OV_PRECOMPILED_HEADERS, the standard library's headers that most batches
+# include, and GoogleTest's in a test binary, are compiled once, into a precompiled
+# header every library shares (ov_pch) and one every test binary shares
+# (ov_pch_test). Only standard and GoogleTest headers go in: no macro of the
+# system's own or of a C library changes what a source sees.
+set(OV_PCH_HEADERS <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
+    <cstring> <deque> <filesystem> <functional> <limits> <map> <memory> <mutex> <optional>
+    <set> <sstream> <string> <string_view> <unordered_map> <unordered_set> <utility>
+    <variant> <vector>)
+if(OV_PRECOMPILED_HEADERS)
+    add_library(ov_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+    target_precompile_headers(ov_pch PRIVATE ${OV_PCH_HEADERS})
+    add_library(ov_pch_test STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+    target_link_libraries(ov_pch_test PRIVATE GTest::gtest)
+    target_precompile_headers(ov_pch_test PRIVATE ${OV_PCH_HEADERS} <gtest/gtest.h>)
+endif()
+
 function(ov_batched name)
+    cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${OV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+    if(OV_PRECOMPILED_HEADERS)
+        if(ARG_TEST)
+            target_precompile_headers(${name} REUSE_FROM ov_pch_test)
+        else()
+            target_precompile_headers(${name} REUSE_FROM ov_pch)
+        endif()
+    endif()
     get_target_property(sources ${name} SOURCES)
     foreach(source ${sources})
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
@@ -50,7 +76,7 @@ function(ov_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} ov_test_main GTest::gtest)
-    ov_batched(${name})
+    ov_batched(${name} TEST)
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS 1)
     endif()

@@ -16,7 +16,8 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 
 source scripts/ccache-env.sh
 if [[ ! -f "$dir/build.ninja" ]]; then
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON "${ov_launcher[@]}"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON \
+        -DOV_PRECOMPILED_HEADERS="${OV_PRECOMPILED_HEADERS:-OFF}" "${ov_launcher[@]}"
 fi
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"

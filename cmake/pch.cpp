@@ -1,0 +1,1 @@
+// The precompiled headers are compiled beside this empty source.
