@@ -8,6 +8,8 @@
 #include "viewkit/IImage.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -48,11 +50,8 @@ int DialogHeight(const IImage& image) {
 
 class DialogsRun : public SampleRunFixture {};
 
-TEST_F(DialogsRun, ExportTakesTheChosenTypeAndSortRecordsReopensAtTheSizeItWasLeftAt) {
-    ASSERT_EQ(Play("dialogs.txt"), 0);
-    // The type picked gave the name its extension and the file its tabs:
-    // a line for each of the 50 records.
-    const std::string exported = FileBytes("build/dialogs-export.tab");
+// The export's file: a line for each of the 50 records, tab-separated.
+void ExpectTabbedRecords(const std::string& exported) {
     ASSERT_FALSE(exported.empty());
     EXPECT_NE(exported.find('\t'), std::string::npos);
     std::istringstream lines(exported);
@@ -60,6 +59,12 @@ TEST_F(DialogsRun, ExportTakesTheChosenTypeAndSortRecordsReopensAtTheSizeItWasLe
     for (std::string line; std::getline(lines, line);)
         count += line.empty() ? 0 : 1;
     EXPECT_EQ(count, 50);
+}
+
+TEST_F(DialogsRun, ExportTakesTheChosenTypeAndSortRecordsReopensAtTheSizeItWasLeftAt) {
+    ASSERT_EQ(Play("dialogs.txt"), 0);
+    // The type picked gave the name its extension and the file its tabs.
+    ExpectTabbedRecords(FileBytes("build/dialogs-export.tab"));
     // The second export was cancelled under its field order dialog.
     EXPECT_TRUE(FileBytes("build/dialogs-export-again.tab").empty());
 
@@ -79,6 +84,26 @@ TEST_F(DialogsRun, ExportTakesTheChosenTypeAndSortRecordsReopensAtTheSizeItWasLe
     ASSERT_TRUE(kept);
     EXPECT_NEAR(DialogWidth(*kept), 700, 2);
     EXPECT_EQ(DialogHeight(*kept), height);
+}
+
+// Played again over what the first play left, the run says yes to replacing
+// its export when asked, so every later answer still reaches its own dialog.
+TEST_F(DialogsRun, PlaysAgainOverTheFilesItSavedBefore) {
+    ASSERT_EQ(Play("dialogs.txt"), 0);
+    {
+        std::ofstream stale(mFiles.Append("build/dialogs-export.tab"), std::ios::trunc);
+        stale << "left from before\n";
+    }
+    for (const char* picture : {"dialogs-export.png", "dialogs-sort.png"})
+        std::filesystem::remove(mFiles.Append(std::string("build/") + picture));
+    ASSERT_EQ(Play("dialogs.txt"), 0);
+    ExpectTabbedRecords(FileBytes("build/dialogs-export.tab"));
+    const IImage::Ptr exportPicture = Picture("dialogs-export.png");
+    ASSERT_TRUE(exportPicture);
+    EXPECT_GT(DialogWidth(*exportPicture), 500);
+    const IImage::Ptr sort = Picture("dialogs-sort.png");
+    ASSERT_TRUE(sort);
+    EXPECT_NEAR(DialogWidth(*sort), 700, 2);
 }
 
 } // namespace
