@@ -7,6 +7,7 @@
 
 #include "viewkit/IImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,60 @@ TEST_F(DialogsRun, PlaysAgainOverTheFilesItSavedBefore) {
     const IImage::Ptr sort = Picture("dialogs-sort.png");
     ASSERT_TRUE(sort);
     EXPECT_NEAR(DialogWidth(*sort), 700, 2);
+}
+
+// The palette at a picture's right edge: the title strip's run nearest the
+// right edge, its left and right ends and its top row; none found: width 0.
+struct PaletteStrip {
+    int left{0};
+    int right{0};
+    int top{0};
+    int Width() const { return right - left; }
+};
+
+PaletteStrip FindPalette(const IImage& image) {
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        int right = image.GetWidth() - 1;
+        while (right > image.GetWidth() / 2 && !IsTitleStrip(image.GetPixel(right, y))) --right;
+        if (right <= image.GetWidth() / 2) continue;
+        int left = right;
+        while (left > 0 && IsTitleStrip(image.GetPixel(left - 1, y))) --left;
+        if (right - left > 100) return PaletteStrip{left, right + 1, y};
+    }
+    return {};
+}
+
+// How many pixels of the palette's face, from its strip down, differ.
+int PaletteDifference(const IImage& a, const IImage& b, const PaletteStrip& strip) {
+    int differing = 0;
+    for (int y = strip.top; y < std::min({strip.top + 220, a.GetHeight(), b.GetHeight()}); ++y)
+        for (int x = strip.left; x < strip.right; ++x)
+            differing += (a.GetPixel(x, y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF) ? 1 : 0;
+    return differing;
+}
+
+// The inspector stands at the window's right edge while the user works in
+// the window, and follows the layout selection: its face changes with it.
+TEST_F(DialogsRun, TheInspectorStandsBesideTheWindowAndFollowsTheSelection) {
+    ASSERT_EQ(Play("inspector.txt"), 0);
+    const IImage::Ptr browse = Picture("inspector-browse.png");
+    const IImage::Ptr one = Picture("inspector-one.png");
+    const IImage::Ptr two = Picture("inspector-two.png");
+    const IImage::Ptr hidden = Picture("inspector-hidden.png");
+    ASSERT_TRUE(browse && one && two && hidden);
+    const PaletteStrip strip = FindPalette(*browse);
+    ASSERT_GT(strip.Width(), 200);
+    EXPECT_NEAR(strip.right, browse->GetWidth() - 8, 2);
+    // The same place in layout mode, whatever is selected.
+    const PaletteStrip layoutStrip = FindPalette(*one);
+    EXPECT_EQ(layoutStrip.left, strip.left);
+    EXPECT_EQ(layoutStrip.top, strip.top);
+    EXPECT_EQ(FindPalette(*two).left, strip.left);
+    // Nothing to inspect, one object with its place, two without a shared one.
+    EXPECT_GT(PaletteDifference(*browse, *one, strip), 100);
+    EXPECT_GT(PaletteDifference(*one, *two, strip), 100);
+    // Put away, it is gone from the picture.
+    EXPECT_EQ(FindPalette(*hidden).Width(), 0);
 }
 
 } // namespace
