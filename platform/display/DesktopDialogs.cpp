@@ -1018,7 +1018,7 @@ DialogFaces::DialogFaces(QueueInput queue) : mQueue(std::move(queue)) {}
 
 DialogFaces::~DialogFaces() = default;
 
-bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind) {
+bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind, bool palette) {
     if (!IsWindow(dialog) || mFaces.count(dialog)) return false;
     auto face = std::make_unique<Face>();
     face->faces = this;
@@ -1028,8 +1028,11 @@ bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind) {
         MakeAlert(*face, parent, alertKind);
     } else {
         face->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        gtk_window_set_type_hint(GTK_WINDOW(face->window), GDK_WINDOW_TYPE_HINT_DIALOG);
-        gtk_window_set_modal(GTK_WINDOW(face->window), TRUE);
+        gtk_window_set_type_hint(GTK_WINDOW(face->window),
+                                 palette ? GDK_WINDOW_TYPE_HINT_UTILITY : GDK_WINDOW_TYPE_HINT_DIALOG);
+        gtk_window_set_modal(GTK_WINDOW(face->window), palette ? FALSE : TRUE);
+        // A palette never takes the keyboard from the window it serves when it shows.
+        if (palette) gtk_window_set_focus_on_map(GTK_WINDOW(face->window), FALSE);
         if (parent) gtk_window_set_transient_for(GTK_WINDOW(face->window), parent);
         gtk_container_set_border_width(GTK_CONTAINER(face->window), 0);
         MakeLaidOut(*face);
@@ -1045,6 +1048,14 @@ bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind) {
         gtk_window_move(GTK_WINDOW(face->window), face->frame.left, face->frame.top);
         gtk_window_set_default_size(GTK_WINDOW(face->window), face->frame.right - face->frame.left,
                                     face->frame.bottom - face->frame.top);
+    } else if (palette && parent) {
+        // Inside the parent's right edge, near its top, so both stay in view.
+        int x = 0, y = 0, width = 0, height = 0;
+        gtk_window_get_position(parent, &x, &y);
+        gtk_window_get_size(parent, &width, &height);
+        RECT size{};
+        GetWindowRect(dialog, &size);
+        gtk_window_move(GTK_WINDOW(face->window), std::max(0, x + width - int(size.right - size.left) - 16), y + 60);
     } else {
         gtk_window_set_position(GTK_WINDOW(face->window), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     }
@@ -1065,7 +1076,10 @@ bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind) {
         for (auto& item : shown.items)
             if (item->kind == DialogItemKind::kDefaultButton) gtk_widget_grab_focus(item->widget);
     }
-    gtk_window_present(GTK_WINDOW(shown.window));
+    if (palette)
+        gtk_widget_show(shown.window);
+    else
+        gtk_window_present(GTK_WINDOW(shown.window));
     shown.presented = true;
     return true;
 }

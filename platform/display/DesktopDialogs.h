@@ -30,7 +30,9 @@ public:
     /// Shows the dialog modal to `parent` (none: on its own): as an alert
     /// with that icon kind (0 stop, 1 note, 2 caution), or, for -1, laid out
     /// from its items.
-    bool Show(HWND dialog, GtkWindow* parent, int alertKind);
+    /// A palette (`palette` true) holds nothing back: it stands beside its
+    /// parent's right edge, above it, and the parent goes on taking input.
+    bool Show(HWND dialog, GtkWindow* parent, int alertKind, bool palette = false);
     /// The dialog's window went: its face goes with it. `destroy` false when
     /// the desktop itself is gone and nothing may be asked of it.
     void Gone(HWND dialog, bool destroy = true);

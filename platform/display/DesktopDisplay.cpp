@@ -114,6 +114,7 @@ public:
     UINT TrackPopupMenu(HMENU menu, HWND owner) override;
     void CursorChanged(int cursorId) override;
     bool ShowDialog(HWND dialog, HWND owner, bool alert) override;
+    bool ShowPalette(HWND dialog, HWND owner) override;
     int ChooseFiles(HWND owner, Win::FileChoice& choice) override;
     int ChooseColor(HWND owner, uint32_t& colorRef) override;
     bool IsPointerOutside() override;
@@ -1176,6 +1177,11 @@ bool DesktopDisplay::ShowDialog(HWND dialog, HWND owner, bool alert) {
     // An alert's icon kind is its own (0 stop, 1 note, 2 caution).
     const auto* alertDialog = alert ? dynamic_cast<XAlertDialog*>(CWnd::FromHandlePermanent(dialog)) : nullptr;
     return mDialogs.Show(dialog, parent, alert ? (alertDialog ? alertDialog->GetAlertKind() : 1) : -1);
+}
+
+bool DesktopDisplay::ShowPalette(HWND dialog, HWND owner) {
+    if (mGone) return false;
+    return mDialogs.Show(dialog, ParentFor(owner), -1, true);
 }
 
 bool DesktopDisplay::Wait(int64_t timeoutMs) {

@@ -24,7 +24,9 @@ public:
 
 // The platform's question before an existing file is replaced, or before a
 // file is made that is not there yet: true only when the user says yes.
-bool AskPlatformQuestion(const Quarn::unistring& title, const Quarn::UniversalPath& path, bool replace) {
+// `confirmed`: the scripted user chose the file saying yes to replacing it.
+bool AskPlatformQuestion(const Quarn::unistring& title, const Quarn::UniversalPath& path, bool replace,
+                         bool confirmed = false) {
     const Quarn::unistring text =
         path.GetName() + (replace ? Quarn::unistring(u" already exists.\nDo you want to replace it?")
                                   : Quarn::unistring(u" does not exist.\nDo you want to create it?"));
@@ -40,6 +42,7 @@ bool AskPlatformQuestion(const Quarn::unistring& title, const Quarn::UniversalPa
         return pressed == IDYES;
     }
     const Testing::Shown shown{Testing::ShownKind::kAlert, 0, title, text};
+    if (replace && confirmed) Testing::ScriptedUser::QueueFirst(Testing::Answer::Button(1));
     const Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(replace ? 2 : 1));
     return answer.button == 1;
 }
@@ -138,7 +141,8 @@ bool XFileDialog::AcceptPaths(const std::vector<Quarn::UniversalPath>& paths) {
             TellPlatformRefusal(mTitle, path, u" cannot be saved over: it is a folder or may not be written.");
             return false;
         }
-        if (exists && (mOpenFlags & kOverwritePrompt) && !AskPlatformQuestion(mTitle, path, true)) return false;
+        if (exists && (mOpenFlags & kOverwritePrompt) && !AskPlatformQuestion(mTitle, path, true, mReplaceConfirmed))
+            return false;
         if (!exists && (mOpenFlags & kCreatePrompt)) {
             if (!AskPlatformQuestion(mTitle, path, false)) return false;
         } else if (!exists && (mOpenFlags & kFileMustExist)) {
@@ -267,7 +271,9 @@ int XFileDialog::DoModal() {
                         path = AdjustChosenPath(path);
                     }
                     // A name the platform refuses keeps the dialog up; the user then gives up.
+                    mReplaceConfirmed = answer.replace;
                     const bool accepted = AcceptPaths(chosen);
+                    mReplaceConfirmed = false;
                     sReplaceAskedOnDesktop.clear();
                     if (accepted && UpdateData(TRUE)) {
                         if (mReply) *mReply = {true, chosen.front()};

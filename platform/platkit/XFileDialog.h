@@ -107,6 +107,8 @@ private:
     uint32_t mDialogId{0};
     uint32_t mTemplateId{0};
     uint32_t mOpenFlags{0};
+    // The answer being taken said yes to replacing the file it names.
+    bool mReplaceConfirmed{false};
     Quarn::unistring mPrompt;
     Quarn::unistring mSecondText;
     Quarn::UniversalPath mStartLocation;

@@ -141,6 +141,10 @@ void ScriptedUser::Queue(Answer answer) {
     State().queue.push_back(std::move(answer));
 }
 
+void ScriptedUser::QueueFirst(Answer answer) {
+    State().queue.push_front(std::move(answer));
+}
+
 namespace {
 
 bool IsSecret(const ItemValue& value, const std::vector<int>& secretItems) {
@@ -240,6 +244,7 @@ std::string ScriptedUser::FormatLine(const TranscriptEntry& entry) {
         AppendQuoted(line, more);
     }
     if (a.typeIndex != 0) line += " type " + std::to_string(a.typeIndex);
+    if (a.replace) line += " replace";
     if (!a.choice.empty()) {
         line += " choose ";
         AppendQuoted(line, a.choice.ToUTF8());
@@ -792,14 +797,18 @@ bool ParseItems(std::string rest, Answer& answer, std::string& problem) {
 }
 
 // A file dialog's answer after the button: "path <path>" (more than once for
-// several files), "type <index>", then the items. An unquoted path runs to the
-// next " path ", " type " or " item " or the end of the line; a path holding
-// one of those is written in quotes.
+// several files), "type <index>", "replace", then the items. An unquoted path
+// runs to the next " path ", " type ", " replace" or " item " or the end of
+// the line; a path holding one of those is written in quotes.
 bool ParseFileAnswer(std::string rest, Answer& answer, std::string& problem) {
     SkipBlanks(rest);
     while (!rest.empty()) {
         const std::string word = TakeWord(rest);
         if (word == "item") return ParseItems(rest, answer, problem);
+        if (word == "replace") {
+            answer.replace = true;
+            continue;
+        }
         if (word == "type") {
             const std::string index = TakeWord(rest);
             int value = 0;
@@ -812,7 +821,7 @@ bool ParseFileAnswer(std::string rest, Answer& answer, std::string& problem) {
             continue;
         }
         if (word != "path") {
-            problem = "expected \"path\", \"type\" or \"item\"";
+            problem = "expected \"path\", \"type\", \"replace\" or \"item\"";
             return false;
         }
         std::string path;
@@ -826,6 +835,14 @@ bool ParseFileAnswer(std::string rest, Answer& answer, std::string& problem) {
             for (const char* next : {" path ", " type ", " item "}) {
                 const size_t at = rest.find(next);
                 if (at != std::string::npos) end = std::min(end, at);
+            }
+            // "replace" ends the path when a word of its own (at the end or before a blank).
+            for (size_t at = rest.find(" replace"); at != std::string::npos; at = rest.find(" replace", at + 1)) {
+                const size_t after = at + 8;
+                if (after == rest.size() || rest[after] == ' ') {
+                    end = std::min(end, at);
+                    break;
+                }
             }
             path = TrimmedRight(rest.substr(0, end));
             rest.erase(0, end);

@@ -31,6 +31,9 @@ struct Answer {
     std::vector<std::string> morePaths;
     /// The entry of a file dialog's type menu picked (from 1); 0 leaves it.
     int typeIndex{0};
+    /// A save dialog's answer given knowing the file may be there already:
+    /// the question whether to replace it, when it comes, is answered yes.
+    bool replace{false};
     std::vector<ItemValue> items;
     /// The template or alert number of the window the answer is meant for;
     /// 0 for whichever window next waits for the user.
@@ -197,6 +200,8 @@ struct RunScript {
 class ScriptedUser {
 public:
     static void Queue(Answer answer);
+    /// Puts the answer before every answer in line: the next window takes it.
+    static void QueueFirst(Answer answer);
     /// The next answer, or the default. The values of the shown window's
     /// secret items (password fields) go to the caller only: the transcript
     /// keeps the answer without them, and the queue's copy is wiped. An

@@ -54,6 +54,10 @@ struct ItemState {
     SYSTEMTIME date{};
     std::vector<std::u16string> rows;
     int selection{LB_ERR};
+    // A drop-down list's selection field and row heights, and its dropped list's.
+    int fieldHeight{0};
+    int rowHeight{0};
+    int droppedHeight{0};
     // A slider's range and thumb, and whether the thumb is being dragged.
     int rangeMin{0};
     int rangeMax{100};
@@ -432,6 +436,21 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam >= state->rows.size()) return LB_ERR;
         *reinterpret_cast<std::u16string*>(lParam) = state->rows[wParam];
         return static_cast<LRESULT>(state->rows[wParam].size());
+    case CB_SETITEMHEIGHT:
+        if (static_cast<int>(lParam) <= 0 || static_cast<int>(lParam) > 255) return LB_ERR;
+        (static_cast<intptr_t>(wParam) == -1 ? state->fieldHeight : state->rowHeight) = static_cast<int>(lParam);
+        return 0;
+    case CB_GETITEMHEIGHT:
+        return static_cast<intptr_t>(wParam) == -1 ? state->fieldHeight : state->rowHeight;
+    case CB_SETDROPPEDHEIGHT:
+        state->droppedHeight = std::max(0, static_cast<int>(wParam));
+        return 0;
+    case CB_GETDROPPEDCONTROLRECT: {
+        RECT r{};
+        ::GetWindowRect(window, &r);
+        *reinterpret_cast<RECT*>(lParam) = {r.left, r.bottom, r.right, r.bottom + state->droppedHeight};
+        return 1;
+    }
     case TBM_GETPOS:
         return state->position;
     case TBM_GETRANGEMIN:

@@ -85,6 +85,16 @@ constexpr UINT LB_GETCURSEL = 0x0188;
 constexpr UINT LB_GETTEXT = 0x0189;
 constexpr UINT LB_GETCOUNT = 0x018B;
 constexpr UINT LB_RESETCONTENT = 0x0184;
+/// A drop-down list's row heights: wParam -1 its selection field, 0 the rows
+/// of its list; CB_GETITEMHEIGHT answers 0 for one never set.
+constexpr UINT CB_SETITEMHEIGHT = 0x0153;
+constexpr UINT CB_GETITEMHEIGHT = 0x0154;
+/// Where the list drops (a RECT in lParam, screen coordinates): under the
+/// item, as wide as it, as tall as set by CB_SETDROPPEDHEIGHT (wParam, pixels).
+/// The item's own rectangle stays its selection field: the dropped height is
+/// kept beside it, so that layouts and anchors move the field alone.
+constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
+constexpr UINT CB_SETDROPPEDHEIGHT = 0x0170;
 constexpr int BST_UNCHECKED = 0;
 constexpr int BST_CHECKED = 1;
 constexpr int BST_INDETERMINATE = 2;

@@ -87,6 +87,10 @@ public:
     /// row's pick); Escape and the close box as IDCANCEL. It goes with the
     /// dialog's window. False when the display cannot show it.
     virtual bool ShowDialog(HWND /*dialog*/, HWND /*owner*/, bool /*alert*/) { return false; }
+    /// Shows a dialog window as a palette: laid out as ShowDialog does, beside
+    /// the owner's top-level window and modal to nothing. It follows its
+    /// items and its window's being shown or hidden as a dialog's face does.
+    virtual bool ShowPalette(HWND /*dialog*/, HWND /*owner*/) { return false; }
     /// Shows a file chooser modal to the owner's top-level window and waits
     /// for a person's choice, the program's timers and posts going on. A path
     /// that cannot be what is asked (a folder, a missing or unreadable file to

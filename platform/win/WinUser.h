@@ -240,6 +240,9 @@ constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 /// Extended style: the window has a button of its own on the task bar.
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+/// Extended style: a palette, a small window that stays beside the one it
+/// serves and never takes the task bar.
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 /// An edit window whose text is a password: its text is wiped from memory when
 /// replaced and when the window goes.
 constexpr DWORD ES_PASSWORD = 0x00000020;

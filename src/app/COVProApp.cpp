@@ -47,6 +47,7 @@
 #include "entry/EntryServices.h"
 #include "files/FileDialogs.h"
 #include "layoutmode/commands/FormatPainter.h"
+#include "layoutmode/inspector/InspectorPalette.h"
 #include "ovengine/OV_XML.h"
 #include "platkit/CWinGraphicControl.h"
 #include "platkit/XDialog.h"
@@ -285,6 +286,7 @@ bool COVProApp::InitSessionServices() {
     ResetBusyState();
     PrepareMenuBarUtilities();
     StartClassicDialogs();
+    InstallInspectorPalette(MainWindow());
     InstallEnablingQueries();
     SetPreferencesSheetRunner(RunPreferencesDialog);
     StartSpelling();
@@ -307,6 +309,8 @@ void COVProApp::InstallEnablingQueries() {
         const COVProApp* app = COVProApp::GetApp();
         return app && !app->mFindReplaceSettings.findText.empty();
     };
+    queries.isInspectorVisible = [] { return GetInspectorUI().IsInspectorShown(); };
+    queries.isInspectorSecondPanel = [] { return GetInspectorUI().IsSecondPaletteShown(); };
     queries.hasForeignFormats = [](Quarn::OVWindowModel& window) {
         const auto* file = dynamic_cast<const Quarn::OVFileUser*>(&window.GetFileUser());
         return file && Quarn::HasForeignFormat(*file);
@@ -338,6 +342,7 @@ int COVProApp::ExitInstance() {
     ReleaseCachedMenus();
     XTextMisc::DeleteFontWidthCache();
     ShutdownClassicDialogs();
+    RemoveInspectorPalette();
     XTPResourceManager()->Close();
     UnloadResourceModule();
     Quarn::Thread::CurrentThread()->SetDefaultTaskHandler(nullptr);
@@ -386,6 +391,8 @@ BOOL COVProApp::OnIdle(LONG count) {
     const BOOL more = XApp::OnIdle(count);
     if (IsKioskModeOn() && mSession && mSession->GetVisibleWindowCount() == 0) LeaveKioskMode();
     if (mSession && mSession->GetFileUserList().AtomicCountOfItems() == 0) SetQuitPending(true);
+    // The inspector follows the front window's selection, as it now stands.
+    if (InspectorPalette* inspector = GetInspectorPalette()) inspector->Refresh();
     XEvt::DecrementMessageCount();
     return more;
 }

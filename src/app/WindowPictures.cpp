@@ -382,12 +382,22 @@ void DrawMonthCalendar(RasterGraphics& g, HWND calendar, POINT at) {
 
 // The modal dialogs up over the program's windows, farthest first: a run that
 // leaves one up pictures it over the window.
-std::vector<HWND> ModalDialogsUp() {
+bool IsPalette(HWND window) {
+    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+}
+
+std::vector<HWND> ModalDialogsUp(bool palettes = false) {
     std::vector<HWND> found;
     for (HWND window : Win::GetTopLevelWindows())
-        if (IsWindowVisible(window) && IsDialog(window)) found.push_back(window);
+        if (IsWindowVisible(window) && IsDialog(window) && IsPalette(window) == palettes) found.push_back(window);
     std::reverse(found.begin(), found.end());
     return found;
+}
+
+// The palettes up beside the program's windows (the inspector): a picture
+// shows them where they stand, at its right edge, under any modal dialog.
+std::vector<HWND> PalettesUp() {
+    return ModalDialogsUp(true);
 }
 
 // A dialog's own items (not its pages) as a template: headless, items carry
@@ -457,8 +467,9 @@ std::u16string PageCaption(const CDialog* page, HWND window) {
     return Quarn::unistring::FromUTF8(t.caption);
 }
 
-// A dialog over the picture, centred near its top: its face, its title strip,
-// a sheet's page tabs and the page in front, and its own items.
+// A dialog over the picture, centred near its top (a palette at its right
+// edge): its face, its title strip, a sheet's page tabs and the page in
+// front, and its own items.
 void DrawDialog(RasterGraphics& g, const IImage& image, HWND dialog) {
     constexpr LONG kTitleHeight = 24, kTabHeight = 26;
     struct Tab {
@@ -494,7 +505,8 @@ void DrawDialog(RasterGraphics& g, const IImage& image, HWND dialog) {
     const LONG width = std::max(page.cx, own.cx);
     const LONG tabs = pages.empty() ? 0 : kTabHeight;
     const LONG height = kTitleHeight + tabs + page.cy + own.cy;
-    const LONG left = std::max<LONG>((image.GetWidth() - width) / 2, 0), top = 40;
+    const LONG left = std::max<LONG>(IsPalette(dialog) ? image.GetWidth() - width - 8 : (image.GetWidth() - width) / 2, 0);
+    const LONG top = 40;
     Box(g, RECT{left, top, left + width, top + height}, kFace);
     Box(g, RECT{left, top, left + width, top + kTitleHeight}, igColor{0.84f, 0.86f, 0.90f, 1});
     DrawTextIn(g, TextOf(dialog), RECT{left + 4, top, left + width, top + kTitleHeight}, kText, false);
@@ -550,7 +562,8 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
         inside = GetParent(inside);
     if (!inside) tip.shown = false;
     const std::vector<HWND> dropDowns = DropDownsOver(frame);
-    const std::vector<HWND> dialogs = ModalDialogsUp();
+    std::vector<HWND> dialogs = PalettesUp();
+    for (HWND modal : ModalDialogsUp()) dialogs.push_back(modal);
     if (host.top <= 0 && !tip.shown && dropDowns.empty() && dialogs.empty())
         return written(WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path)));
     Win::WindowSurface surface;

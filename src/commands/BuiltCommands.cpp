@@ -70,6 +70,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51228, 51228},   // formatting bar (layout)
     {51282, 51285},   // the format painter; next, previous and go to (layout)
     {51322, 51323},   // manage saved finds, save the current find
+    {51329, 51329},   // show or hide the inspector
     {51368, 51369},   // snap to guides, dynamic guides
     {51405, 51408},   // copy and paste object styles
     {51416, 51417},   // the layout shown again with its styles

@@ -21,6 +21,7 @@
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/Palettes.h"
 #include "win/AfxWin.h"
 
 #include <array>
@@ -163,6 +164,7 @@ constexpr Handler kGridOrGuideSwitch = [](const CommandContext& c) {
 constexpr Handler kOtherTextColor = [](const CommandContext& c) { DoOtherTextColorCommand(c.window); };
 constexpr Handler kAbout = [](const CommandContext& c) { DoAboutCommand(c.window); };
 constexpr Handler kSendMail = [](const CommandContext& c) { DoSendMailCommand(c.window); };
+constexpr Handler kInspector = [](const CommandContext&) { GetInspectorUI().ToggleInspector(); };
 
 using enum Finish;
 
@@ -290,6 +292,7 @@ constexpr CommandRow kFixedCommands[] = {
     {51314, 51314, kInsert, kDirty, false},
     {51322, 51323, kSavedFinds, kDirty, false},
     {51328, 51328, kNothing, kDirty, false},
+    {51329, 51329, kInspector, kNone, false},
     {51347, 51347, kInsert, kDirty, false},
     {51352, 51357, kInsert, kDirty, false},
     {51362, 51362, kInsert, kDirty, false},

@@ -7,7 +7,10 @@
 
 #include "viewkit/IImage.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -48,11 +51,8 @@ int DialogHeight(const IImage& image) {
 
 class DialogsRun : public SampleRunFixture {};
 
-TEST_F(DialogsRun, ExportTakesTheChosenTypeAndSortRecordsReopensAtTheSizeItWasLeftAt) {
-    ASSERT_EQ(Play("dialogs.txt"), 0);
-    // The type picked gave the name its extension and the file its tabs:
-    // a line for each of the 50 records.
-    const std::string exported = FileBytes("build/dialogs-export.tab");
+// The export's file: a line for each of the 50 records, tab-separated.
+void ExpectTabbedRecords(const std::string& exported) {
     ASSERT_FALSE(exported.empty());
     EXPECT_NE(exported.find('\t'), std::string::npos);
     std::istringstream lines(exported);
@@ -60,6 +60,12 @@ TEST_F(DialogsRun, ExportTakesTheChosenTypeAndSortRecordsReopensAtTheSizeItWasLe
     for (std::string line; std::getline(lines, line);)
         count += line.empty() ? 0 : 1;
     EXPECT_EQ(count, 50);
+}
+
+TEST_F(DialogsRun, ExportTakesTheChosenTypeAndSortRecordsReopensAtTheSizeItWasLeftAt) {
+    ASSERT_EQ(Play("dialogs.txt"), 0);
+    // The type picked gave the name its extension and the file its tabs.
+    ExpectTabbedRecords(FileBytes("build/dialogs-export.tab"));
     // The second export was cancelled under its field order dialog.
     EXPECT_TRUE(FileBytes("build/dialogs-export-again.tab").empty());
 
@@ -79,6 +85,80 @@ TEST_F(DialogsRun, ExportTakesTheChosenTypeAndSortRecordsReopensAtTheSizeItWasLe
     ASSERT_TRUE(kept);
     EXPECT_NEAR(DialogWidth(*kept), 700, 2);
     EXPECT_EQ(DialogHeight(*kept), height);
+}
+
+// Played again over what the first play left, the run says yes to replacing
+// its export when asked, so every later answer still reaches its own dialog.
+TEST_F(DialogsRun, PlaysAgainOverTheFilesItSavedBefore) {
+    ASSERT_EQ(Play("dialogs.txt"), 0);
+    {
+        std::ofstream stale(mFiles.Append("build/dialogs-export.tab"), std::ios::trunc);
+        stale << "left from before\n";
+    }
+    for (const char* picture : {"dialogs-export.png", "dialogs-sort.png"})
+        std::filesystem::remove(mFiles.Append(std::string("build/") + picture));
+    ASSERT_EQ(Play("dialogs.txt"), 0);
+    ExpectTabbedRecords(FileBytes("build/dialogs-export.tab"));
+    const IImage::Ptr exportPicture = Picture("dialogs-export.png");
+    ASSERT_TRUE(exportPicture);
+    EXPECT_GT(DialogWidth(*exportPicture), 500);
+    const IImage::Ptr sort = Picture("dialogs-sort.png");
+    ASSERT_TRUE(sort);
+    EXPECT_NEAR(DialogWidth(*sort), 700, 2);
+}
+
+// The palette at a picture's right edge: the title strip's run nearest the
+// right edge, its left and right ends and its top row; none found: width 0.
+struct PaletteStrip {
+    int left{0};
+    int right{0};
+    int top{0};
+    int Width() const { return right - left; }
+};
+
+PaletteStrip FindPalette(const IImage& image) {
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        int right = image.GetWidth() - 1;
+        while (right > image.GetWidth() / 2 && !IsTitleStrip(image.GetPixel(right, y))) --right;
+        if (right <= image.GetWidth() / 2) continue;
+        int left = right;
+        while (left > 0 && IsTitleStrip(image.GetPixel(left - 1, y))) --left;
+        if (right - left > 100) return PaletteStrip{left, right + 1, y};
+    }
+    return {};
+}
+
+// How many pixels of the palette's face, from its strip down, differ.
+int PaletteDifference(const IImage& a, const IImage& b, const PaletteStrip& strip) {
+    int differing = 0;
+    for (int y = strip.top; y < std::min({strip.top + 220, a.GetHeight(), b.GetHeight()}); ++y)
+        for (int x = strip.left; x < strip.right; ++x)
+            differing += (a.GetPixel(x, y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF) ? 1 : 0;
+    return differing;
+}
+
+// The inspector stands at the window's right edge while the user works in
+// the window, and follows the layout selection: its face changes with it.
+TEST_F(DialogsRun, TheInspectorStandsBesideTheWindowAndFollowsTheSelection) {
+    ASSERT_EQ(Play("inspector.txt"), 0);
+    const IImage::Ptr browse = Picture("inspector-browse.png");
+    const IImage::Ptr one = Picture("inspector-one.png");
+    const IImage::Ptr two = Picture("inspector-two.png");
+    const IImage::Ptr hidden = Picture("inspector-hidden.png");
+    ASSERT_TRUE(browse && one && two && hidden);
+    const PaletteStrip strip = FindPalette(*browse);
+    ASSERT_GT(strip.Width(), 200);
+    EXPECT_NEAR(strip.right, browse->GetWidth() - 8, 2);
+    // The same place in layout mode, whatever is selected.
+    const PaletteStrip layoutStrip = FindPalette(*one);
+    EXPECT_EQ(layoutStrip.left, strip.left);
+    EXPECT_EQ(layoutStrip.top, strip.top);
+    EXPECT_EQ(FindPalette(*two).left, strip.left);
+    // Nothing to inspect, one object with its place, two without a shared one.
+    EXPECT_GT(PaletteDifference(*browse, *one, strip), 100);
+    EXPECT_GT(PaletteDifference(*one, *two, strip), 100);
+    // Put away, it is gone from the picture.
+    EXPECT_EQ(FindPalette(*hidden).Width(), 0);
 }
 
 } // namespace

@@ -152,6 +152,7 @@ TEST_F(FileDialogs, ThePlatformRefusesAMissingFileAndAsksBeforeReplacingOne) {
         std::vector<int> buttons; // the dialog's, then the question's
         int result;
         size_t questions;
+        bool replace{false}; // the answer says yes to replacing beforehand
     };
     const Case cases[] = {
         {"open an existing file", XFileDialog::Mode::kOpen, kExisting, {1}, 1, 0},
@@ -160,6 +161,10 @@ TEST_F(FileDialogs, ThePlatformRefusesAMissingFileAndAsksBeforeReplacingOne) {
         {"replace, unanswered", XFileDialog::Mode::kSave, kExisting, {1}, 2, 1},
         {"replace, declined", XFileDialog::Mode::kSave, kExisting, {1, 2}, 2, 1},
         {"replace, agreed", XFileDialog::Mode::kSave, kExisting, {1, 1}, 1, 1},
+        // Agreed with the choice: the question is still shown, answered yes,
+        // and takes no answer of the next window; nothing asked, nothing taken.
+        {"replace, agreed beforehand", XFileDialog::Mode::kSave, kExisting, {1, 2}, 1, 1, true},
+        {"new file, replacing agreed", XFileDialog::Mode::kSave, kMissing, {1, 2}, 1, 0, true},
         {"cancelled", XFileDialog::Mode::kSave, kMissing, {2}, 2, 0},
         // A typed path is checked before the dialog ends: a folder is no file
         // to open or to save over. A missing folder is the caller's to report.
@@ -174,7 +179,9 @@ TEST_F(FileDialogs, ThePlatformRefusesAMissingFileAndAsksBeforeReplacingOne) {
                                  : c.where == kMissing ? Missing("new.csv")
                                  : c.where == kFolder  ? mFolder.Append("folder")
                                                        : mFolder.Append("gone/new.csv");
-        ScriptedUser::Queue(Answer::Path(path, c.buttons[0]));
+        Answer choice = Answer::Path(path, c.buttons[0]);
+        choice.replace = c.replace;
+        ScriptedUser::Queue(choice);
         for (size_t i = 1; i < c.buttons.size(); ++i)
             ScriptedUser::Queue(Answer::Button(c.buttons[i]));
         XNSFReply reply;
@@ -182,7 +189,8 @@ TEST_F(FileDialogs, ThePlatformRefusesAMissingFileAndAsksBeforeReplacingOne) {
         EXPECT_EQ(dialog.DoModal(), c.result) << c.what;
         EXPECT_EQ(reply.good, c.result == 1) << c.what;
         EXPECT_EQ(Shown(ShownKind::kAlert), c.questions) << c.what;
-        EXPECT_EQ(ScriptedUser::GetPendingCount(), 0u) << c.what;
+        const size_t left = c.replace ? 1 : 0;
+        EXPECT_EQ(ScriptedUser::GetPendingCount(), left) << c.what;
     }
     // OK with no name chosen accepts nothing.
     XNSFReply reply;

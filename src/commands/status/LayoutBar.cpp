@@ -88,7 +88,7 @@ const std::vector<Group>& Groups() {
 }
 
 // The controls whose features are not built here: they stay greyed.
-constexpr int kUnbuiltControls[] = {114, 51164, 51430, 51403, 51404, 51329};
+constexpr int kUnbuiltControls[] = {114, 51164, 51430, 51403, 51404};
 
 } // namespace
 

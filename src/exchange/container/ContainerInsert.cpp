@@ -12,12 +12,12 @@
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
-#include "platkit/XFileDialog.h"
 #include "platkit/XResource.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/FileChoosers.h"
 #include "web/ContainerDataAccessor.h"
 #include "web/ContainerFileLoading.h"
+#include "win/AfxDialog.h"
 
 using Quarn::DBError;
 using Quarn::unistring;
@@ -44,65 +44,54 @@ unistring Text(int32_t number) { return XGetResString(329, number); }
 constexpr uint32_t kInsertPDFDialog = 24019;
 constexpr uint32_t kReferenceTemplate = 24009;
 
-// The file insert's dialog: the reference and compress boxes follow the
+// The file insert's boxes beside the chooser's files: they follow the
 // fileFilter's settings, and checking the reference box turns compression off.
-class InsertFileDialog : public XFileDialog {
+class InsertFileBoxes : public FileChooserAccessory {
 public:
     static constexpr UINT kChildTemplate = 24021;
 
-    InsertFileDialog(const FileFilterSpec& fileFilter, XNSFReply* reply, bool reference, bool compress)
-        : XFileDialog(Mode::kOpen, Title(fileFilter), {}, 1, 0, 0, reply), mFilter(fileFilter), mReference(reference),
-          mCompress(compress) {
-        SetFilterText(GetFilterText(fileFilter));
-    }
+    InsertFileBoxes(const FileFilterSpec& fileFilter, bool reference, bool compress)
+        : mFilter(fileFilter), mReference(reference), mCompress(compress) {}
 
     bool GetReference() const { return mReference; }
     bool GetCompress() const { return mCompress; }
 
-protected:
-    BOOL PreSetTemplate(UINT& templateId, uint32_t& openFlags) override {
-        templateId = kChildTemplate;
-        openFlags |= kFileMustExist;
-        return TRUE;
-    }
-    BOOL OnInitDialog() override {
-        XFileDialog::OnInitDialog();
+    uint32_t GetTemplate() const override { return kChildTemplate; }
+    void OnInitDialog(CDialog& chooser) override {
         const bool reference = mFilter.storage == 1 || (mFilter.storage == 0 && mReference);
-        CheckDlgButton(kReferenceBox, reference ? 1 : 0);
-        EnableItem(kReferenceBox, mFilter.storage == 0);
-        CheckDlgButton(kCompressBox, mFilter.compress == 2 && !reference ? 1 : 0);
-        EnableItem(kCompressBox, mFilter.compress == 0 && !reference);
-        if (CWnd* box = GetDlgItem(kCompressBox)) box->ShowWindow(mFilter.compress == 1 ? SW_HIDE : SW_SHOW);
-        return TRUE;
+        chooser.CheckDlgButton(kReferenceBox, reference ? 1 : 0);
+        EnableItem(chooser, kReferenceBox, mFilter.storage == 0);
+        chooser.CheckDlgButton(kCompressBox, mFilter.compress == 2 && !reference ? 1 : 0);
+        EnableItem(chooser, kCompressBox, mFilter.compress == 0 && !reference);
+        if (CWnd* box = chooser.GetDlgItem(kCompressBox)) box->ShowWindow(mFilter.compress == 1 ? SW_HIDE : SW_SHOW);
     }
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-        const int item = LOWORD(wParam);
-        if (item != kReferenceBox && item != kCompressBox) return XFileDialog::OnCommand(wParam, lParam);
+    bool OnCommand(CDialog& chooser, int item) override {
+        if (item != kReferenceBox && item != kCompressBox) return false;
         if (item == kReferenceBox) {
-            if (IsDlgButtonChecked(kReferenceBox)) {
-                CheckDlgButton(kCompressBox, 0);
-                EnableItem(kCompressBox, false);
+            if (chooser.IsDlgButtonChecked(kReferenceBox)) {
+                chooser.CheckDlgButton(kCompressBox, 0);
+                EnableItem(chooser, kCompressBox, false);
             } else {
-                if (mFilter.compress == 2) CheckDlgButton(kCompressBox, 1);
-                EnableItem(kCompressBox, mFilter.compress == 0);
+                if (mFilter.compress == 2) chooser.CheckDlgButton(kCompressBox, 1);
+                EnableItem(chooser, kCompressBox, mFilter.compress == 0);
             }
         }
-        return TRUE;
+        return true;
     }
-    void DoDataExchange(CDataExchange* pDX) override {
-        if (!pDX->m_bSaveAndValidate) return;
-        mReference = IsDlgButtonChecked(kReferenceBox) != 0;
-        mCompress = IsDlgButtonChecked(kCompressBox) != 0;
+    void Commit(CDialog& chooser) override {
+        mReference = chooser.IsDlgButtonChecked(kReferenceBox) != 0;
+        mCompress = chooser.IsDlgButtonChecked(kCompressBox) != 0;
         sCustomReference = mReference;
     }
 
-private:
     static unistring Title(const FileFilterSpec& fileFilter) {
         if (!fileFilter.title.empty()) return fileFilter.title;
         return Text(2769);
     }
-    void EnableItem(int id, bool enabled) {
-        if (CWnd* item = GetDlgItem(id)) ::EnableWindow(item->m_hWnd, enabled ? TRUE : FALSE);
+
+private:
+    static void EnableItem(CDialog& chooser, int id, bool enabled) {
+        if (CWnd* item = chooser.GetDlgItem(id)) ::EnableWindow(item->m_hWnd, enabled ? TRUE : FALSE);
     }
 
     const FileFilterSpec& mFilter;
@@ -144,12 +133,14 @@ DBError Store(Quarn::OVWindowModel& window, Quarn::ActiveObjectBase& active, con
 DBError InsertPictureOrPDF(Quarn::OVWindowModel& window, bool picture) {
     Quarn::ActiveObjectBase* active = ActiveContainer(window);
     if (!active) return DBError(kNoContainerActive);
-    XNSFReply reply;
     bool reference = sSharedReference;
+    std::vector<Quarn::UniversalPath> chosen;
     if (picture) {
-        XFileDialog dialog(XFileDialog::Mode::kOpen, u"Insert Picture", {}, 1, 0, 0, &reply);
-        dialog.SetFilterText(u"Pictures|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.eps;*.ovmf|All Files|*.*");
-        if (dialog.DoModal() != 1 || !reply.good) return DBError(DBError::kUserCancel);
+        ListFileFilter pictures(u"Pictures|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.eps;*.ovmf|All Files|*.*");
+        FileSelectOptions open(nullptr, 0);
+        open.SetFilter(&pictures);
+        open.SetTitle(u"Insert Picture");
+        if (!open.RunOpenDialog(chosen)) return DBError(DBError::kUserCancel);
         reference = false;
     } else {
         // The program's chooser, offering PDF documents, with the box that
@@ -160,12 +151,10 @@ DBError InsertPictureOrPDF(Quarn::OVWindowModel& window, bool picture) {
         open.SetFilter(&pdf);
         open.SetTitle(Text(2475));
         open.AddOption(kReferenceTemplate, kReferenceBox, &reference);
-        std::vector<Quarn::UniversalPath> chosen;
         if (!open.RunOpenDialog(chosen)) return DBError(DBError::kUserCancel);
-        reply.path = chosen.front();
         sSharedReference = reference;
     }
-    return Store(window, *active, reply.path, picture ? Loading::kInsertPicture : Loading::kInsertDocument,
+    return Store(window, *active, chosen.front(), picture ? Loading::kInsertPicture : Loading::kInsertDocument,
                  reference, false);
 }
 
@@ -184,13 +173,16 @@ DBError WriteFile(const Quarn::UniversalPath& path, const std::vector<uint8_t>& 
 
 // The save dialog, starting at the suggested name in the documents folder.
 DBError AskSavePath(const unistring& suggestedName, const unistring& title, Quarn::UniversalPath& path) {
-    XNSFReply reply;
-    XFileDialog dialog(XFileDialog::Mode::kSave, title, suggestedName, 1, 0, 0, &reply);
-    dialog.SetFilterText(Text(2477) + u" (*.*)|*.*||");
+    ListFileFilter anyFile(Text(2477) + u" (*.*)|*.*");
+    SaveFileSelectOptions save(nullptr, 0);
+    save.SetFilter(&anyFile);
+    save.SetTitle(title);
+    save.SetFileName(suggestedName);
     const Quarn::UniversalPath documents = Quarn::Directory::GetDirectory(Quarn::Directory::kDocuments);
-    if (!documents.GetPlatformFormat().empty()) dialog.SetStartLocation(documents);
-    if (dialog.DoModal() != 1 || !reply.good || reply.path.GetName().empty()) return DBError(DBError::kUserCancel);
-    path = reply.path;
+    if (!documents.GetPlatformFormat().empty()) save.SetStartLocation(documents);
+    std::vector<Quarn::UniversalPath> chosen;
+    if (!save.RunSaveDialog(chosen) || chosen.front().GetName().empty()) return DBError(DBError::kUserCancel);
+    path = chosen.front();
     return DBError();
 }
 
@@ -295,15 +287,21 @@ DBError InsertFile(Quarn::OVWindowModel& window, const FileFilterSpec& fileFilte
     if (!active) return DBError(kNoContainerActive);
     // A remembered reference answer starts the box checked, and compression off.
     const bool remembered = sCustomReference;
-    XNSFReply reply;
-    InsertFileDialog dialog(fileFilter, &reply, remembered, false);
-    if (dialog.DoModal() != 1 || !reply.good) return DBError(DBError::kUserCancel);
-    const bool reference = fileFilter.storage == 1 || (fileFilter.storage == 0 && dialog.GetReference());
-    const bool compress = !reference && (fileFilter.compress == 2 || (fileFilter.compress == 0 && dialog.GetCompress()));
+    InsertFileBoxes boxes(fileFilter, remembered, false);
+    ListFileFilter types(GetFilterText(fileFilter));
+    FileSelectOptions open(nullptr, 0);
+    open.SetFilter(&types);
+    open.SetTitle(InsertFileBoxes::Title(fileFilter));
+    open.SetAccessory(&boxes);
+    std::vector<Quarn::UniversalPath> chosen;
+    if (!open.RunOpenDialog(chosen)) return DBError(DBError::kUserCancel);
+    const Quarn::UniversalPath& path = chosen.front();
+    const bool reference = fileFilter.storage == 1 || (fileFilter.storage == 0 && boxes.GetReference());
+    const bool compress = !reference && (fileFilter.compress == 2 || (fileFilter.compress == 0 && boxes.GetCompress()));
     if (kind != Loading::kInsertFile)
-        kind = fileFilter.display ? GetInsertKindForFileType(reply.path.GetName()) : Loading::kInsertFile;
+        kind = fileFilter.display ? GetInsertKindForFileType(path.GetName()) : Loading::kInsertFile;
     sSharedReference = reference;
-    return Store(window, *active, reply.path, kind, reference, compress);
+    return Store(window, *active, path, kind, reference, compress);
 }
 
 } // namespace ContainerInsert

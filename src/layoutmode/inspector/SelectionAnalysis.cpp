@@ -29,10 +29,6 @@ Quarn::unistring Text329(int32_t id) {
     return Quarn::DBResource::GetResourceString(329, id);
 }
 
-bool IsPanelContainer(const LayoutObject& object) {
-    return object.GetType() == LayoutObject::kTabControlObject || object.GetType() == LayoutObject::kSlideControlObject;
-}
-
 /// The selected objects as the analysis reads them, back to front. A segment
 /// counts only together with its bar.
 std::vector<const LayoutObject*> CollectSelectedObjects(const Quarn::OVLayout& layout) {
@@ -71,6 +67,10 @@ size_t EntryOrFirst(const PropKeyedStringList& list, int32_t index) {
 constexpr uint32_t kTextKindsMask = 0x6 | 0x4400;
 
 } // namespace
+
+bool IsPanelContainer(const LayoutObject& object) {
+    return object.GetType() == LayoutObject::kTabControlObject || object.GetType() == LayoutObject::kSlideControlObject;
+}
 
 bool IsSegmentObject(const LayoutObject& object, const Quarn::OVLayout& layout) {
     if (!object.IsButton() || !object.GetParentKey().GetValue()) return false;

@@ -32,6 +32,9 @@ struct SelectionAnalysisState {
     int32_t buttonCount{0};
 };
 
+/// A tab control or slide control: a container of panels, which a selection
+/// counts apart from the objects standing on the layout itself.
+bool IsPanelContainer(const Quarn::LayoutObject& object);
 /// A button of a button bar: it is styled, selected and read as a part of its bar.
 bool IsSegmentObject(const Quarn::LayoutObject& object, const Quarn::OVLayout& layout);
 /// The kind of styled object the layout tools style the object as

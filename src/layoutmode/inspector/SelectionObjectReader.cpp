@@ -30,10 +30,6 @@ constexpr uint32_t kNegativeColorOption = 0x1;
 // An object that shows formatted data in its text.
 constexpr uint32_t kFormattedDataTextFlag = 0x8;
 
-bool IsPanelContainer(const LayoutObject& object) {
-    return object.GetType() == LayoutObject::kTabControlObject || object.GetType() == LayoutObject::kSlideControlObject;
-}
-
 int32_t DataTypeOf(Quarn::OVFileUser& file, const LayoutObject& object) {
     const Quarn::DBFieldSpec& fieldSpec = object.GetFieldSpec();
     Quarn::DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(file);

@@ -4,6 +4,7 @@
 #include "basekit/Unicode.h"
 #include "dbcore/DBError.h"
 #include "platkit/XMenu.h"
+#include "platkit/XFontMetric.h"
 #include "platkit/XSound.h"
 #include "platkit/XWndView.h"
 #include "ui/dialogs/COVAlert.h"
@@ -417,7 +418,31 @@ COVCalculationEditCtl* AttachCalculationEditCtl(XWndView& view, int item, Quarn:
 namespace {
 // What a drop-down list tells its dialog when its selection changed.
 constexpr UINT kPopupSelectionChanged = 1;
+// A dropped list shows at most this many rows, the rest scrolled.
+constexpr int32_t kMostDroppedRows = 10;
 } // namespace
+
+int32_t COVPopupCtl::GetRowHeight() {
+    // The dialogs' font's ascent, made even, and a pixel above and below.
+    const XFontMetric metric{XMetricsEmulation(), XCharStyle()};
+    const auto ascent = static_cast<int32_t>(std::ceil(metric.GetAscent()));
+    return ascent + (ascent % 2) + 2;
+}
+
+int32_t COVPopupCtl::GetDroppedHeight(int32_t count, int32_t rowHeight) {
+    return std::min(count + 2, kMostDroppedRows) * rowHeight;
+}
+
+void COVPopupCtl::SizeDroppedList() {
+    if (!m_hWnd) return;
+    if (::SendMessageW(m_hWnd, CB_GETITEMHEIGHT, WPARAM(-1), 0) == 0) {
+        const int32_t row = GetRowHeight();
+        ::SendMessageW(m_hWnd, CB_SETITEMHEIGHT, WPARAM(-1), row);
+        ::SendMessageW(m_hWnd, CB_SETITEMHEIGHT, 0, row);
+    }
+    const auto row = static_cast<int32_t>(::SendMessageW(m_hWnd, CB_GETITEMHEIGHT, 0, 0));
+    ::SendMessageW(m_hWnd, CB_SETDROPPEDHEIGHT, WPARAM(GetDroppedHeight(GetItemCount(), row)), 0);
+}
 
 COVPopupCtl::~COVPopupCtl() {
     if (m_hWnd) UnsubclassWindow();
@@ -445,6 +470,7 @@ bool COVPopupCtl::SetItems(int labelItem, int selectedItem, const XMenu& menu, c
     if (labelItem != 0)
         if (HWND label = ::GetDlgItem(::GetParent(m_hWnd), labelItem))
             ::EnableWindow(label, ::IsWindowEnabled(m_hWnd));
+    SizeDroppedList();
     if (!SetSelectedItem(selectedItem)) SetSelectedItem(0);
     return true;
 }
@@ -464,6 +490,7 @@ bool COVPopupCtl::SetItems(int selectedItem, const std::vector<Entry>& entries) 
         item.text = item.separator ? Quarn::unistring() : entry.text;
         AddRow(std::move(item));
     }
+    SizeDroppedList();
     if (!SetSelectedItem(selectedItem)) SetSelectedItem(0);
     return true;
 }

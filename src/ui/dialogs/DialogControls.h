@@ -242,7 +242,18 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    /// A row's height: the dialogs' font's ascent rounded up to an even
+    /// number, plus 2.
+    static int32_t GetRowHeight();
+    /// The dropped list of `count` items: two rows more than it has, ten at
+    /// most, so that a long list scrolls and a short one shows some room.
+    static int32_t GetDroppedHeight(int32_t count, int32_t rowHeight);
+
 private:
+    /// Filling the list gives the field and the rows their height (once) and
+    /// sizes the dropped list for the items.
+    void SizeDroppedList();
+
     struct Item {
         uint32_t command{0};
         Quarn::unistring text;

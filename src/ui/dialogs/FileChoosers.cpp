@@ -52,21 +52,29 @@ Quarn::unistring DatabaseExtension() {
 }
 
 /// The platform chooser, its OK and Cancel buttons named by the caller, and
-/// the check boxes of its child template kept in the caller's flags.
+/// the items of its child template: check boxes kept in the caller's flags,
+/// or the caller's accessory.
 class FileSelectCustomDialog : public XFileDialog {
 public:
     FileSelectCustomDialog(Mode mode, const Quarn::unistring& title, const Quarn::unistring& name, uint32_t number,
                            XNSFReply* reply, const Quarn::unistring& okText, const Quarn::unistring& cancelText,
-                           uint32_t childTemplate, const std::vector<std::pair<int, bool*>>& options)
+                           uint32_t childTemplate, const std::vector<std::pair<int, bool*>>& options,
+                           FileChooserAccessory* accessory)
         : XFileDialog(mode, title, name, 1, 0, number, reply), mOkText(okText), mCancelText(cancelText),
-          mChildTemplate(childTemplate), mOptions(options) {}
+          mChildTemplate(accessory ? accessory->GetTemplate() : childTemplate), mOptions(options),
+          mAccessory(accessory) {}
     BOOL OnInitDialog() override {
         if (!mOkText.empty()) SetDlgItemText(IDOK, mOkText);
         if (!mCancelText.empty()) SetDlgItemText(IDCANCEL, mCancelText);
         const BOOL result = XFileDialog::OnInitDialog();
         for (const auto& [item, value] : mOptions)
             CheckDlgButton(item, *value ? 1 : 0);
+        if (mAccessory) mAccessory->OnInitDialog(*this);
         return result;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (mAccessory && mAccessory->OnCommand(*this, LOWORD(wParam))) return TRUE;
+        return XFileDialog::OnCommand(wParam, lParam);
     }
 
 protected:
@@ -80,6 +88,7 @@ protected:
             DDX_Check(pDX, item, checked);
             *value = checked != 0;
         }
+        if (mAccessory && pDX->m_bSaveAndValidate) mAccessory->Commit(*this);
     }
 
 private:
@@ -87,7 +96,22 @@ private:
     Quarn::unistring mCancelText;
     uint32_t mChildTemplate;
     std::vector<std::pair<int, bool*>> mOptions;
+    FileChooserAccessory* mAccessory;
 };
+
+// The extensions of a patterns text ("*.png;*.jpg"); "*" for "*.*".
+std::vector<Quarn::unistring> PatternExtensions(const Quarn::unistring& patterns) {
+    std::vector<Quarn::unistring> extensions;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        size_t end = patterns.find(u';', start);
+        if (end == Quarn::unistring::npos) end = patterns.size();
+        Quarn::unistring pattern(patterns.substr(start, end - start));
+        if (pattern.size() > 2 && pattern.substr(0, 2) == u"*.") extensions.push_back(pattern.substr(2));
+        start = end + 1;
+    }
+    return extensions;
+}
 
 } // namespace
 
@@ -192,6 +216,50 @@ bool MiscFileFilter::AcceptsPath(const Quarn::UniversalPath& path) const {
     return false;
 }
 
+// ---- ListFileFilter ------------------------------------------------------------
+
+ListFileFilter::ListFileFilter(const Quarn::unistring& entries) {
+    std::vector<Quarn::unistring> parts;
+    for (size_t start = 0;;) {
+        const size_t bar = entries.find(u'|', start);
+        parts.emplace_back(entries.substr(start, bar == Quarn::unistring::npos ? bar : bar - start));
+        if (bar == Quarn::unistring::npos) break;
+        start = bar + 1;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].empty() && !parts[i + 1].empty()) mEntries.emplace_back(parts[i], parts[i + 1]);
+}
+
+Quarn::unistring ListFileFilter::BuildFilterText() {
+    Quarn::unistring text;
+    for (const auto& [label, patterns] : mEntries) {
+        text += label;
+        text.push_back(u'\0');
+        text += patterns;
+        text.push_back(u'\0');
+    }
+    text.push_back(u'\0');
+    return text;
+}
+
+bool ListFileFilter::AcceptsPath(const Quarn::UniversalPath& path) const {
+    if (path.IsEmpty()) return false;
+    const Quarn::unistring extension = Quarn::FoldCase(path.GetExtension());
+    for (const auto& entry : mEntries)
+        for (const Quarn::unistring& taken : PatternExtensions(entry.second))
+            if (taken == u"*" || (!extension.empty() && Quarn::FoldCase(taken) == extension)) return true;
+    return false;
+}
+
+bool ListFileFilter::GetDefaultExtension(Quarn::unistring& extension) const {
+    extension.clear();
+    if (mEntries.empty()) return false;
+    const std::vector<Quarn::unistring> first = PatternExtensions(mEntries.front().second);
+    if (first.empty() || first.front() == u"*") return false;
+    extension = first.front();
+    return true;
+}
+
 // ---- FileSelectOptions ---------------------------------------------------------
 
 FileSelectOptions::FileSelectOptions(CWnd* owner, int32_t number) : mOwner(owner), mNumber(number) {}
@@ -222,8 +290,9 @@ bool FileSelectOptions::Run(bool save, std::vector<Quarn::UniversalPath>& paths)
     }
     FileSelectCustomDialog dialog(save ? XFileDialog::Mode::kSave : XFileDialog::Mode::kOpen, mTitle,
                                   save ? mFileName : Quarn::unistring(), uint32_t(mNumber), &reply, mOkText,
-                                  mCancelText, mChildTemplate, options);
+                                  mCancelText, mChildTemplate, options, mAccessory);
     dialog.SetFilterText(menu);
+    if (!mStartLocation.IsEmpty()) dialog.SetStartLocation(mStartLocation);
     std::vector<Quarn::UniversalPath> chosen;
     if (mMultiSelect && !save) dialog.AllowMultipleSelections(chosen);
     if (dialog.DoModal() == 1 && reply.good) {

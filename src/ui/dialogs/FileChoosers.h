@@ -12,7 +12,23 @@
 #include <utility>
 #include <vector>
 
+class CDialog;
 class CWnd;
+
+/// The caller's own part of a chooser: the items of a child template that
+/// stand beside the files (check boxes that belong together, say), set up
+/// when the chooser opens, told of clicks, and read once a file is chosen.
+class FileChooserAccessory {
+public:
+    virtual ~FileChooserAccessory() = default;
+    virtual uint32_t GetTemplate() const = 0;
+    /// The chooser is up with the template's items: set them.
+    virtual void OnInitDialog(CDialog& chooser) = 0;
+    /// An item of the template was clicked; true when the accessory took it.
+    virtual bool OnCommand(CDialog& /*chooser*/, int /*item*/) { return false; }
+    /// A file was chosen and the chooser ends: read the items.
+    virtual void Commit(CDialog& chooser) = 0;
+};
 
 /// The types a chooser offers, as bits of a mask; every type's code,
 /// extension and description are resource texts.
@@ -76,6 +92,31 @@ private:
     std::vector<Quarn::unistring> mDescriptions;
 };
 
+/// A type menu the caller spells out: "label|patterns|label|patterns", each
+/// patterns text "*.ext;*.ext" or "*.*", as the platform chooser's menu.
+class ListFileFilter : public FileDialogFileFilterBase {
+public:
+    explicit ListFileFilter(const Quarn::unistring& entries);
+
+    void SetTypes(uint32_t, bool) override {}
+    void SetExtraFlag(bool) override {}
+    void SetDefaultExtensionFromType(uint32_t) override {}
+    uint32_t GetDefaultTypes() const override { return 0; }
+    uint32_t GetTypes() const override { return 0; }
+    Quarn::unistring BuildFilterText() override;
+    void PrepareLists() override {}
+    /// Whether an entry's patterns take the path's extension ("*.*" takes any).
+    bool AcceptsPath(const Quarn::UniversalPath& path) const override;
+    const std::vector<Quarn::QuadChar>& GetTypeCodes() const override { return mNoCodes; }
+    /// The first entry's first extension; false for "*.*".
+    bool GetDefaultExtension(Quarn::unistring& extension) const override;
+    bool IsSingleType() const override { return mEntries.size() == 1; }
+
+private:
+    std::vector<std::pair<Quarn::unistring, Quarn::unistring>> mEntries;
+    std::vector<Quarn::QuadChar> mNoCodes;
+};
+
 /// The settings of one open chooser.
 class FileSelectOptions {
 public:
@@ -92,6 +133,11 @@ public:
     /// the chooser shows beside its files: it opens as `*value` says, and
     /// `*value` takes what the user left it at once a file is chosen.
     void AddOption(uint32_t childTemplate, int item, bool* value);
+    /// The caller's items beside the files, in place of plain options; it
+    /// must outlive the run.
+    void SetAccessory(FileChooserAccessory* accessory) { mAccessory = accessory; }
+    /// The folder the chooser opens in.
+    void SetStartLocation(const Quarn::UniversalPath& folder) { mStartLocation = folder; }
 
     /// Appends what the user chose; true when `paths` is not empty afterwards.
     /// False at once without a filter. A chosen file must exist and be
@@ -112,6 +158,8 @@ protected:
     uint32_t mFlags{0x881804};
     uint32_t mChildTemplate{0};
     std::vector<std::pair<int, bool*>> mOptions;
+    FileChooserAccessory* mAccessory{nullptr};
+    Quarn::UniversalPath mStartLocation;
 };
 
 /// The settings of one save chooser.

@@ -3,8 +3,8 @@
 #include "basekit/SecureClear.h"
 #include "basekit/UniversalPath.h"
 #include "mailkit/MailMessage.h"
-#include "platkit/XFileDialog.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/FileChoosers.h"
 #include "win/WinProfile.h"
 
 #include <map>
@@ -102,11 +102,13 @@ BOOL CSendMailDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         if (id == kChooseFileItem) {
-            XNSFReply reply;
-            XFileDialog dialog(XFileDialog::Mode::kOpen, u"Attach File", {}, 1, 0, 0, &reply);
-            dialog.SetFilterText(u"All Files|*.*");
-            if (dialog.DoModal() == 1 && reply.good)
-                mEdited.attachmentPath = Quarn::unistring::FromUTF8(reply.path.GetPlatformFormat());
+            ListFileFilter anyFile(u"All Files|*.*");
+            FileSelectOptions open(this, 0);
+            open.SetFilter(&anyFile);
+            open.SetTitle(u"Attach File");
+            std::vector<Quarn::UniversalPath> chosen;
+            if (open.RunOpenDialog(chosen))
+                mEdited.attachmentPath = Quarn::unistring::FromUTF8(chosen.front().GetPlatformFormat());
             ShowAttachment();
             return TRUE;
         }

@@ -324,6 +324,7 @@ TEST(RunScriptLines, AFileDialogsAnswerTakesItsPathsTypeAndBoxes) {
         std::vector<std::string> morePaths;
         int typeIndex;
         size_t items;
+        bool replace{false};
     };
     const Case cases[] = {
         {"answer 1 path /tmp/My Files/a b.csv", "/tmp/My Files/a b.csv", {}, 0, 0},
@@ -331,6 +332,10 @@ TEST(RunScriptLines, AFileDialogsAnswerTakesItsPathsTypeAndBoxes) {
         {"answer 1 path /tmp/a.ovp12 path /tmp/b.ovp12", "/tmp/a.ovp12", {"/tmp/b.ovp12"}, 0, 0},
         {"answer 1 path \"/tmp/a type 2\" type 3", "/tmp/a type 2", {}, 3, 0},
         {"answer 1 type 10", "", {}, 10, 0},
+        {"answer 1 path /tmp/a.csv replace", "/tmp/a.csv", {}, 0, 0, true},
+        {"answer 1 path /tmp/a.tab type 2 replace item 1054 1", "/tmp/a.tab", {}, 2, 1, true},
+        {"answer 1 path /tmp/replaced files/a.csv replace type 3", "/tmp/replaced files/a.csv", {}, 3, 0, true},
+        {"answer 1 path /tmp/a replacement.csv", "/tmp/a replacement.csv", {}, 0, 0},
     };
     for (const Case& c : cases) {
         const Testing::RunScript script = Parse(c.line);
@@ -339,6 +344,7 @@ TEST(RunScriptLines, AFileDialogsAnswerTakesItsPathsTypeAndBoxes) {
         EXPECT_EQ(script.answers[0].morePaths, c.morePaths) << c.line;
         EXPECT_EQ(script.answers[0].typeIndex, c.typeIndex) << c.line;
         EXPECT_EQ(script.answers[0].items.size(), c.items) << c.line;
+        EXPECT_EQ(script.answers[0].replace, c.replace) << c.line;
     }
 }
 
@@ -385,7 +391,7 @@ TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
         {"answer 2 for", "1: expected the number of the window the answer is for"},
         {"answer 2 for dialog", "1: expected the number of the window the answer is for"},
         {"answer 1 type 0", "1: expected the type menu's entry, from 1"},
-        {"answer 1 path a type 2 b", "1: expected \"path\", \"type\" or \"item\""},
+        {"answer 1 path a type 2 b", "1: expected \"path\", \"type\", \"replace\" or \"item\""},
         {"answer 1 path \"a", "1: expected the closing quote"},
         {"answer 1 item", "1: expected the item's number"},
         {"answer 1 item x 1", "1: expected the item's number"},

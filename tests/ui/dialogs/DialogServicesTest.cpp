@@ -377,6 +377,42 @@ TEST_F(DialogServicesTest, PopupArrowKeysPassItemsThatCannotBeChosen) {
     dialog.DoModal();
 }
 
+// A filled pop-up's rows are the font's even ascent and two pixels high, and
+// its list drops two rows taller than its items, ten rows at most, under the
+// field, which keeps its own height.
+TEST_F(DialogServicesTest, APopupsListDropsTwoRowsTallerThanItsItemsAndTenAtMost) {
+    const int32_t row = COVPopupCtl::GetRowHeight();
+    EXPECT_EQ(row % 2, 0);
+    EXPECT_GT(row, 2);
+    struct Case {
+        int items;
+        int rows; // what the dropped list is tall enough for
+    };
+    for (const Case& c : {Case{0, 2}, Case{1, 3}, Case{7, 9}, Case{8, 10}, Case{9, 10}, Case{40, 10}}) {
+        SCOPED_TRACE(c.items);
+        std::vector<COVPopupCtl::Entry> entries;
+        for (int i = 0; i < c.items; ++i) entries.push_back({u"Item " + Quarn::unistring::FromUTF8(std::to_string(i))});
+        ControlsDialog dialog([&](ControlsDialog& d) {
+            COVPopupCtl* popup = AttachPopupCtl(d, kPopupItem);
+            ASSERT_NE(popup, nullptr);
+            RECT field{};
+            ::GetWindowRect(popup->m_hWnd, &field);
+            ASSERT_TRUE(popup->SetItems(0, entries));
+            EXPECT_EQ(popup->SendMessage(CB_GETITEMHEIGHT, WPARAM(-1), 0), row);
+            EXPECT_EQ(popup->SendMessage(CB_GETITEMHEIGHT, 0, 0), row);
+            RECT dropped{};
+            popup->SendMessage(CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&dropped));
+            EXPECT_EQ(dropped.bottom - dropped.top, c.rows * row);
+            EXPECT_EQ(dropped.top, field.bottom);
+            RECT after{};
+            ::GetWindowRect(popup->m_hWnd, &after);
+            EXPECT_EQ(after.bottom - after.top, field.bottom - field.top);
+        });
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+        dialog.DoModal();
+    }
+}
+
 TEST_F(DialogServicesTest, BevelButtonsTakeTheirImageAndModes) {
     ControlsDialog dialog([](ControlsDialog& d) {
         CWXBevelButton* button = AttachBevelButton(d, kBevelItem);

@@ -4,6 +4,7 @@
 #include "dbcore/KTEngine.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/FileChoosers.h"
+#include "win/AfxDialog.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -182,6 +183,92 @@ TEST_F(FileChooserTest, AChoosersOptionBoxTakesTheUsersTickOnlyWithAFile) {
         EXPECT_EQ(open.RunOpenDialog(paths), c.answer.button == 1);
         EXPECT_EQ(reference, c.after);
         EXPECT_EQ(LastShown().shown.id, 24019);
+    }
+}
+
+// A type menu the caller spells out keeps its entries in order and fits files
+// by their patterns; a save takes the first entry's extension.
+TEST_F(FileChooserTest, ACallersOwnTypeMenuFitsFilesByItsPatterns) {
+    struct Case {
+        const char16_t* entries;
+        const char16_t* menu; // NULs as "|"
+        const char16_t* extension; // empty: none
+        std::vector<const char*> accepted;
+        std::vector<const char*> refused;
+    };
+    const Case cases[] = {
+        {u"Pictures|*.png;*.jpg|All Files|*.*", u"Pictures|*.png;*.jpg|All Files|*.*||", u"png",
+         {"a.PNG", "b.jpg", "c.txt", "noextension"}, {}},
+        {u"Pictures|*.png;*.jpg", u"Pictures|*.png;*.jpg||", u"png", {"a.png", "B.JPG"}, {"c.txt", "noextension"}},
+        {u"All Files (*.*)|*.*", u"All Files (*.*)|*.*||", u"", {"a.xyz"}, {}},
+        // An entry without its patterns is left out.
+        {u"Broken||Text|*.txt|", u"Text|*.txt||", u"txt", {"a.txt"}, {"a.csv"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Quarn::unistring(c.entries).ToUTF8());
+        ListFileFilter filter(c.entries);
+        EXPECT_EQ(Shown(filter.BuildFilterText()), c.menu);
+        Quarn::unistring extension;
+        EXPECT_EQ(filter.GetDefaultExtension(extension), c.extension[0] != 0);
+        EXPECT_EQ(extension, c.extension);
+        for (const char* path : c.accepted)
+            EXPECT_TRUE(filter.AcceptsPath(Quarn::UniversalPath::FromPlatform(std::string("/tmp/") + path))) << path;
+        for (const char* path : c.refused)
+            EXPECT_FALSE(filter.AcceptsPath(Quarn::UniversalPath::FromPlatform(std::string("/tmp/") + path))) << path;
+    }
+}
+
+// A chooser's accessory: its template's items set when the chooser opens, a
+// box the user ticks offered to it first, and its items read only when a
+// file is chosen.
+TEST_F(FileChooserTest, AnAccessorySetsItsBoxesHearsTheirClicksAndIsReadOnlyWithAFile) {
+    struct Boxes : FileChooserAccessory {
+        uint32_t GetTemplate() const override { return 24021; }
+        void OnInitDialog(CDialog& chooser) override { chooser.CheckDlgButton(1054, 1); }
+        bool OnCommand(CDialog& chooser, int item) override {
+            if (item != 1053) return false;
+            // Ticking the first box clears the second, as a reference is never compressed.
+            if (chooser.IsDlgButtonChecked(1053)) chooser.CheckDlgButton(1054, 0);
+            ++clicks;
+            return true;
+        }
+        void Commit(CDialog& chooser) override {
+            committed = true;
+            first = chooser.IsDlgButtonChecked(1053) != 0;
+            second = chooser.IsDlgButtonChecked(1054) != 0;
+        }
+        int clicks{0};
+        bool committed{false};
+        bool first{false};
+        bool second{false};
+    };
+    const std::string file = folder.Append("notes.txt");
+    std::ofstream(file) << "x";
+    struct Case {
+        Testing::Answer answer;
+        int clicks;
+        bool committed;
+        bool first;
+        bool second;
+    };
+    const Case cases[] = {
+        {Testing::Answer::Path(file), 0, true, false, true},
+        {Testing::Answer::Path(file).SetItem(1053, int64_t{1}), 1, true, true, false},
+        {Testing::Answer::Button(2).SetItem(1053, int64_t{1}), 1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Boxes boxes;
+        ListFileFilter filter(u"Text|*.txt");
+        FileSelectOptions open(nullptr, 0);
+        open.SetFilter(&filter);
+        open.SetAccessory(&boxes);
+        Testing::ScriptedUser::Queue(c.answer);
+        std::vector<Quarn::UniversalPath> paths;
+        EXPECT_EQ(open.RunOpenDialog(paths), c.committed);
+        EXPECT_EQ(boxes.clicks, c.clicks);
+        EXPECT_EQ(boxes.committed, c.committed);
+        EXPECT_EQ(boxes.first, c.first);
+        EXPECT_EQ(boxes.second, c.second);
     }
 }
 
