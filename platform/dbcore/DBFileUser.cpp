@@ -1273,6 +1273,82 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
     rowSet.SetSerials(std::move(sorted), sortSpec);
     return {};
 }
+DBError DBFileUser::GetIndexValues(const DBFieldSpec& fieldSpec, bool byWord, const std::string& language,
+                                   std::vector<unistring>& values) {
+    values.clear();
+    RefCountedObjPtr<DBRowSet> all;
+    if (DBError error = FindAllRecords(fieldSpec.GetTableAliasKey(), all); error.IsError()) return error;
+    DBFieldCatalog* fields = GetFieldCatalog(all->GetTableKey());
+    if (!fields) return DBError(DBError::kDataMissing);
+    const DBField field(*fields, fieldSpec.GetFieldKey());
+    if (!field.Exists()) return DBError(DBError::kDataMissing);
+    const uint16_t repetition = std::max<uint16_t>(fieldSpec.GetRepetition(), 1);
+    const ValueSlot slot{KTSerialKey<9>(fieldSpec.GetFieldKey()), repetition, field.GetDataType()};
+    if (!DBFieldIndex::Indexes(slot.dataType) || field.IsGlobalData() ||
+        field.GetFieldType() != DBField::kFieldTypeData || repetition > field.GetMaxRepetitions())
+        return DBError(kIndexListFailed);
+    // Values of records the account may not see are not listed.
+    if (DBError error = KeepViewableRecords(*all); error.IsError()) return error;
+    const std::vector<uint64_t> serials = SerialsOf(*all);
+
+    DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, repetition, slot.dataType, field.GetIndexLanguage());
+    if (!index.Exists()) {
+        if (IsReadOnly() || field.HasAnyOfOptions(DBFieldIndex::kNoIndexOption)) return DBError(kIndexListFailed);
+        // The index takes every record, seen or not, as a find's does.
+        const std::vector<uint64_t> every = [&] {
+            RefCountedObjPtr<DBRowSet> table;
+            return FindAllRecords(fieldSpec.GetTableAliasKey(), table).IsError() ? serials : SerialsOf(*table);
+        }();
+        std::vector<std::vector<DBData>> column;
+        if (DBError error = ReadColumns(*mFile, all->GetTableKey(), every, {slot}, column); error.IsError())
+            return error;
+        if (DBError error = index.Build(every, column[0]); error.IsError()) return error;
+    }
+    std::vector<std::vector<DBData>> column;
+    if (DBError error = ReadColumns(*mFile, all->GetTableKey(), serials, {slot}, column); error.IsError())
+        return error;
+
+    if (slot.dataType != DBField::kDataText) {
+        // The index orders the values: the first record of each place gives its value.
+        std::vector<std::pair<uint64_t, uint32_t>> order;
+        if (!index.ReadValueOrder(order)) return DBError(kIndexListFailed);
+        uint32_t last = UINT32_MAX;
+        for (const auto& [serial, place] : order) {
+            if (place == last) continue;
+            const auto at = std::lower_bound(serials.begin(), serials.end(), serial);
+            if (at == serials.end() || *at != serial) continue; // a record the account may not see
+            last = place;
+            values.push_back(column[0][size_t(at - serials.begin())].GetAsText());
+        }
+        return {};
+    }
+
+    const std::string locale = language.empty() ? field.GetIndexLanguage() : language;
+    std::vector<unistring> texts;
+    for (const DBData& value : column[0]) {
+        if (value.IsEmpty()) continue;
+        if (byWord) {
+            for (unistring& word : WordPrefixMatcher::Words(value.GetAsText(), locale.c_str()))
+                texts.push_back(std::move(word));
+        } else {
+            texts.push_back(value.GetAsText());
+        }
+    }
+    CollatorPtr collator = OpenCollator(locale);
+    std::sort(texts.begin(), texts.end(), [&](const unistring& a, const unistring& b) {
+        if (collator) {
+            const UCollationResult r = ucol_strcoll(collator.get(), reinterpret_cast<const UChar*>(a.data()),
+                                                    int32_t(a.size()), reinterpret_cast<const UChar*>(b.data()),
+                                                    int32_t(b.size()));
+            if (r != UCOL_EQUAL) return r == UCOL_LESS;
+        }
+        return a < b;
+    });
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    values = std::move(texts);
+    return {};
+}
+
 DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const KTAbstractKey& matchFieldKey,
                                        const unistring& matchValue, RefCountedObjPtr<DBRowSet>& rowSet) {
     // The records the account may not see are taken out of those found, so

@@ -202,6 +202,19 @@ public:
     DBError QuickFindRecords(const KTAbstractKey& tableAliasKey, const std::vector<DBFieldSpec>& fields,
                              const unistring& text, RefCountedObjPtr<DBRowSet>& rowSet);
 
+    /// The different values of a field's repetition as its index holds them,
+    /// for the records the account may view: each value once, or with
+    /// byWord each word of a text once, texts ordered by the collation of the
+    /// language given (the field's own when empty), the other types by value
+    /// as the index orders them. The index is made first when it is not there
+    /// and may be. kIndexListFailed for a field that has no index and may not
+    /// get one (a calculation, a summary, a global field, a container, one
+    /// kept from indexing, or a read-only file without it); kDataMissing for a
+    /// field that is not there.
+    DBError GetIndexValues(const DBFieldSpec& field, bool byWord, const std::string& language,
+                           std::vector<unistring>& values);
+    static constexpr int32_t kIndexListFailed = 8206;
+
     /// Claims the definition at the key path (a layout's: KLayoutDefs, KItems,
     /// its key) for changes by the claimant, a window: kDefinitionInUse while
     /// another claimant holds it (with a DBLockError whose flag says the holder

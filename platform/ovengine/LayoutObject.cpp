@@ -327,7 +327,8 @@ unistring ScriptTrigger::GetEventNameStr(int32_t event) {
         {103, u"Record loaded"},  {104, u"Record committed"},    {105, u"Record reverted"},
         {106, u"Key pressed in layout"}, {107, u"Mode entered"}, {109, u"Mode left"},
         {110, u"View switched"},  {111, u"Window resized"},      {112, u"Gesture on layout"},
-        {113, u"External event"},
+        {113, u"External event"},  {201, u"First window opened"}, {202, u"Last window closing"},
+        {204, u"Window opened"},   {205, u"Window closing"},      {206, u"Window brought to front"},
     };
     for (const auto& [number, name] : kNames)
         if (number == event) return name;

@@ -9,6 +9,7 @@
 #include "dbcore/KTKey.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/ScriptStep.h"
+#include "ovengine/ScriptTrigger.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,19 +53,6 @@ struct ConditionalFormat {
     /// value's form matches only kNotEquals); everything else compares as
     /// text, code unit by code unit. kEmpty ignores the constant.
     bool Matches(const DBData& value) const;
-};
-
-/// A script that an event on an object or a layout starts. The script is named
-/// as the file that holds it names it; an empty file reference means the
-/// window's own file.
-struct ScriptTrigger {
-    int32_t event{0};
-    unistring scriptName;
-    unistring fileReference;
-
-    /// The words for an object's events (1 to 7) and a layout's (101 to 113);
-    /// "Unknown event" for any other number.
-    static unistring GetEventNameStr(int32_t event);
 };
 
 /// One condition of an object's conditional formats as the layout tools show

@@ -19,6 +19,10 @@ namespace {
 
 constexpr uint8_t kFileOptionsVersion = 1;
 const KTKey<255> kFileOptionsEntry = KTAbstractKey::Concat(KProfileExtended, KDefaults);
+constexpr uint8_t kWindowTriggersVersion = 1;
+const KTKey<255> kWindowTriggersEntry = KTAbstractKey::Concat(KProfileExtended, KScriptTriggers);
+// The least a stored trigger takes: its flag, its event and three empty texts.
+constexpr size_t kMinWindowTriggerBytes = 1 + 4 + 3 * 4;
 
 } // namespace
 
@@ -71,6 +75,48 @@ DBError OVFileUser::SetFileOptions(const FileOptions& options) {
         writer.Stream().Put(value.Value());
     KTPosition root = file->GetRootPosition();
     return writer.PutAt(root, kFileOptionsEntry);
+}
+
+std::vector<OVFileUser::FileTrigger> OVFileUser::GetWindowTriggers() const {
+    DBFile* file = GetMainFile();
+    KTPosition root;
+    NodeRecordReader reader;
+    if (!file || root.SetAnchorToRoot(*file).IsError() || !reader.ReadFrom(root, kWindowTriggersEntry)) return {};
+    uint8_t version = 0;
+    uint16_t count = 0;
+    reader.Stream().Get(version);
+    reader.Stream().GetCount(count, kMinWindowTriggerBytes);
+    std::vector<FileTrigger> triggers(count);
+    for (FileTrigger& entry : triggers) {
+        uint8_t enabled = 0;
+        reader.Stream().Get(enabled);
+        reader.Stream().Get(entry.trigger.event);
+        reader.Stream().Get(entry.trigger.scriptName);
+        reader.Stream().Get(entry.trigger.fileReference);
+        reader.Stream().Get(entry.trigger.parameter);
+        entry.enabled = enabled != 0;
+    }
+    // Triggers that cannot be read run nothing.
+    if (!reader.IsGood() || version != kWindowTriggersVersion) return {};
+    return triggers;
+}
+
+DBError OVFileUser::SetWindowTriggers(const std::vector<FileTrigger>& triggers) {
+    DBFile* file = GetMainFile();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (triggers.size() > UINT16_MAX) return DBError(DBError::kInvalidRequest);
+    NodeRecordWriter writer;
+    writer.Stream().Put(kWindowTriggersVersion);
+    writer.Stream().Put(static_cast<uint16_t>(triggers.size()));
+    for (const FileTrigger& entry : triggers) {
+        writer.Stream().Put(static_cast<uint8_t>(entry.enabled ? 1 : 0));
+        writer.Stream().Put(entry.trigger.event);
+        writer.Stream().Put(entry.trigger.scriptName);
+        writer.Stream().Put(entry.trigger.fileReference);
+        writer.Stream().Put(entry.trigger.parameter);
+    }
+    KTPosition root = file->GetRootPosition();
+    return writer.PutAt(root, kWindowTriggersEntry);
 }
 
 KTSerialKey<9> OVFileUser::GetDefaultLayoutKey() {

@@ -3,6 +3,7 @@
 #include "basekit/Coord.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/KTKey.h"
+#include "ovengine/ScriptTrigger.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,8 +54,18 @@ public:
     OVScriptCatalog& GetScriptCatalog() { return *mScripts; }
     OVThemeCatalog& GetThemeCatalog() { return *mThemes; }
 
+    /// A script that an event of the file's windows starts, and whether it is on.
+    struct FileTrigger {
+        ScriptTrigger trigger;
+        bool enabled{false};
+    };
+
     /// The options as stored; the defaults when the file has none.
     FileOptions GetFileOptions() const;
+    /// The window triggers as stored (under KProfileExtended / KScriptTriggers);
+    /// none when the file has none or they cannot be read.
+    std::vector<FileTrigger> GetWindowTriggers() const;
+    DBError SetWindowTriggers(const std::vector<FileTrigger>& triggers);
     DBError SetFileOptions(const FileOptions& options);
     /// A file is the primary file of its solution unless its options say otherwise.
     bool IsPrimaryFile() const { return !(GetFileOptions().flags & kNotPrimaryFile); }

@@ -29,6 +29,18 @@ class OVWindowModel;
 class Task;
 
 /// Character sets of text files as import and export options number them.
+/// What an automatic import keeps so that it can be repeated: the source, the
+/// names of the layout and of the script (the script's name is also its
+/// button's label) made for it, the occurrence of the table it fills and
+/// whether the source's first row names the fields.
+struct OVImportLinkToInfo {
+    UniversalPath sourcePath;
+    unistring layoutName;
+    unistring scriptName;
+    KTSerialKey<9> tableAliasKey;
+    bool firstRowHoldsNames{false};
+};
+
 struct OVCharacterSet {
     enum : int32_t { kWindowsLatin1 = 1, kDOS = 2, kUTF16LE = 3, kUTF16BE = 4, kUTF8 = 5 };
     /// The converter name of a set; UTF-8 for a number that is none.

@@ -2,6 +2,8 @@
 
 #include "dbcore/KTKey.h"
 
+#include "basekit/unistring.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -106,11 +108,24 @@ public:
         SetDirty(true);
     }
 
-    /// The object the step refers to: a layout, a script, a menu set, ...
+    /// The object the step refers to: a layout, a script, a menu set, a
+    /// privilege set, ... one place read under the kind of key the step wants.
     const KTKey<13>& GetKey() const { return mTargetKey; }
     KTSerialKey<9> GetLayoutKey() const { return KTSerialKey<9>(mTargetKey); }
     KTSerialKey<9> GetScriptKey() const { return KTSerialKey<9>(mTargetKey); }
+    KTSerialKey<9> GetMenuSetKey() const { return KTSerialKey<9>(mTargetKey); }
+    KTSerialKey<9> GetPrivilegeKey() const { return KTSerialKey<9>(mTargetKey); }
     void SetKey(const KTAbstractKey& key) { mTargetKey = key; }
+
+    /// A further key the step carries, copied with it.
+    const KTKey<13>& GetSecondKey() const { return mSecondKey; }
+    void SetSecondKey(const KTAbstractKey& key) { mSecondKey = key; }
+
+    /// The step's name as the script editor and a failing step's alert show
+    /// it, from its id without the sign.
+    unistring GetName() const { return GetName(GetStepID()); }
+    /// The name of a step id; one the engine does not know is named by its number.
+    static unistring GetName(int16_t stepId);
 
     uint32_t GetStateFlags() const { return mStateFlags; }
     bool HasStateFlag(uint32_t bits) const { return (mStateFlags & bits) != 0; }
@@ -125,6 +140,7 @@ private:
     uint16_t mStepValue{0};
     uint32_t mFlags{0};
     uint32_t mStateFlags{0};
+    KTKey<13> mSecondKey;
 };
 
 } // namespace Quarn

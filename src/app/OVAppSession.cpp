@@ -14,6 +14,7 @@
 #include "testing/HostState.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/ConnectionLostModel.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/ModalState.h"
 #include "ui/dialogs/QuestionAlerts.h"
@@ -184,25 +185,62 @@ Quarn::OVWindowModel* OVAppSession::CreateWindowObject(Quarn::OVWindowModel& sou
     return new OVDocWindow(*document, layoutKey, windowName, rect, windowId, flags);
 }
 
+namespace {
+
+/// The session as the connection-lost model sees it.
+class SessionRecovery : public IConnectionRecovery {
+public:
+    explicit SessionRecovery(OVAppSession& session) : mSession(session) {}
+    Quarn::DBError ReconnectDeadFiles(bool interactive) override { return mSession.ReconnectDeadFiles(interactive); }
+    Quarn::DBError CheckFilesAfterReconnect(NetworkResilienceModel& model) override {
+        return mSession.CheckFilesAfterReconnect(&model);
+    }
+    Quarn::unistring GetDeadFileName() override {
+        for (const auto& file : mSession.GetFileUserList().AtomicCopy()) {
+            auto* appFile = dynamic_cast<OVAppFileUser*>(file.get());
+            if (appFile && appFile->HasStateFlag(OVAppFileUser::kConnectionLost)) return appFile->GetBaseName();
+        }
+        return {};
+    }
+
+private:
+    OVAppSession& mSession;
+};
+
+} // namespace
+
 bool OVAppSession::HandleReconnect() {
     if (mReconnecting) return true;
     mReconnecting = true;
-    mConnectionLostAt = GetTickCount();
+    SessionRecovery recovery(*this);
+    NetworkResilienceModel model(recovery);
     WaitWhilePumping(kReconnectDelayMs);
     Quarn::DBError status = ReconnectDeadFiles(false);
-    if (!status.IsError())
-        status = CheckFilesAfterReconnect();
-    else
-        HandleError(status);
+    if (!status.IsError()) {
+        status = CheckFilesAfterReconnect(&model);
+    } else {
+        // The user is told and may try again from the window; a try there
+        // that settled everything leaves nothing to do.
+        CreateNetworkResilienceUI(&model)->DoModal();
+        if (model.IsRetryRequested()) {
+            status = ReconnectDeadFiles(true);
+            if (!status.IsError())
+                status = CheckFilesAfterReconnect(&model);
+            else
+                HandleError(status);
+        } else if (model.IsResolved()) {
+            status = Quarn::DBError();
+        }
+    }
     mReconnecting = false;
     return !status.IsError();
 }
 
-Quarn::DBError OVAppSession::CheckFilesAfterReconnect() {
+Quarn::DBError OVAppSession::CheckFilesAfterReconnect(NetworkResilienceModel* model) {
     ScriptRuntime* runtime = ::GetScriptRuntime();
     const bool triggers = runtime && runtime->AreUserTriggersEnabled();
     if (runtime) runtime->SetUserTriggersEnabled(false);
-    const double minutes = double(uint32_t(GetTickCount() - mConnectionLostAt)) / 1000.0 / 60.0;
+    const double minutes = model ? model->GetElapsedSeconds() / 60.0 : 0.0;
     const Quarn::DBError result = CheckFilesAndAuthentication(minutes);
     if (result.GetError() != kCheckedWithoutChange) HandleError(result);
     if (runtime) runtime->SetUserTriggersEnabled(triggers);

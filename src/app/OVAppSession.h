@@ -2,6 +2,8 @@
 
 #include "ovengine/OVSession.h"
 
+class NetworkResilienceModel;
+
 /// The program's session: the factory of file users, windows and the script
 /// runtime, and the engine's way to the user.
 class OVAppSession : public Quarn::OVSession {
@@ -63,9 +65,10 @@ public:
 
     /// Checks the hosts of open files; no file here has a host.
     void CheckHostConnections() {}
-    /// Re-checks files and credentials after a reconnection; what it finds is
+    /// Re-checks files and credentials after a reconnection, the minutes lost
+    /// counted from the model's making (none without one); what it finds is
     /// reported. Nothing is ever reconnected here, so it reports that.
-    Quarn::DBError CheckFilesAfterReconnect();
+    Quarn::DBError CheckFilesAfterReconnect(NetworkResilienceModel* model = nullptr);
     /// Tells every open file that its foreign-format state is stale.
     void ResetForeignFormatOfFiles() {}
 
@@ -81,8 +84,6 @@ private:
                                     Quarn::RefCountedObjPtr<Quarn::DBFileUser>& out);
 
     bool mReconnecting{false};
-    /// When the last reconnection began, on the program's clock.
-    uint32_t mConnectionLostAt{0};
 };
 
 /// Resource text (329, 479): the application's display name.

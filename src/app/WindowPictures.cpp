@@ -7,6 +7,7 @@
 #include "basekit/UniversalPath.h"
 #include "platkit/XDialogLayout.h"
 #include "platkit/XText.h"
+#include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
@@ -179,6 +180,14 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
             break;
         }
         Box(g, r, kWhite);
+        // One filled with rows shows the row chosen, as a pop-up does.
+        if (const auto chosen = SendMessageW(item, LB_GETCURSEL, 0, 0);
+            chosen >= 0 && chosen < SendMessageW(item, LB_GETCOUNT, 0, 0)) {
+            std::u16string text;
+            SendMessageW(item, LB_GETTEXT, WPARAM(chosen), LPARAM(&text));
+            DrawTextIn(g, text, r, ink, false);
+            break;
+        }
         DrawTextIn(g, TextOf(item), r, ink, false);
         break;
     case DialogItemKind::kStatic:
@@ -186,8 +195,20 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
         break;
     case DialogItemKind::kList: {
         // A list shows its rows from its top, as many as its box holds, the
-        // chosen one marked.
+        // chosen one marked; one a list model stands in shows the model's
+        // columns as its control draws them.
         Box(g, r, kWhite);
+        if (const auto* modelled = dynamic_cast<const XDialogListItem*>(CWnd::FromHandlePermanent(item))) {
+            if (const IImage::Ptr rows = modelled->GetListCtrl().DrawPicture(int(r.right - r.left - 2))) {
+                g.SaveState();
+                g.ClipToRect({Quarn::Coord(r.left + 1), Quarn::Coord(r.top + 1), Quarn::Coord(r.right - r.left - 2),
+                              Quarn::Coord(r.bottom - r.top - 2)});
+                g.DrawImage(rows.get(), {Quarn::Coord(r.left + 1), Quarn::Coord(r.top + 1),
+                                         Quarn::Coord(rows->GetWidth()), Quarn::Coord(rows->GetHeight())});
+                g.RestoreState();
+            }
+            break;
+        }
         const auto count = SendMessageW(item, LB_GETCOUNT, 0, 0);
         const auto chosen = SendMessageW(item, LB_GETCURSEL, 0, 0);
         const LONG rowHeight = LONG(kControlFontSize * 1.5);

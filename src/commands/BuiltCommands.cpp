@@ -25,7 +25,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
                       // text styles; text alignment, across and up and down; single and double
                       // line spacing
     {49224, 49226},   // save a copy; the listed text sizes
-    {49245, 49245},   // paste text only
+    {49245, 49246},   // paste text only; insert a value from the field's index
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound
     {49253, 49255},   // refresh a container's display; zoom in and out
     {49273, 49279},   // find and replace: the dialog, find again, replace and find again, find selected

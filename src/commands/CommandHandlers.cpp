@@ -8,6 +8,7 @@
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
+#include "commands/InsertFromIndex.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/WindowMenu.h"
 #include "constants/SharedConstants.h"
@@ -316,8 +317,14 @@ void DoWindowCommand(Quarn::OVWindowModel& window, uint32_t command) {
 void RunStatusAreaCommand(Quarn::OVWindowModel&) {
     NotBuilt();
 }
-void DoInsertCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
+void DoInsertCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    constexpr uint32_t kInsertFromIndex = 49246;
+    Quarn::ActiveObjectBase* active = window ? window->GetActiveObject() : nullptr;
+    if (command != kInsertFromIndex || !active) {
+        NotBuilt();
+        return;
+    }
+    (void)DoInsertFromIndex(*window, *active);
 }
 void StepZoom(Quarn::OVWindowModel& window, uint32_t command) {
     if (auto* document = dynamic_cast<OVDocWindow*>(&window))

@@ -2,6 +2,7 @@
 
 #include "app/WindowList.h"
 #include "commands/CommandEnabling.h"
+#include "commands/DocWindowCommands.h"
 #include "commands/WindowMenu.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
@@ -205,9 +206,14 @@ bool IsEditCommandEnabled(OVWindowModel* window, uint32_t c) {
     ActiveObjectBase* active = ActiveOf(*window);
     const int32_t k = active ? active->GetKind() : ActiveObjectBase::kNoObject;
 
-    // The insert commands (date, time, user name, from the last record, from an
-    // index) are not built: they offer nothing.
-    if ((c >= 49242 && c <= 49244) || (c >= 49246 && c <= 49248)) return false;
+    // Insert from Index needs a field being typed into, of the record or a
+    // portal row, that takes the insertion.
+    if (c == 49246)
+        return active && active->HasActiveText() && (active->GetOwner() == 1 || active->GetOwner() == 2) &&
+               window->GetUserMode() != Quarn::DataEntryView::kLayoutMode && CanInsertFromIndex(*window);
+    // The other insert commands (date, time, user name, from the last record)
+    // are not built: they offer nothing.
+    if ((c >= 49242 && c <= 49244) || (c >= 49247 && c <= 49248)) return false;
 
     // In layout mode Clear, Duplicate, Cut, Copy and Paste work on the
     // layout's objects, as the layout commands' dispatcher judges them,

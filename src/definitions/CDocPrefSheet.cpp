@@ -1,20 +1,55 @@
 #include "definitions/CDocPrefSheet.h"
 
+#include "dbcore/DBCatalog.h"
 #include "dbcore/DBError.h"
+#include "dbcore/DBResource.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVScript.h"
+#include "platkit/XUIBehavior.h"
 #include "ui/dialogs/COVDialog.h"
+
+using Quarn::unistring;
 
 namespace {
 constexpr int kSmartQuotesItem = 100;
 constexpr int kVisualSpellingItem = 101;
+
+// The Script Triggers page.
+constexpr int kTriggerListItem = 100;
+constexpr int kTriggerScriptItem = 102;
+constexpr int kTriggerParameterItem = 103;
+constexpr int kTriggerOnItem = 104;
+constexpr UINT kTriggerRowPicked = 1;
+constexpr int32_t kTriggerNoScriptText = 1427;
+// The list's columns: the event (with its box) and the description.
+constexpr int32_t kTriggerEventWidth = 150;
 } // namespace
 
 CDocPrefModel::CDocPrefModel(Quarn::OVFileUser& fileUser)
-    : mFileUser(fileUser), mPreferences(fileUser.GetDocumentPreferences()) {}
+    : mFileUser(fileUser), mPreferences(fileUser.GetDocumentPreferences()) {
+    for (const Quarn::OVFileUser::FileTrigger& stored : fileUser.GetWindowTriggers()) {
+        DialogTriggerEntry* row = mTriggers.FindEvent(stored.trigger.event);
+        if (!row) continue; // an event this program does not offer stays out of the page
+        row->trigger = stored.trigger;
+        row->state = stored.enabled ? DialogTriggerEntry::kOn : DialogTriggerEntry::kOff;
+    }
+}
 
 Quarn::DBError CDocPrefModel::Apply() {
     if (mPreferences != mFileUser.GetDocumentPreferences()) {
         Quarn::DBError error = mFileUser.SetPreferences(mPreferences);
+        if (error.IsError()) return error;
+    }
+    if (mTriggers.IsModified()) {
+        std::vector<Quarn::OVFileUser::FileTrigger> triggers;
+        for (size_t i = 0; i < mTriggers.GetRowCount(); ++i) {
+            const DialogTriggerEntry* row = mTriggers.GetRow(int32_t(i));
+            // A row without a script keeps nothing; an unchecked one with a
+            // script keeps its script for the next time it is turned on.
+            if (row->trigger.scriptName.empty()) continue;
+            triggers.push_back({row->trigger, row->state == DialogTriggerEntry::kOn});
+        }
+        Quarn::DBError error = mFileUser.SetWindowTriggers(triggers);
         if (error.IsError()) return error;
     }
     return Quarn::DBError();
@@ -49,10 +84,104 @@ private:
     int mVisualSpelling{0};
 };
 
+/// The scripts the file's window events start: the list of events, each with
+/// its box and the description of its script; below it the selected event's
+/// box, script (from the file's scripts, in their own order) and parameter.
+class CDocPrefSheet::TriggersPage : public COVPropertyPage {
+public:
+    explicit TriggersPage(CDocPrefModel& model)
+        : COVPropertyPage(kTriggersPageTemplate), mModel(model),
+          mListData(model.GetFileUser(), model.GetWindowTriggers()), mListCtrl(&mListData) {}
+
+    BOOL OnInitDialog() override {
+        const BOOL result = COVPropertyPage::OnInitDialog();
+        mListCtrl.SetColumnWidths({kTriggerEventWidth, 0});
+        AttachListCtrl(*this, kTriggerListItem, mListCtrl);
+        mScripts.clear();
+        AddItemRow(kTriggerScriptItem, GetNoScriptText());
+        auto iterator = mModel.GetFileUser().GetScriptCatalog().MakeScriptIterator(Quarn::DBCatalog::kOrderCustom);
+        for (int32_t position = 1; Quarn::DBCatalogMember* member = iterator->Get(position); ++position) {
+            mScripts.push_back(member->GetName());
+            AddItemRow(kTriggerScriptItem, member->GetName());
+        }
+        Select(mModel.GetWindowTriggers().FirstEnabledIndex());
+        return result;
+    }
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == kTriggerListItem && HIWORD(wParam) == kTriggerRowPicked) {
+            const int row = GetItemSelection(kTriggerListItem);
+            if (row >= 0 && row != mCurrent) {
+                SaveRow();
+                LoadRow(row);
+            }
+            return TRUE;
+        }
+        return COVPropertyPage::OnCommand(wParam, lParam);
+    }
+
+    BOOL OnKillActive() override {
+        SaveRow();
+        return COVPropertyPage::OnKillActive();
+    }
+
+    BOOL OnApply() override {
+        SaveRow();
+        return COVPropertyPage::OnApply();
+    }
+
+private:
+    static unistring GetNoScriptText() { return Quarn::DBResource::GetResourceString(329, kTriggerNoScriptText); }
+
+    void Select(int32_t row) {
+        SetItemSelection(kTriggerListItem, row);
+        LoadRow(row);
+    }
+
+    // The row's script, box and parameter into the items below the list.
+    void LoadRow(int32_t row) {
+        mCurrent = row;
+        const DialogTriggerEntry* entry = mModel.GetWindowTriggers().GetRow(row);
+        if (!entry) return;
+        int scriptRow = 0;
+        for (size_t i = 0; i < mScripts.size(); ++i)
+            if (mScripts[i] == entry->trigger.scriptName) scriptRow = int(i) + 1;
+        SetItemSelection(kTriggerScriptItem, scriptRow);
+        SetDlgItemText(kTriggerParameterItem, entry->trigger.parameter);
+        CheckDlgButton(kTriggerOnItem, entry->state == DialogTriggerEntry::kOn ? 1 : 0);
+    }
+
+    // What the user set below the list goes to the row it was shown for; a
+    // row turned on without a script stays off, as it could run nothing.
+    void SaveRow() {
+        DialogTriggerEntry* entry = mModel.GetWindowTriggers().GetRow(mCurrent);
+        if (!entry) return;
+        const int scriptRow = GetItemSelection(kTriggerScriptItem);
+        const unistring script =
+            scriptRow >= 1 && size_t(scriptRow) <= mScripts.size() ? mScripts[size_t(scriptRow - 1)] : unistring();
+        const unistring parameter(GetDlgItemText(kTriggerParameterItem));
+        const bool on = IsDlgButtonChecked(kTriggerOnItem) != 0 && !script.empty();
+        if (script != entry->trigger.scriptName || parameter != entry->trigger.parameter) {
+            entry->trigger.scriptName = script;
+            entry->trigger.fileReference.clear();
+            entry->trigger.parameter = parameter;
+            mModel.GetWindowTriggers().SetModified();
+        }
+        if (on != (entry->state == DialogTriggerEntry::kOn)) mListData.SetCheck(mCurrent, on);
+    }
+
+    CDocPrefModel& mModel;
+    ScriptTriggerListData mListData;
+    CWinListCtrl mListCtrl;
+    std::vector<unistring> mScripts;
+    int32_t mCurrent{-1};
+};
+
 CDocPrefSheet::CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, int option1, int option2)
     : COVPropertySheet(title, &model, nullptr, option1, option2),
-      mGeneralPage(std::make_unique<GeneralPage>(model)) {
+      mGeneralPage(std::make_unique<GeneralPage>(model)), mTriggersPage(std::make_unique<TriggersPage>(model)) {
     AddPage(mGeneralPage.get());
+    AddPage(mTriggersPage.get());
 }
 
 CDocPrefSheet::~CDocPrefSheet() = default;

@@ -2,6 +2,7 @@
 
 #include "platkit/XModel.h"
 #include "ui/dialogs/COVPropertySheet.h"
+#include "ui/dialogs/ScriptTriggerDialogModels.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,11 @@ public:
     bool IsVisualSpellingOn() const { return (mPreferences & kNoVisualSpelling) == 0; }
     void SetVisualSpelling(bool on) { SetBits(kNoVisualSpelling, !on); }
 
-    /// Writes the changed preferences to the file; the file's owner then turns
-    /// its visual spelling on or off to match.
+    /// The file's window triggers as the Script Triggers page edits them.
+    WindowTriggerDialogModel& GetWindowTriggers() { return mTriggers; }
+
+    /// Writes the changed preferences and window triggers to the file; the
+    /// file's owner then turns its visual spelling on or off to match.
     Quarn::DBError Apply();
 
 private:
@@ -40,6 +44,7 @@ private:
 
     Quarn::OVFileUser& mFileUser;
     uint32_t mPreferences{0};
+    WindowTriggerDialogModel mTriggers;
 };
 
 /// The File Options sheet over a CDocPrefModel; its pages write into the model
@@ -47,11 +52,14 @@ private:
 class CDocPrefSheet : public COVPropertySheet {
 public:
     static constexpr unsigned kGeneralPageTemplate = 1450;
+    static constexpr unsigned kTriggersPageTemplate = 1451;
 
     CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, int option1, int option2);
     ~CDocPrefSheet() override;
 
 private:
     class GeneralPage;
+    class TriggersPage;
     std::unique_ptr<GeneralPage> mGeneralPage;
+    std::unique_ptr<TriggersPage> mTriggersPage;
 };

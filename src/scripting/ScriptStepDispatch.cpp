@@ -6,6 +6,7 @@
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/DocWindowCommands.h"
+#include "commands/InsertFromIndex.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/ScriptStep.h"
 #include "ovengine/ActiveObjectBase.h"
@@ -107,8 +108,11 @@ template <uint32_t command> DBError Preferences(StepCall& call) {
 
 DBError InsertFromIndex(StepCall& call) {
     if (const DBError error = GoToStepField(call); error.IsError()) return error;
-    // The index list is not offered here: the step never inserts anything.
-    return DBError(kNotAvailable);
+    Quarn::ActiveObjectBase* active = call.window ? call.window->GetActiveObject() : nullptr;
+    if (!active || !CanInsertFromIndex(*call.window)) return DBError(kNotAvailable);
+    call.performed = true;
+    (void)DoInsertFromIndex(*call.window, *active);
+    return DBError();
 }
 
 DBError ShowHideToolbars(StepCall& call) {

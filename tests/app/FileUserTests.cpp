@@ -5,6 +5,7 @@
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
 #include "basekit/SwapStream.h"
+#include "dbcore/DBCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTKeyConstants.h"
@@ -19,6 +20,7 @@
 #include "print/PageFormat.h"
 #include "print/PrintSettings.h"
 #include "ui/dialogs/CatalogChangeListenerRegistry.h"
+#include "ui/dialogs/ScriptTriggerDialogModels.h"
 #include "win/AfxWin.h"
 #include "win/WinHost.h"
 
@@ -507,4 +509,104 @@ TEST_F(AppFixture, FileOptionsReachTheFileOnlyWhenConfirmed) {
         EXPECT_EQ(file->GetPreferences(),
                   c.applied ? uint32_t{CDocPrefModel::kSmartQuotes | CDocPrefModel::kNoVisualSpelling} : 0u);
     }
+}
+
+namespace {
+
+Quarn::unistring FirstScriptName(OVAppFileUser& file) {
+    auto iterator = file.GetScriptCatalog().MakeScriptIterator(Quarn::DBCatalog::kOrderCustom);
+    Quarn::DBCatalogMember* member = iterator->Get(1);
+    return member ? member->GetName() : Quarn::unistring();
+}
+
+} // namespace
+
+TEST_F(AppFixture, TheTriggersPageKeepsAWindowEventsScriptInTheFile) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    const Quarn::unistring script = FirstScriptName(*file);
+    ASSERT_FALSE(script.empty());
+
+    // The second page to the front, then the second event's script, its
+    // parameter and its box, and OK.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(12545));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK)
+                                     .SetItem(100, 1)
+                                     .SetItem(102, 1)
+                                     .SetItem(103, u"from the page")
+                                     .SetItem(104, 1));
+    file->ShowFileOptions();
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.id,
+              static_cast<int>(CDocPrefSheet::kTriggersPageTemplate));
+
+    const std::vector<Quarn::OVFileUser::FileTrigger> stored = file->GetWindowTriggers();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].trigger.event, 202);
+    EXPECT_EQ(stored[0].trigger.scriptName, script);
+    EXPECT_EQ(stored[0].trigger.parameter, u"from the page");
+    EXPECT_TRUE(stored[0].enabled);
+
+    // Read back: the page opens on the event that is on, its description whole.
+    CDocPrefModel model(*file);
+    EXPECT_EQ(model.GetWindowTriggers().FirstEnabledIndex(), 1);
+    ScriptTriggerListData list(*file, model.GetWindowTriggers());
+    EXPECT_TRUE(list.GetCheck(1));
+    EXPECT_EQ(list.GetItemText(1, ScriptTriggerListData::kEventColumn), u"Last window closing");
+    EXPECT_EQ(list.GetItemText(1, ScriptTriggerListData::kDescriptionColumn),
+              u"\"" + script + u"\"; Parameter: from the page");
+
+    // Turned off, the script stays with its event for the next time.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(12545));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(104, 0));
+    file->ShowFileOptions();
+    const std::vector<Quarn::OVFileUser::FileTrigger> off = file->GetWindowTriggers();
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_FALSE(off[0].enabled);
+    EXPECT_EQ(off[0].trigger.scriptName, script);
+}
+
+TEST_F(AppFixture, ATriggersDescriptionNamesItsScriptItsFileAndItsParameter) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    const Quarn::unistring script = FirstScriptName(*file);
+    const Quarn::unistring own = file->GetPath().GetBaseName();
+    struct Case {
+        Quarn::ScriptTrigger trigger;
+        bool details;
+        Quarn::unistring text;
+    };
+    const Case cases[] = {
+        {{202, u"", u"", u"x"}, true, u""},
+        {{202, script, u"", u""}, true, u"\"" + script + u"\""},
+        {{202, u"No such script", u"", u""}, true, u"<unknown>"},
+        {{202, script, own, u"p"}, true, u"\"" + script + u"\" in \"" + own + u"\"; Parameter: p"},
+        {{202, script, own, u""}, false, u"External script: \"" + script + u"\""},
+        {{202, script, u"Closed", u""}, true, u"<unknown> in \"Closed\" (not open)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.ToUTF8());
+        Quarn::unistring text = u"left over";
+        GetScriptTriggerDisplayText(*file, c.trigger, text, c.details);
+        EXPECT_EQ(text, c.text);
+    }
+
+    // Mixed, a row is neither on nor off; the list's check says so.
+    WindowTriggerDialogModel model;
+    EXPECT_EQ(model.FirstEnabledIndex(), 0);
+    ScriptTriggerListData list(*file, model);
+    EXPECT_EQ(list.GetItemCount(), 5);
+    list.SetTriCheck(3, -1);
+    EXPECT_FALSE(list.GetCheck(3));
+    EXPECT_EQ(list.GetTriCheck(3), -1);
+    EXPECT_EQ(list.GetLastChangedRow(), 3);
+    EXPECT_TRUE(model.IsModified());
+    EXPECT_EQ(model.FirstEnabledIndex(), 3);
+    list.SetCheck(-1, true); // no row: nothing
+    EXPECT_EQ(list.GetLastChangedRow(), 3);
+    for (const int32_t id : {201, 202, 204, 205, 206}) EXPECT_TRUE(IsWindowTriggerID(id));
+    for (const int32_t id : {203, 101, 0}) EXPECT_FALSE(IsWindowTriggerID(id));
 }

@@ -347,11 +347,21 @@ TEST_F(AppFixture, AReconnectWaitsOnTheClockWhileTheProgramKeepsAnsweringAndRepo
     const int64_t start = Testing::Clock::GetMilliseconds();
     const size_t lost = AlertsWith(u"connection to the host was lost");
 
-    // No host connection can be made here, so nothing comes back: never a success.
+    // No host connection can be made here, so nothing comes back: never a
+    // success. The connection-lost window comes up; its default reconnects
+    // once more, and that failure is reported.
+    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
     EXPECT_FALSE(session.HandleReconnect());
 
     EXPECT_GE(Testing::Clock::GetMilliseconds() - start, OVAppSession::kReconnectDelayMs);
     EXPECT_FALSE(HasPendingWork(kPendingLocaleChanged));
+    ASSERT_GT(Testing::ScriptedUser::GetTranscript().size(), shown);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript()[shown].shown.id, 1527);
+    EXPECT_EQ(AlertsWith(u"connection to the host was lost"), lost + 1);
+
+    // Given up in the window, nothing more is said.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2).For(1527));
+    EXPECT_FALSE(session.HandleReconnect());
     EXPECT_EQ(AlertsWith(u"connection to the host was lost"), lost + 1);
 
     EXPECT_TRUE(session.CheckFilesAfterReconnect().IsError());

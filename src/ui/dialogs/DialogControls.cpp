@@ -625,13 +625,97 @@ void CWXBevelButton::Redraw() {
     if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
+void CWXBevelButton::ClearPressedState() {
+    if (mPressMode != kMenuButton) return;
+    mDropDownPressed = false;
+    Redraw();
+}
+
 LRESULT CWXBevelButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // Toggling and sticky buttons show their check state as standing pressed.
     if (message == BM_SETCHECK && (mPressMode == kToggle || mPressMode == kSticky)) {
         mPressed = wParam != BST_UNCHECKED;
         Redraw();
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    if (mPressMode == kMenuButton) {
+        switch (message) {
+        case WM_LBUTTONDOWN: {
+            RECT client{};
+            ::GetClientRect(m_hWnd, &client);
+            const int x = int(int16_t(LOWORD(lParam)));
+            mDropDownPressed = x >= client.right - kDropDownWidth && x < client.right;
+            Redraw();
+            break;
+        }
+        case WM_KEYDOWN:
+            // Down opens the drop-down part as a click on it does.
+            if (wParam == WPARAM(VK_DOWN)) {
+                mDropDownPressed = true;
+                if (HWND parent = ::GetParent(m_hWnd))
+                    ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(UINT(GetDlgCtrlID()), BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(m_hWnd));
+                return 0;
+            }
+            break;
+        case WM_MOUSELEAVE:
+            mDropDownPressed = false;
+            Redraw();
+            break;
+        default:
+            break;
+        }
+    }
+    const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    // The part stands up once the button is let go; the click was heard first.
+    if (message == WM_LBUTTONUP && mPressMode == kMenuButton) {
+        mDropDownPressed = false;
+        Redraw();
+    }
+    return result;
+}
+
+std::vector<uint32_t> MakeGreyedImage(const std::vector<uint32_t>& pixels) {
+    std::vector<uint32_t> grey(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t p = pixels[i];
+        const uint32_t alpha = p & 0xFF000000u;
+        double luminance = 0.587 * double((p >> 8) & 0xFF) + 0.299 * double((p >> 16) & 0xFF) + 0.114 * double(p & 0xFF);
+        // Black that shows would vanish into the disabled face: mid-grey instead.
+        if (luminance == 0 && alpha != 0) luminance = 128;
+        const auto g = uint32_t(255.0 * std::sqrt(luminance / 255.0));
+        grey[i] = alpha | (g << 16) | (g << 8) | g;
+    }
+    return grey;
+}
+
+std::vector<uint32_t> MakeFaceGreyedImage(const std::vector<uint32_t>& pixels, uint32_t faceColour) {
+    std::vector<uint32_t> grey(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t p = pixels[i];
+        if ((p & 0xFFFFFF) == (faceColour & 0xFFFFFF)) {
+            grey[i] = p;
+            continue;
+        }
+        const auto luminance = uint32_t(0.587 * double((p >> 8) & 0xFF) + 0.299 * double((p >> 16) & 0xFF) +
+                                        0.114 * double(p & 0xFF));
+        const uint32_t g = (luminance + 255) / 2;
+        grey[i] = (p & 0xFF000000u) | (g << 16) | (g << 8) | g;
+    }
+    return grey;
+}
+
+bool COVDlogSampleCtl::DrawSample() {
+    if (!mDrawer || !m_hWnd) return false;
+    RECT bounds{};
+    ::GetClientRect(m_hWnd, &bounds);
+    mDrawer->DrawSample(GetDlgCtrlID(), bounds);
+    return true;
+}
+
+COVDlogSampleCtl* SetSampleDrawer(XWndView& view, int item, ISampleDrawer* drawer) {
+    COVDlogSampleCtl* sample = Attach<COVDlogSampleCtl>(view, item);
+    if (sample) sample->SetSampleDrawer(drawer);
+    return sample;
 }
 
 CWXBevelButton* AttachBevelButton(XWndView& view, int item) {

@@ -298,6 +298,15 @@ public:
     /// Whether a toggling button stands pressed.
     bool IsPressed() const { return mPressed; }
 
+    /// A menu button has a drop-down part, its rightmost kDropDownWidth
+    /// pixels: a press there, or the Down key, is a press of that part, which
+    /// the button's owner reads when it hears the click.
+    static constexpr int kDropDownWidth = 18;
+    bool IsDropDownPressed() const { return mDropDownPressed; }
+    void setDropdownClicked(bool pressed) { mDropDownPressed = pressed; }
+    /// A menu button's drop-down part stands up again.
+    void ClearPressedState();
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -310,10 +319,45 @@ private:
     int32_t mDrawMode{kBevel};
     Quarn::unistring mToolTip;
     bool mPressed{false};
+    bool mDropDownPressed{false};
 };
 
 /// Makes the dialog's item a CWXBevelButton (unless it is one); none when it is missing.
 CWXBevelButton* AttachBevelButton(XWndView& view, int item);
+
+/// The greyed copy of a disabled image button's picture (32-bit pixels,
+/// alpha in the top byte): each pixel's luminance (0.587 green, 0.299 red,
+/// 0.114 blue; a black pixel that shows counts as 128) as the grey
+/// 255 * sqrt(luminance / 255), alpha kept, so that dark lines stay visible.
+std::vector<uint32_t> MakeGreyedImage(const std::vector<uint32_t>& pixels);
+/// The greyed copy of a picture on a button's face: every pixel but those of
+/// the face colour (RGB, which stay as they are) becomes its grey halfway to
+/// white.
+std::vector<uint32_t> MakeFaceGreyedImage(const std::vector<uint32_t>& pixels, uint32_t faceColour);
+
+/// What draws a dialog's sample area: the dialog, told which item and where.
+class ISampleDrawer {
+public:
+    virtual ~ISampleDrawer() = default;
+    virtual void DrawSample(int itemId, const RECT& bounds) = 0;
+};
+
+/// A static area of a dialog whose content its dialog draws; without a
+/// drawer only its background shows.
+class COVDlogSampleCtl : public CWnd {
+public:
+    void SetSampleDrawer(ISampleDrawer* drawer) { mDrawer = drawer; }
+    ISampleDrawer* GetSampleDrawer() const { return mDrawer; }
+    /// Hands the drawer the item and its client bounds; false without a drawer.
+    bool DrawSample();
+
+private:
+    ISampleDrawer* mDrawer{nullptr};
+};
+
+/// Makes the dialog's item a sample area drawn by the drawer (the dialog,
+/// before the area is first drawn); none when the item is missing.
+COVDlogSampleCtl* SetSampleDrawer(XWndView& view, int item, ISampleDrawer* drawer);
 
 /// Enables or disables the control and has it redrawn; the state it had before.
 bool EnableAndRedraw(CWnd* control, bool enable);

@@ -438,6 +438,88 @@ TEST_F(DialogServicesTest, BevelButtonsTakeTheirImageAndModes) {
     dialog.DoModal();
 }
 
+TEST_F(DialogServicesTest, AMenuButtonTellsAPressOfItsDropDownPartFromOneOfItsMainPart) {
+    std::vector<bool> heard; // the drop-down part's state at each click
+    CWXBevelButton* button = nullptr;
+    ControlsDialog dialog([&](ControlsDialog& d) {
+        button = AttachBevelButton(d, kBevelItem);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->SetPressMode(CWXBevelButton::kMenuButton));
+        ::MoveWindow(button->GetSafeHwnd(), 10, 10, 90, 24, FALSE);
+        RECT client{};
+        ::GetClientRect(button->GetSafeHwnd(), &client);
+        ASSERT_GT(client.right, 2 * CWXBevelButton::kDropDownWidth);
+        struct Press {
+            int x;
+            bool dropDown;
+        };
+        for (const Press press : {Press{int(client.right) - 1, true}, Press{int(client.right) - CWXBevelButton::kDropDownWidth, true},
+                                  Press{int(client.right) - CWXBevelButton::kDropDownWidth - 1, false}, Press{2, false}}) {
+            button->SendMessage(WM_LBUTTONDOWN, 0, LPARAM(uint32_t(uint16_t(press.x)) | (5u << 16)));
+            EXPECT_EQ(button->IsDropDownPressed(), press.dropDown) << press.x;
+            button->SendMessage(WM_LBUTTONUP, 0, LPARAM(uint32_t(uint16_t(press.x)) | (5u << 16)));
+            EXPECT_FALSE(button->IsDropDownPressed());
+        }
+        button->SendMessage(WM_KEYDOWN, WPARAM(VK_DOWN), 0);
+        EXPECT_TRUE(button->IsDropDownPressed());
+        button->ClearPressedState();
+        EXPECT_FALSE(button->IsDropDownPressed());
+    });
+    dialog.onCommand = [&](int id, UINT code) {
+        if (id == kBevelItem && code == BN_CLICKED) heard.push_back(button->IsDropDownPressed());
+    };
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    dialog.DoModal();
+    EXPECT_EQ(heard, (std::vector<bool>{true, true, false, false, true}));
+}
+
+TEST(ImageButtonGreying, DisabledPicturesTurnGreyAndKeepWhatMustStay) {
+    struct Case {
+        uint32_t pixel;
+        uint32_t greyed;     // 32-bit picture: grey by the square root of its luminance
+        uint32_t faceGreyed; // picture on the face: grey halfway to white, the face kept
+    };
+    constexpr uint32_t kFace = 0xF0F0F0;
+    const Case cases[] = {
+        {0xFF000000, 0xFFB4B4B4, 0xFF7F7F7F}, // black that shows counts as 128: 255 * sqrt(128 / 255) = 180
+        {0x00000000, 0x00000000, 0x007F7F7F}, // black that does not show stays black
+        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+        {0xFF00FF00, 0xFFC3C3C3, 0xFFCACACA}, // green: luminance 149.7
+        {0x80FF0000, 0x808B8B8B, 0x80A5A5A5}, // red keeps its alpha: luminance 76.2
+        {0xFFF0F0F0, 0xFFF7F7F7, 0xFFF0F0F0}, // the face colour is left alone on the face only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
+        EXPECT_EQ(MakeGreyedImage({c.pixel}), std::vector<uint32_t>{c.greyed});
+        EXPECT_EQ(MakeFaceGreyedImage({c.pixel}, kFace), std::vector<uint32_t>{c.faceGreyed});
+    }
+}
+
+TEST_F(DialogServicesTest, ASampleAreaIsDrawnByItsDialog) {
+    struct Drawer : ISampleDrawer {
+        int item{0};
+        RECT bounds{};
+        void DrawSample(int itemId, const RECT& r) override {
+            item = itemId;
+            bounds = r;
+        }
+    } drawer;
+    ControlsDialog dialog([&](ControlsDialog& d) {
+        COVDlogSampleCtl* sample = SetSampleDrawer(d, kLabelItem, nullptr);
+        ASSERT_NE(sample, nullptr);
+        ::MoveWindow(sample->GetSafeHwnd(), 10, 10, 120, 40, FALSE);
+        EXPECT_FALSE(sample->DrawSample()); // no drawer: only its background
+        EXPECT_EQ(SetSampleDrawer(d, kLabelItem, &drawer), sample);
+        EXPECT_TRUE(sample->DrawSample());
+        EXPECT_EQ(SetSampleDrawer(d, 999, &drawer), nullptr);
+    });
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    dialog.DoModal();
+    EXPECT_EQ(drawer.item, kLabelItem);
+    EXPECT_EQ(drawer.bounds.right, 120);
+    EXPECT_EQ(drawer.bounds.bottom, 40);
+}
+
 TEST(DialogTexts, OuterBlanksAndParameterTokens) {
     const std::pair<const char16_t*, const char16_t*> strips[] = {
         {u"  Name\t", u"Name"}, {u"\u00A0A b\u3000", u"A b"}, {u"   ", u""}, {u"Name", u"Name"}};
