@@ -94,7 +94,10 @@ public:
 // A button for assistive tools: notes the thread each use came on.
 class InvokableView : public CVBasic, public IAutomationInvokePattern {
 public:
-    void Automation_Invoke() override { threads.push_back(::GetCurrentThreadId()); }
+    bool Automation_Invoke() override {
+        threads.push_back(::GetCurrentThreadId());
+        return true;
+    }
     std::vector<DWORD> threads;
 };
 
