@@ -699,19 +699,24 @@ TEST_F(ViewHostTest, APostedAutomationCallIsMadeOnceFromTheQueue) {
 
 namespace {
 
-const Win::AccessibleNode* FindNode(const std::vector<Win::AccessibleNode>& nodes, const std::string& name) {
+// The first node of the name and view type, depth first.
+const Win::AccessibleNode* FindNode(const std::vector<Win::AccessibleNode>& nodes, const std::string& name,
+                                   int32_t viewType) {
     for (const Win::AccessibleNode& node : nodes) {
-        if (node.name == name) return &node;
-        if (const Win::AccessibleNode* found = FindNode(node.children, name)) return found;
+        if (node.name == name && node.viewType == viewType) return &node;
+        if (const Win::AccessibleNode* found = FindNode(node.children, name, viewType)) return found;
     }
     return nullptr;
 }
+
+constexpr int32_t kTextType = 1, kButtonType = 2, kEditBoxType = 6;
 
 } // namespace
 
 // The sample's form as the desktop's tools are handed it: the document window
 // holds its content area, the fields are edit boxes named by their fields with
-// the record's values, the form's button can be pressed. A value set by a tool
+// the record's values, their labels read-only texts, the form's button can be
+// pressed. A value set by a tool
 // waits for the window's queue and is then shown; in layout mode the fields
 // are read-only and a value is refused.
 TEST_F(ViewHostTest, TheFormIsHandedToToolsWithItsValuesAndTakesValuesWhereEntryIsAllowed) {
@@ -734,33 +739,35 @@ TEST_F(ViewHostTest, TheFormIsHandedToToolsWithItsValuesAndTakesValuesWhereEntry
     ASSERT_FALSE(nodes.front().children.empty());
     EXPECT_EQ(nodes.front().children.front().name, "Content Area");
 
-    const Win::AccessibleNode* lastName = FindNode(nodes, "Last Name");
+    const Win::AccessibleNode* lastName = FindNode(nodes, "Last Name", kEditBoxType);
     ASSERT_NE(lastName, nullptr) << Win::DescribeAccessibleNodes(nodes);
-    EXPECT_EQ(lastName->viewType, 6);
     EXPECT_TRUE(lastName->hasValue);
     EXPECT_EQ(lastName->value, "Quillfeather");
     EXPECT_FALSE(lastName->readOnly);
     EXPECT_EQ(lastName->identification, "Layout Object: " + std::to_string(lastName->id));
     EXPECT_GT(lastName->bounds.right - lastName->bounds.left, 0);
-    const Win::AccessibleNode* button = FindNode(nodes, "Contact List");
+    const Win::AccessibleNode* label = FindNode(nodes, "Last Name", kTextType);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->value, "Last Name");
+    EXPECT_TRUE(label->readOnly);
+    const Win::AccessibleNode* button = FindNode(nodes, "Contact List", kButtonType);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->viewType, 2);
     EXPECT_TRUE(button->invokable);
     EXPECT_FALSE(button->hasValue);
 
     const uint64_t field = lastName->id;
     ASSERT_TRUE(source->Act(field, Win::AccessibleAction::kSetValue, "Quill"));
     EXPECT_FALSE(source->Act(button->id, Win::AccessibleAction::kSetValue, "x")) << "a button has no value";
-    EXPECT_EQ(FindNode(describe(), "Last Name")->value, "Quillfeather") << "set from the queue, not at once";
+    EXPECT_EQ(FindNode(describe(), "Last Name", kEditBoxType)->value, "Quillfeather") << "set from the queue, not at once";
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         ::DispatchMessageW(&message);
-    EXPECT_EQ(FindNode(describe(), "Last Name")->value, "Quill");
+    EXPECT_EQ(FindNode(describe(), "Last Name", kEditBoxType)->value, "Quill");
 
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
     window->GetDocViewController()->UpdateIfNeeded();
     nodes = describe();
-    lastName = FindNode(nodes, "Last Name");
+    lastName = FindNode(nodes, "Last Name", kEditBoxType);
     ASSERT_NE(lastName, nullptr) << Win::DescribeAccessibleNodes(nodes);
     EXPECT_TRUE(lastName->readOnly);
     EXPECT_FALSE(source->Act(lastName->id, Win::AccessibleAction::kSetValue, "Other"));
