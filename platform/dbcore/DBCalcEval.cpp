@@ -458,7 +458,32 @@ private:
         std::vector<DBData> a;
         if (DBError error = Args(node, a); error.IsError()) return error;
         if (id >= DBPlugIn::kFirstFunctionId) return DBPlugIn::CallFunction(id, a, result);
+        if (id == 160) return LayoutObjectAttribute(node, a, result);
         return Function(node, id, a, result);
+    }
+
+    /// GetLayoutObjectAttribute: the file user answers for the window it
+    /// shows; an attribute name not listed is an error of the calculation.
+    [[gnu::noinline]] DBError LayoutObjectAttribute(const DBCalcNode& node, const std::vector<DBData>& a,
+                                                    DBData& result) {
+        static constexpr std::pair<std::u16string_view, int32_t> kNames[] = {
+            {u"objectType", DBFileUser::kObjectType},     {u"bounds", DBFileUser::kObjectBounds},
+            {u"left", DBFileUser::kObjectLeft},           {u"right", DBFileUser::kObjectRight},
+            {u"top", DBFileUser::kObjectTop},             {u"bottom", DBFileUser::kObjectBottom},
+            {u"width", DBFileUser::kObjectWidth},         {u"height", DBFileUser::kObjectHeight},
+            {u"startPoint", DBFileUser::kObjectStartPoint}, {u"endPoint", DBFileUser::kObjectEndPoint},
+            {u"isChecked", DBFileUser::kObjectChecked},
+        };
+        const unistring name = FoldCase(a[1].GetAsText());
+        const auto kind = std::ranges::find_if(kNames, [&](const auto& entry) {
+            return FoldCase(unistring(entry.first)) == name;
+        });
+        if (kind == std::end(kNames)) return EvaluationError(node);
+        const int32_t repetition = a.size() > 2 ? static_cast<int32_t>(AsNumber(a[2])) : 0;
+        result.Clear(DBData::kTypeText);
+        if (!mContext.fileUser) return {};
+        return mContext.fileUser->QueryLayoutObjectAttribute(a[0].GetAsText(), kind->second,
+                                                             mContext.recordKey.GetValue(), repetition, result);
     }
 
     /// A built-in function on its evaluated arguments. Kept out of Call, so

@@ -104,6 +104,10 @@ constexpr std::array kFunctions = std::to_array<DBCalcFunction>({
      u"The cosine of the angle."},
     {155, u"Get", u"Get ( parameter )", 17, 1, 1, 0, u"get status parameter",
      u"A value about the record or the file that the parameter names."},
+    {160, u"GetLayoutObjectAttribute", u"GetLayoutObjectAttribute ( objectName ; attributeName {; repetition } )", 18,
+     2, 3, D::kTypeText, u"object bounds left top width height checked",
+     u"What the window shows of the named object: objectType, bounds, left, right, top, bottom, width, height, "
+     u"startPoint, endPoint (in points of the window) or isChecked; empty when the window shows no such object."},
 });
 
 constexpr std::array kParameterWords = std::to_array<DBCalcParameterWord>({

@@ -505,6 +505,11 @@ DBError DBFileUser::GetValue(int32_t, DBData& value) {
     return DBError();
 }
 
+DBError DBFileUser::QueryLayoutObjectAttribute(const unistring&, int32_t, uint64_t, int32_t, DBData& value) {
+    value.Clear(DBData::kTypeText);
+    return DBError();
+}
+
 DBError DBFileUser::SetShareable(bool on) {
     if (!IsOpen()) return DBError(DBError::kInvalidRequest);
     mShareable = on;

@@ -165,6 +165,29 @@ public:
     /// keys held and the like. The engine keeps none of them: it answers an
     /// empty value; the program's file user answers the ids it knows.
     virtual DBError GetValue(int32_t valueId, DBData& value);
+
+    /// What GetLayoutObjectAttribute reads of a layout object, by kind: the
+    /// bounds (kinds 3 to 9, 11 and 12, in points of the window the object is
+    /// shown in) and a button bar segment's checked state (20).
+    enum LayoutObjectAttribute : int32_t {
+        kObjectType = 1,
+        kObjectBounds = 3, // "left top right bottom rotation"
+        kObjectLeft = 4,
+        kObjectRight = 5,
+        kObjectTop = 6,
+        kObjectBottom = 7,
+        kObjectWidth = 8,
+        kObjectHeight = 9,
+        kObjectStartPoint = 11, // "left top"
+        kObjectEndPoint = 12,   // "right bottom"
+        kObjectChecked = 20,
+    };
+    /// The attribute of the object of that name in the window the file shows
+    /// now (the record's views only, when `recordId` is not 0; a repetition
+    /// above 0 takes that repetition's view). The engine shows no window: it
+    /// answers an empty value; the program's file users answer from theirs.
+    virtual DBError QueryLayoutObjectAttribute(const unistring& objectName, int32_t kind, uint64_t recordId,
+                                               int32_t repetition, DBData& value);
     bool IsShareable() const { return mShareable; }
     /// The connection to the file's host is gone (kind, the host's notice). The
     /// engine does nothing more.

@@ -7,6 +7,7 @@
 
 #include "display/DesktopDisplay.h"
 
+#include "display/DesktopAccessible.h"
 #include "display/DesktopText.h"
 #include "display/InputQueue.h"
 #include "display/KeyTable.h"
@@ -206,7 +207,7 @@ TopWindow& DesktopDisplay::Make(HWND window) {
     gtk_widget_set_visual(t->window, DisplayVisual::ScreenVisual(gtk_widget_get_screen(t->window)));
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     t->menuBar = gtk_menu_bar_new();
-    t->area = gtk_drawing_area_new();
+    t->area = NewContentArea(window);
     gtk_widget_set_can_focus(t->area, TRUE);
     gtk_widget_set_hexpand(t->area, TRUE);
     gtk_widget_set_vexpand(t->area, TRUE);
@@ -353,6 +354,7 @@ void DesktopDisplay::Damaged(HWND window, const RECT& rect) {
     POINT corner{rect.left, rect.top};
     MapWindowPoints(window, topHandle, &corner, 1);
     gtk_widget_queue_draw_area(top->area, corner.x, corner.y, rect.right - rect.left, rect.bottom - rect.top);
+    ContentAreaDamaged(top->area);
 }
 
 // Presents the window's surface where it lies in the top-level window, then the

@@ -1,4 +1,5 @@
 #include "win/WinLocale.h"
+#include "win/WinUser.h"
 
 #include <unicode/locid.h>
 #include <unicode/uloc.h>

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     igSetTextBackend(igTextBackend::kFonts);
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
     Testing::ScriptedUser::SetAccessibleTreeWriter(WriteFrontWindowAccessibleTree);
+    // A desktop front with an accessibility bus hands the windows' trees to it.
+    InstallAccessibleSource();
     Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
     const bool desktop = ChooseDesktop(argc, argv);
     if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) {

@@ -32,4 +32,12 @@ public:
     /// there; repetitions take one for the divider between them.
     static Quarn::CoordSize CalcFieldBoxSize(const FieldBoxMetrics& metrics, int32_t repetitions,
                                              int32_t rotation);
+
+    /// The bounds of the named object as the file's context window shows it
+    /// (in pixels of the area the window lies in, the views of every matching
+    /// record and repetition united), and a segment's checked state; the
+    /// engine's answer for the other kinds. Empty where the window shows no
+    /// such object.
+    Quarn::DBError QueryLayoutObjectAttribute(const Quarn::unistring& objectName, int32_t kind, uint64_t recordId,
+                                              int32_t repetition, Quarn::DBData& value) override;
 };

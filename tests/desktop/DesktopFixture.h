@@ -197,7 +197,8 @@ protected:
             unsetenv("OV_RUN_SCRIPT");
             setenv("OV_CONFIG_HOME", (mFolder / "config").c_str(), 1);
             setenv("GDK_BACKEND", "x11", 1);
-            setenv("NO_AT_BRIDGE", "1", 1);
+            // Without a bus of the test's own the bridge would look for the user's.
+            if (!mWithAccessibilityBus) setenv("NO_AT_BRIDGE", "1", 1);
             // The file chooser keeps its settings where no session bus is needed.
             setenv("GSETTINGS_BACKEND", "memory", 1);
             freopen(output.c_str(), "w", stdout);
@@ -421,6 +422,8 @@ protected:
     std::string mSolution;
     pid_t mServer{0};
     pid_t mProgram{0};
+    // The program may find the desktop's accessibility bus (a test started one).
+    bool mWithAccessibilityBus{false};
     unsigned long mWindow{0};
 };
 

@@ -2,7 +2,10 @@
 // box and the Refresh Object step.
 #include "DocWindowFixture.h"
 
+#include "dbcore/DBCalc.h"
+#include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DSFileUser.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/ScriptObjectSteps.h"
 #include "ovengine/LayoutObject.h"
@@ -87,3 +90,59 @@ TEST_F(RefreshObjectStep, AFreezeHoldsWhileAScriptRunsOrWhenForced) {
 }
 
 } // namespace
+
+// GetLayoutObjectAttribute in a calculation of the file: the named object's
+// bounds as the window shows it, its kind; nothing for a name the layout
+// lacks, and an error for an attribute it does not know.
+class LayoutObjectAttributes : public DocWindowFixture {};
+
+TEST_F(LayoutObjectAttributes, ACalculationReadsTheBoundsOfTheNamedObjectAsTheWindowShowsIt) {
+    window->GetDocViewController()->UpdateIfNeeded();
+    Quarn::OVFileUser& file = window->GetFileUser();
+    Quarn::LayoutObjectStore& objects = window->GetLayout()->GetObjectStore();
+    Quarn::LayoutObject* lastName = nullptr;
+    for (size_t i = 0; i < objects.GetCount() && !lastName; ++i) {
+        Quarn::LayoutObject* object = objects.GetAt(i);
+        if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+            object->GetFieldSpec().GetName(file) == u"Last Name")
+            lastName = object;
+    }
+    ASSERT_NE(lastName, nullptr);
+    lastName->SetObjectName(u"lastName");
+
+    Quarn::DBTableAliasCatalog& aliases = file.GetTableAliasCatalog();
+    Quarn::KTSerialKey<9> alias;
+    ASSERT_TRUE(aliases.GetKeyByName(u"Contacts", alias));
+    const auto calculate = [&](const Quarn::unistring& text, Quarn::DBData& value) {
+        Quarn::DBCalcFormula formula;
+        const Quarn::DBError checked = formula.Set(Quarn::DBCalcScan("en", &aliases), text, alias, 0);
+        if (checked.IsError()) return checked;
+        Quarn::DBCalcContext context;
+        context.fileUser = &file;
+        context.tableAliasKey = alias;
+        return formula.Evaluate(context, value);
+    };
+    const auto number = [&](const char16_t* attribute) {
+        Quarn::DBData value;
+        EXPECT_FALSE(calculate(u"GetLayoutObjectAttribute ( \"lastName\" ; \"" + Quarn::unistring(attribute) + u"\" )",
+                               value)
+                         .IsError())
+            << Quarn::unistring(attribute).ToUTF8();
+        return value.GetAsText().ToUTF8();
+    };
+    const std::string left = number(u"left"), top = number(u"top"), right = number(u"right"),
+                      bottom = number(u"bottom");
+    EXPECT_EQ(number(u"height"), "20");
+    EXPECT_EQ(std::stol(right) - std::stol(left), std::stol(number(u"width")));
+    EXPECT_EQ(std::stol(bottom) - std::stol(top), 20);
+    EXPECT_EQ(number(u"bounds"), left + " " + top + " " + right + " " + bottom + " 0");
+    EXPECT_EQ(number(u"startPoint"), left + " " + top);
+    EXPECT_EQ(number(u"endPoint"), right + " " + bottom);
+    EXPECT_EQ(number(u"objectType"), "field");
+    EXPECT_EQ(number(u"isChecked"), "0");
+
+    Quarn::DBData value;
+    ASSERT_FALSE(calculate(u"GetLayoutObjectAttribute ( \"no such object\" ; \"left\" )", value).IsError());
+    EXPECT_TRUE(value.IsEmpty());
+    EXPECT_TRUE(calculate(u"GetLayoutObjectAttribute ( \"lastName\" ; \"colour\" )", value).IsError());
+}

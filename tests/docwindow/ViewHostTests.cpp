@@ -5,6 +5,8 @@
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "docwindow/host/AccessibleTree.h"
 #include "docwindow/host/AutomationRequests.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/ITopLevelViewRenderingHost.h"
@@ -18,6 +20,8 @@
 #include "viewkit/IAutomationPatterns.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/WindowPicture.h"
+#include "ovengine/DataEntryView.h"
+#include "win/WinAccessible.h"
 #include "win/WinGdi.h"
 #include "win/WinHost.h"
 
@@ -94,8 +98,48 @@ public:
 // A button for assistive tools: notes the thread each use came on.
 class InvokableView : public CVBasic, public IAutomationInvokePattern {
 public:
-    void Automation_Invoke() override { threads.push_back(::GetCurrentThreadId()); }
+    bool Automation_Invoke() override {
+        threads.push_back(::GetCurrentThreadId());
+        return true;
+    }
     std::vector<DWORD> threads;
+};
+
+// A view that offers every pattern beyond invoke and toggle, over a value,
+// a selected flag and another view that stands for the items, the selection,
+// the container and the grid.
+class PatternView : public CVBasic,
+                    public IAutomationValuePattern,
+                    public IAutomationSelectionPattern,
+                    public IAutomationSelectionItemPattern,
+                    public IAutomationGridPattern,
+                    public IAutomationGridItemPattern {
+public:
+    std::string Automation_GetValue() override { return value; }
+    bool Automation_IsReadOnly() override { return readOnly; }
+    bool Automation_SetValue(const std::string& text) override {
+        value = text;
+        return true;
+    }
+    std::vector<IView*> Automation_GetSelection() override { return {other}; }
+    bool Automation_IsSelectionRequired() const override { return true; }
+    bool Automation_CanSelectMultiple() const override { return false; }
+    bool Automation_IsSelected() override { return selected; }
+    bool Automation_Select() override { return selected = true; }
+    IView* Automation_GetSelectionContainer() override { return other; }
+    int64_t Automation_GetRowCount() const override { return 3; }
+    int64_t Automation_GetColumnCount() const override { return 2; }
+    IView* Automation_GetItem(int32_t row, int32_t column) override {
+        return row == 1 && column == 0 ? other : nullptr;
+    }
+    int32_t Automation_GetGridRow() override { return 1; }
+    int32_t Automation_GetGridColumn() override { return 0; }
+    IView* Automation_GetContainingGrid() override { return other; }
+
+    std::string value{"Ada"};
+    bool readOnly{false};
+    bool selected{false};
+    IView* other{nullptr};
 };
 
 class ViewHostTest : public DocWindowFixture {
@@ -552,4 +596,179 @@ TEST_F(ViewHostTest, AutomationCallsFromAnotherThreadRunOnTheUIThreadAndOnlyForL
     EXPECT_EQ(Send(kAutomationRequestMessage, 0, 0), 1);
     EXPECT_FALSE(stray.written);
     EXPECT_EQ(button->threads.size(), 1u);
+}
+
+// Each call beyond invoke and toggle answers through its pattern: numbers,
+// texts and other views by id; a value set on a read-only view is refused
+// with nothing changed, and a view without the pattern writes nothing.
+TEST_F(ViewHostTest, AutomationCallsAnswerThroughTheirPatterns) {
+    auto* view = new PatternView;
+    top->AddChild(view);
+    view->Release();
+    auto* plain = new InvokableView;
+    top->AddChild(plain);
+    plain->Release();
+    view->other = plain;
+    const uint64_t item = plain->ID();
+    namespace A = AutomationRequests;
+
+    struct Case {
+        const char* what;
+        int32_t operation;
+        std::string text;
+        bool readOnly;
+        int32_t result;
+        int32_t value;
+        std::string answerText;
+        uint64_t element;
+        std::string valueAfter;
+    };
+    const Case cases[] = {
+        {"the value", A::kGetValue, "", false, A::kOk, 0, "Ada", 0, "Ada"},
+        {"a value set", A::kSetValue, "Adelaide", false, A::kOk, 0, "", 0, "Adelaide"},
+        {"a value set on a read-only view", A::kSetValue, "Adelaide", true, A::kAccessDenied, 0, "", 0, "Ada"},
+        {"read-only", A::kIsReadOnly, "", true, A::kOk, 1, "", 0, "Ada"},
+        {"the selection", A::kGetSelection, "", false, A::kOk, 1, "", item, "Ada"},
+        {"a selection required", A::kIsSelectionRequired, "", false, A::kOk, 1, "", 0, "Ada"},
+        {"one at a time", A::kCanSelectMultiple, "", false, A::kOk, 0, "", 0, "Ada"},
+        {"the item's container", A::kSelectionContainer, "", false, A::kOk, 0, "", item, "Ada"},
+        {"the grid's item at row 1, column 0", A::kGridItem, "", false, A::kOk, 0, "", item, "Ada"},
+        {"the grid's rows", A::kGridRowCount, "", false, A::kOk, 3, "", 0, "Ada"},
+        {"the grid's columns", A::kGridColumnCount, "", false, A::kOk, 2, "", 0, "Ada"},
+        {"the item's row", A::kItemRow, "", false, A::kOk, 1, "", 0, "Ada"},
+        {"the item's column", A::kItemColumn, "", false, A::kOk, 0, "", 0, "Ada"},
+        {"the item's row span", A::kItemRowSpan, "", false, A::kOk, 1, "", 0, "Ada"},
+        {"the item's grid", A::kContainingGrid, "", false, A::kOk, 0, "", item, "Ada"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->value = "Ada";
+        view->readOnly = c.readOnly;
+        AutomationRequest request;
+        request.viewId = view->ID();
+        request.operation = c.operation;
+        request.arguments[0] = 1;
+        request.text = c.text;
+        EXPECT_EQ(A::Run(host->GetSafeHwnd(), request), 0);
+        EXPECT_TRUE(request.written);
+        EXPECT_EQ(request.result, c.result);
+        EXPECT_EQ(request.value, c.value);
+        EXPECT_EQ(request.answerText, c.answerText);
+        EXPECT_EQ(request.element, c.element);
+        EXPECT_EQ(view->value, c.valueAfter);
+    }
+
+    // Selecting an item marks it; a view without the patterns is not asked.
+    AutomationRequest select;
+    select.viewId = view->ID();
+    select.operation = A::kSelect;
+    A::Run(host->GetSafeHwnd(), select);
+    EXPECT_TRUE(view->selected);
+    for (const int32_t operation : {A::kSetValue, A::kGetSelection, A::kSelect, A::kGridItem, A::kItemRow}) {
+        AutomationRequest request;
+        request.viewId = plain->ID();
+        request.operation = operation;
+        EXPECT_EQ(A::Run(host->GetSafeHwnd(), request), 0);
+        EXPECT_FALSE(request.written) << operation;
+    }
+}
+
+// A posted call waits in the host's queue and is made once, in turn; the
+// message carries a number that only a posted call is kept under.
+TEST_F(ViewHostTest, APostedAutomationCallIsMadeOnceFromTheQueue) {
+    auto* button = new InvokableView;
+    top->AddChild(button);
+    button->Release();
+    AutomationRequest request;
+    request.viewId = button->ID();
+    request.operation = AutomationRequests::kInvoke;
+    ASSERT_TRUE(AutomationRequests::Post(host->GetSafeHwnd(), request));
+    EXPECT_TRUE(button->threads.empty()) << "nothing happens before the queue comes to it";
+    MSG message;
+    LPARAM number = 0;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == kAutomationRequestMessage) number = message.lParam;
+        ::DispatchMessageW(&message);
+    }
+    EXPECT_EQ(button->threads.size(), 1u);
+    ASSERT_NE(number, 0);
+    EXPECT_EQ(Send(kAutomationRequestMessage, AutomationRequests::kPostedRequest, number), 1) << "made once";
+    EXPECT_EQ(Send(kAutomationRequestMessage, AutomationRequests::kPostedRequest, number + 1000), 1);
+    EXPECT_EQ(button->threads.size(), 1u);
+}
+
+namespace {
+
+// The first node of the name and view type, depth first.
+const Win::AccessibleNode* FindNode(const std::vector<Win::AccessibleNode>& nodes, const std::string& name,
+                                   int32_t viewType) {
+    for (const Win::AccessibleNode& node : nodes) {
+        if (node.name == name && node.viewType == viewType) return &node;
+        if (const Win::AccessibleNode* found = FindNode(node.children, name, viewType)) return found;
+    }
+    return nullptr;
+}
+
+constexpr int32_t kTextType = 1, kButtonType = 2, kEditBoxType = 6;
+
+} // namespace
+
+// The sample's form as the desktop's tools are handed it: the document window
+// holds its content area, the fields are edit boxes named by their fields with
+// the record's values, their labels read-only texts, the form's button can be
+// pressed. A value set by a tool
+// waits for the window's queue and is then shown; in layout mode the fields
+// are read-only and a value is refused.
+TEST_F(ViewHostTest, TheFormIsHandedToToolsWithItsValuesAndTakesValuesWhereEntryIsAllowed) {
+    InstallAccessibleSource();
+    Win::IAccessibleSource* source = Win::GetAccessibleSource();
+    ASSERT_NE(source, nullptr);
+    HWND topLevel = window->GetPlatformWindow();
+    while (HWND parent = ::GetParent(topLevel))
+        topLevel = parent;
+    const auto describe = [&] {
+        std::vector<Win::AccessibleNode> nodes;
+        EXPECT_TRUE(source->Describe(topLevel, nodes));
+        return nodes;
+    };
+    window->GetDocViewController()->UpdateIfNeeded();
+    std::vector<Win::AccessibleNode> nodes = describe();
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(nodes.front().viewType, Win::kWindowNodeType);
+    EXPECT_EQ(nodes.front().name, "Orvel Sample");
+    ASSERT_FALSE(nodes.front().children.empty());
+    EXPECT_EQ(nodes.front().children.front().name, "Content Area");
+
+    const Win::AccessibleNode* lastName = FindNode(nodes, "Last Name", kEditBoxType);
+    ASSERT_NE(lastName, nullptr) << Win::DescribeAccessibleNodes(nodes);
+    EXPECT_TRUE(lastName->hasValue);
+    EXPECT_EQ(lastName->value, "Quillfeather");
+    EXPECT_FALSE(lastName->readOnly);
+    EXPECT_EQ(lastName->identification, "Layout Object: " + std::to_string(lastName->id));
+    EXPECT_GT(lastName->bounds.right - lastName->bounds.left, 0);
+    const Win::AccessibleNode* label = FindNode(nodes, "Last Name", kTextType);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->value, "Last Name");
+    EXPECT_TRUE(label->readOnly);
+    const Win::AccessibleNode* button = FindNode(nodes, "Contact List", kButtonType);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->invokable);
+    EXPECT_FALSE(button->hasValue);
+
+    const uint64_t field = lastName->id;
+    ASSERT_TRUE(source->Act(field, Win::AccessibleAction::kSetValue, "Quill"));
+    EXPECT_FALSE(source->Act(button->id, Win::AccessibleAction::kSetValue, "x")) << "a button has no value";
+    EXPECT_EQ(FindNode(describe(), "Last Name", kEditBoxType)->value, "Quillfeather") << "set from the queue, not at once";
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&message);
+    EXPECT_EQ(FindNode(describe(), "Last Name", kEditBoxType)->value, "Quill");
+
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    window->GetDocViewController()->UpdateIfNeeded();
+    nodes = describe();
+    lastName = FindNode(nodes, "Last Name", kEditBoxType);
+    ASSERT_NE(lastName, nullptr) << Win::DescribeAccessibleNodes(nodes);
+    EXPECT_TRUE(lastName->readOnly);
+    EXPECT_FALSE(source->Act(lastName->id, Win::AccessibleAction::kSetValue, "Other"));
 }

@@ -50,10 +50,11 @@ std::string CVToggleAreaPushButton::Automation_GetMeaningfulTitleForUserAsUTF8St
     return GetToolTipUnistring().ToUTF8();
 }
 
-void CVToggleAreaPushButton::Automation_Invoke() {
+bool CVToggleAreaPushButton::Automation_Invoke() {
     Quarn::RefCountedObjPtr<IView> hold(this);
     Fire();
     UIAutomationProxyForIView::NotifyEvent(*this, UIAutomationProxyForIView::kInvokedEvent);
+    return true;
 }
 
 CVToggleAreaPopupButton::CVToggleAreaPopupButton(ITextReferenceIGraphicsProvider* textGraphicsProvider,

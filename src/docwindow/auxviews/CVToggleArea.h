@@ -35,7 +35,7 @@ public:
         return "Toggle Area Push Button";
     }
     /// Fires the button as a click would and tells the assistive client.
-    void Automation_Invoke() override;
+    bool Automation_Invoke() override;
 };
 
 /// The mode pop-up: it fires as the button goes down, so that its menu opens at the press.

@@ -121,8 +121,9 @@ std::string CVUnitTileView::Automation_GetMeaningfulTitleForUserAsUTF8String() c
     return title.ToUTF8();
 }
 
-void CVUnitTileView::Automation_Invoke() {
+bool CVUnitTileView::Automation_Invoke() {
     Quarn::RefCountedObjPtr<IView> hold(this);
     if (mController) mController->CycleUnits();
     UIAutomationProxyForIView::NotifyEvent(*this, UIAutomationProxyForIView::kInvokedEvent);
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "platkit/XText.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/IAutomationElement.h"
+#include "viewkit/IAutomationPatterns.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,10 @@ class OVWindowModel;
 /// The square in the corner between the rulers: it names the rulers' unit, a
 /// left click switches to the next unit and a right click opens the rulers'
 /// units menu. A press shades it while the pointer stays over it.
-class CVUnitTileView : public CVBasic, public ILayoutViewEventTarget, public IAutomationElement {
+class CVUnitTileView : public CVBasic,
+                       public ILayoutViewEventTarget,
+                       public IAutomationElement,
+                       public IAutomationInvokePattern {
 public:
     /// The tile's units: 0 inches, 1 points, 2 centimetres.
     enum Unit : int32_t { kInches = 0, kPoints = 1, kCentimeters = 2 };
@@ -51,7 +55,7 @@ public:
     std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const override;
     std::string Automation_GetAutomationIdentificationAsUTF8String() const override { return "Unit Tile View"; }
     /// Switches to the next unit as a click would and tells the assistive client.
-    void Automation_Invoke();
+    bool Automation_Invoke() override;
 
 private:
     void SetPressed(bool pressed);

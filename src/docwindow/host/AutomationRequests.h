@@ -3,6 +3,7 @@
 #include "win/WinUser.h"
 
 #include <cstdint>
+#include <string>
 
 /// One call of an assistive tool on a view, made on whatever thread the
 /// tool's request arrived on and carried out on the UI thread, which alone
@@ -15,11 +16,17 @@ struct AutomationRequest {
     /// (14 invoke, 21 the toggle state, ...).
     int32_t operation{0};
     int32_t arguments[3]{};
-    /// The call's outcome (kOk, or kNotImplemented where the platform's
-    /// views offer nothing for it) and its answer; `written` is set once the
-    /// call was made.
+    /// The text a value is set to.
+    std::string text;
+    /// The call's outcome (kOk; kNotImplemented where the platform's views
+    /// offer nothing for it; kAccessDenied for a value set on a read-only
+    /// view; kFailed when the view refused) and its answer: a number, a text
+    /// or another view (by id, 0 for none); `written` is set once the call
+    /// was made.
     int32_t result{0};
     int32_t value{0};
+    std::string answerText;
+    uint64_t element{0};
     bool written{false};
 };
 
@@ -31,9 +38,31 @@ namespace AutomationRequests {
 
 inline constexpr int32_t kOk = 0;
 inline constexpr int32_t kNotImplemented = int32_t(0x80004001u);
+inline constexpr int32_t kFailed = int32_t(0x80004005u);
+inline constexpr int32_t kAccessDenied = int32_t(0x80070005u);
+inline constexpr int32_t kGetSelection = 11;
+inline constexpr int32_t kIsSelectionRequired = 12;
+inline constexpr int32_t kCanSelectMultiple = 13;
 inline constexpr int32_t kInvoke = 14;
+inline constexpr int32_t kSetValue = 15;
+inline constexpr int32_t kGetValue = 16;
+inline constexpr int32_t kIsReadOnly = 17;
+inline constexpr int32_t kSelect = 18;
+inline constexpr int32_t kIsSelected = 19;
+inline constexpr int32_t kSelectionContainer = 20;
 inline constexpr int32_t kToggleState = 21;
+inline constexpr int32_t kGridItem = 22;
+inline constexpr int32_t kGridRowCount = 23;
+inline constexpr int32_t kGridColumnCount = 24;
+inline constexpr int32_t kItemRow = 25;
+inline constexpr int32_t kItemColumn = 26;
+inline constexpr int32_t kItemRowSpan = 27;
+inline constexpr int32_t kItemColumnSpan = 28;
+inline constexpr int32_t kContainingGrid = 29;
 inline constexpr int32_t kLastOperation = 29;
+
+/// The wParam of a request posted with Post: lParam is then its number.
+inline constexpr WPARAM kPostedRequest = 1;
 
 /// Makes the call on the UI thread through the host window: at once when
 /// called there, else posted to the host's queue and waited for until the
@@ -42,12 +71,22 @@ inline constexpr int32_t kLastOperation = 29;
 /// written), 1 when the host is gone and the request never reached it.
 LRESULT Run(HWND host, AutomationRequest& request);
 
+/// Hands a call that nobody waits for (a desktop tool's press or new value)
+/// to the host's queue, where it is made in turn with the window's other
+/// input; false when the host is gone. The request is kept in this process
+/// under a number; the message carries only that number.
+bool Post(HWND host, const AutomationRequest& request);
+
+/// Makes the call at once; for callers already on the UI thread between
+/// events (reading answers, never acting).
+LRESULT Make(AutomationRequest& request);
+
 /// The host window's answer to kAutomationRequestMessage. Only a request
-/// that Run is waiting for in this process is taken: any other lParam is no
-/// request (answer 1). For a view that no longer exists, an operation outside
+/// that Run is waiting for in this process, or one Post kept under the
+/// number given, is taken: any other lParam is no request (answer 1). For a view that no longer exists, an operation outside
 /// 0 to 29 or a view that does not offer the operation's pattern nothing is
 /// written and the answer is 0.
-LRESULT HandleMessage(LPARAM lParam);
+LRESULT HandleMessage(WPARAM wParam, LPARAM lParam);
 
 /// The host window goes: the requests still waiting for it are answered
 /// unmade, so that no thread waits for a window that is gone.

@@ -136,8 +136,8 @@ CTopLevelView::~CTopLevelView() {
     mView.reset();
 }
 
-LRESULT CTopLevelView::OnAutomationRequest(WPARAM, LPARAM request) {
-    return AutomationRequests::HandleMessage(request);
+LRESULT CTopLevelView::OnAutomationRequest(WPARAM kind, LPARAM request) {
+    return AutomationRequests::HandleMessage(kind, request);
 }
 
 LRESULT CTopLevelView::OnDestroyMessage(WPARAM wParam, LPARAM lParam) {

@@ -5,6 +5,7 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/ObjectViewGeometry.h"
 #include "layout/objects/ViewHitCollection.h"
+#include "viewkit/IAutomationPatterns.h"
 #include "viewkit/IEventPriorityView.h"
 
 #include <optional>
@@ -23,7 +24,8 @@ class ButtonLayoutObjectView : public LayoutObjectView,
                                public ITextViewTextObjectProvider,
                                public ITextViewDelegate,
                                public IEventPriorityView,
-                               public IViewHitCollector {
+                               public IViewHitCollector,
+                               public IAutomationInvokePattern {
 public:
     using LayoutObjectView::LayoutObjectView;
     ~ButtonLayoutObjectView() override;
@@ -142,9 +144,9 @@ public:
     /// What assistive tools are told a button and a button bar's segment are.
     static constexpr int32_t kButtonViewType = 2;
     static constexpr int32_t kSegmentViewType = 12;
-    int32_t Automation_GetViewType() const;
+    int32_t Automation_GetViewType() const override;
     /// "Button: " and the view's id.
-    std::string Automation_GetAutomationIdentificationAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const override;
     /// A segment is selected while it is its bar's checked one.
     bool Automation_IsSelected() const;
     /// The bar a segment view lies in (the view itself included); none
@@ -154,16 +156,16 @@ public:
     static ButtonLayoutObjectView* FindEnclosingButtonView(IView* view);
     /// The label as shown; a button without one is untitled. A segment's
     /// title ends with its place among its bar's segments.
-    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const override;
     std::string Automation_GetAutomationDescriptionAsUTF8String() const;
     /// Runs the button as a click does: the behaviour takes the click first;
     /// else a script-step button's step. False for a locked button in layout
     /// mode and for a popover button, whose popover does not open. Assistive
     /// tools are told the button was invoked.
-    bool Automation_Invoke();
+    bool Automation_Invoke() override;
     bool Automation_CanReceiveKeyboardFocus() const { return true; }
     bool Automation_CanClickToFocus() const { return true; }
-    bool Automation_IsIgnored() const { return false; }
+    bool Automation_IsIgnored() const override { return false; }
 
     /// In layout mode a selected segment held a moment and dragged moves
     /// along its bar to a new place; everything else drags as any object.

@@ -708,3 +708,51 @@ void FieldTextView::ForwardScrollWheel(const ViewEvent& event) {
     IView* target = mTextView->GetScrollView();
     PassEventToView(target ? target : mTextView, event);
 }
+
+// Assistive tools ---------------------------------------------------------------------
+
+int32_t FieldTextView::Automation_GetViewType() const {
+    const Quarn::FieldLayoutObject* field = GetFieldObject();
+    if (!field) return 1;
+    if (IsEmptyTableCell()) return 6;
+    switch (field->GetDisplayType()) {
+    case Quarn::FieldLayoutObject::kEditBox: return 6;
+    case Quarn::FieldLayoutObject::kDropDownList: return 7;
+    case Quarn::FieldLayoutObject::kPopUpMenu: return 8;
+    case Quarn::FieldLayoutObject::kDropDownCalendar: return 14;
+    default: return 1;
+    }
+}
+
+std::string FieldTextView::Automation_GetValue() {
+    LayoutObjectRenderProxy* proxy = GetRenderProxy();
+    if (!proxy || !GetFieldObject()) return {};
+    bool placeholder = false;
+    const ProxyText& shown = proxy->GetDisplayTextAndState(placeholder);
+    // A placeholder is a hint drawn in an empty field, not its value.
+    return placeholder ? std::string() : shown.text.ToUTF8();
+}
+
+bool FieldTextView::Automation_IsReadOnly() {
+    const Quarn::FieldLayoutObject* field = GetFieldObject();
+    DSDocWindow* window = GetWindow();
+    if (!field || !window) return true;
+    const int32_t mode = window->GetUserMode();
+    if (mode != Quarn::DataEntryView::kBrowseMode && mode != Quarn::DataEntryView::kFindMode) return true;
+    return !field->DisplayAsModifiable(*window, mode == Quarn::DataEntryView::kFindMode);
+}
+
+bool FieldTextView::Automation_SetValue(const std::string& value) {
+    if (Automation_IsReadOnly()) return false;
+    Quarn::RefCountedObjPtr<IView> hold(this);
+    DSDocWindow* window = GetWindow();
+    const Quarn::KTSerialKey<9> objectKey = GetObjectKey();
+    if (window->GotoObject(objectKey, GetRepetition()).IsError()) return false;
+    Quarn::ActiveObjectBase* active = window->GetActiveObject();
+    if (!active) return false;
+    if (active->DoSelectAll().IsError() || active->InsertData(Quarn::unistring::FromUTF8(value)).IsError()) {
+        (void)active->ExitObject(false);
+        return false;
+    }
+    return !active->ExitObject(true).IsError();
+}

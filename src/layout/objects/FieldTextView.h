@@ -5,6 +5,7 @@
 #include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/FieldBitmapCache.h"
+#include "viewkit/IAutomationPatterns.h"
 
 #include <memory>
 
@@ -26,7 +27,8 @@ class FieldLayoutObject;
 class FieldTextView : public LayoutObjectView,
                       public IInteractiveTextLayoutObjectView,
                       public ITextViewTextObjectProvider,
-                      public ITextBaselineAlignable {
+                      public ITextBaselineAlignable,
+                      public IAutomationValuePattern {
 public:
     /// Field flag words (FieldLayoutObject::GetFieldFlags).
     static constexpr uint32_t kVerticalScrollBarFieldFlag = 0x100;
@@ -52,6 +54,18 @@ public:
 
     using LayoutObjectView::LayoutObjectView;
     ~FieldTextView() override;
+
+    /// To assistive tools: an edit box (6), a drop-down list (7), a pop-up
+    /// menu (8), a calendar (14), an empty table cell (6), else text (1).
+    int32_t Automation_GetViewType() const override;
+    /// The value as the field shows it.
+    std::string Automation_GetValue() override;
+    /// Read-only where the field takes no entry in the window's mode.
+    bool Automation_IsReadOnly() override;
+    /// Enters the field, replaces its whole text and leaves it, saving, as a
+    /// person typing it would; false, with nothing changed, when the field
+    /// takes no entry or the value is refused.
+    bool Automation_SetValue(const std::string& value) override;
 
     // Layout-object view operations.
     void NeedsDisplay(bool contentChanged = true) override;

@@ -64,3 +64,29 @@ std::string GetObjectName(const LayoutObjectView& view) {
 }
 
 } // namespace LayoutObjectAutomation
+
+// The base answers of every layout object's view to assistive tools.
+
+bool LayoutObjectView::Automation_IsIgnored() const {
+    return !GetLayoutObject() || !IsVisibleInHierarchy();
+}
+
+std::string LayoutObjectView::Automation_GetAutomationIdentificationAsUTF8String() const {
+    return LayoutObjectAutomation::GetIdentification(*this);
+}
+
+std::string LayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    // The behaviour evaluates the object's accessibility calculation; asking
+    // changes nothing of the view.
+    auto& view = const_cast<LayoutObjectView&>(*this);
+    std::string title = LayoutObjectAutomation::GetTitle(view);
+    if (!title.empty()) return title;
+    // No label object is kept with an object here, so a field without an
+    // accessibility title is named as scripts name it, else by its field.
+    title = LayoutObjectAutomation::GetObjectName(*this);
+    if (!title.empty()) return title;
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    DSDocWindow* window = GetWindow();
+    if (!object || !window || object->GetType() != Quarn::LayoutObject::kFieldObject) return {};
+    return object->GetFieldSpec().GetName(window->GetFileUser()).ToUTF8();
+}

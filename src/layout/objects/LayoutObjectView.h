@@ -6,6 +6,7 @@
 #include "layout/render/DragHandlerView.h"
 #include "layout/render/ObjectTextStyle.h"
 #include "layout/render/boxes/IBlockHostView.h"
+#include "viewkit/IAutomationElement.h"
 
 #include <cstdint>
 #include <optional>
@@ -41,7 +42,8 @@ class LayoutObject;
 class LayoutObjectView : public DragHandlerView,
                          public IBlockHostView,
                          public IActiveObjectViewEventTarget,
-                         public Quarn::NotificationObserver {
+                         public Quarn::NotificationObserver,
+                         public IAutomationElement {
 public:
     /// View flags.
     static constexpr uint32_t kBlockViewsBuiltFlag = 0x1;
@@ -391,6 +393,15 @@ public:
     bool OnHookedEvent(const ViewEvent& event) override;
     /// The text object's view highlighted while picking; none once that view is gone.
     static LayoutObjectView* GetLabelPickingHighlightedView();
+
+    /// What assistive tools are told of every object (LayoutObjectAutomation):
+    /// a plain view (type 0) named by its label or accessibility title, found
+    /// as "Layout Object: <id>"; left out while it or its object is missing
+    /// from what is shown. The kinds answer in their own way where they differ.
+    int32_t Automation_GetViewType() const override { return 0; }
+    bool Automation_IsIgnored() const override;
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const override;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const override;
 
 protected:
     void RenderContent(IGraphics& graphics, const Quarn::CoordRect& dirty) override;

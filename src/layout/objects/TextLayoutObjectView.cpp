@@ -12,6 +12,7 @@
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
 #include "platkit/XText.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/Viewkit.h"
@@ -242,4 +243,21 @@ bool TextLayoutObjectView::ShouldHandleMouseEvent(const ViewEvent*) {
 
 std::shared_ptr<IImageCacheEntryDelegate> TextLayoutObjectView::CreateImageCacheEntryDelegate() {
     return std::make_shared<LayoutObjectImageCacheEntryDelegate>(GetLayoutObject(), this);
+}
+
+// Assistive tools ---------------------------------------------------------------------
+
+bool TextLayoutObjectView::Automation_IsIgnored() const {
+    if (LayoutObjectView::Automation_IsIgnored()) return true;
+    const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
+    if (!layout) return false;
+    for (const Quarn::LayoutObject* up : layout->GetObjectStore().GetAncestors(*GetLayoutObject()))
+        if (up->GetType() == Quarn::LayoutObject::kGroupObject) return true;
+    return false;
+}
+
+std::string TextLayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    // The display text is fetched through the proxy; the view stays as it is.
+    std::string shown = const_cast<TextLayoutObjectView*>(this)->GetDisplayText().ToUTF8();
+    return shown.empty() ? LayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() : shown;
 }

@@ -4,6 +4,7 @@
 #include "layout/objects/ITextViewDelegate.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "viewkit/IAutomationPatterns.h"
 
 class TextView;
 class XText;
@@ -15,7 +16,8 @@ class XText;
 class TextLayoutObjectView : public LayoutObjectView,
                              public ITextViewTextObjectProvider,
                              public ITextViewDelegate,
-                             public ITextBaselineAlignable {
+                             public ITextBaselineAlignable,
+                             public IAutomationValuePattern {
 public:
     using LayoutObjectView::LayoutObjectView;
     ~TextLayoutObjectView() override;
@@ -39,6 +41,16 @@ public:
     CSSBlockView* GetTextBlockView() const { return mTextBlock; }
     /// What the view shows: the proxy's display text (merge fields filled).
     Quarn::unistring GetDisplayText();
+    /// To assistive tools a text (type 1) named and valued by what it shows
+    /// (its accessibility title where it shows nothing); left out inside a
+    /// group, which speaks for its members.
+    int32_t Automation_GetViewType() const override { return 1; }
+    bool Automation_IsIgnored() const override;
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const override;
+    std::string Automation_GetValue() override { return GetDisplayText().ToUTF8(); }
+    bool Automation_IsReadOnly() override { return true; }
+    bool Automation_SetValue(const std::string&) override { return false; }
+
     /// Whether the view may follow its text's size now: outside layout
     /// mode, in a live view tree, with its object.
     bool MayResizeToText();

@@ -1,0 +1,186 @@
+// What a screen reader sees of the program on the desktop: the desktop's
+// accessibility bus is started for the test (a session bus of its own and
+// the bus launcher on it), the program runs on Xvfb with GTK's bridge to it,
+// and the test reads and drives the window's tree through the AT-SPI client
+// library, as an assistive tool does.
+#include "DesktopFixture.h"
+#include "PrivateSessionBus.h"
+
+#include <atspi/atspi.h>
+
+#include <functional>
+
+namespace desktop_test {
+namespace {
+
+constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
+
+/// A reference to an accessible object, given back when it goes.
+struct Node {
+    AtspiAccessible* object{nullptr};
+    Node() = default;
+    explicit Node(AtspiAccessible* a) : object(a) {}
+    Node(Node&& other) noexcept : object(std::exchange(other.object, nullptr)) {}
+    Node& operator=(Node&& other) noexcept {
+        std::swap(object, other.object);
+        return *this;
+    }
+    ~Node() {
+        if (object) g_object_unref(object);
+    }
+    explicit operator bool() const { return object != nullptr; }
+};
+
+std::string Owned(gchar* text) {
+    std::string s = text ? text : "";
+    g_free(text);
+    return s;
+}
+
+std::string NameOf(AtspiAccessible* a) {
+    return Owned(atspi_accessible_get_name(a, nullptr));
+}
+std::string IdOf(AtspiAccessible* a) {
+    return Owned(atspi_accessible_get_accessible_id(a, nullptr));
+}
+AtspiRole RoleOf(AtspiAccessible* a) {
+    return atspi_accessible_get_role(a, nullptr);
+}
+std::string TextOf(AtspiAccessible* a) {
+    AtspiText* text = atspi_accessible_get_text_iface(a);
+    if (!text) return "(no text)";
+    std::string s = Owned(atspi_text_get_text(text, 0, -1, nullptr));
+    g_object_unref(text);
+    return s;
+}
+int HeightOf(AtspiAccessible* a) {
+    AtspiComponent* component = atspi_accessible_get_component_iface(a);
+    if (!component) return -1;
+    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+    const int height = rect ? rect->height : -1;
+    g_free(rect);
+    g_object_unref(component);
+    return height;
+}
+
+/// The first object below `a` (depth first) that `match` takes.
+Node Find(AtspiAccessible* a, const std::function<bool(AtspiAccessible*)>& match, int depth = 0) {
+    if (match(a)) return Node(ATSPI_ACCESSIBLE(g_object_ref(a)));
+    if (depth > 16) return {};
+    const int count = atspi_accessible_get_child_count(a, nullptr);
+    for (int i = 0; i < count; ++i) {
+        Node child(atspi_accessible_get_child_at_index(a, i, nullptr));
+        if (!child) continue;
+        if (Node found = Find(child.object, match, depth + 1)) return found;
+    }
+    return {};
+}
+
+Node Named(AtspiAccessible* root, AtspiRole role, const std::string& name) {
+    return Find(root, [&](AtspiAccessible* a) { return RoleOf(a) == role && NameOf(a) == name; });
+}
+
+class DesktopAccessibility : public DesktopFront {
+protected:
+    void SetUp() override {
+        if (access(kBusLauncher, X_OK) != 0) GTEST_SKIP() << "at-spi2-core is not installed";
+        DesktopFront::SetUp();
+        if (IsSkipped()) return;
+        mBus = std::make_unique<PrivateSessionBus>();
+        ASSERT_TRUE(mBus->IsRunning());
+        // The launcher starts the accessibility bus beside the session bus and
+        // names it there and on the X server; it ends that bus when it ends.
+        mLauncher = fork();
+        if (mLauncher == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            setenv("DISPLAY", mDisplay.c_str(), 1);
+            if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
+            execl(kBusLauncher, kBusLauncher, "--launch-immediately", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setenv("DISPLAY", mDisplay.c_str(), 1);
+        mWithAccessibilityBus = true;
+    }
+
+    void TearDown() override {
+        if (mClient) atspi_exit();
+        StopProgram();
+        if (mLauncher > 0) {
+            kill(mLauncher, SIGTERM);
+            waitpid(mLauncher, nullptr, 0);
+        }
+        mBus.reset();
+        DesktopFront::TearDown();
+    }
+
+    /// The program's application object on the accessibility bus, waited for.
+    Node Program() {
+        if (!mClient) {
+            if (atspi_init() != 0) return {};
+            mClient = true;
+        }
+        Node found;
+        WaitFor([&] {
+            Node desktop(atspi_get_desktop(0));
+            found = Find(desktop.object, [](AtspiAccessible* a) {
+                return RoleOf(a) == ATSPI_ROLE_APPLICATION && NameOf(a) == "orvel";
+            });
+            return bool(found);
+        });
+        return found;
+    }
+
+    std::unique_ptr<PrivateSessionBus> mBus;
+    pid_t mLauncher{0};
+    bool mClient{false};
+};
+
+// The sample's form as a tool reads it: the window's fields are entries named
+// by their fields and holding the record's values, found by their objects'
+// ids; the form's button and the toggle area's buttons are push buttons. A
+// value typed by the user, one set by the tool and a press by the tool all
+// reach the program, and the tree follows what they changed.
+TEST_F(DesktopAccessibility, AToolReadsTheFormsFieldsAndButtonsAndSeesValuesChange) {
+    StartProgram();
+    Node program = Program();
+    ASSERT_TRUE(program) << "the program never showed on the accessibility bus";
+
+    Node lastName, firstName;
+    ASSERT_TRUE(WaitFor([&] {
+        lastName = Named(program.object, ATSPI_ROLE_ENTRY, "Last Name");
+        firstName = Named(program.object, ATSPI_ROLE_ENTRY, "First Name");
+        return lastName && firstName;
+    })) << "no entries named by their fields";
+    EXPECT_EQ(TextOf(lastName.object), "Quillfeather");
+    EXPECT_EQ(TextOf(firstName.object), "Ada");
+    EXPECT_EQ(IdOf(lastName.object).rfind("Layout Object: ", 0), 0u) << IdOf(lastName.object);
+    EXPECT_TRUE(Named(program.object, ATSPI_ROLE_INTERNAL_FRAME, "Orvel Sample"));
+    EXPECT_TRUE(Named(program.object, ATSPI_ROLE_PUSH_BUTTON, "Contact List"));
+    Node zoomIn = Named(program.object, ATSPI_ROLE_PUSH_BUTTON, "Zoom in");
+    ASSERT_TRUE(zoomIn);
+
+    // The user types into Last Name; the tool sees the new value.
+    ClickAt(kLastNameX, kLastNameY);
+    KeysTo(mWindow, "End x y Tab");
+    EXPECT_TRUE(WaitFor([&] { return TextOf(lastName.object) == "Quillfeatherxy"; })) << TextOf(lastName.object);
+
+    // The tool sets First Name; the program takes it as typed.
+    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(firstName.object);
+    ASSERT_NE(editable, nullptr);
+    EXPECT_TRUE(atspi_editable_text_set_text_contents(editable, "Adelaide", nullptr));
+    g_object_unref(editable);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(firstName.object) == "Adelaide"; })) << TextOf(firstName.object);
+
+    // The tool presses Zoom in: the field is drawn half as high again (its
+    // width follows the window as well).
+    const int height = HeightOf(lastName.object);
+    EXPECT_EQ(height, 20);
+    AtspiAction* action = atspi_accessible_get_action_iface(zoomIn.object);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(atspi_action_do_action(action, 0, nullptr));
+    g_object_unref(action);
+    EXPECT_TRUE(WaitFor([&] { return HeightOf(lastName.object) == 30; })) << HeightOf(lastName.object);
+}
+
+} // namespace
+} // namespace desktop_test
