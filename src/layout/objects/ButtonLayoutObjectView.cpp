@@ -1,4 +1,5 @@
 #include "layout/objects/ButtonLayoutObjectView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
 
 #include "docwindow/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
@@ -510,14 +511,15 @@ void ButtonLayoutObjectView::OnEndMouseTracking() {
     LayoutObjectView::OnEndMouseTracking();
 }
 
-IView* ButtonLayoutObjectView::GetPopoverView(bool) {
-    return nullptr;
+IView* ButtonLayoutObjectView::GetPopoverView(bool create) {
+    return LayoutObjectView::GetPopoverView(create);
 }
 
 bool ButtonLayoutObjectView::OpenPopover() {
-    // Popovers are not shown by this program: nothing opens, and nothing is
-    // said to have opened.
-    return false;
+    auto* popover = dynamic_cast<PopoverLayoutObjectView*>(GetPopoverView(true));
+    if (!popover) return false;
+    popover->OpenPopover();
+    return popover->IsOpen();
 }
 
 void ButtonLayoutObjectView::SetVisibleAndRedisplay(bool visible) {

@@ -301,8 +301,7 @@ bool BrowseButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     LayoutObjectView* view = GetView();
     const LayoutObject* object = GetLayoutObject();
     bool performed = mPressedInside && object && view && view->HitTest(event.location);
-    // A popover button opens its popover, which this program does not show:
-    // it counts as not performed.
+    // A popover button opens its popover: performed once it is open.
     const bool popover = object && object->GetType() == LayoutObject::kPopoverButtonObject;
     if (mPressedInside) Viewkit::SetFlag(Viewkit::kDragTrackingFlag, true);
     if (performed && popover)
