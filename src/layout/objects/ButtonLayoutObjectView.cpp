@@ -1,5 +1,6 @@
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
+#include "ovengine/StyleStateSet.h"
 
 #include "docwindow/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
@@ -509,6 +510,16 @@ void ButtonLayoutObjectView::OnMouseDragEnd(const ViewEvent& event) {
 void ButtonLayoutObjectView::OnEndMouseTracking() {
     if (SegmentedBarLayoutObjectView* bar = GetLayoutModeBar(); bar && bar->IsDraggingSegment()) bar->EndSegmentDrag();
     LayoutObjectView::OnEndMouseTracking();
+}
+
+ButtonLayoutObjectView::State ButtonLayoutObjectView::GetBlockState() {
+    const State state = LayoutObjectView::GetBlockState();
+    // The bar's chosen segment (one whose popover is open among them) keeps
+    // its checked look beneath its hover, press or focus.
+    const auto* segment = dynamic_cast<const BrowseSegmentLayoutObjectBehavior*>(GetBehavior().get());
+    if (!segment || !segment->IsChecked()) return state;
+    if (state == OVStyle::kNormal) return OVStyle::kChecked;
+    return Quarn::StyleStateSet::Over(state, OVStyle::kChecked);
 }
 
 IView* ButtonLayoutObjectView::GetPopoverView(bool create) {

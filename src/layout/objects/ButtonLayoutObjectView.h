@@ -50,6 +50,8 @@ public:
     Quarn::CoordPoint GetBadgeAnchorPoint() override;
     /// A segment's selection shows on its bar.
     bool SetSelected(bool selected, bool exclusive) override;
+    /// A segment the bar has chosen looks checked under its other states.
+    State GetBlockState() override;
     /// A popover button's popover, made on first use with `create`.
     IView* GetPopoverView(bool create);
     /// Opens the button's popover; whether it is open now (one held back by a

@@ -330,6 +330,8 @@ void BrowseSegmentLayoutObjectBehavior::SetState(State state, bool on, LayoutObj
     BrowseButtonLayoutObjectBehavior::SetState(state, on, view);
     LayoutObjectView* segmentView = view ? view : GetView();
     if (state != OVStyle::kChecked || was == IsChecked() || !segmentView) return;
+    // The boxes take the checked look (or leave it) with the text.
+    segmentView->UpdateBlocks(true, true);
     if (auto* bar = dynamic_cast<SegmentedBarLayoutObjectView*>(segmentView->GetOwnerOrParent()))
         bar->OnSegmentCheckedChanged(*segmentView);
 }
