@@ -1,6 +1,9 @@
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/CursorFieldData.h"
 
+#include "ovengine/DotLayoutObject.h"
+#include "ovengine/PopoverLayoutObject.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "ovengine/TabLayoutObject.h"
 
 #include "dbcore/DBCursor.h"
@@ -236,17 +239,54 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
 
 DBError ActiveObjectBase::SelectPanel(const KTAbstractKey& panelKey) {
     OVLayout* layout = mWindow->GetLayout();
-    const auto* panel = layout ? dynamic_cast<const TabLayoutObject::Panel*>(layout->GetObjectStore().Get(panelKey))
-                               : nullptr;
-    if (!panel) return DBError(DBError::kDataMissing);
+    LayoutObject* object = layout ? layout->GetObjectStore().Get(panelKey) : nullptr;
+    const auto* tab = dynamic_cast<const TabLayoutObject::Panel*>(object);
+    const auto* slide = dynamic_cast<const DotLayoutObject::Panel*>(object);
+    if (!tab && !slide) return DBError(DBError::kDataMissing);
+    LayoutObjectStore& store = layout->GetObjectStore();
     // A panel on no control has nothing to come in front of.
-    if (!panel->GetControl(layout->GetObjectStore())) return DBError();
-    if (panel->IsActivePanel(layout->GetObjectStore())) return DBError();
-    if (!panel->MakePanelActive(layout->GetObjectStore())) return DBError(DBError::kInvalidRequest);
+    if (tab ? !tab->GetControl(store) : !slide->GetControl(store)) return DBError();
+    if (tab ? tab->IsActivePanel(store) : slide->IsActivePanel(store)) return DBError();
+    if (!(tab ? tab->MakePanelActive(store) : slide->MakePanelActive(store))) return DBError(DBError::kInvalidRequest);
     // The panel that came forward is the one selected now, and the one the
     // switch is reported for.
     if (mKind == kPanelTabKind) mPanelKey = panelKey;
     OnSwitchPanel();
+    return DBError();
+}
+
+DBError ActiveObjectBase::OpenPopover(const LayoutObject& popover, uint64_t row) {
+    OVLayout* layout = mWindow->GetLayout();
+    if (!layout || layout->GetObjectStore().Get(popover.GetKey()) != &popover ||
+        !dynamic_cast<const PopoverLayoutObject*>(&popover))
+        return DBError(DBError::kDataMissing);
+    // A trigger's script is under way: opening now would act under it.
+    if (const ScriptRuntimeBase* runtime = mWindow->GetScriptRuntime(); runtime && runtime->IsTriggerActive())
+        return DBError(kTriggerTookEvent);
+    if (DBError error = ExitObject(true); error.IsError()) return error;
+    const KTSerialKey<9> popoverKey = popover.GetKey();
+    bool entered = false;
+    if (DBError error = EnterObject(popoverKey, 1, KTSerialKey<9>(), 0, nullptr, entered, 0); error.IsError())
+        return error;
+    mPopoverRow = row;
+    layout->GetObjectStore().SetActivePopover(popoverKey);
+    return DBError();
+}
+
+DBError ActiveObjectBase::ExitPopover(bool save) {
+    OVLayout* layout = mWindow->GetLayout();
+    LayoutObject* open = layout ? layout->GetObjectStore().GetActivePopover() : nullptr;
+    if (!open) return DBError();
+    LayoutObjectStore& store = layout->GetObjectStore();
+    const LayoutObject* entered = IsActive() ? store.Get(mObjKey) : nullptr;
+    bool inside = entered == open;
+    if (entered && !inside)
+        for (const LayoutObject* parent : store.GetAncestors(*entered))
+            inside = inside || parent == open;
+    if (inside)
+        if (DBError error = ExitObject(save); error.IsError()) return error;
+    store.SetActivePopover(KTSerialKey<9>());
+    mPopoverRow = 0;
     return DBError();
 }
 

@@ -316,6 +316,17 @@ public:
     /// nothing for the panel in front already. kDataMissing for a key that
     /// is no tab panel of the layout.
     DBError SelectPanel(const KTAbstractKey& panelKey);
+    /// Opens the popover for the current record (in portal row `row`, 0
+    /// outside portals): the entered object is left first, keeping its
+    /// changes, and the popover becomes the one entered and the layout's open
+    /// popover. kTriggerTookEvent while a trigger's script runs: the open
+    /// waits for it. kDataMissing for an object that is no popover of the layout.
+    DBError OpenPopover(const LayoutObject& popover, uint64_t row);
+    /// Closes the layout's open popover: an object entered inside it is left
+    /// first (`save` keeps its changes), and an error there keeps the popover
+    /// open. Nothing for a layout with no popover open.
+    DBError ExitPopover(bool save);
+    uint64_t GetPopoverRow() const { return mPopoverRow; }
     const KTSerialKey<9>& GetSelectedPanelKey() const { return mPanelKey; }
     void SetSelectedPanelKey(const KTAbstractKey& key) { mPanelKey = key; }
 
@@ -388,6 +399,8 @@ private:
     KTSerialKey<9> mRecordKey;
     KTSerialKey<9> mPortalKey;
     KTSerialKey<9> mPanelKey;
+    /// The portal row the open popover was opened in; 0 outside portals.
+    uint64_t mPopoverRow{0};
     DBFieldSpec mFieldSpec;
     DBData mData;
     DBTextStyles mTextStyles;

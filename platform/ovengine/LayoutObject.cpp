@@ -1,6 +1,8 @@
 #include "ovengine/LayoutObject.h"
 
 #include "ovengine/ExternalLayoutObject.h"
+#include "ovengine/DotLayoutObject.h"
+#include "ovengine/PopoverLayoutObject.h"
 #include "ovengine/SegmentedBarLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
 
@@ -43,8 +45,9 @@ namespace {
 // ones are laid out again when shown. Version 14 added an external object's
 // type and flags; older ones are of no known type. Version 15 added a
 // button bar's chosen segment and the calculation that may choose it; older
-// bars have none.
-constexpr uint8_t kObjectRecordVersion = 15;
+// bars have none. Version 16 added a popover's edge and option flags and a
+// slide control's dot flags and slide order; older ones take the defaults.
+constexpr uint8_t kObjectRecordVersion = 16;
 constexpr uint8_t kLateKindDataVersion = 13;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
@@ -420,6 +423,9 @@ std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (type == LayoutObject::kTabControlObject) return std::make_unique<TabLayoutObject>();
     if (type == LayoutObject::kTabPanelObject) return std::make_unique<TabLayoutObject::Panel>();
     if (type == LayoutObject::kButtonBarObject) return std::make_unique<SegmentedBarLayoutObject>();
+    if (type == LayoutObject::kPopoverObject) return std::make_unique<PopoverLayoutObject>();
+    if (type == LayoutObject::kSlideControlObject) return std::make_unique<DotLayoutObject>();
+    if (type == LayoutObject::kSlidePanelObject) return std::make_unique<DotLayoutObject::Panel>();
     if (ContainerLayoutObject::IsContainerType(type)) return std::make_unique<ContainerLayoutObject>(type);
     if (type == LayoutObject::kFieldObject) return std::make_unique<FieldLayoutObject>();
     if (type == LayoutObject::kButtonObject) return std::make_unique<ScriptStepButtonLayoutObject>();

@@ -19,6 +19,8 @@
 #include "layout/render/tableview/TableViewFieldEditing.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/render/LayoutViewController.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
@@ -274,6 +276,15 @@ bool OVDocWindow::GeneralKeyDispatch(const ViewEvent& event) {
         return true;
     }
     DSActiveObjectBase* active = GetActiveObject();
+    // Escape closes an open popover, keeping what was typed in it.
+    if (XGetKeyDownType(event) == kKeyEscape && HasActivePopover() && GetUserMode() == kBrowseMode) {
+        const LayoutViewController* controller = GetLayoutViewController();
+        const LayoutView* layoutView = controller ? controller->GetLayoutView() : nullptr;
+        if (PopoverLayoutObjectView* popover = layoutView ? layoutView->GetActivePopoverView() : nullptr) {
+            popover->ClosePopover();
+            return true;
+        }
+    }
     int32_t owner = active ? active->GetOwner() : Quarn::ActiveObjectBase::kNoOwner;
     if (owner == Quarn::ActiveObjectBase::kNoOwner) {
         if (XGetKeyDownType(event) == kKeyEscape && !HasActivePopover())

@@ -280,8 +280,18 @@ int32_t WindowEventHookContext::ExitActiveObject() {
 
 int32_t WindowEventHookContext::ClosePopover() {
     Quarn::ActiveObjectBase* active = mWindow.Quarn::OVWindowModel::GetActiveObject();
-    if (!active || active->GetKind() != Quarn::ActiveObjectBase::kPopoverKind) return 0;
-    return active->Exit(true).GetError();
+    if (!active) return 0;
+    // Whatever is entered inside the popover is left, keeping its value, as
+    // the popover closes.
+    const int32_t error = active->ExitPopover(true).GetError();
+    if (error != 0) return error;
+    const LayoutViewController* controller = mWindow.GetLayoutViewController();
+    LayoutView* layoutView = controller ? controller->GetLayoutView() : nullptr;
+    if (PopoverLayoutObjectView* popover = layoutView ? layoutView->GetActivePopoverView() : nullptr) {
+        layoutView->SetActivePopoverView(nullptr);
+        popover->AnimateVisibility(false);
+    }
+    return 0;
 }
 
 std::unique_ptr<MouseEventTrigger> WindowEventHookContext::MakeTrigger(const ViewEvent& event) {

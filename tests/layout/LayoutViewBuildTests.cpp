@@ -7,6 +7,7 @@
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
@@ -213,8 +214,10 @@ TEST_F(LayoutViewBuildTest, PopoversAndNeverShownObjectsGetNoViewsFromTheParts) 
     // Looking the popover's content up builds the popover through its button.
     LayoutObjectView* content = View().FindViewForObjectKey(insideKey, 1, true);
     ASSERT_NE(content, nullptr);
-    auto* popoverView = dynamic_cast<PopoverLayoutObjectView*>(content->GetParent());
+    // Its objects' views lie in its contents view, at its origin.
+    PopoverLayoutObjectView* popoverView = FindEnclosingPopoverView(content);
     ASSERT_NE(popoverView, nullptr);
+    EXPECT_EQ(content->GetParent(), popoverView->GetContentsView());
     EXPECT_EQ(popoverView->GetParent(), &View());
     EXPECT_FALSE(popoverView->IsVisible());
     EXPECT_EQ(popoverView->GetButtonView(), View().FindViewForObjectKey(buttonKey, 1, false));

@@ -717,6 +717,117 @@ public:
         object.anchors = tabs->anchors;
         objects.push_back(std::move(object));
     }
+    static bool IsNamedContainer(ObjectDef::Kind kind) {
+        using K = ObjectDef::Kind;
+        return kind == K::kGroup || kind == K::kPortal || kind == K::kTabs || kind == K::kPanel ||
+               kind == K::kButtonBar || kind == K::kPopover || kind == K::kSlides || kind == K::kSlide;
+    }
+    static bool HasObjectNamed(Parser& p, const std::string& name) {
+        return std::ranges::any_of(p.mSolution.layouts.back().objects, [&](const ObjectDef& other) {
+            return (IsNamedContainer(other.kind) || other.kind == ObjectDef::Kind::kPopoverButton) &&
+                   other.text == name;
+        });
+    }
+    /// The object above of the kind and name; none after reporting it missing.
+    static const ObjectDef* FindAbove(Parser& p, const ParsedLine& l, ObjectDef::Kind kind, const std::string& name,
+                                      const char* what) {
+        const auto& objects = p.mSolution.layouts.back().objects;
+        const auto found =
+            std::ranges::find_if(objects, [&](const ObjectDef& o) { return o.kind == kind && o.text == name; });
+        if (found != objects.end()) return &*found;
+        p.Report(l.origin, std::string("no ") + what + " \"" + name + "\" above in the layout");
+        return nullptr;
+    }
+    static void OnButtonBar(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kButtonBar;
+        object.text = l.words[0];
+        if (HasObjectNamed(p, object.text))
+            return p.Report(l.origin, "the layout has an object named \"" + object.text + "\" already");
+        p.AddObject(l, std::move(object));
+    }
+    static void OnSegment(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.text = l.words[0];
+        object.group = l.Attribute("bar");
+        const bool popover = l.HasFlag("popover");
+        object.kind = popover ? ObjectDef::Kind::kPopoverButton : ObjectDef::Kind::kSegment;
+        if (l.HasAttribute("script")) object.script = l.Attribute("script");
+        if (popover == !object.script.empty())
+            return p.Report(l.origin, "a segment either performs script= or opens a popover");
+        if (popover && HasObjectNamed(p, object.text))
+            return p.Report(l.origin, "the layout has an object named \"" + object.text + "\" already");
+        const ObjectDef* bar = FindAbove(p, l, ObjectDef::Kind::kButtonBar, object.group, "button bar");
+        if (!bar) return;
+        // A segment's box is its bar's: the bar divides it among its segments.
+        object.origin = l.origin;
+        object.left = bar->left;
+        object.top = bar->top;
+        object.width = bar->width;
+        object.height = bar->height;
+        object.anchors = bar->anchors;
+        p.mSolution.layouts.back().objects.push_back(std::move(object));
+    }
+    static void OnPopoverButton(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kPopoverButton;
+        object.text = l.words[0];
+        if (HasObjectNamed(p, object.text))
+            return p.Report(l.origin, "the layout has an object named \"" + object.text + "\" already");
+        p.AddObject(l, std::move(object));
+    }
+    static void OnPopover(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kPopover;
+        object.text = l.words[0];
+        const std::string button = l.Attribute("button");
+        if (HasObjectNamed(p, object.text))
+            return p.Report(l.origin, "the layout has an object named \"" + object.text + "\" already");
+        if (!FindAbove(p, l, ObjectDef::Kind::kPopoverButton, button, "popover button")) return;
+        for (const ObjectDef& other : p.mSolution.layouts.back().objects)
+            if (other.kind == ObjectDef::Kind::kPopover && other.group == button)
+                return p.Report(l.origin, "the popover button \"" + button + "\" has a popover already");
+        if (l.HasAttribute("edge")) {
+            static const std::pair<std::string_view, int32_t> kEdges[] = {
+                {"right", 0}, {"bottom", 1}, {"left", 2}, {"top", 3}};
+            const auto found = std::ranges::find(kEdges, std::string_view(l.Attribute("edge")),
+                                                 &std::pair<std::string_view, int32_t>::first);
+            if (found == std::end(kEdges)) return p.Report(l.origin, "edge= takes right, bottom, left or top");
+            object.edge = found->second;
+        }
+        object.noTitle = l.HasFlag("notitle");
+        const size_t count = p.mSolution.layouts.back().objects.size();
+        p.AddObject(l, std::move(object));
+        // The popover belongs to its button, beside which it opens rather than within.
+        if (p.mSolution.layouts.back().objects.size() > count) p.mSolution.layouts.back().objects.back().group = button;
+    }
+    static void OnSlides(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kSlides;
+        object.text = l.words[0];
+        object.noDots = l.HasFlag("nodots");
+        if (HasObjectNamed(p, object.text))
+            return p.Report(l.origin, "the layout has an object named \"" + object.text + "\" already");
+        p.AddObject(l, std::move(object));
+    }
+    static void OnSlide(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kSlide;
+        object.text = l.words[0];
+        object.group = l.Attribute("slides");
+        object.origin = l.origin;
+        if (HasObjectNamed(p, object.text))
+            return p.Report(l.origin, "the layout has an object named \"" + object.text + "\" already");
+        const ObjectDef* control = FindAbove(p, l, ObjectDef::Kind::kSlides, object.group, "slide control");
+        if (!control) return;
+        // A slide fills its control; the objects on it name it with group=.
+        object.left = control->left;
+        object.top = control->top;
+        object.width = control->width;
+        object.height = control->height;
+        object.anchors = control->anchors;
+        p.mSolution.layouts.back().objects.push_back(std::move(object));
+    }
     static void OnPortal(Parser& p, const ParsedLine& l) {
         ObjectDef object;
         object.kind = ObjectDef::Kind::kPortal;
@@ -837,7 +948,8 @@ private:
             const auto& objects = mSolution.layouts.back().objects;
             const auto group = std::ranges::find_if(objects, [&](const ObjectDef& o) {
                 return (o.kind == ObjectDef::Kind::kGroup || o.kind == ObjectDef::Kind::kPortal ||
-                        o.kind == ObjectDef::Kind::kPanel) &&
+                        o.kind == ObjectDef::Kind::kPanel || o.kind == ObjectDef::Kind::kPopover ||
+                        o.kind == ObjectDef::Kind::kSlide) &&
                        o.text == object.group;
             });
             if (group == objects.end())
@@ -929,7 +1041,7 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 29> kLineKinds{{
+constexpr std::array<LineKind, 35> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field",
      "field <name> <type> [repetitions=<count>] [lookup=<occurrence>::<field> "
@@ -993,6 +1105,19 @@ constexpr std::array<LineKind, 29> kLineKinds{{
     {"tabs", "tabs <name> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
      "at size", "", &Parser::OnTabs, "anchors"},
     {"panel", "panel <label> tabs=<tab control>", Block::kLayout, 1, 1, "tabs", "", &Parser::OnPanel},
+    {"buttonbar", "buttonbar <name> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
+     "at size", "", &Parser::OnButtonBar, "anchors"},
+    {"segment", "segment <label> bar=<button bar> script=<script> | segment <label> bar=<button bar> popover",
+     Block::kLayout, 1, 1, "bar", "popover", &Parser::OnSegment, "script"},
+    {"popoverbutton", "popoverbutton <label> at=<left>,<top> size=<width>,<height> [anchors=<sides>]",
+     Block::kLayout, 1, 1, "at size", "", &Parser::OnPopoverButton, "anchors"},
+    {"popover",
+     "popover <title> button=<popover button> at=<left>,<top> size=<width>,<height> "
+     "[edge=right|bottom|left|top] [notitle]",
+     Block::kLayout, 1, 1, "button at size", "notitle", &Parser::OnPopover, "edge"},
+    {"slides", "slides <name> at=<left>,<top> size=<width>,<height> [nodots] [anchors=<sides>]", Block::kLayout, 1,
+     1, "at size", "nodots", &Parser::OnSlides, "anchors"},
+    {"slide", "slide <name> slides=<slide control>", Block::kLayout, 1, 1, "slides", "", &Parser::OnSlide},
     {"shape",
      "shape line|rectangle|roundrect|oval at=<left>,<top> size=<width>,<height> [rising] [anchors=<sides>] "
      "[group=<group>]",

@@ -148,7 +148,10 @@ struct PartDef {
 
 /// A layout object, placed in layout coordinates (the parts stack from 0 down).
 struct ObjectDef {
-    enum class Kind { kField, kText, kGroup, kPortal, kButton, kShape, kGraphic, kTabs, kPanel };
+    enum class Kind {
+        kField, kText, kGroup, kPortal, kButton, kShape, kGraphic, kTabs, kPanel,
+        kButtonBar, kSegment, kPopoverButton, kPopover, kSlides, kSlide
+    };
     Origin origin;
     Kind kind{Kind::kText};
     std::string field;      // a field of the layout's occurrence, for kField
@@ -200,6 +203,12 @@ struct ObjectDef {
     /// left to right.
     int32_t shapeType{0};
     bool rising{false};
+    /// A popover: the side of its button it opens on (PopoverLayoutObject::Edge)
+    /// and whether it goes without a title bar. A slide control: whether it
+    /// hides its dots.
+    int32_t edge{1};
+    bool noTitle{false};
+    bool noDots{false};
     /// The look of the object's text: text properties of a theme's style
     /// line (ApplyTextStyle) with their values.
     std::vector<std::pair<std::string, std::vector<std::string>>> textStyle;

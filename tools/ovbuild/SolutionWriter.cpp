@@ -23,7 +23,9 @@
 #include "find/OVUserAccount.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTTransaction.h"
+#include "ovengine/DotLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/PopoverLayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
@@ -494,6 +496,54 @@ private:
                     Anchor(added, object.anchors);
                     added.SetParentKey(groups[object.group]);
                     added.SetText(Text(object.text));
+                    groups[object.text] = added.GetKey();
+                    continue;
+                }
+                if (object.kind == ObjectDef::Kind::kButtonBar) {
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kButtonBarObject, bounds);
+                    Anchor(added, object.anchors);
+                    groups[object.text] = added.GetKey();
+                    continue;
+                }
+                if (object.kind == ObjectDef::Kind::kSegment || object.kind == ObjectDef::Kind::kPopoverButton) {
+                    const bool popover = object.kind == ObjectDef::Kind::kPopoverButton;
+                    Quarn::LayoutObject& added = *layout.AddObject(
+                        popover ? Quarn::LayoutObject::kPopoverButtonObject : Quarn::LayoutObject::kButtonObject,
+                        bounds);
+                    Anchor(added, object.anchors);
+                    join(added, object);
+                    added.SetText(Text(object.text));
+                    static_cast<Quarn::ButtonLayoutObject&>(added).SetSegment(!object.group.empty());
+                    if (popover)
+                        groups[object.text] = added.GetKey();
+                    else
+                        mButtonScripts.push_back({layout.GetKey(), added.GetKey(), object.script});
+                    continue;
+                }
+                if (object.kind == ObjectDef::Kind::kPopover) {
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kPopoverObject, bounds);
+                    added.SetParentKey(groups[object.group]);
+                    added.SetText(Text(object.text));
+                    auto& popover = static_cast<Quarn::PopoverLayoutObject&>(added);
+                    popover.SetEdge(object.edge);
+                    popover.SetPopoverFlag(Quarn::PopoverLayoutObject::kNoTitleBarFlag, object.noTitle);
+                    groups[object.text] = added.GetKey();
+                    continue;
+                }
+                if (object.kind == ObjectDef::Kind::kSlides) {
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kSlideControlObject, bounds);
+                    Anchor(added, object.anchors);
+                    static_cast<Quarn::DotLayoutObject&>(added).SetDotFlags(
+                        object.noDots ? Quarn::DotLayoutObject::kHideDotsFlag : 0);
+                    groups[object.text] = added.GetKey();
+                    continue;
+                }
+                if (object.kind == ObjectDef::Kind::kSlide) {
+                    // The first slide shows until the user moves on.
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kSlidePanelObject, bounds);
+                    Anchor(added, object.anchors);
+                    added.SetParentKey(groups[object.group]);
+                    added.SetObjectName(Text(object.text));
                     groups[object.text] = added.GetKey();
                     continue;
                 }

@@ -19,7 +19,7 @@ struct NamedValue {
     int32_t value;
 };
 
-constexpr std::array<NamedValue, 19> kKinds{{
+constexpr std::array<NamedValue, 23> kKinds{{
     {"field", OVStyle::kField},
     {"dropdown", OVStyle::kFieldDropDownList},
     {"calendar", OVStyle::kFieldDropDownCalendar},
@@ -36,6 +36,10 @@ constexpr std::array<NamedValue, 19> kKinds{{
     {"footer", OVStyle::kFooterPart},
     {"tabs", OVStyle::kTabControl},
     {"panel", OVStyle::kTabPanel},
+    {"button", OVStyle::kButton},
+    {"popoverbutton", OVStyle::kPopoverButton},
+    {"popover", OVStyle::kPopover},
+    {"slides", OVStyle::kSlideControl},
     {"scrollbar", Quarn::OVStyle::kScrollbar},
     {"scrollthumb", Quarn::OVStyle::kScrollbar},
     {"scrollbutton", Quarn::OVStyle::kScrollbar},
@@ -225,7 +229,7 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     if (!kind)
         return "unknown kind \"" + kindName +
                "\" (use field, dropdown, calendar, popup, options, text, line, rectangle, roundrect, oval, header, body, "
-               "altbody, footer, tabs, panel, scrollbar, scrollthumb or scrollbutton)";
+               "altbody, footer, tabs, panel, button, popoverbutton, popover, slides, scrollbar, scrollthumb or scrollbutton)";
     OVStyle::State state = OVStyle::kNormal;
     if (colon != std::string::npos) {
         const std::string_view stateName = std::string_view(line.kind).substr(colon + 1);

@@ -1,4 +1,6 @@
 #include "layout/objects/ButtonLayoutObjectView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
+#include "ovengine/StyleStateSet.h"
 
 #include "docwindow/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
@@ -510,14 +512,25 @@ void ButtonLayoutObjectView::OnEndMouseTracking() {
     LayoutObjectView::OnEndMouseTracking();
 }
 
-IView* ButtonLayoutObjectView::GetPopoverView(bool) {
-    return nullptr;
+ButtonLayoutObjectView::State ButtonLayoutObjectView::GetBlockState() {
+    const State state = LayoutObjectView::GetBlockState();
+    // The bar's chosen segment (one whose popover is open among them) keeps
+    // its checked look beneath its hover, press or focus.
+    const auto* segment = dynamic_cast<const BrowseSegmentLayoutObjectBehavior*>(GetBehavior().get());
+    if (!segment || !segment->IsChecked()) return state;
+    if (state == OVStyle::kNormal) return OVStyle::kChecked;
+    return Quarn::StyleStateSet::Over(state, OVStyle::kChecked);
+}
+
+IView* ButtonLayoutObjectView::GetPopoverView(bool create) {
+    return LayoutObjectView::GetPopoverView(create);
 }
 
 bool ButtonLayoutObjectView::OpenPopover() {
-    // Popovers are not shown by this program: nothing opens, and nothing is
-    // said to have opened.
-    return false;
+    auto* popover = dynamic_cast<PopoverLayoutObjectView*>(GetPopoverView(true));
+    if (!popover) return false;
+    popover->OpenPopover();
+    return popover->IsOpen();
 }
 
 void ButtonLayoutObjectView::SetVisibleAndRedisplay(bool visible) {

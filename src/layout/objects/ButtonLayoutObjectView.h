@@ -52,10 +52,12 @@ public:
     Quarn::CoordPoint GetBadgeAnchorPoint() override;
     /// A segment's selection shows on its bar.
     bool SetSelected(bool selected, bool exclusive) override;
-    /// A popover button's popover. Popovers are not shown by this program:
-    /// there is never one to give, and asking to open one does nothing and
-    /// answers false.
+    /// A segment the bar has chosen looks checked under its other states.
+    State GetBlockState() override;
+    /// A popover button's popover, made on first use with `create`.
     IView* GetPopoverView(bool create);
+    /// Opens the button's popover; whether it is open now (one held back by a
+    /// trigger's script opens later, and answers false here).
     bool OpenPopover();
     /// A segment's change of visibility is its bar's to lay out again.
     void SetVisibleAndRedisplay(bool visible) override;
@@ -159,8 +161,8 @@ public:
     std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const override;
     std::string Automation_GetAutomationDescriptionAsUTF8String() const;
     /// Runs the button as a click does: the behaviour takes the click first;
-    /// else a script-step button's step. False for a locked button in layout
-    /// mode and for a popover button, whose popover does not open. Assistive
+    /// else a script-step button's step or a popover button's popover. False
+    /// for a locked button in layout mode. Assistive
     /// tools are told the button was invoked.
     bool Automation_Invoke() override;
     bool Automation_CanReceiveKeyboardFocus() const { return true; }

@@ -795,6 +795,13 @@ bool LayoutObjectView::IsVisibleOrActive() {
 }
 
 void LayoutObjectView::OnViewOrphanedFromTopLevelHierarchy() {
+    // A popover button's popover lies apart from it, in the layout view: it
+    // goes with its button (a record deleted, a portal row gone) rather than
+    // point at a view that is no more.
+    if (auto* popover = dynamic_cast<PopoverLayoutObjectView*>(IView::ViewByIDIfExists(mPopoverView))) {
+        mPopoverView = 0;
+        popover->Dismiss();
+    }
     if (!HasViewFlag(kVisibleMessagePendingFlag)) return;
     SetViewFlag(kVisibleMessagePendingFlag, false);
     NotifyWhenVisible();
@@ -1556,23 +1563,6 @@ bool LayoutObjectView::TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint curr
     if (IsLayoutModeWindow() && object && object->HasFlag(kLockedObjectFlag)) return false;
     if (mBehavior) mBehavior->HandleDrag(start, current, modifiers);
     return true;
-}
-
-LayoutObjectView* PopoverLayoutObjectView::GetButtonView() const {
-    return dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mButtonView));
-}
-
-/// The first scroll view below a view, nearer levels first.
-static ScrollView* FindDescendantScrollView(const IView& view) {
-    for (IView* child : view.GetChildren())
-        if (auto* scroll = dynamic_cast<ScrollView*>(child)) return scroll;
-    for (IView* child : view.GetChildren())
-        if (ScrollView* scroll = FindDescendantScrollView(*child)) return scroll;
-    return nullptr;
-}
-
-ScrollView* PopoverLayoutObjectView::GetScrollView() const {
-    return FindDescendantScrollView(*this);
 }
 
 const Quarn::KTSerialKey<9>& SegmentedBarLayoutObjectView::GetAdjacentSegmentKey(const Quarn::KTAbstractKey& key,

@@ -12,6 +12,7 @@
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/LayoutView.h"
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/ActiveObjectBase.h"

@@ -12,7 +12,7 @@ using Quarn::CoordRect;
 
 namespace {
 /// Follows the block's width and height.
-constexpr uint32_t kFollowSize = 18;
+constexpr uint32_t kLabelFollowsSize = 18;
 constexpr igColor kGray50{0.5f, 0.5f, 0.5f, 1};
 } // namespace
 
@@ -34,7 +34,7 @@ CSSBlockView* UnsupportedLayoutObjectView::BuildSubviews() {
     mLabel->SetTextContent(label);
     inner->AddChild(mLabel);
     mLabel->SetFrame(inner->GetBounds());
-    mLabel->SetAutoresizingMask(kFollowSize);
+    mLabel->SetAutoresizingMask(kLabelFollowsSize);
     return inner;
 }
 

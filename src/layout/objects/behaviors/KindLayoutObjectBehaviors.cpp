@@ -301,8 +301,7 @@ bool BrowseButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     LayoutObjectView* view = GetView();
     const LayoutObject* object = GetLayoutObject();
     bool performed = mPressedInside && object && view && view->HitTest(event.location);
-    // A popover button opens its popover, which this program does not show:
-    // it counts as not performed.
+    // A popover button opens its popover: performed once it is open.
     const bool popover = object && object->GetType() == LayoutObject::kPopoverButtonObject;
     if (mPressedInside) Viewkit::SetFlag(Viewkit::kDragTrackingFlag, true);
     if (performed && popover)
@@ -331,6 +330,8 @@ void BrowseSegmentLayoutObjectBehavior::SetState(State state, bool on, LayoutObj
     BrowseButtonLayoutObjectBehavior::SetState(state, on, view);
     LayoutObjectView* segmentView = view ? view : GetView();
     if (state != OVStyle::kChecked || was == IsChecked() || !segmentView) return;
+    // The boxes take the checked look (or leave it) with the text.
+    segmentView->UpdateBlocks(true, true);
     if (auto* bar = dynamic_cast<SegmentedBarLayoutObjectView*>(segmentView->GetOwnerOrParent()))
         bar->OnSegmentCheckedChanged(*segmentView);
 }

@@ -1,0 +1,77 @@
+// The sample's Showcase layout as a user meets it (samples/runs/showcase.txt):
+// a popover opens below its button with its title and keeps what was typed
+// into it as Escape closes it, a button bar's popover segment stays checked
+// while its popover is open, a swipe moves the slides on and fills the next
+// dot, and the check boxes and radio buttons keep their choices.
+#include "AppFixture.h"
+
+#include "viewkit/IImage.h"
+
+#include <string>
+
+namespace {
+
+int Red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
+int Green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
+int Blue(uint32_t pixel) { return pixel & 0xFF; }
+
+bool IsWhite(uint32_t pixel) { return (pixel & 0xFFFFFF) == 0xFFFFFF; }
+/// Dark ink of text: black or near it.
+bool IsInk(uint32_t pixel) { return Red(pixel) < 0x60 && Green(pixel) < 0x60 && Blue(pixel) < 0x60; }
+/// The chosen segment's text, the theme's #C8553D.
+bool IsChosenText(uint32_t pixel) { return Red(pixel) > 0xA0 && Green(pixel) < 0x80 && Blue(pixel) < 0x70; }
+/// The front slide's dot: a strong blue.
+bool IsFrontDot(uint32_t pixel) { return Blue(pixel) > 0x90 && Red(pixel) < 0x60 && Blue(pixel) > Red(pixel) + 0x50; }
+
+int Count(const IImage& image, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            count += test(image.GetPixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+using ShowcaseRun = SampleRunFixture;
+
+TEST_F(ShowcaseRun, PopoversSegmentsSlidesAndChoicesActAndKeepWhatTheUserDid) {
+    ASSERT_EQ(Play("showcase.txt"), 0);
+    const IImage::Ptr shown = Picture("showcase-1-shown.png");
+    const IImage::Ptr popover = Picture("showcase-2-popover.png");
+    const IImage::Ptr segment = Picture("showcase-3-segment.png");
+    const IImage::Ptr slide = Picture("showcase-4-slide.png");
+    ASSERT_TRUE(shown && popover && segment && slide);
+
+    // The popover lies below the Details button (20,60 120 by 26), its arrow
+    // rising to the button's middle, its box on the layout's background left
+    // of the slides, its title in dark ink over its strip.
+    EXPECT_FALSE(IsWhite(shown->GetPixel(10, 150))) << "the layout's background before";
+    EXPECT_TRUE(IsWhite(popover->GetPixel(10, 150))) << "the popover's box";
+    EXPECT_TRUE(IsWhite(popover->GetPixel(80, 93))) << "its arrow under the button";
+    EXPECT_FALSE(IsWhite(popover->GetPixel(30, 93))) << "beside the arrow";
+    EXPECT_GT(Count(*popover, 60, 100, 210, 118, IsInk), 40) << "the title";
+    EXPECT_EQ(Count(*shown, 60, 100, 210, 118, IsInk), 0) << "no title before it opens";
+
+    // The Notes segment (360 to 460) is checked while its popover is open;
+    // Next (260 to 360) is not.
+    EXPECT_GT(Count(*segment, 362, 62, 458, 84, IsChosenText), 20);
+    EXPECT_EQ(Count(*segment, 262, 62, 358, 84, IsChosenText), 0);
+    EXPECT_EQ(Count(*shown, 362, 62, 458, 84, IsChosenText), 0);
+
+    // The dots under the slides: the first filled at first, the second once
+    // the swipe moved on.
+    const int dotY = 234, dotBottom = 244;
+    EXPECT_GT(Count(*shown, 147, dotY, 157, dotBottom, IsFrontDot), 20);
+    EXPECT_EQ(Count(*shown, 165, dotY, 175, dotBottom, IsFrontDot), 0);
+    EXPECT_EQ(Count(*slide, 147, dotY, 157, dotBottom, IsFrontDot), 0);
+    EXPECT_GT(Count(*slide, 165, dotY, 175, dotBottom, IsFrontDot), 20);
+
+    // What was typed into the popover, checked and chosen is the first
+    // contact's; the second one's stays as it was.
+    EXPECT_EQ(ContactText(Copy(), u"Phone"), u"555-0101 ext. 9");
+    // A box checked adds its value after those kept.
+    EXPECT_EQ(ContactText(Copy(), u"Interests"), u"Books\rTravel\rMusic");
+    EXPECT_EQ(ContactText(Copy(), u"Contact By"), u"Letter");
+    EXPECT_EQ(ContactText(Copy(), u"Interests", 2), u"Gardening");
+}
+
+} // namespace
