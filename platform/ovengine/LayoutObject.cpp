@@ -43,8 +43,10 @@ namespace {
 // ones are laid out again when shown. Version 14 added an external object's
 // type and flags; older ones are of no known type. Version 15 added a
 // button bar's chosen segment and the calculation that may choose it; older
-// bars have none.
-constexpr uint8_t kObjectRecordVersion = 15;
+// bars have none. Version 16 added what a chart shows (its kind, title and
+// calculations); older charts are bars of nothing until set up.
+constexpr uint8_t kObjectRecordVersion = 16;
+constexpr uint8_t kChartDataVersion = 16;
 constexpr uint8_t kLateKindDataVersion = 13;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
@@ -846,6 +848,10 @@ bool ReadStep(SwapIStream& in, ScriptStep& out) {
 void ExternalLayoutObject::WriteKindData(SwapOStream& out) const {
     out.Put(mExternalType);
     out.Put(mExternalFlags);
+    out.Put(mChart.kind);
+    out.Put(mChart.title);
+    out.Put(mChart.categoryCalc);
+    out.Put(mChart.valueCalc);
 }
 
 bool ExternalLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
@@ -854,9 +860,17 @@ bool ExternalLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
     uint32_t flags = 0;
     in.Get(type);
     in.Get(flags);
+    Chart chart;
+    if (version >= kChartDataVersion) {
+        in.Get(chart.kind);
+        in.Get(chart.title);
+        in.Get(chart.categoryCalc);
+        in.Get(chart.valueCalc);
+    }
     if (in->fail()) return false;
     mExternalType = type;
     mExternalFlags = flags;
+    mChart = chart;
     return true;
 }
 
