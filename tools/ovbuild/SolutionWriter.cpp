@@ -23,6 +23,7 @@
 #include "find/OVUserAccount.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTTransaction.h"
+#include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -531,6 +532,17 @@ private:
                     }
                     (void)static_cast<Quarn::GraphicLayoutObject&>(added).SetPicture(type, std::move(picture),
                                                                                      Text(object.text));
+                    continue;
+                }
+                if (object.kind == ObjectDef::Kind::kChart) {
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kExternalObject, bounds);
+                    Anchor(added, object.anchors);
+                    join(added, object);
+                    auto& chart = static_cast<Quarn::ExternalLayoutObject&>(added);
+                    chart.SetExternalType(Quarn::ExternalLayoutObject::kChartType);
+                    chart.SetExternalFlag(Quarn::ExternalLayoutObject::kInteractiveFlag, true);
+                    chart.SetChart({uint8_t(object.chartKind), Text(object.text), Text(object.chartCategory),
+                                    Text(object.chartValue)});
                     continue;
                 }
                 if (object.kind == ObjectDef::Kind::kText) {
