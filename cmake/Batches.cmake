@@ -5,7 +5,9 @@
 # clash with the window layer's names. Renaming the helper lets the file join
 # the batches again. The container loading of web/ is compiled into the
 # solution builder as well, so it must stay an object of its own in web's
-# library, which the builder's link then leaves out.
+# library, which the builder's link then leaves out. The external objects'
+# views stand on their own so that the batches of layout/objects stay as
+# they were: moved between batches, some of its older files clash.
 set(OV_UNBATCHED
     platform/dbcore/DBFieldIndex.cpp
     platform/win/WinUserWindows.cpp
@@ -41,4 +43,9 @@ set(OV_UNBATCHED
     src/print/PartMeasurer.cpp
     src/layoutmode/commands/LayoutCommands.cpp
     src/layoutmode/views/LayoutBadgeSet.cpp
-    src/layoutmode/views/SelectionViewManager.cpp)
+    src/layoutmode/views/SelectionViewManager.cpp
+    src/layout/objects/ChartSeries.cpp
+    src/layout/objects/ExternalChildView.cpp
+    src/layout/objects/ExternalLayoutObjectView.cpp
+    src/layout/objects/ProExternalLayoutObjectView.cpp
+    src/layout/objects/behaviors/ExternalBrowseLayoutObjectBehavior.cpp)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/unistring.h"
 #include "ovengine/LayoutObject.h"
 
 namespace Quarn {
@@ -29,6 +30,22 @@ public:
         mExternalFlags = on ? (mExternalFlags | bits) : (mExternalFlags & ~bits);
     }
 
+    /// What a chart shows: one point per value of its category calculation
+    /// over the found set, the value being the number of records of that
+    /// category (no value calculation) or the sum of the value calculation.
+    struct Chart {
+        enum Kind : uint8_t { kBar = 1, kLine = 2, kPie = 3 };
+        uint8_t kind{kBar};
+        unistring title;
+        unistring categoryCalc;
+        unistring valueCalc;
+        bool operator==(const Chart&) const = default;
+    };
+    const Chart& GetChart() const { return mChart; }
+    void SetChart(const Chart& chart) { mChart = chart; }
+    /// Whether the kind is one charts are drawn as.
+    static bool IsKnownChartKind(uint8_t kind) { return kind >= Chart::kBar && kind <= Chart::kPie; }
+
 protected:
     void WriteKindData(SwapOStream& out) const override;
     bool ReadKindData(SwapIStream& in, uint8_t version) override;
@@ -36,6 +53,7 @@ protected:
 private:
     QuadChar mExternalType;
     uint32_t mExternalFlags{0};
+    Chart mChart;
 };
 
 } // namespace Quarn

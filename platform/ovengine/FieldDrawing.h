@@ -97,6 +97,9 @@ public:
     static constexpr uint32_t kIconFlag = 0x400;
     static constexpr uint32_t kListArrowFlag = kIconFlag;
     static constexpr uint32_t kAutoCompleteFlag = 0x4000;
+    /// A container field whose content is shown by a web viewer (an
+    /// interactive container) outside layout mode.
+    static constexpr uint32_t kInteractiveContainerFlag = 0x40000;
     uint32_t GetFieldFlags() const { return mFieldFlags; }
     void SetFieldFlags(uint32_t flags) { mFieldFlags = flags; }
     bool HasFieldFlag(uint32_t flag) const { return (mFieldFlags & flag) != 0; }

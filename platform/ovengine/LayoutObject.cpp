@@ -47,7 +47,10 @@ namespace {
 // button bar's chosen segment and the calculation that may choose it; older
 // bars have none. Version 16 added a popover's edge and option flags and a
 // slide control's dot flags and slide order; older ones take the defaults.
-constexpr uint8_t kObjectRecordVersion = 16;
+// Version 17 added what a chart shows (its kind, title and calculations);
+// older charts are bars of nothing until set up.
+constexpr uint8_t kObjectRecordVersion = 17;
+constexpr uint8_t kChartDataVersion = 17;
 constexpr uint8_t kLateKindDataVersion = 13;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
@@ -853,6 +856,10 @@ bool ReadStep(SwapIStream& in, ScriptStep& out) {
 void ExternalLayoutObject::WriteKindData(SwapOStream& out) const {
     out.Put(mExternalType);
     out.Put(mExternalFlags);
+    out.Put(mChart.kind);
+    out.Put(mChart.title);
+    out.Put(mChart.categoryCalc);
+    out.Put(mChart.valueCalc);
 }
 
 bool ExternalLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
@@ -861,9 +868,17 @@ bool ExternalLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
     uint32_t flags = 0;
     in.Get(type);
     in.Get(flags);
+    Chart chart;
+    if (version >= kChartDataVersion) {
+        in.Get(chart.kind);
+        in.Get(chart.title);
+        in.Get(chart.categoryCalc);
+        in.Get(chart.valueCalc);
+    }
     if (in->fail()) return false;
     mExternalType = type;
     mExternalFlags = flags;
+    mChart = chart;
     return true;
 }
 

@@ -237,6 +237,7 @@ public:
                             double delaySeconds = 0);
     static void SetMessagesEnabled(bool on);
     static bool GetMessagesEnabled();
+    /// `flag` is true for a message that was posted and comes from the queue.
     virtual void OnMessage(void* data, uint64_t message, int64_t argument, bool flag);
 
     // Timers on the clock, repeating every `seconds` until released.

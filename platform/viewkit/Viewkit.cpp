@@ -123,7 +123,7 @@ size_t Viewkit::DeliverPostedMessages() {
         }
         const PostedMessage posted = it->second;
         sPostedMessages.erase(it);
-        if (IView::SendMessage(posted.target, posted.data, posted.message, posted.argument)) ++delivered;
+        if (IView::SendMessage(posted.target, posted.data, posted.message, posted.argument, true)) ++delivered;
         // The handler may have posted or delivered; start again from the front.
         it = sPostedMessages.begin();
         if (!sMessagesEnabled) break;

@@ -901,6 +901,22 @@ public:
                                           ".jpeg or .gif)");
         p.AddObject(l, std::move(object));
     }
+    static void OnChart(Parser& p, const ParsedLine& l) {
+        static const std::pair<std::string_view, int32_t> kKinds[] = {{"bar", 1}, {"line", 2}, {"pie", 3}};
+        const std::string kind = l.Attribute("type");
+        const auto found = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                        [&](const auto& entry) { return entry.first == kind; });
+        if (found == std::end(kKinds))
+            return p.Report(l.origin, "unknown chart type \"" + kind + "\" (use bar, line or pie)");
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kChart;
+        object.text = l.words[0];
+        object.chartKind = found->second;
+        object.chartCategory = l.Attribute("category");
+        if (l.HasAttribute("value")) object.chartValue = l.Attribute("value");
+        if (l.HasAttribute("tooltip")) object.tooltip = l.Attribute("tooltip");
+        p.AddObject(l, std::move(object));
+    }
     static void OnPage(Parser& p, const ParsedLine& l) {
         if (p.mSolution.pageGiven) return p.Report(l.origin, "the page is given already");
         if (l.words[0] != "portrait" && l.words[0] != "landscape")
@@ -1041,7 +1057,7 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 35> kLineKinds{{
+constexpr std::array<LineKind, 36> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field",
      "field <name> <type> [repetitions=<count>] [lookup=<occurrence>::<field> "
@@ -1124,6 +1140,10 @@ constexpr std::array<LineKind, 35> kLineKinds{{
      Block::kLayout, 1, 1, "at size", "rising", &Parser::OnShape, "anchors group"},
     {"graphic", "graphic <picture> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
      "at size", "", &Parser::OnGraphic, "anchors"},
+    {"chart",
+     "chart <title> at=<left>,<top> size=<width>,<height> type=bar|line|pie category=<calculation> "
+     "[value=<calculation>] [tooltip=<calculation>] [anchors=<sides>]",
+     Block::kLayout, 1, 1, "at size type category", "", &Parser::OnChart, "value tooltip anchors"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
     {"page", "page portrait|landscape", Block::kNone, 1, 1, "", "", &Parser::OnPage},
     {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},

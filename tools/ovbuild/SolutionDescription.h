@@ -150,12 +150,12 @@ struct PartDef {
 struct ObjectDef {
     enum class Kind {
         kField, kText, kGroup, kPortal, kButton, kShape, kGraphic, kTabs, kPanel,
-        kButtonBar, kSegment, kPopoverButton, kPopover, kSlides, kSlide
+        kButtonBar, kSegment, kPopoverButton, kPopover, kSlides, kSlide, kChart
     };
     Origin origin;
     Kind kind{Kind::kText};
     std::string field;      // a field of the layout's occurrence, for kField
-    std::string text;       // for kText; a kGroup's, kTabs' or kPanel's name (a panel's label); a kGraphic's picture in the images folder
+    std::string text;       // for kText; a kGroup's, kTabs' or kPanel's name (a panel's label); a kGraphic's picture in the images folder; a kChart's title
     std::string group;      // the name of the group or portal above that the object belongs to
     bool tabMoves{false};   // a field that Tab leaves for the next one
     bool enterMoves{false}; // a field that Enter leaves for the next one
@@ -173,6 +173,12 @@ struct ObjectDef {
     bool autoComplete{false}; // typing completes from its list (autocomplete)
     bool quickFind{false};   // quick find searches the object's values
     std::string tooltip;     // the calculation shown as the object's tooltip
+    /// A chart: its kind (ExternalLayoutObject::Chart::Kind), the calculation
+    /// whose values are its categories and the one summed per category
+    /// (empty: the records are counted).
+    int32_t chartKind{0};
+    std::string chartCategory;
+    std::string chartValue;
     /// The scripts the object's events start: event number and script name.
     std::vector<std::pair<int32_t, std::string>> triggers;
     /// Conditional formats: the test's number (ConditionalFormat::Test), the

@@ -24,6 +24,7 @@
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTTransaction.h"
 #include "ovengine/DotLayoutObject.h"
+#include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/PopoverLayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -581,6 +582,17 @@ private:
                     }
                     (void)static_cast<Quarn::GraphicLayoutObject&>(added).SetPicture(type, std::move(picture),
                                                                                      Text(object.text));
+                    continue;
+                }
+                if (object.kind == ObjectDef::Kind::kChart) {
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kExternalObject, bounds);
+                    Anchor(added, object.anchors);
+                    join(added, object);
+                    auto& chart = static_cast<Quarn::ExternalLayoutObject&>(added);
+                    chart.SetExternalType(Quarn::ExternalLayoutObject::kChartType);
+                    chart.SetExternalFlag(Quarn::ExternalLayoutObject::kInteractiveFlag, true);
+                    chart.SetChart({uint8_t(object.chartKind), Text(object.text), Text(object.chartCategory),
+                                    Text(object.chartValue)});
                     continue;
                 }
                 if (object.kind == ObjectDef::Kind::kText) {

@@ -132,8 +132,9 @@ bool IsContainerField(const DSDocWindow& window, const LayoutObject& object) {
     return object.GetFieldSpec().GetDataType(window.GetFileUser()) == Quarn::DBField::kDataContainer;
 }
 
-bool IsWebContainer(const LayoutObject&) {
-    return false;
+bool IsWebContainer(const LayoutObject& object) {
+    const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(&object);
+    return field && field->HasFieldFlag(Quarn::FieldLayoutObject::kInteractiveContainerFlag);
 }
 
 bool IsSegment(const DSDocWindow& window, const LayoutObject& object) {

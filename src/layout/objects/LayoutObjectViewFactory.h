@@ -65,7 +65,7 @@ public:
 
 /// Whether a field object shows a container field (data type 6) of the window's file.
 bool IsContainerField(const DSDocWindow& window, const Quarn::LayoutObject& object);
-/// A container shown as a web container: no field option says so yet, so none is.
+/// A field whose container is shown as a web container (an interactive container).
 bool IsWebContainer(const Quarn::LayoutObject& object);
 /// A button that lies in a button bar.
 bool IsSegment(const DSDocWindow& window, const Quarn::LayoutObject& object);

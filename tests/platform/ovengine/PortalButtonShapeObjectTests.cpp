@@ -205,24 +205,30 @@ TEST(ShapeLayoutObject, MirroringALineFlipsItsSlope) {
             << type;
 }
 
-TEST(ExternalLayoutObject, ItsKindAndFlagsComeBackFromItsRecordAndACutRecordIsDamaged) {
+TEST(ExternalLayoutObject, ItsKindFlagsAndChartComeBackFromItsRecordAndACutRecordIsDamaged) {
+    using Chart = ExternalLayoutObject::Chart;
     const struct {
         QuadChar type;
         uint32_t flags;
+        Chart chart;
     } cases[] = {
-        {ExternalLayoutObject::kChartType, ExternalLayoutObject::kInteractiveFlag},
+        {ExternalLayoutObject::kChartType, ExternalLayoutObject::kInteractiveFlag,
+         {Chart::kPie, u"Contacts per city", u"City", u""}},
+        {ExternalLayoutObject::kChartType, 0, {Chart::kLine, u"", u"", u"Orders * 2"}},
         {ExternalLayoutObject::kWebViewerType,
-         ExternalLayoutObject::kShowProgressFlag | ExternalLayoutObject::kShowStatusFlag},
-        {QuadChar(), 0},
+         ExternalLayoutObject::kShowProgressFlag | ExternalLayoutObject::kShowStatusFlag, {}},
+        {QuadChar(), 0, {}},
     };
     for (const auto& c : cases) {
         ExternalLayoutObject object;
         object.SetExternalType(c.type);
         object.SetExternalFlag(c.flags, true);
+        object.SetChart(c.chart);
         const std::unique_ptr<ExternalLayoutObject> read = RoundTrip<ExternalLayoutObject>(object);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->GetExternalType(), c.type);
         EXPECT_EQ(read->GetExternalFlags(), c.flags);
+        EXPECT_TRUE(read->GetChart() == c.chart);
         EXPECT_EQ(read->IsChart(), c.type == ExternalLayoutObject::kChartType);
         EXPECT_EQ(read->IsWebViewer(), c.type == ExternalLayoutObject::kWebViewerType);
     }

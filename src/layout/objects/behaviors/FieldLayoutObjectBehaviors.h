@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+class ChartFocusRingView;
+class ExternalLayoutObjectView;
 class XDragRef;
 namespace Quarn {
 class DBData;
@@ -305,17 +307,51 @@ private:
     bool mStoreSeen{false};
 };
 
-/// Interactive containers, web viewers and charts in browse and find mode.
+/// Interactive containers, web viewers and charts in browse and find mode:
+/// they take the mouse only when their object lets them and no script has
+/// the window, a right click shows a chart's field menu, the hover look
+/// stays while the pointer is over the component, and a focused chart on a
+/// classic theme is ringed.
 class ExternalBrowseLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
 public:
     ExternalBrowseLayoutObjectBehavior(LayoutObjectView* view, DSDocWindow* window,
                                        const Quarn::LayoutObject* object, int16_t repetition)
         : BrowseLayoutObjectBehavior(view, window, object), mRepetition(repetition) {}
+    ~ExternalBrowseLayoutObjectBehavior() override;
+
+    /// Engine error of a click on an interactive container with no record found.
+    static constexpr int32_t kNoRecordsError = 2007;
 
     int16_t GetRepetition() const override { return mRepetition; }
+    bool IsFirstRepetition() const override;
+    void SetState(State state, bool on, LayoutObjectView* view = nullptr) override;
+    void ExitObject(const ViewEvent* event) override;
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+    void OnMouseDragBegin(const ViewEvent& event) override;
+    void OnMouseEnter(const ViewEvent& event) override;
+    void OnMouseLeave(const ViewEvent& event) override;
+
+    ExternalLayoutObjectView* GetExternalView() const;
+    /// Whether the object takes the mouse: a web viewer with its interactive
+    /// flag, an interactive container without field flag 4; all else does.
+    bool AppliesInteraction();
+    /// Whether the hover look follows the pointer: not for an interactive
+    /// container with no record found (unless global).
+    bool AllowsHover();
+    /// A record is found, or the field is global.
+    bool IsEnterableNow();
+    /// The ring round a focused chart; none.
+    ChartFocusRingView* GetChartFocusRing() const;
+    void CreateChartFocusRing(LayoutObjectView& view);
+    void RemoveChartFocusRing();
 
 private:
+    /// No script runs or waits, and none is paused by a trigger.
+    bool WindowAcceptsUserInput();
+
     int16_t mRepetition{1};
+    ViewID mFocusRing{0};
 };
 
 /// Every field in layout mode.
