@@ -18,7 +18,7 @@ namespace ovbuild {
 namespace {
 
 // The blocks that indented lines belong to.
-enum class Block { kNone, kTable, kValueList, kScript, kLayout, kTheme };
+enum class Block { kNone, kTable, kValueList, kScript, kLayout, kTheme, kMenu };
 
 struct NamedNumber {
     std::string_view name;
@@ -72,7 +72,7 @@ constexpr std::array<NamedNumber, 4> kAnchorSides{{
     {"bottom", ObjectDef::kAnchorBottom},
 }};
 
-enum class StepParameter { kNone, kLayout, kRecord, kScript, kSwitch, kScroll };
+enum class StepParameter { kNone, kLayout, kRecord, kScript, kSwitch, kScroll, kMenuSet };
 
 struct StepKind {
     std::string_view name;
@@ -83,7 +83,7 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 33> kStepKinds{{
+constexpr std::array<StepKind, 34> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
@@ -103,6 +103,7 @@ constexpr std::array<StepKind, 33> kStepKinds{{
     {"Show Custom Dialog", 87, StepParameter::kNone, "calc message button"},
     {"Else If", 125, StepParameter::kNone, "calc"},
     {"Set Variable", 141, StepParameter::kNone, "name calc"},
+    {"Install Menu Set", 142, StepParameter::kMenuSet},
     // calc= names the worksheet; file= the files to try, separated by ;.
     {"Save Records as Excel", 143, StepParameter::kNone, "calc file"},
     {"Go to Field", Quarn::ScriptStepID::kGoToField, StepParameter::kNone, "field"},
@@ -445,6 +446,78 @@ public:
                                 std::to_string(Quarn::DBUserAccountCatalog::GetMinHashIterations()) + " to " +
                                 std::to_string(Quarn::DBUserAccountCatalog::GetMaxHashIterations()));
         p.mSolution.accounts.push_back(std::move(account));
+    }
+    static void OnMenu(Parser& p, const ParsedLine& l) {
+        MenuDef menu{l.origin, l.words[0], l.HasAttribute("title") ? l.Attribute("title") : l.words[0], {}, 0, {}};
+        menu.modes = 0;
+        const std::string modes = l.HasAttribute("modes") ? l.Attribute("modes") : "browse,find,preview";
+        static constexpr std::pair<std::string_view, uint32_t> kModes[] = {
+            {"browse", 0x08}, {"find", 0x10}, {"preview", 0x20}};
+        for (std::string_view rest = modes; !rest.empty();) {
+            const size_t comma = std::min(rest.find(','), rest.size());
+            const auto mode = std::ranges::find(kModes, rest.substr(0, comma), &std::pair<std::string_view, uint32_t>::first);
+            if (mode == std::end(kModes)) return p.Report(l.origin, "modes= takes browse, find and preview, separated by commas");
+            menu.modes |= mode->second;
+            rest.remove_prefix(std::min(comma + 1, rest.size()));
+        }
+        if (l.HasAttribute("standard")) {
+            const auto id = ParseInt(l.Attribute("standard"));
+            if (!id || *id <= 0 || *id > 0xFFFF) return p.Report(l.origin, "standard= takes the number of a menu of the program");
+            menu.standard = static_cast<uint16_t>(*id);
+        }
+        p.mSolution.menus.push_back(std::move(menu));
+        p.mBlock = Block::kMenu;
+    }
+    static void OnMenuItem(Parser& p, const ParsedLine& l) {
+        MenuItemDef item;
+        item.origin = l.origin;
+        item.title = l.words[0];
+        item.replace = l.HasFlag("replace");
+        item.fixed = l.HasFlag("fixed");
+        if (l.HasAttribute("install")) item.install = l.Attribute("install");
+        if (l.HasAttribute("script")) item.script = l.Attribute("script");
+        if (l.HasAttribute("command")) {
+            const auto command = ParseInt(l.Attribute("command"));
+            if (!command || *command < 0xC000 || *command > 0xEFFF)
+                return p.Report(l.origin, "command= takes the number of a command of the program's menus (49152-61439)");
+            item.command = static_cast<uint32_t>(*command);
+        }
+        if (item.command == 0 && item.script.empty())
+            return p.Report(l.origin, "an item needs command= or script=");
+        if (item.replace && (item.command == 0 || item.script.empty()))
+            return p.Report(l.origin, "replace needs both command= and script=");
+        if (!item.replace && item.command != 0 && !item.script.empty())
+            return p.Report(l.origin, "an item with command= and script= replaces its command: add replace");
+        if (l.HasAttribute("key")) {
+            item.keyText = l.Attribute("key");
+            if (!ParseShortcut(item.keyText, item.key, item.modifiers))
+                return p.Report(l.origin, "key= takes a shortcut such as Ctrl+Shift+P or F12");
+        }
+        p.mSolution.menus.back().items.push_back(std::move(item));
+    }
+    static void OnMenuSeparator(Parser& p, const ParsedLine& l) {
+        MenuItemDef item;
+        item.origin = l.origin;
+        item.kind = MenuItemDef::Kind::kSeparator;
+        p.mSolution.menus.back().items.push_back(std::move(item));
+    }
+    static void OnSubmenu(Parser& p, const ParsedLine& l) {
+        MenuItemDef item;
+        item.origin = l.origin;
+        item.kind = MenuItemDef::Kind::kSubmenu;
+        item.title = l.words[0];
+        item.submenu = l.Attribute("menu");
+        p.mSolution.menus.back().items.push_back(std::move(item));
+    }
+    static void OnMenuSet(Parser& p, const ParsedLine& l) {
+        MenuSetDef set{l.origin, l.words[0], {}, l.HasFlag("default")};
+        for (std::string_view rest = l.Attribute("menus"); !rest.empty();) {
+            const size_t end = std::min(rest.find(';'), rest.size());
+            if (end == 0) return p.Report(l.origin, "menus= takes menu names separated by ;");
+            set.menus.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+        p.mSolution.menuSets.push_back(std::move(set));
     }
     static void OnScript(Parser& p, const ParsedLine& l) {
         p.mSolution.scripts.push_back(
@@ -1050,6 +1123,7 @@ private:
 
     void CheckNames(const auto& items, std::string_view what);
     void CheckLayout(const LayoutDef& layout);
+    void CheckMenus();
 
     const std::string& mFile;
     std::vector<std::pair<int, std::string>> mFound;
@@ -1057,7 +1131,7 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 36> kLineKinds{{
+constexpr auto kLineKinds = std::to_array<LineKind>({
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field",
      "field <name> <type> [repetitions=<count>] [lookup=<occurrence>::<field> "
@@ -1149,10 +1223,19 @@ constexpr std::array<LineKind, 36> kLineKinds{{
     {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},
     {"style", "style <kind> <property> [<value>...]", Block::kTheme, 2, 7, "", "", &Parser::OnStyle},
     {"theme", "theme <theme>", Block::kLayout, 1, 1, "", "", &Parser::OnLayoutTheme},
-}};
+    {"menu", "menu <name> [title=<text>] [modes=browse,find,preview] [standard=<menu number>]", Block::kNone, 1, 1,
+     "", "", &Parser::OnMenu, "title modes standard"},
+    {"item",
+     "item <title> [command=<number>] [script=<script>] [replace] [fixed] [key=<shortcut>] [install=<calculation>]",
+     Block::kMenu, 1, 1, "", "replace fixed", &Parser::OnMenuItem, "command script key install"},
+    {"separator", "separator", Block::kMenu, 0, 0, "", "", &Parser::OnMenuSeparator},
+    {"submenu", "submenu <title> menu=<menu>", Block::kMenu, 1, 1, "menu", "", &Parser::OnSubmenu},
+    {"menuset", "menuset <name> menus=<menu>;<menu>... [default]", Block::kNone, 1, 1, "menus", "default",
+     &Parser::OnMenuSet},
+});
 
 std::string_view BlockName(Block block) {
-    constexpr std::array<std::string_view, 6> kNames{"", "table", "valuelist", "script", "layout", "theme"};
+    constexpr std::array<std::string_view, 7> kNames{"", "table", "valuelist", "script", "layout", "theme", "menu"};
     return kNames[size_t(block)];
 }
 
@@ -1436,6 +1519,9 @@ void Parser::Check() {
             const auto kind = std::ranges::find(kStepKinds, step.stepId, &StepKind::id);
             if (kind->parameter == StepParameter::kLayout && !s.FindLayout(step.parameter))
                 Report(step.origin, "no layout \"" + step.parameter + "\"");
+            if (kind->parameter == StepParameter::kMenuSet &&
+                std::ranges::none_of(s.menuSets, [&](const MenuSetDef& d) { return SameName(d.name, step.parameter); }))
+                Report(step.origin, "no menu set \"" + step.parameter + "\"");
             if (kind->parameter == StepParameter::kScript &&
                 std::ranges::none_of(s.scripts,
                                      [&](const ScriptDef& d) { return SameName(d.name, step.parameter); }))
@@ -1452,6 +1538,7 @@ void Parser::Check() {
         if (!layout.theme.empty() && !s.FindTheme(layout.theme))
             Report(layout.themeOrigin, "no theme \"" + layout.theme + "\"");
     }
+    CheckMenus();
     for (size_t i = 0; i < s.records.size(); ++i) {
         const RecordsDef& records = s.records[i];
         if (!s.FindTable(records.table)) Report(records.origin, "no table \"" + records.table + "\"");
@@ -1465,6 +1552,50 @@ void Parser::Check() {
 template <typename T> const T* FindByName(const std::vector<T>& items, std::string_view name) {
     const auto it = std::ranges::find_if(items, [&](const T& item) { return SameName(item.name, name); });
     return it == items.end() ? nullptr : &*it;
+}
+
+void Parser::CheckMenus() {
+    const Solution& s = mSolution;
+    CheckNames(s.menus, "a menu");
+    CheckNames(s.menuSets, "a menu set");
+    for (const MenuDef& menu : s.menus) {
+        for (const MenuItemDef& item : menu.items) {
+            if (!item.script.empty() && !FindByName(s.scripts, item.script))
+                Report(item.origin, "no script \"" + item.script + "\"");
+            if (item.kind == MenuItemDef::Kind::kSubmenu && !s.FindMenu(item.submenu))
+                Report(item.origin, "no menu \"" + item.submenu + "\"");
+        }
+        if (menu.standard != 0 && !menu.items.empty())
+            Report(menu.origin, "a menu that is the program's own (standard=) has no items of its own");
+    }
+    int defaults = 0;
+    for (const MenuSetDef& set : s.menuSets) {
+        if (set.isDefault && ++defaults > 1) Report(set.origin, "only one menu set is the file's default");
+        for (const std::string& name : set.menus)
+            if (!s.FindMenu(name)) Report(set.origin, "no menu \"" + name + "\"");
+        // One shortcut runs one item: a second item with it would never run.
+        std::vector<const MenuItemDef*> keyed;
+        std::vector<const MenuDef*> pending;
+        for (const std::string& name : set.menus)
+            if (const MenuDef* menu = s.FindMenu(name)) pending.push_back(menu);
+        for (size_t i = 0; i < pending.size() && i < 1000; ++i) {
+            for (const MenuItemDef& item : pending[i]->items) {
+                if (item.kind == MenuItemDef::Kind::kSubmenu) {
+                    const MenuDef* sub = s.FindMenu(item.submenu);
+                    if (sub && std::ranges::find(pending, sub) == pending.end()) pending.push_back(sub);
+                }
+                if (item.key == 0) continue;
+                const auto same = std::ranges::find_if(keyed, [&](const MenuItemDef* other) {
+                    return other->key == item.key && other->modifiers == item.modifiers;
+                });
+                if (same != keyed.end())
+                    Report(item.origin, "the menu set \"" + set.name + "\" already gives " + item.keyText +
+                                            " to the item at line " + std::to_string((*same)->origin.line));
+                else
+                    keyed.push_back(&item);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -1500,6 +1631,43 @@ const LayoutDef* Solution::FindLayout(std::string_view name) const {
 const ThemeDescriptionDef* Solution::FindTheme(std::string_view name) const {
     return FindByName(themes, name);
 }
+const MenuDef* Solution::FindMenu(std::string_view name) const {
+    return FindByName(menus, name);
+}
+
+bool ParseShortcut(std::string_view text, uint16_t& key, uint16_t& modifiers) {
+    static constexpr std::pair<std::string_view, uint16_t> kModifiers[] = {{"Ctrl", 0x4}, {"Shift", 0x1}, {"Alt", 0x2}};
+    static constexpr std::pair<std::string_view, uint16_t> kKeys[] = {
+        {"PageUp", 0xE000}, {"PageDown", 0xE001}, {"End", 0xE002},    {"Home", 0xE003},   {"Left", 0xE004},
+        {"Up", 0xE005},     {"Right", 0xE006},    {"Down", 0xE007},   {"Insert", 0xE008}, {"Delete", 0xE009},
+        {"Backspace", 0xE01A}, {"Escape", 0xE01C}, {"Tab", 0xE01D},   {"Space", 0xE01E},  {"Return", 0xE01F}};
+    key = 0;
+    modifiers = 0;
+    while (true) {
+        const size_t plus = text.find('+');
+        if (plus == std::string_view::npos || plus + 1 == text.size()) break;
+        const auto modifier = std::ranges::find(kModifiers, text.substr(0, plus), &std::pair<std::string_view, uint16_t>::first);
+        if (modifier == std::end(kModifiers) || (modifiers & modifier->second)) return false;
+        modifiers |= modifier->second;
+        text.remove_prefix(plus + 1);
+    }
+    if (text.size() == 1 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= '0' && text[0] <= '9'))) {
+        key = static_cast<uint16_t>(text[0]);
+    } else if (text.size() == 1 && text[0] >= 'a' && text[0] <= 'z') {
+        key = static_cast<uint16_t>(text[0] - 'a' + 'A');
+    } else if (const auto named = std::ranges::find(kKeys, text, &std::pair<std::string_view, uint16_t>::first);
+               named != std::end(kKeys)) {
+        key = named->second;
+    } else if (text.size() >= 2 && text[0] == 'F') {
+        const auto number = ParseInt(text.substr(1));
+        if (!number || *number < 1 || *number > 15) return false;
+        key = static_cast<uint16_t>(0xE00B + *number - 1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 const FieldDef* FindField(const TableDef& table, std::string_view name) {
     return FindByName(table.fields, name);
 }

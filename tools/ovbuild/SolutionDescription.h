@@ -248,6 +248,40 @@ struct RecordsDef {
 };
 
 /// A whole solution as read from its description, in the order written.
+/// An item of a custom menu: a command of the program's menus (command=),
+/// a script it performs (script=), a separator or a submenu.
+struct MenuItemDef {
+    enum class Kind { kItem, kSeparator, kSubmenu };
+    Origin origin;
+    Kind kind{Kind::kItem};
+    std::string title;
+    uint32_t command{0};
+    std::string script;
+    std::string submenu; // the custom menu a submenu opens
+    bool replace{false}; // runs the script in place of its command
+    bool fixed{false};   // keeps its title where the command would retitle itself
+    std::string install; // a calculation; empty installs it always
+    uint16_t key{0};     // the shortcut's key code (0 none) and modifier flags
+    uint16_t modifiers{0};
+    std::string keyText;
+};
+
+struct MenuDef {
+    Origin origin;
+    std::string name;
+    std::string title;
+    uint32_t modes{0x08 | 0x10 | 0x20}; // browse, find, preview
+    uint16_t standard{0};               // the program's menu it is, shown as the program builds it
+    std::vector<MenuItemDef> items;
+};
+
+struct MenuSetDef {
+    Origin origin;
+    std::string name;
+    std::vector<std::string> menus;
+    bool isDefault{false};
+};
+
 struct Solution {
     std::vector<TableDef> tables;
     std::vector<OccurrenceDef> occurrences;
@@ -260,6 +294,8 @@ struct Solution {
     std::vector<LayoutDef> layouts;
     std::vector<RecordsDef> records;
     std::vector<ThemeDescriptionDef> themes;
+    std::vector<MenuDef> menus;
+    std::vector<MenuSetDef> menuSets;
     /// The page the file prints on: Letter turned to landscape when set;
     /// without a page line the printer's own page.
     bool landscape{false};
@@ -273,7 +309,12 @@ struct Solution {
     const OccurrenceDef* FindValueListField(const ValueListDef& list) const;
     const LayoutDef* FindLayout(std::string_view name) const;
     const ThemeDescriptionDef* FindTheme(std::string_view name) const;
+    const MenuDef* FindMenu(std::string_view name) const;
 };
+
+/// A shortcut's text ("Ctrl+Shift+P", "F12", "Alt+Home") as a key code and
+/// modifier flags; false for a text that names no key.
+bool ParseShortcut(std::string_view text, uint16_t& key, uint16_t& modifiers);
 
 const FieldDef* FindField(const TableDef& table, std::string_view name);
 

@@ -29,6 +29,7 @@
 #include "ovengine/PopoverLayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVCustomMenu.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVThemeCatalog.h"
@@ -71,8 +72,8 @@ public:
     bool Write(std::string& problem) {
         return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) && WriteLookups(problem) &&
                WriteFunctions(problem) && WriteCalculations(problem) && WriteSummaries(problem) && WriteValueLists(problem) &&
-               WriteAccounts(problem) && WriteThemes(problem) && WriteLayouts(problem) && WriteScripts(problem) &&
-               WriteButtonSteps(problem) && WriteRecords(problem) && WriteSavedFinds(problem) &&
+               WriteAccounts(problem) && WriteThemes(problem) && WriteLayouts(problem) && ReserveMenuSets(problem) && WriteScripts(problem) &&
+               WriteButtonSteps(problem) && WriteMenus(problem) && WriteRecords(problem) && WriteSavedFinds(problem) &&
                WritePageFormat(problem);
     }
 
@@ -694,6 +695,11 @@ private:
                     mFileUser.GetLayoutCatalog().GetKeyByName(Text(def.parameter), layout);
                     step.SetKey(layout);
                 }
+                if (def.stepId == kInstallMenuSetStep) {
+                    Quarn::KTSerialKey<9> set;
+                    Quarn::OVCustomMenuSetCatalog(mFileUser).GetKeyByName(Text(def.parameter), set);
+                    step.SetKey(set);
+                }
                 for (const auto& [number, calc] : def.calcs) {
                     if (options.calcs.size() < size_t(number)) options.calcs.resize(size_t(number));
                     options.calcs[size_t(number) - 1] = Text(calc);
@@ -718,6 +724,106 @@ private:
             }
             if (!error.IsError()) error = script.Commit();
             if (Failed(error, "cannot make the script \"" + def.name + "\"", problem)) return false;
+        }
+        return true;
+    }
+
+    // A title written in the description is a text; the engine keeps titles as calculations.
+    static unistring QuotedCalc(const std::string& text) {
+        std::string quoted = "\"";
+        for (const char c : text) {
+            if (c == '"' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        return Text(quoted + "\"");
+    }
+
+    static constexpr int16_t kInstallMenuSetStep = 142;
+
+    // The menu sets are made empty before the scripts, whose Install Menu Set
+    // steps name them; their menus come after the scripts, which items perform.
+    bool ReserveMenuSets(std::string& problem) {
+        Quarn::OVCustomMenuSetCatalog sets(mFileUser);
+        for (const MenuSetDef& def : mSource.solution.menuSets) {
+            Quarn::OVCustomMenuSet set(sets, Quarn::KUnknown);
+            DBError error = set.Create(Text(def.name));
+            if (!error.IsError()) error = set.Commit();
+            if (!error.IsError() && def.isDefault) error = sets.SetDefaultMenuSetKey(set.GetKey());
+            if (Failed(error, "cannot make the menu set \"" + def.name + "\"", problem)) return false;
+        }
+        return true;
+    }
+
+    // The custom menus first, then the sets that list them; the items name
+    // their submenus and scripts by key.
+    bool WriteMenus(std::string& problem) {
+        Quarn::OVCustomMenuCatalog catalog(mFileUser);
+        for (const MenuDef& def : mSource.solution.menus) {
+            Quarn::OVCustomMenu menu(catalog, Quarn::KUnknown);
+            // Made empty first, so that submenus can name menus further down.
+            DBError error = menu.Create(Text(def.name));
+            if (!error.IsError()) error = menu.Commit();
+            if (Failed(error, "cannot make the menu \"" + def.name + "\"", problem)) return false;
+        }
+        for (const MenuDef& def : mSource.solution.menus) {
+            KTSerialKey<9> key;
+            catalog.GetKeyByName(Text(def.name), key);
+            Quarn::OVCustomMenu menu(catalog, key);
+            DBError error = menu.Open();
+            if (!error.IsError()) {
+                Quarn::OVCustomMenu::MenuDef menuDef;
+                menuDef.flags = def.modes | (def.standard ? Quarn::OVCustomMenu::kStandardMenu : 0);
+                menuDef.standardMenuId = def.standard;
+                menu.SetMenuDef(menuDef);
+                menu.SetTitleCalc(QuotedCalc(def.title));
+                for (const MenuItemDef& itemDef : def.items) {
+                    Quarn::CustomMenuItem item;
+                    switch (itemDef.kind) {
+                    case MenuItemDef::Kind::kSeparator:
+                        item.flags = Quarn::CustomMenuItem::kSeparator;
+                        break;
+                    case MenuItemDef::Kind::kSubmenu:
+                        item.flags = Quarn::CustomMenuItem::kSubmenu;
+                        item.name = QuotedCalc(itemDef.title);
+                        catalog.GetKeyByName(Text(itemDef.submenu), item.submenuKey);
+                        break;
+                    case MenuItemDef::Kind::kItem:
+                        item.flags = (itemDef.replace ? Quarn::CustomMenuItem::kReplacesCommand : 0) |
+                                     (itemDef.fixed ? Quarn::CustomMenuItem::kFixedTitle : 0);
+                        item.command = itemDef.command;
+                        item.name = QuotedCalc(itemDef.title);
+                        item.install = Text(itemDef.install);
+                        item.shortcut = {itemDef.key, itemDef.modifiers};
+                        if (!itemDef.script.empty()) {
+                            KTSerialKey<9> script;
+                            mFileUser.GetScriptCatalog().GetKeyByName(Text(itemDef.script), script);
+                            item.action = Quarn::ScriptStep(Quarn::ScriptStepID::kPerformScript);
+                            item.action.SetKey(script);
+                            item.action.SetDirty(false);
+                        }
+                        break;
+                    }
+                    menu.GetItemList().Add(std::move(item));
+                }
+                error = menu.Commit();
+            }
+            if (Failed(error, "cannot write the menu \"" + def.name + "\"", problem)) return false;
+        }
+        Quarn::OVCustomMenuSetCatalog sets(mFileUser);
+        for (const MenuSetDef& def : mSource.solution.menuSets) {
+            KTSerialKey<9> setKey;
+            sets.GetKeyByName(Text(def.name), setKey);
+            Quarn::OVCustomMenuSet set(sets, setKey);
+            DBError error = set.Open();
+            std::vector<KTSerialKey<9>> keys;
+            for (const std::string& name : def.menus) {
+                KTSerialKey<9> key;
+                catalog.GetKeyByName(Text(name), key);
+                keys.push_back(key);
+            }
+            set.SetMenuKeys(std::move(keys));
+            if (!error.IsError()) error = set.Commit();
+            if (Failed(error, "cannot write the menu set \"" + def.name + "\"", problem)) return false;
         }
         return true;
     }
