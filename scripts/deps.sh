@@ -20,6 +20,7 @@ packages=(
     x11-xkb-utils  # ... and a keyboard with AltGr and dead keys (setxkbmap)
     libglib2.0-dev # the session bus (platform/sessionbus, GDBus)
     dbus-daemon libglib2.0-bin  # the tests' own session bus, and gdbus calling the program on it
+    libhunspell-dev hunspell-en-us hunspell-en-gb  # the spelling engine (platform/spellkit) and its dictionaries
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).
