@@ -67,7 +67,7 @@ struct SpellkitCheckTextBlock {
     const char* position{nullptr};
     uint8_t session{0};
     uint8_t mainDictionary{0};
-    uint16_t wordLimit{0};  ///< the longest word that is checked; longer ones pass
+    uint16_t mode{0};       ///< the caller's value 32; the engine checks one word a call
     uint16_t length{0};     ///< bytes still to check from position
     uint32_t reserved{0};
     uint16_t consumed{0};   ///< set by the engine
