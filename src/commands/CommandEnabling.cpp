@@ -392,8 +392,9 @@ void UpdateSpellingUI(const Query& q) {
     if (!w || Kind() != kDocumentFront || !HasEditPrivilege(w) || IsBlockedByScript() ||
         TriggerAutoPaused() || !HasFoundSet(*w))
         return q.ui->Enable(FALSE);
-    // The user dictionary editor and Select Dictionaries are not built yet.
-    if (q.command == 49167 || q.command == 49166) return q.ui->Enable(FALSE);
+    if (q.command == 49167) return q.ui->Enable(Writable(*w));
+    if (q.command == 49166)
+        return q.ui->Enable(Ask(sQueries.hasMainDictionary, *w) && Ask(sQueries.hasUserDictionary, *w));
     const int32_t mode = w->GetUserMode();
     // Nor is the check of layout mode's text objects.
     if (mode == kLayout) return q.ui->Enable(FALSE);

@@ -388,9 +388,15 @@ void RunSpellCheck(Quarn::OVWindowModel* window, int32_t mode) {
     }
     SetSpellCheckRunning(false);
     if (!IsSpellingSignalMode(window) && !IsSpellingActiveForWindow(window)) checker->ShutDown();
+    // The words still marked are checked again: the dialog may have replaced,
+    // learned or skipped them.
     if (IsSpellingActiveForWindow(window))
         if (ActiveObject* active = ActiveOf(window))
-            if (XInteractiveText* text = active->GetInteractiveText()) text->CheckVisibleTextSpelling(true);
+            if (XInteractiveText* text = active->GetInteractiveText())
+                for (const auto& [start, length] : text->GetMisspellings()) {
+                    text->MarkMisspelling(start, length, false);
+                    CheckTextRangeAsYouType(window, start, start + length, *text, true);
+                }
     SetCorrectWordAvailable(false);
 }
 
@@ -458,10 +464,7 @@ void ApplySpellingSuggestionAt(Quarn::OVWindowModel* window, int n) {
     if (Quarn::DBError error = active->ReplaceTextRange(start, end - start, replacement); error.IsError())
         return ReportError(error);
     (void)active->SelectTextRange(int32_t(start + replacement.size()), int32_t(start + replacement.size()));
-    if (XInteractiveText* shown = active->GetInteractiveText()) {
-        shown->MarkMisspelling(start, replacement.size(), false);
-        shown->CheckVisibleTextSpelling(false);
-    }
+    if (XInteractiveText* shown = active->GetInteractiveText()) shown->MarkMisspelling(start, replacement.size(), false);
     ResetContextSuggestions();
 }
 

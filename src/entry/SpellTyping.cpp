@@ -272,17 +272,11 @@ void ResetSpellingMarksForField(Quarn::OVWindowModel* window, XInteractiveText& 
 }
 
 void CheckFieldOnEntry(Quarn::OVWindowModel* window, XInteractiveText& text) {
+    // The text shown is not marked as it is entered: only what the user types
+    // (and the spelling commands' rechecks) mark words.
     text.ClearMisspellings(true);
     text.SetSpellingCheckFunction(&SpellingCheckCallback, window);
-    if (!IsSpellingActiveForWindow(window)) return;
-    CheckTextRangeAsYouType(window, 0, text.GetCharacters().size(), text, true);
-    // The word the caret stands in is still being typed.
-    size_t start = 0, end = 0;
-    const size_t cursor = text.GetSelectionEnd();
-    if (text.GetSelectionStart() == cursor && cursor == text.GetCharacters().size() &&
-        FindAdjacentSpellingWord(text.GetCharacters(), cursor, start, end))
-        text.MarkMisspelling(start, end - start, false);
-    sTyping.checkPosition = int32_t(cursor);
+    if (IsSpellingActiveForWindow(window)) sTyping.checkPosition = int32_t(text.GetSelectionEnd());
 }
 
 void CheckLastTypedWord(Quarn::OVWindowModel* window, XInteractiveText& text) {

@@ -37,7 +37,7 @@ void CheckTextRangeAsYouType(Quarn::OVWindowModel* window, size_t start, size_t 
                              bool mark);
 /// A field's text was committed or entered again: its marks go.
 void ResetSpellingMarksForField(Quarn::OVWindowModel* window, XInteractiveText& text);
-/// The field being entered: marks its questionable words when visual spelling applies.
+/// The field being entered: its marks go, and check-as-you-type starts at the caret.
 void CheckFieldOnEntry(Quarn::OVWindowModel* window, XInteractiveText& text);
 void CheckLastTypedWord(Quarn::OVWindowModel* window, XInteractiveText& text);
 void SignalQuestionableWord(const Quarn::OVWindowModel* window);

@@ -50,7 +50,9 @@ protected:
         fs::create_directories(mConfigFolder);
         if (const char* old = std::getenv("OV_CONFIG_HOME")) mOldConfig = old;
         ::setenv("OV_CONFIG_HOME", mConfigFolder.c_str(), 1);
+        // A folder of its own in place of the link to the built one.
         mDictionaries = fs::path(ProgramFolder()) / "Plug-ins" / "Dictionaries";
+        fs::remove(mDictionaries);
         fs::create_directories(mDictionaries);
         const fs::path fixtures = fs::path(std::getenv("OV_TEST_FIXTURES")) / "spelling";
         for (const char* name : {"en_US", "en_GB"})
