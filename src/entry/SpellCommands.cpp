@@ -461,10 +461,19 @@ void ApplySpellingSuggestionAt(Quarn::OVWindowModel* window, int n) {
     Quarn::unistring replacement = suggestions[size_t(n)];
     if (SpellChecker::IsFullwidthLetter(text[start])) replacement = SpellChecker::AsciiToFullwidth(replacement);
     if (Quarn::DBError error = active->GrabWriteAccess(); error.IsError()) return ReportError(error);
+    // The text shown is loaded again with the change: the other words keep their marks.
+    XInteractiveText* shown = active->GetInteractiveText();
+    const auto marks = shown ? shown->GetMisspellings() : std::vector<std::pair<size_t, size_t>>();
     if (Quarn::DBError error = active->ReplaceTextRange(start, end - start, replacement); error.IsError())
         return ReportError(error);
     (void)active->SelectTextRange(int32_t(start + replacement.size()), int32_t(start + replacement.size()));
-    if (XInteractiveText* shown = active->GetInteractiveText()) shown->MarkMisspelling(start, replacement.size(), false);
+    if ((shown = active->GetInteractiveText())) {
+        shown->ClearMisspellings(true);
+        for (const auto& [from, length] : marks) {
+            if (from + length <= start) shown->MarkMisspelling(from, length, true);
+            else if (from >= end) shown->MarkMisspelling(from - (end - start) + replacement.size(), length, true);
+        }
+    }
     ResetContextSuggestions();
 }
 

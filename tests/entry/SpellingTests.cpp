@@ -7,10 +7,12 @@
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/SpellChecker.h"
+#include "entry/SpellCommands.h"
 #include "entry/SpellOptions.h"
 #include "entry/SpellTyping.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
+#include "platkit/XMenu.h"
 #include "platkit/XSound.h"
 #include "platkit/XText.h"
 #include "testing/ScriptedUser.h"
@@ -267,6 +269,34 @@ TEST_F(SpellingTest, UnderlinesAsTheUserTypes) {
     Press(VK_END);
     EXPECT_EQ(Marked(text), (std::vector<unistring>{u"wrold"}));
     EXPECT_FALSE(text.HasMisspellingAtPosition(7));
+}
+
+TEST_F(SpellingTest, TheContextMenuOffersSuggestionsIgnoreAllLearnAndTheDialog) {
+    File().SetVisualSpelling(true);
+    XInteractiveText& text = EnterEmptyField();
+    Type(u"hello wrold Smiht ");
+    ASSERT_EQ(Marked(text), (std::vector<unistring>{u"wrold", u"Smiht"}));
+    // Over a known word nothing is added.
+    XMenu plain(0);
+    EXPECT_FALSE(AppendSpellingContextItems(Window(), 2, plain));
+    EXPECT_EQ(plain.GetItemCount(), 0);
+
+    XMenu menu(0);
+    ASSERT_TRUE(AppendSpellingContextItems(Window(), 8, menu));
+    std::vector<UINT> commands;
+    for (int i = 0; i < menu.GetItemCount(); ++i)
+        commands.push_back(menu.GetItemCommand(i));
+    EXPECT_EQ(commands, (std::vector<UINT>{0x8B00, 0, 49303, 49304, 49305, 0}));
+    EXPECT_EQ(menu.GetItemText(0), u"world");
+    ApplySpellingSuggestionAt(Window(), 0);
+    EXPECT_EQ(Active().GetTextObj(), u"hello world Smiht ");
+
+    // Learn writes the word to the user dictionary at once.
+    XMenu again(0);
+    ASSERT_TRUE(AppendSpellingContextItems(Window(), 14, again));
+    EXPECT_FALSE(DoSpellCommand(Window(), 49304).IsError());
+    EXPECT_EQ(ReadBytes(mConfigFolder / "User.upr"), NewUserDictionaryBytes() + "Smiht\n");
+    EXPECT_TRUE(Checker().CheckWord(u"Smiht", false));
 }
 
 TEST_F(SpellingTest, AFieldThatTurnsUnderliningOffIsNeverMarked) {
