@@ -22,6 +22,7 @@ packages=(
     dbus-daemon libglib2.0-bin  # the tests' own session bus, and gdbus calling the program on it
     libatk1.0-dev  # the windows' accessible trees handed to the desktop (platform/display, through GTK)
     at-spi2-core libatspi2.0-dev  # the desktop's accessibility bus, and the test reading the tree on it
+    libhunspell-dev hunspell-en-us hunspell-en-gb  # the spelling engine (platform/spellkit) and its dictionaries
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

@@ -1,5 +1,8 @@
 #include "platkit/XSound.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <cmath>
 #include <optional>
 
@@ -150,4 +153,13 @@ std::vector<uint8_t> XSound::SndToWave(const uint8_t* sound, size_t size) {
     }
     if (dataSize & 1) wave.push_back(0);
     return wave;
+}
+
+void XSound::FlashMenuBar() {
+    ++sFlashCount;
+    static const bool logged = std::getenv("OV_LOG_WINDOWS") != nullptr;
+    if (logged) {
+        std::printf("menu bar flashed\n");
+        std::fflush(stdout);
+    }
 }

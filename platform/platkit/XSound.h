@@ -15,6 +15,11 @@ public:
     static void SysBeep(int count) { sBeepCount += count > 0 ? count : 0; }
     static int GetBeepCount() { return sBeepCount; }
     static void ResetBeepCount() { sBeepCount = 0; }
+    /// The visual bell: the main window's menu bar flashes once. Counted, and
+    /// printed in a headless run (OV_LOG_WINDOWS) where nobody sees it.
+    static void FlashMenuBar();
+    static int GetMenuBarFlashCount() { return sFlashCount; }
+    static void ResetMenuBarFlashCount() { sFlashCount = 0; }
 
     /// A clipboard sound (a sampled-sound resource of format 1 or 2 whose
     /// buffer command points at a standard or extended header of 8- or
@@ -25,4 +30,5 @@ public:
 private:
     static inline bool sEnabled{true};
     static inline int sBeepCount{0};
+    static inline int sFlashCount{0};
 };

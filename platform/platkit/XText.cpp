@@ -252,6 +252,7 @@ void XText::SetCharacters(const Quarn::unistring& characters) {
     mClientChanges.Note(0, mCharacters.size(), mCharacters.size());
     mCharacters = characters;
     mRuns.clear();
+    mSpellingRuns.clear();
     NormalizeRuns();
     mNeedsLayout = true;
     // The view showing the text learns now that all of it changed, even when
@@ -409,6 +410,21 @@ void XText::ReplaceCharacters(size_t start, size_t removed, std::u16string_view 
     mCharacters.replace(start, removed, inserted);
     mRuns = std::move(runs);
     NormalizeRuns();
+    // The marks of questionable words move with their characters.
+    std::vector<SpellingRun> marks;
+    for (const SpellingRun& mark : mSpellingRuns) {
+        const size_t markEnd = mark.start + mark.length;
+        if (markEnd <= start) {
+            marks.push_back(mark);
+        } else if (mark.start >= start + removed && !(removed == 0 && mark.start < start)) {
+            marks.push_back({mark.start - removed + inserted.size(), mark.length});
+        } else {
+            const size_t from = std::min(mark.start, start);
+            const size_t to = markEnd > start + removed ? markEnd - removed + inserted.size() : start + inserted.size();
+            if (to > from) marks.push_back({from, to - from});
+        }
+    }
+    mSpellingRuns = std::move(marks);
 }
 
 Coord XText::SpacingTrim(size_t offset) const {
@@ -1617,6 +1633,26 @@ void XInteractiveText::Draw(IGraphics& graphics) {
         graphics.RestoreState();
     }
     XText::Draw(graphics);
+    // Questionable words: a red wavy line under their characters.
+    if (!mSpellingRuns.empty()) {
+        graphics.SaveState();
+        graphics.SetStrokeColor({0.86f, 0.0f, 0.0f, 1.0f});
+        graphics.SetStrokeWidth(1.0);
+        for (const SpellingRun& mark : mSpellingRuns) {
+            for (const CoordRect& rect : GetRangeRects(mark.start, mark.start + mark.length)) {
+                const double bottom = double(rect.y + rect.height) - 1.5;
+                const double from = double(rect.x);
+                const double to = double(rect.x + rect.width);
+                graphics.BeginPath();
+                graphics.MoveToPoint({Coord(from), Coord(bottom)});
+                int step = 0;
+                for (double x = from + 2; x <= to + 0.01; x += 2, ++step)
+                    graphics.AddLineToPoint({Coord(x), Coord(step % 2 == 0 ? bottom - 2 : bottom)});
+                graphics.StrokePath();
+            }
+        }
+        graphics.RestoreState();
+    }
     // The composition in progress is underlined under its characters.
     if (HasMarkedText()) {
         graphics.SaveState();
@@ -1824,4 +1860,71 @@ void XInteractiveText::BlinkCaret() {
     if (!mActive || GetCaretBlinkTime() < 0) return;
     mCaretOn = !mCaretOn;
     NotifyInvalidate(GetSelectionCaretRect().Outset(1, 0));
+}
+
+// Questionable words ------------------------------------------------------------
+
+void XInteractiveText::MarkMisspelling(size_t start, size_t length, bool mark) {
+    const size_t end = std::min(start + length, GetCharacters().size());
+    if (start >= end) return;
+    std::vector<SpellingRun> marks;
+    for (const SpellingRun& run : mSpellingRuns) {
+        const size_t runEnd = run.start + run.length;
+        if (runEnd <= start || run.start >= end) {
+            marks.push_back(run);
+            continue;
+        }
+        // What lies outside the range stays marked.
+        if (run.start < start) marks.push_back({run.start, start - run.start});
+        if (runEnd > end) marks.push_back({end, runEnd - end});
+    }
+    if (mark) marks.push_back({start, end - start});
+    std::sort(marks.begin(), marks.end(), [](const SpellingRun& a, const SpellingRun& b) { return a.start < b.start; });
+    mSpellingRuns = std::move(marks);
+    for (const CoordRect& rect : GetRangeRects(start, end))
+        NotifyInvalidate({rect.x - 1, rect.y, rect.width + 2, rect.height + 2});
+}
+
+void XInteractiveText::ClearMisspellings(bool quiet) {
+    if (mSpellingRuns.empty()) return;
+    mSpellingRuns.clear();
+    if (!quiet) NotifyInvalidate(LogicalDest());
+}
+
+bool XInteractiveText::HasMisspellingAtPosition(size_t offset) const {
+    size_t start = 0, end = 0;
+    return GetMisspellingRange(offset, start, end);
+}
+
+bool XInteractiveText::GetMisspellingRange(size_t offset, size_t& start, size_t& end) const {
+    auto it = std::upper_bound(mSpellingRuns.begin(), mSpellingRuns.end(), offset,
+                               [](size_t at, const SpellingRun& run) { return at < run.start; });
+    if (it == mSpellingRuns.begin()) return false;
+    --it;
+    if (offset >= it->start + it->length) return false;
+    start = it->start;
+    end = it->start + it->length;
+    return true;
+}
+
+void XInteractiveText::InsertEndSpellingStyle(size_t offset) {
+    for (SpellingRun& run : mSpellingRuns)
+        if (run.start < offset && run.start + run.length > offset) run.length = offset - run.start;
+}
+
+std::vector<std::pair<size_t, size_t>> XInteractiveText::GetMisspellings() const {
+    std::vector<std::pair<size_t, size_t>> out;
+    for (const SpellingRun& run : mSpellingRuns)
+        out.emplace_back(run.start, run.length);
+    return out;
+}
+
+void XInteractiveText::SetSpellingCheckFunction(SpellingCheckFunction function, void* context) {
+    mSpellingCheck = function;
+    mSpellingCheckContext = context;
+}
+
+void XInteractiveText::CheckVisibleTextSpelling(bool clear) {
+    if (clear) ClearMisspellings(false);
+    if (mSpellingCheck) mSpellingCheck(*this, 0, GetCharacters().size(), mSpellingCheckContext);
 }

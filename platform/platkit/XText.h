@@ -391,6 +391,16 @@ protected:
     ShapedPart PartAtX(const Line& line, Quarn::Coord x) const;
     ShapedPart PartOf(const Line& line, size_t index) const;
 
+protected:
+    /// Ranges of characters marked as questionable words (start, length),
+    /// sorted and apart. Edits move them with their characters; an edit inside
+    /// one widens it, text typed just after one stays outside it.
+    struct SpellingRun {
+        size_t start;
+        size_t length;
+    };
+    std::vector<SpellingRun> mSpellingRuns;
+
 private:
     /// The unchanged start and end of the text since a point, so that any
     /// number of edits sums up to one changed range.
@@ -637,9 +647,31 @@ public:
     void MouseDrag(Quarn::CoordPoint point);
     void MouseUp(Quarn::CoordPoint point);
 
+    // Questionable words, shown with a red wavy underline.
+    /// Marks (or, with `mark` false, unmarks) the characters from start.
+    void MarkMisspelling(size_t start, size_t length, bool mark);
+    /// Takes every mark away; the text is redrawn unless `quiet`.
+    void ClearMisspellings(bool quiet);
+    bool HasMisspellingAtPosition(size_t offset) const;
+    /// The marked range holding the offset; false when none does.
+    bool GetMisspellingRange(size_t offset, size_t& start, size_t& end) const;
+    /// Text typed from the offset on is not part of the mark that ends there:
+    /// a mark running over it is cut there.
+    void InsertEndSpellingStyle(size_t offset);
+    /// The marked ranges, in order (start, length).
+    std::vector<std::pair<size_t, size_t>> GetMisspellings() const;
+    /// Asked to check a range of the text (start, end) and mark its questionable words.
+    using SpellingCheckFunction = void (*)(XInteractiveText& text, size_t start, size_t end, void* context);
+    void SetSpellingCheckFunction(SpellingCheckFunction function, void* context);
+    /// Checks the whole text again (the visible part is the text here, which
+    /// lays out only what it shows): clears the marks and asks the check function.
+    void CheckVisibleTextSpelling(bool clear);
+
     void Draw(IGraphics& graphics) override;
 
 private:
+    SpellingCheckFunction mSpellingCheck{nullptr};
+    void* mSpellingCheckContext{nullptr};
     void SelectionMoved(size_t oldStart, size_t oldEnd);
     /// Moves the caret (or the selection's moving end, when extending).
     void MoveTo(size_t offset, bool extend);

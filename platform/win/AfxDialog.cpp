@@ -1012,6 +1012,27 @@ void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& titl
             return;
         }
         const std::vector<int> secrets = SecretItems(dialog);
+        if (dialog.StaysOpenAcrossPresses()) {
+            // One answer per press while it stays open, each told what the dialog shows then.
+            bool first = true;
+            while (!dialog.IsEnded() && (first || dialog.StaysOpenAcrossPresses())) {
+                first = false;
+                const Testing::Shown now{kind, static_cast<int>(dialog.GetTemplateId()), title, dialog.GetMainText()};
+                Testing::Answer next =
+                    Testing::ScriptedUser::Take(now, Testing::Answer::Button(dialog.GetDefaultButton()), secrets);
+                ApplyItemValues(dialog, next.items);
+                Testing::ScriptedUser::WipeSecretItems(next, secrets);
+                if (next.button == 0) {
+                    WaitWhileUp(dialog);
+                    if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
+                }
+                if (next.button != 0 && CanPress(dialog, next.button)) dialog.PressButton(next.button);
+            }
+            if (!dialog.IsEnded()) dialog.PressButton(dialog.GetDefaultButton());
+            if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
+            if (disableOwner) ::EnableWindow(owner, TRUE);
+            return;
+        }
         Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(defaultButton), secrets);
         ApplyItemValues(dialog, answer.items);
         Testing::ScriptedUser::WipeSecretItems(answer, secrets);

@@ -209,6 +209,10 @@ public:
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange*) {}
     virtual ShownAs GetShownAs() const { return ShownAs::kDialog; }
+    /// True while the dialog stays open across presses (a word at a time):
+    /// the scripted user answers it once for each button pressed while it
+    /// says so, and then its default button is pressed.
+    virtual bool StaysOpenAcrossPresses() const { return false; }
 
     UINT GetTemplateId() const { return m_nIDTemplate; }
     /// Adds an item at run time; its window, or null when the id is taken.

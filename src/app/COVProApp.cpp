@@ -1,4 +1,6 @@
 #include "app/COVProApp.h"
+#include "entry/SpellOptions.h"
+#include "entry/SpellTyping.h"
 #include "ovengine/FileFormats.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
@@ -315,6 +317,10 @@ void COVProApp::InstallEnablingQueries() {
         const auto* file = dynamic_cast<const Quarn::OVFileUser*>(&window.GetFileUser());
         return file && Quarn::HasForeignFormat(*file);
     };
+    queries.hasMainDictionary = [](Quarn::OVWindowModel& window) { return HasMainDictionary(&window); };
+    queries.hasUserDictionary = [](Quarn::OVWindowModel& window) { return HasUserDictionary(&window); };
+    queries.isCorrectWordAvailable = [](Quarn::OVWindowModel&) { return IsCorrectWordAvailable(); };
+    queries.isUserDictionaryWritable = [] { return IsUserDictionaryWritable(); };
     SetEnablingQueries(queries);
 }
 

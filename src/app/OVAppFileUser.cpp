@@ -312,6 +312,7 @@ void OVAppFileUser::ShowFileOptions() {
         return;
     }
     SetVisualSpelling(model.IsVisualSpellingOn());
+    ApplyFileSpellingSettings(*this);
     ResetWindowPreferences();
 }
 

@@ -2,6 +2,7 @@
 
 #include "basekit/unistring.h"
 #include "docwindow/DSFileUser.h"
+#include "entry/SpellOptions.h"
 #include "find/FileFinds.h"
 #include "find/RecentFindsManager.h"
 #include "find/SavedFindsManager.h"
@@ -23,7 +24,7 @@ class PageFormat;
 class XMenu;
 class XMenuBar;
 
-class OVAppFileUser : public DSFileUser, public FileFinds {
+class OVAppFileUser : public DSFileUser, public FileFinds, public SpellingFile {
 public:
     /// State flags of the file that the program uses.
     enum : uint32_t {
@@ -75,7 +76,8 @@ public:
     /// No network stack is built into the program, so no file is reachable over it.
     bool IsNetworkAccessible() const { return false; }
 
-    bool IsVisualSpellingOn() const { return mVisualSpelling; }
+    bool IsVisualSpellingOn() const override { return mVisualSpelling; }
+    SpellManager& GetSpellManager() override { return mSpellManager; }
     void SetVisualSpelling(bool on) { mVisualSpelling = on; }
     /// Text entry turns straight quotes into typographic ones.
     bool UsesSmartQuotes() const { return (GetPreferences() & 0x8) != 0; }
@@ -172,6 +174,7 @@ private:
     bool mPrintingInProgress{false};
     bool mContinuePrinting{true};
     bool mVisualSpelling{false};
+    SpellManager mSpellManager;
     uint32_t mIdleDisconnectLimit{0};
     RecentFindsManager mRecentFinds;
     SavedFindsManager mSavedFinds;

@@ -71,9 +71,10 @@ Quarn::DBError OVAppSession::FinishFileUserObject(Quarn::DBFileUser& fileUser, b
     auto* file = dynamic_cast<OVAppFileUser*>(&fileUser);
     if (result.IsError() || !file) return result;
     if (isNew) file->GetPrintSettings().SetJobName(file->GetPath().GetBaseName());
-    SetUpFileSpelling(*file);
     if (!IsBoundSolutionOpen()) SetBoundSolutionOpen(file->IsPrimaryFile());
+    // The options are applied knowing whether the file underlines as it is typed.
     file->SetVisualSpelling(!(file->GetDocumentPreferences() & kNoVisualSpellingPreference));
+    SetUpFileSpelling(*file);
     file->LoadFinds();
     return result;
 }

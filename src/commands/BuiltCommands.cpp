@@ -8,6 +8,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     // menu; the Scripts menu's further entries; the Window menu's hidden windows
     // and windowless files; sort by a field.
     {0x8400, 0x89FF},
+    {0x8B00, 0x8B04}, // the field context menu's spelling suggestions
     {0x8C00, 0x97FF}, // the recent and saved finds; table view: a summary into or out of the
                       // grand summaries, a field's type, a group's, a part's and alternate
                       // rows' colours from a colour menu, a column for a field no column shows
@@ -16,6 +17,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0xB400, 0xB4FF}, // the Font menu's faces
     {49153, 49160},   // Preferences; File Options; browse, layout, preview and find mode; cancel
                       // a paused script; print
+    {49162, 49165},   // spelling: correct word, check selection, check record, check all
     {49168, 49171},   // select all; print without the dialog; open the address in the field's text;
                       // close the window
     {49173, 49182},   // show or hide the status toolbar; maximize or restore the window; text size
@@ -30,6 +32,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49253, 49255},   // refresh a container's display; zoom in and out
     {49273, 49279},   // find and replace: the dialog, find again, replace and find again, find selected
     {49296, 49296},   // go to record
+    {49303, 49305},   // the field context menu's spelling: ignore all, learn, the spelling dialog
     {49309, 49309},   // send link
     {49320, 49321},   // undo, redo
     {49323, 49323},   // into the navigation bar's number

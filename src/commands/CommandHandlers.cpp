@@ -19,6 +19,7 @@
 #include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "entry/SpellCommands.h"
 #include "files/FileDialogs.h"
 #include "files/SaveCopy.h"
 #include "layoutmode/commands/LayoutSaving.h"
@@ -411,8 +412,8 @@ void GoToLayoutNumber(Quarn::OVWindowModel* window, int number) {
 void DoMenuSetCommand(Quarn::OVWindowModel*, int) {
     NotBuilt();
 }
-void ApplySpellingSuggestion(Quarn::OVWindowModel*, int) {
-    NotBuilt();
+void ApplySpellingSuggestion(Quarn::OVWindowModel* window, int n) {
+    ApplySpellingSuggestionAt(window, n);
 }
 void DoFindsMenuCommand(Quarn::OVWindowModel* window, uint32_t command) {
     COVProApp* app = COVProApp::GetApp();

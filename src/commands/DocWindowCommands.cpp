@@ -10,6 +10,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "entry/SpellCommands.h"
 #include "exchange/container/ContainerInsert.h"
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/export/SaveAsExcel.h"
@@ -496,8 +497,12 @@ DBError DoSpellingCommand(OVWindowModel* window, uint32_t command) {
     if ((command == kCheckRecord || command == kCheckAllRecords) &&
         !ExitActiveObjectForCommand(*window, command))
         return DBError();
-    // The spelling engine is not built.
-    return NotBuilt();
+    // The user dictionary editor, Select Dictionaries and layout mode's text
+    // objects are not checked yet.
+    if (command == kEditUserDictionary || command == 49167 ||
+        window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
+        return NotBuilt();
+    return Report(DoSpellCommand(window, command));
 }
 
 DBError DoSavedFindsCommand(OVWindowModel* window, uint32_t command) {

@@ -634,7 +634,12 @@ int32_t OVDocWindow::GetText(Quarn::unistring& text, int32_t, int32_t) const {
 }
 
 void OVDocWindow::GetSelection(int32_t& start, int32_t& end) const {
+    // The selection of the text being edited; none without one.
     start = end = 0;
+    const DSActiveObjectBase* active = GetActiveObject();
+    if (!active || !active->HasActiveText()) return;
+    start = std::min(active->GetSelectionStart(), active->GetSelectionEnd());
+    end = std::max(active->GetSelectionStart(), active->GetSelectionEnd());
 }
 
 void OVDocWindow::InsertText(const TextInput& input) {

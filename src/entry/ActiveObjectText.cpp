@@ -4,6 +4,7 @@
 
 #include "app/OVAppFileUser.h"
 #include "basekit/Unicode.h"
+#include "entry/SpellTyping.h"
 #include "layout/render/ObjectTextStyle.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVWindowModel.h"
@@ -125,6 +126,11 @@ void ActiveObject::OnLoadField() {
     mTypingRun = false;
     SetupTextOptions();
     mText->Activate();
+    // Questionable words of the text shown are marked as it is entered.
+    if (GetOwner() == kDataEntryOwner && GetWindow().GetUserMode() == Quarn::DataEntryView::kBrowseMode)
+        CheckFieldOnEntry(&GetWindow(), *mText);
+    else
+        mText->ClearMisspellings(true);
 }
 
 XInteractiveText* ActiveObject::GetTypedText() {
@@ -271,6 +277,12 @@ void ActiveObject::InputText(const Quarn::unistring& text, int32_t replaceFirst,
     SyncTextFromEntry();
     // Typed text completes from the value list as typed keys do.
     if (InputCharacters(text, replaceFirst, replaceLast)) AutoCompleteFromValueList();
+    // ... and is checked as typed keys are: a blank ends the word before it.
+    if (mText && !text.empty() && GetOwner() == kDataEntryOwner) {
+        const char16_t last = text.back();
+        OnSpellingInputCommand(&GetWindow(), *mText,
+                               last == u' ' ? kKeySpace : last == u'\t' ? kKeyTab : kKeyCharacter);
+    }
 }
 
 void ActiveObject::ComposeText(const Quarn::unistring& text, int32_t cursor) {
@@ -338,6 +350,15 @@ bool ActiveObject::HandleTextKeyDown(const ViewEvent& event) {
     SyncTextFromEntry();
     if (!mText) return true;
     const XKeyDownType key = XGetKeyDownType(event);
+    // Whatever the key did to the text, check-as-you-type hears of it last.
+    struct SpellingAfterKey {
+        ActiveObject& active;
+        XKeyDownType key;
+        ~SpellingAfterKey() {
+            if (active.mText && active.GetOwner() == kDataEntryOwner)
+                OnSpellingInputCommand(&active.GetWindow(), *active.mText, key);
+        }
+    } spellingAfterKey{*this, key};
     const bool shift = HasShift(event);
     const bool control = HasControl(event);
     const bool autoComplete = HasFlag(kAutoCompleteFlag);

@@ -2,22 +2,21 @@
 
 #include "app/WindowList.h"
 #include "docwindow/DSActiveObjectBase.h"
+#include "entry/SpellOptions.h"
 #include "ovengine/OVWindowModel.h"
 
 namespace {
-bool sSpellingReady = false;
 int sLockHolderMessageRequests = 0;
 } // namespace
 
-// The spelling engine is not built yet: starting it only marks it ready.
 void StartSpelling() {
-    sSpellingReady = true;
+    InitSpelling();
 }
 void StopSpelling() {
-    sSpellingReady = false;
+    ShutDownSpelling();
 }
 bool IsSpellingReady() {
-    return sSpellingReady;
+    return IsSpellingAvailable();
 }
 void InitKeyboardLayoutSupport() {}
 void* CloseFrontWindowPopup(int flag) {
@@ -27,8 +26,9 @@ void* CloseFrontWindowPopup(int flag) {
     return nullptr;
 }
 
-// Files carry no spelling options yet.
-void SetUpFileSpelling(Quarn::OVFileUser&) {}
+void SetUpFileSpelling(Quarn::OVFileUser& file) {
+    InitFileSpelling(file);
+}
 
 void SendMessageToLockHolder(const Quarn::Error&) {
     ++sLockHolderMessageRequests;

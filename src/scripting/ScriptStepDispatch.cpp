@@ -1,6 +1,7 @@
 // The steps the engine hands to the program: one row for each step id the
 // program performs, what the row does, and where it tells the engine that
 // the step did its work through a command (`performed`).
+#include "entry/SpellCommands.h"
 #include "scripting/ScriptStepDispatch.h"
 
 #include "commands/CommandController.h"
@@ -35,6 +36,10 @@ struct StepRow {
     int16_t id;
     StepAction action;
 };
+
+template <uint32_t command> DBError SpellingStep(StepCall& call) {
+    return DoSpellCommand(call.window, command);
+}
 
 DBError NotAvailable(StepCall&) {
     return DBError(kNotAvailable);
@@ -235,8 +240,8 @@ template <DBError (ScriptRuntime::*handler)(OVWindowModel*, bool&)> DBError Hand
 constexpr StepRow kSteps[] = {
     {11, InsertFromIndex},
     {16, Handler<&ScriptRuntime::DoGoToRecordOrPage>},
-    {18, NotAvailable}, // Check Selection: no spelling checker
-    {19, NotAvailable}, // Check Record
+    {18, SpellingStep<49163>}, // Check Selection
+    {19, SpellingStep<49164>}, // Check Record
     {29, ShowHideToolbars},
     {31, Handler<&ScriptRuntime::DoAdjustWindow>},
     {32, OpenHelp},

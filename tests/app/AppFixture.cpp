@@ -77,6 +77,10 @@ void AppFixture::SetUp() {
     Win::SetWaitLimit(600000);
     ResetStartupFilesState();
     std::filesystem::create_symlink(BuiltFolder() + "/English", mProgram.GetPath() + "/English");
+    // The main dictionaries beside the program, as the build links them.
+    std::filesystem::create_directories(mProgram.GetPath() + "/Plug-ins");
+    std::filesystem::create_directory_symlink(BuiltFolder() + "/Plug-ins/Dictionaries",
+                                              mProgram.GetPath() + "/Plug-ins/Dictionaries");
     Win::RegistryStore::Get().SetFolder(mConfig.GetPath());
     Win::SetTerminateHook([this](int code) { mExitCode = code; });
     ResetAppUIState();

@@ -53,9 +53,9 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
         {49183, 156}, // help
         {50280, 0},   // a Window command that runs nothing
         {49256, 0},   // a number whose row runs nothing
-        {50278, 0},   // an alias, refused as its base 49162
+        {49166, 0},   // the user dictionary editor
         {0x8105, 0},  // an item of a block that runs nothing
-        {0x8B00, 0},  // a spelling suggestion
+        {0x8B05, 0},  // past the five spelling suggestions a context menu shows
         {49152, 0},   // a number no row names
         {53200, 0},   // a custom menu item with no custom menu bar in force
     };

@@ -1,0 +1,494 @@
+#include "entry/SpellCommands.h"
+
+#include "dbcore/DBData.h"
+#include "dbcore/DBResource.h"
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "entry/SpellChecker.h"
+#include "entry/SpellOptions.h"
+#include "entry/SpellTyping.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVWindowModel.h"
+#include "platkit/XMenu.h"
+#include "platkit/XText.h"
+#include "ui/dialogs/ErrorReporting.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kModeCorrectWord = 0;
+constexpr int32_t kModeSelection = 1;
+constexpr int32_t kModeRecord = 3;
+constexpr int32_t kModeFoundSet = 4;
+constexpr size_t kContextCharacters = 28;
+constexpr size_t kMenuSuggestions = 5;
+constexpr UINT kSuggestionBlock = 0x8B00;
+constexpr UINT kIgnoreAllCommand = 49303;
+constexpr UINT kLearnCommand = 49304;
+constexpr UINT kSpellingCommand = 49305;
+
+Quarn::unistring Text329(int32_t id) {
+    return Quarn::DBResource::GetResourceString(329, id);
+}
+
+Quarn::unistring Number(uint32_t n) {
+    return Quarn::unistring::FromUTF8(std::to_string(n));
+}
+
+ActiveObject* ActiveOf(Quarn::OVWindowModel* window) {
+    return window ? dynamic_cast<ActiveObject*>(window->GetActiveObject()) : nullptr;
+}
+
+const std::vector<const Quarn::LayoutObject*> TextFieldsOf(Quarn::OVWindowModel& window) {
+    std::vector<const Quarn::LayoutObject*> fields;
+    if (const Quarn::OVLayout* layout = window.GetLayout())
+        for (const auto& object : layout->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject) fields.push_back(object.get());
+    return fields;
+}
+
+} // namespace
+
+// The walk ----------------------------------------------------------------------
+
+SpellCheckWalk::SpellCheckWalk(Quarn::OVWindowModel& window, SpellChecker& checker, int32_t mode)
+    : mWindow(window), mChecker(checker), mMode(mode) {}
+
+ActiveObject* SpellCheckWalk::Active() const {
+    return ActiveOf(&mWindow);
+}
+
+bool SpellCheckWalk::IsFieldEditable() const {
+    const ActiveObject* active = Active();
+    return active && active->HasActiveText() && !active->IsReadOnly();
+}
+
+bool SpellCheckWalk::EnterTarget() {
+    if (mMode == kModeSelection) {
+        if (mStarted) return false;
+        mStarted = true;
+        const ActiveObject* active = Active();
+        if (!active || !active->HasActiveText()) return false;
+        mRangeStart = mResume = size_t(std::min(active->GetSelectionStart(), active->GetSelectionEnd()));
+        mRangeEnd = size_t(std::max(active->GetSelectionStart(), active->GetSelectionEnd()));
+        return true;
+    }
+    auto* doc = dynamic_cast<OVDocWindow*>(&mWindow);
+    if (!doc) return false;
+    if (!mStarted) {
+        mStarted = true;
+        int64_t current = 0, total = 0;
+        doc->GetOperations().DocWindowGetPosition(current, total);
+        if (total <= 0) return false;
+        mRecord = mMode == kModeFoundSet ? 1 : current;
+        mLastRecord = mMode == kModeFoundSet ? total : current;
+        mFieldKeys.clear();
+        for (const Quarn::LayoutObject* field : TextFieldsOf(mWindow))
+            mFieldKeys.push_back(field);
+        mField = 0;
+        if (mMode == kModeFoundSet && doc->GetOperations().DocWindowGotoRecordOrPage(mRecord, false).IsError()) return false;
+    } else {
+        ++mField;
+    }
+    // The next text field, record after record.
+    for (;;) {
+        if (mField >= mFieldKeys.size()) {
+            if (mRecord >= mLastRecord) return false;
+            ++mRecord;
+            mField = 0;
+            if (doc->GetOperations().DocWindowGotoRecordOrPage(mRecord, false).IsError()) return false;
+        }
+        const Quarn::LayoutObject* object = mFieldKeys[mField];
+        if (!mWindow.GotoObject(object->GetKey()).IsError()) {
+            const ActiveObject* active = Active();
+            const int32_t type = active ? active->GetFieldDataType() : 0;
+            if (active && active->GetKind() == Quarn::ActiveObjectBase::kTextKind &&
+                (type == Quarn::DBData::kTypeText || type == Quarn::DBData::kTypeNumber) &&
+                !active->GetTextObj().empty()) {
+                mRangeStart = mResume = 0;
+                mRangeEnd = active->GetTextObj().size();
+                return true;
+            }
+        }
+        ++mField;
+    }
+}
+
+bool SpellCheckWalk::FindNext() {
+    mWord.clear();
+    if (mFinished) return false;
+    if (!mStarted && !EnterTarget()) {
+        mFinished = true;
+        return false;
+    }
+    for (;;) {
+        ActiveObject* active = Active();
+        if (active && active->HasActiveText() && mResume < mRangeEnd) {
+            const Quarn::unistring text = active->GetTextObj();
+            const size_t end = std::min(mRangeEnd, text.size());
+            for (const SpellChecker::Questionable& q :
+                 mChecker.FindQuestionable(text, mResume, end > mResume ? end - mResume : 0, true)) {
+                mWordStart = q.start;
+                mWord = text.substr(q.start, q.length);
+                const Quarn::unistring ascii = SpellChecker::FullwidthToAscii(mWord);
+                // A word changed before with Change All is changed alike without asking.
+                auto same = std::find_if(mChangeAll.begin(), mChangeAll.end(),
+                                         [&](const auto& pair) { return pair.first == ascii; });
+                if (same != mChangeAll.end()) {
+                    const Quarn::unistring replacement = same->second;
+                    (void)Replace(replacement, true);
+                    mWord.clear();
+                    break;
+                }
+                mChecker.CountQuestionable();
+                (void)active->SelectTextRange(int32_t(q.start), int32_t(q.start + q.length));
+                return true;
+            }
+            if (!mWord.empty() || mResume < mRangeEnd) {
+                if (mWord.empty()) mResume = mRangeEnd;
+                if (mResume < mRangeEnd) continue;
+            }
+        }
+        if (!EnterTarget()) {
+            if (mMode != kModeSelection)
+                if (ActiveObject* last = Active()) (void)last->ExitObject(true);
+            mFinished = true;
+            return false;
+        }
+    }
+}
+
+Quarn::unistring SpellCheckWalk::GetContext() const {
+    const ActiveObject* active = Active();
+    if (!active || mWord.empty()) return {};
+    const Quarn::unistring& text = active->GetTextObj();
+    const size_t from = mWordStart > kContextCharacters ? mWordStart - kContextCharacters : 0;
+    const size_t to = std::min(text.size(), mWordStart + mWord.size() + kContextCharacters);
+    Quarn::unistring context = text.substr(from, to - from);
+    for (char16_t& c : context)
+        if (c < 0x20) c = u' ';
+    return (from > 0 ? u"\u2026" : u"") + context + (to < text.size() ? u"\u2026" : u"");
+}
+
+Quarn::DBError SpellCheckWalk::Replace(const Quarn::unistring& replacement, bool automatic) {
+    ActiveObject* active = Active();
+    if (!active || mWord.empty()) return {};
+    if (active->IsReadOnly()) {
+        Skip();
+        return {};
+    }
+    Quarn::unistring written = replacement;
+    if (!automatic) mChangeAll.emplace_back(SpellChecker::FullwidthToAscii(mWord), replacement);
+    if (SpellChecker::IsFullwidthLetter(mWord[0])) written = SpellChecker::AsciiToFullwidth(written);
+    if (Quarn::DBError error = active->GrabWriteAccess(); error.IsError()) {
+        ReportError(error);
+        Skip();
+        return error;
+    }
+    const Quarn::DBError error = active->ReplaceTextRange(mWordStart, mWord.size(), written);
+    if (error.IsError()) {
+        ReportError(error);
+        Skip();
+        return error;
+    }
+    mChanged = true;
+    mRangeEnd = mRangeEnd + written.size() - mWord.size();
+    mResume = mWordStart + written.size();
+    return {};
+}
+
+// The dialog ---------------------------------------------------------------------
+
+SpellCheckDialog::SpellCheckDialog(SpellCheckWalk& walk, SpellChecker& checker, bool autoClose, bool layoutMode)
+    : COVDialog(kTemplate), mWalk(walk), mChecker(checker), mAutoClose(autoClose), mLayoutMode(layoutMode) {}
+
+BOOL SpellCheckDialog::OnInitDialog() {
+    COVDialog::OnInitDialog();
+    for (int item : {kSuggestionsItem, kWordItem, kSampleItem, kReplaceItem, kDoneItem, kSkipItem, kLearnItem,
+                     kCheckItem, kStatusItem, kCheckedCountItem, kQuestionableCountItem})
+        if (!GetDlgItem(item)) {
+            EndDialog(IDCANCEL);
+            return FALSE;
+        }
+    GetDlgItem(kDoneItem)->ShowWindow(SW_HIDE);
+    SetDlgItemText(kWordItem, u"");
+    SetDlgItemText(kSampleItem, u"");
+    if (mWalk.FindNext()) ShowQuestionableWord();
+    else mFinished = true;
+    UpdateControls();
+    GotoDlgCtrl(mSuggestions.empty() && !mFinished ? kWordItem : (mFinished ? kDoneItem : kReplaceItem));
+    return FALSE;
+}
+
+void SpellCheckDialog::ShowQuestionableWord() {
+    const Quarn::unistring word = SpellChecker::FullwidthToAscii(mWalk.GetWord());
+    SetDlgItemText(kWordItem, word);
+    SetDlgItemText(kSampleItem, mWalk.GetContext());
+    mSuggestions.clear();
+    ::SendMessageW(GetDlgItem(kSuggestionsItem)->m_hWnd, LB_RESETCONTENT, 0, 0);
+    if (!mChecker.CheckWord(word, false)) mSuggestions = mChecker.AllSuggestions();
+    for (const Quarn::unistring& suggestion : mSuggestions)
+        AddItemRow(kSuggestionsItem, suggestion);
+    if (!mSuggestions.empty()) SetItemSelection(kSuggestionsItem, 0);
+    SetDlgItemText(kStatusItem, Text329(1778));
+}
+
+void SpellCheckDialog::ContinueCheck() {
+    if (mWalk.FindNext()) ShowQuestionableWord();
+    else mFinished = true;
+    UpdateControls();
+}
+
+void SpellCheckDialog::UpdateControls() {
+    const bool hasWord = !GetDlgItemText(kWordItem).empty();
+    const bool canLearn = IsUserDictionaryWritable() && hasWord;
+    if (mFinished) {
+        if (mAutoClose) {
+            EndDialog(IDOK);
+            return;
+        }
+        if (mFirstFinish) {
+            mFirstFinish = false;
+            GetDlgItem(kReplaceItem)->ShowWindow(SW_HIDE);
+            EnableCtl(kReplaceItem, false);
+            GetDlgItem(kDoneItem)->ShowWindow(SW_SHOW);
+            EnableCtl(kDoneItem, true);
+            SetDefaultButton(kDoneItem);
+            for (int item : {kSkipItem, kCheckItem, kLearnItem})
+                EnableCtl(item, false);
+            SetDlgItemText(kWordItem, u"");
+            SetDlgItemText(kSampleItem, u"");
+            mSuggestions.clear();
+            ::SendMessageW(GetDlgItem(kSuggestionsItem)->m_hWnd, LB_RESETCONTENT, 0, 0);
+            SetDlgItemText(kStatusItem, Text329(1777));
+            GotoDlgCtrl(kDoneItem);
+        } else {
+            EnableCtl(kCheckItem, hasWord);
+            EnableCtl(kLearnItem, canLearn);
+        }
+    } else {
+        EnableCtl(kCheckItem, hasWord);
+        EnableCtl(kReplaceItem, hasWord);
+        SetDlgItemText(kReplaceItem, Text329(mWalk.IsFieldEditable() || mLayoutMode ? 1773 : 1774));
+        EnableCtl(kSkipItem, true);
+        EnableCtl(kLearnItem, canLearn);
+    }
+    const Quarn::unistring counts = CountsLine();
+    SetDlgItemText(kCheckedCountItem, Number(mChecker.GetWordsChecked()) + u" " + Text329(1780));
+    SetDlgItemText(kQuestionableCountItem, Number(mChecker.GetQuestionableWords()) + u" " +
+                                               Text329(mChecker.GetQuestionableWords() == 1 ? 1776 : 1775));
+}
+
+Quarn::unistring SpellCheckDialog::CountsLine() const {
+    return Number(mChecker.GetWordsChecked()) + u" " + Text329(1780) + u", " +
+           Number(mChecker.GetQuestionableWords()) + u" " +
+           Text329(mChecker.GetQuestionableWords() == 1 ? 1776 : 1775);
+}
+
+std::u16string SpellCheckDialog::GetMainText() const {
+    if (mFinished) return Text329(1777) + u" " + CountsLine();
+    Quarn::unistring line = Text329(1778) + u" " + GetDlgItemText(kWordItem);
+    if (!mSuggestions.empty()) {
+        line += u"; suggestions:";
+        for (size_t i = 0; i < mSuggestions.size() && i < 5; ++i)
+            line += (i ? u", " : u" ") + mSuggestions[i];
+    }
+    return line + u"; " + CountsLine();
+}
+
+void SpellCheckDialog::OnReplace() {
+    if (mFinished) {
+        EndDialog(IDOK);
+        return;
+    }
+    if (!(mWalk.IsFieldEditable() || mLayoutMode)) {
+        OnSkip(false);
+        return;
+    }
+    const int row = GetItemSelection(kSuggestionsItem);
+    const Quarn::unistring replacement =
+        row >= 0 && size_t(row) < mSuggestions.size() ? mSuggestions[size_t(row)] : GetDlgItemText(kWordItem);
+    (void)mWalk.Replace(replacement, false);
+    ContinueCheck();
+}
+
+void SpellCheckDialog::OnSkip(bool addToIgnoreList) {
+    if (mFinished) return;
+    if (addToIgnoreList) mChecker.IgnoreAll(GetDlgItemText(kWordItem));
+    mWalk.Skip();
+    ContinueCheck();
+}
+
+void SpellCheckDialog::OnLearn() {
+    if (mFinished) return;
+    const Quarn::unistring word = GetDlgItemText(kWordItem);
+    if (mChecker.CheckWord(word, false)) {
+        ReportError(Quarn::DBError(4652));
+        return;
+    }
+    if (!mChecker.LearnWord(word)) {
+        ReportError(Quarn::DBError(4651));
+        mWalk.Skip();
+        ContinueCheck();
+        return;
+    }
+    if (word != SpellChecker::FullwidthToAscii(mWalk.GetWord())) (void)mWalk.Replace(word, false);
+    else mWalk.Skip();
+    ContinueCheck();
+}
+
+void SpellCheckDialog::OnCheckWord() {
+    const Quarn::unistring word = GetDlgItemText(kWordItem);
+    mSuggestions.clear();
+    ::SendMessageW(GetDlgItem(kSuggestionsItem)->m_hWnd, LB_RESETCONTENT, 0, 0);
+    if (word.size() >= SpellChecker::kLongWord) {
+        SetDlgItemText(kStatusItem, Text329(1778));
+    } else if (mChecker.CheckWord(word, false)) {
+        SetDlgItemText(kStatusItem, Text329(1779));
+    } else {
+        mSuggestions = mChecker.AllSuggestions();
+        for (const Quarn::unistring& suggestion : mSuggestions)
+            AddItemRow(kSuggestionsItem, suggestion);
+        if (!mSuggestions.empty()) SetItemSelection(kSuggestionsItem, 0);
+        else SetDlgItemText(kStatusItem, Text329(1778));
+    }
+    UpdateControls();
+}
+
+BOOL SpellCheckDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) != BN_CLICKED) return COVDialog::OnCommand(wParam, lParam);
+    switch (static_cast<int>(LOWORD(wParam))) {
+    case kReplaceItem: OnReplace(); return TRUE;
+    case kSkipItem: OnSkip(true); return TRUE;
+    case kLearnItem: OnLearn(); return TRUE;
+    case kCheckItem: OnCheckWord(); return TRUE;
+    case kDoneItem: EndDialog(IDOK); return TRUE;
+    default: return COVDialog::OnCommand(wParam, lParam);
+    }
+}
+
+// Commands ----------------------------------------------------------------------
+
+void RunSpellCheck(Quarn::OVWindowModel* window, int32_t mode) {
+    SpellChecker* checker = GetSpellChecker();
+    if (!window || !checker) return;
+    const bool autoClose = mode == kModeCorrectWord;
+    if (autoClose) mode = kModeSelection;
+    if (!checker->IsEngineStarted() && !OpenDictionariesForWindow(window, false)) return;
+    if (!checker->IsMainDictionaryOpen()) return;
+    checker->ResetCounts();
+    SetSpellCheckRunning(true);
+    {
+        SpellCheckWalk walk(*window, *checker, mode);
+        SpellCheckDialog dialog(walk, *checker, autoClose, false);
+        dialog.DoModal();
+    }
+    SetSpellCheckRunning(false);
+    if (!IsSpellingSignalMode(window) && !IsSpellingActiveForWindow(window)) checker->ShutDown();
+    // The words still marked are checked again: the dialog may have replaced,
+    // learned or skipped them.
+    if (IsSpellingActiveForWindow(window))
+        if (ActiveObject* active = ActiveOf(window))
+            if (XInteractiveText* text = active->GetInteractiveText())
+                for (const auto& [start, length] : text->GetMisspellings()) {
+                    text->MarkMisspelling(start, length, false);
+                    CheckTextRangeAsYouType(window, start, start + length, *text, true);
+                }
+    SetCorrectWordAvailable(false);
+}
+
+Quarn::DBError DoSpellCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    SpellChecker* checker = GetSpellChecker();
+    if (!window || !checker) return {};
+    ActiveObject* active = ActiveOf(window);
+    XInteractiveText* text = active ? active->GetInteractiveText() : nullptr;
+    switch (command) {
+    case 49162: { // Correct Word
+        if (!IsCorrectWordAvailable() || !active) return {};
+        size_t start = 0, end = 0;
+        GetLastQuestionableWord(start, end);
+        (void)active->SelectTextRange(int32_t(start), int32_t(std::min(end + 1, active->GetTextObj().size())));
+        RunSpellCheck(window, kModeCorrectWord);
+        return {};
+    }
+    case 49163:
+        RunSpellCheck(window, kModeSelection);
+        return {};
+    case 49164:
+        RunSpellCheck(window, kModeRecord);
+        return {};
+    case 49165:
+        RunSpellCheck(window, kModeFoundSet);
+        return {};
+    case kIgnoreAllCommand:
+        if (!GetContextWord().empty()) checker->IgnoreAll(GetContextWord());
+        if (text) text->CheckVisibleTextSpelling(true);
+        return {};
+    case kLearnCommand: {
+        if (GetContextWord().empty()) return {};
+        if (!checker->LearnWord(GetContextWord())) return Quarn::DBError(4651);
+        // The word reaches the file at once.
+        const Quarn::DBError written = checker->CloseUserDictionary(16);
+        if (HasUserDictionary(window))
+            (void)checker->OpenUserDictionary(GetSpellingFile(window)->GetSpellManager().GetUserDictionary());
+        if (text) text->CheckVisibleTextSpelling(true);
+        return written;
+    }
+    case kSpellingCommand: {
+        if (!active) return {};
+        size_t start = 0, end = 0;
+        GetContextRange(start, end);
+        (void)active->SelectTextRange(int32_t(start), int32_t(end));
+        RunSpellCheck(window, kModeSelection);
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+void ApplySpellingSuggestionAt(Quarn::OVWindowModel* window, int n) {
+    ActiveObject* active = ActiveOf(window);
+    const std::vector<Quarn::unistring>& suggestions = GetSpellingSuggestions();
+    if (!active || n < 0 || size_t(n) >= suggestions.size()) return;
+    size_t start = 0, end = 0;
+    GetContextRange(start, end);
+    const Quarn::unistring& text = active->GetTextObj();
+    if (end > text.size() || start >= end) return;
+    Quarn::unistring replacement = suggestions[size_t(n)];
+    if (SpellChecker::IsFullwidthLetter(text[start])) replacement = SpellChecker::AsciiToFullwidth(replacement);
+    if (Quarn::DBError error = active->GrabWriteAccess(); error.IsError()) return ReportError(error);
+    // The text shown is loaded again with the change: the other words keep their marks.
+    XInteractiveText* shown = active->GetInteractiveText();
+    const auto marks = shown ? shown->GetMisspellings() : std::vector<std::pair<size_t, size_t>>();
+    if (Quarn::DBError error = active->ReplaceTextRange(start, end - start, replacement); error.IsError())
+        return ReportError(error);
+    (void)active->SelectTextRange(int32_t(start + replacement.size()), int32_t(start + replacement.size()));
+    if ((shown = active->GetInteractiveText())) {
+        shown->ClearMisspellings(true);
+        for (const auto& [from, length] : marks) {
+            if (from + length <= start) shown->MarkMisspelling(from, length, true);
+            else if (from >= end) shown->MarkMisspelling(from - (end - start) + replacement.size(), length, true);
+        }
+    }
+    ResetContextSuggestions();
+}
+
+bool AppendSpellingContextItems(Quarn::OVWindowModel* window, size_t offset, XMenu& menu) {
+    ActiveObject* active = ActiveOf(window);
+    XInteractiveText* text = active ? active->GetInteractiveText() : nullptr;
+    if (!text || !IsMisspelledAtOffset(window, *text, offset)) return false;
+    CollectSuggestionsAtOffset(window, *text, offset);
+    const std::vector<Quarn::unistring>& suggestions = GetSpellingSuggestions();
+    for (size_t i = 0; i < suggestions.size() && i < kMenuSuggestions; ++i)
+        menu.AppendItem(kSuggestionBlock + UINT(i), suggestions[i]);
+    if (!suggestions.empty()) menu.AppendSeparator();
+    menu.AppendItem(kIgnoreAllCommand, u"Ignore All");
+    menu.AppendItem(kLearnCommand, u"Learn");
+    menu.AppendItem(kSpellingCommand, u"Spelling\u2026");
+    menu.AppendSeparator();
+    return true;
+}

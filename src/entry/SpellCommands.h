@@ -1,0 +1,124 @@
+#pragma once
+
+#include "basekit/unistring.h"
+#include "dbcore/DBError.h"
+#include "ui/dialogs/COVDialog.h"
+
+#include <cstdint>
+#include <vector>
+
+class ActiveObject;
+class SpellChecker;
+class XMenu;
+namespace Quarn {
+class LayoutObject;
+class OVWindowModel;
+} // namespace Quarn
+
+/// What the spelling dialog walks: the selection (1), the current record (3)
+/// or every record of the found set (4), field by field; the questionable
+/// word found, selected in the field entered.
+class SpellCheckWalk {
+public:
+    SpellCheckWalk(Quarn::OVWindowModel& window, SpellChecker& checker, int32_t mode);
+
+    /// Moves to the next questionable word: true when one is selected.
+    bool FindNext();
+    /// The questionable word shown; empty when none.
+    const Quarn::unistring& GetWord() const { return mWord; }
+    /// The text around the word, with ellipses where it was cut.
+    Quarn::unistring GetContext() const;
+    /// Replaces the word in the field (and, not automatic, later ones alike).
+    Quarn::DBError Replace(const Quarn::unistring& replacement, bool automatic);
+    /// Steps past the word.
+    void Skip() { mResume = mWordStart + mWord.size(); }
+    bool IsFieldEditable() const;
+    bool ChangedText() const { return mChanged; }
+
+private:
+    bool EnterTarget();
+    ActiveObject* Active() const;
+
+    Quarn::OVWindowModel& mWindow;
+    SpellChecker& mChecker;
+    int32_t mMode;
+    /// The fields to walk in each record (mode 3 and 4), the record offsets
+    /// and where the walk stands.
+    std::vector<const Quarn::LayoutObject*> mFieldKeys;
+    int64_t mRecord{0};
+    int64_t mLastRecord{0};
+    size_t mField{0};
+    bool mStarted{false};
+    bool mFinished{false};
+    size_t mRangeStart{0};
+    size_t mRangeEnd{0};
+    size_t mResume{0};
+    size_t mWordStart{0};
+    Quarn::unistring mWord;
+    bool mChanged{false};
+    /// Change All: each questionable word replaced, and its replacement.
+    std::vector<std::pair<Quarn::unistring, Quarn::unistring>> mChangeAll;
+};
+
+/// The spelling dialog (template 13000): one questionable word at a time,
+/// its suggestions, Replace, Skip, Learn and Check, and the counts.
+class SpellCheckDialog : public COVDialog {
+public:
+    static constexpr UINT kTemplate = 13000;
+    enum : int {
+        kSuggestionsItem = 10,
+        kWordItem = 11,
+        kSampleItem = 19,
+        kCheckItem = 20,
+        kReplaceItem = 21,
+        kSkipItem = 22,
+        kLearnItem = 23,
+        kStatusItem = 25,
+        kCheckedCountItem = 26,
+        kQuestionableCountItem = 27,
+        kDoneItem = 36,
+    };
+
+    SpellCheckDialog(SpellCheckWalk& walk, SpellChecker& checker, bool autoClose, bool layoutMode);
+
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    bool StaysOpenAcrossPresses() const override { return !mFinished; }
+    /// The word, its suggestions and both counts.
+    std::u16string GetMainText() const override;
+    bool IsFinished() const { return mFinished; }
+
+private:
+    void ShowQuestionableWord();
+    void ContinueCheck();
+    void UpdateControls();
+    void OnReplace();
+    void OnSkip(bool addToIgnoreList);
+    void OnLearn();
+    void OnCheckWord();
+    Quarn::unistring CountsLine() const;
+
+    SpellCheckWalk& mWalk;
+    SpellChecker& mChecker;
+    bool mAutoClose;
+    bool mLayoutMode;
+    bool mFinished{false};
+    bool mFirstFinish{true};
+    std::vector<Quarn::unistring> mSuggestions;
+};
+
+/// The spelling commands (Edit menu, scripts): 49162 Correct Word, 49163
+/// Check Selection, 49164 Check Record, 49165 Check All; 49303 to 49305 the
+/// context menu's Ignore All, Learn and Spelling…
+Quarn::DBError DoSpellCommand(Quarn::OVWindowModel* window, uint32_t command);
+/// Runs the spelling dialog; mode 0 is Correct Word's (a selection check that
+/// closes by itself when done).
+void RunSpellCheck(Quarn::OVWindowModel* window, int32_t mode);
+/// Replaces the questionable word under the mouse with suggestion n.
+void ApplySpellingSuggestionAt(Quarn::OVWindowModel* window, int n);
+
+/// Appends the field context menu's spelling items when the mouse is over a
+/// questionable word at `offset` of the active text: up to five suggestions
+/// (0x8B00 + n), then Ignore All (49303), Learn (49304) and Spelling… (49305),
+/// then a separator. Returns whether anything was appended.
+bool AppendSpellingContextItems(Quarn::OVWindowModel* window, size_t offset, XMenu& menu);

@@ -1,0 +1,339 @@
+// Spelling: the checker over a tiny dictionary, the file's options, and
+// check-as-you-type as the user types into a field.
+
+#include "EntryFixture.h"
+
+#include "app/OVAppFileUser.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "entry/SpellChecker.h"
+#include "entry/SpellCommands.h"
+#include "entry/SpellOptions.h"
+#include "entry/SpellTyping.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutObject.h"
+#include "platkit/XMenu.h"
+#include "platkit/XSound.h"
+#include "platkit/XText.h"
+#include "testing/ScriptedUser.h"
+#include "win/WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Quarn::unistring;
+using Quarn::UniversalPath;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+/// The program on the sample, with the tiny dictionary as its en_US and
+/// en_GB, and a configuration folder of its own for the user dictionary.
+class SpellingTest : public EntryFixture {
+protected:
+    void SetUp() override {
+        EntryFixture::SetUp();
+        mConfigFolder = fs::temp_directory_path() / ("spelling-config-" + std::to_string(::getpid()));
+        fs::remove_all(mConfigFolder);
+        fs::create_directories(mConfigFolder);
+        if (const char* old = std::getenv("OV_CONFIG_HOME")) mOldConfig = old;
+        ::setenv("OV_CONFIG_HOME", mConfigFolder.c_str(), 1);
+        // A folder of its own in place of the link to the built one.
+        mDictionaries = fs::path(ProgramFolder()) / "Plug-ins" / "Dictionaries";
+        fs::remove(mDictionaries);
+        fs::create_directories(mDictionaries);
+        const fs::path fixtures = fs::path(std::getenv("OV_TEST_FIXTURES")) / "spelling";
+        for (const char* name : {"en_US", "en_GB"})
+            for (const char* part : {".aff", ".dic"})
+                fs::copy_file(fixtures / (std::string("tiny") + part), mDictionaries / (std::string(name) + part));
+        mPath = PlaceSolution();
+        StartProgram();
+        ASSERT_NE(Window(), nullptr);
+        ASSERT_NE(GetSpellChecker(), nullptr);
+        XSound::ResetBeepCount();
+        XSound::ResetMenuBarFlashCount();
+    }
+    void TearDown() override {
+        EntryFixture::TearDown();
+        if (mOldConfig.empty()) ::unsetenv("OV_CONFIG_HOME");
+        else ::setenv("OV_CONFIG_HOME", mOldConfig.c_str(), 1);
+        fs::remove_all(mConfigFolder);
+    }
+    SpellChecker& Checker() const { return *GetSpellChecker(); }
+    OVAppFileUser& File() const { return dynamic_cast<OVAppFileUser&>(Window()->GetFileUser()); }
+    SpellManager& Options() const { return File().GetSpellManager(); }
+    UniversalPath Main(const char* name = "en_US.aff") const {
+        return UniversalPath::FromPlatform((mDictionaries / name).string());
+    }
+    UniversalPath UserFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream(mConfigFolder / name, std::ios::binary) << bytes;
+        return UniversalPath::FromPlatform((mConfigFolder / name).string());
+    }
+    void OpenChecker(const UniversalPath& user = {}) {
+        Checker().ShutDown();
+        ASSERT_FALSE(Checker().OpenDictionaries(Main(), user).IsError());
+    }
+    std::vector<unistring> Questionable(const unistring& text) {
+        std::vector<unistring> words;
+        for (const SpellChecker::Questionable& q : Checker().FindQuestionable(text, 0, text.size(), false))
+            words.push_back(text.substr(q.start, q.length));
+        return words;
+    }
+
+    /// Enters Last Name with its text emptied.
+    XInteractiveText& EnterEmptyField(const char16_t* name = u"Last Name") {
+        const Quarn::LayoutObject* object = Field(name);
+        EXPECT_NE(object, nullptr);
+        EXPECT_FALSE(Window()->GotoObject(object->GetKey()).IsError());
+        Testing::ScriptedUser::QueueInput(Testing::Input::Key('A', 0, {VK_CONTROL}));
+        Testing::ScriptedUser::QueueInput(Testing::Input::Key(VK_BACK));
+        PlayUser();
+        EXPECT_NE(Active().GetInteractiveText(), nullptr);
+        return *Active().GetInteractiveText();
+    }
+    static void Type(const unistring& text) {
+        Testing::ScriptedUser::QueueInput(Testing::Input::Type(text));
+        PlayUser();
+    }
+    static void Press(uint32_t key, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            Testing::ScriptedUser::QueueInput(Testing::Input::Key(key));
+        PlayUser();
+    }
+    static std::vector<unistring> Marked(const XInteractiveText& text) {
+        std::vector<unistring> words;
+        for (const auto& [start, length] : text.GetMisspellings())
+            words.push_back(text.GetCharacters().substr(start, length));
+        return words;
+    }
+
+    fs::path mConfigFolder;
+    fs::path mDictionaries;
+    std::string mOldConfig;
+    std::string mPath;
+};
+
+const unistring kSeventyLetters(70, u'q');
+
+TEST_F(SpellingTest, CheckerFindsTheQuestionableWordsOfAText) {
+    OpenChecker();
+    const struct {
+        unistring text;
+        std::vector<unistring> questionable;
+    } cases[] = {
+        {u"hello wrold", {u"wrold"}},
+        {u"Orvel is the word", {}},                             // always known once the dictionaries open
+        {u"don\u2019t dont \u2018hello\u2019", {u"dont"}},      // typographic apostrophes are apostrophes
+        {u"\uFF48\uFF45\uFF4C\uFF4C\uFF4F \uFF57\uFF52\uFF4F", {u"\uFF57\uFF52\uFF4F"}}, // full-width as ASCII
+        {u"hello " + kSeventyLetters + u" world", {}},          // too long to be checked
+        {u"Smi\u0437t hello", {}},                              // a letter the engine cannot take: unchecked
+        {u"caf\u00E9 cafe", {u"cafe"}},
+        {u"\t\r  ", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Questionable(c.text), c.questionable) << c.text.ToUTF8();
+    EXPECT_EQ(SpellChecker::AsciiToFullwidth(u"word"), u"\uFF57\uFF4F\uFF52\uFF44");
+}
+
+TEST_F(SpellingTest, LongTextsGoToTheEngineInChunksCutAtASpace) {
+    OpenChecker();
+    // 40,000 characters: words of five letters, a questionable one across
+    // position 32,000 and one near the end.
+    unistring text;
+    while (text.size() < 31997)
+        text += u"word ";
+    text.resize(31995);
+    text += u"a zzzzz ";
+    const size_t lastSpace = 31996;
+    while (text.size() < 39000)
+        text += u"word ";
+    text += u"qqqqq";
+    while (text.size() < 40000)
+        text += u" word";
+    const std::string buffer = SpellChecker::BuildCheckBuffer(text, 0, text.size());
+    const auto chunks = SpellChecker::ChunkRanges(buffer, 0, buffer.size());
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(chunks[0].second, lastSpace);
+    EXPECT_EQ(chunks[0].second + chunks[1].second, text.size());
+    EXPECT_EQ(Questionable(text), (std::vector<unistring>{u"zzzzz", u"qqqqq"}));
+}
+
+TEST_F(SpellingTest, OpeningDictionariesAndWordLists) {
+    // An unknown main dictionary: 900, and the engine stays stopped.
+    Checker().ShutDown();
+    EXPECT_EQ(Checker().OpenDictionaries(Main("fr_FR.aff"), {}).GetError(), SpellChecker::kNoMainDictionary);
+    EXPECT_FALSE(Checker().IsEngineStarted());
+    EXPECT_EQ(Checker().OpenDictionaries(UniversalPath(), {}).GetError(), SpellChecker::kNoMainDictionary);
+
+    // No user dictionary named: the rest opens.
+    OpenChecker();
+    EXPECT_TRUE(Checker().IsMainDictionaryOpen());
+    EXPECT_FALSE(Checker().IsUserDictionaryOpen());
+
+    // A file with the header keeps it; a plain word list stays plain.
+    const std::string header = NewUserDictionaryBytes();
+    ASSERT_EQ(header.size(), 46u);
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+    } files[] = {
+        {"with.upr", header + "zorp\n", header + "zorp\nblib\n"},
+        {"plain.txt", "zorp\n", "zorp\nblib\n"},
+    };
+    for (const auto& f : files) {
+        OpenChecker(UserFile(f.name, f.before));
+        ASSERT_TRUE(Checker().IsUserDictionaryOpen()) << f.name;
+        EXPECT_TRUE(Checker().CheckWord(u"zorp", false)) << f.name;
+        EXPECT_FALSE(Checker().LearnWord(u"bl#b")) << f.name;
+        EXPECT_TRUE(Checker().LearnWord(u"blib")) << f.name;
+        EXPECT_FALSE(Checker().CloseUserDictionary(16).IsError());
+        EXPECT_EQ(ReadBytes(mConfigFolder / f.name), f.after) << f.name;
+    }
+    // The ignore list lasts until the engine shuts down.
+    OpenChecker();
+    EXPECT_FALSE(Checker().CheckWord(u"frob", false));
+    EXPECT_TRUE(Checker().IgnoreAll(u"frob"));
+    EXPECT_TRUE(Checker().CheckWord(u"frob", false));
+    OpenChecker();
+    EXPECT_FALSE(Checker().CheckWord(u"frob", false));
+    EXPECT_FALSE(Checker().CheckWord(u"wrold", false));
+    EXPECT_EQ(Checker().AllSuggestions().front(), u"world");
+}
+
+TEST_F(SpellingTest, FileOptionsDefaultsStorageAndFallback) {
+    // A file opened without stored options has the defaults.
+    EXPECT_EQ(Options().GetSignal(), SpellManager::kSignalNone);
+    EXPECT_EQ(Options().GetMainDictionary().GetName(), u"en_US.aff");
+    EXPECT_EQ(Options().GetUserDictionary().GetName(), u"User.upr");
+    EXPECT_EQ(ReadBytes(mConfigFolder / "User.upr"), NewUserDictionaryBytes()); // made empty on first use
+
+    SpellManager saved;
+    saved.SetSignal(SpellManager::kSignalFlash);
+    saved.SetMainDictionary(Main("en_GB.aff"));
+    saved.SetUserDictionary({});
+    ASSERT_TRUE(saved.SaveOptions(File()));
+    SpellManager loaded;
+    ASSERT_TRUE(loaded.LoadOptions(File()));
+    EXPECT_EQ(loaded.GetSignal(), SpellManager::kSignalFlash);
+    EXPECT_EQ(loaded.GetMainDictionary(), Main("en_GB.aff"));
+    EXPECT_TRUE(loaded.GetUserDictionary().IsEmpty());
+
+    // The stored main dictionary gone: the file falls back to the default.
+    fs::remove(mDictionaries / "en_GB.aff");
+    ReconcileDictionaryPaths(loaded);
+    EXPECT_EQ(loaded.GetMainDictionary(), GetDefaultMainDictionary());
+    EXPECT_EQ(loaded.GetMainDictionary().GetName(), u"en_US.aff");
+}
+
+TEST_F(SpellingTest, NoSignalAndNoUnderlineNeverStartTheEngine) {
+    Checker().ShutDown();
+    Options().SetSignal(SpellManager::kSignalNone);
+    File().SetVisualSpelling(false);
+    InitFileSpelling(File());
+    EnterEmptyField();
+    Type(u"Smiht ");
+    EXPECT_FALSE(Checker().IsEngineStarted());
+    EXPECT_EQ(XSound::GetBeepCount(), 0);
+}
+
+TEST_F(SpellingTest, UnderlinesAsTheUserTypes) {
+    File().SetVisualSpelling(true);
+    XInteractiveText& text = EnterEmptyField();
+    Type(u"hello Smiht");
+    EXPECT_TRUE(Marked(text).empty()); // the word is still being typed
+    Type(u" ");
+    EXPECT_EQ(Marked(text), (std::vector<unistring>{u"Smiht"}));
+    Type(u"wrold");
+    EXPECT_EQ(Marked(text), (std::vector<unistring>{u"Smiht"})); // typed after the mark, not in it
+
+    // Typing inside the word again, then leaving it: the mark goes.
+    Press(VK_LEFT, 6);
+    Press(VK_BACK, 2);
+    Type(u"th");
+    EXPECT_EQ(text.GetCharacters(), u"hello Smith wrold");
+    Press(VK_END);
+    EXPECT_EQ(Marked(text), (std::vector<unistring>{u"wrold"}));
+    EXPECT_FALSE(text.HasMisspellingAtPosition(7));
+}
+
+TEST_F(SpellingTest, TheContextMenuOffersSuggestionsIgnoreAllLearnAndTheDialog) {
+    File().SetVisualSpelling(true);
+    XInteractiveText& text = EnterEmptyField();
+    Type(u"hello wrold Smiht ");
+    ASSERT_EQ(Marked(text), (std::vector<unistring>{u"wrold", u"Smiht"}));
+    // Over a known word nothing is added.
+    XMenu plain(0);
+    EXPECT_FALSE(AppendSpellingContextItems(Window(), 2, plain));
+    EXPECT_EQ(plain.GetItemCount(), 0);
+
+    XMenu menu(0);
+    ASSERT_TRUE(AppendSpellingContextItems(Window(), 8, menu));
+    std::vector<UINT> commands;
+    for (int i = 0; i < menu.GetItemCount(); ++i)
+        commands.push_back(menu.GetItemCommand(i));
+    EXPECT_EQ(commands, (std::vector<UINT>{0x8B00, 0, 49303, 49304, 49305, 0}));
+    EXPECT_EQ(menu.GetItemText(0), u"world");
+    ApplySpellingSuggestionAt(Window(), 0);
+    EXPECT_EQ(Active().GetTextObj(), u"hello world Smiht ");
+
+    // Learn writes the word to the user dictionary at once.
+    XMenu again(0);
+    ASSERT_TRUE(AppendSpellingContextItems(Window(), 14, again));
+    EXPECT_FALSE(DoSpellCommand(Window(), 49304).IsError());
+    EXPECT_EQ(ReadBytes(mConfigFolder / "User.upr"), NewUserDictionaryBytes() + "Smiht\n");
+    EXPECT_TRUE(Checker().CheckWord(u"Smiht", false));
+}
+
+TEST_F(SpellingTest, AFieldThatTurnsUnderliningOffIsNeverMarked) {
+    File().SetVisualSpelling(true);
+    EnterEmptyField();
+    Quarn::FieldLayoutObject* field = Active().GetFieldLayoutObj();
+    ASSERT_NE(field, nullptr);
+    field->SetFieldFlags(field->GetFieldFlags() | 0x2000);
+    Type(u"Smiht wrold ");
+    EXPECT_TRUE(Marked(*Active().GetInteractiveText()).empty());
+}
+
+TEST_F(SpellingTest, SignalsAQuestionableTypedWord) {
+    const struct {
+        uint16_t signal;
+        int beeps;
+        int flashes;
+    } cases[] = {
+        {SpellManager::kSignalBeep, 1, 0},
+        {SpellManager::kSignalFlash, 0, 2},
+    };
+    for (const auto& c : cases) {
+        File().SetVisualSpelling(false);
+        Options().SetSignal(c.signal);
+        ResetTypingSpellState();
+        XSound::ResetBeepCount();
+        XSound::ResetMenuBarFlashCount();
+        XInteractiveText& text = EnterEmptyField();
+        Type(u"hello Smiht ");
+        EXPECT_EQ(XSound::GetBeepCount(), c.beeps) << c.signal;
+        EXPECT_EQ(XSound::GetMenuBarFlashCount(), c.flashes) << c.signal;
+        EXPECT_TRUE(IsCorrectWordAvailable()) << c.signal;
+        EXPECT_TRUE(Marked(text).empty()) << c.signal; // no underline without visual spelling
+        size_t start = 0, end = 0;
+        GetLastQuestionableWord(start, end);
+        EXPECT_EQ(text.GetCharacters().substr(start, end - start), u"Smiht");
+    }
+}
+
+} // namespace
