@@ -33,6 +33,7 @@
 #include "bridgekit/CAppServices.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
+#include "commands/FieldContextMenu.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/HelpModuleState.h"
 #include "commands/MenuBar.h"
@@ -161,6 +162,7 @@ COVProApp::COVProApp()
     m_pszAppName = kApplicationId;
     EnableAutomation();
     InstallAppServices();
+    InstallContextMenus();
 }
 
 COVProApp* COVProApp::GetApp() {
