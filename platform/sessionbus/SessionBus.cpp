@@ -1,4 +1,5 @@
 #include "sessionbus/SessionBus.h"
+#include "sessionbus/DesktopLaunch.h"
 
 #include "win/WinHost.h"
 
@@ -472,6 +473,16 @@ bool IsValidBusName(const std::string& name) {
 
 bool IsValidObjectPath(const std::string& path) {
     return g_variant_is_object_path(path.c_str());
+}
+
+bool LaunchDefaultForURI(const std::string& uri, std::string* error) {
+    GError* failure = nullptr;
+    const gboolean launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &failure);
+    if (failure) {
+        if (error) *error = failure->message ? failure->message : "";
+        g_error_free(failure);
+    }
+    return launched != FALSE;
 }
 
 } // namespace SessionBus

@@ -35,6 +35,7 @@
 #include "bridgekit/CAppServices.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
+#include "commands/FieldContextMenu.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/HelpModuleState.h"
 #include "commands/MenuBar.h"
@@ -164,6 +165,7 @@ COVProApp::COVProApp()
     m_pszAppName = kApplicationId;
     EnableAutomation();
     InstallAppServices();
+    InstallContextMenus();
 }
 
 COVProApp* COVProApp::GetApp() {

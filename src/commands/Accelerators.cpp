@@ -3,6 +3,7 @@
 #include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "commands/CustomMenuManager.h"
 #include "platkit/XDialog.h"
 #include "win/WinKeyState.h"
 
@@ -66,6 +67,15 @@ bool TranslateMainAccelerator(HWND mainWindow, const MSG& message) {
     // Dialogs and other windows of their own keep their keys.
     if (!IsInside(message.hwnd, mainWindow)) return false;
     const uint16_t held = HeldModifiers();
+    // The custom items' shortcuts come first: the designer chose them for this bar.
+    const uint8_t flags = ShortcutAccel::kVirtKey | ((held & Quarn::AcceleratorKey::kCtrl) ? ShortcutAccel::kControl : 0) |
+                          ((held & Quarn::AcceleratorKey::kShift) ? ShortcutAccel::kShift : 0) |
+                          ((held & Quarn::AcceleratorKey::kAlt) ? ShortcutAccel::kAlt : 0);
+    if (const uint32_t custom = CustomMenuManager::Instance().FindAccelerator(static_cast<uint16_t>(message.wParam), flags);
+        custom && IsCommandEnabled(ChooseCommandWindow(nullptr), custom, false)) {
+        ::SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(custom, 1), 0);
+        return true;
+    }
     for (const Quarn::AcceleratorKey& key : GetMainAccelerators()) {
         if (key.key != message.wParam || key.modifiers != held) continue;
         // A key that two commands share goes to the one that can run now.

@@ -6,8 +6,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8000, 0x80FF}, // the Scripts menu's first 256 entries
     // Table view's sort by a value list's order; the find operators; the layouts
     // menu; the Scripts menu's further entries; the Window menu's hidden windows
-    // and windowless files; sort by a field.
-    {0x8400, 0x89FF},
+    // and windowless files; sort by a field; the menu sets.
+    {0x8400, 0x8AFF},
     {0x8B00, 0x8B04}, // the field context menu's spelling suggestions
     {0x8C00, 0x97FF}, // the recent and saved finds; table view: a summary into or out of the
                       // grand summaries, a field's type, a group's, a part's and alternate
@@ -77,6 +77,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51368, 51369},   // snap to guides, dynamic guides
     {51405, 51408},   // copy and paste object styles
     {51416, 51417},   // the layout shown again with its styles
+    {53152, 54151},   // the items of the custom menu bar in force
     {54284, 54284},   // a text colour from the colour dialog
     {57601, 57602},   // open; close
     {57607, 57607},   // print, as the File menu offers it

@@ -444,6 +444,8 @@ bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) 
         }
     }
     command = MapCommandAlias(command, window);
+    // A custom number that no bar in force took stands for nothing.
+    if (command >= Commands::kFirstCustomMenuItem && command <= Commands::kLastCustomMenuItem) return RefuseNotBuilt();
     // The privilege comes first, so that a caller without the right is told so
     // whether or not the command is built yet.
     if (IsRefusedForPrivilege(window, command)) return false;
@@ -470,7 +472,10 @@ bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) 
 bool PerformCommand(Quarn::OVWindowModel* window, uint32_t command, int forScript, int confirm) {
     OVAppSession* session = COVProApp::GetApp() ? COVProApp::GetApp()->GetSession() : nullptr;
     if (command == Commands::kExitCommand && session && session->GetLastModalDocWnd()) return false;
-    if (!IsCommandBuilt(MapCommandAlias(command, window))) return RefuseNotBuilt();
+    const uint32_t base = MapCommandAlias(command, window);
+    const bool custom = base >= Commands::kFirstCustomMenuItem && base <= Commands::kLastCustomMenuItem;
+    // A custom number stands for nothing while no custom bar is in force.
+    if (!IsCommandBuilt(base) || (custom && !CustomMenuManager::Instance().HasCustomMenuBar())) return RefuseNotBuilt();
     if (IsFrameworkCommand(command)) return RouteToApplication(command);
     if (!IsCommandEnabled(window, command, forScript != 0)) return false;
 

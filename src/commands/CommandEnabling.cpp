@@ -14,6 +14,7 @@
 #include "commands/WindowMenu.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/KTKeyConstants.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRowSet.h"
 #include "find/FindsMenuCache.h"
@@ -648,9 +649,25 @@ void UpdateLayoutStyleUI(const Query& q) {
     q.ui->Enable(w && Kind() == kDocumentFront && IsLayoutStyleCommandEnabled(*w, q.command));
 }
 
+// The file's menu sets, then the program's own menus: the window's set is marked.
+void UpdateMenuSetUI(const Query& q) {
+    Quarn::OVWindowModel* w = q.window;
+    const bool layout = w && w->GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+    q.ui->Enable(w && Kind() == kDocumentFront && !layout && !IsBlockedByScript());
+    if (!w) return;
+    CustomMenuManager& menus = CustomMenuManager::Instance();
+    const Quarn::KTSerialKey<9> shown = layout ? Quarn::KTSerialKey<9>(Quarn::KStandardMenuSet) : menus.GetWindowMenuSetKey(*w);
+    const int index = static_cast<int>(q.command & 0xFF);
+    Quarn::KTSerialKey<9> key;
+    const bool isSet = menus.MenuSetKeyFromIndex(w, index, key);
+    const bool standardItem = !isSet && static_cast<uint32_t>(index) == menus.GetMenuSetCount(*w);
+    q.ui->SetCheck((isSet && key == shown) || (standardItem && shown == Quarn::KStandardMenuSet) ? 1 : 0);
+}
+
 void UpdateCustomMenuItemUI(const Query& q) {
-    q.ui->Enable(Kind() == kDocumentFront && HasMenuAccess(q.window) && !TriggerAutoPaused() &&
-                 !IsBlockedByScript());
+    // The numbers belong to the custom bar in force; without one they stand for nothing.
+    q.ui->Enable(CustomMenuManager::Instance().HasCustomMenuBar() && Kind() == kDocumentFront &&
+                 HasMenuAccess(q.window) && !TriggerAutoPaused() && !IsBlockedByScript());
 }
 
 void UpdateWindowMenuUI(const Query& q) {
@@ -727,6 +744,7 @@ constexpr RuleRow kRules[] = {
     {0x8700, 0x87FF, UpdateScriptsMenuUI},
     {0x8800, 0x88FF, UpdateWindowMenuUI},
     {0x8900, 0x89FF, UpdateTableViewUI},
+    {0x8A00, 0x8AFF, UpdateMenuSetUI},
     {0x8B00, 0x8BFF, UpdateEntryBlockUI},
     {0x8C00, 0x8DFF, UpdateFindsUI},
     {0x8E00, 0x97FF, UpdateTableViewUI},

@@ -409,8 +409,16 @@ void GoToLayoutNumber(Quarn::OVWindowModel* window, int number) {
         return;
     ReportError(window->GotoLayout(key));
 }
-void DoMenuSetCommand(Quarn::OVWindowModel*, int) {
-    NotBuilt();
+void DoMenuSetCommand(Quarn::OVWindowModel* window, int n) {
+    CustomMenuManager& menus = CustomMenuManager::Instance();
+    Quarn::KTSerialKey<9> key;
+    if (menus.MenuSetKeyFromIndex(window, n, key)) {
+        (void)menus.SelectMenuSet(window, key, false);
+        return;
+    }
+    // The item right after the file's sets stands for the program's own menus.
+    if (window && n >= 0 && static_cast<uint32_t>(n) == menus.GetMenuSetCount(*window))
+        (void)menus.SelectMenuSet(window, Quarn::KStandardMenuSet, false);
 }
 void ApplySpellingSuggestion(Quarn::OVWindowModel* window, int n) {
     ApplySpellingSuggestionAt(window, n);

@@ -7,6 +7,7 @@
 #include "commands/Accelerators.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
+#include "commands/MenuUtilities.h"
 #include "commands/TextFormatCommands.h"
 #include "commands/WindowMenu.h"
 #include "docwindow/OVDocWindow.h"
@@ -65,6 +66,16 @@ std::unique_ptr<XMenuBar> BuildStandardMenuBar(std::string* problem) {
     return bar;
 }
 
+std::unique_ptr<XMenu> BuildStandardMenu(int menuId) {
+    std::unique_ptr<XMenu> menu = XMenu::Create(menuId);
+    if (!menu) return nullptr;
+    if (const std::unique_ptr<XMenuBar> bar = XMenuBar::Create(kStandardMenuBarId))
+        if (const XMenu* shown = bar->FindMenu(menuId)) menu->SetTitle(shown->GetTitle());
+    AddShortcuts(*menu);
+    if (menuId == kFormatMenuId) FillFormatMenu(*menu);
+    return menu;
+}
+
 bool CheckMenuTemplates(const Quarn::ResourceModule& module, std::string& problem) {
     const std::unique_ptr<XMenuBar> bar = XMenuBar::Create(module, kStandardMenuBarId, &problem);
     if (!bar) return false;
@@ -102,10 +113,20 @@ void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
         if (!fresh) return;
         fresh->Install(main->GetSafeHwnd());
         CWinSetMainMenuBar(std::move(fresh));
+        CustomMenuManager::Instance().OnStandardMenuBarShown();
         bar = CWinGetMainMenuBar(false);
         ResetWindowList();
         windowMenus = true;
     }
+    // The front window's menu set decides between the program's menus and a custom bar.
+    CustomMenuManager& menus = CustomMenuManager::Instance();
+    if (menus.ApplyMenuSetForWindow(window ? window : GetFrontWindowModel())) {
+        bar = CWinGetMainMenuBar(false);
+        if (!bar) return;
+        windowMenus = true;
+    }
+    // The list follows the front window's file, which changes without the sets changing.
+    menus.RebuildMenuSetMenu(window ? window : GetFrontWindowModel());
     if (windowMenus) OVDocWindow::UpdateLayoutsMenu(window ? window : GetFrontWindowModel());
     UpdateFrontWindowKind(window, true);
     UpdateWindowMenu();
@@ -137,14 +158,38 @@ void RebuildScriptsMenu(Quarn::OVWindowModel* window) {
 }
 
 bool IsCommandInMenuSet(uint32_t command) {
-    // Custom menu sets are not read from files yet: the standard menus are in
-    // force and offer every command.
-    return CustomMenuManager::Instance().IsCommandOffered(command);
+    CustomMenuManager& menus = CustomMenuManager::Instance();
+    if (!menus.HasCustomMenuBar() || command < 0xC000) return menus.IsCommandOffered(command);
+    // Commands no menu names, offered by the set through another they go with.
+    struct Range {
+        uint32_t first, last;
+        uint32_t asCommand; // 0: always offered
+        int asMenu;         // a menu the bar must have; 0 none
+    };
+    static constexpr Range kRanges[] = {
+        {49159, 49159, 0, 0},     {49168, 49168, 0, 0},     {49169, 49169, 57607, 0}, {49170, 49170, 0, 0},
+        {49174, 49174, 49254, 0}, {49175, 49178, 0, 20},    {49179, 49181, 0, 0},     {49236, 49236, 0, 0},
+        {49245, 49245, 57637, 0}, {49247, 49247, 57637, 0}, {49251, 49251, 0, 0},     {49253, 49253, 0, 0},
+        {49303, 49305, 0, 19},    {49326, 49326, 0, 0},     {49328, 49330, 0, 0},     {50156, 50156, 57634, 0},
+        {50166, 50166, 0, 0},     {50206, 50206, 0, 0},     {50207, 50208, 50196, 0}, {50222, 50223, 50196, 0},
+        {50228, 50230, 49158, 0}, {50234, 50235, 50158, 0}, {50237, 50241, 0, 0},     {50244, 50255, 0, 0},
+        {50264, 50264, 0, 181},   {50283, 50283, 0, 0},     {50290, 50294, 0, 0},     {51331, 51341, 0, 0},
+        {51363, 51367, 0, 0},
+    };
+    for (const Range& range : kRanges) {
+        if (command < range.first || command > range.last) continue;
+        if (range.asMenu) return HasMenuInForce(range.asMenu);
+        return range.asCommand == 0 || menus.IsCommandOffered(range.asCommand);
+    }
+    // Into the navigation bar's number: with Go to Record, else with Go to Request.
+    if (command == 49323) return menus.IsCommandOffered(49296) || menus.IsCommandOffered(50227);
+    return menus.IsCommandOffered(command);
 }
 
 void PrepareMenuBarUtilities() {}
 
 void ReleaseCustomMenuBar() {
+    CustomMenuManager::Instance().Shutdown();
     CWinSetMainMenuBar(nullptr);
 }
 

@@ -8,6 +8,7 @@ namespace Quarn {
 class OVWindowModel;
 class ResourceModule;
 }
+class XMenu;
 class XMenuBar;
 
 /// Brings the main menu bar up to date for the window (none: the front one):
@@ -34,11 +35,14 @@ void RebuildScriptsMenu(Quarn::OVWindowModel* window);
 /// and colours; none, with the reason in `problem`, when a template is missing
 /// or damaged.
 std::unique_ptr<XMenuBar> BuildStandardMenuBar(std::string* problem);
+/// One menu of the standard bar as the program builds it, under the title the
+/// bar gives it; none when the resource module has no such menu.
+std::unique_ptr<XMenu> BuildStandardMenu(int menuId);
 /// Whether the resource module holds every menu template the program builds
 /// menus from, whole; `problem` says which one fails and why.
 bool CheckMenuTemplates(const Quarn::ResourceModule& module, std::string& problem);
 /// Whether the menu set in force offers the command; the standard menus offer
-/// every command.
+/// every command but the custom items' numbers.
 bool IsCommandInMenuSet(uint32_t command);
 /// Reads the font-size menu's point sizes and prepares the standard menu layout.
 void PrepareMenuBarUtilities();

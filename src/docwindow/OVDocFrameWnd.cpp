@@ -20,6 +20,7 @@
 #include "docwindow/host/DPIConversion.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/EntryServices.h"
+#include "entry/ContextMenuHooks.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMLWindow.h"
@@ -166,7 +167,11 @@ void ShowContextMenuFromKeyboard(OVDocWindow& window) {
         const IView* view = active && active->IsActive() ? window.GetActiveObjectView() : nullptr;
         if (view && view->IsVisibleInHierarchy()) {
             const Quarn::CoordRect frame = view->GetFrame();
-            active->ShowFieldContextMenu({frame.x + frame.width / 2, frame.y + frame.height / 2});
+            const Quarn::CoordPoint middle{frame.x + frame.width / 2, frame.y + frame.height / 2};
+            if (GetContextMenuHooks().fieldMenu)
+                GetContextMenuHooks().fieldMenu(window, middle);
+            else
+                active->ShowFieldContextMenu(middle);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "app/KioskMode.h"
 #include "app/OVAppFileUser.h"
 #include "app/WindowList.h"
+#include "commands/CustomMenuManager.h"
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocFrameWnd.h"
@@ -139,6 +140,7 @@ void OVDocWindow::Construct(const OVDocWindow* source, const Quarn::CoordRect* r
 }
 
 OVDocWindow::~OVDocWindow() {
+    CustomMenuManager::Instance().OnWindowClosed(*this);
     if (Quarn::OVWindowModel* parent = GetCardWindowParent(); parent && parent->GetChildCardWindow() == this)
         SetCardWindowParent(nullptr);
     // The host's root view is gone with the platform window; its id keys the

@@ -21,6 +21,7 @@
 #include "layout/render/LayoutView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/render/LayoutViewController.h"
+#include "entry/ContextMenuHooks.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
@@ -490,6 +491,8 @@ int32_t OVDocWindow::ShowContextMenu(Quarn::CoordPoint point) {
     // preview it is the page's own.
     UpdateViewsNow(false);
     if (GetUserMode() == kPreviewMode && GetFileUser().HasAccess(0x6000)) ShowPreviewContextMenu(*this, point);
+    if ((GetUserMode() == kBrowseMode || GetUserMode() == kFindMode) && GetContextMenuHooks().windowMenu)
+        GetContextMenuHooks().windowMenu(*this, point, -1);
     return 0;
 }
 

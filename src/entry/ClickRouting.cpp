@@ -1,4 +1,5 @@
 #include "entry/ClickRouting.h"
+#include "entry/ContextMenuHooks.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -48,11 +49,24 @@ void ReplayClick(uint64_t topMostView, CoordPoint point, int32_t button, uint64_
 
 } // namespace
 
+namespace {
+ContextMenuHooks sContextMenuHooks;
+} // namespace
+
+void SetContextMenuHooks(const ContextMenuHooks& hooks) {
+    sContextMenuHooks = hooks;
+}
+
+const ContextMenuHooks& GetContextMenuHooks() {
+    return sContextMenuHooks;
+}
+
 bool EnterClickedObject(OVDocWindow& window, IView* pressed, const ViewEvent& event) {
     const int32_t mode = window.GetUserMode();
     // Find mode enters fields to type criteria into the current request.
     if (mode != Quarn::DataEntryView::kBrowseMode && mode != Quarn::DataEntryView::kFindMode) return false;
-    if (event.kind != ViewEvent::Kind::MouseDown || event.button != ViewEvent::kLeftButton) return false;
+    const bool right = event.button == ViewEvent::kRightButton;
+    if (event.kind != ViewEvent::Kind::MouseDown || (event.button != ViewEvent::kLeftButton && !right)) return false;
     LayoutObjectView* view = Enclosing<LayoutObjectView>(pressed);
     if (!view || !view->GetLayoutObject()) return false;
     const std::shared_ptr<LayoutObjectBehavior>& behavior = view->GetBehavior();
@@ -66,7 +80,11 @@ bool EnterClickedObject(OVDocWindow& window, IView* pressed, const ViewEvent& ev
         local.startLocation = layoutView->ConvertPointToView(event.startLocation, view);
     }
     // The behaviour reports the engine's error itself.
-    (void)behavior->EnterObject(&local);
+    const bool entered = behavior->EnterObject(&local);
+    // A secondary click opens the menu of the field it entered, where it was pressed.
+    Quarn::ActiveObjectBase* active = window.GetActiveObject();
+    if (right && entered && active && active->IsActive() && sContextMenuHooks.fieldMenu)
+        sContextMenuHooks.fieldMenu(window, event.location);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "commands/CustomMenuManager.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/InsertFromIndex.h"
 #include "docwindow/OVDocWindow.h"
@@ -208,6 +209,14 @@ DBError InstallOnTimerScript(StepCall& call) {
     return call.runtime.InstallOnTimerScript(*call.window);
 }
 
+// The step's menu set for its window, or as its file's default (flag 0x200).
+DBError InstallMenuSet(StepCall& call) {
+    constexpr uint32_t kAsFileDefault = 0x200;
+    const Quarn::ScriptStep* step = call.runtime.GetCurrentStep();
+    if (!call.window || !step) return DBError(kNotAvailable);
+    return CustomMenuManager::Instance().SelectMenuSet(call.window, step->GetKey(), step->HasFlag(kAsFileDefault));
+}
+
 DBError InstallPlugInFile(StepCall& call) {
     if (!call.window) return DBError(kNotAvailable);
     return call.runtime.DoInstallFile(*call.window, nullptr);
@@ -298,7 +307,7 @@ constexpr StepRow kSteps[] = {
     {131, InsertFile},
     {132, NotAvailable}, // Export Field Contents
     {139, Handler<&ScriptRuntime::DoConvertFile>},
-    {142, NotAvailable}, // Install Menu Set: custom menu sets are not read from files
+    {142, InstallMenuSet},
     {143, ImportExport<50281>},
     {144, ImportExport<50282>},
     {148, InstallOnTimerScript},

@@ -71,7 +71,7 @@ TEST_F(CommandEnablingTest, RuleFamiliesFollowModeScriptAndKind) {
         {49325, false, {false, false, false, false, false, false}}, // never
         {57648, false, {true, true, true, false, false, false}},    // new window
         {50269, false, {true, true, true, false, false, false}},    // hide window
-        {53200, false, {true, true, true, false, true, false}},     // a custom menu item
+        {53200, false, {false, false, false, false, false, false}}, // a custom item, no custom bar in force
         {0x8005, false, {true, true, true, false, true, false}},    // Scripts menu item
         {0xFF01, false, {true, true, true, false, false, true}},    // a window-list entry
         {49173, false, {true, true, true, false, true, false}},     // show the status area

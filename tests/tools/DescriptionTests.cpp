@@ -726,3 +726,88 @@ TEST(ThemeStyle, AnIconStandsInAColumnAtTheRightAndTheTextEndsBeforeIt) {
 }
 
 } // namespace
+
+TEST(SolutionDescription, CustomMenusReadTheirItemsShortcutsAndSets) {
+    const std::string text = std::string(kGoodSolution) + R"(menu Edit standard=2
+menu People modes=browse,find title="Our People"
+    item "Start Over" script=Start key=Ctrl+Shift+s
+    item "Copy Text" command=57634 fixed
+    item "Own Paste" command=57637 script=Start replace key=F12
+    separator
+    submenu More menu=Extra
+menu Extra modes=find
+    item Again script=Start key=Alt+Home
+menuset "People Menus" menus=Edit;People default
+script "Use Menus"
+    step "Install Menu Set" "People Menus"
+)";
+    Solution solution;
+    ASSERT_EQ(Parse(text, &solution), std::vector<std::string>{});
+    ASSERT_EQ(solution.menus.size(), 3u);
+    EXPECT_EQ(solution.menus[0].standard, 2);
+    const MenuDef& people = solution.menus[1];
+    EXPECT_EQ(people.title, "Our People");
+    EXPECT_EQ(people.modes, 0x18u);
+    ASSERT_EQ(people.items.size(), 5u);
+    struct Case {
+        size_t index;
+        MenuItemDef::Kind kind;
+        uint32_t command;
+        bool replace, fixed;
+        uint16_t key, modifiers;
+    };
+    const Case cases[] = {
+        {0, MenuItemDef::Kind::kItem, 0, false, false, 'S', 0x4 | 0x1},
+        {1, MenuItemDef::Kind::kItem, 57634, false, true, 0, 0},
+        {2, MenuItemDef::Kind::kItem, 57637, true, false, 0xE016, 0},
+        {3, MenuItemDef::Kind::kSeparator, 0, false, false, 0, 0},
+        {4, MenuItemDef::Kind::kSubmenu, 0, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const MenuItemDef& item = people.items[c.index];
+        EXPECT_EQ(item.kind, c.kind) << c.index;
+        EXPECT_EQ(item.command, c.command) << c.index;
+        EXPECT_EQ(item.replace, c.replace) << c.index;
+        EXPECT_EQ(item.fixed, c.fixed) << c.index;
+        EXPECT_EQ(item.key, c.key) << c.index;
+        EXPECT_EQ(item.modifiers, c.modifiers) << c.index;
+    }
+    EXPECT_EQ(solution.menus[2].items[0].key, 0xE003);
+    EXPECT_EQ(solution.menus[2].items[0].modifiers, 0x2);
+    ASSERT_EQ(solution.menuSets.size(), 1u);
+    EXPECT_EQ(solution.menuSets[0].menus, (std::vector<std::string>{"Edit", "People"}));
+    EXPECT_TRUE(solution.menuSets[0].isDefault);
+    EXPECT_EQ(solution.scripts.back().steps[0].stepId, 142);
+}
+
+TEST(SolutionDescription, MalformedMenusAreReportedWithTheirLine) {
+    const std::string base = std::string(kGoodSolution) + "menu People\n"; // line 18
+    struct Case {
+        const char* lines; // after the menu line
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"    item Nothing\n", "sol.txt:19: an item needs command= or script="},
+        {"    item X command=12\n", "sol.txt:19: command= takes the number"},
+        {"    item X command=57634 script=Start\n", "sol.txt:19: an item with command= and script= replaces"},
+        {"    item X script=Start replace\n", "sol.txt:19: replace needs both"},
+        {"    item X script=Start key=Ctrl+\n", "sol.txt:19: key= takes a shortcut"},
+        {"    item X script=Start key=Hyper+A\n", "sol.txt:19: key= takes a shortcut"},
+        {"    item X script=Start key=F16\n", "sol.txt:19: key= takes a shortcut"},
+        {"    item X script=Nope\n", "sol.txt:19: no script \"Nope\""},
+        {"    submenu X menu=Nope\n", "sol.txt:19: no menu \"Nope\""},
+        {"menuset S menus=People;Nope\n", "sol.txt:19: no menu \"Nope\""},
+        {"menu people\n", "sol.txt:19: a menu \"people\" is already defined at line 18"},
+        // Two items of one set with one shortcut: the second would never run.
+        {"    item A script=Start key=Ctrl+K\n    item B script=Start key=ctrl+k\nmenuset S menus=People\n",
+         "sol.txt:20: key= takes a shortcut"},
+        {"    item A script=Start key=Ctrl+K\n    item B script=Start key=Ctrl+K\nmenuset S menus=People\n",
+         "sol.txt:20: the menu set \"S\" already gives Ctrl+K to the item at line 19"},
+        {"script S2\n    step \"Install Menu Set\" Nope\n", "sol.txt:20: no menu set \"Nope\""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> problems = Parse(base + c.lines);
+        ASSERT_FALSE(problems.empty()) << c.lines;
+        EXPECT_EQ(problems[0].rfind(c.expected, 0), 0u) << "got: " << problems[0];
+    }
+}

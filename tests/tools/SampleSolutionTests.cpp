@@ -19,6 +19,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVCustomMenu.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
@@ -513,7 +514,7 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Show Contact List", u"Find Customers",
                                                       u"New Prospect", u"Count Contacts",
                                                       u"Print Contact List", u"Review First Contact",
-                                                      u"Show Details Card"}));
+                                                      u"Show Details Card", u"Use Contacts Menus"}));
     Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
     ASSERT_EQ(script.Open().GetError(), 0);
     struct Step {
@@ -534,7 +535,9 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     EXPECT_EQ(script.GetStep(2)->step.GetStepValue(), Quarn::ScriptStep::kGotoFirst);
 
     // New Window keeps its layout's key and the card style among its values.
-    Quarn::OVScript card(catalog, catalog.GetOrder(Quarn::KList).back());
+    KTSerialKey<9> cardScript;
+    ASSERT_TRUE(catalog.GetKeyByName(u"Show Details Card", cardScript));
+    Quarn::OVScript card(catalog, cardScript);
     ASSERT_EQ(card.Open().GetError(), 0);
     ASSERT_EQ(card.GetStepCount(), 1u);
     KTSerialKey<9> cardLayout;
@@ -543,6 +546,50 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     EXPECT_EQ(card.GetStep(0)->step.GetLayoutKey(), cardLayout);
     EXPECT_EQ(card.GetStep(0)->options.values.at(Quarn::ScriptStep::kWindowStyleValue),
               Quarn::ScriptStep::kCardWindowStyle);
+}
+
+// The menu set, its menus as the description lists them, and the script step
+// that installs it, keeping the set's key.
+TEST_F(BuiltSample, HasTheCustomMenuSet) {
+    Quarn::OVCustomMenuSetCatalog sets(*mFile);
+    Quarn::OVCustomMenuCatalog menus(*mFile);
+    KTSerialKey<9> setKey;
+    ASSERT_TRUE(sets.GetKeyByName(u"Contacts Menus", setKey));
+    EXPECT_EQ(sets.GetDefaultMenuSetKey(), Quarn::KUnknown); // the program's menus come first
+    Quarn::OVCustomMenuSet set(sets, setKey);
+    ASSERT_EQ(set.Open().GetError(), 0);
+    set.LoadMenus(menus);
+    ASSERT_EQ(set.GetMenuList().size(), 6u);
+    const uint16_t standard[] = {1, 0, 2, 3, 5, 9};
+    for (size_t i = 0; i < 6; ++i) {
+        const Quarn::OVCustomMenu& menu = *set.GetMenuList()[i];
+        EXPECT_EQ(menu.GetMenuDef().standardMenuId, standard[i]) << i;
+        EXPECT_EQ((menu.GetMenuDef().flags & Quarn::OVCustomMenu::kStandardMenu) != 0, standard[i] != 0) << i;
+    }
+    const Quarn::OVCustomMenu& contacts = *set.GetMenuList()[1];
+    EXPECT_EQ(contacts.GetMenuDef().flags & 0x38u, 0x18u); // browse and find
+    const auto& items = contacts.GetItemList().Items();
+    ASSERT_EQ(items.size(), 4u);
+    KTSerialKey<9> findCustomers;
+    ASSERT_TRUE(mFile->GetScriptCatalog().GetKeyByName(u"Find Customers", findCustomers));
+    EXPECT_EQ(items[0].action.GetStepID(), Quarn::ScriptStepID::kPerformScript);
+    EXPECT_EQ(items[0].action.GetScriptKey(), findCustomers);
+    EXPECT_EQ(items[1].command, 57634u);
+    EXPECT_TRUE(items[1].HasFixedTitle());
+    EXPECT_EQ(items[1].name, u"\"Copy Text\"");
+    EXPECT_TRUE(items[2].IsSeparator());
+    ASSERT_TRUE(items[3].IsSubmenu());
+    ASSERT_EQ(set.GetSubmenuList().size(), 1u);
+    const Quarn::CustomMenuItem& prospect = set.GetSubmenuList()[0]->GetItemList().Items().at(0);
+    EXPECT_EQ(prospect.shortcut, (Quarn::MenuShortcut{'P', Quarn::MenuShortcut::kCtrl | Quarn::MenuShortcut::kShift}));
+
+    KTSerialKey<9> use;
+    ASSERT_TRUE(mFile->GetScriptCatalog().GetKeyByName(u"Use Contacts Menus", use));
+    Quarn::OVScript script(mFile->GetScriptCatalog(), use);
+    ASSERT_EQ(script.Open().GetError(), 0);
+    ASSERT_EQ(script.GetStepCount(), 1u);
+    EXPECT_EQ(script.GetStep(0)->step.GetStepID(), 142);
+    EXPECT_EQ(KTSerialKey<9>(script.GetStep(0)->step.GetKey()), setKey);
 }
 
 TEST_F(BuiltSample, ItsScriptsRunInTheEngine) {

@@ -1,4 +1,5 @@
 #include "layout/objects/TextContentView.h"
+#include "layout/objects/FieldMenuRequest.h"
 
 #include "app/WindowList.h"
 #include "docwindow/DSDocWindow.h"
@@ -283,8 +284,27 @@ void TextContentView::PerformClick(const ViewEvent& event) {
     NeedsDisplay(true);
 }
 
+namespace {
+void (*sActiveFieldMenuRequest)() = nullptr;
+} // namespace
+
+void SetActiveFieldMenuRequest(void (*request)()) {
+    sActiveFieldMenuRequest = request;
+}
+
+void RequestActiveFieldMenu() {
+    if (sActiveFieldMenuRequest) sActiveFieldMenuRequest();
+}
+
 bool TextContentView::OnMouseDown(const ViewEvent& event) {
     if (!MayHandle(event)) return mConsumeEvents ? true : IView::OnMouseDown(event);
+    if (event.button == ViewEvent::kRightButton) {
+        // The menu acts on the selection the click lands in; elsewhere the
+        // caret moves to the click first.
+        if (!InSelection(event.location)) PerformClick(event);
+        RequestActiveFieldMenu();
+        return true;
+    }
     mHoldExpired = false;
     mDragging = false;
     mTextDragged = false;

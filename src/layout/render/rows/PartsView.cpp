@@ -315,6 +315,8 @@ bool PartsView::OnMouseDown(const ViewEvent& event) {
     const Quarn::DBError error = activeView->GotoObject(*this, &event);
     // The session shows the alert that belongs to the error.
     mWindow.GetSession().HandleError(error);
+    // Beside the objects a secondary click, the field left, opens the window's own menu.
+    if (event.button == ViewEvent::kRightButton) mWindow.ShowContextMenuAt(ConvertPointToView(event.location, nullptr), -1);
     return true;
 }
 

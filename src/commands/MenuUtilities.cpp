@@ -1,0 +1,189 @@
+#include "commands/MenuUtilities.h"
+
+#include "app/KioskMode.h"
+#include "app/WindowList.h"
+#include "commands/CommandEnabling.h"
+#include "commands/CustomMenuManager.h"
+#include "dbcore/DBResource.h"
+#include "ovengine/OVCustomMenu.h"
+#include "platkit/XMenu.h"
+#include "sessionbus/DesktopLaunch.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using Quarn::unistring;
+
+constexpr int32_t kUtilityTexts = 329;
+constexpr uint32_t kOpenURLItemCommand = 49170;
+constexpr int32_t kOpenURLText = 1017, kLongURLText = 1018;
+// An address this long or longer is named, not shown, in the item.
+constexpr size_t kLongestShownURL = 245;
+
+// Commands a context menu may offer although no menu shows them.
+bool IsExtraContextCommand(uint32_t command) {
+    return command == 49402 || command == 49403 || command == 51426 || command == 51427;
+}
+
+unistring LowerAscii(unistring text) {
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return text;
+}
+
+} // namespace
+
+XMenuBar* GetMenuBarInForce() {
+    return IsKioskModeOn() ? nullptr : CWinGetMainMenuBar(false);
+}
+
+bool HasMenuInForce(int menuId) {
+    const XMenuBar* bar = GetMenuBarInForce();
+    return bar && bar->FindMenu(menuId);
+}
+
+bool IsSeparatorAt(const XMenu& menu, int index) {
+    return index >= 0 && index < menu.GetItemCount() && menu.GetItemCommand(index) == 0 &&
+           !menu.GetSubMenuAt(index) && menu.GetItemText(index).empty();
+}
+
+void AppendSeparatorIfNeeded(XMenu& menu) {
+    const int count = menu.GetItemCount();
+    if (count > 0 && !IsSeparatorAt(menu, count - 1)) menu.AppendSeparator();
+}
+
+void TrimMenuSeparators(XMenu& menu) {
+    while (menu.GetItemCount() > 0 && IsSeparatorAt(menu, 0))
+        menu.DeleteItemAt(0);
+    if (IsSeparatorAt(menu, menu.GetItemCount() - 1)) menu.DeleteItemAt(menu.GetItemCount() - 1);
+}
+
+unistring StripMenuItemText(const unistring& text, bool cleanUp, bool cutAtTab) {
+    unistring out = text;
+    if (cutAtTab)
+        if (const size_t tab = out.find(u'\t'); tab != unistring::npos) out.erase(tab);
+    if (cleanUp) {
+        // "&&" shows one ampersand; a single one marks the mnemonic.
+        unistring clean;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (out[i] == u'&' && i + 1 < out.size() && out[i + 1] == u'&') {
+                clean += u'&';
+                ++i;
+            } else if (out[i] != u'&') {
+                clean += out[i];
+            }
+        }
+        out = clean;
+        if (out.ends_with(u"...")) out.erase(out.size() - 3);
+        if (out.ends_with(u"\u2026")) out.erase(out.size() - 1);
+    }
+    return out;
+}
+
+bool ContainsCommand(const XMenu& menu, uint32_t command) {
+    for (int i = menu.GetItemCount() - 1; i >= 0; --i) {
+        if (const XMenu* sub = menu.GetSubMenuAt(i)) {
+            if (ContainsCommand(*sub, command)) return true;
+        } else if (menu.GetItemCommand(i) == command) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AddCommandItemFromMenuBar(XMenu& menu, uint32_t command, const unistring* title) {
+    XMenuBar* bar = GetMenuBarInForce();
+    if (!bar) return;
+    const uint32_t number = CustomMenuManager::Instance().MapCommandID(command);
+    if (const XMenu* holder = bar->FindMenuOfCommand(number)) {
+        menu.AppendItem(number, title ? *title : StripMenuItemText(holder->GetCommandText(number), false, true));
+        menu.EnableCommand(number, holder->IsCommandEnabled(number));
+        return;
+    }
+    Quarn::OVCustomMenu::CommandDefaults defaults;
+    if (!IsExtraContextCommand(command) || !Quarn::OVCustomMenu::GetCommandDefaults(command, &defaults)) return;
+    menu.AppendItem(number, StripMenuItemText(defaults.title, false, true));
+    menu.EnableCommand(number, IsCommandEnabled(GetFrontWindowModel(), number, false));
+}
+
+void AddCutCopyPasteItems(XMenu& menu) {
+    for (const uint32_t command : {57635u, 57634u, 57637u})
+        AddCommandItemFromMenuBar(menu, command);
+}
+
+bool AppendSubmenuFromMenuSet(XMenu& menu, const XMenu& submenu, bool followMenuSet, int titleMenuId) {
+    CustomMenuManager& menus = CustomMenuManager::Instance();
+    const bool filter = followMenuSet && menus.HasCustomMenuBar();
+    XMenuBar* bar = GetMenuBarInForce();
+    if (filter && !bar) return false;
+    unistring title;
+    if (filter && titleMenuId != -1)
+        if (const XMenu* standsFor = bar->FindMenu(static_cast<int>(menus.MapCommandID(static_cast<uint32_t>(titleMenuId)))))
+            title = standsFor->GetTitle();
+    if (title.empty()) title = submenu.GetTitle();
+    auto copy = std::make_unique<XMenu>(submenu.GetMenuId(), title);
+    bool pendingSeparator = false;
+    for (int i = 0; i < submenu.GetItemCount(); ++i) {
+        if (IsSeparatorAt(submenu, i)) {
+            // Kept only between two kept items.
+            pendingSeparator = copy->GetItemCount() > 0;
+            continue;
+        }
+        const uint32_t command = submenu.GetItemCommand(i);
+        if (submenu.GetSubMenuAt(i)) {
+            if (filter) continue;
+            // Nested menus are shown as they are where the set is not followed.
+            if (pendingSeparator) copy->AppendSeparator();
+            pendingSeparator = false;
+            if (!AppendSubmenuFromMenuSet(*copy, *submenu.GetSubMenuAt(i), false)) continue;
+            continue;
+        }
+        unistring text = submenu.GetItemText(i);
+        uint32_t number = command;
+        if (filter && command != 0) {
+            number = menus.MapCommandID(command);
+            const XMenu* holder = bar->FindMenuOfCommand(number);
+            if (!holder) continue;
+            text = StripMenuItemText(holder->GetCommandText(number), false, true);
+        }
+        if (pendingSeparator) copy->AppendSeparator();
+        pendingSeparator = false;
+        if (number == 0)
+            copy->AppendDisabledTitle(text);
+        else {
+            copy->AppendItem(number, text);
+            copy->EnableCommand(number, submenu.IsItemEnabledAt(i));
+            if (submenu.IsCommandChecked(command)) copy->CheckCommand(number, true);
+        }
+    }
+    if (copy->GetItemCount() == 0) return false;
+    menu.AppendSubMenu(std::move(copy));
+    return true;
+}
+
+void AddOpenURLItem(XMenu& menu, bool enabled, const unistring& url) {
+    const unistring shown = url.size() < kLongestShownURL ? XDoubleAmpersands(url)
+                                                          : Quarn::DBResource::GetResourceString(kUtilityTexts, kLongURLText);
+    unistring title = Quarn::DBResource::GetResourceString(kUtilityTexts, kOpenURLText);
+    if (const size_t at = title.find(u"^1"); at != unistring::npos) title.replace(at, 2, shown);
+    menu.AppendItem(kOpenURLItemCommand, title);
+    menu.EnableCommand(kOpenURLItemCommand, enabled);
+}
+
+bool IsOpenableURL(const unistring& url) {
+    const size_t colon = url.find(u':');
+    if (colon == unistring::npos || colon == 0) return false;
+    // Control characters and blanks have no place in an address handed on.
+    if (std::ranges::any_of(url, [](char16_t c) { return c <= 0x20 || c == 0x7F; })) return false;
+    const unistring scheme = LowerAscii(url.substr(0, colon));
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"file";
+}
+
+bool OpenURLSafely(const unistring& url) {
+    if (!IsOpenableURL(url)) return false;
+    std::printf("open-url: %s\n", url.ToUTF8().c_str());
+    std::fflush(stdout);
+    return SessionBus::LaunchDefaultForURI(url.ToUTF8());
+}
