@@ -1031,8 +1031,12 @@ bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind, bool palet
         gtk_window_set_type_hint(GTK_WINDOW(face->window),
                                  palette ? GDK_WINDOW_TYPE_HINT_UTILITY : GDK_WINDOW_TYPE_HINT_DIALOG);
         gtk_window_set_modal(GTK_WINDOW(face->window), palette ? FALSE : TRUE);
-        // A palette never takes the keyboard from the window it serves when it shows.
-        if (palette) gtk_window_set_focus_on_map(GTK_WINDOW(face->window), FALSE);
+        // A palette never takes the keyboard from the window it serves: it
+        // shows values, and the user goes on typing where they were.
+        if (palette) {
+            gtk_window_set_focus_on_map(GTK_WINDOW(face->window), FALSE);
+            gtk_window_set_accept_focus(GTK_WINDOW(face->window), FALSE);
+        }
         if (parent) gtk_window_set_transient_for(GTK_WINDOW(face->window), parent);
         gtk_container_set_border_width(GTK_CONTAINER(face->window), 0);
         MakeLaidOut(*face);

@@ -4,6 +4,8 @@
 
 #include "DesktopFixture.h"
 
+#include <cstdlib>
+
 namespace {
 
 using namespace desktop_test;
@@ -244,6 +246,41 @@ TEST_F(DesktopFront, ReplaceFieldContentsWithAFormulaTypedIntoTheCalculationEdit
     ASSERT_TRUE(WaitForExit().has_value());
     EXPECT_EQ(ContactText(mSolution, u"City", 1).ToUTF8(), "MARROWBY");
     EXPECT_EQ(ContactText(mSolution, u"City", 2).ToUTF8(), "OSTENDALE");
+}
+
+// The inspector is a palette: View/Inspector shows it at the window's right,
+// modal to nothing, so the window's own menus go on working while it is up;
+// its close box puts it away.
+TEST_F(DesktopFront, TheInspectorStandsBesideTheWindowAndHoldsNothingBack) {
+    constexpr int kViewMenuX = 103, kInspectorX = 140, kInspectorY = 239; // its item in the View menu
+    StartProgram();
+    ClickAt(kViewMenuX, kMenuBarY);
+    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the View menu never opened";
+    Settle();
+    ClickAt(kInspectorX, kInspectorY);
+    unsigned long palette = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        palette = std::strtoul(Tool("xdotool search --onlyvisible --name '^Inspector$'").c_str(), nullptr, 10);
+        return palette != 0;
+    })) << "the inspector never showed; the program wrote:\n"
+        << Errors();
+    // No dialog holds the window back, and the palette stands in its right half.
+    EXPECT_TRUE(ShownDialogs().empty());
+    EXPECT_GT(WindowBox(palette).x, Screen().width / 2);
+    // Records/New Record still reaches the window: its new record shows empty.
+    ClickAt(kRecordsMenuX, kMenuBarY);
+    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the Records menu never opened";
+    Tool("xdotool mousemove " + std::to_string(kNewRecordX) + " " + std::to_string(kNewRecordY));
+    Settle();
+    Tool("xdotool click 1");
+    EXPECT_TRUE(WaitFor([&] {
+        return Screen().Darkest(kLastNameBox[0] + 4, kLastNameBox[1] + 2, kLastNameBox[2] - 4, kLastNameBox[3] - 2) > 200;
+    })) << "the new record's last name is not empty";
+    PressCloseBox(palette);
+    EXPECT_TRUE(WaitFor([&] { return Tool("xdotool search --onlyvisible --name '^Inspector$'").empty(); }))
+        << "its close box left the inspector up";
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
 }
 
 } // namespace
