@@ -1052,14 +1052,10 @@ bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind, bool palet
         gtk_window_move(GTK_WINDOW(face->window), face->frame.left, face->frame.top);
         gtk_window_set_default_size(GTK_WINDOW(face->window), face->frame.right - face->frame.left,
                                     face->frame.bottom - face->frame.top);
-    } else if (palette && parent) {
-        // Inside the parent's right edge, near its top, so both stay in view.
-        int x = 0, y = 0, width = 0, height = 0;
-        gtk_window_get_position(parent, &x, &y);
-        gtk_window_get_size(parent, &width, &height);
-        RECT size{};
-        GetWindowRect(dialog, &size);
-        gtk_window_move(GTK_WINDOW(face->window), std::max(0, x + width - int(size.right - size.left) - 16), y + 60);
+    } else if (palette) {
+        // Where its window stands, beside the window it serves.
+        GetWindowRect(dialog, &face->frame);
+        gtk_window_move(GTK_WINDOW(face->window), face->frame.left, face->frame.top);
     } else {
         gtk_window_set_position(GTK_WINDOW(face->window), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     }

@@ -249,9 +249,10 @@ TEST_F(DesktopFront, ReplaceFieldContentsWithAFormulaTypedIntoTheCalculationEdit
 }
 
 // The inspector is a palette: View/Inspector shows it at the window's right,
-// modal to nothing, so the window's own menus go on working while it is up;
-// its close box puts it away.
-TEST_F(DesktopFront, TheInspectorStandsBesideTheWindowAndHoldsNothingBack) {
+// modal to nothing and standing where its face is, so a click into the record
+// beside it enters the field and what is typed goes there while it is up; its
+// close box puts it away.
+TEST_F(DesktopFront, TheInspectorStandsBesideTheWindowWhileTheRecordTakesTyping) {
     constexpr int kViewMenuX = 103, kInspectorX = 140, kInspectorY = 239; // its item in the View menu
     StartProgram();
     ClickAt(kViewMenuX, kMenuBarY);
@@ -267,20 +268,17 @@ TEST_F(DesktopFront, TheInspectorStandsBesideTheWindowAndHoldsNothingBack) {
     // No dialog holds the window back, and the palette stands in its right half.
     EXPECT_TRUE(ShownDialogs().empty());
     EXPECT_GT(WindowBox(palette).x, Screen().width / 2);
-    // Records/New Record still reaches the window: its new record shows empty.
-    ClickAt(kRecordsMenuX, kMenuBarY);
-    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the Records menu never opened";
-    Tool("xdotool mousemove " + std::to_string(kNewRecordX) + " " + std::to_string(kNewRecordY));
+    ClickAt(kLastNameX, kLastNameY);
     Settle();
-    Tool("xdotool click 1");
-    EXPECT_TRUE(WaitFor([&] {
-        return Screen().Darkest(kLastNameBox[0] + 4, kLastNameBox[1] + 2, kLastNameBox[2] - 4, kLastNameBox[3] - 2) > 200;
-    })) << "the new record's last name is not empty";
+    Tool("xdotool type --delay 30 'Zoë'");
+    Tool("xdotool key Tab");
+    Settle();
     PressCloseBox(palette);
     EXPECT_TRUE(WaitFor([&] { return Tool("xdotool search --onlyvisible --name '^Inspector$'").empty(); }))
         << "its close box left the inspector up";
     PressCloseBox();
     ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "ZoëQuillfeather");
 }
 
 } // namespace
