@@ -1,5 +1,7 @@
 #include "bridgekit/InteropModelessWindow.h"
 
+#include <algorithm>
+
 #include "win/WinDisplay.h"
 #include "win/WinUserExtras.h"
 
@@ -20,6 +22,18 @@ bool InteropModelessWindow::Create(HWND owner) {
 
 void InteropModelessWindow::SetVisible(bool visible) {
     if (!m_hWnd || visible == IsVisible()) return;
+    if (visible && !mPlaced) {
+        mPlaced = true;
+        // Inside the owner's right edge, near its top, where it hides the
+        // least of the document: the window stands where its face is, so
+        // that a click beside it reaches the window under it.
+        RECT owner{}, own{};
+        if (HWND ownerWindow = ::GetWindow(m_hWnd, GW_OWNER); ownerWindow && ::GetWindowRect(ownerWindow, &owner)) {
+            ::GetWindowRect(m_hWnd, &own);
+            const LONG width = own.right - own.left, height = own.bottom - own.top;
+            ::MoveWindow(m_hWnd, std::max(owner.left, owner.right - width - 16), owner.top + 60, width, height, FALSE);
+        }
+    }
     ShowWindow(visible ? SW_SHOWNOACTIVATE : SW_HIDE);
     if (!visible || mFaceShown) return;
     // The desktop's face follows the window's items and its being shown from

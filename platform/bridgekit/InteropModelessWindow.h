@@ -27,6 +27,7 @@ public:
     void OnCancel() override;
 
 private:
-    // The desktop face is made the first time the palette shows.
+    // Placed beside its owner, and its desktop face made, the first time it shows.
+    bool mPlaced{false};
     bool mFaceShown{false};
 };

@@ -1031,8 +1031,12 @@ bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind, bool palet
         gtk_window_set_type_hint(GTK_WINDOW(face->window),
                                  palette ? GDK_WINDOW_TYPE_HINT_UTILITY : GDK_WINDOW_TYPE_HINT_DIALOG);
         gtk_window_set_modal(GTK_WINDOW(face->window), palette ? FALSE : TRUE);
-        // A palette never takes the keyboard from the window it serves when it shows.
-        if (palette) gtk_window_set_focus_on_map(GTK_WINDOW(face->window), FALSE);
+        // A palette never takes the keyboard from the window it serves: it
+        // shows values, and the user goes on typing where they were.
+        if (palette) {
+            gtk_window_set_focus_on_map(GTK_WINDOW(face->window), FALSE);
+            gtk_window_set_accept_focus(GTK_WINDOW(face->window), FALSE);
+        }
         if (parent) gtk_window_set_transient_for(GTK_WINDOW(face->window), parent);
         gtk_container_set_border_width(GTK_CONTAINER(face->window), 0);
         MakeLaidOut(*face);
@@ -1048,14 +1052,10 @@ bool DialogFaces::Show(HWND dialog, GtkWindow* parent, int alertKind, bool palet
         gtk_window_move(GTK_WINDOW(face->window), face->frame.left, face->frame.top);
         gtk_window_set_default_size(GTK_WINDOW(face->window), face->frame.right - face->frame.left,
                                     face->frame.bottom - face->frame.top);
-    } else if (palette && parent) {
-        // Inside the parent's right edge, near its top, so both stay in view.
-        int x = 0, y = 0, width = 0, height = 0;
-        gtk_window_get_position(parent, &x, &y);
-        gtk_window_get_size(parent, &width, &height);
-        RECT size{};
-        GetWindowRect(dialog, &size);
-        gtk_window_move(GTK_WINDOW(face->window), std::max(0, x + width - int(size.right - size.left) - 16), y + 60);
+    } else if (palette) {
+        // Where its window stands, beside the window it serves.
+        GetWindowRect(dialog, &face->frame);
+        gtk_window_move(GTK_WINDOW(face->window), face->frame.left, face->frame.top);
     } else {
         gtk_window_set_position(GTK_WINDOW(face->window), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     }

@@ -1,8 +1,9 @@
 // Dialogs as a user meets them: samples/runs/dialogs.txt exports through the
 // save dialog with a file type picked from its menu, pictures the field order
 // dialog and Sort Records made larger; dialogs-kept.txt, the next start,
-// pictures Sort Records again at the size it was left at. The written file
-// and pictures are read.
+// pictures Sort Records again at the size it was left at; played again, the
+// run replaces its export. inspector.txt pictures the inspector palette beside
+// the window as the selection changes. The written file and pictures are read.
 #include "AppFixture.h"
 
 #include "viewkit/IImage.h"

@@ -4,6 +4,8 @@
 
 #include "DesktopFixture.h"
 
+#include <cstdlib>
+
 namespace {
 
 using namespace desktop_test;
@@ -244,6 +246,39 @@ TEST_F(DesktopFront, ReplaceFieldContentsWithAFormulaTypedIntoTheCalculationEdit
     ASSERT_TRUE(WaitForExit().has_value());
     EXPECT_EQ(ContactText(mSolution, u"City", 1).ToUTF8(), "MARROWBY");
     EXPECT_EQ(ContactText(mSolution, u"City", 2).ToUTF8(), "OSTENDALE");
+}
+
+// The inspector is a palette: View/Inspector shows it at the window's right,
+// modal to nothing and standing where its face is, so a click into the record
+// beside it enters the field and what is typed goes there while it is up; its
+// close box puts it away.
+TEST_F(DesktopFront, TheInspectorStandsBesideTheWindowWhileTheRecordTakesTyping) {
+    constexpr int kViewMenuX = 103, kInspectorX = 140, kInspectorY = 239; // its item in the View menu
+    StartProgram();
+    ClickAt(kViewMenuX, kMenuBarY);
+    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the View menu never opened";
+    Settle();
+    ClickAt(kInspectorX, kInspectorY);
+    unsigned long palette = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        palette = std::strtoul(Tool("xdotool search --onlyvisible --name '^Inspector$'").c_str(), nullptr, 10);
+        return palette != 0;
+    })) << "the inspector never showed; the program wrote:\n"
+        << Errors();
+    // No dialog holds the window back, and the palette stands in its right half.
+    EXPECT_TRUE(ShownDialogs().empty());
+    EXPECT_GT(WindowBox(palette).x, Screen().width / 2);
+    ClickAt(kLastNameX, kLastNameY);
+    Settle();
+    Tool("xdotool type --delay 30 'Zoë'");
+    Tool("xdotool key Tab");
+    Settle();
+    PressCloseBox(palette);
+    EXPECT_TRUE(WaitFor([&] { return Tool("xdotool search --onlyvisible --name '^Inspector$'").empty(); }))
+        << "its close box left the inspector up";
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "ZoëQuillfeather");
 }
 
 } // namespace

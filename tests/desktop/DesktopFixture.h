@@ -264,18 +264,20 @@ protected:
         return picture;
     }
 
-    // The close box: what the desktop sends the window when the user clicks it.
-    void PressCloseBox() const {
+    // The close box: what the desktop sends the window (the program's main
+    // window unless another is named) when the user clicks it.
+    void PressCloseBox(unsigned long window = 0) const {
+        if (window == 0) window = mWindow;
         Display* display = XOpenDisplay(mDisplay.c_str());
         ASSERT_NE(display, nullptr);
         XEvent event{};
         event.xclient.type = ClientMessage;
-        event.xclient.window = mWindow;
+        event.xclient.window = window;
         event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
         event.xclient.format = 32;
         event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
         event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, mWindow, False, NoEventMask, &event);
+        XSendEvent(display, window, False, NoEventMask, &event);
         XCloseDisplay(display);
     }
 
