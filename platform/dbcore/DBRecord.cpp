@@ -246,6 +246,12 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
     if (!error.IsError() && IsNew()) error = DBRecordLedger::StartIfNew(records);
     if (!error.IsError() && IsNew()) error = records.GenerateSerialKey(key);
     if (!error.IsError() && IsNew()) error = records.Put(key);
+    // A record's first repetitions are children of its node: they go in
+    // together, after the index entries and the other repetitions.
+    std::vector<KTSerialKey<9>> childKeys;
+    std::vector<KTPosition::ChildData> children;
+    childKeys.reserve(mPending.size());
+    children.reserve(mPending.size());
     auto value = flattened.begin();
     for (const auto& pending : mPending) {
         if (error.IsError()) break;
@@ -275,11 +281,16 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
             }
         }
         // Repetition 1 is the field's node, which the others hang below.
-        if (!stored.empty() || place.second == 1)
+        if (place.second == 1) {
+            childKeys.emplace_back(place.first);
+            children.push_back({&childKeys.back(), stored.data(), static_cast<uint32_t>(stored.size())});
+        } else if (!stored.empty()) {
             error = records.Put(path, stored.data(), static_cast<uint32_t>(stored.size()));
-        else if (records.NodeExists(path))
+        } else if (records.NodeExists(path)) {
             error = records.Delete(path);
+        }
     }
+    if (!error.IsError() && !children.empty()) error = records.PutChildren(key, children);
     if (!error.IsError() && transaction) error = transaction->Commit();
     if (error.IsError()) return error;
     mKey = key;
