@@ -246,6 +246,10 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
     if (!error.IsError() && IsNew()) error = DBRecordLedger::StartIfNew(records);
     if (!error.IsError() && IsNew()) error = records.GenerateSerialKey(key);
     if (!error.IsError() && IsNew()) error = records.Put(key);
+    // A table none of whose fields has an index spares each value the look for its own.
+    KTPosition tableIndexes;
+    const bool tableIndexed =
+        tableIndexes.GetAnchor(*file, KTAbstractKey::Concat(KFieldIndexes, mTableKey));
     // A record's first repetitions are children of its node: they go in
     // together, after the index entries and the other repetitions.
     std::vector<KTSerialKey<9>> childKeys;
@@ -269,7 +273,7 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
         }
         // The field's index follows the value in the same transaction.
         const int32_t dataType = facts.dataType;
-        if (DBFieldIndex::Indexes(dataType)) {
+        if (tableIndexed && DBFieldIndex::Indexes(dataType)) {
             const DBFieldIndex index(*file, mTableKey, KTSerialKey<9>(place.first), place.second, dataType,
                                      facts.indexLanguage);
             if (index.Exists()) {
