@@ -7,6 +7,7 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRecordLedger.h"
+#include "dbcore/DBRowSet.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
@@ -145,6 +146,20 @@ DBError DBRecord::ReadAhead(KTFile& file, const KTAbstractKey& tableKey, uint64_
     KTPosition records;
     if (first > last || !records.GetAnchor(file, TablePath(tableKey))) return {};
     return records.ReadAheadChildren(KTSerialKey<9>(first), KTSerialKey<9>(last), fieldKeys);
+}
+
+DBError DBRecord::ReadAheadOfSet(KTFile& file, const DBRowSet& rows, uint64_t offset, uint64_t last,
+                                 std::span<const KTSerialKey<9>> fieldKeys) {
+    const uint64_t end = std::min({last, rows.GetRowCount(), offset + kReadAheadRecords - 1});
+    uint64_t low = UINT64_MAX;
+    uint64_t high = 0;
+    for (uint64_t at = offset; at <= end; ++at) {
+        const uint64_t serial = rows.GetRowKey(at).GetValue();
+        low = std::min(low, serial);
+        high = std::max(high, serial);
+    }
+    if (low > high || high - low >= 2 * kReadAheadRecords) return {};
+    return ReadAhead(file, rows.GetTableKey(), low, high, fieldKeys);
 }
 
 DBError DBRecord::DecodeValue(std::span<const uint8_t> stored, int32_t dataType, DBData& data) {
