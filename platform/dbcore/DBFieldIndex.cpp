@@ -300,7 +300,20 @@ bool DBFieldIndex::EqualCandidates(const DBData& value, std::vector<uint64_t>& r
 }
 
 bool DBFieldIndex::Decides(const DBFindCriterion& criterion) const {
-    if (!Indexes(mDataType) || mDataType == DBData::kTypeText) return false;
+    if (!Indexes(mDataType)) return false;
+    if (mDataType == DBData::kTypeText) {
+        // A word begins another when its primary key begins the other's, as
+        // the criterion judges it: the entries decide while every word's key
+        // is shorter than what an entry keeps of a word's.
+        if (criterion.GetKind() != DBFindCriterion::kWordsBegin) return false;
+        bool any = false;
+        for (const unistring& word : criterion.GetWords()) {
+            const std::vector<uint8_t> key = WordKey(word, mLanguage);
+            if (key.size() >= kValueBytes) return false;
+            any = any || !key.empty();
+        }
+        return any;
+    }
     switch (criterion.GetKind()) {
     case DBFindCriterion::kEqual:
     case DBFindCriterion::kLess:

@@ -58,8 +58,9 @@ public:
 
     /// Whether the records Candidates gives for the criterion are exactly
     /// those that meet it: true for comparisons of numbers, dates, times and
-    /// timestamps, whose entries keep the whole value; a text's entries are
-    /// cut collation keys of its words, which only narrow.
+    /// timestamps, whose entries keep the whole value, and for words that
+    /// begin words of a text, while each word's key is shorter than the cut
+    /// collation keys the entries keep; otherwise a text's entries only narrow.
     bool Decides(const DBFindCriterion& criterion) const;
 
     /// The records that may hold the value (every one that does, in serial

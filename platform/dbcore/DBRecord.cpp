@@ -7,6 +7,7 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRecordLedger.h"
+#include "dbcore/DBRowSet.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
@@ -147,6 +148,20 @@ DBError DBRecord::ReadAhead(KTFile& file, const KTAbstractKey& tableKey, uint64_
     return records.ReadAheadChildren(KTSerialKey<9>(first), KTSerialKey<9>(last), fieldKeys);
 }
 
+DBError DBRecord::ReadAheadOfSet(KTFile& file, const DBRowSet& rows, uint64_t offset, uint64_t last,
+                                 std::span<const KTSerialKey<9>> fieldKeys) {
+    const uint64_t end = std::min({last, rows.GetRowCount(), offset + kReadAheadRecords - 1});
+    uint64_t low = UINT64_MAX;
+    uint64_t high = 0;
+    for (uint64_t at = offset; at <= end; ++at) {
+        const uint64_t serial = rows.GetRowKey(at).GetValue();
+        low = std::min(low, serial);
+        high = std::max(high, serial);
+    }
+    if (low > high || high - low >= 2 * kReadAheadRecords) return {};
+    return ReadAhead(file, rows.GetTableKey(), low, high, fieldKeys);
+}
+
 DBError DBRecord::DecodeValue(std::span<const uint8_t> stored, int32_t dataType, DBData& data) {
     data.Clear(dataType);
     if (stored.empty()) return {};
@@ -246,6 +261,16 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
     if (!error.IsError() && IsNew()) error = DBRecordLedger::StartIfNew(records);
     if (!error.IsError() && IsNew()) error = records.GenerateSerialKey(key);
     if (!error.IsError() && IsNew()) error = records.Put(key);
+    // A table none of whose fields has an index spares each value the look for its own.
+    KTPosition tableIndexes;
+    const bool tableIndexed =
+        tableIndexes.GetAnchor(*file, KTAbstractKey::Concat(KFieldIndexes, mTableKey));
+    // A record's first repetitions are children of its node: they go in
+    // together, after the index entries and the other repetitions.
+    std::vector<KTSerialKey<9>> childKeys;
+    std::vector<KTPosition::ChildData> children;
+    childKeys.reserve(mPending.size());
+    children.reserve(mPending.size());
     auto value = flattened.begin();
     for (const auto& pending : mPending) {
         if (error.IsError()) break;
@@ -263,7 +288,7 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
         }
         // The field's index follows the value in the same transaction.
         const int32_t dataType = facts.dataType;
-        if (DBFieldIndex::Indexes(dataType)) {
+        if (tableIndexed && DBFieldIndex::Indexes(dataType)) {
             const DBFieldIndex index(*file, mTableKey, KTSerialKey<9>(place.first), place.second, dataType,
                                      facts.indexLanguage);
             if (index.Exists()) {
@@ -275,11 +300,16 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
             }
         }
         // Repetition 1 is the field's node, which the others hang below.
-        if (!stored.empty() || place.second == 1)
+        if (place.second == 1) {
+            childKeys.emplace_back(place.first);
+            children.push_back({&childKeys.back(), stored.data(), static_cast<uint32_t>(stored.size())});
+        } else if (!stored.empty()) {
             error = records.Put(path, stored.data(), static_cast<uint32_t>(stored.size()));
-        else if (records.NodeExists(path))
+        } else if (records.NodeExists(path)) {
             error = records.Delete(path);
+        }
     }
+    if (!error.IsError() && !children.empty()) error = records.PutChildren(key, children);
     if (!error.IsError() && transaction) error = transaction->Commit();
     if (error.IsError()) return error;
     mKey = key;

@@ -14,6 +14,7 @@
 namespace Quarn {
 
 class DBFileUser;
+class DBRowSet;
 class KTFile;
 
 /// One record of a table. Its values lie in the file's main key tree at
@@ -69,6 +70,13 @@ public:
     /// between them are wanted.
     static DBError ReadAhead(KTFile& file, const KTAbstractKey& tableKey, uint64_t first, uint64_t last,
                              std::span<const KTSerialKey<9>> fieldKeys);
+    /// How many records of a set ReadAheadOfSet reads in one go.
+    static constexpr uint64_t kReadAheadRecords = 512;
+    /// ReadAhead for the records of the set from offset on (kReadAheadRecords
+    /// at most, up to last) when their serials lie close together, as they
+    /// do in creation order; scattered ones are left to be read one by one.
+    static DBError ReadAheadOfSet(KTFile& file, const DBRowSet& rows, uint64_t offset, uint64_t last,
+                                  std::span<const KTSerialKey<9>> fieldKeys);
     /// A value's stored bytes as a value of the data type (no bytes: empty);
     /// kFileDamaged, and the value empty, for bytes that are no stored value.
     static DBError DecodeValue(std::span<const uint8_t> stored, int32_t dataType, DBData& data);

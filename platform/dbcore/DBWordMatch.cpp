@@ -66,41 +66,64 @@ WordPrefixMatcher::WordPrefixMatcher(const unistring& text, const char* language
     UErrorCode status = U_ZERO_ERROR;
     mCollator = ucol_open(language, &status);
     if (U_FAILURE(status)) {
+        if (mCollator) ucol_close(mCollator);
         mCollator = nullptr;
-        return;
+    } else {
+        ucol_setStrength(mCollator, UCOL_PRIMARY);
     }
-    ucol_setStrength(mCollator, UCOL_PRIMARY);
+    for (const unistring& word : mWords)
+        mKeys.push_back(KeyOf(word));
 }
 
 WordPrefixMatcher::~WordPrefixMatcher() {
     if (mCollator) ucol_close(mCollator);
 }
 
+WordPrefixMatcher::Key WordPrefixMatcher::KeyOf(const unistring& word) const {
+    Key key;
+    if (!mCollator || word.empty()) return key;
+    key.resize(64);
+    int32_t length = ucol_getSortKey(mCollator, word.data(), int32_t(word.size()), key.data(), int32_t(key.size()));
+    if (length > int32_t(key.size())) {
+        key.resize(size_t(length));
+        length = ucol_getSortKey(mCollator, word.data(), int32_t(word.size()), key.data(), length);
+    }
+    key.resize(size_t(std::max(length, 0)));
+    while (!key.empty() && key.back() == 0)
+        key.pop_back();
+    return key;
+}
+
 bool WordPrefixMatcher::Begins(const unistring& word, const unistring& candidate) const {
     if (!mCollator) return candidate.compare(0, word.size(), word) == 0;
-    // A prefix of the candidate that collates equal to the word: its length may
-    // differ from the word's where letters expand or contract.
-    for (size_t length = 1; length <= candidate.size(); ++length) {
-        const UCollationResult order = ucol_strcoll(mCollator, word.data(), int32_t(word.size()),
-                                                    candidate.data(), int32_t(length));
-        if (order == UCOL_EQUAL) return true;
-        if (order == UCOL_LESS) return false;
-    }
-    return false;
+    return KeyBegins(KeyOf(word), KeyOf(candidate));
 }
 
 bool WordPrefixMatcher::Matches(const std::vector<unistring>& values) const {
     if (mWords.empty()) return false;
-    std::vector<std::vector<unistring>> valueWords;
-    valueWords.reserve(values.size());
-    for (const unistring& value : values)
-        valueWords.push_back(Words(value, mLanguage.c_str()));
-    return std::all_of(mWords.begin(), mWords.end(), [&](const unistring& word) {
-        return std::any_of(valueWords.begin(), valueWords.end(), [&](const std::vector<unistring>& words) {
-            return std::any_of(words.begin(), words.end(),
+    // Each word of the values is keyed once, whatever the number of words looked for.
+    std::vector<unistring> candidates;
+    for (const unistring& value : values) {
+        std::vector<unistring> words = Words(value, mLanguage.c_str());
+        candidates.insert(candidates.end(), std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+    }
+    if (!mCollator) {
+        return std::all_of(mWords.begin(), mWords.end(), [&](const unistring& word) {
+            return std::any_of(candidates.begin(), candidates.end(),
                                [&](const unistring& candidate) { return Begins(word, candidate); });
         });
-    });
+    }
+    std::vector<Key> keys;
+    keys.reserve(candidates.size());
+    for (const unistring& candidate : candidates)
+        keys.push_back(KeyOf(candidate));
+    for (size_t w = 0; w < mWords.size(); ++w) {
+        bool found = false;
+        for (size_t c = 0; c < candidates.size() && !found; ++c)
+            found = KeyBegins(mKeys[w], keys[c]);
+        if (!found) return false;
+    }
+    return true;
 }
 
 FieldWordsMatcher::FieldWordsMatcher(const unistring& text, const std::vector<std::string>& languages)

@@ -2,6 +2,8 @@
 
 #include "basekit/unistring.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <memory>
 #include <vector>
@@ -12,7 +14,10 @@ namespace Quarn {
 
 /// Whether every word of a searched text begins a word of some value, words
 /// compared by the collation of a language at primary strength (so letter case
-/// and accents do not matter). Words are found by the language's word breaks.
+/// and accents do not matter): a word begins another when its primary
+/// collation key begins the other's, which is the rule a field's index keeps,
+/// so that a find gives the same records with the index as without. Words are
+/// found by the language's word breaks.
 class WordPrefixMatcher {
 public:
     WordPrefixMatcher(const unistring& text, const char* language);
@@ -32,7 +37,15 @@ public:
     const std::string& GetLanguage() const { return mLanguage; }
 
 private:
+    using Key = std::vector<uint8_t>;
+    /// The word's primary collation key without its closing zeros.
+    Key KeyOf(const unistring& word) const;
+    static bool KeyBegins(const Key& word, const Key& candidate) {
+        return candidate.size() >= word.size() && std::equal(word.begin(), word.end(), candidate.begin());
+    }
+
     std::vector<unistring> mWords;
+    std::vector<Key> mKeys;
     std::string mLanguage;
     UCollator* mCollator{nullptr};
 };

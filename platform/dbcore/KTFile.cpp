@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory_resource>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -405,6 +406,9 @@ std::string_view AsText(Bytes bytes) {
 // How many parents one query of kNamedOfMany looks below.
 constexpr size_t kNamedOfManyCount = 32;
 
+// The most children of one node one statement writes.
+constexpr size_t kChildrenAStatement = 16;
+
 // How far a walk reads ahead: rows, and bytes of data.
 constexpr int64_t kWalkAheadRows = 64;
 constexpr size_t kWalkAheadBytes = 256 * 1024;
@@ -592,10 +596,18 @@ struct KTFile::Store {
 
     ReadCache reads;
 
+    // Writes of 2 to kChildrenAStatement children of one node, one statement
+    // each count, made when first needed.
+    sqlite3_stmt* childWrites[kChildrenAStatement + 1]{};
+
     ~Store() { Close(); }
 
     int Close() {
         for (auto*& statement : statements) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+        }
+        for (auto*& statement : childWrites) {
             sqlite3_finalize(statement);
             statement = nullptr;
         }
@@ -609,6 +621,19 @@ struct KTFile::Store {
             sqlite3_prepare_v3(db, kStatements[id].sql, -1, SQLITE_PREPARE_PERSISTENT, &statements[id],
                                nullptr);
         return statements[id];
+    }
+
+    /// The upsert of `count` children of one parent (?1): child i's key is
+    /// ?(2i+2) and its data ?(2i+3).
+    sqlite3_stmt* PrepareChildWrite(size_t count) {
+        if (!childWrites[count]) {
+            std::string sql = "INSERT INTO kt(parent, key, value) VALUES";
+            for (size_t i = 0; i < count; ++i)
+                sql += (i ? ",(?1, ?" : "(?1, ?") + std::to_string(2 * i + 2) + ", ?" + std::to_string(2 * i + 3) + ")";
+            sql += " ON CONFLICT(parent, key) DO UPDATE SET value = excluded.value";
+            sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &childWrites[count], nullptr);
+        }
+        return childWrites[count];
     }
 };
 
@@ -691,8 +716,19 @@ void KTFile::ForgetReads() {
 }
 
 DBError KTFile::OpenStore(const std::string& location, int flags) {
+    // SQLite's own counting of its memory takes a global lock at every
+    // allocation; nothing here reads the count. It can only be turned off
+    // before SQLite starts, so a later call is refused and changes nothing.
+    static const bool sMemoryCountOff = [] {
+        (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)sMemoryCountOff;
     auto store = std::make_unique<Store>();
-    int result = sqlite3_open_v2(location.c_str(), &store->db, flags, nullptr);
+    // A file is worked by one thread at a time (its kept reads and prepared
+    // statements are not locked either), so the connection needs no lock of
+    // its own around every call.
+    int result = sqlite3_open_v2(location.c_str(), &store->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) return FailWith(MapResult(result), result);
     sqlite3_extended_result_codes(store->db, 1);
     mStore = std::move(store);
@@ -1325,6 +1361,66 @@ DBError KTFile::WriteNode(const KTAbstractKey& path, const uint8_t* data, uint32
     if (!error.IsError()) error = scope.Commit();
     if (!error.IsError()) NoteWriteAt(path);
     return error;
+}
+
+DBError KTFile::WriteChildren(const KTAbstractKey& path, std::span<const KTChildData> children) {
+    if (!IsOpen() || path.IsEmpty()) return FailWith(DBError::kInvalidRequest);
+    const Bytes parent = ContentOf(path);
+    const auto childPath = [&path](const KTChildData& child, KTKey<255>& full) {
+        full = KTKey<255>::FromContent(path.GetContent(), path.GetLength());
+        return child.key && child.key->GetLength() > 0 && full.Append(*child.key);
+    };
+    KTKey<255> full;
+    if (children.empty()) return {};
+    if (!childPath(children.front(), full)) return FailWith(DBError::kInvalidRequest);
+    if (children.size() == 1)
+        return WriteNode(full, static_cast<const uint8_t*>(children.front().data), children.front().length, false);
+    // Only children of a node that is there go in together; otherwise each
+    // is put as a node of its own, which makes what is missing.
+    if (!ParentExists(full)) {
+        WriteScope scope(*this);
+        if (scope.GetError().IsError()) return scope.GetError();
+        for (const KTChildData& child : children) {
+            if (!childPath(child, full)) return FailWith(DBError::kInvalidRequest);
+            if (DBError error = WriteNode(full, static_cast<const uint8_t*>(child.data), child.length, false);
+                error.IsError())
+                return error;
+        }
+        return scope.Commit();
+    }
+    for (const KTChildData& child : children)
+        if (!childPath(child, full)) return FailWith(DBError::kInvalidRequest);
+    // One statement is all or nothing by itself; more are made so together.
+    std::optional<WriteScope> scope;
+    if (children.size() > kChildrenAStatement) {
+        scope.emplace(*this);
+        if (scope->GetError().IsError()) return scope->GetError();
+    }
+    for (size_t first = 0; first < children.size(); first += kChildrenAStatement) {
+        const size_t count = std::min(kChildrenAStatement, children.size() - first);
+        Query query(count == 1 ? mStore->Prepare(kUpsertNode) : mStore->PrepareChildWrite(count));
+        query.Bind(1, parent);
+        for (size_t i = 0; i < count; ++i) {
+            const KTChildData& child = children[first + i];
+            query.Bind(int(2 * i + 2), ContentOf(*child.key));
+            query.BindData(int(2 * i + 3), static_cast<const uint8_t*>(child.data), child.length);
+        }
+        const int result = query.Step();
+        if (result != SQLITE_DONE) {
+            ForgetReads();
+            return Fail(result);
+        }
+    }
+    if (scope) {
+        if (DBError error = scope->Commit(); error.IsError()) return error;
+    }
+    for (const KTChildData& child : children) {
+        (void)childPath(child, full);
+        mStore->reads.Wrote(ContentOf(full), true,
+                            {static_cast<const uint8_t*>(child.data), child.data ? child.length : 0});
+        NoteWriteAt(full);
+    }
+    return {};
 }
 
 DBError KTFile::EnsureNode(const KTAbstractKey& path) {

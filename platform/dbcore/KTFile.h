@@ -18,6 +18,13 @@ class BlobProxy;
 class KTPosition;
 class Task;
 
+/// One child's own key (one group) and data, for writes of many children at once.
+struct KTChildData {
+    const KTAbstractKey* key;
+    const void* data;
+    uint32_t length;
+};
+
 /// The key tree of one database file: one SQLite database with one ordered
 /// table of nodes. A write outside a transaction is committed at once;
 /// transactions nest. Committed writes survive a crash at any moment (WAL
@@ -126,6 +133,9 @@ private:
     // Node work for positions; paths are full paths from the root.
     int32_t ReadNode(const KTAbstractKey& path, BlobProxy& proxy);
     DBError WriteNode(const KTAbstractKey& path, const uint8_t* data, uint32_t size, bool append);
+    /// Writes children of the node at the path (which must be there) in as
+    /// few statements as can be; all or none of them.
+    DBError WriteChildren(const KTAbstractKey& path, std::span<const KTChildData> children);
     DBError EnsureNode(const KTAbstractKey& path);
     DBError DeleteNode(const KTAbstractKey& path);
     /// The child after (before) `from` below the parent; `child` points at

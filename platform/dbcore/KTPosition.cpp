@@ -146,6 +146,13 @@ DBError KTPosition::Put(const KTAbstractKey& key, const void* data, uint32_t len
     return GetFilePtr()->WriteNode(path, static_cast<const uint8_t*>(data), length, false);
 }
 
+DBError KTPosition::PutChildren(const KTAbstractKey& key, std::span<const ChildData> children) {
+    KTKey<255> path;
+    DBError error = MakePath(key, path);
+    if (error.IsError()) return error;
+    return GetFilePtr()->WriteChildren(path, children);
+}
+
 DBError KTPosition::Put(const KTAbstractKey& key, const BlobProxy& source, bool append, int32_t maxLength) {
     KTKey<255> path;
     DBError error = MakePath(key, path);

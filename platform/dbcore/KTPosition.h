@@ -2,6 +2,7 @@
 
 #include "dbcore/BlobProxy.h"
 #include "dbcore/DBError.h"
+#include "dbcore/KTFile.h"
 #include "dbcore/KTKey.h"
 
 #include <algorithm>
@@ -146,6 +147,10 @@ public:
     /// Stores at most maxLength bytes of the proxy's data, after the node's
     /// present data when append is set.
     DBError Put(const KTAbstractKey& key, const BlobProxy& source, bool append, int32_t maxLength);
+    using ChildData = KTChildData;
+    /// Stores the data of children of the node (which must be there), as Put
+    /// would one by one, all or none; many children cost one statement.
+    DBError PutChildren(const KTAbstractKey& key, std::span<const ChildData> children);
     /// Makes the node with no data.
     DBError Put(const KTAbstractKey& key) {
         NullBlobProxy none;

@@ -36,27 +36,6 @@ constexpr int32_t kRecordInUse = 301;
 constexpr uint64_t kMaxReplaceBatch = 4096;
 constexpr uint64_t kReplaceSteps = 64;
 
-/// How many records of a replace are read in one go, with their values.
-constexpr uint64_t kReadAheadRecords = 512;
-
-/// Reads the records of the set from offset on (a group of
-/// kReadAheadRecords at most, up to last) with their values in one go
-/// when their serials lie close together, as they do in creation order;
-/// scattered ones are read one by one as they come.
-void ReadAheadRecords(KTFile& file, const DBRowSet& rows, uint64_t offset, uint64_t last,
-                      std::span<const KTSerialKey<9>> fields) {
-    const uint64_t end = std::min(last, offset + kReadAheadRecords - 1);
-    uint64_t low = UINT64_MAX;
-    uint64_t high = 0;
-    for (uint64_t at = offset; at <= end; ++at) {
-        const uint64_t serial = rows.GetRowKey(at).GetValue();
-        low = std::min(low, serial);
-        high = std::max(high, serial);
-    }
-    if (low <= high && high - low < 2 * kReadAheadRecords)
-        (void)DBRecord::ReadAhead(file, rows.GetTableKey(), low, high, fields);
-}
-
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
@@ -232,7 +211,8 @@ DBError DataEntryView::ReplaceRecords() {
             KTTransaction batch(*file);
             result = batch.GetError();
             for (uint64_t offset = first; offset <= last && !result.IsError(); ++offset) {
-                if ((offset - first) % kReadAheadRecords == 0) ReadAheadRecords(*file, *rows, offset, last, reads);
+                if ((offset - first) % DBRecord::kReadAheadRecords == 0)
+                    (void)DBRecord::ReadAheadOfSet(*file, *rows, offset, last, reads);
                 const KTSerialKey<9> recordKey = rows->GetRowKey(offset);
                 DBRecord record(*mFileUser, rows->GetTableKey(), recordKey);
                 // A record gone since the find is no longer in the set to change.

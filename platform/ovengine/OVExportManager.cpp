@@ -344,6 +344,10 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
     std::unique_ptr<Task> task = CreateExportTask(kExportTask, 0, 0, int64_t(count));
     DBCursor cursor(rows, 1);
     DBData value;
+    // As a delimited export, the records are read in one transaction: a
+    // query outside one takes and gives back the file's lock for itself.
+    std::optional<KTTransaction> reading;
+    if (DBFile* main = file.GetMainFile()) reading.emplace(*main);
     for (uint64_t offset = 1; offset <= count && (!result.IsError() || result.GetError() == 736); ++offset) {
         if (task) {
             task->SetCurrent(int64_t(offset - 1));
@@ -371,6 +375,8 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
         (void)writer.EndRow();
         ++mExported;
     }
+    if (reading && !reading->GetError().IsError()) (void)reading->Commit();
+    reading.reset();
     task.reset();
     result = writer.EndDocument(result);
     EndExportWait();

@@ -128,6 +128,9 @@ TEST(UnicodeSCSU, TextsReadBackAsWrittenWhateverCameBefore) {
             << "a lone surrogate has no form";
         EXPECT_FALSE(Unicode::ExpandSCSU(std::string("\x0F\xD8", 2), back)) << "bytes cut short";
     }
+    // Plain characters are their own bytes, as the converter writes them and files hold them.
+    EXPECT_EQ(Unicode::CompressSCSU(std::u16string(u"tab\tand\r\nbreaks ~\0", 18)),
+              std::string("tab\tand\r\nbreaks ~\0", 18));
     unistring ascii;
     ASSERT_TRUE(Unicode::ExpandSCSU(std::string("A\0B", 3), ascii));
     EXPECT_EQ(ascii, std::u16string(u"A\0B", 3));

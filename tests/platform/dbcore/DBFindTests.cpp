@@ -330,6 +330,29 @@ TEST_P(DBFindTest, TextCollatesAndMatchesInItsFieldsIndexLanguage) {
     EXPECT_FALSE(DBFieldIndex(*user->GetMainFile(), keys.contacts, keys.name, 1, DBData::kTypeText, "en").Exists());
 }
 
+// A word begins another when its primary collation key begins the other's,
+// with the index or without: a letter that collates as two ("ß", "æ") counts
+// as both, and a word longer than an index entry keeps is judged whole.
+TEST_P(DBFindTest, WordBeginningsAreTheSameWithTheIndexAsWithout) {
+    OpenCopy("w");
+    const std::u16string longWord = std::u16string(50, u'q') + u"xyz";
+    const uint64_t strasse = AddContact(u"Stra\u00DFe Nord");
+    const uint64_t aeble = AddContact(u"\u00C6ble Vej");
+    const uint64_t longer = AddContact((longWord + u" Kane").c_str());
+    const std::u16string longStart = std::u16string(50, u'q') + u"x";
+    const std::u16string otherEnd = std::u16string(50, u'q') + u"y";
+    struct Case {
+        std::u16string criterion;
+        std::vector<uint64_t> found;
+    } const cases[] = {
+        {u"stras", {strasse}},      {u"STRASSE nor", {strasse}}, {u"strasx", {}},
+        {u"ae", {aeble}},           {u"aeb vej", {aeble}},       {u"aex", {}},
+        {longStart, {longer}},      {otherEnd, {}},              {longStart + u" kan", {longer}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Find(c.criterion.c_str()), c.found) << ToUTF8(c.criterion.c_str());
+}
+
 // The indexes' root is the named key after the last one the list names; a
 // key added to the list must not take its number.
 TEST(DBFieldIndexRoot, NoNamedKeyTakesItsNumber) {
