@@ -762,7 +762,9 @@ void ButtonLayoutObject::WriteKindData(SwapOStream& out) const {
     out.Put(mIconLibraryKey.GetBytes());
     out.Put(mIconPosition);
     out.Put(mGlyphSize);
-    out.Put(static_cast<uint8_t>(mSegment ? 1 : 0));
+    // One byte: the segment bit, then the calculated label's (files written
+    // before the label could be a calculation hold 0 or 1).
+    out.Put(static_cast<uint8_t>((mSegment ? 1 : 0) | (mCalculatedLabel ? 2 : 0)));
     out.Put(mIconName);
 }
 
@@ -779,7 +781,8 @@ bool ButtonLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
         if (in->fail()) return false;
         SetIconPosition(position);
         SetGlyphSize(glyph);
-        mSegment = segment != 0;
+        mSegment = (segment & 1) != 0;
+        mCalculatedLabel = (segment & 2) != 0;
     }
     return true;
 }

@@ -473,6 +473,10 @@ public:
     /// One segment of a button bar rather than a button of its own.
     bool IsSegment() const { return mSegment; }
     void SetSegment(bool on) { mSegment = on; }
+    /// The label (the object's text) is a calculation, worked out for the
+    /// record a segment shows; otherwise the text is shown as it is.
+    bool HasCalculatedLabel() const { return mCalculatedLabel; }
+    void SetCalculatedLabel(bool on) { mCalculatedLabel = on; }
 
 protected:
     void WriteKindData(SwapOStream& out) const override;
@@ -484,6 +488,7 @@ private:
     uint8_t mIconPosition{kLabelOnly};
     uint16_t mGlyphSize{16};
     bool mSegment{false};
+    bool mCalculatedLabel{false};
 };
 
 /// A button that performs one script step (a Perform Script, a Go to

@@ -1039,10 +1039,13 @@ TEST_F(TabViewTest, AssistiveToolsSeeTheControlAndItsTabs) {
     EXPECT_TRUE(front->Automation_IsSelected());
     EXPECT_FALSE(back->Automation_IsSelected());
     EXPECT_EQ(back->Automation_GetParentViewByType(), view);
+    EXPECT_EQ(back->Automation_GetSelectionContainer(), view);
+    EXPECT_EQ(view->Automation_GetSelection(), (std::vector<IView*>{front}));
+    EXPECT_FALSE(view->Automation_CanSelectMultiple());
     EXPECT_EQ(back->Automation_GetLocalisedHelpTextAsUTF8String(), "");
 
     // Selecting a tab behind goes, in browse mode, through the active object.
-    back->Automation_Select();
+    EXPECT_TRUE(back->Automation_Select());
     Viewkit::DeliverPostedMessages();
     EXPECT_TRUE(InFront(*web));
     EXPECT_EQ(Control()->GetFrontPanel(), back);

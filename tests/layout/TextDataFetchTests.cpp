@@ -246,7 +246,7 @@ TEST_F(TextDataFetchTest, InLayoutModeEveryProxyOwnsItsBufferAndShowsFieldNames)
     EXPECT_EQ(AddView(first, keys.records[0]).GetDisplayText().text, u"First Name");
 }
 
-// Merge fields, calculated panel labels and popover titles
+// Merge fields, calculated panel and segment labels and popover titles
 // show what they work out to for the record outside layout mode, and in
 // layout mode only with the window's flag 64; layout mode otherwise shows
 // them as written, an empty calculated label as 129/1331.
@@ -263,6 +263,14 @@ TEST_F(TextDataFetchTest, LabelsWorkedOutForTheRecordShowAsWrittenInLayoutModeUn
         made->SetText(label);
         made->SetPanelFlag(TabLayoutObject::Panel::kCalculatedLabelFlag, calculated);
         return store.Add(std::move(made));
+    };
+    auto segment = [&](const char16_t* label, bool calculated) -> LayoutObject& {
+        auto* made = dynamic_cast<ButtonLayoutObject*>(
+            window->GetLayout()->AddObject(LayoutObject::kButtonObject, {0, 0, 80, 20}));
+        made->SetSegment(true);
+        made->SetText(label);
+        made->SetCalculatedLabel(calculated);
+        return *made;
     };
     auto popover = [&](const char16_t* title) -> LayoutObject& {
         LayoutObject* object = window->GetLayout()->AddObject(LayoutObject::kPopoverObject, {0, 0, 80, 20});
@@ -282,6 +290,10 @@ TEST_F(TextDataFetchTest, LabelsWorkedOutForTheRecordShowAsWrittenInLayoutModeUn
          u"Notes of  & First Name", u"Notes of Ada"},
         {"a panel's own label", panel(u"First Name", false), u"First Name", u"First Name", u"First Name"},
         {"a popover title", popover(u"First Name"), u"Ada", u"First Name", u"Ada"},
+        {"an empty calculated segment label", segment(u"", true), u"", emptyLabel, u""},
+        {"a calculated segment label", segment(u"\"Call \" & First Name", true), u"Call Ada", u"Call  & First Name",
+         u"Call Ada"},
+        {"a segment's own label", segment(u"First Name", false), u"First Name", u"First Name", u"First Name"},
     };
     struct Mode {
         int32_t mode;

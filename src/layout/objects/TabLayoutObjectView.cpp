@@ -468,3 +468,8 @@ AbstractImageCacheEntryDelegate::StretchInsets TabImageCacheEntryDelegate::GetSt
     insets.bottom += std::fabs(double(effects.Bottom() - bounds.Bottom()));
     return insets;
 }
+
+std::vector<IView*> TabLayoutObjectView::Automation_GetSelection() {
+    TabPanelLayoutObjectView* front = GetFrontPanel();
+    return front ? std::vector<IView*>{front} : std::vector<IView*>{};
+}

@@ -2,6 +2,7 @@
 
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "viewkit/IAutomationPatterns.h"
 #include "viewkit/TextShaping.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ class TabLayoutObject;
 /// The view of a tab control. Its panels' views are its children; it keeps
 /// them by panel key (the tab order), decides which is in front, following
 /// the engine's active panel, and lays the tabs out through the engine.
-class TabLayoutObjectView : public LayoutObjectView {
+class TabLayoutObjectView : public LayoutObjectView, public IAutomationSelectionPattern {
 public:
     using LayoutObjectView::LayoutObjectView;
     ~TabLayoutObjectView() override;
@@ -36,7 +37,7 @@ public:
     /// -1 when there is none.
     int32_t GetTabLabels(std::vector<IView*>& labels);
     // Accessibility: the control stands for its tabs, one of which is always selected.
-    int32_t Automation_GetViewType() const { return kTabControlViewType; }
+    int32_t Automation_GetViewType() const override { return kTabControlViewType; }
     std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
     std::string Automation_GetAutomationIdentificationAsUTF8String() const;
     /// The identification, and which tab is in front when one is.
@@ -46,7 +47,10 @@ public:
     TabPanelLayoutObjectView* Automation_GetActivePanel() const { return GetFrontPanel(); }
     /// The tabs' labels once the panels' views are built; see GetTabLabels.
     int32_t Automation_GetTabLabels(std::vector<IView*>& labels);
-    bool Automation_IsSelectionRequired() const { return true; }
+    bool Automation_IsSelectionRequired() const override { return true; }
+    bool Automation_CanSelectMultiple() const override { return false; }
+    /// The panel in front, once there is one.
+    std::vector<IView*> Automation_GetSelection() override;
     static constexpr int32_t kTabControlViewType = 3;
 
     /// The box of the whole control, inside its inner border.

@@ -491,8 +491,14 @@ void TabPanelLayoutObjectView::Automation_SetFocus() {
     if (PanelLabelView* label = LabelOf(*this)) label->Automation_SetFocus();
 }
 
-void TabPanelLayoutObjectView::Automation_Select() {
-    if (PanelLabelView* label = LabelOf(*this)) label->Automation_Select();
+bool TabPanelLayoutObjectView::Automation_Select() {
+    PanelLabelView* label = LabelOf(*this);
+    if (label) label->Automation_Select();
+    return label != nullptr;
+}
+
+IView* TabPanelLayoutObjectView::Automation_GetSelectionContainer() {
+    return Automation_GetParentViewByType();
 }
 
 TabLayoutObjectView* TabPanelLayoutObjectView::Automation_GetParentViewByType() {

@@ -3,6 +3,7 @@
 #include "layout/objects/PanelLayoutObjectView.h"
 #include "layout/render/boxes/NonStandardShapeBoxView.h"
 #include "layout/render/boxes/TabBoxRenderer.h"
+#include "viewkit/IAutomationPatterns.h"
 #include "viewkit/IEventPriorityView.h"
 
 #include <array>
@@ -14,7 +15,9 @@ class TabLayoutObjectView;
 /// below the tab strip (both drawn by its self block as one shape), and a
 /// container holding the views of the objects on it, shown only while the
 /// panel is in front.
-class TabPanelLayoutObjectView : public PanelLayoutObjectView, public IEventPriorityView {
+class TabPanelLayoutObjectView : public PanelLayoutObjectView,
+                                 public IEventPriorityView,
+                                 public IAutomationSelectionItemPattern {
 public:
     using PanelLayoutObjectView::PanelLayoutObjectView;
     ~TabPanelLayoutObjectView() override;
@@ -67,13 +70,16 @@ public:
 
     // Accessibility: a panel stands for its tab, through its label; without
     // a label it answers nothing.
-    bool Automation_IsSelected();
+    bool Automation_IsSelected() override;
     bool Automation_HasFocus();
     /// Goes to the control when the keyboard is elsewhere, then selects the
     /// panel through the active object.
     void Automation_SetFocus();
-    /// Brings the panel forward: at once in layout mode, else by entering it.
-    void Automation_Select();
+    /// Brings the panel forward: at once in layout mode, else by entering it;
+    /// false for a panel without a tab label.
+    bool Automation_Select() override;
+    /// The tab control the panel is chosen in.
+    IView* Automation_GetSelectionContainer() override;
     bool Automation_CanClickToFocus() const { return GetLabelView() != nullptr; }
     bool Automation_CanReceiveKeyboardFocus() const { return GetLabelView() != nullptr; }
     TabLayoutObjectView* Automation_GetParentViewByType();

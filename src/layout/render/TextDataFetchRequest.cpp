@@ -230,6 +230,9 @@ bool TextDataFetchRequest::FetchText(const LayoutObject& object, ProxyText& text
         text.lineBreakOption = 3;
         return FetchCalculatedLabel(object.GetText(), text);
     }
+    // So is a segment's calculated label.
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(&object);
+    if (button && button->IsSegment() && button->HasCalculatedLabel()) return FetchCalculatedLabel(object.GetText(), text);
     text.text = object.GetText();
     Quarn::DBError error;
     // Layout mode shows the merge fields as they are written, by name.

@@ -138,6 +138,17 @@ TEST(ButtonLayoutObject, IconPlacementAndStepComeBack) {
     EXPECT_TRUE(read->HasAction());
     EXPECT_EQ(read->GetScriptStep().GetStepID(), ScriptStepID::kPerformScript);
     EXPECT_EQ(read->GetScriptStep().GetScriptKey(), KTSerialKey<9>(uint64_t(4)));
+    EXPECT_FALSE(read->IsSegment());
+    EXPECT_FALSE(read->HasCalculatedLabel());
+    // A segment and a calculated label share one stored byte; each comes back alone.
+    for (const auto& [segment, calculated] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+        button->SetSegment(segment);
+        button->SetCalculatedLabel(calculated);
+        auto again = RoundTrip<ScriptStepButtonLayoutObject>(*button);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->IsSegment(), segment);
+        EXPECT_EQ(again->HasCalculatedLabel(), calculated);
+    }
 
     const struct {
         uint8_t position;
