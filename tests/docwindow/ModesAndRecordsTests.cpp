@@ -226,13 +226,14 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     OVDocWindow::UpdateLayoutsMenu(window);
     XMenu* menu = LayoutsMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->GetItemCount(), 6);
+    ASSERT_EQ(menu->GetItemCount(), 7);
     EXPECT_EQ(menu->GetCommandText(0x8600), u"Contacts");
     EXPECT_EQ(menu->GetCommandText(0x8601), u"Contact List");
     EXPECT_EQ(menu->GetCommandText(0x8602), u"Contacts by Category");
     EXPECT_EQ(menu->GetCommandText(0x8603), u"Contact Table");
     EXPECT_EQ(menu->GetCommandText(0x8604), u"Preferences");
     EXPECT_EQ(menu->GetCommandText(0x8605), u"Contact Card");
+    EXPECT_EQ(menu->GetCommandText(0x8606), u"Showcase");
     EXPECT_TRUE(menu->IsCommandChecked(0x8600));
     EXPECT_FALSE(menu->IsCommandChecked(0x8601));
 
@@ -241,10 +242,10 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     ASSERT_TRUE(ExecuteCommand(window, 0x8600, 1));
     EXPECT_EQ(LayoutName(), u"Contacts");
     ASSERT_TRUE(ExecuteCommand(window, 0x86FF, 1)); // the last layout
-    EXPECT_EQ(LayoutName(), u"Contact Card");
+    EXPECT_EQ(LayoutName(), u"Showcase");
     OVDocWindow::UpdateLayoutsMenu(window);
     EXPECT_FALSE(menu->IsCommandChecked(0x8600));
-    EXPECT_TRUE(menu->IsCommandChecked(0x8605));
+    EXPECT_TRUE(menu->IsCommandChecked(0x8606));
 
     // With the status area locked away the user sees that layouts are not available.
     window->SetFlag(OVDocWindow::kStatusLockedFlag, true);

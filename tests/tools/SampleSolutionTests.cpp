@@ -280,7 +280,7 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
     EXPECT_EQ(Names(catalog),
               (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category", u"Contact Table",
-                                      u"Preferences", u"Contact Card"}));
+                                      u"Preferences", u"Contact Card", u"Showcase"}));
     EXPECT_EQ(catalog.GetMemberName(mFile->GetDefaultLayoutKey()), u"Contacts");
 
     struct Part {
