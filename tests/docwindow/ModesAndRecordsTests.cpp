@@ -265,10 +265,10 @@ TEST_F(ModesAndRecords, TheLayoutsMenuEndsWithTheBlockAndSeparatorsUseANumber) {
         ASSERT_FALSE(catalog.CreateMember(Quarn::unistring::FromUTF8("Extra " + std::to_string(i)), key).IsError());
     XMenu menu(1);
     dynamic_cast<OVAppFileUser&>(window->GetFileUser()).BuildLayoutsMenu(menu);
-    // Six layouts, the separator, then extras up to the 255th entry.
+    // Seven layouts, the separator, then extras up to the 255th entry.
     EXPECT_EQ(menu.GetItemCount(), 255);
-    EXPECT_EQ(menu.GetCommandText(0x8607), u"Extra 0");
-    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 247");
+    EXPECT_EQ(menu.GetCommandText(0x8608), u"Extra 0");
+    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 246");
     EXPECT_FALSE(menu.HasCommand(0x86FF));
 }
 

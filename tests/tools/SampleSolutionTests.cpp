@@ -512,7 +512,7 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Show Contact List", u"Find Customers",
                                                       u"New Prospect", u"Count Contacts",
                                                       u"Print Contact List", u"Review First Contact",
-                                                      u"Show Details Card"}));
+                                                      u"Show Details Card", u"Previous Contact", u"Next Contact"}));
     Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
     ASSERT_EQ(script.Open().GetError(), 0);
     struct Step {
@@ -533,7 +533,9 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     EXPECT_EQ(script.GetStep(2)->step.GetStepValue(), Quarn::ScriptStep::kGotoFirst);
 
     // New Window keeps its layout's key and the card style among its values.
-    Quarn::OVScript card(catalog, catalog.GetOrder(Quarn::KList).back());
+    KTSerialKey<9> cardScript;
+    ASSERT_TRUE(catalog.GetKeyByName(u"Show Details Card", cardScript));
+    Quarn::OVScript card(catalog, cardScript);
     ASSERT_EQ(card.Open().GetError(), 0);
     ASSERT_EQ(card.GetStepCount(), 1u);
     KTSerialKey<9> cardLayout;
