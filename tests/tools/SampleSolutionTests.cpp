@@ -281,7 +281,7 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
     EXPECT_EQ(Names(catalog),
               (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category", u"Contact Table",
-                                      u"Preferences", u"Contact Card", u"Chart"}));
+                                      u"Preferences", u"Contact Card", u"Showcase", u"Chart"}));
     EXPECT_EQ(catalog.GetMemberName(mFile->GetDefaultLayoutKey()), u"Contacts");
 
     struct Part {
@@ -514,7 +514,8 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Show Contact List", u"Find Customers",
                                                       u"New Prospect", u"Count Contacts",
                                                       u"Print Contact List", u"Review First Contact",
-                                                      u"Show Details Card", u"Use Contacts Menus"}));
+                                                      u"Show Details Card", u"Previous Contact", u"Next Contact",
+                                                      u"Use Contacts Menus"}));
     Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
     ASSERT_EQ(script.Open().GetError(), 0);
     struct Step {

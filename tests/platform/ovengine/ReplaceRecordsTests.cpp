@@ -8,6 +8,7 @@
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/KTTransaction.h"
 #include "ovengine/ActiveObjectBase.h"
