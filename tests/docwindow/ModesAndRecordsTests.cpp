@@ -226,13 +226,14 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     OVDocWindow::UpdateLayoutsMenu(window);
     XMenu* menu = LayoutsMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->GetItemCount(), 6);
+    ASSERT_EQ(menu->GetItemCount(), 7);
     EXPECT_EQ(menu->GetCommandText(0x8600), u"Contacts");
     EXPECT_EQ(menu->GetCommandText(0x8601), u"Contact List");
     EXPECT_EQ(menu->GetCommandText(0x8602), u"Contacts by Category");
     EXPECT_EQ(menu->GetCommandText(0x8603), u"Contact Table");
     EXPECT_EQ(menu->GetCommandText(0x8604), u"Preferences");
     EXPECT_EQ(menu->GetCommandText(0x8605), u"Contact Card");
+    EXPECT_EQ(menu->GetCommandText(0x8606), u"Chart");
     EXPECT_TRUE(menu->IsCommandChecked(0x8600));
     EXPECT_FALSE(menu->IsCommandChecked(0x8601));
 
@@ -241,10 +242,10 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     ASSERT_TRUE(ExecuteCommand(window, 0x8600, 1));
     EXPECT_EQ(LayoutName(), u"Contacts");
     ASSERT_TRUE(ExecuteCommand(window, 0x86FF, 1)); // the last layout
-    EXPECT_EQ(LayoutName(), u"Contact Card");
+    EXPECT_EQ(LayoutName(), u"Chart");
     OVDocWindow::UpdateLayoutsMenu(window);
     EXPECT_FALSE(menu->IsCommandChecked(0x8600));
-    EXPECT_TRUE(menu->IsCommandChecked(0x8605));
+    EXPECT_TRUE(menu->IsCommandChecked(0x8606));
 
     // With the status area locked away the user sees that layouts are not available.
     window->SetFlag(OVDocWindow::kStatusLockedFlag, true);
@@ -264,10 +265,10 @@ TEST_F(ModesAndRecords, TheLayoutsMenuEndsWithTheBlockAndSeparatorsUseANumber) {
         ASSERT_FALSE(catalog.CreateMember(Quarn::unistring::FromUTF8("Extra " + std::to_string(i)), key).IsError());
     XMenu menu(1);
     dynamic_cast<OVAppFileUser&>(window->GetFileUser()).BuildLayoutsMenu(menu);
-    // Six layouts, the separator, then extras up to the 255th entry.
+    // Seven layouts, the separator, then extras up to the 255th entry.
     EXPECT_EQ(menu.GetItemCount(), 255);
-    EXPECT_EQ(menu.GetCommandText(0x8607), u"Extra 0");
-    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 247");
+    EXPECT_EQ(menu.GetCommandText(0x8608), u"Extra 0");
+    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 246");
     EXPECT_FALSE(menu.HasCommand(0x86FF));
 }
 
