@@ -2,8 +2,10 @@
 // a radio-button set laid out over value lists of 10, 1,000 and 10,000
 // values, against one bare pass reading every value's text; and a popover
 // placed among 1,000 natively drawn views, against one pass intersecting the
-// same rectangles. Medians of several runs; the last lines give the ratios
-// and how they grow with the list.
+// same rectangles; and the sliding pass of a printed part over 5,000
+// objects (each measured, shrunk and moved into the room above it) against
+// one pass over their frames. Medians of several runs; the last lines give
+// the ratios and how they grow.
 
 #include "BenchContacts.h"
 #include "BenchTiming.h"
@@ -18,6 +20,8 @@
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/SlideMgr.h"
+#include "print/PartMeasurer.h"
 #include "viewkit/Viewkit.h"
 
 #include <cstdio>
@@ -33,6 +37,7 @@ using Bench::Milliseconds;
 constexpr int kRuns = 9;
 constexpr size_t kSizes[] = {10, 1000, 10000};
 constexpr size_t kObstacles = 1000;
+constexpr size_t kSlidingObjects = 5000;
 
 OptionFieldLayoutObjectView* FindSet(IView* view, const Quarn::LayoutObject& object) {
     if (auto* set = dynamic_cast<OptionFieldLayoutObjectView*>(view); set && set->GetLayoutObjectKey() == object.GetKey())
@@ -130,5 +135,35 @@ int main() {
                 layoutTimes[2] / layoutTimes[0], bareTimes[2] / bareTimes[0]);
     std::printf("placement takes %.2f times one pass over the frames%s\n", place / pass,
                 edges + overlap < 0 ? " " : "");
+
+    // 50 columns of 100 objects 20 high, sliding up; each text fills half
+    // its frame, a left-aligned one in the even columns.
+    std::vector<Quarn::CoordRect> frames;
+    for (size_t i = 0; i < kSlidingObjects; ++i)
+        frames.push_back({double(i % 50) * 30, double(i / 50) * 20, 28, 20});
+    const auto slideOver = [&](size_t count) {
+        Quarn::SlideMgr manager;
+        for (size_t i = 0; i < count; ++i)
+            manager.AddObject(Quarn::KTSerialKey<9>(i + 1), 1, frames[i],
+                              Quarn::SlideMgr::kSlideUp | Quarn::SlideMgr::kShrinkPart);
+        for (size_t i = 0; i < count; ++i) {
+            const TextSlideNeed need = MeasureTextSlideNeed(Quarn::SlideMgr::kSlideUp, 0, i % 2 == 0, false,
+                                                            {28, 20}, {14, 10}, false);
+            manager.ShrinkUpdate(Quarn::KTSerialKey<9>(i + 1), 1, need.height, need.width, 1, 0);
+        }
+        manager.CalcSlideDeltas(Quarn::Coord(2000), 0);
+        return double(manager.GetTotalShrink());
+    };
+    double given = 0;
+    const double slideSmall = MedianOf([&] { given += slideOver(kSlidingObjects / 10); });
+    const double slide = MedianOf([&] { given += slideOver(kSlidingObjects); });
+    double spread = 0;
+    const double framesPass = MedianOf([&] {
+        for (const Quarn::CoordRect& frame : frames) spread += double(frame.y) + double(frame.height) / 2;
+    });
+    std::printf("sliding pass over %zu objects: %8.3f ms; over %zu: %8.3f ms; one pass over their frames: %8.3f ms\n",
+                kSlidingObjects, slide, kSlidingObjects / 10, slideSmall, framesPass);
+    std::printf("sliding takes %.2f times one pass over the frames; it grows %.2f times for 10 times the objects%s\n",
+                slide / framesPass, slide / slideSmall, given + spread < 0 ? " " : "");
     return 0;
 }

@@ -123,6 +123,27 @@ void AddPlaced(const std::vector<Placed>& placed, SlideMgr& manager) {
 
 } // namespace
 
+TextSlideNeed MeasureTextSlideNeed(uint32_t options, int32_t rotation, bool leftAligned, bool alignedVertically,
+                                   Quarn::CoordSize frame, Quarn::CoordSize text, bool empty) {
+    bool up = (options & SlideMgr::kSlideUp) != 0;
+    bool left = (options & SlideMgr::kSlideLeft) != 0;
+    const bool turned = rotation == 900 || rotation == 2700;
+    if (turned) {
+        std::swap(up, left);
+        std::swap(frame.width, frame.height);
+        std::swap(text.width, text.height);
+    }
+    // What the object gives up down and across, in the turned frame.
+    double down = 0, across = 0;
+    if (up && !alignedVertically) down = std::max(0.0, double(frame.height) - (empty ? 0.0 : double(text.height)));
+    if (left && leftAligned && !empty) across = std::max(0.0, double(frame.width) - double(text.width));
+    if (turned) {
+        std::swap(down, across);
+        std::swap(frame.width, frame.height);
+    }
+    return {Coord(double(frame.height) - down), across > 0 ? Coord(double(frame.width) - across) : Coord()};
+}
+
 bool AddSlidingObjects(const std::vector<SlidingObject>& objects, SlideMgr& manager) {
     const std::vector<Placed> placed = PlaceSlidingObjects(objects);
     AddPlaced(placed, manager);
@@ -150,20 +171,26 @@ Coord SlidePartObjects(Quarn::OVWindowModel& window, const Quarn::DBCursor& curs
         }
         Quarn::unistring text;
         if (!GetShownText(window, cursor, item, text)) continue;
-        Coord height, width;
+        const ObjectTextStyle style = ObjectTextStyle::Resolve(*item.object, nullptr, Quarn::OVStyle::kNormal);
+        const int32_t rotation = item.object->GetRotation();
+        const bool turned = rotation == 900 || rotation == 2700;
+        Quarn::CoordSize laidOut;
         if (!text.empty()) {
+            // A turned text is laid out upright, in the frame turned with it.
             XText measure;
-            ObjectTextStyle::Resolve(*item.object, nullptr, Quarn::OVStyle::kNormal).ApplyTo(measure);
-            measure.SetDestRect({0, 0, item.frame.width, item.frame.height});
+            style.ApplyTo(measure);
+            measure.SetDestRect({0, 0, turned ? item.frame.height : item.frame.width,
+                                 turned ? item.frame.width : item.frame.height});
             measure.SetCharacters(text);
-            height = measure.GetTextHeight();
-            width = measure.GetTextWidth();
+            laidOut = {measure.GetTextWidth(), measure.GetTextHeight()};
+            if (turned) std::swap(laidOut.width, laidOut.height);
         }
         // An object never grows; a width of 0 keeps the width, so an empty
         // value gives up its height only.
-        recorder.ShrinkObjectAndRecord(item.object->GetKey(), item.repetition,
-                                       (flags & SlideMgr::kSlideUp) ? height : item.frame.height,
-                                       (flags & SlideMgr::kSlideLeft) ? width : Coord(),
+        const TextSlideNeed need = MeasureTextSlideNeed(
+            flags, rotation, style.alignment == XText::kAlignLeft, style.verticalJustification != XText::kVJustifyTop,
+            {item.frame.width, item.frame.height}, laidOut, text.empty());
+        recorder.ShrinkObjectAndRecord(item.object->GetKey(), item.repetition, need.height, need.width,
                                        (flags & SlideMgr::kSlideUp) ? 1 : 0);
         if (item.object->GetType() == LayoutObject::kFieldObject && std::abs(item.object->GetRepetitionsShown()) > 1 &&
             std::find(repeating.begin(), repeating.end(), item.object) == repeating.end())

@@ -20,6 +20,23 @@ class SlideMgr;
 constexpr uint32_t kObjectSlidingOptions = 0x8270;
 constexpr uint32_t kObjectNotPrinted = 0x200;
 
+/// What a sliding object's text leaves of its frame: the height it needs
+/// and the width it needs (0: it keeps its width).
+struct TextSlideNeed {
+    Quarn::Coord height;
+    Quarn::Coord width;
+};
+/// The need of a text of `text`'s size laid out in a frame of `frame`'s
+/// size, for an object with the sliding options and rotation (tenths of a
+/// degree) given. Sliding up, the text's height is needed, none for an
+/// empty one, and the whole frame when the text is aligned vertically (it
+/// stands where its alignment puts it). Sliding left, only a left-aligned
+/// text gives up what lies right of its widest line; another alignment
+/// keeps the width. An object turned by a quarter or three quarters is
+/// measured as if it slid the other way, the answer turned back.
+TextSlideNeed MeasureTextSlideNeed(uint32_t options, int32_t rotation, bool leftAligned, bool alignedVertically,
+                                   Quarn::CoordSize frame, Quarn::CoordSize text, bool empty);
+
 /// Lays a part out for the cursor's record as printing shows it: the fields
 /// (and texts with merge fields) that slide shrink to their values, the
 /// objects below or beside them move into the room given up, and a part

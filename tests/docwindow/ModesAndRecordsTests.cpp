@@ -234,6 +234,7 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     EXPECT_EQ(menu->GetCommandText(0x8604), u"Preferences");
     EXPECT_EQ(menu->GetCommandText(0x8605), u"Contact Card");
     EXPECT_EQ(menu->GetCommandText(0x8606), u"Showcase");
+    EXPECT_EQ(menu->GetCommandText(0x8607), u"Chart");
     EXPECT_TRUE(menu->IsCommandChecked(0x8600));
     EXPECT_FALSE(menu->IsCommandChecked(0x8601));
 
@@ -242,10 +243,10 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     ASSERT_TRUE(ExecuteCommand(window, 0x8600, 1));
     EXPECT_EQ(LayoutName(), u"Contacts");
     ASSERT_TRUE(ExecuteCommand(window, 0x86FF, 1)); // the last layout
-    EXPECT_EQ(LayoutName(), u"Showcase");
+    EXPECT_EQ(LayoutName(), u"Chart");
     OVDocWindow::UpdateLayoutsMenu(window);
     EXPECT_FALSE(menu->IsCommandChecked(0x8600));
-    EXPECT_TRUE(menu->IsCommandChecked(0x8606));
+    EXPECT_TRUE(menu->IsCommandChecked(0x8607));
 
     // With the status area locked away the user sees that layouts are not available.
     window->SetFlag(OVDocWindow::kStatusLockedFlag, true);

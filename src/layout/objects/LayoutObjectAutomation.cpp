@@ -3,10 +3,20 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBResource.h"
 #include "docwindow/DSDocWindow.h"
+#include "entry/ActiveObjectView.h"
+#include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/objects/PortalRowView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/RenderProxyTextProxy.h"
+#include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 
 #include <vector>
 
@@ -21,6 +31,26 @@ Quarn::unistring HelpText(LayoutObjectView& view, int32_t kind) {
     return text;
 }
 
+/// Object flags: kept from assistive tools; counted among a body's objects
+/// but never standing for a column.
+constexpr uint32_t kHiddenFromToolsObjectFlag = 0x800000;
+constexpr uint32_t kNoColumnObjectFlag = 0x1000;
+/// Part option of a part that does not count for a row's kind.
+constexpr uint16_t kSkippedPartOption = 0x20;
+
+LayoutObjectView* FindObjectViewUnder(IView& root, const Quarn::KTAbstractKey& key) {
+    for (IView* child : root.GetChildren()) {
+        if (auto* object = dynamic_cast<LayoutObjectView*>(child); object && object->GetObjectKey() == key)
+            return object;
+        if (LayoutObjectView* found = FindObjectViewUnder(*child, key)) return found;
+    }
+    return nullptr;
+}
+
+ActiveObjectView* ActiveObjectViewOf(LayoutObjectView& view) {
+    return dynamic_cast<ActiveObjectView*>(view.FindActiveObjectView());
+}
+
 } // namespace
 
 namespace LayoutObjectAutomation {
@@ -30,7 +60,8 @@ std::string GetIdentification(const LayoutObjectView& view) {
 }
 
 std::string GetTitle(LayoutObjectView& view) {
-    return HelpText(view, 1).ToUTF8();
+    const std::string label = GetLabelText(view);
+    return label.empty() ? HelpText(view, 1).ToUTF8() : label;
 }
 
 std::string GetDescription(LayoutObjectView& view) {
@@ -61,6 +92,96 @@ std::string GetHelpText(LayoutObjectView& view) {
 std::string GetObjectName(const LayoutObjectView& view) {
     const Quarn::LayoutObject* object = view.GetLayoutObject();
     return object ? object->GetObjectName().ToUTF8() : std::string();
+}
+
+LayoutObjectView* GetLabelView(LayoutObjectView& view) {
+    const Quarn::LayoutObject* object = view.FetchLayoutObject(true);
+    if (!object || object->GetLabelKey().GetValue() == 0) return nullptr;
+    LayoutView* layoutView = view.GetEnclosingLayoutView();
+    if (!view.IsLayoutModeWindow())
+        if (PartsView* row = view.GetPartsView())
+            if (LayoutObjectView* found = FindObjectViewUnder(*row, object->GetLabelKey())) return found;
+    if (!layoutView) return nullptr;
+    return layoutView->FindViewForObjectKey(object->GetLabelKey(), 1, false);
+}
+
+std::string GetLabelText(LayoutObjectView& view) {
+    LayoutObjectView* label = GetLabelView(view);
+    LayoutObjectRenderProxy* proxy = label ? label->GetRenderProxy() : nullptr;
+    if (!proxy) return {};
+    bool placeholder = false;
+    return proxy->GetDisplayTextAndState(placeholder).text.ToUTF8();
+}
+
+bool HasFocus(LayoutObjectView& view) {
+    if (view.IsLayoutModeWindow()) {
+        const Quarn::LayoutObject* object = view.GetLayoutObject();
+        return object && object->IsSelected();
+    }
+    const ActiveObjectView* active = ActiveObjectViewOf(view);
+    return active && (active->GetActiveView() == &view || active->GetEditView() == &view);
+}
+
+void SetFocus(LayoutObjectView& view, bool takesKeyboardFocus) {
+    if (view.IsLayoutModeWindow()) {
+        (void)view.SetSelected(true, true);
+        return;
+    }
+    if (takesKeyboardFocus) {
+        view.GoToObject();
+        return;
+    }
+    if (const auto& behavior = view.GetBehavior()) (void)behavior->EnterObject(nullptr);
+}
+
+bool IsTableItem(LayoutObjectView& view) {
+    DSDocWindow* window = view.GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    bool candidate = false;
+    for (IView* up = view.GetParent(); up; up = up->GetParent()) {
+        if (dynamic_cast<PortalRowView*>(up)) return true;
+        auto* parts = dynamic_cast<PartsView*>(up);
+        if (!parts || !layout) continue;
+        const Quarn::LayoutPartList& list = layout->GetPartList();
+        for (int32_t index : parts->GetShownParts()) {
+            const Quarn::LayoutPart* part = list.GetPart(index);
+            if (!part || (part->GetOptions() & kSkippedPartOption)) continue;
+            if (part->GetType() == Quarn::LayoutPart::kBodyPart) candidate = true;
+            break;
+        }
+    }
+    return candidate && view.IsTableBody();
+}
+
+uint64_t GetRow(LayoutObjectView& view) {
+    const PartsView* parts = view.GetPartsView();
+    return parts ? parts->GetRecordID().GetValue() : 0;
+}
+
+int32_t GetColumn(LayoutObjectView& view) {
+    const PartsView* parts = view.GetPartsView();
+    DSDocWindow* window = view.GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    const Quarn::LayoutPart* body = parts ? parts->FindBodyPart() : nullptr;
+    if (!body || !layout) return 0;
+    int32_t column = 0;
+    for (const auto& object : layout->GetObjectStore()) {
+        const Quarn::LayoutPart* part = layout->GetPartList().GetPart(layout->FindPart(*object));
+        if (part != body || object->GetParentKey().GetValue() != 0) continue;
+        ++column;
+        if (object->HasFlag(kNoColumnObjectFlag)) continue;
+        if (object->GetKey() == view.GetObjectKey()) return column;
+    }
+    return 0;
+}
+
+bool IsDynamicInvisible(LayoutObjectView& view) {
+    const Quarn::LayoutObject* object = view.GetLayoutObject();
+    if (!object || object->HasFlag(kHiddenFromToolsObjectFlag)) return true;
+    const auto& behavior = view.GetBehavior();
+    if (behavior && !behavior->IsVisibleByHideCondition(false)) return true;
+    const PopoverLayoutObjectView* popover = FindEnclosingPopoverView(&view);
+    return popover && !popover->IsVisible();
 }
 
 } // namespace LayoutObjectAutomation
