@@ -299,6 +299,67 @@ TEST_F(SpellingTest, TheContextMenuOffersSuggestionsIgnoreAllLearnAndTheDialog) 
     EXPECT_TRUE(Checker().CheckWord(u"Smiht", false));
 }
 
+/// The spelling dialogs shown since `from`, by what they said.
+std::vector<std::string> SpellingDialogs(size_t from) {
+    std::vector<std::string> shown;
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    for (size_t i = from; i < transcript.size(); ++i)
+        if (transcript[i].shown.id == SpellCheckDialog::kTemplate) shown.push_back(transcript[i].shown.text.ToUTF8());
+    return shown;
+}
+
+TEST_F(SpellingTest, TheDialogWalksTheRecordAndChangesLaterWordsAlikeUnseen) {
+    Testing::ScriptedUser::QueueInput(Testing::Input::Menu({u"Records", u"New Record"}));
+    PlayUser();
+    EnterEmptyField(u"First Name");
+    Type(u"wrold zorp");
+    EnterEmptyField(u"Last Name");
+    Type(u"wrold");
+    const size_t before = Testing::ScriptedUser::GetTranscript().size();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(SpellCheckDialog::kReplaceItem));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(SpellCheckDialog::kSkipItem));
+    EXPECT_FALSE(DoSpellCommand(Window(), 49164).IsError());
+    // One answer per word shown; the second "wrold" is changed without asking.
+    const std::vector<std::string> shown = SpellingDialogs(before);
+    ASSERT_GE(shown.size(), 2u);
+    for (size_t i = 2; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].find("wrold"), std::string::npos) << shown[i];
+    EXPECT_NE(shown[0].find("wrold; suggestions: world"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("1 questionable word"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("zorp"), std::string::npos) << shown[1];
+    EXPECT_NE(shown[1].find("2 questionable words"), std::string::npos) << shown[1];
+    EXPECT_EQ(ValueOf(u"First Name"), u"world zorp");
+    EXPECT_EQ(ValueOf(u"Last Name"), u"world");
+    // Skipped words stay skipped while the engine runs.
+    EXPECT_TRUE(!Checker().IsEngineStarted() || Checker().CheckWord(u"zorp", false));
+}
+
+TEST_F(SpellingTest, NothingToCheckOpensTheDialogFinished) {
+    XInteractiveText& text = EnterEmptyField();
+    Type(u"hello");
+    text.SetSelection(5, 5);
+    const size_t before = Testing::ScriptedUser::GetTranscript().size();
+    EXPECT_FALSE(DoSpellCommand(Window(), 49163).IsError());
+    const std::vector<std::string> shown = SpellingDialogs(before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("The check is finished.", 0), 0u) << shown[0];
+}
+
+TEST_F(SpellingTest, CorrectWordReopensTheSignalledWordAndClosesWhenDone) {
+    File().SetVisualSpelling(false);
+    Options().SetSignal(SpellManager::kSignalBeep);
+    ResetTypingSpellState();
+    EnterEmptyField();
+    Type(u"hello Smiht ");
+    ASSERT_TRUE(IsCorrectWordAvailable());
+    const size_t before = Testing::ScriptedUser::GetTranscript().size();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(SpellCheckDialog::kReplaceItem));
+    EXPECT_FALSE(DoSpellCommand(Window(), 49162).IsError());
+    EXPECT_EQ(SpellingDialogs(before).size(), 1u); // closed by itself once the word was done
+    EXPECT_EQ(Active().GetTextObj(), u"hello Smith ");
+    EXPECT_FALSE(IsCorrectWordAvailable());
+}
+
 TEST_F(SpellingTest, AFieldThatTurnsUnderliningOffIsNeverMarked) {
     File().SetVisualSpelling(true);
     EnterEmptyField();
