@@ -59,7 +59,8 @@ protected:
         const fs::path fixtures = fs::path(std::getenv("OV_TEST_FIXTURES")) / "spelling";
         for (const char* name : {"en_US", "en_GB"})
             for (const char* part : {".aff", ".dic"})
-                fs::copy_file(fixtures / (std::string("tiny") + part), mDictionaries / (std::string(name) + part));
+                fs::copy_file(fixtures / (std::string("tiny") + part),
+                              mDictionaries / (std::string(name) + part));
         mPath = PlaceSolution();
         StartProgram();
         ASSERT_NE(Window(), nullptr);
@@ -69,8 +70,10 @@ protected:
     }
     void TearDown() override {
         EntryFixture::TearDown();
-        if (mOldConfig.empty()) ::unsetenv("OV_CONFIG_HOME");
-        else ::setenv("OV_CONFIG_HOME", mOldConfig.c_str(), 1);
+        if (mOldConfig.empty())
+            ::unsetenv("OV_CONFIG_HOME");
+        else
+            ::setenv("OV_CONFIG_HOME", mOldConfig.c_str(), 1);
         fs::remove_all(mConfigFolder);
     }
     SpellChecker& Checker() const { return *GetSpellChecker(); }
@@ -136,11 +139,12 @@ TEST_F(SpellingTest, CheckerFindsTheQuestionableWordsOfAText) {
         std::vector<unistring> questionable;
     } cases[] = {
         {u"hello wrold", {u"wrold"}},
-        {u"Orvel is the word", {}},                             // always known once the dictionaries open
-        {u"don\u2019t dont \u2018hello\u2019", {u"dont"}},      // typographic apostrophes are apostrophes
-        {u"\uFF48\uFF45\uFF4C\uFF4C\uFF4F \uFF57\uFF52\uFF4F", {u"\uFF57\uFF52\uFF4F"}}, // full-width as ASCII
-        {u"hello " + kSeventyLetters + u" world", {}},          // too long to be checked
-        {u"Smi\u0437t hello", {}},                              // a letter the engine cannot take: unchecked
+        {u"Orvel is the word", {}},                        // always known once the dictionaries open
+        {u"don\u2019t dont \u2018hello\u2019", {u"dont"}}, // typographic apostrophes are apostrophes
+        {u"\uFF48\uFF45\uFF4C\uFF4C\uFF4F \uFF57\uFF52\uFF4F",
+         {u"\uFF57\uFF52\uFF4F"}},                     // full-width as ASCII
+        {u"hello " + kSeventyLetters + u" world", {}}, // too long to be checked
+        {u"Smi\u0437t hello", {}},                     // a letter the engine cannot take: unchecked
         {u"caf\u00E9 cafe", {u"cafe"}},
         {u"\t\r  ", {}},
     };
@@ -304,7 +308,8 @@ std::vector<std::string> SpellingDialogs(size_t from) {
     std::vector<std::string> shown;
     const auto& transcript = Testing::ScriptedUser::GetTranscript();
     for (size_t i = from; i < transcript.size(); ++i)
-        if (transcript[i].shown.id == SpellCheckDialog::kTemplate) shown.push_back(transcript[i].shown.text.ToUTF8());
+        if (transcript[i].shown.id == SpellCheckDialog::kTemplate)
+            shown.push_back(transcript[i].shown.text.ToUTF8());
     return shown;
 }
 
