@@ -30,6 +30,10 @@ public:
     void SetSmartQuotes(bool on) { SetBits(kSmartQuotes, on); }
     bool IsVisualSpellingOn() const { return (mPreferences & kNoVisualSpelling) == 0; }
     void SetVisualSpelling(bool on) { SetBits(kNoVisualSpelling, !on); }
+    /// How a questionable typed word is signalled (8 none, 6 beep, 7 flash):
+    /// the file's owner gives it before the sheet runs and stores it after OK.
+    uint16_t GetSpellingSignal() const { return mSpellingSignal; }
+    void SetSpellingSignal(uint16_t signal) { mSpellingSignal = signal; }
 
     /// Writes the changed preferences to the file; the file's owner then turns
     /// its visual spelling on or off to match.
@@ -40,6 +44,7 @@ private:
 
     Quarn::OVFileUser& mFileUser;
     uint32_t mPreferences{0};
+    uint16_t mSpellingSignal{8};
 };
 
 /// The File Options sheet over a CDocPrefModel; its pages write into the model

@@ -244,6 +244,34 @@ TEST_F(SpellingTest, FileOptionsDefaultsStorageAndFallback) {
     EXPECT_EQ(loaded.GetMainDictionary().GetName(), u"en_US.aff");
 }
 
+TEST_F(SpellingTest, FileOptionsSetsTheSignalOnlyWhenConfirmed) {
+    const struct {
+        uint16_t before;
+        int item; // the radio button checked; 0 none
+        int button;
+        uint16_t after;
+    } cases[] = {
+        {SpellManager::kSignalFlash, 0, IDOK, SpellManager::kSignalNone}, // a flash shows the first button
+        {SpellManager::kSignalNone, 103, IDOK, SpellManager::kSignalBeep},
+        {SpellManager::kSignalNone, 104, IDOK, SpellManager::kSignalFlash},
+        {SpellManager::kSignalBeep, 0, IDOK, SpellManager::kSignalBeep},
+        {SpellManager::kSignalNone, 104, IDCANCEL, SpellManager::kSignalNone},
+    };
+    for (const auto& c : cases) {
+        Options().SetSignal(c.before);
+        Testing::Answer answer = Testing::Answer::Button(c.button);
+        if (c.item) answer.SetItem(c.item, 1);
+        Testing::ScriptedUser::Queue(answer);
+        File().ShowFileOptions();
+        EXPECT_EQ(Options().GetSignal(), c.after) << c.before << " " << c.item;
+        SpellManager stored;
+        if (c.after != c.before) {
+            ASSERT_TRUE(stored.LoadOptions(File()));
+            EXPECT_EQ(stored.GetSignal(), c.after);
+        }
+    }
+}
+
 TEST_F(SpellingTest, NoSignalAndNoUnderlineNeverStartTheEngine) {
     Checker().ShutDown();
     Options().SetSignal(SpellManager::kSignalNone);
