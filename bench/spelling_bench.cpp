@@ -29,8 +29,8 @@ using Bench::Clock;
 using Bench::Median;
 using Bench::Milliseconds;
 
-constexpr const char16_t* kWords[] = {u"order",   u"shipped", u"to",     u"the",  u"customer", u"on",
-                                      u"time",    u"with",    u"a",      u"note", u"about",    u"payment",
+constexpr const char16_t* kWords[] = {u"order",    u"shipped", u"to",     u"the",  u"customer", u"on",
+                                      u"time",     u"with",    u"a",      u"note", u"about",    u"payment",
                                       u"recieved", u"adress",  u"letter", u"sent", u"Smiht",    u"tomorrow"};
 constexpr int kRuns = 7;
 
@@ -103,13 +103,15 @@ double TimeKeystroke(SpellChecker& checker) {
 
 int main() {
     std::shared_ptr<const Quarn::ResourceModule> english;
-    const auto module = Quarn::UniversalPath::FromPlatform(std::string(OV_BENCH_BIN_DIR) + "/English/OVRsrc.DLL");
+    const auto module =
+        Quarn::UniversalPath::FromPlatform(std::string(OV_BENCH_BIN_DIR) + "/English/OVRsrc.DLL");
     if (Quarn::ResourceModule::Load(module, english).GetError() != 0) {
         std::fprintf(stderr, "cannot load the language module (build ov_resources)\n");
         return 1;
     }
     Quarn::ResourceModule::SetCurrent(english);
-    Quarn::Directory::SetApplicationDirectory(Quarn::UniversalPath::FromPlatform(std::string(OV_BENCH_BIN_DIR)));
+    Quarn::Directory::SetApplicationDirectory(
+        Quarn::UniversalPath::FromPlatform(std::string(OV_BENCH_BIN_DIR)));
     const Quarn::UniversalPath main = GetMainDictionaryFolder().Append(u"en_US.aff");
     SpellChecker checker;
     if (checker.OpenDictionaries(main, {}).IsError()) {
@@ -125,10 +127,11 @@ int main() {
     for (size_t words : {size_t(1'000), size_t(40'000)}) {
         const Sizes sizes = TimeWholeField(checker, hunspell, words);
         ratios[at++] = sizes.checker / sizes.bare;
-        std::printf("  %6zu words: checker %8.2f ms, bare spell() loop %8.2f ms, ratio %.2f\n", words, sizes.checker,
-                    sizes.bare, sizes.checker / sizes.bare);
+        std::printf("  %6zu words: checker %8.2f ms, bare spell() loop %8.2f ms, ratio %.2f\n", words,
+                    sizes.checker, sizes.bare, sizes.checker / sizes.bare);
     }
     std::printf("  ratio growth from 1,000 to 40,000 words: %.2f times\n", ratios[1] / ratios[0]);
-    std::printf("  one keystroke's recheck in a field of 40,000 characters: %.3f ms\n", TimeKeystroke(checker));
+    std::printf("  one keystroke's recheck in a field of 40,000 characters: %.3f ms\n",
+                TimeKeystroke(checker));
     return 0;
 }

@@ -47,8 +47,8 @@ std::optional<std::u16string> ToUnicode(UConverter* c, std::string_view bytes) {
     std::u16string out(bytes.size() * 2 + 4, u'\0');
     UErrorCode status = U_ZERO_ERROR;
     ucnv_reset(c);
-    const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), bytes.data(),
-                                    int32_t(bytes.size()), &status);
+    const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                                    bytes.data(), int32_t(bytes.size()), &status);
     if (U_FAILURE(status)) return std::nullopt;
     out.resize(size_t(n));
     return out;
@@ -58,8 +58,9 @@ std::optional<std::string> FromUnicode(UConverter* c, std::u16string_view text) 
     std::string out(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(c)), '\0');
     UErrorCode status = U_ZERO_ERROR;
     ucnv_reset(c);
-    const int32_t n = ucnv_fromUChars(c, out.data(), int32_t(out.size()), reinterpret_cast<const UChar*>(text.data()),
-                                      int32_t(text.size()), &status);
+    const int32_t n =
+        ucnv_fromUChars(c, out.data(), int32_t(out.size()), reinterpret_cast<const UChar*>(text.data()),
+                        int32_t(text.size()), &status);
     if (U_FAILURE(status)) return std::nullopt;
     out.resize(size_t(n));
     return out;
@@ -125,10 +126,12 @@ struct Session {
     }
 
     bool IsIgnored(const std::string& boundaryWord) const {
-        const auto utf8 = GetCodecs().Convert(GetCodecs().boundary.get(), GetCodecs().utf8.get(), boundaryWord);
+        const auto utf8 =
+            GetCodecs().Convert(GetCodecs().boundary.get(), GetCodecs().utf8.get(), boundaryWord);
         if (!utf8) return false;
         for (const auto& [number, list] : lists)
-            if (!list.user && std::find(list.words.begin(), list.words.end(), *utf8) != list.words.end()) return true;
+            if (!list.user && std::find(list.words.begin(), list.words.end(), *utf8) != list.words.end())
+                return true;
         return false;
     }
 
@@ -191,6 +194,10 @@ bool ReadUserDictionary(const std::string& path, uint16_t format, std::vector<st
         while (at < content.size() && (content[at] == '\n' || content[at] == '\0' || content[at] == '\r'))
             ++at;
     }
+    // A file that is no word list (a picture, a database) is refused: closing
+    // it with changes would write words over it.
+    for (size_t i = at; i < content.size(); ++i)
+        if (static_cast<unsigned char>(content[i]) < 9) return false;
     std::set<std::string> seen;
     while (at < content.size()) {
         size_t end = content.find('\n', at);
@@ -214,7 +221,8 @@ bool ReadUserDictionary(const std::string& path, uint16_t format, std::vector<st
 /// so that a failure on the way leaves the old file whole.
 bool WriteUserDictionary(const WordList& list) {
     std::string content;
-    if (list.format == 1028) content.append(Spellkit::kUserDictionaryHeader, sizeof(Spellkit::kUserDictionaryHeader));
+    if (list.format == 1028)
+        content.append(Spellkit::kUserDictionaryHeader, sizeof(Spellkit::kUserDictionaryHeader));
     for (const std::string& word : list.words)
         content += word + "\n";
     const std::string temp = list.path + ".new";
@@ -237,8 +245,8 @@ bool WriteUserDictionary(const WordList& list) {
 bool IsLetterByte(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
     if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
-    return c == 0x83 || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F ||
-           c == 0xAA || c == 0xB5 || c == 0xBA;
+    return c == 0x83 || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E ||
+           c == 0x9F || c == 0xAA || c == 0xB5 || c == 0xBA;
 }
 bool IsDigitByte(unsigned char c) {
     return c >= '0' && c <= '9';
@@ -249,7 +257,8 @@ void FillSuggestions(Session& session, const std::vector<std::string>& words) {
     session.suggestionOffsets.clear();
     for (const std::string& word : words) {
         const auto converted = session.FromDictionary(word);
-        if (!converted || converted->empty() || session.suggestionBuffer.size() + converted->size() > 60000) continue;
+        if (!converted || converted->empty() || session.suggestionBuffer.size() + converted->size() > 60000)
+            continue;
         session.suggestionOffsets.push_back(uint16_t(session.suggestionBuffer.size()));
         session.suggestionBuffer += *converted;
         session.suggestionBuffer += '\0';
@@ -349,7 +358,8 @@ int16_t SpellkitCheckText(SpellkitCheckTextBlock* block, int16_t code, int32_t) 
 int16_t SpellkitWordService(SpellkitWordServiceBlock* block, int16_t code, int32_t argument) {
     Session* session = block ? FindSession(block->session) : nullptr;
     if (!session) return Spellkit::kRefused;
-    const std::string word = block->word ? std::string(block->word, strnlen(block->word, 511)) : std::string();
+    const std::string word =
+        block->word ? std::string(block->word, strnlen(block->word, 511)) : std::string();
     switch (code) {
     case 3:
         return session->IsKnown(word) ? Spellkit::kOK : Spellkit::kNotFound;
@@ -408,7 +418,8 @@ int16_t SpellkitWordService(SpellkitWordServiceBlock* block, int16_t code, int32
         return block->batchCount == 0 ? Spellkit::kListEnd : Spellkit::kOK;
     }
     case 15:
-        if (auto it = session->lists.find(block->userDictionary); it != session->lists.end()) it->second.listing = 0;
+        if (auto it = session->lists.find(block->userDictionary); it != session->lists.end())
+            it->second.listing = 0;
         return Spellkit::kOK;
     case 17:
         return Spellkit::kOK;
@@ -457,8 +468,8 @@ int16_t SpellkitUserDictionary(SpellkitUserDictionaryBlock* block, int16_t code,
                 status = Spellkit::kRefused;
             }
         }
-        for (const std::string& word : std::vector<std::string>(list.addedToDictionary.begin(),
-                                                                 list.addedToDictionary.end()))
+        for (const std::string& word :
+             std::vector<std::string>(list.addedToDictionary.begin(), list.addedToDictionary.end()))
             session->RemoveFromDictionary(list, word);
         session->lists.erase(it);
         block->list = 0;

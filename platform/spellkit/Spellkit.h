@@ -45,7 +45,7 @@ struct SpellkitWordServiceBlock {
     uint8_t mainDictionary{0};
     uint8_t userDictionary{0}; ///< the list that add, remove and listing address
     uint8_t language{0};
-    uint32_t status{0};        ///< 501 after a suggestion pass that found nothing
+    uint32_t status{0}; ///< 501 after a suggestion pass that found nothing
     SpellkitSuggestionList* list{nullptr};
     /// Listing (code 11): at most batchSize words a call, NUL-separated in
     /// batchBuffer (of batchCapacity bytes); batchCount says how many came.
@@ -67,10 +67,10 @@ struct SpellkitCheckTextBlock {
     const char* position{nullptr};
     uint8_t session{0};
     uint8_t mainDictionary{0};
-    uint16_t mode{0};       ///< the caller's value 32; the engine checks one word a call
-    uint16_t length{0};     ///< bytes still to check from position
+    uint16_t mode{0};   ///< the caller's value 32; the engine checks one word a call
+    uint16_t length{0}; ///< bytes still to check from position
     uint32_t reserved{0};
-    uint16_t consumed{0};   ///< set by the engine
+    uint16_t consumed{0};                     ///< set by the engine
     SpellkitQuestionableWord* first{nullptr}; ///< set by the engine; null when none
 };
 

@@ -303,6 +303,7 @@ void OVAppFileUser::ClearStyleCaches() {
 
 void OVAppFileUser::ShowFileOptions() {
     CDocPrefModel model(*this);
+    model.SetSpellingSignal(mSpellManager.GetSignal());
     const Quarn::unistring title = XGetResString(329, 1001) + XGetResString(129, 1009) +
                                    GetPath().GetBaseName() + XGetResString(129, 1010);
     CDocPrefSheet sheet(title, model, 2, 0);
@@ -312,6 +313,10 @@ void OVAppFileUser::ShowFileOptions() {
         return;
     }
     SetVisualSpelling(model.IsVisualSpellingOn());
+    if (model.GetSpellingSignal() != mSpellManager.GetSignal()) {
+        mSpellManager.SetSignal(model.GetSpellingSignal());
+        if (!mSpellManager.SaveOptions(*this)) ReportError(Quarn::DBError(27));
+    }
     ApplyFileSpellingSettings(*this);
     ResetWindowPreferences();
 }

@@ -8,6 +8,8 @@
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/COVDialog.h"
 
+#include <iterator>
+
 using Quarn::unistring;
 
 namespace {
@@ -23,6 +25,9 @@ constexpr UINT kTriggerRowPicked = 1;
 constexpr int32_t kTriggerNoScriptText = 1427;
 // The list's columns: the event (with its box) and the description.
 constexpr int32_t kTriggerEventWidth = 150;
+/// The signal's radio buttons and what each stands for: none, beep, flash.
+constexpr int kSignalItems[] = {102, 103, 104};
+constexpr uint16_t kSignals[] = {8, 6, 7};
 } // namespace
 
 CDocPrefModel::CDocPrefModel(Quarn::OVFileUser& fileUser)
@@ -62,11 +67,17 @@ public:
     void DoDataExchange(CDataExchange* pDX) override {
         DDX_Check(pDX, kSmartQuotesItem, mSmartQuotes);
         DDX_Check(pDX, kVisualSpellingItem, mVisualSpelling);
+        for (size_t i = 0; i < std::size(kSignalItems); ++i)
+            DDX_Check(pDX, kSignalItems[i], mSignalButtons[i]);
     }
 
     BOOL OnInitDialog() override {
         mSmartQuotes = mModel.UsesSmartQuotes() ? 1 : 0;
         mVisualSpelling = mModel.IsVisualSpellingOn() ? 1 : 0;
+        // A beep shows the second button; any other signal the first.
+        mFilled = mModel.GetSpellingSignal() == 6 ? 1 : 0;
+        for (size_t i = 0; i < std::size(mSignalButtons); ++i)
+            mSignalButtons[i] = i == mFilled ? 1 : 0;
         return COVPropertyPage::OnInitDialog();
     }
 
@@ -75,6 +86,11 @@ public:
         if (!UpdateData(TRUE)) return FALSE;
         mModel.SetSmartQuotes(mSmartQuotes != 0);
         mModel.SetVisualSpelling(mVisualSpelling != 0);
+        // The button the user checked, else the one filled in (no button: none).
+        size_t chosen = mSignalButtons[mFilled] ? mFilled : 0;
+        for (size_t i = 0; i < std::size(mSignalButtons); ++i)
+            if (mSignalButtons[i] && i != mFilled) chosen = i;
+        mModel.SetSpellingSignal(kSignals[chosen]);
         return TRUE;
     }
 
@@ -82,6 +98,8 @@ private:
     CDocPrefModel& mModel;
     int mSmartQuotes{0};
     int mVisualSpelling{0};
+    int mSignalButtons[3]{};
+    size_t mFilled{0};
 };
 
 /// The scripts the file's window events start: the list of events, each with

@@ -31,6 +31,10 @@ public:
     void SetSmartQuotes(bool on) { SetBits(kSmartQuotes, on); }
     bool IsVisualSpellingOn() const { return (mPreferences & kNoVisualSpelling) == 0; }
     void SetVisualSpelling(bool on) { SetBits(kNoVisualSpelling, !on); }
+    /// How a questionable typed word is signalled (8 none, 6 beep, 7 flash):
+    /// the file's owner gives it before the sheet runs and stores it after OK.
+    uint16_t GetSpellingSignal() const { return mSpellingSignal; }
+    void SetSpellingSignal(uint16_t signal) { mSpellingSignal = signal; }
 
     /// The file's window triggers as the Script Triggers page edits them.
     WindowTriggerDialogModel& GetWindowTriggers() { return mTriggers; }
@@ -45,6 +49,7 @@ private:
     Quarn::OVFileUser& mFileUser;
     uint32_t mPreferences{0};
     WindowTriggerDialogModel mTriggers;
+    uint16_t mSpellingSignal{8};
 };
 
 /// The File Options sheet over a CDocPrefModel; its pages write into the model

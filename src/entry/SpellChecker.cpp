@@ -36,28 +36,45 @@ std::string FolderWithSeparator(const Quarn::UniversalPath& path) {
 /// The 8-bit form of a character 0x80 to 0x9F of windows-1252 that text may hold.
 unsigned char Windows1252High(char16_t c) {
     switch (c) {
-    case 0x0152: return 0x8C;
-    case 0x0153: return 0x9C;
-    case 0x0160: return 0x8A;
-    case 0x0161: return 0x9A;
-    case 0x017D: return 0x8E;
-    case 0x017E: return 0x9E;
-    case 0x0178: return 0x9F;
-    default: return 0;
+    case 0x0152:
+        return 0x8C;
+    case 0x0153:
+        return 0x9C;
+    case 0x0160:
+        return 0x8A;
+    case 0x0161:
+        return 0x9A;
+    case 0x017D:
+        return 0x8E;
+    case 0x017E:
+        return 0x9E;
+    case 0x0178:
+        return 0x9F;
+    default:
+        return 0;
     }
 }
 
 char16_t FromWindows1252High(unsigned char b) {
     switch (b) {
-    case 0x8C: return 0x0152;
-    case 0x9C: return 0x0153;
-    case 0x8A: return 0x0160;
-    case 0x9A: return 0x0161;
-    case 0x8E: return 0x017D;
-    case 0x9E: return 0x017E;
-    case 0x9F: return 0x0178;
-    case 0x92: return u'\'';
-    default: return u' ';
+    case 0x8C:
+        return 0x0152;
+    case 0x9C:
+        return 0x0153;
+    case 0x8A:
+        return 0x0160;
+    case 0x9A:
+        return 0x0161;
+    case 0x8E:
+        return 0x017D;
+    case 0x9E:
+        return 0x017E;
+    case 0x9F:
+        return 0x0178;
+    case 0x92:
+        return u'\'';
+    default:
+        return u' ';
     }
 }
 
@@ -92,7 +109,8 @@ SpellChecker::~SpellChecker() {
     if (mMainOpen || mEngineStarted) ShutDown();
 }
 
-Quarn::DBError SpellChecker::OpenDictionaries(const Quarn::UniversalPath& main, const Quarn::UniversalPath& user) {
+Quarn::DBError SpellChecker::OpenDictionaries(const Quarn::UniversalPath& main,
+                                              const Quarn::UniversalPath& user) {
     if (mEngineStarted) return {};
     if (main.GetName().empty()) return Quarn::DBError(kNoMainDictionary);
     Quarn::DBError result = StartEngine();
@@ -171,7 +189,8 @@ Quarn::DBError SpellChecker::OpenUserDictionary(const Quarn::UniversalPath& path
     // is read at all.
     mData.user.format = 1028;
     struct stat info {};
-    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= kMaxUserDictionaryBytes) {
+    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        uint64_t(info.st_size) <= kMaxUserDictionaryBytes) {
         if (FILE* in = std::fopen(file.c_str(), "rb")) {
             char head[14] = {};
             const size_t n = std::fread(head, 1, sizeof head, in);
@@ -218,9 +237,12 @@ std::string SpellChecker::ToEngine(const Quarn::unistring& word) {
     std::string bytes;
     for (char16_t c : word) {
         if (bytes.size() >= 511) break;
-        if (c < 0x100 && c != 0) bytes += char(c);
-        else if (unsigned char high = Windows1252High(c)) bytes += char(high);
-        else bytes += '?';
+        if (c < 0x100 && c != 0)
+            bytes += char(c);
+        else if (unsigned char high = Windows1252High(c))
+            bytes += char(high);
+        else
+            bytes += '?';
     }
     return bytes;
 }
@@ -257,7 +279,8 @@ bool SpellChecker::CheckWord(const Quarn::unistring& word, bool count) {
     }
     if (mUserOpen && SpellkitWordService(&block, 8, 2) == Spellkit::kOK)
         mSuggestionCount = block.list ? block.list->count : 0;
-    if (SpellkitWordService(&block, 8, 1) == Spellkit::kOK) mSuggestionCount = block.list ? block.list->count : 0;
+    if (SpellkitWordService(&block, 8, 1) == Spellkit::kOK)
+        mSuggestionCount = block.list ? block.list->count : 0;
     return false;
 }
 
@@ -419,8 +442,8 @@ std::vector<std::pair<size_t, size_t>> SpellChecker::ChunkRanges(const std::stri
     return chunks;
 }
 
-std::vector<SpellChecker::Questionable> SpellChecker::FindQuestionable(const Quarn::unistring& text, size_t start,
-                                                                       size_t length, bool firstOnly) {
+std::vector<SpellChecker::Questionable>
+SpellChecker::FindQuestionable(const Quarn::unistring& text, size_t start, size_t length, bool firstOnly) {
     std::vector<Questionable> found;
     if (!mMainOpen || start >= text.size()) return found;
     length = std::min(length, text.size() - start);
@@ -501,7 +524,8 @@ std::vector<MainDictionaryEntry> GetMainDictionaryTable() {
 const MainDictionaryEntry* FindMainDictionary(const std::vector<MainDictionaryEntry>& table,
                                               const Quarn::UniversalPath& path) {
     std::string base = path.GetBaseName().ToUTF8();
-    std::transform(base.begin(), base.end(), base.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(base.begin(), base.end(), base.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     if (path.GetExtension().ToUTF8() != "aff") return nullptr;
     for (const MainDictionaryEntry& entry : table)
         if (entry.fileName.ToUTF8() == base) return &entry;
@@ -516,10 +540,14 @@ Quarn::UniversalPath GetMainDictionaryFolder() {
 
 Quarn::UniversalPath GetUserDictionaryFolder() {
     std::string folder;
-    if (const char* own = std::getenv("OV_CONFIG_HOME"); own && *own) folder = own;
-    else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') folder = std::string(xdg) + "/orvel";
-    else if (const char* home = std::getenv("HOME"); home && *home) folder = std::string(home) + "/.config/orvel";
-    else folder = "/tmp/orvel";
+    if (const char* own = std::getenv("OV_CONFIG_HOME"); own && *own)
+        folder = own;
+    else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        folder = std::string(xdg) + "/orvel";
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        folder = std::string(home) + "/.config/orvel";
+    else
+        folder = "/tmp/orvel";
     return Quarn::UniversalPath::FromPlatform(folder);
 }
 

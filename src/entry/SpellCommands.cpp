@@ -89,7 +89,9 @@ bool SpellCheckWalk::EnterTarget() {
         for (const Quarn::LayoutObject* field : TextFieldsOf(mWindow))
             mFieldKeys.push_back(field);
         mField = 0;
-        if (mMode == kModeFoundSet && doc->GetOperations().DocWindowGotoRecordOrPage(mRecord, false).IsError()) return false;
+        if (mMode == kModeFoundSet &&
+            doc->GetOperations().DocWindowGotoRecordOrPage(mRecord, false).IsError())
+            return false;
     } else {
         ++mField;
     }
@@ -202,7 +204,8 @@ Quarn::DBError SpellCheckWalk::Replace(const Quarn::unistring& replacement, bool
 
 // The dialog ---------------------------------------------------------------------
 
-SpellCheckDialog::SpellCheckDialog(SpellCheckWalk& walk, SpellChecker& checker, bool autoClose, bool layoutMode)
+SpellCheckDialog::SpellCheckDialog(SpellCheckWalk& walk, SpellChecker& checker, bool autoClose,
+                                   bool layoutMode)
     : COVDialog(kTemplate), mWalk(walk), mChecker(checker), mAutoClose(autoClose), mLayoutMode(layoutMode) {}
 
 BOOL SpellCheckDialog::OnInitDialog() {
@@ -216,8 +219,10 @@ BOOL SpellCheckDialog::OnInitDialog() {
     GetDlgItem(kDoneItem)->ShowWindow(SW_HIDE);
     SetDlgItemText(kWordItem, u"");
     SetDlgItemText(kSampleItem, u"");
-    if (mWalk.FindNext()) ShowQuestionableWord();
-    else mFinished = true;
+    if (mWalk.FindNext())
+        ShowQuestionableWord();
+    else
+        mFinished = true;
     UpdateControls();
     GotoDlgCtrl(mSuggestions.empty() && !mFinished ? kWordItem : (mFinished ? kDoneItem : kReplaceItem));
     return FALSE;
@@ -237,8 +242,10 @@ void SpellCheckDialog::ShowQuestionableWord() {
 }
 
 void SpellCheckDialog::ContinueCheck() {
-    if (mWalk.FindNext()) ShowQuestionableWord();
-    else mFinished = true;
+    if (mWalk.FindNext())
+        ShowQuestionableWord();
+    else
+        mFinished = true;
     UpdateControls();
 }
 
@@ -335,8 +342,10 @@ void SpellCheckDialog::OnLearn() {
         ContinueCheck();
         return;
     }
-    if (word != SpellChecker::FullwidthToAscii(mWalk.GetWord())) (void)mWalk.Replace(word, false);
-    else mWalk.Skip();
+    if (word != SpellChecker::FullwidthToAscii(mWalk.GetWord()))
+        (void)mWalk.Replace(word, false);
+    else
+        mWalk.Skip();
     ContinueCheck();
 }
 
@@ -352,8 +361,10 @@ void SpellCheckDialog::OnCheckWord() {
         mSuggestions = mChecker.AllSuggestions();
         for (const Quarn::unistring& suggestion : mSuggestions)
             AddItemRow(kSuggestionsItem, suggestion);
-        if (!mSuggestions.empty()) SetItemSelection(kSuggestionsItem, 0);
-        else SetDlgItemText(kStatusItem, Text329(1778));
+        if (!mSuggestions.empty())
+            SetItemSelection(kSuggestionsItem, 0);
+        else
+            SetDlgItemText(kStatusItem, Text329(1778));
     }
     UpdateControls();
 }
@@ -361,12 +372,23 @@ void SpellCheckDialog::OnCheckWord() {
 BOOL SpellCheckDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) != BN_CLICKED) return COVDialog::OnCommand(wParam, lParam);
     switch (static_cast<int>(LOWORD(wParam))) {
-    case kReplaceItem: OnReplace(); return TRUE;
-    case kSkipItem: OnSkip(true); return TRUE;
-    case kLearnItem: OnLearn(); return TRUE;
-    case kCheckItem: OnCheckWord(); return TRUE;
-    case kDoneItem: EndDialog(IDOK); return TRUE;
-    default: return COVDialog::OnCommand(wParam, lParam);
+    case kReplaceItem:
+        OnReplace();
+        return TRUE;
+    case kSkipItem:
+        OnSkip(true);
+        return TRUE;
+    case kLearnItem:
+        OnLearn();
+        return TRUE;
+    case kCheckItem:
+        OnCheckWord();
+        return TRUE;
+    case kDoneItem:
+        EndDialog(IDOK);
+        return TRUE;
+    default:
+        return COVDialog::OnCommand(wParam, lParam);
     }
 }
 
@@ -410,7 +432,8 @@ Quarn::DBError DoSpellCommand(Quarn::OVWindowModel* window, uint32_t command) {
         if (!IsCorrectWordAvailable() || !active) return {};
         size_t start = 0, end = 0;
         GetLastQuestionableWord(start, end);
-        (void)active->SelectTextRange(int32_t(start), int32_t(std::min(end + 1, active->GetTextObj().size())));
+        (void)active->SelectTextRange(int32_t(start),
+                                      int32_t(std::min(end + 1, active->GetTextObj().size())));
         RunSpellCheck(window, kModeCorrectWord);
         return {};
     }
@@ -459,7 +482,8 @@ void ApplySpellingSuggestionAt(Quarn::OVWindowModel* window, int n) {
     const Quarn::unistring& text = active->GetTextObj();
     if (end > text.size() || start >= end) return;
     Quarn::unistring replacement = suggestions[size_t(n)];
-    if (SpellChecker::IsFullwidthLetter(text[start])) replacement = SpellChecker::AsciiToFullwidth(replacement);
+    if (SpellChecker::IsFullwidthLetter(text[start]))
+        replacement = SpellChecker::AsciiToFullwidth(replacement);
     if (Quarn::DBError error = active->GrabWriteAccess(); error.IsError()) return ReportError(error);
     // The text shown is loaded again with the change: the other words keep their marks.
     XInteractiveText* shown = active->GetInteractiveText();
@@ -470,8 +494,10 @@ void ApplySpellingSuggestionAt(Quarn::OVWindowModel* window, int n) {
     if ((shown = active->GetInteractiveText())) {
         shown->ClearMisspellings(true);
         for (const auto& [from, length] : marks) {
-            if (from + length <= start) shown->MarkMisspelling(from, length, true);
-            else if (from >= end) shown->MarkMisspelling(from - (end - start) + replacement.size(), length, true);
+            if (from + length <= start)
+                shown->MarkMisspelling(from, length, true);
+            else if (from >= end)
+                shown->MarkMisspelling(from - (end - start) + replacement.size(), length, true);
         }
     }
     ResetContextSuggestions();

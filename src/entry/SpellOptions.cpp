@@ -20,7 +20,8 @@
 
 namespace {
 
-const Quarn::KTKey<255> kSpellOptionsEntry = Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KSSpellOptions);
+const Quarn::KTKey<255> kSpellOptionsEntry =
+    Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KSSpellOptions);
 
 constexpr const char16_t* kRegistrySection = u"Spelling";
 constexpr const char16_t* kMainValue = u"Main Dictionary";
@@ -33,7 +34,8 @@ Quarn::UniversalPath sDefaultUser;
 /// A path stored as its kind, its folder and its name.
 void PutPath(Quarn::SwapOStream& out, const Quarn::UniversalPath& path) {
     const bool empty = path.IsEmpty();
-    out.Put(Quarn::SCSUCompressFromUnistring(Quarn::unistring::FromUTF8(std::to_string(int(path.GetKind())))));
+    out.Put(
+        Quarn::SCSUCompressFromUnistring(Quarn::unistring::FromUTF8(std::to_string(int(path.GetKind())))));
     out.Put(Quarn::SCSUCompressFromUnistring(
         empty ? Quarn::unistring() : Quarn::unistring::FromUTF8(path.GetParent().GetPlatformFormat())));
     out.Put(Quarn::SCSUCompressFromUnistring(empty ? Quarn::unistring() : path.GetName()));
@@ -169,7 +171,8 @@ void InitSpelling() {
         LocateDefaultDictionary(sDefaultMain, 2);
     }
     const Quarn::unistring userName = Quarn::DBResource::GetResourceString(329, 1809);
-    sDefaultUser = GetUserDictionaryFolder().Append(userName.empty() ? Quarn::unistring(u"User.upr") : userName);
+    sDefaultUser =
+        GetUserDictionaryFolder().Append(userName.empty() ? Quarn::unistring(u"User.upr") : userName);
     LocateDefaultDictionary(sDefaultUser, 1);
     ResetTypingSpellState();
     sDefaultSignal = SpellManager::kSignalNone;
@@ -195,11 +198,14 @@ const Quarn::UniversalPath& GetDefaultUserDictionary() {
 }
 
 void ReconcileDictionaryPaths(SpellManager& options) {
-    if (MainDictionaryExists(options.GetMainDictionary())) sDefaultMain = options.GetMainDictionary();
-    else options.SetMainDictionary(sDefaultMain);
+    if (MainDictionaryExists(options.GetMainDictionary()))
+        sDefaultMain = options.GetMainDictionary();
+    else
+        options.SetMainDictionary(sDefaultMain);
     if (options.GetUserDictionary().GetName().empty() || FileExists(options.GetUserDictionary()))
         sDefaultUser = options.GetUserDictionary();
-    else options.SetUserDictionary(sDefaultUser);
+    else
+        options.SetUserDictionary(sDefaultUser);
 }
 
 void InitFileSpelling(Quarn::OVFileUser& file) {
@@ -232,7 +238,8 @@ void ApplyFileSpellingSettings(Quarn::OVFileUser& file) {
         return;
     }
     if (const Quarn::DBError failed = checker->CloseUserDictionary(16); failed.IsError()) ReportError(failed);
-    if (!options.GetUserDictionary().GetName().empty()) (void)checker->OpenUserDictionary(options.GetUserDictionary());
+    if (!options.GetUserDictionary().GetName().empty())
+        (void)checker->OpenUserDictionary(options.GetUserDictionary());
 }
 
 bool OpenDictionariesForWindow(Quarn::OVWindowModel* window, bool quiet) {
@@ -244,8 +251,10 @@ bool OpenDictionariesForWindow(Quarn::OVWindowModel* window, bool quiet) {
         const Quarn::DBError result =
             checker->OpenDictionaries(options.GetMainDictionary(), options.GetUserDictionary());
         if (!(quiet && result.GetError() == SpellChecker::kUserDictionaryUnusable)) {
-            if (result.GetError() == SpellChecker::kUserDictionaryUnusable) ShowErrorAlert(result);
-            else if (result.IsError()) ReportError(result);
+            if (result.GetError() == SpellChecker::kUserDictionaryUnusable)
+                ShowErrorAlert(result);
+            else if (result.IsError())
+                ReportError(result);
         }
     }
     return checker->IsEngineStarted();

@@ -49,7 +49,8 @@ SpellingFile* FileOf(const Quarn::OVWindowModel* window) {
 bool EnsureDictionaries(Quarn::OVWindowModel* window) {
     SpellChecker* checker = GetSpellChecker();
     if (!checker) return false;
-    if (!checker->IsMainDictionaryOpen() && HasMainDictionary(window)) OpenDictionariesForWindow(window, false);
+    if (!checker->IsMainDictionaryOpen() && HasMainDictionary(window))
+        OpenDictionariesForWindow(window, false);
     return checker->IsMainDictionaryOpen();
 }
 
@@ -156,7 +157,8 @@ void CheckTextRangeAsYouType(Quarn::OVWindowModel* window, size_t start, size_t 
     if (!EnsureDictionaries(window) || end <= start) return;
     SpellChecker& checker = *GetSpellChecker();
     SetSpellCheckRunning(true);
-    for (const SpellChecker::Questionable& word : checker.FindQuestionable(text.GetCharacters(), start, end - start, false))
+    for (const SpellChecker::Questionable& word :
+         checker.FindQuestionable(text.GetCharacters(), start, end - start, false))
         text.MarkMisspelling(word.start, word.length, mark);
     SetSpellCheckRunning(false);
 }
@@ -174,8 +176,8 @@ void CheckWordsAroundPosition(Quarn::OVWindowModel* window, XInteractiveText& te
         // A word split in two: the part the cursor starts is checked as well.
         const size_t cursor = text.GetSelectionEnd();
         size_t nextStart = 0, nextEnd = 0;
-        if (cursor < chars.size() && cursor == end + 1 && FindAdjacentSpellingWord(chars, cursor, nextStart, nextEnd) &&
-            nextStart == cursor)
+        if (cursor < chars.size() && cursor == end + 1 &&
+            FindAdjacentSpellingWord(chars, cursor, nextStart, nextEnd) && nextStart == cursor)
             CheckTextRangeAsYouType(window, nextStart, nextEnd, text, true);
     }
 }
@@ -294,8 +296,10 @@ void CheckLastTypedWord(Quarn::OVWindowModel* window, XInteractiveText& text) {
         const char16_t before = chars[cursor - 1];
         const bool white = u_isUWhiteSpace(before) || (before >= 9 && before <= 13);
         bool found = false;
-        if (!white) found = FindAdjacentSpellingWord(chars, cursor - 1, start, end);
-        else if (cursor >= 2) found = FindAdjacentSpellingWord(chars, cursor - 2, start, end);
+        if (!white)
+            found = FindAdjacentSpellingWord(chars, cursor - 1, start, end);
+        else if (cursor >= 2)
+            found = FindAdjacentSpellingWord(chars, cursor - 2, start, end);
         if (!found) return;
         if (start < sTyping.lastEnd && sTyping.lastEnd != 0) return;
         if (end + 2 < cursor) return;

@@ -236,7 +236,7 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
     const std::map<int32_t, Expected> programSteps = {
         {11, {3, false}},  // Insert From Index: no index list here
         {16, {4, false}},  // Go to Record/Request/Page outside preview: the engine's
-        {18, {3, false}},  {19, {3, false}},  {29, {3, false}}, {31, {3, false}},
+        {18, {kShowsSomething, false}}, {19, {kShowsSomething, false}},  {29, {3, false}}, {31, {3, false}},
         {32, {kShowsSomething, false}}, {33, {kShowsSomething, false}}, {34, {kShowsSomething, false}},
         {35, {kShowsSomething, false}}, {36, {kShowsSomething, false}}, {37, {3, false}},
         {41, {kShowsSomething, false}}, {42, {3, false}}, {43, {kShowsSomething, false}},

@@ -59,7 +59,8 @@ protected:
         const fs::path fixtures = fs::path(std::getenv("OV_TEST_FIXTURES")) / "spelling";
         for (const char* name : {"en_US", "en_GB"})
             for (const char* part : {".aff", ".dic"})
-                fs::copy_file(fixtures / (std::string("tiny") + part), mDictionaries / (std::string(name) + part));
+                fs::copy_file(fixtures / (std::string("tiny") + part),
+                              mDictionaries / (std::string(name) + part));
         mPath = PlaceSolution();
         StartProgram();
         ASSERT_NE(Window(), nullptr);
@@ -69,8 +70,10 @@ protected:
     }
     void TearDown() override {
         EntryFixture::TearDown();
-        if (mOldConfig.empty()) ::unsetenv("OV_CONFIG_HOME");
-        else ::setenv("OV_CONFIG_HOME", mOldConfig.c_str(), 1);
+        if (mOldConfig.empty())
+            ::unsetenv("OV_CONFIG_HOME");
+        else
+            ::setenv("OV_CONFIG_HOME", mOldConfig.c_str(), 1);
         fs::remove_all(mConfigFolder);
     }
     SpellChecker& Checker() const { return *GetSpellChecker(); }
@@ -136,11 +139,12 @@ TEST_F(SpellingTest, CheckerFindsTheQuestionableWordsOfAText) {
         std::vector<unistring> questionable;
     } cases[] = {
         {u"hello wrold", {u"wrold"}},
-        {u"Orvel is the word", {}},                             // always known once the dictionaries open
-        {u"don\u2019t dont \u2018hello\u2019", {u"dont"}},      // typographic apostrophes are apostrophes
-        {u"\uFF48\uFF45\uFF4C\uFF4C\uFF4F \uFF57\uFF52\uFF4F", {u"\uFF57\uFF52\uFF4F"}}, // full-width as ASCII
-        {u"hello " + kSeventyLetters + u" world", {}},          // too long to be checked
-        {u"Smi\u0437t hello", {}},                              // a letter the engine cannot take: unchecked
+        {u"Orvel is the word", {}},                        // always known once the dictionaries open
+        {u"don\u2019t dont \u2018hello\u2019", {u"dont"}}, // typographic apostrophes are apostrophes
+        {u"\uFF48\uFF45\uFF4C\uFF4C\uFF4F \uFF57\uFF52\uFF4F",
+         {u"\uFF57\uFF52\uFF4F"}},                     // full-width as ASCII
+        {u"hello " + kSeventyLetters + u" world", {}}, // too long to be checked
+        {u"Smi\u0437t hello", {}},                     // a letter the engine cannot take: unchecked
         {u"caf\u00E9 cafe", {u"cafe"}},
         {u"\t\r  ", {}},
     };
@@ -240,6 +244,34 @@ TEST_F(SpellingTest, FileOptionsDefaultsStorageAndFallback) {
     EXPECT_EQ(loaded.GetMainDictionary().GetName(), u"en_US.aff");
 }
 
+TEST_F(SpellingTest, FileOptionsSetsTheSignalOnlyWhenConfirmed) {
+    const struct {
+        uint16_t before;
+        int item; // the radio button checked; 0 none
+        int button;
+        uint16_t after;
+    } cases[] = {
+        {SpellManager::kSignalFlash, 0, IDOK, SpellManager::kSignalNone}, // a flash shows the first button
+        {SpellManager::kSignalNone, 103, IDOK, SpellManager::kSignalBeep},
+        {SpellManager::kSignalNone, 104, IDOK, SpellManager::kSignalFlash},
+        {SpellManager::kSignalBeep, 0, IDOK, SpellManager::kSignalBeep},
+        {SpellManager::kSignalNone, 104, IDCANCEL, SpellManager::kSignalNone},
+    };
+    for (const auto& c : cases) {
+        Options().SetSignal(c.before);
+        Testing::Answer answer = Testing::Answer::Button(c.button);
+        if (c.item) answer.SetItem(c.item, 1);
+        Testing::ScriptedUser::Queue(answer);
+        File().ShowFileOptions();
+        EXPECT_EQ(Options().GetSignal(), c.after) << c.before << " " << c.item;
+        SpellManager stored;
+        if (c.after != c.before) {
+            ASSERT_TRUE(stored.LoadOptions(File()));
+            EXPECT_EQ(stored.GetSignal(), c.after);
+        }
+    }
+}
+
 TEST_F(SpellingTest, NoSignalAndNoUnderlineNeverStartTheEngine) {
     Checker().ShutDown();
     Options().SetSignal(SpellManager::kSignalNone);
@@ -297,6 +329,68 @@ TEST_F(SpellingTest, TheContextMenuOffersSuggestionsIgnoreAllLearnAndTheDialog) 
     EXPECT_FALSE(DoSpellCommand(Window(), 49304).IsError());
     EXPECT_EQ(ReadBytes(mConfigFolder / "User.upr"), NewUserDictionaryBytes() + "Smiht\n");
     EXPECT_TRUE(Checker().CheckWord(u"Smiht", false));
+}
+
+/// The spelling dialogs shown since `from`, by what they said.
+std::vector<std::string> SpellingDialogs(size_t from) {
+    std::vector<std::string> shown;
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    for (size_t i = from; i < transcript.size(); ++i)
+        if (transcript[i].shown.id == SpellCheckDialog::kTemplate)
+            shown.push_back(transcript[i].shown.text.ToUTF8());
+    return shown;
+}
+
+TEST_F(SpellingTest, TheDialogWalksTheRecordAndChangesLaterWordsAlikeUnseen) {
+    Testing::ScriptedUser::QueueInput(Testing::Input::Menu({u"Records", u"New Record"}));
+    PlayUser();
+    EnterEmptyField(u"First Name");
+    Type(u"wrold zorp");
+    EnterEmptyField(u"Last Name");
+    Type(u"wrold");
+    const size_t before = Testing::ScriptedUser::GetTranscript().size();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(SpellCheckDialog::kReplaceItem));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(SpellCheckDialog::kSkipItem));
+    EXPECT_FALSE(DoSpellCommand(Window(), 49164).IsError());
+    // One answer per word shown; the second "wrold" is changed without asking.
+    const std::vector<std::string> shown = SpellingDialogs(before);
+    ASSERT_GE(shown.size(), 2u);
+    for (size_t i = 2; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].find("wrold"), std::string::npos) << shown[i];
+    EXPECT_NE(shown[0].find("wrold; suggestions: world"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("1 questionable word"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("zorp"), std::string::npos) << shown[1];
+    EXPECT_NE(shown[1].find("2 questionable words"), std::string::npos) << shown[1];
+    EXPECT_EQ(ValueOf(u"First Name"), u"world zorp");
+    EXPECT_EQ(ValueOf(u"Last Name"), u"world");
+    // Skipped words stay skipped while the engine runs.
+    EXPECT_TRUE(!Checker().IsEngineStarted() || Checker().CheckWord(u"zorp", false));
+}
+
+TEST_F(SpellingTest, NothingToCheckOpensTheDialogFinished) {
+    XInteractiveText& text = EnterEmptyField();
+    Type(u"hello");
+    text.SetSelection(5, 5);
+    const size_t before = Testing::ScriptedUser::GetTranscript().size();
+    EXPECT_FALSE(DoSpellCommand(Window(), 49163).IsError());
+    const std::vector<std::string> shown = SpellingDialogs(before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("The check is finished.", 0), 0u) << shown[0];
+}
+
+TEST_F(SpellingTest, CorrectWordReopensTheSignalledWordAndClosesWhenDone) {
+    File().SetVisualSpelling(false);
+    Options().SetSignal(SpellManager::kSignalBeep);
+    ResetTypingSpellState();
+    EnterEmptyField();
+    Type(u"hello Smiht ");
+    ASSERT_TRUE(IsCorrectWordAvailable());
+    const size_t before = Testing::ScriptedUser::GetTranscript().size();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(SpellCheckDialog::kReplaceItem));
+    EXPECT_FALSE(DoSpellCommand(Window(), 49162).IsError());
+    EXPECT_EQ(SpellingDialogs(before).size(), 1u); // closed by itself once the word was done
+    EXPECT_EQ(Active().GetTextObj(), u"hello Smith ");
+    EXPECT_FALSE(IsCorrectWordAvailable());
 }
 
 TEST_F(SpellingTest, AFieldThatTurnsUnderliningOffIsNeverMarked) {

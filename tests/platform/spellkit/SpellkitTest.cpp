@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <list>
-#include <cstring>
-#include <unistd.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -34,8 +34,8 @@ protected:
         folder = fs::temp_directory_path() / ("spellkit-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        WriteFile(folder / "tiny.aff", std::string(latin1 ? "SET ISO8859-1\n" : "SET UTF-8\n") +
-                                           "TRY esianrtolcdugmfphbyvkw\n");
+        WriteFile(folder / "tiny.aff",
+                  std::string(latin1 ? "SET ISO8859-1\n" : "SET UTF-8\n") + "TRY esianrtolcdugmfphbyvkw\n");
         WriteFile(folder / "tiny.dic", latin1 ? "5\nhello\nworld\nSmith\ndon't\ncaf\xE9\n"
                                               : "5\nhello\nworld\nSmith\ndon't\ncaf\xC3\xA9\n");
         folderText = folder.string() + "/";
@@ -112,7 +112,7 @@ TEST_F(Engine, TextCheckReportsEachQuestionableWordInTurn) {
         {"  Hello, World!  ", {}},
         {"don't dont", {"dont"}},
         {"'hello' smiht-hello", {"smiht"}},
-        {"caf\xE9 cafe", {"cafe"}},   // the boundary is windows-1252, the dictionary UTF-8
+        {"caf\xE9 cafe", {"cafe"}},    // the boundary is windows-1252, the dictionary UTF-8
         {"hello 101 r2d2 xq", {"xq"}}, // words with digits pass
         {"", {}},
     };
@@ -152,11 +152,11 @@ TEST_F(Engine, IgnoreListAndUserDictionaryMakeWordsKnown) {
     EXPECT_TRUE(Known("blib"));
     EXPECT_EQ(Learn(user, "zorp", 10), 0);
     EXPECT_FALSE(Known("zorp"));
-    EXPECT_EQ(Learn(user, "hello", 9), 0);      // known already: listed, the dictionary untouched
+    EXPECT_EQ(Learn(user, "hello", 9), 0); // known already: listed, the dictionary untouched
     EXPECT_EQ(Learn(user, "hello", 10), 0);
-    EXPECT_TRUE(Known("hello"));                // removing it from the list keeps the main word
+    EXPECT_TRUE(Known("hello")); // removing it from the list keeps the main word
     EXPECT_EQ(SpellkitUserDictionary(&user, 2, 16), 0);
-    EXPECT_FALSE(Known("blib"));                // closed: its words are gone with it
+    EXPECT_FALSE(Known("blib")); // closed: its words are gone with it
     EXPECT_EQ(ReadFile(folder / "mine.upr"), std::string(Spellkit::kUserDictionaryHeader, 46) + "blib\n");
     EXPECT_FALSE(fs::exists(folder / "mine.upr.new"));
 
@@ -212,7 +212,8 @@ TEST_F(Engine, RefusesWhatIsNoDictionary) {
     SpellkitUserDictionaryBlock user;
     user.session = session.session;
     user.folder = folderText.c_str();
-    for (const char* name : {"missing.upr", ""}) { // "" names the folder itself
+    WriteFile(folder / "picture.upr", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    for (const char* name : {"missing.upr", "", "picture.upr"}) { // "" names the folder itself
         user.name = name;
         EXPECT_NE(SpellkitUserDictionary(&user, 1, 1), 0) << name;
     }
