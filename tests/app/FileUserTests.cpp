@@ -5,11 +5,11 @@
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
 #include "basekit/SwapStream.h"
+#include "commands/InsertFromIndex.h"
 #include "dbcore/DBCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTKeyConstants.h"
-#include "commands/InsertFromIndex.h"
 #include "definitions/CDocPrefSheet.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -611,8 +611,10 @@ TEST_F(AppFixture, ATriggersDescriptionNamesItsScriptItsFileAndItsParameter) {
     EXPECT_EQ(model.FirstEnabledIndex(), 3);
     list.SetCheck(-1, true); // no row: nothing
     EXPECT_EQ(list.GetLastChangedRow(), 3);
-    for (const int32_t id : {201, 202, 204, 205, 206}) EXPECT_TRUE(IsWindowTriggerID(id));
-    for (const int32_t id : {203, 101, 0}) EXPECT_FALSE(IsWindowTriggerID(id));
+    for (const int32_t id : {201, 202, 204, 205, 206})
+        EXPECT_TRUE(IsWindowTriggerID(id));
+    for (const int32_t id : {203, 101, 0})
+        EXPECT_FALSE(IsWindowTriggerID(id));
 }
 
 namespace {
@@ -626,7 +628,8 @@ Quarn::ActiveObjectBase* EnterFieldNamed(Quarn::OVWindowModel& window, const Qua
             object->GetFieldSpec().GetName(window.GetFileUser()) != name)
             continue;
         bool entered = false;
-        if (active->EnterObject(object->GetKey(), 1, Quarn::KTSerialKey<9>(), 0, nullptr, entered, 0).IsError() ||
+        if (active->EnterObject(object->GetKey(), 1, Quarn::KTSerialKey<9>(), 0, nullptr, entered, 0)
+                .IsError() ||
             !entered)
             return nullptr;
         return active;
