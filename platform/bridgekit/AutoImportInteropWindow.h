@@ -26,7 +26,8 @@ public:
     static constexpr UINT kTemplate = 1528;
     enum : int { kSourceItem = 100, kFirstNameItem = 101, kSecondNameItem = 102, kFlagItem = 103 };
 
-    explicit AutoImportInteropWindow(IAutoImportModelWrapper* model) : InteropWindow(kTemplate), mModel(model) {}
+    explicit AutoImportInteropWindow(IAutoImportModelWrapper* model)
+        : InteropWindow(kTemplate), mModel(model) {}
 
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -28,7 +28,8 @@ BOOL InsertFromIndexInteropWindow::OnInitDialog() {
     std::vector<Quarn::unistring> languages;
     int32_t selected = 0;
     mModel->GetLanguages(languages, selected);
-    for (const Quarn::unistring& name : languages) AddItemRow(kLanguagePopup, name);
+    for (const Quarn::unistring& name : languages)
+        AddItemRow(kLanguagePopup, name);
     SetItemSelection(kLanguagePopup, selected);
     if (CWnd* language = GetDlgItem(kLanguagePopup)) ::EnableWindow(language->m_hWnd, isText);
     FillValues();
@@ -40,7 +41,8 @@ void InsertFromIndexInteropWindow::FillValues() {
     if (CWnd* list = GetDlgItem(kValueList)) list->SendMessage(LB_RESETCONTENT, 0, 0);
     std::vector<Quarn::unistring> values;
     if (mModel) mModel->GetItems(values, 0, -1);
-    for (const Quarn::unistring& value : values) AddItemRow(kValueList, value);
+    for (const Quarn::unistring& value : values)
+        AddItemRow(kValueList, value);
     if (!values.empty()) SetItemSelection(kValueList, 0);
 }
 
@@ -48,7 +50,8 @@ BOOL InsertFromIndexInteropWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) == kRowPicked && mModel && (id == kModePopup || id == kLanguagePopup)) {
         const int row = GetItemSelection(id);
-        const bool changed = id == kModePopup ? mModel->SetByValue(row != kWordsRow) : mModel->SetLanguage(row);
+        const bool changed =
+            id == kModePopup ? mModel->SetByValue(row != kWordsRow) : mModel->SetLanguage(row);
         if (changed) FillValues();
         return TRUE;
     }

@@ -39,7 +39,8 @@ public:
     static constexpr UINT kTemplate = 1529;
     enum : int { kValueList = 100, kModePopup = 101, kLanguagePopup = 102 };
 
-    explicit InsertFromIndexInteropWindow(InsertFromIndexModel* model) : InteropWindow(kTemplate), mModel(model) {}
+    explicit InsertFromIndexInteropWindow(InsertFromIndexModel* model)
+        : InteropWindow(kTemplate), mModel(model) {}
 
     BOOL OnInitDialog() override;
     void OnOK() override;

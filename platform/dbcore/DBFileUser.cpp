@@ -1296,13 +1296,16 @@ DBError DBFileUser::GetIndexValues(const DBFieldSpec& fieldSpec, bool byWord, co
     if (DBError error = KeepViewableRecords(*all); error.IsError()) return error;
     const std::vector<uint64_t> serials = SerialsOf(*all);
 
-    DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, repetition, slot.dataType, field.GetIndexLanguage());
+    DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, repetition, slot.dataType,
+                       field.GetIndexLanguage());
     if (!index.Exists()) {
-        if (IsReadOnly() || field.HasAnyOfOptions(DBFieldIndex::kNoIndexOption)) return DBError(kIndexListFailed);
+        if (IsReadOnly() || field.HasAnyOfOptions(DBFieldIndex::kNoIndexOption))
+            return DBError(kIndexListFailed);
         // The index takes every record, seen or not, as a find's does.
         const std::vector<uint64_t> every = [&] {
             RefCountedObjPtr<DBRowSet> table;
-            return FindAllRecords(fieldSpec.GetTableAliasKey(), table).IsError() ? serials : SerialsOf(*table);
+            return FindAllRecords(fieldSpec.GetTableAliasKey(), table).IsError() ? serials
+                                                                                 : SerialsOf(*table);
         }();
         std::vector<std::vector<DBData>> column;
         if (DBError error = ReadColumns(*mFile, all->GetTableKey(), every, {slot}, column); error.IsError())
@@ -1342,9 +1345,9 @@ DBError DBFileUser::GetIndexValues(const DBFieldSpec& fieldSpec, bool byWord, co
     CollatorPtr collator = OpenCollator(locale);
     std::sort(texts.begin(), texts.end(), [&](const unistring& a, const unistring& b) {
         if (collator) {
-            const UCollationResult r = ucol_strcoll(collator.get(), reinterpret_cast<const UChar*>(a.data()),
-                                                    int32_t(a.size()), reinterpret_cast<const UChar*>(b.data()),
-                                                    int32_t(b.size()));
+            const UCollationResult r =
+                ucol_strcoll(collator.get(), reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+                             reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
             if (r != UCOL_EQUAL) return r == UCOL_LESS;
         }
         return a < b;

@@ -81,7 +81,8 @@ std::vector<OVFileUser::FileTrigger> OVFileUser::GetWindowTriggers() const {
     DBFile* file = GetMainFile();
     KTPosition root;
     NodeRecordReader reader;
-    if (!file || root.SetAnchorToRoot(*file).IsError() || !reader.ReadFrom(root, kWindowTriggersEntry)) return {};
+    if (!file || root.SetAnchorToRoot(*file).IsError() || !reader.ReadFrom(root, kWindowTriggersEntry))
+        return {};
     uint8_t version = 0;
     uint16_t count = 0;
     reader.Stream().Get(version);

@@ -96,7 +96,8 @@ private:
 /// A fixed text beside the step's options.
 class LabelParameter : public ScriptStepParameter {
 public:
-    explicit LabelParameter(unistring text) : ScriptStepParameter(ParameterType::kLabel, {}), mText(std::move(text)) {}
+    explicit LabelParameter(unistring text)
+        : ScriptStepParameter(ParameterType::kLabel, {}), mText(std::move(text)) {}
     unistring GetDisplayValue() const override { return mText; }
     bool IsSpecified() const override { return true; }
 

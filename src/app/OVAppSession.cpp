@@ -192,14 +192,17 @@ namespace {
 class SessionRecovery : public IConnectionRecovery {
 public:
     explicit SessionRecovery(OVAppSession& session) : mSession(session) {}
-    Quarn::DBError ReconnectDeadFiles(bool interactive) override { return mSession.ReconnectDeadFiles(interactive); }
+    Quarn::DBError ReconnectDeadFiles(bool interactive) override {
+        return mSession.ReconnectDeadFiles(interactive);
+    }
     Quarn::DBError CheckFilesAfterReconnect(NetworkResilienceModel& model) override {
         return mSession.CheckFilesAfterReconnect(&model);
     }
     Quarn::unistring GetDeadFileName() override {
         for (const auto& file : mSession.GetFileUserList().AtomicCopy()) {
             auto* appFile = dynamic_cast<OVAppFileUser*>(file.get());
-            if (appFile && appFile->HasStateFlag(OVAppFileUser::kConnectionLost)) return appFile->GetBaseName();
+            if (appFile && appFile->HasStateFlag(OVAppFileUser::kConnectionLost))
+                return appFile->GetBaseName();
         }
         return {};
     }

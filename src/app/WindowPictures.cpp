@@ -201,8 +201,8 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
         if (const auto* modelled = dynamic_cast<const XDialogListItem*>(CWnd::FromHandlePermanent(item))) {
             if (const IImage::Ptr rows = modelled->GetListCtrl().DrawPicture(int(r.right - r.left - 2))) {
                 g.SaveState();
-                g.ClipToRect({Quarn::Coord(r.left + 1), Quarn::Coord(r.top + 1), Quarn::Coord(r.right - r.left - 2),
-                              Quarn::Coord(r.bottom - r.top - 2)});
+                g.ClipToRect({Quarn::Coord(r.left + 1), Quarn::Coord(r.top + 1),
+                              Quarn::Coord(r.right - r.left - 2), Quarn::Coord(r.bottom - r.top - 2)});
                 g.DrawImage(rows.get(), {Quarn::Coord(r.left + 1), Quarn::Coord(r.top + 1),
                                          Quarn::Coord(rows->GetWidth()), Quarn::Coord(rows->GetHeight())});
                 g.RestoreState();

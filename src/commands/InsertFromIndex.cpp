@@ -6,15 +6,16 @@
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
+#include "platkit/XSound.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/ModalDialogs.h"
-#include "platkit/XSound.h"
 
 using Quarn::DBError;
 using Quarn::unistring;
 
-ProInsertFromIndexModel::ProInsertFromIndexModel(Quarn::OVWindowModel& window, Quarn::ActiveObjectBase& active)
+ProInsertFromIndexModel::ProInsertFromIndexModel(Quarn::OVWindowModel& window,
+                                                 Quarn::ActiveObjectBase& active)
     : mWindow(window), mActive(active) {
     const Quarn::DBFieldSpec& spec = active.GetFieldSpec();
     std::string language = IndexLanguageList::kDefaultLanguage;
@@ -55,7 +56,8 @@ void ProInsertFromIndexModel::GetLanguageName(int32_t index, unistring& name) {
 }
 
 void ProInsertFromIndexModel::GetLanguages(std::vector<unistring>& names, int32_t& selected) {
-    for (const IndexLanguageEntry& entry : mLanguages.GetEntries()) names.push_back(entry.text);
+    for (const IndexLanguageEntry& entry : mLanguages.GetEntries())
+        names.push_back(entry.text);
     selected = GetSelectedLanguage();
 }
 
@@ -98,8 +100,8 @@ void ProInsertFromIndexModel::GetTextState(bool& hasActiveText, bool& readOnly) 
     readOnly = mActive.IsReadOnly();
 }
 
-void ProInsertFromIndexModel::GetFieldInfo(bool& byValue, bool& isText, bool& indexable, bool& currentIndexPresent,
-                                           bool& otherIndexPresent) {
+void ProInsertFromIndexModel::GetFieldInfo(bool& byValue, bool& isText, bool& indexable,
+                                           bool& currentIndexPresent, bool& otherIndexPresent) {
     byValue = mByValue;
     isText = mIsText;
     indexable = !mStatus.IsError();

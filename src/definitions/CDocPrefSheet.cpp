@@ -117,7 +117,8 @@ public:
         AttachListCtrl(*this, kTriggerListItem, mListCtrl);
         mScripts.clear();
         AddItemRow(kTriggerScriptItem, GetNoScriptText());
-        auto iterator = mModel.GetFileUser().GetScriptCatalog().MakeScriptIterator(Quarn::DBCatalog::kOrderCustom);
+        auto iterator =
+            mModel.GetFileUser().GetScriptCatalog().MakeScriptIterator(Quarn::DBCatalog::kOrderCustom);
         for (int32_t position = 1; Quarn::DBCatalogMember* member = iterator->Get(position); ++position) {
             mScripts.push_back(member->GetName());
             AddItemRow(kTriggerScriptItem, member->GetName());
@@ -149,7 +150,9 @@ public:
     }
 
 private:
-    static unistring GetNoScriptText() { return Quarn::DBResource::GetResourceString(329, kTriggerNoScriptText); }
+    static unistring GetNoScriptText() {
+        return Quarn::DBResource::GetResourceString(329, kTriggerNoScriptText);
+    }
 
     void Select(int32_t row) {
         SetItemSelection(kTriggerListItem, row);
@@ -175,8 +178,9 @@ private:
         DialogTriggerEntry* entry = mModel.GetWindowTriggers().GetRow(mCurrent);
         if (!entry) return;
         const int scriptRow = GetItemSelection(kTriggerScriptItem);
-        const unistring script =
-            scriptRow >= 1 && size_t(scriptRow) <= mScripts.size() ? mScripts[size_t(scriptRow - 1)] : unistring();
+        const unistring script = scriptRow >= 1 && size_t(scriptRow) <= mScripts.size()
+                                     ? mScripts[size_t(scriptRow - 1)]
+                                     : unistring();
         const unistring parameter(GetDlgItemText(kTriggerParameterItem));
         const bool on = IsDlgButtonChecked(kTriggerOnItem) != 0 && !script.empty();
         if (script != entry->trigger.scriptName || parameter != entry->trigger.parameter) {
@@ -197,7 +201,8 @@ private:
 
 CDocPrefSheet::CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, int option1, int option2)
     : COVPropertySheet(title, &model, nullptr, option1, option2),
-      mGeneralPage(std::make_unique<GeneralPage>(model)), mTriggersPage(std::make_unique<TriggersPage>(model)) {
+      mGeneralPage(std::make_unique<GeneralPage>(model)),
+      mTriggersPage(std::make_unique<TriggersPage>(model)) {
     AddPage(mGeneralPage.get());
     AddPage(mTriggersPage.get());
 }

@@ -10,9 +10,9 @@
 #include "commands/DocWindowCommands.h"
 #include "commands/InsertFromIndex.h"
 #include "docwindow/OVDocWindow.h"
-#include "ovengine/ScriptStep.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/ScriptStep.h"
 #include "scripting/ScriptRuntime.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
 #include "basekit/SwapStream.h"
+#include "commands/InsertFromIndex.h"
 #include "dbcore/DBCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBValueListCatalog.h"
@@ -14,6 +15,8 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "find/FindsMenuCache.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"
@@ -26,6 +29,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -607,6 +611,80 @@ TEST_F(AppFixture, ATriggersDescriptionNamesItsScriptItsFileAndItsParameter) {
     EXPECT_EQ(model.FirstEnabledIndex(), 3);
     list.SetCheck(-1, true); // no row: nothing
     EXPECT_EQ(list.GetLastChangedRow(), 3);
-    for (const int32_t id : {201, 202, 204, 205, 206}) EXPECT_TRUE(IsWindowTriggerID(id));
-    for (const int32_t id : {203, 101, 0}) EXPECT_FALSE(IsWindowTriggerID(id));
+    for (const int32_t id : {201, 202, 204, 205, 206})
+        EXPECT_TRUE(IsWindowTriggerID(id));
+    for (const int32_t id : {203, 101, 0})
+        EXPECT_FALSE(IsWindowTriggerID(id));
+}
+
+namespace {
+
+/// Enters the front window's field of that name; the entered object, or none.
+Quarn::ActiveObjectBase* EnterFieldNamed(Quarn::OVWindowModel& window, const Quarn::unistring& name) {
+    Quarn::ActiveObjectBase* active = window.GetActiveObject();
+    if (!active || !window.GetLayout()) return nullptr;
+    for (const auto& object : window.GetLayout()->GetObjectStore()) {
+        if (object->GetType() != Quarn::LayoutObject::kFieldObject ||
+            object->GetFieldSpec().GetName(window.GetFileUser()) != name)
+            continue;
+        bool entered = false;
+        if (active->EnterObject(object->GetKey(), 1, Quarn::KTSerialKey<9>(), 0, nullptr, entered, 0)
+                .IsError() ||
+            !entered)
+            return nullptr;
+        return active;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(AppFixture, InsertFromIndexListsValuesOrWordsAndRemembersWordsForTheWindow) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    Quarn::ActiveObjectBase* active = EnterFieldNamed(*window, u"Notes");
+    ASSERT_NE(active, nullptr);
+    const Quarn::unistring before = active->GetTextObj();
+
+    ProInsertFromIndexModel values(*window, *active);
+    ASSERT_FALSE(values.GetStatus().IsError());
+    std::vector<Quarn::unistring> all, tail, none;
+    values.GetItems(all, 0, -1);
+    values.GetItems(tail, 2, -1);
+    values.GetItems(none, values.GetItemCount(), -1);
+    EXPECT_EQ(int32_t(all.size()), values.GetItemCount());
+    EXPECT_EQ(tail.size(), all.size() - 2);
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(std::ranges::find(all, u"Prefers calls in the morning.") != all.end()); // whole values
+
+    // Words: each once; left in word mode, the window lists words next time.
+    ASSERT_TRUE(values.SetByValue(false));
+    std::vector<Quarn::unistring> words;
+    values.GetItems(words, 0, -1);
+    EXPECT_TRUE(std::ranges::find(words, u"morning") != words.end());
+    EXPECT_EQ(std::ranges::count(words, u"the"), 1);
+    EXPECT_TRUE(values.RememberMode());
+    EXPECT_TRUE(window->HasFlag(ProInsertFromIndexModel::kRemembersWordsFlag));
+    ProInsertFromIndexModel again(*window, *active);
+    bool byValue = true, isText = false, indexable = false, current = false, other = false;
+    again.GetFieldInfo(byValue, isText, indexable, current, other);
+    EXPECT_FALSE(byValue);
+    EXPECT_TRUE(isText);
+
+    // The chosen word replaces the selection, and one Undo takes it out.
+    ASSERT_FALSE(active->DoSetSelection(0, int32_t(active->GetTextObj().size())).IsError());
+    const auto at = std::ranges::find(words, u"morning");
+    ASSERT_TRUE(again.InsertValue(int32_t(at - words.begin())));
+    EXPECT_EQ(active->GetTextObj(), u"morning");
+    ASSERT_FALSE(active->DoUndo().IsError());
+    EXPECT_EQ(active->GetTextObj(), before);
+    EXPECT_FALSE(again.InsertValue(-1));
+    EXPECT_FALSE(again.InsertValue(again.GetItemCount()));
+
+    // Whole values again: the window forgets words.
+    ASSERT_TRUE(again.SetByValue(true));
+    EXPECT_TRUE(again.RememberMode());
+    EXPECT_FALSE(window->HasFlag(ProInsertFromIndexModel::kRemembersWordsFlag));
 }

@@ -39,8 +39,9 @@ Stored ReadCopy(const std::string& path) {
             const Quarn::KTSerialKey<9> occurrence = layout->GetTableAliasKey();
             Quarn::DBFieldCatalog* fields = Quarn::DBFieldSpec(occurrence, cityKey).GetFieldCatalog(*file);
             if (fields && fields->GetKeyByName(u"City", cityKey))
-                EXPECT_FALSE(file->GetIndexValues(Quarn::DBFieldSpec(occurrence, cityKey), false, "", stored.cities)
-                                 .IsError());
+                EXPECT_FALSE(
+                    file->GetIndexValues(Quarn::DBFieldSpec(occurrence, cityKey), false, "", stored.cities)
+                        .IsError());
         }
     }
     if (opened) session.CloseFileUser(error, opened.get());
@@ -55,7 +56,8 @@ bool IsInk(uint32_t pixel) {
 int InkIn(const IImage& image, int left, int right, int top, int bottom) {
     int count = 0;
     for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) count += IsInk(image.GetPixel(x, y)) ? 1 : 0;
+        for (int x = left; x < right; ++x)
+            count += IsInk(image.GetPixel(x, y)) ? 1 : 0;
     return count;
 }
 
@@ -66,7 +68,9 @@ int ChosenIn(const IImage& image, int left, int right, int top, int bottom) {
         for (int x = left; x < right; ++x) {
             const uint32_t p = image.GetPixel(x, y);
             const int red = int((p >> 16) & 0xFF), green = int((p >> 8) & 0xFF), blue = int(p & 0xFF);
-            count += std::abs(red - 0xCC) <= 2 && std::abs(green - 0xD9) <= 2 && std::abs(blue - 0xF2) <= 2 ? 1 : 0;
+            count += std::abs(red - 0xCC) <= 2 && std::abs(green - 0xD9) <= 2 && std::abs(blue - 0xF2) <= 2
+                         ? 1
+                         : 0;
         }
     return count;
 }
@@ -103,14 +107,16 @@ TEST_F(IndexTriggersRun, AValueFromTheIndexAndAWindowTriggerKeptInTheFile) {
     // The list of values (its box from 574 to 848 across, rows 16 high from
     // 78 down): a word on each of the seven rows the Cities make, the first
     // one chosen, nothing below them.
-    for (int row = 0; row < 7; ++row) EXPECT_GT(InkIn(*list, 576, 700, 79 + 16 * row, 93 + 16 * row), 20) << row;
+    for (int row = 0; row < 7; ++row)
+        EXPECT_GT(InkIn(*list, 576, 700, 79 + 16 * row, 93 + 16 * row), 20) << row;
     EXPECT_EQ(InkIn(*list, 576, 700, 79 + 16 * 7, 265), 0);
     EXPECT_GT(ChosenIn(*list, 576, 846, 79, 93), 1000);
 
     // The triggers page: the first event's row names its script in the
     // description column (from 686 across); the other rows have none.
     EXPECT_GT(InkIn(*page, 686, 886, 105, 119), 40);
-    for (int row = 1; row < 5; ++row) EXPECT_EQ(InkIn(*page, 686, 886, 105 + 18 * row, 119 + 18 * row), 0) << row;
+    for (int row = 1; row < 5; ++row)
+        EXPECT_EQ(InkIn(*page, 686, 886, 105 + 18 * row, 119 + 18 * row), 0) << row;
 }
 
 } // namespace

@@ -679,7 +679,8 @@ std::vector<uint32_t> MakeGreyedImage(const std::vector<uint32_t>& pixels) {
     for (size_t i = 0; i < pixels.size(); ++i) {
         const uint32_t p = pixels[i];
         const uint32_t alpha = p & 0xFF000000u;
-        double luminance = 0.587 * double((p >> 8) & 0xFF) + 0.299 * double((p >> 16) & 0xFF) + 0.114 * double(p & 0xFF);
+        double luminance =
+            0.587 * double((p >> 8) & 0xFF) + 0.299 * double((p >> 16) & 0xFF) + 0.114 * double(p & 0xFF);
         // Black that shows would vanish into the disabled face: mid-grey instead.
         if (luminance == 0 && alpha != 0) luminance = 128;
         const auto g = uint32_t(255.0 * std::sqrt(luminance / 255.0));

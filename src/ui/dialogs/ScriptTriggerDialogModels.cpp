@@ -108,13 +108,15 @@ int32_t ScriptTriggerListData::GetTriCheck(int32_t row) const {
 void ScriptTriggerListData::SetTriCheck(int32_t row, int32_t value) {
     DialogTriggerEntry* entry = mModel.GetRow(row);
     if (!entry) return;
-    entry->state = value == 1 ? DialogTriggerEntry::kOn : value == -1 ? DialogTriggerEntry::kMixed : DialogTriggerEntry::kOff;
+    entry->state = value == 1    ? DialogTriggerEntry::kOn
+                   : value == -1 ? DialogTriggerEntry::kMixed
+                                 : DialogTriggerEntry::kOff;
     mModel.SetModified();
     mLastChanged = row;
 }
 
-void GetScriptTriggerDisplayText(Quarn::OVFileUser& fileUser, const Quarn::ScriptTrigger& trigger, unistring& text,
-                                 bool withDetails) {
+void GetScriptTriggerDisplayText(Quarn::OVFileUser& fileUser, const Quarn::ScriptTrigger& trigger,
+                                 unistring& text, bool withDetails) {
     text.clear();
     if (trigger.scriptName.empty()) return;
     Quarn::OVFileUser* scriptFile = &fileUser;

@@ -6,7 +6,8 @@ using Quarn::DBError;
 using Quarn::OVODBCConnProfile;
 using Quarn::unistring;
 
-ProSpecifySQLModel::ProSpecifySQLModel(ISpecifySQLHost& host, Quarn::ScriptStep& step) : mHost(host), mStep(&step) {}
+ProSpecifySQLModel::ProSpecifySQLModel(ISpecifySQLHost& host, Quarn::ScriptStep& step)
+    : mHost(host), mStep(&step) {}
 
 ProSpecifySQLModel::ProSpecifySQLModel(ISpecifySQLHost& host, OVODBCConnProfile& profile)
     : mHost(host), mProfile(&profile) {}

@@ -43,8 +43,9 @@ TEST(ScriptStepRecord, ParametersReadTheStepTheyDescribe) {
     BoolParameter noDialog(u"With dialog", ScriptStep::kNoDialog);
     BoolParameter reversed(u"With dialog", ScriptStep::kNoDialog);
     reversed.SetReverseDisplay();
-    for (ScriptStepParameter* p : {static_cast<ScriptStepParameter*>(&matching), static_cast<ScriptStepParameter*>(&other),
-                                   static_cast<ScriptStepParameter*>(&noDialog), static_cast<ScriptStepParameter*>(&reversed)})
+    for (ScriptStepParameter* p :
+         {static_cast<ScriptStepParameter*>(&matching), static_cast<ScriptStepParameter*>(&other),
+          static_cast<ScriptStepParameter*>(&noDialog), static_cast<ScriptStepParameter*>(&reversed)})
         p->Init(nullptr, &step);
     EXPECT_TRUE(matching.IsSpecified());
     EXPECT_FALSE(other.IsSpecified()); // no bit of its mask is on the step

@@ -453,8 +453,10 @@ TEST_F(DialogServicesTest, AMenuButtonTellsAPressOfItsDropDownPartFromOneOfItsMa
             int x;
             bool dropDown;
         };
-        for (const Press press : {Press{int(client.right) - 1, true}, Press{int(client.right) - CWXBevelButton::kDropDownWidth, true},
-                                  Press{int(client.right) - CWXBevelButton::kDropDownWidth - 1, false}, Press{2, false}}) {
+        for (const Press press :
+             {Press{int(client.right) - 1, true},
+              Press{int(client.right) - CWXBevelButton::kDropDownWidth, true},
+              Press{int(client.right) - CWXBevelButton::kDropDownWidth - 1, false}, Press{2, false}}) {
             button->SendMessage(WM_LBUTTONDOWN, 0, LPARAM(uint32_t(uint16_t(press.x)) | (5u << 16)));
             EXPECT_EQ(button->IsDropDownPressed(), press.dropDown) << press.x;
             button->SendMessage(WM_LBUTTONUP, 0, LPARAM(uint32_t(uint16_t(press.x)) | (5u << 16)));
@@ -483,8 +485,7 @@ TEST(ImageButtonGreying, DisabledPicturesTurnGreyAndKeepWhatMustStay) {
     const Case cases[] = {
         {0xFF000000, 0xFFB4B4B4, 0xFF7F7F7F}, // black that shows counts as 128: 255 * sqrt(128 / 255) = 180
         {0x00000000, 0x00000000, 0x007F7F7F}, // black that does not show stays black
-        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
-        {0xFF00FF00, 0xFFC3C3C3, 0xFFCACACA}, // green: luminance 149.7
+        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {0xFF00FF00, 0xFFC3C3C3, 0xFFCACACA}, // green: luminance 149.7
         {0x80FF0000, 0x808B8B8B, 0x80A5A5A5}, // red keeps its alpha: luminance 76.2
         {0xFFF0F0F0, 0xFFF7F7F7, 0xFFF0F0F0}, // the face colour is left alone on the face only
     };

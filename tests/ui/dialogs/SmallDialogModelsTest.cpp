@@ -133,7 +133,8 @@ TEST_F(SmallDialogModels, TheAutomaticImportNamesStayShortAndReachTheLinkOnlyOnA
         // The pair of a character beyond the first plane is never split.
         {u"ab\U0001F600cd", 4, u"ab\u2026"},
     };
-    for (const Case& c : cases) EXPECT_EQ(AutoImportModel::ElideToLength(c.text, c.length), c.elided);
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoImportModel::ElideToLength(c.text, c.length), c.elided);
 }
 
 TEST_F(SmallDialogModels, TheAutomaticImportWindowHandsItsValuesToTheModel) {
@@ -163,7 +164,8 @@ TEST_F(SmallDialogModels, TheConnectionLostModelAsksTheSessionAndCountsTheTime) 
         int32_t check;
         bool sound, resolved;
     };
-    for (const Case c : {Case{0, true, false}, Case{20400, false, false}, Case{212, false, true}, Case{1, false, true}}) {
+    for (const Case c :
+         {Case{0, true, false}, Case{20400, false, false}, Case{212, false, true}, Case{1, false, true}}) {
         SCOPED_TRACE(c.check);
         NetworkResilienceModel fresh(recovery);
         recovery.checkResult = c.check;
