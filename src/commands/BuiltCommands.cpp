@@ -6,9 +6,9 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8000, 0x80FF}, // the Scripts menu's first 256 entries
     // Table view's sort by a value list's order; the find operators; the layouts
     // menu; the Scripts menu's further entries; the Window menu's hidden windows
-    // and windowless files; sort by a field; the menu sets.
-    {0x8400, 0x8AFF},
-    {0x8B00, 0x8B04}, // the field context menu's spelling suggestions
+    // and windowless files; sort by a field; the menu sets; the field context
+    // menu's spelling suggestions (0x8B00-0x8B04).
+    {0x8400, 0x8B04},
     {0x8C00, 0x97FF}, // the recent and saved finds; table view: a summary into or out of the
                       // grand summaries, a field's type, a group's, a part's and alternate
                       // rows' colours from a colour menu, a column for a field no column shows

@@ -8,6 +8,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "app/WindowList.h"
 #include "entry/ContextMenuHooks.h"
+#include "entry/SpellCommands.h"
 #include "layout/objects/FieldMenuRequest.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "platkit/XMenu.h"
@@ -115,6 +116,7 @@ std::unique_ptr<XMenu> BuildFieldContextMenu(OVDocWindow& window) {
     auto menu = std::make_unique<XMenu>(kContextMenuNumber, u"x");
     // The spelling checker's suggestions for the word under the point go
     // first, ahead of Cut, Copy and Paste.
+    if (window.GetUserMode() == Quarn::DataEntryView::kBrowseMode) AppendSpellingContextItemsAtCaret(&window, *menu);
     AddCutCopyPasteItems(*menu);
     const int32_t type = active->GetFieldDataType();
     AppendSeparatorIfNeeded(*menu);

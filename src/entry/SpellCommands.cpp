@@ -518,3 +518,9 @@ bool AppendSpellingContextItems(Quarn::OVWindowModel* window, size_t offset, XMe
     menu.AppendSeparator();
     return true;
 }
+
+bool AppendSpellingContextItemsAtCaret(Quarn::OVWindowModel* window, XMenu& menu) {
+    ActiveObject* active = ActiveOf(window);
+    XInteractiveText* text = active ? active->GetInteractiveText() : nullptr;
+    return text && AppendSpellingContextItems(window, text->GetSelectionStart(), menu);
+}

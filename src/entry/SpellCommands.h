@@ -122,3 +122,6 @@ void ApplySpellingSuggestionAt(Quarn::OVWindowModel* window, int n);
 /// (0x8B00 + n), then Ignore All (49303), Learn (49304) and Spelling… (49305),
 /// then a separator. Returns whether anything was appended.
 bool AppendSpellingContextItems(Quarn::OVWindowModel* window, size_t offset, XMenu& menu);
+/// The same for the word at the active text's caret, where the secondary
+/// click that opens a field's menu leaves it.
+bool AppendSpellingContextItemsAtCaret(Quarn::OVWindowModel* window, XMenu& menu);

@@ -162,6 +162,9 @@ protected:
         fs::create_hard_link(bin / "orvel", program / "orvel", linked);
         if (linked) fs::copy_file(bin / "orvel", program / "orvel");
         fs::create_directory_symlink(bin / "English", program / "English");
+        // The main dictionaries beside the program, as the build links them.
+        fs::create_directories(program / "Plug-ins");
+        fs::create_directory_symlink(bin / "Plug-ins" / "Dictionaries", program / "Plug-ins" / "Dictionaries");
         fs::copy_file(bin / "fonts.conf", program / "fonts.conf");
         mSolution = CopyOfSampleAt(program / "Orvel Sample.ovp12");
     }

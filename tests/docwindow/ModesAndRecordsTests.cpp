@@ -226,7 +226,7 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     OVDocWindow::UpdateLayoutsMenu(window);
     XMenu* menu = LayoutsMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->GetItemCount(), 7);
+    ASSERT_EQ(menu->GetItemCount(), 8);
     EXPECT_EQ(menu->GetCommandText(0x8600), u"Contacts");
     EXPECT_EQ(menu->GetCommandText(0x8601), u"Contact List");
     EXPECT_EQ(menu->GetCommandText(0x8602), u"Contacts by Category");
@@ -266,10 +266,10 @@ TEST_F(ModesAndRecords, TheLayoutsMenuEndsWithTheBlockAndSeparatorsUseANumber) {
         ASSERT_FALSE(catalog.CreateMember(Quarn::unistring::FromUTF8("Extra " + std::to_string(i)), key).IsError());
     XMenu menu(1);
     dynamic_cast<OVAppFileUser&>(window->GetFileUser()).BuildLayoutsMenu(menu);
-    // Seven layouts, the separator, then extras up to the 255th entry.
+    // Eight layouts, the separator, then extras up to the 255th entry.
     EXPECT_EQ(menu.GetItemCount(), 255);
-    EXPECT_EQ(menu.GetCommandText(0x8608), u"Extra 0");
-    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 246");
+    EXPECT_EQ(menu.GetCommandText(0x8609), u"Extra 0");
+    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 245");
     EXPECT_FALSE(menu.HasCommand(0x86FF));
 }
 

@@ -7,6 +7,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/SpellChecker.h"
+#include "commands/FieldContextMenu.h"
 #include "entry/SpellCommands.h"
 #include "entry/SpellOptions.h"
 #include "entry/SpellTyping.h"
@@ -320,6 +321,14 @@ TEST_F(SpellingTest, TheContextMenuOffersSuggestionsIgnoreAllLearnAndTheDialog) 
         commands.push_back(menu.GetItemCommand(i));
     EXPECT_EQ(commands, (std::vector<UINT>{0x8B00, 0, 49303, 49304, 49305, 0}));
     EXPECT_EQ(menu.GetItemText(0), u"world");
+    // The field's own menu leads with them when the caret stands in the word.
+    text.SetSelection(8, 8);
+    auto* docWindow = dynamic_cast<OVDocWindow*>(Window());
+    ASSERT_NE(docWindow, nullptr);
+    std::unique_ptr<XMenu> fieldMenu = BuildFieldContextMenu(*docWindow);
+    ASSERT_TRUE(fieldMenu && fieldMenu->GetItemCount() > 5);
+    EXPECT_EQ(fieldMenu->GetItemCommand(0), 0x8B00u);
+    EXPECT_EQ(fieldMenu->GetItemCommand(2), 49303u);
     ApplySpellingSuggestionAt(Window(), 0);
     EXPECT_EQ(Active().GetTextObj(), u"hello world Smiht ");
 

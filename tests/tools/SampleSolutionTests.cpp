@@ -302,6 +302,7 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},
         {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 300}}, 8},
         {Quarn::OVLayout::kFormView, 360, {{1, 0, 40}, {4, 40, 130}}, 9},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 50}, {4, 50, 400}}, 28},
         {Quarn::OVLayout::kFormView, 640, {{1, 0, 50}, {4, 50, 360}}, 2},
     };
     for (uint32_t index = 1; index <= std::size(expected); ++index) {
