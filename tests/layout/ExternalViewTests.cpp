@@ -134,9 +134,11 @@ TEST_F(ExternalViewTest, TheComponentReloadsAsItsKindAndTheMessageSay) {
         // Whatever reloaded marked the record's instance in use, until the view leaves.
         const uint64_t record = window->GetCursor()->GetRowKey().GetValue();
         EXPECT_EQ(view->GetShownRecordID(), record);
-        EXPECT_TRUE(ELOManager::IsRowInUse(window, view->GetObjectKey().GetValue(), record));
+        // The view goes with its parent's hold on it: its key is read first.
+        const auto objectKey = view->GetObjectKey().GetValue();
+        EXPECT_TRUE(ELOManager::IsRowInUse(window, objectKey, record));
         view->RemoveFromParent();
-        EXPECT_FALSE(ELOManager::IsRowInUse(window, view->GetObjectKey().GetValue(), record));
+        EXPECT_FALSE(ELOManager::IsRowInUse(window, objectKey, record));
     }
 }
 
