@@ -23,6 +23,7 @@ public:
     bool IsActive() const;
     HWND GetDialogWindowPtr() const { return m_hWnd; }
 
+    /// Return in a palette ends nothing: it stays up until its close box.
     void OnOK() override {}
     void OnCancel() override;
 

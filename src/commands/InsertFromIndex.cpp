@@ -17,10 +17,10 @@ using Quarn::unistring;
 ProInsertFromIndexModel::ProInsertFromIndexModel(Quarn::OVWindowModel& window,
                                                  Quarn::ActiveObjectBase& active)
     : mWindow(window), mActive(active) {
-    const Quarn::DBFieldSpec& spec = active.GetFieldSpec();
+    const Quarn::DBFieldSpec& edited = active.GetFieldSpec();
     std::string language = IndexLanguageList::kDefaultLanguage;
-    if (Quarn::DBFieldCatalog* catalog = spec.GetFieldCatalog(window.GetFileUser())) {
-        const Quarn::DBField field(*catalog, spec.GetFieldKey());
+    if (Quarn::DBFieldCatalog* catalog = edited.GetFieldCatalog(window.GetFileUser())) {
+        const Quarn::DBField field(*catalog, edited.GetFieldKey());
         mIsText = field.GetDataType() == Quarn::DBField::kDataText;
         language = field.GetIndexLanguage();
     }
