@@ -31,9 +31,12 @@ TEST_F(DesktopFront, TheLoginRefusesAWrongPasswordAndOpensWithTheRightOne) {
     const Box refusal = ShownDialogs().front();
     KeysTo(refusal.window, "Return");
 
-    login = WaitForDialog();
-    ASSERT_NE(login.window, 0u) << "the login was not asked again";
-    ASSERT_NE(login.window, refusal.window);
+    // The refusal goes before the login comes back.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<Box> shown = ShownDialogs();
+        return shown.size() == 1 && shown.front().window != refusal.window;
+    })) << "the login was not asked again";
+    login = ShownDialogs().front();
     // The account name is kept: the keyboard is in the password.
     KeysTo(login.window, "ctrl+a");
     Tool("xdotool type --delay 30 inkwell");
@@ -62,8 +65,7 @@ TEST_F(DesktopFront, TheLoginRefusesAWrongPasswordAndOpensWithTheRightOne) {
 TEST_F(DesktopFront, SortRecordsWithLastNameDescendingOrdersTheRecordsByIt) {
     constexpr int kSortRecordsY = 467; // its item in the Records menu
     StartProgram();
-    ClickAt(kRecordsMenuX, kMenuBarY);
-    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the Records menu never opened";
+    ASSERT_NE(OpenMenu(kRecordsMenuX).window, 0u) << "the Records menu never opened";
     Settle();
     ClickAt(kNewRecordX, kSortRecordsY);
     const Box sort = WaitForDialog();
@@ -105,8 +107,7 @@ TEST_F(DesktopFront, SortRecordsGrownByItsGripKeepsItsButtonsInTheCornerAndReope
     constexpr int kGrowX = 160, kGrowY = 90;
     StartProgram();
     const auto openSort = [&] {
-        ClickAt(kRecordsMenuX, kMenuBarY);
-        EXPECT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the Records menu never opened";
+        EXPECT_NE(OpenMenu(kRecordsMenuX).window, 0u) << "the Records menu never opened";
         Settle();
         ClickAt(kNewRecordX, kSortRecordsY);
         return WaitForDialog();
@@ -170,8 +171,7 @@ TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
     const fs::path source = mFolder / "new contacts.csv";
     std::ofstream(source) << "First Name,Last Name,Company\nUna,Zephyrine,Ashgrove Mills\n";
     StartProgram();
-    ClickAt(kFileMenuX, kMenuBarY);
-    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the File menu never opened";
+    ASSERT_NE(OpenMenu(kFileMenuX).window, 0u) << "the File menu never opened";
     Settle();
     ClickAt(kImportRecordsX, kImportRecordsY);
     std::vector<unsigned long> seen;
@@ -222,8 +222,7 @@ TEST_F(DesktopFront, ReplaceFieldContentsWithAFormulaTypedIntoTheCalculationEdit
     StartProgram();
     ClickAt(kCityX, kCityY);
     Settle();
-    ClickAt(kRecordsMenuX, kMenuBarY);
-    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the Records menu never opened";
+    ASSERT_NE(OpenMenu(kRecordsMenuX).window, 0u) << "the Records menu never opened";
     Settle();
     ClickAt(kNewRecordX, kReplaceFieldContentsY);
     std::vector<unsigned long> seen;
@@ -255,8 +254,7 @@ TEST_F(DesktopFront, ReplaceFieldContentsWithAFormulaTypedIntoTheCalculationEdit
 TEST_F(DesktopFront, TheInspectorStandsBesideTheWindowWhileTheRecordTakesTyping) {
     constexpr int kViewMenuX = 103, kInspectorX = 140, kInspectorY = 239; // its item in the View menu
     StartProgram();
-    ClickAt(kViewMenuX, kMenuBarY);
-    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the View menu never opened";
+    ASSERT_NE(OpenMenu(kViewMenuX).window, 0u) << "the View menu never opened";
     Settle();
     ClickAt(kInspectorX, kInspectorY);
     unsigned long palette = 0;

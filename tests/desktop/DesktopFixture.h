@@ -231,8 +231,8 @@ protected:
     // A real program answers in real time: the test waits for what it looks for,
     // up to a generous limit of real time.
     template <class Condition>
-    static bool WaitFor(Condition condition) {
-        const auto limit = std::chrono::steady_clock::now() + 60s;
+    static bool WaitFor(Condition condition, std::chrono::seconds within = 60s) {
+        const auto limit = std::chrono::steady_clock::now() + within;
         while (std::chrono::steady_clock::now() < limit) {
             if (condition()) return true;
             std::this_thread::sleep_for(50ms);
@@ -387,6 +387,19 @@ protected:
         });
         if (found.window) seen.push_back(found.window);
         return found;
+    }
+
+    // A menu of the menu bar opened with a click; its pop-up, or none (window 0).
+    // On a loaded machine xdotool's press and release can reach the server
+    // far apart, and a menu held open that long closes on the release as
+    // after a press-and-drag: a menu not shown is asked for again.
+    Box OpenMenu(int x) const {
+        std::vector<Box> popups;
+        for (int attempt = 0; attempt < 3 && popups.empty(); ++attempt) {
+            ClickAt(x, kMenuBarY);
+            WaitFor([&] { return !(popups = ShownPopups()).empty(); }, 15s);
+        }
+        return popups.empty() ? Box{} : popups.front();
     }
 
     void ClickAt(int x, int y) const {

@@ -30,8 +30,7 @@ TEST_F(DesktopFront, ClickTypeAndTabCommitTheTextWhereTheCaretWasPut) {
 
 TEST_F(DesktopFront, NewRecordFromTheMenuBarShowsAnEmptyRecord) {
     StartProgram();
-    Tool("xdotool mousemove " + std::to_string(kRecordsMenuX) + " " + std::to_string(kMenuBarY) + " click 1");
-    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); })) << "the Records menu never opened";
+    ASSERT_NE(OpenMenu(kRecordsMenuX).window, 0u) << "the Records menu never opened";
     Tool("xdotool mousemove " + std::to_string(kNewRecordX) + " " + std::to_string(kNewRecordY));
     Settle();
     Tool("xdotool click 1");
@@ -62,10 +61,8 @@ TEST_F(DesktopFront, TheMainWindowWithItsMenuBarFitsTheScreen) {
 // its items: a light background with dark text, not a black box.
 TEST_F(DesktopFront, AnOpenMenuShowsInAScreenshot) {
     StartProgram();
-    Tool("xdotool mousemove " + std::to_string(kRecordsMenuX) + " " + std::to_string(kMenuBarY) + " click 1");
-    std::vector<Box> popups;
-    ASSERT_TRUE(WaitFor([&] { return !(popups = ShownPopups()).empty(); })) << "the Records menu never opened";
-    const Box menu = popups.front();
+    const Box menu = OpenMenu(kRecordsMenuX);
+    ASSERT_NE(menu.window, 0u) << "the Records menu never opened";
     // The first item's row: "New Record" and its shortcut.
     const int top = menu.y + 4, bottom = menu.y + 24, left = menu.x + 4, right = menu.x + menu.width - 4;
     const int all = (right - left) * (bottom - top);

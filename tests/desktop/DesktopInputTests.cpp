@@ -48,7 +48,7 @@ TEST_F(DesktopFront, TheWheelScrollsTheListAndBack) {
     StartProgram();
     const auto firstRows = [&] { return Screen().Region(kFirstRows[0], kFirstRows[1], kFirstRows[2], kFirstRows[3]); };
     const std::vector<uint32_t> form = firstRows();
-    Tool("xdotool mousemove " + std::to_string(kLayoutsMenuX) + " " + std::to_string(kMenuBarY) + " click 1");
+    ASSERT_NE(OpenMenu(kLayoutsMenuX).window, 0u) << "the Layouts menu never opened";
     Settle();
     Tool("xdotool mousemove " + std::to_string(kContactListX) + " " + std::to_string(kContactListY));
     Settle();
