@@ -86,6 +86,8 @@ inline constexpr KTNamedKey kKTNamedKeys[] = {
     {"KThemeCatalog", 130},
     {"KPathList", 131},
     {"KLibraryCatalog", 133},
+    {"KMenuSetDefs", 140},
+    {"KCustomMenuDefs", 141},
 };
 
 consteval uint8_t KTNamedKeyValue(std::string_view name) {
@@ -183,5 +185,8 @@ inline constexpr KTKey<2> KFunctionCatalog{KTNamedKeyValue("KFunctionCatalog")};
 inline constexpr KTKey<2> KThemeCatalog{KTNamedKeyValue("KThemeCatalog")};
 inline constexpr KTKey<2> KPathList{KTNamedKeyValue("KPathList")};
 inline constexpr KTKey<2> KLibraryCatalog{KTNamedKeyValue("KLibraryCatalog")};
+/// The roots of the menu-set and custom-menu catalogs.
+inline constexpr KTKey<2> KMenuSetDefs{KTNamedKeyValue("KMenuSetDefs")};
+inline constexpr KTKey<2> KCustomMenuDefs{KTNamedKeyValue("KCustomMenuDefs")};
 
 } // namespace Quarn

@@ -12,11 +12,6 @@
 
 namespace Quarn {
 
-/// The roots of the two catalogs, beside the named keys and clear of them
-/// (whose values end at 133).
-inline constexpr KTKey<2> KMenuSetDefs{uint8_t{140}};
-inline constexpr KTKey<2> KCustomMenuDefs{uint8_t{141}};
-
 class KTFile;
 class OVFileUser;
 class OVCustomMenuCatalog;
