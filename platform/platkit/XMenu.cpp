@@ -179,6 +179,26 @@ void XMenu::DeleteAll() {
         DeleteItemAt(GetItemCount() - 1);
 }
 
+bool XMenu::EnableItemAt(int index, bool enabled) {
+    if (index < 0) return false;
+    return EnableMenuItem(mMenu, static_cast<UINT>(index), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED)) !=
+           kMenuNoItem;
+}
+
+bool XMenu::CheckItemAt(int index, bool checked) {
+    if (index < 0) return false;
+    return CheckMenuItem(mMenu, static_cast<UINT>(index), MF_BYPOSITION | (checked ? MF_CHECKED : MF_UNCHECKED)) !=
+           kMenuNoItem;
+}
+
+bool XMenu::SetItemTextAt(int index, const Quarn::unistring& text) {
+    const UINT command = GetItemCommand(index);
+    if (index < 0 || command == 0) return false;
+    const UINT state = GetMenuState(mMenu, static_cast<UINT>(index), MF_BYPOSITION);
+    return ModifyMenuW(mMenu, static_cast<UINT>(index), MF_BYPOSITION | (state & (MF_GRAYED | MF_CHECKED)), command,
+                       text.c_str());
+}
+
 bool XMenu::EnableCommand(UINT command, bool enabled) {
     return EnableMenuItem(mMenu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)) != kMenuNoItem;
 }
@@ -350,25 +370,45 @@ XMenuCmdUI::XMenuCmdUI(XMenu& menu, UINT command) : mMenu(menu), mItem(command) 
     m_bEnabled = menu.IsCommandEnabled(command);
 }
 
+XMenuCmdUI::XMenuCmdUI(XMenu& menu, UINT command, int index) : mMenu(menu), mItem(command) {
+    m_nID = command;
+    // An index that does not hold the command falls back on the search.
+    if (index >= 0 && index < menu.GetItemCount() && menu.GetItemCommand(index) == command) {
+        mIndex = index;
+        m_bEnabled = menu.IsItemEnabledAt(index);
+    } else {
+        m_bEnabled = menu.IsCommandEnabled(command);
+    }
+}
+
 void XMenuCmdUI::Enable(BOOL on) {
     CCmdUI::Enable(on);
-    mMenu.EnableCommand(mItem, on);
+    if (mIndex >= 0)
+        mMenu.EnableItemAt(mIndex, on);
+    else
+        mMenu.EnableCommand(mItem, on);
 }
 
 void XMenuCmdUI::SetCheck(int check) {
     CCmdUI::SetCheck(check);
-    mMenu.CheckCommand(mItem, check != 0);
+    if (mIndex >= 0)
+        mMenu.CheckItemAt(mIndex, check != 0);
+    else
+        mMenu.CheckCommand(mItem, check != 0);
 }
 
 void XMenuCmdUI::SetText(LPCWSTR text) {
     CCmdUI::SetText(text);
     Quarn::unistring fresh = text ? Quarn::unistring(text) : Quarn::unistring();
     // A text set by the enabling keeps the shortcut the item shows after its tab.
-    const Quarn::unistring old = mMenu.GetCommandText(mItem);
+    const Quarn::unistring old = mIndex >= 0 ? mMenu.GetItemText(mIndex) : mMenu.GetCommandText(mItem);
     if (const size_t tab = old.find(u'\t');
         tab != Quarn::unistring::npos && fresh.find(u'\t') == Quarn::unistring::npos)
         fresh += old.substr(tab);
-    mMenu.SetCommandText(mItem, fresh);
+    if (mIndex >= 0)
+        mMenu.SetItemTextAt(mIndex, fresh);
+    else
+        mMenu.SetCommandText(mItem, fresh);
 }
 
 XIndexedCmdUI::XIndexedCmdUI(XMenu& menu, UINT command) : mMenu(menu) {

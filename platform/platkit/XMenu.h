@@ -69,6 +69,11 @@ public:
     bool DeleteCommand(UINT command);
     void DeleteAll();
 
+    /// The item at the index, by its place: no search through the menu.
+    bool EnableItemAt(int index, bool enabled);
+    bool CheckItemAt(int index, bool checked);
+    bool SetItemTextAt(int index, const Quarn::unistring& text);
+
     bool EnableCommand(UINT command, bool enabled);
     bool IsCommandEnabled(UINT command) const;
     bool CheckCommand(UINT command, bool checked);
@@ -150,6 +155,9 @@ void CWinSetMainMenuBar(std::unique_ptr<XMenuBar> bar);
 class XMenuCmdUI : public CCmdUI {
 public:
     XMenuCmdUI(XMenu& menu, UINT command);
+    /// The item at the index, which holds the command: a menu brought up to
+    /// date item by item reaches each by its place, not by a search.
+    XMenuCmdUI(XMenu& menu, UINT command, int index);
     void Enable(BOOL on = TRUE) override;
     void SetCheck(int check = 1) override;
     /// Keeps the shortcut the item shows after a tab when the new text has none.
@@ -161,6 +169,7 @@ public:
 private:
     XMenu& mMenu;
     UINT mItem{0};
+    int mIndex{-1};
 };
 
 /// All items of one indexed block in one menu: Enable sets them all,

@@ -47,8 +47,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50201, 50201},   // use system formats
     {50204, 50204},   // formatting bar
     {50206, 50211},   // table view: column width, sort up and down; new, duplicate and delete record
-    {50213, 50216},   // unsort; constrain and extend the found set; insert a picture into the
-                      // container field being edited
+    {50213, 50217},   // unsort; constrain and extend the found set; insert a picture into the
+                      // container field being edited; export the contents of the field being edited
     {50222, 50227},   // sort by a field up, down; revert record; next, previous, go to request
     {50233, 50233},   // clear the recent finds
     {50235, 50235},   // delete record

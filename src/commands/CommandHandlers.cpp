@@ -53,6 +53,7 @@ void NotBuilt() {
 using Quarn::DBError;
 
 constexpr uint32_t kSortDescendingCommand = 50223;
+constexpr uint32_t kSortByValueListBlock = 0x8900;
 
 constexpr uint32_t kBrowseModeCommand = 49155, kLayoutModeCommand = 49156, kPreviewModeCommand = 49157,
                    kFindModeCommand = 49158, kPreviousModeCommand = 49326;
@@ -362,10 +363,13 @@ void SortByActiveField(Quarn::OVWindowModel& window, uint32_t command) {
     const Quarn::ActiveObjectBase* active = window.GetActiveObject();
     if (!active || !active->IsActive() || active->GetFieldSpec().GetFieldKey() == Quarn::KTSerialKey<9>())
         return;
-    // Field objects carry no value list here, so the block's command sorts
-    // ascending by the field's values, as it does for a field without one.
+    // The block's command sorts by the order of the field's value list; a
+    // field without one sorts ascending by its values.
+    Quarn::KTSerialKey<9> list;
+    if (Commands::BlockOf(command) == kSortByValueListBlock && active->GetValueList() != Quarn::KTSerialKey<9>(Quarn::KUnknown))
+        list = active->GetValueList();
     Quarn::DBSortSpec order;
-    order.AddEntry({active->GetFieldSpec(), command != kSortDescendingCommand});
+    order.AddEntry({active->GetFieldSpec(), command != kSortDescendingCommand, list});
     // What the sort answers is not shown: a field it cannot sort by leaves the order as it was.
     (void)window.SortRecords(false, &order);
 }

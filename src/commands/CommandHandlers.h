@@ -41,7 +41,8 @@ void DoGuideCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoTableViewCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoSortCommand(Quarn::OVWindowModel* window, uint32_t command, int fieldIndex);
 /// Sorts the window's records by the field of its active object: ascending
-/// for 50222 and the block 0x8900, descending for 50223; nothing without one.
+/// for 50222, descending for 50223, in the order of the field's value list for
+/// the block 0x8900 (ascending without one); nothing without an active field.
 void SortByActiveField(Quarn::OVWindowModel& window, uint32_t command);
 void FindMatchingRecords(Quarn::OVWindowModel& window, uint32_t command);
 void ApplyTextColor(Quarn::OVWindowModel* window);

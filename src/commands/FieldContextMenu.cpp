@@ -10,6 +10,11 @@
 #include "entry/ContextMenuHooks.h"
 #include "entry/SpellCommands.h"
 #include "layout/objects/FieldMenuRequest.h"
+#include "layout/render/tableview/TableViewCommands.h"
+#include "commands/MenuBar.h"
+#include "commands/status/DocWindowStatus.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "platkit/XMenu.h"
 #include "platkit/XURL.h"
@@ -29,11 +34,89 @@ constexpr int kStylesCopyId = 137;
 constexpr uint32_t kExportFieldCommand = 50217;
 constexpr int32_t kExportFieldText = 1052;
 constexpr uint32_t kContextCopyCommand = 57634;
+constexpr uint32_t kFieldMenuSortDialog = 50196, kFieldMenuFindMode = 49158, kWindowMenuSendMail = 50168;
+constexpr uint32_t kFieldMenuSortUp = 50222, kFieldMenuSortDown = 50223;
+// The field's own value list, in the block that sorts by the entered field.
+constexpr uint32_t kValueListSortCommand = 0x8901;
+constexpr int kValueListMenuNumber = 30;
+constexpr int32_t kSortAscendingText = 1069, kSortDescendingText = 1070, kValueListSortText = 1071,
+                  kNoValueListsText = 1047;
+// Find matching records by the field's value: plain, constraining, extending.
+constexpr uint32_t kFindMatchingCommands[] = {50228, 50229, 50230};
+constexpr int32_t kFindMatchingTexts[] = {1130, 1131, 1132};
 // Window flag: the find operators are not offered in the field's menu.
 constexpr uint32_t kNoFindOperatorsFlag = 0x4000000;
 
 unistring ContextText(int32_t number) {
     return Quarn::DBResource::GetResourceString(kContextTexts, number);
+}
+
+// A command under a title of the context menus' own, where the menus in force
+// offer it; an item a custom set puts in its place keeps the set's title.
+void AddCommandWithContextTitle(XMenu& menu, uint32_t command, int32_t text) {
+    if (!IsCommandInMenuSet(command)) return;
+    const uint32_t number = CustomMenuManager::Instance().MapCommandID(command);
+    if (number != command) {
+        AddCommandItemFromMenuBar(menu, command);
+        return;
+    }
+    menu.AppendItem(command, ContextText(text));
+}
+
+// Sorting by the field, up, down or by its value list, where the menus in
+// force offer sorting.
+void AppendValueListMenuItems(XMenu& menu, const Quarn::ActiveObjectBase& active) {
+    if (!IsCommandInMenuSet(kFieldMenuSortDialog)) return;
+    AppendSeparatorIfNeeded(menu);
+    menu.AppendItem(kFieldMenuSortUp, ContextText(kSortAscendingText));
+    menu.AppendItem(kFieldMenuSortDown, ContextText(kSortDescendingText));
+    XMenu lists(kValueListMenuNumber, ContextText(kValueListSortText));
+    const Quarn::KTSerialKey<9> listKey = active.GetValueList();
+    if (listKey != Quarn::KTSerialKey<9>(Quarn::KUnknown)) {
+        const unistring name = active.GetWindow().GetFileUser().GetValueListCatalog().GetMemberName(listKey);
+        lists.AppendItem(kValueListSortCommand, XDoubleAmpersands(name));
+    } else {
+        lists.AppendDisabledTitle(ContextText(kNoValueListsText));
+    }
+    (void)AppendSubmenuFromMenuSet(menu, lists, false);
+}
+
+// Finding the records that match the field's value, where find mode is offered.
+void AppendInsertValueMenuItems(XMenu& menu) {
+    if (!IsCommandInMenuSet(kFieldMenuFindMode)) return;
+    AppendSeparatorIfNeeded(menu);
+    for (size_t i = 0; i < std::size(kFindMatchingCommands); ++i)
+        menu.AppendItem(kFindMatchingCommands[i], ContextText(kFindMatchingTexts[i]));
+}
+
+// What a container offers beyond the clipboard: a file, audio or video, a PDF
+// or a picture put into it, and its contents exported. (Containers hold no
+// sound here, so no play item leads the menu.)
+void AppendContainerMenuItems(XMenu& menu, const Quarn::ActiveObjectBase& active) {
+    const bool interactive = active.GetKind() == Quarn::ActiveObjectBase::kInteractiveContainerKind;
+    const int count = menu.GetItemCount();
+    AddCommandWithContextTitle(menu, 50257, 1042);
+    if (interactive) AddCommandWithContextTitle(menu, 50301, 1043);
+    AddCommandWithContextTitle(menu, 50302, 1045);
+    AddCommandWithContextTitle(menu, 50216, 1051);
+    if (menu.GetItemCount() > count) AppendSeparatorIfNeeded(menu);
+    if (IsCommandInMenuSet(kExportFieldCommand)) {
+        AddCommandWithContextTitle(menu, kExportFieldCommand, kExportFieldText);
+    } else if (menu.GetItemCount() > 0 && IsSeparatorAt(menu, menu.GetItemCount() - 1)) {
+        // Without the export nothing follows the separator.
+        menu.DeleteItemAt(menu.GetItemCount() - 1);
+    }
+}
+
+// The entered field's definition: its field type and options; none.
+bool GetActiveField(const Quarn::ActiveObjectBase& active, int32_t& fieldType, uint32_t& options) {
+    Quarn::DBFieldCatalog* catalog = active.GetFieldSpec().GetFieldCatalog(active.GetWindow().GetFileUser());
+    const Quarn::KTSerialKey<9>& key = active.GetFieldSpec().GetFieldKey();
+    if (!catalog || !catalog->MemberExists(key)) return false;
+    const Quarn::DBField field(*catalog, key);
+    fieldType = field.GetFieldType();
+    options = field.GetOptions();
+    return true;
 }
 
 // The Font, Size, Style and Text Colour menus of the bar in force.
@@ -76,6 +159,23 @@ void AppendRecordsSubmenu(XMenu& menu, OVDocWindow& window) {
     (void)AppendSubmenuFromMenuSet(menu, copy, true, kRecordsMenuNumber);
 }
 
+// The items of another menu, their states and submenus kept.
+void AppendItemsOf(XMenu& menu, const XMenu& source) {
+    for (int i = 0; i < source.GetItemCount(); ++i) {
+        if (IsSeparatorAt(source, i)) {
+            AppendSeparatorIfNeeded(menu);
+        } else if (const XMenu* sub = source.GetSubMenuAt(i)) {
+            (void)AppendSubmenuFromMenuSet(menu, *sub, false);
+        } else if (const uint32_t command = source.GetItemCommand(i)) {
+            menu.AppendItem(command, source.GetItemText(i));
+            menu.EnableCommand(command, source.IsItemEnabledAt(i));
+            if (source.IsCommandChecked(command)) menu.CheckCommand(command, true);
+        } else {
+            menu.AppendDisabledTitle(source.GetItemText(i));
+        }
+    }
+}
+
 // Sets each command item's state from the enabling, as opening a menu does.
 void UpdateContextItems(XMenu& menu, CCmdTarget& target) {
     for (int i = 0; i < menu.GetItemCount(); ++i) {
@@ -84,7 +184,7 @@ void UpdateContextItems(XMenu& menu, CCmdTarget& target) {
             continue;
         }
         if (const UINT command = menu.GetItemCommand(i)) {
-            XMenuCmdUI ui(menu, command);
+            XMenuCmdUI ui(menu, command, i);
             ui.DoUpdate(&target, TRUE);
         }
     }
@@ -121,19 +221,18 @@ std::unique_ptr<XMenu> BuildFieldContextMenu(OVDocWindow& window) {
     const int32_t type = active->GetFieldDataType();
     AppendSeparatorIfNeeded(*menu);
     if (type == Quarn::DBField::kDataContainer) {
-        // What a container offers beyond the clipboard: inserting into it and exporting it.
-        for (const uint32_t command : {50257u, 50216u})
-            AddCommandItemFromMenuBar(*menu, command);
-        AppendSeparatorIfNeeded(*menu);
-        menu->AppendItem(kExportFieldCommand, ContextText(kExportFieldText));
+        AppendContainerMenuItems(*menu, *active);
         return menu;
     }
     if (type < 1 || type > 5) return menu;
     if (window.GetUserMode() != Quarn::DataEntryView::kBrowseMode) {
         // The window may ask for its field menus without the find operators:
         // the separator that would lead them goes too.
-        if (window.HasFlag(kNoFindOperatorsFlag) && menu->GetItemCount() > 0)
-            menu->DeleteItemAt(menu->GetItemCount() - 1);
+        if (window.HasFlag(kNoFindOperatorsFlag)) {
+            if (menu->GetItemCount() > 0) menu->DeleteItemAt(menu->GetItemCount() - 1);
+        } else if (const std::unique_ptr<XMenu> operators = CreateFindOperatorsMenu()) {
+            (void)AppendSubmenuFromMenuSet(*menu, *operators, false);
+        }
         return menu;
     }
     AppendTextFormatSubmenus(*menu);
@@ -144,12 +243,21 @@ std::unique_ptr<XMenu> BuildFieldContextMenu(OVDocWindow& window) {
         AddOpenURLItem(*menu, true, url);
     }
     AppendRecordsSubmenu(*menu, window);
-    AppendSeparatorIfNeeded(*menu);
-    menu->AppendItem(kExportFieldCommand, ContextText(kExportFieldText));
+    int32_t fieldType = 0;
+    uint32_t options = 0;
+    if (GetActiveField(*active, fieldType, options) && fieldType != Quarn::DBField::kFieldTypeSummary) {
+        // A field being edited in a portal row sorts nothing of the window's own records.
+        if (active->GetPortalObjKey() == Quarn::LayoutObject::kNoObjectKey) AppendValueListMenuItems(*menu, *active);
+        if (!(options & Quarn::DBField::kOptionGlobal)) AppendInsertValueMenuItems(*menu);
+    }
+    if (IsCommandInMenuSet(kExportFieldCommand)) {
+        AppendSeparatorIfNeeded(*menu);
+        AddCommandWithContextTitle(*menu, kExportFieldCommand, kExportFieldText);
+    }
     return menu;
 }
 
-std::unique_ptr<XMenu> BuildDocWindowContextMenu(OVDocWindow& window, int32_t) {
+std::unique_ptr<XMenu> BuildDocWindowContextMenu(OVDocWindow& window, int32_t partIndex) {
     auto menu = std::make_unique<XMenu>(kContextMenuNumber, u"Context");
     const bool browse = window.GetUserMode() == Quarn::DataEntryView::kBrowseMode;
     const unistring copyTitle = ContextText(browse ? 1022 : 1023);
@@ -163,7 +271,15 @@ std::unique_ptr<XMenu> BuildDocWindowContextMenu(OVDocWindow& window, int32_t) {
     for (const uint32_t command : {50157u, 50161u, 50158u})
         AddCommandItemFromMenuBar(*menu, command);
     AppendSeparatorIfNeeded(*menu);
-    AddCommandItemFromMenuBar(*menu, 50196);
+    AddCommandItemFromMenuBar(*menu, kFieldMenuSortDialog);
+    AppendSeparatorIfNeeded(*menu);
+    AddCommandItemFromMenuBar(*menu, kWindowMenuSendMail);
+    AppendSeparatorIfNeeded(*menu);
+    if (window.IsTableView()) {
+        // The table's own commands, and on a part its colours and break field;
+        // building them makes the part the one the colour commands colour.
+        AppendItemsOf(*menu, *BuildTablePartMenu(window, partIndex));
+    }
     return menu;
 }
 
@@ -173,8 +289,11 @@ void ShowFieldContextMenu(OVDocWindow& window, Quarn::CoordPoint) {
 }
 
 void ShowDocWindowContextMenu(OVDocWindow& window, Quarn::CoordPoint, int32_t partIndex) {
+    window.SetSelectedPartIndex(int16_t(-1));
     if (IsKioskModeOn()) return;
     if (std::unique_ptr<XMenu> menu = BuildDocWindowContextMenu(window, partIndex)) TrackAndRun(*menu, window);
+    // The part was the menu's: once its command ran, no part is remembered.
+    window.SetSelectedPartIndex(int16_t(-1));
 }
 
 void InstallContextMenus() {

@@ -32,7 +32,7 @@ void UpdateItems(XMenu& menu, CCmdTarget& target) {
         }
         const UINT command = menu.GetItemCommand(i);
         if (!command) continue;
-        XMenuCmdUI ui(menu, command);
+        XMenuCmdUI ui(menu, command, i);
         ui.DoUpdate(&target, TRUE);
     }
 }

@@ -506,7 +506,11 @@ void OVDocWindow::ShowLayoutObjectContextMenu(IView* view, Quarn::CoordPoint loc
 
 void OVDocWindow::ShowContextMenuAt(Quarn::CoordPoint point, int32_t partIndex) {
     if (IsTableView() && GetUserMode() == kBrowseMode && partIndex >= 0) {
-        ShowTablePartMenu(*this, partIndex);
+        // The window's own menu carries the part's items; without it the part's alone.
+        if (GetContextMenuHooks().windowMenu)
+            GetContextMenuHooks().windowMenu(*this, point, partIndex);
+        else
+            ShowTablePartMenu(*this, partIndex);
         return;
     }
     (void)ShowContextMenu(point);

@@ -335,6 +335,10 @@ bool DocWindowStatusController::DoCommand(uint32_t command) {
 }
 
 std::unique_ptr<XMenu> DocWindowStatusController::BuildFindOperatorsMenu() const {
+    return CreateFindOperatorsMenu();
+}
+
+std::unique_ptr<XMenu> CreateFindOperatorsMenu() {
     auto menu = std::make_unique<XMenu>(kFindOperatorsMenu, XGetResString(kTextGroup, kFindOperatorsTitle, kFetchOption));
     // The texts run on past the operators this file knows: an empty one is no item.
     for (int32_t text = kFirstOperatorText; text <= kLastOperatorText; ++text)

@@ -163,6 +163,10 @@ inline constexpr StatusNotification kRefreshAllOrder[] = {
 };
 
 /// Told when the controller's enabled states must all be computed again.
+/// The find operators, each an item of the block that types it into the
+/// field's request; the layout bar's pop-up and a field's menu in find mode.
+std::unique_ptr<XMenu> CreateFindOperatorsMenu();
+
 class IStatusCommandCacheListener {
 public:
     virtual ~IStatusCommandCacheListener() = default;

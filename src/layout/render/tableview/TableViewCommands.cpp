@@ -643,7 +643,7 @@ void UpdateItemStates(XMenu& menu) {
             menu.EnableCommand(command, false);
             continue;
         }
-        XMenuCmdUI ui(menu, command);
+        XMenuCmdUI ui(menu, command, i);
         ui.DoUpdate(target, TRUE);
     }
 }
