@@ -4,6 +4,7 @@
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace Quarn {
@@ -68,8 +69,25 @@ public:
 
 private:
     Item* Find(const KTAbstractKey& key, int16_t repetition);
+    const Item* FindConst(const KTAbstractKey& key, int16_t repetition) const;
+
+    /// An object key (as the items keep it, at most 9 bytes) and a repetition.
+    struct Place {
+        uint8_t bytes[10]{};
+        int16_t repetition{0};
+        bool operator==(const Place& other) const;
+    };
+    struct PlaceHash {
+        size_t operator()(const Place& place) const;
+    };
+    static Place PlaceOf(const KTAbstractKey& key, int16_t repetition);
 
     std::vector<Item> mItems;
+    /// Where each object's repetition stands in mItems (the first one added),
+    /// and every repetition of an object in the order they were added: a
+    /// part of thousands of objects is looked up without a walk over all.
+    std::unordered_map<Place, size_t, PlaceHash> mIndex;
+    std::unordered_map<Place, std::vector<size_t>, PlaceHash> mRepetitions;
     Coord mTotalShrink;
 };
 
