@@ -145,8 +145,14 @@ void NodeExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* h
     if (height) *height = r.bottom - r.top;
 }
 
+gboolean NodeGrabFocus(AtkComponent* component) {
+    NodeState& state = StateOf(component);
+    return state.node.focusable && Act(state, Win::AccessibleAction::kFocus);
+}
+
 void NodeComponentInit(AtkComponentIface* iface) {
     iface->get_extents = NodeExtents;
+    iface->grab_focus = NodeGrabFocus;
 }
 
 // AtkAction: a node that can be pressed has one action, "click".

@@ -49,10 +49,10 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 19> kInputNames{
+    constexpr std::array<const char*, 20> kInputNames{
         "close-window", "quit",    "write-picture", "click", "type",          "key",        "menu", "press",
         "move",         "release", "hover",         "wheel", "resize-window", "drag-thumb", "pan",  "pinch",
-        "tap2",         "accessible-tree", "open-address"};
+        "tap2",         "accessible-tree", "open-address", "accessible-focus"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -900,6 +900,14 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
                 if (failed) return fail("\"" + where + "\" is not a usable path");
             }
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "accessible-focus") {
+            Input input(InputKind::kAccessibleFocus);
+            const size_t textStart = line.find_first_not_of(kBlanks, start + verb.size());
+            const std::string title =
+                TextBeforeAfter(textStart == std::string::npos ? std::string() : line.substr(textStart), input.afterMs);
+            if (title.empty()) return fail("expected the title of the view to focus");
+            input.text = Quarn::unistring::FromUTF8(title);
             script.inputs.push_back(input);
         } else if (verb == "click") {
             Input input;

@@ -95,6 +95,9 @@ enum class InputKind {
     kTwoFingerTap,
     kAccessibleTree,
     kOpenAddress,
+    /// An assistive tool moves the keyboard focus to the first view of the
+    /// front window it is told of under the title in `text`.
+    kAccessibleFocus,
 };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})

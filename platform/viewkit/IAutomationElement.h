@@ -15,4 +15,9 @@ public:
     virtual bool Automation_IsIgnored() const = 0;
     virtual std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const = 0;
     virtual std::string Automation_GetAutomationIdentificationAsUTF8String() const = 0;
+    /// Whether a tool may move the keyboard focus to the view, whether the view
+    /// has it, and the move itself (false when the view did not take it).
+    virtual bool Automation_CanReceiveKeyboardFocus() const { return false; }
+    virtual bool Automation_HasFocus() { return false; }
+    virtual bool Automation_SetFocus() { return false; }
 };

@@ -5,6 +5,7 @@
 #include "testing/Clock.h"
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
+#include "win/WinAccessible.h"
 #include "win/WinGdi.h"
 #include "win/WinDisplay.h"
 #include "win/WinHost.h"
@@ -597,6 +598,31 @@ void ChooseMenuItem(const Testing::Input& input, const std::vector<HWND>& topLev
     }
 }
 
+const Win::AccessibleNode* FindFocusable(const std::vector<Win::AccessibleNode>& nodes, const std::string& name) {
+    for (const Win::AccessibleNode& node : nodes) {
+        if (node.name == name && node.focusable) return &node;
+        if (const Win::AccessibleNode* found = FindFocusable(node.children, name)) return found;
+    }
+    return nullptr;
+}
+
+// What a screen reader does to move the focus: it reads the window's tree and
+// asks for the focus on a node of it, through the same source the desktop's
+// accessibility service is handed.
+void FocusAccessibleView(const Testing::Input& input, HWND topLevel) {
+    const std::string name = input.text.ToUTF8();
+    const auto refuse = [&](const std::string& why) {
+        Testing::ScriptedUser::EchoLine("accessible-focus " + name + " refused: " + why);
+    };
+    Win::IAccessibleSource* source = Win::GetAccessibleSource();
+    std::vector<Win::AccessibleNode> windows;
+    if (!topLevel || !source || !source->Describe(topLevel, windows)) return refuse("no document window is open");
+    // The front document window comes first.
+    const Win::AccessibleNode* node = FindFocusable(windows.front().children, name);
+    if (!node) return refuse("no view of that title takes the focus");
+    if (!source->Act(node->id, Win::AccessibleAction::kFocus, {})) refuse("the view did not take the focus");
+}
+
 void DeliverUserInput() {
     Testing::Input input;
     if (!Testing::ScriptedUser::TakeInput(input)) return;
@@ -608,8 +634,16 @@ void DeliverUserInput() {
     }
     HWND target = nullptr;
     if (input.kind != Testing::InputKind::kQuit) {
+        HWND holder = nullptr;
         for (HWND window : topLevel) {
-            if ((target = FindFrontDocumentWindow(window))) break;
+            if ((target = FindFrontDocumentWindow(window))) {
+                holder = window;
+                break;
+            }
+        }
+        if (input.kind == Testing::InputKind::kAccessibleFocus) {
+            FocusAccessibleView(input, holder);
+            return;
         }
         if (input.kind == Testing::InputKind::kWritePicture) {
             Testing::ScriptedUser::WritePicture(target, input.path);

@@ -1,6 +1,8 @@
 #include "docwindow/DSFileUser.h"
 
 #include "docwindow/DSDocWindow.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/host/DPIConversion.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -112,7 +114,17 @@ Quarn::DBError DSFileUser::QueryLayoutObjectAttribute(const Quarn::unistring& ob
                           std::max(united->right, r->right), std::max(united->bottom, r->bottom)};
     }
     if (!united) return {};
-    const RECT& r = *united;
+    RECT& r = *united;
+    // A card tells positions within the window it floats over, as a
+    // calculation placing things on the card expects them.
+    if (window->HasStyle(Quarn::OVWindowModel::kCardStyle))
+        if (const auto* parent = dynamic_cast<const OVDocWindow*>(window->GetCardWindowParent())) {
+            Quarn::CoordRect frame;
+            Quarn::CoordRect restored;
+            parent->GetWindowRects(frame, restored, false, false);
+            const RECT origin = UnitsToPixels(frame);
+            r = {r.left - origin.left, r.top - origin.top, r.right - origin.left, r.bottom - origin.top};
+        }
     switch (kind) {
     case kObjectBounds:
         return value.SetAsText(Number(r.left) + u" " + Number(r.top) + u" " + Number(r.right) + u" " +

@@ -11,6 +11,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
+#include "ovengine/OVSession.h"
 #include "ovengine/ScriptStep.h"
 #include "scripting/ScriptRuntime.h"
 
@@ -145,4 +146,28 @@ TEST_F(LayoutObjectAttributes, ACalculationReadsTheBoundsOfTheNamedObjectAsTheWi
     ASSERT_FALSE(calculate(u"GetLayoutObjectAttribute ( \"no such object\" ; \"left\" )", value).IsError());
     EXPECT_TRUE(value.IsEmpty());
     EXPECT_TRUE(calculate(u"GetLayoutObjectAttribute ( \"lastName\" ; \"colour\" )", value).IsError());
+
+    // A card floating over the window answers within that window: where the
+    // same object stands in the area both lie in, less the window's corner.
+    auto* parent = dynamic_cast<OVDocWindow*>(
+        file.GetSession().OpenWindow(file, nullptr, nullptr, nullptr, false, true, Quarn::KUnknown, 0));
+    ASSERT_NE(parent, nullptr);
+    parent->SetRestoredBounds({30, 20, 700, 400});
+    window->SetRestoredBounds({120, 90, 500, 300});
+    window->GetDocViewController()->UpdateIfNeeded();
+    ASSERT_EQ(file.GetContextWindow(), window);
+    const long areaLeft = std::stol(number(u"left")), areaTop = std::stol(number(u"top"));
+    const uint32_t styles = window->GetWindowStyles();
+    window->SetCardWindowParent(parent);
+    window->SetWindowStyles(styles | Quarn::OVWindowModel::kCardStyle);
+    Quarn::CoordRect parentFrame, restored;
+    parent->GetWindowRects(parentFrame, restored, false, false);
+    ASSERT_GT(parentFrame.x, 0);
+    ASSERT_GT(parentFrame.y, 0);
+    EXPECT_EQ(std::stol(number(u"left")), areaLeft - long(parentFrame.x));
+    EXPECT_EQ(std::stol(number(u"top")), areaTop - long(parentFrame.y));
+    EXPECT_EQ(number(u"height"), "20");
+    window->SetCardWindowParent(nullptr);
+    window->SetWindowStyles(styles);
+    ASSERT_FALSE(parent->CloseWindow().IsError());
 }

@@ -142,6 +142,33 @@ public:
     IView* other{nullptr};
 };
 
+// A view tools are told of, with a name and a place in the focus.
+class NodeView : public CVBasic, public IAutomationElement {
+public:
+    NodeView(std::string name, bool ignored = false) : name(std::move(name)), ignored(ignored) {}
+    int32_t Automation_GetViewType() const override { return 2; }
+    bool Automation_IsIgnored() const override { return ignored; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const override { return name; }
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const override { return name + "-id"; }
+    bool Automation_CanReceiveKeyboardFocus() const override { return focusable; }
+    bool Automation_HasFocus() override { return *focus == this; }
+    bool Automation_SetFocus() override {
+        *focus = this;
+        return true;
+    }
+
+    std::string name;
+    bool ignored{false};
+    bool focusable{true};
+    NodeView** focus{nullptr};
+};
+
+class PressableNodeView : public NodeView, public IAutomationInvokePattern {
+public:
+    using NodeView::NodeView;
+    bool Automation_Invoke() override { return true; }
+};
+
 class ViewHostTest : public DocWindowFixture {
 protected:
     void SetUp() override {
@@ -697,6 +724,157 @@ TEST_F(ViewHostTest, APostedAutomationCallIsMadeOnceFromTheQueue) {
     EXPECT_EQ(button->threads.size(), 1u);
 }
 
+// The calls of the views' places in the tree tools see and of what they
+// offer, over a small tree in front of the form:
+//   group (300, 200, 100 x 60)
+//     plain view (tells nothing)  > first (0, 0, 50 x 30)
+//     left out (50, 0, 50 x 30)   > lost
+//     last, pressable (0, 30, 100 x 30)
+TEST_F(ViewHostTest, ToolsWalkTheTreeFindViewsByPointAndFocusAndAskWhatEachOffers) {
+    NodeView* focus = nullptr;
+    const auto make = [&](IView* parent, NodeView* view, CoordRect frame) {
+        view->SetFrame(frame);
+        view->focus = &focus;
+        parent->AddChild(view);
+        view->Release();
+        return view;
+    };
+    NodeView* group = make(top, new NodeView("group"), {300, 200, 100, 60});
+    auto* plain = new CVBasic;
+    plain->SetFrame({0, 0, 50, 30});
+    group->AddChild(plain);
+    plain->Release();
+    NodeView* first = make(plain, new NodeView("first"), {0, 0, 50, 30});
+    NodeView* leftOut = make(group, new NodeView("left out", true), {50, 0, 50, 30});
+    NodeView* lost = make(leftOut, new NodeView("lost"), {0, 0, 50, 30});
+    NodeView* last = make(group, new PressableNodeView("last"), {0, 30, 100, 30});
+    last->focusable = false;
+    namespace A = AutomationRequests;
+
+    const auto ask = [&](IView* view, int32_t operation, int32_t a = 0, int32_t b = 0) {
+        AutomationRequest request;
+        request.viewId = view->ID();
+        request.operation = operation;
+        request.arguments[0] = a;
+        request.arguments[1] = b;
+        EXPECT_EQ(A::Run(host->GetSafeHwnd(), request), 0);
+        return request;
+    };
+    POINT origin{0, 0};
+    ::ClientToScreen(host->GetSafeHwnd(), &origin);
+
+    struct Step {
+        const char* what;
+        NodeView* from;
+        int32_t direction;
+        IView* to;
+    };
+    const Step kSteps[] = {
+        {"the group's first child comes up through the plain view", group, A::kNavigateFirstChild, first},
+        {"its last child", group, A::kNavigateLastChild, last},
+        {"the view left out is skipped", first, A::kNavigateNextSibling, last},
+        {"back", last, A::kNavigatePreviousSibling, first},
+        {"nothing after the last", last, A::kNavigateNextSibling, nullptr},
+        {"nothing before the first", first, A::kNavigatePreviousSibling, nullptr},
+        {"the parent past the plain view", first, A::kNavigateParent, group},
+        {"a view inside one left out has no place", lost, A::kNavigateParent, nullptr},
+        {"a view without children", first, A::kNavigateFirstChild, nullptr},
+    };
+    for (const Step& s : kSteps) {
+        const AutomationRequest request = ask(s.from, A::kNavigate, s.direction);
+        EXPECT_TRUE(request.written) << s.what;
+        EXPECT_EQ(request.element, s.to ? s.to->ID() : 0) << s.what;
+    }
+    EXPECT_EQ(ask(top, A::kNavigate, A::kNavigateParent).element, 0u) << "the content area is the root";
+
+    const AutomationRequest box = ask(first, A::kBoundingRectangle);
+    EXPECT_EQ(std::vector<int32_t>(box.bounds, box.bounds + 4),
+              (std::vector<int32_t>{origin.x + 300, origin.y + 200, 50, 30}));
+    struct Point {
+        const char* what;
+        int32_t x, y;
+        uint64_t found;
+    };
+    const Point kPoints[] = {
+        {"a view", origin.x + 310, origin.y + 210, first->ID()},
+        {"over the view left out: its group", origin.x + 360, origin.y + 210, group->ID()},
+        {"the pressable view", origin.x + 390, origin.y + 250, last->ID()},
+        {"outside the window", origin.x - 50, origin.y - 50, 0},
+    };
+    for (const Point& p : kPoints) {
+        const AutomationRequest request = ask(top, A::kElementFromPoint, p.x, p.y);
+        EXPECT_TRUE(request.written) << p.what;
+        EXPECT_EQ(request.element, p.found) << p.what;
+    }
+    EXPECT_FALSE(ask(group, A::kElementFromPoint, origin.x + 310, origin.y + 210).written)
+        << "only the content area answers for its whole";
+    EXPECT_EQ(ask(first, A::kFragmentRoot).element, top->ID());
+
+    // The focus: found, moved by a tool, refused by a view that takes none.
+    EXPECT_EQ(ask(top, A::kGetFocus).element, 0u);
+    AutomationRequest moved = ask(first, A::kSetFocus);
+    EXPECT_TRUE(moved.written);
+    EXPECT_EQ(moved.result, A::kOk);
+    EXPECT_EQ(focus, first);
+    EXPECT_EQ(ask(top, A::kGetFocus).element, first->ID());
+    EXPECT_EQ(ask(last, A::kSetFocus).result, A::kFailed);
+    EXPECT_EQ(focus, first);
+
+    struct Offer {
+        const char* what;
+        IView* view;
+        int32_t operation;
+        int32_t asked;
+        int32_t result;
+    };
+    const Offer kOffers[] = {
+        {"the content area as a whole", top, A::kRootQueryInterface, A::kFragmentRootInterface, A::kOk},
+        {"a view's place in the tree", first, A::kQueryInterface, A::kFragmentInterface, A::kOk},
+        {"a view is no content area", first, A::kQueryInterface, A::kFragmentRootInterface, A::kNoInterface},
+        {"a view's own", first, A::kSimpleQueryInterface, A::kSimpleInterface, A::kOk},
+        {"a pattern it offers", last, A::kSimpleQueryInterface, A::kPatternInvoke, A::kOk},
+        {"a pattern it lacks", first, A::kSimpleQueryInterface, A::kPatternInvoke, A::kNoInterface},
+        {"an unknown interface", first, A::kSimpleQueryInterface, 77, A::kNoInterface},
+    };
+    for (const Offer& o : kOffers) {
+        const AutomationRequest request = ask(o.view, o.operation, o.asked);
+        EXPECT_TRUE(request.written) << o.what;
+        EXPECT_EQ(request.result, o.result) << o.what;
+        EXPECT_EQ(request.element, o.result == A::kOk ? o.view->ID() : 0) << o.what;
+    }
+    EXPECT_EQ(ask(last, A::kGetPatternProvider, A::kPatternInvoke).element, last->ID());
+    const AutomationRequest none = ask(first, A::kGetPatternProvider, A::kPatternInvoke);
+    EXPECT_TRUE(none.written);
+    EXPECT_EQ(none.element, 0u);
+    EXPECT_EQ(none.result, A::kOk) << "a pattern not offered is no failure";
+
+    struct Property {
+        int32_t property;
+        int32_t value;
+        std::string text;
+    };
+    const Property kProperties[] = {
+        {A::kPropertyControlType, 2, ""},     {A::kPropertyName, 0, "first"},
+        {A::kPropertyAutomationId, 0, "first-id"}, {A::kPropertyIsEnabled, 1, ""},
+        {A::kPropertyIsKeyboardFocusable, 1, ""},  {A::kPropertyHasKeyboardFocus, 1, ""},
+        {A::kPropertyIsOffscreen, 0, ""},     {39999, 0, ""},
+    };
+    for (const Property& p : kProperties) {
+        const AutomationRequest request = ask(first, A::kGetPropertyValue, p.property);
+        EXPECT_TRUE(request.written) << p.property;
+        EXPECT_EQ(request.value, p.value) << p.property;
+        EXPECT_EQ(request.answerText, p.text) << p.property;
+    }
+    const AutomationRequest where = ask(first, A::kGetPropertyValue, A::kPropertyBoundingRectangle);
+    EXPECT_TRUE(std::equal(box.bounds, box.bounds + 4, where.bounds));
+    group->SetVisible(false);
+    EXPECT_EQ(ask(first, A::kGetPropertyValue, A::kPropertyIsOffscreen).value, 1);
+
+    // A view that tells tools nothing has none of these calls.
+    for (const int32_t operation : {A::kQueryInterface, A::kNavigate, A::kSetFocus, A::kGetPropertyValue})
+        EXPECT_FALSE(ask(plain, operation).written) << operation;
+}
+
 namespace {
 
 // The first node of the name and view type, depth first.
@@ -764,11 +942,24 @@ TEST_F(ViewHostTest, TheFormIsHandedToToolsWithItsValuesAndTakesValuesWhereEntry
         ::DispatchMessageW(&message);
     EXPECT_EQ(FindNode(describe(), "Last Name", kEditBoxType)->value, "Quill");
 
+    // A tool moves the focus into the field, which is entered from the queue
+    // as a click would; a label takes no focus.
+    const uint64_t labelId = label->id;
+    EXPECT_TRUE(FindNode(describe(), "Last Name", kEditBoxType)->focusable);
+    ASSERT_TRUE(source->Act(field, Win::AccessibleAction::kFocus, {}));
+    EXPECT_FALSE(FindNode(describe(), "Last Name", kEditBoxType)->focused);
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&message);
+    EXPECT_TRUE(FindNode(describe(), "Last Name", kEditBoxType)->focused);
+    EXPECT_FALSE(source->Act(labelId, Win::AccessibleAction::kFocus, {}));
+
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
     window->GetDocViewController()->UpdateIfNeeded();
     nodes = describe();
     lastName = FindNode(nodes, "Last Name", kEditBoxType);
     ASSERT_NE(lastName, nullptr) << Win::DescribeAccessibleNodes(nodes);
     EXPECT_TRUE(lastName->readOnly);
+    EXPECT_FALSE(lastName->focusable);
     EXPECT_FALSE(source->Act(lastName->id, Win::AccessibleAction::kSetValue, "Other"));
+    EXPECT_FALSE(source->Act(lastName->id, Win::AccessibleAction::kFocus, {}));
 }

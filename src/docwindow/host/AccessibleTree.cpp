@@ -45,11 +45,13 @@ void Collect(IView& view, const Place& place, std::vector<Win::AccessibleNode>& 
         node.identification = element->Automation_GetAutomationIdentificationAsUTF8String();
         node.enabled = element->Automation_IsEnabled();
         node.bounds = BoundsOf(view, place);
+        node.focusable = element->Automation_CanReceiveKeyboardFocus();
+        node.focused = element->Automation_HasFocus();
         if (auto* value = dynamic_cast<IAutomationValuePattern*>(&view)) {
             node.hasValue = true;
             node.value = value->Automation_GetValue();
             node.readOnly = value->Automation_IsReadOnly();
-            node.focusable = !node.readOnly;
+            node.focusable = node.focusable || !node.readOnly;
         }
         if (const auto* toggle = dynamic_cast<const IAutomationTogglePattern*>(&view))
             node.toggle = toggle->Automation_GetToggleState();
@@ -137,8 +139,12 @@ public:
             if (!dynamic_cast<IAutomationSelectionItemPattern*>(view)) return false;
             request.operation = AutomationRequests::kSelect;
             break;
-        case Win::AccessibleAction::kFocus:
-            return false;
+        case Win::AccessibleAction::kFocus: {
+            auto* element = dynamic_cast<IAutomationElement*>(view);
+            if (!element || !element->Automation_CanReceiveKeyboardFocus()) return false;
+            request.operation = AutomationRequests::kSetFocus;
+            break;
+        }
         }
         return AutomationRequests::Post(top->GetOwnerWindow()->GetSafeHwnd(), request);
     }

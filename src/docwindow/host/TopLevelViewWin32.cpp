@@ -294,6 +294,13 @@ void TopLevelViewWin32::OnMessage(void* data, uint64_t message, int64_t argument
     TopLevelViewBackEndWin32::OnMessage(data, message, argument, flag);
 }
 
+bool TopLevelViewWin32::Automation_SetFocus() {
+    const HWND owner = OwnerHWND();
+    if (!::IsWindow(owner)) return false;
+    ::SetFocus(owner);
+    return true;
+}
+
 std::string TopLevelViewWin32::Automation_GetDescription() const {
     const auto* window = dynamic_cast<const OVDocWindow*>(GetWindowModel());
     if (!window) return {};

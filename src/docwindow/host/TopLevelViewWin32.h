@@ -73,6 +73,10 @@ public:
     /// Text 1295 (browse), 1298 (find), 1296 (layout) or 1297 (preview) of
     /// group 129; empty in other modes.
     std::string Automation_GetDescription() const;
+    /// The content area takes the focus as its host window.
+    bool Automation_CanReceiveKeyboardFocus() const override { return true; }
+    bool Automation_HasFocus() override { return HasKeyboardFocus(); }
+    bool Automation_SetFocus() override;
     void OnTimer(ViewTimerID timer) override;
     /// Sizes the subviews that follow this view after its size changed.
     void ResizeSubviewsWithOldSize(Quarn::CoordSize oldSize);

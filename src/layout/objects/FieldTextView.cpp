@@ -742,6 +742,23 @@ bool FieldTextView::Automation_IsReadOnly() {
     return !field->DisplayAsModifiable(*window, mode == Quarn::DataEntryView::kFindMode);
 }
 
+bool FieldTextView::Automation_CanReceiveKeyboardFocus() const {
+    return !const_cast<FieldTextView*>(this)->Automation_IsReadOnly();
+}
+
+bool FieldTextView::Automation_HasFocus() {
+    DSDocWindow* window = GetWindow();
+    const Quarn::ActiveObjectBase* active = window ? window->GetActiveObject() : nullptr;
+    return active && active->IsActive() && active->GetObjKey() == GetObjectKey() &&
+           active->GetRepetition() == GetRepetition();
+}
+
+bool FieldTextView::Automation_SetFocus() {
+    if (Automation_IsReadOnly()) return false;
+    Quarn::RefCountedObjPtr<IView> hold(this);
+    return !GetWindow()->GotoObject(GetObjectKey(), GetRepetition()).IsError() && Automation_HasFocus();
+}
+
 bool FieldTextView::Automation_SetValue(const std::string& value) {
     if (Automation_IsReadOnly()) return false;
     Quarn::RefCountedObjPtr<IView> hold(this);

@@ -66,6 +66,11 @@ public:
     /// person typing it would; false, with nothing changed, when the field
     /// takes no entry or the value is refused.
     bool Automation_SetValue(const std::string& value) override;
+    /// A field that takes entry takes the focus by being entered, as a click
+    /// into it does; it has the focus while the entry is in it.
+    bool Automation_CanReceiveKeyboardFocus() const override;
+    bool Automation_HasFocus() override;
+    bool Automation_SetFocus() override;
 
     // Layout-object view operations.
     void NeedsDisplay(bool contentChanged = true) override;

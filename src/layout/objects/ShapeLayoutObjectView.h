@@ -47,7 +47,7 @@ public:
     // What assistive tools are told.
     bool Automation_IsIgnored();
     int32_t Automation_GetViewType();
-    bool Automation_CanReceiveKeyboardFocus() { return GetOwningGroupButton() != nullptr; }
+    bool Automation_CanReceiveKeyboardFocus() const override { return GetOwningGroupButton() != nullptr; }
     bool Automation_CanClickToFocus() { return GetOwningGroupButton() != nullptr; }
     std::string Automation_GetMeaningfulTitleForUserAsUTF8String();
     std::string Automation_GetAutomationIdentificationAsUTF8String();

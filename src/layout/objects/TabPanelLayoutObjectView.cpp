@@ -487,8 +487,10 @@ bool TabPanelLayoutObjectView::Automation_HasFocus() {
     return label && label->Automation_HasFocus();
 }
 
-void TabPanelLayoutObjectView::Automation_SetFocus() {
-    if (PanelLabelView* label = LabelOf(*this)) label->Automation_SetFocus();
+bool TabPanelLayoutObjectView::Automation_SetFocus() {
+    PanelLabelView* label = LabelOf(*this);
+    if (label) label->Automation_SetFocus();
+    return label != nullptr;
 }
 
 bool TabPanelLayoutObjectView::Automation_Select() {

@@ -71,17 +71,17 @@ public:
     // Accessibility: a panel stands for its tab, through its label; without
     // a label it answers nothing.
     bool Automation_IsSelected() override;
-    bool Automation_HasFocus();
+    bool Automation_HasFocus() override;
     /// Goes to the control when the keyboard is elsewhere, then selects the
     /// panel through the active object.
-    void Automation_SetFocus();
+    bool Automation_SetFocus() override;
     /// Brings the panel forward: at once in layout mode, else by entering it;
     /// false for a panel without a tab label.
     bool Automation_Select() override;
     /// The tab control the panel is chosen in.
     IView* Automation_GetSelectionContainer() override;
     bool Automation_CanClickToFocus() const { return GetLabelView() != nullptr; }
-    bool Automation_CanReceiveKeyboardFocus() const { return GetLabelView() != nullptr; }
+    bool Automation_CanReceiveKeyboardFocus() const override { return GetLabelView() != nullptr; }
     TabLayoutObjectView* Automation_GetParentViewByType();
     /// The tab's rect in the window's top view.
     Quarn::CoordRect Automation_GetBoundingRect();
