@@ -504,6 +504,7 @@ constexpr KeyName kKeyNames[] = {
     {"backspace", 0x08}, {"tab", 0x09},  {"return", 0x0D}, {"escape", 0x1B}, {"page-up", 0x21},
     {"page-down", 0x22}, {"end", 0x23},  {"home", 0x24},   {"left", 0x25},   {"up", 0x26},
     {"right", 0x27},     {"down", 0x28}, {"delete", 0x2E}, {"apps", 0x5D},  {"enter", 0x6C},
+    {"space", 0x20},
 };
 // Modifiers written before a key's name, each ending in '+'.
 constexpr KeyName kModifierNames[] = {{"shift", 0x10}, {"ctrl", 0x11}, {"alt", 0x12}};

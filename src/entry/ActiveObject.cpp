@@ -11,6 +11,7 @@
 #include "entry/DocWindowKeys.h"
 #include "entry/DropDownWindows.h"
 #include "entry/ProActiveObjectHandler.h"
+#include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
@@ -122,6 +123,10 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
             }
         }
     }
+    // A tab or slide control is entered at the panel in front.
+    if (object && (object->GetType() == LayoutObject::kTabControlObject ||
+                   object->GetType() == LayoutObject::kSlideControlObject))
+        if (const LayoutObject* front = layout->GetObjectStore().GetVisiblePanel(*object)) key = front->GetKey();
     mRefocused = false;
     // A column's title is no entry of the record's field with its key: it is
     // left (naming the field) before the field is entered.
@@ -362,7 +367,13 @@ void ActiveObject::PressButtonView(LayoutObjectView* view) {
     const DocViewController* controller = window ? window->GetDocViewController() : nullptr;
     ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
     const LayoutObject* object = GetLayoutObj();
-    if (handler && object) (void)handler->PerformButtonAction(*object);
+    if (object && object->GetType() == LayoutObject::kPopoverButtonObject) {
+        // The popover's view opens it through the engine, and holds the open
+        // back while a trigger's script is under way.
+        if (auto* button = dynamic_cast<ButtonLayoutObjectView*>(view)) (void)button->OpenPopover();
+    } else if (handler && object) {
+        (void)handler->PerformButtonAction(*object);
+    }
     IView::PostMessage(id, nullptr, LayoutObjectRenderProxyManager::kPressedOffMessage, 0, kPressedLookSeconds);
 }
 

@@ -255,13 +255,29 @@ protected:
     virtual bool HandlePopupMenuKeyDown(const ViewEvent& event);
     /// Return or Space presses the button (or button group); other keys beep.
     virtual bool HandleButtonKeyDown(const ViewEvent& event);
-    virtual bool HandleButtonBarKeyDown(const ViewEvent& /*event*/) { return false; }
-    virtual bool HandlePanelTabKeyDown(const ViewEvent& /*event*/) { return false; }
+    /// A segment of a button bar: the arrows along the bar move to the segment
+    /// before or after, Return or Space presses it, other keys beep.
+    virtual bool HandleButtonBarKeyDown(const ViewEvent& event);
+    /// A tab or slide panel: Left and Right move the keyboard's choice among
+    /// the control's panels, Return or Space brings the chosen one in front.
+    virtual bool HandlePanelTabKeyDown(const ViewEvent& event);
+    /// Enters the segment before or after the entered one: Up and Down on a
+    /// vertical bar, Left and Right on a horizontal one; other keys do nothing.
+    void MoveButtonBarFocus(int32_t keyType);
+    /// Moves the keyboard's choice of panel by Left or Right, without
+    /// wrapping; a slide control with its dots hidden takes no keys.
+    void MovePanelTabFocus(int32_t keyType);
     /// A portal row takes only the delete keys: they delete the row.
     bool HandlePortalRowKeyDown(const ViewEvent& event);
-    /// Shows the view pressed, performs its object's step, and lets the
-    /// pressed look go a moment later.
+    /// Shows the view pressed, performs its object's step (a popover button
+    /// opens its popover), and lets the pressed look go a moment later.
     void PressButtonView(LayoutObjectView* view);
+
+public:
+    /// Brings the panel the keyboard chose in front of its control: the
+    /// control's panel-switch trigger runs first, and while its script is
+    /// under way the switch waits for it.
+    void SwitchToFocusedPanel();
 
 private:
     friend class ActiveObjectKeys;
@@ -274,6 +290,8 @@ private:
     /// The first address in a text field's text.
     bool FindURLInField(Quarn::unistring& url) const;
     bool IsRotated() const { return mRotation == 900 || mRotation == 2700; }
+    /// The tabs of the panel the keyboard left and the one it chose take their looks again.
+    void RestylePanels(const Quarn::KTAbstractKey& previous, const Quarn::KTAbstractKey& next);
 
     /// Takes the drop-down window out of the object, hides and destroys it.
     void DestroyDropDown();

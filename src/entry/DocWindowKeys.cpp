@@ -18,8 +18,9 @@
 namespace {
 
 /// Whether Tab stops at the object: fields, buttons, popover buttons, button
-/// bars (entered at a segment) and groups acting as buttons. What lies in a
-/// button group is reached through the group, a segment through its bar.
+/// bars (entered at a segment), tab and slide controls (entered at the panel
+/// in front) and groups acting as buttons. What lies in a button group is
+/// reached through the group, a segment through its bar.
 bool IsInTabOrder(const Quarn::OVLayout& layout, const Quarn::LayoutObject& object) {
     using Quarn::LayoutObject;
     switch (object.GetType()) {
@@ -27,6 +28,8 @@ bool IsInTabOrder(const Quarn::OVLayout& layout, const Quarn::LayoutObject& obje
     case LayoutObject::kButtonObject:
     case LayoutObject::kPopoverButtonObject:
     case LayoutObject::kButtonBarObject:
+    case LayoutObject::kTabControlObject:
+    case LayoutObject::kSlideControlObject:
     case LayoutObject::kGroupObject:
         break;
     default:
@@ -41,13 +44,17 @@ bool IsInTabOrder(const Quarn::OVLayout& layout, const Quarn::LayoutObject& obje
 }
 
 /// Whether the active object is the object of the walk: the object itself,
-/// or for a bar the segment it was entered at.
+/// for a bar the segment it was entered at, for a tab or slide control the
+/// panel.
 bool IsActiveStop(const ActiveObject& active, const Quarn::LayoutObject& object) {
+    using Quarn::LayoutObject;
     if (!active.IsActive()) return false;
     if (object.GetKey() == active.GetObjKey()) return true;
-    const Quarn::LayoutObject* entered = active.GetLayoutObj();
-    return object.GetType() == Quarn::LayoutObject::kButtonBarObject && entered &&
-           entered->GetParentKey() == object.GetKey();
+    const LayoutObject* entered = active.GetLayoutObj();
+    const int32_t type = object.GetType();
+    const bool entersAChild = type == LayoutObject::kButtonBarObject || type == LayoutObject::kTabControlObject ||
+                              type == LayoutObject::kSlideControlObject;
+    return entersAChild && entered && entered->GetParentKey() == object.GetKey();
 }
 
 } // namespace
@@ -138,6 +145,9 @@ int32_t GotoNextObjectAfter(Quarn::OVWindowModel& window, const Quarn::KTAbstrac
 
 namespace {
 
+/// Field flag: Return leaves the field for the next object.
+constexpr uint32_t kReturnMovesFlag = 0x40;
+
 // Enter is Continue while a script waits for the user, and in find mode it
 // performs the requests, with the criterion being typed; else it commits.
 bool PerformFindOnEnter(ActiveObject& active) {
@@ -153,15 +163,25 @@ bool PerformFindOnEnter(ActiveObject& active) {
 
 bool HandleDocWindowKeyDown(ActiveObject& active, const ViewEvent& event) {
     const XKeyDownType key = XGetKeyDownType(event);
-    if (key != kKeyTab && key != kKeyEnter) return false;
+    if (key != kKeyTab && key != kKeyEnter && key != kKeyReturn) return false;
     const bool forward = (event.modifiers & ViewEvent::kShift) == 0;
     const Quarn::LayoutObject* object = active.IsActive() ? active.GetLayoutObj() : nullptr;
     const bool isField = object && object->GetType() == Quarn::LayoutObject::kFieldObject;
+    const bool findMode = active.GetWindow().GetUserMode() == Quarn::DataEntryView::kFindMode;
     if (!isField) {
-        if (key == kKeyTab)
+        if (key == kKeyTab) {
             (void)GotoNextObject(active, forward);
-        else if (!PerformFindOnEnter(active))
+        } else if (key == kKeyReturn) {
+            // Return presses a button or switches a panel the keyboard is on;
+            // elsewhere it performs the find, and in browse mode it goes on.
+            const int32_t kind = active.GetKind();
+            if (!findMode || kind == Quarn::ActiveObjectBase::kButtonKind ||
+                kind == Quarn::ActiveObjectBase::kPanelTabKind)
+                return false;
+            (void)PerformFindOnEnter(active);
+        } else if (!PerformFindOnEnter(active)) {
             (void)active.GetWindow().CommitRecord();
+        }
         return true;
     }
     const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(object);
@@ -172,6 +192,17 @@ bool HandleDocWindowKeyDown(ActiveObject& active, const ViewEvent& event) {
             return false;
         (void)GotoNextObject(active, forward);
         return true;
+    }
+    if (key == kKeyReturn) {
+        // An open list takes Return itself; a field that asks for it is left
+        // for the next one, and a criterion performs the find. Otherwise the
+        // field takes it as its own (a new line).
+        if (active.IsDropDownShown()) return false;
+        if ((flags & kReturnMovesFlag) != 0) {
+            (void)GotoNextObject(active, forward);
+            return true;
+        }
+        return findMode && PerformFindOnEnter(active);
     }
     if ((flags & Quarn::FieldLayoutObject::kEnterMovesFlag) != 0)
         (void)GotoNextObject(active, forward);

@@ -12,9 +12,11 @@ struct ViewEvent;
 /// No object could be entered.
 inline constexpr int32_t kNoObjectToEnter = 101;
 
-/// The keys the window takes before the active object sees them: Tab and
-/// Enter leave a field that asks for it (field flags 32 and 128) for the next
-/// object, Enter elsewhere commits the record. True when the key was taken.
+/// The keys the window takes before the active object sees them: Tab, Return
+/// and Enter leave a field that asks for it (field flags 32, 64 and 128) for
+/// the next object; Enter elsewhere commits the record (in find mode it
+/// performs the find, as Return does there but on a button or a panel).
+/// True when the key was taken.
 bool HandleDocWindowKeyDown(ActiveObject& active, const ViewEvent& event);
 /// Enters the next field in layout order after the active one (before it
 /// when `forward` is false), wrapping at the end; the active object is left

@@ -6,6 +6,9 @@
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/TextFormatCommands.h"
+#include "commands/status/FormattingBar.h"
+#include "commands/status/StatusViewControllers.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
 #include "dbcore/DBFontManager.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
@@ -176,6 +179,63 @@ TEST_F(TypedTextFormatTest, TheRecordKeepsTheLookAndTheFieldShowsIt) {
     ShowWindow();
     Render();
     check("after a restart");
+}
+
+// View/Formatting Bar: the bar shows the selected characters' font, size
+// and styles, and its buttons change them as the Format menu does.
+TEST_F(TypedTextFormatTest, TheFormattingBarShowsTheSelectionsLookAndItsButtonsChangeIt) {
+    XInteractiveText* text = Type(u"Hello world", 0, 5);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
+    Window()->FlushPendingUpdates();
+    FormattingViewControllerWin32* host = Window()->GetWindowController()->GetFormattingViewController();
+    ASSERT_NE(host, nullptr);
+    CStatusFormattingBar* bar = host->GetBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->HasWindow());
+    const auto item = [&](int id) { return bar->GetDlgItem(id)->GetSafeHwnd(); };
+    const auto checked = [&](int id) { return ::SendMessageW(item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    const auto click = [&](int id) {
+        ::SendMessageW(bar->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(item(id)));
+    };
+    const XCharStyle plain = text->GetCharStyleAt(0);
+    EXPECT_EQ(bar->GetDlgItemText(CStatusFormattingBar::kFontLabel), plain.fontName);
+    EXPECT_EQ(bar->GetDlgItemText(CStatusFormattingBar::kSizeLabel),
+              Quarn::unistring(Quarn::unistring::FromNumber(int(plain.size)) + u" pt"));
+    EXPECT_FALSE(checked(kBold));
+    EXPECT_TRUE(::IsWindowEnabled(item(kBold)));
+
+    click(kBold);
+    EXPECT_TRUE(text->GetCharStyleAt(0).bold);
+    EXPECT_FALSE(text->GetCharStyleAt(5).bold) << "only the selection";
+    EXPECT_TRUE(checked(kBold));
+    // Two alignments one after the other: the second is the one kept.
+    click(kAlignCenter);
+    click(kAlignCenter + 1);
+    EXPECT_EQ(host->GetModel().GetAlignment(), 3);
+    EXPECT_TRUE(checked(kAlignCenter + 1));
+    EXPECT_FALSE(checked(kAlignCenter));
+    // A selection of mixed faces names none; an alignment beyond the four does nothing.
+    ASSERT_FALSE(Active().SelectTextRange(3, 8).IsError());
+    ASSERT_TRUE(ExecuteCommand(Window(), 0xB400 + 1, 0));
+    ASSERT_FALSE(Active().SelectTextRange(0, 11).IsError());
+    EXPECT_TRUE(host->GetModel().GetFontName().empty());
+    host->GetModel().SetAlignment(5);
+    EXPECT_EQ(host->GetModel().GetAlignment(), 3);
+    // The bar is its model's one receiver.
+    EXPECT_FALSE(host->GetModel().SetReceiver(bar));
+
+    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
+    Window()->FlushPendingUpdates();
+    EXPECT_EQ(host->GetBar(), nullptr);
+}
+
+TEST_F(TypedTextFormatTest, ALineThicknessIsNamedByItsRange) {
+    const std::pair<double, const char16_t*> cases[] = {
+        {0.5, u"Hairline"}, {1, u"1 pt"}, {12, u"12 pt"}, {12.5, u"Thick"}, {0, u"None"}, {-1, u"None"},
+    };
+    for (const auto& [thickness, text] : cases)
+        EXPECT_EQ(FormattingStatusModel::GetLineThicknessText(thickness), text) << thickness;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "layout/render/LayoutViewController.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/PopoverLayoutObject.h"
 #include "ovengine/ScriptRuntimeBase.h"
@@ -146,6 +147,22 @@ TEST_F(PopoverViewTest, OpeningWhileATriggersScriptRunsWaitsForIt) {
     EXPECT_TRUE(Open());
     EXPECT_TRUE(View()->IsVisible());
     EXPECT_EQ(Layout().GetActivePopoverView(), View());
+}
+
+// The held open is dropped when the trigger's script went to another layout:
+// what it names belongs to the layout it was asked for on.
+TEST_F(PopoverViewTest, AHeldOpenIsDroppedWhenTheLayoutChanged) {
+    ASSERT_TRUE(Button());
+    ASSERT_TRUE(View());
+    Quarn::KTSerialKey<9> elsewhere;
+    for (const Quarn::KTSerialKey<9>& key : window->GetFileUser().GetLayoutCatalog().GetLayoutKeys())
+        if (!(key == window->GetLayoutKey())) elsewhere = key;
+    ASSERT_NE(elsewhere.GetValue(), 0u);
+    OpenPopoverByViewActivation(elsewhere, popover->GetKey(), 0).PerformAction(*window);
+    EXPECT_FALSE(Open());
+    OpenPopoverByViewActivation(window->GetLayoutKey(), popover->GetKey(), 0).PerformAction(*window);
+    EXPECT_TRUE(Open());
+    EXPECT_TRUE(View()->IsVisible());
 }
 
 TEST_F(PopoverViewTest, InLayoutModeTheCloseButtonDeselectsFirstAndADragPicksTheSide) {

@@ -1,10 +1,12 @@
 #include "commands/status/StatusViewControllers.h"
 
+#include "commands/status/FormattingBar.h"
 #include "commands/status/LayoutBar.h"
 #include "commands/status/NavigationBars.h"
 #include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusButtonBar.h"
 #include "docwindow/OVDocFrameWnd.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/OVDocWindow.h"
 #include "scripting/ScriptRuntime.h"
 #include "win/AfxWnd.h"
@@ -203,12 +205,46 @@ void StatusViewControllerWin32::Notified(DocWindowStatusModel& model, StatusNoti
     case StatusNotification::kScriptStateChanged:
         if (mLayoutBar) mLayoutBar->UpdateScriptPauseControls();
         break;
+    case StatusNotification::kFormattingChanged:
+        if (FormattingViewControllerWin32* formatting = mController.GetFormattingViewController())
+            formatting->FormattingChanged();
+        break;
     default:
         break;
     }
 }
 
 FormattingViewControllerWin32::FormattingViewControllerWin32(OVDocWindow& receiver, HWND platformWindow)
-    : PlatformBasedViewControllerWin32(platformWindow), mReceiver(receiver) {
+    : PlatformBasedViewControllerWin32(platformWindow),
+      mReceiver(receiver),
+      mModel(std::make_unique<FormattingStatusModel>(receiver)) {
     SetFrame({0, 0, 0, kBarHeight});
+}
+
+FormattingViewControllerWin32::~FormattingViewControllerWin32() {
+    if (mBar && mBar->HasWindow()) mBar->DestroyWindow();
+    mBar.reset();
+}
+
+void FormattingViewControllerWin32::RefreshLayout() {
+    HWND frameWindow = GetPlatformWindow();
+    CWnd* frame = frameWindow && ::IsWindow(frameWindow) ? CWnd::FromHandlePermanent(frameWindow) : nullptr;
+    if (GetHidden() || !frame) {
+        if (mBar && mBar->HasWindow()) mBar->DestroyWindow();
+        mBar.reset();
+        return;
+    }
+    DocWindowStatusController* controller = mReceiver.GetStatusController();
+    if (!controller) return;
+    if (!mBar) mBar = std::make_unique<CStatusFormattingBar>(*controller, *mModel);
+    if (!mBar->CreateInFrame(*frame)) return;
+    const Quarn::CoordRect area = GetFrame();
+    ::MoveWindow(mBar->GetSafeHwnd(), int(area.x), int(area.y), int(area.width), int(area.height), TRUE);
+    mBar->UpdateControls();
+    mBar->LayoutControls();
+    mBar->ShowWindow(SW_SHOW);
+}
+
+void FormattingViewControllerWin32::FormattingChanged() {
+    if (mBar) mBar->UpdateControls();
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 class CBrowseQuickFindDialog;
+class CStatusFormattingBar;
+class FormattingStatusModel;
 class CStatusButtonBar;
 class CStatusLayoutBar;
 class CNavDialogBase;
@@ -76,18 +78,31 @@ private:
     std::map<UINT, std::unique_ptr<CStatusButtonBar>> mButtonBars;
 };
 
-/// The host of a document window's formatting bar, below the status toolbar.
+/// The host of a document window's formatting bar, below the status toolbar:
+/// it keeps the bar's model, and makes the bar while it shows.
 class FormattingViewControllerWin32 : public PlatformBasedViewControllerWin32 {
 public:
     static constexpr double kBarHeight = 26;
 
     FormattingViewControllerWin32(OVDocWindow& receiver, HWND platformWindow);
+    ~FormattingViewControllerWin32() override;
+    FormattingViewControllerWin32(const FormattingViewControllerWin32&) = delete;
+    FormattingViewControllerWin32& operator=(const FormattingViewControllerWin32&) = delete;
 
     OVDocWindow& GetReceiver() const { return mReceiver; }
     void SetUserMode(int32_t mode) { mUserMode = mode; }
     int32_t GetUserMode() const { return mUserMode; }
+    FormattingStatusModel& GetModel() const { return *mModel; }
+    /// The bar placed over the frame the window gave it, made when first
+    /// shown; destroyed while hidden.
+    void RefreshLayout();
+    /// The selection's formatting changed: the bar shows it.
+    void FormattingChanged();
+    CStatusFormattingBar* GetBar() const { return mBar.get(); }
 
 private:
     OVDocWindow& mReceiver;
     int32_t mUserMode{-1};
+    std::unique_ptr<FormattingStatusModel> mModel;
+    std::unique_ptr<CStatusFormattingBar> mBar;
 };

@@ -170,6 +170,7 @@ void DocWinControllerWin32::LayoutBars() {
     place(*mFormattingController, formattingShown);
     host->SetHostFrame(rest);
     mStatusController->RefreshLayout();
+    mFormattingController->RefreshLayout();
 }
 
 void DocWinControllerWin32::SelectWindow(bool activate) {

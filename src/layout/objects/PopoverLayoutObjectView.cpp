@@ -183,7 +183,7 @@ void PopoverLayoutObjectView::OpenPopover() {
         if (error.GetError() == kPopoverTriggerTookEvent) {
             // A trigger's script is under way: the popover opens once it is over.
             if (Quarn::ScriptRuntimeBase* runtime = window->Quarn::OVWindowModel::GetScriptRuntime())
-                runtime->CaptureTriggerAction(std::make_unique<OpenPopoverByViewActivation>(popover->GetKey(), row),
+                runtime->CaptureTriggerAction(std::make_unique<OpenPopoverByViewActivation>(window->GetLayoutKey(), popover->GetKey(), row),
                                               false);
             layoutView->SetActivePopoverView(before);
             return;
@@ -472,6 +472,7 @@ std::string PopoverLayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8S
 }
 
 void OpenPopoverByViewActivation::PerformAction(Quarn::OVWindowModel& window) {
+    if (!(window.GetLayoutKey() == mLayout)) return;
     Quarn::OVLayout* layout = window.GetLayout();
     const auto* popover =
         layout ? dynamic_cast<const PopoverLayoutObject*>(layout->GetObjectStore().Get(mPopover)) : nullptr;

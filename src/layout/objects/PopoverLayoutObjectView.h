@@ -118,11 +118,15 @@ private:
 /// Opens a popover once the trigger's script that held its opening back is over.
 class OpenPopoverByViewActivation : public Quarn::TriggerAction {
 public:
-    OpenPopoverByViewActivation(const Quarn::KTAbstractKey& popover, uint64_t row) : mPopover(popover), mRow(row) {}
+    /// `layout` is the layout shown as the open was asked for: a script that
+    /// goes to another one drops the open.
+    OpenPopoverByViewActivation(const Quarn::KTAbstractKey& layout, const Quarn::KTAbstractKey& popover, uint64_t row)
+        : mLayout(layout), mPopover(popover), mRow(row) {}
     void PerformAction(Quarn::OVWindowModel& window) override;
     const Quarn::KTSerialKey<9>& GetPopoverKey() const { return mPopover; }
 
 private:
+    Quarn::KTSerialKey<9> mLayout;
     Quarn::KTSerialKey<9> mPopover;
     uint64_t mRow;
 };

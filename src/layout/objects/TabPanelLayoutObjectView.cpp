@@ -323,7 +323,19 @@ bool TabPanelLayoutObjectView::LabelHasFocus() {
     if (!object || !GetLabelView()) return false;
     if (IsLayoutModeWindow()) return object->IsSelected();
     const auto& behavior = GetBehavior();
-    return behavior && behavior->IsActiveObject(false);
+    if (!behavior) return false;
+    // While the keyboard chooses among the control's tabs, the ring follows
+    // its choice rather than the panel entered.
+    DSDocWindow* window = GetWindow();
+    const Quarn::ActiveObjectBase* active = window ? window->GetActiveObject() : nullptr;
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    if (active && layout && active->GetKind() == Quarn::ActiveObjectBase::kPanelTabKind &&
+        active->GetSelectedPanelKey().GetValue() != 0) {
+        const Quarn::LayoutObject* entered = layout->GetObjectStore().Get(active->GetObjKey());
+        if (entered && entered->GetParentKey() == object->GetParentKey())
+            return active->GetSelectedPanelKey() == object->GetKey();
+    }
+    return behavior->IsActiveObject(false);
 }
 
 bool TabPanelLayoutObjectView::IsFrontPanel() {

@@ -1,0 +1,275 @@
+#include "commands/status/FormattingBar.h"
+
+#include "commands/CommandController.h"
+#include "commands/status/DocWindowStatus.h"
+#include "dbcore/DBFontManager.h"
+#include "docwindow/OVDocWindow.h"
+#include "layoutmode/inspector/PropDescriptors.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/inspector/Props.h"
+#include "basekit/ResourceModule.h"
+#include "ovengine/LayoutObject.h"
+#include "platkit/XResource.h"
+#include "win/AfxApp.h"
+#include "win/WinToolTip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kTextGroup = 329;
+constexpr int32_t kPointsText = 694;
+constexpr int32_t kHairlineText = 693;
+constexpr int32_t kThickText = 273;
+constexpr int32_t kNoLineText = 391;
+/// A text size with this bit set is no size the selection has.
+constexpr uint16_t kUnknownSizeBit = 0x8000;
+constexpr int16_t kNoFont = int16_t(0xFFFF);
+
+Quarn::unistring Text(int32_t id) {
+    return XGetResString(kTextGroup, id, 2);
+}
+
+/// The window's props, read afresh: the typed text's selection moves
+/// without telling them.
+SelectionPropMgr& CurrentProps(OVDocWindow& window) {
+    SelectionPropMgr& props = window.GetSelectionPropMgr();
+    props.Update(Quarn::LayoutObject::kNoObjectKey, props.GetTypedText() != nullptr);
+    return props;
+}
+
+/// A prop that has a value for the selection, the same for all of it.
+bool IsDetermined(const Prop& prop) {
+    return prop.IsEnabled() && !prop.IsMixed();
+}
+
+const Quarn::unistring* StyleKey(uint32_t command) {
+    switch (command) {
+    case FormattingStatusModel::kPlainCommand:
+        return &PropKeys::TextStylePlain;
+    case FormattingStatusModel::kBoldCommand:
+        return &PropKeys::TextStyleBold;
+    case FormattingStatusModel::kItalicCommand:
+        return &PropKeys::TextStyleItalic;
+    case FormattingStatusModel::kUnderlineCommand:
+        return &PropKeys::TextStyleUnderline;
+    case FormattingStatusModel::kHighlightCommand:
+        return &PropKeys::TextStyleHighlight;
+    default:
+        return nullptr;
+    }
+}
+
+// The bar's controls from the left: font and size, the styles, the alignments.
+struct Control {
+    int id;
+    int32_t width;
+};
+constexpr Control kFontControls[] = {{CStatusFormattingBar::kFontLabel, 150}, {CStatusFormattingBar::kSizeLabel, 50}};
+constexpr Control kStyleControls[] = {{49197, 44}, {49198, 24}, {49199, 24}, {49200, 24}};
+constexpr Control kAlignControls[] = {{49212, 40}, {49213, 52}, {49214, 44}, {49215, 36}};
+
+} // namespace
+
+bool FormattingStatusModel::SetReceiver(IFormattingStatusModelReceiver* receiver) {
+    if (mReceiver || !receiver) return false;
+    mReceiver = receiver;
+    return true;
+}
+
+bool FormattingStatusModel::RemoveReceiver(IFormattingStatusModelReceiver* receiver) {
+    if (!receiver || mReceiver != receiver) return false;
+    mReceiver = nullptr;
+    return true;
+}
+
+bool FormattingStatusModel::IsFontEnabled() const {
+    DocWindowStatusController* controller = mWindow.GetStatusController();
+    return controller && controller->IsCommandEnabled(kBoldCommand) &&
+           CurrentProps(mWindow).GetProp(PropKeys::TextFont)->IsEnabled();
+}
+
+Quarn::unistring FormattingStatusModel::GetFontName() const {
+    const Prop& font = *CurrentProps(mWindow).GetProp(PropKeys::TextFont);
+    const int16_t number = font.GetShort();
+    if (number == kNoFont || !IsDetermined(font) || !Quarn::DBFontManager::IsKnownFont(number)) return {};
+    return Quarn::DBFontManager::FontFamily(number);
+}
+
+Quarn::unistring FormattingStatusModel::GetFontSizeText() const {
+    const Prop& size = *CurrentProps(mWindow).GetProp(PropKeys::TextSize);
+    const auto value = uint16_t(size.GetShort());
+    if ((value & kUnknownSizeBit) != 0 || !IsDetermined(size)) return {};
+    return Quarn::unistring::FromNumber(value) + Text(kPointsText);
+}
+
+bool FormattingStatusModel::IsStyle(uint32_t command) const {
+    const Quarn::unistring* key = StyleKey(command);
+    if (!key) return false;
+    const Prop& prop = *CurrentProps(mWindow).GetProp(*key);
+    return IsDetermined(prop) && prop.GetBool();
+}
+
+int32_t FormattingStatusModel::GetAlignment() const {
+    const Prop& alignment = *CurrentProps(mWindow).GetProp(PropKeys::PgfAlignment);
+    if (!IsDetermined(alignment)) return 0;
+    const int32_t value = alignment.GetInt();
+    return value >= 1 && value <= 4 ? value : 0;
+}
+
+void FormattingStatusModel::SetAlignment(int32_t alignment) {
+    if (alignment < 1 || alignment > 4) return;
+    Execute(kFirstAlignCommand + uint32_t(alignment - 1));
+}
+
+Quarn::unistring FormattingStatusModel::GetLineThicknessText(double thickness) {
+    if (thickness >= 1 && thickness <= 12)
+        return Quarn::unistring::FromNumber(int32_t(thickness)) + Text(kPointsText);
+    if (thickness > 0 && thickness < 1) return Text(kHairlineText);
+    if (thickness > 12) return Text(kThickText);
+    return Text(kNoLineText);
+}
+
+void FormattingStatusModel::Execute(uint32_t command) {
+    (void)ExecuteCommand(&mWindow, command, 1);
+    NotifyTextFormatChanged();
+}
+
+void FormattingStatusModel::NotifyTextFormatChanged() {
+    if (DocWindowStatusController* controller = mWindow.GetStatusController())
+        controller->InvalidateCommand(kBoldCommand);
+    if (mReceiver) mReceiver->TextFormatChanged(*this);
+}
+
+void FormattingStatusModel::NotifyLineFormatChanged() {
+    if (mReceiver) mReceiver->LineFormatChanged(*this);
+}
+
+CStatusFormattingBar::CStatusFormattingBar(DocWindowStatusController& controller, FormattingStatusModel& model)
+    : CDialog(kTemplate), CBarBase(kBaseline), mController(controller), mModel(model) {
+    (void)mModel.SetReceiver(this);
+}
+
+CStatusFormattingBar::~CStatusFormattingBar() {
+    (void)mModel.RemoveReceiver(this);
+}
+
+bool CStatusFormattingBar::CreateInFrame(CWnd& frame) {
+    if (HasWindow()) return true;
+    if (!CreateDialogWindow(frame.GetSafeHwnd(), WS_CHILD | WS_VISIBLE)) return false;
+    SendMessage(WM_INITDIALOG, 0, 0);
+    return true;
+}
+
+BOOL CStatusFormattingBar::OnInitDialog() {
+    CDialog::OnInitDialog();
+    mInitialized = true;
+    Win::AddChildToolTips(m_hWnd, AfxGetResourceHandle());
+    const auto place = [this](const Control& control) {
+        CWnd* item = GetDlgItem(control.id);
+        if (!item) return;
+        mWidths[control.id] = control.width;
+        const bool label = GetDialogItemKind(item->GetSafeHwnd()) == Quarn::DialogItemKind::kStatic;
+        ::MoveWindow(item->GetSafeHwnd(), 0, 3, control.width, label ? 16 : 20, FALSE);
+    };
+    for (const Control& control : kFontControls) place(control);
+    for (const Control& control : kStyleControls) place(control);
+    for (const Control& control : kAlignControls) place(control);
+    UpdateControls();
+    LayoutControls();
+    return TRUE;
+}
+
+int32_t CStatusFormattingBar::WidthOf(int id) const {
+    const auto found = mWidths.find(id);
+    return found == mWidths.end() ? 0 : found->second;
+}
+
+void CStatusFormattingBar::LayoutControls() {
+    if (!HasWindow() || !mInitialized) return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    BeginLayout(client.right - client.left);
+    // The groups go whole or not at all as the bar narrows: the alignments
+    // first, then the styles; the font and size stay longest.
+    const auto group = [this](const auto& controls, int32_t spacer) {
+        std::vector<BarLayoutItem> items;
+        for (const Control& control : controls)
+            items.push_back(WindowItem(GetDlgItem(control.id), WidthOf(control.id), true));
+        items.push_back(SpacerItem(spacer));
+        LayoutItems(items, false);
+    };
+    group(kFontControls, 12);
+    group(kStyleControls, 12);
+    group(kAlignControls, 0);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CStatusFormattingBar::UpdateControls() {
+    if (!HasWindow() || !mInitialized) return;
+    SetDlgItemText(kFontLabel, mModel.GetFontName());
+    SetDlgItemText(kSizeLabel, mModel.GetFontSizeText());
+    const std::pair<int, bool> checks[] = {
+        {int(FormattingStatusModel::kPlainCommand), mModel.IsPlain()},
+        {int(FormattingStatusModel::kBoldCommand), mModel.IsBold()},
+        {int(FormattingStatusModel::kItalicCommand), mModel.IsItalic()},
+        {int(FormattingStatusModel::kUnderlineCommand), mModel.IsUnderline()},
+    };
+    for (const auto& [id, on] : checks) {
+        mController.InvalidateCommand(uint32_t(id));
+        if (CWnd* item = GetDlgItem(id)) {
+            item->SendMessage(BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+            ::EnableWindow(item->GetSafeHwnd(), mController.IsCommandEnabled(uint32_t(id)));
+        }
+    }
+    const int32_t alignment = mModel.GetAlignment();
+    for (const Control& control : kAlignControls) {
+        const auto command = uint32_t(control.id);
+        mController.InvalidateCommand(command);
+        if (CWnd* item = GetDlgItem(control.id)) {
+            const bool on = alignment == int32_t(command - FormattingStatusModel::kFirstAlignCommand) + 1;
+            item->SendMessage(BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+            ::EnableWindow(item->GetSafeHwnd(), mController.IsCommandEnabled(command));
+        }
+    }
+}
+
+void CStatusFormattingBar::OnControl(int id) {
+    switch (id) {
+    case int(FormattingStatusModel::kPlainCommand):
+        mModel.TogglePlain();
+        break;
+    case int(FormattingStatusModel::kBoldCommand):
+        mModel.ToggleBold();
+        break;
+    case int(FormattingStatusModel::kItalicCommand):
+        mModel.ToggleItalic();
+        break;
+    case int(FormattingStatusModel::kUnderlineCommand):
+        mModel.ToggleUnderline();
+        break;
+    default:
+        if (id >= int(FormattingStatusModel::kFirstAlignCommand) &&
+            id < int(FormattingStatusModel::kFirstAlignCommand) + 4)
+            mModel.SetAlignment(id - int(FormattingStatusModel::kFirstAlignCommand) + 1);
+        break;
+    }
+    // The keyboard goes back to the window, where the text is being typed.
+    if (HWND parent = ::GetParent(m_hWnd)) ::SetFocus(parent);
+}
+
+LRESULT CStatusFormattingBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        OnControl(int(LOWORD(wParam)));
+        return 0;
+    }
+    if (message == WM_SIZE && mInitialized) {
+        const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
+        LayoutControls();
+        return result;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+// The formatting bar under a document window's status area: the font and
+// size of the selected text, its styles and its alignment, read from the
+// window's selection props and changed through the Format menu's commands.
+
+#include "basekit/unistring.h"
+#include "commands/status/BarLayout.h"
+#include "win/AfxDialog.h"
+
+#include <cstdint>
+#include <map>
+
+class DocWindowStatusController;
+class OVDocWindow;
+class FormattingStatusModel;
+
+/// Told when the selection's formatting changed.
+class IFormattingStatusModelReceiver {
+public:
+    virtual ~IFormattingStatusModelReceiver() = default;
+    virtual void TextFormatChanged(FormattingStatusModel& model) = 0;
+    virtual void LineFormatChanged(FormattingStatusModel& model) = 0;
+};
+
+/// What the formatting bar shows and does: each answer is read from the
+/// window's selection props when asked; styles and alignment change through
+/// the commands that the Format menu runs, so that they are undone and kept
+/// as the menu's are.
+class FormattingStatusModel {
+public:
+    static constexpr uint32_t kPlainCommand = 49197;
+    static constexpr uint32_t kBoldCommand = 49198;
+    static constexpr uint32_t kItalicCommand = 49199;
+    static constexpr uint32_t kUnderlineCommand = 49200;
+    static constexpr uint32_t kHighlightCommand = 49327;
+    /// Left, centre, right and full alignment: 1 to 4.
+    static constexpr uint32_t kFirstAlignCommand = 49212;
+
+    explicit FormattingStatusModel(OVDocWindow& window) : mWindow(window) {}
+
+    /// One receiver at a time: false while another is attached, or for one
+    /// that is not the attached one.
+    bool SetReceiver(IFormattingStatusModelReceiver* receiver);
+    bool RemoveReceiver(IFormattingStatusModelReceiver* receiver);
+
+    bool IsFontEnabled() const;
+    /// The font of the selected text; empty when the selection mixes fonts
+    /// or names none (0xFFFF).
+    Quarn::unistring GetFontName() const;
+    /// The size with its unit; empty when mixed or flagged unknown (bit 0x8000).
+    Quarn::unistring GetFontSizeText() const;
+    bool IsPlain() const { return IsStyle(kPlainCommand); }
+    bool IsBold() const { return IsStyle(kBoldCommand); }
+    bool IsItalic() const { return IsStyle(kItalicCommand); }
+    bool IsUnderline() const { return IsStyle(kUnderlineCommand); }
+    bool IsHighlight() const { return IsStyle(kHighlightCommand); }
+    void TogglePlain() { Execute(kPlainCommand); }
+    void ToggleBold() { Execute(kBoldCommand); }
+    void ToggleItalic() { Execute(kItalicCommand); }
+    void ToggleUnderline() { Execute(kUnderlineCommand); }
+    void ToggleHighlight() { Execute(kHighlightCommand); }
+    /// 1 left, 2 centre, 3 right, 4 full; 0 when mixed or none.
+    int32_t GetAlignment() const;
+    /// Runs the alignment's command; any other value does nothing.
+    void SetAlignment(int32_t alignment);
+    /// The line controls stay disabled: lines are formatted in layout mode's inspector.
+    static bool IsLineFormatEditable() { return false; }
+    /// A line thickness as the bar names it: whole points from 1 to 12 with
+    /// the unit, "Hairline" below 1, "Thick" above 12, "None" for 0 or less.
+    static Quarn::unistring GetLineThicknessText(double thickness);
+
+    void NotifyTextFormatChanged();
+    void NotifyLineFormatChanged();
+
+private:
+    bool IsStyle(uint32_t command) const;
+    void Execute(uint32_t command);
+
+    OVDocWindow& mWindow;
+    IFormattingStatusModelReceiver* mReceiver{nullptr};
+};
+
+/// The bar's window: labels for the font and size, a button for each style
+/// and alignment, laid out from the left; the buttons run their commands and
+/// show checked for the selection's formatting.
+class CStatusFormattingBar : public CDialog, public CBarBase, public IFormattingStatusModelReceiver {
+public:
+    static constexpr UINT kTemplate = 11082;
+    static constexpr int kBaseline = 22;
+    static constexpr int kFontLabel = 100;
+    static constexpr int kSizeLabel = 101;
+
+    CStatusFormattingBar(DocWindowStatusController& controller, FormattingStatusModel& model);
+    ~CStatusFormattingBar() override;
+
+    bool CreateInFrame(CWnd& frame);
+    bool HasWindow() const { return m_hWnd != nullptr; }
+    /// Shows the selection's font, size, styles and alignment, and enables
+    /// the buttons by the commands' state.
+    void UpdateControls();
+    void LayoutControls();
+
+    void TextFormatChanged(FormattingStatusModel&) override { UpdateControls(); }
+    void LineFormatChanged(FormattingStatusModel&) override {}
+
+    BOOL OnInitDialog() override;
+    /// Enter and Escape leave the bar as it is.
+    void OnOK() override {}
+    void OnCancel() override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnControl(int id);
+    int32_t WidthOf(int id) const;
+
+    DocWindowStatusController& mController;
+    FormattingStatusModel& mModel;
+    std::map<int, int32_t> mWidths;
+    bool mInitialized{false};
+};
