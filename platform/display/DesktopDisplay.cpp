@@ -928,6 +928,60 @@ void OnChooserResponse(GtkDialog* chooser, gint response, ChooserState* state) {
     gtk_widget_show_all(alert);
 }
 
+// The program's own items of a chooser and the widgets that show them, one
+// for each, in the same order.
+struct OwnItemsState {
+    Win::FileChoice* choice{nullptr};
+    ChooserState* state{nullptr};
+    // Each widget and the item it shows.
+    std::vector<std::pair<GtkWidget*, int>> widgets;
+    // Set while the widgets are brought up to date, whose signals are then no clicks.
+    bool showing{false};
+
+    Win::FileChoice::Option* OptionOf(int item) {
+        for (Win::FileChoice::Option& option : choice->options)
+            if (option.item == item) return &option;
+        return nullptr;
+    }
+
+    void Show() {
+        showing = true;
+        for (const auto& [widget, item] : widgets) {
+            const Win::FileChoice::Option* option = OptionOf(item);
+            // An item the program hid meanwhile is no longer offered.
+            gtk_widget_set_visible(widget, option != nullptr);
+            if (!option) continue;
+            gtk_widget_set_sensitive(widget, option->enabled);
+            if (option->kind == Win::FileChoice::Option::Kind::kCheckBox)
+                gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), option->checked);
+            else if (option->kind == Win::FileChoice::Option::Kind::kList)
+                gtk_combo_box_set_active(GTK_COMBO_BOX(widget), option->selected);
+        }
+        showing = false;
+    }
+};
+
+void OnOwnItemActed(GtkWidget* widget, OwnItemsState* own) {
+    if (own->showing || !own->choice) return;
+    const auto found = std::find_if(own->widgets.begin(), own->widgets.end(),
+                                    [widget](const auto& entry) { return entry.first == widget; });
+    if (found == own->widgets.end()) return;
+    Win::FileChoice::Option* shown = own->OptionOf(found->second);
+    if (!shown) return;
+    if (shown->kind == Win::FileChoice::Option::Kind::kCheckBox)
+        shown->checked = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
+    else if (shown->kind == Win::FileChoice::Option::Kind::kList)
+        shown->selected = gtk_combo_box_get_active(GTK_COMBO_BOX(widget));
+    const Win::FileChoice::Option option = *shown;
+    Win::FileChoice& choice = *own->choice;
+    // The program may end the choice there (its own button closing the dialog).
+    if (choice.acted && !choice.acted(choice, option)) {
+        if (own->state) own->state->response = GTK_RESPONSE_CANCEL;
+        return;
+    }
+    if (own->choice) own->Show();
+}
+
 } // namespace
 
 int DesktopDisplay::ChooseFiles(HWND owner, Win::FileChoice& choice) {
@@ -977,26 +1031,52 @@ int DesktopDisplay::ChooseFiles(HWND owner, Win::FileChoice& choice) {
     }
     if (choice.typeIndex >= 1 && choice.typeIndex <= int(filters.size()))
         gtk_file_chooser_set_filter(files, filters[size_t(choice.typeIndex - 1)]);
-    // The program's own boxes, below the files.
-    std::vector<GtkWidget*> boxes;
+    // The program's own items, below the files: each click reaches the
+    // program at once, and what it changed (a box greyed, a row chosen) shows.
+    OwnItemsState own;
+    own.choice = &choice;
     if (!choice.options.empty()) {
         GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+        GtkWidget* buttons = nullptr;
         for (const Win::FileChoice::Option& option : choice.options) {
-            GtkWidget* box = gtk_check_button_new_with_mnemonic(MnemonicOf(option.text).c_str());
-            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box), option.checked);
-            gtk_widget_set_sensitive(box, option.enabled);
-            gtk_box_pack_start(GTK_BOX(column), box, FALSE, FALSE, 0);
-            boxes.push_back(box);
+            GtkWidget* widget = nullptr;
+            switch (option.kind) {
+            case Win::FileChoice::Option::Kind::kCheckBox:
+                widget = gtk_check_button_new_with_mnemonic(MnemonicOf(option.text).c_str());
+                g_signal_connect(widget, "toggled", G_CALLBACK(OnOwnItemActed), &own);
+                break;
+            case Win::FileChoice::Option::Kind::kList:
+                widget = gtk_combo_box_text_new();
+                for (const std::u16string& row : option.rows)
+                    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), Utf8Of(row).c_str());
+                g_signal_connect(widget, "changed", G_CALLBACK(OnOwnItemActed), &own);
+                break;
+            case Win::FileChoice::Option::Kind::kButton:
+                widget = gtk_button_new_with_mnemonic(MnemonicOf(option.text).c_str());
+                g_signal_connect(widget, "clicked", G_CALLBACK(OnOwnItemActed), &own);
+                break;
+            }
+            if (option.kind == Win::FileChoice::Option::Kind::kButton) {
+                if (!buttons) buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+                gtk_box_pack_start(GTK_BOX(buttons), widget, FALSE, FALSE, 0);
+            } else {
+                gtk_box_pack_start(GTK_BOX(column), widget, FALSE, FALSE, 0);
+            }
+            own.widgets.emplace_back(widget, option.item);
         }
+        if (buttons) gtk_box_pack_start(GTK_BOX(column), buttons, FALSE, FALSE, 0);
         gtk_file_chooser_set_extra_widget(files, column);
     }
     ChooserState state;
     state.save = choice.save;
     state.folder = choice.folder;
+    own.state = &state;
     g_signal_connect(chooser, "response", G_CALLBACK(OnChooserResponse), &state);
     gtk_widget_show_all(chooser);
+    own.Show();
     gtk_window_present(GTK_WINDOW(chooser));
     ModalWait([&] { return state.response != GTK_RESPONSE_NONE; }, owner);
+    own.choice = nullptr;
     int result = 0;
     if (!mGone && state.response == GTK_RESPONSE_ACCEPT) {
         choice.paths.clear();
@@ -1007,8 +1087,6 @@ int DesktopDisplay::ChooseFiles(HWND owner, Win::FileChoice& choice) {
         GtkFileFilter* chosen = gtk_file_chooser_get_filter(files);
         for (size_t i = 0; i < filters.size(); ++i)
             if (filters[i] == chosen) choice.typeIndex = int(i + 1);
-        for (size_t i = 0; i < boxes.size(); ++i)
-            choice.options[i].checked = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(boxes[i]));
         result = choice.paths.empty() ? 0 : 1;
     }
     if (!mGone) gtk_widget_destroy(chooser);

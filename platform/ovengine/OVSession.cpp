@@ -55,6 +55,7 @@ OVWindowModel* OVSession::OpenWindow(OVFileUser& fileUser, OVWindowModel* source
                                                : CreateWindowObject(fileUser, layout, name, rect, windowId, windowFlags));
     if (!window) return nullptr;
     if (hidden) window->mHidden = true;
+    const bool first = fileUser.GetWindowCount() == 0;
     DBError error = window->Init();
     if (error.IsError()) {
         HandleError(error);
@@ -68,7 +69,11 @@ OVWindowModel* OVSession::OpenWindow(OVFileUser& fileUser, OVWindowModel* source
     // The window is put on screen once it is in the lists, so that what its
     // showing sets off finds it there.
     if (!hidden) window->ShowWindow();
-    return window.get();
+    // The file's scripts for its windows opening, once the window is there;
+    // a script that closes the window leaves nothing to hand back.
+    if (first) (void)window->CallFileTrigger(OVWindowModel::kFirstWindowOpenedTrigger);
+    if (IsOpenWindow(*window)) (void)window->CallFileTrigger(OVWindowModel::kWindowOpenedTrigger);
+    return IsOpenWindow(*window) ? window.get() : nullptr;
 }
 
 OVWindowModel* OVSession::CreateWindowObject(OVFileUser& fileUser, const KTAbstractKey& layoutKey,
@@ -81,6 +86,11 @@ OVWindowModel* OVSession::CreateWindowObject(OVWindowModel& source, const KTAbst
                                              const unistring* windowName, const CoordRect* rect,
                                              uint32_t windowId, uint32_t flags) {
     return new OVWindowModel(source, layoutKey, windowName, rect, windowId, flags);
+}
+
+bool OVSession::IsOpenWindow(const OVWindowModel& window) const {
+    std::shared_lock lock(mWindowListMutex);
+    return std::any_of(mWindows.begin(), mWindows.end(), [&window](const auto& held) { return held.get() == &window; });
 }
 
 DBError OVSession::CloseWindow(OVWindowModel& window, bool) {

@@ -59,6 +59,8 @@ public:
     /// object goes with its last reference. force is the program's; the
     /// engine asks the window either way.
     virtual DBError CloseWindow(OVWindowModel& window, bool force);
+    /// Whether the session still holds the window.
+    bool IsOpenWindow(const OVWindowModel& window) const;
 
     /// Makes the window object of a new window for a file. The program makes its
     /// own kind; the engine makes a plain OVWindowModel.

@@ -149,15 +149,54 @@ constexpr uint32_t kCloseTriggerRan = 0x100000;
 
 DBError OVWindowModel::OnCloseWindow() {
     if (DBError error = CommitRecord(); error.IsError()) return error;
+    if (HasTriggerFlag(kCloseTriggerRan)) return DBError();
     const OVLayout* layout = GetLayout();
-    if (HasTriggerFlag(kCloseTriggerRan) || !layout || !layout->GetScriptTrigger(kLayoutLeftTrigger))
-        return DBError();
+    const bool last = GetFileUser().GetWindowCount() <= 1;
+    const bool layoutLeft = layout && layout->GetScriptTrigger(kLayoutLeftTrigger);
+    const bool closing = HasFileTrigger(kWindowClosingTrigger);
+    const bool lastClosing = last && HasFileTrigger(kLastWindowClosingTrigger);
+    if (!layoutLeft && !closing && !lastClosing) return DBError();
     SetTriggerFlags(kCloseTriggerRan);
-    (void)CallScriptTrigger(kLayoutLeftTrigger, 0);
-    // A script that paused in the trigger takes the close over: the window
+    // A script that pauses in a trigger takes the close over: the window
     // stays, and the program does what is left once the script is done.
-    const ScriptRuntimeBase* runtime = GetScriptRuntime();
-    if (runtime && runtime->IsPaused()) return DBError(DBSession::kCloseTriggerPending);
+    const auto paused = [this] {
+        const ScriptRuntimeBase* runtime = GetScriptRuntime();
+        return runtime && runtime->IsPaused();
+    };
+    // The file's scripts for a closing window may keep it open: a false
+    // result cancels the close, and the next close asks them again.
+    for (const int32_t event : {kWindowClosingTrigger, kLastWindowClosingTrigger}) {
+        if (event == kLastWindowClosingTrigger && !last) continue;
+        const DBError result = CallFileTrigger(event);
+        if (paused()) return DBError(DBSession::kCloseTriggerPending);
+        if (result.GetError() == DBError::kUserCancel) {
+            ClearTriggerFlags(kCloseTriggerRan);
+            return result;
+        }
+    }
+    if (layoutLeft) (void)CallScriptTrigger(kLayoutLeftTrigger, 0);
+    if (paused()) return DBError(DBSession::kCloseTriggerPending);
+    return DBError();
+}
+
+bool OVWindowModel::HasFileTrigger(int32_t trigger) const {
+    for (const OVFileUser::FileTrigger& entry : GetFileUser().GetWindowTriggers())
+        if (entry.enabled && entry.trigger.event == trigger && !entry.trigger.scriptName.empty()) return true;
+    return false;
+}
+
+DBError OVWindowModel::CallFileTrigger(int32_t trigger) {
+    if (HasTriggerFlag(kTriggersHeld)) return DBError();
+    for (const OVFileUser::FileTrigger& entry : GetFileUser().GetWindowTriggers()) {
+        if (!entry.enabled || entry.trigger.event != trigger || entry.trigger.scriptName.empty()) continue;
+        ScriptRuntimeBase* runtime = GetScriptRuntime();
+        if (!runtime) return DBError(ScriptRuntimeBase::kStepNotAvailable);
+        const bool saved = mActiveTriggerState;
+        mActiveTriggerState = true;
+        const DBError result = runtime->RunScriptTrigger(*this, entry.trigger);
+        mActiveTriggerState = saved;
+        return result;
+    }
     return DBError();
 }
 

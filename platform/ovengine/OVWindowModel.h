@@ -204,6 +204,17 @@ public:
     /// kUserCancel when the script ended with a false result, which cancels
     /// the event. `flags` say how the event came about; no trigger here reads them.
     DBError CallScriptTrigger(int32_t trigger, uint32_t flags, const LayoutObject* object = nullptr);
+    /// The events of a file's windows, whose triggers the file keeps (File Options).
+    static constexpr int32_t kFirstWindowOpenedTrigger = 201;
+    static constexpr int32_t kLastWindowClosingTrigger = 202;
+    static constexpr int32_t kWindowOpenedTrigger = 204;
+    static constexpr int32_t kWindowClosingTrigger = 205;
+    static constexpr int32_t kWindowToFrontTrigger = 206;
+    /// Runs the script of the file's trigger for an event of this window, when
+    /// the trigger is on; answers as CallScriptTrigger does.
+    DBError CallFileTrigger(int32_t trigger);
+    /// Whether the file has that trigger on.
+    bool HasFileTrigger(int32_t trigger) const;
     /// A trigger's script is running for this window with the state it saved:
     /// what it does to the records was asked for already and is not asked again.
     bool GetActiveTriggerState() const { return mActiveTriggerState; }

@@ -9,6 +9,8 @@
 namespace {
 
 int sFileDialogsUp = 0;
+// The notification a list's item sends when the user picks a row.
+constexpr UINT kRowPicked = 1;
 // The paths the desktop's chooser already asked about replacing, while its
 // answer is taken: they are not asked about again.
 std::vector<std::string> sReplaceAskedOnDesktop;
@@ -152,6 +154,129 @@ bool XFileDialog::AcceptPaths(const std::vector<Quarn::UniversalPath>& paths) {
     return true;
 }
 
+std::vector<Win::FileChoice::Option> XFileDialog::OwnItems() {
+    using Kind = Win::FileChoice::Option::Kind;
+    std::vector<Win::FileChoice::Option> options;
+    for (int id : GetItemIds()) {
+        CWnd* item = GetDlgItem(id);
+        if (!item || id == IDOK || id == IDCANCEL || id == kFileNameItem ||
+            !(::GetWindowLongPtrW(item->m_hWnd, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        Win::FileChoice::Option option;
+        option.item = id;
+        option.text = item->GetWindowText();
+        option.enabled = ::IsWindowEnabled(item->m_hWnd) != FALSE;
+        switch (GetDialogItemKind(item->m_hWnd)) {
+        case Quarn::DialogItemKind::kCheckBox:
+            option.kind = Kind::kCheckBox;
+            option.checked = IsDlgButtonChecked(id) == BST_CHECKED;
+            break;
+        case Quarn::DialogItemKind::kCombo:
+        case Quarn::DialogItemKind::kList:
+            option.kind = Kind::kList;
+            option.rows = GetItemRows(id);
+            option.selected = GetItemSelection(id);
+            break;
+        case Quarn::DialogItemKind::kButton:
+        case Quarn::DialogItemKind::kDefaultButton:
+            option.kind = Kind::kButton;
+            break;
+        default:
+            continue;
+        }
+        options.push_back(std::move(option));
+    }
+    return options;
+}
+
+bool XFileDialog::ActOnOwnItem(Win::FileChoice& choice, const Win::FileChoice::Option& option) {
+    CWnd* item = GetDlgItem(option.item);
+    if (IsEnded() || !item || !::IsWindowEnabled(item->m_hWnd)) return !IsEnded();
+    switch (option.kind) {
+    case Win::FileChoice::Option::Kind::kCheckBox:
+        if ((IsDlgButtonChecked(option.item) == BST_CHECKED) != option.checked) {
+            CheckDlgButton(option.item, option.checked ? BST_CHECKED : BST_UNCHECKED);
+            PressButton(option.item);
+        }
+        break;
+    case Win::FileChoice::Option::Kind::kList:
+        if (GetItemSelection(option.item) != option.selected) {
+            SetItemSelection(option.item, option.selected);
+            SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(option.item), kRowPicked),
+                        reinterpret_cast<LPARAM>(item->m_hWnd));
+        }
+        break;
+    case Win::FileChoice::Option::Kind::kButton:
+        PressButton(option.item);
+        break;
+    }
+    // What the click changed (a box greyed, a row chosen) shows in the chooser.
+    if (!IsEnded()) choice.options = OwnItems();
+    return !IsEnded();
+}
+
+bool XFileDialog::TakeAnswer(const Testing::Answer& answer) {
+    // The boxes and lists of the child template, as the user sets them.
+    for (const Testing::ItemValue& value : answer.items) {
+        const auto* number = std::get_if<int64_t>(&value.value);
+        CWnd* item = GetDlgItem(value.item);
+        if (!number || value.item == kFileNameItem || !item || !::IsWindowEnabled(item->m_hWnd)) continue;
+        const Quarn::DialogItemKind kind = GetDialogItemKind(item->m_hWnd);
+        if (kind == Quarn::DialogItemKind::kCombo || kind == Quarn::DialogItemKind::kList)
+            SetItemSelection(value.item, static_cast<int>(*number));
+        else if (IsDlgButtonChecked(value.item) != static_cast<int>(*number)) {
+            // A box the user clicks tells the dialog, which may change others.
+            CheckDlgButton(value.item, static_cast<int>(*number));
+            SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(value.item), BN_CLICKED),
+                        reinterpret_cast<LPARAM>(item->m_hWnd));
+        }
+    }
+    if (answer.typeIndex >= 1 && answer.typeIndex <= static_cast<int>(mFilters.size()) &&
+        answer.typeIndex != mTypeIndex) {
+        mTypeIndex = answer.typeIndex;
+        OnFileTypeChanged(mTypeIndex);
+    }
+    std::vector<Quarn::UniversalPath> chosen;
+    if (!IsEnded() && !answer.path.empty()) {
+        chosen.push_back(Quarn::UniversalPath::FromPlatform(answer.path));
+        if (mMultiplePaths)
+            for (const std::string& more : answer.morePaths)
+                chosen.push_back(Quarn::UniversalPath::FromPlatform(more));
+        mCurrentPath = chosen.front();
+        SetDlgItemText(kFileNameItem, mCurrentPath.GetName());
+        OnFileNameChange();
+    }
+    if (IsEnded()) return false;
+    const CWnd* pressed = GetDlgItem(answer.button);
+    const bool canPress = pressed && ::IsWindowVisible(pressed->m_hWnd) && ::IsWindowEnabled(pressed->m_hWnd);
+    if (answer.button == IDOK && canPress) {
+        // A name saved without an extension takes the selected entry's, as the
+        // platform's dialog gives it.
+        const Quarn::unistring extension = GetDefaultExtension(mTypeIndex);
+        for (Quarn::UniversalPath& path : chosen) {
+            if (mMode == Mode::kSave && !extension.empty() && path.GetExtension().empty())
+                path = path.WithExtension(extension);
+            path = AdjustChosenPath(path);
+        }
+        // A name the platform refuses keeps the dialog up; the user then gives up.
+        mReplaceConfirmed = answer.replace;
+        const bool accepted = AcceptPaths(chosen);
+        mReplaceConfirmed = false;
+        sReplaceAskedOnDesktop.clear();
+        if (accepted && UpdateData(TRUE)) {
+            if (mReply) *mReply = {true, chosen.front()};
+            if (mMultiplePaths) *mMultiplePaths = chosen;
+            EndDialog(IDOK);
+        }
+        return false;
+    }
+    if (answer.button != IDOK && answer.button != IDCANCEL && canPress) {
+        PressButton(answer.button);
+        return !IsEnded();
+    }
+    return false;
+}
+
 int XFileDialog::DoModal() {
     LoadFilters();
     mOpenFlags = mMode == Mode::kOpen ? kFileMustExist : kOverwritePrompt;
@@ -190,99 +315,48 @@ int XFileDialog::DoModal() {
             const Testing::Shown shown{kind, static_cast<int>(mDialogId), caption,
                                        mPrompt.empty() ? mDefaultName : mPrompt};
             // On the desktop a person chooses in the desktop's file chooser,
-            // with the dialog's file types; the choice is then taken as the
-            // scripted user's answer is.
-            Testing::Answer answer = Testing::Answer::Button(IDCANCEL);
-            int onDesktop = -1;
-            if (Win::IDisplay* display = Win::GetDisplay()) {
-                Win::FileChoice choice;
-                choice.save = mMode != Mode::kOpen;
-                choice.title = caption;
-                choice.name = mDefaultName;
-                for (const Quarn::FileFilterList::Filter& filter : mFilters)
-                    choice.filters.push_back({filter.name, filter.pattern});
-                choice.typeIndex = mTypeIndex;
-                choice.multiple = mMultiplePaths != nullptr;
-                // The child template's check boxes go beside the files.
-                for (int id : GetItemIds()) {
-                    CWnd* item = GetDlgItem(id);
-                    if (!item || GetDialogItemKind(item->m_hWnd) != Quarn::DialogItemKind::kCheckBox ||
-                        !(::GetWindowLongPtrW(item->m_hWnd, GWL_STYLE) & WS_VISIBLE))
-                        continue;
-                    choice.options.push_back({id, item->GetWindowText(), IsDlgButtonChecked(id) == BST_CHECKED,
-                                              ::IsWindowEnabled(item->m_hWnd) != FALSE});
-                }
-                onDesktop = display->ChooseFiles(owner, choice);
-                if (onDesktop > 0) {
-                    answer = Testing::Answer::Path(choice.paths.front(), IDOK);
-                    answer.morePaths.assign(choice.paths.begin() + 1, choice.paths.end());
-                    answer.typeIndex = choice.typeIndex;
-                    for (const Win::FileChoice::Option& option : choice.options)
-                        answer.SetItem(option.item, int64_t{option.checked ? 1 : 0});
-                    // The chooser asked before a file it was given is replaced.
-                    if (choice.save) sReplaceAskedOnDesktop = choice.paths;
-                }
-            }
-            if (onDesktop < 0)
-                answer = Win::EndsUnseenOnDesktop(shown)
-                             ? Testing::Answer::Button(IDCANCEL)
-                             : Testing::ScriptedUser::Take(shown, Testing::Answer::Button(IDCANCEL));
-            // The boxes and lists of the child template, as the user sets them.
-            for (const Testing::ItemValue& value : answer.items) {
-                const auto* number = std::get_if<int64_t>(&value.value);
-                CWnd* item = GetDlgItem(value.item);
-                if (!number || value.item == kFileNameItem || !item || !::IsWindowEnabled(item->m_hWnd)) continue;
-                const Quarn::DialogItemKind kind = GetDialogItemKind(item->m_hWnd);
-                if (kind == Quarn::DialogItemKind::kCombo || kind == Quarn::DialogItemKind::kList)
-                    SetItemSelection(value.item, static_cast<int>(*number));
-                else if (IsDlgButtonChecked(value.item) != static_cast<int>(*number)) {
-                    // A box the user clicks tells the dialog, which may change others.
-                    CheckDlgButton(value.item, static_cast<int>(*number));
-                    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(value.item), BN_CLICKED),
-                                reinterpret_cast<LPARAM>(item->m_hWnd));
-                }
-            }
-            if (answer.typeIndex >= 1 && answer.typeIndex <= static_cast<int>(mFilters.size()) &&
-                answer.typeIndex != mTypeIndex) {
-                mTypeIndex = answer.typeIndex;
-                OnFileTypeChanged(mTypeIndex);
-            }
-            std::vector<Quarn::UniversalPath> chosen;
-            if (!IsEnded() && !answer.path.empty()) {
-                chosen.push_back(Quarn::UniversalPath::FromPlatform(answer.path));
-                if (mMultiplePaths)
-                    for (const std::string& more : answer.morePaths)
-                        chosen.push_back(Quarn::UniversalPath::FromPlatform(more));
-                mCurrentPath = chosen.front();
-                SetDlgItemText(kFileNameItem, mCurrentPath.GetName());
-                OnFileNameChange();
-            }
-            if (!IsEnded()) {
-                const CWnd* pressed = GetDlgItem(answer.button);
-                const bool canPress =
-                    pressed && ::IsWindowVisible(pressed->m_hWnd) && ::IsWindowEnabled(pressed->m_hWnd);
-                if (answer.button == IDOK && canPress) {
-                    // A name saved without an extension takes the selected entry's, as the
-                    // platform's dialog gives it.
-                    const Quarn::unistring extension = GetDefaultExtension(mTypeIndex);
-                    for (Quarn::UniversalPath& path : chosen) {
-                        if (mMode == Mode::kSave && !extension.empty() && path.GetExtension().empty())
-                            path = path.WithExtension(extension);
-                        path = AdjustChosenPath(path);
+            // with the dialog's file types and its own items beside the files;
+            // the choice is then taken as the scripted user's answer is.
+            // Headless, a button of the dialog's own (an options button) is
+            // pressed and the dialog, still up, takes the next answer.
+            for (bool again = true; again && !IsEnded();) {
+                again = false;
+                Testing::Answer answer = Testing::Answer::Button(IDCANCEL);
+                int onDesktop = -1;
+                if (Win::IDisplay* display = Win::GetDisplay()) {
+                    Win::FileChoice choice;
+                    choice.save = mMode != Mode::kOpen;
+                    choice.title = caption;
+                    choice.name = mDefaultName;
+                    for (const Quarn::FileFilterList::Filter& filter : mFilters)
+                        choice.filters.push_back({filter.name, filter.pattern});
+                    choice.typeIndex = mTypeIndex;
+                    choice.multiple = mMultiplePaths != nullptr;
+                    choice.options = OwnItems();
+                    choice.acted = [this](Win::FileChoice& shown, const Win::FileChoice::Option& option) {
+                        return ActOnOwnItem(shown, option);
+                    };
+                    onDesktop = display->ChooseFiles(owner, choice);
+                    if (onDesktop > 0) {
+                        answer = Testing::Answer::Path(choice.paths.front(), IDOK);
+                        answer.morePaths.assign(choice.paths.begin() + 1, choice.paths.end());
+                        answer.typeIndex = choice.typeIndex;
+                        for (const Win::FileChoice::Option& option : choice.options) {
+                            if (option.kind == Win::FileChoice::Option::Kind::kCheckBox)
+                                answer.SetItem(option.item, int64_t{option.checked ? 1 : 0});
+                            else if (option.kind == Win::FileChoice::Option::Kind::kList && option.selected >= 0)
+                                answer.SetItem(option.item, int64_t{option.selected});
+                        }
+                        // The chooser asked before a file it was given is replaced.
+                        if (choice.save) sReplaceAskedOnDesktop = choice.paths;
                     }
-                    // A name the platform refuses keeps the dialog up; the user then gives up.
-                    mReplaceConfirmed = answer.replace;
-                    const bool accepted = AcceptPaths(chosen);
-                    mReplaceConfirmed = false;
-                    sReplaceAskedOnDesktop.clear();
-                    if (accepted && UpdateData(TRUE)) {
-                        if (mReply) *mReply = {true, chosen.front()};
-                        if (mMultiplePaths) *mMultiplePaths = chosen;
-                        EndDialog(IDOK);
-                    }
-                } else if (answer.button != IDOK && answer.button != IDCANCEL && canPress) {
-                    PressButton(answer.button);
                 }
+                if (IsEnded()) break;
+                if (onDesktop < 0)
+                    answer = Win::EndsUnseenOnDesktop(shown)
+                                 ? Testing::Answer::Button(IDCANCEL)
+                                 : Testing::ScriptedUser::Take(shown, Testing::Answer::Button(IDCANCEL));
+                again = TakeAnswer(answer);
             }
             if (!IsEnded()) EndDialog(IDCANCEL);
         }

@@ -4,9 +4,14 @@
 #include "basekit/UniversalPath.h"
 #include "basekit/unistring.h"
 #include "platkit/XDialog.h"
+#include "win/WinDisplay.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace Testing {
+struct Answer;
+}
 
 /// Where a file dialog's answer comes back: whether a file was chosen, and its path.
 struct XNSFReply {
@@ -25,7 +30,10 @@ struct XNSFReply {
 ///
 /// Headless, the scripted user answers it: item values for the child
 /// template's boxes, a type index, the path (and more paths where several may
-/// be selected), then the button.
+/// be selected), then the button. A button of the child template is pressed
+/// and the dialog, still up, takes the next answer. On the desktop the child
+/// template's boxes, lists and buttons stand beside the files in the desktop's
+/// chooser and reach the dialog as the person clicks them.
 class XFileDialog : public XDialog {
 public:
     enum class Mode { kOpen, kSave };
@@ -93,6 +101,13 @@ protected:
     XNSFReply* mReply{nullptr};
 
 private:
+    // The child template's items a person sees beside the files, as they are now.
+    std::vector<Win::FileChoice::Option> OwnItems();
+    // A person's click on one of them in the desktop's chooser; false once the dialog ended.
+    bool ActOnOwnItem(Win::FileChoice& choice, const Win::FileChoice::Option& option);
+    // Takes one answer; true when it pressed a button of the dialog's own and
+    // the dialog, still up, waits for the next.
+    bool TakeAnswer(const Testing::Answer& answer);
     // True when the user's name may be accepted, after the platform's prompts.
     bool AcceptPaths(const std::vector<Quarn::UniversalPath>& paths);
     void LoadFilters();

@@ -13,6 +13,7 @@
 #include "win/WinUser.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,15 +42,26 @@ struct FileChoice {
     bool multiple{false};
     /// A folder is chosen rather than a file; `name` is where the chooser opens.
     bool folder{false};
-    /// Check boxes of the program's own shown beside the files (a dialog's
-    /// "Store only a reference to the file"); on return, as the person left them.
+    /// Items of the program's own shown beside the files: check boxes (a
+    /// dialog's "Store only a reference to the file"), drop-down lists and
+    /// buttons (a save dialog's "Options..."); on return, as the person left them.
     struct Option {
+        enum class Kind { kCheckBox, kList, kButton };
         int item{0};
         std::u16string text;
         bool checked{false};
         bool enabled{true};
+        Kind kind{Kind::kCheckBox};
+        /// A list's rows and the one chosen, from 0 (-1: none).
+        std::vector<std::u16string> rows;
+        int selected{-1};
     };
     std::vector<Option> options;
+    /// Told, while the chooser is up, that the person clicked a box, chose a
+    /// row or pressed a button of `options` (the option as it is now): the
+    /// program acts as on that click and leaves in `options` what its items
+    /// show afterwards. False when the program ended the choice there.
+    std::function<bool(FileChoice&, const Option&)> acted;
     /// On return, what was chosen, as the platform names it.
     std::vector<std::string> paths;
 };

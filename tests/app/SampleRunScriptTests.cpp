@@ -1859,6 +1859,18 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
     }
 }
 
+// The save dialog's Options... button set the workbook's worksheet and left
+// the field names out; the dialog, still up, then saved the current record alone.
+TEST_F(SampleRunScripts, TheWorkbookTakesTheOptionsSetFromItsSaveDialog) {
+    ASSERT_EQ(Play("excel-options.txt"), 0);
+    const WorkbookReader::Workbook book = WorkbookReader::Read(mFiles.Append("build/contact-one.xlsx"));
+    ASSERT_TRUE(book.read);
+    EXPECT_EQ(book.sheetName, "Contacts");
+    ASSERT_EQ(book.rows.size(), 1u);
+    ASSERT_FALSE(book.rows[0].empty());
+    EXPECT_EQ(book.rows[0][0].text, ContactText(Copy(), u"First Name").ToUTF8());
+}
+
 // Typing reaches the field as text (ë too), the wheel and Page Down scroll the
 // list, and a drag of the border resizes the window, its rows following. (The
 // sample's layouts have no size trigger; the frame's tests run one.)

@@ -306,6 +306,36 @@ TEST_F(PeopleExport, SaveRecordsAsExcelAsksForTheFileAndWritesTheFoundSet) {
     EXPECT_EQ(error.GetError(), DBError::kUserCancel);
 }
 
+// The save dialog's Options button opens the workbook's options over it; the
+// save dialog stays up and takes the file afterwards, with the options chosen.
+TEST_F(PeopleExport, TheSaveDialogsOptionsButtonSetsTheWorkbookBeforeTheFileIsChosen) {
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(SaveAsExcelDlg::kOptionsButton));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(106, u"Team").SetItem(101, 0));
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(folder.Append("team.xlsx")));
+    DBError error;
+    SaveRecordsAsExcel(error, *window);
+    EXPECT_FALSE(error.IsError()) << error.GetError();
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 3u);
+    EXPECT_EQ(transcript[0].shown.id, int(SaveAsExcelDlg::kDialogNumber));
+    EXPECT_EQ(transcript[1].shown.id, int(CExcelOptionsRuntime::kTemplate));
+    EXPECT_EQ(transcript[2].shown.id, int(SaveAsExcelDlg::kDialogNumber));
+    const auto book = WorkbookReader::Read(folder.Append("team.xlsx"));
+    ASSERT_TRUE(book.read);
+    EXPECT_EQ(book.sheetName, "Team");
+    // No row of field names: the three records alone.
+    EXPECT_EQ(book.rows.size(), 3u);
+
+    // Options cancelled change nothing, and the dialog cancelled after them saves nothing.
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(SaveAsExcelDlg::kOptionsButton));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2).SetItem(106, u"Other"));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    SaveRecordsAsExcel(error, *window);
+    EXPECT_EQ(error.GetError(), DBError::kUserCancel);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), 3u);
+}
+
 TEST_F(PeopleExport, ANewDatabaseFileHoldsTheRecordsAndALayoutOfTheirFields) {
     const std::string path = folder.Append("Copy.ovp12");
     Testing::Answer answer = Testing::Answer::Path(path);

@@ -563,6 +563,53 @@ TEST_F(ScriptInterpreterTest, ATriggerRunsItsScriptAndItsResultDecides) {
     EXPECT_EQ(Var(u"$$ran"), u"1");
 }
 
+// The file's own triggers for its windows: the first window of the file and
+// every window run theirs as they open, and a closing window runs the closing
+// one (the last window also the last-closing one), whose false result keeps
+// the window open until a later close that the script lets through.
+TEST_F(ScriptInterpreterTest, TheFilesWindowTriggersRunAsWindowsOpenAndClose) {
+    runtime->SetUserTriggersEnabled(true);
+    DBData none;
+    none.SetAsNumber(0);
+    runtime->DoSetVariable(u"$$log", none);
+    const auto append = [](const char16_t* mark) { return Set(u"$$log", unistring(u"$$log & \"") + mark + u"\""); };
+    MakeScript(u"First", {append(u"F")});
+    MakeScript(u"Opened", {append(u"O")});
+    MakeScript(u"Closing", {append(u"C"), {id::kExitScript, u"$$mayClose"}});
+    MakeScript(u"Last", {append(u"L")});
+    std::vector<OVFileUser::FileTrigger> triggers;
+    const std::pair<int32_t, const char16_t*> kOn[] = {{201, u"First"}, {204, u"Opened"}, {205, u"Closing"},
+                                                        {202, u"Last"}};
+    for (const auto& [event, script] : kOn)
+        triggers.push_back({{event, script, {}, {}}, true});
+    // A trigger whose box is off runs nothing.
+    triggers.push_back({{206, u"Opened", {}, {}}, false});
+    ASSERT_FALSE(fileUser->SetWindowTriggers(triggers).IsError());
+
+    OVWindowModel* second = session.OpenWindow(*fileUser, false, true);
+    ASSERT_NE(second, nullptr);
+    // The file had a window already: only the window's own trigger ran.
+    EXPECT_EQ(Var(u"$$log"), u"0O");
+    DBData no;
+    no.SetAsNumber(0);
+    runtime->DoSetVariable(u"$$mayClose", no);
+    EXPECT_EQ(second->CloseWindow().GetError(), DBError::kUserCancel);
+    EXPECT_EQ(fileUser->GetWindowCount(), 2u);
+    DBData yes;
+    yes.SetAsNumber(1);
+    runtime->DoSetVariable(u"$$mayClose", yes);
+    EXPECT_FALSE(second->CloseWindow().IsError());
+    EXPECT_EQ(fileUser->GetWindowCount(), 1u);
+    // The file's last window runs the last-closing trigger after its own.
+    EXPECT_FALSE(window->CloseWindow().IsError());
+    EXPECT_EQ(Var(u"$$log"), u"0OCCCL");
+    // The file's first window again runs the first-window trigger first.
+    window = session.OpenWindow(*fileUser, false, true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Var(u"$$log"), u"0OCCCLFO");
+    EXPECT_FALSE(runtime->IsRunning());
+}
+
 // Continue resumes only a script that waits for the user.
 TEST_F(ScriptInterpreterTest, ResumeGoesOnWithAPausedScriptOnly) {
     EXPECT_EQ(runtime->ResumeScript().GetError(), ScriptRuntimeBase::kStepNotAvailable);
