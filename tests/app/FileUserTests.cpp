@@ -568,7 +568,7 @@ TEST_F(AppFixture, TheTriggersPageKeepsAWindowEventsScriptInTheFile) {
               u"\"" + script + u"\"; Parameter: from the page");
 
     // Turned off, the script stays with its event for the next time.
-    Testing::ScriptedUser::Queue(Testing::Answer::Button(12545));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(12546));
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(104, 0));
     file->ShowFileOptions();
     const std::vector<Quarn::OVFileUser::FileTrigger> off = file->GetWindowTriggers();

@@ -399,9 +399,14 @@ TEST_F(SpellingTest, NothingToCheckOpensTheDialogFinished) {
     text.SetSelection(5, 5);
     const size_t before = Testing::ScriptedUser::GetTranscript().size();
     EXPECT_FALSE(DoSpellCommand(Window(), 49163).IsError());
+    // An empty found set: Check All finds nothing either.
+    Testing::ScriptedUser::QueueInput(Testing::Input::Menu({u"Records", u"Show Omitted Only"}));
+    PlayUser();
+    EXPECT_FALSE(DoSpellCommand(Window(), 49165).IsError());
     const std::vector<std::string> shown = SpellingDialogs(before);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind("The check is finished.", 0), 0u) << shown[0];
+    ASSERT_EQ(shown.size(), 2u);
+    for (const std::string& line : shown)
+        EXPECT_EQ(line.rfind("The check is finished.", 0), 0u) << line;
 }
 
 TEST_F(SpellingTest, CorrectWordReopensTheSignalledWordAndClosesWhenDone) {
