@@ -963,6 +963,12 @@ void WaitWhileUp(CDialog& dialog) {
             if (got == 0 && msg.message == WM_QUIT) ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
+        // Escape pressed in the dialog is its Cancel, whichever of its items has the keyboard.
+        if (msg.message == WM_KEYDOWN && msg.wParam == WPARAM(VK_ESCAPE) &&
+            (msg.hwnd == dialog.m_hWnd || ::IsChild(dialog.m_hWnd, msg.hwnd))) {
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(UINT(IDCANCEL), BN_CLICKED), 0);
+            continue;
+        }
         // The dialog's own shortcuts work while it is up.
         if (dialog.PreTranslateMessage(&msg)) continue;
         ::TranslateMessage(&msg);
@@ -1026,7 +1032,14 @@ void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& titl
                     WaitWhileUp(dialog);
                     if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
                 }
+                const bool byDefault = Testing::ScriptedUser::GetTranscript().back().byDefault;
                 if (next.button != 0 && CanPress(dialog, next.button)) dialog.PressButton(next.button);
+                // With no answer left, a default press that changed nothing
+                // (a word refused) would be pressed for ever: the user gives up.
+                if (byDefault && !dialog.IsEnded() && dialog.GetMainText() == now.text) {
+                    if (CanPress(dialog, IDCANCEL)) dialog.PressButton(IDCANCEL);
+                    if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
+                }
             }
             if (!dialog.IsEnded()) dialog.PressButton(dialog.GetDefaultButton());
             if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);

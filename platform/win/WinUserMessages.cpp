@@ -521,16 +521,22 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         }
         return;
     }
-    // Keys go to the front document window: to the window of it that has the
-    // keyboard, else to its view host, which its activation gives the keyboard.
     HWND focus = GetFocus();
-    HWND inside = focus;
-    while (inside && inside != documentWindow)
-        inside = GetParent(inside);
-    if (!inside && focus && LiesOverDocument(focus, documentWindow)) inside = focus;
-    if (!inside) {
-        focus = Win::FindLargestDrawnWindow(documentWindow);
-        if (focus) SetFocus(focus);
+    if (HWND dialog = Win::GetFrontRunningDialog()) {
+        // A modal dialog or sheet left up has the keyboard, the window under
+        // it none: keys go to the dialog's item that has it, else to the dialog.
+        if (!focus || (focus != dialog && !IsChild(dialog, focus))) focus = dialog;
+    } else {
+        // Keys go to the front document window: to the window of it that has the
+        // keyboard, else to its view host, which its activation gives the keyboard.
+        HWND inside = focus;
+        while (inside && inside != documentWindow)
+            inside = GetParent(inside);
+        if (!inside && focus && LiesOverDocument(focus, documentWindow)) inside = focus;
+        if (!inside) {
+            focus = Win::FindLargestDrawnWindow(documentWindow);
+            if (focus) SetFocus(focus);
+        }
     }
     if (!focus) return;
     if (input.kind == Testing::InputKind::kType) {

@@ -306,7 +306,11 @@ void OVAppFileUser::ShowFileOptions() {
     model.SetSpellingSignal(mSpellManager.GetSignal());
     const Quarn::unistring title = XGetResString(329, 1001) + XGetResString(129, 1009) +
                                    GetPath().GetBaseName() + XGetResString(129, 1010);
-    CDocPrefSheet sheet(title, model, 2, 0);
+    // The pages this file's options have: spelling, text and the window's triggers.
+    CDocPrefSheet sheet(title, model,
+                        CDocPrefSheet::kSpellingPageBit | CDocPrefSheet::kTextPageBit |
+                            CDocPrefSheet::kTriggersPageBit,
+                        0);
     if (sheet.DoModal() != 1) return;
     if (Quarn::DBError error = model.Apply(); error.IsError()) {
         ReportError(error);

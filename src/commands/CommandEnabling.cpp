@@ -397,8 +397,8 @@ void UpdateSpellingUI(const Query& q) {
     if (q.command == 49166)
         return q.ui->Enable(Ask(sQueries.hasMainDictionary, *w) && Ask(sQueries.hasUserDictionary, *w));
     const int32_t mode = w->GetUserMode();
-    // Nor is the check of layout mode's text objects.
-    if (mode == kLayout) return q.ui->Enable(FALSE);
+    // In layout mode only Check Record, over the layout's text objects.
+    if (mode == kLayout && q.command != 49164) return q.ui->Enable(FALSE);
     const bool accessOk = (mode == kBrowse && w->GetLayoutDataAccess() >= 2) ||
                           (mode == kLayout && FullLayoutAccess(*w) && Writable(*w));
     if (!accessOk || !Ask(sQueries.hasMainDictionary, *w)) return q.ui->Enable(FALSE);

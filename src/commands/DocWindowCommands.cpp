@@ -1,4 +1,5 @@
 #include "commands/DocWindowCommands.h"
+#include "commands/LayoutSpelling.h"
 
 #include "app/COVProApp.h"
 #include "app/FileKeys.h"
@@ -489,7 +490,8 @@ DBError DoPrintCommand(OVWindowModel* window, uint32_t command) {
 
 DBError DoSpellingCommand(OVWindowModel* window, uint32_t command) {
     if (!window) return DBError();
-    constexpr uint32_t kCheckRecord = 49164, kCheckAllRecords = 49165, kEditUserDictionary = 49166;
+    constexpr uint32_t kCheckRecord = 49164, kCheckAllRecords = 49165, kEditUserDictionary = 49166,
+                       kSelectDictionaries = 49167;
     if (command == kEditUserDictionary) {
         if (DBError error = CheckPrivilege(window, Quarn::DBPrivileges::kEditPrivilege); error.IsError())
             return Report(error);
@@ -497,9 +499,12 @@ DBError DoSpellingCommand(OVWindowModel* window, uint32_t command) {
     if ((command == kCheckRecord || command == kCheckAllRecords) &&
         !ExitActiveObjectForCommand(*window, command))
         return DBError();
-    // The user dictionary editor, Select Dictionaries and layout mode's text
-    // objects are not checked yet.
-    if (command == kEditUserDictionary || command == 49167 ||
+    // In layout mode Check Record checks the layout's text objects; the
+    // dictionaries are the file's, whatever the mode.
+    const bool layoutMode = window->GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+    if (layoutMode && command == kCheckRecord)
+        if (auto* doc = dynamic_cast<OVDocWindow*>(window)) return Report(CheckLayoutSpelling(*doc));
+    if (command != kEditUserDictionary && command != kSelectDictionaries &&
         window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
         return NotBuilt();
     return Report(DoSpellCommand(window, command));

@@ -13,8 +13,13 @@
 using Quarn::unistring;
 
 namespace {
+// The Spelling page: the underline's box, and the signal's radio group, each
+// button standing for a signal: none, beep, flash.
+constexpr int kVisualSpellingItem = 103;
+constexpr int kSignalItems[] = {100, 101, 102};
+constexpr uint16_t kSignals[] = {8, 6, 7};
+// The Text page.
 constexpr int kSmartQuotesItem = 100;
-constexpr int kVisualSpellingItem = 101;
 
 // The Script Triggers page.
 constexpr int kTriggerListItem = 100;
@@ -25,9 +30,8 @@ constexpr UINT kTriggerRowPicked = 1;
 constexpr int32_t kTriggerNoScriptText = 1427;
 // The list's columns: the event (with its box) and the description.
 constexpr int32_t kTriggerEventWidth = 150;
-/// The signal's radio buttons and what each stands for: none, beep, flash.
-constexpr int kSignalItems[] = {102, 103, 104};
-constexpr uint16_t kSignals[] = {8, 6, 7};
+/// The sheet's own number.
+constexpr int kSheetId = 1702;
 } // namespace
 
 CDocPrefModel::CDocPrefModel(Quarn::OVFileUser& fileUser)
@@ -60,19 +64,19 @@ Quarn::DBError CDocPrefModel::Apply() {
     return Quarn::DBError();
 }
 
-class CDocPrefSheet::GeneralPage : public COVPropertyPage {
+/// How questionable words show: the underline, and the signal of a
+/// questionable typed word.
+class CDocPrefSheet::SpellingPage : public COVPropertyPage {
 public:
-    explicit GeneralPage(CDocPrefModel& model) : COVPropertyPage(kGeneralPageTemplate), mModel(model) {}
+    explicit SpellingPage(CDocPrefModel& model) : COVPropertyPage(kSpellingPageTemplate), mModel(model) {}
 
     void DoDataExchange(CDataExchange* pDX) override {
-        DDX_Check(pDX, kSmartQuotesItem, mSmartQuotes);
         DDX_Check(pDX, kVisualSpellingItem, mVisualSpelling);
         for (size_t i = 0; i < std::size(kSignalItems); ++i)
             DDX_Check(pDX, kSignalItems[i], mSignalButtons[i]);
     }
 
     BOOL OnInitDialog() override {
-        mSmartQuotes = mModel.UsesSmartQuotes() ? 1 : 0;
         mVisualSpelling = mModel.IsVisualSpellingOn() ? 1 : 0;
         // A beep shows the second button; any other signal the first.
         mFilled = mModel.GetSpellingSignal() == 6 ? 1 : 0;
@@ -84,7 +88,6 @@ public:
     // Only a confirmed sheet reaches the model.
     BOOL OnApply() override {
         if (!UpdateData(TRUE)) return FALSE;
-        mModel.SetSmartQuotes(mSmartQuotes != 0);
         mModel.SetVisualSpelling(mVisualSpelling != 0);
         // The button the user checked, else the one filled in (no button: none).
         size_t chosen = mSignalButtons[mFilled] ? mFilled : 0;
@@ -96,10 +99,32 @@ public:
 
 private:
     CDocPrefModel& mModel;
-    int mSmartQuotes{0};
     int mVisualSpelling{0};
     int mSignalButtons[3]{};
     size_t mFilled{0};
+};
+
+/// How typed text is treated: quotes made typographic.
+class CDocPrefSheet::TextPage : public COVPropertyPage {
+public:
+    explicit TextPage(CDocPrefModel& model) : COVPropertyPage(kTextPageTemplate), mModel(model) {}
+
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Check(pDX, kSmartQuotesItem, mSmartQuotes); }
+
+    BOOL OnInitDialog() override {
+        mSmartQuotes = mModel.UsesSmartQuotes() ? 1 : 0;
+        return COVPropertyPage::OnInitDialog();
+    }
+
+    BOOL OnApply() override {
+        if (!UpdateData(TRUE)) return FALSE;
+        mModel.SetSmartQuotes(mSmartQuotes != 0);
+        return TRUE;
+    }
+
+private:
+    CDocPrefModel& mModel;
+    int mSmartQuotes{0};
 };
 
 /// The scripts the file's window events start: the list of events, each with
@@ -199,12 +224,14 @@ private:
     int32_t mCurrent{-1};
 };
 
-CDocPrefSheet::CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, int option1, int option2)
-    : COVPropertySheet(title, &model, nullptr, option1, option2),
-      mGeneralPage(std::make_unique<GeneralPage>(model)),
+CDocPrefSheet::CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, unsigned pageMask, int option)
+    : COVPropertySheet(title, &model, nullptr, option, kSheetId),
+      mSpellingPage(std::make_unique<SpellingPage>(model)), mTextPage(std::make_unique<TextPage>(model)),
       mTriggersPage(std::make_unique<TriggersPage>(model)) {
-    AddPage(mGeneralPage.get());
-    AddPage(mTriggersPage.get());
+    // In the pages' order; the Open and Icon pages are not offered yet.
+    if (pageMask & kSpellingPageBit) AddPage(mSpellingPage.get());
+    if (pageMask & kTextPageBit) AddPage(mTextPage.get());
+    if (pageMask & kTriggersPageBit) AddPage(mTriggersPage.get());
 }
 
 CDocPrefSheet::~CDocPrefSheet() = default;

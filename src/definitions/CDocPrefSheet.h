@@ -53,18 +53,28 @@ private:
 };
 
 /// The File Options sheet over a CDocPrefModel; its pages write into the model
-/// when the sheet is confirmed.
+/// when the sheet is confirmed. A mask of page bits says which pages it shows.
 class CDocPrefSheet : public COVPropertySheet {
 public:
-    static constexpr unsigned kGeneralPageTemplate = 1450;
-    static constexpr unsigned kTriggersPageTemplate = 1451;
+    enum : unsigned {
+        kOpenPageBit = 0x1,
+        kSpellingPageBit = 0x2,
+        kTextPageBit = 0x4,
+        kTriggersPageBit = 0x8,
+        kIconPageBit = 0x10,
+    };
+    static constexpr unsigned kSpellingPageTemplate = 1722;
+    static constexpr unsigned kTextPageTemplate = 1723;
+    static constexpr unsigned kTriggersPageTemplate = 1725;
 
-    CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, int option1, int option2);
+    CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, unsigned pageMask, int option);
     ~CDocPrefSheet() override;
 
 private:
-    class GeneralPage;
+    class SpellingPage;
+    class TextPage;
     class TriggersPage;
-    std::unique_ptr<GeneralPage> mGeneralPage;
+    std::unique_ptr<SpellingPage> mSpellingPage;
+    std::unique_ptr<TextPage> mTextPage;
     std::unique_ptr<TriggersPage> mTriggersPage;
 };

@@ -6,9 +6,11 @@
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/SpellChecker.h"
+#include "entry/SpellDialogs.h"
 #include "entry/SpellOptions.h"
 #include "entry/SpellTyping.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMenu.h"
@@ -16,6 +18,7 @@
 #include "ui/dialogs/ErrorReporting.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -24,11 +27,16 @@ constexpr int32_t kModeSelection = 1;
 constexpr int32_t kModeRecord = 3;
 constexpr int32_t kModeFoundSet = 4;
 constexpr size_t kContextCharacters = 28;
+/// The notification code of a command that a dialog's shortcut key sent.
+constexpr UINT kShortcutCode = 1;
 constexpr size_t kMenuSuggestions = 5;
 constexpr UINT kSuggestionBlock = 0x8B00;
 constexpr UINT kIgnoreAllCommand = 49303;
 constexpr UINT kLearnCommand = 49304;
 constexpr UINT kSpellingCommand = 49305;
+constexpr int32_t kNoUsableUserDictionary = 921;
+/// The file's options could not be written.
+constexpr int32_t kOptionsNotSaved = 27;
 
 Quarn::unistring Text329(int32_t id) {
     return Quarn::DBResource::GetResourceString(329, id);
@@ -163,16 +171,19 @@ bool SpellCheckWalk::FindNext() {
     }
 }
 
-Quarn::unistring SpellCheckWalk::GetContext() const {
-    const ActiveObject* active = Active();
-    if (!active || mWord.empty()) return {};
-    const Quarn::unistring& text = active->GetTextObj();
-    const size_t from = mWordStart > kContextCharacters ? mWordStart - kContextCharacters : 0;
-    const size_t to = std::min(text.size(), mWordStart + mWord.size() + kContextCharacters);
+Quarn::unistring SpellingContext(const Quarn::unistring& text, size_t wordStart, size_t wordLength, size_t around) {
+    const size_t from = wordStart > around ? wordStart - around : 0;
+    const size_t to = std::min(text.size(), wordStart + wordLength + around);
     Quarn::unistring context = text.substr(from, to - from);
     for (char16_t& c : context)
         if (c < 0x20) c = u' ';
     return (from > 0 ? u"\u2026" : u"") + context + (to < text.size() ? u"\u2026" : u"");
+}
+
+Quarn::unistring SpellCheckWalk::GetContext() const {
+    const ActiveObject* active = Active();
+    if (!active || mWord.empty()) return {};
+    return SpellingContext(active->GetTextObj(), mWordStart, mWord.size(), kContextCharacters);
 }
 
 Quarn::DBError SpellCheckWalk::Replace(const Quarn::unistring& replacement, bool automatic) {
@@ -204,7 +215,7 @@ Quarn::DBError SpellCheckWalk::Replace(const Quarn::unistring& replacement, bool
 
 // The dialog ---------------------------------------------------------------------
 
-SpellCheckDialog::SpellCheckDialog(SpellCheckWalk& walk, SpellChecker& checker, bool autoClose,
+SpellCheckDialog::SpellCheckDialog(SpellWalk& walk, SpellChecker& checker, bool autoClose,
                                    bool layoutMode)
     : COVDialog(kTemplate), mWalk(walk), mChecker(checker), mAutoClose(autoClose), mLayoutMode(layoutMode) {}
 
@@ -370,8 +381,24 @@ void SpellCheckDialog::OnCheckWord() {
 }
 
 BOOL SpellCheckDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (HIWORD(wParam) != BN_CLICKED) return COVDialog::OnCommand(wParam, lParam);
-    switch (static_cast<int>(LOWORD(wParam))) {
+    const int item = static_cast<int>(LOWORD(wParam));
+    if (item == kWordItem && (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_CHANGE)) {
+        // The word typed in place of the one shown is the replacement: the
+        // keyboard in the word's box leaves no suggestion picked.
+        if (HIWORD(wParam) == EN_SETFOCUS ||
+            GetDlgItemText(kWordItem) != SpellChecker::FullwidthToAscii(mWalk.GetWord()))
+            SetItemSelection(kSuggestionsItem, -1);
+        UpdateControls();
+        return TRUE;
+    }
+    if (HIWORD(wParam) == kShortcutCode && item != IDCANCEL && item != IDOK) {
+        // A button's key presses it only when the button could be clicked.
+        const CWnd* button = GetDlgItem(item);
+        if (!button || !::IsWindowVisible(button->m_hWnd) || !::IsWindowEnabled(button->m_hWnd)) return TRUE;
+    } else if (HIWORD(wParam) != BN_CLICKED) {
+        return COVDialog::OnCommand(wParam, lParam);
+    }
+    switch (item) {
     case kReplaceItem:
         OnReplace();
         return TRUE;
@@ -394,24 +421,13 @@ BOOL SpellCheckDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 // Commands ----------------------------------------------------------------------
 
-void RunSpellCheck(Quarn::OVWindowModel* window, int32_t mode) {
-    SpellChecker* checker = GetSpellChecker();
-    if (!window || !checker) return;
-    const bool autoClose = mode == kModeCorrectWord;
-    if (autoClose) mode = kModeSelection;
-    if (!checker->IsEngineStarted() && !OpenDictionariesForWindow(window, false)) return;
-    if (!checker->IsMainDictionaryOpen()) return;
-    checker->ResetCounts();
-    SetSpellCheckRunning(true);
-    {
-        SpellCheckWalk walk(*window, *checker, mode);
-        SpellCheckDialog dialog(walk, *checker, autoClose, false);
-        dialog.DoModal();
-    }
-    SetSpellCheckRunning(false);
-    if (!IsSpellingSignalMode(window) && !IsSpellingActiveForWindow(window)) checker->ShutDown();
-    // The words still marked are checked again: the dialog may have replaced,
-    // learned or skipped them.
+namespace {
+
+/// After a dialog check: the engine stops when nothing else needs it, and
+/// the words still marked are checked again (the dialog may have replaced,
+/// learned or skipped them).
+void FinishSpellCheck(Quarn::OVWindowModel* window, SpellChecker& checker) {
+    if (!IsSpellingSignalMode(window) && !IsSpellingActiveForWindow(window)) checker.ShutDown();
     if (IsSpellingActiveForWindow(window))
         if (ActiveObject* active = ActiveOf(window))
             if (XInteractiveText* text = active->GetInteractiveText())
@@ -420,6 +436,106 @@ void RunSpellCheck(Quarn::OVWindowModel* window, int32_t mode) {
                     CheckTextRangeAsYouType(window, start, start + length, *text, true);
                 }
     SetCorrectWordAvailable(false);
+}
+
+/// The dialog over a walk, with the engine started before and the flags
+/// that keep check-as-you-type out while it runs.
+void RunDialogOver(Quarn::OVWindowModel* window, SpellChecker& checker,
+                   const std::function<void(SpellChecker&)>& run) {
+    if (!checker.IsEngineStarted() && !OpenDictionariesForWindow(window, false)) return;
+    if (!checker.IsMainDictionaryOpen()) return;
+    checker.ResetCounts();
+    SetSpellCheckRunning(true);
+    run(checker);
+    SetSpellCheckRunning(false);
+    FinishSpellCheck(window, checker);
+}
+
+} // namespace
+
+void RunSpellCheckOver(Quarn::OVWindowModel* window, SpellWalk& walk, bool layoutMode) {
+    SpellChecker* checker = GetSpellChecker();
+    if (!window || !checker) return;
+    RunDialogOver(window, *checker, [&](SpellChecker& c) {
+        SpellCheckDialog dialog(walk, c, false, layoutMode);
+        dialog.DoModal();
+    });
+}
+
+void RunSpellCheck(Quarn::OVWindowModel* window, int32_t mode) {
+    SpellChecker* checker = GetSpellChecker();
+    if (!window || !checker) return;
+    const bool autoClose = mode == kModeCorrectWord;
+    if (autoClose) mode = kModeSelection;
+    RunDialogOver(window, *checker, [&](SpellChecker& c) {
+        SpellCheckWalk walk(*window, c, mode);
+        SpellCheckDialog dialog(walk, c, autoClose, false);
+        dialog.DoModal();
+    });
+}
+
+
+namespace {
+
+/// The active field's marks are checked again (a dictionary changed).
+void RecheckVisibleText(Quarn::OVWindowModel* window) {
+    if (!IsSpellingActiveForWindow(window)) return;
+    if (ActiveObject* active = ActiveOf(window))
+        if (XInteractiveText* text = active->GetInteractiveText()) text->CheckVisibleTextSpelling(true);
+}
+
+} // namespace
+
+Quarn::DBError SpellEditUserDictionary(Quarn::OVWindowModel* window) {
+    SpellChecker* checker = GetSpellChecker();
+    SpellingFile* file = GetSpellingFile(window);
+    if (!checker || !file) return {};
+    const SpellManager& options = file->GetSpellManager();
+    if (OpenDictionariesForWindow(window, true)) {
+        if (const Quarn::DBError failed = checker->CloseUserDictionary(16); failed.IsError()) ReportError(failed);
+        if (!options.GetUserDictionary().GetName().empty())
+            (void)checker->OpenUserDictionary(options.GetUserDictionary());
+    }
+    if (checker->IsUserDictionaryOpen()) {
+        SetSpellCheckRunning(true);
+        const Quarn::DBError result = RunUserDictionaryEditor(*checker);
+        SetSpellCheckRunning(false);
+        if (result.IsError()) ReportError(result);
+        RecheckVisibleText(window);
+    } else {
+        ReportError(Quarn::DBError(kNoUsableUserDictionary));
+    }
+    if (!IsSpellingSignalMode(window) && !IsSpellingActiveForWindow(window)) checker->ShutDown();
+    return {};
+}
+
+Quarn::DBError SpellSelectDictionaries(Quarn::OVWindowModel* window) {
+    SpellChecker* checker = GetSpellChecker();
+    SpellingFile* file = GetSpellingFile(window);
+    if (!checker || !file || !window) return {};
+    SpellManager& options = file->GetSpellManager();
+    SpellInstallDictDialog dialog(options);
+    if (dialog.DoModal() != IDOK) return {};
+    if (dialog.MainChanged()) {
+        options.SetMainDictionary(dialog.GetMainDictionary());
+        options.SetUserDictionary(dialog.GetUserDictionary());
+        if (checker->IsEngineStarted()) {
+            checker->ShutDown();
+            (void)OpenDictionariesForWindow(window, false);
+        }
+    } else if (dialog.UserChanged()) {
+        options.SetUserDictionary(dialog.GetUserDictionary());
+        if (const Quarn::DBError failed = checker->CloseUserDictionary(16); failed.IsError()) ReportError(failed);
+        if (!options.GetUserDictionary().GetName().empty())
+            (void)checker->OpenUserDictionary(options.GetUserDictionary());
+    } else {
+        return {};
+    }
+    const bool saved = options.SaveOptions(window->GetFileUser());
+    ApplyFileSpellingSettings(window->GetFileUser());
+    RecheckVisibleText(window);
+    ReconcileDictionaryPaths(options);
+    return saved ? Quarn::DBError() : Quarn::DBError(kOptionsNotSaved);
 }
 
 Quarn::DBError DoSpellCommand(Quarn::OVWindowModel* window, uint32_t command) {
@@ -446,6 +562,10 @@ Quarn::DBError DoSpellCommand(Quarn::OVWindowModel* window, uint32_t command) {
     case 49165:
         RunSpellCheck(window, kModeFoundSet);
         return {};
+    case 49166:
+        return SpellEditUserDictionary(window);
+    case 49167:
+        return SpellSelectDictionaries(window);
     case kIgnoreAllCommand:
         if (!GetContextWord().empty()) checker->IgnoreAll(GetContextWord());
         if (text) text->CheckVisibleTextSpelling(true);

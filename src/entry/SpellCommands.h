@@ -15,24 +15,40 @@ class LayoutObject;
 class OVWindowModel;
 } // namespace Quarn
 
-/// What the spelling dialog walks: the selection (1), the current record (3)
-/// or every record of the found set (4), field by field; the questionable
-/// word found, selected in the field entered.
-class SpellCheckWalk {
+/// What a spelling dialog walks over, one questionable word at a time.
+class SpellWalk {
+public:
+    virtual ~SpellWalk() = default;
+    /// Moves to the next questionable word: true when one is shown.
+    virtual bool FindNext() = 0;
+    /// The questionable word shown; empty when none.
+    virtual const Quarn::unistring& GetWord() const = 0;
+    /// The text around the word, with ellipses where it was cut.
+    virtual Quarn::unistring GetContext() const = 0;
+    /// Replaces the word (and, not automatic, later ones alike).
+    virtual Quarn::DBError Replace(const Quarn::unistring& replacement, bool automatic) = 0;
+    /// Steps past the word.
+    virtual void Skip() = 0;
+    virtual bool IsFieldEditable() const = 0;
+};
+
+/// The text around a word of a text: up to `around` characters each side,
+/// ellipses where it was cut, control characters as spaces.
+Quarn::unistring SpellingContext(const Quarn::unistring& text, size_t wordStart, size_t wordLength, size_t around);
+
+/// What the spelling dialog walks in browse mode: the selection (1), the
+/// current record (3) or every record of the found set (4), field by field;
+/// the questionable word found, selected in the field entered.
+class SpellCheckWalk : public SpellWalk {
 public:
     SpellCheckWalk(Quarn::OVWindowModel& window, SpellChecker& checker, int32_t mode);
 
-    /// Moves to the next questionable word: true when one is selected.
-    bool FindNext();
-    /// The questionable word shown; empty when none.
-    const Quarn::unistring& GetWord() const { return mWord; }
-    /// The text around the word, with ellipses where it was cut.
-    Quarn::unistring GetContext() const;
-    /// Replaces the word in the field (and, not automatic, later ones alike).
-    Quarn::DBError Replace(const Quarn::unistring& replacement, bool automatic);
-    /// Steps past the word.
-    void Skip() { mResume = mWordStart + mWord.size(); }
-    bool IsFieldEditable() const;
+    bool FindNext() override;
+    const Quarn::unistring& GetWord() const override { return mWord; }
+    Quarn::unistring GetContext() const override;
+    Quarn::DBError Replace(const Quarn::unistring& replacement, bool automatic) override;
+    void Skip() override { mResume = mWordStart + mWord.size(); }
+    bool IsFieldEditable() const override;
     bool ChangedText() const { return mChanged; }
 
 private:
@@ -79,7 +95,7 @@ public:
         kDoneItem = 36,
     };
 
-    SpellCheckDialog(SpellCheckWalk& walk, SpellChecker& checker, bool autoClose, bool layoutMode);
+    SpellCheckDialog(SpellWalk& walk, SpellChecker& checker, bool autoClose, bool layoutMode);
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -98,7 +114,7 @@ private:
     void OnCheckWord();
     Quarn::unistring CountsLine() const;
 
-    SpellCheckWalk& mWalk;
+    SpellWalk& mWalk;
     SpellChecker& mChecker;
     bool mAutoClose;
     bool mLayoutMode;
@@ -108,12 +124,21 @@ private:
 };
 
 /// The spelling commands (Edit menu, scripts): 49162 Correct Word, 49163
-/// Check Selection, 49164 Check Record, 49165 Check All; 49303 to 49305 the
+/// Check Selection, 49164 Check Record, 49165 Check All, 49166 Edit User
+/// Dictionary, 49167 Select Dictionaries; 49303 to 49305 the
 /// context menu's Ignore All, Learn and Spelling…
 Quarn::DBError DoSpellCommand(Quarn::OVWindowModel* window, uint32_t command);
+/// Edit User Dictionary (49166): the editor over the file's user dictionary.
+Quarn::DBError SpellEditUserDictionary(Quarn::OVWindowModel* window);
+/// Select Dictionaries (49167): the dialog, and its choice applied and stored.
+Quarn::DBError SpellSelectDictionaries(Quarn::OVWindowModel* window);
 /// Runs the spelling dialog; mode 0 is Correct Word's (a selection check that
 /// closes by itself when done).
 void RunSpellCheck(Quarn::OVWindowModel* window, int32_t mode);
+/// Runs the spelling dialog over a walk of the caller's (layout mode's text
+/// objects): the dictionaries opened first, the engine stopped after when
+/// nothing else needs it.
+void RunSpellCheckOver(Quarn::OVWindowModel* window, SpellWalk& walk, bool layoutMode);
 /// Replaces the questionable word under the mouse with suggestion n.
 void ApplySpellingSuggestionAt(Quarn::OVWindowModel* window, int n);
 

@@ -291,9 +291,9 @@ constexpr StepRow kSteps[] = {
     {96, NotAvailable},  // Update Link
     {102, NotAvailable}, // Flush Cache to Disk: the files keep no cache of their own
     {105, Preferences<49153>},
-    {106, NotAvailable}, // Correct Word
-    {108, NotAvailable}, // Select Dictionaries
-    {109, NotAvailable}, // Edit User Dictionary
+    {106, SpellingStep<49162>}, // Correct Word
+    {108, SpellingStep<49167>}, // Select Dictionaries
+    {109, SpellingStep<49166>}, // Edit User Dictionary
     {111, Handler<&ScriptRuntime::DoOpenURL>},
     {113, NotAvailable}, // Open Sharing
     {114, OpenFileOptions},

@@ -9,14 +9,18 @@
 #include "entry/SpellChecker.h"
 #include "commands/FieldContextMenu.h"
 #include "entry/SpellCommands.h"
+#include "entry/SpellDialogs.h"
 #include "entry/SpellOptions.h"
 #include "entry/SpellTyping.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
 #include "platkit/XSound.h"
 #include "platkit/XText.h"
 #include "testing/ScriptedUser.h"
+#include "win/RunningDialogs.h"
 #include "win/WinUser.h"
 
 #include <gtest/gtest.h>
@@ -253,10 +257,10 @@ TEST_F(SpellingTest, FileOptionsSetsTheSignalOnlyWhenConfirmed) {
         uint16_t after;
     } cases[] = {
         {SpellManager::kSignalFlash, 0, IDOK, SpellManager::kSignalNone}, // a flash shows the first button
-        {SpellManager::kSignalNone, 103, IDOK, SpellManager::kSignalBeep},
-        {SpellManager::kSignalNone, 104, IDOK, SpellManager::kSignalFlash},
+        {SpellManager::kSignalNone, 101, IDOK, SpellManager::kSignalBeep},
+        {SpellManager::kSignalNone, 102, IDOK, SpellManager::kSignalFlash},
         {SpellManager::kSignalBeep, 0, IDOK, SpellManager::kSignalBeep},
-        {SpellManager::kSignalNone, 104, IDCANCEL, SpellManager::kSignalNone},
+        {SpellManager::kSignalNone, 102, IDCANCEL, SpellManager::kSignalNone}, // Cancel stores nothing
     };
     for (const auto& c : cases) {
         Options().SetSignal(c.before);
@@ -302,6 +306,19 @@ TEST_F(SpellingTest, UnderlinesAsTheUserTypes) {
     Press(VK_END);
     EXPECT_EQ(Marked(text), (std::vector<unistring>{u"wrold"}));
     EXPECT_FALSE(text.HasMisspellingAtPosition(7));
+}
+
+TEST_F(SpellingTest, UnderlinesInAPortalRowAsInAField) {
+    File().SetVisualSpelling(true);
+    // The first record's first call: a click into its Note, in the Calls portal.
+    Testing::ScriptedUser::QueueInput(Testing::Input::Click(300, 400));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key('A', 0, {VK_CONTROL}));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key(VK_BACK));
+    PlayUser();
+    ASSERT_NE(Active().GetPortalRow().GetValue(), 0u);
+    ASSERT_NE(Active().GetInteractiveText(), nullptr);
+    Type(u"Smiht hello ");
+    EXPECT_EQ(Marked(*Active().GetInteractiveText()), (std::vector<unistring>{u"Smiht"}));
 }
 
 TEST_F(SpellingTest, TheContextMenuOffersSuggestionsIgnoreAllLearnAndTheDialog) {
@@ -382,9 +399,14 @@ TEST_F(SpellingTest, NothingToCheckOpensTheDialogFinished) {
     text.SetSelection(5, 5);
     const size_t before = Testing::ScriptedUser::GetTranscript().size();
     EXPECT_FALSE(DoSpellCommand(Window(), 49163).IsError());
+    // An empty found set: Check All finds nothing either.
+    Testing::ScriptedUser::QueueInput(Testing::Input::Menu({u"Records", u"Show Omitted Only"}));
+    PlayUser();
+    EXPECT_FALSE(DoSpellCommand(Window(), 49165).IsError());
     const std::vector<std::string> shown = SpellingDialogs(before);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind("The check is finished.", 0), 0u) << shown[0];
+    ASSERT_EQ(shown.size(), 2u);
+    for (const std::string& line : shown)
+        EXPECT_EQ(line.rfind("The check is finished.", 0), 0u) << line;
 }
 
 TEST_F(SpellingTest, CorrectWordReopensTheSignalledWordAndClosesWhenDone) {
@@ -437,6 +459,204 @@ TEST_F(SpellingTest, SignalsAQuestionableTypedWord) {
         GetLastQuestionableWord(start, end);
         EXPECT_EQ(text.GetCharacters().substr(start, end - start), u"Smiht");
     }
+}
+
+TEST_F(SpellingTest, EscapeClosesTheDialogLeftUpAndTheNextCommandRuns) {
+    EnterEmptyField();
+    Type(u"hello wrold");
+    // The dialog is left up over the record's first questionable word, its
+    // First Name; Escape is its Cancel, and the user's next step comes after.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(0));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key(VK_ESCAPE));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Menu({u"Records", u"New Record"}));
+    EXPECT_FALSE(DoSpellCommand(Window(), 49164).IsError());
+    EXPECT_EQ(Win::GetRunningDialogCount(), 0);
+    EXPECT_EQ(Active().GetTextObj(), u"Ada"); // where the check stood, nothing replaced
+    PlayUser();
+    EXPECT_EQ(ValueOf(u"Last Name"), u"");
+    EXPECT_EQ(ValueOf(u"First Name"), u"");
+}
+
+/// What the last window shown of a template said.
+std::string LastShown(int id) {
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    for (auto it = transcript.rbegin(); it != transcript.rend(); ++it)
+        if (it->shown.id == id) return it->shown.text.ToUTF8();
+    return {};
+}
+
+TEST_F(SpellingTest, TheEditorLearnsAndForgetsAtOnceAndWritesOnlyAfterOK) {
+    using A = Testing::Answer;
+    const fs::path user = mConfigFolder / "User.upr";
+    ASSERT_EQ(Options().GetUserDictionary().GetName(), u"User.upr");
+    const std::string header = NewUserDictionaryBytes();
+    for (const A& answer : {A::Button(203).SetItem(205, u"zorp"), A::Button(203).SetItem(205, u"blib"),
+                            A::Button(204).SetItem(202, 0),              // removes blib
+                            A::Button(203).SetItem(205, u"blib"),        // brings it back
+                            A::Button(203).SetItem(205, u"hello"), A::Button(1), // known: 4652
+                            A::Button(203).SetItem(205, u"bl#b"), A::Button(1),  // refused: 4651
+                            A::Button(IDOK)})
+        Testing::ScriptedUser::Queue(answer);
+    EXPECT_FALSE(DoSpellCommand(Window(), 49166).IsError());
+    EXPECT_EQ(LastShown(SpellEditUserDialog::kTemplate), "2 words: blib, zorp");
+    std::string written = ReadBytes(user);
+    ASSERT_EQ(written.rfind(header, 0), 0u);
+    written.erase(0, header.size());
+    EXPECT_TRUE(written == "zorp\nblib\n" || written == "blib\nzorp\n") << written;
+
+    // Export leaves out the word removed; Cancel asks first and writes nothing.
+    const fs::path exported = mConfigFolder / "words.txt";
+    for (const A& answer : {A::Button(204).SetItem(202, 0), A::Button(207), A::Path(exported.string()),
+                            A::Button(1), A::Button(203).SetItem(205, u"quux"), A::Button(IDCANCEL), A::Button(1)})
+        Testing::ScriptedUser::Queue(answer);
+    EXPECT_FALSE(DoSpellCommand(Window(), 49166).IsError());
+    EXPECT_EQ(ReadBytes(exported), "zorp\r\n");
+    EXPECT_EQ(ReadBytes(user), header + written);
+    // The question came before the changes went.
+    EXPECT_NE(Testing::ScriptedUser::GetTranscript().back().shown.text.ToUTF8().find("Discard"), std::string::npos);
+    OpenChecker(Options().GetUserDictionary());
+    EXPECT_FALSE(Checker().CheckWord(u"quux", false));
+    EXPECT_TRUE(Checker().CheckWord(u"blib", false));
+}
+
+TEST_F(SpellingTest, TheEditorImportsWordListsUpToItsLimit) {
+    // A dictionary two words short of full.
+    std::string many = NewUserDictionaryBytes();
+    for (int i = 0; i < SpellEditUserDialog::kMaxWords - 2; ++i)
+        many += std::string("zq") + char('a' + i / 676) + char('a' + i / 26 % 26) + char('a' + i % 26) + "\n";
+    OpenChecker(UserFile("Many.upr", many));
+    Checker().LoadUserDictionaryWords();
+    SpellEditUserDialog editor(Checker(), false);
+    ASSERT_EQ(editor.GetCount(), SpellEditUserDialog::kMaxWords - 2);
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        int32_t error;
+    } refused[] = {
+        {"nul.txt", std::string("\0abc def", 8), 4656}, // not text
+        {"words.dic", "abc def\n", 4656},               // a main dictionary's part
+        {"en.aff", "abc def\n", 4656},
+        {"empty.txt", "", 731},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(editor.ImportFrom(UserFile(r.name, r.bytes)).GetError(), r.error) << r.name;
+    EXPECT_EQ(editor.ImportFrom(UniversalPath::FromPlatform((mConfigFolder / "none.txt").string())).GetError(), 4653);
+    EXPECT_EQ(editor.GetCount(), SpellEditUserDialog::kMaxWords - 2);
+
+    // Three new words, known and listed ones between them: two fit, then 4657.
+    EXPECT_EQ(editor.ImportFrom(UserFile("list.txt", "hello, zqaaa blorp\r\nfrizz\tgrunk\n")).GetError(), 4657);
+    EXPECT_EQ(editor.GetCount(), SpellEditUserDialog::kMaxWords);
+    EXPECT_TRUE(Checker().CheckWord(u"frizz", false));
+    EXPECT_FALSE(Checker().CheckWord(u"grunk", false));
+    EXPECT_EQ(editor.AddWord(u"grunk").GetError(), 4651);
+    EXPECT_EQ(editor.ImportFrom(UserFile("more.txt", "grunk\n")).GetError(), 4657);
+
+    // A long word is cut to 63 bytes between two characters.
+    std::vector<unistring> words;
+    std::string accents;
+    for (int i = 0; i < 40; ++i)
+        accents += "\xC3\xA9";
+    ASSERT_FALSE(SpellEditUserDialog::ReadWordList(UserFile("long.txt", "ab-c9 " + accents), [&](const unistring& w) {
+                     words.push_back(w);
+                     return true;
+                 }).IsError());
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0], u"ab-c9");
+    EXPECT_EQ(words[1], unistring(31, u'\u00E9'));
+}
+
+TEST_F(SpellingTest, SelectDictionariesChangesAndStoresTheFilesDictionaries) {
+    using A = Testing::Answer;
+    // A new user dictionary, and the other main dictionary (the list is in name order).
+    const fs::path fresh = mConfigFolder / "Fresh.upr";
+    for (const A& answer : {A::Button(204), A::Path(fresh.string()), A::Button(IDOK).SetItem(202, 0)})
+        Testing::ScriptedUser::Queue(answer);
+    EXPECT_FALSE(DoSpellCommand(Window(), 49167).IsError());
+    EXPECT_EQ(ReadBytes(fresh), NewUserDictionaryBytes());
+    SpellManager stored;
+    ASSERT_TRUE(stored.LoadOptions(File()));
+    for (const SpellManager* options : {&Options(), &stored}) {
+        EXPECT_EQ(options->GetMainDictionary().GetName(), u"en_GB.aff");
+        EXPECT_EQ(options->GetUserDictionary().GetName(), u"Fresh.upr");
+    }
+
+    // A chosen file that could not serve is refused, and nothing changes.
+    const fs::path binary = mConfigFolder / "picture.upr";
+    std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0", 10);
+    for (const A& answer : {A::Button(205), A::Path(binary.string()), A::Button(1), A::Button(IDOK)})
+        Testing::ScriptedUser::Queue(answer);
+    EXPECT_FALSE(DoSpellCommand(Window(), 49167).IsError());
+    EXPECT_EQ(Options().GetUserDictionary().GetName(), u"Fresh.upr");
+
+    // The first radio button and OK: the file uses no user dictionary.
+    Testing::ScriptedUser::Queue(A::Button(IDOK).SetItem(206, 1));
+    EXPECT_FALSE(DoSpellCommand(Window(), 49167).IsError());
+    EXPECT_TRUE(Options().GetUserDictionary().GetName().empty());
+    ASSERT_TRUE(stored.LoadOptions(File()));
+    EXPECT_TRUE(stored.GetUserDictionary().GetName().empty());
+
+    fs::create_directories(mConfigFolder / "folder.upr");
+    const struct {
+        std::string name;
+        int32_t error;
+    } files[] = {
+        {"Fresh.upr", 0},      {"plain.upr", 0},   {"picture.upr", 4656},
+        {"none.upr", 922},     {"folder.upr", 826}, {"copy.aff", 4656},
+    };
+    UserFile("plain.upr", "zorp\nblib\n");
+    UserFile("copy.aff", "SET UTF-8\n");
+    for (const auto& f : files)
+        EXPECT_EQ(SpellInstallDictDialog::CheckUserDictionaryFile(
+                      UniversalPath::FromPlatform((mConfigFolder / f.name).string()))
+                      .GetError(),
+                  f.error)
+            << f.name;
+    EXPECT_EQ(SpellInstallDictDialog::AbbreviatePath(u"/home/ada/User.upr", 50), u"/home/ada/User.upr");
+    EXPECT_EQ(SpellInstallDictDialog::AbbreviatePath(u"/home/ada/" + unistring(50, u'd') + u"/User.upr", 20),
+              u"/ho\u2026/User.upr");
+}
+
+TEST_F(SpellingTest, LayoutModeChecksTheTextObjectsAsOneStepOfUndo) {
+    using A = Testing::Answer;
+    const auto play = [](std::vector<unistring> path) {
+        Testing::ScriptedUser::QueueInput(Testing::Input::Menu(std::move(path)));
+        PlayUser();
+    };
+    ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kLayoutMode, true, true).IsError());
+    const auto texts = [&] {
+        std::vector<unistring> all;
+        for (const auto& object : Window()->GetLayout()->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kTextObject) all.push_back(object->GetText());
+        return all;
+    };
+    const std::vector<unistring> before = texts();
+    Quarn::CommandManager& undo = Window()->GetLayoutUndoManager();
+    const size_t steps = undo.GetUndoCount();
+
+    // Closed at the first word: nothing changed, no step.
+    Testing::ScriptedUser::Queue(A::Button(IDCANCEL));
+    play({u"Edit", u"Spelling", u"Check Record"});
+    EXPECT_EQ(undo.GetUndoCount(), steps);
+    EXPECT_EQ(texts(), before);
+
+    // One word replaced by the word typed: exactly one step, which Undo takes back.
+    Testing::ScriptedUser::Queue(A::Button(SpellCheckDialog::kReplaceItem).SetItem(SpellCheckDialog::kWordItem, u"Smith"));
+    Testing::ScriptedUser::Queue(A::Button(IDCANCEL));
+    play({u"Edit", u"Spelling", u"Check Record"});
+    EXPECT_EQ(undo.GetUndoCount(), steps + 1);
+    const std::vector<unistring> after = texts();
+    ASSERT_EQ(after.size(), before.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i]) {
+            ++changed;
+            EXPECT_NE(after[i].find(u"Smith"), unistring::npos) << after[i].ToUTF8();
+        }
+    EXPECT_EQ(changed, 1u);
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key('Z', 0, {VK_CONTROL}));
+    PlayUser();
+    EXPECT_EQ(texts(), before);
 }
 
 } // namespace

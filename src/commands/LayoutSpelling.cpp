@@ -1,0 +1,161 @@
+#include "commands/LayoutSpelling.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "entry/SpellChecker.h"
+#include "entry/SpellCommands.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
+#include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/views/LayoutTextEditor.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "ovengine/CommandManager.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+#include "ui/dialogs/ErrorReporting.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr size_t kContextCharacters = 28;
+/// The object is locked: its text cannot change.
+constexpr int32_t kLockedObject = 3312;
+
+/// The layout's text objects, one after another, each word the checker
+/// questions in turn.
+class LayoutSpellWalk : public SpellWalk {
+public:
+    LayoutSpellWalk(OVDocWindow& window, SpellChecker& checker) : mWindow(window), mChecker(checker) {
+        if (const Quarn::OVLayout* layout = window.GetLayout())
+            for (const auto& object : layout->GetObjectStore())
+                if (object->GetType() == Quarn::LayoutObject::kTextObject && !object->GetText().empty()) {
+                    Quarn::KTSerialKey<9> key;
+                    key = object->GetKey();
+                    mObjects.push_back(key);
+                }
+    }
+
+    bool FindNext() override {
+        mWord.clear();
+        while (mIndex < mObjects.size()) {
+            const Quarn::LayoutObject* object = Object();
+            const Quarn::unistring text = object ? object->GetText() : Quarn::unistring();
+            const auto found = mResume < text.size()
+                                   ? mChecker.FindQuestionable(text, mResume, text.size() - mResume, true)
+                                   : std::vector<SpellChecker::Questionable>();
+            if (found.empty()) {
+                ++mIndex;
+                mResume = 0;
+                continue;
+            }
+            mWordStart = found.front().start;
+            mWord = text.substr(mWordStart, found.front().length);
+            // A word changed before with Change All is changed alike without asking.
+            const Quarn::unistring ascii = SpellChecker::FullwidthToAscii(mWord);
+            const auto same = std::find_if(mChangeAll.begin(), mChangeAll.end(),
+                                           [&](const auto& pair) { return pair.first == ascii; });
+            if (same == mChangeAll.end()) {
+                mChecker.CountQuestionable();
+                return true;
+            }
+            const Quarn::unistring replacement = same->second;
+            (void)Replace(replacement, true);
+            mWord.clear();
+        }
+        return false;
+    }
+
+    const Quarn::unistring& GetWord() const override { return mWord; }
+
+    Quarn::unistring GetContext() const override {
+        const Quarn::LayoutObject* object = Object();
+        if (!object || mWord.empty()) return {};
+        return SpellingContext(object->GetText(), mWordStart, mWord.size(), kContextCharacters);
+    }
+
+    Quarn::DBError Replace(const Quarn::unistring& replacement, bool automatic) override {
+        Quarn::LayoutObject* object = Object();
+        if (!object || mWord.empty()) return {};
+        if (object->IsLocked()) {
+            Skip();
+            const Quarn::DBError locked(kLockedObject);
+            ReportError(locked);
+            return locked;
+        }
+        if (!automatic) mChangeAll.emplace_back(SpellChecker::FullwidthToAscii(mWord), replacement);
+        const Quarn::unistring written =
+            SpellChecker::IsFullwidthLetter(mWord[0]) ? SpellChecker::AsciiToFullwidth(replacement) : replacement;
+        // Every change of the check is one step of the layout's undo, taken
+        // before the first; a check that changes nothing leaves none.
+        if (!mStepTaken) {
+            if (Quarn::DBError error = PushLayoutUndoSnapshot(mWindow, Quarn::kUndoOutsideChange, 0, true, true);
+                error.IsError()) {
+                ReportError(error);
+                Skip();
+                return error;
+            }
+            mStepTaken = true;
+        }
+        Quarn::unistring text = object->GetText();
+        text.replace(mWordStart, mWord.size(), written);
+        object->SetText(text);
+        if (Quarn::OVLayout* layout = mWindow.GetLayout()) layout->SetDirty(true);
+        mResume = mWordStart + written.size();
+        ShowChangedText(object->GetKey());
+        return {};
+    }
+
+    void Skip() override { mResume = mWordStart + mWord.size(); }
+
+    bool IsFieldEditable() const override {
+        const Quarn::LayoutObject* object = Object();
+        return object && !object->IsLocked();
+    }
+
+private:
+    Quarn::LayoutObject* Object() const {
+        Quarn::OVLayout* layout = mWindow.GetLayout();
+        return layout && mIndex < mObjects.size() ? layout->GetObjectStore().Get(mObjects[mIndex]) : nullptr;
+    }
+
+    /// The object's view takes its new text at once.
+    void ShowChangedText(const Quarn::KTAbstractKey& key) {
+        DocViewController* controller = mWindow.GetDocViewController();
+        LayoutViewController* layoutController = controller ? controller->GetLayoutViewController() : nullptr;
+        LayoutView* layoutView = layoutController ? layoutController->GetLayoutView() : nullptr;
+        LayoutObjectView* view = layoutView ? layoutView->FindViewForObjectKey(key, 1, false) : nullptr;
+        if (!view) return;
+        if (LayoutObjectRenderProxy* proxy = view->GetRenderProxy()) proxy->InvalidateData();
+        view->HandleViewMessage(LayoutObjectRenderProxyManager::kContentsChangedMessage);
+    }
+
+    OVDocWindow& mWindow;
+    SpellChecker& mChecker;
+    std::vector<Quarn::KTSerialKey<9>> mObjects;
+    size_t mIndex{0};
+    size_t mResume{0};
+    size_t mWordStart{0};
+    Quarn::unistring mWord;
+    bool mStepTaken{false};
+    std::vector<std::pair<Quarn::unistring, Quarn::unistring>> mChangeAll;
+};
+
+} // namespace
+
+Quarn::DBError CheckLayoutSpelling(OVDocWindow& window) {
+    SpellChecker* checker = GetSpellChecker();
+    if (!checker) return {};
+    // Text being typed into an object is kept first, as its own step.
+    if (DocViewController* controller = window.GetDocViewController())
+        if (ProLayoutViewController* layout = controller->GetLayoutViewController())
+            layout->GetTextEditor().End();
+    LayoutSpellWalk walk(window, *checker);
+    RunSpellCheckOver(&window, walk, true);
+    return {};
+}

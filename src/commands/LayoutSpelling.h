@@ -1,0 +1,10 @@
+#pragma once
+
+#include "dbcore/DBError.h"
+
+class OVDocWindow;
+
+/// Check Record in layout mode: the spelling dialog over the layout's text
+/// objects. The words it changes are one step of the layout's undo; a check
+/// that changes nothing leaves none.
+Quarn::DBError CheckLayoutSpelling(OVDocWindow& window);
