@@ -18,6 +18,7 @@ packages=(
     xvfb xauth xdotool x11-apps xclip  # the desktop tests: a server, real input, screenshots, the clipboard
     libxfixes-dev  # ... and the pointer shape shown
     x11-xkb-utils  # ... and a keyboard with AltGr and dead keys (setxkbmap)
+    libxkbcommon-dev xkb-data  # keyboard layouts: keymaps compiled from the XKB configuration (platform/win)
     libglib2.0-dev # the session bus (platform/sessionbus, GDBus)
     dbus-daemon libglib2.0-bin  # the tests' own session bus, and gdbus calling the program on it
     libatk1.0-dev  # the windows' accessible trees handed to the desktop (platform/display, through GTK)

@@ -14,6 +14,7 @@
 #include "win/WinCursor.h"
 #include "win/WinDisplay.h"
 #include "win/WinGdi.h"
+#include "win/WinInputMethod.h"
 #include "win/WinKeyState.h"
 #include "win/WinMenu.h"
 #include "win/WinUser.h"
@@ -88,6 +89,7 @@ struct TopWindow {
     HWND mouseWindow{nullptr}; // the window the pointer was last over
     double wheel{0};           // smooth scrolling not yet a whole step
     std::u16string committed;  // what the input method typed for the key in hand
+    bool composing{false};     // the input method shows a composition
 };
 
 // What a menu item's signals need.
@@ -151,6 +153,7 @@ private:
     static gboolean OnScroll(GtkWidget*, GdkEventScroll* event, TopWindow* top);
     static gboolean OnKey(GtkWidget*, GdkEventKey* event, TopWindow* top);
     static void OnCommit(GtkIMContext*, const char* text, TopWindow* top);
+    static void OnPreeditChanged(GtkIMContext* context, TopWindow* top);
     static gboolean ApplyGeometry(gpointer data);
     static void OnBarDeactivate(GtkMenuShell*, TopWindow* top);
     static gboolean OnBarPress(GtkWidget*, GdkEventButton*, TopWindow* top);
@@ -220,6 +223,7 @@ TopWindow& DesktopDisplay::Make(HWND window) {
     gtk_container_add(GTK_CONTAINER(t->window), box);
     t->inputMethod = gtk_im_multicontext_new();
     g_signal_connect(t->inputMethod, "commit", G_CALLBACK(OnCommit), t);
+    g_signal_connect(t->inputMethod, "preedit-changed", G_CALLBACK(OnPreeditChanged), t);
     g_signal_connect(t->area, "draw", G_CALLBACK(OnDraw), t);
     g_signal_connect(t->area, "size-allocate", G_CALLBACK(OnSizeAllocate), t);
     g_signal_connect(t->area, "button-press-event", G_CALLBACK(OnButton), t);
@@ -597,7 +601,26 @@ HWND DesktopDisplay::KeyTarget(TopWindow& top) {
 }
 
 void DesktopDisplay::OnCommit(GtkIMContext*, const char* text, TopWindow* top) {
-    top->committed += Utf16Of(text);
+    // A composition shown ends with the text committed; text typed without
+    // one is typed as the keys' characters.
+    if (!top->composing) {
+        top->committed += Utf16Of(text);
+        return;
+    }
+    top->composing = false;
+    QueuedInput commit{KeyTarget(*top), WM_IME_COMPOSITION, 0, GCS_RESULTSTR, Utf16Of(text)};
+    sDisplay->mInput.Add(commit);
+}
+
+void DesktopDisplay::OnPreeditChanged(GtkIMContext* context, TopWindow* top) {
+    gchar* preedit = nullptr;
+    gtk_im_context_get_preedit_string(context, &preedit, nullptr, nullptr);
+    QueuedInput compose{KeyTarget(*top), WM_IME_COMPOSITION, 0, GCS_COMPSTR, Utf16Of(preedit ? preedit : "")};
+    g_free(preedit);
+    // An empty composition that was never shown is none.
+    if (compose.text.empty() && !top->composing) return;
+    top->composing = !compose.text.empty();
+    sDisplay->mInput.Add(compose);
 }
 
 gboolean DesktopDisplay::OnKey(GtkWidget*, GdkEventKey* event, TopWindow* top) {
@@ -1287,8 +1310,21 @@ bool DesktopDisplay::Wait(int64_t timeoutMs) {
 }
 
 void DesktopDisplay::DeliverInput() {
-    for (const QueuedInput& input : mInput.TakeAll())
-        if (IsWindow(input.target)) PostMessageW(input.target, input.message, input.wParam, input.lParam);
+    for (const QueuedInput& input : mInput.TakeAll()) {
+        if (!IsWindow(input.target)) continue;
+        if (input.message != WM_IME_COMPOSITION) {
+            PostMessageW(input.target, input.message, input.wParam, input.lParam);
+            continue;
+        }
+        // The toolkit's input method plays the window system's: the window
+        // hears the composition and its end as from any input method.
+        if (input.lParam == GCS_RESULTSTR)
+            Win::CommitInputMethodText(input.target, input.text);
+        else if (!input.text.empty())
+            Win::ComposeInputMethodText(input.target, input.text);
+        else
+            Win::CancelInputMethodComposition(input.target);
+    }
 }
 
 void OnDisplayClosed(GdkDisplay*, gboolean, gpointer) {

@@ -10,6 +10,7 @@
 
 #include "win/WinUser.h"
 
+#include <string>
 #include <vector>
 
 namespace Display {
@@ -19,6 +20,9 @@ struct QueuedInput {
     UINT message{0};
     WPARAM wParam{0};
     LPARAM lParam{0};
+    /// The input method's composition (message WM_IME_COMPOSITION, lParam
+    /// GCS_COMPSTR) or its committed text (lParam GCS_RESULTSTR).
+    std::u16string text{};
 };
 
 class InputQueue {

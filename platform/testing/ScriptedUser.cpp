@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace Testing {
@@ -49,10 +50,11 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 20> kInputNames{
+    constexpr std::array<const char*, 24> kInputNames{
         "close-window", "quit",    "write-picture", "click", "type",          "key",        "menu", "press",
         "move",         "release", "hover",         "wheel", "resize-window", "drag-thumb", "pan",  "pinch",
-        "tap2",         "accessible-tree", "open-address", "accessible-focus"};
+        "tap2",         "accessible-tree", "open-address", "accessible-focus", "compose", "commit", "reconvert",
+        "layouts"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -865,6 +867,8 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
     script = RunScript{};
     std::istringstream lines(text);
     std::string line;
+    // The release of a drag that "hold" left down.
+    std::optional<Input> heldDrag;
     for (int number = 1; std::getline(lines, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t start = line.find_first_not_of(kBlanks);
@@ -996,11 +1000,53 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             if (!(words >> x1 >> y1 >> x2 >> y2)) return fail("expected the points' x1 y1 x2 y2");
             if (!InReach(x1, y1)) return fail(OutOfReach(x1, y1));
             if (!InReach(x2, y2)) return fail(OutOfReach(x2, y2));
+            if (heldDrag) return fail("a drag held by \"hold\" ends with \"release\" first");
+            // "hold" (right after the points) keeps the button down until "release".
+            bool hold = false;
+            const auto position = words.tellg();
+            std::string word;
+            if (words >> word && word == "hold") {
+                hold = true;
+            } else {
+                words.clear();
+                words.seekg(position);
+            }
             std::vector<uint32_t> held;
             int64_t afterMs = 0;
             if (!ParseHeldAndTail(words, held, afterMs, problem)) return fail(problem);
-            for (Input& input : Input::Drag(x1, y1, x2, y2, std::move(held), afterMs))
+            std::vector<Input> inputs = Input::Drag(x1, y1, x2, y2, std::move(held), afterMs);
+            if (hold) {
+                heldDrag = inputs.back();
+                inputs.pop_back();
+            }
+            for (Input& input : inputs)
                 script.inputs.push_back(std::move(input));
+        } else if (verb == "release") {
+            if (!heldDrag) return fail("no drag is held: \"release\" follows \"drag ... hold\"");
+            Input input = *heldDrag;
+            heldDrag.reset();
+            input.afterMs = 0;
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(std::move(input));
+        } else if (verb == "compose" || verb == "commit") {
+            const size_t textStart = line.find_first_not_of(kBlanks, start + verb.size());
+            Input input;
+            if (!ParseType(textStart == std::string::npos ? std::string() : line.substr(textStart), input,
+                           problem))
+                return fail(verb == "compose" ? "expected the composition's text" : "expected the text to commit");
+            input.kind = verb == "compose" ? InputKind::kCompose : InputKind::kCommit;
+            script.inputs.push_back(input);
+        } else if (verb == "reconvert") {
+            Input input(InputKind::kReconvert);
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "layouts") {
+            Input input(InputKind::kLayouts);
+            std::string names;
+            if (!(words >> names) || names == "after") return fail("expected the layouts' names, \"us,jp,kr\"");
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            input.text = Quarn::unistring::FromUTF8(names);
+            script.inputs.push_back(input);
         } else if (verb == "menu") {
             const size_t textStart = line.find_first_not_of(kBlanks, start + verb.size());
             Input input;
@@ -1063,6 +1109,11 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
         } else {
             return fail("unknown action \"" + verb + "\"");
         }
+    }
+    if (heldDrag) {
+        error = name + ": a drag held by \"hold\" is never released";
+        script = RunScript{};
+        return false;
     }
     return true;
 }

@@ -98,6 +98,16 @@ enum class InputKind {
     /// An assistive tool moves the keyboard focus to the first view of the
     /// front window it is told of under the title in `text`.
     kAccessibleFocus,
+    /// The input method shows `text` as the composition at the caret of the
+    /// window with the keyboard, in place of the one before (or the selection).
+    kCompose,
+    /// The input method ends its composition with `text`, as typed.
+    kCommit,
+    /// The input method asks the window with the keyboard for its selection,
+    /// to convert it again.
+    kReconvert,
+    /// The keyboard layouts of the run (`text`: xkb names, "us,jp,kr"), the first active.
+    kLayouts,
 };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})

@@ -1,10 +1,12 @@
 #include "win/WinLocale.h"
+#include "win/WinKeyboard.h"
 #include "win/WinUser.h"
 
 #include <unicode/locid.h>
 #include <unicode/uloc.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -26,7 +28,18 @@ BOOL IsValidLocale(LCID locale, DWORD) {
 }
 
 int GetLocaleInfoW(LCID locale, DWORD type, WCHAR* buffer, int length) {
-    if (type != LOCALE_SNATIVELANGNAME || length < 0) return 0;
+    if (length < 0) return 0;
+    if (type == LOCALE_IDEFAULTANSICODEPAGE) {
+        if (LocaleName(locale).empty()) return 0;
+        const std::string digits = std::to_string(Win::DefaultAnsiCodePage(WORD(locale & 0xFFFF)));
+        const int needed = int(digits.size()) + 1;
+        if (length == 0) return needed;
+        if (!buffer || length < needed) return 0;
+        std::copy(digits.begin(), digits.end(), buffer);
+        buffer[needed - 1] = 0;
+        return needed;
+    }
+    if (type != LOCALE_SNATIVELANGNAME) return 0;
     const std::string name = LocaleName(locale);
     if (name.empty()) return 0;
     const icu::Locale icuLocale(name.c_str());

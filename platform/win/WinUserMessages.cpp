@@ -10,6 +10,9 @@
 #include "win/WinDisplay.h"
 #include "win/WinHost.h"
 #include "win/WinKeyState.h"
+#include "win/WinKeyboard.h"
+#include "win/AfxDialog.h"
+#include "basekit/ResourceModule.h"
 #include "win/WinMenu.h"
 #include "win/WinToolTip.h"
 #include "win/RunningDialogs.h"
@@ -164,6 +167,11 @@ constexpr std::array<KeyCharacter, 5> kKeyCharacters{{
 constexpr int kCapsLock = 0x14;
 
 char16_t CharacterOf(int virtualKey) {
+    // Letters and digits are what the active keyboard layout makes of the key.
+    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
+        if (const char16_t c = Win::CharacterOfKey(virtualKey, Testing::KeyState::IsDown(VK_SHIFT),
+                                                   Testing::KeyState::IsToggled(kCapsLock)))
+            return c;
     if (virtualKey >= '0' && virtualKey <= '9') return char16_t(virtualKey);
     if (virtualKey >= 'A' && virtualKey <= 'Z') {
         const bool upper = Testing::KeyState::IsDown(VK_SHIFT) != Testing::KeyState::IsToggled(kCapsLock);
@@ -539,6 +547,21 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         }
     }
     if (!focus) return;
+    if (input.kind == Testing::InputKind::kCompose || input.kind == Testing::InputKind::kCommit) {
+        const std::u16string text(input.text.begin(), input.text.end());
+        const bool taken = input.kind == Testing::InputKind::kCompose ? Win::ComposeInputMethodText(focus, text)
+                                                                       : Win::CommitInputMethodText(focus, text);
+        if (taken || GetDialogItemKind(focus) != Quarn::DialogItemKind::kEdit) return;
+        // An edit of a dialog shows the composition itself; completing it keeps it.
+        SendMessageW(focus, WM_IME_COMPOSITION, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        if (input.kind == Testing::InputKind::kCommit) ImmNotifyIME(focus, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+        return;
+    }
+    if (input.kind == Testing::InputKind::kReconvert) {
+        // The input method asks the window for the selection through its registered message.
+        PostMessageW(documentWindow, RegisterWindowMessageW(u"MSIMEReconvert"), 0, 0);
+        return;
+    }
     if (input.kind == Testing::InputKind::kType) {
         for (char16_t c : input.text)
             PostMessageW(focus, WM_CHAR, c, 1);
@@ -634,6 +657,14 @@ void DeliverUserInput() {
     if (!Testing::ScriptedUser::TakeInput(input)) return;
     const std::vector<HWND> topLevel = Win::GetTopLevelWindows();
     if (input.kind == Testing::InputKind::kMenu) return ChooseMenuItem(input, topLevel);
+    if (input.kind == Testing::InputKind::kLayouts) {
+        std::vector<std::string> refused;
+        if (!Win::SetKeyboardLayouts(input.text.ToUTF8(), &refused))
+            Testing::ScriptedUser::EchoLine("layouts " + input.text.ToUTF8() + " refused: no layout xkb knows");
+        for (const std::string& name : refused)
+            Testing::ScriptedUser::EchoLine("layouts: \"" + name + "\" is no keyboard layout xkb knows; left out");
+        return;
+    }
     if (input.kind == Testing::InputKind::kOpenAddress) {
         (void)Testing::ScriptedUser::HandOverAddress(input.text);
         return;

@@ -37,7 +37,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49309, 49309},   // send link
     {49320, 49321},   // undo, redo
     {49323, 49323},   // into the navigation bar's number
-    {49326, 49330},   // back to the previous mode; highlighted text; into the quick find field; quick find
+    {49326, 49331},   // back to the previous mode; highlighted text; into the quick find field; quick find;
+                      // the ruler units round
     {50152, 50152},   // change password
     {50155, 50165},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit,
                       // omit several; show all records, show omitted only

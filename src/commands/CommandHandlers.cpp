@@ -343,8 +343,24 @@ void DoHelpLinkCommand(Quarn::OVWindowModel*, uint32_t) {
 void OpenURLFromResource(int, int) {
     NotBuilt();
 }
-void CycleRulerUnits(Quarn::OVWindowModel&) {
-    NotBuilt();
+void CycleRulerUnits(Quarn::OVWindowModel& window) {
+    // Inches, centimetres, points and round again; a unit of another kind stays.
+    auto* document = dynamic_cast<OVDocWindow*>(&window);
+    if (!document) return;
+    switch (window.GetRulerUnits()) {
+    case Quarn::OVWindowModel::kInches:
+        document->ChangeRulerUnits(Quarn::OVWindowModel::kCentimeters);
+        break;
+    case Quarn::OVWindowModel::kCentimeters:
+        document->ChangeRulerUnits(Quarn::OVWindowModel::kPoints);
+        break;
+    case Quarn::OVWindowModel::kPoints:
+        document->ChangeRulerUnits(Quarn::OVWindowModel::kInches);
+        break;
+    default:
+        break;
+    }
+    document->UpdateRulers();
 }
 void DoGuideCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();

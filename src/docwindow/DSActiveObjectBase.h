@@ -44,10 +44,13 @@ public:
         return Quarn::DBError();
     }
     virtual Quarn::DBError EndTextEntry(bool /*save*/) { return Quarn::DBError(); }
+    /// Layout-mode text is edited in place by the layout's own text editor
+    /// (layoutmode/views/LayoutTextEditor.h), never by the active object:
+    /// asked to, it refuses rather than pretend it edited anything.
     virtual Quarn::DBError BeginLayoutTextEdit(const Quarn::KTAbstractKey& /*objectKey*/) {
-        return Quarn::DBError();
+        return Quarn::DBError(Quarn::DBError::kInvalidRequest);
     }
-    virtual Quarn::DBError CommitLayoutTextEdit() { return Quarn::DBError(); }
+    virtual Quarn::DBError CommitLayoutTextEdit() { return Quarn::DBError(Quarn::DBError::kInvalidRequest); }
     virtual void ReservedOperation1() {}
     virtual bool AcceptClickInText(bool /*entering*/) { return true; }
     virtual void NoteTextChanged(bool /*spellingPass*/) {}

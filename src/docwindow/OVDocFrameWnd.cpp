@@ -19,6 +19,7 @@
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/DPIConversion.h"
 #include "docwindow/host/TopLevelViewWin32.h"
+#include "entry/ActiveObject.h"
 #include "entry/EntryServices.h"
 #include "entry/ContextMenuHooks.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
@@ -1398,8 +1399,10 @@ UINT OVDocFrameWnd::GetReconvertMessage() {
 }
 
 LRESULT OVDocFrameWnd::OnImeReconvert(WPARAM, LPARAM) {
-    // Handing a field's selected text back to the input method belongs to field
-    // entry, which does not offer it: the request is answered and nothing changes.
+    // The input method asks for the field's selection to convert it again.
+    OVDocWindow* window = GetDocWindow();
+    auto* active = window ? dynamic_cast<ActiveObject*>(window->GetActiveObject()) : nullptr;
+    if (active && mHostView && window->HasActiveText()) active->ReconvertSelection(mHostView->GetSafeHwnd());
     return 0;
 }
 

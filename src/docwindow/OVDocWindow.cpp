@@ -261,6 +261,17 @@ HWND OVDocWindow::GetPlatformWindow() const {
     return mController ? mController->GetFrameHWND() : nullptr;
 }
 
+HWND OVDocWindow::GetInputMethodWindow() const {
+    auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(GetPlatformWindow()));
+    const CTopLevelView* host = frame ? frame->GetTopLevelView() : nullptr;
+    return host ? host->GetSafeHwnd() : nullptr;
+}
+
+void OVDocWindow::ForceCompleteIMEComposition() {
+    auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(GetPlatformWindow()));
+    if (CTopLevelView* host = frame ? frame->GetTopLevelView() : nullptr) host->ForceCompletionOfIMEComposition();
+}
+
 Quarn::DBError OVDocWindow::Init() {
     Quarn::DBError error = DSDocWindow::Init();
     if (error.IsError()) {

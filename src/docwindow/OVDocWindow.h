@@ -378,6 +378,10 @@ public:
     /// The platform window and its native handle; none while the window has none.
     XMLWindow* GetXMLWindow() const { return mPlatformWindow; }
     HWND GetPlatformWindow() const;
+    /// The window the input method talks to: the view host, which has the keyboard.
+    HWND GetInputMethodWindow() const;
+    /// Ends the input method's composition in progress with its text.
+    void ForceCompleteIMEComposition();
     DocWinControllerWin32* GetWindowController() const { return mController.get(); }
     /// The platform window went away under the window (the frame was destroyed).
     void DetachPlatformWindow();
@@ -472,6 +476,12 @@ public:
     uint64_t GetSerialNumber() const { return mSerialNumber; }
     uint32_t GetPendingUpdates() const { return mPendingUpdates; }
     void SetPendingUpdates(uint32_t bits) { mPendingUpdates |= bits; }
+    void ClearPendingUpdates(uint32_t bits) { mPendingUpdates &= ~bits; }
+    /// The horizontal ruler shows and edits the paragraphs of the text being edited.
+    bool IsTextRulerLive() const { return mTextRulerLive; }
+    void SetTextRulerLive(bool live) { mTextRulerLive = live; }
+    /// The selection's properties are analysed afresh when next read.
+    void MarkSelectionPropsStale();
     /// Sets the full status refresh (with the row gutter's once initialised);
     /// answers whether the window is initialised.
     bool InvalidateStatusArea();
@@ -553,6 +563,7 @@ private:
 
     // Deferred window updates.
     uint32_t mPendingUpdates{0};
+    bool mTextRulerLive{false};
     int32_t mCursorHolds{0};
     bool mReservedFlag{false};
     // The two values of layout-mode editing, cleared by Init and ResetUndo.

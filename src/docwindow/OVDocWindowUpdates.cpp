@@ -1,4 +1,5 @@
 #include "docwindow/OVDocWindow.h"
+#include "entry/TextRulerState.h"
 
 #include "app/WindowList.h"
 #include "commands/status/DocWindowStatus.h"
@@ -146,6 +147,10 @@ void OVDocWindow::UpdateRulers() {
     scroller->RefreshUnitTile();
 }
 
+void OVDocWindow::MarkSelectionPropsStale() {
+    mSelectionPropMgr->SetDirty(false);
+}
+
 void OVDocWindow::ChangeRulerUnits(int32_t units) {
     SetRulerUnits(units);
     mDocWindowPropMgr->Refresh();
@@ -171,13 +176,7 @@ void OVDocWindow::OnIdle(bool busy) {
             // input methods come with field entry.
             mPendingUpdates &= ~kPendingWindowMoved;
         }
-        if ((mPendingUpdates & kPendingTextRuler) != 0) {
-            const Quarn::OVLayout* layout = GetLayout();
-            if ((GetUserMode() == kBrowseMode || GetUserMode() == kFindMode) && layout &&
-                layout->HasLayoutFlag(Quarn::OVLayout::kTextRulerFlag))
-                UpdateRulers();
-            mPendingUpdates &= ~kPendingTextRuler;
-        }
+        if ((mPendingUpdates & kPendingTextRuler) != 0) RefreshTextRulerAtIdle(*this);
         // Drop-down lists and calendars open and close here, out of the
         // handlers that asked for them.
         if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject())) active->DoIdle();

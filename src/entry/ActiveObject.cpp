@@ -3,6 +3,7 @@
 #include "commands/CommandController.h"
 #include "commands/MenuBar.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "definitions/OVFieldPopupMenu_Win.h"
 #include "docwindow/OVDocWindow.h"
@@ -10,13 +11,16 @@
 #include "entry/ActiveObjectView.h"
 #include "entry/DocWindowKeys.h"
 #include "entry/DropDownWindows.h"
+#include "entry/InputMethods.h"
 #include "entry/ProActiveObjectHandler.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
+#include "entry/TextRulerState.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
@@ -139,6 +143,8 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
     if (error.IsError() || !entered || mRefocused) return error;
     OVDocWindow* window = GetDocWindow();
     if (!window) return error;
+    ApplyInputMethodOfField(*window);
+    (void)UpdateTextRulerState(*window, false);
     if (IsWindowFrozen()) {
         window->GetRefreshCoordinator().RequestActiveObjectRestyle();
     } else if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager()) {
@@ -146,6 +152,19 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
         manager->RestyleObjectForRecord(GetObjKey(), cursor ? cursor->GetRowKey() : Quarn::KTSerialKey<9>());
     }
     return error;
+}
+
+void ActiveObject::ApplyInputMethodOfField(OVDocWindow& window) {
+    // A field that takes typing asks for its keyboard; one only looked at does not.
+    const Quarn::FieldLayoutObject* field = GetFieldLayoutObj();
+    if (!field || GetKind() != kTextKind || GetOwner() != kDataEntryOwner || HasFlag(kEditRefusedFlag)) return;
+    const int32_t mode = field->GetInputMethodMode();
+    if (mode == 0) return;
+    std::string indexLanguage = Quarn::DBField::kDefaultIndexLanguage;
+    const Quarn::DBFieldSpec spec = field->GetFieldSpec();
+    if (Quarn::DBFieldCatalog* fields = spec.GetFieldCatalog(GetWindow().GetFileUser()))
+        indexLanguage = Quarn::DBField(*fields, spec.GetFieldKey()).GetIndexLanguage();
+    ApplyFieldInputMethod(window.GetInputMethodWindow(), mode, indexLanguage);
 }
 
 Quarn::DBError ActiveObject::EnterFirstField() {
@@ -201,6 +220,7 @@ Quarn::DBError ActiveObject::ExitObject(bool save) {
     }
     if (!error.IsError() && !IsActive()) {
         if (ActiveObjectView* view = GetActiveObjectView()) view->DetachActiveView();
+        if (OVDocWindow* window = GetDocWindow()) (void)UpdateTextRulerState(*window, false);
     }
     return error;
 }

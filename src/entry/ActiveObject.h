@@ -145,6 +145,11 @@ public:
     /// An input method's composition shown in the field, underlined, in place
     /// of the one before; the text committed at its end replaces it.
     void ComposeText(const Quarn::unistring& text, int32_t cursor);
+    /// Hands the selected text back to the window's input method to be
+    /// converted again: 1 to 50 characters without tabs or line breaks.
+    void ReconvertSelection(HWND window);
+    /// The most characters the text being edited may hold.
+    size_t GetTextLimit() const;
     /// The composition shown, as a range of the field's text; false without one.
     bool GetComposedRange(size_t& start, size_t& end) const;
     /// Selects the range in the entry and in the text engine that shows it.
@@ -330,6 +335,13 @@ private:
     /// Writes the text engine's changes and selection into the entry.
     void StoreText();
     bool InputCharacters(const Quarn::unistring& text, int32_t replaceFirst, int32_t replaceLast);
+    /// Switches the keyboard to the one the entered field asks for.
+    void ApplyInputMethodOfField(OVDocWindow& window);
+    /// What an input replaces: the composition shown, else the selection.
+    size_t GetReplacedLength() const;
+    /// The part of the text that fits the limit when `removed` characters go;
+    /// a beep refuses the rest.
+    Quarn::unistring FitToTextLimit(const Quarn::unistring& text, size_t removed) const;
     std::unique_ptr<XInteractiveText> mText;
     /// The entry's text sequence the text engine last agreed with.
     uint64_t mSyncedTextSequence{0};

@@ -4,6 +4,8 @@
 
 #include "app/OVAppFileUser.h"
 #include "basekit/Unicode.h"
+#include "dbcore/DBData.h"
+#include "entry/InputMethods.h"
 #include "entry/SpellTyping.h"
 #include "layout/render/ObjectTextStyle.h"
 #include "ovengine/LayoutObject.h"
@@ -285,6 +287,26 @@ void ActiveObject::InputText(const Quarn::unistring& text, int32_t replaceFirst,
     }
 }
 
+size_t ActiveObject::GetTextLimit() const {
+    return GetOwner() == kTableViewOwner ? kColumnNameLimit : Quarn::DBData::kMaxTextLength;
+}
+
+size_t ActiveObject::GetReplacedLength() const {
+    if (mText->HasMarkedText()) return mText->GetMarkedEnd() - mText->GetMarkedStart();
+    return mText->GetSelectionEnd() - mText->GetSelectionStart();
+}
+
+Quarn::unistring ActiveObject::FitToTextLimit(const Quarn::unistring& text, size_t removed) const {
+    const size_t kept = mText->GetCharacters().size() - std::min(removed, mText->GetCharacters().size());
+    const size_t room = GetTextLimit() - std::min(GetTextLimit(), kept);
+    if (text.size() <= room) return text;
+    // What goes past the limit is refused, never a half of a character.
+    size_t fits = room;
+    if (fits > 0 && fits < text.size() && text[fits] >= 0xDC00 && text[fits] <= 0xDFFF) --fits;
+    XSound::SysBeep(1);
+    return Quarn::unistring(text.substr(0, fits));
+}
+
 void ActiveObject::ComposeText(const Quarn::unistring& text, int32_t cursor) {
     if (GetKind() != kTextKind) return;
     SyncTextFromEntry();
@@ -293,9 +315,32 @@ void ActiveObject::ComposeText(const Quarn::unistring& text, int32_t cursor) {
         ReportError(error);
         return;
     }
-    mText->SetMarkedText(text, cursor);
+    // A composition grows the text no more than a typed text may.
+    const Quarn::unistring shown = FitToTextLimit(text, GetReplacedLength());
+    if (shown.empty() && !mText->HasMarkedText()) return;
+    mText->SetMarkedText(shown, std::min<int32_t>(cursor, int32_t(shown.size())));
     mText->HandlePendingError();
     StoreText();
+}
+
+void ActiveObject::ReconvertSelection(HWND window) {
+    if (GetKind() != kTextKind) return;
+    SyncTextFromEntry();
+    if (!mText) return;
+    if (Quarn::DBError error = GrabWriteAccess(); error.IsError()) {
+        ReportError(error);
+        return;
+    }
+    const size_t start = mText->GetSelectionStart();
+    ReconversionRange range;
+    range.Set(int32_t(start), int32_t(mText->GetSelectionEnd()));
+    if (!range.CheckLength()) return;
+    const std::u16string_view selected = mText->GetCharacters().substr(start);
+    if (!range.CheckText(selected)) return;
+    (void)range.Reconvert(window, selected, [this](int32_t first, int32_t last) {
+        mText->SetSelection(size_t(first), size_t(last));
+        StoreText();
+    });
 }
 
 bool ActiveObject::GetComposedRange(size_t& start, size_t& end) const {
@@ -315,7 +360,8 @@ bool ActiveObject::InputCharacters(const Quarn::unistring& text, int32_t replace
         return false;
     }
     const size_t size = mText->GetCharacters().size();
-    const size_t selected = mText->GetSelectionEnd() - mText->GetSelectionStart();
+    // A composition shown is what committed text replaces.
+    const size_t selected = GetReplacedLength();
     const bool replaces = replaceFirst >= 0 && replaceLast >= replaceFirst && size_t(replaceLast) < size;
     const size_t removed = replaces ? size_t(replaceLast - replaceFirst + 1) : selected;
     // A column header's name may not grow past its limit, counting every
@@ -325,8 +371,11 @@ bool ActiveObject::InputCharacters(const Quarn::unistring& text, int32_t replace
         ReportError(Quarn::DBError(kColumnNameTooLongError));
         return false;
     }
+    // A field keeps what fits of it.
+    const Quarn::unistring fitting = FitToTextLimit(text, removed);
+    if (fitting.empty()) return false;
     ResetTextUndo(kUndoTyping);
-    const Quarn::unistring converted = mText->ConvertToSmartQuotes(text);
+    const Quarn::unistring converted = mText->ConvertToSmartQuotes(fitting);
     if (replaces) {
         // A selection wholly before the range is erased first, moving the range.
         size_t first = size_t(replaceFirst);

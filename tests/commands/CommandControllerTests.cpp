@@ -144,6 +144,19 @@ TEST_F(CommandControllerTest, PerformCommandRunsABuiltCommandOnlyWhenItsRuleAllo
     EXPECT_TRUE(window->IsHidden());
 }
 
+TEST_F(CommandControllerTest, TheRulerUnitsCommandGoesRoundInchesCentimetresAndPoints) {
+    ASSERT_EQ(window->GetRulerUnits(), Quarn::OVWindowModel::kInches);
+    for (const int32_t units : {Quarn::OVWindowModel::kCentimeters, Quarn::OVWindowModel::kPoints,
+                                Quarn::OVWindowModel::kInches}) {
+        EXPECT_TRUE(PerformCommand(window, 49331, 0, 1));
+        EXPECT_EQ(window->GetRulerUnits(), units);
+    }
+    // A unit of no kind the command knows stays.
+    window->SetRulerUnits(7);
+    EXPECT_TRUE(PerformCommand(window, 49331, 0, 1));
+    EXPECT_EQ(window->GetRulerUnits(), 7);
+}
+
 TEST_F(CommandControllerTest, TheTwentyNineAliasesFoldBothWays) {
     ASSERT_EQ(GetCommandAliasTable().size(), 29u);
     for (const CommandAlias& a : GetCommandAliasTable()) {

@@ -12,6 +12,8 @@
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "docwindow/DocWindowOperations.h"
+#include "docwindow/LayoutRulerMarks.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "testing/ScriptedUser.h"
@@ -157,6 +159,47 @@ TEST_F(AuxViewTest, TheRulersZeroSitsAtTheGutterAndItsUnitsMenuSetsTheWindowsUni
     leftClick.button = ViewEvent::kLeftButton;
     view.OnMouseDown(leftClick);
     EXPECT_EQ(window->GetRulerUnits(), Quarn::OVWindowModel::kInches);
+}
+
+// A layout-mode drag marks its rectangle on both rulers, in an active
+// application's window with the layout rulers shown, and nowhere else.
+TEST_F(AuxViewTest, ALayoutDragMarksItsRectangleOnTheRulersShown) {
+    RulerViewController& horizontal = HorizontalRuler();
+    RulerViewController& vertical = *window->GetScrollerViewController()->GetVerticalRulerController();
+    const bool wasActive = IsApplicationActive();
+    struct Case {
+        const char* what;
+        int32_t mode;
+        bool rulers, active, marks;
+    };
+    const Case cases[] = {
+        {"layout mode, rulers shown", Quarn::DataEntryView::kLayoutMode, true, true, true},
+        {"browse mode", Quarn::DataEntryView::kBrowseMode, true, true, false},
+        {"rulers hidden", Quarn::DataEntryView::kLayoutMode, false, true, false},
+        {"in the background", Quarn::DataEntryView::kLayoutMode, true, false, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(window->SetUserMode(c.mode, false, false).IsError()) << c.what;
+        window->SetFlag(OVDocWindow::kLayoutRulersFlag, c.rulers);
+        SetApplicationActive(c.active);
+        // Marks left from before stay where nothing marks.
+        horizontal.SetShowsTrackingMarks(true);
+        horizontal.SetTrackingMarks(1, 2);
+        vertical.SetShowsTrackingMarks(false);
+        ShowLayoutRulerMarks(*window, {10, 20, 100, 50});
+        EXPECT_TRUE(horizontal.ShowsTrackingMarks()) << c.what;
+        EXPECT_EQ(vertical.ShowsTrackingMarks(), c.marks) << c.what;
+        EXPECT_EQ(horizontal.GetTrackingStart(), c.marks ? 10 : 1) << c.what;
+        EXPECT_EQ(horizontal.GetTrackingLength(), c.marks ? 100 : 2) << c.what;
+        if (c.marks) {
+            EXPECT_EQ(vertical.GetTrackingStart(), 20);
+            EXPECT_EQ(vertical.GetTrackingLength(), 50);
+        }
+        HideLayoutRulerMarks(*window);
+        EXPECT_EQ(horizontal.ShowsTrackingMarks(), !c.marks) << c.what;
+        EXPECT_FALSE(vertical.ShowsTrackingMarks()) << c.what;
+    }
+    SetApplicationActive(wasActive);
 }
 
 // The layout keeps no guides, so in layout mode a press on a ruler drags

@@ -8,6 +8,7 @@
 #include "docwindow/host/EmulatedOVKeyDownEvent.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "docwindow/host/TopLevelViewWin32.h"
+#include "entry/InputMethods.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
@@ -132,7 +133,8 @@ CTopLevelView::~CTopLevelView() {
     mDropTarget = nullptr;
     ForgetDrag();
     if (mView) mView->DetachNativeWindow();
-    // The input-method handler of the host goes here, with input methods.
+    // The window gets its own input context back before it goes.
+    mImeContext.reset();
     mView.reset();
 }
 
@@ -171,7 +173,8 @@ BOOL CTopLevelView::Create(CWnd* parent, const RECT& rect) {
     SendMessage(WM_SIZE, SIZE_RESTORED,
                 LPARAM((uint32_t(uint16_t(client.bottom)) << 16) | uint16_t(client.right)));
     ::WTSRegisterSessionNotification(m_hWnd, NOTIFY_FOR_THIS_SESSION);
-    // The input-method handler is made here, with input methods.
+    mImeContext = std::make_unique<ImeContext>();
+    mImeContext->Attach(m_hWnd);
     mDropTarget = XRegisterDragTarget(m_hWnd, &CTopLevelView::DragTargetCallback, this);
     // The views that carry a tip (the layout badges) show it where the pointer rests.
     Win::AddToolTip(m_hWnd, [this](POINT pixel) { return ToolTipAt(pixel); });
@@ -327,10 +330,7 @@ LRESULT CTopLevelView::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lP
         ::SetCapture(m_hWnd);
         mHasCapture = true;
         // A press ends the input method's composition where it stands.
-        if (const HIMC context = ::ImmGetContext(m_hWnd)) {
-            (void)::ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
-            ::ImmReleaseContext(m_hWnd, context);
-        }
+        ForceCompletionOfIMEComposition();
         if (!::IsWindow(m_hWnd) || !mView) return 0;
         EventSystem::SystemEventRelativeToView_MouseDown(view, point, 0, now, clicks, false, modifiers);
         return 0;
@@ -717,7 +717,12 @@ bool CTopLevelView::HandleImeMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_IME_STARTCOMPOSITION:
         mImeNotInline = !(target->TextEditingIsAvailable() && target->WillDisplayTextInputCandidates());
         target->OnIMECompositionStart();
+        // With no text to edit the input method shows the composition where it likes.
+        if (!target->TextEditingIsAvailable() && mImeContext) mImeContext->SetCompositionWindowDefault();
         return !mImeNotInline;
+    case WM_INPUTLANGCHANGE:
+        if (mImeContext) mImeContext->OnInputLanguageChanged(m_hWnd, BYTE(wParam), HKL(lParam));
+        return false;
     case WM_IME_ENDCOMPOSITION:
         (void)target->OnIMECompositionEnd();
         return !mImeNotInline;
@@ -731,6 +736,7 @@ bool CTopLevelView::HandleImeMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return false;
     case WM_IME_COMPOSITION:
+        if (mImeContext) mImeContext->NoteCompositionString(lParam);
         break;
     default:
         return false;
@@ -785,6 +791,26 @@ bool CTopLevelView::DispatchCommittedText(WPARAM wParam, LPARAM lParam) {
                                                          &CWinKeyDownEvent::DestroyInstanceFromVoidPointer, true, 0,
                                                          -1);
     return true;
+}
+
+void CTopLevelView::ForceCompletionOfIMEComposition() {
+    if (!mImeContext) return;
+    mImeContext->CompleteComposition();
+    mImeContext->ClearDefaultPlacement();
+}
+
+void CTopLevelView::ForceCancelOfIMEComposition() {
+    if (!mImeContext) return;
+    mImeContext->CancelComposition();
+    mImeContext->ClearDefaultPlacement();
+}
+
+bool CTopLevelView::IsIMEComposingString() const {
+    return mImeContext && mImeContext->HasComposition();
+}
+
+void CTopLevelView::ResetIMEState() {
+    if (mImeContext) (void)mImeContext->ResetState();
 }
 
 bool CTopLevelView::OnImeSetContext(WPARAM active, LPARAM& options) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+class ImeContext;
+
 class IView;
 class TopLevelViewWin32;
 class XDragRef;
@@ -126,6 +128,15 @@ public:
     }
     LRESULT PassToFrame(UINT message, WPARAM wParam, LPARAM lParam);
     bool IsImeCandidateWindowOpen() const { return mImeCandidateOpen; }
+    /// The composition in progress ended with its text, or without it.
+    void ForceCompletionOfIMEComposition();
+    void ForceCancelOfIMEComposition();
+    /// A composition string was there at the last composition notice.
+    bool IsIMEComposingString() const;
+    /// The keyboard layout's facts read again.
+    void ResetIMEState();
+    /// The host window's own input context; none before the window is made.
+    const ImeContext* GetImeContext() const { return mImeContext.get(); }
 
     DECLARE_MESSAGE_MAP()
 
@@ -158,4 +169,5 @@ private:
     // The composition in progress is shown by the system, not by the view.
     bool mImeNotInline{false};
     bool mImeCandidateOpen{false};
+    std::unique_ptr<ImeContext> mImeContext;
 };

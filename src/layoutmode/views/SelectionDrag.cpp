@@ -3,6 +3,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 
 #include "dbcore/DBResource.h"
+#include "docwindow/LayoutRulerMarks.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/CVContentView.h"
@@ -706,11 +707,14 @@ void SelectionViewManager::ShowTrackingTip(const CoordRect& rect, bool isMove, C
     LayoutView* layoutView = mLayoutViewController ? mLayoutViewController->GetLayoutView() : nullptr;
     const double scale = mWindow->GetScaleFactor() > 0 ? mWindow->GetScaleFactor() : 1.0;
     ShowTrackingToolTip(mTrackingTip, layoutView, {r.Right() + 10 / scale, r.Bottom() - 40 / scale});
+    // The rulers mark the rectangle too.
+    ShowLayoutRulerMarks(*mWindow, r);
 }
 
 void SelectionViewManager::HideTrackingTip() {
     mTrackingTip.clear();
     ::HideTrackingToolTip();
+    if (mWindow) HideLayoutRulerMarks(*mWindow);
 }
 
 // The guide marks ------------------------------------------------------------------------------

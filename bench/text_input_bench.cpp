@@ -1,0 +1,190 @@
+// Text typed through the input method into a field of a window on the bundled
+// sample: a composition updated (the preedit shown at the caret) and a
+// commit, in the middle of a field holding a text of 1,000 and one of 40,000
+// characters in paragraphs, against shaping the touched paragraph alone as a
+// bare pango layout. Text is shaped with the installed fonts, as the program
+// does. A preedit update or a commit shapes again only the paragraph it
+// touches, so their ratio to the bare layout should not grow with the field.
+
+#include "app/COVProApp.h"
+#include "app/WindowList.h"
+#include "basekit/Directory.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "testing/TemporaryFolder.h"
+#include "testing/Testing.h"
+#include "viewkit/TextShaping.h"
+#include "win/AfxWin.h"
+#include "win/RegistryStore.h"
+#include "win/WinHost.h"
+#include "win/WinInputMethod.h"
+#include "BenchTiming.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bench::Median;
+
+constexpr int kRuns = 9;
+constexpr int kRounds = 200;
+constexpr const char16_t* kWords[] = {u"order", u"shipped", u"to", u"the",  u"customer", u"on",
+                                      u"time",  u"with",    u"a",  u"note", u"about",    u"payment"};
+constexpr size_t kWordsPerParagraph = 80;
+constexpr double kFieldWidth = 400;
+
+Quarn::unistring MakeText(size_t size) {
+    Quarn::unistring text;
+    for (size_t word = 0; text.size() < size; ++word) {
+        text += kWords[word % std::size(kWords)];
+        text += (word + 1) % kWordsPerParagraph == 0 ? u'\r' : u' ';
+    }
+    text.resize(size);
+    return text;
+}
+
+/// The program on a copy of the sample, its window's City field entered.
+class Program {
+public:
+    Program() {
+        Testing::ResetAll();
+        Win::ResetWindowSystem();
+        Win::RegistryStore::Get().SetFolder(mConfig.GetPath());
+        Win::SetTerminateHook([](int) {});
+        const std::string built = OV_BENCH_BIN_DIR;
+        std::filesystem::create_symlink(built + "/English", mProgram.Append("English"));
+        std::filesystem::copy_file(built + "/Orvel Sample.ovp12", mProgram.Append("Orvel Sample.ovp12"));
+        const std::string program = mProgram.Append("orvel");
+        const char* argv[] = {program.c_str(), nullptr};
+        mApp = std::make_unique<COVProApp>();
+        Win::SetCommandLineFromArgs(1, argv);
+        Win::SetModuleFileName(Quarn::unistring::FromUTF8(program));
+        Quarn::Directory::SetApplicationDirectory(Quarn::UniversalPath::FromPlatform(program).GetParent());
+        mApp->SetCurrentHandles();
+        mStarted = mApp->InitApplication() && mApp->InitInstance();
+        mWindow = mStarted ? dynamic_cast<OVDocWindow*>(GetFrontWindowModel()) : nullptr;
+    }
+    ~Program() {
+        if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
+        if (mApp) mApp->ExitInstance();
+        mApp.reset();
+        Win::ResetWindowSystem();
+        Win::SetTerminateHook(nullptr);
+    }
+
+    /// Enters the City field holding `text`, the caret at `caret`; the window
+    /// the input method talks to.
+    HWND EnterCity(const Quarn::unistring& text, size_t caret) {
+        if (!mWindow) return nullptr;
+        const Quarn::LayoutObject* city = nullptr;
+        for (const auto& object : mWindow->GetLayout()->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(mWindow->GetFileUser()) == u"City")
+                city = object.get();
+        if (!city || mWindow->GotoObject(city->GetKey()).IsError()) return nullptr;
+        mActive = dynamic_cast<ActiveObject*>(mWindow->Quarn::OVWindowModel::GetActiveObject());
+        if (!mActive || mActive->SetText(text).IsError()) return nullptr;
+        const auto at = static_cast<int32_t>(caret);
+        (void)mActive->DoSetSelection(at, at);
+        return mWindow->GetInputMethodWindow();
+    }
+    ActiveObject* Active() const { return mActive; }
+
+private:
+    Testing::TemporaryFolder mConfig;
+    Testing::TemporaryFolder mProgram;
+    std::unique_ptr<COVProApp> mApp;
+    bool mStarted{false};
+    OVDocWindow* mWindow{nullptr};
+    ActiveObject* mActive{nullptr};
+};
+
+struct Times {
+    double preedit{0}; // one update of the composition, microseconds
+    double commit{0};  // one commit
+};
+
+/// Rounds of a composition of three updates and its commit in the middle of
+/// the text; false when the program or the field could not be had.
+bool TimeInput(const Quarn::unistring& text, Times& times) {
+    Program program;
+    const HWND host = program.EnterCity(text, text.size() / 2);
+    if (!host) return false;
+    double preedit = 0;
+    double commit = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        auto start = Bench::Clock::now();
+        for (const char16_t* shown : {u"\u306B", u"\u306B\u307B", u"\u306B\u307B\u3093"})
+            (void)Win::ComposeInputMethodText(host, shown);
+        auto end = Bench::Clock::now();
+        preedit += std::chrono::duration<double, std::micro>(end - start).count() / 3;
+        start = Bench::Clock::now();
+        (void)Win::CommitInputMethodText(host, u"\u65E5\u672C");
+        end = Bench::Clock::now();
+        commit += std::chrono::duration<double, std::micro>(end - start).count();
+    }
+    times = {preedit / kRounds, commit / kRounds};
+    return program.Active()->GetTextObj().size() == text.size() + 2 * kRounds;
+}
+
+/// The same paragraph shaped alone as a bare pango layout, microseconds.
+double TimeBareLayout(const Quarn::unistring& text) {
+    const size_t middle = text.size() / 2;
+    const size_t first = text.rfind(u'\r', middle) == std::u16string::npos ? 0 : text.rfind(u'\r', middle) + 1;
+    const size_t last = std::min(text.find(u'\r', middle), text.size());
+    const std::u16string paragraph = text.substr(first, last - first);
+    igTextSpan span;
+    span.length = paragraph.size();
+    const auto start = Bench::Clock::now();
+    for (int round = 0; round < kRounds; ++round) {
+        igTextParagraph shaped(paragraph, {span}, kFieldWidth, igTextParagraph::kLeft);
+        if (shaped.GetLines().empty()) return -1;
+    }
+    const auto end = Bench::Clock::now();
+    return std::chrono::duration<double, std::micro>(end - start).count() / kRounds;
+}
+
+} // namespace
+
+int main() {
+    igUseProjectFonts();
+    igSetTextBackend(igTextBackend::kFonts);
+    const Quarn::unistring shortText = MakeText(1'000);
+    const Quarn::unistring longText = MakeText(40'000);
+    std::vector<double> ratios[2][2];
+    double medians[2][3]{};
+    for (int size = 0; size < 2; ++size) {
+        const Quarn::unistring& text = size == 0 ? shortText : longText;
+        std::vector<double> preedits, commits, bares;
+        for (int run = 0; run < kRuns; ++run) {
+            Times times;
+            if (!TimeInput(text, times)) {
+                std::fprintf(stderr, "text_input_bench: composing in the sample's City field failed\n");
+                return 1;
+            }
+            preedits.push_back(times.preedit);
+            commits.push_back(times.commit);
+            bares.push_back(TimeBareLayout(text));
+        }
+        medians[size][0] = Median(preedits);
+        medians[size][1] = Median(commits);
+        medians[size][2] = Median(bares);
+        std::printf("a field of %zu characters:\n", text.size());
+        std::printf("  one preedit update: %8.2f us\n", medians[size][0]);
+        std::printf("  one commit:         %8.2f us\n", medians[size][1]);
+        std::printf("  bare pango layout of the paragraph: %8.2f us\n", medians[size][2]);
+        std::printf("  preedit / bare %.2f, commit / bare %.2f\n", medians[size][0] / medians[size][2],
+                    medians[size][1] / medians[size][2]);
+    }
+    std::printf("growth from %zu to %zu characters: preedit %.2f times, commit %.2f times\n", shortText.size(),
+                longText.size(), medians[1][0] / medians[0][0], medians[1][1] / medians[0][1]);
+    return 0;
+}

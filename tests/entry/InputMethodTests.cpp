@@ -1,0 +1,320 @@
+// The input method in a field: the keyboard a field asks for, compositions
+// inline or in the input method's own window and their limit, the fallback
+// fonts, reconversion of the selection, and the host's input context.
+#include "DocWindowFixture.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "entry/ActiveObject.h"
+#include "entry/InputMethods.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XSound.h"
+#include "testing/ScriptedUser.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "win/WinKeyboard.h"
+
+namespace {
+
+using Quarn::ActiveObjectBase;
+using Span = std::pair<size_t, size_t>;
+
+class InputMethodTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        ASSERT_NE(window, nullptr);
+        for (const auto& object : window->GetLayout()->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(window->GetFileUser()) == u"City")
+                field = dynamic_cast<Quarn::FieldLayoutObject*>(object.get());
+        ASSERT_NE(field, nullptr);
+        ASSERT_FALSE(window->GotoObject(field->GetKey()).IsError());
+        ASSERT_EQ(Active().GetKind(), ActiveObjectBase::kTextKind);
+        CTopLevelView* host = window->GetWindowController()->GetTopLevelView();
+        ASSERT_NE(host, nullptr);
+        target = host->GetSafeHwnd();
+        XSound::ResetBeepCount();
+        Testing::ScriptedUser::Reset();
+    }
+    void TearDown() override {
+        (void)Win::SetKeyboardLayouts("us");
+        DocWindowFixture::TearDown();
+    }
+    ActiveObject& Active() const {
+        return dynamic_cast<ActiveObject&>(*window->Quarn::OVWindowModel::GetActiveObject());
+    }
+    void Prepare(const Quarn::unistring& text, int32_t start, int32_t end) {
+        ASSERT_FALSE(Active().SetText(text).IsError());
+        ASSERT_FALSE(Active().DoSetSelection(start, end).IsError());
+    }
+    std::pair<size_t, size_t> Composed() const {
+        size_t start = 0;
+        size_t end = 0;
+        if (!Active().GetComposedRange(start, end)) return {0, 0};
+        return {start, end};
+    }
+    static Quarn::unistring LastAlert() {
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        return transcript.empty() ? Quarn::unistring() : transcript.back().shown.text;
+    }
+    static Quarn::unistring AlertOf(int32_t error) {
+        Testing::ScriptedUser::Reset();
+        ReportError(Quarn::DBError(error));
+        const Quarn::unistring text = LastAlert();
+        Testing::ScriptedUser::Reset();
+        return text;
+    }
+    static std::string ActiveLayoutName() { return Win::GetKeyboardLayoutName(GetKeyboardLayout(0)); }
+    DWORD Conversion() const {
+        DWORD conversion = 0;
+        DWORD sentence = 0;
+        EXPECT_TRUE(ImmGetConversionStatus(ImmGetContext(target), &conversion, &sentence));
+        return conversion;
+    }
+
+    Quarn::FieldLayoutObject* field{nullptr};
+    HWND target{nullptr};
+};
+
+TEST_F(InputMethodTest, AFieldsInputModeChoosesItsKeyboardAndTheJapaneseConversionMode) {
+    struct Case {
+        const char* layouts;
+        int32_t mode;
+        const char* indexLanguage;
+        DWORD before;
+        const char* layout;
+        DWORD after;
+        bool open;
+    };
+    const Case cases[] = {
+        // Hiragana keeps the bits above the lowest four.
+        {"us,jp", 131, "en", 0x100 | IME_CMODE_ROMAN, "jp", 0x100 | 0x9, true},
+        {"us,jp", 132, "en", 0, "jp", 0xB, true},
+        {"us,jp", 133, "en", 0, "jp", 0x18, true},
+        {"us,jp", 134, "en", 0, "jp", 0x3, true},
+        {"us,jp", 135, "en", 0x20F, "jp", 0x210, true},
+        {"us,de", 128, "de_CH", 0, "de", 0, false},
+        {"us,kr", 128, "ko", 0, "kr", 0, false},
+        // An index language not listed asks for the US keyboard.
+        {"jp,us", 128, "eo", 0, "us", 0, false},
+        // No Japanese keyboard, an unknown mode or none: the keyboard stays.
+        {"us", 131, "en", 0x40, "us", 0x40, false},
+        {"jp,us", 0, "en", 0, "jp", 0, false},
+        {"jp,us", 129, "en", 0, "jp", 0, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Win::SetKeyboardLayouts(c.layouts)) << c.layouts;
+        ASSERT_TRUE(ImmSetConversionStatus(ImmGetContext(target), c.before, 0));
+        ApplyFieldInputMethod(target, c.mode, c.indexLanguage);
+        EXPECT_EQ(ActiveLayoutName(), c.layout) << c.layouts << " " << c.mode;
+        EXPECT_EQ(Conversion(), c.after) << c.layouts << " " << c.mode;
+        EXPECT_EQ(bool(ImmGetOpenStatus(ImmGetContext(target))), c.open) << c.layouts << " " << c.mode;
+    }
+
+    // Entering a field that asks for hiragana switches the keyboard.
+    ASSERT_TRUE(Win::SetKeyboardLayouts("us,jp"));
+    field->SetInputMethodMode(kInputModeHiragana);
+    ASSERT_FALSE(Active().ExitObject(true).IsError());
+    ASSERT_FALSE(window->GotoObject(field->GetKey()).IsError());
+    EXPECT_EQ(ActiveLayoutName(), "jp");
+    EXPECT_EQ(Conversion() & 0xF, 0x9u);
+}
+
+TEST_F(InputMethodTest, ALayoutIsFoundByItsLanguageAndAWesternOneIsRemembered) {
+    ASSERT_TRUE(Win::SetKeyboardLayouts("gb,us"));
+    std::vector<HKL> layouts(2);
+    ASSERT_EQ(GetKeyboardLayoutList(2, layouts.data()), 2);
+    // Two of one primary language, neither exact: the language of the candidate alone.
+    EXPECT_EQ(FindKeyboardLayoutForLanguage(3081), HKL(1033));
+    // One exact among them: its whole handle.
+    EXPECT_EQ(FindKeyboardLayoutForLanguage(2057), layouts[0]);
+    EXPECT_EQ(FindKeyboardLayoutForLanguage(1041), 0u);
+    ASSERT_TRUE(Win::SetKeyboardLayouts("us"));
+    EXPECT_EQ(FindKeyboardLayoutForLanguage(2057), GetKeyboardLayout(0)) << "the one match of the language";
+
+    // The Western layout found is tried first the next time.
+    ASSERT_TRUE(Win::SetKeyboardLayouts("jp,fr"));
+    ApplyFieldInputMethod(target, kInputModeWestern, "en");
+    EXPECT_EQ(ActiveLayoutName(), "fr");
+    EXPECT_EQ(GetRememberedWesternLanguage(), 1036);
+    ASSERT_TRUE(Win::SetKeyboardLayouts("de,fr"));
+    ApplyFieldInputMethod(target, kInputModeWestern, "en");
+    EXPECT_EQ(ActiveLayoutName(), "fr");
+
+    struct Case {
+        const char* indexLanguage;
+        WORD language;
+    };
+    for (const Case& c : {Case{"ja", 1041}, Case{"zh", 2052}, Case{"zh_Hant", 1028}, Case{"zh_TW", 1028},
+                          Case{"ko", 1042}, Case{"de_CH", 1031}, Case{"nb", 1044}, Case{"eo", 1033}, Case{"", 1033}})
+        EXPECT_EQ(LanguageIdForIndexLanguage(c.indexLanguage), c.language) << c.indexLanguage;
+}
+
+TEST_F(InputMethodTest, AFieldFontLackingTheKeyboardsCodeSetFallsBackToACjkFont) {
+    struct Case {
+        WORD language;
+        const char* family;
+        int32_t codeSet;
+        const char* font;
+    };
+    const Case cases[] = {
+        {1042, "Arial", 11, "Gulim"},        {1042, "Times New Roman,serif", 11, "Batang"},
+        {1028, "Arial", 5, "JhengHei"},      {1028, "Georgia,serif", 5, "PMingLiU"},
+        {2052, "Arial", 6, "SimHei"},        {2052, "Georgia,serif", 6, "SimSun"},
+        {1041, "Arial", 4, "MS-PGothic"},    {1033, "Arial", 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyboardCodeSet(c.language), c.codeSet) << c.language;
+        EXPECT_EQ(KeyboardFallbackFontName(c.codeSet, c.family), c.font) << c.language << " " << c.family;
+    }
+}
+
+// Inline, the field shows the composition and its text changes at once;
+// with the input method's own window (document preference 4) the field
+// holds no composition and only the committed text arrives.
+TEST_F(InputMethodTest, ACompositionIsInlineUnlessTheDocumentAsksForTheInputMethodsWindow) {
+    for (const bool ownWindow : {false, true}) {
+        SCOPED_TRACE(ownWindow ? "own window" : "inline");
+        const uint32_t preferences = window->GetFileUser().GetPreferences();
+        ASSERT_FALSE(window->GetFileUser().SetPreferences(ownWindow ? preferences | 4 : preferences & ~4u).IsError());
+        Prepare(u"one word", 4, 8);
+        ASSERT_FALSE(Active().SaveField().IsError());
+        ASSERT_FALSE(Active().IsDirty());
+        ASSERT_TRUE(Win::ComposeInputMethodText(target, u"\u306B\u307B\u3093"));
+        EXPECT_EQ(Active().GetTextObj(), ownWindow ? u"one word" : u"one \u306B\u307B\u3093");
+        EXPECT_EQ(Composed(), (ownWindow ? Span(0, 0) : Span(4, 7)));
+        // A composition over a selected word makes the field changed at once.
+        EXPECT_EQ(Active().IsDirty(), !ownWindow);
+        ASSERT_TRUE(Win::CommitInputMethodText(target, u"\u65E5\u672C"));
+        EXPECT_EQ(Active().GetTextObj(), u"one \u65E5\u672C");
+        EXPECT_TRUE(Active().IsDirty());
+    }
+}
+
+TEST_F(InputMethodTest, ACompositionNeverGrowsTheTextPastItsLimit) {
+    Active().SetOwner(ActiveObjectBase::kTableViewOwner);
+    Prepare(Quarn::unistring(98, u'n'), 98, 98);
+    ASSERT_TRUE(Win::ComposeInputMethodText(target, u"abcd"));
+    EXPECT_EQ(Active().GetTextObj(), Quarn::unistring(98, u'n') + u"ab");
+    EXPECT_EQ(Composed(), Span(98, 100));
+    EXPECT_EQ(XSound::GetBeepCount(), 1);
+    // Within the limit the composition changes freely.
+    ASSERT_TRUE(Win::ComposeInputMethodText(target, u"x"));
+    EXPECT_EQ(Active().GetTextObj(), Quarn::unistring(98, u'n') + u"x");
+    EXPECT_EQ(XSound::GetBeepCount(), 1);
+    ASSERT_TRUE(Win::CommitInputMethodText(target, u"yz"));
+    EXPECT_EQ(Active().GetTextObj(), Quarn::unistring(98, u'n') + u"yz");
+}
+
+TEST_F(InputMethodTest, TheSelectionIsHandedBackToTheInputMethodToBeConvertedAgain) {
+    const UINT request = RegisterWindowMessageW(u"MSIMEReconvert");
+    const HWND frame = ::GetParent(target);
+    ASSERT_TRUE(Win::SetKeyboardLayouts("us,jp"));
+    ActivateKeyboardLayout(1041, KLF_ACTIVATE);
+    RefreshImeReconversionSupport();
+    EXPECT_TRUE(IsImeReconversionSupported());
+
+    // The input method takes the selection as its composition, to convert again.
+    Prepare(u"a\u65E5\u672Cb", 1, 3);
+    ::SendMessageW(frame, request, 0, 0);
+    EXPECT_EQ(Active().GetTextObj(), u"a\u65E5\u672Cb");
+    EXPECT_EQ(Composed(), Span(1, 3));
+    ASSERT_TRUE(Win::CommitInputMethodText(target, u"\u4E8C\u672C"));
+    EXPECT_EQ(Active().GetTextObj(), u"a\u4E8C\u672Cb");
+    EXPECT_EQ(XSound::GetBeepCount(), 0);
+
+    struct Case {
+        const char* what;
+        Quarn::unistring text;
+        int32_t start, end;
+        int32_t alert; // 0: none
+        int beeps;
+    };
+    const Case cases[] = {
+        {"51 characters", Quarn::unistring(51, u'x'), 0, 51, ReconversionRange::kTooLongError, 0},
+        {"an empty selection", u"abc", 1, 1, 0, 1},
+        {"a line feed", u"a\nb", 0, 3, ReconversionRange::kBadCharacterError, 0},
+        {"a tab", u"a\tb", 0, 3, ReconversionRange::kBadCharacterError, 0},
+    };
+    for (const Case& c : cases) {
+        const Quarn::unistring alert = c.alert ? AlertOf(c.alert) : Quarn::unistring();
+        Prepare(c.text, c.start, c.end);
+        XSound::ResetBeepCount();
+        ::SendMessageW(frame, request, 0, 0);
+        EXPECT_EQ(LastAlert(), alert) << c.what;
+        EXPECT_EQ(XSound::GetBeepCount(), c.beeps) << c.what;
+        EXPECT_EQ(Composed(), Span(0, 0)) << c.what;
+        EXPECT_EQ(Active().GetTextObj(), c.text) << c.what;
+    }
+
+    // A keyboard without an input method refuses with a beep.
+    ActivateKeyboardLayout(1033, KLF_ACTIVATE);
+    Prepare(u"abc", 0, 2);
+    XSound::ResetBeepCount();
+    ::SendMessageW(frame, request, 0, 0);
+    EXPECT_EQ(XSound::GetBeepCount(), 1);
+    EXPECT_EQ(Composed(), Span(0, 0));
+}
+
+// A window of its own, whose handling of the committed text asks the
+// context to complete the composition once more, as a notice may.
+struct NoticeWindow {
+    static inline ImeContext* context = nullptr;
+    static inline int results = 0;
+    static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_IME_COMPOSITION && (lParam & GCS_RESULTSTR)) {
+            ++results;
+            // The user starts the next composition before the notice ends.
+            Win::ComposeInputMethodText(window, u"y");
+            if (context) context->CompleteComposition();
+            return 0;
+        }
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+
+TEST_F(InputMethodTest, TheHostsInputContextFollowsTheKeyboardAndNotifiesTheInputMethodOnce) {
+    // The host's own context is associated with it and follows a change of keyboard.
+    CTopLevelView* host = window->GetWindowController()->GetTopLevelView();
+    const ImeContext* hostContext = host->GetImeContext();
+    ASSERT_NE(hostContext, nullptr);
+    EXPECT_TRUE(hostContext->OwnsContext());
+    ASSERT_TRUE(Win::SetKeyboardLayouts("us,kr"));
+    ::SetFocus(target);
+    ActivateKeyboardLayout(1042, KLF_ACTIVATE);
+    EXPECT_EQ(hostContext->GetLanguage(), 1042);
+    EXPECT_EQ(hostContext->GetCharacterSet(), 129);
+    EXPECT_TRUE(hostContext->IsInputMethod());
+    Prepare(u"ab", 1, 1);
+    ASSERT_TRUE(Win::ComposeInputMethodText(target, u"\uD55C"));
+    EXPECT_TRUE(host->IsIMEComposingString());
+    host->ForceCancelOfIMEComposition();
+    EXPECT_EQ(Composed(), Span(0, 0));
+    EXPECT_EQ(Active().GetTextObj(), u"ab") << "a cancelled composition leaves the text as it was";
+
+    WNDCLASSEXW windowClass{};
+    windowClass.lpfnWndProc = &NoticeWindow::Procedure;
+    windowClass.lpszClassName = u"InputMethodNoticeTest";
+    ::RegisterClassExW(&windowClass);
+    const HWND plain = ::CreateWindowExW(0, u"InputMethodNoticeTest", u"", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                         nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    {
+        ImeContext context;
+        context.Attach(plain);
+        NoticeWindow::context = &context;
+        NoticeWindow::results = 0;
+        ASSERT_TRUE(Win::ComposeInputMethodText(plain, u"x"));
+        context.CompleteComposition();
+        EXPECT_EQ(NoticeWindow::results, 1) << "the completion asked for within the notice told nothing";
+        NoticeWindow::context = nullptr;
+        ASSERT_TRUE(Win::CancelInputMethodComposition(plain));
+    }
+    ::DestroyWindow(plain);
+}
+
+} // namespace
