@@ -42,6 +42,11 @@ public:
     }
     void NoteDefinitionsChange() { ++mDefinitionChanges; }
 
+protected:
+    /// Files before records were packed hold each value in a node of its own.
+    bool UpgradesLayout() const override { return true; }
+    DBError UpgradeLayout(int32_t fromFormat) override;
+
 private:
     uint32_t mFlags{0};
     std::unordered_map<uint64_t, uint64_t> mRecordChanges;

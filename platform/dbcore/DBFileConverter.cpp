@@ -2,6 +2,7 @@
 
 #include "basekit/File.h"
 #include "basekit/Task.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
@@ -41,6 +42,8 @@ DBError DBFileConverter::Run() {
     KTPosition to = target.GetRootPosition();
     error = target.BeginTransaction();
     if (!error.IsError()) error = to.CopyFrom(from, KTPosition::kCopyReplace, &task);
+    // A source of the layout before records were packed is copied as it lies.
+    if (!error.IsError() && source.GetStoreFormat() == 1) error = DBRecord::PackValues(target);
     if (!error.IsError())
         error = to.PutSwapped(KTAbstractKey::Concat<4>(KStatus, KVersion), KTFile::kCurrentFileVersion);
     if (!error.IsError())

@@ -58,43 +58,31 @@ uint64_t SerialOf(KTPosition::Bytes content) {
 /// field's key content and the repetition.
 struct ValuePlace {
     uint64_t record{0};
-    KTPosition::Bytes field;
+    uint64_t field{0};
     uint16_t repetition{1};
 };
 
-/// A value node seen from the records node: [record] / field for repetition 1,
-/// [record][field] / repetition for the others.
-bool ParseValuePlace(KTPosition::Bytes between, KTPosition::Bytes node, ValuePlace& place) {
-    if (between.empty()) return false;
-    const size_t recordSize = size_t{between[0]} + 1u;
-    if (between.size() < recordSize || !(place.record = SerialOf(between.first(recordSize)))) return false;
-    if (between.size() == recordSize) {
-        place.field = node;
-        place.repetition = 1;
-        return true;
-    }
-    const KTPosition::Bytes field = between.subspan(recordSize);
-    if (field[0] == 0 || field.size() != size_t{field[0]} + 1u || node.size() != 3 || node[0] != 2)
-        return false;
-    place.field = field;
-    place.repetition = static_cast<uint16_t>(node[1] << 8 | node[2]);
-    return place.repetition > 1;
-}
-
-/// A field and repetition whose values a walk of the records picks up.
 struct ValueSlot {
     KTSerialKey<9> fieldKey;
     uint16_t repetition{1};
     int32_t dataType{0};
 
     bool Holds(const ValuePlace& place) const {
-        return place.repetition == repetition && place.field.size() == fieldKey.GetLength() &&
-               std::equal(place.field.begin(), place.field.end(), fieldKey.GetContent());
+        return place.repetition == repetition && place.field == fieldKey.GetValue();
     }
     bool operator==(const ValueSlot& other) const {
         return fieldKey == other.fieldKey && repetition == other.repetition;
     }
 };
+
+/// The fields the slots read, for a walk that passes the others by.
+std::vector<uint64_t> FieldsOf(const std::vector<ValueSlot>& slots) {
+    std::vector<uint64_t> fields;
+    for (const ValueSlot& slot : slots)
+        if (std::find(fields.begin(), fields.end(), slot.fieldKey.GetValue()) == fields.end())
+            fields.push_back(slot.fieldKey.GetValue());
+    return fields;
+}
 
 struct CollatorCloser {
     void operator()(UCollator* collator) const { ucol_close(collator); }
@@ -633,13 +621,13 @@ DBError WalkRecordValues(KTFile& file, const DBRowSet& all, const std::vector<Va
         for (unistring& text : texts)
             text.clear();
     };
-    KTPosition records;
-    if (records.GetAnchor(file, KTAbstractKey::Concat(KRecords, all.GetTableKey()))) {
+    {
         DBData value;
-        const DBError error = records.ForEachBelowChildren(
-            KNull, [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
-                ValuePlace place;
-                if (!ParseValuePlace(between, node, place)) return true;
+        const std::vector<uint64_t> fields = FieldsOf(slots);
+        const DBError error = DBRecord::ForEachValue(
+            file, all.GetTableKey(), fields,
+            [&](uint64_t record, uint64_t field, uint16_t repetition, DBRecord::Bytes data) {
+                const ValuePlace place{record, field, repetition};
                 if (place.record != current) {
                     finishCurrent();
                     current = place.record;
@@ -669,21 +657,10 @@ DBError ReadColumns(KTFile& file, const KTAbstractKey& tableKey, const std::vect
                     const std::vector<ValueSlot>& slots, std::vector<std::vector<DBData>>& columns) {
     columns.assign(slots.size(), std::vector<DBData>(serials.size()));
     if (slots.empty() || serials.empty()) return {};
-    KTPosition records;
-    if (!records.GetAnchor(file, KTAbstractKey::Concat(KRecords, KTSerialKey<9>(tableKey)))) return {};
-    // One field's first values: only its nodes come out of the table.
-    if (slots.size() == 1 && slots[0].repetition == 1)
-        return records.ForEachGrandchildNamed(slots[0].fieldKey, [&](KTPosition::Bytes record, KTPosition::Bytes data) {
-            const uint64_t serial = SerialOf(record);
-            const auto at = std::lower_bound(serials.begin(), serials.end(), serial);
-            if (serial == 0 || at == serials.end() || *at != serial) return true;
-            DBRecord::DecodeValue(data, slots[0].dataType, columns[0][size_t(at - serials.begin())]);
-            return true;
-        });
-    return records.ForEachBelowChildren(
-        KNull, [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
-            ValuePlace place;
-            if (!ParseValuePlace(between, node, place)) return true;
+    const std::vector<uint64_t> fields = FieldsOf(slots);
+    return DBRecord::ForEachValue(
+        file, tableKey, fields, [&](uint64_t record, uint64_t field, uint16_t repetition, DBRecord::Bytes data) {
+            const ValuePlace place{record, field, repetition};
             const auto at = std::lower_bound(serials.begin(), serials.end(), place.record);
             if (at == serials.end() || *at != place.record) return true;
             const size_t row = size_t(at - serials.begin());
@@ -965,28 +942,19 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
         KTTransaction reading(*mFile);
         KTPosition records;
         const bool anchored = records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, all->GetTableKey()));
-        std::vector<KTSerialKey<9>> keys(present.begin(), present.end());
-        for (size_t i = 0; i < slots.size() && anchored; ++i) {
+        const std::vector<KTSerialKey<9>> keys(present.begin(), present.end());
+        for (size_t i = 0; i < slots.size(); ++i)
             for (DBData& value : columns[i])
                 value.Clear(slots[i].dataType);
-            if (slots[i].repetition != 1) continue;
-            error = records.ForEachNamedOf(keys, slots[i].fieldKey, [&](size_t row, KTPosition::Bytes data) {
-                (void)DBRecord::DecodeValue(data, slots[i].dataType, columns[i][row]);
-            });
-            if (error.IsError()) return error;
-        }
         std::vector<uint8_t> stored;
-        for (size_t row = 0; row < present.size() && anchored; ++row) {
-            for (size_t i = 0; i < slots.size(); ++i) {
-                if (slots[i].repetition == 1) continue;
-                KTKey<255> path{KTSerialKey<9>(present[row])};
-                path.Append(slots[i].fieldKey);
-                if (slots[i].repetition > 1) path.Append(KTInt16Key(slots[i].repetition));
-                columns[i][row].Clear(slots[i].dataType);
-                if (records.Get(path, stored) != 0)
-                    (void)DBRecord::DecodeValue(stored, slots[i].dataType, columns[i][row]);
-            }
-        }
+        if (anchored)
+            error = DBRecord::ForEachRecordOf(*mFile, all->GetTableKey(), keys, [&](size_t row, KTPosition::Bytes packed) {
+                for (size_t i = 0; i < slots.size(); ++i)
+                    if (DBRecord::GetStoredValue(records, keys[row], packed, slots[i].fieldKey.GetValue(),
+                                                 slots[i].repetition, stored))
+                        (void)DBRecord::DecodeValue(stored, slots[i].dataType, columns[i][row]);
+            });
+        if (error.IsError()) return error;
         // Nothing was written: ending it so writes nothing and forgets nothing read.
         if (!reading.GetError().IsError()) (void)reading.Commit();
         serials = std::move(present);
@@ -1237,14 +1205,15 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
 
     // One walk over the table's values: each value of a sorted field is read
     // once, for the row of its record.
-    KTPosition records;
     const bool walk = std::any_of(columns.begin(), columns.end(), [](const SortColumn& c) { return !c.IsFromIndex(); });
-    if (walk && rows > 0 && records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, tableKey))) {
+    if (walk && rows > 0) {
         DBData value;
-        error = records.ForEachBelowChildren(
-            KNull, [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
-                ValuePlace place;
-                if (!ParseValuePlace(between, node, place)) return true;
+        std::vector<uint64_t> fields;
+        for (const SortColumn& column : columns)
+            if (!column.IsFromIndex()) fields.push_back(column.GetSlot().fieldKey.GetValue());
+        error = DBRecord::ForEachValue(
+            *mFile, tableKey, fields, [&](uint64_t record, uint64_t field, uint16_t repetition, DBRecord::Bytes data) {
+                const ValuePlace place{record, field, repetition};
                 uint64_t row = 0;
                 for (SortColumn& column : columns) {
                     if (column.IsFromIndex() || !column.GetSlot().Holds(place)) continue;
@@ -1413,10 +1382,9 @@ DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const
             std::vector<uint8_t> stored;
             DBData value;
             for (const uint64_t serial : candidates) {
-                KTKey<255> path{KTSerialKey<9>(serial)};
-                path.Append(slot.fieldKey);
                 value.Clear(slot.dataType);
-                if (records.Get(path, stored) != 0) (void)DBRecord::DecodeValue(stored, slot.dataType, value);
+                if (DBRecord::ReadStoredValue(records, KTSerialKey<9>(serial), slot.fieldKey.GetValue(), 1, stored))
+                    (void)DBRecord::DecodeValue(stored, slot.dataType, value);
                 if (value.GetAsText() == matchValue) found.push_back(serial);
             }
             return done();

@@ -6,6 +6,7 @@
 #include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBPackedRecord.h"
 #include "dbcore/DBRecordLedger.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/KTKeyConstants.h"
@@ -19,12 +20,29 @@ namespace Quarn {
 
 namespace {
 
-/// The path of a value below the table's records node.
-KTKey<255> ValuePath(const KTAbstractKey& recordKey, const KTAbstractKey& fieldKey, uint16_t repetition) {
+/// The node below the table's records node that holds a value kept apart
+/// from its record's packed values; every repetition's below its field's node.
+KTKey<255> ApartPath(const KTAbstractKey& recordKey, const KTAbstractKey& fieldKey, uint16_t repetition) {
     KTKey<255> path(recordKey);
     path.Append(fieldKey);
-    if (repetition > 1) path.Append(KTInt16Key(repetition));
+    path.Append(KTInt16Key(repetition));
     return path;
+}
+
+KTKey<255> FieldPath(const KTAbstractKey& recordKey, const KTAbstractKey& fieldKey) {
+    KTKey<255> path(recordKey);
+    path.Append(fieldKey);
+    return path;
+}
+
+/// A record's serial from its key's content; 0 for a key that is none (KSerNum beside them).
+uint64_t SerialOf(std::span<const uint8_t> content) {
+    if (content.empty() || (content[0] != 4 && content[0] != 8) || content.size() != size_t{content[0]} + 1u)
+        return 0;
+    uint64_t value = 0;
+    for (size_t i = 1; i < content.size(); ++i)
+        value = value << 8 | content[i];
+    return value;
 }
 
 KTKey<255> TablePath(const KTAbstractKey& tableKey) {
@@ -126,6 +144,28 @@ bool DBRecord::HoldsAsIs(int32_t dataType, const DBData& data) {
     return dataType == DBData::kTypeContainer && data.GetDataType() == DBData::kTypeText;
 }
 
+bool DBRecord::GetStoredValue(KTPosition& records, const KTAbstractKey& recordKey, Bytes packed, uint64_t field,
+                              uint16_t repetition, std::vector<uint8_t>& stored) {
+    stored.clear();
+    DBPackedRecord::Value value;
+    if (!DBPackedRecord::Find(packed, field, repetition, value)) return false;
+    if (!value.apart) {
+        stored.assign(value.bytes.begin(), value.bytes.end());
+        return true;
+    }
+    return records.Get(ApartPath(recordKey, KTSerialKey<9>(field), repetition), stored) != 0;
+}
+
+bool DBRecord::ReadStoredValue(KTPosition& records, const KTAbstractKey& recordKey, uint64_t field,
+                               uint16_t repetition, std::vector<uint8_t>& stored) {
+    std::vector<uint8_t> packed;
+    if (records.Get(recordKey, packed) == 0) {
+        stored.clear();
+        return false;
+    }
+    return GetStoredValue(records, recordKey, packed, field, repetition, stored);
+}
+
 DBError DBRecord::ReadValue(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey,
                             const KTAbstractKey& fieldKey, uint16_t repetition, int32_t dataType,
                             DBData& data) {
@@ -133,19 +173,155 @@ DBError DBRecord::ReadValue(KTFile& file, const KTAbstractKey& tableKey, const K
     KTPosition records;
     std::vector<uint8_t> stored;
     if (!records.GetAnchor(file, TablePath(tableKey))) return {};
-    // A record is shown with its other values, so they come in the same
-    // query, unless this one was read already.
-    const KTKey<255> path = ValuePath(recordKey, fieldKey, repetition);
-    if (!records.IsKept(path)) (void)records.ReadAhead(recordKey);
-    if (records.Get(path, stored) == 0) return {};
+    // The record's node holds its other values too: it is kept for the reads that follow.
+    if (!ReadStoredValue(records, recordKey, KTSerialKey<9>(fieldKey).GetValue(), repetition, stored)) return {};
     return DecodeValue(stored, dataType, data);
 }
 
 DBError DBRecord::ReadAhead(KTFile& file, const KTAbstractKey& tableKey, uint64_t first, uint64_t last,
-                            std::span<const KTSerialKey<9>> fieldKeys) {
+                            std::span<const KTSerialKey<9>>) {
     KTPosition records;
     if (first > last || !records.GetAnchor(file, TablePath(tableKey))) return {};
-    return records.ReadAheadChildren(KTSerialKey<9>(first), KTSerialKey<9>(last), fieldKeys);
+    // A record's values are its node's: the records alone, in one query.
+    return records.ReadAheadChildren(KTSerialKey<9>(first), KTSerialKey<9>(last), {});
+}
+
+DBError DBRecord::ForEachValue(KTFile& file, const KTAbstractKey& tableKey, std::span<const uint64_t> fields,
+                               const std::function<bool(uint64_t, uint64_t, uint16_t, Bytes)>& visit) {
+    KTPosition records;
+    if (!records.GetAnchor(file, TablePath(tableKey))) return {};
+    std::vector<uint8_t> apart;
+    return records.ForEachChild(KNull, [&](KTPosition::Bytes child, KTPosition::Bytes packed) {
+        const uint64_t record = SerialOf(child);
+        if (record == 0) return true;
+        DBPackedRecord::Reader reader(packed);
+        DBPackedRecord::Value value;
+        while (reader.Next(value)) {
+            if (!fields.empty() && std::find(fields.begin(), fields.end(), value.field) == fields.end()) continue;
+            Bytes stored = value.bytes;
+            if (value.apart) {
+                if (records.Get(ApartPath(KTSerialKey<9>(record), KTSerialKey<9>(value.field), value.repetition),
+                                apart) == 0)
+                    apart.clear();
+                stored = apart;
+            }
+            if (!visit(record, value.field, value.repetition, stored)) return false;
+        }
+        return true;
+    });
+}
+
+DBError DBRecord::ForEachRecordOf(KTFile& file, const KTAbstractKey& tableKey,
+                                  std::span<const KTSerialKey<9>> recordKeys,
+                                  const std::function<void(size_t, Bytes)>& visit) {
+    KTPosition records;
+    if (recordKeys.empty() || !records.GetAnchor(file, TablePath(tableKey))) return {};
+    return records.ForEachChildOf(recordKeys, visit);
+}
+
+namespace {
+
+/// One record's values in their nodes of the layout before packing.
+struct LooseValue {
+    uint64_t field;
+    uint16_t repetition;
+    std::vector<uint8_t> bytes;
+};
+
+/// Packs the values of one record of the old layout and takes their nodes
+/// away, but for long ones, which stay apart in their own nodes.
+DBError PackRecord(KTPosition& records, uint64_t record, std::vector<LooseValue>& loose) {
+    std::sort(loose.begin(), loose.end(), [](const LooseValue& a, const LooseValue& b) {
+        return a.field != b.field ? a.field < b.field : a.repetition < b.repetition;
+    });
+    const KTSerialKey<9> recordKey(record);
+    std::vector<DBPackedRecord::Value> values;
+    values.reserve(loose.size());
+    DBError error;
+    for (size_t first = 0; first < loose.size() && !error.IsError();) {
+        size_t end = first;
+        bool anyApart = false;
+        for (; end < loose.size() && loose[end].field == loose[first].field; ++end)
+            anyApart = anyApart || DBPackedRecord::KeepsApart(loose[end].bytes.size());
+        const KTSerialKey<9> fieldKey(loose[first].field);
+        for (size_t at = first; at < end && !error.IsError(); ++at) {
+            const LooseValue& value = loose[at];
+            const bool apart = DBPackedRecord::KeepsApart(value.bytes.size());
+            values.push_back({value.field, value.repetition, apart,
+                              apart ? DBPackedRecord::Bytes() : DBPackedRecord::Bytes(value.bytes)});
+            const KTKey<255> path = ApartPath(recordKey, fieldKey, value.repetition);
+            // The first repetition's node was its field's: a long one moves below it.
+            if (apart && value.repetition == 1)
+                error = records.Put(path, value.bytes.data(), static_cast<uint32_t>(value.bytes.size()));
+            else if (!apart && value.repetition > 1 && anyApart)
+                error = records.Delete(path);
+        }
+        // The field's node goes with the values it held, or holds none but those apart below it.
+        if (!error.IsError()) error = anyApart ? records.Put(FieldPath(recordKey, fieldKey))
+                                               : records.Delete(FieldPath(recordKey, fieldKey));
+        first = end;
+    }
+    if (error.IsError()) return error;
+    std::vector<uint8_t> packed;
+    DBPackedRecord::Write(values, packed);
+    return packed.empty() ? records.Put(recordKey)
+                          : records.Put(recordKey, packed.data(), static_cast<uint32_t>(packed.size()));
+}
+
+} // namespace
+
+DBError DBRecord::PackValues(KTFile& file) {
+    KTPosition root;
+    if (!root.GetAnchor(file, KRecords)) return {};
+    std::vector<KTSerialKey<9>> tables;
+    DBError error = root.ForEachChild(KNull, [&tables](KTPosition::Bytes child, KTPosition::Bytes) {
+        if (const uint64_t serial = SerialOf(child)) tables.emplace_back(serial);
+        return true;
+    });
+    for (const KTSerialKey<9>& table : tables) {
+        if (error.IsError()) break;
+        KTPosition records;
+        if (!records.GetAnchor(file, TablePath(table))) continue;
+        // Records of the old layout have no data of their own.
+        std::vector<uint64_t> serials;
+        error = records.ForEachChild(KNull, [&serials](KTPosition::Bytes child, KTPosition::Bytes data) {
+            if (const uint64_t serial = SerialOf(child); serial != 0 && data.empty()) serials.push_back(serial);
+            return true;
+        });
+        // A few thousand records at a time: one walk of their values, then their writes.
+        constexpr size_t kChunk = 2048;
+        for (size_t first = 0; first < serials.size() && !error.IsError(); first += kChunk) {
+            const size_t count = std::min(kChunk, serials.size() - first);
+            const std::span<const uint64_t> chunk(serials.data() + first, count);
+            std::vector<std::vector<LooseValue>> loose(count);
+            error = records.ForEachBelowChildrenBetween(
+                KTSerialKey<9>(chunk.front()), KTSerialKey<9>(chunk.back()),
+                [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
+                    if (data.empty() || between.empty()) return true;
+                    const size_t recordSize = size_t{between[0]} + 1u;
+                    if (between.size() < recordSize) return true;
+                    const uint64_t record = SerialOf(between.first(recordSize));
+                    const auto at = std::lower_bound(chunk.begin(), chunk.end(), record);
+                    if (record == 0 || at == chunk.end() || *at != record) return true;
+                    LooseValue value{0, 1, {data.begin(), data.end()}};
+                    if (between.size() == recordSize) {
+                        value.field = SerialOf(node);
+                    } else {
+                        const KTPosition::Bytes field = between.subspan(recordSize);
+                        // A repetition's node: a 2-byte group below its field's.
+                        if (node.size() != 3 || node[0] != 2) return true;
+                        value.field = SerialOf(field);
+                        value.repetition = uint16_t(node[1] << 8 | node[2]);
+                    }
+                    if (value.field == 0 || value.repetition == 0) return true;
+                    loose[size_t(at - chunk.begin())].push_back(std::move(value));
+                    return true;
+                });
+            for (size_t i = 0; i < count && !error.IsError(); ++i)
+                if (!loose[i].empty()) error = PackRecord(records, chunk[i], loose[i]);
+        }
+    }
+    return error;
 }
 
 DBError DBRecord::ReadAheadOfSet(KTFile& file, const DBRowSet& rows, uint64_t offset, uint64_t last,
@@ -236,9 +412,11 @@ DBError DBRecord::CommitInBatch() {
 DBError DBRecord::CommitWithin(bool ownTransaction) {
     DBFile* file = mFileUser.GetMainFile();
     if (!file) return DBError(DBError::kInvalidRequest);
-    // The table's node found once serves the check and the writes.
+    // The table's node found once serves the check and the writes; the
+    // record's node holds the values it had.
     KTPosition records;
-    if (!IsNew() && (!records.GetAnchor(*file, TablePath(mTableKey)) || !records.NodeExists(mKey)))
+    std::vector<uint8_t> packed;
+    if (!IsNew() && (!records.GetAnchor(*file, TablePath(mTableKey)) || records.Get(mKey, packed) == 0))
         return DBError(DBError::kDataMissing);
     if (DBError error = RecomputeStoredCalculations(); error.IsError()) return error;
     // Every value is flattened before anything is written: one that has no
@@ -260,56 +438,75 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
     KTSerialKey<9> key = mKey;
     if (!error.IsError() && IsNew()) error = DBRecordLedger::StartIfNew(records);
     if (!error.IsError() && IsNew()) error = records.GenerateSerialKey(key);
-    if (!error.IsError() && IsNew()) error = records.Put(key);
     // A table none of whose fields has an index spares each value the look for its own.
     KTPosition tableIndexes;
     const bool tableIndexed =
         tableIndexes.GetAnchor(*file, KTAbstractKey::Concat(KFieldIndexes, mTableKey));
-    // A record's first repetitions are children of its node: they go in
-    // together, after the index entries and the other repetitions.
-    std::vector<KTSerialKey<9>> childKeys;
-    std::vector<KTPosition::ChildData> children;
-    childKeys.reserve(mPending.size());
-    children.reserve(mPending.size());
+    // The record's values as they were, then the changes over them; both lie
+    // in field and repetition order, as the packed record keeps them.
+    std::vector<DBPackedRecord::Value> values;
+    {
+        DBPackedRecord::Reader reader(packed);
+        DBPackedRecord::Value value;
+        while (reader.Next(value))
+            values.push_back(value);
+    }
+    std::vector<DBPackedRecord::Value> merged;
+    merged.reserve(values.size() + mPending.size());
+    auto old = values.begin();
     auto value = flattened.begin();
+    std::vector<uint8_t> apartBefore;
     for (const auto& pending : mPending) {
         if (error.IsError()) break;
         const auto& place = pending.first;
-        KTKey<255> path = ValuePath(key, KTSerialKey<9>(place.first), place.second);
         const std::vector<uint8_t>& stored = *value++;
+        const KTSerialKey<9> fieldKey(place.first);
+        const auto before = [&place](const DBPackedRecord::Value& v) {
+            return v.field < place.first || (v.field == place.first && v.repetition < place.second);
+        };
+        for (; old != values.end() && before(*old); ++old)
+            merged.push_back(*old);
+        const bool had = old != values.end() && old->field == place.first && old->repetition == place.second;
         DBFileUser::FieldFacts facts;
-        const bool known = mFileUser.GetFieldFacts(mTableKey, KTSerialKey<9>(place.first), facts);
+        const bool known = mFileUser.GetFieldFacts(mTableKey, fieldKey, facts);
         // A global field's value is the field's own, not the record's.
         if (known && facts.IsGlobalData()) {
             DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
-            error = fields ? DBField(*fields, KTSerialKey<9>(place.first)).SetGlobalValue(pending.second, place.second)
+            error = fields ? DBField(*fields, fieldKey).SetGlobalValue(pending.second, place.second)
                            : DBError(DBError::kDataMissing);
             continue;
         }
+        const KTKey<255> apartPath = ApartPath(key, fieldKey, place.second);
         // The field's index follows the value in the same transaction.
         const int32_t dataType = facts.dataType;
         if (tableIndexed && DBFieldIndex::Indexes(dataType)) {
-            const DBFieldIndex index(*file, mTableKey, KTSerialKey<9>(place.first), place.second, dataType,
-                                     facts.indexLanguage);
+            const DBFieldIndex index(*file, mTableKey, fieldKey, place.second, dataType, facts.indexLanguage);
             if (index.Exists()) {
-                DBData before;
-                std::vector<uint8_t> old;
-                if (!IsNew() && records.Get(path, old) != 0) (void)DecodeValue(old, dataType, before);
-                error = index.Update(key.GetValue(), before, pending.second);
+                DBData previous;
+                if (had && !old->apart) {
+                    (void)DecodeValue(old->bytes, dataType, previous);
+                } else if (had && records.Get(apartPath, apartBefore) != 0) {
+                    (void)DecodeValue(apartBefore, dataType, previous);
+                }
+                error = index.Update(key.GetValue(), previous, pending.second);
                 if (error.IsError()) break;
             }
         }
-        // Repetition 1 is the field's node, which the others hang below.
-        if (place.second == 1) {
-            childKeys.emplace_back(place.first);
-            children.push_back({&childKeys.back(), stored.data(), static_cast<uint32_t>(stored.size())});
-        } else if (!stored.empty()) {
-            error = records.Put(path, stored.data(), static_cast<uint32_t>(stored.size()));
-        } else if (records.NodeExists(path)) {
-            error = records.Delete(path);
-        }
+        const bool apart = DBPackedRecord::KeepsApart(stored.size());
+        if (had && old->apart && !apart) error = records.Delete(apartPath);
+        if (!error.IsError() && apart)
+            error = records.Put(apartPath, stored.data(), static_cast<uint32_t>(stored.size()));
+        if (!stored.empty())
+            merged.push_back({place.first, place.second, apart, apart ? Bytes() : Bytes(stored)});
+        if (had) ++old;
     }
-    if (!error.IsError() && !children.empty()) error = records.PutChildren(key, children);
+    merged.insert(merged.end(), old, values.end());
+    if (!error.IsError()) {
+        std::vector<uint8_t> written;
+        DBPackedRecord::Write(merged, written);
+        error = written.empty() ? records.Put(key)
+                                : records.Put(key, written.data(), static_cast<uint32_t>(written.size()));
+    }
     if (!error.IsError() && transaction) error = transaction->Commit();
     if (error.IsError()) return error;
     mKey = key;
@@ -343,12 +540,14 @@ DBError RemoveFromIndexes(DBFileUser& fileUser, KTFile& file, const KTSerialKey<
         });
     }
     if (error.IsError()) return error;
+    std::vector<uint8_t> packed;
+    if (!indexed.empty()) (void)records.Get(recordKey, packed);
     for (const auto& [fieldKey, repetition] : indexed) {
         const int32_t dataType = DBField(*fields, fieldKey).GetDataType();
         if (!DBFieldIndex::Indexes(dataType)) continue;
         DBData before;
         std::vector<uint8_t> old;
-        if (records.Get(ValuePath(recordKey, fieldKey, repetition), old) != 0)
+        if (DBRecord::GetStoredValue(records, recordKey, packed, fieldKey.GetValue(), repetition, old))
             (void)DBRecord::DecodeValue(old, dataType, before);
         const DBFieldIndex index(file, tableKey, fieldKey, repetition, dataType,
                                  DBField(*fields, fieldKey).GetIndexLanguage());
@@ -364,6 +563,7 @@ DBError ClearFieldValues(DBFileUser& fileUser, const KTAbstractKey& tableKey,
     DBFile* file = fileUser.GetMainFile();
     if (!file || fileUser.IsReadOnly()) return DBError(DBError::kInvalidRequest);
     const KTSerialKey<9> table(tableKey);
+    const uint64_t field = KTSerialKey<9>(fieldKey).GetValue();
     file->NoteRecordsChange(table.GetValue());
     KTTransaction transaction(*file);
     KTPosition records;
@@ -371,12 +571,31 @@ DBError ClearFieldValues(DBFileUser& fileUser, const KTAbstractKey& tableKey,
     if (!error.IsError()) error = records.SetAnchor(*file, TablePath(tableKey));
     // An index that named the values gone would name them still.
     if (!error.IsError()) error = DBFieldIndex::DropField(*file, tableKey, fieldKey);
+    std::vector<uint8_t> packed;
+    std::vector<uint8_t> written;
+    std::vector<DBPackedRecord::Value> kept;
     for (const KTSerialKey<9>& record : recordKeys) {
         if (error.IsError()) break;
-        // A value never set is no node: nothing to remove.
-        if (const DBError removed = records.Delete(ValuePath(record, fieldKey, 1));
-            removed.IsError() && removed.GetError() != DBError::kDataMissing)
-            error = removed;
+        if (records.Get(record, packed) == 0) continue;
+        kept.clear();
+        bool cleared = false;
+        bool apart = false;
+        DBPackedRecord::Reader reader(packed);
+        DBPackedRecord::Value value;
+        while (reader.Next(value)) {
+            if (value.field != field) {
+                kept.push_back(value);
+                continue;
+            }
+            cleared = true;
+            apart = apart || value.apart;
+        }
+        // A value never set is in no record: nothing to remove.
+        if (!cleared) continue;
+        DBPackedRecord::Write(kept, written);
+        error = written.empty() ? records.Put(record)
+                                : records.Put(record, written.data(), static_cast<uint32_t>(written.size()));
+        if (!error.IsError() && apart) error = records.Delete(FieldPath(record, fieldKey));
     }
     if (!error.IsError()) error = transaction.Commit();
     return error;

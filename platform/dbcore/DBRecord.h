@@ -6,6 +6,7 @@
 #include "dbcore/KTKeyConstants.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <utility>
@@ -16,12 +17,15 @@ namespace Quarn {
 class DBFileUser;
 class DBRowSet;
 class KTFile;
+class KTPosition;
 
-/// One record of a table. Its values lie in the file's main key tree at
-///   KRecords / table key / record key / field key            repetition 1
-///   KRecords / table key / record key / field key / KTInt16Key repetition 2 and up
-/// each the stored form of a DBData (DBData::Flatten); a value never set
-/// reads as empty. Record keys are serials of their table
+/// One record of a table. Its values lie in the file's main key tree in the
+/// data of the node KRecords / table key / record key, packed together
+/// (DBPackedRecord), each the stored form of a DBData (DBData::Flatten); a
+/// long one is kept apart below it at
+///   record key / field key                repetition 1
+///   record key / field key / KTInt16Key   repetition 2 and up.
+/// A value never set reads as empty. Record keys are serials of their table
 /// (KRecords / table key / KSerNum), so creation order is key order; the
 /// table keeps the serials of deleted records beside them (DBRecordLedger).
 ///
@@ -77,6 +81,29 @@ public:
     /// do in creation order; scattered ones are left to be read one by one.
     static DBError ReadAheadOfSet(KTFile& file, const DBRowSet& rows, uint64_t offset, uint64_t last,
                                   std::span<const KTSerialKey<9>> fieldKeys);
+    using Bytes = std::span<const uint8_t>;
+    /// The stored bytes of a value of the record whose packed node data is
+    /// given (records anchored at the table's records); false when it has none.
+    static bool GetStoredValue(KTPosition& records, const KTAbstractKey& recordKey, Bytes packed, uint64_t field,
+                               uint16_t repetition, std::vector<uint8_t>& stored);
+    /// The same, reading the record's node first.
+    static bool ReadStoredValue(KTPosition& records, const KTAbstractKey& recordKey, uint64_t field,
+                                uint16_t repetition, std::vector<uint8_t>& stored);
+    /// Calls visit with every value of the fields named (all fields when none
+    /// are named) of the table's records, record by record in key order, in
+    /// one walk of the table, until visit answers false.
+    static DBError ForEachValue(KTFile& file, const KTAbstractKey& tableKey, std::span<const uint64_t> fields,
+                                const std::function<bool(uint64_t record, uint64_t field, uint16_t repetition,
+                                                         Bytes stored)>& visit);
+    /// Calls visit with the packed node data of each of the records named
+    /// that is there, in queries of many records each.
+    static DBError ForEachRecordOf(KTFile& file, const KTAbstractKey& tableKey,
+                                   std::span<const KTSerialKey<9>> records,
+                                   const std::function<void(size_t record, Bytes packed)>& visit);
+    /// Brings records whose values lie each in a node of its own (the
+    /// layout of files before values were packed) to the packed layout,
+    /// inside the caller's transaction; records packed already stay as they are.
+    static DBError PackValues(KTFile& file);
     /// A value's stored bytes as a value of the data type (no bytes: empty);
     /// kFileDamaged, and the value empty, for bytes that are no stored value.
     static DBError DecodeValue(std::span<const uint8_t> stored, int32_t dataType, DBData& data);

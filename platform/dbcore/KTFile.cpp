@@ -57,6 +57,8 @@ enum Statement : int {
     kGrandchildrenNamed,
     kNamedBetween,
     kNamedOfMany,
+    kChildrenOfMany,
+    kSetFormat,
     kBegin,
     kCommit,
     kRollback,
@@ -114,6 +116,12 @@ constexpr StatementText kStatements[] = {
      "SELECT parent, value FROM kt WHERE key = ?1 AND parent IN (?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
      "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33) "
      "ORDER BY parent"},
+    // The children ?2 to ?33 of the parent ?1 at once.
+    {kChildrenOfMany,
+     "SELECT key, value FROM kt WHERE parent = ?1 AND key IN (?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+     "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33) "
+     "ORDER BY key"},
+    {kSetFormat, "UPDATE ktmeta SET value = ?1 WHERE name = 'format'"},
     {kBegin, "BEGIN IMMEDIATE"},
     {kCommit, "COMMIT"},
     {kRollback, "ROLLBACK"},
@@ -735,7 +743,8 @@ DBError KTFile::OpenStore(const std::string& location, int flags) {
     return {};
 }
 
-DBError KTFile::CheckOurs(const std::string& location, bool) const {
+DBError KTFile::CheckOurs(const std::string& location, bool, int32_t& found) const {
+    found = 0;
     // Only reads, on its own connection that neither locks the file nor opens a
     // journal beside it, so that a file that is not ours is left exactly as it
     // was and nothing is left next to it.
@@ -762,6 +771,7 @@ DBError KTFile::CheckOurs(const std::string& location, bool) const {
             if (result == SQLITE_OK && applicationId == kApplicationId && HasKeyTreeTables(db, result))
                 result = QueryInteger(db, kStatements[kSelectFormat].sql, format);
             ours = result == SQLITE_OK && format >= 1 && format <= kFormatVersion;
+            if (ours) found = format;
         }
         sqlite3_close(db);
         return std::pair{ours, withLog};
@@ -896,29 +906,142 @@ DBError KTFile::Open(const UniversalPath& path, bool acceptOlderFormat) {
     if (IsOpen()) return FailWith(DBError::kInvalidRequest);
     mPath = path;
     mTemporary = false;
+    mReadOnlyCopy = false;
     if (!path.IsLocal()) return FailWith(DBError::kInvalidRequest);
     std::string location = path.GetPlatformFormat();
     struct stat info;
     if (::stat(location.c_str(), &info) != 0)
         return FailWith(errno == ENOENT || errno == ENOTDIR ? DBError::kFileNotFound : DBError::kFileIOError);
     if (!S_ISREG(info.st_mode)) return FailWith(DBError::kFileDamaged);
-    DBError error = CheckOurs(location, acceptOlderFormat);
+    int32_t format = 0;
+    DBError error = CheckOurs(location, acceptOlderFormat, format);
     // A file that may not be written, or whose folder may not (the log and
     // shared-memory files live beside it), opens read-only rather than not at all.
     const bool folderWritable = MayWrite(FolderOf(location));
     const bool readOnly = !MayWrite(location) || !folderWritable;
-    if (!error.IsError() && readOnly)
-        error = OpenStore(ReadOnlyUri(location, folderWritable), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-    else if (!error.IsError())
-        error = OpenStore(location, SQLITE_OPEN_READWRITE);
-    if (!error.IsError() && !readOnly) error = Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    const bool upgrade = !error.IsError() && format < kFormatVersion && UpgradesLayout();
+    if (upgrade && readOnly) {
+        error = UpgradeInMemory(location, format);
+    } else {
+        if (upgrade) error = UpgradeInPlace(location, format);
+        if (!error.IsError() && readOnly)
+            error = OpenStore(ReadOnlyUri(location, folderWritable), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        else if (!error.IsError())
+            error = OpenStore(location, SQLITE_OPEN_READWRITE);
+        if (!error.IsError() && !readOnly) error = Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    }
     // Bulk work walks more of the tree than SQLite's default 2 MB of pages
     // hold; pages are taken only as they are read.
     if (!error.IsError()) error = Execute("PRAGMA cache_size=-32768;");
     if (!error.IsError() && !acceptOlderFormat && GetFormatVersion() < kCurrentFileVersion)
         error = FailWith(DBError::kNeedsConversion);
-    if (error.IsError()) mStore.reset();
+    if (error.IsError()) {
+        if (mStore) mStore->Close();
+        mStore.reset();
+        mReadOnlyCopy = false;
+    }
     return error;
+}
+
+DBError KTFile::UpgradeLayout(int32_t) {
+    return FailWith(DBError::kNeedsConversion);
+}
+
+DBError KTFile::UpgradeStore(int32_t fromFormat) {
+    DBError error = BeginTransaction();
+    if (error.IsError()) return error;
+    error = UpgradeLayout(fromFormat);
+    if (!error.IsError()) {
+        Query query(mStore->Prepare(kSetFormat));
+        query.BindInt(1, int64_t{kFormatVersion});
+        const int result = query.Step();
+        if (result != SQLITE_DONE) error = Fail(result);
+    }
+    if (!error.IsError()) error = CommitTransaction();
+    if (error.IsError() && mTransactionDepth > 0) (void)AbortTransaction();
+    mTransactionDepth = 0;
+    ForgetReads();
+    NoteWrite();
+    return error;
+}
+
+namespace {
+
+/// Copies the committed contents of one connection's file into another's.
+int CopyDatabase(sqlite3* from, sqlite3* to) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) return sqlite3_errcode(to);
+    const int result = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    return result == SQLITE_DONE ? finished : result;
+}
+
+} // namespace
+
+DBError KTFile::UpgradeInPlace(const std::string& location, int32_t fromFormat) {
+    const UniversalPath building = MakeBuildingPath(mPath);
+    if (building.IsEmpty()) return FailWith(DBError::kFileIOError);
+    const std::string copyLocation = building.GetPlatformFormat();
+    // The copy holds what is committed, log included; closing the last
+    // connection to the file folds its log into it, which changes none of
+    // its contents, so that no log of the old file is left to be read into
+    // the new one under the same name.
+    sqlite3* source = nullptr;
+    sqlite3* copy = nullptr;
+    int result = sqlite3_open_v2(location.c_str(), &source, SQLITE_OPEN_READWRITE, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_open_v2(copyLocation.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result == SQLITE_OK) result = CopyDatabase(source, copy);
+    if (result == SQLITE_OK) result = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+    const int closedCopy = sqlite3_close(copy);
+    const int closedSource = sqlite3_close(source);
+    if (result == SQLITE_OK) result = closedCopy != SQLITE_OK ? closedCopy : closedSource;
+    DBError error = result == SQLITE_OK ? DBError() : FailWith(MapResult(result), result);
+    // Another process that has the file open keeps its log: it is not ours to replace.
+    if (!error.IsError() && HasLog(location)) error = FailWith(DBError::kFileLocked);
+    if (!error.IsError()) {
+        struct stat info;
+        if (::stat(location.c_str(), &info) == 0) ::chmod(copyLocation.c_str(), info.st_mode & 07777);
+        error = OpenStore(copyLocation, SQLITE_OPEN_READWRITE);
+        if (!error.IsError()) error = Execute("PRAGMA synchronous=FULL;");
+        if (!error.IsError()) error = UpgradeStore(fromFormat);
+        if (mStore) {
+            const int closed = mStore->Close();
+            mStore.reset();
+            if (!error.IsError() && closed != SQLITE_OK) error = FailWith(MapResult(closed), closed);
+        }
+    }
+    if (!error.IsError() && ::rename(copyLocation.c_str(), location.c_str()) != 0)
+        error = FailWith(DBError::kFileIOError);
+    if (error.IsError()) {
+        RemoveWithJournals(copyLocation);
+        return error;
+    }
+    ::unlink((location + "-shm").c_str());
+    SyncFolderOf(mPath);
+    return {};
+}
+
+DBError KTFile::UpgradeInMemory(const std::string& location, int32_t fromFormat) {
+    // Read as the check reads: nothing is made beside a file that is to stay as it was.
+    sqlite3* source = nullptr;
+    int result = sqlite3_open_v2(ReadOnlyUri(location, false).c_str(), &source,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    DBError error = OpenStore(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!error.IsError() && result == SQLITE_OK) result = CopyDatabase(source, mStore->db);
+    sqlite3_close(source);
+    if (!error.IsError() && result != SQLITE_OK) error = FailWith(MapResult(result), result);
+    if (!error.IsError()) error = UpgradeStore(fromFormat);
+    // The copy stands for a file that may only be read: it refuses writes as that file would.
+    if (!error.IsError()) error = Execute("PRAGMA query_only=1;");
+    if (!error.IsError()) mReadOnlyCopy = true;
+    return error;
+}
+
+int32_t KTFile::GetStoreFormat() const {
+    int32_t format = 0;
+    if (!IsOpen() || QueryInteger(mStore->db, kStatements[kSelectFormat].sql, format) != SQLITE_OK) return 0;
+    return format;
 }
 
 DBError KTFile::CreateTemporary() {
@@ -938,6 +1061,7 @@ DBError KTFile::Close() {
     mTransactionDepth = 0;
     int result = mStore->Close();
     mStore.reset();
+    mReadOnlyCopy = false;
     NoteWrite();
     return result == SQLITE_OK ? DBError() : FailWith(MapResult(result), result);
 }
@@ -982,7 +1106,7 @@ DBError KTFile::AbortTransaction() {
 }
 
 bool KTFile::IsReadOnly() const {
-    return IsOpen() && sqlite3_db_readonly(mStore->db, "main") == 1;
+    return IsOpen() && (mReadOnlyCopy || sqlite3_db_readonly(mStore->db, "main") == 1);
 }
 
 DBError KTFile::SetFormatVersion(uint16_t version) {
@@ -1272,6 +1396,52 @@ DBError KTFile::VisitNamedOfChildren(const KTAbstractKey& path, std::span<const 
         if (result != SQLITE_DONE) return Fail(result);
     }
     return {};
+}
+
+DBError KTFile::VisitChildrenOf(const KTAbstractKey& path, std::span<const Bytes> children,
+                               const std::function<void(size_t child, Bytes data)>& visit) {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    for (size_t first = 0; first < children.size(); first += kNamedOfManyCount) {
+        const size_t count = std::min(kNamedOfManyCount, children.size() - first);
+        Query query(mStore->Prepare(kChildrenOfMany));
+        query.Bind(1, ContentOf(path));
+        // A short last group names its last child again for the places left.
+        for (size_t i = 0; i < kNamedOfManyCount; ++i)
+            query.Bind(int(i) + 2, children[first + std::min(i, count - 1)]);
+        int result;
+        while ((result = query.Step()) == SQLITE_ROW) {
+            const Bytes key = query.Column(0);
+            for (size_t i = 0; i < count; ++i)
+                if (Same(children[first + i], key)) {
+                    visit(first + i, query.Column(1));
+                    break;
+                }
+        }
+        if (result != SQLITE_DONE) return Fail(result);
+    }
+    return {};
+}
+
+DBError KTFile::VisitBelowChildrenBetween(const KTAbstractKey& path, Bytes first, Bytes last,
+                                          const std::function<bool(Bytes, Bytes, Bytes)>& visit) {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    const Bytes at = ContentOf(path);
+    std::vector<uint8_t> from(at.begin(), at.end());
+    from.insert(from.end(), first.begin(), first.end());
+    std::vector<uint8_t> to(at.begin(), at.end());
+    to.insert(to.end(), last.begin(), last.end());
+    to = Successor({to.data(), to.size()});
+    Query query(mStore->Prepare(kSelectBelow));
+    query.Bind(1, {from.data(), from.size()});
+    query.Bind(2, {to.data(), to.size()});
+    const size_t skip = at.size();
+    int result;
+    while ((result = query.Step()) == SQLITE_ROW) {
+        const Bytes parent = query.Column(0);
+        if (parent.size() <= skip) continue;
+        if (!visit(parent.subspan(skip), query.Column(1), query.Column(2))) return {};
+    }
+    return result == SQLITE_DONE ? DBError() : Fail(result);
 }
 
 DBError KTFile::VisitGrandchildrenNamed(const KTAbstractKey& path, Bytes name,

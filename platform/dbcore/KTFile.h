@@ -41,7 +41,9 @@ public:
     /// File type numbers as positions report them.
     enum : int32_t { kTypeNone = 0, kTypeRemote = 3, kTypeLocal = 5 };
     /// The storage layout this build writes and reads (the ktmeta row "format").
-    static constexpr int32_t kFormatVersion = 1;
+    /// 1: a record's values each a node below the record's; 2: a record's
+    /// values packed into its own node (DBPackedRecord).
+    static constexpr int32_t kFormatVersion = 2;
     /// The database format version of the files' contents: two bytes stored
     /// big-endian under KStatus + KVersion. Files below this version are of an
     /// older format and must be converted; a tree without the node is current.
@@ -63,7 +65,12 @@ public:
 
     /// Makes a new, empty file; refuses a path where a file already is.
     DBError Create(const UniversalPath& path);
-    /// Opens a file made by Create. A file whose contents are of an older format
+    /// Opens a file made by Create. A file of an older storage layout is
+    /// brought to the current one first when the file knows its layout
+    /// (UpgradesLayout): a copy is upgraded beside it and moved into its place
+    /// only when complete, so a failed upgrade leaves the file as it was; a
+    /// file that may not be written is upgraded into a copy in memory that
+    /// opens read-only. A file whose contents are of an older format
     /// version is refused with kNeedsConversion (unless the caller reads it to
     /// convert it: acceptOlderFormat), anything not ours with kFileDamaged; both
     /// are left exactly as they were. Writes committed but still in the log
@@ -86,6 +93,9 @@ public:
     /// its folder (where the log beside it is written), forbid writing. Such a
     /// file opens read-only.
     bool IsReadOnly() const;
+    /// The storage layout of the open file (the ktmeta row "format"); 0 when
+    /// it cannot be read.
+    int32_t GetStoreFormat() const;
     bool IsTemporary() const { return mTemporary; }
     int32_t GetType() const { return IsOpen() ? kTypeLocal : kTypeNone; }
     const UniversalPath& GetPath() const { return mPath; }
@@ -121,6 +131,15 @@ public:
     /// A position anchored at the root of this file.
     KTPosition GetRootPosition();
 
+protected:
+    /// Whether this kind of file knows how its contents lie in an older
+    /// storage layout and so can upgrade them. A bare key tree does not: it
+    /// opens an older file as it is and never marks it upgraded.
+    virtual bool UpgradesLayout() const { return false; }
+    /// Brings the contents from the layout fromFormat to the current one,
+    /// inside the transaction the caller opened on the copy being upgraded.
+    virtual DBError UpgradeLayout(int32_t fromFormat);
+
 private:
     friend class KTPosition;
     // An index reads a range of its entries in one query.
@@ -154,6 +173,15 @@ private:
     /// children at once. Nothing is kept for the reads that follow.
     DBError VisitNamedOfChildren(const KTAbstractKey& path, std::span<const Bytes> children, Bytes name,
                                  const std::function<void(size_t child, Bytes data)>& visit);
+    /// Calls visit with the data of each of the children of the path (key
+    /// contents) that is there: a query for many children at once. Nothing
+    /// is kept for the reads that follow.
+    DBError VisitChildrenOf(const KTAbstractKey& path, std::span<const Bytes> children,
+                            const std::function<void(size_t child, Bytes data)>& visit);
+    /// As VisitBelowChildren, for the children from first to last (key
+    /// groups, both included) only.
+    DBError VisitBelowChildrenBetween(const KTAbstractKey& path, Bytes first, Bytes last,
+                                      const std::function<bool(Bytes between, Bytes key, Bytes data)>& visit);
     /// Whether what the node holds, or that it is not there, is known without a query.
     bool IsKept(const KTAbstractKey& path) const;
     DBError VisitChildren(const KTAbstractKey& parent,
@@ -178,7 +206,14 @@ private:
                    uint32_t size);
     DBError DeleteSubtree(const KTAbstractKey& path, bool& found);
     DBError OpenStore(const std::string& location, int flags);
-    DBError CheckOurs(const std::string& location, bool acceptOlderFormat) const;
+    DBError CheckOurs(const std::string& location, bool acceptOlderFormat, int32_t& format) const;
+    /// Upgrades the file at location (of layout fromFormat) through a copy
+    /// built beside it and moved into its place when complete.
+    DBError UpgradeInPlace(const std::string& location, int32_t fromFormat);
+    /// Opens a copy in memory of the file that may only be read, upgraded.
+    DBError UpgradeInMemory(const std::string& location, int32_t fromFormat);
+    /// Runs UpgradeLayout over the store open now and marks it of the current layout.
+    DBError UpgradeStore(int32_t fromFormat);
     DBError Run(int statement);
     DBError Execute(const char* sql);
     /// The error of a SQLite result, with the file's name attached.
@@ -204,6 +239,8 @@ private:
     std::unique_ptr<Store> mStore;
     UniversalPath mPath;
     bool mTemporary{false};
+    /// An upgraded copy in memory of a file that may only be read.
+    bool mReadOnlyCopy{false};
     int32_t mTransactionDepth{0};
     uint64_t mModCount{0};
     uint64_t mDefinitionModCount{0};

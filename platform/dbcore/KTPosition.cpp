@@ -222,6 +222,27 @@ DBError KTPosition::ForEachNamedOf(std::span<const KTSerialKey<9>> children, con
     return file->VisitNamedOfChildren(mAnchorPath, keys, {name.GetContent(), name.GetLength()}, visit);
 }
 
+DBError KTPosition::ForEachChildOf(std::span<const KTSerialKey<9>> children,
+                                   const std::function<void(size_t, Bytes)>& visit) {
+    KTFile* file = GetFilePtr();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (!mAnchored) return file->FailWith(DBError::kInvalidRequest);
+    std::vector<Bytes> keys;
+    keys.reserve(children.size());
+    for (const KTSerialKey<9>& child : children)
+        keys.emplace_back(child.GetContent(), child.GetLength());
+    return file->VisitChildrenOf(mAnchorPath, keys, visit);
+}
+
+DBError KTPosition::ForEachBelowChildrenBetween(const KTAbstractKey& first, const KTAbstractKey& last,
+                                                const std::function<bool(Bytes, Bytes, Bytes)>& visit) {
+    KTFile* file = GetFilePtr();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (!mAnchored || !first.IsWellFormed() || !last.IsWellFormed()) return file->FailWith(DBError::kInvalidRequest);
+    return file->VisitBelowChildrenBetween(mAnchorPath, {first.GetContent(), first.GetLength()},
+                                           {last.GetContent(), last.GetLength()}, visit);
+}
+
 bool KTPosition::IsKept(const KTAbstractKey& key) const {
     KTKey<255> path;
     return !MakePath(key, path).IsError() && GetFilePtr()->IsKept(path);

@@ -187,6 +187,10 @@ public:
     /// queries of many children each.
     DBError ForEachNamedOf(std::span<const KTSerialKey<9>> children, const KTAbstractKey& name,
                            const std::function<void(size_t child, std::span<const uint8_t> data)>& visit);
+    /// Calls visit with the data of each of the anchor's children named that
+    /// is there (keys of one group), in queries of many children each.
+    DBError ForEachChildOf(std::span<const KTSerialKey<9>> children,
+                           const std::function<void(size_t child, std::span<const uint8_t> data)>& visit);
     /// Whether a read of the node would be answered without a query.
     bool IsKept(const KTAbstractKey& key) const;
     using Bytes = std::span<const uint8_t>;
@@ -200,6 +204,10 @@ public:
     /// answers false: one query for all of them. Visit must not write to the file.
     DBError ForEachBelowChildren(const KTAbstractKey& key,
                                  const std::function<bool(Bytes between, Bytes node, Bytes data)>& visit);
+    /// As ForEachBelowChildren of the anchor, for its children from first to
+    /// last only (keys of one group, both included).
+    DBError ForEachBelowChildrenBetween(const KTAbstractKey& first, const KTAbstractKey& last,
+                                        const std::function<bool(Bytes between, Bytes node, Bytes data)>& visit);
     /// Calls visit with the node named `name` right below each child of the
     /// anchor that has one, in key order, with the child's key content and
     /// the node's data, until visit answers false: one query, which hands

@@ -3,6 +3,7 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBPackedRecord.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/KTKeyConstants.h"
@@ -11,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
@@ -190,9 +192,6 @@ bool Fill(const std::string& path, uint64_t count, std::string& error) {
         Statement insert(db, "INSERT OR REPLACE INTO kt(parent, key, value) VALUES(?1, ?2, ?3)");
         for (uint64_t serial = 1; serial <= count && good; ++serial) {
             const Quarn::KTSerialKey<9> record(serial);
-            Quarn::KTKey<255> recordPath(table);
-            recordPath.Append(record);
-            const Bytes recordBytes = ContentOf(recordPath);
             const Contact contact(serial);
             Quarn::DBData orders;
             orders.SetAsNumber(contact.orders);
@@ -209,9 +208,15 @@ bool Fill(const std::string& path, uint64_t count, std::string& error) {
                 {&keys.orders, Flat(orders)},
                 {&keys.since, Flat(since)},
             };
-            good = insert.Run(tablePath, ContentOf(record));
+            // A record is one row: its values packed in its own node.
+            std::vector<Quarn::DBPackedRecord::Value> packed;
             for (const auto& [field, value] : values)
-                good = good && insert.Run(recordBytes, ContentOf(*field), &value);
+                packed.push_back({field->GetValue(), 1, false, value});
+            std::sort(packed.begin(), packed.end(),
+                      [](const auto& a, const auto& b) { return a.field < b.field; });
+            Bytes recordData;
+            Quarn::DBPackedRecord::Write(packed, recordData);
+            good = insert.Run(tablePath, ContentOf(record), &recordData);
         }
         const uint32_t last = static_cast<uint32_t>(count);
         const Bytes serialNumber{uint8_t(last >> 24), uint8_t(last >> 16), uint8_t(last >> 8), uint8_t(last)};
