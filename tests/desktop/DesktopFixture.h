@@ -180,6 +180,11 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return !Tool("xdotool search --onlyvisible --name '^Orvel$'").empty(); }))
             << "the program's window never showed; it wrote:\n" << Output() << Errors();
         mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
+        // The window maps at its own size and is then maximised: on a loaded
+        // machine the second comes late, and what is measured before it is
+        // the smaller window's.
+        ASSERT_TRUE(WaitFor([&] { return FillsTheScreen(WindowBox(mWindow)); }))
+            << "the program's window was never maximised";
         // Mapped is not yet drawn: the first record's last name on the screen
         // says the program has opened the file and is taking input.
         ASSERT_TRUE(WaitFor([&] {
@@ -282,6 +287,31 @@ protected:
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, window, False, NoEventMask, &event);
         XCloseDisplay(display);
+    }
+
+    // The window covers the whole screen of the test's server.
+    bool FillsTheScreen(const Box& box) const {
+        Display* display = XOpenDisplay(mDisplay.c_str());
+        if (!display) return false;
+        const ::Screen* screen = DefaultScreenOfDisplay(display);
+        const bool fills = box.x == 0 && box.y == 0 && box.width == WidthOfScreen(screen) &&
+                           box.height == HeightOfScreen(screen);
+        XCloseDisplay(display);
+        return fills;
+    }
+
+    // A region of the screen once it has stopped changing: what a list shows
+    // after it has been drawn in full.
+    std::vector<uint32_t> SteadyRegion(int left, int top, int right, int bottom) const {
+        std::vector<uint32_t> last = Screen().Region(left, top, right, bottom);
+        WaitFor([&] {
+            Settle();
+            std::vector<uint32_t> now = Screen().Region(left, top, right, bottom);
+            const bool same = now == last;
+            last = std::move(now);
+            return same;
+        });
+        return last;
     }
 
     // A window's place on the screen, as the X server has it.

@@ -177,6 +177,7 @@ TEST_F(DesktopFront, KioskModeTakesTheWholeScreenAndItsKeyLeavesIt) {
     mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
     // Drawn, the window shows its menu bar until kiosk mode takes it away.
     ASSERT_TRUE(WaitFor([&] { return !TopRowsLight(Screen()); })) << "the menu bar stayed";
+    EXPECT_TRUE(WaitFor([&] { return FillsTheScreen(WindowBox(mWindow)); })) << "kiosk mode left the screen uncovered";
     Settle();
     const ScreenPicture kiosk = Screen();
     EXPECT_FALSE(TopRowsLight(kiosk));

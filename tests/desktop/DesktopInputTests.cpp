@@ -54,8 +54,7 @@ TEST_F(DesktopFront, TheWheelScrollsTheListAndBack) {
     Settle();
     Tool("xdotool click 1");
     ASSERT_TRUE(WaitFor([&] { return firstRows() != form; })) << "the list never showed";
-    Settle();
-    const std::vector<uint32_t> top = firstRows();
+    const std::vector<uint32_t> top = SteadyRegion(kFirstRows[0], kFirstRows[1], kFirstRows[2], kFirstRows[3]);
     // Two notches down over the rows.
     Tool("xdotool mousemove 268 368 click 5 click 5");
     ASSERT_TRUE(WaitFor([&] { return firstRows() != top; })) << "the wheel did not scroll the list";
