@@ -17,10 +17,9 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0xB400, 0xB4FF}, // the Font menu's faces
     {49153, 49160},   // Preferences; File Options; browse, layout, preview and find mode; cancel
                       // a paused script; print
-    {49162, 49167},   // spelling: correct word, check selection, check record, check all, the user
-                      // dictionary editor, select dictionaries
-    {49168, 49171},   // select all; print without the dialog; open the address in the field's text;
-                      // close the window
+    {49162, 49171},   // spelling: correct word, check selection, check record, check all, the user
+                      // dictionary editor, select dictionaries; select all; print without the
+                      // dialog; open the address in the field's text; close the window
     {49173, 49182},   // show or hide the status toolbar; maximize or restore the window; text size
                       // bigger, smaller, next and previous listed size; ruler units; duplicate the
                       // selected layout objects

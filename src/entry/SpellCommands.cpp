@@ -9,7 +9,11 @@
 #include "entry/SpellDialogs.h"
 #include "entry/SpellOptions.h"
 #include "entry/SpellTyping.h"
+#include "dbcore/DBRelatedSet.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBCursor.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVStyle.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -58,6 +63,27 @@ const std::vector<const Quarn::LayoutObject*> TextFieldsOf(Quarn::OVWindowModel&
     return fields;
 }
 
+/// The related rows a portal shows for the window's record, in order.
+std::vector<Quarn::KTSerialKey<9>> PortalRowsOf(Quarn::OVWindowModel& window, const Quarn::LayoutObject& object) {
+    std::vector<Quarn::KTSerialKey<9>> rows;
+    const auto* portal = dynamic_cast<const Quarn::PortalLayoutObject*>(&object);
+    const Quarn::DBRecordCursor* cursor = window.GetCursor();
+    if (!portal || !cursor || !cursor->IsValid()) return rows;
+    Quarn::DBRecordCursor record(cursor->GetRowSet());
+    if (record.Set(cursor->GetRowKey()).IsError()) return rows;
+    // Read as the portal shows them: for browsing, unless it keeps the cursor's own access.
+    uint32_t access = cursor->GetAccessFlags();
+    if (!portal->HasPortalFlag(Quarn::PortalLayoutObject::kKeepCursorAccessFlag))
+        access |= Quarn::DBCursor::kAccessBrowse;
+    record.SetAccessFlags(access);
+    std::unique_ptr<Quarn::DBRelatedSet> set;
+    if (portal->SetupRelatedSet(window.GetFileUser(), record, set).IsError() || !set) return rows;
+    const Quarn::DBRowSet* related = set->GetRowSet();
+    for (uint64_t row = 1; related && row <= related->GetRowCount(); ++row)
+        rows.push_back(related->GetRowKey(row));
+    return rows;
+}
+
 } // namespace
 
 // The walk ----------------------------------------------------------------------
@@ -72,6 +98,20 @@ ActiveObject* SpellCheckWalk::Active() const {
 bool SpellCheckWalk::IsFieldEditable() const {
     const ActiveObject* active = Active();
     return active && active->HasActiveText() && !active->IsReadOnly();
+}
+
+void SpellCheckWalk::CollectTargets() {
+    mTargets.clear();
+    const Quarn::OVLayout* layout = mWindow.GetLayout();
+    for (const Quarn::LayoutObject* field : TextFieldsOf(mWindow)) {
+        const Quarn::LayoutObject* parent = layout ? layout->GetObjectStore().Get(field->GetParentKey()) : nullptr;
+        if (!parent || parent->GetType() != Quarn::LayoutObject::kPortalObject) {
+            mTargets.push_back({field, {}});
+            continue;
+        }
+        for (const Quarn::KTSerialKey<9>& row : PortalRowsOf(mWindow, *parent))
+            mTargets.push_back({field, row});
+    }
 }
 
 bool SpellCheckWalk::EnterTarget() {
@@ -93,26 +133,32 @@ bool SpellCheckWalk::EnterTarget() {
         if (total <= 0) return false;
         mRecord = mMode == kModeFoundSet ? 1 : current;
         mLastRecord = mMode == kModeFoundSet ? total : current;
-        mFieldKeys.clear();
-        for (const Quarn::LayoutObject* field : TextFieldsOf(mWindow))
-            mFieldKeys.push_back(field);
         mField = 0;
         if (mMode == kModeFoundSet &&
             doc->GetOperations().DocWindowGotoRecordOrPage(mRecord, false).IsError())
             return false;
+        CollectTargets();
     } else {
         ++mField;
     }
     // The next text field, record after record.
     for (;;) {
-        if (mField >= mFieldKeys.size()) {
+        if (mField >= mTargets.size()) {
             if (mRecord >= mLastRecord) return false;
             ++mRecord;
             mField = 0;
             if (doc->GetOperations().DocWindowGotoRecordOrPage(mRecord, false).IsError()) return false;
+            CollectTargets();
+            continue;
         }
-        const Quarn::LayoutObject* object = mFieldKeys[mField];
-        if (!mWindow.GotoObject(object->GetKey()).IsError()) {
+        const Target& target = mTargets[mField];
+        // A field of a portal is entered in each of the record's related rows in turn.
+        const Quarn::DBError entered =
+            target.row.GetValue() == 0
+                ? mWindow.GotoObject(target.field->GetKey())
+                : mWindow.Quarn::DataEntryView::GotoObject(target.field->GetKey(), 1, target.row, nullptr, nullptr,
+                                                           Quarn::OVStyle::kNormal.value);
+        if (!entered.IsError()) {
             const ActiveObject* active = Active();
             const int32_t type = active ? active->GetFieldDataType() : 0;
             if (active && active->GetKind() == Quarn::ActiveObjectBase::kTextKind &&

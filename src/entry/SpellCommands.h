@@ -2,6 +2,7 @@
 
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
+#include "dbcore/KTKey.h"
 #include "ui/dialogs/COVDialog.h"
 
 #include <cstdint>
@@ -52,15 +53,22 @@ public:
     bool ChangedText() const { return mChanged; }
 
 private:
+    /// A field to check: outside a portal, or in one related row of it.
+    struct Target {
+        const Quarn::LayoutObject* field;
+        Quarn::KTSerialKey<9> row;
+    };
     bool EnterTarget();
+    /// The record's targets: its text fields, a portal's once for each row.
+    void CollectTargets();
     ActiveObject* Active() const;
 
     Quarn::OVWindowModel& mWindow;
     SpellChecker& mChecker;
     int32_t mMode;
-    /// The fields to walk in each record (mode 3 and 4), the record offsets
+    /// The fields to walk in the record (mode 3 and 4), the record offsets
     /// and where the walk stands.
-    std::vector<const Quarn::LayoutObject*> mFieldKeys;
+    std::vector<Target> mTargets;
     int64_t mRecord{0};
     int64_t mLastRecord{0};
     size_t mField{0};

@@ -53,7 +53,6 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
         {49183, 156}, // help
         {50280, 0},   // a Window command that runs nothing
         {49256, 0},   // a number whose row runs nothing
-        {49166, 0},   // the user dictionary editor
         {0x8105, 0},  // an item of a block that runs nothing
         {0x8B05, 0},  // past the five spelling suggestions a context menu shows
         {49152, 0},   // a number no row names

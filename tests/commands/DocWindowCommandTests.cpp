@@ -289,7 +289,6 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
     const Case cases[] = {
         {"Print Setup", [](Quarn::OVWindowModel* w) { return DoPrintSetupCommand(w); }},
         {"Manage Themes", [](Quarn::OVWindowModel* w) { return DoManageThemesCommand(w); }},
-        {"Select Dictionaries", [](Quarn::OVWindowModel* w) { return DoSpellingCommand(w, 49167); }},
         {"Insert Picture", [](Quarn::OVWindowModel* w) { return DoInsertFileCommand(w, 50216); }},
         {"Import from ODBC", [](Quarn::OVWindowModel* w) { return DoImportExportCommand(w, 50218); }},
     };

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -391,6 +392,21 @@ TEST_F(SpellingTest, TheDialogWalksTheRecordAndChangesLaterWordsAlikeUnseen) {
     EXPECT_EQ(ValueOf(u"Last Name"), u"world");
     // Skipped words stay skipped while the engine runs.
     EXPECT_TRUE(!Checker().IsEngineStarted() || Checker().CheckWord(u"zorp", false));
+}
+
+TEST_F(SpellingTest, TheRecordsCheckEntersEachPortalRowAndLeavesIt) {
+    OpenChecker();
+    // The first contact has six calls, each Note with a word the tiny dictionary lacks.
+    SpellCheckWalk walk(*Window(), Checker(), 3);
+    std::set<uint64_t> rows;
+    size_t words = 0;
+    while (walk.FindNext()) {
+        if (const uint64_t row = Active().GetPortalRow().GetValue()) rows.insert(row);
+        walk.Skip();
+        ASSERT_LT(++words, 1000u);
+    }
+    EXPECT_EQ(rows.size(), 6u);
+    EXPECT_FALSE(Active().IsActive());
 }
 
 TEST_F(SpellingTest, NothingToCheckOpensTheDialogFinished) {
