@@ -12,13 +12,23 @@
 
 namespace {
 
-int Red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
-int Green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
-int Blue(uint32_t pixel) { return pixel & 0xFF; }
+int Red(uint32_t pixel) {
+    return (pixel >> 16) & 0xFF;
+}
+int Green(uint32_t pixel) {
+    return (pixel >> 8) & 0xFF;
+}
+int Blue(uint32_t pixel) {
+    return pixel & 0xFF;
+}
 
-bool IsInk(uint32_t pixel) { return Red(pixel) < 0x60 && Green(pixel) < 0x60 && Blue(pixel) < 0x60; }
+bool IsInk(uint32_t pixel) {
+    return Red(pixel) < 0x60 && Green(pixel) < 0x60 && Blue(pixel) < 0x60;
+}
 /// The chosen segment's text, the theme's #C8553D.
-bool IsChosenText(uint32_t pixel) { return Red(pixel) > 0xA0 && Green(pixel) < 0x80 && Blue(pixel) < 0x70; }
+bool IsChosenText(uint32_t pixel) {
+    return Red(pixel) > 0xA0 && Green(pixel) < 0x80 && Blue(pixel) < 0x70;
+}
 
 int Count(const IImage& image, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
     int count = 0;
@@ -30,8 +40,10 @@ int Count(const IImage& image, int left, int top, int right, int bottom, bool (*
 
 /// Ink along the edges of a box, a pixel or two inside it: a ring drawn there.
 int RingInk(const IImage& image, int left, int top, int right, int bottom) {
-    return Count(image, left, top, right, top + 2, IsInk) + Count(image, left, bottom - 2, right, bottom, IsInk) +
-           Count(image, left, top, left + 2, bottom, IsInk) + Count(image, right - 2, top, right, bottom, IsInk);
+    return Count(image, left, top, right, top + 2, IsInk) +
+           Count(image, left, bottom - 2, right, bottom, IsInk) +
+           Count(image, left, top, left + 2, bottom, IsInk) +
+           Count(image, right - 2, top, right, bottom, IsInk);
 }
 
 using KeyboardRun = SampleRunFixture;
