@@ -130,7 +130,8 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
     // A tab or slide control is entered at the panel in front.
     if (object && (object->GetType() == LayoutObject::kTabControlObject ||
                    object->GetType() == LayoutObject::kSlideControlObject))
-        if (const LayoutObject* front = layout->GetObjectStore().GetVisiblePanel(*object)) key = front->GetKey();
+        if (const LayoutObject* front = layout->GetObjectStore().GetVisiblePanel(*object))
+            key = front->GetKey();
     mRefocused = false;
     // A column's title is no entry of the record's field with its key: it is
     // left (naming the field) before the field is entered.

@@ -1,7 +1,7 @@
 // Keys on the segments of button bars and on the panels of tab and slide
 // controls, and the switch a panel-switch trigger's script holds back.
-#include "entry/ActiveObject.h"
 #include "entry/ActiveObjectPanels.h"
+#include "entry/ActiveObject.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObjectView.h"
@@ -56,7 +56,8 @@ const LayoutObject* PanelControlOf(const LayoutObjectStore& store, const LayoutO
 std::vector<LayoutObject*> PanelsOf(const LayoutObjectStore& store, const LayoutObject& control) {
     std::vector<LayoutObject*> panels;
     for (LayoutObject* child : store.GetChildren(control.GetKey()))
-        if (child->GetType() == LayoutObject::kTabPanelObject || child->GetType() == LayoutObject::kSlidePanelObject)
+        if (child->GetType() == LayoutObject::kTabPanelObject ||
+            child->GetType() == LayoutObject::kSlidePanelObject)
             panels.push_back(child);
     return panels;
 }
@@ -90,7 +91,8 @@ void ActiveObject::MoveButtonBarFocus(int32_t keyType) {
     const LayoutObject* segment = GetLayoutObj();
     if (!layout || !segment) return;
     const LayoutObjectStore& store = layout->GetObjectStore();
-    const auto* bar = dynamic_cast<const Quarn::SegmentedBarLayoutObject*>(store.Get(segment->GetParentKey()));
+    const auto* bar =
+        dynamic_cast<const Quarn::SegmentedBarLayoutObject*>(store.Get(segment->GetParentKey()));
     if (!bar) return;
     const bool vertical = bar->HasSegmentedBarFlag(Quarn::SegmentedBarLayoutObject::kVerticalFlag);
     const int32_t previousKey = vertical ? kKeyUpArrow : kKeyLeftArrow;
@@ -169,7 +171,8 @@ void ActiveObject::SwitchToFocusedPanel() {
     // A trigger's script is under way: the switch waits until it is over.
     Quarn::ScriptRuntimeBase* runtime = GetWindow().GetScriptRuntime();
     if (runtime && runtime->IsTriggerActive()) {
-        runtime->CaptureTriggerAction(std::make_unique<SwitchPanelByKeyDownAction>(GetWindow(), panelKey), false);
+        runtime->CaptureTriggerAction(std::make_unique<SwitchPanelByKeyDownAction>(GetWindow(), panelKey),
+                                      false);
         return;
     }
     // The control's own trigger may refuse the switch (its script ends false).
@@ -188,7 +191,8 @@ void SwitchPanelByKeyDownAction::PerformAction(Quarn::OVWindowModel& window) {
     const Quarn::OVLayout* layout = window.GetLayout();
     const LayoutObject* panel = layout ? layout->GetObjectStore().Get(mPanel) : nullptr;
     auto* active = dynamic_cast<ActiveObject*>(window.GetActiveObject());
-    if (!panel || !active || !active->IsActive() || active->GetKind() != Quarn::ActiveObjectBase::kPanelTabKind)
+    if (!panel || !active || !active->IsActive() ||
+        active->GetKind() != Quarn::ActiveObjectBase::kPanelTabKind)
         return;
     active->SetSelectedPanelKey(mPanel);
     active->SwitchToFocusedPanel();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ovengine/TriggerAction.h"
 #include "dbcore/KTKey.h"
+#include "ovengine/TriggerAction.h"
 
 namespace Quarn {
 class OVWindowModel;

@@ -52,8 +52,8 @@ bool IsActiveStop(const ActiveObject& active, const Quarn::LayoutObject& object)
     if (object.GetKey() == active.GetObjKey()) return true;
     const LayoutObject* entered = active.GetLayoutObj();
     const int32_t type = object.GetType();
-    const bool entersAChild = type == LayoutObject::kButtonBarObject || type == LayoutObject::kTabControlObject ||
-                              type == LayoutObject::kSlideControlObject;
+    const bool entersAChild = type == LayoutObject::kButtonBarObject ||
+                              type == LayoutObject::kTabControlObject || type == LayoutObject::kSlideControlObject;
     return entersAChild && entered && entered->GetParentKey() == object.GetKey();
 }
 

@@ -61,9 +61,7 @@ protected:
         ADD_FAILURE() << "no object of type " << type;
         return nullptr;
     }
-    std::string SelectedText() const {
-        return Label(Store().Get(Active().GetSelectedPanelKey()));
-    }
+    std::string SelectedText() const { return Label(Store().Get(Active().GetSelectedPanelKey())); }
     std::string FrontText(const LayoutObject& control) const {
         return Label(Store().GetVisiblePanel(control));
     }
@@ -119,7 +117,8 @@ TEST_F(ButtonAndPanelKeysTest, ASlideControlWithHiddenDotsTakesNoKeys) {
         Active().HandleKeyDown(Key(kReturn));
         EXPECT_EQ(FrontText(*slides), hidden ? "Name" : "Place") << "dots hidden: " << hidden;
         // Back to the first slide for the next round.
-        ASSERT_FALSE(Active().SelectPanel(Object(LayoutObject::kSlidePanelObject, "Name")->GetKey()).IsError());
+        ASSERT_FALSE(
+            Active().SelectPanel(Object(LayoutObject::kSlidePanelObject, "Name")->GetKey()).IsError());
         ASSERT_FALSE(window->CommitRecord().IsError());
     }
 }
@@ -140,9 +139,15 @@ TEST_F(ButtonAndPanelKeysTest, ArrowsAlongTheBarMoveAmongItsSegmentsAndStopAtIts
     };
     const Case cases[] = {
         {false,
-         {{kLeft, "Previous"}, {kDown, "Previous"}, {kRight, "Next"}, {kUp, "Next"}, {kRight, "Notes"},
-          {kRight, "Notes"}, {kLeft, "Next"}}},
-        {true, {{kUp, "Previous"}, {kRight, "Previous"}, {kDown, "Next"}, {kDown, "Notes"}, {kDown, "Notes"}}},
+         {{kLeft, "Previous"},
+          {kDown, "Previous"},
+          {kRight, "Next"},
+          {kUp, "Next"},
+          {kRight, "Notes"},
+          {kRight, "Notes"},
+          {kLeft, "Next"}}},
+        {true,
+         {{kUp, "Previous"}, {kRight, "Previous"}, {kDown, "Next"}, {kDown, "Notes"}, {kDown, "Notes"}}},
     };
     for (const Case& c : cases) {
         bar->SetSegmentedBarFlag(Quarn::SegmentedBarLayoutObject::kVerticalFlag, c.vertical);
@@ -182,7 +187,8 @@ TEST_F(ButtonAndPanelKeysTest, ASwitchAskedForDuringATriggersScriptWaitsForItAnd
             continue;
         }
         EXPECT_EQ(FrontText(*control), "Web");
-        ASSERT_FALSE(Active().SelectPanel(Object(LayoutObject::kTabPanelObject, "Notes")->GetKey()).IsError());
+        ASSERT_FALSE(
+            Active().SelectPanel(Object(LayoutObject::kTabPanelObject, "Notes")->GetKey()).IsError());
     }
 }
 
@@ -206,8 +212,9 @@ TEST_F(ButtonAndPanelKeysTest, ReturnGoesOnInBrowseModeAndPerformsTheFindInFindM
         {"nothing entered in find mode", true, 0, true, false},
     };
     for (const Case& c : cases) {
-        ASSERT_FALSE(window->SetUserMode(c.findMode ? Quarn::DataEntryView::kFindMode
-                                                    : Quarn::DataEntryView::kBrowseMode)
+        ASSERT_FALSE(window
+                         ->SetUserMode(c.findMode ? Quarn::DataEntryView::kFindMode
+                                                  : Quarn::DataEntryView::kBrowseMode)
                          .IsError());
         if (c.enter == LayoutObject::kFieldObject) {
             for (const auto& object : Store()) {

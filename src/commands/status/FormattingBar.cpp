@@ -1,5 +1,6 @@
 #include "commands/status/FormattingBar.h"
 
+#include "basekit/ResourceModule.h"
 #include "commands/CommandController.h"
 #include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBFontManager.h"
@@ -7,7 +8,6 @@
 #include "layoutmode/inspector/PropDescriptors.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/Props.h"
-#include "basekit/ResourceModule.h"
 #include "ovengine/LayoutObject.h"
 #include "platkit/XResource.h"
 #include "win/AfxApp.h"
@@ -68,7 +68,8 @@ struct Control {
     int id;
     int32_t width;
 };
-constexpr Control kFontControls[] = {{CStatusFormattingBar::kFontLabel, 150}, {CStatusFormattingBar::kSizeLabel, 50}};
+constexpr Control kFontControls[] = {{CStatusFormattingBar::kFontLabel, 150},
+                                     {CStatusFormattingBar::kSizeLabel, 50}};
 constexpr Control kStyleControls[] = {{49197, 44}, {49198, 24}, {49199, 24}, {49200, 24}};
 constexpr Control kAlignControls[] = {{49212, 40}, {49213, 52}, {49214, 44}, {49215, 36}};
 
@@ -148,7 +149,8 @@ void FormattingStatusModel::NotifyLineFormatChanged() {
     if (mReceiver) mReceiver->LineFormatChanged(*this);
 }
 
-CStatusFormattingBar::CStatusFormattingBar(DocWindowStatusController& controller, FormattingStatusModel& model)
+CStatusFormattingBar::CStatusFormattingBar(DocWindowStatusController& controller,
+                                           FormattingStatusModel& model)
     : CDialog(kTemplate), CBarBase(kBaseline), mController(controller), mModel(model) {
     (void)mModel.SetReceiver(this);
 }
@@ -175,9 +177,12 @@ BOOL CStatusFormattingBar::OnInitDialog() {
         const bool label = GetDialogItemKind(item->GetSafeHwnd()) == Quarn::DialogItemKind::kStatic;
         ::MoveWindow(item->GetSafeHwnd(), 0, 3, control.width, label ? 16 : 20, FALSE);
     };
-    for (const Control& control : kFontControls) place(control);
-    for (const Control& control : kStyleControls) place(control);
-    for (const Control& control : kAlignControls) place(control);
+    for (const Control& control : kFontControls)
+        place(control);
+    for (const Control& control : kStyleControls)
+        place(control);
+    for (const Control& control : kAlignControls)
+        place(control);
     UpdateControls();
     LayoutControls();
     return TRUE;

@@ -183,8 +183,9 @@ void PopoverLayoutObjectView::OpenPopover() {
         if (error.GetError() == kPopoverTriggerTookEvent) {
             // A trigger's script is under way: the popover opens once it is over.
             if (Quarn::ScriptRuntimeBase* runtime = window->Quarn::OVWindowModel::GetScriptRuntime())
-                runtime->CaptureTriggerAction(std::make_unique<OpenPopoverByViewActivation>(window->GetLayoutKey(), popover->GetKey(), row),
-                                              false);
+                runtime->CaptureTriggerAction(
+                    std::make_unique<OpenPopoverByViewActivation>(window->GetLayoutKey(), popover->GetKey(), row),
+                    false);
             layoutView->SetActivePopoverView(before);
             return;
         }

@@ -265,8 +265,10 @@ IView* BrowseButtonLayoutObjectBehavior::GetFocusRing() const {
 
 void BrowseButtonLayoutObjectBehavior::SetState(State state, bool on, LayoutObjectView* view) {
     LayoutObjectView* buttonView = view ? view : GetView();
-    // A classic theme gives buttons no focus look of their own.
-    if (state == OVStyle::kFocus && buttonView && IsClassicThemeLayout(GetDocWindow())) {
+    // A classic theme gives buttons no focus look of their own, nor does a
+    // theme without one: the ring shows where the keyboard is.
+    if (state == OVStyle::kFocus && buttonView &&
+        (IsClassicThemeLayout(GetDocWindow()) || !DefinesLook(*buttonView, state))) {
         if (on && !GetFocusRing()) mFocusRing = FocusRingView::AttachTo(*buttonView)->ID();
         if (!on) {
             if (auto* ring = dynamic_cast<FocusRingView*>(GetFocusRing())) ring->Detach();
