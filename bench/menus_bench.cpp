@@ -1,12 +1,15 @@
 // The custom menus: a bar built from a set of 100 menus of 100 items each,
 // against the program's standard bar built from its resources; the window's
 // context menu with that bar in force, against the same menu under the standard
-// menus; and a full menu-bar refresh with 10 and with 1,000 windows open.
+// menus; a full menu-bar refresh with custom bars of 100 menus of 10 and of 100
+// items in force; and one with 10 and with 1,000 windows open.
 //
 // Printed: the median time of each, the custom bar's ratio to the standard
-// one, and how many times longer a refresh takes with a hundred times the
-// windows (it should stay far below a hundred: a refresh touches the front
-// window's menus, and the Window menu lists only a screenful).
+// one, how many times longer a refresh takes with menus ten times as long (near
+// ten: each item's state is set once, without a search through its menu), and
+// how many times longer it takes with a hundred times the windows (it should
+// stay far below a hundred: a refresh touches the front window's menus, and the
+// Window menu lists only a screenful).
 
 #include "BenchContacts.h"
 #include "BenchTiming.h"
@@ -35,16 +38,17 @@ using Bench::Milliseconds;
 constexpr int kRuns = 15;
 constexpr int kMenus = 100, kItems = 100;
 
-// A set of kMenus menus of kItems standard commands each, written into the window's file.
-Quarn::KTSerialKey<9> MakeBigSet(Quarn::OVFileUser& file) {
+// A set of kMenus menus of `items` standard commands each, written into the window's file.
+Quarn::KTSerialKey<9> MakeBigSet(Quarn::OVFileUser& file, int items = kItems) {
     Quarn::OVCustomMenuCatalog catalog(file);
     const uint32_t commands[] = {57634, 57635, 57637, 50157, 50158, 50196, 49155, 49157, 57643, 57642};
     std::vector<Quarn::KTSerialKey<9>> keys;
     for (int m = 0; m < kMenus; ++m) {
         Quarn::OVCustomMenu menu(catalog, Quarn::KUnknown);
-        if (menu.Create(Quarn::unistring::FromUTF8("Bench " + std::to_string(m))).IsError()) return {};
+        const std::string name = "Bench " + std::to_string(items) + " " + std::to_string(m);
+        if (menu.Create(Quarn::unistring::FromUTF8(name)).IsError()) return {};
         menu.SetTitleCalc(Quarn::unistring::FromUTF8("\"Menu " + std::to_string(m) + "\""));
-        for (int i = 0; i < kItems; ++i) {
+        for (int i = 0; i < items; ++i) {
             Quarn::CustomMenuItem item;
             item.command = commands[i % std::size(commands)];
             item.name = Quarn::unistring::FromUTF8("\"Item " + std::to_string(i) + "\"");
@@ -57,7 +61,7 @@ Quarn::KTSerialKey<9> MakeBigSet(Quarn::OVFileUser& file) {
     }
     Quarn::OVCustomMenuSetCatalog sets(file);
     Quarn::OVCustomMenuSet set(sets, Quarn::KUnknown);
-    if (set.Create(u"Bench Set").IsError()) return {};
+    if (set.Create(Quarn::unistring::FromUTF8("Bench Set " + std::to_string(items))).IsError()) return {};
     set.SetMenuKeys(keys);
     if (set.Commit().IsError()) return {};
     return set.GetKey();
@@ -113,6 +117,18 @@ int main() {
     const double customMenu = MedianOf([&] { (void)BuildDocWindowContextMenu(*window, -1); });
     std::printf("window menu: %.3f ms under the standard menus, %.3f ms under the custom bar (%.1f times)\n",
                 standardMenu, customMenu, customMenu / standardMenu);
+
+    // The refresh with a bar of short menus in force, then with one of long menus.
+    const Quarn::KTSerialKey<9> shortSetKey = MakeBigSet(window->GetFileUser(), kItems / 10);
+    double barRefreshes[2] = {0, 0};
+    const Quarn::KTSerialKey<9> refreshed[2] = {shortSetKey, setKey};
+    for (int i = 0; i < 2; ++i) {
+        if (CustomMenuManager::Instance().SelectMenuSet(window, refreshed[i], false).IsError()) return 1;
+        RefreshMenuBar(nullptr, 0);
+        barRefreshes[i] = MedianOf([] { RefreshMenuBar(nullptr, 0); });
+    }
+    std::printf("refresh with %d menus of %d items: %.3f ms, of %d items: %.3f ms (%.1f times)\n", kMenus,
+                kItems / 10, barRefreshes[0], kItems, barRefreshes[1], barRefreshes[1] / barRefreshes[0]);
     CustomMenuManager::Instance().SelectMenuSet(window, Quarn::KStandardMenuSet, false);
 
     // More windows on the file, as Window > New Window opens them.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -483,6 +484,25 @@ bool LaunchDefaultForURI(const std::string& uri, std::string* error) {
         g_error_free(failure);
     }
     return launched != FALSE;
+}
+
+bool IsOpenableURL(const Quarn::unistring& url) {
+    const size_t colon = url.find(u':');
+    if (colon == Quarn::unistring::npos || colon == 0) return false;
+    // Control characters and blanks have no place in an address handed on.
+    if (std::ranges::any_of(url, [](char16_t c) { return c <= 0x20 || c == 0x7F; })) return false;
+    Quarn::unistring scheme = url.substr(0, colon);
+    for (char16_t& c : scheme)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"file";
+}
+
+bool OpenURLSafely(const Quarn::unistring& url) {
+    if (!IsOpenableURL(url)) return false;
+    std::string error;
+    if (LaunchDefaultForURI(url.ToUTF8(), &error)) return true;
+    std::fprintf(stderr, "orvel: %s was not opened: %s\n", url.ToUTF8().c_str(), error.c_str());
+    return false;
 }
 
 } // namespace SessionBus

@@ -308,10 +308,12 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
     ReportError(error);
 }
 void DoActiveObjectCommand(Quarn::OVWindowModel& window, uint32_t command) {
-    // The object's own commands report nothing: an address the system would
-    // not open has been shown to the user's shell or refused.
-    if (auto* active = dynamic_cast<DSActiveObjectBase*>(window.GetActiveObject()); active && active->IsActive())
-        (void)active->DoCommand(command);
+    // The object's own commands have no alert of their own: an address that
+    // was refused or that nothing on the desktop opened sounds the beep.
+    auto* active = dynamic_cast<DSActiveObjectBase*>(window.GetActiveObject());
+    if (!active || !active->IsActive()) return;
+    const DBError error = active->DoCommand(command);
+    if (error.IsError() && error.GetError() != Quarn::Error::kUserCancel) XSound::SysBeep(1);
 }
 void DoWindowCommand(Quarn::OVWindowModel& window, uint32_t command) {
     if (auto* document = dynamic_cast<OVDocWindow*>(&window)) document->ExecuteWindowCommand(command);

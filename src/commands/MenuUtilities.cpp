@@ -7,10 +7,8 @@
 #include "dbcore/DBResource.h"
 #include "ovengine/OVCustomMenu.h"
 #include "platkit/XMenu.h"
-#include "sessionbus/DesktopLaunch.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -25,12 +23,6 @@ constexpr size_t kLongestShownURL = 245;
 // Commands a context menu may offer although no menu shows them.
 bool IsExtraContextCommand(uint32_t command) {
     return command == 49402 || command == 49403 || command == 51426 || command == 51427;
-}
-
-unistring LowerAscii(unistring text) {
-    for (char16_t& c : text)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return text;
 }
 
 } // namespace
@@ -170,20 +162,4 @@ void AddOpenURLItem(XMenu& menu, bool enabled, const unistring& url) {
     if (const size_t at = title.find(u"^1"); at != unistring::npos) title.replace(at, 2, shown);
     menu.AppendItem(kOpenURLItemCommand, title);
     menu.EnableCommand(kOpenURLItemCommand, enabled);
-}
-
-bool IsOpenableURL(const unistring& url) {
-    const size_t colon = url.find(u':');
-    if (colon == unistring::npos || colon == 0) return false;
-    // Control characters and blanks have no place in an address handed on.
-    if (std::ranges::any_of(url, [](char16_t c) { return c <= 0x20 || c == 0x7F; })) return false;
-    const unistring scheme = LowerAscii(url.substr(0, colon));
-    return scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"file";
-}
-
-bool OpenURLSafely(const unistring& url) {
-    if (!IsOpenableURL(url)) return false;
-    std::printf("open-url: %s\n", url.ToUTF8().c_str());
-    std::fflush(stdout);
-    return SessionBus::LaunchDefaultForURI(url.ToUTF8());
 }

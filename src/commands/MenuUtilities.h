@@ -6,6 +6,7 @@
 // way; separators kept tidy; and the Open URL item.
 
 #include "basekit/unistring.h"
+#include "sessionbus/DesktopLaunch.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,9 +45,6 @@ bool ContainsCommand(const XMenu& menu, uint32_t command);
 /// Whether the item at the index is a separator.
 bool IsSeparatorAt(const XMenu& menu, int index);
 
-/// Opens an address the user chose from a record: only http, https, mailto and
-/// file addresses, handed to the desktop's default handler (never a shell).
-/// False for any other address or when nothing handles it.
-bool OpenURLSafely(const Quarn::unistring& url);
-/// Whether the address is one OpenURLSafely opens.
-bool IsOpenableURL(const Quarn::unistring& url);
+// The Open URL item's address goes to the desktop through these.
+using SessionBus::IsOpenableURL;
+using SessionBus::OpenURLSafely;

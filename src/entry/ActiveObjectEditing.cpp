@@ -10,6 +10,7 @@
 #include "platkit/XScrap.h"
 #include "platkit/XSound.h"
 #include "platkit/XURL.h"
+#include "sessionbus/DesktopLaunch.h"
 #include "ui/dialogs/AppAddresses.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
@@ -21,6 +22,7 @@
 
 using Quarn::DBError;
 using Quarn::unistring;
+using SessionBus::OpenURLSafely;
 
 namespace {
 
@@ -250,8 +252,10 @@ Quarn::DBError ActiveObject::DoCommand(uint32_t command) {
             }
             return OpenAppAddress(url);
         }
-        // Failures are not reported: the address was shown to the shell or refused.
-        if (parser.MaySend()) return DBError(parser.SendURL());
+        // A web address must name a host ("http:\\server" names none); a file
+        // address goes as it is. The desktop's own handler opens either, never a shell.
+        const bool web = parser.GetProtocol() == u"file" || parser.MaySend();
+        if (web && OpenURLSafely(url)) return DBError();
         return DBError(kNotAvailable);
     }
     case kPlaySoundCommand:

@@ -152,6 +152,16 @@ bool ActiveObjectView::OnHookedEvent(const ViewEvent& event) {
     return !mHook->Route(context, event);
 }
 
+void ActiveObjectView::OnMessage(void* data, uint64_t message, int64_t argument, bool flag) {
+    if (message != kShowWindowMenuMessage) return CVComposite::OnMessage(data, message, argument, flag);
+    const Quarn::CoordPoint point{double(int32_t(uint64_t(argument) >> 32)), double(int32_t(argument & 0xFFFFFFFF))};
+    // Only while the window still stands beside its fields, with nothing entered since.
+    const int32_t mode = mWindow.GetUserMode();
+    if (mode != Quarn::DataEntryView::kBrowseMode && mode != Quarn::DataEntryView::kFindMode) return;
+    if (const DSActiveObjectBase* active = mWindow.GetActiveObject(); active && active->IsActive()) return;
+    mWindow.ShowContextMenuAt(point, -1);
+}
+
 void ActiveObjectView::SetLayoutView(LayoutView* layoutView) {
     if (layoutView == mLayoutView) return;
     if (mLayoutView) mLayoutView->RemoveObserver(*this);

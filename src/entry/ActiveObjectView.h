@@ -65,6 +65,11 @@ public:
     /// While an object is active, a click that needs it committed first
     /// commits it; true when the event is swallowed.
     bool OnHookedEvent(const ViewEvent& event) override;
+    /// Posted by a secondary click beside the objects that left the active
+    /// field: the window's own menu at the point (window coordinates packed
+    /// in the argument), once the click is over.
+    static constexpr uint64_t kShowWindowMenuMessage = 0x414F776D;
+    void OnMessage(void* data, uint64_t message, int64_t argument, bool flag) override;
     /// The receiver of the text view's text-input requests.
     void SetTextDelegate(IActiveTextViewDelegate* delegate);
     IActiveTextViewDelegate* GetTextDelegate() const { return mDelegate; }

@@ -195,6 +195,10 @@ bool ActiveObjectEventHook::Route(IEventHookContext& context, const ViewEvent& e
         error = context.ExitActiveObject();
         if (error == kTriggerTookEvent) context.Capture(std::move(trigger));
         result = error == 0 && (target.takesEvents || (context.IsTableView() && !layoutMode));
+        // A click beside the objects of a form only leaves the field; a
+        // secondary one then brings the window's own menu, once it is over.
+        if (error == 0 && !layoutMode && !result && event.button == ViewEvent::kRightButton)
+            context.ShowWindowMenuLater(event);
     } else if (up && context.HasActiveView() && !target.takesEvents) {
         result = false;
     }
@@ -319,6 +323,12 @@ std::unique_ptr<MouseEventTrigger> WindowEventHookContext::MakeTrigger(const Vie
 void WindowEventHookContext::Capture(std::unique_ptr<MouseEventTrigger> trigger) {
     ScriptRuntime* runtime = GetScriptRuntime();
     if (runtime && trigger) runtime->CaptureTriggerAction(std::move(trigger), false);
+}
+
+void WindowEventHookContext::ShowWindowMenuLater(const ViewEvent& event) {
+    const Quarn::CoordPoint point = mEventView.ConvertPointToView(event.location, nullptr);
+    const int64_t packed = int64_t((uint64_t(uint32_t(int32_t(point.x))) << 32) | uint32_t(int32_t(point.y)));
+    IView::PostMessage(mView.ID(), nullptr, ActiveObjectView::kShowWindowMenuMessage, packed);
 }
 
 void WindowEventHookContext::ReplayNow(std::unique_ptr<MouseEventTrigger> trigger) {

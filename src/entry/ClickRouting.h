@@ -107,6 +107,8 @@ public:
     virtual void Capture(std::unique_ptr<MouseEventTrigger> trigger) = 0;
     /// Brings the document's views up to date and makes the click again now.
     virtual void ReplayNow(std::unique_ptr<MouseEventTrigger> trigger) = 0;
+    /// Shows the window's own menu at the click once the click is over.
+    virtual void ShowWindowMenuLater(const ViewEvent& event) = 0;
 };
 
 /// The rules of the active object view's event hook: a click that needs the
@@ -145,6 +147,7 @@ public:
     std::unique_ptr<MouseEventTrigger> MakeTrigger(const ViewEvent& event) override;
     void Capture(std::unique_ptr<MouseEventTrigger> trigger) override;
     void ReplayNow(std::unique_ptr<MouseEventTrigger> trigger) override;
+    void ShowWindowMenuLater(const ViewEvent& event) override;
 
 private:
     IView* TargetView(const ViewEvent& event) const;

@@ -1,12 +1,15 @@
 // The custom menu set of the sample, as a user meets it: chosen from
 // Tools/Custom Menus, its submenu's shortcut running a script, its title for
-// Copy in a field's menu, and the window's own menu. Only the run's copy of
-// the file and the written pictures are read.
+// Copy in a field's menu, and the window's own menu, by the key and by a click
+// beside the fields; then a container's menu exporting its picture. Only the
+// run's copy of the file and the files the run wrote are read.
 #include "AppFixture.h"
 
+#include "dbcore/DBBinaryData.h"
 #include "viewkit/IImage.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,19 +41,34 @@ int InkIn(const IImage& image, int left, int top, int right, int bottom) {
 TEST_F(CustomMenusRun, TheSetsShortcutRunsItsScriptAndTheFieldMenuCopiesUnderItsTitle) {
     ASSERT_EQ(Play("menus.txt"), 0);
     const uint64_t last = LastRecord();
-    ASSERT_GT(last, 1u);
-    // New Prospect made the record; Copy Text copied its First Name, pasted into Company.
-    EXPECT_EQ(ContactText(Copy(), u"First Name", last), u"New");
-    EXPECT_EQ(ContactText(Copy(), u"Last Name", last), u"Prospect");
-    EXPECT_EQ(ContactText(Copy(), u"Category", last), u"Prospect");
-    EXPECT_EQ(ContactText(Copy(), u"Company", last), u"New");
-    const IImage::Ptr made = Picture("menus-1.png"), pasted = Picture("menus-2.png");
-    ASSERT_TRUE(made && pasted);
-    // First Name shows "New" on the new record; Company is empty, then shows it too.
+    ASSERT_GT(last, 2u);
+    // The window's menu, opened by a click beside the fields, made an empty record last.
+    EXPECT_EQ(ContactText(Copy(), u"First Name", last), u"");
+    EXPECT_EQ(ContactText(Copy(), u"Last Name", last), u"");
+    // New Prospect made the record before it; Copy Text copied its First Name, pasted into Company.
+    const uint64_t made = last - 1;
+    EXPECT_EQ(ContactText(Copy(), u"First Name", made), u"New");
+    EXPECT_EQ(ContactText(Copy(), u"Last Name", made), u"Prospect");
+    EXPECT_EQ(ContactText(Copy(), u"Category", made), u"Prospect");
+    EXPECT_EQ(ContactText(Copy(), u"Company", made), u"New");
+    const IImage::Ptr shown = Picture("menus-1.png"), pasted = Picture("menus-2.png"), empty = Picture("menus-3.png");
+    ASSERT_TRUE(shown && pasted && empty);
+    // First Name shows "New" on the new record; Company is empty, then shows it too;
+    // the empty record shows neither.
     constexpr int kLeft = 142, kRight = 398;
-    EXPECT_GT(InkIn(*made, kLeft, 82, kRight, 98), 20);
-    EXPECT_EQ(InkIn(*made, kLeft, 142, kRight, 158), 0);
+    EXPECT_GT(InkIn(*shown, kLeft, 82, kRight, 98), 20);
+    EXPECT_EQ(InkIn(*shown, kLeft, 142, kRight, 158), 0);
     EXPECT_GT(InkIn(*pasted, kLeft, 142, kRight, 158), 20);
+    EXPECT_EQ(InkIn(*empty, kLeft, 82, kRight, 98), 0);
+    EXPECT_EQ(InkIn(*empty, kLeft, 142, kRight, 158), 0);
+
+    // The first contact's Photo, exported from its menu, is the file it holds.
+    const Quarn::DBBinaryData photo = Quarn::DBBinaryData::FromValue(ContactData(Copy(), u"Photo", 1));
+    std::vector<uint8_t> held;
+    ASSERT_FALSE(photo.GetFileContents(held).IsError());
+    ASSERT_FALSE(held.empty());
+    const std::string exported = FileBytes(mFiles.Append("build/menus-photo.jpg"));
+    EXPECT_EQ(exported, std::string(held.begin(), held.end()));
 }
 
 } // namespace

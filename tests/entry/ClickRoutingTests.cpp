@@ -43,7 +43,7 @@ struct FakeContext : IEventHookContext {
     Target target;
     int32_t exitError{0};
     int32_t closeError{0};
-    int exits{0}, closes{0}, captured{0}, replayed{0};
+    int exits{0}, closes{0}, captured{0}, replayed{0}, menus{0};
 
     bool HasActiveView() const override { return activeView; }
     bool IsActiveObjectViewShown() const override { return activeView; }
@@ -66,6 +66,7 @@ struct FakeContext : IEventHookContext {
     std::unique_ptr<MouseEventTrigger> MakeTrigger(const ViewEvent&) override { return nullptr; }
     void Capture(std::unique_ptr<MouseEventTrigger>) override { ++captured; }
     void ReplayNow(std::unique_ptr<MouseEventTrigger>) override { ++replayed; }
+    void ShowWindowMenuLater(const ViewEvent&) override { ++menus; }
 };
 
 ViewEvent Mouse(Kind kind) {
@@ -78,6 +79,7 @@ TEST(EventHookTest, AClickThatNeedsTheObjectCommittedFirst) {
     struct Step {
         Kind kind;
         bool goesOn;
+        bool secondary{false};
     };
     struct Case {
         const char* what;
@@ -85,6 +87,7 @@ TEST(EventHookTest, AClickThatNeedsTheObjectCommittedFirst) {
         std::vector<Step> steps;
         int exits, captured, replayed;
         bool activeAfter;
+        int menus{0}; // the window's menus shown once the click is over
     };
     FakeContext form;
     FakeContext table;
@@ -122,6 +125,14 @@ TEST(EventHookTest, AClickThatNeedsTheObjectCommittedFirst) {
          0,
          1,
          false},
+        {"a secondary click on the background of a form: committed and swallowed, the window's menu to come",
+         form,
+         {{Kind::MouseDown, false, true}, {Kind::MouseUp, false, true}},
+         1,
+         0,
+         0,
+         false,
+         1},
         {"another field goes to its object itself", otherField, {{Kind::MouseDown, true}}, 0, 0, 0, true},
         {"the active field itself",
          ownField,
@@ -156,13 +167,16 @@ TEST(EventHookTest, AClickThatNeedsTheObjectCommittedFirst) {
     for (const Case& c : cases) {
         FakeContext context = c.context;
         ActiveObjectEventHook hook;
-        for (const Step& step : c.steps)
-            EXPECT_EQ(hook.Route(context, Mouse(step.kind)), step.goesOn)
-                << c.what << ", event " << int(step.kind);
+        for (const Step& step : c.steps) {
+            ViewEvent event = Mouse(step.kind);
+            if (step.secondary) event.button = ViewEvent::kRightButton;
+            EXPECT_EQ(hook.Route(context, event), step.goesOn) << c.what << ", event " << int(step.kind);
+        }
         EXPECT_EQ(context.exits, c.exits) << c.what;
         EXPECT_EQ(context.captured, c.captured) << c.what;
         EXPECT_EQ(context.replayed, c.replayed) << c.what;
         EXPECT_EQ(context.activeView, c.activeAfter) << c.what;
+        EXPECT_EQ(context.menus, c.menus) << c.what;
         EXPECT_TRUE(hook.IsArmed()) << c.what;
     }
 }

@@ -19,7 +19,13 @@
 #include "viewkit/ViewEvent.h"
 #include "win/WinShellExecute.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -241,39 +247,102 @@ TEST_F(EditingCommandTest, AnExternalObjectAnswersForItselfAndAFailedDeleteIsRep
     Active().SetReadOnly(false);
 }
 
-TEST_F(EditingCommandTest, AnAddressInAFieldOpensOnlyForTheWebAndMailAndNeverSucceedsHere) {
+// A desktop handler for web, mail and text-file addresses that writes down each
+// address it is handed, kept in the test's own data folder; the machine's own
+// handlers are kept out of reach.
+class AddressHandler {
+public:
+    AddressHandler() {
+        const char* home = std::getenv("XDG_DATA_HOME");
+        mRoot = std::filesystem::path(home && *home ? home : ::testing::TempDir()) / "address-handler";
+        std::filesystem::create_directories(mRoot / "applications");
+        std::filesystem::create_directories(mRoot / "config");
+        std::filesystem::create_directories(mRoot / "none");
+        mLog = mRoot / "opened.txt";
+        std::filesystem::remove(mLog);
+        const std::filesystem::path opener = mRoot / "opener.sh";
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << mLog.string() << "'\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        const char* types = "x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;text/plain;";
+        std::ofstream(mRoot / "applications" / "ov-test-opener.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Opener\nExec=" << opener.string() << " %u\nMimeType=" << types
+            << "\nNoDisplay=true\n";
+        std::ofstream list(mRoot / "applications" / "mimeapps.list");
+        list << "[Default Applications]\n";
+        for (const char* type : {"x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto", "text/plain"})
+            list << type << "=ov-test-opener.desktop\n";
+        list.close();
+        ::setenv("XDG_DATA_HOME", mRoot.c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", (mRoot / "none").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (mRoot / "config").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (mRoot / "none").c_str(), 1);
+    }
+    // A text file of the handler's own, for a file address to name.
+    std::string Note() const {
+        const std::filesystem::path note = mRoot / "note.txt";
+        std::ofstream(note) << "a note\n";
+        return note.string();
+    }
+    // The addresses handed over, once `count` of them have come (the handler
+    // runs as a process of its own), sorted.
+    std::vector<std::string> Opened(size_t count) const {
+        std::vector<std::string> lines;
+        for (int wait = 0; wait < 100; ++wait) {
+            lines.clear();
+            std::ifstream in(mLog);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            if (lines.size() >= count) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::ranges::sort(lines);
+        return lines;
+    }
+
+private:
+    std::filesystem::path mRoot;
+    std::filesystem::path mLog;
+};
+
+TEST_F(EditingCommandTest, AnAddressInAFieldGoesToTheDesktopsHandlerOnlyForTheWebMailAndFiles) {
+    const AddressHandler handler;
+    const std::string note = handler.Note();
+    const Quarn::unistring noteAddress = Quarn::unistring::FromUTF8("file://" + note);
     Enter(u"Email");
     struct Case {
         const char16_t* text;
         bool offered;
-        const char16_t* sent; // what the shell is asked to open; none
+        const char* sent; // what the desktop's handler is handed; none
     };
     const Case cases[] = {
-        {u"see https://example.org/a?b=1.", true, u"https://example.org/a?b=1"},
-        {u"http://example.org", true, u"http://example.org"},
-        {u"mailto:ada@example.org", true, u"mailto:ada@example.org"},
-        {u"www.example.org", true, u"http://www.example.org"},
-        {u"file:///etc/passwd", true, nullptr},
+        {u"see https://example.org/a?b=1.", true, "https://example.org/a?b=1"},
+        {u"http://example.org", true, "http://example.org"},
+        {u"mailto:ada@example.org", true, "mailto:ada@example.org"},
+        {u"www.example.org", true, "http://www.example.org"},
+        {noteAddress.c_str(), true, note.c_str()},
         {u"http:\\\\server\\share\\run.exe", true, nullptr},
         {u"ftp://example.org/x", true, nullptr},
         {u"C:\\Windows\\calc.exe", false, nullptr},
         {u"no address here", false, nullptr},
         {u"OVP://~/Contacts", true, nullptr}, // opened by the program: no such file in the documents
     };
+    std::vector<std::string> sent;
     for (const Case& c : cases) {
         ASSERT_FALSE(Active().SetText(c.text).IsError());
         EXPECT_EQ(Active().UpdateCommand(49170), c.offered) << ToUTF8(c.text);
         const DBError error = Active().DoCommand(49170);
-        const std::vector<Win::ShellRequest> requests = Win::TakeShellRequests();
-        EXPECT_EQ(error.IsError(), c.offered) << ToUTF8(c.text); // never a success
-        if (c.sent) {
-            ASSERT_EQ(requests.size(), 1u) << ToUTF8(c.text);
-            EXPECT_EQ(requests[0].file, c.sent);
-            EXPECT_EQ(error.GetError(), kShellPathNotFound);
-        } else {
-            EXPECT_TRUE(requests.empty()) << ToUTF8(c.text);
-        }
+        // Nothing goes through the shell; an address not handed on is an error.
+        EXPECT_TRUE(Win::TakeShellRequests().empty()) << ToUTF8(c.text);
+        EXPECT_EQ(error.IsError(), c.offered && !c.sent) << ToUTF8(c.text);
+        if (c.sent) sent.push_back(c.sent);
     }
+    std::ranges::sort(sent);
+    std::vector<std::string> opened = handler.Opened(sent.size());
+    // A file address may reach the handler as its path.
+    for (std::string& line : opened)
+        if (line.starts_with("file://")) line.erase(0, 7);
+    std::ranges::sort(opened);
+    EXPECT_EQ(opened, sent);
 
     // An address of ours that runs a script asks first; Cancel stops it.
     ASSERT_FALSE(Active().SetText(u"OVP://~/Contacts?script=Wipe").IsError());

@@ -46,6 +46,29 @@ TEST_F(XMenuTest, ItemsKeepTheirStatesAndSubmenus) {
     EXPECT_EQ(window->GetItemCount(), 3);
 }
 
+// An item brought up to date by its place is that item, even where the menu
+// shows its command twice; a place that does not hold the command falls back
+// on the search.
+TEST_F(XMenuTest, AnItemUpdatedByItsPlaceIsThatItem) {
+    XMenu menu(7, u"Twice");
+    menu.AppendItem(100, u"First\tCtrl+1");
+    menu.AppendItem(100, u"Second\tCtrl+2");
+    {
+        XMenuCmdUI second(menu, 100, 1);
+        second.Enable(FALSE);
+        second.SetCheck(1);
+        second.SetText(u"Again");
+    }
+    EXPECT_TRUE(menu.IsItemEnabledAt(0));
+    EXPECT_FALSE(menu.IsItemEnabledAt(1));
+    EXPECT_FALSE(menu.IsCommandChecked(100)); // the first keeps its state
+    EXPECT_EQ(menu.GetItemText(0), u"First\tCtrl+1");
+    EXPECT_EQ(menu.GetItemText(1), u"Again\tCtrl+2"); // the shortcut stays
+    XMenuCmdUI misplaced(menu, 100, 5);
+    misplaced.Enable(FALSE);
+    EXPECT_FALSE(menu.IsItemEnabledAt(0));
+}
+
 TEST_F(XMenuTest, APopupMenuIsAnsweredByTheScriptedUser) {
     XMenu menu(0);
     menu.AppendItem(200, u"Cut");
