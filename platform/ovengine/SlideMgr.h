@@ -36,6 +36,10 @@ public:
         /// What the object gave up by shrinking, down and across.
         Coord shrinkY;
         Coord shrinkX;
+        /// How far the repetition moved up (or left) as its field's
+        /// repetitions closed up after those that shrank.
+        Coord closedY;
+        Coord closedX;
         /// Set when the repetitions closed up; until then the repetition
         /// keeps the edges its place among the field's repetitions gives it.
         uint8_t edges{0};

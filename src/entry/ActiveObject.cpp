@@ -8,6 +8,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ActiveObjectView.h"
+#include "entry/ContextMenuHooks.h"
 #include "entry/DocWindowKeys.h"
 #include "entry/DropDownWindows.h"
 #include "entry/ProActiveObjectHandler.h"
@@ -384,4 +385,9 @@ bool ActiveObject::HandleKeyDown(const ViewEvent& event) {
         return true;
     }
     return false;
+}
+
+void ActiveObject::ShowFieldContextMenu(Quarn::CoordPoint point) {
+    auto* window = dynamic_cast<OVDocWindow*>(&GetWindow());
+    if (window && IsActive() && GetContextMenuHooks().fieldMenu) GetContextMenuHooks().fieldMenu(*window, point);
 }

@@ -141,6 +141,27 @@ TEST(SlideMgr, RandomPartsSlideAsThePairByPairRuleSays) {
     }
 }
 
+TEST(SlideMgr, WhatFollowsARepeatingFieldMovesByAllItsRepetitionsGaveUp) {
+    // Three repetitions 20 high sliding up: the first keeps 12, the other two
+    // are empty; a button below them slides up by all 48 they gave up, and
+    // the repetitions close up once, not again by sliding.
+    SlideMgr manager;
+    const KTSerialKey<9> field(uint64_t{1}), button(uint64_t{2});
+    for (int16_t repetition = 1; repetition <= 3; ++repetition)
+        manager.AddObject(field, repetition, {0, 20.0 * (repetition - 1), 100, 20}, kUp);
+    manager.AddObject(button, 1, {0, 90, 100, 30}, kUp);
+    manager.ShrinkUpdate(field, 1, 12, 0, 1, 0);
+    manager.ShrinkUpdate(field, 2, 0, 0, 1, 0);
+    manager.ShrinkUpdate(field, 3, 0, 0, 1, 0);
+    manager.ShrinkUpdateRepeatingFields(field, 0);
+    manager.ShrinkUpdateRepeatingFields(field, 0);
+    manager.CalcSlideDeltas(1000, 0);
+    EXPECT_EQ(manager.GetItem(field, 1)->frame, (CoordRect{0, 0, 100, 12}));
+    EXPECT_EQ(manager.GetItem(field, 2)->frame, (CoordRect{0, 12, 100, 0}));
+    EXPECT_EQ(manager.GetItem(field, 3)->frame, (CoordRect{0, 12, 100, 0}));
+    EXPECT_EQ(manager.GetItem(button, 1)->frame, (CoordRect{0, 42, 100, 30}));
+}
+
 TEST(SlideMgr, ObjectsAreFoundByKeyAndRepetitionAndTheFirstAddedWins) {
     SlideMgr manager;
     const KTSerialKey<9> field(uint64_t{0x123456789});
