@@ -14,7 +14,8 @@ namespace {
 /// update and each question walks one path of a tree of the slots.
 class RangeMax {
 public:
-    explicit RangeMax(size_t slots) : mSize(std::max<size_t>(1, slots)), mCover(4 * mSize, 0), mAny(4 * mSize, 0) {}
+    explicit RangeMax(size_t slots)
+        : mSize(std::max<size_t>(1, slots)), mCover(4 * mSize, 0), mAny(4 * mSize, 0) {}
 
     /// Lays value over the slots first to last (both included).
     void Raise(size_t first, size_t last, double value) { Raise(1, 0, mSize - 1, first, last, value); }
@@ -140,7 +141,8 @@ void SlideMgr::Reset() {
     mTotalShrink = Coord();
 }
 
-void SlideMgr::AddObject(const KTAbstractKey& key, int16_t repetition, const CoordRect& frame, uint32_t options) {
+void SlideMgr::AddObject(const KTAbstractKey& key, int16_t repetition, const CoordRect& frame,
+                         uint32_t options) {
     Item item;
     item.key = key;
     item.repetition = repetition;
@@ -235,7 +237,8 @@ void SlideMgr::CalcSlideDeltas(Coord partBottom, uint8_t fixed) {
     for (size_t i = 0; i < count; ++i) {
         const Item& item = mItems[i];
         const CoordRect& frame = item.frame;
-        const double top = double(frame.y) + double(item.closedY), left = double(frame.x) + double(item.closedX);
+        const double top = double(frame.y) + double(item.closedY),
+                     left = double(frame.x) + double(item.closedX);
         down[i] = {top, top + double(frame.height)};
         across[i] = {left, left + double(frame.width)};
         downBefore[i] = {top, top + double(frame.height) + double(item.shrinkY)};
@@ -250,7 +253,8 @@ void SlideMgr::CalcSlideDeltas(Coord partBottom, uint8_t fixed) {
     std::vector<size_t> byTop(count), byLeft(count);
     std::iota(byTop.begin(), byTop.end(), size_t{0});
     std::iota(byLeft.begin(), byLeft.end(), size_t{0});
-    std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) { return down[a].start < down[b].start; });
+    std::stable_sort(byTop.begin(), byTop.end(),
+                     [&](size_t a, size_t b) { return down[a].start < down[b].start; });
     std::stable_sort(byLeft.begin(), byLeft.end(),
                      [&](size_t a, size_t b) { return across[a].start < across[b].start; });
     const std::vector<double> upBy = Sweep(byTop, downBefore, across, givenY, slidesUp, closedY);

@@ -29,8 +29,8 @@ std::string Output(const std::string& command) {
 
 /// The top of the first word on the PDF's page that reads `word`; -1 without one.
 double WordTop(const std::string& pdf, int page, const std::string& word) {
-    const std::string boxes = Output("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                                     " '" + pdf + "' - 2>&1");
+    const std::string boxes = Output("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+                                     std::to_string(page) + " '" + pdf + "' - 2>&1");
     const size_t at = boxes.find(">" + word + "</word>");
     if (at == std::string::npos) return -1;
     const size_t top = boxes.rfind("yMin=\"", at);
@@ -93,11 +93,12 @@ TEST_F(PrintSlidingRun, WhatFollowsTheOtherPhonesMovesUpByTheRepetitionsAContact
     ASSERT_GT(prospectSecond, 0);
     EXPECT_NEAR(listFirst - listSecond, higher, 1.5);
     EXPECT_NEAR(prospectFirst - prospectSecond, listFirst - listSecond, 0.5);
-    EXPECT_NEAR(previewFirst - previewSecond, listFirst - listSecond, 1) << "preview shows what the print does";
+    EXPECT_NEAR(previewFirst - previewSecond, listFirst - listSecond, 1)
+        << "preview shows what the print does";
     for (const int page : {1, 3}) {
         const std::string stem = "print-sliding-pdf-" + std::to_string(page);
-        (void)Output("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                     " '" + pdf + "' '" + mFiles.Append("build/" + stem) + "' 2>&1");
+        (void)Output("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " +
+                     std::to_string(page) + " '" + pdf + "' '" + mFiles.Append("build/" + stem) + "' 2>&1");
     }
     const IImage::Ptr pageFirst = Picture("print-sliding-pdf-1.png");
     const IImage::Ptr pageSecond = Picture("print-sliding-pdf-3.png");

@@ -52,9 +52,8 @@ int32_t PopoverImageCacheEntryDelegate::GetStretchMode(const StyleConverter& con
     return StretchModeFor(mPopover ? mPopover->GetPlacedEdge() : 1, converter, contents);
 }
 
-AbstractImageCacheEntryDelegate::StretchInsets PopoverImageCacheEntryDelegate::InsetsForEdge(int32_t edge,
-                                                                                             const CoordRect& inner,
-                                                                                             const CoordRect& bounds) {
+AbstractImageCacheEntryDelegate::StretchInsets
+PopoverImageCacheEntryDelegate::InsetsForEdge(int32_t edge, const CoordRect& inner, const CoordRect& bounds) {
     StretchInsets insets;
     if (IsSideEdge(edge)) {
         insets.top = std::fabs(double(inner.y) - double(bounds.y));
@@ -68,5 +67,6 @@ AbstractImageCacheEntryDelegate::StretchInsets PopoverImageCacheEntryDelegate::I
 
 AbstractImageCacheEntryDelegate::StretchInsets PopoverImageCacheEntryDelegate::GetStretchInsets() const {
     if (!mPopover) return {};
-    return InsetsForEdge(mPopover->GetPlacedEdge(), mPopover->GetContentRect(nullptr, false), mPopover->GetBounds());
+    return InsetsForEdge(mPopover->GetPlacedEdge(), mPopover->GetContentRect(nullptr, false),
+                         mPopover->GetBounds());
 }

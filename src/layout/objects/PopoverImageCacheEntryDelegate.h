@@ -32,7 +32,8 @@ public:
     static bool IsGradientAlongEdge(const StyleConverter& converter, int32_t edge);
     /// The insets for the edge of a box whose inner content rectangle is
     /// `inner` within `bounds`.
-    static StretchInsets InsetsForEdge(int32_t edge, const Quarn::CoordRect& inner, const Quarn::CoordRect& bounds);
+    static StretchInsets InsetsForEdge(int32_t edge, const Quarn::CoordRect& inner,
+                                       const Quarn::CoordRect& bounds);
 
 private:
     PopoverLayoutObjectView* mPopover;
