@@ -306,6 +306,13 @@ void LayoutView::RegisterSlidingObjects(SlideRecorder& recorder, int16_t partInd
     (void)SlidePartObjects(*mWindow, record, partIndex, CollectSlidingObjects(partIndex), recorder);
 }
 
+bool LayoutView::IsGroupInGroup(const LayoutObject& object) const {
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    if (!layout || object.GetType() != LayoutObject::kGroupObject) return false;
+    const LayoutObject* parent = layout->GetObjectStore().Get(object.GetParentKey());
+    return parent && parent->GetType() == LayoutObject::kGroupObject;
+}
+
 void LayoutView::ApplySlidingAndHiding(SlideRecorder& recorder) {
     if (!mPartsView) return;
     const bool blank = (mPrintFlags & kBlankFormFlag) != 0;
@@ -322,8 +329,9 @@ void LayoutView::ApplySlidingAndHiding(SlideRecorder& recorder) {
         }
         const Quarn::SlideMgr::Item* item = blank ? nullptr : manager.GetItem(object->GetKey(), view->GetRepetition());
         // Objects in portals, panels and popovers move with them; a group's
-        // members slid one by one.
-        if (!item && !(object->GetParentKey() == LayoutObject::kNoObjectKey)) {
+        // members slid one by one, and the group (which an earlier record may
+        // have grown over them) starts again from its object.
+        if (!item && !(object->GetParentKey() == LayoutObject::kNoObjectKey) && !IsGroupInGroup(*object)) {
             view->SetSlideState(LayoutObjectView::kSlid, nullptr);
             continue;
         }
