@@ -2,9 +2,9 @@
 // a radio-button set laid out over value lists of 10, 1,000 and 10,000
 // values, against one bare pass reading every value's text; and a popover
 // placed among 1,000 natively drawn views, against one pass intersecting the
-// same rectangles; and the sliding pass of a printed part over 5,000
-// objects (each measured, shrunk and moved into the room above it) against
-// one pass over their frames. Medians of several runs; the last lines give
+// same rectangles; and the sliding pass of a printed part over 500, 5,000
+// and 50,000 objects (each measured, shrunk and moved into the room above
+// it) against one pass over 5,000 frames. Medians of several runs; the last lines give
 // the ratios and how they grow.
 
 #include "BenchContacts.h"
@@ -139,7 +139,7 @@ int main() {
     // 50 columns of 100 objects 20 high, sliding up; each text fills half
     // its frame, a left-aligned one in the even columns.
     std::vector<Quarn::CoordRect> frames;
-    for (size_t i = 0; i < kSlidingObjects; ++i)
+    for (size_t i = 0; i < kSlidingObjects * 10; ++i)
         frames.push_back({double(i % 50) * 30, double(i / 50) * 20, 28, 20});
     const auto slideOver = [&](size_t count) {
         Quarn::SlideMgr manager;
@@ -157,13 +157,17 @@ int main() {
     double given = 0;
     const double slideSmall = MedianOf([&] { given += slideOver(kSlidingObjects / 10); });
     const double slide = MedianOf([&] { given += slideOver(kSlidingObjects); });
+    const double slideLarge = MedianOf([&] { given += slideOver(kSlidingObjects * 10); });
     double spread = 0;
     const double framesPass = MedianOf([&] {
-        for (const Quarn::CoordRect& frame : frames) spread += double(frame.y) + double(frame.height) / 2;
+        for (size_t i = 0; i < kSlidingObjects; ++i) spread += double(frames[i].y) + double(frames[i].height) / 2;
     });
     std::printf("sliding pass over %zu objects: %8.3f ms; over %zu: %8.3f ms; one pass over their frames: %8.3f ms\n",
                 kSlidingObjects, slide, kSlidingObjects / 10, slideSmall, framesPass);
-    std::printf("sliding takes %.2f times one pass over the frames; it grows %.2f times for 10 times the objects%s\n",
-                slide / framesPass, slide / slideSmall, given + spread < 0 ? " " : "");
+    std::printf("sliding pass over %zu objects: %8.3f ms\n", kSlidingObjects * 10, slideLarge);
+    std::printf("sliding takes %.2f times one pass over the frames; it grows %.2f times from %zu to %zu objects and "
+                "%.2f times from %zu to %zu (n log n grows a little over 10)%s\n",
+                slide / framesPass, slide / slideSmall, kSlidingObjects / 10, kSlidingObjects, slideLarge / slide,
+                kSlidingObjects, kSlidingObjects * 10, given + spread < 0 ? " " : "");
     return 0;
 }

@@ -14,7 +14,8 @@ namespace {
 /// update and each question walks one path of a tree of the slots.
 class RangeMax {
 public:
-    explicit RangeMax(size_t slots) : mSize(std::max<size_t>(1, slots)), mCover(4 * mSize, 0), mAny(4 * mSize, 0) {}
+    explicit RangeMax(size_t slots)
+        : mSize(std::max<size_t>(1, slots)), mCover(4 * mSize, 0), mAny(4 * mSize, 0) {}
 
     /// Lays value over the slots first to last (both included).
     void Raise(size_t first, size_t last, double value) { Raise(1, 0, mSize - 1, first, last, value); }
@@ -64,7 +65,7 @@ struct Span {
 /// size its point, kept apart so that points never meet points.
 std::vector<double> Sweep(const std::vector<size_t>& order, const std::vector<Span>& along,
                           const std::vector<Span>& across, const std::vector<double>& given,
-                          const std::vector<bool>& moves) {
+                          const std::vector<bool>& moves, const std::vector<double>& closed) {
     const size_t count = along.size();
     std::vector<double> edges;
     edges.reserve(2 * count);
@@ -103,6 +104,9 @@ std::vector<double> Sweep(const std::vector<size_t>& order, const std::vector<Sp
                 moved[i] = wide.Largest(slot(across[i].start), slot(across[i].start));
             }
         }
+        // A repetition that closed up after its shrunk neighbours moved that
+        // far already: sliding into their room is the same move, not another.
+        moved[i] = std::max(moved[i], closed[i]);
         ended.push({along[i].end, i});
     }
     return moved;
@@ -137,7 +141,8 @@ void SlideMgr::Reset() {
     mTotalShrink = Coord();
 }
 
-void SlideMgr::AddObject(const KTAbstractKey& key, int16_t repetition, const CoordRect& frame, uint32_t options) {
+void SlideMgr::AddObject(const KTAbstractKey& key, int16_t repetition, const CoordRect& frame,
+                         uint32_t options) {
     Item item;
     item.key = key;
     item.repetition = repetition;
@@ -195,10 +200,12 @@ void SlideMgr::ShrinkUpdateRepeatingFields(const KTAbstractKey& key, uint8_t dir
     Coord given;
     for (Item* item : repetitions) {
         if (direction == 0) {
-            item->frame.y -= given;
+            item->frame.y -= given - item->closedY;
+            item->closedY = given;
             given += item->shrinkY;
         } else {
-            item->frame.x -= given;
+            item->frame.x -= given - item->closedX;
+            item->closedX = given;
             given += item->shrinkX;
         }
     }
@@ -221,33 +228,40 @@ void SlideMgr::CalcSlideDeltas(Coord partBottom, uint8_t fixed) {
     // object moves into the room given up by the objects wholly above it (or
     // left of it) whose extent across overlaps its own, and passes its own
     // move on to those below (or right of) it.
+    // Repetitions that closed up are taken where they stood before, their
+    // closing up counted as part of their move.
     std::vector<Span> down(count), across(count);
     std::vector<Span> downBefore(count), acrossBefore(count);
-    std::vector<double> givenY(count), givenX(count);
+    std::vector<double> givenY(count), givenX(count), closedY(count), closedX(count);
     std::vector<bool> slidesUp(count), slidesLeft(count);
     for (size_t i = 0; i < count; ++i) {
         const Item& item = mItems[i];
         const CoordRect& frame = item.frame;
-        down[i] = {double(frame.y), double(frame.y) + double(frame.height)};
-        across[i] = {double(frame.x), double(frame.x) + double(frame.width)};
-        downBefore[i] = {double(frame.y), double(frame.y) + double(frame.height) + double(item.shrinkY)};
-        acrossBefore[i] = {double(frame.x), double(frame.x) + double(frame.width) + double(item.shrinkX)};
+        const double top = double(frame.y) + double(item.closedY),
+                     left = double(frame.x) + double(item.closedX);
+        down[i] = {top, top + double(frame.height)};
+        across[i] = {left, left + double(frame.width)};
+        downBefore[i] = {top, top + double(frame.height) + double(item.shrinkY)};
+        acrossBefore[i] = {left, left + double(frame.width) + double(item.shrinkX)};
         givenY[i] = item.shrinkY;
         givenX[i] = item.shrinkX;
+        closedY[i] = item.closedY;
+        closedX[i] = item.closedX;
         slidesUp[i] = (item.options & kSlideUp) != 0;
         slidesLeft[i] = (item.options & kSlideLeft) != 0;
     }
     std::vector<size_t> byTop(count), byLeft(count);
     std::iota(byTop.begin(), byTop.end(), size_t{0});
     std::iota(byLeft.begin(), byLeft.end(), size_t{0});
-    std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) { return down[a].start < down[b].start; });
+    std::stable_sort(byTop.begin(), byTop.end(),
+                     [&](size_t a, size_t b) { return down[a].start < down[b].start; });
     std::stable_sort(byLeft.begin(), byLeft.end(),
                      [&](size_t a, size_t b) { return across[a].start < across[b].start; });
-    const std::vector<double> upBy = Sweep(byTop, downBefore, across, givenY, slidesUp);
-    const std::vector<double> leftBy = Sweep(byLeft, acrossBefore, down, givenX, slidesLeft);
+    const std::vector<double> upBy = Sweep(byTop, downBefore, across, givenY, slidesUp, closedY);
+    const std::vector<double> leftBy = Sweep(byLeft, acrossBefore, down, givenX, slidesLeft, closedX);
     for (size_t i = 0; i < count; ++i) {
-        mItems[i].frame.y -= upBy[i];
-        mItems[i].frame.x -= leftBy[i];
+        mItems[i].frame.y = down[i].start - upBy[i];
+        mItems[i].frame.x = across[i].start - leftBy[i];
     }
 
     mTotalShrink = Coord();

@@ -36,6 +36,10 @@ public:
         /// What the object gave up by shrinking, down and across.
         Coord shrinkY;
         Coord shrinkX;
+        /// How far the repetition moved up (or left) as its field's
+        /// repetitions closed up after those that shrank.
+        Coord closedY;
+        Coord closedX;
         /// Set when the repetitions closed up; until then the repetition
         /// keeps the edges its place among the field's repetitions gives it.
         uint8_t edges{0};
@@ -54,8 +58,8 @@ public:
     /// Shrinks the object's repetition to at most height and width (it never
     /// grows); vertical 0 keeps the height, and a width of 0 or more than the
     /// frame's keeps the width.
-    void ShrinkUpdate(const KTAbstractKey& key, int16_t repetition, Coord height, Coord width, uint8_t vertical,
-                      uint8_t reserved);
+    void ShrinkUpdate(const KTAbstractKey& key, int16_t repetition, Coord height, Coord width,
+                      uint8_t vertical, uint8_t reserved);
     /// A repeating field's repetitions close up after those that shrank:
     /// each moves up (direction 0) or left (1) by what the ones before it gave
     /// up, and the first and last repetitions still shown (more than 1 point

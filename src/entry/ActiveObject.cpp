@@ -9,6 +9,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ActiveObjectView.h"
+#include "entry/ContextMenuHooks.h"
 #include "entry/DocWindowKeys.h"
 #include "entry/DropDownWindows.h"
 #include "entry/InputMethods.h"
@@ -416,4 +417,9 @@ bool ActiveObject::HandleKeyDown(const ViewEvent& event) {
         return true;
     }
     return false;
+}
+
+void ActiveObject::ShowFieldContextMenu(Quarn::CoordPoint point) {
+    auto* window = dynamic_cast<OVDocWindow*>(&GetWindow());
+    if (window && IsActive() && GetContextMenuHooks().fieldMenu) GetContextMenuHooks().fieldMenu(*window, point);
 }

@@ -248,6 +248,9 @@ public:
     /// Shows the field's pop-up menu with the field's values checked and
     /// applies the item chosen; without the field's text view it opens at idle.
     void OpenFieldPopupMenu() override;
+    /// The menu of the entered field (or chart, or portal), at a point of
+    /// the window's layout view, through the menus the program installed.
+    void ShowFieldContextMenu(Quarn::CoordPoint point) override;
 
 protected:
     // The key handlers of each kind; they come with the editing of each kind

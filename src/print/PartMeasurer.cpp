@@ -1,10 +1,17 @@
 #include "print/PartMeasurer.h"
 
+#include "basekit/StreamTypes.h"
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "layout/render/BoxRendererCache.h"
 #include "layout/render/ObjectTextStyle.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "ovengine/ApplyFormat.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XText.h"
@@ -77,7 +84,78 @@ bool GetShownText(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, c
     return false;
 }
 
+/// What a container field or a graphic shows for the record: nothing
+/// (`empty`), a picture of its natural size, or something else (an icon, a
+/// file's name), which keeps the frame. False for other objects.
+bool GetShownContent(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, const Placed& placed, bool& empty,
+                     Quarn::CoordSize& picture) {
+    const LayoutObject& object = *placed.object;
+    empty = false;
+    picture = {};
+    Quarn::DBBinaryData data;
+    if (const auto* graphic = dynamic_cast<const Quarn::GraphicLayoutObject*>(&object)) {
+        // A graphic's picture lies in the layout itself.
+        if (graphic->GetPictureBytes().empty()) {
+            empty = true;
+            return true;
+        }
+        data.AddStream(graphic->GetPictureType(), graphic->GetPictureBytes());
+    } else if (object.GetType() == LayoutObject::kFieldObject &&
+               object.GetFieldSpec().GetDataType(window.GetFileUser()) == Quarn::DBField::kDataContainer) {
+        Quarn::DrawParams params(window);
+        params.flags |= Quarn::DrawParams::kPrinting;
+        Quarn::DBFieldSpec field = object.GetFieldSpec();
+        field.SetRepetition(static_cast<uint16_t>(placed.repetition));
+        Quarn::DBData value;
+        (void)Quarn::GetFieldData(window, params, &cursor, object, field, window.GetLayout()->FindPart(object), value);
+        (void)Quarn::DBBinaryData::FromValue(value, data);
+        if (data.IsEmpty()) {
+            // A reference to a file shows its name or icon; no value shows nothing.
+            empty = value.IsEmpty();
+            return true;
+        }
+    } else {
+        return false;
+    }
+    if (!Quarn::StreamTypes::IsImageType(data.GetStream(0).type)) return true;
+    if (!data.HasDimensions()) (void)data.GenerateDimensions();
+    const auto dimensions = data.GetDimensions();
+    picture = {double(dimensions.width), double(dimensions.height)};
+    return true;
+}
+
 } // namespace
+
+TextSlideNeed MeasureContentSlideNeed(uint32_t options, int32_t rotation, Quarn::CoordSize frame, bool empty,
+                                      Quarn::CoordSize picture) {
+    const bool up = (options & SlideMgr::kSlideUp) != 0;
+    const bool left = (options & SlideMgr::kSlideLeft) != 0;
+    if (empty) return {up ? Coord() : frame.height, Coord()};
+    if (picture.width <= 0 || picture.height <= 0) return {frame.height, Coord()};
+    // The picture is made smaller to fit, never larger, its proportions kept.
+    const CoordRect shown = Quarn::ApplyFormat::CalcPictFrame({0, 0, picture.width, picture.height},
+                                                              {0, 0, frame.width, frame.height},
+                                                              Quarn::ApplyFormat::kReduce);
+    Quarn::CoordSize need{shown.width, shown.height};
+    // A picture turned by a quarter stands in the frame the other way round.
+    if (rotation == 900 || rotation == 2700) std::swap(need.width, need.height);
+    return {up ? Coord(std::min<double>(frame.height, need.height)) : frame.height,
+            left && need.width < frame.width ? need.width : Coord()};
+}
+
+void AddSlidingObject(const Quarn::LayoutObjectStore& store, const LayoutObject& object, bool hidden,
+                      std::vector<SlidingObject>& objects) {
+    // A group is no box of its own: its members slide one by one, each as it
+    // would outside the group, and a group that does not print takes its
+    // members off the page with it.
+    if (object.GetType() == LayoutObject::kGroupObject) {
+        for (const LayoutObject* member : store.GetChildren(object.GetKey()))
+            if (member)
+                AddSlidingObject(store, *member, hidden || member->HasFlag(kObjectNotPrinted), objects);
+        return;
+    }
+    objects.push_back({&object, hidden});
+}
 
 Coord MeasurePartContents(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, int16_t partIndex,
                           SlideRecorder& recorder) {
@@ -85,10 +163,10 @@ Coord MeasurePartContents(Quarn::OVWindowModel& window, const Quarn::DBCursor& c
     if (!layout) return Coord();
     std::vector<SlidingObject> objects;
     for (const auto& object : layout->GetObjectStore()) {
-        // Objects inside groups and containers move with their container.
+        // Objects inside portals, panels and popovers move with them.
         if (!(object->GetParentKey() == LayoutObject::kNoObjectKey)) continue;
         if (layout->FindPart(*object) != partIndex) continue;
-        objects.push_back({object.get(), object->HasFlag(kObjectNotPrinted)});
+        AddSlidingObject(layout->GetObjectStore(), *object, object->HasFlag(kObjectNotPrinted), objects);
     }
     return SlidePartObjects(window, cursor, partIndex, objects, recorder);
 }
@@ -160,6 +238,8 @@ Coord SlidePartObjects(Quarn::OVWindowModel& window, const Quarn::DBCursor& curs
     if (placed.empty()) return Coord();
     SlideMgr& manager = recorder.GetSlideMgr();
     AddPlaced(placed, manager);
+    // The objects' looks: their own over their theme's, as their views draw them.
+    BoxRendererCache styles;
     std::vector<const LayoutObject*> repeating;
     for (const Placed& item : placed) {
         const uint32_t flags = item.object->GetFlags();
@@ -169,28 +249,52 @@ Coord SlidePartObjects(Quarn::OVWindowModel& window, const Quarn::DBCursor& curs
             recorder.ShrinkObjectAndRecord(item.object->GetKey(), item.repetition, Coord(), Coord(), 1);
             continue;
         }
+        bool empty = false;
+        Quarn::CoordSize picture;
+        if (GetShownContent(window, cursor, item, empty, picture)) {
+            const TextSlideNeed need = MeasureContentSlideNeed(flags, item.object->GetRotation(),
+                                                               {item.frame.width, item.frame.height}, empty, picture);
+            recorder.ShrinkObjectAndRecord(item.object->GetKey(), item.repetition, need.height, need.width,
+                                           (flags & SlideMgr::kSlideUp) ? 1 : 0);
+            if (item.object->GetType() == LayoutObject::kFieldObject &&
+                std::abs(item.object->GetRepetitionsShown()) > 1 &&
+                std::find(repeating.begin(), repeating.end(), item.object) == repeating.end())
+                repeating.push_back(item.object);
+            continue;
+        }
         Quarn::unistring text;
         if (!GetShownText(window, cursor, item, text)) continue;
-        const ObjectTextStyle style = ObjectTextStyle::Resolve(*item.object, nullptr, Quarn::OVStyle::kNormal);
+        const Quarn::IStyle* objectStyle = styles.GetObjectStyle(*layout, *item.object);
+        const ObjectTextStyle style = ObjectTextStyle::Resolve(*item.object, objectStyle, Quarn::OVStyle::kNormal);
+        // The text lies in the box's content rectangle: its borders and
+        // padding stay around what the text needs.
+        const StyleImagedBox box({0, 0, item.frame.width, item.frame.height}, &window, objectStyle,
+                                 Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, 0, nullptr, false, item.object);
+        const CoordRect content = box.contentRect.IsEmpty() ? CoordRect{0, 0, item.frame.width, item.frame.height}
+                                                            : box.contentRect;
+        const double aroundWidth = std::max(0.0, double(item.frame.width) - double(content.width));
+        const double aroundHeight = std::max(0.0, double(item.frame.height) - double(content.height));
         const int32_t rotation = item.object->GetRotation();
         const bool turned = rotation == 900 || rotation == 2700;
         Quarn::CoordSize laidOut;
         if (!text.empty()) {
-            // A turned text is laid out upright, in the frame turned with it.
+            // A turned text is laid out upright, in the content turned with it.
             XText measure;
             style.ApplyTo(measure);
-            measure.SetDestRect({0, 0, turned ? item.frame.height : item.frame.width,
-                                 turned ? item.frame.width : item.frame.height});
+            measure.SetDestRect({0, 0, turned ? content.height : content.width,
+                                 turned ? content.width : content.height});
             measure.SetCharacters(text);
             laidOut = {measure.GetTextWidth(), measure.GetTextHeight()};
             if (turned) std::swap(laidOut.width, laidOut.height);
         }
         // An object never grows; a width of 0 keeps the width, so an empty
-        // value gives up its height only.
+        // value gives up its height only, borders and padding included.
         const TextSlideNeed need = MeasureTextSlideNeed(
             flags, rotation, style.alignment == XText::kAlignLeft, style.verticalJustification != XText::kVJustifyTop,
-            {item.frame.width, item.frame.height}, laidOut, text.empty());
-        recorder.ShrinkObjectAndRecord(item.object->GetKey(), item.repetition, need.height, need.width,
+            {content.width, content.height}, laidOut, text.empty());
+        const Coord height = double(need.height) > 0 ? Coord(double(need.height) + aroundHeight) : Coord();
+        const Coord width = double(need.width) > 0 ? Coord(double(need.width) + aroundWidth) : Coord();
+        recorder.ShrinkObjectAndRecord(item.object->GetKey(), item.repetition, height, width,
                                        (flags & SlideMgr::kSlideUp) ? 1 : 0);
         if (item.object->GetType() == LayoutObject::kFieldObject && std::abs(item.object->GetRepetitionsShown()) > 1 &&
             std::find(repeating.begin(), repeating.end(), item.object) == repeating.end())

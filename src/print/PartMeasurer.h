@@ -10,6 +10,7 @@ class SlideRecorder;
 namespace Quarn {
 class DBCursor;
 class LayoutObject;
+class LayoutObjectStore;
 class OVWindowModel;
 class SlideMgr;
 } // namespace Quarn
@@ -37,6 +38,15 @@ struct TextSlideNeed {
 TextSlideNeed MeasureTextSlideNeed(uint32_t options, int32_t rotation, bool leftAligned, bool alignedVertically,
                                    Quarn::CoordSize frame, Quarn::CoordSize text, bool empty);
 
+/// What a container field or a graphic leaves of its frame (of `frame`'s
+/// size) when it slides: with nothing to show, all of its height sliding up;
+/// with a picture of `picture`'s natural size, what the picture shows at
+/// (made smaller to fit, never larger), turned with an object turned by a
+/// quarter or three quarters; anything else (an icon, a file's name) keeps
+/// the frame. A width of 0 keeps the width.
+TextSlideNeed MeasureContentSlideNeed(uint32_t options, int32_t rotation, Quarn::CoordSize frame, bool empty,
+                                      Quarn::CoordSize picture);
+
 /// Lays a part out for the cursor's record as printing shows it: the fields
 /// (and texts with merge fields) that slide shrink to their values, the
 /// objects below or beside them move into the room given up, and a part
@@ -53,6 +63,11 @@ struct SlidingObject {
     const Quarn::LayoutObject* object;
     bool hidden;
 };
+
+/// Adds the object as sliding takes it: a group's members one by one (and
+/// hidden with a hidden group), any other object whole.
+void AddSlidingObject(const Quarn::LayoutObjectStore& store, const Quarn::LayoutObject& object, bool hidden,
+                      std::vector<SlidingObject>& objects);
 
 /// Slides the given objects of the part as MeasurePartContents does its
 /// own; the layout view feeds in the objects its views show.

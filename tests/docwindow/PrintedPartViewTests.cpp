@@ -289,6 +289,54 @@ TEST_F(SlidingPartViewTest, ReplayingAnEntrysStepsPutsItsViewsWhereMeasuringDid)
     controller.Reset(true);
 }
 
+TEST_F(SlidingPartViewTest, AGroupsMembersSlideOneByOneAndOneThatDoesNotPrintGivesUpItsRoom) {
+    // Under the City field, beside the text below it: a group of a member
+    // kept off the page and one under it, both sliding up.
+    Quarn::OVLayout* layout = window->GetLayout();
+    const double top = layout->GetPartList().GetPart(body)->GetTop();
+    Quarn::LayoutObject* group = layout->AddObject(Quarn::LayoutObject::kGroupObject, {120, top + 55, 80, 23});
+    ASSERT_NE(group, nullptr);
+    Quarn::LayoutObject* gone = &layout->AddTextObject(u"gone", {120, top + 55, 80, 10});
+    gone->SetFlag(Quarn::SlideMgr::kSlideUp | kObjectNotPrinted, true);
+    gone->SetParentKey(group->GetKey());
+    Quarn::LayoutObject* kept = &layout->AddTextObject(u"kept", {120, top + 66, 80, 12});
+    kept->SetFlag(Quarn::SlideMgr::kSlideUp, true);
+    kept->SetParentKey(group->GetKey());
+
+    DSDocPreviewControllerBase controller(window);
+    PartViewCache cache(Factory());
+    const PartViews views = Views(cache, Entry(body, 1, 100, 80));
+    ASSERT_NE(views.set, nullptr);
+    ASSERT_NE(ViewOf(views, kept), nullptr);
+    // Where a view stands in the part, whatever views lie between.
+    const auto topInPart = [&](IView* view) {
+        double top = 0;
+        for (IView* at = view; at && at != views.set->partsView; at = at->GetParent())
+            top += double(at->GetFrame().y);
+        return top;
+    };
+    const std::map<Key, Shown> laidOut = Geometry(views);
+    const double keptBefore = topInPart(ViewOf(views, kept));
+    LayoutView* layoutView = views.set->controller->GetLayoutView();
+    SlideRecorder recorder(controller, 1, 1, GetPrintRenderFlags(1));
+    layoutView->RegisterSlidingObjects(recorder, body, *cursor);
+    layoutView->ApplySlidingAndHiding(recorder);
+    const std::map<Key, Shown> slid = Geometry(views);
+
+    const Key cityField{city->GetKey().GetValue(), 1}, keptText{kept->GetKey().GetValue(), 1};
+    const double cityGave = laidOut.at(cityField).frame.height - slid.at(cityField).frame.height;
+    ASSERT_GT(cityGave, 0);
+    EXPECT_FALSE(ViewOf(views, gone)->IsVisible());
+    EXPECT_DOUBLE_EQ(keptBefore - topInPart(ViewOf(views, kept)), cityGave + 10)
+        << "the member moves into what the field and the member kept off the page gave up";
+    EXPECT_TRUE(slid.at(keptText).visible);
+    // The group grew over its member that slid above its top, so that nothing cuts it off.
+    IView* groupView = ViewOf(views, group);
+    ASSERT_NE(groupView, nullptr);
+    EXPECT_LE(topInPart(groupView), topInPart(ViewOf(views, kept)));
+    controller.Reset(true);
+}
+
 TEST_F(SlidingPartViewTest, ABlankRecordSlidesNoViewAndStoresNoSteps) {
     DSDocPreviewControllerBase controller(window);
     PartViewCache cache(Factory());

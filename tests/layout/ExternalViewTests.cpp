@@ -10,6 +10,7 @@
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/OVFileUser.h"
 #include "docwindow/DSActiveObjectBase.h"
+#include "entry/ContextMenuHooks.h"
 #include "layout/objects/ChartSeries.h"
 #include "layout/objects/ExternalChildView.h"
 #include "layout/objects/ProExternalLayoutObjectView.h"
@@ -314,9 +315,23 @@ TEST_F(ExternalViewTest, ClicksReachTheObjectOnlyWhenItAndTheWindowTakeThem) {
     EXPECT_FALSE(behavior->IsActiveObject(false)) << "a script waits: the click is dropped";
     scripts->SetQueued(false);
 
+    // The field menu the program installs opens once, for the chart's window.
+    static int menus = 0;
+    static OVDocWindow* menuWindow = nullptr;
+    const ContextMenuHooks installed = GetContextMenuHooks();
+    ContextMenuHooks counting;
+    counting.fieldMenu = [](OVDocWindow& shown, Quarn::CoordPoint) {
+        ++menus;
+        menuWindow = &shown;
+    };
+    SetContextMenuHooks(counting);
+    menus = 0;
     EXPECT_TRUE(behavior->OnMouseDown(Press(ViewEvent::kRightButton)));
+    SetContextMenuHooks(installed);
     EXPECT_TRUE(behavior->IsActiveObject(false));
     EXPECT_FALSE(view->GetBehavior()->GetState() == OVStyle::kPressed);
+    EXPECT_EQ(menus, 1) << "a right click on a chart opens the field menu";
+    EXPECT_EQ(menuWindow, window);
 
     ExternalLayoutObject& viewer = AddExternal(ExternalLayoutObject::kWebViewerType);
     viewer.SetExternalFlag(ExternalLayoutObject::kInteractiveFlag, false);

@@ -6,7 +6,9 @@
 
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
+#include "layout/objects/PopoverImageCacheEntryDelegate.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "layout/objects/PopoverPlacement.h"
 #include "layout/render/LayoutViewController.h"
 #include "ovengine/ActiveObjectBase.h"
@@ -232,6 +234,57 @@ TEST_F(PopoverViewTest, APopoverWhoseButtonGoesCloses) {
     EXPECT_EQ(gone->GetButtonView(), nullptr);
     EXPECT_FALSE(Open());
     EXPECT_EQ(Layout().GetActivePopoverView(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using Quarn::OVStyle;
+
+// A cached picture of a popover's box stretches only along the sides its
+// arrow leaves alone, and only while its fills keep their look that way.
+TEST(PopoverImageCache, APictureStretchesAlongTheSidesTheArrowLeavesAlone) {
+    using Quarn::ObjectStyle;
+    const OVStyle::Color blue{0, 0, 1, 1}, white{1, 1, 1, 1};
+    const auto fill = [&](ObjectStyle& style, int kind) {
+        if (kind == 1) style.GetOwnStyle().Set(OVStyle::kBackgroundColor, blue);
+        if (kind >= 2) {
+            OVStyle::Image image;
+            image.type = OVStyle::kGradientImage;
+            // 2: a gradient running left to right (90 degrees), 3: top to bottom (180).
+            image.gradient = OVStyle::Gradient::Linear(kind == 2 ? 90 : 180, {{blue, 0}, {white, 1}});
+            style.GetOwnStyle().Set(OVStyle::kBackgroundImage, std::vector{image});
+        }
+    };
+    const struct {
+        const char* what;
+        int own, contents; // 0 none, 1 colour, 2 gradient across, 3 gradient down
+        int32_t modes[4];  // for the arrow at the left, top, right, bottom
+    } cases[] = {
+        {"plain fills", 1, 0, {2, 1, 2, 1}},
+        {"a gradient across", 2, 1, {2, 3, 2, 3}},
+        {"a gradient down", 0, 3, {3, 1, 3, 1}},
+        {"gradients that cross", 2, 3, {3, 3, 3, 3}},
+    };
+    for (const auto& c : cases) {
+        ObjectStyle own(OVStyle::kPopover), contents(OVStyle::kPopover);
+        fill(own, c.own);
+        fill(contents, c.contents);
+        const StyleConverter ownFill({0, 0, 200, 100}, &own, OVStyle::kSelf, OVStyle::kNormal);
+        const StyleConverter contentsFill({0, 0, 200, 100}, &contents, OVStyle::kSelf, OVStyle::kNormal);
+        for (int32_t edge = 0; edge < 4; ++edge)
+            EXPECT_EQ(PopoverImageCacheEntryDelegate::StretchModeFor(edge, ownFill, contentsFill), c.modes[edge])
+                << c.what << ", edge " << edge;
+    }
+
+    // The bands kept: across the arrow's axis, between the bounds and the inner rectangle.
+    using Insets = AbstractImageCacheEntryDelegate::StretchInsets;
+    const Quarn::CoordRect bounds{0, 0, 100, 100}, inner{10, 20, 80, 50};
+    EXPECT_EQ(PopoverImageCacheEntryDelegate::InsetsForEdge(0, inner, bounds), (Insets{20, 0, 30, 0}));
+    EXPECT_EQ(PopoverImageCacheEntryDelegate::InsetsForEdge(2, inner, bounds), (Insets{20, 0, 30, 0}));
+    EXPECT_EQ(PopoverImageCacheEntryDelegate::InsetsForEdge(1, inner, bounds), (Insets{0, 10, 0, 10}));
+    EXPECT_EQ(PopoverImageCacheEntryDelegate::InsetsForEdge(3, inner, bounds), (Insets{0, 10, 0, 10}));
 }
 
 } // namespace

@@ -47,4 +47,33 @@ TEST(TextSlideNeed, ATextGivesUpWhatItsSlidingAlignmentAndTurnLetIt) {
     }
 }
 
+TEST(ContentSlideNeed, AContainerGivesUpWhatItsPictureLeavesAndAllWhenEmpty) {
+    constexpr uint32_t kUp = SlideMgr::kSlideUp, kLeft = SlideMgr::kSlideLeft;
+    const struct {
+        const char* what;
+        uint32_t options;
+        int32_t rotation;
+        bool empty;
+        Quarn::CoordSize picture;
+        double height;
+        double width; // 0: the width is kept
+    } cases[] = {
+        // A 200 by 60 frame.
+        {"empty, sliding up: all its height", kUp, 0, true, {}, 0, 0},
+        {"empty, sliding left only: keeps its frame", kLeft, 0, true, {}, 60, 0},
+        {"a smaller picture, sliding up: the picture's height", kUp, 0, false, {100, 30}, 30, 0},
+        {"a smaller picture, sliding up and left", kUp | kLeft, 0, false, {100, 30}, 30, 100},
+        {"a larger picture is made smaller to fit", kUp | kLeft, 0, false, {400, 60}, 30, 0},
+        {"a picture that fills the frame gives nothing", kUp, 0, false, {400, 120}, 60, 0},
+        {"turned by a quarter, the picture stands the other way", kUp | kLeft, 900, false, {100, 30}, 60, 30},
+        {"an icon or a file's name keeps the frame", kUp | kLeft, 0, false, {}, 60, 0},
+        {"not sliding", 0, 0, false, {100, 30}, 60, 0},
+    };
+    for (const auto& c : cases) {
+        const TextSlideNeed need = MeasureContentSlideNeed(c.options, c.rotation, {200, 60}, c.empty, c.picture);
+        EXPECT_DOUBLE_EQ(double(need.height), c.height) << c.what;
+        EXPECT_DOUBLE_EQ(double(need.width), c.width) << c.what;
+    }
+}
+
 } // namespace

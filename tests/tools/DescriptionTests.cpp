@@ -258,6 +258,10 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:13: repetitions= needs a whole number"},
         {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 anchors=left,middle",
          "sol.txt:13: anchors= takes sides from left, top, right, bottom"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 slide=down",
+         "sol.txt:13: slide= takes up, left or up,left"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 slide=up,",
+         "sol.txt:13: slide= takes up, left or up,left"},
         {"    text \"Name\" at=10,50 size=80,20", "    text \"Name\" at=10,50 size=80,20 anchors=right,right",
          "sol.txt:12: anchors= takes sides"},
         {"    text \"Name\" at=10,50 size=80,20", "    text \"Dear <<Nome>>\" at=10,50 size=80,20",
@@ -361,6 +365,32 @@ TEST(SolutionDescription, PortalsButtonsAndShapesAreRead) {
     EXPECT_EQ(objects[5].shapeType, 4);
     EXPECT_TRUE(objects[5].rising);
     EXPECT_EQ(objects[6].shapeType, 6);
+}
+
+TEST(SolutionDescription, ObjectsSayHowTheySlideAndWhetherTheyPrint) {
+    const struct {
+        const char* settings;
+        uint32_t options;
+    } cases[] = {
+        {"", 0},
+        {" slide=up", 0x10},
+        {" slide=left", 0x20},
+        {" slide=up,left", 0x30},
+        {" noprint", 0x200},
+        {" slide=left noprint", 0x220},
+    };
+    for (const auto& c : cases) {
+        std::string text = kGoodSolution;
+        text.replace(text.find("script Start"), 0,
+                     std::string("    shape roundrect at=120,90 size=100,10") + c.settings + "\n" +
+                         "    button Go at=220,45 size=70,20 script=Start" + c.settings + "\n");
+        Solution solution;
+        ASSERT_EQ(Parse(text, &solution), std::vector<std::string>{}) << c.settings;
+        const auto& objects = solution.layouts[0].objects;
+        ASSERT_GE(objects.size(), 2u);
+        EXPECT_EQ(objects[objects.size() - 2].printOptions, c.options) << c.settings;
+        EXPECT_EQ(objects.back().printOptions, c.options) << c.settings;
+    }
 }
 
 TEST(SolutionDescription, ALookedUpFieldNamesItsSourceAndWhatItTakesWithoutAMatch) {
@@ -582,6 +612,23 @@ TEST(ThemeStyle, ScrollBarPartsLandInTheScrollBarsStyle) {
                           {{"scrollthumb", "shadow", {"1", "2", "3", "#000000"}},
                            "scrollthumb takes background, border or radius"},
                       },
+                      theme);
+}
+
+TEST(ThemeStyle, ASlideControlsDotsAreStyledWithinItsStyle) {
+    using Quarn::OVStyle;
+    Quarn::ThemeDef theme;
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"dot", "background", {"#C5D3E6"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"dot:current", "background", {"#2F6FC0"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"dot", "radius", {"5"}}, theme));
+    const OVStyle* style = theme.GetStyle(OVStyle::kSlideControl);
+    ASSERT_NE(style, nullptr);
+    EXPECT_NE(style->Find(OVStyle::kDot, OVStyle::kNormal, OVStyle::kBackgroundColor), nullptr);
+    EXPECT_NE(style->Find(OVStyle::kDot, OVStyle::kChecked, OVStyle::kBackgroundColor), nullptr);
+    EXPECT_NE(style->Find(OVStyle::kDot, OVStyle::kNormal, OVStyle::kBorderTopLeftRadius), nullptr);
+    EXPECT_EQ(style->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor), nullptr)
+        << "the control's own box is left alone";
+    ExpectEachRefused({{{"dot", "shadow", {"1", "2", "3", "#000000"}}, "dot takes background, border or radius"}},
                       theme);
 }
 

@@ -1031,6 +1031,24 @@ private:
         object.top = at->second;
         object.width = size->first;
         object.height = size->second;
+        if (l.HasAttribute("slide")) {
+            // up, left or both, separated by a comma.
+            const std::string& sides = l.Attribute("slide");
+            uint32_t options = 0;
+            for (size_t start = 0; start <= sides.size();) {
+                const size_t end = std::min(sides.find(',', start), sides.size());
+                const std::string side = sides.substr(start, end - start);
+                if (side == "up")
+                    options |= 0x10;
+                else if (side == "left")
+                    options |= 0x20;
+                else
+                    return Report(l.origin, "slide= takes up, left or up,left");
+                start = end + 1;
+            }
+            object.printOptions |= options;
+        }
+        if (l.HasFlag("noprint")) object.printOptions |= 0x200;
         if (l.HasAttribute("group")) {
             // Members follow their group and lie within its box.
             object.group = l.Attribute("group");
@@ -1171,17 +1189,19 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "[entermoves] [anchors=<sides>] [placeholder=<text>] [display=dropdown|calendar|popup|checkbox|radio] "
      "[valuelist=<name>] [othervalue] [editvalues] [autocomplete] [group=<group>] [font=<points>] [bold] [italic] "
      "[underline] [strike] [color=<colour>] [align=left|center|right|justify] [quickfind] "
-     "[tooltip=<calculation>] [triggers=<event>:<script>;...] [format=<test>:<value>:<colour>]",
+     "[tooltip=<calculation>] [triggers=<event>:<script>;...] [format=<test>:<value>:<colour>] "
+     "[slide=up|left|up,left] [noprint]",
      Block::kLayout, 1, 1, "at size",
-     "across tabmoves entermoves bold italic underline strike quickfind othervalue editvalues autocomplete",
+     "across tabmoves entermoves bold italic underline strike quickfind othervalue editvalues autocomplete noprint",
      &Parser::OnLayoutField,
-     "repetitions anchors placeholder display valuelist group font color align tooltip triggers format"},
+     "repetitions anchors placeholder display valuelist group font color align tooltip triggers format slide"},
     {"text",
      "text <text> at=<left>,<top> size=<width>,<height> [anchors=<sides>] [group=<group>] [font=<points>] "
      "[bold] [italic] [underline] [strike] [color=<colour>] [align=left|center|right|justify] [quickfind] "
-     "[tooltip=<calculation>] [triggers=<event>:<script>;...] [format=<test>:<value>:<colour>]",
-     Block::kLayout, 1, 1, "at size", "bold italic underline strike quickfind", &Parser::OnText,
-     "anchors group font color align tooltip triggers format"},
+     "[tooltip=<calculation>] [triggers=<event>:<script>;...] [format=<test>:<value>:<colour>] "
+     "[slide=up|left|up,left] [noprint]",
+     Block::kLayout, 1, 1, "at size", "bold italic underline strike quickfind noprint", &Parser::OnText,
+     "anchors group font color align tooltip triggers format slide"},
     {"group", "group <name> at=<left>,<top> size=<width>,<height> [script=<script>] [anchors=<sides>]",
      Block::kLayout, 1, 1, "at size", "", &Parser::OnGroup, "script anchors"},
     {"portal",
@@ -1190,8 +1210,8 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      Block::kLayout, 1, 1, "at size rows", "scroll", &Parser::OnPortal, "first anchors"},
     {"button",
      "button <label> at=<left>,<top> size=<width>,<height> script=<script> [icon=<name>] "
-     "[iconat=left|right|above|below|only] [glyph=<points>] [anchors=<sides>]",
-     Block::kLayout, 1, 1, "at size script", "", &Parser::OnButton, "icon iconat glyph anchors"},
+     "[iconat=left|right|above|below|only] [glyph=<points>] [anchors=<sides>] [slide=up|left|up,left] [noprint]",
+     Block::kLayout, 1, 1, "at size script", "noprint", &Parser::OnButton, "icon iconat glyph anchors slide"},
     {"tabs", "tabs <name> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
      "at size", "", &Parser::OnTabs, "anchors"},
     {"panel", "panel <label> tabs=<tab control>", Block::kLayout, 1, 1, "tabs", "", &Parser::OnPanel},
@@ -1210,10 +1230,11 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
     {"slide", "slide <name> slides=<slide control>", Block::kLayout, 1, 1, "slides", "", &Parser::OnSlide},
     {"shape",
      "shape line|rectangle|roundrect|oval at=<left>,<top> size=<width>,<height> [rising] [anchors=<sides>] "
-     "[group=<group>]",
-     Block::kLayout, 1, 1, "at size", "rising", &Parser::OnShape, "anchors group"},
-    {"graphic", "graphic <picture> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
-     "at size", "", &Parser::OnGraphic, "anchors"},
+     "[group=<group>] [slide=up|left|up,left] [noprint]",
+     Block::kLayout, 1, 1, "at size", "rising noprint", &Parser::OnShape, "anchors group slide"},
+    {"graphic",
+     "graphic <picture> at=<left>,<top> size=<width>,<height> [anchors=<sides>] [slide=up|left|up,left] [noprint]",
+     Block::kLayout, 1, 1, "at size", "noprint", &Parser::OnGraphic, "anchors slide"},
     {"chart",
      "chart <title> at=<left>,<top> size=<width>,<height> type=bar|line|pie category=<calculation> "
      "[value=<calculation>] [tooltip=<calculation>] [anchors=<sides>]",

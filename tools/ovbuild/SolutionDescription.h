@@ -193,6 +193,9 @@ struct ObjectDef {
     /// given: left and top, the object stays where it is.
     enum Anchor : uint32_t { kAnchorLeft = 0x1, kAnchorTop = 0x2, kAnchorRight = 0x4, kAnchorBottom = 0x8 };
     uint32_t anchors{0};
+    /// How the object prints: the object options that slide it up (0x10) or
+    /// left (0x20) into the room shrunk objects leave, and keep it off paper (0x200).
+    uint32_t printOptions{0};
     /// A portal: its occurrence (in text), rows shown, first related record,
     /// whether it scrolls.
     int32_t rows{1};

@@ -466,7 +466,7 @@ private:
                 const Quarn::CoordRect bounds{object.left, object.top, object.width, object.height};
                 if (object.kind == ObjectDef::Kind::kGroup) {
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kGroupObject, bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     groups[object.text] = added.GetKey();
                     if (!object.script.empty()) {
                         added.SetFlag(Quarn::LayoutObject::kButtonGroupFlag, true);
@@ -476,7 +476,7 @@ private:
                 }
                 if (object.kind == ObjectDef::Kind::kPortal) {
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kPortalObject, bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     groups[object.text] = added.GetKey();
                     auto& portal = static_cast<Quarn::PortalLayoutObject&>(added);
                     const size_t related = IndexOf(solution.occurrences, solution.FindOccurrence(object.text));
@@ -488,14 +488,14 @@ private:
                 }
                 if (object.kind == ObjectDef::Kind::kTabs) {
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kTabControlObject, bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     groups[object.text] = added.GetKey();
                     continue;
                 }
                 if (object.kind == ObjectDef::Kind::kPanel) {
                     // The first panel is in front until the user picks another.
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kTabPanelObject, bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     added.SetParentKey(groups[object.group]);
                     added.SetText(Text(object.text));
                     groups[object.text] = added.GetKey();
@@ -503,7 +503,7 @@ private:
                 }
                 if (object.kind == ObjectDef::Kind::kButtonBar) {
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kButtonBarObject, bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     groups[object.text] = added.GetKey();
                     continue;
                 }
@@ -512,7 +512,7 @@ private:
                     Quarn::LayoutObject& added = *layout.AddObject(
                         popover ? Quarn::LayoutObject::kPopoverButtonObject : Quarn::LayoutObject::kButtonObject,
                         bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     join(added, object);
                     added.SetText(Text(object.text));
                     static_cast<Quarn::ButtonLayoutObject&>(added).SetSegment(!object.group.empty());
@@ -534,7 +534,7 @@ private:
                 }
                 if (object.kind == ObjectDef::Kind::kSlides) {
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kSlideControlObject, bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     static_cast<Quarn::DotLayoutObject&>(added).SetDotFlags(
                         object.noDots ? Quarn::DotLayoutObject::kHideDotsFlag : 0);
                     groups[object.text] = added.GetKey();
@@ -543,7 +543,7 @@ private:
                 if (object.kind == ObjectDef::Kind::kSlide) {
                     // The first slide shows until the user moves on.
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kSlidePanelObject, bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     added.SetParentKey(groups[object.group]);
                     added.SetObjectName(Text(object.text));
                     groups[object.text] = added.GetKey();
@@ -551,7 +551,7 @@ private:
                 }
                 if (object.kind == ObjectDef::Kind::kButton) {
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kButtonObject, bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     join(added, object);
                     added.SetText(Text(object.text));
                     auto& button = static_cast<Quarn::ButtonLayoutObject&>(added);
@@ -564,14 +564,14 @@ private:
                 }
                 if (object.kind == ObjectDef::Kind::kShape) {
                     Quarn::LayoutObject& added = *layout.AddObject(object.shapeType, bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     join(added, object);
                     if (object.rising) added.SetFlag(Quarn::ShapeLayoutObject::kLineMirroredAcross, true);
                     continue;
                 }
                 if (object.kind == ObjectDef::Kind::kGraphic) {
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kGraphicObject, bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     join(added, object);
                     const std::string& bytes = mSource.images.at(object.text);
                     std::vector<uint8_t> picture(bytes.begin(), bytes.end());
@@ -587,7 +587,7 @@ private:
                 }
                 if (object.kind == ObjectDef::Kind::kChart) {
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kExternalObject, bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     join(added, object);
                     auto& chart = static_cast<Quarn::ExternalLayoutObject&>(added);
                     chart.SetExternalType(Quarn::ExternalLayoutObject::kChartType);
@@ -598,7 +598,7 @@ private:
                 }
                 if (object.kind == ObjectDef::Kind::kText) {
                     Quarn::LayoutObject& added = layout.AddTextObject(Text(object.text), bounds);
-                    Anchor(added, object.anchors);
+                    Place(added, object);
                     join(added, object);
                     continue;
                 }
@@ -613,7 +613,7 @@ private:
                 const size_t field = IndexOf(tableDef.fields, FindField(tableDef, object.field));
                 Quarn::LayoutObject& added = layout.AddFieldObject(
                     Quarn::DBFieldSpec(mOccurrenceKeys[fieldOccurrence], mFieldKeys[fieldTable][field]), bounds);
-                Anchor(added, object.anchors);
+                Place(added, object);
                 join(added, object);
                 // The description gives the box of all the repetitions together,
                 // as the object's bounds hold them.
@@ -643,6 +643,12 @@ private:
             if (Failed(error, "cannot make the layout \"" + def.name + "\"", problem)) return false;
         }
         return true;
+    }
+
+    /// The object's anchors and how it prints.
+    static void Place(Quarn::LayoutObject& added, const ObjectDef& object) {
+        Anchor(added, object.anchors);
+        if (object.printOptions) added.SetFlag(object.printOptions, true);
     }
 
     static void Anchor(Quarn::LayoutObject& object, uint32_t sides) {

@@ -19,7 +19,7 @@ struct NamedValue {
     int32_t value;
 };
 
-constexpr std::array<NamedValue, 23> kKinds{{
+constexpr std::array<NamedValue, 24> kKinds{{
     {"field", OVStyle::kField},
     {"dropdown", OVStyle::kFieldDropDownList},
     {"calendar", OVStyle::kFieldDropDownCalendar},
@@ -40,6 +40,7 @@ constexpr std::array<NamedValue, 23> kKinds{{
     {"popoverbutton", OVStyle::kPopoverButton},
     {"popover", OVStyle::kPopover},
     {"slides", OVStyle::kSlideControl},
+    {"dot", OVStyle::kSlideControl},
     {"scrollbar", Quarn::OVStyle::kScrollbar},
     {"scrollthumb", Quarn::OVStyle::kScrollbar},
     {"scrollbutton", Quarn::OVStyle::kScrollbar},
@@ -60,9 +61,11 @@ constexpr std::array<NamedValue, 3> kScrollBarStates{{
 }};
 
 /// The components of the kind's style a line sets: a scroll bar's thumb and
-/// its two arrow buttons are styled within the scroll bar's style.
+/// its two arrow buttons are styled within the scroll bar's style, a slide
+/// control's dots within the slide control's.
 std::vector<OVStyle::Component> ComponentsOf(std::string_view kindName) {
     if (kindName == "scrollthumb") return {OVStyle::kScrollbarThumb};
+    if (kindName == "dot") return {OVStyle::kDot};
     if (kindName == "scrollbutton")
         return {Quarn::OVStyle::kScrollbarTopButton, Quarn::OVStyle::kScrollbarBottomButton};
     return {OVStyle::kSelf};
@@ -229,7 +232,8 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     if (!kind)
         return "unknown kind \"" + kindName +
                "\" (use field, dropdown, calendar, popup, options, text, line, rectangle, roundrect, oval, header, body, "
-               "altbody, footer, tabs, panel, button, popoverbutton, popover, slides, scrollbar, scrollthumb or scrollbutton)";
+               "altbody, footer, tabs, panel, button, popoverbutton, popover, slides, dot, scrollbar, scrollthumb or "
+               "scrollbutton)";
     OVStyle::State state = OVStyle::kNormal;
     if (colon != std::string::npos) {
         const std::string_view stateName = std::string_view(line.kind).substr(colon + 1);

@@ -5,6 +5,8 @@
 #include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/boxes/CSSBoxRenderer.h"
+#include "layout/render/boxes/StyleImagedBox.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"
 #include "ovengine/DotLayoutObject.h"
 #include "ovengine/OVLayout.h"
@@ -27,8 +29,9 @@ using Quarn::OVStyle;
 
 namespace {
 
-// The dots' look: the front slide's dot filled dark, the others light, the
-// one under a press darker; a ring marks the dot whose slide holds the keyboard.
+// The dots' look where the control's style gives its dots none: the front
+// slide's dot filled dark, the others light, the one under a press darker;
+// a ring marks the dot whose slide holds the keyboard.
 constexpr igColor kDotColor{0.72f, 0.76f, 0.82f, 1};
 constexpr igColor kFrontDotColor{0.24f, 0.44f, 0.71f, 1};
 constexpr igColor kPressedDotColor{0.45f, 0.52f, 0.62f, 1};
@@ -60,10 +63,17 @@ public:
             const CoordRect dot{double(dots[i].x) - double(frame.x), double(dots[i].y) - double(frame.y),
                                 dots[i].width, dots[i].height};
             const bool front = slides[i]->IsFrontPanel();
-            graphics.SetFillColor(front ? kFrontDotColor : mPressed == int64_t(i) ? kPressedDotColor : kDotColor);
-            graphics.BeginPath();
-            graphics.AddEllipseInRect(dot);
-            graphics.FillPath();
+            const bool pressed = mPressed == int64_t(i);
+            // A dot draws in the state of its slide: checked in front, pressed under a press.
+            const OVStyle::State state = front ? OVStyle::kChecked : pressed ? OVStyle::kPressed : OVStyle::kNormal;
+            if (const StyleImagedBox* box = control->GetDotBox(dot, state)) {
+                CSSBoxRenderer(&graphics, box).PaintBoxRect();
+            } else {
+                graphics.SetFillColor(front ? kFrontDotColor : pressed ? kPressedDotColor : kDotColor);
+                graphics.BeginPath();
+                graphics.AddEllipseInRect(dot);
+                graphics.FillPath();
+            }
             if (!slides[i]->SlideHasFocus()) continue;
             const CoordRect ring = dot.Inset(-1, -1);
             graphics.SetStrokeColor(igColor::kWhite);
@@ -269,7 +279,7 @@ void DotLayoutObjectView::DropDot(size_t index, Coord dx) {
     if (!IsLayoutModeWindow() || !object || !store || index >= slides.size() ||
         !DotDragBegins(dx, slides.size(), object->IsLocked()))
         return;
-    const size_t target = DotDragIndex(index, dx, DotStep(), slides.size());
+    const size_t target = DotDragIndex(index, dx, double(GetDotSize().width) + kDotMargin, slides.size());
     if (target != index) object->MoveSlide(*store, slides[index]->GetLayoutObjectKey(), target);
     slides[index]->BringToFront(false);
     if (ILayoutObjectViewDelegate* delegate = GetDelegate()) delegate->RefreshSelection();
@@ -305,13 +315,36 @@ std::vector<CoordRect> DotLayoutObjectView::GetDotRects() {
     if (HidesDots()) return dots;
     const size_t count = GetSlideViews().size();
     const CoordRect bounds = GetBounds();
-    const Coord step = DotStep();
+    const Quarn::CoordSize size = GetDotSize();
+    const Coord step = double(size.width) + kDotMargin;
     // Centred as a row of whole steps, each dot at the start of its step
     // with the margin after it split to both sides.
     const double x0 = double(DotRowStart(bounds.width, count, step)) + kDotMargin / 2;
-    const double y = double(bounds.height) - kDotRowHeight + (kDotRowHeight - kDotSize) / 2;
-    for (size_t i = 0; i < count; ++i) dots.push_back({x0 + double(i) * double(step), y, kDotSize, kDotSize});
+    const double y = double(bounds.height) - kDotRowHeight + (kDotRowHeight - double(size.height)) / 2;
+    for (size_t i = 0; i < count; ++i) dots.push_back({x0 + double(i) * double(step), y, size.width, size.height});
     return dots;
+}
+
+Quarn::CoordSize DotLayoutObjectView::GetDotSize() {
+    // The style's width and height of the dots, within the row they stand in.
+    Quarn::CoordSize size{kDotSize, kDotSize};
+    if (const StyleImagedBox* box = GetStyleBox({0, 0, kDotSize, kDotSize}, OVStyle::kDot, OVStyle::kNormal)) {
+        if (box->width.unit == BoxLength::kAbsolute && double(box->width.value) > 0)
+            size.width = std::min(double(box->width.value), kDotRowHeight);
+        if (box->height.unit == BoxLength::kAbsolute && double(box->height.value) > 0)
+            size.height = std::min(double(box->height.value), kDotRowHeight);
+    }
+    return size;
+}
+
+const StyleImagedBox* DotLayoutObjectView::GetDotBox(const CoordRect& dot, OVStyle::State state) {
+    // A state the style leaves without a fill shows the normal look; a style
+    // that gives its dots no fill at all leaves them the program's own look.
+    for (const OVStyle::State asked : {state, OVStyle::kNormal}) {
+        const StyleImagedBox* box = GetStyleBox(dot, OVStyle::kDot, asked);
+        if (box && box->backgroundFillKind != StyleConverter::kNoFill) return box;
+    }
+    return nullptr;
 }
 
 void DotLayoutObjectView::LayoutSlides() {

@@ -81,7 +81,14 @@ public:
     /// The dots' boxes in this view, in slide order; none while they are hidden.
     std::vector<Quarn::CoordRect> GetDotRects();
     /// The step from one dot to the next.
+    /// The step between dots of the program's own size.
     static Quarn::Coord DotStep() { return kDotSize + kDotMargin; }
+    /// The dots' size: the width and height the control's style gives its
+    /// dots, else kDotSize; never taller or wider than the dot row.
+    Quarn::CoordSize GetDotSize();
+    /// The dot's box in the state from the control's style: the normal
+    /// state's when the state has no fill; none when the style fills no dot.
+    const StyleImagedBox* GetDotBox(const Quarn::CoordRect& dot, Quarn::OVStyle::State state);
     /// Places every slide view at its frame.
     void LayoutSlides();
 

@@ -3,6 +3,7 @@
 #include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
+#include "layout/objects/PopoverImageCacheEntryDelegate.h"
 #include "layout/objects/PopoverPlacement.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutView.h"
@@ -463,8 +464,19 @@ void PopoverLayoutObjectView::OnViewOrphanedFromTopLevelHierarchy() {
 }
 
 std::shared_ptr<IImageCacheEntryDelegate> PopoverLayoutObjectView::CreateImageCacheEntryDelegate() {
-    // The box follows its placement and arrow: drawn afresh each time.
-    return nullptr;
+    if (!GetSelfBlockView()) return nullptr;
+    auto delegate = std::make_shared<PopoverImageCacheEntryDelegate>(GetLayoutObject(), this);
+    // A box casting its shadow through a view of its own is drawn afresh each time.
+    return delegate->IsUsable() ? delegate : nullptr;
+}
+
+const Quarn::unistring& PopoverLayoutObjectView::BuildImageCacheKey() {
+    // The box's arrow follows its placement: a picture is one side's and one arrow point's.
+    std::string key = LayoutObjectView::BuildImageCacheKey().ToUTF8();
+    key += " edge:" + std::to_string(mNoArrow ? -1 : mEdge) + " arrow:" + std::to_string(double(mArrowPoint.x)) +
+           "," + std::to_string(double(mArrowPoint.y));
+    mPlacedImageKey = Quarn::unistring::FromUTF8(key);
+    return mPlacedImageKey;
 }
 
 std::string PopoverLayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {

@@ -87,6 +87,8 @@ public:
     bool IsBlockViewSharingEnabled() const override { return false; }
     void OnViewOrphanedFromTopLevelHierarchy() override;
     std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;
+    /// The base's key with the side and arrow point of the placement.
+    const Quarn::unistring& BuildImageCacheKey() override;
 
     // Accessibility: the popover answers through its title when it has one.
     int32_t Automation_GetViewType() const { return 0; }
@@ -113,6 +115,7 @@ private:
     Quarn::CoordRect mBlockBounds{};
     bool mNeedsPlacement{true};
     bool mBeingClosed{false};
+    Quarn::unistring mPlacedImageKey;
 };
 
 /// Opens a popover once the trigger's script that held its opening back is over.

@@ -23,6 +23,8 @@
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_set>
 
 using Quarn::Coord;
 using Quarn::CoordRect;
@@ -270,16 +272,31 @@ std::vector<SlidingObject> LayoutView::CollectSlidingObjects(int16_t partIndex) 
     if (!mPartsView || !layout) return objects;
     std::vector<LayoutObjectView*> views;
     CollectLayoutObjectViews(mPartsView, views, true);
+    // A field's repetitions each have a view; the field slides once.
+    std::unordered_set<const LayoutObject*> seen;
+    // A group's members slide one by one, hidden with a hidden group.
+    const std::function<void(LayoutObjectView&, bool)> add = [&](LayoutObjectView& view, bool groupHidden) {
+        const LayoutObject* object = view.GetLayoutObject();
+        if (!object) return;
+        // What lies beyond the layout's width never prints.
+        if (layout->GetBaseWidth() > 0 && object->GetBounds().x >= layout->GetBaseWidth()) return;
+        const bool hidden = groupHidden || object->HasFlag(kObjectNotPrinted) || !view.ShouldBeVisible();
+        if (object->GetType() == LayoutObject::kGroupObject) {
+            for (IView* child : view.GetChildren()) {
+                std::vector<LayoutObjectView*> members;
+                CollectLayoutObjectViews(child, members, true);
+                for (LayoutObjectView* member : members)
+                    add(*member, hidden);
+            }
+            return;
+        }
+        if (seen.insert(object).second) objects.push_back({object, hidden});
+    };
     for (LayoutObjectView* view : views) {
         const LayoutObject* object = view->GetLayoutObject();
         if (!object || !(object->GetParentKey() == LayoutObject::kNoObjectKey)) continue;
         if (layout->FindPart(*object) != partIndex) continue;
-        // What lies beyond the layout's width never prints.
-        if (layout->GetBaseWidth() > 0 && object->GetBounds().x >= layout->GetBaseWidth()) continue;
-        // A field's repetitions each have a view; the field slides once.
-        const bool seen = std::any_of(objects.begin(), objects.end(),
-                                      [object](const SlidingObject& entry) { return entry.object == object; });
-        if (!seen) objects.push_back({object, object->HasFlag(kObjectNotPrinted) || !view->ShouldBeVisible()});
+        add(*view, false);
     }
     return objects;
 }
@@ -287,6 +304,13 @@ std::vector<SlidingObject> LayoutView::CollectSlidingObjects(int16_t partIndex) 
 void LayoutView::RegisterSlidingObjects(SlideRecorder& recorder, int16_t partIndex, const Quarn::DBCursor& record) {
     if (!mWindow || (mPrintFlags & kBlankFormFlag)) return;
     (void)SlidePartObjects(*mWindow, record, partIndex, CollectSlidingObjects(partIndex), recorder);
+}
+
+bool LayoutView::IsGroupInGroup(const LayoutObject& object) const {
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    if (!layout || object.GetType() != LayoutObject::kGroupObject) return false;
+    const LayoutObject* parent = layout->GetObjectStore().Get(object.GetParentKey());
+    return parent && parent->GetType() == LayoutObject::kGroupObject;
 }
 
 void LayoutView::ApplySlidingAndHiding(SlideRecorder& recorder) {
@@ -303,12 +327,14 @@ void LayoutView::ApplySlidingAndHiding(SlideRecorder& recorder) {
             recorder.RecordObjectState(object->GetKey(), view->GetRepetition(), LayoutObjectView::kSlidHidden);
             continue;
         }
-        // Contained objects move with their container.
-        if (!(object->GetParentKey() == LayoutObject::kNoObjectKey)) {
+        const Quarn::SlideMgr::Item* item = blank ? nullptr : manager.GetItem(object->GetKey(), view->GetRepetition());
+        // Objects in portals, panels and popovers move with them; a group's
+        // members slid one by one, and the group (which an earlier record may
+        // have grown over them) starts again from its object.
+        if (!item && !(object->GetParentKey() == LayoutObject::kNoObjectKey) && !IsGroupInGroup(*object)) {
             view->SetSlideState(LayoutObjectView::kSlid, nullptr);
             continue;
         }
-        const Quarn::SlideMgr::Item* item = blank ? nullptr : manager.GetItem(object->GetKey(), view->GetRepetition());
         if (!item) {
             // A view kept from an earlier record may still stand where that one slid it.
             view->SetSlideState(LayoutObjectView::kUnslid, nullptr);
@@ -321,6 +347,31 @@ void LayoutView::ApplySlidingAndHiding(SlideRecorder& recorder) {
                              own.height + (item->frame.height - item->laidOut.height)};
         view->SetSlideState(LayoutObjectView::kSlid, nullptr);
         recorder.ApplyRepetitionShrink(*view, slid);
+    }
+    if (blank) return;
+    // A group's members slid one by one, maybe beyond the group's frame, which
+    // would cut them off: the group grows over them (inner groups first),
+    // its members staying where they slid on the page.
+    for (auto at = views.rbegin(); at != views.rend(); ++at) {
+        LayoutObjectView* group = *at;
+        const LayoutObject* object = group->GetLayoutObject();
+        if (!object || object->GetType() != LayoutObject::kGroupObject) continue;
+        const CoordRect frame = group->GetFrame();
+        double left = 0, top = 0, right = frame.width, bottom = frame.height;
+        for (IView* child : group->GetChildren()) {
+            if (!dynamic_cast<LayoutObjectView*>(child) || !child->IsVisible()) continue;
+            const CoordRect member = child->GetFrame();
+            left = std::min(left, double(member.x));
+            top = std::min(top, double(member.y));
+            right = std::max(right, double(member.Right()));
+            bottom = std::max(bottom, double(member.Bottom()));
+        }
+        if (left >= 0 && top >= 0 && right <= double(frame.width) && bottom <= double(frame.height)) continue;
+        group->SetFrame({double(frame.x) + left, double(frame.y) + top, right - left, bottom - top});
+        for (IView* child : group->GetChildren()) {
+            const CoordRect member = child->GetFrame();
+            child->SetFrame({double(member.x) - left, double(member.y) - top, member.width, member.height});
+        }
     }
 }
 

@@ -111,6 +111,8 @@ public:
     /// (noted with the recorder), moved and shrunk as the recorder's manager
     /// says, or back at its own frame for a blank form.
     void ApplySlidingAndHiding(SlideRecorder& recorder);
+    /// A group inside a group: its members slide one by one with the outer group's.
+    bool IsGroupInGroup(const Quarn::LayoutObject& object) const;
     /// Readies every object view of the parts for the page about to print:
     /// views still waiting to be shown take their waiting messages and build
     /// what they hold (on paper everything placed is shown), and texts that
