@@ -23,6 +23,7 @@
 #include "ui/dialogs/ModalState.h"
 #include "viewkit/TextShaping.h"
 #include "win/AfxWin.h"
+#include "win/WinAccessible.h"
 #include "win/RegistryStore.h"
 #include "win/WinHost.h"
 #include "win/WinRegistry.h"
@@ -278,6 +279,8 @@ void SampleRunFixture::SetUp() {
     PlaceSolution();
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
     Testing::ScriptedUser::SetAccessibleTreeWriter(WriteFrontWindowAccessibleTree);
+    // As the program does at its start: the windows' trees are what tools read and act on.
+    InstallAccessibleSource();
     Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
 }
 
@@ -285,6 +288,7 @@ void SampleRunFixture::TearDown() {
     std::filesystem::current_path(mWorking);
     Testing::ScriptedUser::SetPictureWriter(nullptr);
     Testing::ScriptedUser::SetAccessibleTreeWriter(nullptr);
+    Win::SetAccessibleSource(nullptr);
     Testing::ScriptedUser::SetAddressReceiver(nullptr);
     AppFixture::TearDown();
 }

@@ -44,9 +44,10 @@ bool PartLabelsButtonShown(const IImage& image) {
 
 class WindowEdgesRun : public SampleRunFixture {};
 
-// samples/runs/window-edges.txt: the zoom button makes the form 150 %, the
-// spread 200 %; Layout shows the part-labels button and First Name's glow;
-// the accessible trees list the toggle buttons, the hidden one left out.
+// samples/runs/window-edges.txt: a screen reader's focus enters Last Name,
+// which takes the typing; the zoom button makes the form 150 %, the spread
+// 200 %; Layout shows the part-labels button and First Name's glow; the
+// accessible trees list the toggle buttons, the hidden one left out.
 TEST_F(WindowEdgesRun, TheToggleAreaTheGlowASpreadAndTheAccessibleTreeShowWhatTheUserDid) {
     ASSERT_EQ(Play("window-edges.txt"), 0);
     struct Shot {
@@ -80,6 +81,12 @@ TEST_F(WindowEdgesRun, TheToggleAreaTheGlowASpreadAndTheAccessibleTreeShowWhatTh
     const std::string partLabels = "Toggle Area Push Button | Show or hide the part labels";
     EXPECT_EQ(browse.find(partLabels), std::string::npos) << "hidden in browse mode";
     EXPECT_NE(layout.find(partLabels), std::string::npos);
+
+    // The field a screen reader put the focus in took what was typed next.
+    const std::string focused = FileBytes(mFiles.Append("build/window-edges-focus.txt"));
+    const std::string lastName = "| Last Name | type 6 | enabled | value ";
+    EXPECT_NE(browse.find(lastName + "Quillfeather\n"), std::string::npos) << browse;
+    EXPECT_NE(focused.find(lastName + "ZedQuillfeather\n"), std::string::npos) << focused;
 }
 
 } // namespace

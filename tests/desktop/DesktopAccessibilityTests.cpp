@@ -138,8 +138,9 @@ protected:
 // The sample's form as a tool reads it: the window's fields are entries named
 // by their fields and holding the record's values, found by their objects'
 // ids; the form's button and the toggle area's buttons are push buttons. A
-// value typed by the user, one set by the tool and a press by the tool all
-// reach the program, and the tree follows what they changed.
+// value typed by the user, one set by the tool, the focus moved by the tool
+// and a press by the tool all reach the program, and the tree follows what
+// they changed.
 TEST_F(DesktopAccessibility, AToolReadsTheFormsFieldsAndButtonsAndSeesValuesChange) {
     StartProgram();
     Node program = Program();
@@ -170,6 +171,21 @@ TEST_F(DesktopAccessibility, AToolReadsTheFormsFieldsAndButtonsAndSeesValuesChan
     EXPECT_TRUE(atspi_editable_text_set_text_contents(editable, "Adelaide", nullptr));
     g_object_unref(editable);
     EXPECT_TRUE(WaitFor([&] { return TextOf(firstName.object) == "Adelaide"; })) << TextOf(firstName.object);
+
+    // The tool moves the focus to Last Name: the field is entered and the
+    // user's keys go there.
+    AtspiComponent* component = atspi_accessible_get_component_iface(lastName.object);
+    ASSERT_NE(component, nullptr);
+    EXPECT_TRUE(atspi_component_grab_focus(component, nullptr));
+    g_object_unref(component);
+    EXPECT_TRUE(WaitFor([&] {
+        AtspiStateSet* states = atspi_accessible_get_state_set(lastName.object);
+        const bool focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+        if (states) g_object_unref(states);
+        return focused;
+    })) << "Last Name never took the focus";
+    KeysTo(mWindow, "End z Tab");
+    EXPECT_TRUE(WaitFor([&] { return TextOf(lastName.object) == "Quillfeatherxyz"; })) << TextOf(lastName.object);
 
     // The tool presses Zoom in: the field is drawn half as high again (its
     // width follows the window as well).

@@ -70,7 +70,8 @@ TEST_F(RunScript, APictureStepWithoutAPathIsRefusedWithItsLineAndQueuesNothing) 
 TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
     std::string error;
     ASSERT_TRUE(ScriptedUser::LoadRunScript(
-        Script("click 270 95\ntype Ada Lovelace\nkey tab after 20\npan 300 420 -5 46\n"), error))
+        Script("click 270 95\ntype Ada Lovelace\nkey tab after 20\npan 300 420 -5 46\n"
+               "accessible-focus Last Name after 30\n"), error))
         << error;
     Input input;
     ASSERT_TRUE(ScriptedUser::TakeInput(input));
@@ -90,6 +91,10 @@ TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
     EXPECT_EQ(input.y, 420);
     EXPECT_EQ(input.dx, -5);
     EXPECT_EQ(input.dy, 46);
+    ASSERT_TRUE(ScriptedUser::TakeInput(input));
+    EXPECT_EQ(input.kind, InputKind::kAccessibleFocus);
+    EXPECT_EQ(input.text, u"Last Name");
+    EXPECT_EQ(input.afterMs, 30);
 
     struct Bad {
         const char* line;
@@ -103,7 +108,8 @@ TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
           Bad{"click 10 20 meta", "expected right, shift, ctrl, alt or \"after <milliseconds>\""},
           Bad{"drag 1 2 3 4 right", "expected shift, ctrl, alt or \"after <milliseconds>\""},
           Bad{"pan 300 420 46", "expected the point's x and y and the move's dx and dy"},
-          Bad{"pan 300 420 0 46 later", "expected \"after <milliseconds>\""}}) {
+          Bad{"pan 300 420 0 46 later", "expected \"after <milliseconds>\""},
+          Bad{"accessible-focus after 20", "expected the title of the view to focus"}}) {
         const std::string path = Script(std::string(bad.line) + "\n");
         EXPECT_FALSE(ScriptedUser::LoadRunScript(path, error)) << bad.line;
         EXPECT_EQ(error, path + ":1: " + bad.problem);
