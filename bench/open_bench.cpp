@@ -86,27 +86,18 @@ double PlainSQLiteScreen(const std::string& path, const Bench::ContactsLayout& l
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
     sqlite3_stmt* records = nullptr;
-    sqlite3_stmt* values = nullptr;
-    // Records are the 4-byte serial groups below the table's node.
-    sqlite3_prepare_v2(db, "SELECT key FROM kt WHERE parent = ?1 AND key > x'04' ORDER BY key LIMIT ?2", -1,
+    // Records are the 4-byte serial groups below the table's node, each with its values in its row.
+    sqlite3_prepare_v2(db, "SELECT key, value FROM kt WHERE parent = ?1 AND key > x'04' ORDER BY key LIMIT ?2", -1,
                        &records, nullptr);
-    sqlite3_prepare_v2(db, "SELECT key, value FROM kt WHERE parent = ?1", -1, &values, nullptr);
     sqlite3_bind_blob(records, 1, layout.recordsPath.data(), int(layout.recordsPath.size()), SQLITE_STATIC);
     sqlite3_bind_int(records, 2, kScreenRows);
     size_t bytes = 0;
     int rows = 0;
     while (sqlite3_step(records) == SQLITE_ROW) {
-        std::string record = layout.recordsPath;
-        record.append(static_cast<const char*>(sqlite3_column_blob(records, 0)),
-                      size_t(sqlite3_column_bytes(records, 0)));
-        sqlite3_bind_blob(values, 1, record.data(), int(record.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(values) == SQLITE_ROW)
-            bytes += size_t(sqlite3_column_bytes(values, 1));
-        sqlite3_reset(values);
+        bytes += size_t(sqlite3_column_bytes(records, 1));
         ++rows;
     }
     sqlite3_finalize(records);
-    sqlite3_finalize(values);
     sqlite3_close(db);
     const auto end = Clock::now();
     return rows == kScreenRows && bytes > 0 ? Milliseconds(start, end) : -1;

@@ -15,6 +15,7 @@
 
 #include "BenchContacts.h"
 #include "BenchTiming.h"
+#include "PackedValueSql.h"
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
@@ -85,7 +86,7 @@ PortalLayoutObjectView* FindPortal(IView* view) {
 /// key of their e-mail field, as the file keeps them.
 struct CallsPlace {
     std::string recordsPath;
-    std::string emailKey;
+    uint64_t emailField{0};
     std::string emailValue;
 };
 
@@ -96,33 +97,25 @@ double PlainSQLiteScreen(const std::string& path, const CallsPlace& place, uint6
     const auto start = Clock::now();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
+    Bench::AddPackedValueFunction(db);
     sqlite3_stmt* matching = nullptr;
-    sqlite3_stmt* values = nullptr;
-    // The records below the table's node whose e-mail value is the contact's.
+    // The records below the table's node whose e-mail value is the contact's, each with its values in its row.
     sqlite3_prepare_v2(db,
-                       "SELECT r.key FROM kt r JOIN kt v ON v.parent = CAST(?1 || r.key AS BLOB) AND v.key = ?2 "
-                       "WHERE r.parent = ?1 AND r.key > x'04' AND v.value = ?3 ORDER BY r.key LIMIT ?4 OFFSET ?5",
+                       "SELECT key, value FROM kt WHERE parent = ?1 AND key > x'04' AND ov_value(value, ?2) = ?3 "
+                       "ORDER BY key LIMIT ?4 OFFSET ?5",
                        -1, &matching, nullptr);
-    sqlite3_prepare_v2(db, "SELECT key, value FROM kt WHERE parent = ?1", -1, &values, nullptr);
     sqlite3_bind_blob(matching, 1, place.recordsPath.data(), int(place.recordsPath.size()), SQLITE_STATIC);
-    sqlite3_bind_blob(matching, 2, place.emailKey.data(), int(place.emailKey.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(matching, 2, sqlite3_int64(place.emailField));
     sqlite3_bind_blob(matching, 3, place.emailValue.data(), int(place.emailValue.size()), SQLITE_STATIC);
     sqlite3_bind_int(matching, 4, rows);
     sqlite3_bind_int64(matching, 5, sqlite3_int64(first - 1));
     int found = 0;
     size_t bytes = 0;
     while (sqlite3_step(matching) == SQLITE_ROW) {
-        std::string record = place.recordsPath;
-        record.append(static_cast<const char*>(sqlite3_column_blob(matching, 0)),
-                      size_t(sqlite3_column_bytes(matching, 0)));
-        sqlite3_bind_blob(values, 1, record.data(), int(record.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(values) == SQLITE_ROW)
-            bytes += size_t(sqlite3_column_bytes(values, 1));
-        sqlite3_reset(values);
+        bytes += size_t(sqlite3_column_bytes(matching, 1));
         ++found;
     }
     sqlite3_finalize(matching);
-    sqlite3_finalize(values);
     sqlite3_close(db);
     const auto end = Clock::now();
     return found == rows && bytes > 0 ? Milliseconds(start, end) : -1;
@@ -191,7 +184,7 @@ int main(int argc, char** argv) {
         const Quarn::DBFieldSpec related(set->GetRelatedAliasKey(), Quarn::KTSerialKey<9>());
         Quarn::KTSerialKey<9> email;
         if (!related.GetFieldCatalog(user)->GetKeyByName(u"Email", email)) return 1;
-        place.emailKey.assign(reinterpret_cast<const char*>(email.GetContent()), email.GetLength());
+        place.emailField = email.GetValue();
         Quarn::DBData value;
         (void)value.SetAsText(Quarn::unistring::FromUTF8(kEmail));
         std::vector<uint8_t> flat;

@@ -88,30 +88,27 @@ void Bind(sqlite3_stmt* statement, int index, const Bytes& bytes) {
     sqlite3_bind_blob(statement, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
-/// The rows of a record below its node: (key, value), the value empty for none.
-std::vector<std::pair<Bytes, Bytes>> ReadRecordRows(Database& db, const Bytes& recordPath) {
-    std::vector<std::pair<Bytes, Bytes>> rows;
-    sqlite3_stmt* select = db.Prepare("SELECT key, value FROM kt WHERE parent = ?1");
-    Bind(select, 1, recordPath);
-    while (sqlite3_step(select) == SQLITE_ROW) {
-        auto blob = [select](int column) {
-            const void* data = sqlite3_column_blob(select, column);
-            return data ? Bytes(static_cast<const char*>(data), size_t(sqlite3_column_bytes(select, column)))
-                        : Bytes();
-        };
-        rows.emplace_back(blob(0), blob(1));
+/// A record's own row's value, its values packed; empty for none.
+Bytes ReadRecordValues(Database& db, const Bytes& table, const Bytes& record) {
+    Bytes values;
+    sqlite3_stmt* select = db.Prepare("SELECT value FROM kt WHERE parent = ?1 AND key = ?2");
+    Bind(select, 1, table);
+    Bind(select, 2, record);
+    if (sqlite3_step(select) == SQLITE_ROW) {
+        const void* data = sqlite3_column_blob(select, 0);
+        if (data) values.assign(static_cast<const char*>(data), size_t(sqlite3_column_bytes(select, 0)));
     }
     sqlite3_finalize(select);
-    return rows;
+    return values;
 }
 
-/// The same records as the data entry makes: the record's node, its values
+/// The same records as the data entry makes: the record's row with its values
 /// and the table's last serial, one transaction a record.
 bool InsertRaw(const std::string& path, const Bench::ContactsLayout& layout, uint64_t count) {
     Database db(path);
     if (!db.IsOpen()) return false;
     const Bytes& table = layout.recordsPath;
-    const auto first = ReadRecordRows(db, table + ContentOf(Quarn::KTSerialKey<9>(uint64_t{1})));
+    const Bytes first = ReadRecordValues(db, table, ContentOf(Quarn::KTSerialKey<9>(uint64_t{1})));
     sqlite3_stmt* insert = db.Prepare("INSERT OR REPLACE INTO kt(parent, key, value) VALUES(?1, ?2, ?3)");
     bool good = insert != nullptr;
     auto run = [insert](const Bytes& parent, const Bytes& key, const Bytes* value) {
@@ -129,9 +126,7 @@ bool InsertRaw(const std::string& path, const Bench::ContactsLayout& layout, uin
         const Bytes record = ContentOf(Quarn::KTSerialKey<9>(serial));
         const uint32_t last = uint32_t(serial);
         const Bytes serialNumber{char(last >> 24), char(last >> 16), char(last >> 8), char(last)};
-        good = db.Execute("BEGIN") && run(table, record, nullptr);
-        for (const auto& [key, value] : first)
-            good = good && run(table + record, key, &value);
+        good = db.Execute("BEGIN") && run(table, record, &first);
         good = good && run(table, ContentOf(Quarn::KSerNum), &serialNumber) && db.Execute("COMMIT");
     }
     sqlite3_finalize(insert);

@@ -5,6 +5,7 @@
 // (the text's code units, not its collation), which is cheaper than what the
 // engine does. The last lines give how many times slower the engine is.
 
+#include "PackedValueSql.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
@@ -125,7 +126,7 @@ void SortRecordsByTextThenNumber(benchmark::State& state) {
     Sort(state, true);
 }
 
-/// The key bytes of the table's records node, which the value rows' parents start with.
+/// The key bytes of the table's records node, the parent of the records' rows.
 std::vector<uint8_t> RecordsPrefix() {
     const KTKey<255> key = KTAbstractKey::Concat(KRecords, GetFile().GetTable());
     return {key.GetContent(), key.GetContent() + key.GetLength()};
@@ -137,13 +138,14 @@ void PlainSQLite(benchmark::State& state, bool thenCount) {
     if (sqlite3_open_v2(GetFile().GetPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return state.SkipWithError("cannot open the file");
     const std::vector<uint8_t> prefix = RecordsPrefix();
+    Bench::AddPackedValueFunction(db);
     sqlite3_stmt* query = nullptr;
     sqlite3_prepare_v2(db,
                        thenCount
-                           ? "SELECT t.parent FROM kt t LEFT JOIN kt n ON n.parent = t.parent AND n.key = ?4 "
-                             "WHERE substr(t.parent, 1, ?2) = ?1 AND t.key = ?3 ORDER BY t.value, n.value"
-                           : "SELECT t.parent FROM kt t WHERE substr(t.parent, 1, ?2) = ?1 AND t.key = ?3 "
-                             "ORDER BY t.value",
+                           ? "SELECT key FROM kt WHERE parent = ?1 AND key > x'04' AND length(?2) > 0 "
+                             "ORDER BY ov_value(value, ?3), ov_value(value, ?4)"
+                           : "SELECT key FROM kt WHERE parent = ?1 AND key > x'04' AND length(?2) > 0 "
+                             "ORDER BY ov_value(value, ?3)",
                        -1, &query, nullptr);
     const KTSerialKey<9>& name = GetFile().GetName();
     const KTSerialKey<9>& count = GetFile().GetCount();
@@ -151,12 +153,11 @@ void PlainSQLite(benchmark::State& state, bool thenCount) {
         size_t rows = 0;
         sqlite3_bind_blob(query, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_STATIC);
         sqlite3_bind_int(query, 2, static_cast<int>(prefix.size()));
-        sqlite3_bind_blob(query, 3, name.GetContent(), name.GetLength(), SQLITE_STATIC);
-        if (thenCount) sqlite3_bind_blob(query, 4, count.GetContent(), count.GetLength(), SQLITE_STATIC);
+        sqlite3_bind_int64(query, 3, sqlite3_int64(name.GetValue()));
+        if (thenCount) sqlite3_bind_int64(query, 4, sqlite3_int64(count.GetValue()));
         while (sqlite3_step(query) == SQLITE_ROW)
             ++rows;
         sqlite3_reset(query);
-        // The records node keeps a node of its own beside the records' values.
         if (rows < kRecords) return state.SkipWithError("the query missed rows");
         benchmark::DoNotOptimize(rows);
     }

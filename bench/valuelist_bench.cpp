@@ -20,6 +20,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTTransaction.h"
 
+#include "PackedValueSql.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -146,8 +147,9 @@ struct PlainQuery {
         const KTKey<255> records = KTAbstractKey::Concat(KRecords, file.GetTable());
         prefix.assign(records.GetContent(), records.GetContent() + records.GetLength());
         field = file.GetCity();
-        const std::string sql = std::string("SELECT DISTINCT value FROM kt WHERE substr(parent, 1, ?2) = ?1 AND "
-                                            "key = ?3") +
+        Bench::AddPackedValueFunction(db);
+        const std::string sql = std::string("SELECT DISTINCT ov_value(value, ?3) AS city FROM kt WHERE parent = ?1 "
+                                            "AND key > x'04' AND length(?2) > 0 AND city IS NOT NULL") +
                                 where;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr);
     }
@@ -158,7 +160,7 @@ struct PlainQuery {
     void Bind() {
         sqlite3_bind_blob(query, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_STATIC);
         sqlite3_bind_int(query, 2, static_cast<int>(prefix.size()));
-        sqlite3_bind_blob(query, 3, field.GetContent(), field.GetLength(), SQLITE_STATIC);
+        sqlite3_bind_int64(query, 3, sqlite3_int64(field.GetValue()));
     }
     sqlite3* db{nullptr};
     sqlite3_stmt* query{nullptr};
@@ -169,7 +171,7 @@ struct PlainQuery {
 void PlainSQLitePrefix(benchmark::State& state) {
     CitiesFile& file = GetFile(static_cast<uint32_t>(state.range(0)));
     if (!file.IsReady()) return state.SkipWithError("cannot make the file");
-    PlainQuery plain(file, " AND value >= ?4 AND value < ?5 ORDER BY value LIMIT 100");
+    PlainQuery plain(file, " AND city >= ?4 AND city < ?5 ORDER BY city LIMIT 100");
     if (!plain.query) return state.SkipWithError("cannot prepare the query");
     // A stored text is its type byte and its (here plain ASCII) SCSU bytes.
     std::vector<std::pair<std::string, std::string>> ranges;
@@ -197,7 +199,7 @@ void PlainSQLitePrefix(benchmark::State& state) {
 void PlainSQLiteOpen(benchmark::State& state) {
     CitiesFile& file = GetFile(static_cast<uint32_t>(state.range(0)));
     if (!file.IsReady()) return state.SkipWithError("cannot make the file");
-    PlainQuery plain(file, " ORDER BY value");
+    PlainQuery plain(file, " ORDER BY city");
     if (!plain.query) return state.SkipWithError("cannot prepare the query");
     for (auto _ : state) {
         plain.Bind();

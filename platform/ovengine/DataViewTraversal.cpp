@@ -2,9 +2,13 @@
 
 #include "basekit/Task.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVWindowModel.h"
 
 namespace Quarn {
 
@@ -63,6 +67,11 @@ DBError DataViewTraversal::Process() {
                 MergeError(DBError(DBError::kDataMissing));
                 break;
             }
+            // A record's values are its row: the rows of the records that
+            // follow come in one query, kept for the reads of their values.
+            if ((offset - mFirst) % DBRecord::kReadAheadRecords == 0)
+                if (DBFile* file = mWindow.GetFileUser().GetMainFile())
+                    (void)DBRecord::ReadAheadOfSet(*file, *mRows, offset, mLast, {});
             if (DBError error = BeginExcelRow(); error.IsError()) {
                 MergeError(error);
                 break;

@@ -231,6 +231,10 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
             if (!task->Continue()) return DBError(DBError::kUserCancel);
         }
         if (offset > 1) (void)cursor.GetNext();
+        // A record's values are its row: the rows of the records that follow
+        // come in one query, kept for the reads of their values.
+        if (reading && (offset - 1) % DBRecord::kReadAheadRecords == 0)
+            (void)DBRecord::ReadAheadOfSet(*file.GetMainFile(), *rows, offset, count, {});
         for (size_t c = 0; c < columns.size(); ++c) {
             // The texts are written over those of the record before, keeping
             // their room.
@@ -360,6 +364,8 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
             merge(DBError(DBError::kDataMissing));
             break;
         }
+        if (reading && (offset - 1) % DBRecord::kReadAheadRecords == 0)
+            (void)DBRecord::ReadAheadOfSet(*file.GetMainFile(), *rows, offset, count, {});
         if (DBError error = writer.BeginRow(); error.IsError()) {
             merge(error);
             break;
