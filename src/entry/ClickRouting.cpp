@@ -194,7 +194,10 @@ bool ActiveObjectEventHook::Route(IEventHookContext& context, const ViewEvent& e
     if (needsExit && context.HasActiveView()) {
         error = context.ExitActiveObject();
         if (error == kTriggerTookEvent) context.Capture(std::move(trigger));
-        result = error == 0 && (target.takesEvents || (context.IsTableView() && !layoutMode));
+        // Outside the layout (the zoom and mode controls, the status area) the
+        // click was for a control of the window's own: it goes on to it.
+        result = error == 0 && (target.takesEvents || (context.IsTableView() && !layoutMode) ||
+                                context.IsOutsideLayoutViews(event));
         // A click beside the objects of a form only leaves the field; a
         // secondary one then brings the window's own menu, once it is over.
         if (error == 0 && !layoutMode && !result && event.button == ViewEvent::kRightButton)

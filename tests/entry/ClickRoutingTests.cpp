@@ -102,6 +102,8 @@ TEST(EventHookTest, AClickThatNeedsTheObjectCommittedFirst) {
     refused.exitError = 509;
     FakeContext nothingActive;
     nothingActive.activeView = false;
+    FakeContext windowControl; // the zoom buttons and mode pop-up below the layout
+    windowControl.outsideLayoutViews = true;
     FakeContext layoutText; // another text object while a text is edited in place
     layoutText.layoutMode = true;
     layoutText.editingLayoutText = true;
@@ -133,6 +135,13 @@ TEST(EventHookTest, AClickThatNeedsTheObjectCommittedFirst) {
          0,
          false,
          1},
+        {"a control of the window outside the layout: committed and made again for it",
+         windowControl,
+         {{Kind::MouseDown, false}, {Kind::MouseUp, true}},
+         1,
+         0,
+         1,
+         false},
         {"another field goes to its object itself", otherField, {{Kind::MouseDown, true}}, 0, 0, 0, true},
         {"the active field itself",
          ownField,
