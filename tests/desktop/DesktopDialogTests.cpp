@@ -4,6 +4,8 @@
 
 #include "DesktopFixture.h"
 
+#include "../exchange/WorkbookReader.h"
+
 #include <cstdlib>
 
 namespace {
@@ -211,6 +213,48 @@ TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
     EXPECT_EQ(ContactText(mSolution, u"Last Name", 51).ToUTF8(), "Zephyrine");
     EXPECT_EQ(ContactText(mSolution, u"Company", 51).ToUTF8(), "Ashgrove Mills");
     EXPECT_EQ(ContactText(mSolution, u"Last Name", 52).ToUTF8(), "<no record>");
+}
+
+// File > Save Records as Excel...: the save dialog's own items stand beside
+// the files in the desktop's chooser. Its Options... button opens the
+// workbook's options over the chooser, which stays up; the worksheet's name
+// typed there names the sheet of the file then chosen.
+TEST_F(DesktopFront, TheSaveChoosersOptionsButtonSetsTheWorkbookWhileTheChooserStays) {
+    constexpr int kFileMenuX = 19, kSaveAsExcelX = 80, kSaveAsExcelY = 189;
+    const fs::path target = mFolder / "team.xlsx";
+    StartProgram();
+    ASSERT_NE(OpenMenu(kFileMenuX).window, 0u) << "the File menu never opened";
+    Settle();
+    ClickAt(kSaveAsExcelX, kSaveAsExcelY);
+    std::vector<unsigned long> seen;
+    const Box chooser = WaitForNewDialog(seen);
+    ASSERT_NE(chooser.window, 0u) << "the file chooser never showed; the program wrote:\n" << Errors();
+    Settle();
+    // Options..., below the dialog's list and boxes at the chooser's bottom left.
+    ClickAt(chooser.x + 53, chooser.y + chooser.height - 70);
+    const Box options = WaitForNewDialog(seen);
+    ASSERT_NE(options.window, 0u) << "the workbook's options never showed";
+    // The worksheet's name has the keyboard.
+    Tool("xdotool type --delay 30 Team");
+    KeysTo(options.window, "Return");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().size() == 1; })) << "the options stayed, or took the chooser";
+    // The chooser's name field, then the file's path.
+    ClickAt(chooser.x + 408, chooser.y + 26);
+    Settle();
+    KeysTo(chooser.window, "ctrl+a");
+    Tool("xdotool type --delay 20 '" + target.string() + "'");
+    Settle();
+    KeysTo(chooser.window, "Return");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "the chooser stayed";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(target); })) << "no workbook was written";
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    const WorkbookReader::Workbook book = WorkbookReader::Read(target.string());
+    ASSERT_TRUE(book.read);
+    EXPECT_EQ(book.sheetName, "Team");
+    // The field names' row, then the fifty contacts.
+    EXPECT_EQ(book.rows.size(), 51u);
 }
 
 // Replace Field Contents on City with a calculated result: the calculation
