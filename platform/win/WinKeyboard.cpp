@@ -137,7 +137,12 @@ Keyboard& TheKeyboard() {
 }
 
 xkb_context* Context() {
-    static xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    static xkb_context* context = [] {
+        xkb_context* made = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        // A name xkb cannot compile is told once, by the caller, not in xkb's own words.
+        if (made) xkb_context_set_log_level(made, XKB_LOG_LEVEL_CRITICAL);
+        return made;
+    }();
     return context;
 }
 

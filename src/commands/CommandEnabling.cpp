@@ -225,6 +225,11 @@ void UpdateSendMailUI(const Query& q) {
     q.ui->Enable(q.window && DocumentGuard() && !IsBlockedByScript());
 }
 
+// The ruler units go round on a window's rulers.
+void UpdateRulerUnitsCycleUI(const Query& q) {
+    q.ui->Enable(q.window != nullptr);
+}
+
 void UpdateHelpScriptUI(const Query& q) {
     (void)q.command;
     // The solution's own Help script is offered only once the solution names one.
@@ -804,6 +809,7 @@ constexpr RuleRow kRules[] = {
     {49326, 49326, UpdateModeCommandUI},
     {49327, 49327, UpdateTextFormatRule},
     {49328, 49330, UpdatePerWindowCommandUI},
+    {49331, 49331, UpdateRulerUnitsCycleUI},
     {49332, 49364, UpdateFileCommandUI},
     {49365, 49365, Update49365},
     {49366, 49367, Enabled},

@@ -113,6 +113,17 @@ ActiveObjectView* ActiveObject::GetActiveObjectView() const {
     return controller ? controller->GetActiveObjectView() : nullptr;
 }
 
+namespace {
+
+// Only a layout with the text ruler, or a ruler still live, has a ruler to follow the field.
+void RefreshTextRulerOf(OVDocWindow& window) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (window.IsTextRulerLive() || (layout && layout->HasLayoutFlag(Quarn::OVLayout::kTextRulerFlag)))
+        (void)UpdateTextRulerState(window, false);
+}
+
+} // namespace
+
 Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, int16_t repetition,
                                          const Quarn::KTAbstractKey& rowKey, uint32_t flags,
                                          const ViewEvent* event, bool& entered, int32_t styleState) {
@@ -146,7 +157,7 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
     OVDocWindow* window = GetDocWindow();
     if (!window) return error;
     ApplyInputMethodOfField(*window);
-    (void)UpdateTextRulerState(*window, false);
+    RefreshTextRulerOf(*window);
     if (IsWindowFrozen()) {
         window->GetRefreshCoordinator().RequestActiveObjectRestyle();
     } else if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager()) {
@@ -222,7 +233,7 @@ Quarn::DBError ActiveObject::ExitObject(bool save) {
     }
     if (!error.IsError() && !IsActive()) {
         if (ActiveObjectView* view = GetActiveObjectView()) view->DetachActiveView();
-        if (OVDocWindow* window = GetDocWindow()) (void)UpdateTextRulerState(*window, false);
+        if (OVDocWindow* window = GetDocWindow()) RefreshTextRulerOf(*window);
     }
     return error;
 }

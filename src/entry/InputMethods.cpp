@@ -106,7 +106,9 @@ void ImeContext::OnInputLanguageChanged(HWND window, BYTE, HKL layout) {
 }
 
 void ImeContext::Notify(DWORD action) {
-    if (!mIsInputMethod) return;
+    // A composition seen is ended whatever the keyboard: the desktop's input
+    // method composes on any layout.
+    if (!mIsInputMethod && !mHasComposition) return;
     ++mNesting;
     if (mNesting == 1 && mOwnsContext) {
         if (const HIMC context = ::ImmGetContext(mWindow)) {

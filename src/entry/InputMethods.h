@@ -27,7 +27,8 @@ public:
     /// The window's input-language change: the context is made anew for the
     /// new layout. Not re-entrant.
     void OnInputLanguageChanged(HWND window, BYTE charset, HKL layout);
-    /// End the composition in progress without or with its text. Only the
+    /// End the composition in progress without or with its text, on an
+    /// input-method keyboard or when a composition was seen. Only the
     /// outermost call tells the input method, so that a call made again from
     /// within the notice it sends does nothing.
     void CancelComposition();

@@ -28,18 +28,18 @@ int LongestInkRun(const IImage& image, int y, int left, int right) {
 
 class TextInputRun : public SampleRunFixture {};
 
-// samples/runs/text-input.txt: "にほん" composed after Last Name's text, then
+// samples/runs/text-input.txt: "にほん" composed after the text of Notes, then
 // committed as "日本".
 TEST_F(TextInputRun, TheCompositionIsUnderlinedAtTheCaretAndTheCommittedTextIsKept) {
     ASSERT_EQ(Play("text-input.txt"), 0);
-    EXPECT_EQ(ContactText(Copy(), u"Last Name"), u"Quillfeather\u65E5\u672C");
+    EXPECT_EQ(ContactText(Copy(), u"Notes"), u"Prefers calls in the morning.\u65E5\u672C");
 
     const IImage::Ptr composing = Picture("ime-preedit.png");
     const IImage::Ptr committed = Picture("ime-commit.png");
     ASSERT_TRUE(composing);
     ASSERT_TRUE(committed);
-    // The Last Name box: the old text ends before kTypedFrom, the composition follows it.
-    constexpr int kTop = 111, kBottom = 130, kTypedFrom = 216, kRight = 400;
+    // The first line of Notes: the old text ends before kTypedFrom, the composition follows it.
+    constexpr int kTop = 512, kBottom = 536, kTypedFrom = 196, kRight = 300;
     // Under the composition one row is inked without a break across its three
     // characters; no row of the committed text is.
     int underline = 0;
@@ -50,6 +50,11 @@ TEST_F(TextInputRun, TheCompositionIsUnderlinedAtTheCaretAndTheCommittedTextIsKe
     for (int y = kTop; y < kBottom; ++y)
         plain = std::max(plain, LongestInkRun(*committed, y, kTypedFrom, kRight));
     EXPECT_LT(plain, 20) << "the committed text is not";
+    int committedInk = 0;
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = kTypedFrom; x < kRight; ++x)
+            committedInk += IsInk(committed->GetPixel(x, y)) ? 1 : 0;
+    EXPECT_GT(committedInk, 60) << "the committed characters are drawn after the old text";
 }
 
 } // namespace

@@ -92,7 +92,8 @@ TEST_F(InputMethodTest, AFieldsInputModeChoosesItsKeyboardAndTheJapaneseConversi
     };
     const Case cases[] = {
         // Hiragana keeps the bits above the lowest four.
-        {"us,jp", 131, "en", 0x100 | IME_CMODE_ROMAN, "jp", 0x100 | 0x9, true},
+        {"us,jp", 131, "en", 0x100 | IME_CMODE_KATAKANA | IME_CMODE_NATIVE, "jp", 0x100 | 0x9, true},
+        {"us,jp", 131, "en", IME_CMODE_ROMAN, "jp", IME_CMODE_ROMAN | 0x9, true},
         {"us,jp", 132, "en", 0, "jp", 0xB, true},
         {"us,jp", 133, "en", 0, "jp", 0x18, true},
         {"us,jp", 134, "en", 0, "jp", 0x3, true},
@@ -242,6 +243,7 @@ TEST_F(InputMethodTest, TheSelectionIsHandedBackToTheInputMethodToBeConvertedAga
     };
     for (const Case& c : cases) {
         const Quarn::unistring alert = c.alert ? AlertOf(c.alert) : Quarn::unistring();
+        Testing::ScriptedUser::Reset();
         Prepare(c.text, c.start, c.end);
         XSound::ResetBeepCount();
         ::SendMessageW(frame, request, 0, 0);

@@ -368,6 +368,60 @@ TEST(RunScriptLines, AWindowIsResizedUpToTheLargestTheScreenAllows) {
     Testing::Screen::Reset();
 }
 
+// The input method's steps and a drag held down until its release.
+TEST(RunScriptLines, InputMethodStepsAndAHeldDragTakeTheirTextsPointsAndPauses) {
+    const Testing::RunScript script = Parse("layouts us,jp,kr after 5\n"
+                                            "compose \u306b\u307b after 20\n"
+                                            "commit \"\u65e5 \u672c\"\n"
+                                            "reconvert after 3\n"
+                                            "drag 10 20 110 70 hold shift after 7\n"
+                                            "write-picture marks.png\n"
+                                            "release after 9\n");
+    const std::vector<Input>& inputs = script.inputs;
+    ASSERT_EQ(inputs.size(), 11u);
+    EXPECT_EQ(inputs[0].kind, InputKind::kLayouts);
+    EXPECT_EQ(inputs[0].text, u"us,jp,kr");
+    EXPECT_EQ(inputs[0].afterMs, 5);
+    EXPECT_EQ(inputs[1].kind, InputKind::kCompose);
+    EXPECT_EQ(inputs[1].text, u"\u306B\u307B");
+    EXPECT_EQ(inputs[1].afterMs, 20);
+    EXPECT_EQ(inputs[2].kind, InputKind::kCommit);
+    EXPECT_EQ(inputs[2].text, u"\u65E5 \u672C");
+    EXPECT_EQ(inputs[3].kind, InputKind::kReconvert);
+    EXPECT_EQ(inputs[3].afterMs, 3);
+    // The press and its moves; the picture; then the release where the drag ended.
+    EXPECT_EQ(inputs[4].kind, InputKind::kPress);
+    EXPECT_EQ(inputs[4].afterMs, 7);
+    EXPECT_EQ(inputs[8].kind, InputKind::kMove);
+    EXPECT_EQ(inputs[8].x, 110);
+    EXPECT_EQ(inputs[9].kind, InputKind::kWritePicture);
+    EXPECT_EQ(inputs[10].kind, InputKind::kRelease);
+    EXPECT_EQ(inputs[10].x, 110);
+    EXPECT_EQ(inputs[10].y, 70);
+    EXPECT_EQ(inputs[10].heldKeys, (std::vector<uint32_t>{0x10}));
+    EXPECT_EQ(inputs[10].afterMs, 9);
+
+    struct Bad {
+        const char* text;
+        const char* problem;
+    };
+    const Bad cases[] = {
+        {"compose", "run.txt:1: expected the composition's text"},
+        {"commit \"\"", "run.txt:1: expected the text to commit"},
+        {"layouts", "run.txt:1: expected the layouts' names, \"us,jp,kr\""},
+        {"release", "run.txt:1: no drag is held: \"release\" follows \"drag ... hold\""},
+        {"drag 1 2 3 4 hold\ndrag 1 2 3 4", "run.txt:2: a drag held by \"hold\" ends with \"release\" first"},
+        {"drag 1 2 3 4 hold", "run.txt: a drag held by \"hold\" is never released"},
+    };
+    for (const Bad& bad : cases) {
+        Testing::RunScript refused;
+        std::string error;
+        EXPECT_FALSE(ScriptedUser::ParseRunScript(bad.text, "run.txt", refused, error)) << bad.text;
+        EXPECT_EQ(error, bad.problem) << bad.text;
+        EXPECT_TRUE(refused.inputs.empty()) << bad.text;
+    }
+}
+
 TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
     // Window sizes are judged on the screen of 1920 by 1080.
     Testing::Screen::Reset();

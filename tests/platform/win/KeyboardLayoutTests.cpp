@@ -107,9 +107,8 @@ TEST_F(KeyboardLayouts, ALanguagesCodePageGivesItsCharacterSet) {
                           Case{1028, 950, 136}, Case{1049, 1251, 204}}) {
         WCHAR digits[6]{};
         ASSERT_GT(GetLocaleInfoW(c.language, LOCALE_IDEFAULTANSICODEPAGE, digits, 6), 0) << c.language;
-        EXPECT_EQ(std::u16string(digits), std::u16string(std::to_string(c.codePage).begin(),
-                                                          std::to_string(c.codePage).end()))
-            << c.language;
+        const std::string expected = std::to_string(c.codePage);
+        EXPECT_EQ(std::u16string(digits), std::u16string(expected.begin(), expected.end())) << c.language;
         DWORD codePage = c.codePage;
         CHARSETINFO info;
         ASSERT_TRUE(TranslateCharsetInfo(&codePage, &info, TCI_SRCCODEPAGE));

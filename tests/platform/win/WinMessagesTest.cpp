@@ -205,9 +205,11 @@ TEST_F(Messages, TranslateMessageTypesTheKeysCharacter) {
         bool capsLock;
         WPARAM character; // 0: none
     };
+    // A key types what the active keyboard, a US one, puts at its place: Shift and 7 give "&".
     const Case cases[] = {
         {'A', false, false, 'a'},      {'A', true, false, 'A'},      {'A', false, true, 'A'},
-        {'A', true, true, 'a'},        {'7', true, false, '7'},      {VK_SPACE, false, false, ' '},
+        {'A', true, true, 'a'},        {'7', false, false, '7'},     {'7', true, false, '&'},
+        {VK_SPACE, false, false, ' '},
         {VK_RETURN, false, false, 13}, {VK_TAB, true, false, 9},     {VK_ESCAPE, false, false, 27},
         {VK_BACK, false, false, 8},    {VK_DELETE, false, false, 0},
     };
