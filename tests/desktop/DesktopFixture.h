@@ -289,6 +289,26 @@ protected:
         XCloseDisplay(display);
     }
 
+    // A window's place on the screen, as the X server has it.
+    struct Box {
+        unsigned long window{0};
+        int x{0}, y{0}, width{0}, height{0};
+    };
+    Box WindowBox(unsigned long window) const {
+        Box box{window};
+        Display* display = XOpenDisplay(mDisplay.c_str());
+        if (!display) return box;
+        XWindowAttributes attributes{};
+        Window child = 0;
+        if (XGetWindowAttributes(display, window, &attributes)) {
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &box.x, &box.y, &child);
+            box.width = attributes.width;
+            box.height = attributes.height;
+        }
+        XCloseDisplay(display);
+        return box;
+    }
+
     // The window covers the whole screen of the test's server.
     bool FillsTheScreen(const Box& box) const {
         Display* display = XOpenDisplay(mDisplay.c_str());
@@ -312,26 +332,6 @@ protected:
             return same;
         });
         return last;
-    }
-
-    // A window's place on the screen, as the X server has it.
-    struct Box {
-        unsigned long window{0};
-        int x{0}, y{0}, width{0}, height{0};
-    };
-    Box WindowBox(unsigned long window) const {
-        Box box{window};
-        Display* display = XOpenDisplay(mDisplay.c_str());
-        if (!display) return box;
-        XWindowAttributes attributes{};
-        Window child = 0;
-        if (XGetWindowAttributes(display, window, &attributes)) {
-            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &box.x, &box.y, &child);
-            box.width = attributes.width;
-            box.height = attributes.height;
-        }
-        XCloseDisplay(display);
-        return box;
     }
 
     // The pop-up windows shown now (menus): mapped windows the window manager
