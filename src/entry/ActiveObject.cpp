@@ -174,9 +174,9 @@ void ActiveObject::ApplyInputMethodOfField(OVDocWindow& window) {
     const int32_t mode = field->GetInputMethodMode();
     if (mode == 0) return;
     std::string indexLanguage = Quarn::DBField::kDefaultIndexLanguage;
-    const Quarn::DBFieldSpec spec = field->GetFieldSpec();
-    if (Quarn::DBFieldCatalog* fields = spec.GetFieldCatalog(GetWindow().GetFileUser()))
-        indexLanguage = Quarn::DBField(*fields, spec.GetFieldKey()).GetIndexLanguage();
+    const Quarn::DBFieldSpec definition = field->GetFieldSpec();
+    if (Quarn::DBFieldCatalog* fields = definition.GetFieldCatalog(GetWindow().GetFileUser()))
+        indexLanguage = Quarn::DBField(*fields, definition.GetFieldKey()).GetIndexLanguage();
     ApplyFieldInputMethod(window.GetInputMethodWindow(), mode, indexLanguage);
 }
 
