@@ -335,7 +335,8 @@ void ActiveObject::ReconvertSelection(HWND window) {
     ReconversionRange range;
     range.Set(int32_t(start), int32_t(mText->GetSelectionEnd()));
     if (!range.CheckLength()) return;
-    const std::u16string_view selected = mText->GetCharacters().substr(start);
+    // A view of the text itself: a substring would be a copy gone by the next line.
+    const std::u16string_view selected = std::u16string_view(mText->GetCharacters()).substr(start);
     if (!range.CheckText(selected)) return;
     (void)range.Reconvert(window, selected, [this](int32_t first, int32_t last) {
         mText->SetSelection(size_t(first), size_t(last));
