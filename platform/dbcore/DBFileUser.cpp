@@ -44,16 +44,6 @@ namespace Quarn {
 
 namespace {
 
-/// The serial of a key's content that is one serial group; 0 for any other.
-uint64_t SerialOf(KTPosition::Bytes content) {
-    if (content.empty() || (content[0] != 4 && content[0] != 8) || content.size() != size_t{content[0]} + 1u)
-        return 0;
-    uint64_t value = 0;
-    for (size_t i = 1; i < content.size(); ++i)
-        value = value << 8 | content[i];
-    return value;
-}
-
 /// Where a value lies below a table's records node: the record's serial, the
 /// field's key content and the repetition.
 struct ValuePlace {
@@ -583,7 +573,7 @@ DBError DBFileUser::FindAllRecords(const KTAbstractKey& tableAliasKey, RefCounte
     if (records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, tableKey))) {
         error = records.ForEachChild(KNull, [&serials](KTPosition::Bytes child, KTPosition::Bytes) {
             // KSerNum sits beside the records.
-            if (const uint64_t serial = SerialOf(child)) serials.push_back(serial);
+            if (const uint64_t serial = SerialOfContent(child)) serials.push_back(serial);
             return true;
         });
         if (error.IsError()) return error;

@@ -35,16 +35,6 @@ KTKey<255> FieldPath(const KTAbstractKey& recordKey, const KTAbstractKey& fieldK
     return path;
 }
 
-/// A record's serial from its key's content; 0 for a key that is none (KSerNum beside them).
-uint64_t SerialOf(std::span<const uint8_t> content) {
-    if (content.empty() || (content[0] != 4 && content[0] != 8) || content.size() != size_t{content[0]} + 1u)
-        return 0;
-    uint64_t value = 0;
-    for (size_t i = 1; i < content.size(); ++i)
-        value = value << 8 | content[i];
-    return value;
-}
-
 KTKey<255> TablePath(const KTAbstractKey& tableKey) {
     KTKey<255> path(KRecords);
     path.Append(tableKey);
@@ -192,7 +182,7 @@ DBError DBRecord::ForEachValue(KTFile& file, const KTAbstractKey& tableKey, std:
     if (!records.GetAnchor(file, TablePath(tableKey))) return {};
     std::vector<uint8_t> apart;
     return records.ForEachChild(KNull, [&](KTPosition::Bytes child, KTPosition::Bytes packed) {
-        const uint64_t record = SerialOf(child);
+        const uint64_t record = SerialOfContent(child);
         if (record == 0) return true;
         DBPackedRecord::Reader reader(packed);
         DBPackedRecord::Value value;
@@ -275,7 +265,7 @@ DBError DBRecord::PackValues(KTFile& file) {
     if (!root.GetAnchor(file, KRecords)) return {};
     std::vector<KTSerialKey<9>> tables;
     DBError error = root.ForEachChild(KNull, [&tables](KTPosition::Bytes child, KTPosition::Bytes) {
-        if (const uint64_t serial = SerialOf(child)) tables.emplace_back(serial);
+        if (const uint64_t serial = SerialOfContent(child)) tables.emplace_back(serial);
         return true;
     });
     for (const KTSerialKey<9>& table : tables) {
@@ -285,7 +275,7 @@ DBError DBRecord::PackValues(KTFile& file) {
         // Records of the old layout have no data of their own.
         std::vector<uint64_t> serials;
         error = records.ForEachChild(KNull, [&serials](KTPosition::Bytes child, KTPosition::Bytes data) {
-            if (const uint64_t serial = SerialOf(child); serial != 0 && data.empty()) serials.push_back(serial);
+            if (const uint64_t serial = SerialOfContent(child); serial != 0 && data.empty()) serials.push_back(serial);
             return true;
         });
         // A few thousand records at a time: one walk of their values, then their writes.
@@ -300,17 +290,17 @@ DBError DBRecord::PackValues(KTFile& file) {
                     if (data.empty() || between.empty()) return true;
                     const size_t recordSize = size_t{between[0]} + 1u;
                     if (between.size() < recordSize) return true;
-                    const uint64_t record = SerialOf(between.first(recordSize));
+                    const uint64_t record = SerialOfContent(between.first(recordSize));
                     const auto at = std::lower_bound(chunk.begin(), chunk.end(), record);
                     if (record == 0 || at == chunk.end() || *at != record) return true;
                     LooseValue value{0, 1, {data.begin(), data.end()}};
                     if (between.size() == recordSize) {
-                        value.field = SerialOf(node);
+                        value.field = SerialOfContent(node);
                     } else {
                         const KTPosition::Bytes field = between.subspan(recordSize);
                         // A repetition's node: a 2-byte group below its field's.
                         if (node.size() != 3 || node[0] != 2) return true;
-                        value.field = SerialOf(field);
+                        value.field = SerialOfContent(field);
                         value.repetition = uint16_t(node[1] << 8 | node[2]);
                     }
                     if (value.field == 0 || value.repetition == 0) return true;

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace Quarn {
 
@@ -203,6 +204,17 @@ public:
         return value;
     }
 };
+
+/// The serial of a key's content that is one serial group ([4 or 8][bytes],
+/// as a serial key holds it); 0 for any other content.
+inline uint64_t SerialOfContent(std::span<const uint8_t> content) {
+    if (content.empty() || (content[0] != 4 && content[0] != 8) || content.size() != size_t{content[0]} + 1u)
+        return 0;
+    uint64_t value = 0;
+    for (size_t i = 1; i < content.size(); ++i)
+        value = value << 8 | content[i];
+    return value;
+}
 
 /// A 16-bit number as a key: [2][high][low].
 class KTInt16Key : public KTKey<3> {
