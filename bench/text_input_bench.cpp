@@ -6,27 +6,19 @@
 // does. A preedit update or a commit shapes again only the paragraph it
 // touches, so their ratio to the bare layout should not grow with the field.
 
-#include "app/COVProApp.h"
 #include "app/WindowList.h"
-#include "basekit/Directory.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
-#include "testing/TemporaryFolder.h"
-#include "testing/Testing.h"
 #include "viewkit/TextShaping.h"
-#include "win/AfxWin.h"
-#include "win/RegistryStore.h"
-#include "win/WinHost.h"
 #include "win/WinInputMethod.h"
+#include "BenchContacts.h"
 #include "BenchTiming.h"
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,34 +43,10 @@ Quarn::unistring MakeText(size_t size) {
     return text;
 }
 
-/// The program on a copy of the sample, its window's City field entered.
+/// The program on the bundled sample, its window's City field entered.
 class Program {
 public:
-    Program() {
-        Testing::ResetAll();
-        Win::ResetWindowSystem();
-        Win::RegistryStore::Get().SetFolder(mConfig.GetPath());
-        Win::SetTerminateHook([](int) {});
-        const std::string built = OV_BENCH_BIN_DIR;
-        std::filesystem::create_symlink(built + "/English", mProgram.Append("English"));
-        std::filesystem::copy_file(built + "/Orvel Sample.ovp12", mProgram.Append("Orvel Sample.ovp12"));
-        const std::string program = mProgram.Append("orvel");
-        const char* argv[] = {program.c_str(), nullptr};
-        mApp = std::make_unique<COVProApp>();
-        Win::SetCommandLineFromArgs(1, argv);
-        Win::SetModuleFileName(Quarn::unistring::FromUTF8(program));
-        Quarn::Directory::SetApplicationDirectory(Quarn::UniversalPath::FromPlatform(program).GetParent());
-        mApp->SetCurrentHandles();
-        mStarted = mApp->InitApplication() && mApp->InitInstance();
-        mWindow = mStarted ? dynamic_cast<OVDocWindow*>(GetFrontWindowModel()) : nullptr;
-    }
-    ~Program() {
-        if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
-        if (mApp) mApp->ExitInstance();
-        mApp.reset();
-        Win::ResetWindowSystem();
-        Win::SetTerminateHook(nullptr);
-    }
+    Program() : mWindow(mProgram.IsRunning() ? dynamic_cast<OVDocWindow*>(GetFrontWindowModel()) : nullptr) {}
 
     /// Enters the City field holding `text`, the caret at `caret`; the window
     /// the input method talks to.
@@ -99,10 +67,7 @@ public:
     ActiveObject* Active() const { return mActive; }
 
 private:
-    Testing::TemporaryFolder mConfig;
-    Testing::TemporaryFolder mProgram;
-    std::unique_ptr<COVProApp> mApp;
-    bool mStarted{false};
+    Bench::Program mProgram;
     OVDocWindow* mWindow{nullptr};
     ActiveObject* mActive{nullptr};
 };
