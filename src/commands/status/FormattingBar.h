@@ -102,6 +102,7 @@ public:
     void LayoutControls();
 
     void TextFormatChanged(FormattingStatusModel&) override { UpdateControls(); }
+    // The bar has no line controls: a change of the line format shows nowhere here.
     void LineFormatChanged(FormattingStatusModel&) override {}
 
     BOOL OnInitDialog() override;
