@@ -21,6 +21,8 @@
 #include "win/WinUser.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -163,7 +165,27 @@ void OVAppSession::OnIdle(bool modal) {
 }
 
 void OVAppSession::OnWindowListChange() {
-    Quarn::OVSession::OnWindowListChange();
+    // The lists go front to back as the screen stacks the windows, so that a
+    // file's first window, the one its scripts and calculations act in, is the
+    // one the user brought forward last. Windows the screen does not list yet
+    // (one still opening) follow in the order they opened.
+    std::vector<Quarn::OVWindowModel*> ordered;
+    const std::vector<Quarn::OVWindowModel*> held = GetAllWindows();
+    ForEachEligibleWindowModel([&](Quarn::OVWindowModel& window) {
+        if (std::find(held.begin(), held.end(), &window) != held.end() &&
+            std::find(ordered.begin(), ordered.end(), &window) == ordered.end())
+            ordered.push_back(&window);
+    });
+    for (Quarn::OVWindowModel* window : held) {
+        if (std::find(ordered.begin(), ordered.end(), window) == ordered.end()) ordered.push_back(window);
+    }
+    {
+        std::unique_lock lock(GetWindowListMutex());
+        ClearWindowLists();
+        for (Quarn::OVWindowModel* window : ordered)
+            AddToWindowList(*window, !window->IsHidden(), window->IsMinimized());
+    }
+    RebuildAllFileWindowLists();
     SetPendingWork(kPendingKioskCheck | kPendingMenuBarRefresh);
     if (GetFileUserList().AtomicCountOfItems() == 0) SetQuitPending(true);
 }

@@ -49,6 +49,7 @@ public:
     /// otherwise it re-checks kiosk mode when asked to and gives the front window
     /// its idle work. The engine's own idle work runs last.
     void OnIdle(bool modal) override;
+    /// Rebuilds the window lists in the screen's stacking order, front first.
     void OnWindowListChange() override;
     Quarn::OVWindowModel* CreateWindowObject(Quarn::OVFileUser& fileUser,
                                              const Quarn::KTAbstractKey& layoutKey,

@@ -2,6 +2,8 @@
 // box and the Refresh Object step.
 #include "DocWindowFixture.h"
 
+#include "app/WindowList.h"
+
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DSFileUser.h"
@@ -152,6 +154,8 @@ TEST_F(LayoutObjectAttributes, ACalculationReadsTheBoundsOfTheNamedObjectAsTheWi
     auto* parent = dynamic_cast<OVDocWindow*>(
         file.GetSession().OpenWindow(file, nullptr, nullptr, nullptr, false, true, Quarn::KUnknown, 0));
     ASSERT_NE(parent, nullptr);
+    // The card is the window in front, as a card always is.
+    ShowAndActivateWindow(window->GetPlatformWindow(), false);
     parent->SetRestoredBounds({30, 20, 700, 400});
     window->SetRestoredBounds({120, 90, 500, 300});
     window->GetDocViewController()->UpdateIfNeeded();
@@ -170,4 +174,56 @@ TEST_F(LayoutObjectAttributes, ACalculationReadsTheBoundsOfTheNamedObjectAsTheWi
     window->SetCardWindowParent(nullptr);
     window->SetWindowStyles(styles);
     ASSERT_FALSE(parent->CloseWindow().IsError());
+}
+
+// Two windows of one file: the calculation reads the one brought forward
+// last, whichever opened first.
+TEST_F(LayoutObjectAttributes, ACalculationReadsTheWindowInFront) {
+    Quarn::OVFileUser& file = window->GetFileUser();
+    Quarn::LayoutObjectStore& objects = window->GetLayout()->GetObjectStore();
+    ASSERT_GT(objects.GetCount(), 0u);
+    objects.GetAt(0)->SetObjectName(u"marked");
+    auto* other = dynamic_cast<OVDocWindow*>(
+        file.GetSession().OpenWindow(file, nullptr, nullptr, nullptr, false, true, Quarn::KUnknown, 0));
+    ASSERT_NE(other, nullptr);
+    Quarn::KTSerialKey<9> table;
+    ASSERT_TRUE(file.GetLayoutCatalog().GetLayoutKey(4, table));
+    ASSERT_NE(table, window->GetLayoutKey());
+    ASSERT_FALSE(other->GotoLayout(table).IsError());
+
+    Quarn::KTSerialKey<9> alias;
+    ASSERT_TRUE(file.GetTableAliasCatalog().GetKeyByName(u"Contacts", alias));
+    const auto objectType = [&] {
+        Quarn::DBCalcFormula formula;
+        Quarn::DBData value;
+        EXPECT_FALSE(formula
+                         .Set(Quarn::DBCalcScan("en", &file.GetTableAliasCatalog()),
+                              u"GetLayoutObjectAttribute ( \"marked\" ; \"objectType\" )", alias, 0)
+                         .IsError());
+        Quarn::DBCalcContext context;
+        context.fileUser = &file;
+        context.tableAliasKey = alias;
+        EXPECT_FALSE(formula.Evaluate(context, value).IsError());
+        return value.GetAsText().ToUTF8();
+    };
+    struct Case {
+        const char* what;
+        OVDocWindow* front;
+        bool bringForward;
+        bool named; // the front window's layout holds the named object
+    };
+    const Case cases[] = {
+        {"the window opened last", other, false, false},
+        {"the first window brought forward", window, true, true},
+        {"the other brought forward again", other, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bringForward) ShowAndActivateWindow(c.front->GetPlatformWindow(), false);
+        EXPECT_EQ(file.GetContextWindow(), c.front);
+        EXPECT_EQ(file.GetSession().GetWindowByIndex(0), c.front);
+        EXPECT_EQ(objectType().empty(), !c.named);
+    }
+    ASSERT_FALSE(other->CloseWindow().IsError());
+    EXPECT_EQ(file.GetContextWindow(), window);
 }
