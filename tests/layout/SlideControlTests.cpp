@@ -283,3 +283,68 @@ TEST_F(SlideViewTest, InLayoutModeADotBringsItsSlideAtOnceAndADragReordersTheSli
 }
 
 } // namespace
+
+// A dot shows the pointer over it and a press on it; the front slide's dot
+// stays checked. Leaving the dots for the slide above ends the hover, and a
+// press dragged off its dot loses its look until it comes back. Layout mode
+// shows neither.
+TEST_F(SlideViewTest, ADotLooksHoveredUnderThePointerAndPressedWhileAPressStaysOnIt) {
+    using Quarn::OVStyle;
+    using Kind = ViewEvent::Kind;
+    DotLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    // The dots are made with the control's subviews, as it first shows.
+    view->BuildSubviewsIfNeeded();
+    const std::vector<CoordRect> dots = view->GetDotRects();
+    ASSERT_EQ(dots.size(), 3u);
+    const auto centre = [&](size_t dot) {
+        return Quarn::CoordPoint{double(dots[dot].x) + double(dots[dot].width) / 2,
+                                 double(dots[dot].y) + double(dots[dot].height) / 2};
+    };
+    // Between the first two dots, in the row; and on the slide above them.
+    const Quarn::CoordPoint between{(double(dots[0].x) + double(dots[0].width) + double(dots[1].x)) / 2,
+                                    double(centre(0).y)};
+    const Quarn::CoordPoint onSlide{double(centre(0).x), 10};
+    const auto send = [&](Kind kind, Quarn::CoordPoint at) {
+        ViewEvent event;
+        event.kind = kind;
+        event.button = ViewEvent::kLeftButton;
+        event.clickCount = 1;
+        event.location = Control()->ConvertPointToView(at, &Layout());
+        event.startLocation = event.location;
+        Viewkit::DispatchMouseEvent(&Layout(), event);
+    };
+    const auto states = [&] {
+        return std::vector<OVStyle::State>{Control()->GetDotState(0), Control()->GetDotState(1),
+                                          Control()->GetDotState(2)};
+    };
+    const OVStyle::State normal = OVStyle::kNormal, checked = OVStyle::kChecked;
+    const struct {
+        const char* what;
+        Kind kind;
+        Quarn::CoordPoint at;
+        std::vector<OVStyle::State> states;
+    } cases[] = {
+        {"over the first dot", Kind::MouseMove, centre(0), {OVStyle::kHover, checked, normal}},
+        {"over the third", Kind::MouseMove, centre(2), {normal, checked, OVStyle::kHover}},
+        {"over the front dot", Kind::MouseMove, centre(1), {normal, checked, normal}},
+        {"between two dots", Kind::MouseMove, between, {normal, checked, normal}},
+        {"over the first, then onto the slide", Kind::MouseMove, centre(0), {OVStyle::kHover, checked, normal}},
+        {"on the slide", Kind::MouseMove, onSlide, {normal, checked, normal}},
+        {"pressed on the third", Kind::MouseDown, centre(2), {normal, checked, OVStyle::kPressed}},
+        {"dragged off it", Kind::MouseDrag, between, {normal, checked, normal}},
+        {"back onto it", Kind::MouseDrag, centre(2), {normal, checked, OVStyle::kPressed}},
+    };
+    for (const auto& c : cases) {
+        send(c.kind, c.at);
+        EXPECT_EQ(states(), c.states) << c.what;
+    }
+
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    Build();
+    ASSERT_TRUE(Control());
+    Control()->BuildSubviewsIfNeeded();
+    send(Kind::MouseMove, centre(0));
+    send(Kind::MouseDown, centre(2));
+    EXPECT_EQ(states(), (std::vector<OVStyle::State>{normal, checked, normal})) << "layout mode";
+}

@@ -621,14 +621,24 @@ TEST(ThemeStyle, ASlideControlsDotsAreStyledWithinItsStyle) {
     EXPECT_FALSE(ovbuild::ApplyThemeStyle({"dot", "background", {"#C5D3E6"}}, theme));
     EXPECT_FALSE(ovbuild::ApplyThemeStyle({"dot:current", "background", {"#2F6FC0"}}, theme));
     EXPECT_FALSE(ovbuild::ApplyThemeStyle({"dot", "radius", {"5"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"dot:hover", "background", {"#8FA9CF"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"dot:pressed", "background", {"#5F83B5"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"dot:focus", "border", {"1", "solid", "#2B4F7A"}}, theme));
     const OVStyle* style = theme.GetStyle(OVStyle::kSlideControl);
     ASSERT_NE(style, nullptr);
     EXPECT_NE(style->Find(OVStyle::kDot, OVStyle::kNormal, OVStyle::kBackgroundColor), nullptr);
     EXPECT_NE(style->Find(OVStyle::kDot, OVStyle::kChecked, OVStyle::kBackgroundColor), nullptr);
     EXPECT_NE(style->Find(OVStyle::kDot, OVStyle::kNormal, OVStyle::kBorderTopLeftRadius), nullptr);
+    EXPECT_NE(style->Find(OVStyle::kDot, OVStyle::kHover, OVStyle::kBackgroundColor), nullptr);
+    EXPECT_NE(style->Find(OVStyle::kDot, OVStyle::kPressed, OVStyle::kBackgroundColor), nullptr);
+    EXPECT_NE(style->Find(OVStyle::kDot, OVStyle::kFocus, OVStyle::kBorderTopWidth), nullptr);
     EXPECT_EQ(style->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor), nullptr)
         << "the control's own box is left alone";
-    ExpectEachRefused({{{"dot", "shadow", {"1", "2", "3", "#000000"}}, "dot takes background, border or radius"}},
+    ExpectEachRefused({{{"dot", "shadow", {"1", "2", "3", "#000000"}}, "dot takes background, border or radius"},
+                       {{"dot:placeholder", "background", {"#FFFFFF"}},
+                        "unknown state \"placeholder\" (use current, hover, pressed or focus)"},
+                       {{"slides:hover", "background", {"#FFFFFF"}},
+                        "unknown state \"hover\" (use current or placeholder)"}},
                       theme);
 }
 

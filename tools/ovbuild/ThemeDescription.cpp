@@ -60,6 +60,15 @@ constexpr std::array<NamedValue, 3> kScrollBarStates{{
     {"disabled", Quarn::OVStyle::kDisabled.value},
 }};
 
+/// The states of a slide control's dots: the front slide's, and those the
+/// pointer and the keyboard give a dot.
+constexpr std::array<NamedValue, 4> kDotStates{{
+    {"current", OVStyle::kChecked.value},
+    {"hover", OVStyle::kHover.value},
+    {"pressed", OVStyle::kPressed.value},
+    {"focus", OVStyle::kFocus.value},
+}};
+
 /// The components of the kind's style a line sets: a scroll bar's thumb and
 /// its two arrow buttons are styled within the scroll bar's style, a slide
 /// control's dots within the slide control's.
@@ -238,10 +247,16 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     if (colon != std::string::npos) {
         const std::string_view stateName = std::string_view(line.kind).substr(colon + 1);
         const bool scrollBar = *kind == Quarn::OVStyle::kScrollbar;
-        const auto named = scrollBar ? Find(kScrollBarStates, stateName) : Find(kStates, stateName);
+        const bool dot = kindName == "dot";
+        const auto named = scrollBar ? Find(kScrollBarStates, stateName)
+                           : dot     ? Find(kDotStates, stateName)
+                                     : Find(kStates, stateName);
         if (!named)
             return "unknown state \"" + line.kind.substr(colon + 1) + "\" (use " +
-                   (scrollBar ? "hover, pressed or disabled" : "current or placeholder") + ")";
+                   (scrollBar ? "hover, pressed or disabled"
+                    : dot     ? "current, hover, pressed or focus"
+                              : "current or placeholder") +
+                   ")";
         state = OVStyle::State{*named};
     }
     const std::vector<std::string>& v = line.values;

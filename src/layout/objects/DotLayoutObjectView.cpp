@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 
 using Quarn::Coord;
 using Quarn::CoordPoint;
@@ -30,11 +31,13 @@ using Quarn::OVStyle;
 namespace {
 
 // The dots' look where the control's style gives its dots none: the front
-// slide's dot filled dark, the others light, the one under a press darker;
+// slide's dot filled dark, the others light, the one under the pointer a
+// little darker and the one under a press darker still;
 // a ring marks the dot whose slide holds the keyboard.
 constexpr igColor kDotColor{0.72f, 0.76f, 0.82f, 1};
 constexpr igColor kFrontDotColor{0.24f, 0.44f, 0.71f, 1};
 constexpr igColor kPressedDotColor{0.45f, 0.52f, 0.62f, 1};
+constexpr igColor kHoverDotColor{0.58f, 0.64f, 0.73f, 1};
 
 Quarn::LayoutObjectStore* SlideControlStoreOf(const LayoutObjectView& view) {
     Quarn::OVLayout* layout = view.GetWindow() ? view.GetWindow()->GetLayout() : nullptr;
@@ -51,6 +54,10 @@ public:
         return dynamic_cast<DotLayoutObjectView*>(IView::ViewByIDIfExists(mControl));
     }
 
+    ~DotRowView() override {
+        if (mHooked) RemoveFromEventHookChain();
+    }
+
     void DrawView(IGraphics& graphics, const CoordRect&) override {
         DotLayoutObjectView* control = GetControl();
         if (!control) return;
@@ -62,14 +69,14 @@ public:
         for (size_t i = 0; i < dots.size() && i < slides.size(); ++i) {
             const CoordRect dot{double(dots[i].x) - double(frame.x), double(dots[i].y) - double(frame.y),
                                 dots[i].width, dots[i].height};
-            const bool front = slides[i]->IsFrontPanel();
-            const bool pressed = mPressed == int64_t(i);
-            // A dot draws in the state of its slide: checked in front, pressed under a press.
-            const OVStyle::State state = front ? OVStyle::kChecked : pressed ? OVStyle::kPressed : OVStyle::kNormal;
+            const OVStyle::State state = control->GetDotState(i);
             if (const StyleImagedBox* box = control->GetDotBox(dot, state)) {
                 CSSBoxRenderer(&graphics, box).PaintBoxRect();
             } else {
-                graphics.SetFillColor(front ? kFrontDotColor : pressed ? kPressedDotColor : kDotColor);
+                graphics.SetFillColor(state == OVStyle::kChecked   ? kFrontDotColor
+                                      : state == OVStyle::kPressed ? kPressedDotColor
+                                      : state == OVStyle::kHover   ? kHoverDotColor
+                                                                   : kDotColor);
                 graphics.BeginPath();
                 graphics.AddEllipseInRect(dot);
                 graphics.FillPath();
@@ -90,16 +97,26 @@ public:
         mPressed = DotAt(event.location);
         mPressedAt = event.location;
         if (mPressed < 0) return false;
-        NeedsDisplay(true);
+        if (DotLayoutObjectView* control = GetControl(); control && !control->IsLayoutModeWindow())
+            control->SetPressedDot(mPressed);
+        return true;
+    }
+
+    bool OnMouseDrag(const ViewEvent& event) override {
+        DotLayoutObjectView* control = GetControl();
+        if (mPressed < 0 || !control) return false;
+        // The pressed look follows the pointer while the button is held.
+        if (!control->IsLayoutModeWindow()) control->SetPressedDot(DotAt(event.location) == mPressed ? mPressed : -1);
         return true;
     }
 
     bool OnMouseUp(const ViewEvent& event) override {
         const int64_t pressed = mPressed;
         mPressed = -1;
-        NeedsDisplay(true);
         DotLayoutObjectView* control = GetControl();
-        if (pressed < 0 || !control) return false;
+        if (!control) return false;
+        control->SetPressedDot(-1);
+        if (pressed < 0) return false;
         const Coord dx = double(event.location.x) - double(mPressedAt.x);
         if (control->IsLayoutModeWindow() && std::abs(dx.AsInt()) > DotLayoutObjectView::kDragThreshold) {
             control->DropDot(size_t(pressed), dx);
@@ -108,6 +125,25 @@ public:
         if (event.button == ViewEvent::kLeftButton && DotAt(event.location) == pressed)
             control->ClickDot(size_t(pressed), event);
         return true;
+    }
+
+    bool OnMouseMove(const ViewEvent& event) override {
+        Hover(DotAt(event.location));
+        return false;
+    }
+
+    bool OnMouseLeave(const ViewEvent&) override {
+        Hover(-1);
+        return false;
+    }
+
+    // While a dot looks hovered the row watches every move: one that lands
+    // on another view, or the pointer leaving the window, ends the hover.
+    bool OnHookedEvent(const ViewEvent& event) override {
+        const bool elsewhere = (event.kind == ViewEvent::Kind::MouseMove && event.target != ID()) ||
+                               event.kind == ViewEvent::Kind::MouseLeave;
+        if (elsewhere) Hover(-1);
+        return false;
     }
 
     ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
@@ -126,9 +162,23 @@ private:
         return -1;
     }
 
+    /// Outside layout mode the dot under the pointer looks hovered.
+    void Hover(int64_t dot) {
+        DotLayoutObjectView* control = GetControl();
+        if (!control || control->IsLayoutModeWindow()) dot = -1;
+        if (control) control->SetHoveredDot(dot);
+        if ((dot >= 0) == mHooked) return;
+        mHooked = dot >= 0;
+        if (mHooked)
+            PushOntoEventHookChain();
+        else
+            RemoveFromEventHookChain();
+    }
+
     ViewID mControl;
     int64_t mPressed{-1};
     CoordPoint mPressedAt{};
+    bool mHooked{false};
 };
 
 } // namespace
@@ -283,6 +333,27 @@ void DotLayoutObjectView::DropDot(size_t index, Coord dx) {
     if (target != index) object->MoveSlide(*store, slides[index]->GetLayoutObjectKey(), target);
     slides[index]->BringToFront(false);
     if (ILayoutObjectViewDelegate* delegate = GetDelegate()) delegate->RefreshSelection();
+    if (IView* row = IView::ViewByIDIfExists(mDotRow)) row->NeedsDisplay(true);
+}
+
+OVStyle::State DotLayoutObjectView::GetDotState(size_t index) {
+    const std::vector<DotPanelLayoutObjectView*> slides = GetSlideViews();
+    if (index >= slides.size()) return OVStyle::kNormal;
+    if (slides[index]->IsFrontPanel()) return OVStyle::kChecked;
+    if (mPressedDot == int64_t(index)) return OVStyle::kPressed;
+    if (mHoveredDot == int64_t(index)) return OVStyle::kHover;
+    return slides[index]->SlideHasFocus() ? OVStyle::kFocus : OVStyle::kNormal;
+}
+
+void DotLayoutObjectView::SetHoveredDot(int64_t index) {
+    if (IsLayoutModeWindow()) index = -1;
+    if (std::exchange(mHoveredDot, index) == index) return;
+    if (IView* row = IView::ViewByIDIfExists(mDotRow)) row->NeedsDisplay(true);
+}
+
+void DotLayoutObjectView::SetPressedDot(int64_t index) {
+    if (IsLayoutModeWindow()) index = -1;
+    if (std::exchange(mPressedDot, index) == index) return;
     if (IView* row = IView::ViewByIDIfExists(mDotRow)) row->NeedsDisplay(true);
 }
 

@@ -73,6 +73,14 @@ public:
     /// its slide takes the place the drag reached among the slides.
     void DropDot(size_t index, Quarn::Coord dx);
     bool IsAnimating() const { return mAnimation.has_value(); }
+    /// The state a dot draws in: checked for the front slide's; else pressed
+    /// while a press on it stays over it, hover under the pointer, focus while
+    /// its slide holds the keyboard; else normal. Layout mode shows no hover
+    /// or press.
+    Quarn::OVStyle::State GetDotState(size_t index);
+    /// The dot under the pointer (the one pressed); -1 for none.
+    void SetHoveredDot(int64_t index);
+    void SetPressedDot(int64_t index);
 
     /// The box the slides fill, in this view: its bounds less the dot row.
     Quarn::CoordRect GetSlideRect();
@@ -129,6 +137,8 @@ private:
     std::map<uint64_t, ViewID> mSlides;
     ViewID mFrontSlide{0};
     ViewID mDotRow{0};
+    int64_t mHoveredDot{-1};
+    int64_t mPressedDot{-1};
     bool mBuilt{false};
     std::optional<Animation> mAnimation;
 };
