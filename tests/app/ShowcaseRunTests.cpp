@@ -2,11 +2,14 @@
 // a popover opens below its button with its title and keeps what was typed
 // into it as Escape closes it, a button bar's popover segment stays checked
 // while its popover is open, a swipe moves the slides on and fills the next
-// dot, and the check boxes and radio buttons keep their choices.
+// dot, and the check boxes and radio buttons keep their choices. A dot under
+// the pointer shades darker, and the chart beside the slides draws its bars
+// and shows its tip to a resting pointer.
 #include "AppFixture.h"
 
 #include "viewkit/IImage.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -22,6 +25,17 @@ bool IsInk(uint32_t pixel) { return Red(pixel) < 0x60 && Green(pixel) < 0x60 && 
 bool IsChosenText(uint32_t pixel) { return Red(pixel) > 0xA0 && Green(pixel) < 0x80 && Blue(pixel) < 0x70; }
 /// The front slide's dot: a strong blue.
 bool IsFrontDot(uint32_t pixel) { return Blue(pixel) > 0x90 && Red(pixel) < 0x60 && Blue(pixel) > Red(pixel) + 0x50; }
+
+/// The chart's bars' blue.
+bool IsBar(uint32_t pixel) {
+    return std::abs(Red(pixel) - 69) <= 2 && std::abs(Green(pixel) - 120) <= 2 && std::abs(Blue(pixel) - 191) <= 2;
+}
+/// The tip's pale yellow face.
+bool IsTipFace(uint32_t pixel) { return Red(pixel) > 0xF0 && Green(pixel) > 0xF0 && Blue(pixel) < 0xF0 && Blue(pixel) > 0xC0; }
+/// A dot under the pointer, the theme's #8FA9CF: darker than the others' light blue-grey.
+bool IsHoveredDot(uint32_t pixel) {
+    return std::abs(Red(pixel) - 0x8F) <= 6 && std::abs(Green(pixel) - 0xA9) <= 6 && std::abs(Blue(pixel) - 0xCF) <= 6;
+}
 
 int Count(const IImage& image, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
     int count = 0;
@@ -64,6 +78,19 @@ TEST_F(ShowcaseRun, PopoversSegmentsSlidesAndChoicesActAndKeepWhatTheUserDid) {
     EXPECT_EQ(Count(*shown, 165, dotY, 175, dotBottom, IsFrontDot), 0);
     EXPECT_EQ(Count(*slide, 147, dotY, 157, dotBottom, IsFrontDot), 0);
     EXPECT_GT(Count(*slide, 165, dotY, 175, dotBottom, IsFrontDot), 20);
+
+    // The third dot (183 to 193) under the pointer, and no other; the chart's
+    // bars stand right of the slides, its tip shows only while the pointer rests.
+    const IImage::Ptr dotHover = Picture("showcase-7-dot-hover.png");
+    const IImage::Ptr chartTip = Picture("showcase-8-chart-tip.png");
+    ASSERT_TRUE(dotHover && chartTip);
+    EXPECT_GT(Count(*dotHover, 183, dotY, 193, dotBottom, IsHoveredDot), 20);
+    EXPECT_EQ(Count(*dotHover, 147, dotY, 157, dotBottom, IsHoveredDot), 0);
+    EXPECT_EQ(Count(*slide, 183, dotY, 193, dotBottom, IsHoveredDot), 0);
+    EXPECT_GT(Count(*shown, 340, 100, 620, 260, IsBar), 500);
+    EXPECT_EQ(Count(*shown, 0, 100, 330, 260, IsBar), 0);
+    EXPECT_EQ(Count(*dotHover, 0, 0, int(dotHover->GetWidth()), int(dotHover->GetHeight()), IsTipFace), 0);
+    EXPECT_GT(Count(*chartTip, 0, 0, int(chartTip->GetWidth()), int(chartTip->GetHeight()), IsTipFace), 500);
 
     // What was typed into the popover, checked and chosen is the first
     // contact's; the second one's stays as it was.
