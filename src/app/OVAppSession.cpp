@@ -168,7 +168,9 @@ void OVAppSession::OnWindowListChange() {
     // The lists go front to back as the screen stacks the windows, so that a
     // file's first window, the one its scripts and calculations act in, is the
     // one the user brought forward last. Windows the screen does not list yet
-    // (one still opening) follow in the order they opened.
+    // (one still opening) follow in the order they opened. Whether a window
+    // is hidden is its model's: the screen shows a new window only after
+    // this list has it.
     std::vector<Quarn::OVWindowModel*> ordered;
     const std::vector<Quarn::OVWindowModel*> held = GetAllWindows();
     ForEachEligibleWindowModel([&](Quarn::OVWindowModel& window) {
@@ -176,9 +178,8 @@ void OVAppSession::OnWindowListChange() {
             std::find(ordered.begin(), ordered.end(), &window) == ordered.end())
             ordered.push_back(&window);
     });
-    for (Quarn::OVWindowModel* window : held) {
+    for (Quarn::OVWindowModel* window : held)
         if (std::find(ordered.begin(), ordered.end(), window) == ordered.end()) ordered.push_back(window);
-    }
     {
         std::unique_lock lock(GetWindowListMutex());
         ClearWindowLists();

@@ -60,9 +60,9 @@ TEST_F(AppFixture, ClosingAWindowOrQuittingFollowsWhatTheUserAndTheScriptsAllow)
         {"and keeps the program, silently", notAbortable, false, true, 2, 1, 0},
         {"a paused trigger's script keeps the program, with a beep", triggerPaused, false, true, 2, 1, 1},
         {"quitting closes every file", nullptr, false, true, 0, 0, 0},
-        // The front window's layout has the trigger: the other window closes
-        // first, then the front one's trigger holds the rest.
-        {"a close trigger whose script pauses takes the quit over", closeTriggerPauses, false, true, 1, 1, 0, true},
+        // The windows close front first: the front one's layout trigger
+        // pauses and holds the rest of the quit, the other window with it.
+        {"a close trigger whose script pauses takes the quit over", closeTriggerPauses, false, true, 2, 1, 0, true},
     };
     PlaceSolution();
     for (const Case& c : cases) {
