@@ -417,6 +417,38 @@ TEST_F(FieldTextViewTest, TextIsInsetByBordersAndPaddingAndClippedToTheBox) {
     EXPECT_FALSE(darkIn(20, 39, 180, 60)) << "the second line is cut off at the bottom padding";
 }
 
+// On paper a page break through a field's first line leaves the whole field,
+// box and all, to the next page; a break above the field or below that line
+// leaves it shown. A field that does not print, or is turned, is left alone.
+TEST_F(FieldTextViewTest, APageBreakThroughTheFirstLineLeavesTheFieldToTheNextPage) {
+    struct Case {
+        const char* what;
+        double y; // the break in the layout view; the field spans 20 to 44
+        bool nonPrinting;
+        int32_t rotation;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"no break", 0, false, 0, true},
+        {"above the field", 15, false, 0, true},
+        {"at its top", 20, false, 0, true},
+        {"through its first line", 28, false, 0, false},
+        {"below its first line", 42, false, 0, true},
+        {"a field that is not printed", 28, true, 0, true},
+        {"a turned field", 28, false, 900, true},
+    };
+    for (const Case& c : cases) {
+        FieldLayoutObject& field = AddField(0);
+        field.SetFlag(0x200, c.nonPrinting);
+        field.SetRotation(c.rotation);
+        FieldTextView* view = ShowField(field);
+        ASSERT_NE(view->GetTextView(), nullptr) << c.what;
+        view->AdjustForPageBreak(c.y);
+        EXPECT_EQ(view->IsVisible(), c.shown) << c.what;
+        view->RemoveFromParent();
+    }
+}
+
 // A field value of ten million characters draws as its box shows it: only
 // the lines that show are laid out, in time and memory that do not grow with
 // the value (laying all of it out with the installed fonts took dozens of

@@ -281,7 +281,7 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
     EXPECT_EQ(Names(catalog),
               (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category", u"Contact Table",
-                                      u"Preferences", u"Contact Card", u"Showcase", u"Chart"}));
+                                      u"Preferences", u"Contact Card", u"Showcase", u"Chart", u"Notes Sheet"}));
     EXPECT_EQ(catalog.GetMemberName(mFile->GetDefaultLayoutKey()), u"Contacts");
 
     struct Part {
@@ -302,8 +302,9 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},
         {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 300}}, 8},
         {Quarn::OVLayout::kFormView, 360, {{1, 0, 40}, {4, 40, 130}}, 9},
-        {Quarn::OVLayout::kFormView, 640, {{1, 0, 50}, {4, 50, 400}}, 28},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 50}, {4, 50, 400}}, 29},
         {Quarn::OVLayout::kFormView, 640, {{1, 0, 50}, {4, 50, 360}}, 2},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 40}, {4, 40, 680}}, 5},
     };
     for (uint32_t index = 1; index <= std::size(expected); ++index) {
         KTSerialKey<9> key;

@@ -3,11 +3,13 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "docwindow/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
+#include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/IPlatformControlViewFactory.h"
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/SearchGlassView.h"
 #include "layout/objects/TextView.h"
+#include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -772,4 +774,29 @@ bool FieldTextView::Automation_SetValue(const std::string& value) {
         return false;
     }
     return !active->ExitObject(true).IsError();
+}
+
+bool FieldTextView::IsPrintTextAdjustable() {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object || object->HasFlag(BrowseLayoutObjectBehavior::kNonPrintingObjectFlag) || object->GetRotation() != 0)
+        return false;
+    const auto& behavior = GetBehavior();
+    return !(behavior && !IsVisible() && !behavior->IsVisibleByHideCondition(false));
+}
+
+void FieldTextView::AdjustForPageBreak(Quarn::Coord y) {
+    if (double(y) <= 0 || !IsPrintTextAdjustable()) return;
+    IView* layout = FindEnclosingLayoutView(this);
+    IView* text = GetTextView();
+    if (!layout || !text) return;
+    const double top = double(ConvertPointToView({0, 0}, layout).y);
+    if (double(y) <= top) return;
+    // The first line as the field's text sets it, in points and in whole
+    // pixels, the larger; never below the text's own box.
+    XText* shown = AcquireTextObject();
+    const double line = shown ? double(shown->GetDefaultLineHeight()) : 0.0;
+    ReleaseTextObject(shown);
+    const double textTop = double(text->ConvertPointToView({0, 0}, this).y);
+    const double limit = std::min(std::max(line, std::ceil(line)), textTop + double(text->GetFrame().height));
+    if (double(y) < top + textTop + limit) SetVisible(false);
 }

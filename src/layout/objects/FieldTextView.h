@@ -88,6 +88,12 @@ public:
     void SetRepetitionEdges(bool first, bool last) override;
     IView* GetComponentViewAndRect(Quarn::CoordRect& rect, Component component) override;
     IView* GetTextView() override;
+    /// Printed text adjusts to the page unless the field does not print, is
+    /// hidden by its condition or is turned.
+    bool IsPrintTextAdjustable() override;
+    /// A page break through the field's first line leaves the whole field to
+    /// the next page: on this one it is hidden, box and all.
+    void AdjustForPageBreak(Quarn::Coord y) override;
     /// A pan over a field whose text scrolls moves the text with the finger.
     bool OnGesture(const ViewEvent& event) override;
     const void* GetAuxiliaryState() override { return mAuxiliaryState; }
