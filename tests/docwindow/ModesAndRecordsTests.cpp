@@ -226,7 +226,7 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     OVDocWindow::UpdateLayoutsMenu(window);
     XMenu* menu = LayoutsMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->GetItemCount(), 8);
+    ASSERT_EQ(menu->GetItemCount(), 9);
     EXPECT_EQ(menu->GetCommandText(0x8600), u"Contacts");
     EXPECT_EQ(menu->GetCommandText(0x8601), u"Contact List");
     EXPECT_EQ(menu->GetCommandText(0x8602), u"Contacts by Category");
@@ -235,6 +235,7 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     EXPECT_EQ(menu->GetCommandText(0x8605), u"Contact Card");
     EXPECT_EQ(menu->GetCommandText(0x8606), u"Showcase");
     EXPECT_EQ(menu->GetCommandText(0x8607), u"Chart");
+    EXPECT_EQ(menu->GetCommandText(0x8608), u"Notes Sheet");
     EXPECT_TRUE(menu->IsCommandChecked(0x8600));
     EXPECT_FALSE(menu->IsCommandChecked(0x8601));
 
@@ -243,10 +244,10 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     ASSERT_TRUE(ExecuteCommand(window, 0x8600, 1));
     EXPECT_EQ(LayoutName(), u"Contacts");
     ASSERT_TRUE(ExecuteCommand(window, 0x86FF, 1)); // the last layout
-    EXPECT_EQ(LayoutName(), u"Chart");
+    EXPECT_EQ(LayoutName(), u"Notes Sheet");
     OVDocWindow::UpdateLayoutsMenu(window);
     EXPECT_FALSE(menu->IsCommandChecked(0x8600));
-    EXPECT_TRUE(menu->IsCommandChecked(0x8607));
+    EXPECT_TRUE(menu->IsCommandChecked(0x8608));
 
     // With the status area locked away the user sees that layouts are not available.
     window->SetFlag(OVDocWindow::kStatusLockedFlag, true);
@@ -266,10 +267,10 @@ TEST_F(ModesAndRecords, TheLayoutsMenuEndsWithTheBlockAndSeparatorsUseANumber) {
         ASSERT_FALSE(catalog.CreateMember(Quarn::unistring::FromUTF8("Extra " + std::to_string(i)), key).IsError());
     XMenu menu(1);
     dynamic_cast<OVAppFileUser&>(window->GetFileUser()).BuildLayoutsMenu(menu);
-    // Eight layouts, the separator, then extras up to the 255th entry.
+    // Nine layouts, the separator, then extras up to the 255th entry.
     EXPECT_EQ(menu.GetItemCount(), 255);
-    EXPECT_EQ(menu.GetCommandText(0x8609), u"Extra 0");
-    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 245");
+    EXPECT_EQ(menu.GetCommandText(0x860A), u"Extra 0");
+    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 244");
     EXPECT_FALSE(menu.HasCommand(0x86FF));
 }
 
