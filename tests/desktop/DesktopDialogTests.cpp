@@ -179,8 +179,13 @@ TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
     std::vector<unsigned long> seen;
     const Box chooser = WaitForNewDialog(seen);
     ASSERT_NE(chooser.window, 0u) << "the file chooser never showed; the program wrote:\n" << Errors();
+    // The location entry takes the keys only once ctrl+L has reached the
+    // chooser; typed sooner, on a loaded machine, they go to the list's own
+    // search. What the entry holds already is replaced, not added to.
     const auto typePath = [&](const fs::path& path) {
         KeysTo(chooser.window, "ctrl+l");
+        Settle();
+        KeysTo(chooser.window, "ctrl+a");
         Tool("xdotool type --delay 20 '" + path.string() + "'");
         Settle();
         KeysTo(chooser.window, "Return");
