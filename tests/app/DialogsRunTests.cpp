@@ -4,7 +4,8 @@
 // pictures Sort Records again at the size it was left at; played again, the
 // run replaces its export. inspector.txt pictures the inspector palette beside
 // the window as the selection changes; table-modify.txt pictures Modify Table
-// View with its image buttons. The written file and pictures are read.
+// View with its image buttons, table-grid-colour.txt Table View Properties
+// with the grid colour's button. The written file and pictures are read.
 #include "AppFixture.h"
 
 #include "viewkit/IImage.h"
@@ -221,6 +222,45 @@ TEST_F(DialogsRun, ModifyTableViewShowsItsAddAndRemoveButtonsAsPicturesOnRaisedF
     EXPECT_GT(minus.x, plus.x + 20);
     ExpectRaisedFace(*picture, plus);
     ExpectRaisedFace(*picture, minus);
+}
+
+// The table's grid colour chosen through its button in Table View Properties:
+// OK draws the lines between the rows in it, and the dialog opened again
+// shows it on the button, beside the button's drop arrow.
+TEST_F(DialogsRun, TheGridColoursButtonShowsTheColourChosenAndKept) {
+    ASSERT_EQ(Play("table-grid-colour.txt"), 0);
+    const IImage::Ptr lines = Picture("table-grid-yellow.png"), dialog = Picture("table-grid-colour.png");
+    ASSERT_TRUE(lines && dialog);
+    constexpr uint32_t kYellow = 0xFFFF33;
+    int yellowish = 0;
+    for (int y = 0; y < lines->GetHeight(); ++y)
+        for (int x = 0; x < lines->GetWidth(); ++x) {
+            const uint32_t p = lines->GetPixel(x, y);
+            yellowish += ((p >> 16) & 0xFF) > 235 && ((p >> 8) & 0xFF) > 235 && (p & 0xFF) < 160 ? 1 : 0;
+        }
+    EXPECT_GT(yellowish, 1000) << "the lines between the rows";
+    // The button's colour: the one block of the yellow (the grid's lines are one pixel high).
+    const auto at = [&](int x, int y) { return dialog->GetPixel(x, y) & 0xFFFFFF; };
+    int left = -1, top = -1;
+    for (int y = 1; y < dialog->GetHeight() && left < 0; ++y)
+        for (int x = 1; x + 30 < dialog->GetWidth(); ++x)
+            if (at(x, y) == kYellow && at(x - 1, y) != kYellow && at(x, y - 1) != kYellow && at(x + 30, y) == kYellow &&
+                y + 8 < dialog->GetHeight() && at(x, y + 8) == kYellow && at(x + 30, y + 8) == kYellow) {
+                left = x, top = y;
+                break;
+            }
+    ASSERT_GE(left, 0) << "the button's yellow";
+    int width = 0, height = 0;
+    while (at(left + width, top) == kYellow)
+        ++width;
+    while (at(left, top + height) == kYellow)
+        ++height;
+    EXPECT_GT(height, 10);
+    // 3 in from the button's raised top-left corner; the drop arrow's widest row
+    // 10 left of the button's right edge (15 right of the colour) and 10 up from its bottom.
+    EXPECT_EQ(at(left - 3, top - 3), 0xFFFFFFu);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(at(left + width + 5 + i, top + height - 7), 0x000000u) << i;
 }
 
 } // namespace

@@ -693,6 +693,19 @@ void DrawPixels(IGraphics& g, const std::vector<uint32_t>& pixels, int width, in
 
 } // namespace
 
+void DrawPushButtonFace(IGraphics& g, const RECT& bounds, bool pushed) {
+    if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return;
+    DrawPushFace(g, bounds, pushed);
+}
+
+void DrawDropArrow(IGraphics& g, const RECT& r, bool enabled, bool pushed) {
+    const uint32_t ink = enabled ? Face::kText : Face::kGreyText;
+    const LONG push = pushed ? 1 : 0;
+    const LONG left = r.right - 10 + push, top = r.bottom - 10 + push;
+    for (LONG row = 0; row < 3; ++row)
+        FillPixels(g, left + row, top + row, left + 5 - row, top + row + 1, ink);
+}
+
 // ---- CWXBevelButton ------------------------------------------------------------
 
 CWXBevelButton::~CWXBevelButton() {
@@ -742,11 +755,7 @@ void CWXBevelButton::DrawFace(IGraphics& g, const RECT& r) const {
         imageRight = x + mImageWidth;
     }
     if (arrow) {
-        const uint32_t ink = enabled ? Face::kText : Face::kGreyText;
-        const LONG push = selected || mDropDownPressed ? 1 : 0;
-        const LONG left = r.right - 10 + push, top = r.bottom - 10 + push;
-        for (LONG row = 0; row < 3; ++row)
-            FillPixels(g, left + row, top + row, left + 5 - row, top + row + 1, ink);
+        DrawDropArrow(g, r, enabled, selected || mDropDownPressed);
         if (split && !mDropDownPressed) {
             FillPixels(g, r.right - 15, r.top + 3, r.right - 14, r.bottom - 3, Face::kShadow);
             FillPixels(g, r.right - 14, r.top + 3, r.right - 13, r.bottom - 3, Face::kHighlight);

@@ -295,6 +295,13 @@ private:
 /// Makes the dialog's item a COVPopupCtl (unless it is one); none when it is missing.
 COVPopupCtl* AttachPopupCtl(XWndView& view, int item);
 
+/// A push button's face: filled and framed raised, or sunk in when pushed.
+void DrawPushButtonFace(IGraphics& g, const RECT& bounds, bool pushed);
+/// A button's drop arrow: rows of 5, 3 and 1 pixels from 10 left of the right
+/// edge and 10 up from the bottom, a pixel further right and down when pushed;
+/// grey when the button is disabled.
+void DrawDropArrow(IGraphics& g, const RECT& bounds, bool enabled, bool pushed);
+
 /// The program's image push button. Drawn, it stands on a raised frame (none
 /// when flat), sunk in while pressed; its picture (greyed while disabled) sits
 /// 5 pixels in before a text, centred without one; a menu button or a
