@@ -73,7 +73,9 @@ OVWindowModel* OVSession::OpenWindow(OVFileUser& fileUser, OVWindowModel* source
     // a script that closes the window leaves nothing to hand back.
     if (first) (void)window->CallFileTrigger(OVWindowModel::kFirstWindowOpenedTrigger);
     if (IsOpenWindow(*window)) (void)window->CallFileTrigger(OVWindowModel::kWindowOpenedTrigger);
-    return IsOpenWindow(*window) ? window.get() : nullptr;
+    if (!IsOpenWindow(*window)) return nullptr;
+    window->mOpened = true;
+    return window.get();
 }
 
 OVWindowModel* OVSession::CreateWindowObject(OVFileUser& fileUser, const KTAbstractKey& layoutKey,

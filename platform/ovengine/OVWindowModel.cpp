@@ -185,6 +185,11 @@ bool OVWindowModel::HasFileTrigger(int32_t trigger) const {
     return false;
 }
 
+void OVWindowModel::OnBroughtToFront() {
+    if (!mOpened || HasTriggerFlag(kCloseTriggerRan)) return;
+    (void)CallFileTrigger(kWindowToFrontTrigger);
+}
+
 DBError OVWindowModel::CallFileTrigger(int32_t trigger) {
     if (HasTriggerFlag(kTriggersHeld)) return DBError();
     for (const OVFileUser::FileTrigger& entry : GetFileUser().GetWindowTriggers()) {

@@ -215,6 +215,10 @@ public:
     DBError CallFileTrigger(int32_t trigger);
     /// Whether the file has that trigger on.
     bool HasFileTrigger(int32_t trigger) const;
+    /// The window came to the front over the file's other windows: the file's
+    /// trigger for that runs, once the window has opened (its opening has
+    /// triggers of its own) and unless it is closing.
+    void OnBroughtToFront();
     /// A trigger's script is running for this window with the state it saved:
     /// what it does to the records was asked for already and is not asked again.
     bool GetActiveTriggerState() const { return mActiveTriggerState; }
@@ -280,6 +284,8 @@ private:
     OVWindowModel* mChildCardWindow{nullptr};
     bool mPlayCardAnimation{false};
     bool mActiveTriggerState{false};
+    // Set by the session once the window's opening triggers had their turn.
+    bool mOpened{false};
     uint32_t mGridFlags{0};
     uint32_t mGuideFlags{0};
 };

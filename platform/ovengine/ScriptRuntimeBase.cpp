@@ -254,7 +254,10 @@ DBError ScriptRuntimeBase::RunScriptTrigger(OVWindowModel& window, const ScriptT
         mTriggerState = std::make_unique<ScriptTriggerState>(ScriptTriggerState{&window, trigger.event, true});
         mLastScriptResult = DBData();
     }
-    DBError error = CallScript(&window, fileUser, key, DBData());
+    // The trigger's parameter is the script's, as Get ( ScriptParameter ) reads it.
+    DBData parameter;
+    if (!trigger.parameter.empty()) (void)parameter.SetAsText(trigger.parameter);
+    DBError error = CallScript(&window, fileUser, key, parameter);
     if (!runsNow) return error;
     if (!mStack.empty()) {
         // The script paused: the event goes on, the script when the user says so.

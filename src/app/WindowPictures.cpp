@@ -168,6 +168,11 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
     if (r.right <= r.left || r.bottom <= r.top) return;
     const bool enabled = IsWindowEnabled(item) != FALSE;
     const igColor& ink = enabled ? kText : kGreyText;
+    // A control that draws its own face shows it.
+    if (const auto* drawn = dynamic_cast<const IDrawnControl*>(CWnd::FromHandlePermanent(item))) {
+        drawn->DrawFace(g, r);
+        return;
+    }
     const DialogItemKind kind = GetDialogItemKind(item);
     if (inDialog && (kind == DialogItemKind::kCheckBox || kind == DialogItemKind::kRadio))
         return DrawCheckMarkItem(g, item, r, ink, kind == DialogItemKind::kRadio);

@@ -942,6 +942,7 @@ LRESULT OVDocFrameWnd::OnMDIActivate(WPARAM wParam, LPARAM lParam) {
         static_cast<OVDocWindowProxy*>(window)->OnActivate(activating);
         const Quarn::ActiveObjectBase* active = window->GetActiveObject();
         if (activating && (!active || active->GetKind() != kActiveObjectExternal)) ::SetFocus(self);
+        if (activating && deactivated != self) window->OnBroughtToFront();
     }
     return Default();
 }

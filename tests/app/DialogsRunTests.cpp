@@ -3,7 +3,9 @@
 // dialog and Sort Records made larger; dialogs-kept.txt, the next start,
 // pictures Sort Records again at the size it was left at; played again, the
 // run replaces its export. inspector.txt pictures the inspector palette beside
-// the window as the selection changes. The written file and pictures are read.
+// the window as the selection changes; table-modify.txt pictures Modify Table
+// View with its image buttons, table-grid-colour.txt Table View Properties
+// with the grid colour's button. The written file and pictures are read.
 #include "AppFixture.h"
 
 #include "viewkit/IImage.h"
@@ -160,6 +162,105 @@ TEST_F(DialogsRun, TheInspectorStandsBesideTheWindowAndFollowsTheSelection) {
     EXPECT_GT(PaletteDifference(*one, *two, strip), 100);
     // Put away, it is gone from the picture.
     EXPECT_EQ(FindPalette(*hidden).Width(), 0);
+}
+
+// Where the picture holds a sign of two-pixel bars in the colour: its left end
+// of a bar 8 long across, and, for a plus, one as long down through its middle.
+struct Sign {
+    int x{-1}, y{-1};
+};
+Sign FindSign(const IImage& image, uint32_t ink, bool plus) {
+    const auto is = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight() &&
+               (image.GetPixel(x, y) & 0xFFFFFF) == ink;
+    };
+    for (int y = 0; y + 1 < image.GetHeight(); ++y)
+        for (int x = 0; x + 8 < image.GetWidth(); ++x) {
+            bool bar = !is(x - 1, y);
+            for (int i = 0; i < 8 && bar; ++i)
+                bar = is(x + i, y) && is(x + i, y + 1);
+            if (!bar) continue;
+            bool down = true;
+            for (int j = -3; j < 5 && down; ++j)
+                down = is(x + 3, y + j) && is(x + 4, y + j);
+            if (down == plus) return {x, y};
+        }
+    return {};
+}
+
+// From the sign up and down its column: the face, then the raised frame's
+// light top edge above and its shadow and dark edge below.
+void ExpectRaisedFace(const IImage& image, Sign sign) {
+    const auto at = [&](int x, int y) { return image.GetPixel(x, y) & 0xFFFFFF; };
+    constexpr uint32_t kFace = 0xF0F0F0;
+    int top = sign.y - 1;
+    while (top > 0 && at(sign.x, top) == kFace)
+        --top;
+    EXPECT_EQ(at(sign.x, top), 0xFFFFFFu) << "the light top edge";
+    EXPECT_LT(sign.y - top, 16);
+    int bottom = sign.y + 2;
+    while (bottom + 1 < image.GetHeight() && at(sign.x, bottom) == kFace)
+        ++bottom;
+    EXPECT_EQ(at(sign.x, bottom), 0xA0A0A0u) << "the shadow";
+    EXPECT_EQ(at(sign.x, bottom + 1), 0x646464u) << "the dark bottom edge";
+}
+
+// Modify Table View's add and remove buttons show a plus and a minus on raised
+// faces; remove stands greyed, its minus halfway to white.
+TEST_F(DialogsRun, ModifyTableViewShowsItsAddAndRemoveButtonsAsPicturesOnRaisedFaces) {
+    ASSERT_EQ(Play("table-modify.txt"), 0);
+    const IImage::Ptr picture = Picture("table-modify.png");
+    ASSERT_TRUE(picture);
+    constexpr uint32_t kInk = 0x3A3A3A, kGreyedInk = 0x9C9C9C;
+    const Sign plus = FindSign(*picture, kInk, true);
+    const Sign minus = FindSign(*picture, kGreyedInk, false);
+    ASSERT_GE(plus.x, 0) << "the plus";
+    ASSERT_GE(minus.x, 0) << "the greyed minus";
+    EXPECT_LT(FindSign(*picture, kInk, false).x, 0) << "no minus in full ink";
+    // Side by side, remove right of add.
+    EXPECT_EQ(minus.y, plus.y);
+    EXPECT_GT(minus.x, plus.x + 20);
+    ExpectRaisedFace(*picture, plus);
+    ExpectRaisedFace(*picture, minus);
+}
+
+// The table's grid colour chosen through its button in Table View Properties:
+// OK draws the lines between the rows in it, and the dialog opened again
+// shows it on the button, beside the button's drop arrow.
+TEST_F(DialogsRun, TheGridColoursButtonShowsTheColourChosenAndKept) {
+    ASSERT_EQ(Play("table-grid-colour.txt"), 0);
+    const IImage::Ptr lines = Picture("table-grid-yellow.png"), dialog = Picture("table-grid-colour.png");
+    ASSERT_TRUE(lines && dialog);
+    constexpr uint32_t kYellow = 0xFFFF33;
+    int yellowish = 0;
+    for (int y = 0; y < lines->GetHeight(); ++y)
+        for (int x = 0; x < lines->GetWidth(); ++x) {
+            const uint32_t p = lines->GetPixel(x, y);
+            yellowish += ((p >> 16) & 0xFF) > 235 && ((p >> 8) & 0xFF) > 235 && (p & 0xFF) < 160 ? 1 : 0;
+        }
+    EXPECT_GT(yellowish, 1000) << "the lines between the rows";
+    // The button's colour: the one block of the yellow (the grid's lines are one pixel high).
+    const auto at = [&](int x, int y) { return dialog->GetPixel(x, y) & 0xFFFFFF; };
+    int left = -1, top = -1;
+    for (int y = 1; y < dialog->GetHeight() && left < 0; ++y)
+        for (int x = 1; x + 30 < dialog->GetWidth(); ++x)
+            if (at(x, y) == kYellow && at(x - 1, y) != kYellow && at(x, y - 1) != kYellow && at(x + 30, y) == kYellow &&
+                y + 8 < dialog->GetHeight() && at(x, y + 8) == kYellow && at(x + 30, y + 8) == kYellow) {
+                left = x, top = y;
+                break;
+            }
+    ASSERT_GE(left, 0) << "the button's yellow";
+    int width = 0, height = 0;
+    while (at(left + width, top) == kYellow)
+        ++width;
+    while (at(left, top + height) == kYellow)
+        ++height;
+    EXPECT_GT(height, 10);
+    // 3 in from the button's raised top-left corner; the drop arrow's widest row
+    // 10 left of the button's right edge (15 right of the colour) and 10 up from its bottom.
+    EXPECT_EQ(at(left - 3, top - 3), 0xFFFFFFu);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(at(left + width + 5 + i, top + height - 7), 0x000000u) << i;
 }
 
 } // namespace

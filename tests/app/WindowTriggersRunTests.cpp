@@ -1,5 +1,7 @@
 // samples/runs/window-triggers.txt: the scripts a file keeps for its windows
-// opening and closing run as a window opens and as each window closes.
+// opening, coming to the front and closing run as a window opens, as the
+// Window menu brings another to the front and as each window closes, each
+// given the parameter its trigger names.
 #include "AppFixture.h"
 
 #include "viewkit/IImage.h"
@@ -37,20 +39,26 @@ double LeastDifferingShare(const IImage& a, const IImage& b) {
 
 using WindowTriggersRun = SampleRunFixture;
 
-TEST_F(WindowTriggersRun, TheFilesScriptsRunAsAWindowOpensAndAsEachWindowCloses) {
+TEST_F(WindowTriggersRun, TheFilesScriptsRunAsAWindowOpensComesToTheFrontAndCloses) {
     ASSERT_EQ(Play("window-triggers.txt"), 0);
     const IImage::Ptr list = Picture("window-triggers-list.png"), form = Picture("window-triggers-form.png"),
-                      opened = Picture("window-triggers-opened.png");
-    ASSERT_TRUE(list && form && opened);
+                      opened = Picture("window-triggers-opened.png"), front = Picture("window-triggers-front.png");
+    ASSERT_TRUE(list && form && opened && front);
     // The new window opened on the form and its script turned it to the list:
     // it shows what the menu's Contact List shows, not the form.
     EXPECT_GT(LeastDifferingShare(*opened, *form), 0.05);
     EXPECT_LT(LeastDifferingShare(*opened, *list), 0.01);
+    // The first window, left on the form, came back to the front and its
+    // script turned it to the list too.
+    EXPECT_GT(LeastDifferingShare(*front, *form), 0.05);
+    EXPECT_LT(LeastDifferingShare(*front, *list), 0.01);
     // Each window's close ran the closing script in it: two prospects, and
-    // no more (the first window's own close ran once).
+    // no more (the first window's own close ran once), of the category the
+    // trigger hands the script.
     for (const uint64_t offset : {51, 52}) {
         EXPECT_EQ(ContactText(Copy(), u"First Name", offset), u"New") << offset;
         EXPECT_EQ(ContactText(Copy(), u"Last Name", offset), u"Prospect") << offset;
+        EXPECT_EQ(ContactText(Copy(), u"Category", offset), u"Lead") << offset;
     }
     EXPECT_EQ(ContactText(Copy(), u"Last Name", 53), u"<no record>");
 }

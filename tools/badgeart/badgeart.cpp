@@ -1,7 +1,8 @@
 // badgeart: draws the layout badge images, the small pictures that layout mode
 // puts at an object's corner, the 16 x 16 images of the sort level list and of
 // the import mapping list, the find badge, the container pictures (waiting
-// content, sound, sample data) and the buttons of a window's toggle area,
+// content, sound, sample data), the buttons of a window's toggle area and
+// the add and remove signs of list dialogs' image buttons,
 // and writes them as PNG files with the resource source that names them.
 //
 //   badgeart <folder>
@@ -306,6 +307,17 @@ Picture DrawMagnifier(bool plus) {
     });
 }
 
+// The add and remove buttons of the dialogs that add and remove rows of a
+// list: a dark plus and a dark minus, 12 x 12 on a clear ground.
+Picture DrawAddRemove(bool add) {
+    return DrawSmooth(12, [add](double x, double y) {
+        const double dx = x - 6, dy = y - 6;
+        const bool across = std::abs(dy) <= 1 && std::abs(dx) <= 4.5;
+        const bool down = add && std::abs(dx) <= 1 && std::abs(dy) <= 4.5;
+        return across || down ? 0x3A3A3Au : kNone;
+    });
+}
+
 Picture DrawStatusToggle() {
     return DrawSmooth(16, [](double x, double y) {
         if (x < 1.5 || x >= 14.5 || y < 2.5 || y >= 13.5) return kNone;
@@ -524,6 +536,8 @@ int main(int argc, char** argv) {
         {"1531", DrawSortImage(kImportSign, false, false)},
         {"1532", DrawSortImage(kMatchSign, false, false)},
         {"1533", DrawSortImage(kRefusedSign, false, false)},
+        {"1570", DrawAddRemove(true)},
+        {"1571", DrawAddRemove(false)},
     };
     emit("ZoomOut", DrawMagnifier(false));
     emit("ZoomIn", DrawMagnifier(true));

@@ -4,12 +4,15 @@
 #include "dbcore/DBResource.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XColorDialog.h"
+#include "platkit/XWndView.h"
+#include "viewkit/IGraphics.h"
 #include "ui/dialogs/DialogConversions.h"
 #include "win/WinGdi.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -339,6 +342,78 @@ void CColourPickerDlog::OnOK() {
     const int32_t row = GetItemSelection(kSwatchItem);
     if (row >= 0 && (row == 0 || RowColor(row) != 0)) mModel.SetColor(RowColor(row));
     COVDialog::OnOK();
+}
+
+// ---- FWXColorPalette ------------------------------------------------------------
+
+FWXColorPalette::~FWXColorPalette() {
+    if (m_hWnd) UnsubclassWindow();
+}
+
+void FWXColorPalette::SetButtonColor(const OVStyle::Color& color) {
+    if (color == mColor) return;
+    mColor = color;
+    if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void FWXColorPalette::DrawFace(IGraphics& g, const RECT& r) const {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const bool enabled = !m_hWnd || ::IsWindowEnabled(m_hWnd);
+    DrawPushButtonFace(g, r, mPressed);
+    const auto fill = [&g](LONG left, LONG top, LONG right, LONG bottom, const igColor& colour) {
+        if (right <= left || bottom <= top) return;
+        g.SetFillColor(colour);
+        g.FillRect({Quarn::Coord(left), Quarn::Coord(top), Quarn::Coord(right - left), Quarn::Coord(bottom - top)});
+    };
+    // The colour's area leaves room for the drop arrow at the right.
+    const RECT area{r.left + 3, r.top + 3, r.right - 15, r.bottom - 3};
+    if (area.right > area.left && area.bottom > area.top) {
+        if (mColor.alpha >= 1) {
+            fill(area.left, area.top, area.right, area.bottom, {mColor.red, mColor.green, mColor.blue, 1});
+        } else {
+            // No colour, or one that lets through what lies behind: white, the
+            // largest square of it crossed by a red line and framed in black.
+            constexpr igColor kWhite{1, 1, 1, 1}, kBlack{0, 0, 0, 1}, kRed{217 / 255.f, 11 / 255.f, 0, 1};
+            fill(area.left, area.top, area.right, area.bottom, kWhite);
+            const LONG side = std::min(area.right - area.left, area.bottom - area.top);
+            const LONG left = area.left + (area.right - area.left - side) / 2;
+            const LONG top = area.top + (area.bottom - area.top - side) / 2;
+            for (LONG i = 0; i < side; ++i)
+                fill(left + side - 1 - i, top + i, left + side - i, top + i + 1, kRed);
+            fill(left, top, left + side, top + 1, kBlack);
+            fill(left, top + side - 1, left + side, top + side, kBlack);
+            fill(left, top, left + 1, top + side, kBlack);
+            fill(left + side - 1, top, left + side, top + side, kBlack);
+        }
+    }
+    DrawDropArrow(g, r, enabled, mPressed);
+}
+
+LRESULT FWXColorPalette::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
+        mPressed = message == WM_LBUTTONDOWN;
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+FWXColorPalette* AttachColorPalette(XWndView& view, int item) {
+    CDialog& dialog = view.GetDialog();
+    CWnd* window = dialog.m_hWnd ? dialog.GetDlgItem(item) : nullptr;
+    if (!window) return nullptr;
+    if (auto* existing = dynamic_cast<FWXColorPalette*>(CWnd::FromHandlePermanent(window->m_hWnd))) return existing;
+    return static_cast<FWXColorPalette*>(view.AddCtlDynamic(item, std::make_unique<FWXColorPalette>()));
+}
+
+void DDX_ColorPalette(CDataExchange* pDX, int item, OVStyle::Color& color) {
+    CWnd* window = pDX && pDX->m_pDlgWnd ? pDX->m_pDlgWnd->GetDlgItem(item) : nullptr;
+    auto* button = window ? dynamic_cast<FWXColorPalette*>(CWnd::FromHandlePermanent(window->m_hWnd)) : nullptr;
+    if (!button) return;
+    pDX->PrepareCtrl(item);
+    if (pDX->m_bSaveAndValidate)
+        color = button->GetButtonColor();
+    else
+        button->SetButtonColor(color);
 }
 
 bool RunColourPicker(OVStyle::Color& color, Quarn::OVLayout* layout, std::function<void()> beforeThemeChange,

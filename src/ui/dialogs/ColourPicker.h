@@ -7,6 +7,7 @@
 
 #include "ovengine/OVStyle.h"
 #include "ui/dialogs/COVDialog.h"
+#include "ui/dialogs/DialogControls.h"
 #include "win/WinGdi.h"
 
 #include <cstdint>
@@ -115,6 +116,33 @@ private:
     std::vector<uint32_t> mRecent;
     std::vector<HBITMAP> mPictures;
 };
+
+/// The button of a colour setting in a dialog: a push button with a drop
+/// arrow whose face shows the setting's colour, from 3 pixels in to 15 before
+/// its right edge (room for the arrow) and 3 above its bottom; a colour that is
+/// not opaque shows as a white square crossed by a red line, framed in black.
+/// Its dialog opens the picker when it is clicked and gives it the colour chosen.
+class FWXColorPalette : public CWnd, public IDrawnControl {
+public:
+    ~FWXColorPalette() override;
+
+    /// Shows the colour (drawn again only when it changes).
+    void SetButtonColor(const Quarn::OVStyle::Color& color);
+    const Quarn::OVStyle::Color& GetButtonColor() const { return mColor; }
+
+    void DrawFace(IGraphics& g, const RECT& bounds) const override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    Quarn::OVStyle::Color mColor{Quarn::OVStyle::kNoColor};
+    bool mPressed{false};
+};
+
+/// Makes the dialog's item a FWXColorPalette (unless it is one); none when it is missing.
+FWXColorPalette* AttachColorPalette(XWndView& view, int item);
+/// The colour's exchange with the dialog's palette button: saving copies the
+/// button's colour into `color`, loading shows `color` on the button.
+void DDX_ColorPalette(CDataExchange* pDX, int item, Quarn::OVStyle::Color& color);
 
 /// Runs the picker on the colour; true, and the colour (opaque or, for the
 /// first swatch, transparent white), on OK. The colour is remembered among

@@ -11,11 +11,15 @@
 #include "ui/dialogs/CalcValidation.h"
 #include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "viewkit/IGraphics.h"
+#include "viewkit/IImage.h"
+#include "viewkit/PictureCodecs.h"
 #include "win/AfxDialog.h"
 #include "win/WinKeyState.h"
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 #include <cmath>
 
 namespace {
@@ -590,6 +594,118 @@ COVPopupCtl* AttachPopupCtl(XWndView& view, int item) {
     return Attach<COVPopupCtl>(view, item);
 }
 
+// ---- Drawn button faces -------------------------------------------------------
+
+namespace {
+
+using Face = ButtonFaceColours;
+
+igColor ColourOf(uint32_t rgb) {
+    return {float((rgb >> 16) & 0xFF) / 255.f, float((rgb >> 8) & 0xFF) / 255.f, float(rgb & 0xFF) / 255.f, 1};
+}
+
+// Whole pixels, so that the face's lines stay crisp.
+void FillPixels(IGraphics& g, LONG left, LONG top, LONG right, LONG bottom, uint32_t rgb) {
+    if (right <= left || bottom <= top) return;
+    g.SetFillColor(ColourOf(rgb));
+    g.FillRect({Quarn::Coord(left), Quarn::Coord(top), Quarn::Coord(right - left), Quarn::Coord(bottom - top)});
+}
+
+// A one-pixel frame: its top and left edges in one colour, its right and
+// bottom edges in the other.
+void Draw3dRect(IGraphics& g, const RECT& r, uint32_t topLeft, uint32_t bottomRight) {
+    FillPixels(g, r.left, r.top, r.right - 1, r.top + 1, topLeft);
+    FillPixels(g, r.left, r.top, r.left + 1, r.bottom - 1, topLeft);
+    FillPixels(g, r.right - 1, r.top, r.right, r.bottom, bottomRight);
+    FillPixels(g, r.left, r.bottom - 1, r.right, r.bottom, bottomRight);
+}
+
+RECT Inset(const RECT& r, LONG dx, LONG dy) {
+    return RECT{r.left + dx, r.top + dy, r.right - dx, r.bottom - dy};
+}
+
+// The face filled, then two frames: raised (light above and left, dark below
+// and right), or sunk in (the reverse) while pressed.
+void DrawPushFace(IGraphics& g, const RECT& r, bool pushed, uint32_t fill = Face::kFace) {
+    FillPixels(g, r.left, r.top, r.right, r.bottom, fill);
+    if (pushed) {
+        Draw3dRect(g, r, Face::kFrame, Face::kHighlight);
+        Draw3dRect(g, Inset(r, 1, 1), Face::kShadow, Face::kFace);
+    } else {
+        Draw3dRect(g, r, Face::kHighlight, Face::kFrame);
+        Draw3dRect(g, Inset(r, 1, 1), Face::kFace, Face::kShadow);
+    }
+}
+
+// A dotted frame, every other pixel, as the keyboard's focus shows.
+void DrawFocusFrame(IGraphics& g, const RECT& r) {
+    for (LONG x = r.left; x < r.right; x += 2) {
+        FillPixels(g, x, r.top, x + 1, r.top + 1, Face::kText);
+        FillPixels(g, x, r.bottom - 1, x + 1, r.bottom, Face::kText);
+    }
+    for (LONG y = r.top; y < r.bottom; y += 2) {
+        FillPixels(g, r.left, y, r.left + 1, y + 1, Face::kText);
+        FillPixels(g, r.right - 1, y, r.right, y + 1, Face::kText);
+    }
+}
+
+// The module's picture of that number as straight ARGB; false when the
+// module has none or the bytes are no picture.
+bool LoadPicture(uint32_t imageId, std::vector<uint32_t>& pixels, int& width, int& height) {
+    pixels.clear();
+    width = height = 0;
+    const auto module = Quarn::ResourceModule::GetCurrent();
+    const std::string* data = module ? module->Find(Quarn::ResourceModule::Kind::kImage, 0, imageId) : nullptr;
+    if (!data) return false;
+    const IImage::Ptr image =
+        PictureCodecs::Decode(std::span(reinterpret_cast<const uint8_t*>(data->data()), data->size()));
+    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return false;
+    width = image->GetWidth();
+    height = image->GetHeight();
+    pixels.reserve(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Decoded pictures are premultiplied; the greying works on straight colours.
+            const uint32_t p = image->GetPixel(x, y);
+            const uint32_t a = p >> 24;
+            const auto straight = [a](uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+            pixels.push_back(a << 24 | straight((p >> 16) & 0xFF) << 16 | straight((p >> 8) & 0xFF) << 8 |
+                             straight(p & 0xFF));
+        }
+    return true;
+}
+
+// Straight ARGB drawn with its top left at (x, y).
+void DrawPixels(IGraphics& g, const std::vector<uint32_t>& pixels, int width, int height, LONG x, LONG y) {
+    if (pixels.empty()) return;
+    IImage::Ptr image = IImage::CreateWithSize(width, height);
+    if (!image) return;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const uint32_t p = pixels[size_t(row) * size_t(width) + size_t(column)];
+            const uint32_t a = p >> 24;
+            const auto times = [a](uint32_t c) { return (c * a + 127) / 255; };
+            image->SetPixel(column, row,
+                            a << 24 | times((p >> 16) & 0xFF) << 16 | times((p >> 8) & 0xFF) << 8 | times(p & 0xFF));
+        }
+    g.DrawImage(image.get(), {Quarn::Coord(x), Quarn::Coord(y), Quarn::Coord(width), Quarn::Coord(height)});
+}
+
+} // namespace
+
+void DrawPushButtonFace(IGraphics& g, const RECT& bounds, bool pushed) {
+    if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return;
+    DrawPushFace(g, bounds, pushed);
+}
+
+void DrawDropArrow(IGraphics& g, const RECT& r, bool enabled, bool pushed) {
+    const uint32_t ink = enabled ? Face::kText : Face::kGreyText;
+    const LONG push = pushed ? 1 : 0;
+    const LONG left = r.right - 10 + push, top = r.bottom - 10 + push;
+    for (LONG row = 0; row < 3; ++row)
+        FillPixels(g, left + row, top + row, left + 5 - row, top + row + 1, ink);
+}
+
 // ---- CWXBevelButton ------------------------------------------------------------
 
 CWXBevelButton::~CWXBevelButton() {
@@ -602,8 +718,72 @@ bool CWXBevelButton::SetBitmap(uint32_t imageId, uint32_t transparentColour) {
     mImageId = data ? imageId : 0;
     mImage = data ? *data : std::string();
     mTransparent = transparentColour;
+    mGreyed.clear();
+    if (LoadPicture(mImageId, mPixels, mImageWidth, mImageHeight)) {
+        // The transparent colour is the picture's ground: it lets the face show.
+        for (uint32_t& p : mPixels)
+            if ((p & 0xFFFFFF) == (mTransparent & 0xFFFFFF)) p = 0;
+        mGreyed = MakeGreyedImage(mPixels);
+    }
     Redraw();
     return data != nullptr;
+}
+
+void CWXBevelButton::DrawFace(IGraphics& g, const RECT& r) const {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const bool enabled = !m_hWnd || ::IsWindowEnabled(m_hWnd);
+    const bool flat = mDrawMode == kFlat;
+    const bool split = mPressMode == kMenuButton;
+    const bool arrow = split || mDrawMode == kDropDown;
+    const bool selected = mPressed;
+    // The main part stands pressed only while its drop-down part is not.
+    const bool shifted = !flat && selected && !mDropDownPressed;
+    const Quarn::unistring text = m_hWnd ? WindowText(m_hWnd) : Quarn::unistring();
+    if (flat)
+        FillPixels(g, r.left, r.top, r.right, r.bottom, Face::kFace);
+    else
+        DrawPushFace(g, r, selected && !split);
+    if (!flat && split && mDropDownPressed)
+        DrawPushFace(g, RECT{r.right - 14, r.top, r.right, r.bottom - 1}, true, Face::kHighlight);
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    LONG imageRight = r.left;
+    if (!mPixels.empty()) {
+        LONG x = !text.empty() || split ? r.left + 5 : r.left + (width - mImageWidth) / 2;
+        LONG y = r.top + (height - mImageHeight) / 2;
+        if (shifted) ++x, ++y;
+        DrawPixels(g, enabled ? mPixels : mGreyed, mImageWidth, mImageHeight, x, y);
+        imageRight = x + mImageWidth;
+    }
+    if (arrow) {
+        DrawDropArrow(g, r, enabled, selected || mDropDownPressed);
+        if (split && !mDropDownPressed) {
+            FillPixels(g, r.right - 15, r.top + 3, r.right - 14, r.bottom - 3, Face::kShadow);
+            FillPixels(g, r.right - 14, r.top + 3, r.right - 13, r.bottom - 3, Face::kHighlight);
+        }
+    }
+    if (text.empty()) return;
+    const bool centred = mPixels.empty();
+    const LONG textLeft = centred ? r.left : imageRight + 5;
+    const LONG textRight = r.right - (split ? 12 : 0);
+    if (textRight <= textLeft) return;
+    // As the dialogs' pictures draw their captions: the control font, an even
+    // share of the size a character.
+    const double size = 11;
+    const double measured = double(text.size()) * size * 0.55;
+    double x = double(textLeft);
+    if (centred) x += std::max(0.0, (double(textRight - textLeft) - measured) / 2);
+    double baseline = double(r.top) + double(height) / 2.0 + size * 0.35;
+    if (shifted) x += 1, baseline += 1;
+    g.SaveState();
+    g.ClipToRect({Quarn::Coord(textLeft), Quarn::Coord(r.top), Quarn::Coord(textRight - textLeft), Quarn::Coord(height)});
+    if (!enabled) {
+        // Disabled text is embossed: a light copy a pixel down and right, then grey.
+        g.SetFillColor(ColourOf(Face::kHighlight));
+        g.DrawText(text, {Quarn::Coord(x + 1), Quarn::Coord(baseline + 1)}, size);
+    }
+    g.SetFillColor(ColourOf(enabled ? Face::kText : Face::kGreyText));
+    g.DrawText(text, {Quarn::Coord(x), Quarn::Coord(baseline)}, size);
+    g.RestoreState();
 }
 
 bool CWXBevelButton::SetPressMode(int32_t mode) {
@@ -672,6 +852,68 @@ LRESULT CWXBevelButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         Redraw();
     }
     return result;
+}
+
+// ---- CWXTransparentButton -------------------------------------------------------
+
+CWXTransparentButton::~CWXTransparentButton() {
+    if (m_hWnd) UnsubclassWindow();
+}
+
+bool CWXTransparentButton::SetBitmap(uint32_t imageId) {
+    if (imageId == mImageId && !mPixels.empty()) return true;
+    mImageId = imageId;
+    mGreyed.clear();
+    // Without the picture there is no greyed copy either.
+    if (LoadPicture(imageId, mPixels, mWidth, mHeight))
+        mGreyed = MakeFaceGreyedImage(mPixels, Face::kFace);
+    else
+        mImageId = 0;
+    if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    return !mPixels.empty();
+}
+
+void CWXTransparentButton::EnableButton(bool enable) {
+    if (!m_hWnd) return;
+    ::EnableWindow(m_hWnd, enable ? TRUE : FALSE);
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CWXTransparentButton::DrawFace(IGraphics& g, const RECT& r) const {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const bool enabled = !m_hWnd || ::IsWindowEnabled(m_hWnd);
+    FillPixels(g, r.left, r.top, r.right, r.bottom, Face::kFace);
+    if (mPressed) {
+        Draw3dRect(g, r, Face::kFrame, Face::kHighlight);
+        Draw3dRect(g, Inset(r, 1, 1), Face::kShadow, Face::kFace);
+    } else {
+        Draw3dRect(g, r, Face::kHighlight, Face::kFrame);
+        Draw3dRect(g, Inset(r, 1, 1), Face::kFace, Face::kShadow);
+    }
+    const LONG shift = mPressed ? 1 : 0;
+    const RECT inner = Inset(r, 3, 2);
+    if (!mPixels.empty())
+        DrawPixels(g, enabled ? mPixels : mGreyed, mWidth, mHeight,
+                   inner.left + (inner.right - inner.left - mWidth) / 2 + shift,
+                   inner.top + (inner.bottom - inner.top - mHeight) / 2 + shift);
+    if (m_hWnd && ::GetFocus() == m_hWnd) {
+        RECT focus = Inset(r, 2, 2);
+        focus.left += shift, focus.top += shift, focus.right += shift, focus.bottom += shift;
+        DrawFocusFrame(g, focus);
+    }
+}
+
+LRESULT CWXTransparentButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Pressed from the button's going down until it is let go.
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
+        mPressed = message == WM_LBUTTONDOWN;
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+CWXTransparentButton* AttachTransparentButton(XWndView& view, int item) {
+    return Attach<CWXTransparentButton>(view, item);
 }
 
 std::vector<uint32_t> MakeGreyedImage(const std::vector<uint32_t>& pixels) {

@@ -21,8 +21,29 @@ class KTAbstractKey;
 } // namespace Quarn
 
 class CDialog;
+class IGraphics;
 class XMenu;
 class XWndView;
+
+/// A control that draws its own face, where a picture of its dialog shows it
+/// in place of what the item's kind alone would show.
+class IDrawnControl {
+public:
+    virtual ~IDrawnControl() = default;
+    /// Draws the face into `bounds`, the control's place in the picture.
+    virtual void DrawFace(IGraphics& g, const RECT& bounds) const = 0;
+};
+
+/// The three-dimensional face of the program's image buttons, as RGB: what
+/// their faces, frames and texts are drawn in.
+struct ButtonFaceColours {
+    static constexpr uint32_t kFace = 0xF0F0F0;
+    static constexpr uint32_t kHighlight = 0xFFFFFF;
+    static constexpr uint32_t kShadow = 0xA0A0A0;
+    static constexpr uint32_t kFrame = 0x646464;
+    static constexpr uint32_t kText = 0x000000;
+    static constexpr uint32_t kGreyText = 0x6D6D6D;
+};
 
 /// An edit field that takes at most its text limit of UTF-16 units (0: no limit).
 /// Typing or pasting beyond the limit is refused as it happens, and a text
@@ -274,8 +295,19 @@ private:
 /// Makes the dialog's item a COVPopupCtl (unless it is one); none when it is missing.
 COVPopupCtl* AttachPopupCtl(XWndView& view, int item);
 
-/// The program's image push button.
-class CWXBevelButton : public CWnd {
+/// A push button's face: filled and framed raised, or sunk in when pushed.
+void DrawPushButtonFace(IGraphics& g, const RECT& bounds, bool pushed);
+/// A button's drop arrow: rows of 5, 3 and 1 pixels from 10 left of the right
+/// edge and 10 up from the bottom, a pixel further right and down when pushed;
+/// grey when the button is disabled.
+void DrawDropArrow(IGraphics& g, const RECT& bounds, bool enabled, bool pushed);
+
+/// The program's image push button. Drawn, it stands on a raised frame (none
+/// when flat), sunk in while pressed; its picture (greyed while disabled) sits
+/// 5 pixels in before a text, centred without one; a menu button or a
+/// drop-down one shows a drop arrow at its right, a menu button also the
+/// groove before its drop-down part, sunk in while that part is pressed.
+class CWXBevelButton : public CWnd, public IDrawnControl {
 public:
     enum PressMode : int32_t { kPushButton = 0, kToggle = 1, kSticky = 2, kMenuButton = 3 };
     enum DrawMode : int32_t { kBevel = 0, kFlat = 1, kDropDown = 2 };
@@ -307,6 +339,7 @@ public:
     /// A menu button's drop-down part stands up again.
     void ClearPressedState();
 
+    void DrawFace(IGraphics& g, const RECT& bounds) const override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -315,6 +348,12 @@ private:
     uint32_t mImageId{0};
     uint32_t mTransparent{0};
     std::string mImage;
+    // The picture decoded (straight ARGB, the transparent colour cleared) and
+    // its greyed copy; empty when the bytes are no picture.
+    std::vector<uint32_t> mPixels;
+    std::vector<uint32_t> mGreyed;
+    int mImageWidth{0};
+    int mImageHeight{0};
     int32_t mPressMode{kPushButton};
     int32_t mDrawMode{kBevel};
     Quarn::unistring mToolTip;
@@ -324,6 +363,39 @@ private:
 
 /// Makes the dialog's item a CWXBevelButton (unless it is one); none when it is missing.
 CWXBevelButton* AttachBevelButton(XWndView& view, int item);
+
+/// An image button on a three-dimensional face (the add and remove buttons of
+/// a list): its picture centred in the face, inset 3 pixels across and 2 down,
+/// and moved a pixel right and down while the button is pressed; while it is
+/// disabled the picture shows greyed halfway to white, the face's own colour
+/// left as it is. A focused button has a dotted frame 2 pixels in.
+class CWXTransparentButton : public CWnd, public IDrawnControl {
+public:
+    ~CWXTransparentButton() override;
+
+    /// Takes the module's picture of that number; the picture it has already
+    /// is not read again. False, and no picture, when the module has none of
+    /// that number or it is no picture.
+    bool SetBitmap(uint32_t imageId);
+    uint32_t GetImageId() const { return mImageId; }
+    bool HasImage() const { return !mPixels.empty(); }
+    /// Enables or greys the button and has it drawn again.
+    void EnableButton(bool enable);
+
+    void DrawFace(IGraphics& g, const RECT& bounds) const override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    uint32_t mImageId{0};
+    std::vector<uint32_t> mPixels; // straight ARGB
+    std::vector<uint32_t> mGreyed;
+    int mWidth{0};
+    int mHeight{0};
+    bool mPressed{false};
+};
+
+/// Makes the dialog's item a CWXTransparentButton (unless it is one); none when it is missing.
+CWXTransparentButton* AttachTransparentButton(XWndView& view, int item);
 
 /// The greyed copy of a disabled image button's picture (32-bit pixels,
 /// alpha in the top byte): each pixel's luminance (0.587 green, 0.299 red,

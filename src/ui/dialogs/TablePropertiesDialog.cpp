@@ -120,6 +120,9 @@ CTablePropertiesDlog::~CTablePropertiesDlog() = default;
 void CTablePropertiesDlog::DoDataExchange(CDataExchange* pDX) {
     COVDialog::DoDataExchange(pDX);
     if (pDX->m_bFailed) return;
+    // The grid's colour shows on its button, which keeps the colour chosen.
+    if (!pDX->m_bSaveAndValidate) AttachColorPalette(*this, kGridColorItem);
+    DDX_ColorPalette(pDX, kGridColorItem, mGridColor);
     if (pDX->m_bSaveAndValidate)
         SaveValues();
     else
@@ -182,6 +185,7 @@ void CTablePropertiesDlog::OnGridColor() {
     OVStyle::Color chosen = mGridColor;
     // The grid takes an opaque colour: the transparent swatch leaves it as it was.
     if (RunColourPicker(chosen, &mLayout, {}, this) && chosen.alpha > 0) mGridColor = chosen;
+    if (auto* button = dynamic_cast<FWXColorPalette*>(GetCtl(kGridColorItem))) button->SetButtonColor(mGridColor);
 }
 
 BOOL CTablePropertiesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -77,6 +77,8 @@ public:
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    /// The grid colour's button opens the colour picker and leaves the dialog up.
+    bool StaysOpenAcrossPresses() const override { return true; }
 
     /// The line-style pop-up's item of a style value (1 for one it does not
     /// offer) and the style value of an item (0 for none).

@@ -8,6 +8,8 @@
 #include "ovengine/OVLayout.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/ColourPicker.h"
+#include "viewkit/IImage.h"
+#include "viewkit/RasterGraphics.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -152,6 +154,43 @@ TEST_F(ColourPickerTest, PickingARowOrTheColourDialogGivesItsColour) {
     OVStyle::Color colour = OVStyle::kNoColor;
     ASSERT_TRUE(RunColourPicker(colour, layout.get(), {}));
     EXPECT_EQ(StyleColorToARGB(colour), 0xFF0A141Eu);
+}
+
+// A colour setting's button, 60 x 24: its colour from (3, 3) to (45, 21)
+// beside the drop arrow; without an opaque colour, white with the largest
+// square of it (18 from x 15) crossed by a red line and framed in black.
+TEST(ColourPaletteButton, ShowsAnOpaqueColourOrTheCrossedSquare) {
+    constexpr uint32_t kYellow = 0xFFFF33, kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xD90B00;
+    struct Case {
+        const char* what;
+        OVStyle::Color color;
+        uint32_t corner, square, frame, diagonal;
+    };
+    const Case cases[] = {
+        {"opaque", {1, 1, 0.2f, 1}, kYellow, kYellow, kYellow, kYellow},
+        {"no colour", OVStyle::kNoColor, kWhite, kWhite, kBlack, kRed},
+        {"half through", {1, 1, 0.2f, 0.5f}, kWhite, kWhite, kBlack, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FWXColorPalette button;
+        button.SetButtonColor(c.color);
+        EXPECT_EQ(button.GetButtonColor(), c.color);
+        RasterGraphics g(60, 24);
+        button.DrawFace(g, RECT{0, 0, 60, 24});
+        const IImage& image = *g.GetImage();
+        const auto at = [&image](int x, int y) { return image.GetPixel(x, y) & 0xFFFFFF; };
+        EXPECT_EQ(at(0, 0), ButtonFaceColours::kHighlight);
+        EXPECT_EQ(at(59, 23), ButtonFaceColours::kFrame);
+        EXPECT_EQ(at(4, 4), c.corner);
+        EXPECT_EQ(at(44, 20), c.corner);
+        EXPECT_EQ(at(16, 10), c.square);
+        EXPECT_EQ(at(15, 3), c.frame);
+        EXPECT_EQ(at(32, 20), c.frame);
+        EXPECT_EQ(at(27, 8), c.diagonal); // 5 rows down the line from the square's top right
+        EXPECT_EQ(at(50, 14), kBlack);    // the drop arrow
+        EXPECT_NE(at(46, 10), c.corner);  // its room, beside the colour
+    }
 }
 
 } // namespace

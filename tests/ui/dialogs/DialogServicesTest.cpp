@@ -17,6 +17,8 @@
 #include "ui/dialogs/ModalDialogs.h"
 #include "ui/dialogs/RecoverySummaries.h"
 #include "ui/dialogs/UniqueNames.h"
+#include "viewkit/IImage.h"
+#include "viewkit/RasterGraphics.h"
 
 #include <fstream>
 #include <functional>
@@ -494,6 +496,133 @@ TEST(ImageButtonGreying, DisabledPicturesTurnGreyAndKeepWhatMustStay) {
         EXPECT_EQ(MakeGreyedImage({c.pixel}), std::vector<uint32_t>{c.greyed});
         EXPECT_EQ(MakeFaceGreyedImage({c.pixel}, kFace), std::vector<uint32_t>{c.faceGreyed});
     }
+}
+
+// A 4 x 4 picture as the module keeps it: red with a corner of the bevel
+// buttons' transparent colour, or blue.
+std::string ButtonPicture(bool red) {
+    IImage::Ptr image = IImage::CreateWithSize(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) image->SetPixel(x, y, red ? 0xFFFF0000 : 0xFF0000FF);
+    if (red) image->SetPixel(3, 3, 0xFFC0C0C0);
+    const std::vector<uint8_t> png = image->EncodePNG();
+    return std::string(png.begin(), png.end());
+}
+
+// The control's face drawn on a picture of its size; the pixels as RGB.
+struct DrawnFace {
+    IImage::Ptr image;
+    uint32_t At(int x, int y) const { return image->GetPixel(x, y) & 0xFFFFFF; }
+};
+DrawnFace Draw(const IDrawnControl& control, int width, int height) {
+    RasterGraphics g(width, height);
+    control.DrawFace(g, RECT{0, 0, width, height});
+    IImage::Ptr image = IImage::CreateWithSize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image->SetPixel(x, y, g.GetImage()->GetPixel(x, y));
+    return {image};
+}
+
+TEST_F(DialogServicesTest, ImageButtonsDrawTheirFacesFramesAndPictures) {
+    using Face = ButtonFaceColours;
+    constexpr uint32_t kRed = 0xFF0000, kMask = 0xC0C0C0;
+    constexpr uint32_t kGreyedRed = 0x8B8B8B, kFaceGreyedRed = 0xA5A5A5; // see ImageButtonGreying
+    UseModule({DialogTest::Template(kControlsTemplate, ControlsTemplate()),
+               {Quarn::ResourceModule::Kind::kImage, 0, 9, {}, ButtonPicture(true)},
+               {Quarn::ResourceModule::Kind::kImage, 0, 7, {}, "png bytes"}});
+    ControlsDialog dialog([&](ControlsDialog& d) {
+        CWXBevelButton* bevel = AttachBevelButton(d, kBevelItem);
+        ASSERT_NE(bevel, nullptr);
+        ASSERT_TRUE(bevel->SetBitmap(9, kMask));
+        // A 60 x 24 button: the picture centred at (28, 10), or 5 in before a drop-down part.
+        struct Case {
+            const char* what;
+            int pressMode, drawMode;
+            bool checked, enabled;
+            uint32_t topLeft, bottomRight; // the outer frame's corners
+            int imageX, imageY;
+            uint32_t imageColour;
+            bool arrow;
+        };
+        const Case cases[] = {
+            {"raised", CWXBevelButton::kPushButton, CWXBevelButton::kBevel, false, true, Face::kHighlight,
+             Face::kFrame, 28, 10, kRed, false},
+            {"flat", CWXBevelButton::kPushButton, CWXBevelButton::kFlat, false, true, Face::kFace, Face::kFace, 28,
+             10, kRed, false},
+            {"toggled in", CWXBevelButton::kToggle, CWXBevelButton::kBevel, true, true, Face::kFrame,
+             Face::kHighlight, 29, 11, kRed, false},
+            {"menu button", CWXBevelButton::kMenuButton, CWXBevelButton::kBevel, false, true, Face::kHighlight,
+             Face::kFrame, 5, 10, kRed, true},
+            {"disabled", CWXBevelButton::kPushButton, CWXBevelButton::kBevel, false, false, Face::kHighlight,
+             Face::kFrame, 28, 10, kGreyedRed, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(bevel->SetPressMode(c.pressMode));
+            ASSERT_TRUE(bevel->SetDrawMode(c.drawMode));
+            d.CheckDlgButton(kBevelItem, c.checked ? BST_CHECKED : BST_UNCHECKED);
+            ::EnableWindow(bevel->GetSafeHwnd(), c.enabled);
+            const DrawnFace face = Draw(*bevel, 60, 24);
+            EXPECT_EQ(face.At(0, 0), c.topLeft);
+            EXPECT_EQ(face.At(59, 23), c.bottomRight);
+            EXPECT_EQ(face.At(c.imageX, c.imageY), c.imageColour);
+            EXPECT_EQ(face.At(c.imageX + 2, c.imageY + 2), c.imageColour);
+            // The transparent colour lets the face show through.
+            EXPECT_NE(face.At(c.imageX + 3, c.imageY + 3), kMask);
+            // The drop arrow: rows of 5, 3 and 1 from 10 left of the right and 10 up from
+            // the bottom; the groove before the drop-down part.
+            EXPECT_EQ(face.At(50, 14) == Face::kText && face.At(54, 14) == Face::kText &&
+                          face.At(52, 16) == Face::kText && face.At(51, 16) != Face::kText,
+                      c.arrow);
+            EXPECT_EQ(face.At(45, 12) == Face::kShadow && face.At(46, 12) == Face::kHighlight, c.arrow);
+        }
+        ::EnableWindow(bevel->GetSafeHwnd(), TRUE);
+        // The drop-down part pressed sinks in; the main part keeps its picture where it was.
+        ASSERT_TRUE(bevel->SetPressMode(CWXBevelButton::kMenuButton));
+        bevel->setDropdownClicked(true);
+        const DrawnFace menu = Draw(*bevel, 60, 24);
+        EXPECT_EQ(menu.At(46, 0), Face::kFrame);
+        EXPECT_EQ(menu.At(5, 10), kRed);
+        bevel->ClearPressedState();
+        // Bytes that are no picture: the button has its image number but draws no picture.
+        ASSERT_TRUE(bevel->SetPressMode(CWXBevelButton::kPushButton));
+        EXPECT_TRUE(bevel->SetBitmap(7, kMask));
+        EXPECT_EQ(Draw(*bevel, 60, 24).At(28, 10), Face::kFace);
+
+        // The transparent button: 40 x 24, its picture centred in the face inset 3
+        // and 2, at (18, 10).
+        CWXTransparentButton* button = AttachTransparentButton(d, kEditItem);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->SetBitmap(8));
+        EXPECT_FALSE(button->HasImage());
+        ASSERT_TRUE(button->SetBitmap(9));
+        DrawnFace up = Draw(*button, 40, 24);
+        EXPECT_EQ(up.At(0, 0), Face::kHighlight);
+        EXPECT_EQ(up.At(39, 23), Face::kFrame);
+        EXPECT_EQ(up.At(38, 22), Face::kShadow);
+        EXPECT_EQ(up.At(18, 10), kRed);
+        EXPECT_EQ(up.At(21, 13), kMask); // its picture keeps every colour it has
+        button->SendMessage(WM_LBUTTONDOWN, 0, LPARAM(5u << 16 | 5u));
+        const DrawnFace down = Draw(*button, 40, 24);
+        EXPECT_EQ(down.At(0, 0), Face::kFrame);
+        EXPECT_EQ(down.At(18, 10), Face::kFace);
+        EXPECT_EQ(down.At(19, 11), kRed);
+        button->SendMessage(WM_LBUTTONUP, 0, LPARAM(5u << 16 | 5u));
+        button->EnableButton(false);
+        EXPECT_FALSE(::IsWindowEnabled(button->GetSafeHwnd()));
+        EXPECT_EQ(Draw(*button, 40, 24).At(18, 10), kFaceGreyedRed);
+        button->EnableButton(true);
+        // The picture it has is not read again: another picture of the same number stays unread.
+        UseModule({DialogTest::Template(kControlsTemplate, ControlsTemplate()),
+                   {Quarn::ResourceModule::Kind::kImage, 0, 9, {}, ButtonPicture(false)}});
+        EXPECT_TRUE(button->SetBitmap(9));
+        EXPECT_EQ(Draw(*button, 40, 24).At(18, 10), kRed);
+        EXPECT_FALSE(button->SetBitmap(10));
+        EXPECT_FALSE(button->HasImage());
+        EXPECT_EQ(Draw(*button, 40, 24).At(18, 10), Face::kFace);
+    });
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    dialog.DoModal();
 }
 
 TEST_F(DialogServicesTest, ASampleAreaIsDrawnByItsDialog) {

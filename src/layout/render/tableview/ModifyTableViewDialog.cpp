@@ -31,6 +31,8 @@ namespace {
 constexpr UINT kSelectionChanged = 1;
 constexpr int32_t kNoImage = -2;
 constexpr int32_t kTexts = 329, kAddTip = 2021, kRemoveTip = 2022;
+// The module's pictures of a plus and a minus.
+constexpr uint32_t kAddImage = 1570, kRemoveImage = 1571;
 
 } // namespace
 
@@ -180,6 +182,9 @@ BOOL CModifyTableViewDlog::OnInitDialog() {
     for (const auto& [item, tip] : {std::pair{kAddItem, kAddTip}, std::pair{kRemoveItem, kRemoveTip}})
         if (HWND button = ::GetDlgItem(m_hWnd, item))
             Win::AddToolTip(button, Quarn::DBResource::GetResourceString(kTexts, tip));
+    // Add and remove show their signs as pictures on the buttons' faces.
+    for (const auto& [item, image] : {std::pair{kAddItem, kAddImage}, std::pair{kRemoveItem, kRemoveImage}})
+        if (CWXTransparentButton* button = AttachTransparentButton(*this, item)) button->SetBitmap(image);
     UpdateRemoveButton();
     // The fields are asked for once the dialog shows, not while it opens.
     if (mOpenAdd) mOpenAddTimer = SetTimer(kOpenAddTimer, kOpenAddDelayMs) != 0;
