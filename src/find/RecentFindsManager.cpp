@@ -7,6 +7,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "find/FindsDialogs.h"
+#include "find/RecentFindsDialogExpert.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -326,15 +327,32 @@ DBError RecentFindsManager::DoCommand(OVWindowModel* window, uint32_t command) {
     return PerformFind(*window, mMenuIndex[position], window->GetUserMode() != DataEntryView::kFindMode);
 }
 
+void RecentFindsManager::RemoveFinds(const std::set<int32_t>& positions) {
+    for (auto position = positions.rbegin(); position != positions.rend(); ++position)
+        if (*position >= 0 && static_cast<size_t>(*position) < mFinds.size()) {
+            mFinds.erase(mFinds.begin() + *position);
+            mChanged = true;
+        }
+    ResetMenu(false);
+}
+
 void RecentFindsManager::AddItem(OVWindowModel* window) {
     if (!window) return;
     AddFind(*window);
     if (mFinds.empty()) return;
-    // The find just recorded is the one the user is naming.
-    unistring name = mFinds.back()->GetName();
-    if (AskFindName(name, 2680, 2683) && !name.empty()) {
-        NameFind(window->GetFileUser(), *mFinds.back(), name);
-        mChanged = true;
+    // The find just recorded (the newest) is the one the user is naming.
+    RecentFindObject& recorded = *mFinds.back();
+    RecentFindsDialogExpert expert(*window, *this, true);
+    CUDAddObjectDialog dialog(window, expert, recorded);
+    const unistring before = recorded.GetName();
+    if (dialog.DoModal() == IDOK) {
+        const unistring name = dialog.GetName();
+        if (dialog.IsNamed() && !name.empty() && name != before) {
+            // The dialog put the name in; naming stores it.
+            recorded.SetName(before);
+            NameFind(window->GetFileUser(), recorded, name);
+            mChanged = true;
+        }
     }
     ResetMenu(false);
 }
@@ -342,10 +360,9 @@ void RecentFindsManager::AddItem(OVWindowModel* window) {
 void RecentFindsManager::ManageItems(OVWindowModel* window) {
     if (!window) return;
     RecentFindsManager copy(*this);
-    std::vector<unistring> names;
-    for (const auto& find : copy.mFinds)
-        names.push_back(find->GetName());
-    if (ConfirmKeptFinds(names, 2683, 2683)) {
+    RecentFindsDialogExpert expert(*window, copy);
+    CUDManageObjectsDialog dialog(window, expert);
+    if (dialog.DoModal() == IDOK && expert.HasChanges()) {
         mFinds = std::move(copy.mFinds);
         mChanged = true;
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 class XMenu;
@@ -111,6 +112,8 @@ public:
     /// Clears the menu index and forgets the menu window; with clearList
     /// every recent find of the file goes.
     void ResetMenu(bool clearList);
+    /// Takes the finds at those positions out of the list.
+    void RemoveFinds(const std::set<int32_t>& positions);
 
     const FindList& GetObjects() const { return mFinds; }
     const std::vector<int64_t>& GetMenuIndex() const { return mMenuIndex; }
