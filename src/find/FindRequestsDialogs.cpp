@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+
 using namespace Quarn;
 
 namespace {
@@ -311,7 +312,10 @@ LRESULT CFindRequestsDlog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         if (notify->header.idFrom == static_cast<UINT_PTR>(kList) &&
             notify->header.code == kXListKeyDownNotification) {
             const uint32_t key = notify->virtualKey;
-            if (key == 0x2E || key == 0x08 || key == 0x0C) OnDelete(true);
+            if (key == 0x0D)
+                PressButton(GetDefaultButton());
+            else if (key == 0x2E || key == 0x08 || key == 0x0C)
+                OnDelete(true);
             return 0;
         }
     }
@@ -650,7 +654,9 @@ LRESULT CEditFindRequestsDlog::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         if (notify->header.idFrom == static_cast<UINT_PTR>(kCriteria) &&
             notify->header.code == kXListKeyDownNotification) {
             const uint32_t key = notify->virtualKey;
-            if (key == 0x2E || key == 0x08 || key == 0x0C)
+            if (key == 0x0D)
+                PressButton(GetDefaultButton());
+            else if (key == 0x2E || key == 0x08 || key == 0x0C)
                 OnRemove(false);
             else if (key == 0x26 || key == 0x28)
                 ShowSelectedCriterion();

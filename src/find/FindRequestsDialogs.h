@@ -57,13 +57,13 @@ private:
     Quarn::DBFileUser& mFileUser;
 };
 
-/// The requests of a find as a list (template 1538): New, Edit, Duplicate and
+/// The requests of a find as a list (template 1541): New, Edit, Duplicate and
 /// Delete change them through one transaction, kept after each action that
 /// went well. It stays open across the presses of those buttons; its printed
 /// line shows the rows and the enabled buttons. It stores nothing itself.
 class CFindRequestsDlog : public COVDialog {
 public:
-    enum : int { kTemplate = 1538, kNew = 101, kEdit = 102, kDuplicate = 103, kDelete = 104, kList = 105 };
+    enum : int { kTemplate = 1541, kNew = 101, kEdit = 102, kDuplicate = 103, kDelete = 104, kList = 105 };
 
     CFindRequestsDlog(Quarn::DBRequestSet& requests, Quarn::DBFileUser& fileUser);
     ~CFindRequestsDlog() override;

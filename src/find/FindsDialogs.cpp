@@ -125,7 +125,7 @@ CUDManageObjectsDialog::CUDManageObjectsDialog(OVWindowModel* window, CUDGenDial
     : COVDialog(kTemplate), mWindow(window), mExpert(expert), mInitialOrder(expert.GetListData().GetOrderMode()) {}
 
 CUDManageObjectsDialog::~CUDManageObjectsDialog() {
-    mExpert.GetListData().RemoveListCtrl(&mList);
+    mList.SetModel(nullptr);
 }
 
 BOOL CUDManageObjectsDialog::OnInitDialog() {
@@ -135,7 +135,7 @@ BOOL CUDManageObjectsDialog::OnInitDialog() {
     SetCtlText(kPrompt, mExpert.GetManagePrompt());
     CUDListData& data = mExpert.GetListData();
     mList.SetImageList(ManageListImages());
-    data.AddListCtrl(&mList);
+    mList.SetModel(&data);
     std::vector<int32_t> widths;
     const int32_t columns = mExpert.GetColumnCount();
     for (int32_t column = 0; column < columns; ++column)
@@ -232,7 +232,10 @@ LRESULT CUDManageObjectsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM l
         if (header->idFrom == static_cast<UINT_PTR>(kList) && header->code == kXListKeyDownNotification) {
             const auto* key = reinterpret_cast<const XListKeyDownNotify*>(lParam);
             int32_t button = -1;
-            if (IsDeleteKey(key->virtualKey) && mExpert.GetDeleteKeyButton(button)) Perform(button);
+            if (key->virtualKey == 0x0D)
+                PressButton(GetDefaultButton());
+            else if (IsDeleteKey(key->virtualKey) && mExpert.GetDeleteKeyButton(button))
+                Perform(button);
             return 0;
         }
     }

@@ -30,7 +30,7 @@ unistring CUDRecentFindsListData::GetItemText(int32_t row, int32_t subItem) cons
         // A find not stored yet has no number to show.
         return key == KTSerialKey<5>() ? unistring(u"\u00BF") : unistring::FromNumber(int64_t(key.GetValue()));
     }
-    case 1: return find.IsNamed() ? RecentText(108) : unistring();
+    case 1: return find.IsNamed() ? RecentText(2709) : unistring();
     case 2: return find.GetName();
     case 3: return find.GetDescription();
     default: return {};

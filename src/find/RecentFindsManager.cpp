@@ -301,11 +301,15 @@ void RecentFindsManager::ResetMenu(bool clearList) {
 }
 
 bool RecentFindsManager::OwnsCommand(uint32_t command) const {
-    return FindsMenu::InBlock(command, FindsMenu::kRecentBlock) || command == FindsMenu::kClearRecentFinds;
+    return FindsMenu::InBlock(command, FindsMenu::kRecentBlock) || command == FindsMenu::kClearRecentFinds ||
+           command == FindsMenu::kManageRecentFinds;
 }
 
 bool RecentFindsManager::IsCommandEnabled(const OVWindowModel* window, uint32_t command) const {
-    if (command != FindsMenu::kClearRecentFinds || !window || window != mMenuWindow) return false;
+    // The dialog of the recent finds is there when clearing them is.
+    if ((command != FindsMenu::kClearRecentFinds && command != FindsMenu::kManageRecentFinds) || !window ||
+        window != mMenuWindow)
+        return false;
     if (window->GetFileUser().IsReadOnly()) return false;
     // A script is not to empty the user's recent finds through the menus.
     if (const ScriptRuntimeBase* runtime = window->GetScriptRuntime(); runtime && runtime->IsRunning()) return false;
@@ -316,6 +320,10 @@ DBError RecentFindsManager::DoCommand(OVWindowModel* window, uint32_t command) {
     if (!window) return {};
     if (command == FindsMenu::kClearRecentFinds) {
         ResetMenu(true);
+        return {};
+    }
+    if (command == FindsMenu::kManageRecentFinds) {
+        ManageItems(window);
         return {};
     }
     const size_t position = command & 0xFF;
@@ -390,6 +398,7 @@ bool RecentFindsManager::BuildMenu(OVWindowModel* window, XMenu* menu) {
     if (!mMenuIndex.empty()) {
         menu->AppendSeparator();
         menu->AppendItem(FindsMenu::kClearRecentFinds, DBResource::GetResourceString(329, 2683));
+        menu->AppendItem(FindsMenu::kManageRecentFinds, DBResource::GetResourceString(329, 2708));
     } else {
         AppendFindsHeading(*menu, FindsMenu::kIndent + DBResource::GetResourceString(329, 961));
     }

@@ -47,6 +47,8 @@ inline constexpr uint32_t kSavedBlock = 0x8D00;
 inline constexpr uint32_t kClearRecentFinds = 50233;
 inline constexpr uint32_t kManageSavedFinds = 51322;
 inline constexpr uint32_t kSaveCurrentFind = 51323;
+/// The recent finds in their dialog.
+inline constexpr uint32_t kManageRecentFinds = 51327;
 /// Headings and the line of a section without finds; never enabled.
 inline constexpr uint32_t kHeading = 49325;
 inline constexpr size_t kMaxSavedItems = 250;
