@@ -93,7 +93,8 @@ bool TrackPopupMenuAt(const RECT& control, XMenu& menu, POINT point, int32_t& po
     // menu's, not the control's.
     MSG waiting;
     if (owner && ::PeekMessageW(&waiting, owner, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) {
-        POINT at = waiting.pt;
+        POINT at{static_cast<int16_t>(waiting.lParam & 0xFFFF), static_cast<int16_t>((waiting.lParam >> 16) & 0xFFFF)};
+        ::ClientToScreen(owner, &at);
         if (at.x >= control.left && at.x < control.right && at.y >= control.top && at.y < control.bottom)
             ::PeekMessageW(&waiting, owner, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);
     }

@@ -87,7 +87,8 @@ void CUDAddObjectDialog::EnableItems() {
 BOOL CUDAddObjectDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     if (id == kName && HIWORD(wParam) == EN_CHANGE) {
-        if (!mPutting) {
+        // Only a name the user may type is the user's.
+        if (!mPutting && mExpert.CanEditName()) {
             mNamed = true;
             mName = CleanFindName(GetCtlText(kName), mExpert.GetNameLimit());
         }
@@ -107,6 +108,10 @@ BOOL CUDAddObjectDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CUDAddObjectDialog::OnOK() {
+    if (!mExpert.CanEditName()) {
+        COVDialog::OnOK();
+        return;
+    }
     const unistring typed = CleanFindName(GetCtlText(kName), mExpert.GetNameLimit());
     if (typed != mObject.GetName()) {
         mObject.SetName(typed);
