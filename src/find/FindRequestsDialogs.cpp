@@ -112,18 +112,37 @@ std::unique_ptr<XMenu> MakeFindOperatorsMenu() {
 
 // ---- the lists ------------------------------------------------------------------------
 
+CFindRequestsListData::CFindRequestsListData(const DBRequestSet& requests, DBFileUser& fileUser)
+    : mRequests(requests), mFileUser(fileUser), mFind(Text(129, 572)), mOmit(Text(129, 573)),
+      mAnd(u" " + Text(329, 2350) + u" ") {}
+
+void CFindRequestsListData::SetItemCount(int32_t count) {
+    mNames.clear();
+    XListDataSpec::SetItemCount(count);
+}
+
+const unistring& CFindRequestsListData::NameOf(const DBFieldSpec& field) const {
+    for (const auto& [spec, name] : mNames)
+        if (spec == field) return name;
+    mNames.emplace_back(field, FieldName(mFileUser, field));
+    return mNames.back().second;
+}
+
 unistring CFindRequestsListData::GetItemText(int32_t row, int32_t subItem) const {
     DBRequestCursor cursor(mRequests);
     if (!cursor.Position(row + 1)) return {};
-    if (subItem == 0) return Text(129, cursor.GetOmitState() ? 573 : 572);
+    if (subItem == 0) return cursor.GetOmitState() ? mOmit : mFind;
     if (subItem != 1) return {};
     unistring text;
     DBRowDataIterator criteria;
     criteria.Reset(cursor);
     while (criteria.Next()) {
         const DBRequestSet::Criterion& criterion = *criteria.Current();
-        if (!text.empty()) text += u" " + Text(329, 2350) + u" ";
-        text += FieldName(mFileUser, criterion.field) + u": [" + OneLine(criterion.text) + u"]";
+        if (!text.empty()) text += mAnd;
+        text += NameOf(criterion.field);
+        text += u": [";
+        text += OneLine(criterion.text);
+        text += u"]";
     }
     return text;
 }

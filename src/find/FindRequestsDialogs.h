@@ -31,13 +31,19 @@ std::unique_ptr<XMenu> MakeFindOperatorsMenu();
 /// The requests of a find, one row each: whether it finds or omits, and its criteria.
 class CFindRequestsListData : public XListDataSpec {
 public:
-    CFindRequestsListData(const Quarn::DBRequestSet& requests, Quarn::DBFileUser& fileUser)
-        : mRequests(requests), mFileUser(fileUser) {}
+    CFindRequestsListData(const Quarn::DBRequestSet& requests, Quarn::DBFileUser& fileUser);
     Quarn::unistring GetItemText(int32_t row, int32_t subItem) const override;
+    /// The fields' names are read again (their catalog may have changed).
+    void SetItemCount(int32_t count) override;
 
 private:
+    const Quarn::unistring& NameOf(const Quarn::DBFieldSpec& field) const;
+
     const Quarn::DBRequestSet& mRequests;
     Quarn::DBFileUser& mFileUser;
+    Quarn::unistring mFind, mOmit, mAnd;
+    /// The names of the fields shown so far: many requests name the same fields.
+    mutable std::vector<std::pair<Quarn::DBFieldSpec, Quarn::unistring>> mNames;
 };
 
 /// The criteria of one request: the joining word, the field, the value.

@@ -59,10 +59,16 @@ std::vector<size_t> CUDSavedFindsListData::BuildOrder(uint32_t mode, bool ascend
     } else {
         order.resize(finds.size());
         std::iota(order.begin(), order.end(), size_t{0});
-        if (mode == OVUserAccount::kOrderByName)
+        if (mode == OVUserAccount::kOrderByName) {
+            // Each name read once: a find hands out a copy of its name.
+            std::vector<unistring> names;
+            names.reserve(finds.size());
+            for (const auto& find : finds)
+                names.push_back(find->GetName());
             std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-                return SavedFindsManager::CompareFindNames(finds[a]->GetName(), finds[b]->GetName()) < 0;
+                return SavedFindsManager::CompareFindNames(names[a], names[b]) < 0;
             });
+        }
     }
     if (!ascending) std::reverse(order.begin(), order.end());
     return order;
