@@ -359,10 +359,10 @@ TEST_F(FindsDialogsTest, RecentFindsAreDeletedFromTheCopyAndLookedAtUnchanged) {
         rows.Reload();
         EXPECT_EQ(rows.GetItemText(0, 2), u"Marrowby");
         EXPECT_EQ(rows.GetItemText(9, 2), u"");
+        EXPECT_NE(rows.GetItemText(0, 0), u"\u00BF");
         // A find not stored has no key to show.
-        RecentFindsManager unstored;
-        CUDRecentFindsListData none(unstored);
-        EXPECT_EQ(none.GetItemText(0, 0), u"");
+        copy.GetObjects()[0]->SetKey(Quarn::KTSerialKey<5>());
+        EXPECT_EQ(rows.GetItemText(0, 0), u"\u00BF");
     }
     ScriptedUser::Queue(Answer::Button(140).SetItem(130, u"0,2"));
     ScriptedUser::Queue(Answer::Button(1));
