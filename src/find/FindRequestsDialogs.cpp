@@ -3,6 +3,7 @@
 #include "basekit/InteractiveErrorHandler.h"
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldPrivileges.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -58,6 +59,14 @@ bool ItemEnabled(const CDialog& dialog, int id) {
 
 bool IsKnown(const DBFieldSpec& field) {
     return !(field.GetFieldKey() == KTSerialKey<9>(KUnknown));
+}
+
+/// A field the account may not see at all: its criterion is neither shown,
+/// changed nor removed.
+bool IsHidden(DBFileUser& fileUser, const DBFieldSpec& field) {
+    if (!IsKnown(field)) return false;
+    const KTSerialKey<9> table = fileUser.GetTableAliasCatalog().GetBaseTableKey(field.GetTableAliasKey());
+    return GetFieldAccess(fileUser, table, field.GetFieldKey()) == kNoAccess;
 }
 
 /// A value the find operators cannot read for its field is refused with the
@@ -442,8 +451,8 @@ DBFieldSpec CEditFindRequestsDlog::GetSelectedCriterion() const {
 
 void CEditFindRequestsDlog::UpdateButtons() {
     const DBFieldSpec chosen = GetChosenField();
-    const bool anySelected = mCriteriaList.GetSelectedCount() > 0;
-    EnableCtl(kRemove, anySelected);
+    const bool hidden = IsHidden(mFileUser, GetSelectedCriterion());
+    EnableCtl(kRemove, mCriteriaList.GetSelectedCount() > 0 && !hidden);
     if (!IsKnown(chosen) || chosen.GetRepetition() == 0) {
         EnableCtl(kAdd, false);
         EnableCtl(kChange, false);
@@ -457,7 +466,7 @@ void CEditFindRequestsDlog::UpdateButtons() {
     const bool add = !value.empty() && (!present || !oneSelected);
     bool change = !value.empty() && oneSelected && (value != mShownValue || !(chosen == selected));
     // Another field that is already a criterion cannot take this one's place.
-    if (change && !(chosen == selected) && present) change = false;
+    if (change && ((!(chosen == selected) && present) || hidden)) change = false;
     EnableCtl(kAdd, add);
     EnableCtl(kChange, change);
     SetDefaultButton(change ? kChange : add ? kAdd : IDOK);
@@ -476,7 +485,8 @@ void CEditFindRequestsDlog::SelectField(const DBFieldSpec& field) {
 
 void CEditFindRequestsDlog::ShowSelectedCriterion() {
     const DBFieldSpec selected = GetSelectedCriterion();
-    if (IsKnown(selected)) {
+    const bool hidden = IsHidden(mFileUser, selected);
+    if (IsKnown(selected) && !hidden) {
         unistring value;
         const DBError error = mCursor.GetData(selected, value);
         if (error.IsError()) {
@@ -494,7 +504,7 @@ void CEditFindRequestsDlog::ShowSelectedCriterion() {
     }
     EnableCtl(kAdd, false);
     EnableCtl(kChange, false);
-    EnableCtl(kRemove, mCriteriaList.GetSelectedCount() > 0);
+    EnableCtl(kRemove, mCriteriaList.GetSelectedCount() > 0 && !hidden);
 }
 
 int32_t CEditFindRequestsDlog::SetCriterion(bool change) {
