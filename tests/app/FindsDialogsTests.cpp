@@ -3,9 +3,11 @@
 // the saved finds' orders, drags and deletions as the file keeps them, the
 // find requests dialog and the edit request dialog's buttons and questions.
 #include "AppFixture.h"
+#include "ClerkAccount.h"
 #include "app/COVProApp.h"
 #include "app/OVAppFileUser.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldPrivileges.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "find/FindRequestsDialogs.h"
@@ -26,6 +28,7 @@
 #include "testing/ScriptedUser.h"
 
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -590,4 +593,57 @@ TEST_F(FindsDialogsTest, OperatorsGoInAtTheCaretAndTheClosingClickStaysTheMenus)
     int32_t position = 0;
     EXPECT_TRUE(TrackPopupMenuAt(button, *menu, POINT{180, 100}, position, owner));
     EXPECT_EQ(position, 6);
+}
+
+// A criterion of a field the account may not see: selecting it shows no
+// value and leaves nothing to change or remove.
+TEST_F(AppFixture, ACriterionOfAHiddenFieldIsNeitherShownNorRemoved) {
+    const std::string path = PlaceSolution();
+    AddClerkAccount(path, u"Contact Table");
+    {
+        Quarn::OVSession session;
+        Quarn::DBError error;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr,
+                             Quarn::DBAuthenticationInfo(u"Admin", u"inkwell"), 0);
+        ASSERT_FALSE(error.IsError()) << error.GetError();
+        Quarn::KTSerialKey<9> clerks, contacts, last;
+        ASSERT_TRUE(opened->GetPrivilegesCatalog().GetKeyByName(u"Clerks", clerks));
+        ASSERT_TRUE(opened->GetTableAliasCatalog().GetKeyByName(u"Contacts", contacts));
+        const Quarn::KTSerialKey<9> table = opened->GetTableAliasCatalog().GetBaseTableKey(contacts);
+        ASSERT_TRUE(opened->GetFieldCatalog(table)->GetKeyByName(u"Last Name", last));
+        Quarn::DBFieldPrivileges set(opened->GetPrivilegesCatalog(), clerks);
+        ASSERT_FALSE(set.SetFieldAccess(table, last, Quarn::kNoAccess).IsError());
+        ASSERT_FALSE(session.CloseFileUser(error, opened.get()).IsError());
+    }
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    Quarn::DBFileUser& file = window->GetFileUser();
+    const Quarn::KTSerialKey<9> alias = window->GetLayout()->GetTableAliasKey();
+    Quarn::KTSerialKey<9> last, city;
+    Quarn::DBFieldCatalog* fields = file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(alias));
+    ASSERT_TRUE(fields && fields->GetKeyByName(u"Last Name", last) && fields->GetKeyByName(u"City", city));
+    DBRequestSet requests(alias);
+    requests.AddRequest({{DBFieldSpec(alias, last), u"Smith", DBRequestSet::kMatchCriterion},
+                         {DBFieldSpec(alias, city), u"Marrowby", DBRequestSet::kMatchCriterion}});
+    Quarn::DBTransaction transaction(requests);
+    Quarn::DBRequestCursor cursor(requests);
+    ASSERT_TRUE(cursor.Position(1));
+    CEditFindRequestsDlog dialog(cursor, transaction, file);
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    auto removable = [&] {
+        const CWnd* item = dialog.GetDlgItem(CEditFindRequestsDlog::kRemove);
+        return ::IsWindowEnabled(item->m_hWnd) != FALSE;
+    };
+    for (const auto& [row, value, canRemove] : {std::tuple{0, u"", false}, {1, u"Marrowby", true}}) {
+        dialog.GetCriteriaListCtrl().SelectNone();
+        dialog.GetCriteriaListCtrl().SelectItem(row);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CEditFindRequestsDlog::kCriteria, 1), 0);
+        EXPECT_EQ(dialog.GetCtlText(CEditFindRequestsDlog::kValue), value) << row;
+        EXPECT_EQ(removable(), canRemove) << row;
+    }
+    dialog.DestroyWindow();
 }
