@@ -1,6 +1,8 @@
 #include "dbcore/DBRequestSet.h"
 
+#include "basekit/InteractiveErrorHandler.h"
 #include "basekit/Unicode.h"
+#include "dbcore/DBFindCriterion.h"
 #include "dbcore/KTPosition.h"
 
 #include <algorithm>
@@ -172,6 +174,76 @@ DBError DBRequestSet::Load(KTPosition& position, const KTAbstractKey& key) {
     std::vector<uint8_t> bytes;
     if (position.Get(key, bytes) != 1) return DBError(DBError::kDataMissing);
     return Decode(bytes) ? DBError() : DBError(DBError::kFileDamaged);
+}
+
+bool DBRequestCursor::Position(int64_t position) {
+    const auto count = static_cast<int64_t>(mRequests.GetRequestCount());
+    if (position < 1 || position > count) {
+        mIndex = count;
+        return false;
+    }
+    mIndex = position - 1;
+    return true;
+}
+
+DBRequestSet* DBRequestCursor::Writable(DBTransaction& transaction) const {
+    return &transaction.GetRequestSet() == &mRequests ? &transaction.GetRequestSet() : nullptr;
+}
+
+DBError DBRequestCursor::Create(DBTransaction& transaction, const DBRequestCursor* source) {
+    DBRequestSet* set = Writable(transaction);
+    if (!set) return DBError(DBError::kInvalidRequest);
+    DBRequestSet::Request request;
+    bool omit = false;
+    if (source) {
+        const DBRequestSet::Request* from = source->Current();
+        if (!from) return DBError(DBError::kDataMissing);
+        // Copied before the set grows: the source may stand in this very set.
+        request = *from;
+        omit = source->IsOmitRequest();
+    }
+    set->AddRequest(std::move(request), omit);
+    mIndex = static_cast<int64_t>(set->GetRequestCount()) - 1;
+    return {};
+}
+
+DBError DBRequestCursor::Delete(DBTransaction& transaction, int64_t count) {
+    DBRequestSet* set = Writable(transaction);
+    if (!set) return DBError(DBError::kInvalidRequest);
+    if (!Current() || count < 1) return DBError(DBError::kDataMissing);
+    for (int64_t i = 0; i < count && Current(); ++i)
+        set->RemoveRequest(static_cast<size_t>(mIndex));
+    return {};
+}
+
+DBError DBRequestCursor::SetOmitState(DBTransaction& transaction, bool omit) {
+    DBRequestSet* set = Writable(transaction);
+    if (!set) return DBError(DBError::kInvalidRequest);
+    if (!Current()) return DBError(DBError::kDataMissing);
+    set->SetOmitRequest(static_cast<size_t>(mIndex), omit);
+    return {};
+}
+
+DBError DBRequestCursor::GetData(const DBFieldSpec& field, unistring& text) const {
+    text.clear();
+    if (!Current()) return DBError(DBError::kDataMissing);
+    text = mRequests.GetCriterion(static_cast<size_t>(mIndex), field);
+    return {};
+}
+
+int32_t DBRequestCursor::SetData(DBTransaction& transaction, const unistring& text, const DBFieldSpec& field,
+                                 DBFileUser* fileUser, InteractiveErrorHandler* handler) {
+    DBRequestSet* set = Writable(transaction);
+    if (!set) return DBError::kInvalidRequest;
+    if (!Current()) return DBError::kDataMissing;
+    if (fileUser && !text.empty()) {
+        DBFindCriterion criterion;
+        DBError error = DBFindCriterion::Parse(text, field.GetDataType(*fileUser), "", 0, criterion);
+        if (error.IsError() && handler) handler->Process(error);
+        if (error.IsError()) return kValueRefused;
+    }
+    set->SetCriterion(static_cast<size_t>(mIndex), field, text);
+    return 0;
 }
 
 } // namespace Quarn

@@ -86,14 +86,49 @@ private:
     std::vector<bool> mOmit;
 };
 
-/// Walks the requests of a set from before the first.
+class InteractiveErrorHandler;
+class DBFileUser;
+
+/// The changes a dialog makes to a request set, kept by Commit or undone by
+/// Abort: Abort brings back the set as it stood at the last Commit (or when
+/// the transaction was made). Every change through a DBRequestCursor goes
+/// through one.
+class DBTransaction {
+public:
+    explicit DBTransaction(DBRequestSet& requests) : mRequests(requests), mKept(requests) {}
+    DBTransaction(const DBTransaction&) = delete;
+    DBTransaction& operator=(const DBTransaction&) = delete;
+
+    DBRequestSet& GetRequestSet() const { return mRequests; }
+    /// Whether the set differs from what the last Commit kept.
+    bool HasChanges() const { return !(mRequests == mKept); }
+    void Commit() { mKept = mRequests; }
+    void Abort() { mRequests = mKept; }
+
+private:
+    DBRequestSet& mRequests;
+    DBRequestSet mKept;
+};
+
+/// Walks the requests of a set from before the first, or stands on the
+/// request at a position (from 1). Changes go through a transaction over the
+/// same set; a transaction over another set is refused (kInvalidRequest).
 class DBRequestCursor {
 public:
+    /// What SetData answers when the handler left the value's error standing.
+    static constexpr int32_t kValueRefused = 1;
+
     explicit DBRequestCursor(const DBRequestSet& requests) : mRequests(requests) {}
 
     void Reset() { mIndex = -1; }
     /// True when the cursor stands on a request afterwards.
     bool Next() { return ++mIndex < static_cast<int64_t>(mRequests.GetRequests().size()); }
+    /// Stands on the request at the position (from 1); false, standing
+    /// nowhere, for a position the set does not have.
+    bool Position(int64_t position);
+    /// The position (from 1) of the request it stands on; 0 on none.
+    int64_t GetPosition() const { return Current() ? mIndex + 1 : 0; }
+    const DBRequestSet& GetRequestSet() const { return mRequests; }
     /// None before the first and after the last.
     const DBRequestSet::Request* Current() const {
         return mIndex >= 0 && mIndex < static_cast<int64_t>(mRequests.GetRequests().size())
@@ -101,9 +136,55 @@ public:
                    : nullptr;
     }
     bool IsOmitRequest() const { return Current() && mRequests.IsOmitRequest(static_cast<size_t>(mIndex)); }
+    bool GetOmitState() const { return IsOmitRequest(); }
+    /// Whether the request it stands on has no criteria (true on none).
+    bool IsEmpty() const { return !Current() || Current()->empty(); }
+    KTSerialKey<9> GetTableAliasKey() const { return mRequests.GetTableAliasKey(); }
+
+    /// A new request at the end of the set, empty or a copy of the request the
+    /// source stands on (criteria and omit state); the cursor stands on it.
+    DBError Create(DBTransaction& transaction, const DBRequestCursor* source = nullptr);
+    /// Deletes `count` requests from the one it stands on; the cursor then
+    /// stands on the one that followed them, or on none.
+    DBError Delete(DBTransaction& transaction, int64_t count = 1);
+    DBError SetOmitState(DBTransaction& transaction, bool omit);
+    /// The text of the field's criterion in the request; kDataMissing on no request.
+    DBError GetData(const DBFieldSpec& field, unistring& text) const;
+    /// Sets the field's criterion to the text (an empty text takes it out).
+    /// With a file user, the text is first read as a criterion of the field's
+    /// data type: a text the find operators cannot read is an error, which
+    /// goes to the handler; when the handler leaves it standing, nothing
+    /// changes and the answer is kValueRefused. 0 when set; another error
+    /// code when the change could not be made.
+    int32_t SetData(DBTransaction& transaction, const unistring& text, const DBFieldSpec& field,
+                    DBFileUser* fileUser, InteractiveErrorHandler* handler);
 
 private:
+    DBRequestSet* Writable(DBTransaction& transaction) const;
+
     const DBRequestSet& mRequests;
+    int64_t mIndex{-1};
+};
+
+/// Walks the criteria of the request a cursor stands on, in their order.
+class DBRowDataIterator {
+public:
+    /// Before the first criterion of the cursor's request.
+    void Reset(const DBRequestCursor& cursor) {
+        mRequest = cursor.Current();
+        mIndex = -1;
+    }
+    bool Next() { return mRequest && ++mIndex < static_cast<int64_t>(mRequest->size()); }
+    const DBRequestSet::Criterion* Current() const {
+        return mRequest && mIndex >= 0 && mIndex < static_cast<int64_t>(mRequest->size())
+                   ? &(*mRequest)[static_cast<size_t>(mIndex)]
+                   : nullptr;
+    }
+    /// How many criteria the request has.
+    size_t GetCount() const { return mRequest ? mRequest->size() : 0; }
+
+private:
+    const DBRequestSet::Request* mRequest{nullptr};
     int64_t mIndex{-1};
 };
 

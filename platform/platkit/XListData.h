@@ -165,6 +165,10 @@ public:
     void SelectItem(int32_t row, bool select = true, bool add = false);
     void SelectNone() { mSelected.clear(); }
 
+    /// Whether the user may drag rows to another place (the model's MoveItem).
+    void SetDragEnabled(bool enabled) { mDragEnabled = enabled; }
+    bool IsDragEnabled() const { return mDragEnabled; }
+
     /// The images the model's image numbers name; none draws no images. Not owned.
     void SetImageList(const XImageList* images) { mImages = images; }
     const XImageList* GetImageList() const { return mImages; }
@@ -190,6 +194,7 @@ private:
     const XImageList* mImages{nullptr};
     std::vector<int32_t> mColumnWidths{0};
     int32_t mContainerIndent{kDefaultContainerIndent};
+    bool mDragEnabled{false};
 };
 
 /// Two lists and the buttons that move rows between them: Move takes the

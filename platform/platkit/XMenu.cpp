@@ -262,6 +262,17 @@ UINT XMenu::Track(HWND owner) const {
     return static_cast<UINT>(TrackPopupMenu(mMenu, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, 0, owner, nullptr));
 }
 
+UINT XMenu::PopupMenuSelect(POINT point, HWND owner, int reserved, UINT flags, const RECT* exclude) const {
+    return static_cast<UINT>(TrackPopupMenu(mMenu, flags | TPM_RETURNCMD | TPM_NONOTIFY, point.x, point.y, reserved,
+                                            owner, exclude));
+}
+
+int XMenu::GetMenuItemPosition(UINT command) const {
+    for (int index = 0; command != 0 && index < GetItemCount(); ++index)
+        if (GetItemCommand(index) == command) return index;
+    return -1;
+}
+
 Quarn::unistring XDoubleAmpersands(const Quarn::unistring& text) {
     Quarn::unistring out;
     for (char16_t c : text) {

@@ -95,6 +95,12 @@ public:
 
     /// Draws the menu as a pop-up for the scripted user; the command chosen, 0 for none.
     UINT Track(HWND owner) const;
+    /// The menu as a pop-up at a point of the screen, owned by the window; the
+    /// command chosen, 0 for none. The exclusion rectangle is what the menu
+    /// should leave uncovered (the control that opened it).
+    UINT PopupMenuSelect(POINT point, HWND owner, int reserved, UINT flags, const RECT* exclude) const;
+    /// The index of the item of that command; -1 for none.
+    int GetMenuItemPosition(UINT command) const;
 
 private:
     friend class XMenuBar;

@@ -91,6 +91,27 @@ LRESULT XDialogListItem::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         mList.SelectItem(row, true, false);
         return row;
     }
+    case LB_SETSEL: {
+        const auto row = static_cast<int32_t>(static_cast<intptr_t>(lParam));
+        if (row == -1) {
+            if (!wParam) mList.SelectNone();
+            return 0;
+        }
+        if (!model || row < 0 || row >= model->GetItemCount()) return LB_ERR;
+        if (wParam && (model->IsItemSeparator(row) || !model->IsItemEnabled(row))) return LB_ERR;
+        mList.SelectItem(row, wParam != 0, true);
+        return 0;
+    }
+    case LB_DRAGROW: {
+        const auto from = static_cast<int32_t>(wParam);
+        const auto to = static_cast<int32_t>(lParam);
+        if (!model || !mList.IsDragEnabled() || from < 0 || from >= model->GetItemCount() || to < 0 ||
+            to >= model->GetItemCount() || !model->IsItemMoveable(from))
+            return LB_ERR;
+        // The dragged row is the one selected while it moves.
+        mList.SelectItem(from, true, false);
+        return model->MoveItem(from, to) ? 0 : LB_ERR;
+    }
     case LB_ADDSTRING:
     case LB_RESETCONTENT:
         return LB_ERR;

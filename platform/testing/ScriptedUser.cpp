@@ -787,7 +787,16 @@ bool ParseItems(std::string rest, Answer& answer, std::string& problem) {
         } else {
             const std::string word = TakeWord(rest);
             int64_t number = 0;
-            if (IsPlainNumber(word) &&
+            if (word == "drag") {
+                // A list's row dragged to another place: "drag <row> <to>".
+                const std::string from = TakeWord(rest);
+                const std::string to = TakeWord(rest);
+                if (!IsPlainNumber(from) || !IsPlainNumber(to)) {
+                    problem = "expected \"drag <row> <to>\" as the value of item " + idWord;
+                    return false;
+                }
+                answer.SetItem(id, Quarn::unistring::FromUTF8("drag " + from + " " + to));
+            } else if (IsPlainNumber(word) &&
                 std::from_chars(word.data(), word.data() + word.size(), number).ec == std::errc())
                 answer.SetItem(id, number);
             else

@@ -15,6 +15,7 @@
 #include <optional>
 #include <array>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -854,6 +855,37 @@ namespace {
 constexpr UINT kSelectionChanged = 1;
 
 // Puts the user's values into the items, each the way its kind takes one.
+// Several rows picked at once ("0,2"), or a row dragged to another place
+// ("drag 2 0"), reach the dialog as the list's notification; false for a
+// text that is neither.
+bool PickRows(CDialog& dialog, CWnd& item, int id, const Quarn::unistring& value) {
+    const std::string text = value.ToUTF8();
+    std::vector<int> rows;
+    unsigned from = 0, to = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "drag %u %u%c", &from, &to, &rest) == 2) {
+        if (item.SendMessage(LB_DRAGROW, WPARAM(from), LPARAM(to)) == LB_ERR) return true;
+    } else {
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find(',', at);
+            if (end == std::string::npos) end = text.size();
+            int row = 0;
+            const auto [stop, failed] = std::from_chars(text.data() + at, text.data() + end, row);
+            if (failed != std::errc() || stop != text.data() + end || end == at) return false;
+            rows.push_back(row);
+            at = end + 1;
+        }
+        if (rows.size() < 2) return false;
+        item.SendMessage(LB_SETSEL, FALSE, -1);
+        for (int row : rows)
+            item.SendMessage(LB_SETSEL, TRUE, row);
+    }
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(id), kSelectionChanged),
+                       reinterpret_cast<LPARAM>(item.m_hWnd));
+    return true;
+}
+
 void ApplyItemValues(CDialog& dialog, const std::vector<Testing::ItemValue>& values) {
     for (const Testing::ItemValue& v : values) {
         CWnd* item = dialog.GetDlgItem(v.item);
@@ -893,6 +925,7 @@ void ApplyItemValues(CDialog& dialog, const std::vector<Testing::ItemValue>& val
         }
         case DialogItemKind::kList:
         case DialogItemKind::kCombo:
+            if (text && kind == DialogItemKind::kList && PickRows(dialog, *item, v.item, *text)) break;
             if (!text) {
                 // A row the user picks reaches the dialog as the pick's notification.
                 dialog.SetItemSelection(v.item, static_cast<int>(number));

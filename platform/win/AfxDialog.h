@@ -85,6 +85,13 @@ constexpr UINT LB_GETCURSEL = 0x0188;
 constexpr UINT LB_GETTEXT = 0x0189;
 constexpr UINT LB_GETCOUNT = 0x018B;
 constexpr UINT LB_RESETCONTENT = 0x0184;
+/// Adds a row to a list's selection or takes it out (wParam TRUE to select,
+/// lParam the row; -1 every row), for lists that keep several selected.
+constexpr UINT LB_SETSEL = 0x0185;
+/// A row the user dragged to another place (wParam the row, lParam where it
+/// goes), in a list whose rows may be dragged; the list tells its dialog as it
+/// tells of a pick. Refused (LB_ERR) where rows may not be dragged.
+constexpr UINT LB_DRAGROW = 0x01B0;
 /// A drop-down list's row heights: wParam -1 its selection field, 0 the rows
 /// of its list; CB_GETITEMHEIGHT answers 0 for one never set.
 constexpr UINT CB_SETITEMHEIGHT = 0x0153;

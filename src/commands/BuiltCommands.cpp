@@ -74,6 +74,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51228, 51228},   // formatting bar (layout)
     {51282, 51285},   // the format painter; next, previous and go to (layout)
     {51322, 51323},   // manage saved finds, save the current find
+    {51327, 51327},   // manage the recent finds
     {51329, 51329},   // show or hide the inspector
     {51368, 51369},   // snap to guides, dynamic guides
     {51405, 51408},   // copy and paste object styles

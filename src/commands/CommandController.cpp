@@ -291,6 +291,7 @@ constexpr CommandRow kFixedCommands[] = {
     {51286, 51299, kLayoutStyle, kDirty, false},
     {51314, 51314, kInsert, kDirty, false},
     {51322, 51323, kSavedFinds, kDirty, false},
+    {51327, 51327, kSavedFinds, kDirty, false},
     {51328, 51328, kNothing, kDirty, false},
     {51329, 51329, kInspector, kNone, false},
     {51347, 51347, kInsert, kDirty, false},

@@ -892,6 +892,7 @@ constexpr RuleRow kRules[] = {
     {51320, 51320, UpdateTableViewUI},
     {51321, 51321, UpdateLayoutViewOptionsUI},
     {51322, 51323, UpdateFindsUI},
+    {51327, 51327, UpdateFindsUI},
     {51324, 51324, UpdateLayoutCommandUI},
     {51325, 51326, UpdateLayoutViewOptionsUI},
     {51329, 51330, UpdateInspectorUI},

@@ -109,7 +109,7 @@ void FindsMenuCache::PopulateMenu(Quarn::OVWindowModel* window, XMenu& target, b
 
 bool FindsMenuCache::OwnsCommand(uint32_t command) const {
     return FindsMenu::InBlock(command, FindsMenu::kRecentBlock) || FindsMenu::InBlock(command, FindsMenu::kSavedBlock) ||
-           command == FindsMenu::kClearRecentFinds || command == FindsMenu::kManageSavedFinds ||
+           command == FindsMenu::kClearRecentFinds || command == FindsMenu::kManageRecentFinds || command == FindsMenu::kManageSavedFinds ||
            command == FindsMenu::kSaveCurrentFind;
 }
 

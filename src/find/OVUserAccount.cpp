@@ -5,6 +5,8 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "dbcore/KTTransaction.h"
+#include "dbcore/DBFile.h"
 
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
@@ -79,6 +81,37 @@ OVUserAccount::OVUserAccount(DBFileUser& fileUser)
 
 OVUserAccount::OVUserAccount(DBFileUser& fileUser, const KTAbstractKey& accountKey)
     : DBUserAccount(fileUser.GetUserAccountCatalog(), accountKey), mFileUser(fileUser) {}
+
+OVUserAccount::~OVUserAccount() = default;
+
+DBError OVUserAccount::Open() {
+    if (IsOpen()) return {};
+    DBError error = DBUserAccount::Open();
+    if (error.IsError()) return error;
+    auto transaction = std::make_unique<KTTransaction>(GetParentCatalog().GetFile());
+    if (transaction->GetError().IsError()) {
+        error = transaction->GetError();
+        DBUserAccount::Abort();
+        return error;
+    }
+    mTransaction = std::move(transaction);
+    return {};
+}
+
+DBError OVUserAccount::Commit() {
+    DBError error = DBUserAccount::Commit();
+    if (!error.IsError() && mTransaction) error = mTransaction->Commit();
+    // A failed commit keeps nothing of what was written meanwhile.
+    if (error.IsError()) Abort();
+    mTransaction.reset();
+    return error;
+}
+
+void OVUserAccount::Abort() {
+    DBUserAccount::Abort();
+    // Going, the transaction rolls back what the finds wrote.
+    mTransaction.reset();
+}
 
 unistring OVUserAccount::GetClientUserDataIdentity() const {
     if (!Exists()) return {};

@@ -11,6 +11,7 @@ namespace Quarn {
 class DBFileUser;
 class DBRequestSet;
 class KTPosition;
+class KTTransaction;
 } // namespace Quarn
 
 using SavedFindList = std::vector<std::unique_ptr<SavedFindObject>>;
@@ -29,7 +30,10 @@ using SavedFindList = std::vector<std::unique_ptr<SavedFindObject>>;
 /// ICU collation key of the lower-cased identity, cut at 104 bytes.
 ///
 /// A stored number of the wrong length is refused (kDataMissing), never read
-/// past its end. Nothing here opens or commits the account member.
+/// past its end. Nothing here opens or commits the account member; while the
+/// caller holds it open, every write of the finds waits in one transaction of
+/// the file, kept by Commit and dropped by Abort (or when the object goes), so
+/// that a dialog's Cancel leaves the file as it was.
 class OVUserAccount : public Quarn::DBUserAccount {
 public:
     /// Order modes of the saved finds list.
@@ -40,6 +44,13 @@ public:
     explicit OVUserAccount(Quarn::DBFileUser& fileUser);
     /// Another account of the file.
     OVUserAccount(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& accountKey);
+    ~OVUserAccount() override;
+    OVUserAccount(const OVUserAccount&) = delete;
+    OVUserAccount& operator=(const OVUserAccount&) = delete;
+
+    Quarn::DBError Open() override;
+    Quarn::DBError Commit() override;
+    void Abort() override;
 
     Quarn::unistring GetClientUserDataIdentity() const;
     static Quarn::KTKey<255> MakeClientUserDataKey(const Quarn::unistring& identity);
@@ -91,4 +102,6 @@ private:
     bool DataPos(Quarn::KTPosition& position) const;
 
     Quarn::DBFileUser& mFileUser;
+    /// Held from Open to Commit or Abort.
+    std::unique_ptr<Quarn::KTTransaction> mTransaction;
 };

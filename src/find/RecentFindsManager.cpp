@@ -7,6 +7,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "find/FindsDialogs.h"
+#include "find/RecentFindsDialogExpert.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -300,11 +301,15 @@ void RecentFindsManager::ResetMenu(bool clearList) {
 }
 
 bool RecentFindsManager::OwnsCommand(uint32_t command) const {
-    return FindsMenu::InBlock(command, FindsMenu::kRecentBlock) || command == FindsMenu::kClearRecentFinds;
+    return FindsMenu::InBlock(command, FindsMenu::kRecentBlock) || command == FindsMenu::kClearRecentFinds ||
+           command == FindsMenu::kManageRecentFinds;
 }
 
 bool RecentFindsManager::IsCommandEnabled(const OVWindowModel* window, uint32_t command) const {
-    if (command != FindsMenu::kClearRecentFinds || !window || window != mMenuWindow) return false;
+    // The dialog of the recent finds is there when clearing them is.
+    if ((command != FindsMenu::kClearRecentFinds && command != FindsMenu::kManageRecentFinds) || !window ||
+        window != mMenuWindow)
+        return false;
     if (window->GetFileUser().IsReadOnly()) return false;
     // A script is not to empty the user's recent finds through the menus.
     if (const ScriptRuntimeBase* runtime = window->GetScriptRuntime(); runtime && runtime->IsRunning()) return false;
@@ -317,6 +322,10 @@ DBError RecentFindsManager::DoCommand(OVWindowModel* window, uint32_t command) {
         ResetMenu(true);
         return {};
     }
+    if (command == FindsMenu::kManageRecentFinds) {
+        ManageItems(window);
+        return {};
+    }
     const size_t position = command & 0xFF;
     // A command of a menu built for another window, or beyond the last
     // build, names no find of this one.
@@ -326,15 +335,32 @@ DBError RecentFindsManager::DoCommand(OVWindowModel* window, uint32_t command) {
     return PerformFind(*window, mMenuIndex[position], window->GetUserMode() != DataEntryView::kFindMode);
 }
 
+void RecentFindsManager::RemoveFinds(const std::set<int32_t>& positions) {
+    for (auto position = positions.rbegin(); position != positions.rend(); ++position)
+        if (*position >= 0 && static_cast<size_t>(*position) < mFinds.size()) {
+            mFinds.erase(mFinds.begin() + *position);
+            mChanged = true;
+        }
+    ResetMenu(false);
+}
+
 void RecentFindsManager::AddItem(OVWindowModel* window) {
     if (!window) return;
     AddFind(*window);
     if (mFinds.empty()) return;
-    // The find just recorded is the one the user is naming.
-    unistring name = mFinds.back()->GetName();
-    if (AskFindName(name, 2680, 2683) && !name.empty()) {
-        NameFind(window->GetFileUser(), *mFinds.back(), name);
-        mChanged = true;
+    // The find just recorded (the newest) is the one the user is naming.
+    RecentFindObject& recorded = *mFinds.back();
+    RecentFindsDialogExpert expert(*window, *this, true);
+    CUDAddObjectDialog dialog(window, expert, recorded);
+    const unistring before = recorded.GetName();
+    if (dialog.DoModal() == IDOK) {
+        const unistring name = dialog.GetName();
+        if (dialog.IsNamed() && !name.empty() && name != before) {
+            // The dialog put the name in; naming stores it.
+            recorded.SetName(before);
+            NameFind(window->GetFileUser(), recorded, name);
+            mChanged = true;
+        }
     }
     ResetMenu(false);
 }
@@ -342,10 +368,9 @@ void RecentFindsManager::AddItem(OVWindowModel* window) {
 void RecentFindsManager::ManageItems(OVWindowModel* window) {
     if (!window) return;
     RecentFindsManager copy(*this);
-    std::vector<unistring> names;
-    for (const auto& find : copy.mFinds)
-        names.push_back(find->GetName());
-    if (ConfirmKeptFinds(names, 2683, 2683)) {
+    RecentFindsDialogExpert expert(*window, copy);
+    CUDManageObjectsDialog dialog(window, expert);
+    if (dialog.DoModal() == IDOK && expert.HasChanges()) {
         mFinds = std::move(copy.mFinds);
         mChanged = true;
     }
@@ -373,6 +398,7 @@ bool RecentFindsManager::BuildMenu(OVWindowModel* window, XMenu* menu) {
     if (!mMenuIndex.empty()) {
         menu->AppendSeparator();
         menu->AppendItem(FindsMenu::kClearRecentFinds, DBResource::GetResourceString(329, 2683));
+        menu->AppendItem(FindsMenu::kManageRecentFinds, DBResource::GetResourceString(329, 2708));
     } else {
         AppendFindsHeading(*menu, FindsMenu::kIndent + DBResource::GetResourceString(329, 961));
     }

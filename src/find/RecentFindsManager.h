@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 class XMenu;
@@ -46,6 +47,8 @@ inline constexpr uint32_t kSavedBlock = 0x8D00;
 inline constexpr uint32_t kClearRecentFinds = 50233;
 inline constexpr uint32_t kManageSavedFinds = 51322;
 inline constexpr uint32_t kSaveCurrentFind = 51323;
+/// The recent finds in their dialog.
+inline constexpr uint32_t kManageRecentFinds = 51327;
 /// Headings and the line of a section without finds; never enabled.
 inline constexpr uint32_t kHeading = 49325;
 inline constexpr size_t kMaxSavedItems = 250;
@@ -111,6 +114,8 @@ public:
     /// Clears the menu index and forgets the menu window; with clearList
     /// every recent find of the file goes.
     void ResetMenu(bool clearList);
+    /// Takes the finds at those positions out of the list.
+    void RemoveFinds(const std::set<int32_t>& positions);
 
     const FindList& GetObjects() const { return mFinds; }
     const std::vector<int64_t>& GetMenuIndex() const { return mMenuIndex; }

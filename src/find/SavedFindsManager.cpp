@@ -4,6 +4,7 @@
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBResource.h"
 #include "find/FindsDialogs.h"
+#include "find/SavedFindsDialogExpert.h"
 #include "find/FindsMenuAccess.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
@@ -35,9 +36,14 @@ private:
     bool mPerform;
 };
 
+/// The manage dialog while it runs; only the saved finds' manager publishes it.
+CUDManageObjectsDialog* gManageDialog = nullptr;
+
+} // namespace
+
 /// Two names in the collation of the program's language; below 0 when the
 /// first sorts first.
-int CompareFindNames(const unistring& a, const unistring& b) {
+int SavedFindsManager::CompareFindNames(const unistring& a, const unistring& b) {
     static UCollator* collator = [] {
         UErrorCode status = U_ZERO_ERROR;
         UCollator* made = ucol_open("", &status);
@@ -46,8 +52,6 @@ int CompareFindNames(const unistring& a, const unistring& b) {
     if (!collator) return a.compare(b);
     return ucol_strcoll(collator, a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()));
 }
-
-} // namespace
 
 void SavedFindsManager::Reload(DBFileUser& fileUser) {
     mFinds.clear();
@@ -80,6 +84,23 @@ void SavedFindsManager::OnCatalogChange(DBFileUser& fileUser) {
     if (mBusy > 0) return;
     InvalidateMenu(nullptr);
     Reload(fileUser);
+    if (gManageDialog) gManageDialog->RefreshForFile(fileUser);
+}
+
+void SavedFindsManager::PublishManageDialog(CUDManageObjectsDialog* dialog) {
+    gManageDialog = dialog;
+}
+
+void SavedFindsManager::StoreFindCount(DBFileUser& fileUser) {
+    OVUserAccount account(fileUser);
+    account.SetSavedFindCount(account.GetClientUserDataKey(), static_cast<uint32_t>(mFinds.size()));
+}
+
+void SavedFindsManager::FillFromRequests(DBFileUser& fileUser, SavedFindObject& find, const DBRequestSet& requests) {
+    if (!find.IsNamed()) find.SetName(DefaultFindName(&fileUser, &requests));
+    find.SetDescription(DescribeRequestSet(&fileUser, &requests, true, -1));
+    if (FindTableSet* tables = find.GetTableSet()) CollectRequestTables(requests, *tables);
+    find.UpdateId();
 }
 
 bool SavedFindsManager::OwnsCommand(uint32_t command) const {
@@ -114,31 +135,39 @@ DBError SavedFindsManager::DoCommand(OVWindowModel* window, uint32_t command) {
 
 void SavedFindsManager::AddItem(OVWindowModel* window) {
     if (!window) return;
-    ++mBusy;
-    unistring name = DefaultFindName(&window->GetFileUser(), &window->GetRequestSet());
-    const unistring offered = name;
-    if (AskFindName(name)) {
-        OVUserAccount account(window->GetFileUser());
-        // A name left as offered stays the find's default name, which follows its requests.
-        const DBError error =
-            StoreNewFind(*window, window->GetRequestSet(), name == offered ? unistring() : name, account);
-        if (error.IsError()) ReportFindOutcome(*window, error);
+    RaiseBusy();
+    auto find = std::make_unique<SavedFindObject>();
+    SavedFindsDialogExpert expert(*window, *this);
+    OVUserAccount account(window->GetFileUser());
+    const int32_t result = expert.AddObject(window, &account, *find);
+    if (result == 0) {
+        mFinds.push_back(std::move(find));
+        if (mOrderMode == OVUserAccount::kOrderCustom) mCustomOrder = CompleteCustomOrder(mCustomOrder, mFinds.size());
+    } else if (result != 1) {
+        ReportFindOutcome(*window, DBError(result));
     }
     InvalidateMenu(window);
-    mBusy = std::max(mBusy - 1, 0);
+    LowerBusy();
 }
 
 void SavedFindsManager::ManageItems(OVWindowModel* window) {
     if (!window) return;
-    std::vector<unistring> names;
-    for (size_t position : OrderFinds(mFinds, mOrderMode, true, mCustomOrder))
-        names.push_back(mFinds[position]->GetName());
-    if (ConfirmKeptFinds(names, 2694, 2695)) {
-        OVUserAccount account(window->GetFileUser());
-        account.SetSavedFindCount(account.GetClientUserDataKey(), static_cast<uint32_t>(mFinds.size()));
-    } else {
-        Reload(window->GetFileUser());
+    int result = IDCANCEL;
+    {
+        SavedFindsDialogExpert expert(*window, *this);
+        CUDManageObjectsDialog dialog(window, expert);
+        // Published only while it runs: a later catalog change must never
+        // reach a dialog that is gone, however it ended.
+        struct Publication {
+            explicit Publication(CUDManageObjectsDialog& dialog) { PublishManageDialog(&dialog); }
+            ~Publication() { PublishManageDialog(nullptr); }
+        } publication(dialog);
+        result = dialog.DoModal();
     }
+    if (result == IDOK)
+        StoreFindCount(window->GetFileUser());
+    else
+        Reload(window->GetFileUser()); // what was kept only in memory goes
     InvalidateMenu(window);
 }
 
@@ -182,6 +211,7 @@ void SavedFindsManager::SaveCurrentFind(OVWindowModel& window, bool withDialog) 
     }
     if (withDialog) {
         AddItem(&window);
+        StoreFindCount(window.GetFileUser());
     } else {
         OVUserAccount account(window.GetFileUser());
         StoreNewFind(window, window.GetRequestSet(), {}, account);

@@ -52,13 +52,31 @@ public:
                                 const Quarn::unistring& name, OVUserAccount& account);
 
     const SavedFindList& GetObjects() const { return mFinds; }
+    /// The list the manage dialog edits in place.
+    SavedFindList& GetObjects() { return mFinds; }
     uint32_t GetOrderMode() const { return mOrderMode; }
+    const std::vector<size_t>& GetCustomOrder() const { return mCustomOrder; }
+    /// The order the manage dialog kept.
+    void SetStoredOrder(uint32_t mode, const std::vector<size_t>& custom) {
+        mOrderMode = mode;
+        mCustomOrder = CompleteCustomOrder(custom, mFinds.size());
+    }
+    /// Raised while a dialog stores finds itself: catalog changes do not reload then.
+    void RaiseBusy() { ++mBusy; }
+    void LowerBusy() { mBusy = mBusy > 0 ? mBusy - 1 : 0; }
+    /// Writes the number of listed finds for the account.
+    void StoreFindCount(Quarn::DBFileUser& fileUser);
+    /// The find's name (unless named), description, identity and tables, from the requests.
+    void FillFromRequests(Quarn::DBFileUser& fileUser, SavedFindObject& find, const Quarn::DBRequestSet& requests);
+    /// The manage dialog running now, told of catalog changes of its file.
+    static void PublishManageDialog(class CUDManageObjectsDialog* dialog);
     const std::vector<int64_t>& GetMenuIndex() const { return mMenuIndex; }
 
     /// The custom order, then every position of n it lacks, ascending.
     static std::vector<size_t> CompleteCustomOrder(const std::vector<size_t>& custom, size_t count);
     /// The display order of the list: by name (equal names in list order), by
     /// creation or custom; reversed unless keepOrder.
+    static int CompareFindNames(const Quarn::unistring& a, const Quarn::unistring& b);
     static std::vector<size_t> OrderFinds(const SavedFindList& finds, uint32_t mode, bool keepOrder,
                                           const std::vector<size_t>& customOrder);
 

@@ -239,7 +239,8 @@ TEST_F(FindsAppTest, TheFindsMenuListsTheNewestRecentFindsAndPerformsThemForItsO
         EXPECT_EQ(texts[7 + i], Indented(u"Town " + unistring::FromNumber(10 - i)));
     EXPECT_EQ(texts[17], u"-");
     EXPECT_EQ(texts[18], u"Clear Recent Finds");
-    EXPECT_EQ(texts.size(), 19u);
+    EXPECT_EQ(texts[19], u"Recent Finds...");
+    EXPECT_EQ(texts.size(), 20u);
 
     // The 11th newest, named with an ampersand, shows it doubled once it is
     // among the ten.
