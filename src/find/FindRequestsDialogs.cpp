@@ -131,8 +131,8 @@ void CFindRequestsListData::SetItemCount(int32_t count) {
 }
 
 const unistring& CFindRequestsListData::NameOf(const DBFieldSpec& field) const {
-    for (const auto& [spec, name] : mNames)
-        if (spec == field) return name;
+    for (const auto& [known, name] : mNames)
+        if (known == field) return name;
     mNames.emplace_back(field, FieldName(mFileUser, field));
     return mNames.back().second;
 }
