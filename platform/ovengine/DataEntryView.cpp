@@ -305,6 +305,20 @@ DBError DataEntryView::FindRecords(bool constrain, bool extend) {
     return error;
 }
 
+DBError DataEntryView::FindMatchingRecords(bool constrain, bool extend) {
+    const ActiveObjectBase* active = mActiveObject.get();
+    if (mUserMode != kBrowseMode || !mLayout || !active || !active->IsActive() ||
+        active->GetFieldSpec().GetFieldKey() == KTSerialKey<9>())
+        return DBError(DBError::kInvalidRequest);
+    // The value compared whole, as text: find operators typed in it are
+    // characters of the value, not operators.
+    DBRequestSet requests(mLayout->GetTableAliasKey());
+    requests.AddRequest({{active->GetFieldSpec(), active->GetTextObj(), DBRequestSet::kMatchEquals}});
+    mRequests = std::move(requests);
+    mCurrentRequest = 0;
+    return FindRecords(constrain, extend);
+}
+
 DBError DataEntryView::PerformRequests(bool constrain, bool extend) {
     if (!mLayout || !mCursor) return DBError(DBError::kInvalidRequest);
     // What is being typed belongs to the request it is typed into.

@@ -207,6 +207,12 @@ public:
     /// goes to find mode with the same requests; 1 (cancel) leaves find mode
     /// for browse mode with the found set as it was. The answer is the result.
     DBError FindRecords(bool constrain, bool extend);
+    /// Finds the records whose value of the entered field equals the value
+    /// being edited (letter case aside), as FindRecords does with one
+    /// request: a new found set, or (constrain) only those of the found set,
+    /// or (extend) those added to it. The request becomes the last find.
+    /// kInvalidRequest outside browse mode or without an entered field.
+    DBError FindMatchingRecords(bool constrain, bool extend);
     /// The engine's question after a find that failed; the window may show it
     /// and change the error to the user's answer. The engine asks no one.
     virtual void ConfirmQueryResult(DBError& error);

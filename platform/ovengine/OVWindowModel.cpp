@@ -275,7 +275,10 @@ bool OVWindowModel::IsCommandEnabled(uint32_t command, bool) const {
         return (browse || GetUserMode() == kPreviewMode) && rows->GetRowOrder() != 0;
     case 50190: // replace the contents of the field being edited
     case 50222: // sort by the active field, ascending and descending
-    case 50223: {
+    case 50223:
+    case 50228: // find the records matching the field being edited: new, constrained, extended
+    case 50229:
+    case 50230: {
         const ActiveObjectBase* active = GetActiveObject();
         return browse && !rows->IsEmpty() && active && active->IsActive() &&
                !(active->GetFieldSpec().GetFieldKey() == KTSerialKey<9>());

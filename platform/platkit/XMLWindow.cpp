@@ -20,10 +20,13 @@ WindowRecords& Records() {
     return records;
 }
 
-void AppendListed(HWND window, std::vector<XMLWindow*>& list) {
-    if (Win::GetWindowKind(window) != 0) list.push_back(XMLWindow::GetWindowPtr(window));
+// Visits the listed windows from `window` down, front to back, until the visit says stop.
+XMLWindow* VisitListed(HWND window, const std::function<bool(XMLWindow&)>& visit) {
+    if (Win::GetWindowKind(window) != 0)
+        if (XMLWindow* listed = XMLWindow::GetWindowPtr(window); listed && visit(*listed)) return listed;
     for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        AppendListed(child, list);
+        if (XMLWindow* found = VisitListed(child, visit)) return found;
+    return nullptr;
 }
 
 bool IsFrontCandidate(const XMLWindow* window) {
@@ -81,16 +84,21 @@ size_t XMLWindow::GetRecordCount() {
 
 std::vector<XMLWindow*> XMLWindow::GetWindowList() {
     std::vector<XMLWindow*> list;
-    for (HWND window : Win::GetTopLevelWindows())
-        AppendListed(window, list);
+    (void)FindListed([&list](XMLWindow& window) {
+        list.push_back(&window);
+        return false;
+    });
     return list;
 }
 
-XMLWindow* XMLWindow::FrontWindow() {
-    for (XMLWindow* window : GetWindowList()) {
-        if (IsFrontCandidate(window)) return window;
-    }
+XMLWindow* XMLWindow::FindListed(const std::function<bool(XMLWindow&)>& test) {
+    for (HWND window : Win::GetTopLevelWindows())
+        if (XMLWindow* found = VisitListed(window, test)) return found;
     return nullptr;
+}
+
+XMLWindow* XMLWindow::FrontWindow() {
+    return FindListed([](XMLWindow& window) { return IsFrontCandidate(&window); });
 }
 
 XMLWindow* XMLWindow::FrontWindowFocus() {

@@ -10,6 +10,7 @@
 #include "win/WinUser.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct CRuntimeClass;
@@ -40,6 +41,10 @@ public:
     static size_t GetRecordCount();
     /// Every listed window (kind not 0), front to back.
     static std::vector<XMLWindow*> GetWindowList();
+    /// The first listed window, front to back, that passes the test; none
+    /// when none does. The walk stops there, so that asking for a window near
+    /// the front costs the same however many windows are open.
+    static XMLWindow* FindListed(const std::function<bool(XMLWindow&)>& test);
     /// The first listed window that may be the front window (not kind 11 or 12),
     /// hidden or not; none for an empty list.
     static XMLWindow* FrontWindow();

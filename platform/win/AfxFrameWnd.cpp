@@ -42,8 +42,16 @@ bool IsChildOf(HWND child, HWND client) {
     return child && ::IsWindow(child) && ::GetParent(child) == client;
 }
 
-HWND ActiveChild(HWND client, MDIClient& state) {
+// Children destroyed without the client's knowledge leave the order.
+void DropGoneChildren(HWND client, MDIClient& state) {
     std::erase_if(state.order, [client](HWND child) { return !IsChildOf(child, client); });
+}
+
+// Asked for at every command's enabling: only the gone children in front are
+// dropped here, so that the answer does not cost more with more children.
+HWND ActiveChild(HWND client, MDIClient& state) {
+    while (!state.order.empty() && !IsChildOf(state.order.front(), client))
+        state.order.erase(state.order.begin());
     return state.order.empty() ? nullptr : state.order.front();
 }
 
@@ -55,6 +63,7 @@ void NotifyActivation(HWND deactivated, HWND activated) {
 }
 
 void Activate(HWND client, MDIClient& state, HWND child) {
+    DropGoneChildren(client, state);
     const HWND previous = ActiveChild(client, state);
     if (child == previous || !IsChildOf(child, client)) return;
     std::erase(state.order, child);
@@ -65,6 +74,7 @@ void Activate(HWND client, MDIClient& state, HWND child) {
 
 void Destroy(HWND client, MDIClient& state, HWND child) {
     if (!IsChildOf(child, client)) return;
+    DropGoneChildren(client, state);
     const bool wasActive = ActiveChild(client, state) == child;
     std::erase(state.order, child);
     if (wasActive && !state.order.empty()) {
@@ -76,7 +86,7 @@ void Destroy(HWND client, MDIClient& state, HWND child) {
 }
 
 HWND ChildWithId(HWND client, MDIClient& state, UINT id) {
-    ActiveChild(client, state);
+    DropGoneChildren(client, state);
     for (HWND child : state.order) {
         if (static_cast<UINT>(::GetWindowLongPtrW(child, GWLP_ID)) == id) return child;
     }

@@ -48,6 +48,10 @@ int GetWindowKind(HWND window) {
     return w ? w->kind : 0;
 }
 
+bool AnyWindowMinimized() {
+    return System().minimized != 0;
+}
+
 std::vector<HWND> GetTopLevelWindows() {
     return System().topLevel;
 }

@@ -35,6 +35,8 @@ bool SetWindowKind(HWND window, int kind);
 int GetWindowKind(HWND window);
 /// Every top-level window, hidden ones too, in z-order: top first.
 std::vector<HWND> GetTopLevelWindows();
+/// Whether any live window is minimized, answered without visiting the windows.
+bool AnyWindowMinimized();
 
 /// The text GetCommandLineW gives.
 void SetCommandLine(const std::u16string& commandLine);

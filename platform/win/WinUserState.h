@@ -90,6 +90,8 @@ struct WindowSystem {
     HWND focus{nullptr};
     HWND active{nullptr};
     HWND foreground{nullptr};
+    /// How many live windows are minimized, kept as they change state and go.
+    size_t minimized{0};
     std::vector<Timer> timers;
     UINT_PTR lastThreadTimerId{0};
     uint64_t timerOrder{0};

@@ -91,6 +91,7 @@ void ResetWindows() {
     WindowSystem& s = System();
     s.windows.clear();
     s.topLevel.clear();
+    s.minimized = 0;
     s.focus = s.active = s.foreground = s.capture = s.clipboardViewer = nullptr;
     s.cursor = POINT{};
     s.doubleClickMs = 0;
@@ -255,6 +256,8 @@ void SetState(HWND handle, ShowState state) {
     Window* w = Find(handle, false);
     if (!w || w->state == state) return;
     if (w->state == ShowState::kNormal) w->restoreRect = w->rect;
+    if (w->state == ShowState::kMinimized) --System().minimized;
+    if (state == ShowState::kMinimized) ++System().minimized;
     w->state = state;
     w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
     if (state == ShowState::kMinimized) w->style |= WS_MINIMIZE;
@@ -315,6 +318,7 @@ void Remove(HWND handle) {
     for (HWND child : std::vector<HWND>(w->children))
         Remove(child);
     KillTimersOf(handle);
+    if (w->state == ShowState::kMinimized) --s.minimized;
     Unlink(*w);
     for (auto& [other, record] : s.windows) {
         if (record->owner == handle) record->owner = nullptr;

@@ -49,12 +49,11 @@ Quarn::OVWindowModel* WindowModelOf(XMLWindow* window) {
 
 XMLWindow* FindEligibleWindow(XMLWindow* start, bool documentsOnly, bool hiddenToo) {
     if (!start) return nullptr;
-    const std::vector<XMLWindow*> list = XMLWindow::GetWindowList();
-    auto position = std::find(list.begin(), list.end(), start);
-    for (; position != list.end(); ++position) {
-        if (IsEligible(**position, documentsOnly, hiddenToo)) return *position;
-    }
-    return nullptr;
+    bool reached = false;
+    return XMLWindow::FindListed([&](XMLWindow& window) {
+        reached = reached || &window == start;
+        return reached && IsEligible(window, documentsOnly, hiddenToo);
+    });
 }
 
 void ForEachEligibleWindowModel(const std::function<void(Quarn::OVWindowModel&)>& action) {
@@ -109,8 +108,7 @@ XMLWindow* GetActiveAppWindow() {
 }
 
 XMLWindow* GetFirstAppWindow() {
-    const std::vector<XMLWindow*> list = XMLWindow::GetWindowList();
-    return list.empty() ? nullptr : FindEligibleWindow(list.front(), false, true);
+    return XMLWindow::FindListed([](XMLWindow& window) { return IsEligible(window, false, true); });
 }
 
 bool GetVisibleXMLWindow(HWND window, XMLWindow*& out) {

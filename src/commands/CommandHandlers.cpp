@@ -391,8 +391,15 @@ void SortByActiveField(Quarn::OVWindowModel& window, uint32_t command) {
     // What the sort answers is not shown: a field it cannot sort by leaves the order as it was.
     (void)window.SortRecords(false, &order);
 }
-void FindMatchingRecords(Quarn::OVWindowModel&, uint32_t) {
-    NotBuilt();
+void FindMatchingRecords(Quarn::OVWindowModel& window, uint32_t command) {
+    constexpr uint32_t kConstrain = 50229, kExtend = 50230;
+    const DBError error = window.FindMatchingRecords(command == kConstrain, command == kExtend);
+    // A find that matched nothing was answered in the window's own alert.
+    const int32_t code = error.GetError();
+    if (!error.IsError() || code == Quarn::DBError::kNoRecordsMatch || code == Quarn::Error::kUserCancel ||
+        code == Quarn::DataEntryView::kModifyFindAnswer)
+        return;
+    ReportError(error);
 }
 void EditLayoutPart(Quarn::OVWindowModel&, int) {
     NotBuilt();

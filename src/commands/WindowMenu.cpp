@@ -18,6 +18,7 @@
 #include "testing/Clock.h"
 #include "ui/dialogs/ModalState.h"
 #include "win/AfxWin.h"
+#include "win/WinHost.h"
 #include "win/WinMenu.h"
 
 #include <vector>
@@ -87,9 +88,7 @@ bool IsHiddenDocumentWindow(XMLWindow& window) {
 }
 
 bool AnyWindow(bool (*test)(XMLWindow&)) {
-    for (XMLWindow* window : XMLWindow::GetWindowList())
-        if (test(*window)) return true;
-    return false;
+    return XMLWindow::FindListed(test) != nullptr;
 }
 
 Quarn::unistring ListItemText(const Quarn::unistring& text, int index) {
@@ -236,7 +235,8 @@ void UpdateWindowCommandUI(Quarn::OVWindowModel* window, CCmdUI* ui) {
                    window && !window->IsCardWindow());
         return;
     case kArrangeIcons:
-        ui->Enable(allowed && AnyWindow(IsMinimizedArrangeableWindow));
+        // The count of minimized windows spares the walk when there is none.
+        ui->Enable(allowed && Win::AnyWindowMinimized() && AnyWindow(IsMinimizedArrangeableWindow));
         return;
     case kCascade:
     case kTileHorizontal:

@@ -173,6 +173,10 @@ void ActiveObjectView::HandleNotification(Quarn::NotificationSubject& subject, i
     if (dynamic_cast<LayoutView*>(&subject)) SetActiveView(nullptr, nullptr, false);
 }
 
+void ActiveObjectView::OnObservedViewGeometryChange(IView* view) {
+    if (view && view == mActiveView && mEditView) (void)LayoutActiveFrame(false);
+}
+
 IView* ActiveObjectView::GetBoundaryView() const {
     return mBoundaryView ? IView::ViewByIDIfExists(mBoundaryView) : nullptr;
 }
@@ -221,6 +225,7 @@ void ActiveObjectView::SetActiveView(LayoutObjectView* view, const ViewEvent* ev
     LayoutObjectView* previous = mActiveView;
     Viewkit::RetainView(view);
     mActiveView = view;
+    if (previous) BaseViewGeometry::StopObservingGeometryChanges(previous, this);
     if (previous) DropPrevious(previous, event, notifyPrevious);
 
     if (view) {
@@ -275,6 +280,7 @@ void ActiveObjectView::SetActiveView(LayoutObjectView* view, const ViewEvent* ev
             }
             SetVisible(shown || view->ShowsWhenActive(true));
             NeedsDisplay(true);
+            BaseViewGeometry::ObserveGeometryChanges(view, this);
         } else {
             view->SetVerticalScrollBarFlag(savedScrollBar);
             if (mLayoutView && GetParent() != mLayoutView) mLayoutView->AddChild(this);

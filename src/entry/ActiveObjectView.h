@@ -8,6 +8,7 @@
 #include "layout/objects/ITextViewDelegate.h"
 #include "ovengine/OVStyle.h"
 #include "viewkit/CVComposite.h"
+#include "viewkit/ViewGeometryObservers.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +32,10 @@ class ViewTargetDescriptor;
 /// this view lifts out of the layout to float above it at the object's place,
 /// and which grows with the text typed into it. It lives in the layout view,
 /// hidden while nothing floats in it.
-class ActiveObjectView : public CVComposite, public Quarn::NotificationObserver, public ITextViewDelegate {
+class ActiveObjectView : public CVComposite,
+                         public Quarn::NotificationObserver,
+                         public ITextViewDelegate,
+                         public IViewGeometryObserver {
 public:
     /// Where the frame of a growing text may reach (in the superview's coordinates).
     struct HeightLimits {
@@ -81,6 +85,9 @@ public:
     /// drops the active view.
     void SetLayoutView(LayoutView* layoutView);
     void HandleNotification(Quarn::NotificationSubject& subject, int32_t message, const void* data) override;
+    /// The active view moved or changed size (an anchored field as the
+    /// window's content area changed): the edit view follows it.
+    void OnObservedViewGeometryChange(IView* view) override;
 
     /// Makes a layout-object view (or none) the active view; `notifyPrevious`
     /// tells the view left that it lost the focus.

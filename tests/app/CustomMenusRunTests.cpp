@@ -1,7 +1,8 @@
 // The custom menu set of the sample, as a user meets it: chosen from
 // Tools/Custom Menus, its submenu's shortcut running a script, its title for
-// Copy in a field's menu, and the window's own menu, by the key and by a click
-// beside the fields; then a container's menu exporting its picture. Only the
+// Copy in a field's menu, and the window's own menu, by the key, by a click
+// beside the fields and by one on the grey below the layout; then a
+// container's menu exporting its picture. Only the
 // run's copy of the file and the files the run wrote are read.
 #include "AppFixture.h"
 
@@ -41,12 +42,15 @@ int InkIn(const IImage& image, int left, int top, int right, int bottom) {
 TEST_F(CustomMenusRun, TheSetsShortcutRunsItsScriptAndTheFieldMenuCopiesUnderItsTitle) {
     ASSERT_EQ(Play("menus.txt"), 0);
     const uint64_t last = LastRecord();
-    ASSERT_GT(last, 2u);
-    // The window's menu, opened by a click beside the fields, made an empty record last.
-    EXPECT_EQ(ContactText(Copy(), u"First Name", last), u"");
-    EXPECT_EQ(ContactText(Copy(), u"Last Name", last), u"");
-    // New Prospect made the record before it; Copy Text copied its First Name, pasted into Company.
-    const uint64_t made = last - 1;
+    ASSERT_GT(last, 3u);
+    // The window's menu, opened by a click beside the fields and then by one
+    // on the grey below the layout, made two empty records last.
+    for (const uint64_t record : {last - 1, last}) {
+        EXPECT_EQ(ContactText(Copy(), u"First Name", record), u"") << record;
+        EXPECT_EQ(ContactText(Copy(), u"Last Name", record), u"") << record;
+    }
+    // New Prospect made the record before them; Copy Text copied its First Name, pasted into Company.
+    const uint64_t made = last - 2;
     EXPECT_EQ(ContactText(Copy(), u"First Name", made), u"New");
     EXPECT_EQ(ContactText(Copy(), u"Last Name", made), u"Prospect");
     EXPECT_EQ(ContactText(Copy(), u"Category", made), u"Prospect");

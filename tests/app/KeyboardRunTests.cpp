@@ -2,7 +2,7 @@
 // its button and Escape closes it, Right rings the next segment of a button
 // bar and Space presses it, Right rings the next tab and Space brings it in
 // front, and the formatting bar's B makes the selected first name bold in
-// the record. The pictures and the file are read.
+// the record and on the screen at once. The pictures and the file are read.
 #include "AppFixture.h"
 
 #include "dbcore/DBData.h"
@@ -90,6 +90,13 @@ TEST_F(KeyboardRun, KeysOpenAndClosePopoversPressSegmentsSwitchTabsAndTheBarSets
     // record keeps "Bram" bold, the whole of it and nothing else.
     EXPECT_NE(bold.GetPixel(268, 18) & 0xFFFFFF, bold.GetPixel(291, 18) & 0xFFFFFF);
     EXPECT_GT(Count(bold, 5, 4, 60, 20, IsInk), 10) << "the font's name";
+    // Shown at once, with the field still entered after the bar moved the
+    // form down: "Bram" in First Name carries more ink than the same word,
+    // regular, in Full Name below it.
+    const int boldInk = Count(bold, 140, 106, 179, 124, IsInk);
+    const int plainInk = Count(bold, 140, 376, 179, 394, IsInk);
+    EXPECT_GT(plainInk, 40) << "the full name's first word";
+    EXPECT_GT(boldInk * 4, plainInk * 5) << boldInk << " against " << plainInk;
     const Quarn::DBData first = ContactData(Copy(), u"First Name", 2);
     EXPECT_EQ(first.GetAsText(), u"Bram");
     const Quarn::DBTextStyles& styles = first.GetTextStyles();

@@ -178,7 +178,9 @@ TEST_F(ContextMenuTest, AFieldsValueListSortsItsRecordsAndItsContentsAreExported
     EXPECT_EQ(lists->GetItemCommand(0), 0x8901u);
     EXPECT_TRUE(IsCommandEnabled(Window(), kSortDown, false));
     EXPECT_TRUE(IsCommandEnabled(Window(), kExport, false));
-    // Finding by the field's value is not offered as something it does not do.
+    // Finding by the field's value is offered while the field is entered, and only then.
+    EXPECT_TRUE(IsCommandEnabled(Window(), kFindMatching, false));
+    (void)Window()->Abort();
     EXPECT_FALSE(IsCommandEnabled(Window(), kFindMatching, false));
 }
 

@@ -5,6 +5,7 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/EmulatedOVKeyDownEvent.h"
 #include "docwindow/host/ScreenDpiCache.h"
@@ -25,6 +26,8 @@
 #include "viewkit/PlatformViewWin.h"
 #include "viewkit/TextInput.h"
 #include "viewkit/RasterGraphics.h"
+#include "viewkit/CVScrollableContent.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 #include "win/AfxApp.h"
@@ -315,6 +318,20 @@ std::string TopLevelViewWin32::Automation_GetDescription() const {
     for (const ModeText& entry : kTexts)
         if (entry.mode == window->GetUserMode()) return Quarn::DBResource::GetResourceString(129, entry.text).ToUTF8();
     return {};
+}
+
+bool TopLevelViewWin32::OnMouseDown(const ViewEvent& event) {
+    if (event.button != ViewEvent::kRightButton) return false;
+    auto* window = dynamic_cast<OVDocWindow*>(GetWindowModel());
+    if (!window || window->GetUserMode() == Quarn::DataEntryView::kLayoutMode) return false;
+    ScrollerViewController* scroller = window->GetScrollerViewController();
+    const ScrollView* scrollView = scroller ? scroller->GetScrollView() : nullptr;
+    const IView* pressed = IView::ViewByIDIfExists(event.target);
+    if (!scrollView || !pressed ||
+        (pressed != scrollView->GetContentView() && pressed != scrollView->GetDocumentView()))
+        return false;
+    window->ShowContextMenuAt(event.location, -1);
+    return true;
 }
 
 bool TopLevelViewWin32::OnGesture(const ViewEvent& event) {

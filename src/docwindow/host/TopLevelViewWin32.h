@@ -62,6 +62,9 @@ public:
     /// A gesture no view took: a completed spread zooms in and a pinch out; a
     /// swipe to the left goes to the next record, to the right to the previous.
     bool OnGesture(const ViewEvent& event) override;
+    /// A secondary press no view took on the window's empty document area
+    /// (the grey below and beside the layout) brings the window's own menu.
+    bool OnMouseDown(const ViewEvent& event) override;
 
     /// To assistive tools the window's content area: a group whose
     /// description names the window's mode.

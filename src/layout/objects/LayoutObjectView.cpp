@@ -508,6 +508,11 @@ void LayoutObjectView::RecomputeFrame() {
 void LayoutObjectView::SyncFrameWithObject() {
     const LayoutObject* object = GetLayoutObject();
     if (!object) return;
+    // The view an object is edited in floats in the active object view at
+    // its origin: that view places it over the object, which the object's
+    // own place in the layout would put far off it.
+    if (IView* activeObjectView = FindActiveObjectView(); activeObjectView && GetParent() == activeObjectView)
+        return;
     CoordRect unrotated;
     const CoordRect frame = ComputeFrameRect(&unrotated);
     const bool tellDelegate =

@@ -182,4 +182,23 @@ TEST_F(FindModeTest, ConstrainNarrowsAndExtendWidensTheFoundSet) {
     EXPECT_EQ(FoundNames(), std::vector<unistring>{u"Chiara"});
 }
 
+TEST_F(FindModeTest, FindMatchingTakesTheEnteredValueWholeAndLiterally) {
+    // Operators typed in the value are its characters: "*a*" is no name here.
+    Type(keys.firstName, u"*a*");
+    EXPECT_EQ(window->FindMatchingRecords(false, false).GetError(), DBError::kNoRecordsMatch);
+    EXPECT_EQ(window->asked, std::vector<int32_t>{401});
+    EXPECT_EQ(window->GetUserMode(), DataEntryView::kBrowseMode);
+    EXPECT_EQ(FoundNames().size(), 3u) << "the found set stays";
+    // The whole value, letter case aside: "ADA" is Ada's record, which keeps what was typed.
+    ASSERT_FALSE(window->GetActiveObject()->SetText(u"ADA").IsError());
+    ASSERT_FALSE(window->FindMatchingRecords(false, false).IsError());
+    EXPECT_EQ(FoundNames(), std::vector<unistring>{u"ADA"});
+    // Only with a field entered in browse mode.
+    ASSERT_FALSE(window->CommitRecord().IsError());
+    EXPECT_EQ(window->FindMatchingRecords(false, false).GetError(), DBError::kInvalidRequest);
+    ASSERT_FALSE(window->EnterFindMode(true).IsError());
+    Type(keys.firstName, u"Ada");
+    EXPECT_EQ(window->FindMatchingRecords(false, false).GetError(), DBError::kInvalidRequest);
+}
+
 } // namespace

@@ -199,6 +199,31 @@ TEST_F(Windows, ShowCommandsSetVisibilityStateAndPlace) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
+TEST_F(Windows, WhetherAnyWindowIsMinimizedFollowsStatesAndDestruction) {
+    const HWND top = Make();
+    const HWND child = Make(WS_CHILD, top, 1, {10, 20, 110, 70});
+    const HWND other = Make();
+    struct Step {
+        HWND window;
+        int command; // 0: destroyed
+        bool anyMinimized;
+    };
+    const Step steps[] = {
+        {child, SW_SHOW, false},     {child, SW_MINIMIZE, true}, {child, SW_MINIMIZE, true},
+        {child, SW_RESTORE, false},  {top, SW_MINIMIZE, true},   {child, SW_MINIMIZE, true},
+        {top, SW_RESTORE, true},     {other, SW_MINIMIZE, true}, {top, 0, true},
+        {other, SW_MAXIMIZE, false}, {other, SW_MINIMIZE, true}, {other, 0, false},
+    };
+    for (const Step& step : steps) {
+        if (step.command == 0)
+            EXPECT_TRUE(DestroyWindow(step.window));
+        else
+            ShowWindow(step.window, step.command);
+        EXPECT_EQ(Win::AnyWindowMinimized(), step.anyMinimized)
+            << (step.window == top ? "top " : step.window == child ? "child " : "other ") << step.command;
+    }
+}
+
 TEST_F(Windows, PlacesAreScreenForTopLevelAndParentRelativeForChildren) {
     const HWND top = Make(WS_OVERLAPPEDWINDOW, nullptr, 0, {100, 50, 500, 450});
     const HWND child = Make(WS_CHILD, top, 1, {10, 20, 110, 70});
