@@ -318,6 +318,88 @@ TEST_F(LayoutTextAndPainterTest, EditingEndsWithEscapeOrAClickOnAnotherObjectAnd
     EXPECT_FALSE(Editor().IsEditing());
 }
 
+// A text emptied where nothing else of it is drawn would be an object no
+// one sees: leaving it removes it, and the groups it leaves empty, in the
+// one step that Undo takes back; a fill or a border keeps it.
+TEST_F(LayoutTextAndPainterTest, ATextEmptiedWithNothingDrawnAroundItGoesWithItsEmptiedGroup) {
+    using S = Quarn::OVStyle;
+    const struct {
+        const char* what;
+        S::Property property;
+        S::Value value;
+        int32_t groupMembers; // 0 none, 1 the text alone, 2 the text and the rectangle
+        bool removed;
+    } cases[] = {
+        {"no fill, no border", S::kFontSize, S::Length::Pixels(12), 0, true},
+        {"a fill", S::kBackgroundColor, S::Color{1, 1, 0, 1}, 0, false},
+        {"a solid border", S::kBorderTopStyle, int32_t(S::kBorderSolid), 0, false},
+        {"the last member of a group", S::kFontSize, S::Length::Pixels(12), 1, true},
+        {"one of two members of a group", S::kFontSize, S::Length::Pixels(12), 2, true},
+    };
+    Quarn::OVLayout& layout = *window->GetLayout();
+    Quarn::LayoutObjectStore& store = layout.GetObjectStore();
+    const size_t objects = store.GetCount();
+    const Quarn::OVStyle plain = text->GetOwnStyle();
+    const auto shapeKey = shape->GetKey();
+    for (const auto& c : cases) {
+        text->EditOwnStyle().Set(c.property, c.value);
+        Quarn::KTSerialKey<9> groupKey;
+        if (c.groupMembers > 0) {
+            LayoutObject* group = layout.AddObject(LayoutObject::kGroupObject, {20, 20, 240, 30});
+            groupKey = group->GetKey();
+            text->SetParentKey(groupKey);
+            if (c.groupMembers == 2) shape->SetParentKey(groupKey);
+        }
+        window->GetDocViewController()->SetNeedsUpdate(0);
+        window->GetDocViewController()->UpdateIfNeeded();
+        const size_t steps = Undo().GetUndoCount();
+        const auto key = text->GetKey();
+        window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
+        Click(*text, {139, 30});
+        ASSERT_TRUE(Editor().IsEditing(*text)) << c.what;
+        for (int i = 0; i < 5; ++i) Key(0, 0x08);
+        ASSERT_TRUE(text->GetText().empty()) << c.what;
+        window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+        ClickBackground({700, 5});
+        window->GetDocViewController()->UpdateIfNeeded();
+        EXPECT_EQ(store.Get(key) == nullptr, c.removed) << c.what;
+        EXPECT_EQ(Undo().GetUndoCount(), steps + 1) << c.what;
+        if (c.groupMembers == 1) EXPECT_EQ(store.Get(groupKey), nullptr) << c.what << ": the emptied group goes";
+        if (c.groupMembers == 2) {
+            ASSERT_NE(store.Get(groupKey), nullptr) << c.what;
+            EXPECT_EQ(store.Get(groupKey)->GetBounds(), shape->GetBounds()) << c.what << ": the group fits the rest";
+        }
+
+        ASSERT_FALSE(Undo().Undo().IsError()) << c.what;
+        window->GetDocViewController()->UpdateIfNeeded();
+        text = store.Get(key);
+        shape = store.Get(shapeKey);
+        ASSERT_TRUE(text && shape) << c.what;
+        EXPECT_EQ(text->GetText(), u"Title") << c.what;
+        if (c.groupMembers > 0) EXPECT_NE(store.Get(groupKey), nullptr) << c.what;
+        // The next case starts from the text and the rectangle alone, unstyled.
+        text->EditOwnStyle() = plain;
+        text->SetParentKey(LayoutObject::kNoObjectKey);
+        if (c.groupMembers > 0) {
+            for (const auto& object : store) {
+                if (object->GetParentKey() == groupKey) object->SetParentKey(LayoutObject::kNoObjectKey);
+            }
+            (void)store.Remove(groupKey);
+        }
+        ASSERT_EQ(store.GetCount(), objects) << c.what;
+    }
+
+    // A text the text tool makes and leaves without a letter was never there:
+    // no object and no step stay.
+    const size_t steps = Undo().GetUndoCount();
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, false);
+    ClickBackground({300, 200});
+    ASSERT_EQ(store.GetCount(), objects + 1);
+    EXPECT_TRUE(Key(0, 0x1B));
+    EXPECT_EQ(store.GetCount(), objects);
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+}
+
 TEST_F(LayoutTextAndPainterTest, ThePainterCarriesTheSelectedObjectsStyleToTheNextObjectClicked) {
     using S = Quarn::OVStyle;
     const auto fontSize = [](const LayoutObject& object) {

@@ -10,7 +10,9 @@
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
@@ -90,6 +92,29 @@ void TellTextChanged(LayoutObjectView& view) {
                                : LayoutObjectRenderProxyManager::kContentsChangedMessage);
 }
 
+/// Whether the object's view draws nothing but its text: no fill, and no
+/// border side that shows (a style, a width and a colour).
+bool DrawsOnlyItsText(LayoutObjectView& view) {
+    const StyleConverter style(view.GetBounds(), view.GetObjectStyle(), Quarn::OVStyle::kSelf,
+                               Quarn::OVStyle::kNormal);
+    if (style.GetBackgroundFillKind() != StyleConverter::kNoFill) return false;
+    using P = Quarn::OVStyle::Property;
+    constexpr struct {
+        P style, width, color;
+    } kSides[] = {
+        {P::kBorderLeftStyle, P::kBorderLeftWidth, P::kBorderLeftColor},
+        {P::kBorderTopStyle, P::kBorderTopWidth, P::kBorderTopColor},
+        {P::kBorderRightStyle, P::kBorderRightWidth, P::kBorderRightColor},
+        {P::kBorderBottomStyle, P::kBorderBottomWidth, P::kBorderBottomColor},
+    };
+    for (const auto& side : kSides) {
+        const int32_t kind = style.GetBorderStyle(side.style);
+        if (kind == Quarn::OVStyle::kBorderNone || kind == Quarn::OVStyle::kBorderHidden || kind == 0) continue;
+        if (style.GetBorderWidth(side.width) > 0 && style.GetColor(side.color).HasColorFill()) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 LayoutTextEditor::~LayoutTextEditor() {
@@ -110,7 +135,7 @@ bool LayoutTextEditor::IsEditing(const LayoutObject& object) const {
     return IsEditing() && object.GetKey() == mObjectKey;
 }
 
-bool LayoutTextEditor::Begin(LayoutObjectView& view, const CoordPoint* at) {
+bool LayoutTextEditor::Begin(LayoutObjectView& view, const CoordPoint* at, bool justMade) {
     LayoutObject* object = view.GetLayoutObject();
     if (object && IsEditing(*object)) {
         if (at && view.GetEnclosingLayoutView()) PlaceCaret(*view.GetEnclosingLayoutView(), *at);
@@ -127,6 +152,8 @@ bool LayoutTextEditor::Begin(LayoutObjectView& view, const CoordPoint* at) {
     mObjectKey = object->GetKey();
     mOriginal = mText = object->GetText();
     mCaret = mText.size();
+    mStepsWhenMade.reset();
+    if (justMade) mStepsWhenMade = mWindow.GetLayoutUndoManager().GetUndoCount();
     if (LayoutView* layoutView = view.GetEnclosingLayoutView(); at && layoutView)
         PlaceCaret(*layoutView, *at);
     ShowCaret();
@@ -147,11 +174,52 @@ void LayoutTextEditor::End() {
     HideCaret();
     LayoutObject* object = EditedObject();
     const Quarn::KTSerialKey<9> key = mObjectKey;
-    RecordEditedText(object, key);
+    LayoutObjectView* view = EditedView();
+    // Something else (an undo while typing) may have changed the object's
+    // text meanwhile: then it is no longer the editor's to remove.
+    const bool remove = object && object->GetType() == LayoutObject::kTextObject && mText.empty() &&
+                        object->GetText().empty() && view && DrawsOnlyItsText(*view);
+    if (!remove) RecordEditedText(object, key);
     // The object is left while it is still the one edited: its behaviour
     // tells the edited object from others.
     if (object) LeaveEditedObject();
+    if (remove) RemoveEmptiedObject(*object);
     mObjectKey = Quarn::KTSerialKey<9>();
+    mStepsWhenMade.reset();
+}
+
+void LayoutTextEditor::RemoveEmptiedObject(LayoutObject& object) {
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!layout) return;
+    Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
+    // The step to undo brings the object back with the text it had.
+    object.SetText(mOriginal);
+    if (mStepsWhenMade && *mStepsWhenMade == undo.GetUndoCount() && mOriginal.empty()) {
+        // A text made and left without a letter was never there: its making
+        // goes from the steps rather than a second step taking it away.
+        undo.DeleteLastCommand(true, true);
+    } else if (PushLayoutUndoSnapshot(mWindow, Quarn::kUndoTextTool, 0, true, true).IsError()) {
+        // Without a step the object stays as it was, rather than vanish for good.
+        if (LayoutObjectView* view = EditedView()) TellTextChanged(*view);
+        return;
+    }
+    Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+    const std::vector<LayoutObject*> above = store.GetAncestors(object);
+    (void)store.Remove(object.GetKey());
+    for (LayoutObject* group : above) {
+        // A group that acts as a button keeps its script even without members.
+        if (group->GetType() != LayoutObject::kGroupObject || group->IsButton()) break;
+        const std::vector<LayoutObject*> members = store.GetChildren(group->GetKey());
+        if (members.empty()) {
+            (void)store.Remove(group->GetKey());
+            continue;
+        }
+        CoordRect bounds = members.front()->GetBounds();
+        for (const LayoutObject* member : members) bounds = bounds.Union(member->GetBounds());
+        group->SetBounds(bounds);
+    }
+    layout->SetDirty(true);
+    RequestLayoutViewUpdate(mWindow);
 }
 
 void LayoutTextEditor::LeaveEditedObject() {

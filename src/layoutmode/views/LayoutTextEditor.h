@@ -6,6 +6,7 @@
 #include "viewkit/Forward.h"
 
 #include <cstddef>
+#include <optional>
 
 class LayoutObjectView;
 class LayoutView;
@@ -30,11 +31,15 @@ public:
     /// the caret at the point (layout-view coordinates) or, without one,
     /// after the text. Any other editing ends first. False for an object
     /// that is neither (an icon-only button), is locked, or whose layout
-    /// cannot be changed.
-    bool Begin(LayoutObjectView& view, const Quarn::CoordPoint* at);
+    /// cannot be changed. `justMade` tells that the object's making was the
+    /// last step to undo: left empty, it goes with that step.
+    bool Begin(LayoutObjectView& view, const Quarn::CoordPoint* at, bool justMade = false);
     /// Ends the editing; a text that changed becomes one undo step. Nothing
     /// when no text is being edited, or when the object is gone or its text
-    /// was changed by something else meanwhile (an undo while typing).
+    /// was changed by something else meanwhile (an undo while typing). A text
+    /// object left with no text and nothing drawn around it (no fill, no
+    /// border) would be an invisible object: it is removed, with the groups
+    /// it leaves empty, in that same step.
     void End();
     bool IsEditing() const { return mObjectKey.GetValue() != 0; }
     bool IsEditing(const Quarn::LayoutObject& object) const;
@@ -63,6 +68,9 @@ private:
     void SetText(Quarn::unistring text, size_t caret);
     /// Keeps the edited text as one undo step when it changed.
     void RecordEditedText(Quarn::LayoutObject* object, const Quarn::KTAbstractKey& key);
+    /// Removes the emptied object and the groups it leaves empty, and sets
+    /// the bounds of a group it leaves to those of its other members.
+    void RemoveEmptiedObject(Quarn::LayoutObject& object);
     /// The edited object's behaviour leaves it: the object is restyled (a
     /// button's label placed anew) and loses its focus look.
     void LeaveEditedObject();
@@ -74,4 +82,7 @@ private:
     Quarn::unistring mText;
     size_t mCaret{0};
     ViewID mCaretView{0};
+    /// The number of undo steps right after the edited object was made; none
+    /// for an object that was there before.
+    std::optional<size_t> mStepsWhenMade;
 };
