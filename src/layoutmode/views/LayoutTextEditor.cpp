@@ -170,7 +170,9 @@ void LayoutTextEditor::PlaceCaret(LayoutView& layoutView, CoordPoint at) {
 }
 
 void LayoutTextEditor::End() {
-    if (!IsEditing()) return;
+    // Keeping the step ends any text editing first, which is this one.
+    if (!IsEditing() || mEnding) return;
+    mEnding = true;
     HideCaret();
     LayoutObject* object = EditedObject();
     const Quarn::KTSerialKey<9> key = mObjectKey;
@@ -186,12 +188,17 @@ void LayoutTextEditor::End() {
     if (remove) RemoveEmptiedObject(*object);
     mObjectKey = Quarn::KTSerialKey<9>();
     mStepsWhenMade.reset();
+    mEnding = false;
 }
 
 void LayoutTextEditor::RemoveEmptiedObject(LayoutObject& object) {
     Quarn::OVLayout* layout = mWindow.GetLayout();
     if (!layout) return;
     Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
+    // Its knobs go with it.
+    if (LayoutObjectView* view = EditedView(); view && mWindow.GetSelectionViewManager())
+        mWindow.GetSelectionViewManager()->DeselectView(*view);
+    object.Select(false);
     // The step to undo brings the object back with the text it had.
     object.SetText(mOriginal);
     if (mStepsWhenMade && *mStepsWhenMade == undo.GetUndoCount() && mOriginal.empty()) {

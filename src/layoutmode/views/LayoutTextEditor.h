@@ -85,4 +85,5 @@ private:
     /// The number of undo steps right after the edited object was made; none
     /// for an object that was there before.
     std::optional<size_t> mStepsWhenMade;
+    bool mEnding{false};
 };
