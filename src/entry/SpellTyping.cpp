@@ -163,6 +163,17 @@ void CheckTextRangeAsYouType(Quarn::OVWindowModel* window, size_t start, size_t 
     SetSpellCheckRunning(false);
 }
 
+std::vector<std::pair<size_t, size_t>> FindQuestionableAsYouType(Quarn::OVWindowModel* window,
+                                                                 const Quarn::unistring& text) {
+    std::vector<std::pair<size_t, size_t>> marks;
+    if (text.empty() || !IsSpellingActiveForWindow(window) || !EnsureDictionaries(window)) return marks;
+    SetSpellCheckRunning(true);
+    for (const SpellChecker::Questionable& word : GetSpellChecker()->FindQuestionable(text, 0, text.size(), false))
+        marks.emplace_back(word.start, word.length);
+    SetSpellCheckRunning(false);
+    return marks;
+}
+
 void CheckWordsAroundPosition(Quarn::OVWindowModel* window, XInteractiveText& text, int32_t which) {
     if (!EnsureDictionaries(window) || text.GetCharacters().empty() || sTyping.checkPosition < 0) return;
     const Quarn::unistring& chars = text.GetCharacters();

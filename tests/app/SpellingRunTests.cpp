@@ -57,6 +57,15 @@ TEST_F(SpellingRun, TypedWordsAreUnderlinedCorrectedLearnedAndTheUnderlineTurned
     ASSERT_TRUE(fixed);
     EXPECT_EQ(RedIn(*fixed, kLeft, kRight, kTop, kBottom, first), 0);
     EXPECT_TRUE(Picture("spelling-dialog.png"));
+    // The City label typed into in layout mode: "Smiht" underlined, "twon"
+    // at the caret not yet; left, the label has no underline.
+    const IImage::Ptr layoutTyped = Picture("spelling-layout.png");
+    const IImage::Ptr layoutLeft = Picture("spelling-layout-left.png");
+    ASSERT_TRUE(layoutTyped && layoutLeft);
+    constexpr int kLabelTop = 228, kLabelBottom = 252, kTypedWord = 44, kCaretWord = 84, kLabelRight = 132;
+    EXPECT_GT(RedIn(*layoutTyped, kTypedWord, kCaretWord, kLabelTop, kLabelBottom, first), 10);
+    EXPECT_EQ(RedIn(*layoutTyped, kCaretWord, kLabelRight, kLabelTop, kLabelBottom, first), 0);
+    EXPECT_EQ(RedIn(*layoutLeft, 14, kLabelRight, kLabelTop, kLabelBottom, first), 0);
 
     EXPECT_EQ(ContactText(Copy(), u"Last Name", 20), u"Wren Smith ");
     EXPECT_EQ(ContactText(Copy(), u"First Name", 51), u"Zorblat");

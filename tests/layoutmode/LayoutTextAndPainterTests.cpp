@@ -1,6 +1,7 @@
 #include "LayoutModeFixture.h"
 
 #include "app/COVProApp.h"
+#include "app/OVAppFileUser.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "docwindow/DocWindowOperations.h"
@@ -398,6 +399,54 @@ TEST_F(LayoutTextAndPainterTest, ATextEmptiedWithNothingDrawnAroundItGoesWithIts
     EXPECT_TRUE(Key(0, 0x1B));
     EXPECT_EQ(store.GetCount(), objects);
     EXPECT_EQ(Undo().GetUndoCount(), steps);
+}
+
+// Spelling checked as you type in a text edited in place: a questionable
+// word is marked once the caret has left it, not while it is being typed;
+// leaving the text takes the marks away, and a file that does not check as
+// you type marks nothing.
+TEST_F(LayoutTextAndPainterTest, AQuestionableWordIsUnderlinedOnceTheCaretLeavesItWhileTheTextIsEdited) {
+    using Marks = std::vector<std::pair<size_t, size_t>>;
+    auto& file = dynamic_cast<OVAppFileUser&>(window->GetFileUser());
+    file.SetVisualSpelling(true);
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
+    Click(*text, {139, 30});
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    const struct {
+        const char* what;
+        const char16_t* typed;
+        uint32_t key;
+        Marks marks;
+    } steps[] = {
+        {"the word being typed", u" Smiht", 0, {}},
+        {"a space after it", u" ", 0, {{6, 5}}},
+        {"Backspace puts the caret back at its end", nullptr, 0x08, {}},
+        {"Home takes the caret away from it", nullptr, 0x24, {{6, 5}}},
+    };
+    for (const auto& step : steps) {
+        if (step.typed)
+            Type(step.typed);
+        else
+            EXPECT_TRUE(Key(0, step.key)) << step.what;
+        EXPECT_EQ(Editor().GetMisspellings(), step.marks) << step.what;
+        EXPECT_EQ(Editor().GetMisspellingRects().size(), step.marks.size()) << step.what;
+    }
+    // The underline lies under "Smiht", right of "Title", within the text's width.
+    const std::vector<CoordRect> rects = Editor().GetMisspellingRects();
+    ASSERT_EQ(rects.size(), size_t(1));
+    EXPECT_GT(rects[0].x, 40);
+    EXPECT_LT(rects[0].x + rects[0].width, 140);
+
+    ClickBackground({700, 5});
+    EXPECT_TRUE(Editor().GetMisspellings().empty());
+    EXPECT_TRUE(Editor().GetMisspellingRects().empty());
+
+    file.SetVisualSpelling(false);
+    Click(*text, {139, 30});
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    Type(u" Smiht ");
+    EXPECT_TRUE(Editor().GetMisspellings().empty());
+    Key(0, 0x1B);
 }
 
 TEST_F(LayoutTextAndPainterTest, ThePainterCarriesTheSelectedObjectsStyleToTheNextObjectClicked) {

@@ -2,6 +2,7 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "entry/SpellTyping.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"
@@ -44,6 +45,44 @@ public:
         graphics.SetFillColor(igColor::kBlack);
         graphics.FillRect(GetBounds());
     }
+};
+
+/// The questionable words of the text being edited: a red wavy line under
+/// each, in front of the layout's objects; it takes no click.
+class MisspellingMarksView : public BaseView {
+public:
+    MisspellingMarksView() { SetDoesDrawContent(true); }
+    IView* HitTest(CoordPoint) override { return nullptr; }
+    /// The words' rectangles, in the coordinates of the view's parent.
+    void SetMarks(const std::vector<CoordRect>& marks) {
+        CoordRect frame = marks.front();
+        for (const CoordRect& mark : marks) frame = frame.Union(mark);
+        SetFrame(frame);
+        mMarks.clear();
+        for (const CoordRect& mark : marks)
+            mMarks.push_back({mark.x - frame.x, mark.y - frame.y, mark.width, mark.height});
+        NeedsDisplay(true);
+    }
+    void DrawView(IGraphics& graphics, const CoordRect&) override {
+        graphics.SaveState();
+        graphics.SetStrokeColor({0.86f, 0.0f, 0.0f, 1.0f});
+        graphics.SetStrokeWidth(1.0);
+        for (const CoordRect& mark : mMarks) {
+            const double bottom = double(mark.y + mark.height) - 1.5;
+            const double from = double(mark.x);
+            const double to = double(mark.x + mark.width);
+            graphics.BeginPath();
+            graphics.MoveToPoint({Coord(from), Coord(bottom)});
+            int step = 0;
+            for (double x = from + 2; x <= to + 0.01; x += 2, ++step)
+                graphics.AddLineToPoint({Coord(x), Coord(step % 2 == 0 ? bottom - 2 : bottom)});
+            graphics.StrokePath();
+        }
+        graphics.RestoreState();
+    }
+
+private:
+    std::vector<CoordRect> mMarks;
 };
 
 LayoutView* LayoutViewOf(OVDocWindow& window) {
@@ -119,6 +158,7 @@ bool DrawsOnlyItsText(LayoutObjectView& view) {
 
 LayoutTextEditor::~LayoutTextEditor() {
     HideCaret();
+    HideMisspellings();
 }
 
 LayoutObject* LayoutTextEditor::EditedObject() const {
@@ -174,6 +214,9 @@ void LayoutTextEditor::End() {
     if (!IsEditing() || mEnding) return;
     mEnding = true;
     HideCaret();
+    HideMisspellings();
+    mMisspellings.clear();
+    mChecked = false;
     LayoutObject* object = EditedObject();
     const Quarn::KTSerialKey<9> key = mObjectKey;
     LayoutObjectView* view = EditedView();
@@ -345,8 +388,11 @@ void LayoutTextEditor::ShowCaret() {
     auto* caret = dynamic_cast<TextCaretView*>(IView::ViewByIDIfExists(mCaretView));
     if (!container || rect == CoordRect{}) {
         HideCaret();
+        HideMisspellings();
         return;
     }
+    RecheckSpelling();
+    ShowMisspellings(*container);
     if (!caret || caret->GetParent() != container) {
         HideCaret();
         caret = new TextCaretView;
@@ -361,4 +407,53 @@ void LayoutTextEditor::ShowCaret() {
 void LayoutTextEditor::HideCaret() {
     if (IView* caret = IView::ViewByIDIfExists(std::exchange(mCaretView, 0)); caret && caret->GetParent())
         caret->RemoveFromParent();
+}
+
+void LayoutTextEditor::RecheckSpelling() {
+    if (mChecked && mCheckedText == mText && mCheckedCaret == mCaret) return;
+    mChecked = true;
+    mCheckedText = mText;
+    mCheckedCaret = mCaret;
+    mMisspellings.clear();
+    for (const auto& [start, length] : FindQuestionableAsYouType(&mWindow, mText)) {
+        // The word at the caret is still being typed: it is checked once the caret leaves it.
+        if (start <= mCaret && mCaret <= start + length) continue;
+        mMisspellings.emplace_back(start, length);
+    }
+}
+
+std::vector<CoordRect> LayoutTextEditor::GetMisspellingRects() const {
+    const ShownText shown = ShownTextOf(EditedView());
+    LayoutView* layoutView = LayoutViewOf(mWindow);
+    std::vector<CoordRect> rects;
+    if (!shown.view || !shown.text || !layoutView) return rects;
+    const size_t shownLength = shown.text->GetCharacters().size();
+    for (const auto& [start, length] : mMisspellings) {
+        if (start + length > shownLength) continue;
+        for (const CoordRect& rect : shown.text->GetRangeRects(start, start + length))
+            rects.push_back(shown.view->GetBoundingRectOfRectInTermsOfView(rect, layoutView));
+    }
+    return rects;
+}
+
+void LayoutTextEditor::ShowMisspellings(IView& container) {
+    const std::vector<CoordRect> rects = GetMisspellingRects();
+    auto* marks = dynamic_cast<MisspellingMarksView*>(IView::ViewByIDIfExists(mMarksView));
+    if (rects.empty()) {
+        HideMisspellings();
+        return;
+    }
+    if (!marks || marks->GetParent() != &container) {
+        HideMisspellings();
+        marks = new MisspellingMarksView;
+        Viewkit::AutoReleaseView(marks);
+        container.AddChild(marks);
+        mMarksView = marks->ID();
+    }
+    marks->SetMarks(rects);
+}
+
+void LayoutTextEditor::HideMisspellings() {
+    if (IView* marks = IView::ViewByIDIfExists(std::exchange(mMarksView, 0)); marks && marks->GetParent())
+        marks->RemoveFromParent();
 }

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class LayoutObjectView;
 class LayoutView;
@@ -59,8 +61,15 @@ public:
     Quarn::CoordRect GetCaretRect() const;
 
     /// Shows the caret where it is now, in front of the layout's objects
-    /// (again after the views were built anew).
+    /// (again after the views were built anew), and the questionable words.
     void ShowCaret();
+
+    /// The questionable words of the text (start, length), underlined while
+    /// it is edited when the file checks spelling as you type; the word the
+    /// caret is in or just after is still being typed and is not among them.
+    const std::vector<std::pair<size_t, size_t>>& GetMisspellings() const { return mMisspellings; }
+    /// The underlines' rectangles in layout-view coordinates, one a line of each word.
+    std::vector<Quarn::CoordRect> GetMisspellingRects() const;
 
 private:
     Quarn::LayoutObject* EditedObject() const;
@@ -75,6 +84,10 @@ private:
     /// button's label placed anew) and loses its focus look.
     void LeaveEditedObject();
     void HideCaret();
+    /// Checks the text again when it or the caret moved since the last check.
+    void RecheckSpelling();
+    void ShowMisspellings(IView& container);
+    void HideMisspellings();
 
     OVDocWindow& mWindow;
     Quarn::KTSerialKey<9> mObjectKey;
@@ -86,4 +99,10 @@ private:
     /// for an object that was there before.
     std::optional<size_t> mStepsWhenMade;
     bool mEnding{false};
+    std::vector<std::pair<size_t, size_t>> mMisspellings;
+    /// What the marks were found in: the text and where its caret stood.
+    Quarn::unistring mCheckedText;
+    size_t mCheckedCaret{0};
+    bool mChecked{false};
+    ViewID mMarksView{0};
 };
