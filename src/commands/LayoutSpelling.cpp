@@ -31,10 +31,13 @@ constexpr int32_t kLockedObject = 3312;
 /// questions in turn.
 class LayoutSpellWalk : public SpellWalk {
 public:
-    LayoutSpellWalk(OVDocWindow& window, SpellChecker& checker) : mWindow(window), mChecker(checker) {
+    /// With `only` set, the objects of those keys alone.
+    LayoutSpellWalk(OVDocWindow& window, SpellChecker& checker, const std::vector<uint64_t>* only)
+        : mWindow(window), mChecker(checker) {
         if (const Quarn::OVLayout* layout = window.GetLayout())
             for (const auto& object : layout->GetObjectStore())
-                if (object->GetType() == Quarn::LayoutObject::kTextObject && !object->GetText().empty()) {
+                if (object->GetType() == Quarn::LayoutObject::kTextObject && !object->GetText().empty() &&
+                    (!only || std::ranges::find(*only, object->GetKey().GetValue()) != only->end())) {
                     Quarn::KTSerialKey<9> key;
                     key = object->GetKey();
                     mObjects.push_back(key);
@@ -148,14 +151,23 @@ private:
 
 } // namespace
 
-Quarn::DBError CheckLayoutSpelling(OVDocWindow& window) {
+Quarn::DBError CheckLayoutSpelling(OVDocWindow& window, bool selectedOnly) {
     SpellChecker* checker = GetSpellChecker();
     if (!checker) return {};
+    std::vector<uint64_t> chosen;
+    if (const Quarn::OVLayout* layout = window.GetLayout(); selectedOnly && layout)
+        for (const auto& object : layout->GetObjectStore())
+            if (object->IsSelected()) chosen.push_back(object->GetKey().GetValue());
     // Text being typed into an object is kept first, as its own step.
     if (DocViewController* controller = window.GetDocViewController())
-        if (ProLayoutViewController* layout = controller->GetLayoutViewController())
-            layout->GetTextEditor().End();
-    LayoutSpellWalk walk(window, *checker);
+        if (ProLayoutViewController* layout = controller->GetLayoutViewController()) {
+            LayoutTextEditor& editor = layout->GetTextEditor();
+            if (const Quarn::OVLayout* layoutModel = window.GetLayout(); editor.IsEditing() && layoutModel)
+                for (const auto& object : layoutModel->GetObjectStore())
+                    if (editor.IsEditing(*object)) chosen.push_back(object->GetKey().GetValue());
+            editor.End();
+        }
+    LayoutSpellWalk walk(window, *checker, selectedOnly ? &chosen : nullptr);
     RunSpellCheckOver(&window, walk, true);
     return {};
 }
