@@ -3,13 +3,9 @@
 // kept by the record. Only the written pictures and the file are read.
 #include "AppFixture.h"
 
-#include "ovengine/OVFileUser.h"
-#include "ovengine/OVLayout.h"
-#include "ovengine/OVSession.h"
 #include "viewkit/IImage.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,26 +34,6 @@ int InkIn(const IImage& image, int left, int top, int right, int bottom) {
         for (int x = left; x < right; ++x)
             ink += IsInk(image.GetPixel(x, y)) ? 1 : 0;
     return ink;
-}
-
-/// The texts of the text objects of a layout, as the file at `path` keeps
-/// them (opened on its own, as a restart opens it).
-std::vector<Quarn::unistring> LayoutTexts(const std::string& path, const char16_t* layoutName) {
-    Quarn::OVSession session;
-    Quarn::DBError error;
-    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
-    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
-    auto* file = error.IsError() ? nullptr : dynamic_cast<Quarn::OVFileUser*>(opened.get());
-    std::vector<Quarn::unistring> texts;
-    Quarn::KTSerialKey<9> key;
-    if (file && file->GetLayoutCatalog().GetKeyByName(layoutName, key)) {
-        Quarn::OVLayout layout(file->GetLayoutCatalog(), key);
-        if (!layout.Open().IsError())
-            for (const auto& object : layout.GetObjectStore())
-                if (object->GetType() == Quarn::LayoutObject::kTextObject) texts.push_back(object->GetText());
-    }
-    if (opened) session.CloseFileUser(error, opened.get());
-    return texts;
 }
 
 class TextInputRun : public SampleRunFixture {};
