@@ -168,7 +168,8 @@ std::vector<std::pair<size_t, size_t>> FindQuestionableAsYouType(Quarn::OVWindow
     std::vector<std::pair<size_t, size_t>> marks;
     if (text.empty() || !IsSpellingActiveForWindow(window) || !EnsureDictionaries(window)) return marks;
     SetSpellCheckRunning(true);
-    for (const SpellChecker::Questionable& word : GetSpellChecker()->FindQuestionable(text, 0, text.size(), false))
+    for (const SpellChecker::Questionable& word :
+         GetSpellChecker()->FindQuestionable(text, 0, text.size(), false))
         marks.emplace_back(word.start, word.length);
     SetSpellCheckRunning(false);
     return marks;

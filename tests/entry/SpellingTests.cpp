@@ -697,7 +697,8 @@ TEST_F(SpellingTest, LayoutModeCheckSelectionChecksTheSelectedTextsAlone) {
 
     phone->Select(true);
     EXPECT_TRUE(IsCommandEnabled(Window(), kCheckSelection, false));
-    Testing::ScriptedUser::Queue(A::Button(SpellCheckDialog::kReplaceItem).SetItem(SpellCheckDialog::kWordItem, u"Smith"));
+    Testing::ScriptedUser::Queue(
+        A::Button(SpellCheckDialog::kReplaceItem).SetItem(SpellCheckDialog::kWordItem, u"Smith"));
     Testing::ScriptedUser::Queue(A::Button(IDCANCEL));
     Testing::ScriptedUser::QueueInput(Testing::Input::Menu({u"Edit", u"Spelling", u"Check Selection"}));
     PlayUser();

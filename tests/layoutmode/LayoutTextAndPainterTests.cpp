@@ -358,17 +358,20 @@ TEST_F(LayoutTextAndPainterTest, ATextEmptiedWithNothingDrawnAroundItGoesWithIts
         window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
         Click(*text, {139, 30});
         ASSERT_TRUE(Editor().IsEditing(*text)) << c.what;
-        for (int i = 0; i < 5; ++i) Key(0, 0x08);
+        for (int i = 0; i < 5; ++i)
+            Key(0, 0x08);
         ASSERT_TRUE(text->GetText().empty()) << c.what;
         window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
         ClickBackground({700, 5});
         window->GetDocViewController()->UpdateIfNeeded();
         EXPECT_EQ(store.Get(key) == nullptr, c.removed) << c.what;
         EXPECT_EQ(Undo().GetUndoCount(), steps + 1) << c.what;
-        if (c.groupMembers == 1) EXPECT_EQ(store.Get(groupKey), nullptr) << c.what << ": the emptied group goes";
+        if (c.groupMembers == 1)
+            EXPECT_EQ(store.Get(groupKey), nullptr) << c.what << ": the emptied group goes";
         if (c.groupMembers == 2) {
             ASSERT_NE(store.Get(groupKey), nullptr) << c.what;
-            EXPECT_EQ(store.Get(groupKey)->GetBounds(), shape->GetBounds()) << c.what << ": the group fits the rest";
+            EXPECT_EQ(store.Get(groupKey)->GetBounds(), shape->GetBounds())
+                << c.what << ": the group fits the rest";
         }
 
         ASSERT_FALSE(Undo().Undo().IsError()) << c.what;

@@ -56,7 +56,8 @@ public:
     /// The words' rectangles, in the coordinates of the view's parent.
     void SetMarks(const std::vector<CoordRect>& marks) {
         CoordRect frame = marks.front();
-        for (const CoordRect& mark : marks) frame = frame.Union(mark);
+        for (const CoordRect& mark : marks)
+            frame = frame.Union(mark);
         SetFrame(frame);
         mMarks.clear();
         for (const CoordRect& mark : marks)
@@ -148,7 +149,8 @@ bool DrawsOnlyItsText(LayoutObjectView& view) {
     };
     for (const auto& side : kSides) {
         const int32_t kind = style.GetBorderStyle(side.style);
-        if (kind == Quarn::OVStyle::kBorderNone || kind == Quarn::OVStyle::kBorderHidden || kind == 0) continue;
+        if (kind == Quarn::OVStyle::kBorderNone || kind == Quarn::OVStyle::kBorderHidden || kind == 0)
+            continue;
         if (style.GetBorderWidth(side.width) > 0 && style.GetColor(side.color).HasColorFill()) return false;
     }
     return true;
@@ -265,7 +267,8 @@ void LayoutTextEditor::RemoveEmptiedObject(LayoutObject& object) {
             continue;
         }
         CoordRect bounds = members.front()->GetBounds();
-        for (const LayoutObject* member : members) bounds = bounds.Union(member->GetBounds());
+        for (const LayoutObject* member : members)
+            bounds = bounds.Union(member->GetBounds());
         group->SetBounds(bounds);
     }
     layout->SetDirty(true);
