@@ -418,9 +418,10 @@ void UpdateSpellingUI(const Query& q) {
     if (q.command == 49166)
         return q.ui->Enable(Ask(sQueries.hasMainDictionary, *w) && Ask(sQueries.hasUserDictionary, *w));
     const int32_t mode = w->GetUserMode();
-    // In layout mode Check Record, over the layout's text objects, and Check
-    // Selection, over the selected ones.
-    if (mode == kLayout && q.command != 49164 && q.command != 49163) return q.ui->Enable(FALSE);
+    // In layout mode Check Record, over the layout's text objects, Check
+    // Selection, over the selected ones, and Correct Word, over the word
+    // last typed into one of them.
+    if (mode == kLayout && q.command > 49164) return q.ui->Enable(FALSE);
     const bool accessOk = (mode == kBrowse && w->GetLayoutDataAccess() >= 2) ||
                           (mode == kLayout && FullLayoutAccess(*w) && Writable(*w));
     if (!accessOk || !Ask(sQueries.hasMainDictionary, *w)) return q.ui->Enable(FALSE);

@@ -490,8 +490,8 @@ DBError DoPrintCommand(OVWindowModel* window, uint32_t command) {
 
 DBError DoSpellingCommand(OVWindowModel* window, uint32_t command) {
     if (!window) return DBError();
-    constexpr uint32_t kCheckSelection = 49163, kCheckRecord = 49164, kCheckAllRecords = 49165,
-                       kEditUserDictionary = 49166, kSelectDictionaries = 49167;
+    constexpr uint32_t kCorrectWord = 49162, kCheckSelection = 49163, kCheckRecord = 49164,
+                       kCheckAllRecords = 49165, kEditUserDictionary = 49166, kSelectDictionaries = 49167;
     if (command == kEditUserDictionary) {
         if (DBError error = CheckPrivilege(window, Quarn::DBPrivileges::kEditPrivilege); error.IsError())
             return Report(error);
@@ -506,6 +506,8 @@ DBError DoSpellingCommand(OVWindowModel* window, uint32_t command) {
     if (layoutMode && (command == kCheckRecord || command == kCheckSelection))
         if (auto* doc = dynamic_cast<OVDocWindow*>(window))
             return Report(CheckLayoutSpelling(*doc, command == kCheckSelection));
+    if (layoutMode && command == kCorrectWord)
+        if (auto* doc = dynamic_cast<OVDocWindow*>(window)) return Report(CorrectLayoutWord(*doc));
     if (command != kEditUserDictionary && command != kSelectDictionaries &&
         window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
         return NotBuilt();

@@ -4,6 +4,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/SpellChecker.h"
 #include "entry/SpellCommands.h"
+#include "entry/SpellTyping.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -44,14 +45,20 @@ public:
                 }
     }
 
+    /// The walk over characters [start, end) of its first object alone.
+    void LimitTo(size_t start, size_t end) {
+        mResume = start;
+        mRangeEnd = end;
+    }
+
     bool FindNext() override {
         mWord.clear();
         while (mIndex < mObjects.size()) {
             const Quarn::LayoutObject* object = Object();
             const Quarn::unistring text = object ? object->GetText() : Quarn::unistring();
-            const auto found = mResume < text.size()
-                                   ? mChecker.FindQuestionable(text, mResume, text.size() - mResume, true)
-                                   : std::vector<SpellChecker::Questionable>();
+            const size_t limit = std::min(text.size(), mRangeEnd);
+            const auto found = mResume < limit ? mChecker.FindQuestionable(text, mResume, limit - mResume, true)
+                                               : std::vector<SpellChecker::Questionable>();
             if (found.empty()) {
                 ++mIndex;
                 mResume = 0;
@@ -107,6 +114,7 @@ public:
         }
         Quarn::unistring text = object->GetText();
         text.replace(mWordStart, mWord.size(), written);
+        if (mRangeEnd != Quarn::unistring::npos) mRangeEnd = mRangeEnd + written.size() - mWord.size();
         object->SetText(text);
         if (Quarn::OVLayout* layout = mWindow.GetLayout()) layout->SetDirty(true);
         mResume = mWordStart + written.size();
@@ -143,6 +151,7 @@ private:
     std::vector<Quarn::KTSerialKey<9>> mObjects;
     size_t mIndex{0};
     size_t mResume{0};
+    size_t mRangeEnd{Quarn::unistring::npos};
     size_t mWordStart{0};
     Quarn::unistring mWord;
     bool mStepTaken{false};
@@ -169,5 +178,23 @@ Quarn::DBError CheckLayoutSpelling(OVDocWindow& window, bool selectedOnly) {
         }
     LayoutSpellWalk walk(window, *checker, selectedOnly ? &chosen : nullptr);
     RunSpellCheckOver(&window, walk, true);
+    return {};
+}
+
+Quarn::DBError CorrectLayoutWord(OVDocWindow& window) {
+    SpellChecker* checker = GetSpellChecker();
+    DocViewController* controller = window.GetDocViewController();
+    ProLayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr;
+    if (!checker || !layout || !IsCorrectWordAvailable()) return {};
+    LayoutTextEditor& editor = layout->GetTextEditor();
+    if (editor.GetQuestionedObject().GetValue() == 0) return {};
+    const std::vector<uint64_t> only{editor.GetQuestionedObject().GetValue()};
+    size_t start = 0, end = 0;
+    GetLastQuestionableWord(start, end);
+    // The word's text is kept first, as its own step.
+    editor.End();
+    LayoutSpellWalk walk(window, *checker, &only);
+    walk.LimitTo(start, end);
+    RunSpellCheckOver(&window, walk, true, true);
     return {};
 }

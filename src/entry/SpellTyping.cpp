@@ -328,6 +328,20 @@ void CheckLastTypedWord(Quarn::OVWindowModel* window, XInteractiveText& text) {
     SignalQuestionableWord(window);
 }
 
+bool SignalQuestionableTypedWord(Quarn::OVWindowModel* window, const Quarn::unistring& text, size_t start,
+                                 size_t end) {
+    if (end <= start || end > text.size() || !IsSpellingSignalMode(window) || !EnsureDictionaries(window))
+        return false;
+    const Quarn::unistring word = text.substr(start, end - start);
+    if (word.size() >= SpellChecker::kLongWord || GetSpellChecker()->CheckWord(word, true)) return false;
+    sTyping.correctWordAvailable = true;
+    sTyping.lastWord = word;
+    sTyping.lastStart = start;
+    sTyping.lastEnd = end;
+    SignalQuestionableWord(window);
+    return true;
+}
+
 void SignalQuestionableWord(const Quarn::OVWindowModel* window) {
     SpellingFile* file = FileOf(window);
     if (file && file->GetSpellManager().GetSignal() == SpellManager::kSignalBeep) {

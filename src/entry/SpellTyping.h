@@ -41,6 +41,11 @@ void CheckTextRangeAsYouType(Quarn::OVWindowModel* window, size_t start, size_t 
 /// does not apply to the window or no main dictionary opens.
 std::vector<std::pair<size_t, size_t>> FindQuestionableAsYouType(Quarn::OVWindowModel* window,
                                                                  const Quarn::unistring& text);
+/// The beep or flash signal for a word just typed into a text no field holds
+/// (text[start, end)): when the file signals and the word is questionable,
+/// it becomes the word Correct Word reopens and the signal is given; true then.
+bool SignalQuestionableTypedWord(Quarn::OVWindowModel* window, const Quarn::unistring& text, size_t start,
+                                 size_t end);
 /// A field's text was committed or entered again: its marks go.
 void ResetSpellingMarksForField(Quarn::OVWindowModel* window, XInteractiveText& text);
 /// The field being entered: its marks go, and check-as-you-type starts at the caret.

@@ -16,6 +16,11 @@
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "entry/SpellCommands.h"
+#include "entry/SpellOptions.h"
+#include "entry/SpellTyping.h"
+#include "platkit/XSound.h"
+#include "testing/ScriptedUser.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/AppUIState.h"
@@ -450,6 +455,34 @@ TEST_F(LayoutTextAndPainterTest, AQuestionableWordIsUnderlinedOnceTheCaretLeaves
     Type(u" Smiht ");
     EXPECT_TRUE(Editor().GetMisspellings().empty());
     Key(0, 0x1B);
+}
+
+// With the beep signal, a questionable word typed into a layout text beeps
+// once it is ended; Correct Word then opens the spelling dialog over that
+// word alone, which closes by itself once it is replaced.
+TEST_F(LayoutTextAndPainterTest, ABeepedWordTypedIntoALayoutTextIsReopenedByCorrectWord) {
+    constexpr uint32_t kCorrectWord = 49162;
+    auto& file = dynamic_cast<OVAppFileUser&>(window->GetFileUser());
+    file.SetVisualSpelling(false);
+    file.GetSpellManager().SetSignal(SpellManager::kSignalBeep);
+    XSound::ResetBeepCount();
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
+    Click(*text, {139, 30});
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    Type(u" Smiht");
+    EXPECT_EQ(XSound::GetBeepCount(), 0) << "not while the word is typed";
+    EXPECT_FALSE(IsCommandEnabled(window, kCorrectWord, false));
+    Type(u" ok");
+    EXPECT_EQ(XSound::GetBeepCount(), 1);
+    EXPECT_TRUE(IsCommandEnabled(window, kCorrectWord, false));
+
+    Testing::ScriptedUser::Queue(
+        Testing::Answer::Button(SpellCheckDialog::kReplaceItem).SetItem(SpellCheckDialog::kWordItem, u"Smith"));
+    ASSERT_TRUE(ExecuteCommand(window, kCorrectWord, 1));
+    EXPECT_FALSE(Editor().IsEditing());
+    EXPECT_EQ(text->GetText(), u"Title Smith ok") << "the word alone, and no other";
+    EXPECT_FALSE(IsCommandEnabled(window, kCorrectWord, false)) << "used once";
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), size_t(0));
 }
 
 TEST_F(LayoutTextAndPainterTest, ThePainterCarriesTheSelectedObjectsStyleToTheNextObjectClicked) {

@@ -325,6 +325,7 @@ bool LayoutTextEditor::HandleKey(const ViewEvent& event) {
         Quarn::unistring text = mText;
         text.insert(mCaret, 1, event.character);
         SetText(std::move(text), mCaret + 1);
+        SignalEndedWord();
         return true;
     }
     switch (XGetKeyDownType(event)) {
@@ -359,6 +360,7 @@ bool LayoutTextEditor::HandleKey(const ViewEvent& event) {
         Quarn::unistring text = mText;
         text.insert(mCaret, 1, u'\r');
         SetText(std::move(text), mCaret + 1);
+        SignalEndedWord();
         return true;
     }
     case kKeyEscape:
@@ -459,4 +461,12 @@ void LayoutTextEditor::ShowMisspellings(IView& container) {
 void LayoutTextEditor::HideMisspellings() {
     if (IView* marks = IView::ViewByIDIfExists(std::exchange(mMarksView, 0)); marks && marks->GetParent())
         marks->RemoveFromParent();
+}
+
+void LayoutTextEditor::SignalEndedWord() {
+    if (mCaret == 0 || !IsSpellingWordBreak(mText, mCaret - 1)) return;
+    size_t start = 0, end = 0;
+    if (FindPrecedingSpellingWord(mText, mCaret - 1, start, end) && end == mCaret - 1 &&
+        SignalQuestionableTypedWord(&mWindow, mText, start, end))
+        mQuestionedObject = mObjectKey;
 }

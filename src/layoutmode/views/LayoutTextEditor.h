@@ -68,6 +68,9 @@ public:
     /// it is edited when the file checks spelling as you type; the word the
     /// caret is in or just after is still being typed and is not among them.
     const std::vector<std::pair<size_t, size_t>>& GetMisspellings() const { return mMisspellings; }
+    /// The text whose questionable typed word Correct Word reopens (the file
+    /// signals such words with a beep or a flash); the null key when none.
+    const Quarn::KTSerialKey<9>& GetQuestionedObject() const { return mQuestionedObject; }
     /// The underlines' rectangles in layout-view coordinates, one a line of each word.
     std::vector<Quarn::CoordRect> GetMisspellingRects() const;
 
@@ -105,4 +108,7 @@ private:
     size_t mCheckedCaret{0};
     bool mChecked{false};
     ViewID mMarksView{0};
+    Quarn::KTSerialKey<9> mQuestionedObject;
+    /// The beep or flash for the word the character just typed at the caret ended.
+    void SignalEndedWord();
 };
