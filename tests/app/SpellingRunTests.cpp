@@ -68,9 +68,10 @@ TEST_F(SpellingRun, TypedWordsAreUnderlinedCorrectedLearnedAndTheUnderlineTurned
     EXPECT_GT(RedIn(*layoutTyped, kTypedWord, kCaretWord, kLabelTop, kLabelBottom, first), 10);
     EXPECT_EQ(RedIn(*layoutTyped, kCaretWord, kLabelRight, kLabelTop, kLabelBottom, first), 0);
     EXPECT_EQ(RedIn(*layoutLeft, 14, kLabelRight, kLabelTop, kLabelBottom, first), 0);
-    // Check Selection asked about the label's two words alone and replaced them.
+    // Check Selection asked about the label's two words alone and replaced
+    // them; later Correct Word replaced the word typed after them, beeped.
     const std::vector<Quarn::unistring> labels = LayoutTexts(Copy(), u"Contacts");
-    EXPECT_NE(std::ranges::find(labels, u"City Smith town"), labels.end());
+    EXPECT_NE(std::ranges::find(labels, u"City Smith town Address."), labels.end());
     EXPECT_NE(std::ranges::find(labels, u"Contacts"), labels.end()) << "the other texts are left alone";
 
     EXPECT_EQ(ContactText(Copy(), u"Last Name", 20), u"Wren Smith ");
