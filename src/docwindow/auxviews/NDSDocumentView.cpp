@@ -29,6 +29,7 @@ void NDSDocumentView::AdjustScrollRectOfDescendent(Quarn::CoordRect& rect, const
 bool NDSDocumentView::OnMouseDown(const ViewEvent& event) {
     // Only a press on this view itself: one on the layout reaches the layout.
     if (event.target == ID() && mController)
-        if (ProLayoutViewController* layout = mController->GetLayoutViewController()) layout->EndTextEditing();
+        if (ProLayoutViewController* layout = mController->GetLayoutViewController())
+            layout->EndTextEditing();
     return CVNDSBridgeDocView::OnMouseDown(event);
 }
