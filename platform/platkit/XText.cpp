@@ -1510,7 +1510,7 @@ void XInteractiveText::SetMarkedText(const Quarn::unistring& characters, int32_t
     }
 }
 
-std::vector<CoordRect> XInteractiveText::GetRangeRects(size_t rangeStart, size_t rangeEnd) {
+std::vector<CoordRect> XText::GetRangeRects(size_t rangeStart, size_t rangeEnd) {
     std::vector<CoordRect> rects;
     if (rangeStart >= rangeEnd) return rects;
     size_t first = 0;

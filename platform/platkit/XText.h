@@ -297,6 +297,8 @@ public:
     Quarn::CoordRect GetCaretRect(size_t offset);
     /// The character boundary nearest the point.
     size_t GetOffsetAtPoint(Quarn::CoordPoint point);
+    /// One rect per line a range of characters covers; none for an empty range.
+    std::vector<Quarn::CoordRect> GetRangeRects(size_t start, size_t end);
 
     /// The left end of the line's baseline.
     Quarn::CoordPoint GetLineOrigin(size_t index);
@@ -628,8 +630,6 @@ public:
     Quarn::CoordRect GetSelectionCaretRect();
     /// One rect per line the selection covers; none for a caret.
     std::vector<Quarn::CoordRect> GetSelectionRects() { return GetRangeRects(mSelStart, mSelEnd); }
-    /// One rect per line a range of characters covers; none for an empty range.
-    std::vector<Quarn::CoordRect> GetRangeRects(size_t start, size_t end);
     /// The scroll position, nearest to `visible`'s, that shows the selection's
     /// caret: moves just enough to show its top or bottom edge.
     Quarn::CoordPoint ScrollSelectionIntoView(const Quarn::CoordRect& visible);

@@ -19,6 +19,8 @@
 #include "dbcore/DBRowSet.h"
 #include "find/FindsMenuCache.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
@@ -133,6 +135,20 @@ bool HasTextSelection(Quarn::OVWindowModel& window) {
     int32_t start = 0, end = 0;
     document->GetSelection(start, end);
     return start != end;
+}
+/// Layout mode's text to check for Check Selection: a selected text object
+/// with text, or the text being typed into.
+bool HasLayoutTextSelection(Quarn::OVWindowModel& window) {
+    OVDocWindow* document = DocWindow(&window);
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!document || !layout) return false;
+    DocViewController* views = document->GetDocViewController();
+    ProLayoutViewController* controller = views ? views->GetLayoutViewController() : nullptr;
+    if (controller && controller->GetTextEditor().IsEditing()) return true;
+    return std::ranges::any_of(layout->GetObjectStore(), [](const auto& object) {
+        return object->IsSelected() && object->GetType() == Quarn::LayoutObject::kTextObject &&
+               !object->GetText().empty();
+    });
 }
 bool InList(uint32_t command, std::initializer_list<uint32_t> list) {
     for (uint32_t c : list)
@@ -402,8 +418,10 @@ void UpdateSpellingUI(const Query& q) {
     if (q.command == 49166)
         return q.ui->Enable(Ask(sQueries.hasMainDictionary, *w) && Ask(sQueries.hasUserDictionary, *w));
     const int32_t mode = w->GetUserMode();
-    // In layout mode only Check Record, over the layout's text objects.
-    if (mode == kLayout && q.command != 49164) return q.ui->Enable(FALSE);
+    // In layout mode Check Record, over the layout's text objects, Check
+    // Selection, over the selected ones, and Correct Word, over the word
+    // last typed into one of them.
+    if (mode == kLayout && q.command > 49164) return q.ui->Enable(FALSE);
     const bool accessOk = (mode == kBrowse && w->GetLayoutDataAccess() >= 2) ||
                           (mode == kLayout && FullLayoutAccess(*w) && Writable(*w));
     if (!accessOk || !Ask(sQueries.hasMainDictionary, *w)) return q.ui->Enable(FALSE);
@@ -411,7 +429,7 @@ void UpdateSpellingUI(const Query& q) {
     case 49162:
         return q.ui->Enable(Ask(sQueries.isCorrectWordAvailable, *w));
     case 49163:
-        return q.ui->Enable(HasTextSelection(*w));
+        return q.ui->Enable(mode == kLayout ? HasLayoutTextSelection(*w) : HasTextSelection(*w));
     case 49164:
         return q.ui->Enable(!ScriptPaused() && (mode == kLayout || FoundCount(*w) > 0));
     default: // 49165

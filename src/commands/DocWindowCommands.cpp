@@ -490,8 +490,8 @@ DBError DoPrintCommand(OVWindowModel* window, uint32_t command) {
 
 DBError DoSpellingCommand(OVWindowModel* window, uint32_t command) {
     if (!window) return DBError();
-    constexpr uint32_t kCheckRecord = 49164, kCheckAllRecords = 49165, kEditUserDictionary = 49166,
-                       kSelectDictionaries = 49167;
+    constexpr uint32_t kCorrectWord = 49162, kCheckSelection = 49163, kCheckRecord = 49164,
+                       kCheckAllRecords = 49165, kEditUserDictionary = 49166, kSelectDictionaries = 49167;
     if (command == kEditUserDictionary) {
         if (DBError error = CheckPrivilege(window, Quarn::DBPrivileges::kEditPrivilege); error.IsError())
             return Report(error);
@@ -499,11 +499,15 @@ DBError DoSpellingCommand(OVWindowModel* window, uint32_t command) {
     if ((command == kCheckRecord || command == kCheckAllRecords) &&
         !ExitActiveObjectForCommand(*window, command))
         return DBError();
-    // In layout mode Check Record checks the layout's text objects; the
-    // dictionaries are the file's, whatever the mode.
+    // In layout mode Check Record checks the layout's text objects and Check
+    // Selection the selected ones; the dictionaries are the file's, whatever
+    // the mode.
     const bool layoutMode = window->GetUserMode() == Quarn::DataEntryView::kLayoutMode;
-    if (layoutMode && command == kCheckRecord)
-        if (auto* doc = dynamic_cast<OVDocWindow*>(window)) return Report(CheckLayoutSpelling(*doc));
+    if (layoutMode && (command == kCheckRecord || command == kCheckSelection))
+        if (auto* doc = dynamic_cast<OVDocWindow*>(window))
+            return Report(CheckLayoutSpelling(*doc, command == kCheckSelection));
+    if (layoutMode && command == kCorrectWord)
+        if (auto* doc = dynamic_cast<OVDocWindow*>(window)) return Report(CorrectLayoutWord(*doc));
     if (command != kEditUserDictionary && command != kSelectDictionaries &&
         window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
         return NotBuilt();

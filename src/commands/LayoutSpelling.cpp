@@ -4,6 +4,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/SpellChecker.h"
 #include "entry/SpellCommands.h"
+#include "entry/SpellTyping.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -31,14 +32,23 @@ constexpr int32_t kLockedObject = 3312;
 /// questions in turn.
 class LayoutSpellWalk : public SpellWalk {
 public:
-    LayoutSpellWalk(OVDocWindow& window, SpellChecker& checker) : mWindow(window), mChecker(checker) {
+    /// With `only` set, the objects of those keys alone.
+    LayoutSpellWalk(OVDocWindow& window, SpellChecker& checker, const std::vector<uint64_t>* only)
+        : mWindow(window), mChecker(checker) {
         if (const Quarn::OVLayout* layout = window.GetLayout())
             for (const auto& object : layout->GetObjectStore())
-                if (object->GetType() == Quarn::LayoutObject::kTextObject && !object->GetText().empty()) {
+                if (object->GetType() == Quarn::LayoutObject::kTextObject && !object->GetText().empty() &&
+                    (!only || std::ranges::find(*only, object->GetKey().GetValue()) != only->end())) {
                     Quarn::KTSerialKey<9> key;
                     key = object->GetKey();
                     mObjects.push_back(key);
                 }
+    }
+
+    /// The walk over characters [start, end) of its first object alone.
+    void LimitTo(size_t start, size_t end) {
+        mResume = start;
+        mRangeEnd = end;
     }
 
     bool FindNext() override {
@@ -46,9 +56,9 @@ public:
         while (mIndex < mObjects.size()) {
             const Quarn::LayoutObject* object = Object();
             const Quarn::unistring text = object ? object->GetText() : Quarn::unistring();
-            const auto found = mResume < text.size()
-                                   ? mChecker.FindQuestionable(text, mResume, text.size() - mResume, true)
-                                   : std::vector<SpellChecker::Questionable>();
+            const size_t limit = std::min(text.size(), mRangeEnd);
+            const auto found = mResume < limit ? mChecker.FindQuestionable(text, mResume, limit - mResume, true)
+                                               : std::vector<SpellChecker::Questionable>();
             if (found.empty()) {
                 ++mIndex;
                 mResume = 0;
@@ -104,6 +114,7 @@ public:
         }
         Quarn::unistring text = object->GetText();
         text.replace(mWordStart, mWord.size(), written);
+        if (mRangeEnd != Quarn::unistring::npos) mRangeEnd = mRangeEnd + written.size() - mWord.size();
         object->SetText(text);
         if (Quarn::OVLayout* layout = mWindow.GetLayout()) layout->SetDirty(true);
         mResume = mWordStart + written.size();
@@ -140,6 +151,7 @@ private:
     std::vector<Quarn::KTSerialKey<9>> mObjects;
     size_t mIndex{0};
     size_t mResume{0};
+    size_t mRangeEnd{Quarn::unistring::npos};
     size_t mWordStart{0};
     Quarn::unistring mWord;
     bool mStepTaken{false};
@@ -148,14 +160,41 @@ private:
 
 } // namespace
 
-Quarn::DBError CheckLayoutSpelling(OVDocWindow& window) {
+Quarn::DBError CheckLayoutSpelling(OVDocWindow& window, bool selectedOnly) {
     SpellChecker* checker = GetSpellChecker();
     if (!checker) return {};
+    std::vector<uint64_t> chosen;
+    if (const Quarn::OVLayout* layout = window.GetLayout(); selectedOnly && layout)
+        for (const auto& object : layout->GetObjectStore())
+            if (object->IsSelected()) chosen.push_back(object->GetKey().GetValue());
     // Text being typed into an object is kept first, as its own step.
     if (DocViewController* controller = window.GetDocViewController())
-        if (ProLayoutViewController* layout = controller->GetLayoutViewController())
-            layout->GetTextEditor().End();
-    LayoutSpellWalk walk(window, *checker);
+        if (ProLayoutViewController* layout = controller->GetLayoutViewController()) {
+            LayoutTextEditor& editor = layout->GetTextEditor();
+            if (const Quarn::OVLayout* layoutModel = window.GetLayout(); editor.IsEditing() && layoutModel)
+                for (const auto& object : layoutModel->GetObjectStore())
+                    if (editor.IsEditing(*object)) chosen.push_back(object->GetKey().GetValue());
+            editor.End();
+        }
+    LayoutSpellWalk walk(window, *checker, selectedOnly ? &chosen : nullptr);
     RunSpellCheckOver(&window, walk, true);
+    return {};
+}
+
+Quarn::DBError CorrectLayoutWord(OVDocWindow& window) {
+    SpellChecker* checker = GetSpellChecker();
+    DocViewController* controller = window.GetDocViewController();
+    ProLayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr;
+    if (!checker || !layout || !IsCorrectWordAvailable()) return {};
+    LayoutTextEditor& editor = layout->GetTextEditor();
+    if (editor.GetQuestionedObject().GetValue() == 0) return {};
+    const std::vector<uint64_t> only{editor.GetQuestionedObject().GetValue()};
+    size_t start = 0, end = 0;
+    GetLastQuestionableWord(start, end);
+    // The word's text is kept first, as its own step.
+    editor.End();
+    LayoutSpellWalk walk(window, *checker, &only);
+    walk.LimitTo(start, end);
+    RunSpellCheckOver(&window, walk, true, true);
     return {};
 }

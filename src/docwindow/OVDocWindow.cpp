@@ -18,6 +18,7 @@
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
 #include "entry/ReplaceFieldDialog.h"
+#include "entry/SpellTyping.h"
 #include "entry/SortDialog.h"
 #include "dbcore/DBRowSet.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
@@ -388,6 +389,9 @@ void OVDocWindow::OnModeChange(int32_t oldMode) {
     SetTriggerFlags(kTriggersHeld);
     DSDocWindow::OnModeChange(oldMode);
     const int32_t newMode = GetUserMode();
+    // The word Correct Word would reopen was typed in the other mode: layout
+    // texts and fields do not hold each other's words.
+    if ((oldMode == kLayoutMode) != (newMode == kLayoutMode)) ResetTypingSpellState();
     const auto browseOrFind = [](int32_t mode) { return mode == kBrowseMode || mode == kFindMode; };
     DocViewController* documentController = GetDocViewController();
     if (newMode != kPrintMode) {

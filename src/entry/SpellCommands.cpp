@@ -499,11 +499,11 @@ void RunDialogOver(Quarn::OVWindowModel* window, SpellChecker& checker,
 
 } // namespace
 
-void RunSpellCheckOver(Quarn::OVWindowModel* window, SpellWalk& walk, bool layoutMode) {
+void RunSpellCheckOver(Quarn::OVWindowModel* window, SpellWalk& walk, bool layoutMode, bool autoClose) {
     SpellChecker* checker = GetSpellChecker();
     if (!window || !checker) return;
     RunDialogOver(window, *checker, [&](SpellChecker& c) {
-        SpellCheckDialog dialog(walk, c, false, layoutMode);
+        SpellCheckDialog dialog(walk, c, autoClose, layoutMode);
         dialog.DoModal();
     });
 }

@@ -146,7 +146,8 @@ void RunSpellCheck(Quarn::OVWindowModel* window, int32_t mode);
 /// Runs the spelling dialog over a walk of the caller's (layout mode's text
 /// objects): the dictionaries opened first, the engine stopped after when
 /// nothing else needs it.
-void RunSpellCheckOver(Quarn::OVWindowModel* window, SpellWalk& walk, bool layoutMode);
+/// With `autoClose` the dialog closes by itself once the walk is done.
+void RunSpellCheckOver(Quarn::OVWindowModel* window, SpellWalk& walk, bool layoutMode, bool autoClose = false);
 /// Replaces the questionable word under the mouse with suggestion n.
 void ApplySpellingSuggestionAt(Quarn::OVWindowModel* window, int n);
 

@@ -163,6 +163,18 @@ void CheckTextRangeAsYouType(Quarn::OVWindowModel* window, size_t start, size_t 
     SetSpellCheckRunning(false);
 }
 
+std::vector<std::pair<size_t, size_t>> FindQuestionableAsYouType(Quarn::OVWindowModel* window,
+                                                                 const Quarn::unistring& text) {
+    std::vector<std::pair<size_t, size_t>> marks;
+    if (text.empty() || !IsSpellingActiveForWindow(window) || !EnsureDictionaries(window)) return marks;
+    SetSpellCheckRunning(true);
+    for (const SpellChecker::Questionable& word :
+         GetSpellChecker()->FindQuestionable(text, 0, text.size(), false))
+        marks.emplace_back(word.start, word.length);
+    SetSpellCheckRunning(false);
+    return marks;
+}
+
 void CheckWordsAroundPosition(Quarn::OVWindowModel* window, XInteractiveText& text, int32_t which) {
     if (!EnsureDictionaries(window) || text.GetCharacters().empty() || sTyping.checkPosition < 0) return;
     const Quarn::unistring& chars = text.GetCharacters();
@@ -314,6 +326,20 @@ void CheckLastTypedWord(Quarn::OVWindowModel* window, XInteractiveText& text) {
     sTyping.lastStart = start;
     sTyping.lastEnd = end;
     SignalQuestionableWord(window);
+}
+
+bool SignalQuestionableTypedWord(Quarn::OVWindowModel* window, const Quarn::unistring& text, size_t start,
+                                 size_t end) {
+    if (end <= start || end > text.size() || !IsSpellingSignalMode(window) || !EnsureDictionaries(window))
+        return false;
+    const Quarn::unistring word = text.substr(start, end - start);
+    if (word.size() >= SpellChecker::kLongWord || GetSpellChecker()->CheckWord(word, true)) return false;
+    sTyping.correctWordAvailable = true;
+    sTyping.lastWord = word;
+    sTyping.lastStart = start;
+    sTyping.lastEnd = end;
+    SignalQuestionableWord(window);
+    return true;
 }
 
 void SignalQuestionableWord(const Quarn::OVWindowModel* window) {

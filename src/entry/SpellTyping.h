@@ -4,6 +4,7 @@
 #include "basekit/unistring.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class XInteractiveText;
@@ -35,6 +36,16 @@ void OnSpellingWordCompleted(Quarn::OVWindowModel* window, XInteractiveText& tex
 void CheckWordsAroundPosition(Quarn::OVWindowModel* window, XInteractiveText& text, int32_t which);
 void CheckTextRangeAsYouType(Quarn::OVWindowModel* window, size_t start, size_t end, XInteractiveText& text,
                              bool mark);
+/// The questionable words (start, length) of a text that no field holds (a
+/// layout text edited in place), checked whole; none when visual spelling
+/// does not apply to the window or no main dictionary opens.
+std::vector<std::pair<size_t, size_t>> FindQuestionableAsYouType(Quarn::OVWindowModel* window,
+                                                                 const Quarn::unistring& text);
+/// The beep or flash signal for a word just typed into a text no field holds
+/// (text[start, end)): when the file signals and the word is questionable,
+/// it becomes the word Correct Word reopens and the signal is given; true then.
+bool SignalQuestionableTypedWord(Quarn::OVWindowModel* window, const Quarn::unistring& text, size_t start,
+                                 size_t end);
 /// A field's text was committed or entered again: its marks go.
 void ResetSpellingMarksForField(Quarn::OVWindowModel* window, XInteractiveText& text);
 /// The field being entered: its marks go, and check-as-you-type starts at the caret.

@@ -13,6 +13,7 @@
 #include "docwindow/host/AccessibleTree.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/OVSession.h"
@@ -208,6 +209,24 @@ Quarn::DBData ReadContact(const std::string& path, const char16_t* field, uint64
     return value;
 }
 } // namespace
+
+std::vector<Quarn::unistring> AppFixture::LayoutTexts(const std::string& path, const char16_t* layoutName) {
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+    auto* file = error.IsError() ? nullptr : dynamic_cast<Quarn::OVFileUser*>(opened.get());
+    std::vector<Quarn::unistring> texts;
+    Quarn::KTSerialKey<9> key;
+    if (file && file->GetLayoutCatalog().GetKeyByName(layoutName, key)) {
+        Quarn::OVLayout layout(file->GetLayoutCatalog(), key);
+        if (!layout.Open().IsError())
+            for (const auto& object : layout.GetObjectStore())
+                if (object->GetType() == Quarn::LayoutObject::kTextObject) texts.push_back(object->GetText());
+    }
+    if (opened) session.CloseFileUser(error, opened.get());
+    return texts;
+}
 
 Quarn::unistring AppFixture::ContactText(const std::string& path, const char16_t* field, uint64_t offset) {
     Quarn::unistring failure;

@@ -62,6 +62,9 @@ protected:
     /// The same for a field of another table occurrence.
     static Quarn::unistring TableText(const std::string& path, const char16_t* table, const char16_t* field,
                                       uint64_t offset);
+    /// The texts of a layout's text objects, in order, as the file at `path`
+    /// keeps them (opened on its own, as a restart opens it).
+    static std::vector<Quarn::unistring> LayoutTexts(const std::string& path, const char16_t* layout);
     /// The value itself (a container's bytes too); empty when it cannot be read.
     static Quarn::DBData ContactData(const std::string& path, const char16_t* field, uint64_t offset = 1);
 

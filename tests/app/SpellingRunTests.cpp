@@ -9,8 +9,10 @@
 #include "spellkit/Spellkit.h"
 #include "viewkit/IImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,20 @@ TEST_F(SpellingRun, TypedWordsAreUnderlinedCorrectedLearnedAndTheUnderlineTurned
     ASSERT_TRUE(fixed);
     EXPECT_EQ(RedIn(*fixed, kLeft, kRight, kTop, kBottom, first), 0);
     EXPECT_TRUE(Picture("spelling-dialog.png"));
+    // The City label typed into in layout mode: "Smiht" underlined, "twon"
+    // at the caret not yet; left, the label has no underline.
+    const IImage::Ptr layoutTyped = Picture("spelling-layout.png");
+    const IImage::Ptr layoutLeft = Picture("spelling-layout-left.png");
+    ASSERT_TRUE(layoutTyped && layoutLeft);
+    constexpr int kLabelTop = 228, kLabelBottom = 252, kTypedWord = 44, kCaretWord = 84, kLabelRight = 132;
+    EXPECT_GT(RedIn(*layoutTyped, kTypedWord, kCaretWord, kLabelTop, kLabelBottom, first), 10);
+    EXPECT_EQ(RedIn(*layoutTyped, kCaretWord, kLabelRight, kLabelTop, kLabelBottom, first), 0);
+    EXPECT_EQ(RedIn(*layoutLeft, 14, kLabelRight, kLabelTop, kLabelBottom, first), 0);
+    // Check Selection asked about the label's two words alone and replaced
+    // them; later Correct Word replaced the word typed after them, beeped.
+    const std::vector<Quarn::unistring> labels = LayoutTexts(Copy(), u"Contacts");
+    EXPECT_NE(std::ranges::find(labels, u"City Smith town Address."), labels.end());
+    EXPECT_NE(std::ranges::find(labels, u"Contacts"), labels.end()) << "the other texts are left alone";
 
     EXPECT_EQ(ContactText(Copy(), u"Last Name", 20), u"Wren Smith ");
     EXPECT_EQ(ContactText(Copy(), u"First Name", 51), u"Zorblat");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +25,15 @@ int LongestInkRun(const IImage& image, int y, int left, int right) {
         longest = std::max(longest, run);
     }
     return longest;
+}
+
+/// The inked pixels of a rectangle of the picture.
+int InkIn(const IImage& image, int left, int top, int right, int bottom) {
+    int ink = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            ink += IsInk(image.GetPixel(x, y)) ? 1 : 0;
+    return ink;
 }
 
 class TextInputRun : public SampleRunFixture {};
@@ -55,6 +65,30 @@ TEST_F(TextInputRun, TheCompositionIsUnderlinedAtTheCaretAndTheCommittedTextIsKe
         for (int x = kTypedFrom; x < kRight; ++x)
             committedInk += IsInk(committed->GetPixel(x, y)) ? 1 : 0;
     EXPECT_GT(committedInk, 60) << "the committed characters are drawn after the old text";
+}
+
+// The same run then edits labels in place in layout mode: City's gains
+// " / Town"; Calls' emptied is gone from the layout until Ctrl+Z takes back
+// that one step, and emptied again it is gone from the file.
+TEST_F(TextInputRun, ALabelEditedInPlaceIsKeptAndAnEmptiedOneGoesInOneStep) {
+    ASSERT_EQ(Play("text-input.txt"), 0);
+    const std::vector<Quarn::unistring> texts = LayoutTexts(Copy(), u"Contacts");
+    const auto has = [&](const char16_t* text) { return std::ranges::find(texts, text) != texts.end(); };
+    EXPECT_TRUE(has(u"City / Town"));
+    EXPECT_FALSE(has(u"City"));
+    EXPECT_FALSE(has(u"Calls"));
+    EXPECT_FALSE(has(u"")) << "no empty text is left behind";
+
+    const IImage::Ptr emptied = Picture("layout-text-emptied.png");
+    const IImage::Ptr undone = Picture("layout-text-undone.png");
+    ASSERT_TRUE(emptied && undone);
+    // The Calls label's place: neither its text nor its knobs are drawn once it is gone.
+    constexpr int kLeft = 14, kTop = 385, kRight = 136, kBottom = 415;
+    EXPECT_EQ(InkIn(*emptied, kLeft, kTop, kRight, kBottom), 0);
+    EXPECT_GT(InkIn(*undone, kLeft, kTop, kRight, kBottom), 20);
+    // City's label reads longer in both: its step was not taken back.
+    for (const IImage::Ptr& picture : {emptied, undone})
+        EXPECT_GT(InkIn(*picture, 62, 228, 100, 248), 20) << "\" / Town\" drawn after \"City\"";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/SpellChecker.h"
+#include "commands/CommandEnabling.h"
 #include "commands/FieldContextMenu.h"
 #include "entry/SpellCommands.h"
 #include "entry/SpellDialogs.h"
@@ -673,6 +674,41 @@ TEST_F(SpellingTest, LayoutModeChecksTheTextObjectsAsOneStepOfUndo) {
     Testing::ScriptedUser::QueueInput(Testing::Input::Key('Z', 0, {VK_CONTROL}));
     PlayUser();
     EXPECT_EQ(texts(), before);
+}
+
+// Check Selection in layout mode walks the selected texts alone: without
+// one it is not offered; with the Phone label selected only that label's
+// word is asked about and replaced.
+TEST_F(SpellingTest, LayoutModeCheckSelectionChecksTheSelectedTextsAlone) {
+    using A = Testing::Answer;
+    constexpr uint32_t kCheckSelection = 49163;
+    ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kLayoutMode, true, true).IsError());
+    Quarn::LayoutObjectStore& store = Window()->GetLayout()->GetObjectStore();
+    Quarn::LayoutObject* phone = nullptr;
+    std::vector<unistring> before;
+    for (const auto& object : store) {
+        object->Select(false);
+        if (object->GetType() != Quarn::LayoutObject::kTextObject) continue;
+        before.push_back(object->GetText());
+        if (object->GetText() == u"Phone") phone = object.get();
+    }
+    ASSERT_NE(phone, nullptr);
+    EXPECT_FALSE(IsCommandEnabled(Window(), kCheckSelection, false)) << "nothing selected";
+
+    phone->Select(true);
+    EXPECT_TRUE(IsCommandEnabled(Window(), kCheckSelection, false));
+    Testing::ScriptedUser::Queue(
+        A::Button(SpellCheckDialog::kReplaceItem).SetItem(SpellCheckDialog::kWordItem, u"Smith"));
+    Testing::ScriptedUser::Queue(A::Button(IDCANCEL));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Menu({u"Edit", u"Spelling", u"Check Selection"}));
+    PlayUser();
+    size_t index = 0;
+    for (const auto& object : store) {
+        if (object->GetType() != Quarn::LayoutObject::kTextObject) continue;
+        EXPECT_EQ(object->GetText(), object.get() == phone ? unistring(u"Smith") : before[index])
+            << before[index].ToUTF8();
+        ++index;
+    }
 }
 
 } // namespace

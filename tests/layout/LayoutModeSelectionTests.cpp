@@ -630,8 +630,15 @@ TEST_F(LayoutModeGestureTest, DrawingMakesObjectsOnTheGridInsideThePartsAndLeave
     window->SetCurrentTool(ProLayoutViewController::kLineTool, true);
     DragOnLayout({40, 60}, {120, 60});
     EXPECT_EQ(window->GetCurrentTool(), ProLayoutViewController::kLineTool);
+    const size_t beforeText = ObjectCount(), stepsBeforeText = undo.GetUndoCount();
     EXPECT_NE(draw(ProLayoutViewController::kTextTool, {40, 60}, {120, 80}), nullptr);
     EXPECT_EQ(window->GetCurrentTool(), ProLayoutViewController::kTextTool);
+    // The drawn text is typed into at once; left without a letter, it goes
+    // with the step that made it.
+    ASSERT_TRUE(Controller().GetTextEditor().IsEditing());
+    Controller().GetTextEditor().End();
+    EXPECT_EQ(ObjectCount(), beforeText);
+    EXPECT_EQ(undo.GetUndoCount(), stepsBeforeText);
 
     // A field needs its set-up, which is not built: no object and no step stay.
     const size_t count = ObjectCount(), stepsNow = undo.GetUndoCount();

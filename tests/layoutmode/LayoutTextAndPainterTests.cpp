@@ -1,6 +1,7 @@
 #include "LayoutModeFixture.h"
 
 #include "app/COVProApp.h"
+#include "app/OVAppFileUser.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "docwindow/DocWindowOperations.h"
@@ -15,6 +16,11 @@
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "entry/SpellCommands.h"
+#include "entry/SpellOptions.h"
+#include "entry/SpellTyping.h"
+#include "platkit/XSound.h"
+#include "testing/ScriptedUser.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/AppUIState.h"
@@ -316,6 +322,167 @@ TEST_F(LayoutTextAndPainterTest, EditingEndsWithEscapeOrAClickOnAnotherObjectAnd
     window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
     Click(*text, {30, 30});
     EXPECT_FALSE(Editor().IsEditing());
+}
+
+// A text emptied where nothing else of it is drawn would be an object no
+// one sees: leaving it removes it, and the groups it leaves empty, in the
+// one step that Undo takes back; a fill or a border keeps it.
+TEST_F(LayoutTextAndPainterTest, ATextEmptiedWithNothingDrawnAroundItGoesWithItsEmptiedGroup) {
+    using S = Quarn::OVStyle;
+    const struct {
+        const char* what;
+        S::Property property;
+        S::Value value;
+        int32_t groupMembers; // 0 none, 1 the text alone, 2 the text and the rectangle
+        bool removed;
+    } cases[] = {
+        {"no fill, no border", S::kFontSize, S::Length::Pixels(12), 0, true},
+        {"a fill", S::kBackgroundColor, S::Color{1, 1, 0, 1}, 0, false},
+        {"a solid border", S::kBorderTopStyle, int32_t(S::kBorderSolid), 0, false},
+        {"the last member of a group", S::kFontSize, S::Length::Pixels(12), 1, true},
+        {"one of two members of a group", S::kFontSize, S::Length::Pixels(12), 2, true},
+    };
+    Quarn::OVLayout& layout = *window->GetLayout();
+    Quarn::LayoutObjectStore& store = layout.GetObjectStore();
+    const size_t objects = store.GetCount();
+    const Quarn::OVStyle plain = text->GetOwnStyle();
+    const auto shapeKey = shape->GetKey();
+    for (const auto& c : cases) {
+        text->EditOwnStyle().Set(c.property, c.value);
+        Quarn::KTSerialKey<9> groupKey;
+        if (c.groupMembers > 0) {
+            LayoutObject* group = layout.AddObject(LayoutObject::kGroupObject, {20, 20, 240, 30});
+            groupKey = group->GetKey();
+            text->SetParentKey(groupKey);
+            if (c.groupMembers == 2) shape->SetParentKey(groupKey);
+        }
+        window->GetDocViewController()->SetNeedsUpdate(0);
+        window->GetDocViewController()->UpdateIfNeeded();
+        const size_t steps = Undo().GetUndoCount();
+        const auto key = text->GetKey();
+        window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
+        Click(*text, {139, 30});
+        ASSERT_TRUE(Editor().IsEditing(*text)) << c.what;
+        for (int i = 0; i < 5; ++i)
+            Key(0, 0x08);
+        ASSERT_TRUE(text->GetText().empty()) << c.what;
+        window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+        ClickBackground({700, 5});
+        window->GetDocViewController()->UpdateIfNeeded();
+        EXPECT_EQ(store.Get(key) == nullptr, c.removed) << c.what;
+        EXPECT_EQ(Undo().GetUndoCount(), steps + 1) << c.what;
+        if (c.groupMembers == 1)
+            EXPECT_EQ(store.Get(groupKey), nullptr) << c.what << ": the emptied group goes";
+        if (c.groupMembers == 2) {
+            ASSERT_NE(store.Get(groupKey), nullptr) << c.what;
+            EXPECT_EQ(store.Get(groupKey)->GetBounds(), shape->GetBounds())
+                << c.what << ": the group fits the rest";
+        }
+
+        ASSERT_FALSE(Undo().Undo().IsError()) << c.what;
+        window->GetDocViewController()->UpdateIfNeeded();
+        text = store.Get(key);
+        shape = store.Get(shapeKey);
+        ASSERT_TRUE(text && shape) << c.what;
+        EXPECT_EQ(text->GetText(), u"Title") << c.what;
+        if (c.groupMembers > 0) EXPECT_NE(store.Get(groupKey), nullptr) << c.what;
+        // The next case starts from the text and the rectangle alone, unstyled.
+        text->EditOwnStyle() = plain;
+        text->SetParentKey(LayoutObject::kNoObjectKey);
+        if (c.groupMembers > 0) {
+            for (const auto& object : store) {
+                if (object->GetParentKey() == groupKey) object->SetParentKey(LayoutObject::kNoObjectKey);
+            }
+            (void)store.Remove(groupKey);
+        }
+        ASSERT_EQ(store.GetCount(), objects) << c.what;
+    }
+
+    // A text the text tool makes and leaves without a letter was never there:
+    // no object and no step stay.
+    const size_t steps = Undo().GetUndoCount();
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, false);
+    ClickBackground({300, 200});
+    ASSERT_EQ(store.GetCount(), objects + 1);
+    EXPECT_TRUE(Key(0, 0x1B));
+    EXPECT_EQ(store.GetCount(), objects);
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+}
+
+// Spelling checked as you type in a text edited in place: a questionable
+// word is marked once the caret has left it, not while it is being typed;
+// leaving the text takes the marks away, and a file that does not check as
+// you type marks nothing.
+TEST_F(LayoutTextAndPainterTest, AQuestionableWordIsUnderlinedOnceTheCaretLeavesItWhileTheTextIsEdited) {
+    using Marks = std::vector<std::pair<size_t, size_t>>;
+    auto& file = dynamic_cast<OVAppFileUser&>(window->GetFileUser());
+    file.SetVisualSpelling(true);
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
+    Click(*text, {139, 30});
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    const struct {
+        const char* what;
+        const char16_t* typed;
+        uint32_t key;
+        Marks marks;
+    } steps[] = {
+        {"the word being typed", u" Smiht", 0, {}},
+        {"a space after it", u" ", 0, {{6, 5}}},
+        {"Backspace puts the caret back at its end", nullptr, 0x08, {}},
+        {"Home takes the caret away from it", nullptr, 0x24, {{6, 5}}},
+    };
+    for (const auto& step : steps) {
+        if (step.typed)
+            Type(step.typed);
+        else
+            EXPECT_TRUE(Key(0, step.key)) << step.what;
+        EXPECT_EQ(Editor().GetMisspellings(), step.marks) << step.what;
+        EXPECT_EQ(Editor().GetMisspellingRects().size(), step.marks.size()) << step.what;
+    }
+    // The underline lies under "Smiht", right of "Title", within the text's width.
+    const std::vector<CoordRect> rects = Editor().GetMisspellingRects();
+    ASSERT_EQ(rects.size(), size_t(1));
+    EXPECT_GT(rects[0].x, 40);
+    EXPECT_LT(rects[0].x + rects[0].width, 140);
+
+    ClickBackground({700, 5});
+    EXPECT_TRUE(Editor().GetMisspellings().empty());
+    EXPECT_TRUE(Editor().GetMisspellingRects().empty());
+
+    file.SetVisualSpelling(false);
+    Click(*text, {139, 30});
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    Type(u" Smiht ");
+    EXPECT_TRUE(Editor().GetMisspellings().empty());
+    Key(0, 0x1B);
+}
+
+// With the beep signal, a questionable word typed into a layout text beeps
+// once it is ended; Correct Word then opens the spelling dialog over that
+// word alone, which closes by itself once it is replaced.
+TEST_F(LayoutTextAndPainterTest, ABeepedWordTypedIntoALayoutTextIsReopenedByCorrectWord) {
+    constexpr uint32_t kCorrectWord = 49162;
+    auto& file = dynamic_cast<OVAppFileUser&>(window->GetFileUser());
+    file.SetVisualSpelling(false);
+    file.GetSpellManager().SetSignal(SpellManager::kSignalBeep);
+    XSound::ResetBeepCount();
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
+    Click(*text, {139, 30});
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    Type(u" Smiht");
+    EXPECT_EQ(XSound::GetBeepCount(), 0) << "not while the word is typed";
+    EXPECT_FALSE(IsCommandEnabled(window, kCorrectWord, false));
+    Type(u" ok");
+    EXPECT_EQ(XSound::GetBeepCount(), 1);
+    EXPECT_TRUE(IsCommandEnabled(window, kCorrectWord, false));
+
+    Testing::ScriptedUser::Queue(
+        Testing::Answer::Button(SpellCheckDialog::kReplaceItem).SetItem(SpellCheckDialog::kWordItem, u"Smith"));
+    ASSERT_TRUE(ExecuteCommand(window, kCorrectWord, 1));
+    EXPECT_FALSE(Editor().IsEditing());
+    EXPECT_EQ(text->GetText(), u"Title Smith ok") << "the word alone, and no other";
+    EXPECT_FALSE(IsCommandEnabled(window, kCorrectWord, false)) << "used once";
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), size_t(0));
 }
 
 TEST_F(LayoutTextAndPainterTest, ThePainterCarriesTheSelectedObjectsStyleToTheNextObjectClicked) {

@@ -1,6 +1,8 @@
 #include "docwindow/auxviews/NDSDocumentView.h"
 
 #include "docwindow/controllers/DocViewController.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "viewkit/ViewEvent.h"
 
 #include <algorithm>
 
@@ -22,4 +24,12 @@ void NDSDocumentView::AdjustScrollRectOfDescendent(Quarn::CoordRect& rect, const
     } else if (rect.Right() > visible.Right()) {
         rect.width += pad;
     }
+}
+
+bool NDSDocumentView::OnMouseDown(const ViewEvent& event) {
+    // Only a press on this view itself: one on the layout reaches the layout.
+    if (event.target == ID() && mController)
+        if (ProLayoutViewController* layout = mController->GetLayoutViewController())
+            layout->EndTextEditing();
+    return CVNDSBridgeDocView::OnMouseDown(event);
 }

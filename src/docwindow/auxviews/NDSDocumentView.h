@@ -28,6 +28,9 @@ public:
     /// it does not end flush with the window's edge.
     void AdjustScrollRectOfDescendent(Quarn::CoordRect& rect, const Quarn::CoordRect& visible,
                                       IView* descendant) override;
+    /// A press beside the layout ends the text typed in layout mode, as a
+    /// press on the empty layout does.
+    bool OnMouseDown(const ViewEvent& event) override;
 
 private:
     DocViewController* mController{nullptr};

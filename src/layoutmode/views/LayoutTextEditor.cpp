@@ -2,6 +2,7 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "entry/SpellTyping.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"
@@ -10,7 +11,9 @@
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
@@ -42,6 +45,45 @@ public:
         graphics.SetFillColor(igColor::kBlack);
         graphics.FillRect(GetBounds());
     }
+};
+
+/// The questionable words of the text being edited: a red wavy line under
+/// each, in front of the layout's objects; it takes no click.
+class MisspellingMarksView : public BaseView {
+public:
+    MisspellingMarksView() { SetDoesDrawContent(true); }
+    IView* HitTest(CoordPoint) override { return nullptr; }
+    /// The words' rectangles, in the coordinates of the view's parent.
+    void SetMarks(const std::vector<CoordRect>& marks) {
+        CoordRect frame = marks.front();
+        for (const CoordRect& mark : marks)
+            frame = frame.Union(mark);
+        SetFrame(frame);
+        mMarks.clear();
+        for (const CoordRect& mark : marks)
+            mMarks.push_back({mark.x - frame.x, mark.y - frame.y, mark.width, mark.height});
+        NeedsDisplay(true);
+    }
+    void DrawView(IGraphics& graphics, const CoordRect&) override {
+        graphics.SaveState();
+        graphics.SetStrokeColor({0.86f, 0.0f, 0.0f, 1.0f});
+        graphics.SetStrokeWidth(1.0);
+        for (const CoordRect& mark : mMarks) {
+            const double bottom = double(mark.y + mark.height) - 1.5;
+            const double from = double(mark.x);
+            const double to = double(mark.x + mark.width);
+            graphics.BeginPath();
+            graphics.MoveToPoint({Coord(from), Coord(bottom)});
+            int step = 0;
+            for (double x = from + 2; x <= to + 0.01; x += 2, ++step)
+                graphics.AddLineToPoint({Coord(x), Coord(step % 2 == 0 ? bottom - 2 : bottom)});
+            graphics.StrokePath();
+        }
+        graphics.RestoreState();
+    }
+
+private:
+    std::vector<CoordRect> mMarks;
 };
 
 LayoutView* LayoutViewOf(OVDocWindow& window) {
@@ -90,10 +132,35 @@ void TellTextChanged(LayoutObjectView& view) {
                                : LayoutObjectRenderProxyManager::kContentsChangedMessage);
 }
 
+/// Whether the object's view draws nothing but its text: no fill, and no
+/// border side that shows (a style, a width and a colour).
+bool DrawsOnlyItsText(LayoutObjectView& view) {
+    const StyleConverter style(view.GetBounds(), view.GetObjectStyle(), Quarn::OVStyle::kSelf,
+                               Quarn::OVStyle::kNormal);
+    if (style.GetBackgroundFillKind() != StyleConverter::kNoFill) return false;
+    using P = Quarn::OVStyle::Property;
+    constexpr struct {
+        P style, width, color;
+    } kSides[] = {
+        {P::kBorderLeftStyle, P::kBorderLeftWidth, P::kBorderLeftColor},
+        {P::kBorderTopStyle, P::kBorderTopWidth, P::kBorderTopColor},
+        {P::kBorderRightStyle, P::kBorderRightWidth, P::kBorderRightColor},
+        {P::kBorderBottomStyle, P::kBorderBottomWidth, P::kBorderBottomColor},
+    };
+    for (const auto& side : kSides) {
+        const int32_t kind = style.GetBorderStyle(side.style);
+        if (kind == Quarn::OVStyle::kBorderNone || kind == Quarn::OVStyle::kBorderHidden || kind == 0)
+            continue;
+        if (style.GetBorderWidth(side.width) > 0 && style.GetColor(side.color).HasColorFill()) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 LayoutTextEditor::~LayoutTextEditor() {
     HideCaret();
+    HideMisspellings();
 }
 
 LayoutObject* LayoutTextEditor::EditedObject() const {
@@ -110,7 +177,7 @@ bool LayoutTextEditor::IsEditing(const LayoutObject& object) const {
     return IsEditing() && object.GetKey() == mObjectKey;
 }
 
-bool LayoutTextEditor::Begin(LayoutObjectView& view, const CoordPoint* at) {
+bool LayoutTextEditor::Begin(LayoutObjectView& view, const CoordPoint* at, bool justMade) {
     LayoutObject* object = view.GetLayoutObject();
     if (object && IsEditing(*object)) {
         if (at && view.GetEnclosingLayoutView()) PlaceCaret(*view.GetEnclosingLayoutView(), *at);
@@ -127,6 +194,8 @@ bool LayoutTextEditor::Begin(LayoutObjectView& view, const CoordPoint* at) {
     mObjectKey = object->GetKey();
     mOriginal = mText = object->GetText();
     mCaret = mText.size();
+    mStepsWhenMade.reset();
+    if (justMade) mStepsWhenMade = mWindow.GetLayoutUndoManager().GetUndoCount();
     if (LayoutView* layoutView = view.GetEnclosingLayoutView(); at && layoutView)
         PlaceCaret(*layoutView, *at);
     ShowCaret();
@@ -143,15 +212,67 @@ void LayoutTextEditor::PlaceCaret(LayoutView& layoutView, CoordPoint at) {
 }
 
 void LayoutTextEditor::End() {
-    if (!IsEditing()) return;
+    // Keeping the step ends any text editing first, which is this one.
+    if (!IsEditing() || mEnding) return;
+    mEnding = true;
     HideCaret();
+    HideMisspellings();
+    mMisspellings.clear();
+    mChecked = false;
     LayoutObject* object = EditedObject();
     const Quarn::KTSerialKey<9> key = mObjectKey;
-    RecordEditedText(object, key);
+    LayoutObjectView* view = EditedView();
+    // Something else (an undo while typing) may have changed the object's
+    // text meanwhile: then it is no longer the editor's to remove.
+    const bool remove = object && object->GetType() == LayoutObject::kTextObject && mText.empty() &&
+                        object->GetText().empty() && view && DrawsOnlyItsText(*view);
+    if (!remove) RecordEditedText(object, key);
     // The object is left while it is still the one edited: its behaviour
     // tells the edited object from others.
     if (object) LeaveEditedObject();
+    if (remove) RemoveEmptiedObject(*object);
     mObjectKey = Quarn::KTSerialKey<9>();
+    mStepsWhenMade.reset();
+    mEnding = false;
+}
+
+void LayoutTextEditor::RemoveEmptiedObject(LayoutObject& object) {
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!layout) return;
+    Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
+    // Its knobs go with it.
+    if (LayoutObjectView* view = EditedView(); view && mWindow.GetSelectionViewManager())
+        mWindow.GetSelectionViewManager()->DeselectView(*view);
+    object.Select(false);
+    // The step to undo brings the object back with the text it had.
+    object.SetText(mOriginal);
+    if (mStepsWhenMade && *mStepsWhenMade == undo.GetUndoCount() && mOriginal.empty()) {
+        // A text made and left without a letter was never there: its making
+        // goes from the steps rather than a second step taking it away.
+        undo.DeleteLastCommand(true, true);
+    } else if (PushLayoutUndoSnapshot(mWindow, Quarn::kUndoTextTool, 0, true, true).IsError()) {
+        // Without a step the object stays as it was, rather than vanish for good.
+        if (LayoutObjectView* view = EditedView()) TellTextChanged(*view);
+        return;
+    }
+    Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+    const std::vector<LayoutObject*> above = store.GetAncestors(object);
+    (void)store.Remove(object.GetKey());
+    for (LayoutObject* group : above) {
+        // A group that acts as a button keeps its script even without members.
+        if (group->GetType() != LayoutObject::kGroupObject || group->IsButton()) break;
+        const std::vector<LayoutObject*> members = store.GetChildren(group->GetKey());
+        if (members.empty()) {
+            (void)store.Remove(group->GetKey());
+            continue;
+        }
+        CoordRect bounds = members.front()->GetBounds();
+        for (const LayoutObject* member : members)
+            bounds = bounds.Union(member->GetBounds());
+        group->SetBounds(bounds);
+    }
+    layout->SetDirty(true);
+    RequestLayoutViewUpdate(mWindow);
 }
 
 void LayoutTextEditor::LeaveEditedObject() {
@@ -204,6 +325,7 @@ bool LayoutTextEditor::HandleKey(const ViewEvent& event) {
         Quarn::unistring text = mText;
         text.insert(mCaret, 1, event.character);
         SetText(std::move(text), mCaret + 1);
+        SignalEndedWord();
         return true;
     }
     switch (XGetKeyDownType(event)) {
@@ -238,6 +360,7 @@ bool LayoutTextEditor::HandleKey(const ViewEvent& event) {
         Quarn::unistring text = mText;
         text.insert(mCaret, 1, u'\r');
         SetText(std::move(text), mCaret + 1);
+        SignalEndedWord();
         return true;
     }
     case kKeyEscape:
@@ -270,8 +393,11 @@ void LayoutTextEditor::ShowCaret() {
     auto* caret = dynamic_cast<TextCaretView*>(IView::ViewByIDIfExists(mCaretView));
     if (!container || rect == CoordRect{}) {
         HideCaret();
+        HideMisspellings();
         return;
     }
+    RecheckSpelling();
+    ShowMisspellings(*container);
     if (!caret || caret->GetParent() != container) {
         HideCaret();
         caret = new TextCaretView;
@@ -286,4 +412,61 @@ void LayoutTextEditor::ShowCaret() {
 void LayoutTextEditor::HideCaret() {
     if (IView* caret = IView::ViewByIDIfExists(std::exchange(mCaretView, 0)); caret && caret->GetParent())
         caret->RemoveFromParent();
+}
+
+void LayoutTextEditor::RecheckSpelling() {
+    if (mChecked && mCheckedText == mText && mCheckedCaret == mCaret) return;
+    mChecked = true;
+    mCheckedText = mText;
+    mCheckedCaret = mCaret;
+    mMisspellings.clear();
+    for (const auto& [start, length] : FindQuestionableAsYouType(&mWindow, mText)) {
+        // The word at the caret is still being typed: it is checked once the caret leaves it.
+        if (start <= mCaret && mCaret <= start + length) continue;
+        mMisspellings.emplace_back(start, length);
+    }
+}
+
+std::vector<CoordRect> LayoutTextEditor::GetMisspellingRects() const {
+    const ShownText shown = ShownTextOf(EditedView());
+    LayoutView* layoutView = LayoutViewOf(mWindow);
+    std::vector<CoordRect> rects;
+    if (!shown.view || !shown.text || !layoutView) return rects;
+    const size_t shownLength = shown.text->GetCharacters().size();
+    for (const auto& [start, length] : mMisspellings) {
+        if (start + length > shownLength) continue;
+        for (const CoordRect& rect : shown.text->GetRangeRects(start, start + length))
+            rects.push_back(shown.view->GetBoundingRectOfRectInTermsOfView(rect, layoutView));
+    }
+    return rects;
+}
+
+void LayoutTextEditor::ShowMisspellings(IView& container) {
+    const std::vector<CoordRect> rects = GetMisspellingRects();
+    auto* marks = dynamic_cast<MisspellingMarksView*>(IView::ViewByIDIfExists(mMarksView));
+    if (rects.empty()) {
+        HideMisspellings();
+        return;
+    }
+    if (!marks || marks->GetParent() != &container) {
+        HideMisspellings();
+        marks = new MisspellingMarksView;
+        Viewkit::AutoReleaseView(marks);
+        container.AddChild(marks);
+        mMarksView = marks->ID();
+    }
+    marks->SetMarks(rects);
+}
+
+void LayoutTextEditor::HideMisspellings() {
+    if (IView* marks = IView::ViewByIDIfExists(std::exchange(mMarksView, 0)); marks && marks->GetParent())
+        marks->RemoveFromParent();
+}
+
+void LayoutTextEditor::SignalEndedWord() {
+    if (mCaret == 0 || !IsSpellingWordBreak(mText, mCaret - 1)) return;
+    size_t start = 0, end = 0;
+    if (FindPrecedingSpellingWord(mText, mCaret - 1, start, end) && end == mCaret - 1 &&
+        SignalQuestionableTypedWord(&mWindow, mText, start, end))
+        mQuestionedObject = mObjectKey;
 }

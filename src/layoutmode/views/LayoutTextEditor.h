@@ -6,6 +6,9 @@
 #include "viewkit/Forward.h"
 
 #include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class LayoutObjectView;
 class LayoutView;
@@ -30,11 +33,15 @@ public:
     /// the caret at the point (layout-view coordinates) or, without one,
     /// after the text. Any other editing ends first. False for an object
     /// that is neither (an icon-only button), is locked, or whose layout
-    /// cannot be changed.
-    bool Begin(LayoutObjectView& view, const Quarn::CoordPoint* at);
+    /// cannot be changed. `justMade` tells that the object's making was the
+    /// last step to undo: left empty, it goes with that step.
+    bool Begin(LayoutObjectView& view, const Quarn::CoordPoint* at, bool justMade = false);
     /// Ends the editing; a text that changed becomes one undo step. Nothing
     /// when no text is being edited, or when the object is gone or its text
-    /// was changed by something else meanwhile (an undo while typing).
+    /// was changed by something else meanwhile (an undo while typing). A text
+    /// object left with no text and nothing drawn around it (no fill, no
+    /// border) would be an invisible object: it is removed, with the groups
+    /// it leaves empty, in that same step.
     void End();
     bool IsEditing() const { return mObjectKey.GetValue() != 0; }
     bool IsEditing(const Quarn::LayoutObject& object) const;
@@ -54,8 +61,18 @@ public:
     Quarn::CoordRect GetCaretRect() const;
 
     /// Shows the caret where it is now, in front of the layout's objects
-    /// (again after the views were built anew).
+    /// (again after the views were built anew), and the questionable words.
     void ShowCaret();
+
+    /// The questionable words of the text (start, length), underlined while
+    /// it is edited when the file checks spelling as you type; the word the
+    /// caret is in or just after is still being typed and is not among them.
+    const std::vector<std::pair<size_t, size_t>>& GetMisspellings() const { return mMisspellings; }
+    /// The text whose questionable typed word Correct Word reopens (the file
+    /// signals such words with a beep or a flash); the null key when none.
+    const Quarn::KTSerialKey<9>& GetQuestionedObject() const { return mQuestionedObject; }
+    /// The underlines' rectangles in layout-view coordinates, one a line of each word.
+    std::vector<Quarn::CoordRect> GetMisspellingRects() const;
 
 private:
     Quarn::LayoutObject* EditedObject() const;
@@ -63,10 +80,17 @@ private:
     void SetText(Quarn::unistring text, size_t caret);
     /// Keeps the edited text as one undo step when it changed.
     void RecordEditedText(Quarn::LayoutObject* object, const Quarn::KTAbstractKey& key);
+    /// Removes the emptied object and the groups it leaves empty, and sets
+    /// the bounds of a group it leaves to those of its other members.
+    void RemoveEmptiedObject(Quarn::LayoutObject& object);
     /// The edited object's behaviour leaves it: the object is restyled (a
     /// button's label placed anew) and loses its focus look.
     void LeaveEditedObject();
     void HideCaret();
+    /// Checks the text again when it or the caret moved since the last check.
+    void RecheckSpelling();
+    void ShowMisspellings(IView& container);
+    void HideMisspellings();
 
     OVDocWindow& mWindow;
     Quarn::KTSerialKey<9> mObjectKey;
@@ -74,4 +98,17 @@ private:
     Quarn::unistring mText;
     size_t mCaret{0};
     ViewID mCaretView{0};
+    /// The number of undo steps right after the edited object was made; none
+    /// for an object that was there before.
+    std::optional<size_t> mStepsWhenMade;
+    bool mEnding{false};
+    std::vector<std::pair<size_t, size_t>> mMisspellings;
+    /// What the marks were found in: the text and where its caret stood.
+    Quarn::unistring mCheckedText;
+    size_t mCheckedCaret{0};
+    bool mChecked{false};
+    ViewID mMarksView{0};
+    Quarn::KTSerialKey<9> mQuestionedObject;
+    /// The beep or flash for the word the character just typed at the caret ended.
+    void SignalEndedWord();
 };

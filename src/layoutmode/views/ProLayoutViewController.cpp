@@ -537,7 +537,8 @@ void ProLayoutViewController::FinishNewObject() {
         rebuild = object && (!(object->GetParentKey() == LayoutObject::kNoObjectKey) ||
                              !layout->GetObjectStore().GetChildren(object->GetKey()).empty());
         // A new text is typed at once.
-        if (object && object->GetType() == LayoutObject::kTextObject) (void)mTextEditor.Begin(*view, nullptr);
+        if (object && object->GetType() == LayoutObject::kTextObject)
+            (void)mTextEditor.Begin(*view, nullptr, true);
     }
     if (!mWindow.GetOperations().IsToolSticky() && Tool() != kTextTool)
         mWindow.SetCurrentTool(DocWindowOperations::kGoBackTool, true);
