@@ -7,7 +7,7 @@
 // least a printed page of this text costs.
 //
 // Printed: pages per second of printing and of arranging alone, how many times
-// longer printing takes than arranging and than the direct PDF, each PDF's
+// longer printing takes than arranging, a printed page against a direct one, each PDF's
 // size a page and the process's peak memory.
 
 #include "BenchContacts.h"
@@ -155,8 +155,12 @@ int main() {
     std::printf("arranged %lld pages in %.2f s: %.1f pages/s\n", static_cast<long long>(arranged), arrangeSeconds,
                 double(arranged) / arrangeSeconds);
     std::printf("printing takes %.1f times as long as arranging\n", printSeconds / arrangeSeconds);
-    std::printf("direct cairo PDF of the same values: %lld pages in %.2f s; printing takes %.1f times as long\n",
-                static_cast<long long>(directPages), directSeconds, printSeconds / directSeconds);
+    // The printed pages are laid out in the layout's own format, the direct ones 21 records a page:
+    // a page is set against a page.
+    std::printf("direct cairo PDF of the same values: %lld pages in %.2f s; a printed page takes %.1f times as "
+                "long as a direct one\n",
+                static_cast<long long>(directPages), directSeconds,
+                (printSeconds / double(pages)) / (directSeconds / double(directPages)));
     std::printf("PDF: %.1f MB, %.1f KB a page (direct: %.1f KB a page); peak memory: %.1f MB\n",
                 printedBytes / (1024 * 1024), printedBytes / 1024 / double(pages),
                 double(directBytes) / 1024 / double(directPages), double(usage.ru_maxrss) / 1024);

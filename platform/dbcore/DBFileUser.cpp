@@ -1323,11 +1323,13 @@ DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const
     RefCountedObjPtr<DBRowSet> all;
     if (DBError error = FindAllRecords(tableAliasKey, all); error.IsError()) return error;
     DBFieldCatalog* fields = GetFieldCatalog(all->GetTableKey());
-    if (!fields) return DBError(DBError::kDataMissing);
-    const DBField field(*fields, matchFieldKey);
-    if (!field.Exists()) return DBError(DBError::kDataMissing);
+    // The match field's definition as kept: a portal or an export asks for
+    // every parent record.
+    FieldFacts facts;
+    if (!fields || !GetFieldFacts(all->GetTableKey(), matchFieldKey, facts)) return DBError(DBError::kDataMissing);
+    if (!facts.exists) return DBError(DBError::kDataMissing);
     std::vector<uint64_t> found;
-    const ValueSlot slot{KTSerialKey<9>(matchFieldKey), 1, field.GetDataType()};
+    const ValueSlot slot{KTSerialKey<9>(matchFieldKey), 1, facts.dataType};
     const auto done = [&]() {
         RefCountedObjPtr<DBRowSet> made(new DBRowSet(tableAliasKey, all->GetTableKey()));
         made->SetSerials(std::move(found));
@@ -1342,11 +1344,11 @@ DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const
     // not the table. The index looks up the value in the field's own type;
     // a text that type writes otherwise is looked for record by record.
     DBData typed;
-    if (DBFieldIndex::Indexes(slot.dataType) && !field.IsGlobalData() &&
+    if (DBFieldIndex::Indexes(slot.dataType) && !facts.IsGlobalData() &&
         !typed.SetAsText(matchValue, slot.dataType).IsError() && typed.GetAsText() == matchValue) {
-        DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, 1, slot.dataType, field.GetIndexLanguage());
+        DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, 1, slot.dataType, facts.indexLanguage);
         bool usable = index.Exists();
-        if (!usable && !IsReadOnly() && !field.HasAnyOfOptions(DBFieldIndex::kNoIndexOption)) {
+        if (!usable && !IsReadOnly() && (facts.options & DBFieldIndex::kNoIndexOption) == 0) {
             const std::vector<uint64_t> serials = SerialsOf(*all);
             std::vector<std::vector<DBData>> column;
             if (DBError error = ReadColumns(*mFile, all->GetTableKey(), serials, {slot}, column); error.IsError())

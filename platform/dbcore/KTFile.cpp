@@ -604,6 +604,35 @@ struct KTFile::Store {
 
     ReadCache reads;
 
+    // Serials counted inside a transaction, written to their nodes once, when
+    // it commits: a batch of new records writes its table's last serial once,
+    // not once a record. Until then they stand for their nodes' data in every
+    // read; each is written before a query could read its row from the table
+    // itself, and before a write of several statements.
+    struct PendingSerial {
+        KTKey<255> path;
+        uint8_t bytes[4]{};
+        bool dirty{true}; // differs from what the table holds
+        uint32_t Value() const {
+            return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+        }
+        void SetValue(uint32_t value) {
+            for (int i = 0; i < 4; ++i)
+                bytes[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+            dirty = true;
+        }
+    };
+    std::vector<PendingSerial> serials;
+    // The serials as they were before a nested transaction (its depth) first
+    // changed them: what its roll-back brings back.
+    std::vector<std::pair<int32_t, std::vector<PendingSerial>>> serialsBefore;
+
+    PendingSerial* FindSerial(Bytes path) {
+        for (PendingSerial& serial : serials)
+            if (Same(ContentOf(serial.path), path)) return &serial;
+        return nullptr;
+    }
+
     // Writes of 2 to kChildrenAStatement children of one node, one statement
     // each count, made when first needed.
     sqlite3_stmt* childWrites[kChildrenAStatement + 1]{};
@@ -648,7 +677,11 @@ struct KTFile::Store {
 /// Makes a write of several statements all or nothing, inside or outside a transaction.
 class KTFile::WriteScope {
 public:
-    explicit WriteScope(KTFile& file) : mFile(file), mError(file.Run(kWriteSavepoint)) {}
+    // The serials held back are written first: a roll-back of the scope must
+    // not take them with it.
+    explicit WriteScope(KTFile& file) : mFile(file), mError(file.WriteSerials()) {
+        if (!mError.IsError()) mError = file.Run(kWriteSavepoint);
+    }
     ~WriteScope() {
         if (mError.IsError() || mCommitted) return;
         mFile.Run(kWriteRollbackTo);
@@ -696,6 +729,7 @@ DBError KTFile::Fail(int result) {
     // Some failures make SQLite roll the whole transaction back on its own.
     if (mTransactionDepth > 0 && IsOpen() && sqlite3_get_autocommit(mStore->db)) {
         mTransactionDepth = 0;
+        ForgetSerials();
         ForgetKnownParent();
         ForgetReads();
         NoteWrite();
@@ -1077,12 +1111,26 @@ DBError KTFile::CommitTransaction() {
     if (!IsOpen() || mTransactionDepth == 0) return FailWith(DBError::kInvalidRequest);
     if (mTransactionDepth > 1) {
         DBError error = Run(kNestRelease);
-        if (!error.IsError()) --mTransactionDepth;
+        if (error.IsError()) return error;
+        // What the serials were before this level is what the level around
+        // it brings back, unless that level kept its own.
+        auto& before = mStore->serialsBefore;
+        if (!before.empty() && before.back().first == mTransactionDepth) {
+            if (before.size() > 1 && before[before.size() - 2].first == mTransactionDepth - 1)
+                before.pop_back();
+            else
+                before.back().first = mTransactionDepth - 1;
+        }
+        --mTransactionDepth;
         return error;
     }
-    DBError error = Run(kCommit);
+    // The serials go in with the records they were counted for, or not at all.
+    DBError error = WriteSerials();
+    if (error.IsError()) return error;
+    error = Run(kCommit);
     if (!error.IsError() || sqlite3_get_autocommit(mStore->db)) {
         mTransactionDepth = 0;
+        ForgetSerials();
         ForgetKnownParent();
     }
     return error;
@@ -1094,10 +1142,20 @@ DBError KTFile::AbortTransaction() {
     if (mTransactionDepth > 1) {
         error = Run(kNestRollbackTo);
         if (!error.IsError()) error = Run(kNestRelease);
+        auto& before = mStore->serialsBefore;
+        if (!before.empty() && before.back().first == mTransactionDepth) {
+            mStore->serials = std::move(before.back().second);
+            before.pop_back();
+        }
+        // The table went back to what it held when the level began, which
+        // may be older than the serials held back then.
+        for (Store::PendingSerial& serial : mStore->serials)
+            serial.dirty = true;
         --mTransactionDepth;
     } else {
         error = Run(kRollback);
         mTransactionDepth = 0;
+        ForgetSerials();
     }
     ForgetKnownParent();
     ForgetReads();
@@ -1170,6 +1228,16 @@ DBError KTFile::EnsureAncestors(const KTAbstractKey& path) {
 
 DBError KTFile::Upsert(std::span<const uint8_t> parent, std::span<const uint8_t> key, const uint8_t* data,
                        uint32_t size) {
+    uint8_t path[KTAbstractKey::kMaxLength];
+    const bool fits = parent.size() + key.size() <= sizeof path;
+    if (fits) {
+        std::copy(parent.begin(), parent.end(), path);
+        std::copy(key.begin(), key.end(), path + parent.size());
+    }
+    if (!mStore->serials.empty()) {
+        const Bytes written = fits ? Bytes(path, parent.size() + key.size()) : parent;
+        if (DBError error = SettleSerialsBelow(written); error.IsError()) return error;
+    }
     Query query(mStore->Prepare(kUpsertNode));
     query.Bind(1, parent);
     query.Bind(2, key);
@@ -1179,18 +1247,16 @@ DBError KTFile::Upsert(std::span<const uint8_t> parent, std::span<const uint8_t>
         ForgetReads();
         return Fail(result);
     }
-    uint8_t path[KTAbstractKey::kMaxLength];
-    if (parent.size() + key.size() > sizeof path) {
+    if (!fits) {
         ForgetReads();
         return {};
     }
-    std::copy(parent.begin(), parent.end(), path);
-    std::copy(key.begin(), key.end(), path + parent.size());
     mStore->reads.Wrote({path, parent.size() + key.size()}, true, {data, data ? size : 0});
     return {};
 }
 
 DBError KTFile::DeleteSubtree(const KTAbstractKey& path, bool& found) {
+    if (DBError error = SettleSerialsBelow(ContentOf(path)); error.IsError()) return error;
     PathSplit split = SplitPath(path);
     {
         Query query(mStore->Prepare(kDeleteNode));
@@ -1232,6 +1298,11 @@ int32_t KTFile::ReadNode(const KTAbstractKey& path, BlobProxy& proxy) {
         proxy.SetData(nullptr, 0);
         return 1;
     }
+    if (const Store::PendingSerial* serial = mStore->serials.empty() ? nullptr : mStore->FindSerial(ContentOf(path))) {
+        if (!proxy.TakesData()) return 2;
+        proxy.SetData(serial->bytes, sizeof serial->bytes);
+        return 1;
+    }
     std::string_view kept;
     switch (mStore->reads.Find(ContentOf(path), kept)) {
     case ReadCache::Answer::kMissing:
@@ -1260,11 +1331,14 @@ int32_t KTFile::ReadNode(const KTAbstractKey& path, BlobProxy& proxy) {
 
 bool KTFile::IsKept(const KTAbstractKey& path) const {
     std::string_view kept;
-    return IsOpen() && mStore->reads.Find(ContentOf(path), kept) != ReadCache::Answer::kUnknown;
+    return IsOpen() && (mStore->FindSerial(ContentOf(path)) ||
+                        mStore->reads.Find(ContentOf(path), kept) != ReadCache::Answer::kUnknown);
 }
 
 DBError KTFile::ReadAhead(const KTAbstractKey& path) {
     if (!IsOpen() || path.IsEmpty()) return FailWith(DBError::kInvalidRequest);
+    if (!mStore->serials.empty())
+        if (DBError error = WriteSerials(); error.IsError()) return error;
     ReadCache& reads = mStore->reads;
     // A subtree too big to keep whole is not read again for the reads that follow.
     if (reads.WasReadAhead(ContentOf(path))) return {};
@@ -1298,6 +1372,8 @@ DBError KTFile::ReadAhead(const KTAbstractKey& path) {
 }
 
 DBError KTFile::KeepChildrenBetween(Bytes at, Bytes first, Bytes last, std::vector<std::vector<uint8_t>>& children) {
+    if (!mStore->serials.empty())
+        if (DBError error = WriteSerials(); error.IsError()) return error;
     ReadCache& reads = mStore->reads;
     std::vector<uint8_t> node;
     Query query(mStore->Prepare(kChildrenBetween));
@@ -1318,6 +1394,8 @@ DBError KTFile::KeepChildrenBetween(Bytes at, Bytes first, Bytes last, std::vect
 
 DBError KTFile::ReadAheadNamed(const KTAbstractKey& parent, Bytes first, Bytes last, std::span<const Bytes> names) {
     if (!IsOpen() || parent.IsEmpty()) return FailWith(DBError::kInvalidRequest);
+    if (!mStore->serials.empty())
+        if (DBError error = WriteSerials(); error.IsError()) return error;
     ReadCache& reads = mStore->reads;
     const Bytes at = ContentOf(parent);
     std::vector<std::vector<uint8_t>> children;
@@ -1371,6 +1449,8 @@ DBError KTFile::ReadAheadNamed(const KTAbstractKey& parent, Bytes first, Bytes l
 DBError KTFile::VisitNamedOfChildren(const KTAbstractKey& path, std::span<const Bytes> children, Bytes name,
                                     const std::function<void(size_t child, Bytes data)>& visit) {
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    if (!mStore->serials.empty())
+        if (DBError error = WriteSerials(); error.IsError()) return error;
     const Bytes at = ContentOf(path);
     std::vector<std::vector<uint8_t>> parents(kNamedOfManyCount);
     for (size_t first = 0; first < children.size(); first += kNamedOfManyCount) {
@@ -1401,6 +1481,8 @@ DBError KTFile::VisitNamedOfChildren(const KTAbstractKey& path, std::span<const 
 DBError KTFile::VisitChildrenOf(const KTAbstractKey& path, std::span<const Bytes> children,
                                const std::function<void(size_t child, Bytes data)>& visit) {
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    if (!mStore->serials.empty())
+        if (DBError error = WriteSerials(); error.IsError()) return error;
     for (size_t first = 0; first < children.size(); first += kNamedOfManyCount) {
         const size_t count = std::min(kNamedOfManyCount, children.size() - first);
         Query query(mStore->Prepare(kChildrenOfMany));
@@ -1425,6 +1507,8 @@ DBError KTFile::VisitChildrenOf(const KTAbstractKey& path, std::span<const Bytes
 DBError KTFile::VisitBelowChildrenBetween(const KTAbstractKey& path, Bytes first, Bytes last,
                                           const std::function<bool(Bytes, Bytes, Bytes)>& visit) {
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    if (!mStore->serials.empty())
+        if (DBError error = WriteSerials(); error.IsError()) return error;
     const Bytes at = ContentOf(path);
     std::vector<uint8_t> from(at.begin(), at.end());
     from.insert(from.end(), first.begin(), first.end());
@@ -1447,6 +1531,8 @@ DBError KTFile::VisitBelowChildrenBetween(const KTAbstractKey& path, Bytes first
 DBError KTFile::VisitGrandchildrenNamed(const KTAbstractKey& path, Bytes name,
                                        const std::function<bool(Bytes child, Bytes data)>& visit) {
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    if (!mStore->serials.empty())
+        if (DBError error = WriteSerials(); error.IsError()) return error;
     std::vector<uint8_t> end = Successor(ContentOf(path));
     Query query(mStore->Prepare(kGrandchildrenNamed));
     query.Bind(1, ContentOf(path));
@@ -1467,6 +1553,8 @@ DBError KTFile::VisitGrandchildrenNamed(const KTAbstractKey& path, Bytes name,
 
 DBError KTFile::VisitChildren(const KTAbstractKey& parent, const std::function<bool(Bytes, Bytes)>& visit) {
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    if (!mStore->serials.empty())
+        if (DBError error = WriteSerials(); error.IsError()) return error;
     Query query(mStore->Prepare(kChildrenInOrder));
     query.Bind(1, ContentOf(parent));
     int result;
@@ -1479,6 +1567,8 @@ DBError KTFile::VisitChildren(const KTAbstractKey& parent, const std::function<b
 DBError KTFile::VisitChildrenInRange(const KTAbstractKey& parent, Bytes from, Bytes to,
                                     const std::function<bool(Bytes)>& visit) {
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    if (!mStore->serials.empty())
+        if (DBError error = WriteSerials(); error.IsError()) return error;
     Query query(mStore->Prepare(kChildrenInRange));
     query.Bind(1, ContentOf(parent));
     query.Bind(2, from);
@@ -1493,6 +1583,8 @@ DBError KTFile::VisitChildrenInRange(const KTAbstractKey& parent, Bytes from, By
 DBError KTFile::VisitBelowChildren(const KTAbstractKey& path,
                                    const std::function<bool(Bytes, Bytes, Bytes)>& visit) {
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    if (!mStore->serials.empty())
+        if (DBError error = WriteSerials(); error.IsError()) return error;
     std::vector<uint8_t> end = Successor(ContentOf(path));
     Query query(mStore->Prepare(kBelowChildren));
     query.Bind(1, ContentOf(path));
@@ -1560,6 +1652,7 @@ DBError KTFile::WriteChildren(const KTAbstractKey& path, std::span<const KTChild
     }
     for (const KTChildData& child : children)
         if (!childPath(child, full)) return FailWith(DBError::kInvalidRequest);
+    if (DBError error = SettleSerialsBelow(parent); error.IsError()) return error;
     // One statement is all or nothing by itself; more are made so together.
     std::optional<WriteScope> scope;
     if (children.size() > kChildrenAStatement) {
@@ -1634,6 +1727,7 @@ DBError KTFile::DeleteNode(const KTAbstractKey& path) {
 
 int32_t KTFile::StepChild(Bytes parent, Bytes from, bool forward, BlobProxy& proxy, Bytes& child) {
     if (!IsOpen()) return 0;
+    if (!mStore->serials.empty() && WriteSerials().IsError()) return 0;
     auto& ahead = mStore->walk;
     bool continues = ahead.valid && ahead.modCount == mModCount && ahead.forward == forward &&
                      ahead.next > 0 && Same(ahead.parent, parent) &&
@@ -1687,6 +1781,8 @@ DBError KTFile::CopyChildren(KTFile& source, const KTAbstractKey& sourceParent, 
                              const KTAbstractKey& first, const KTAbstractKey& last, int32_t mode,
                              Task* task) {
     if (!IsOpen() || !source.IsOpen()) return FailWith(DBError::kInvalidRequest);
+    if (!source.mStore->serials.empty())
+        if (DBError error = source.WriteSerials(); error.IsError()) return error;
 
     // Everything is read before anything is written, so that a copy into the
     // source's own subtree reads a fixed picture.
@@ -1772,6 +1868,28 @@ DBError KTFile::GenerateSerial(const KTAbstractKey& anchor, uint32_t step, uint6
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
     KTKey<255> path(anchor);
     if (!path.Append(KSerNum)) return FailWith(DBError::kInvalidRequest);
+    if (mTransactionDepth > 0) {
+        // Counted here, written when the transaction commits.
+        Store::PendingSerial* serial = mStore->FindSerial(ContentOf(path));
+        uint64_t next = step;
+        if (serial) {
+            next += serial->Value();
+        } else {
+            uint8_t bytes[4]{};
+            BufferBlobProxy proxy(bytes, sizeof bytes);
+            if (ReadNode(path, proxy) == 1 && proxy.GetFullSize() != sizeof bytes)
+                return FailWith(DBError::kFileDamaged);
+            next += uint64_t{bytes[0]} << 24 | uint64_t{bytes[1]} << 16 | uint64_t{bytes[2]} << 8 | bytes[3];
+        }
+        if (step == 0 || next > 0xFFFFFFFFu) return FailWith(DBError::kInvalidRequest);
+        KeepSerialsForRollback();
+        serial = mStore->FindSerial(ContentOf(path));
+        if (!serial) serial = &mStore->serials.emplace_back(Store::PendingSerial{path});
+        serial->SetValue(static_cast<uint32_t>(next));
+        NoteWriteAt(path);
+        value = next;
+        return {};
+    }
     // One write, all or nothing of its own: nothing to roll back around it.
     uint8_t bytes[4]{};
     BufferBlobProxy proxy(bytes, sizeof bytes);
@@ -1785,6 +1903,56 @@ DBError KTFile::GenerateSerial(const KTAbstractKey& anchor, uint32_t step, uint6
     DBError error = WriteNode(path, bytes, sizeof bytes, false);
     if (!error.IsError()) value = next;
     return error;
+}
+
+void KTFile::KeepSerialsForRollback() {
+    // The outermost transaction's roll-back forgets them all: only nested
+    // levels keep what they found.
+    if (mTransactionDepth < 2) return;
+    auto& before = mStore->serialsBefore;
+    if (before.empty() || before.back().first < mTransactionDepth)
+        before.emplace_back(mTransactionDepth, mStore->serials);
+}
+
+DBError KTFile::WriteSerials() {
+    if (!IsOpen()) return {};
+    for (Store::PendingSerial& serial : mStore->serials) {
+        if (!serial.dirty) continue;
+        if (!ParentExists(serial.path))
+            if (DBError error = EnsureAncestors(serial.path); error.IsError()) return error;
+        const PathSplit split = SplitPath(serial.path);
+        Query query(mStore->Prepare(kUpsertNode));
+        query.Bind(1, split.parent);
+        query.Bind(2, split.key);
+        query.BindData(3, serial.bytes, sizeof serial.bytes);
+        if (const int result = query.Step(); result != SQLITE_DONE) {
+            ForgetReads();
+            return Fail(result);
+        }
+        mStore->reads.Wrote(ContentOf(serial.path), true, {serial.bytes, sizeof serial.bytes});
+        serial.dirty = false;
+    }
+    return {};
+}
+
+DBError KTFile::SettleSerialsBelow(Bytes path) {
+    auto& serials = mStore->serials;
+    const auto below = [path](const Store::PendingSerial& serial) {
+        return serial.path.GetLength() >= path.size() &&
+               std::memcmp(serial.path.GetContent(), path.data(), path.size()) == 0;
+    };
+    if (std::ranges::none_of(serials, below)) return {};
+    // Written first, they are what a roll-back of the write coming finds.
+    if (DBError error = WriteSerials(); error.IsError()) return error;
+    KeepSerialsForRollback();
+    std::erase_if(serials, below);
+    return {};
+}
+
+void KTFile::ForgetSerials() {
+    if (!mStore) return;
+    mStore->serials.clear();
+    mStore->serialsBefore.clear();
 }
 
 } // namespace Quarn

@@ -199,6 +199,14 @@ private:
     DBError CopyChildren(KTFile& source, const KTAbstractKey& sourceParent, const KTAbstractKey& parent,
                          const KTAbstractKey& first, const KTAbstractKey& last, int32_t mode, Task* task);
     DBError GenerateSerial(const KTAbstractKey& anchor, uint32_t step, uint64_t& value);
+    /// Keeps the serials counted so far for a roll-back of the nested level open now.
+    void KeepSerialsForRollback();
+    /// Writes the serials counted in the transaction that the table does not hold yet.
+    DBError WriteSerials();
+    /// A write is about to reach the node at the path and what lies below
+    /// it: the serials there are written and stop standing for their nodes.
+    DBError SettleSerialsBelow(Bytes path);
+    void ForgetSerials();
 
     bool ParentExists(const KTAbstractKey& path);
     DBError EnsureAncestors(const KTAbstractKey& path);

@@ -178,6 +178,29 @@ void DelimitedTextReader::AddUnit(char16_t unit, DelimitedRow& row) {
     if (++mRecordUnits > mRecordLimit) RefuseRecord(row, Fault::kRecordTooLong);
 }
 
+void DelimitedTextReader::TakePlainRun() {
+    // Inside a value most units are plain text: the run of them decoded
+    // already goes in at once. What needs a decision (a quote, a separator
+    // where it ends the value, a line end, a repetition's end) and a run
+    // that would pass a limit are left to be taken one by one.
+    const bool quoted = mState == State::kQuoted;
+    if ((!quoted && mState != State::kUnquoted) || mFault != Fault::kNone || mValueDropped > 0) return;
+    const size_t start = mUnitIndex;
+    size_t end = start;
+    for (; end < mUnits.size(); ++end) {
+        const char16_t unit = mUnits[end];
+        if (IsLineEnd(unit) || unit == kRepetitionSeparator || (quoted ? unit == u'"' : unit == mSeparator)) break;
+    }
+    const size_t count = end - start;
+    if (count == 0 || mValue.size() + count > mValueLimit || mRecordUnits + count > mRecordLimit) return;
+    if (mValue.size() + count > mValue.capacity())
+        mValue.reserve(std::min(mValueLimit, std::max(2 * mValue.capacity(), mValue.size() + count)));
+    mValue.append(mUnits.data() + start, count);
+    mRecordUnits += count;
+    mUnitIndex = end;
+    mLastWasCR = false;
+}
+
 void DelimitedTextReader::RefuseRecord(DelimitedRow& row, Fault fault) {
     mFault = fault;
     mValue.clear();
@@ -337,6 +360,7 @@ DelimitedTextReader::Result DelimitedTextReader::Next(DelimitedRow& row) {
             if (IsLineEnd(unit)) return EndRow(row, position);
             break;
         }
+        TakePlainRun();
     }
 }
 

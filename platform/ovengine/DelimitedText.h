@@ -109,6 +109,8 @@ private:
     bool Decode();
     bool NextUnit(char16_t& unit);
     void AddUnit(char16_t unit, DelimitedRow& row);
+    /// Takes the plain units that follow inside a value, all at once.
+    void TakePlainRun();
     void RefuseRecord(DelimitedRow& row, Fault fault);
     void EndRepetition(DelimitedRow& row);
     void EndValue(DelimitedRow& row);

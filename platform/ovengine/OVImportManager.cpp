@@ -160,6 +160,7 @@ DBError OVImportTranslator::OpenTranslator(const UniversalPath& path) {
     mAsksFirstRow = false;
     mRecordCount = -1;
     mRepetitions.clear();
+    mRepetitionsLearned.reset();
     {
         File file;
         if (file.Open(path, File::kRead).IsError()) return mError = DBError(DBError::kFileNotFound);
@@ -213,6 +214,8 @@ int32_t OVImportTranslator::GetRepetitionCount(int32_t column) const {
 }
 
 DBError OVImportTranslator::LearnRepetitions() {
+    const std::pair<bool, int32_t> reading(mFirstRowIsData, mCharacterSet);
+    if (mRepetitionsLearned == reading) return {};
     DelimitedTextReader reader(FormatOf(mFileType));
     reader.SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
     if (DBError error = reader.Open(mSource, OVCharacterSet::ConverterName(mCharacterSet)); error.IsError())
@@ -229,6 +232,7 @@ DBError OVImportTranslator::LearnRepetitions() {
         for (size_t column = 0; column < row.values.size(); ++column)
             mRepetitions[column] = std::max(mRepetitions[column], int32_t(row.values[column].size()));
     }
+    if (!reader.GetLastError().IsError()) mRepetitionsLearned = reading;
     return reader.GetLastError();
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,9 @@ public:
     /// The most repetitions a column's values had in the records read so far.
     int32_t GetRepetitionCount(int32_t column) const;
     /// Reads the whole source apart from the records being read, so that
-    /// GetRepetitionCount knows every record's repetitions.
+    /// GetRepetitionCount knows every record's repetitions; once for a
+    /// source read the same way (a table shown in the mapping dialog and made
+    /// again for the import reads it once).
     virtual DBError LearnRepetitions();
     /// Whether the user may say if the first row holds field names: not of
     /// a database file, whose fields have their names.
@@ -143,6 +146,9 @@ protected:
 private:
     DBError OpenReader();
     std::unique_ptr<DelimitedTextReader> mReader;
+    /// How the source was read to its end for its repetitions: whether its
+    /// first row was data, and in which character set.
+    std::optional<std::pair<bool, int32_t>> mRepetitionsLearned;
     QuadChar mFileType;
     int64_t mSourceSize{0};
     int32_t mCharacterSet{OVCharacterSet::kUTF8};

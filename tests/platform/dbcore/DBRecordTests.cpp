@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Quarn;
 
 namespace {
@@ -219,6 +221,56 @@ TEST_F(DBRecordSetTest, AllRecordsLeaveOutTheDeletedOnesWhoseSerialsMerge) {
     EXPECT_EQ(AllRows(), (std::vector<uint64_t>{5, 7}));
     Delete(5);
     EXPECT_EQ(AllRows(), std::vector<uint64_t>{7});
+}
+
+TEST_F(DBRecordSetTest, RecordsMadeInABatchAreAllItsCommitLeavesAndNoMore) {
+    DBFile& file = *user->GetMainFile();
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::vector<uint64_t> all;
+        std::vector<unistring> titles;
+    };
+    const Step steps[] = {
+        {"a record gone back inside a batch that commits",
+         [&] {
+             ASSERT_FALSE(file.BeginTransaction().IsError());
+             Make({u"a"});
+             ASSERT_FALSE(file.BeginTransaction().IsError());
+             Make({u"b"});
+             ASSERT_FALSE(file.AbortTransaction().IsError());
+             Make({u"c"});
+             ASSERT_FALSE(file.CommitTransaction().IsError());
+         },
+         {1, 2},
+         {u"a", u"c"}},
+        {"a batch gone back whole",
+         [&] {
+             ASSERT_FALSE(file.BeginTransaction().IsError());
+             Make({u"d", u"e"});
+             ASSERT_FALSE(file.AbortTransaction().IsError());
+         },
+         {1, 2},
+         {u"a", u"c"}},
+        {"a record made alone after it", [&] { Make({u"f"}); }, {1, 2, 3}, {u"a", u"c", u"f"}},
+        {"a record made and one deleted in a batch",
+         [&] {
+             ASSERT_FALSE(file.BeginTransaction().IsError());
+             Make({u"g"});
+             Delete(1);
+             ASSERT_FALSE(file.CommitTransaction().IsError());
+         },
+         {2, 3, 4},
+         {u"c", u"f", u"g"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        RefCountedObjPtr<DBRowSet> rows;
+        ASSERT_FALSE(user->FindAll(alias, rows).IsError());
+        EXPECT_EQ(Serials(*rows), step.all);
+        EXPECT_EQ(Titles(*rows), step.titles);
+    }
 }
 
 TEST_F(DBRecordSetTest, ASetShownKeepsItsRowsWhileRecordsComeAndGo) {

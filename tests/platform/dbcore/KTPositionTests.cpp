@@ -270,6 +270,113 @@ TEST_F(KTPositionTest, SerialKeysCountUpFromOne) {
     EXPECT_EQ(position.GenerateSerialKey(key).GetError(), DBError::kFileDamaged);
 }
 
+TEST_F(KTPositionTest, SerialsCountedInATransactionFollowItsCommitsAndRollBacks) {
+    KTPosition records;
+    ASSERT_FALSE(records.PutAnchor(file, KTAbstractKey::Concat(KRecords, KTSerialKey<9>(1))).IsError());
+    const auto next = [&records] {
+        KTSerialKey<9> key;
+        return records.GenerateSerialKey(key).IsError() ? 0 : key.GetValue();
+    };
+    const auto stored = [&records] {
+        uint32_t last = 0;
+        return records.GetSwapped(KSerNum, last) ? last : 0u;
+    };
+    // What a walk of the anchor's children reads as the last serial's data.
+    const auto listed = [&records] {
+        uint32_t last = 0;
+        (void)records.ForEachChild(KNull, [&last](KTPosition::Bytes child, KTPosition::Bytes data) {
+            if (KTKey<255>::FromContent(child.data(), child.size()) == KSerNum && data.size() == 4)
+                last = uint32_t{data[0]} << 24 | uint32_t{data[1]} << 16 | uint32_t{data[2]} << 8 | data[3];
+            return true;
+        });
+        return last;
+    };
+    const auto begin = [this] { ASSERT_FALSE(file.BeginTransaction().IsError()); };
+    const auto commit = [this] { ASSERT_FALSE(file.CommitTransaction().IsError()); };
+    const auto abort = [this] { ASSERT_FALSE(file.AbortTransaction().IsError()); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        uint32_t kept; // the last serial the file holds after it, reopened
+    };
+    const Case cases[] = {
+        {"counted in a transaction, read and walked before its commit",
+         [&] {
+             begin();
+             EXPECT_EQ(next(), 1u);
+             EXPECT_EQ(next(), 2u);
+             EXPECT_EQ(stored(), 2u);
+             EXPECT_EQ(listed(), 2u);
+             EXPECT_EQ(next(), 3u);
+             EXPECT_EQ(stored(), 3u);
+             commit();
+         },
+         3},
+        {"rolled back with the transaction",
+         [&] {
+             begin();
+             EXPECT_EQ(next(), 4u);
+             abort();
+             EXPECT_EQ(stored(), 3u);
+         },
+         3},
+        {"an inner level rolled back takes back only its own",
+         [&] {
+             begin();
+             EXPECT_EQ(next(), 4u);
+             begin();
+             EXPECT_EQ(next(), 5u);
+             EXPECT_EQ(listed(), 5u);
+             abort();
+             EXPECT_EQ(stored(), 4u);
+             begin();
+             EXPECT_EQ(next(), 5u);
+             begin();
+             EXPECT_EQ(next(), 6u);
+             commit();
+             commit();
+             begin();
+             EXPECT_EQ(next(), 7u);
+             abort();
+             EXPECT_EQ(stored(), 6u);
+             commit();
+         },
+         6},
+        {"a write of the node over the count, rolled back with its level",
+         [&] {
+             begin();
+             EXPECT_EQ(next(), 7u);
+             begin();
+             ASSERT_FALSE(records.PutSwapped(KSerNum, uint32_t{10}).IsError());
+             EXPECT_EQ(next(), 11u);
+             abort();
+             EXPECT_EQ(next(), 8u);
+             commit();
+         },
+         8},
+        {"the anchor deleted and made again counts from one",
+         [&] {
+             begin();
+             EXPECT_EQ(next(), 9u);
+             ASSERT_FALSE(file.GetRootPosition().Delete(KRecords).IsError());
+             ASSERT_FALSE(records.PutAnchor(file, KTAbstractKey::Concat(KRecords, KTSerialKey<9>(1))).IsError());
+             EXPECT_EQ(stored(), 0u);
+             EXPECT_EQ(next(), 1u);
+             commit();
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        ASSERT_EQ(file.GetTransactionDepth(), 0);
+        Reopen();
+        ASSERT_TRUE(records.GetAnchor(file, KTAbstractKey::Concat(KRecords, KTSerialKey<9>(1))));
+        EXPECT_EQ(stored(), c.kept);
+    }
+}
+
 namespace {
 
 template <typename T> bool RoundTrips(KTPosition& position, T value) {
