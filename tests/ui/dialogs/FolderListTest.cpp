@@ -8,6 +8,7 @@
 #include "dbcore/M_DBCustomList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/lists/DBByCustomOrderWithFolders.h"
@@ -351,6 +352,110 @@ TEST_F(FolderListTest, SeparatorTextAndRowsFollowTheNameAndTheFlag) {
         EXPECT_EQ(list.IsItemSeparator(row), c.separatorRow);
         EXPECT_EQ(list.IsItemTextSeparator(row), c.textSeparator);
     }
+}
+
+TEST_F(FolderListTest, TheWalkerReadsOnlyAsFarAsAskedAndPlacesEachEntryInItsFolder) {
+    for (const char* folder : {"F1", "F2", "G"})
+        ASSERT_FALSE(Layouts().SetFolderState(Key(folder), true).IsError());
+    DBByCustomOrderWithFolders walker(Layouts());
+    EXPECT_EQ(walker.GetRecordedCount(), 0u);
+    // Nothing read yet: from the end back there is nothing to reach.
+    walker.Reset(1);
+    EXPECT_FALSE(walker.Prev());
+
+    // Finding a member reads up to it; one read already, or the very next, reads no more.
+    ASSERT_TRUE(walker.FindMember(Key("B")));
+    const uint32_t b = walker.GetCurrent();
+    EXPECT_EQ(walker.GetRecordedCount(), b);
+    ASSERT_TRUE(walker.FindMember(Key("A")));
+    EXPECT_EQ(walker.GetRecordedCount(), b);
+    ASSERT_TRUE(walker.FindMember(Key("F2")));
+    EXPECT_EQ(walker.GetCurrent(), b + 1);
+    EXPECT_EQ(walker.GetRecordedCount(), b + 1);
+    walker.Reset(1);
+    ASSERT_TRUE(walker.Prev());
+    EXPECT_EQ(Labels({walker.CurrentEntryKey()}), std::vector<std::string>{"F2"});
+
+    struct Case {
+        std::string label;
+        int32_t depth;
+        std::string parent; // "" at the top level
+        std::vector<std::string> collapsedAround;
+    };
+    const Case cases[] = {
+        {"A", 0, "", {}},
+        {"F1", 0, "", {}},
+        {"B", 1, "F1", {"F1"}},
+        {"F2", 1, "F1", {"F1"}},
+        {"C", 2, "F2", {"F2", "F1"}},
+        {"/F2", 1, "F2", {"F2", "F1"}},
+        // After an end marker the folder it closed is left.
+        {"D", 1, "F1", {"F1"}},
+        {"/F1", 0, "F1", {"F1"}},
+        {"E", 0, "", {}},
+        {"G", 0, "", {}},
+        {"/G", 0, "G", {"G"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(walker.FindMember(Key(c.label)));
+        EXPECT_EQ(walker.GetDepth(), c.depth);
+        const KTSerialKey<9> parent = walker.GetParentKey();
+        EXPECT_EQ(parent == KUnknown ? "" : Labels({parent}).front(), c.parent);
+        Keys around;
+        walker.CollectCollapsedAncestors(around);
+        EXPECT_EQ(Labels(around), c.collapsedAround);
+    }
+    struct Skip {
+        std::string from;
+        bool skips;
+        std::string to;
+    };
+    for (const Skip& c : {Skip{"F1", true, "/F1"}, Skip{"F2", true, "/F2"}, Skip{"G", true, "/G"},
+                          Skip{"B", false, "B"}, Skip{"/F1", false, "/F1"}}) {
+        SCOPED_TRACE(c.from);
+        ASSERT_TRUE(walker.FindMember(Key(c.from)));
+        EXPECT_EQ(walker.SkipToFolderEnd(), c.skips);
+        EXPECT_EQ(Labels({walker.CurrentEntryKey()}), std::vector<std::string>{c.to});
+    }
+    EXPECT_FALSE(walker.FindMember(KTSerialKey<9>(uint64_t{999})));
+    EXPECT_FALSE(walker.IsValid());
+
+    // A catalog without entries.
+    OVScriptCatalog& scripts = dynamic_cast<OVFileUser&>(*user).GetScriptCatalog();
+    ASSERT_EQ(scripts.GetOrderCount(KCustomList), 0u);
+    DBByCustomOrderWithFolders empty(scripts);
+    EXPECT_FALSE(empty.Next());
+    EXPECT_FALSE(empty.IsValid());
+    EXPECT_FALSE(empty.Prev());
+    EXPECT_FALSE(empty.FindMember(Key("A")));
+    EXPECT_EQ(empty.GetDepth(), 0);
+}
+
+TEST_F(FolderListTest, AFolderNeverClosedHoldsNothingButItsMarker) {
+    OVLayoutCatalog& layouts = Layouts();
+    KTSerialKey<9> broken, brokenEnd, after;
+    ASSERT_FALSE(M_DBCustomList(&layouts).CreateFolder(u"Broken", broken, brokenEnd).IsError());
+    ASSERT_FALSE(layouts.CreateMember(u"After", after).IsError());
+    ASSERT_FALSE(layouts.DeleteMember(brokenEnd).IsError());
+    labels[broken] = "Broken";
+    labels[after] = "After";
+
+    DBByCustomOrderWithFolders walker(layouts);
+    ASSERT_TRUE(walker.FindMember(broken));
+    EXPECT_FALSE(walker.SkipToFolderEnd());
+    EXPECT_EQ(walker.CurrentEntryKey(), broken);
+
+    OVLayoutsListData list(&layouts, nullptr, true);
+    CWinListCtrl control(&list);
+    Select(list, {"Broken"});
+    Keys keys;
+    EXPECT_EQ(list.CollectExpandedKeys(keys, false, false, nullptr), DBError(DBError::kFileDamaged));
+    EXPECT_EQ(Labels(keys), std::vector<std::string>{"Broken"});
+    // The folders before it are whole still.
+    Select(list, {"F2"});
+    EXPECT_FALSE(list.CollectExpandedKeys(keys, false, false, nullptr).IsError());
+    EXPECT_EQ(Labels(keys), (std::vector<std::string>{"F2", "C", "/F2"}));
 }
 
 TEST(FolderWalkerTest, EachEntryKnowsItsFolderDepthAndWhereItsFolderEnds) {

@@ -485,7 +485,7 @@ DBError OVFolderCatalogListData::CollectKeys(ListItemIterator& rows, std::vector
     };
     const auto mayChange = [&](const KTSerialKey<9>& key) {
         if (!checkAccess || GetMemberAccess(key) == kModifyAccess) return true;
-        error = DBError(kMembersLeftOut);
+        if (!error.IsError()) error = DBError(kMembersLeftOut);
         return false;
     };
     rows.Reset();
@@ -496,9 +496,16 @@ DBError OVFolderCatalogListData::CollectKeys(ListItemIterator& rows, std::vector
             if (flags & DBCatalog::kFolderBegin) {
                 if (walker.FindMember(key)) {
                     if (!skipMarkers) take(key);
-                    while (walker.Next()) {
+                    const uint32_t begin = walker.GetCurrent();
+                    if (!walker.SkipToFolderEnd()) {
+                        // A folder never closed (a damaged order) would hold
+                        // everything after it: it brings its marker alone.
+                        error = DBError(DBError::kFileDamaged);
+                    }
+                    const uint32_t end = walker.IsFolderEnd() ? walker.GetCurrent() : begin;
+                    for (walker.GoTo(begin); walker.GetCurrent() < end && walker.Next();) {
                         const KTSerialKey<9> entry = walker.CurrentEntryKey();
-                        if (walker.IsFolderEnd() && walker.GetParentKey() == key) {
+                        if (walker.GetCurrent() == end) {
                             if (!skipMarkers) take(entry);
                             break;
                         }

@@ -199,7 +199,8 @@ public:
                                                bool checkAccess, Quarn::Task* task) const;
     /// The keys of the rows the iterator gives, each folder with its contents
     /// (once each); with checkAccess, members the user may not change are left
-    /// out and the answer is kMembersLeftOut; a stopped task empties the keys.
+    /// out and the answer is kMembersLeftOut; a folder never closed brings its
+    /// marker alone and the answer is kFileDamaged; a stopped task empties the keys.
     virtual Quarn::DBError CollectKeys(ListItemIterator& rows, std::vector<Quarn::KTSerialKey<9>>& keys,
                                        bool skipMarkers, bool checkAccess, Quarn::Task* task) const;
     /// Sets each row's style: the folder flag, and its depth in the custom
