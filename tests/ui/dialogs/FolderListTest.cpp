@@ -4,6 +4,8 @@
 #include "basekit/Task.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/M_DBCustomList.h"
 #include "ovengine/OVFileUser.h"
@@ -14,6 +16,7 @@
 #include "ui/dialogs/lists/DBByCustomOrderWithFolders.h"
 #include "ui/dialogs/lists/OVFolderListData.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -456,6 +459,138 @@ TEST_F(FolderListTest, AFolderNeverClosedHoldsNothingButItsMarker) {
     Select(list, {"F2"});
     EXPECT_FALSE(list.CollectExpandedKeys(keys, false, false, nullptr).IsError());
     EXPECT_EQ(Labels(keys), (std::vector<std::string>{"F2", "C", "/F2"}));
+}
+
+/// The labels of the list's rows, top down.
+std::vector<std::string> RowLabels(const OVFolderCatalogListData& list,
+                                   const std::map<KTSerialKey<9>, std::string>& labels) {
+    std::vector<std::string> rows;
+    for (int32_t row = 0; row < list.GetItemCount(); ++row) {
+        KTSerialKey<9> key;
+        if (list.GetMemberKey(row, key) && labels.contains(key)) rows.push_back(labels.at(key));
+    }
+    return rows;
+}
+
+TEST_F(FolderListTest, ASearchOpensTheFoldersAroundWhatItFindsAndKeepsTheSelection) {
+    struct Case {
+        std::u16string text;
+        std::vector<std::string> rows;
+        bool foldersOpen;
+    };
+    const Case cases[] = {
+        // Inside two closed folders: both open.
+        {u"c", {"F1", "F2", "C", "/F2", "/F1", "G", "/G"}, true},
+        // Only folders have the name: nothing opens.
+        {u"Folder", {"F1", "G", "/G"}, false},
+        {u"zzz", {"F1", "G", "/G"}, false},
+        {u"", {"A", "F1", "E", "G", "/G"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Quarn::unistring(c.text).ToUTF8());
+        OVLayoutsListData list(&Layouts(), nullptr, true);
+        CWinListCtrl control(&list);
+        list.SetStateOfContainers(KeysOf({"F1", "F2"}), OVFolderCatalogListData::kCollapse);
+        Select(list, {"F1"});
+        list.SearchByName(c.text);
+        EXPECT_EQ(RowLabels(list, labels), c.rows);
+        EXPECT_EQ(!Layouts().GetFolderState(Key("F1")) && !Layouts().GetFolderState(Key("F2")), c.foldersOpen);
+        Keys selected;
+        list.GetSelectedKeys(selected);
+        EXPECT_EQ(Labels(selected), std::vector<std::string>{"F1"});
+    }
+    // Within the folder shown, only what lies inside it is found.
+    OVLayoutsListData list(&Layouts(), nullptr, true);
+    list.ShowFolder(Key("F2"));
+    list.SearchByName(u"b");
+    EXPECT_TRUE(RowLabels(list, labels).empty());
+}
+
+TEST_F(FolderListTest, APickersTableNarrowsTheLayoutsButNotTheFoldersAndSeparators) {
+    OVFileUser& file = dynamic_cast<OVFileUser&>(*user);
+    KTSerialKey<9> items, others, itemsOccurrence, secondOccurrence, othersOccurrence;
+    ASSERT_FALSE(file.GetTableCatalog().CreateTable(u"Items", items).IsError());
+    ASSERT_FALSE(file.GetTableCatalog().CreateTable(u"Others", others).IsError());
+    ASSERT_FALSE(file.GetTableAliasCatalog().CreateTableAlias(u"Items", items, itemsOccurrence).IsError());
+    ASSERT_FALSE(file.GetTableAliasCatalog().CreateTableAlias(u"Items 2", items, secondOccurrence).IsError());
+    ASSERT_FALSE(file.GetTableAliasCatalog().CreateTableAlias(u"Others", others, othersOccurrence).IsError());
+    const auto layoutOf = [&](const char16_t* name, const KTSerialKey<9>& occurrence, const std::string& label) {
+        OVLayout layout(Layouts());
+        ASSERT_FALSE(layout.Create(name).IsError());
+        layout.SetTableAliasKey(occurrence);
+        ASSERT_FALSE(layout.Commit().IsError());
+        labels[layout.GetKey()] = label;
+    };
+    layoutOf(u"Item Form", itemsOccurrence, "IF");
+    layoutOf(u"Other Form", othersOccurrence, "OF");
+    layoutOf(u"Item List", secondOccurrence, "IL");
+    KTSerialKey<9> separator;
+    ASSERT_FALSE(Layouts().CreateMember(u"-", separator).IsError());
+    labels[separator] = "-";
+
+    struct Case {
+        KTSerialKey<9> table;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {items, {"F1", "F2", "/F2", "/F1", "G", "/G", "IF", "IL", "-"}},
+        {others, {"F1", "F2", "/F2", "/F1", "G", "/G", "OF", "-"}},
+        {KTSerialKey<9>(KUnknown),
+         {"A", "F1", "B", "F2", "C", "/F2", "D", "/F1", "E", "G", "/G", "IF", "OF", "IL", "-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.GetValue());
+        LayoutPickerModel picker{&file, c.table, KTSerialKey<9>(KUnknown)};
+        OVLayoutsListData list(&Layouts(), nullptr, true, &picker);
+        EXPECT_EQ(RowLabels(list, labels), c.rows);
+    }
+    // The occurrence column names each layout's occurrence.
+    OVLayoutsListData list(&Layouts(), nullptr, true);
+    EXPECT_EQ(list.GetItemText(list.FindItemByKey(Key("IL")), 1000), u"Items 2");
+    EXPECT_EQ(list.GetItemText(list.FindItemByKey(Key("F1")), 1000), u"");
+    // The separator is passed over for the nearest row that may be chosen.
+    const int32_t last = list.FindItemByKey(separator);
+    EXPECT_EQ(list.NearestSelectableRow(last), last - 1);
+    EXPECT_EQ(list.NearestSelectableRow(0), 0);
+}
+
+TEST_F(FolderListTest, ANewMemberGoesAfterTheSelectionOrAtTheEndOfTheFolderShown) {
+    struct Case {
+        std::vector<std::string> selected;
+        std::string shown;     // the folder the list shows; "" for all
+        bool collapseF2;
+        std::string before;    // the entry the new member follows
+    };
+    const Case cases[] = {
+        {{"B"}, "", false, "B"},
+        {{"A", "F2"}, "", false, "F2"},
+        // A closed folder selected: after its end.
+        {{"F2"}, "", true, "/F2"},
+        {{}, "F1", false, "D"},
+        {{}, "G", false, "G"},
+        {{"/G"}, "", false, "/G"},
+        {{}, "", false, "/G"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.selected) + " in " + c.shown);
+        OVLayoutsListData list(&Layouts(), nullptr, true);
+        CWinListCtrl control(&list);
+        list.SetStateOfContainers({Key("F2")}, c.collapseF2 ? OVFolderCatalogListData::kCollapse
+                                                            : OVFolderCatalogListData::kExpand);
+        if (!c.shown.empty()) list.ShowFolder(Key(c.shown));
+        Select(list, c.selected);
+        const int32_t shift = list.GetNewMemberShift();
+        EXPECT_LE(shift, 0);
+        M_DBCustomList(&Layouts()).SetNewItemShiftCount(shift);
+        KTSerialKey<9> made;
+        ASSERT_FALSE(Layouts().DuplicateMember(Key("A"), u"New", made).IsError());
+        const Keys order = M_DBCustomList(&Layouts()).GetCustomOrder();
+        const auto at = std::find(order.begin(), order.end(), made);
+        ASSERT_NE(at, order.end());
+        ASSERT_NE(at, order.begin());
+        EXPECT_EQ(Labels({*(at - 1)}), std::vector<std::string>{c.before});
+        ASSERT_FALSE(Layouts().DeleteMember(made).IsError());
+    }
 }
 
 TEST(FolderWalkerTest, EachEntryKnowsItsFolderDepthAndWhereItsFolderEnds) {
