@@ -14,6 +14,7 @@
 #include "scripting/ScriptRuntime.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/lists/DBByCustomOrderWithFolders.h"
+#include "ui/dialogs/lists/ManageFoldersModel.h"
 #include "ui/dialogs/lists/OVFolderListData.h"
 
 #include <algorithm>
@@ -591,6 +592,84 @@ TEST_F(FolderListTest, ANewMemberGoesAfterTheSelectionOrAtTheEndOfTheFolderShown
         EXPECT_EQ(Labels({*(at - 1)}), std::vector<std::string>{c.before});
         ASSERT_FALSE(Layouts().DeleteMember(made).IsError());
     }
+}
+
+TEST_F(FolderListTest, DeletingAFolderTakesItsContentsOnceAndADamagedOneItsMarkerAlone) {
+    OVLayoutCatalog& layouts = Layouts();
+    ManageFoldersModel model(layouts);
+    const auto order = [&] {
+        std::vector<std::string> names;
+        for (const std::string& label : Labels(M_DBCustomList(&layouts).GetCustomOrder()))
+            if (label != "?") names.push_back(label);
+        return names;
+    };
+    // A member inside the folder selected before it goes once.
+    EXPECT_TRUE(model.DeleteMembers(KeysOf({"C", "F2"})).empty());
+    EXPECT_EQ(order(), (std::vector<std::string>{"A", "F1", "B", "D", "/F1", "E", "G", "/G"}));
+    EXPECT_TRUE(model.DeleteMembers(KeysOf({"G", "A"})).empty());
+    EXPECT_EQ(order(), (std::vector<std::string>{"F1", "B", "D", "/F1", "E"}));
+
+    KTSerialKey<9> broken, brokenEnd, after;
+    ASSERT_FALSE(M_DBCustomList(&layouts).CreateFolder(u"Broken", broken, brokenEnd).IsError());
+    ASSERT_FALSE(layouts.CreateMember(u"After", after).IsError());
+    ASSERT_FALSE(layouts.DeleteMember(brokenEnd).IsError());
+    labels[broken] = "Broken";
+    labels[after] = "After";
+    EXPECT_EQ(model.DeleteMembers({broken}), std::vector<DBError>{DBError(DBError::kFileDamaged)});
+    EXPECT_EQ(order(), (std::vector<std::string>{"F1", "B", "D", "/F1", "E", "After"}));
+}
+
+TEST_F(FolderListTest, CopiesStandAfterWhatTheyCopyUnderUniqueNames) {
+    OVLayoutCatalog& layouts = Layouts();
+    ManageFoldersModel model(layouts);
+    Keys made;
+    EXPECT_TRUE(model.Duplicate(KeysOf({"F2"}), made, false).empty());
+    ASSERT_EQ(made.size(), 3u);
+    labels[made[0]] = "F2'";
+    labels[made[1]] = "C'";
+    labels[made[2]] = "/F2'";
+    EXPECT_TRUE(model.Duplicate(KeysOf({"B"}), made, false).empty());
+    ASSERT_EQ(made.size(), 1u);
+    labels[made[0]] = "B'";
+    std::vector<std::string> names;
+    for (const std::string& label : Labels(M_DBCustomList(&layouts).GetCustomOrder()))
+        if (label != "?") names.push_back(label);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "F1", "B", "B'", "F2", "C", "/F2", "F2'", "C'", "/F2'", "D",
+                                               "/F1", "E", "G", "/G"}));
+    // The copied folder and member have names of their own; the end marker keeps the folder's.
+    EXPECT_NE(layouts.GetMemberName(Key("F2'")), u"Folder");
+    EXPECT_NE(layouts.GetMemberName(Key("C'")), u"C");
+    EXPECT_NE(layouts.GetMemberName(Key("B'")), u"B");
+    EXPECT_EQ(layouts.GetMemberName(Key("/F2'")), u"Folder");
+    // The walker sees the copy as a folder of its own, inside F1.
+    DBByCustomOrderWithFolders walker(layouts);
+    ASSERT_TRUE(walker.FindMember(Key("C'")));
+    EXPECT_EQ(walker.GetParentKey(), Key("F2'"));
+    ASSERT_TRUE(walker.FindMember(Key("F2'")));
+    EXPECT_EQ(walker.GetParentKey(), Key("F1"));
+
+    // A folder's copy is named apart from the other folders.
+    EXPECT_TRUE(model.Duplicate(KeysOf({"F2'"}), made, false).empty());
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_NE(layouts.GetMemberName(made[0]), layouts.GetMemberName(Key("F2'")));
+    EXPECT_NE(layouts.GetMemberName(made[0]), u"Folder");
+
+    // A name as long as names go: the copy's is cut to stay within the limit.
+    const unistring longName(DBCatalog::kMaxNameLength, u'x');
+    KTSerialKey<9> longKey;
+    ASSERT_FALSE(layouts.CreateMember(longName, longKey).IsError());
+    for (int copy = 0; copy < 3; ++copy) {
+        EXPECT_TRUE(model.Duplicate({longKey}, made, false).empty());
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_LE(layouts.GetMemberName(made[0]).size(), DBCatalog::kMaxNameLength);
+    }
+
+    // A folder renamed "-" would pass for a separator: nothing changes.
+    EXPECT_FALSE(model.RenameFolder(Key("F1"), u"-").IsError());
+    EXPECT_EQ(layouts.GetMemberName(Key("F1")), u"Folder");
+    EXPECT_FALSE(model.RenameFolder(Key("F1"), u"Outer").IsError());
+    EXPECT_EQ(layouts.GetMemberName(Key("F1")), u"Outer");
+    EXPECT_EQ(layouts.GetMemberName(Key("/F1")), u"Outer");
 }
 
 TEST(FolderWalkerTest, EachEntryKnowsItsFolderDepthAndWhereItsFolderEnds) {
