@@ -4,6 +4,7 @@
 #include "constants/SharedConstants.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
+#include "ui/dialogs/lists/DBByCustomOrderWithFolders.h"
 
 #include <memory>
 
@@ -20,24 +21,23 @@ public:
     explicit LayoutsMenuPopulator(const Quarn::OVLayoutCatalog& catalog) : mCatalog(catalog) {}
 
     void Populate(XMenu& menu) {
-        const std::vector<Quarn::KTSerialKey<9>> order = mCatalog.GetOrder(Quarn::KCustomList);
-        size_t position = 0;
-        Level(menu, order, position);
+        Quarn::DBByCustomOrderWithFolders walker(mCatalog);
+        Level(menu, walker);
     }
 
 private:
-    // Adds members until the end of the order or the end marker of the folder
-    // this level belongs to.
-    void Level(XMenu& menu, const std::vector<Quarn::KTSerialKey<9>>& order, size_t& position) {
-        while (position < order.size()) {
-            const Quarn::KTSerialKey<9>& key = order[position++];
-            const uint64_t flags = mCatalog.GetMemberFlags(key);
-            if (flags & Quarn::DBCatalog::kFolderEnd) {
-                if (mDepth > 0) return;
+    // Adds members until the end of the order or the end marker that closes
+    // the folder this level belongs to.
+    void Level(XMenu& menu, Quarn::DBByCustomOrderWithFolders& walker) {
+        const Quarn::KTSerialKey<9> folder = walker.CurrentEntryKey();
+        while (walker.Next()) {
+            const Quarn::KTSerialKey<9> key = walker.CurrentEntryKey();
+            if (walker.IsFolderEnd()) {
+                if (mDepth > 0 && walker.GetParentKey() == folder) return;
                 continue;
             }
-            if (flags & Quarn::DBCatalog::kFolderBegin) {
-                Folder(menu, key, order, position);
+            if (walker.IsFolderBegin()) {
+                Folder(menu, walker);
                 continue;
             }
             if (mCount >= kMaxEntries) continue;
@@ -50,17 +50,17 @@ private:
         }
     }
 
-    void Folder(XMenu& menu, const Quarn::KTAbstractKey& key, const std::vector<Quarn::KTSerialKey<9>>& order,
-                size_t& position) {
+    void Folder(XMenu& menu, Quarn::DBByCustomOrderWithFolders& walker) {
         ++mDepth;
         if (mNextSubmenuId > kLastSubmenuId || mDepth > kMaxFolderDepth) {
             // No submenu is left to make: the folder's layouts join this menu.
-            Level(menu, order, position);
+            Level(menu, walker);
         } else {
-            auto submenu = std::make_unique<XMenu>(mNextSubmenuId++, XDoubleAmpersands(mCatalog.GetMemberName(key)));
+            auto submenu =
+                std::make_unique<XMenu>(mNextSubmenuId++, XDoubleAmpersands(mCatalog.GetMemberName(walker.CurrentEntryKey())));
             XMenu& inside = *submenu;
             menu.AppendSubMenu(std::move(submenu));
-            Level(inside, order, position);
+            Level(inside, walker);
         }
         --mDepth;
     }

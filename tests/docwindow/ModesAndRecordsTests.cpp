@@ -226,7 +226,11 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     OVDocWindow::UpdateLayoutsMenu(window);
     XMenu* menu = LayoutsMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->GetItemCount(), 9);
+    // The two list layouts stand in the Lists folder, a submenu; the numbers
+    // of the layouts run on through it.
+    ASSERT_EQ(menu->GetItemCount(), 8);
+    ASSERT_NE(menu->GetSubMenuAt(1), nullptr);
+    EXPECT_EQ(menu->GetSubMenuAt(1)->GetItemCount(), 2);
     EXPECT_EQ(menu->GetCommandText(0x8600), u"Contacts");
     EXPECT_EQ(menu->GetCommandText(0x8601), u"Contact List");
     EXPECT_EQ(menu->GetCommandText(0x8602), u"Contacts by Category");
@@ -267,8 +271,9 @@ TEST_F(ModesAndRecords, TheLayoutsMenuEndsWithTheBlockAndSeparatorsUseANumber) {
         ASSERT_FALSE(catalog.CreateMember(Quarn::unistring::FromUTF8("Extra " + std::to_string(i)), key).IsError());
     XMenu menu(1);
     dynamic_cast<OVAppFileUser&>(window->GetFileUser()).BuildLayoutsMenu(menu);
-    // Nine layouts, the separator, then extras up to the 255th entry.
-    EXPECT_EQ(menu.GetItemCount(), 255);
+    // Nine layouts (two in the Lists submenu), the separator, then extras up
+    // to the 255th entry.
+    EXPECT_EQ(menu.GetItemCount(), 254);
     EXPECT_EQ(menu.GetCommandText(0x860A), u"Extra 0");
     EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 244");
     EXPECT_FALSE(menu.HasCommand(0x86FF));

@@ -319,6 +319,18 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
         {"", "valuelist Names field=Name\n    value Ann", "sol.txt:19: the value list \"Names\" takes its values"},
         {"", "page sideways", "sol.txt:18: a page is portrait or landscape"},
         {"", "page landscape\npage portrait", "sol.txt:19: the page is given already"},
+        // Folders and separators in the custom orders of layouts and scripts.
+        {"", "folder Open\nscript Other", "sol.txt:18: the folder \"Open\" has no \"end folder\" line"},
+        {"", "end folder", "sol.txt:18: no folder to end"},
+        {"", "end table", "sol.txt:18: write \"end folder\""},
+        {"", "folder Empty\nend folder", "sol.txt:18: the folder \"Empty\" holds no layout or script"},
+        {"", "folder Mixed\nscript Other\nlayout Other occurrence=People view=form width=300\n"
+             "    part body height=10\nend folder",
+         "sol.txt:20: the folder \"Mixed\" holds scripts, not layouts"},
+        {"", "folder Tools\n-\nscript Other\nend folder",
+         "sol.txt:19: a folder begins with a layout or script, not with a separator"},
+        {"# a comment line", "-", "sol.txt:1: a separator follows the layout or script it stands after"},
+        {"", "-\n-", "sol.txt:19: the scripts have a separator already"},
     };
     for (const Case& c : cases) {
         std::string text = kGoodSolution;
@@ -333,6 +345,32 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
         ASSERT_FALSE(problems.empty()) << c.with;
         EXPECT_EQ(problems[0].rfind(c.expected, 0), 0u) << "got: " << problems[0];
     }
+}
+
+TEST(SolutionDescription, FoldersAndSeparatorsPlaceLayoutsAndScriptsInTheirOwnOrders) {
+    std::string text = kGoodSolution;
+    const auto around = [&](const std::string& line, const std::string& before, const std::string& after) {
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        text.insert(at + line.size(), after);
+        text.insert(at, before);
+    };
+    around("layout Card", "folder Views collapsed\nfolder \"Inner Views\"\n", "");
+    around("script Start", "end folder\n-\nend folder\n", "");
+    text += "-\n";
+    Solution solution;
+    ASSERT_EQ(Parse(text, &solution), std::vector<std::string>{});
+    using Kind = OrderEntryDef::Kind;
+    const auto shape = [](const std::vector<OrderEntryDef>& order) {
+        std::vector<std::string> rows;
+        for (const OrderEntryDef& e : order)
+            rows.push_back((e.kind == Kind::kFolderBegin ? "[" : e.kind == Kind::kFolderEnd ? "]" : "") + e.name +
+                           (e.collapsed ? " collapsed" : ""));
+        return rows;
+    };
+    EXPECT_EQ(shape(solution.layoutOrder), (std::vector<std::string>{"[Views collapsed", "[Inner Views", "Card",
+                                                                     "]Inner Views", "-", "]Views"}));
+    EXPECT_EQ(shape(solution.scriptOrder), (std::vector<std::string>{"Start", "-"}));
 }
 
 TEST(SolutionDescription, PortalsButtonsAndShapesAreRead) {

@@ -87,6 +87,21 @@ protected:
         return names;
     }
 
+    /// The custom order: "[" before a folder's name where it begins, "]" where
+    /// it ends, "+" after a closed folder's.
+    std::vector<unistring> CustomOrder(const Quarn::DBCatalog& catalog) {
+        std::vector<unistring> names;
+        for (const KTSerialKey<9>& key : catalog.GetOrder(Quarn::KCustomList)) {
+            const uint64_t flags = catalog.GetMemberFlags(key);
+            unistring name = catalog.GetMemberName(key);
+            if (flags & Quarn::DBCatalog::kFolderBegin)
+                name = u"[" + name + (catalog.GetFolderState(key) ? u"+" : u"");
+            if (flags & Quarn::DBCatalog::kFolderEnd) name = u"]" + name;
+            names.push_back(name);
+        }
+        return names;
+    }
+
     Testing::TemporaryFolder mFolder;
     Quarn::OVSession mSession;
     Quarn::OVFileUser* mFile{nullptr};
@@ -281,7 +296,12 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
     EXPECT_EQ(Names(catalog),
               (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category", u"Contact Table",
-                                      u"Preferences", u"Contact Card", u"Showcase", u"Chart", u"Notes Sheet"}));
+                                      u"Preferences", u"Contact Card", u"Showcase", u"Chart", u"Notes Sheet",
+                                      u"Lists", u"Lists"}));
+    EXPECT_EQ(CustomOrder(catalog),
+              (std::vector<unistring>{u"Contacts", u"[Lists", u"Contact List", u"Contacts by Category", u"]Lists",
+                                      u"Contact Table", u"Preferences", u"Contact Card", u"Showcase", u"Chart",
+                                      u"Notes Sheet"}));
     EXPECT_EQ(catalog.GetMemberName(mFile->GetDefaultLayoutKey()), u"Contacts");
 
     struct Part {
@@ -517,7 +537,13 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
                                                       u"New Prospect", u"Count Contacts",
                                                       u"Print Contact List", u"Review First Contact",
                                                       u"Show Details Card", u"Previous Contact", u"Next Contact",
-                                                      u"Use Contacts Menus"}));
+                                                      u"Use Contacts Menus", u"Browsing", u"Browsing",
+                                                      u"Record by Record", u"Record by Record"}));
+    EXPECT_EQ(CustomOrder(catalog),
+              (std::vector<unistring>{u"Show Contact List", u"Find Customers", u"New Prospect", u"Count Contacts",
+                                      u"Print Contact List", u"Review First Contact", u"Show Details Card",
+                                      u"[Browsing", u"[Record by Record+", u"Previous Contact", u"Next Contact",
+                                      u"]Record by Record", u"]Browsing", u"Use Contacts Menus"}));
     Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
     ASSERT_EQ(script.Open().GetError(), 0);
     struct Step {

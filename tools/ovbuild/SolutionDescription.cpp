@@ -519,7 +519,59 @@ public:
         }
         p.mSolution.menuSets.push_back(std::move(set));
     }
+    /// The layouts (0) or scripts (1) a folder, member or separator belongs to.
+    enum OrderKind : int { kNoKind = -1, kLayoutOrder = 0, kScriptOrder = 1 };
+    std::vector<OrderEntryDef>& Order(int kind) {
+        return kind == kLayoutOrder ? mSolution.layoutOrder : mSolution.scriptOrder;
+    }
+    static const char* KindName(int kind) { return kind == kLayoutOrder ? "layouts" : "scripts"; }
+    /// A folder takes the kind of the first layout or script inside it, and
+    /// its begin marker is placed then.
+    void PlaceMember(const ParsedLine& l, int kind) {
+        for (OpenFolder& folder : mFolders) {
+            if (folder.kind == kNoKind) {
+                folder.kind = kind;
+                Order(kind).push_back({folder.origin, OrderEntryDef::Kind::kFolderBegin, folder.name, folder.collapsed});
+            } else if (folder.kind != kind) {
+                return Report(l.origin, std::string("the folder \"") + folder.name + "\" holds " +
+                                            KindName(folder.kind) + ", not " + KindName(kind));
+            }
+        }
+        Order(kind).push_back({l.origin, OrderEntryDef::Kind::kMember, l.words[0], false});
+        mLastKind = kind;
+    }
+    static void OnFolder(Parser& p, const ParsedLine& l) {
+        p.mFolders.push_back({l.origin, l.words[0], l.HasFlag("collapsed"), kNoKind});
+    }
+    static void OnEndFolder(Parser& p, const ParsedLine& l) {
+        if (l.words[0] != "folder") return p.Report(l.origin, "write \"end folder\"");
+        if (p.mFolders.empty()) return p.Report(l.origin, "no folder to end");
+        const OpenFolder folder = p.mFolders.back();
+        p.mFolders.pop_back();
+        if (folder.kind == kNoKind)
+            return p.Report(folder.origin, "the folder \"" + folder.name + "\" holds no layout or script");
+        p.Order(folder.kind).push_back({l.origin, OrderEntryDef::Kind::kFolderEnd, folder.name, false});
+    }
+    static void OnSeparator(Parser& p, const ParsedLine& l) {
+        if (!p.mFolders.empty() && p.mFolders.back().kind == kNoKind)
+            return p.Report(l.origin, "a folder begins with a layout or script, not with a separator");
+        const int kind = p.mFolders.empty() ? p.mLastKind : p.mFolders.back().kind;
+        if (kind == kNoKind) return p.Report(l.origin, "a separator follows the layout or script it stands after");
+        std::vector<OrderEntryDef>& order = p.Order(kind);
+        if (std::ranges::any_of(order, [](const OrderEntryDef& e) { return e.kind == OrderEntryDef::Kind::kSeparator; }))
+            return p.Report(l.origin, std::string("the ") + KindName(kind) +
+                                          " have a separator already (a name is given once)");
+        order.push_back({l.origin, OrderEntryDef::Kind::kSeparator, "-", false});
+    }
+    /// Folders still open at the end of the description.
+    void CheckFoldersClosed() {
+        for (const OpenFolder& folder : mFolders)
+            Report(folder.origin, "the folder \"" + folder.name + "\" has no \"end folder\" line");
+        mFolders.clear();
+    }
+
     static void OnScript(Parser& p, const ParsedLine& l) {
+        p.PlaceMember(l, kScriptOrder);
         p.mSolution.scripts.push_back(
             {l.origin, l.words[0], {}, l.HasAttribute("occurrence") ? l.Attribute("occurrence") : ""});
         p.mBlock = Block::kScript;
@@ -656,6 +708,7 @@ public:
         const auto width = ParseInt(l.Attribute("width"));
         if (!width || *width <= 0 || *width > kMaxCoordinate)
             p.Report(l.origin, "width= needs a whole number from 1 to 32767");
+        p.PlaceMember(l, kLayoutOrder);
         p.mSolution.layouts.push_back({l.origin,
                                        l.words[0],
                                        l.Attribute("occurrence"),
@@ -1147,6 +1200,14 @@ private:
     std::vector<std::pair<int, std::string>> mFound;
     Solution mSolution;
     Block mBlock{Block::kNone};
+    struct OpenFolder {
+        Origin origin;
+        std::string name;
+        bool collapsed{false};
+        int kind{kNoKind};
+    };
+    std::vector<OpenFolder> mFolders;
+    int mLastKind{kNoKind};
 };
 
 constexpr auto kLineKinds = std::to_array<LineKind>({
@@ -1253,6 +1314,9 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
     {"submenu", "submenu <title> menu=<menu>", Block::kMenu, 1, 1, "menu", "", &Parser::OnSubmenu},
     {"menuset", "menuset <name> menus=<menu>;<menu>... [default]", Block::kNone, 1, 1, "menus", "default",
      &Parser::OnMenuSet},
+    {"folder", "folder <name> [collapsed]", Block::kNone, 1, 1, "", "collapsed", &Parser::OnFolder},
+    {"end", "end folder", Block::kNone, 1, 1, "", "", &Parser::OnEndFolder},
+    {"-", "-", Block::kNone, 0, 0, "", "", &Parser::OnSeparator},
 });
 
 std::string_view BlockName(Block block) {
@@ -1703,6 +1767,7 @@ Solution ParseSolution(const std::string& file, std::string_view text, std::vect
         parser.ParseLine(++number, text.substr(start, end - start));
         start = end + 1;
     }
+    parser.CheckFoldersClosed();
     // Cross-references are checked only once every line reads well, so that one
     // mistyped line does not bring a cascade of follow-on messages.
     if (!parser.HasProblems()) parser.Check();

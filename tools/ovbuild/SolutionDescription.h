@@ -285,6 +285,16 @@ struct MenuSetDef {
     bool isDefault{false};
 };
 
+/// A place in the custom order of the layouts or of the scripts: a member,
+/// a folder's begin or end, or a separator.
+struct OrderEntryDef {
+    enum class Kind { kMember, kFolderBegin, kFolderEnd, kSeparator };
+    Origin origin;
+    Kind kind{Kind::kMember};
+    std::string name; // the member's or the folder's
+    bool collapsed{false};
+};
+
 struct Solution {
     std::vector<TableDef> tables;
     std::vector<OccurrenceDef> occurrences;
@@ -299,6 +309,10 @@ struct Solution {
     std::vector<ThemeDescriptionDef> themes;
     std::vector<MenuDef> menus;
     std::vector<MenuSetDef> menuSets;
+    /// The custom orders of the layouts and of the scripts, members with the
+    /// folders and separators around them, in the order written.
+    std::vector<OrderEntryDef> layoutOrder;
+    std::vector<OrderEntryDef> scriptOrder;
     /// The page the file prints on: Letter turned to landscape when set;
     /// without a page line the printer's own page.
     bool landscape{false};

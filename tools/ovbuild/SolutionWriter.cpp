@@ -23,6 +23,7 @@
 #include "find/OVUserAccount.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTTransaction.h"
+#include "dbcore/M_DBCustomList.h"
 #include "ovengine/DotLayoutObject.h"
 #include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
@@ -73,7 +74,7 @@ public:
         return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) && WriteLookups(problem) &&
                WriteFunctions(problem) && WriteCalculations(problem) && WriteSummaries(problem) && WriteValueLists(problem) &&
                WriteAccounts(problem) && WriteThemes(problem) && WriteLayouts(problem) && ReserveMenuSets(problem) && WriteScripts(problem) &&
-               WriteButtonSteps(problem) && WriteMenus(problem) && WriteRecords(problem) && WriteSavedFinds(problem) &&
+               WriteOrders(problem) && WriteButtonSteps(problem) && WriteMenus(problem) && WriteRecords(problem) && WriteSavedFinds(problem) &&
                WritePageFormat(problem);
     }
 
@@ -673,6 +674,58 @@ private:
             if (ApplyThemeStyle(line, theme, &mSource.pictures)) // checked when the description was read
                 return DBError(DBError::kInvalidRequest);
         return Quarn::ThemeDef::WriteLayoutTheme(layout, theme);
+    }
+
+    // Folders and separators: markers and members made here, then the
+    // custom order rebuilt around the members as the description places them.
+    template <typename Member, typename Catalog>
+    bool WriteOrder(Catalog& catalog, const std::vector<OrderEntryDef>& entries, std::string& problem) {
+        using Kind = OrderEntryDef::Kind;
+        if (std::ranges::all_of(entries, [](const OrderEntryDef& e) { return e.kind == Kind::kMember; })) return true;
+        Quarn::M_DBCustomList custom(&catalog);
+        std::vector<KTSerialKey<9>> order;
+        std::vector<KTSerialKey<9>> ends;
+        for (const OrderEntryDef& entry : entries) {
+            const std::string where = "line " + std::to_string(entry.origin.line) + ": ";
+            KTSerialKey<9> key;
+            switch (entry.kind) {
+            case Kind::kMember:
+                if (!catalog.GetKeyByName(Text(entry.name), key)) {
+                    problem = where + "no member \"" + entry.name + "\" to place";
+                    return false;
+                }
+                order.push_back(key);
+                break;
+            case Kind::kFolderBegin: {
+                KTSerialKey<9> end;
+                DBError error = custom.CreateFolder(Text(entry.name), key, end);
+                if (!error.IsError() && entry.collapsed) error = catalog.SetFolderState(key, true);
+                if (Failed(error, where + "cannot make the folder \"" + entry.name + "\"", problem)) return false;
+                order.push_back(key);
+                ends.push_back(end);
+                break;
+            }
+            case Kind::kFolderEnd:
+                order.push_back(ends.back());
+                ends.pop_back();
+                break;
+            case Kind::kSeparator: {
+                Member separator(catalog);
+                if (Failed(separator.Create(u"-"), where + "cannot make the separator", problem)) return false;
+                order.push_back(separator.GetKey());
+                break;
+            }
+            }
+        }
+        // Members the description does not place (none the program makes of
+        // itself today) keep their place after the ones it does.
+        for (const KTSerialKey<9>& key : catalog.GetOrder(Quarn::KList))
+            if (std::ranges::find(order, key) == order.end()) order.push_back(key);
+        return !Failed(custom.RebuildOrdering(order), "cannot arrange the folders", problem);
+    }
+    bool WriteOrders(std::string& problem) {
+        return WriteOrder<Quarn::OVLayout>(mFileUser.GetLayoutCatalog(), mSource.solution.layoutOrder, problem) &&
+               WriteOrder<Quarn::OVScript>(mFileUser.GetScriptCatalog(), mSource.solution.scriptOrder, problem);
     }
 
     bool WriteScripts(std::string& problem) {

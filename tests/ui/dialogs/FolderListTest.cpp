@@ -4,15 +4,20 @@
 #include "basekit/Task.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/M_DBCustomList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/lists/DBByCustomOrderWithFolders.h"
+#include "ui/dialogs/lists/ManageFoldersModel.h"
 #include "ui/dialogs/lists/OVFolderListData.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -351,6 +356,320 @@ TEST_F(FolderListTest, SeparatorTextAndRowsFollowTheNameAndTheFlag) {
         EXPECT_EQ(list.IsItemSeparator(row), c.separatorRow);
         EXPECT_EQ(list.IsItemTextSeparator(row), c.textSeparator);
     }
+}
+
+TEST_F(FolderListTest, TheWalkerReadsOnlyAsFarAsAskedAndPlacesEachEntryInItsFolder) {
+    for (const char* folder : {"F1", "F2", "G"})
+        ASSERT_FALSE(Layouts().SetFolderState(Key(folder), true).IsError());
+    DBByCustomOrderWithFolders walker(Layouts());
+    EXPECT_EQ(walker.GetRecordedCount(), 0u);
+    // Nothing read yet: from the end back there is nothing to reach.
+    walker.Reset(1);
+    EXPECT_FALSE(walker.Prev());
+
+    // Finding a member reads up to it; one read already, or the very next, reads no more.
+    ASSERT_TRUE(walker.FindMember(Key("B")));
+    const uint32_t b = walker.GetCurrent();
+    EXPECT_EQ(walker.GetRecordedCount(), b);
+    ASSERT_TRUE(walker.FindMember(Key("A")));
+    EXPECT_EQ(walker.GetRecordedCount(), b);
+    ASSERT_TRUE(walker.FindMember(Key("F2")));
+    EXPECT_EQ(walker.GetCurrent(), b + 1);
+    EXPECT_EQ(walker.GetRecordedCount(), b + 1);
+    walker.Reset(1);
+    ASSERT_TRUE(walker.Prev());
+    EXPECT_EQ(Labels({walker.CurrentEntryKey()}), std::vector<std::string>{"F2"});
+
+    struct Case {
+        std::string label;
+        int32_t depth;
+        std::string parent; // "" at the top level
+        std::vector<std::string> collapsedAround;
+    };
+    const Case cases[] = {
+        {"A", 0, "", {}},
+        {"F1", 0, "", {}},
+        {"B", 1, "F1", {"F1"}},
+        {"F2", 1, "F1", {"F1"}},
+        {"C", 2, "F2", {"F2", "F1"}},
+        {"/F2", 1, "F2", {"F2", "F1"}},
+        // After an end marker the folder it closed is left.
+        {"D", 1, "F1", {"F1"}},
+        {"/F1", 0, "F1", {"F1"}},
+        {"E", 0, "", {}},
+        {"G", 0, "", {}},
+        {"/G", 0, "G", {"G"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(walker.FindMember(Key(c.label)));
+        EXPECT_EQ(walker.GetDepth(), c.depth);
+        const KTSerialKey<9> parent = walker.GetParentKey();
+        EXPECT_EQ(parent == KUnknown ? "" : Labels({parent}).front(), c.parent);
+        Keys around;
+        walker.CollectCollapsedAncestors(around);
+        EXPECT_EQ(Labels(around), c.collapsedAround);
+    }
+    struct Skip {
+        std::string from;
+        bool skips;
+        std::string to;
+    };
+    for (const Skip& c : {Skip{"F1", true, "/F1"}, Skip{"F2", true, "/F2"}, Skip{"G", true, "/G"},
+                          Skip{"B", false, "B"}, Skip{"/F1", false, "/F1"}}) {
+        SCOPED_TRACE(c.from);
+        ASSERT_TRUE(walker.FindMember(Key(c.from)));
+        EXPECT_EQ(walker.SkipToFolderEnd(), c.skips);
+        EXPECT_EQ(Labels({walker.CurrentEntryKey()}), std::vector<std::string>{c.to});
+    }
+    EXPECT_FALSE(walker.FindMember(KTSerialKey<9>(uint64_t{999})));
+    EXPECT_FALSE(walker.IsValid());
+
+    // A catalog without entries.
+    OVScriptCatalog& scripts = dynamic_cast<OVFileUser&>(*user).GetScriptCatalog();
+    ASSERT_EQ(scripts.GetOrderCount(KCustomList), 0u);
+    DBByCustomOrderWithFolders empty(scripts);
+    EXPECT_FALSE(empty.Next());
+    EXPECT_FALSE(empty.IsValid());
+    EXPECT_FALSE(empty.Prev());
+    EXPECT_FALSE(empty.FindMember(Key("A")));
+    EXPECT_EQ(empty.GetDepth(), 0);
+}
+
+TEST_F(FolderListTest, AFolderNeverClosedHoldsNothingButItsMarker) {
+    OVLayoutCatalog& layouts = Layouts();
+    KTSerialKey<9> broken, brokenEnd, after;
+    ASSERT_FALSE(M_DBCustomList(&layouts).CreateFolder(u"Broken", broken, brokenEnd).IsError());
+    ASSERT_FALSE(layouts.CreateMember(u"After", after).IsError());
+    ASSERT_FALSE(layouts.DeleteMember(brokenEnd).IsError());
+    labels[broken] = "Broken";
+    labels[after] = "After";
+
+    DBByCustomOrderWithFolders walker(layouts);
+    ASSERT_TRUE(walker.FindMember(broken));
+    EXPECT_FALSE(walker.SkipToFolderEnd());
+    EXPECT_EQ(walker.CurrentEntryKey(), broken);
+
+    OVLayoutsListData list(&layouts, nullptr, true);
+    CWinListCtrl control(&list);
+    Select(list, {"Broken"});
+    Keys keys;
+    EXPECT_EQ(list.CollectExpandedKeys(keys, false, false, nullptr), DBError(DBError::kFileDamaged));
+    EXPECT_EQ(Labels(keys), std::vector<std::string>{"Broken"});
+    // The folders before it are whole still.
+    Select(list, {"F2"});
+    EXPECT_FALSE(list.CollectExpandedKeys(keys, false, false, nullptr).IsError());
+    EXPECT_EQ(Labels(keys), (std::vector<std::string>{"F2", "C", "/F2"}));
+}
+
+/// The labels of the list's rows, top down.
+std::vector<std::string> RowLabels(const OVFolderCatalogListData& list,
+                                   const std::map<KTSerialKey<9>, std::string>& labels) {
+    std::vector<std::string> rows;
+    for (int32_t row = 0; row < list.GetItemCount(); ++row) {
+        KTSerialKey<9> key;
+        if (list.GetMemberKey(row, key) && labels.contains(key)) rows.push_back(labels.at(key));
+    }
+    return rows;
+}
+
+TEST_F(FolderListTest, ASearchOpensTheFoldersAroundWhatItFindsAndKeepsTheSelection) {
+    struct Case {
+        std::u16string text;
+        std::vector<std::string> rows;
+        bool foldersOpen;
+    };
+    const Case cases[] = {
+        // Inside two closed folders: both open.
+        {u"c", {"F1", "F2", "C", "/F2", "/F1", "G", "/G"}, true},
+        // Only folders have the name: nothing opens.
+        {u"Folder", {"F1", "G", "/G"}, false},
+        {u"zzz", {"F1", "G", "/G"}, false},
+        {u"", {"A", "F1", "E", "G", "/G"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Quarn::unistring(c.text).ToUTF8());
+        OVLayoutsListData list(&Layouts(), nullptr, true);
+        CWinListCtrl control(&list);
+        list.SetStateOfContainers(KeysOf({"F1", "F2"}), OVFolderCatalogListData::kCollapse);
+        Select(list, {"F1"});
+        list.SearchByName(c.text);
+        EXPECT_EQ(RowLabels(list, labels), c.rows);
+        EXPECT_EQ(!Layouts().GetFolderState(Key("F1")) && !Layouts().GetFolderState(Key("F2")), c.foldersOpen);
+        Keys selected;
+        list.GetSelectedKeys(selected);
+        EXPECT_EQ(Labels(selected), std::vector<std::string>{"F1"});
+    }
+    // Within the folder shown, only what lies inside it is found.
+    OVLayoutsListData list(&Layouts(), nullptr, true);
+    list.ShowFolder(Key("F2"));
+    list.SearchByName(u"b");
+    EXPECT_TRUE(RowLabels(list, labels).empty());
+}
+
+TEST_F(FolderListTest, APickersTableNarrowsTheLayoutsButNotTheFoldersAndSeparators) {
+    OVFileUser& file = dynamic_cast<OVFileUser&>(*user);
+    KTSerialKey<9> items, others, itemsOccurrence, secondOccurrence, othersOccurrence;
+    ASSERT_FALSE(file.GetTableCatalog().CreateTable(u"Items", items).IsError());
+    ASSERT_FALSE(file.GetTableCatalog().CreateTable(u"Others", others).IsError());
+    ASSERT_FALSE(file.GetTableAliasCatalog().CreateTableAlias(u"Items", items, itemsOccurrence).IsError());
+    ASSERT_FALSE(file.GetTableAliasCatalog().CreateTableAlias(u"Items 2", items, secondOccurrence).IsError());
+    ASSERT_FALSE(file.GetTableAliasCatalog().CreateTableAlias(u"Others", others, othersOccurrence).IsError());
+    const auto layoutOf = [&](const char16_t* name, const KTSerialKey<9>& occurrence, const std::string& label) {
+        OVLayout layout(Layouts());
+        ASSERT_FALSE(layout.Create(name).IsError());
+        layout.SetTableAliasKey(occurrence);
+        ASSERT_FALSE(layout.Commit().IsError());
+        labels[layout.GetKey()] = label;
+    };
+    layoutOf(u"Item Form", itemsOccurrence, "IF");
+    layoutOf(u"Other Form", othersOccurrence, "OF");
+    layoutOf(u"Item List", secondOccurrence, "IL");
+    KTSerialKey<9> separator;
+    ASSERT_FALSE(Layouts().CreateMember(u"-", separator).IsError());
+    labels[separator] = "-";
+
+    struct Case {
+        KTSerialKey<9> table;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {items, {"F1", "F2", "/F2", "/F1", "G", "/G", "IF", "IL", "-"}},
+        {others, {"F1", "F2", "/F2", "/F1", "G", "/G", "OF", "-"}},
+        {KTSerialKey<9>(KUnknown),
+         {"A", "F1", "B", "F2", "C", "/F2", "D", "/F1", "E", "G", "/G", "IF", "OF", "IL", "-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.GetValue());
+        LayoutPickerModel picker{&file, c.table, KTSerialKey<9>(KUnknown)};
+        OVLayoutsListData list(&Layouts(), nullptr, true, &picker);
+        EXPECT_EQ(RowLabels(list, labels), c.rows);
+    }
+    // The occurrence column names each layout's occurrence.
+    OVLayoutsListData list(&Layouts(), nullptr, true);
+    EXPECT_EQ(list.GetItemText(list.FindItemByKey(Key("IL")), 1000), u"Items 2");
+    EXPECT_EQ(list.GetItemText(list.FindItemByKey(Key("F1")), 1000), u"");
+    // The separator is passed over for the nearest row that may be chosen.
+    const int32_t last = list.FindItemByKey(separator);
+    EXPECT_EQ(list.NearestSelectableRow(last), last - 1);
+    EXPECT_EQ(list.NearestSelectableRow(0), 0);
+}
+
+TEST_F(FolderListTest, ANewMemberGoesAfterTheSelectionOrAtTheEndOfTheFolderShown) {
+    struct Case {
+        std::vector<std::string> selected;
+        std::string shown;     // the folder the list shows; "" for all
+        bool collapseF2;
+        std::string before;    // the entry the new member follows
+    };
+    const Case cases[] = {
+        {{"B"}, "", false, "B"},
+        {{"A", "F2"}, "", false, "F2"},
+        // A closed folder selected: after its end.
+        {{"F2"}, "", true, "/F2"},
+        {{}, "F1", false, "D"},
+        {{}, "G", false, "G"},
+        {{"/G"}, "", false, "/G"},
+        {{}, "", false, "/G"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.selected) + " in " + c.shown);
+        OVLayoutsListData list(&Layouts(), nullptr, true);
+        CWinListCtrl control(&list);
+        list.SetStateOfContainers({Key("F2")}, c.collapseF2 ? OVFolderCatalogListData::kCollapse
+                                                            : OVFolderCatalogListData::kExpand);
+        if (!c.shown.empty()) list.ShowFolder(Key(c.shown));
+        Select(list, c.selected);
+        const int32_t shift = list.GetNewMemberShift();
+        EXPECT_LE(shift, 0);
+        M_DBCustomList(&Layouts()).SetNewItemShiftCount(shift);
+        KTSerialKey<9> made;
+        ASSERT_FALSE(Layouts().DuplicateMember(Key("A"), u"New", made).IsError());
+        const Keys order = M_DBCustomList(&Layouts()).GetCustomOrder();
+        const auto at = std::find(order.begin(), order.end(), made);
+        ASSERT_NE(at, order.end());
+        ASSERT_NE(at, order.begin());
+        EXPECT_EQ(Labels({*(at - 1)}), std::vector<std::string>{c.before});
+        ASSERT_FALSE(Layouts().DeleteMember(made).IsError());
+    }
+}
+
+TEST_F(FolderListTest, DeletingAFolderTakesItsContentsOnceAndADamagedOneItsMarkerAlone) {
+    OVLayoutCatalog& layouts = Layouts();
+    ManageFoldersModel model(layouts);
+    const auto order = [&] {
+        std::vector<std::string> names;
+        for (const std::string& label : Labels(M_DBCustomList(&layouts).GetCustomOrder()))
+            if (label != "?") names.push_back(label);
+        return names;
+    };
+    // A member inside the folder selected before it goes once.
+    EXPECT_TRUE(model.DeleteMembers(KeysOf({"C", "F2"})).empty());
+    EXPECT_EQ(order(), (std::vector<std::string>{"A", "F1", "B", "D", "/F1", "E", "G", "/G"}));
+    EXPECT_TRUE(model.DeleteMembers(KeysOf({"G", "A"})).empty());
+    EXPECT_EQ(order(), (std::vector<std::string>{"F1", "B", "D", "/F1", "E"}));
+
+    KTSerialKey<9> broken, brokenEnd, after;
+    ASSERT_FALSE(M_DBCustomList(&layouts).CreateFolder(u"Broken", broken, brokenEnd).IsError());
+    ASSERT_FALSE(layouts.CreateMember(u"After", after).IsError());
+    ASSERT_FALSE(layouts.DeleteMember(brokenEnd).IsError());
+    labels[broken] = "Broken";
+    labels[after] = "After";
+    EXPECT_EQ(model.DeleteMembers({broken}), std::vector<DBError>{DBError(DBError::kFileDamaged)});
+    EXPECT_EQ(order(), (std::vector<std::string>{"F1", "B", "D", "/F1", "E", "After"}));
+}
+
+TEST_F(FolderListTest, CopiesStandAfterWhatTheyCopyUnderUniqueNames) {
+    OVLayoutCatalog& layouts = Layouts();
+    ManageFoldersModel model(layouts);
+    Keys made;
+    EXPECT_TRUE(model.Duplicate(KeysOf({"F2"}), made, false).empty());
+    ASSERT_EQ(made.size(), 3u);
+    labels[made[0]] = "F2'";
+    labels[made[1]] = "C'";
+    labels[made[2]] = "/F2'";
+    EXPECT_TRUE(model.Duplicate(KeysOf({"B"}), made, false).empty());
+    ASSERT_EQ(made.size(), 1u);
+    labels[made[0]] = "B'";
+    std::vector<std::string> names;
+    for (const std::string& label : Labels(M_DBCustomList(&layouts).GetCustomOrder()))
+        if (label != "?") names.push_back(label);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "F1", "B", "B'", "F2", "C", "/F2", "F2'", "C'", "/F2'", "D",
+                                               "/F1", "E", "G", "/G"}));
+    // The copied folder and member have names of their own; the end marker keeps the folder's.
+    EXPECT_NE(layouts.GetMemberName(Key("F2'")), u"Folder");
+    EXPECT_NE(layouts.GetMemberName(Key("C'")), u"C");
+    EXPECT_NE(layouts.GetMemberName(Key("B'")), u"B");
+    EXPECT_EQ(layouts.GetMemberName(Key("/F2'")), u"Folder");
+    // The walker sees the copy as a folder of its own, inside F1.
+    DBByCustomOrderWithFolders walker(layouts);
+    ASSERT_TRUE(walker.FindMember(Key("C'")));
+    EXPECT_EQ(walker.GetParentKey(), Key("F2'"));
+    ASSERT_TRUE(walker.FindMember(Key("F2'")));
+    EXPECT_EQ(walker.GetParentKey(), Key("F1"));
+
+    // A folder's copy is named apart from the other folders.
+    EXPECT_TRUE(model.Duplicate(KeysOf({"F2'"}), made, false).empty());
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_NE(layouts.GetMemberName(made[0]), layouts.GetMemberName(Key("F2'")));
+    EXPECT_NE(layouts.GetMemberName(made[0]), u"Folder");
+
+    // A name as long as names go: the copy's is cut to stay within the limit.
+    const unistring longName(DBCatalog::kMaxNameLength, u'x');
+    KTSerialKey<9> longKey;
+    ASSERT_FALSE(layouts.CreateMember(longName, longKey).IsError());
+    for (int copy = 0; copy < 3; ++copy) {
+        EXPECT_TRUE(model.Duplicate({longKey}, made, false).empty());
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_LE(layouts.GetMemberName(made[0]).size(), DBCatalog::kMaxNameLength);
+    }
+
+    // A folder renamed "-" would pass for a separator: nothing changes.
+    EXPECT_FALSE(model.RenameFolder(Key("F1"), u"-").IsError());
+    EXPECT_EQ(layouts.GetMemberName(Key("F1")), u"Folder");
+    EXPECT_FALSE(model.RenameFolder(Key("F1"), u"Outer").IsError());
+    EXPECT_EQ(layouts.GetMemberName(Key("F1")), u"Outer");
+    EXPECT_EQ(layouts.GetMemberName(Key("/F1")), u"Outer");
 }
 
 TEST(FolderWalkerTest, EachEntryKnowsItsFolderDepthAndWhereItsFolderEnds) {

@@ -485,7 +485,7 @@ DBError OVFolderCatalogListData::CollectKeys(ListItemIterator& rows, std::vector
     };
     const auto mayChange = [&](const KTSerialKey<9>& key) {
         if (!checkAccess || GetMemberAccess(key) == kModifyAccess) return true;
-        error = DBError(kMembersLeftOut);
+        if (!error.IsError()) error = DBError(kMembersLeftOut);
         return false;
     };
     rows.Reset();
@@ -496,9 +496,16 @@ DBError OVFolderCatalogListData::CollectKeys(ListItemIterator& rows, std::vector
             if (flags & DBCatalog::kFolderBegin) {
                 if (walker.FindMember(key)) {
                     if (!skipMarkers) take(key);
-                    while (walker.Next()) {
+                    const uint32_t begin = walker.GetCurrent();
+                    if (!walker.SkipToFolderEnd()) {
+                        // A folder never closed (a damaged order) would hold
+                        // everything after it: it brings its marker alone.
+                        error = DBError(DBError::kFileDamaged);
+                    }
+                    const uint32_t end = walker.IsFolderEnd() ? walker.GetCurrent() : begin;
+                    for (walker.GoTo(begin); walker.GetCurrent() < end && walker.Next();) {
                         const KTSerialKey<9> entry = walker.CurrentEntryKey();
-                        if (walker.IsFolderEnd() && walker.GetParentKey() == key) {
+                        if (walker.GetCurrent() == end) {
                             if (!skipMarkers) take(entry);
                             break;
                         }
@@ -587,6 +594,63 @@ void OVFolderCatalogListData::ExpandGroupFolder() {
     if (!mCatalog || mGroupKey == KUnknown) return;
     if (mCatalog->MemberIsFolderBegin(mGroupKey) && mCatalog->GetFolderState(mGroupKey))
         SetStateOfContainers({mGroupKey}, kExpand);
+}
+
+void OVFolderCatalogListData::SearchByName(const unistring& text) {
+    mFilterText = text;
+    if (!mCatalog) return;
+    std::vector<KTSerialKey<9>> closed;
+    if (!text.empty()) {
+        DBByCustomOrderWithFolders& walker = Walker();
+        // Only what lies in the folder shown counts as found.
+        std::unique_ptr<GroupFilter> group;
+        if (mGroupKey != KUnknown) group = std::make_unique<GroupFilter>(walker, mGroupKey);
+        const DBCatalog::DBNameFilter names(*mCatalog, text);
+        std::vector<KTSerialKey<9>> found;
+        for (walker.Reset(0); walker.Next();) {
+            if (walker.IsFolderBegin() || walker.IsFolderEnd()) continue;
+            const KTSerialKey<9> key = walker.CurrentEntryKey();
+            if (names.MemberSatisfiesFilter(key) && (!group || group->MemberSatisfiesFilter(key)))
+                found.push_back(key);
+        }
+        for (const KTSerialKey<9>& key : found)
+            if (walker.FindMember(key)) walker.CollectCollapsedAncestors(closed);
+    }
+    if (!closed.empty()) {
+        SetStateOfContainers(closed, kExpand); // reloads and keeps the selection
+        return;
+    }
+    std::vector<KTSerialKey<9>> selected;
+    OVCatalogListData::GetSelectedKeys(selected);
+    Reload();
+    SelectMembersByKey(selected);
+}
+
+int32_t OVFolderCatalogListData::GetNewMemberShift() const {
+    if (!mCatalog) return 0;
+    DBByCustomOrderWithFolders& walker = Walker();
+    std::vector<KTSerialKey<9>> selected;
+    OVCatalogListData::GetSelectedKeys(selected);
+    bool anchored = false;
+    if (!selected.empty()) {
+        anchored = walker.FindMember(selected.back());
+        if (anchored && walker.IsCollapsed()) walker.SkipToFolderEnd();
+    } else if (mGroupKey != KUnknown && walker.FindMember(mGroupKey) && walker.SkipToFolderEnd()) {
+        anchored = walker.Prev(); // the last entry inside the folder
+    }
+    if (!anchored) return 0;
+    const int64_t last = mCatalog->GetOrderCount(KCustomList);
+    return static_cast<int32_t>(std::min<int64_t>(0, int64_t{walker.GetCurrent()} - last));
+}
+
+int32_t OVFolderCatalogListData::NearestSelectableRow(int32_t row) const {
+    const auto selectable = [&](int32_t at) { return !IsItemSeparator(at) && IsItemEnabled(at); };
+    const int32_t count = GetItemCount();
+    for (int32_t at = std::max(row, 0); at < count; ++at)
+        if (selectable(at)) return at;
+    for (int32_t at = std::min(row, count - 1); at >= 0; --at)
+        if (selectable(at)) return at;
+    return -1;
 }
 
 void OVFolderCatalogListData::ShowFolder(const KTAbstractKey& key) {

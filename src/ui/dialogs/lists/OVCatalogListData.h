@@ -181,6 +181,18 @@ public:
     void SetStateOfContainers(const std::vector<Quarn::KTSerialKey<9>>& keys, int32_t operation);
     /// Opens the folder the list shows when it is closed.
     void ExpandGroupFolder();
+    /// Narrows the members to names holding the text and opens the closed
+    /// folders around each member found (a folder found opens nothing); the
+    /// selection stays with the rows that remain.
+    void SearchByName(const Quarn::unistring& text);
+    /// Where a new member goes, counted back from the end of the custom order
+    /// (0 or less): right after the last selected row (after the whole folder
+    /// when that row is a closed folder), else at the end of the folder the
+    /// list shows, else at the end.
+    int32_t GetNewMemberShift() const;
+    /// The first row from the row down, else up, that is neither a separator
+    /// nor disabled; -1 when none is.
+    int32_t NearestSelectableRow(int32_t row) const;
 
     /// Narrows the members (not the folders) to names holding the text.
     const Quarn::unistring& GetFilterText() const { return mFilterText; }
@@ -199,7 +211,8 @@ public:
                                                bool checkAccess, Quarn::Task* task) const;
     /// The keys of the rows the iterator gives, each folder with its contents
     /// (once each); with checkAccess, members the user may not change are left
-    /// out and the answer is kMembersLeftOut; a stopped task empties the keys.
+    /// out and the answer is kMembersLeftOut; a folder never closed brings its
+    /// marker alone and the answer is kFileDamaged; a stopped task empties the keys.
     virtual Quarn::DBError CollectKeys(ListItemIterator& rows, std::vector<Quarn::KTSerialKey<9>>& keys,
                                        bool skipMarkers, bool checkAccess, Quarn::Task* task) const;
     /// Sets each row's style: the folder flag, and its depth in the custom
