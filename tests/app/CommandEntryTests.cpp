@@ -55,7 +55,7 @@ TEST_F(AppFixture, EveryCommandNumberReachesTheControllerAsTheMapSays) {
     // controller and is refused with a beep; one it does not route is not handled.
     // Routed: fixed numbers, the framework's help (the program's Help command)
     // and items of the indexed blocks.
-    constexpr UINT kRouted[] = {0xC000, 0xC434, 0xEFFF, 57666,  57669,  57670,  57671, 0x8100,
+    constexpr UINT kRouted[] = {0xC000, 0xC43C, 0xEFFF, 57666,  57669,  57670,  57671, 0x8100,
                                 0x81FF, 0x8205, 0x9C10, 0xA4FF, 0x8200, 0xB500, 0xBBFF};
     // Not routed: the framework's window arrangement, numbers without an entry,
     // and a window-list item with no such window.

@@ -219,8 +219,8 @@ TEST_F(Windows, WhetherAnyWindowIsMinimizedFollowsStatesAndDestruction) {
             EXPECT_TRUE(DestroyWindow(step.window));
         else
             ShowWindow(step.window, step.command);
-        EXPECT_EQ(Win::AnyWindowMinimized(), step.anyMinimized)
-            << (step.window == top ? "top " : step.window == child ? "child " : "other ") << step.command;
+        const char* name = step.window == top ? "top" : step.window == child ? "child" : "other";
+        EXPECT_EQ(Win::AnyWindowMinimized(), step.anyMinimized) << name << " " << step.command;
     }
 }
 
