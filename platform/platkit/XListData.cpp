@@ -83,6 +83,18 @@ void XListDataSpec::Merge() {
     mRuns = std::move(merged);
 }
 
+void XListDataSpec::SetItemStyles(const std::vector<CWinListCtrlStyle>& styles) {
+    mRuns.clear();
+    CWinListCtrlStyle previous{};
+    const int32_t given = static_cast<int32_t>(std::min<size_t>(styles.size(), size_t(std::max(mCount, 0))));
+    for (int32_t row = 0; row < given; ++row) {
+        if (styles[size_t(row)] == previous) continue;
+        previous = styles[size_t(row)];
+        mRuns.push_back(Run{row, previous});
+    }
+    if (given < mCount && !(previous == CWinListCtrlStyle{})) mRuns.push_back(Run{given, {}});
+}
+
 CWinListCtrlStyle XListDataSpec::GetItemStyle(int32_t row) const {
     if (row < 0 || row >= mCount) return {};
     auto after = std::upper_bound(mRuns.begin(), mRuns.end(), row, [](int32_t r, const Run& run) { return r < run.first; });

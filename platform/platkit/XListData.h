@@ -62,6 +62,9 @@ public:
     /// Moves the row in the model and its selection in the controls.
     virtual bool MoveItem(int32_t from, int32_t to);
     bool SetItemStyle(int32_t row, CWinListCtrlStyle style);
+    /// Every row's style at once, row by row (rows past the styles given are
+    /// plain): one pass, where a style set row by row searches the runs each time.
+    void SetItemStyles(const std::vector<CWinListCtrlStyle>& styles);
     CWinListCtrlStyle GetItemStyle(int32_t row) const;
     /// How many runs the styles take.
     size_t GetStyleRunCount() const { return mRuns.size(); }

@@ -40,7 +40,7 @@ TEST_F(DesktopFront, AResizeLaysTheAnchoredFieldsOutAgain) {
 }
 
 // The list's first rows, below its header; Layouts on the menu bar and its
-// second item, Contact List.
+// second item, the Lists folder, whose first layout is Contact List.
 constexpr int kFirstRows[4] = {8, 78, 718, 118};
 constexpr int kLayoutsMenuX = 276, kContactListX = 308, kContactListY = 62;
 
@@ -52,7 +52,10 @@ TEST_F(DesktopFront, TheWheelScrollsTheListAndBack) {
     Settle();
     Tool("xdotool mousemove " + std::to_string(kContactListX) + " " + std::to_string(kContactListY));
     Settle();
-    Tool("xdotool click 1");
+    // The folder's submenu opens under the pointer; its first item is chosen by key.
+    Tool("xdotool key Right");
+    Settle();
+    Tool("xdotool key Return");
     ASSERT_TRUE(WaitFor([&] { return firstRows() != form; })) << "the list never showed";
     const std::vector<uint32_t> top = SteadyRegion(kFirstRows[0], kFirstRows[1], kFirstRows[2], kFirstRows[3]);
     // Two notches down over the rows.

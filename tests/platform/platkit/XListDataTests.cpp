@@ -78,6 +78,23 @@ TEST(XListData, StylesAreKeptInRunsThatFollowInsertsDeletesAndMoves) {
     EXPECT_EQ(rows.data.InsertItem(1, u"z"), -1);
 }
 
+TEST(XListData, StylesSetAtOnceMakeTheRunsSetRowByRowWould) {
+    const std::vector<std::vector<uint16_t>> cases = {
+        {0, 7, 7, 7, 0, 0}, {7, 7, 0, 3, 3, 3}, {0, 0, 0, 0, 0, 0}, {5}, {}, {1, 2, 3, 4, 5, 6}};
+    for (const std::vector<uint16_t>& flags : cases) {
+        Rows byRow("abcdef"), atOnce("abcdef");
+        std::vector<CWinListCtrlStyle> styles;
+        for (size_t row = 0; row < flags.size(); ++row) {
+            byRow.data.SetItemStyle(int32_t(row), {flags[row], 0});
+            styles.push_back({flags[row], 0});
+        }
+        atOnce.data.SetItemStyle(4, {9, 9}); // replaced by the styles given
+        atOnce.data.SetItemStyles(styles);
+        EXPECT_EQ(atOnce.Flags(), byRow.Flags()) << ::testing::PrintToString(flags);
+        EXPECT_EQ(atOnce.data.GetStyleRunCount(), byRow.data.GetStyleRunCount()) << ::testing::PrintToString(flags);
+    }
+}
+
 TEST(XListData, TheSelectionFollowsItsRowsAndComesInRowOrder) {
     Rows rows("abcde");
     std::vector<int> moves;

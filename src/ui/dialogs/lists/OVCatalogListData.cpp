@@ -436,15 +436,16 @@ void OVFolderCatalogListData::UpdateIndents() {
     // orderings mix them, and an indent there would name the wrong folder.
     const bool nested = GetSortSubItem() == DBCatalog::kOrderCustom;
     DBByCustomOrderWithFolders& walker = Walker();
+    std::vector<CWinListCtrlStyle> styles(static_cast<size_t>(std::max(GetItemCount(), 0)));
     for (int32_t row = 0; row < GetItemCount(); ++row) {
-        CWinListCtrlStyle style;
+        CWinListCtrlStyle& style = styles[size_t(row)];
         KTSerialKey<9> key;
         if (GetMemberKey(row, key) && walker.FindMember(key)) {
             style.flags = walker.IsFolderBegin() ? kContainerStyle : 0;
             if (nested) style.indent = static_cast<uint16_t>(std::clamp(walker.GetDepth() * step, 0, 0xFFFF));
         }
-        SetItemStyle(row, style);
     }
+    SetItemStyles(styles);
 }
 
 int32_t OVFolderCatalogListData::GetMemberAccess(const KTAbstractKey&) const {
