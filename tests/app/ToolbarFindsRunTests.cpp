@@ -148,6 +148,7 @@ TEST_F(ToolbarFindsRun, EachModeShowsItsButtonsEnabledAsTheirCommands) {
         {0, 1126, true},
         {0, 1120, true},
         {0, 1140, true},
+        {0, CStatusButtonBar::kFindArrow, true},
         // Find: Perform Find, Saved Finds, Browse, then New, Duplicate and Delete Request.
         {1, 1129, true},
         {1, 1117, true},
@@ -217,6 +218,14 @@ const ClickCase kClickCases[] = {
      1129, 0, 9, 0},
     {"NewRequest", {"menu View/Find Mode after 300", "click 805 15 after 500"}, 1126, 1, 50, 2},
     {"Browse", {"menu View/Find Mode after 300", "click 716 15 after 500"}, 1138, 0, 50, 0},
+    // The arrow beside Find (958-972) drops the finds: one just made is listed
+    // and, chosen, performed again; dismissed, the menu leaves all as it was.
+    {"FindArrowPerformsARecentFind",
+     {"menu View/Find Mode after 300", "click 300 295 after 300", "type Duncarrow", "key enter after 300",
+      "menu Records/Show All Records after 300", "click 965 15 after 500", "choose Duncarrow"},
+     CStatusButtonBar::kFindArrow, 0, 9, 0},
+    {"FindArrowGoesToFindMode", {"click 965 15 after 500", "choose Find Mode"}, CStatusButtonBar::kFindArrow, 1, 50, 1},
+    {"FindArrowDismissed", {"click 965 15 after 500", "answer 0"}, CStatusButtonBar::kFindArrow, 0, 50, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Buttons, ToolbarClickRun, ::testing::ValuesIn(kClickCases),
                          [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
