@@ -350,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(Records, RelookupRun, ::testing::ValuesIn(kRelookupCase
 
 // samples/runs/toolbar-finds.txt: the toolbar's buttons are drawn with their
 // pictures, New Record and Find on the toolbar work, Perform Find finds the 9
-// of Marrowby, Constrain keeps 4 and Find Again selects "morning" in Notes.
+// of Marrowby, Constrain keeps 4, Find Again selects "morning" in Notes and a
+// recent find chosen under Find's arrow is performed.
 class ToolbarFindsSampleRun : public SampleRunFixture {
 protected:
     void SetUp() override {
@@ -380,7 +381,7 @@ int ColourIn(const IImage& image, const RECT& box, uint32_t colour) {
 
 TEST_F(ToolbarFindsSampleRun, TheToolbarsButtonsFindAsTheUserClicksThem) {
     ASSERT_EQ(Play("toolbar-finds.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 6u);
+    ASSERT_EQ(sMoments.size(), 7u);
     struct Step {
         const char* picture;
         int32_t mode;
@@ -391,6 +392,8 @@ TEST_F(ToolbarFindsSampleRun, TheToolbarsButtonsFindAsTheUserClicksThem) {
         {"toolbar-finds-1-browse.png", 0, 50, 1126}, {"toolbar-finds-2-new.png", 0, 51, 1126},
         {"toolbar-finds-3-find.png", 1, 51, 1129},   {"toolbar-finds-4-found.png", 0, 9, 1126},
         {"toolbar-finds-5-constrained.png", 0, 4, 1126}, {"toolbar-finds-6-find-again.png", 0, 4, 1126},
+        // The recent find ">40" chosen under Find's arrow, over all 51 records.
+        {"toolbar-finds-7-recent.png", 0, 17, 1126},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& step = steps[i];
@@ -405,6 +408,15 @@ TEST_F(ToolbarFindsSampleRun, TheToolbarsButtonsFindAsTheUserClicksThem) {
         const RECT& place = button->second.place;
         EXPECT_GT(ColourIn(*picture, RECT{place.left, place.top, place.left + 24, place.bottom}, 0x3C9F4A), 6);
     }
+    // Find's arrow is drawn beside it, a dark sign on the button face.
+    const IImage::Ptr browse = Picture("toolbar-finds-1-browse.png");
+    ASSERT_TRUE(browse);
+    const auto find = sMoments[0].buttons.find(1140);
+    const auto arrow = sMoments[0].buttons.find(CStatusButtonBar::kFindArrow);
+    ASSERT_NE(find, sMoments[0].buttons.end());
+    ASSERT_NE(arrow, sMoments[0].buttons.end());
+    EXPECT_EQ(arrow->second.place.left, find->second.place.right);
+    EXPECT_GT(ColourIn(*browse, arrow->second.place, 0x000000), 4);
     // The record New Record made is in the file.
     EXPECT_NE(ContactText(Copy(), u"First Name", 51), u"<no record>");
 }
