@@ -142,13 +142,14 @@ TEST_F(ToolbarFindsRun, EachModeShowsItsButtonsEnabledAsTheirCommands) {
         bool enabled;
     };
     const Expected expected[] = {
-        // Browse: Layouts, Show All, New Record, Delete Record, Find.
+        // Browse: Layouts, Show All, New Record, Delete Record, Find with its arrow, Share.
         {0, 1115, true},
         {0, 1125, true},
         {0, 1126, true},
         {0, 1120, true},
         {0, 1140, true},
         {0, CStatusButtonBar::kFindArrow, true},
+        {0, 1149, false}, // sharing is not offered: greyed
         // Find: Perform Find, Saved Finds, Browse, then New, Duplicate and Delete Request.
         {1, 1129, true},
         {1, 1117, true},
