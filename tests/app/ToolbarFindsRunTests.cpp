@@ -142,12 +142,14 @@ TEST_F(ToolbarFindsRun, EachModeShowsItsButtonsEnabledAsTheirCommands) {
         bool enabled;
     };
     const Expected expected[] = {
-        // Browse: Layouts, Show All, New Record, Delete Record, Find.
+        // Browse: Layouts, Show All, New Record, Delete Record, Find with its arrow, Share.
         {0, 1115, true},
         {0, 1125, true},
         {0, 1126, true},
         {0, 1120, true},
         {0, 1140, true},
+        {0, CStatusButtonBar::kFindArrow, true},
+        {0, 1149, false}, // sharing is not offered: greyed
         // Find: Perform Find, Saved Finds, Browse, then New, Duplicate and Delete Request.
         {1, 1129, true},
         {1, 1117, true},
@@ -217,6 +219,14 @@ const ClickCase kClickCases[] = {
      1129, 0, 9, 0},
     {"NewRequest", {"menu View/Find Mode after 300", "click 805 15 after 500"}, 1126, 1, 50, 2},
     {"Browse", {"menu View/Find Mode after 300", "click 716 15 after 500"}, 1138, 0, 50, 0},
+    // The arrow beside Find (958-972) drops the finds: one just made is listed
+    // and, chosen, performed again; dismissed, the menu leaves all as it was.
+    {"FindArrowPerformsARecentFind",
+     {"menu View/Find Mode after 300", "click 300 295 after 300", "type Duncarrow", "key enter after 300",
+      "menu Records/Show All Records after 300", "click 965 15 after 500", "choose Duncarrow"},
+     CStatusButtonBar::kFindArrow, 0, 9, 0},
+    {"FindArrowGoesToFindMode", {"click 965 15 after 500", "choose Find Mode"}, CStatusButtonBar::kFindArrow, 1, 50, 1},
+    {"FindArrowDismissed", {"click 965 15 after 500", "answer 0"}, CStatusButtonBar::kFindArrow, 0, 50, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Buttons, ToolbarClickRun, ::testing::ValuesIn(kClickCases),
                          [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
@@ -341,7 +351,8 @@ INSTANTIATE_TEST_SUITE_P(Records, RelookupRun, ::testing::ValuesIn(kRelookupCase
 
 // samples/runs/toolbar-finds.txt: the toolbar's buttons are drawn with their
 // pictures, New Record and Find on the toolbar work, Perform Find finds the 9
-// of Marrowby, Constrain keeps 4 and Find Again selects "morning" in Notes.
+// of Marrowby, Constrain keeps 4, Find Again selects "morning" in Notes and a
+// recent find chosen under Find's arrow is performed.
 class ToolbarFindsSampleRun : public SampleRunFixture {
 protected:
     void SetUp() override {
@@ -371,7 +382,7 @@ int ColourIn(const IImage& image, const RECT& box, uint32_t colour) {
 
 TEST_F(ToolbarFindsSampleRun, TheToolbarsButtonsFindAsTheUserClicksThem) {
     ASSERT_EQ(Play("toolbar-finds.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 6u);
+    ASSERT_EQ(sMoments.size(), 7u);
     struct Step {
         const char* picture;
         int32_t mode;
@@ -382,6 +393,8 @@ TEST_F(ToolbarFindsSampleRun, TheToolbarsButtonsFindAsTheUserClicksThem) {
         {"toolbar-finds-1-browse.png", 0, 50, 1126}, {"toolbar-finds-2-new.png", 0, 51, 1126},
         {"toolbar-finds-3-find.png", 1, 51, 1129},   {"toolbar-finds-4-found.png", 0, 9, 1126},
         {"toolbar-finds-5-constrained.png", 0, 4, 1126}, {"toolbar-finds-6-find-again.png", 0, 4, 1126},
+        // The recent find ">40" chosen under Find's arrow, over all 51 records.
+        {"toolbar-finds-7-recent.png", 0, 17, 1126},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& step = steps[i];
@@ -396,6 +409,15 @@ TEST_F(ToolbarFindsSampleRun, TheToolbarsButtonsFindAsTheUserClicksThem) {
         const RECT& place = button->second.place;
         EXPECT_GT(ColourIn(*picture, RECT{place.left, place.top, place.left + 24, place.bottom}, 0x3C9F4A), 6);
     }
+    // Find's arrow is drawn beside it, a dark sign on the button face.
+    const IImage::Ptr browse = Picture("toolbar-finds-1-browse.png");
+    ASSERT_TRUE(browse);
+    const auto find = sMoments[0].buttons.find(1140);
+    const auto arrow = sMoments[0].buttons.find(CStatusButtonBar::kFindArrow);
+    ASSERT_NE(find, sMoments[0].buttons.end());
+    ASSERT_NE(arrow, sMoments[0].buttons.end());
+    EXPECT_EQ(arrow->second.place.left, find->second.place.right);
+    EXPECT_GT(ColourIn(*browse, arrow->second.place, 0x000000), 4);
     // The record New Record made is in the file.
     EXPECT_NE(ContactText(Copy(), u"First Name", 51), u"<no record>");
 }

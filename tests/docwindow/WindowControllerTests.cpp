@@ -1,5 +1,6 @@
 #include "DocWindowFixture.h"
 
+#include "commands/status/FormattingBar.h"
 #include "commands/status/StatusViewControllers.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
@@ -111,6 +112,35 @@ TEST_F(WindowControllerTest, TheBarsTakeTheTopOfTheFrameAndTheHostTheRest) {
     controller->LayoutBars();
     EXPECT_EQ(formatting->GetFrame().y, status->GetFrame().Bottom());
     EXPECT_EQ(status->GetFrame().width, formatting->GetFrame().width);
+}
+
+// A formatting bar hidden while the window keeps it on (as layout mode hides
+// it) is only hidden and shows again as it was; turned off, it goes.
+TEST_F(WindowControllerTest, AHiddenFormattingBarIsKeptWhileTheWindowKeepsItOn) {
+    FormattingViewControllerWin32* formatting = window->GetWindowController()->GetFormattingViewController();
+    ASSERT_NE(formatting, nullptr);
+    formatting->SetHidden(false);
+    formatting->RefreshLayout();
+    CStatusFormattingBar* shown = formatting->GetBar();
+    ASSERT_NE(shown, nullptr);
+    struct Case {
+        bool keptOn;
+        bool barKept;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.keptOn ? "kept on" : "turned off");
+        window->SetFlag(OVDocWindow::kFormattingBarFlag, c.keptOn);
+        formatting->SetHidden(true);
+        formatting->RefreshLayout();
+        EXPECT_EQ(formatting->GetBar() != nullptr, c.barKept);
+        if (formatting->GetBar()) {
+            EXPECT_FALSE(formatting->GetBar()->IsWindowVisible());
+            formatting->SetHidden(false);
+            formatting->RefreshLayout();
+            EXPECT_EQ(formatting->GetBar(), shown) << "the same bar shows again";
+            EXPECT_TRUE(formatting->GetBar()->IsWindowVisible());
+        }
+    }
 }
 
 TEST_F(WindowControllerTest, TheDimmingLayerComesAndGoes) {

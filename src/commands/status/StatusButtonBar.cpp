@@ -4,6 +4,7 @@
 #include "basekit/ResourceModule.h"
 #include "commands/BuiltCommands.h"
 #include "commands/status/DocWindowStatus.h"
+#include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "find/FindsMenuCache.h"
@@ -42,9 +43,15 @@ HBITMAP LoadButtonImage(int control) {
     return bitmap;
 }
 
+// The commands the finds menu starts with, before the finds themselves.
+constexpr uint32_t kFindModeCommand = 49158;
+constexpr uint32_t kModifyLastFindCommand = 50171;
+
 // The command a click on the control runs; 0 for a drop-down that opens a list.
 uint32_t ClickCommand(int control, int32_t mode) {
-    if (control == CStatusButtonBar::kLayoutsControl || control == CStatusButtonBar::kSavedFindsControl) return 0;
+    if (control == CStatusButtonBar::kLayoutsControl || control == CStatusButtonBar::kSavedFindsControl ||
+        control == CStatusButtonBar::kFindArrow)
+        return 0;
     return StatusControlCommand(uint32_t(control), false, mode);
 }
 
@@ -60,6 +67,7 @@ bool CStatusButtonBar::CreateButtons(CWnd& frame, OVDocWindow& window) {
     SetDocWindow(&window);
     if (HasWindow()) return true;
     if (!CreateInFrame(frame)) return false;
+    if (GetDlgItem(kFindControl)) AddItem(Quarn::DialogItemKind::kButton, kFindArrow, u"\u25BE", 0);
     for (HWND item = ::GetWindow(m_hWnd, GW_CHILD); item; item = ::GetWindow(item, GW_HWNDNEXT)) {
         const int control = int(::GetWindowLongPtrW(item, GWLP_ID));
         if (HBITMAP image = LoadButtonImage(control)) {
@@ -89,14 +97,23 @@ int CStatusButtonBar::LayoutButtons(CXTPToolBar& bar, int height, int maxWidth) 
         if (!item) continue;
         if (!control->GetCaption().empty()) item->SetWindowText(control->GetCaption().c_str());
         const int width = ButtonWidth(item->GetWindowText());
-        if (x + width > maxWidth) {
+        CWnd* arrow = control->GetID() == kFindControl ? GetDlgItem(kFindArrow) : nullptr;
+        const int arrowWidth = arrow ? kArrowWidth : 0;
+        if (x + width + arrowWidth > maxWidth) {
             // The bar ends where a button no longer fits, as an overflowing toolbar does.
             full = true;
             break;
         }
         ::MoveWindow(item->GetSafeHwnd(), x, top, width, std::min(kButtonHeight, height), FALSE);
         ::ShowWindow(item->GetSafeHwnd(), SW_SHOW);
-        x += width + kGap;
+        x += width;
+        if (arrow) {
+            // The arrow keeps to its button, as the halves of one split button.
+            ::MoveWindow(arrow->GetSafeHwnd(), x, top, arrowWidth, std::min(kButtonHeight, height), FALSE);
+            ::ShowWindow(arrow->GetSafeHwnd(), SW_SHOW);
+            x += arrowWidth;
+        }
+        x += kGap;
     }
     return x;
 }
@@ -107,6 +124,8 @@ bool CStatusButtonBar::IsControlEnabled(OVDocWindow& window, int control) {
     if (!status || !model) return false;
     const int32_t mode = window.GetUserMode();
     if (control == kLayoutsControl) return model->IsLayoutMenuEnabled();
+    // The finds are listed whenever Find may run: the list is the way to them.
+    if (control == kFindArrow) return IsControlEnabled(window, kFindControl);
     const uint32_t command = ClickCommand(control, mode);
     // A drop-down whose list or command is not built does nothing, so it is greyed.
     if (command && !IsCommandBuilt(command)) return false;
@@ -140,6 +159,33 @@ void CStatusButtonBar::ShowSavedFindsMenu(OVDocWindow& window, int control) {
         if (DocWindowStatusController* status = window.GetStatusController()) status->DoCommand(chosen);
 }
 
+std::unique_ptr<XMenu> CStatusButtonBar::BuildFindsMenu(OVDocWindow& window) {
+    auto menu = std::make_unique<XMenu>(0);
+    DocWindowStatusController* status = window.GetStatusController();
+    for (uint32_t command : {kFindModeCommand, kModifyLastFindCommand}) {
+        const Quarn::unistring text = XCommandTextFromMenus(command, 0);
+        if (text.empty()) continue;
+        const bool enabled = IsCommandBuilt(command) && status && status->IsCommandEnabled(command);
+        AppendMenuW(menu->GetHMENU(), MF_STRING | (enabled ? 0u : MF_GRAYED), command, text.c_str());
+    }
+    menu->AppendSeparator();
+    if (COVProApp* app = COVProApp::GetApp()) app->GetFindsMenuCache().PopulateMenu(&window, *menu, false);
+    return menu;
+}
+
+bool CStatusButtonBar::IsCustomizing() const {
+    auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd)));
+    return frame && frame->IsCustomizing();
+}
+
+void CStatusButtonBar::ShowFindsMenu(OVDocWindow& window) {
+    const std::unique_ptr<XMenu> menu = BuildFindsMenu(window);
+    CWnd* main = AfxGetMainWnd();
+    const UINT chosen = menu->Track(main ? main->GetSafeHwnd() : m_hWnd);
+    if (chosen)
+        if (DocWindowStatusController* status = window.GetStatusController()) status->DoCommand(chosen);
+}
+
 void CStatusButtonBar::OnButton(int control) {
     OVDocWindow* window = GetDocWindow();
     if (!window || !IsControlEnabled(*window, control)) return;
@@ -149,7 +195,9 @@ void CStatusButtonBar::OnButton(int control) {
         if (DocWinControllerWin32* controller = window->GetWindowController()) controller->RunStatusCommandA();
         return;
     }
+    if ((control == kSavedFindsControl || control == kFindArrow) && IsCustomizing()) return;
     if (control == kSavedFindsControl) return ShowSavedFindsMenu(*window, control);
+    if (control == kFindArrow) return ShowFindsMenu(*window);
     (void)RunStatusCommand(*window, UINT(control));
 }
 

@@ -8,15 +8,22 @@
 #include "win/WinGdi.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CXTPToolBar;
+class XMenu;
 
 class CStatusButtonBar : public CStatusNavDialog {
 public:
     /// The drop-downs that open a list on a click rather than run a command.
     static constexpr int kLayoutsControl = 1115;
     static constexpr int kSavedFindsControl = CControlPopupSavedFinds::kControlId;
+    /// The Find control is split: its button runs Find, the arrow beside it
+    /// (an item of its own, outside the commands' numbers) drops the finds.
+    static constexpr int kFindControl = CControlPopupFind::kControlId;
+    static constexpr int kFindArrow = 0x7000 + kFindControl;
+    static constexpr int kArrowWidth = 14;
     /// A button's picture and the room around it.
     static constexpr int kImageSide = 16;
     static constexpr int kButtonHeight = 24;
@@ -42,6 +49,9 @@ public:
     void UpdateButtons();
     /// A click: the command of the control, or the list of a drop-down.
     void OnButton(int control);
+    /// The Find arrow's menu, made afresh at each opening so it lists the finds
+    /// as they are now: Find, Modify Last Find, then the saved and recent finds.
+    static std::unique_ptr<XMenu> BuildFindsMenu(OVDocWindow& window);
     /// The ids of the buttons shown now, left to right.
     std::vector<int> GetShownButtons() const;
 
@@ -52,6 +62,9 @@ public:
 
 private:
     void ShowSavedFindsMenu(OVDocWindow& window, int control);
+    void ShowFindsMenu(OVDocWindow& window);
+    /// While the user customises the toolbars the drop-downs open nothing.
+    bool IsCustomizing() const;
 
     std::vector<HBITMAP> mImages;
 };

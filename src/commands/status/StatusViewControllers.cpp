@@ -230,6 +230,10 @@ void FormattingViewControllerWin32::RefreshLayout() {
     HWND frameWindow = GetPlatformWindow();
     CWnd* frame = frameWindow && ::IsWindow(frameWindow) ? CWnd::FromHandlePermanent(frameWindow) : nullptr;
     if (GetHidden() || !frame) {
+        if (mBar && mBar->HasWindow()) mBar->ShowWindow(SW_HIDE);
+        // A bar the user keeps on (hidden only for now, as in layout mode) keeps
+        // its window and state for when it shows again.
+        if (frame && mReceiver.HasFlag(OVDocWindow::kFormattingBarFlag)) return;
         if (mBar && mBar->HasWindow()) mBar->DestroyWindow();
         mBar.reset();
         return;

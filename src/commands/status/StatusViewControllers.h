@@ -94,7 +94,8 @@ public:
     int32_t GetUserMode() const { return mUserMode; }
     FormattingStatusModel& GetModel() const { return *mModel; }
     /// The bar placed over the frame the window gave it, made when first
-    /// shown; destroyed while hidden.
+    /// shown; while hidden it is destroyed, unless the window keeps the bar on
+    /// (then it is only hidden).
     void RefreshLayout();
     /// The selection's formatting changed: the bar shows it.
     void FormattingChanged();
