@@ -17,6 +17,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0xB400, 0xB4FF}, // the Font menu's faces
     {49153, 49160},   // Preferences; File Options; browse, layout, preview and find mode; cancel
                       // a paused script; print
+    {49161, 49161},   // manage value lists
     {49162, 49171},   // spelling: correct word, check selection, check record, check all, the user
                       // dictionary editor, select dictionaries; select all; print without the
                       // dialog; open the address in the field's text; close the window
