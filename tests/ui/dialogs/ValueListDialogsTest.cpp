@@ -59,6 +59,8 @@ protected:
         ASSERT_FALSE(user->GetFieldCatalog(table)->CreateField(u"City", DBData::kTypeText, field).IsError());
         ASSERT_FALSE(Lists().CreateValueList(u"Categories", {u"Customer", u"Supplier"}, categories).IsError());
         ASSERT_FALSE(Lists().CreateFieldValueList(u"Cities", table, field, cities).IsError());
+        // What making the file showed (its spelling's alert without dictionaries) is not the dialogs'.
+        ScriptedUser::Reset();
     }
     DBValueListCatalog& Lists() const { return user->GetValueListCatalog(); }
     std::vector<unistring> Names() const {
@@ -108,7 +110,7 @@ TEST_F(ValueListDialogsTest, NewMakesAListUnderTheFirstFreeDefaultNameAndOKKeeps
     EXPECT_EQ(list.GetValueListType(), DBValueList::kCustomValues);
     EXPECT_EQ(list.GetCustomValues(), (std::vector<unistring>{u"North", u"South"}));
     EXPECT_EQ(OVValueListListData::Describe(list, *user), u"\"North, South\"");
-    EXPECT_EQ(ScriptedUser::GetTranscript().front().shown.title, u"Manage Value Lists for \"v\"");
+    EXPECT_EQ(unistring(ScriptedUser::GetTranscript().front().shown.title).ToUTF8(), "Manage Value Lists for \"v\"");
 }
 
 TEST_F(ValueListDialogsTest, NamesAreStrippedAndAnEmptyOrOverlongNameIsRefusedWithItsAlert) {
@@ -129,8 +131,11 @@ TEST_F(ValueListDialogsTest, NamesAreStrippedAndAnEmptyOrOverlongNameIsRefusedWi
         const std::vector<unistring> before = Names();
         DBValueList list(Lists(), KUnknown);
         ScriptedUser::Queue(Edit(1, c.typed, u"North"));
-        EditValueListDlog dialog(list, *user, u"New Value List");
-        const int result = dialog.DoModal();
+        int result = 0;
+        {
+            EditValueListDlog dialog(list, *user, u"New Value List");
+            result = dialog.DoModal();
+        }
         if (c.stored) {
             EXPECT_EQ(result, IDOK);
             EXPECT_EQ(Lists().GetMemberName(Lists().FindValueList(c.stored)), c.stored);
