@@ -22,35 +22,43 @@ using namespace Quarn;
 
 class DefineRun : public SampleRunFixture {};
 
-bool IsDialogFace(uint32_t pixel) {
-    const auto channel = [pixel](int shift) { return int((pixel >> shift) & 0xFF); };
-    return channel(16) >= 228 && channel(16) <= 240 && channel(8) >= 228 && channel(8) <= 240 && channel(0) >= 230;
-}
 bool IsWhite(uint32_t pixel) {
     return (pixel & 0xFFFFFF) == 0xFFFFFF;
 }
 bool IsDark(uint32_t pixel) {
     return ((pixel >> 16) & 0xFF) < 110 && ((pixel >> 8) & 0xFF) < 110 && (pixel & 0xFF) < 110;
 }
+int WhiteRun(const IImage& image, int x, int y, int dx, int dy) {
+    int run = 0;
+    while (x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight() && IsWhite(image.GetPixel(x, y))) {
+        ++run;
+        x += dx;
+        y += dy;
+    }
+    return run;
+}
 
-// The rows of text in the name column of the first white list inside the
-// dialog (the first white pixel below its title, at its left): bands of rows
-// holding dark pixels, counted from the list's top until its bottom border.
+// The rows of text in the name column of the dialog's list: its top left is
+// the first white pixel that starts a white run 400 wide and, beside its
+// left edge, one 150 deep (the form's fields behind are thinner and cut
+// short by the dialog); bands of rows holding dark pixels are counted down
+// to the list's bottom.
 int ListTextRows(const IImage& image) {
     int left = -1, top = -1;
-    for (int y = 0; y < image.GetHeight() && top < 0; ++y)
-        for (int x = 1; x + 200 < image.GetWidth(); ++x)
-            if (IsDialogFace(image.GetPixel(x - 1, y)) && IsWhite(image.GetPixel(x, y)) &&
-                IsWhite(image.GetPixel(x + 200, y)) && y + 40 < image.GetHeight() &&
-                IsWhite(image.GetPixel(x + 100, y + 40))) {
+    for (int y = 1; y < image.GetHeight() && top < 0; ++y)
+        for (int x = 1; x < image.GetWidth(); ++x)
+            if (IsWhite(image.GetPixel(x, y)) && !IsWhite(image.GetPixel(x - 1, y)) &&
+                !IsWhite(image.GetPixel(x, y - 1)) && WhiteRun(image, x, y, 1, 0) >= 400 &&
+                WhiteRun(image, x + 1, y, 0, 1) >= 150) {
                 left = x;
                 top = y;
                 break;
             }
     if (top < 0) return -1;
+    const int bottom = top + WhiteRun(image, left + 1, top, 0, 1);
     int rows = 0;
     bool inRow = false;
-    for (int y = top; y < image.GetHeight() && (IsWhite(image.GetPixel(left + 1, y)) || inRow); ++y) {
+    for (int y = top; y < bottom; ++y) {
         bool dark = false;
         for (int x = left + 2; x < left + 190 && !dark; ++x)
             dark = IsDark(image.GetPixel(x, y));
