@@ -52,19 +52,21 @@ unistring OVValueListListData::Describe(const DBValueList& list, DBFileUser& fil
         }
         return text + Text(129, 1010);
     }
-    case DBValueList::kFromField: {
-        KTSerialKey<9> tableKey, fieldKey;
-        const bool known = list.GetSourceField(tableKey, fieldKey);
-        unistring text = Text(kTexts, kFromFieldText);
-        ReplaceParamToken(text, u"^1",
-                          known ? FieldName(fileUser, tableKey, fieldKey) : Text(kTexts, kUnknownText));
-        return text;
-    }
+    case DBValueList::kFromField:
+        return DescribeField(list, fileUser);
     case DBValueList::kExternal:
         // Another file's lists are not reached from here.
         return Text(129, kFileMissingText) + u": " + Text(129, kNoValueListText);
     }
     return {};
+}
+
+unistring OVValueListListData::DescribeField(const DBValueList& list, DBFileUser& fileUser) {
+    KTSerialKey<9> tableKey, fieldKey;
+    const bool known = list.GetSourceField(tableKey, fieldKey);
+    unistring text = Text(kTexts, kFromFieldText);
+    ReplaceParamToken(text, u"^1", known ? FieldName(fileUser, tableKey, fieldKey) : Text(kTexts, kUnknownText));
+    return text;
 }
 
 unistring OVValueListListData::GetSubItem3Text(DBCatalogMember& member) const {

@@ -22,6 +22,9 @@ public:
     /// What a value list holds, in words: its custom values between quotes,
     /// or the field its values come from.
     static Quarn::unistring Describe(const Quarn::DBValueList& list, Quarn::DBFileUser& fileUser);
+    /// Where a list takes its values from a field: that field, whatever the
+    /// list's kind now.
+    static Quarn::unistring DescribeField(const Quarn::DBValueList& list, Quarn::DBFileUser& fileUser);
 
 protected:
     Quarn::unistring GetSubItem3Text(Quarn::DBCatalogMember& member) const override;

@@ -3,6 +3,7 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "definitions/DefineValueListDialog.h"
+#include "definitions/SpecifyFieldBasedValueList.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
 
@@ -51,25 +52,47 @@ BOOL EditValueListDlog::OnInitDialog() {
     CheckDlgButton(kCustomRadio, kind == DBValueList::kFromField ? 0 : 1);
     SetDlgItemText(kNameEdit, mList.GetName());
     SetDlgItemText(kValuesEdit, mList.GetCustomListData().substr(0, kMaxValueCharacters));
-    SetDlgItemText(kFieldsText, kind == DBValueList::kFromField ? OVValueListListData::Describe(mList, mFileUser)
-                                                                 : unistring());
     UpdateKind();
     SetEditCtlSelection(*this, kNameEdit, 0, -1);
     GotoDlgCtrl(kNameEdit);
     return FALSE;
 }
 
-// Choosing a field for a list's values is not offered here: a list that
-// already takes them from a field may keep that or become a custom one.
 void EditValueListDlog::UpdateKind() {
     const bool fromField = IsDlgButtonChecked(kFromFieldRadio) != 0;
-    EnableCtl(kFromFieldRadio, mList.GetValueListType() == DBValueList::kFromField);
+    KTSerialKey<9> tableKey, fieldKey;
+    const bool hasField = mList.GetSourceField(tableKey, fieldKey);
     EnableCtl(kValuesEdit, !fromField);
+    EnableCtl(kSpecifyButton, fromField);
     EnableCtl(kFieldsText, fromField);
+    SetDlgItemText(kFieldsText, hasField ? OVValueListListData::DescribeField(mList, mFileUser) : unistring());
+}
+
+bool EditValueListDlog::SpecifyField() {
+    unistring name = GetDlgItemText(kNameEdit);
+    StripOuterSpaces(name);
+    SpecifyFieldBasedValueList dialog(mList, mFileUser);
+    dialog.SetParamTexts({}, {}, name.empty() ? mList.GetName() : name);
+    return dialog.DoModal() == IDOK;
 }
 
 BOOL EditValueListDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
+    if (HIWORD(wParam) == BN_CLICKED && id == kSpecifyButton) {
+        SpecifyField();
+        UpdateKind();
+        return TRUE;
+    }
+    if (HIWORD(wParam) == BN_CLICKED && id == kFromFieldRadio) {
+        // Without a field yet, the field is asked for at once; cancelled,
+        // the kind stays as it was.
+        KTSerialKey<9> tableKey, fieldKey;
+        const bool chosen = mList.GetSourceField(tableKey, fieldKey) || SpecifyField();
+        CheckDlgButton(kFromFieldRadio, chosen ? 1 : 0);
+        CheckDlgButton(kCustomRadio, chosen ? 0 : 1);
+        UpdateKind();
+        return TRUE;
+    }
     if (HIWORD(wParam) == BN_CLICKED && (id == kFromFieldRadio || id == kCustomRadio)) {
         CheckDlgButton(kFromFieldRadio, id == kFromFieldRadio ? 1 : 0);
         CheckDlgButton(kCustomRadio, id == kCustomRadio ? 1 : 0);
@@ -105,6 +128,14 @@ void EditValueListDlog::OnOK() {
     if (!CheckName(name)) {
         SetEditCtlSelection(*this, kNameEdit, 0, -1);
         GotoDlgCtrl(kNameEdit);
+        return;
+    }
+    // Values from a field need the field: asked for now when the choice came without it.
+    KTSerialKey<9> tableKey, fieldKey;
+    if (IsDlgButtonChecked(kFromFieldRadio) && !mList.GetSourceField(tableKey, fieldKey) && !SpecifyField()) {
+        CheckDlgButton(kFromFieldRadio, 0);
+        CheckDlgButton(kCustomRadio, 1);
+        UpdateKind();
         return;
     }
     DBError error = StoreNameAndValues();

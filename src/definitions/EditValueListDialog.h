@@ -19,6 +19,7 @@ public:
         kFromFieldRadio = 102,
         kCustomRadio = 104,
         kValuesEdit = 105,
+        kSpecifyButton = 106,
         kFieldsText = 107,
     };
     static constexpr int kMaxValueCharacters = 30000;
@@ -38,6 +39,8 @@ public:
 
 private:
     void UpdateKind();
+    /// Lets the user choose the field; whether one was chosen.
+    bool SpecifyField();
     Quarn::DBError StoreNameAndValues();
 
     Quarn::DBValueList& mList;

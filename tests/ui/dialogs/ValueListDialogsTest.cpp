@@ -8,6 +8,7 @@
 #include "dbcore/DBValueListCatalog.h"
 #include "definitions/DefineValueListDialog.h"
 #include "definitions/EditValueListDialog.h"
+#include "definitions/SpecifyFieldBasedValueList.h"
 #include "testing/TemporaryFolder.h"
 
 #include <string>
@@ -36,12 +37,19 @@ protected:
         Quarn::DialogTemplate edit{420, 360, "Edit Value List", {}};
         edit.items.push_back({101, DialogItemKind::kEdit, 0, true, true, ""});
         edit.items.push_back({102, DialogItemKind::kRadio, 0, true, true, "Field"});
+        edit.items.push_back({106, DialogItemKind::kButton, 0, true, true, "Specify"});
         edit.items.push_back({107, DialogItemKind::kStatic, 0, true, true, ""});
         edit.items.push_back({104, DialogItemKind::kRadio, 0, true, true, "Custom"});
         edit.items.push_back({105, DialogItemKind::kEdit, 0, true, true, ""});
         edit.items.push_back({2, DialogItemKind::kButton, 0, true, true, "Cancel"});
         edit.items.push_back({1, DialogItemKind::kDefaultButton, 0, true, true, "OK"});
+        Quarn::DialogTemplate specify{380, 360, "Specify Field for Value List \"^3\"", {}};
+        specify.items.push_back({104, DialogItemKind::kCombo, 0, true, true, ""});
+        specify.items.push_back({102, DialogItemKind::kList, 0, true, true, ""});
+        specify.items.push_back({2, DialogItemKind::kButton, 0, true, true, "Cancel"});
+        specify.items.push_back({1, DialogItemKind::kDefaultButton, 0, true, true, "OK"});
         UseModule({DialogTest::Template(DefineValueListDlog::kTemplate, manage),
+                   DialogTest::Template(SpecifyFieldBasedValueList::kTemplate, specify),
                    DialogTest::Template(EditValueListDlog::kTemplate, edit),
                    DialogTest::Template(10000, DialogTest::AlertTemplate("", 1)),
                    DialogTest::Text(129, 113, "Please enter a name."),
@@ -157,6 +165,39 @@ TEST_F(ValueListDialogsTest, SwitchingAFieldsListToCustomValuesKeepsTheValuesTyp
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(list.GetValueListType(), DBValueList::kCustomValues);
     EXPECT_EQ(list.GetCustomValues(), (std::vector<unistring>{u"Paris", u"Rome"}));
+}
+
+TEST_F(ValueListDialogsTest, ValuesFromAFieldAskForTheFieldAtOnceAndCancelKeepsTheKind) {
+    struct Case {
+        const char* name;
+        int fieldButton; // the field dialog's answer
+        DBValueList::ValueListType kind;
+    };
+    const Case cases[] = {
+        {"the field chosen", IDOK, DBValueList::kFromField},
+        {"the field dialog cancelled", IDCANCEL, DBValueList::kCustomValues},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUser::Reset();
+        DBValueList list(Lists(), KUnknown);
+        // The list editor: the name, then a click on values from a field,
+        // which opens the field dialog over it at once.
+        ScriptedUser::Queue(Edit(1, unistring::FromUTF8(c.name), u"Kept").SetItem(EditValueListDlog::kFromFieldRadio, 1));
+        ScriptedUser::Queue(Answer::Button(c.fieldButton).SetItem(SpecifyFieldBasedValueList::kFieldList, 0));
+        {
+            EditValueListDlog dialog(list, *user, u"New Value List");
+            ASSERT_EQ(dialog.DoModal(), IDOK);
+        }
+        const DBValueList stored(Lists(), Lists().FindValueList(unistring::FromUTF8(c.name)));
+        EXPECT_EQ(stored.GetValueListType(), c.kind);
+        // Values typed are kept with the list whatever its kind.
+        EXPECT_EQ(stored.GetCustomValues(), std::vector<unistring>{u"Kept"});
+        KTSerialKey<9> table, field;
+        EXPECT_EQ(stored.GetSourceField(table, field), c.kind == DBValueList::kFromField);
+        if (c.kind == DBValueList::kFromField)
+            EXPECT_EQ(OVValueListListData::Describe(stored, *user), u"Values of field Places::City");
+    }
 }
 
 TEST_F(ValueListDialogsTest, CancelDropsWhatTheDialogDidAndOKKeepsIt) {
