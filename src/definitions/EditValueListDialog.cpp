@@ -49,7 +49,8 @@ BOOL EditValueListDlog::OnInitDialog() {
     AttachEditCtl(*this, kValuesEdit, kMaxValueCharacters);
     const DBValueList::ValueListType kind = mList.GetValueListType();
     CheckDlgButton(kFromFieldRadio, kind == DBValueList::kFromField ? 1 : 0);
-    CheckDlgButton(kCustomRadio, kind == DBValueList::kFromField ? 0 : 1);
+    // Another file's list shows neither choice and keeps its kind unless one is made.
+    CheckDlgButton(kCustomRadio, kind == DBValueList::kCustomValues ? 1 : 0);
     SetDlgItemText(kNameEdit, mList.GetName());
     SetDlgItemText(kValuesEdit, mList.GetCustomListData().substr(0, kMaxValueCharacters));
     UpdateKind();
@@ -62,7 +63,7 @@ void EditValueListDlog::UpdateKind() {
     const bool fromField = IsDlgButtonChecked(kFromFieldRadio) != 0;
     KTSerialKey<9> tableKey, fieldKey;
     const bool hasField = mList.GetSourceField(tableKey, fieldKey);
-    EnableCtl(kValuesEdit, !fromField);
+    EnableCtl(kValuesEdit, IsDlgButtonChecked(kCustomRadio) != 0);
     EnableCtl(kSpecifyButton, fromField);
     EnableCtl(kFieldsText, fromField);
     SetDlgItemText(kFieldsText, hasField ? OVValueListListData::DescribeField(mList, mFileUser) : unistring());
@@ -115,8 +116,11 @@ DBError EditValueListDlog::StoreNameAndValues() {
     const unistring values = GetDlgItemText(kValuesEdit);
     if (values != mList.GetCustomListData())
         if (DBError error = mList.SetCustomListData(values); error.IsError()) return error;
-    const DBValueList::ValueListType kind =
-        IsDlgButtonChecked(kFromFieldRadio) ? DBValueList::kFromField : DBValueList::kCustomValues;
+    DBValueList::ValueListType kind = mList.GetValueListType();
+    if (IsDlgButtonChecked(kFromFieldRadio))
+        kind = DBValueList::kFromField;
+    else if (IsDlgButtonChecked(kCustomRadio))
+        kind = DBValueList::kCustomValues;
     if (kind != mList.GetValueListType())
         if (DBError error = mList.SetValueListType(kind); error.IsError()) return error;
     return DBError();
