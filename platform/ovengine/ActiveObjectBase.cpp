@@ -66,6 +66,8 @@ constexpr int32_t kEngineTexts = 129;
 constexpr int32_t kNotADateText = 1601;
 constexpr int32_t kNotATimeText = 1602;
 constexpr int32_t kNotATimestampText = 1603;
+// A value the field's value list does not hold (^3 the list).
+constexpr int32_t kNotInValueListText = 1604;
 
 int32_t NotAValueText(int32_t dataType) {
     if (dataType == DBField::kDataDate) return kNotADateText;
@@ -653,6 +655,10 @@ DBError ActiveObjectBase::SaveField() {
                                dataType == DBField::kDataTimestamp;
         return converted ? RefuseValue(dataType) : error;
     }
+    if (mDirty && dataType != DBField::kDataContainer) {
+        bool accepted = true;
+        if (DBError error = CheckValueListMember(value, accepted); error.IsError() || !accepted) return error;
+    }
     if (mDirty && dataType == DBField::kDataText && !mTextStyles.IsEmpty()) {
         // A look typed over text changed since is kept where it still fits.
         DBTextStyles kept = mTextStyles;
@@ -766,6 +772,48 @@ DBError ActiveObjectBase::RefuseValue(int32_t dataType) {
     // answers: the handler's copy may be settled, the refusal stands.
     DBError asked = refusal;
     handler->Process(asked);
+    if (handler->GetAnswer() == DataEntryValidationHandler::kRevertField) return LoadField();
+    return refusal;
+}
+
+DBError ActiveObjectBase::CheckValueListMember(const DBData& value, bool& accepted) {
+    accepted = true;
+    OVFileUser& file = mWindow->GetFileUser();
+    DBFieldCatalog* fields = mFieldSpec.GetFieldCatalog(file);
+    if (!fields || !fields->MemberExists(mFieldSpec.GetFieldKey())) return DBError();
+    const DBField field(*fields, mFieldSpec.GetFieldKey());
+    const uint32_t options = field.GetValidationOptions();
+    const KTSerialKey<9> listKey = field.GetValidValueListKey();
+    // An empty value is the not-empty rule's business, not the list's.
+    const unistring text = value.GetAsText();
+    if (!(options & DBField::kValidValueList) || listKey == KUnknown || text.empty()) return DBError();
+    DBValueListCatalog& lists = file.GetValueListCatalog();
+    if (!lists.MemberExists(listKey)) return DBError();
+    DBValueListIter values;
+    if (DBError error = values.Load(file, listKey); error.IsError()) return error;
+    if (values.FindRow(text) != DBValueListIter::kNoRow) return DBError();
+
+    const unistring fieldName = mFieldSpec.GetName(file);
+    DBError refusal(DBError::kFieldValueNotValid);
+    refusal.AttachDetail(new DBFieldError(fieldName, mFieldSpec, file));
+    unistring message = (options & DBField::kValidMessage) ? field.GetValidationMessage() : unistring();
+    if (message.empty()) {
+        message = DBResource::GetResourceString(kEngineTexts, kNotInValueListText);
+        DBResource::SetParamText(message, {fieldName, text, lists.GetMemberName(listKey)});
+    }
+    refusal.AttachDetail(new ErrorString(message));
+    // The rule lets the user keep the value unless the field forbids it.
+    const bool overridable = !(options & DBField::kValidAllowOverride);
+    DataEntryValidationHandler* handler = GetValidationHandler(
+        DataEntryValidationHandler::kFieldLevel, overridable ? DataEntryValidationHandler::kAllowOverride : 0);
+    accepted = false;
+    if (!handler) return refusal;
+    DBError asked = refusal;
+    handler->Process(asked);
+    if (handler->GetAnswer() == DataEntryValidationHandler::kAcceptValue && overridable) {
+        accepted = true;
+        return DBError();
+    }
     if (handler->GetAnswer() == DataEntryValidationHandler::kRevertField) return LoadField();
     return refusal;
 }

@@ -386,6 +386,10 @@ private:
     /// The save's answer to a text that is no value of the field's data type:
     /// the validation handler lets the user go on editing or revert.
     DBError RefuseValue(int32_t dataType);
+    /// A value that its field's validation keeps to a value list is one of
+    /// the list's values, or the user settles it: `accepted` tells whether it
+    /// is to be stored; an error when it is refused (none after a revert).
+    DBError CheckValueListMember(const DBData& value, bool& accepted);
     void ReplaceSelection(const unistring& text);
     void ExitByKind(int32_t kind);
 

@@ -252,7 +252,7 @@ IImage::Ptr CWinListCtrl::DrawPicture(int width) const {
             g.SaveState();
             g.ClipToRect(cell);
             double textLeft = cell.x + 2;
-            const int32_t subItem = static_cast<int32_t>(column);
+            const int32_t subItem = GetColumnSubItem(column);
             // A row inside a folder starts further right in the first column.
             if (column == 0) textLeft += mModel->GetItemStyle(row).indent;
             if (const IImage* image = mImages ? mImages->GetImage(mModel->GetItemImage(row, subItem)) : nullptr) {

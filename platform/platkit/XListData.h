@@ -183,6 +183,12 @@ public:
     void SetContainerIndent(int32_t pixels) { mContainerIndent = pixels; }
     /// The columns, left to right: a width of 0 or less takes what the others leave.
     void SetColumnWidths(std::vector<int32_t> widths) { mColumnWidths = std::move(widths); }
+    /// The model's sub-item each column shows; a column past the list shows
+    /// the sub-item of its own number.
+    void SetColumnSubItems(std::vector<int32_t> subItems) { mColumnSubItems = std::move(subItems); }
+    int32_t GetColumnSubItem(size_t column) const {
+        return column < mColumnSubItems.size() ? mColumnSubItems[column] : static_cast<int32_t>(column);
+    }
     static constexpr int kRowHeight = 18;
     /// The rows as the user sees them in a list `width` pixels wide; null when
     /// the list has no rows or the picture cannot be made.
@@ -196,6 +202,7 @@ private:
     std::set<int32_t> mSelected;
     const XImageList* mImages{nullptr};
     std::vector<int32_t> mColumnWidths{0};
+    std::vector<int32_t> mColumnSubItems;
     int32_t mContainerIndent{kDefaultContainerIndent};
     bool mDragEnabled{false};
 };

@@ -15,9 +15,9 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours
     {0xB400, 0xB4FF}, // the Font menu's faces
-    {49153, 49160},   // Preferences; File Options; browse, layout, preview and find mode; cancel
-                      // a paused script; print
-    {49162, 49171},   // spelling: correct word, check selection, check record, check all, the user
+    {49153, 49171},   // Preferences; File Options; browse, layout, preview and find mode; cancel
+                      // a paused script; print; manage value lists; spelling: correct word,
+                      // check selection, check record, check all, the user
                       // dictionary editor, select dictionaries; select all; print without the
                       // dialog; open the address in the field's text; close the window
     {49173, 49182},   // show or hide the status toolbar; maximize or restore the window; text size

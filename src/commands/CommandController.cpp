@@ -85,6 +85,7 @@ constexpr Handler kZoom = [](const CommandContext& c) { StepZoom(*c.window, c.co
 constexpr Handler kNothing = [](const CommandContext&) {};
 constexpr Handler kFindReplace = [](const CommandContext& c) { DoFindReplaceCommand(c.window, c.command); };
 // These hand their error back to the caller, who reports it.
+constexpr Handler kValueLists = [](const CommandContext& c) { ReportError(DoManageValueListsCommand(c.window)); };
 constexpr Handler kThemes = [](const CommandContext& c) { ReportError(DoManageThemesCommand(c.window)); };
 constexpr Handler kPrintSetup = [](const CommandContext& c) { ReportError(DoPrintSetupCommand(c.window)); };
 constexpr Handler kPrint = [](const CommandContext& c) { ReportError(DoPrintCommand(c.window, c.command)); };
@@ -174,6 +175,7 @@ constexpr CommandRow kFixedCommands[] = {
     {49155, 49158, kRecord, kDirty, false},
     {49159, 49159, kWindow, kDirty, true},
     {49160, 49160, kPrint, kProps, false},
+    {49161, 49161, kValueLists, kProps, false},
     {49162, 49167, kSpelling, kDirty, false},
     {49168, 49168, kEdit, kDirty, false},
     {49169, 49169, kPrint, kProps, false},

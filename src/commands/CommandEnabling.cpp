@@ -298,6 +298,7 @@ void UpdateFileCommandUI(const Query& q) {
     if (!base) return q.ui->Enable(FALSE);
     switch (c) {
     case 49154:
+    case 49161:
         return q.ui->Enable(Writable(*w));
     case 49224:
         return q.ui->Enable(w->GetFileUser().IsLocal() &&
@@ -779,6 +780,7 @@ constexpr RuleRow kRules[] = {
     {49155, 49158, UpdateModeCommandUI},
     {49159, 49159, UpdatePerWindowCommandUI},
     {49160, 49160, UpdateFileCommandUI},
+    {49161, 49161, UpdateFileCommandUI},
     {49162, 49167, UpdateSpellingUI},
     {49168, 49168, EditCommandRule},
     {49169, 49169, UpdateFileCommandUI},

@@ -10,6 +10,7 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBPrivilegesCatalog.h"
+#include "definitions/DefineValueListDialog.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/SpellCommands.h"
 #include "exchange/container/ContainerInsert.h"
@@ -415,6 +416,13 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
         break;
     }
     return Report(result);
+}
+
+DBError DoManageValueListsCommand(OVWindowModel* window) {
+    if (DBError error = CheckFullAccess(window); error.IsError()) return error;
+    if (!ExitActiveObjectForCommand(*window, 49161)) return DBError();
+    RunDefineValueLists(window->GetFileUser(), Quarn::KTSerialKey<9>(Quarn::KUnknown));
+    return DBError();
 }
 
 DBError DoManageThemesCommand(OVWindowModel* window) {

@@ -51,6 +51,8 @@ Quarn::DBError DoFindReplaceCommand(Quarn::OVWindowModel* window, uint32_t comma
 Quarn::DBError RunFindReplaceOperation(Quarn::OVWindowModel& window, uint32_t command);
 Quarn::DBError DoImportExportCommand(Quarn::OVWindowModel* window, uint32_t command);
 Quarn::DBError DoManageThemesCommand(Quarn::OVWindowModel* window);
+/// Manage Value Lists on the window's file; the dialog reports its own failures.
+Quarn::DBError DoManageValueListsCommand(Quarn::OVWindowModel* window);
 Quarn::DBError DoPreferencesCommand(Quarn::OVWindowModel* window, uint32_t command);
 /// The application's Preferences sheet, which the application installs: runs
 /// it on the page asked for (3 the plug-ins) and stores its result; 1 when the

@@ -7,6 +7,7 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
+#include "definitions/DefineValueListDialog.h"
 #include "definitions/CalcModelVariants.h"
 #include "definitions/CalculationDialog.h"
 #include "definitions/ContainerStorageChangeSet.h"
@@ -359,23 +360,8 @@ BOOL CValidationOptionsPage::OnInitDialog() {
                                                           dataType == DBField::kDataTime);
     mStrictPopup = AttachPopupCtl(*this, kStrictPopup);
 
-    // The file's value lists; the stored one is selected.
-    mValueListMenu = std::make_unique<XMenu>(kTemplate);
-    mValueListKeys.clear();
-    int selectedList = 0;
-    if (DBFileUser* fileUser = mField.GetFileUser()) {
-        DBValueListCatalog& lists = fileUser->GetValueListCatalog();
-        const KTSerialKey<9> stored = mField.GetValidValueListKey();
-        for (const KTSerialKey<9>& key : lists.GetOrdered(DBCatalog::kOrderByCreation)) {
-            if (lists.GetMemberFlags(key) & (DBCatalog::kFolderBegin | DBCatalog::kFolderEnd)) continue;
-            mValueListMenu->AppendItem(kFirstItemCommand + static_cast<UINT>(mValueListKeys.size()),
-                                       lists.GetMemberName(key));
-            mValueListKeys.push_back(key.GetValue());
-            if (key == stored) selectedList = static_cast<int>(mValueListKeys.size());
-        }
-    }
     mValueListPopup = AttachPopupCtl(*this, kValueListPopup);
-    if (mValueListPopup) mValueListPopup->SetItems(0, selectedList, *mValueListMenu);
+    FillValueLists(mField.GetValidValueListKey());
 
     AttachEditCtl(*this, kMessageText, kTextLimit);
     const int64_t maxLength = notContainer ? 2147483647 : kMaxContainerLength;
@@ -442,6 +428,28 @@ BOOL CValidationOptionsPage::OnInitDialog() {
     return result;
 }
 
+// The file's value lists, the one given selected, then the row that manages them.
+void CValidationOptionsPage::FillValueLists(const KTSerialKey<9>& selected) {
+    mValueListMenu = std::make_unique<XMenu>(kTemplate);
+    mValueListKeys.clear();
+    int selectedList = 0;
+    DBFileUser* fileUser = mField.GetFileUser();
+    if (fileUser) {
+        DBValueListCatalog& lists = fileUser->GetValueListCatalog();
+        for (const KTSerialKey<9>& key : lists.GetOrdered(DBCatalog::kOrderByCreation)) {
+            if (lists.GetMemberFlags(key) & (DBCatalog::kFolderBegin | DBCatalog::kFolderEnd)) continue;
+            mValueListMenu->AppendItem(kFirstItemCommand + static_cast<UINT>(mValueListKeys.size()),
+                                       lists.GetMemberName(key));
+            mValueListKeys.push_back(key.GetValue());
+            if (key == selected) selectedList = static_cast<int>(mValueListKeys.size());
+        }
+        if (!mValueListKeys.empty()) mValueListMenu->AppendSeparator();
+        mValueListMenu->AppendItem(kDefineValueListsCommand, XGetResString(329, kDefineValueListsText));
+        mValueListMenu->EnableCommand(kDefineValueListsCommand, !fileUser->IsReadOnly());
+    }
+    if (mValueListPopup) mValueListPopup->SetItems(0, selectedList, *mValueListMenu);
+}
+
 void CValidationOptionsPage::UpdateControls(int changed) {
     const bool shadow = mField.IsShadow();
     if (!notContainer) SetDlgItemText(kMaxLength, XGetResString(329, 958));
@@ -489,7 +497,16 @@ BOOL CValidationOptionsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (code == kSelectionChanged && id == kValueListPopup && mValueListPopup) {
-        const int32_t item = mValueListPopup->GetSelectedItem();
+        int32_t item = mValueListPopup->GetSelectedItem();
+        if (item >= 1 && item == mValueListMenu->GetItemCount() && mField.GetFileUser()) {
+            // The lists are managed, and the one chosen there (else the one
+            // chosen before) is this field's.
+            KTSerialKey<9> chosen = mField.GetValidValueListKey();
+            if (RunDefineValueLists(*mField.GetFileUser(), chosen, &chosen) && chosen == KUnknown)
+                chosen = mField.GetValidValueListKey();
+            FillValueLists(chosen);
+            item = mValueListPopup->GetSelectedItem();
+        }
         if (item >= 1 && static_cast<size_t>(item) <= mValueListKeys.size()) {
             mField.SetValidValueListKey(KTSerialKey<9>(mValueListKeys[static_cast<size_t>(item) - 1]));
             CheckDlgButton(kValueList, 1);

@@ -143,6 +143,11 @@ private:
     void SaveValues() override { SaveToField(); }
     void OnShown() override { UpdateControls(0); }
     void RunCalculation();
+    void FillValueLists(const Quarn::KTSerialKey<9>& selected);
+
+    /// The value-list pop-up's last row, which opens Manage Value Lists.
+    static constexpr UINT kDefineValueListsCommand = 0x7FFF;
+    static constexpr int32_t kDefineValueListsText = 1405;
 
     std::unique_ptr<XMenu> mStrictMenu;
     std::unique_ptr<XMenu> mValueListMenu;

@@ -211,6 +211,24 @@ TEST_F(FieldOptionsSheetTest, ValidationRulesAreStoredOnOK) {
     EXPECT_EQ(Stored(u"Photo").GetValidMaxDataLength(), 300);
 }
 
+TEST_F(FieldOptionsSheetTest, ThePopupsLastRowManagesTheListsAndTheOneMadeThereIsTheFields) {
+    using P = CValidationOptionsPage;
+    CDefFieldsOptionsSheet::SetStartPage(1);
+    const int64_t lists = File().GetValueListCatalog().GetMemberCount();
+    // The rows: the file's lists, a separator, then Define Value Lists.
+    ScriptedUser::Queue(Answer::Button(IDOK).SetItem(P::kValueListPopup, lists + 1));
+    ScriptedUser::Queue(Answer::Button(100));
+    ScriptedUser::Queue(Answer::Button(IDOK).SetItem(101, u"Regions").SetItem(105, u"North\nSouth"));
+    ScriptedUser::Queue(Answer::Button(IDOK));
+    DBField field(Fields(), Key(u"Category"));
+    ASSERT_TRUE(RunFieldOptionsSheet(field, 0, nullptr));
+    EXPECT_EQ(ScriptedUser::GetPendingCount(), 0u);
+    const KTSerialKey<9> regions = File().GetValueListCatalog().FindValueList(u"Regions");
+    ASSERT_FALSE(regions == Quarn::KUnknown);
+    EXPECT_EQ(Stored(u"Category").GetValidValueListKey(), regions);
+    EXPECT_TRUE(Stored(u"Category").HasValidationOptions(DBField::kValidValueList));
+}
+
 TEST_F(FieldOptionsSheetTest, StorageSettingsAreStoredAndADefinitionThatDoesNotValidateKeepsThePage) {
     using P = CStorageOptionsPage;
     CDefFieldsOptionsSheet::SetStartPage(2);

@@ -169,7 +169,7 @@ TEST_F(DesktopFront, SortRecordsGrownByItsGripKeepsItsButtonsInTheCornerAndReope
 // The mapping dialog's "Don't import first record" is clicked, so the header
 // line stays out; Return takes each dialog on. The one record is added.
 TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
-    constexpr int kFileMenuX = 19, kImportRecordsX = 80, kImportRecordsY = 214;
+    constexpr int kFileMenuX = 19, kImportRecordsX = 80, kImportRecordsY = 239;
     const fs::path source = mFolder / "new contacts.csv";
     std::ofstream(source) << "First Name,Last Name,Company\nUna,Zephyrine,Ashgrove Mills\n";
     StartProgram();
@@ -225,7 +225,7 @@ TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
 // workbook's options over the chooser, which stays up; the worksheet's name
 // typed there names the sheet of the file then chosen.
 TEST_F(DesktopFront, TheSaveChoosersOptionsButtonSetsTheWorkbookWhileTheChooserStays) {
-    constexpr int kFileMenuX = 19, kSaveAsExcelX = 80, kSaveAsExcelY = 189;
+    constexpr int kFileMenuX = 19, kSaveAsExcelX = 80, kSaveAsExcelY = 214;
     const fs::path target = mFolder / "team.xlsx";
     StartProgram();
     ASSERT_NE(OpenMenu(kFileMenuX).window, 0u) << "the File menu never opened";
