@@ -83,6 +83,24 @@ Bytes ColumnBytes(sqlite3_stmt* stmt, int column) {
     return data ? Bytes(data, data + sqlite3_column_bytes(stmt, column)) : Bytes();
 }
 
+/// Binds bytes as a blob, empty ones too (a null pointer would bind NULL).
+void BindBytes(sqlite3_stmt* stmt, int index, const Bytes& bytes) {
+    if (bytes.empty())
+        sqlite3_bind_zeroblob(stmt, index, 0);
+    else
+        sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+}
+
+/// Whether the open file is a key tree at all: a file that is not is not ours
+/// to read or to check.
+int CheckKeyTree(sqlite3* db) {
+    Statement tables;
+    int result = tables.Prepare(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'kt'");
+    if (result == SQLITE_OK) result = sqlite3_step(tables.stmt);
+    if (result != SQLITE_ROW) return result;
+    return sqlite3_column_int(tables.stmt, 0) == 1 ? SQLITE_OK : SQLITE_NOTADB;
+}
+
 /// The first byte string above every string that starts with `prefix`; none
 /// when the prefix is all 0xFF.
 std::optional<Bytes> PastPrefix(Bytes prefix) {
@@ -121,8 +139,8 @@ int WalkForward(sqlite3* db, const Place* from, Place& last, bool& any, Visit vi
                                        : "SELECT parent, key, value FROM kt ORDER BY parent, key");
     if (result != SQLITE_OK) return result;
     if (from) {
-        sqlite3_bind_blob(walk.stmt, 1, from->parent.data(), static_cast<int>(from->parent.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(walk.stmt, 2, from->key.data(), static_cast<int>(from->key.size()), SQLITE_STATIC);
+        BindBytes(walk.stmt, 1, from->parent);
+        BindBytes(walk.stmt, 2, from->key);
     }
     while ((result = sqlite3_step(walk.stmt)) == SQLITE_ROW) {
         last.parent = ColumnBytes(walk.stmt, 0);
@@ -188,11 +206,7 @@ DBError DBDamagedFile::Verify(HVerifyStats& stats, DBLogger* logger) {
     int result = OpenToRead(mPath, connection);
     if (result != SQLITE_OK) return Failure(result, mPath);
     // A file that is not a database of ours has nothing to check.
-    Statement tables;
-    result = tables.Prepare(connection.db, "SELECT count(*) FROM sqlite_schema WHERE name = 'kt'");
-    if (result == SQLITE_OK) result = sqlite3_step(tables.stmt);
-    if (result != SQLITE_ROW || sqlite3_column_int(tables.stmt, 0) != 1)
-        return Failure(result == SQLITE_ROW ? SQLITE_NOTADB : result, mPath);
+    if ((result = CheckKeyTree(connection.db)) != SQLITE_OK) return Failure(result, mPath);
 
     Statement check;
     result = check.Prepare(connection.db, "PRAGMA integrity_check");
@@ -224,6 +238,7 @@ DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DB
     stats = {};
     Connection source;
     int result = OpenToRead(mPath, source);
+    if (result == SQLITE_OK) result = CheckKeyTree(source.db);
     if (result != SQLITE_OK) return Failure(result, mPath);
 
     // The new file starts as an empty file of ours, under a building name.
@@ -246,13 +261,9 @@ DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DB
     int written = SQLITE_OK;
     uint32_t* counter = &stats.nodesRecovered;
     auto copy = [&](sqlite3_stmt* row) {
-        for (int column = 0; column < 3; ++column) {
-            if (sqlite3_column_type(row, column) == SQLITE_NULL)
-                sqlite3_bind_null(insert.stmt, column + 1);
-            else
-                sqlite3_bind_blob(insert.stmt, column + 1, sqlite3_column_blob(row, column),
-                                  sqlite3_column_bytes(row, column), SQLITE_TRANSIENT);
-        }
+        // The values as they are: an empty key is no missing one.
+        for (int column = 0; column < 3; ++column)
+            sqlite3_bind_value(insert.stmt, column + 1, sqlite3_column_value(row, column));
         written = sqlite3_step(insert.stmt);
         sqlite3_reset(insert.stmt);
         if (written != SQLITE_DONE) return false;

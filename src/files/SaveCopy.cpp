@@ -176,7 +176,8 @@ DBError CheckFreeSpaceForCopy(Quarn::DBFileUser& fileUser, const Quarn::Universa
     std::string folder = destination.GetParent().GetPlatformFormat();
     struct statvfs volume {};
     if (::statvfs(folder.empty() ? "." : folder.c_str(), &volume) != 0) {
-        DBError error(errno == ENOENT || errno == ENOTDIR ? DBError::kFileNotFound : DBError::kFileIOError);
+        // No volume to ask: the copy cannot be written there either.
+        DBError error(DBError::kFileIOError);
         error.AttachFileName(destination.GetName());
         return error;
     }
