@@ -10,6 +10,7 @@
 #include "dbcore/KTFile.h"
 #include "files/FileDialogs.h"
 #include "platkit/XResource.h"
+#include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/RecoverySummaries.h"
 #include "ui/dialogs/UniqueNames.h"
 
@@ -65,9 +66,8 @@ DBError CheckOpens(const UniversalPath& path) {
     return error;
 }
 
+/// The counts below the summary's first line.
 unistring SummaryText(const Quarn::HRecoverStats& stats) {
-    const bool found = stats.damagedPlaces || stats.nodesFromEnd;
-    unistring text = XGetResString(329, found ? 848 : 844);
     unistring counts = XGetResString(329, 850);
     Quarn::DBResource::SetParamText(counts, {Number(stats.nodesRecovered + stats.nodesFromEnd),
                                              Number(stats.damagedPlaces)});
@@ -75,7 +75,7 @@ unistring SummaryText(const Quarn::HRecoverStats& stats) {
     Quarn::DBResource::SetParamText(fromEnd, {Number(stats.nodesFromEnd)});
     unistring tables = XGetResString(329, 856);
     Quarn::DBResource::SetParamText(tables, {Number(stats.bookkeepingDropped)});
-    return text + counts + fromEnd + tables + XGetResString(329, 857);
+    return counts + fromEnd + tables + XGetResString(329, 857);
 }
 
 } // namespace
@@ -145,6 +145,7 @@ DBError CFileRecover::RecoverFile(UniversalPath damaged, bool showSummary) {
     logger.Flush();
     if (showSummary) {
         const bool found = mStats.damagedPlaces || mStats.nodesFromEnd;
+        SetAlertParams(XGetResString(329, found ? 848 : 844));
         CRecoverSummaryDlg summary(found ? kSomethingFound : kNothingFound, damaged, SummaryText(mStats));
         summary.DoModal();
     }
@@ -160,6 +161,7 @@ DBError CheckFileConsistency(const UniversalPath& path) {
     if (error.IsError() && error.GetError() != Quarn::DBDamagedFile::kProblemsFound) return error;
     unistring text = XGetResString(329, error.IsError() ? 862 : 861);
     Quarn::DBResource::SetParamText(text, {Number(stats.nodesRead), Number(stats.walkFailures), Number(stats.problems)});
+    SetAlertParams(path.GetName());
     CConsistencyCheckSummaryDlg summary(error.IsError() ? kSomethingFound : kNothingFound, logPath, text);
     summary.DoModal();
     return {};

@@ -21,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -225,15 +226,62 @@ TEST_F(CopyAndRecover, ADamagedFileIsCheckedAndRecoveredIntoOneThatOpens) {
     EXPECT_GT(recover.GetStats().damagedPlaces, 0u);
     const std::string kept = recover.GetKeptDamagedPath().GetPlatformFormat();
     EXPECT_EQ(fs::path(kept).filename(), "Contacts Damaged.ovp12");
-    EXPECT_EQ(FileBytes(kept), damagedBytes);
+    EXPECT_TRUE(FileBytes(kept) == damagedBytes);
     EXPECT_FALSE(FileBytes(recover.GetLogPath().GetPlatformFormat()).empty());
     EXPECT_FALSE(fs::exists(mFiles.Append("Contacts Recovered.ovp12")));
 
     // A second recovery keeps the first damaged file and names the next one apart.
     fs::copy_file(kept, damaged, fs::copy_options::overwrite_existing);
     ASSERT_FALSE(recover.RecoverFile(path, false).IsError());
-    EXPECT_EQ(FileBytes(kept), damagedBytes);
+    EXPECT_TRUE(FileBytes(kept) == damagedBytes);
     EXPECT_NE(recover.GetKeptDamagedPath().GetPlatformFormat(), kept);
+}
+
+using CopyAndRecoverRun = SampleRunFixture;
+
+// Pixels of the layout's blue header band: none in a window without a layout.
+int HeaderPixels(const IImage& image) {
+    int count = 0;
+    for (int y = 0; y < std::min(60, image.GetHeight()); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const uint32_t pixel = image.GetPixel(x, y);
+            const int red = (pixel >> 16) & 0xFF, blue = pixel & 0xFF;
+            count += blue > red + 40 ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F(CopyAndRecoverRun, CopiesSavedAndADamagedFileRecoveredFromTheFileMenu) {
+    const std::string sample = CopyOfSample("Sample.ovp12");
+    const Contents original = Read(sample);
+    Damage(CopyOfSample("build/damaged.ovp12"));
+    const std::string damagedBytes = FileBytes("build/damaged.ovp12");
+    ASSERT_EQ(Play("recover.txt"), 0);
+    const Contents recovered = Read("build/damaged.ovp12");
+    ASSERT_TRUE(recovered.opened);
+    EXPECT_GT(recovered.contacts, 0u);
+    EXPECT_LT(recovered.contacts, original.contacts);
+    EXPECT_EQ(recovered.layouts, original.layouts);
+    EXPECT_EQ(ContactText("build/damaged.ovp12", u"City", 1), ContactText(sample, u"City", 1));
+    EXPECT_TRUE(FileBytes("build/damaged Damaged.ovp12") == damagedBytes);
+    EXPECT_FALSE(FileBytes("build/Recovery Log.txt").empty());
+    const IImage::Ptr list = Picture("recovered-list.png");
+    ASSERT_TRUE(list);
+    EXPECT_GT(HeaderPixels(*list), 1000);
+
+    ASSERT_EQ(Play("save-copy.txt"), 0);
+    const Contents clone = Read("build/Clone.ovp12");
+    const Contents compacted = Read("build/Compacted.ovp12");
+    ASSERT_TRUE(clone.opened);
+    ASSERT_TRUE(compacted.opened);
+    EXPECT_EQ(clone.contacts, 0u);
+    EXPECT_EQ(clone.layouts, original.layouts);
+    EXPECT_EQ(compacted.contacts, original.contacts);
+    EXPECT_EQ(compacted.layouts, original.layouts);
+    EXPECT_EQ(ContactText("build/Compacted.ovp12", u"City", 1), ContactText(sample, u"City", 1));
+    const IImage::Ptr clonePicture = Picture("clone.png");
+    ASSERT_TRUE(clonePicture);
+    EXPECT_GT(HeaderPixels(*clonePicture), 1000);
 }
 
 } // namespace
