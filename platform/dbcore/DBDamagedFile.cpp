@@ -260,6 +260,7 @@ DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DB
     bool stopped = false;
     int written = SQLITE_OK;
     uint32_t* counter = &stats.nodesRecovered;
+    uint64_t visited = 0;
     auto copy = [&](sqlite3_stmt* row) {
         // The values as they are: an empty key is no missing one.
         for (int column = 0; column < 3; ++column)
@@ -268,7 +269,7 @@ DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DB
         sqlite3_reset(insert.stmt);
         if (written != SQLITE_DONE) return false;
         if (sqlite3_changes(target.db) > 0) ++*counter;
-        if (task && (stats.nodesRecovered % 1024) == 0 && !task->Continue()) {
+        if (task && (++visited % 1024) == 0 && !task->Continue()) {
             stopped = true;
             return false;
         }
@@ -276,7 +277,8 @@ DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DB
     };
     if (result == SQLITE_OK) {
         result = WalkAll(source.db, stats.damagedPlaces, copy);
-        if (result == SQLITE_DONE || IsDamage(result)) {
+        // Only a walk that leapt over damage can have missed what lies beyond it.
+        if (stats.damagedPlaces > 0 && (result == SQLITE_DONE || IsDamage(result))) {
             counter = &stats.nodesFromEnd;
             const int backward = WalkBackward(source.db, copy);
             if (backward == SQLITE_INTERRUPT) result = backward;

@@ -109,7 +109,11 @@ DBError SelfContainedCopy(Quarn::DBFileUser& fileUser, const Quarn::UniversalPat
     Quarn::DBSession session;
     DBError error;
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> copy;
+    // The copy opens as the file does on its own; when it asks for an account,
+    // it has the file's accounts, so the login that opened the file opens it.
     session.OpenFileUser(error, copy, destination, nullptr, Quarn::DBAuthenticationInfo(), 0);
+    if (error.IsError() && !copy)
+        session.OpenFileUser(error, copy, destination, nullptr, fileUser.GetAuthenticationInfo(), 0);
     if (!error.IsError()) {
         error = MarkContainerFieldsEmbedded(*copy);
         DBError closed;

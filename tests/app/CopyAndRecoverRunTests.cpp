@@ -12,6 +12,7 @@
 #include "dbcore/DBSchema.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "basekit/Task.h"
 #include "files/FileRecover.h"
 #include "files/SaveCopy.h"
 #include "ovengine/OVFileUser.h"
@@ -215,6 +216,20 @@ TEST_F(CopyAndRecover, ADamagedFileIsCheckedAndRecoveredIntoOneThatOpens) {
     }
 
     CFileRecover recover;
+    {
+        // Stopped while it reads: no new file, the damaged one as it was, and the log says so.
+        Quarn::TaskHandler stopping;
+        stopping.SetAborted(true);
+        Quarn::TaskHandler* const before = Quarn::TaskHandler::GetCurrent();
+        Quarn::TaskHandler::SetDefault(&stopping);
+        const DBError stopped = recover.RecoverFile(path, false);
+        Quarn::TaskHandler::SetDefault(before);
+        EXPECT_EQ(stopped.GetError(), DBError::kUserCancel);
+        EXPECT_TRUE(FileBytes(damaged) == damagedBytes);
+        EXPECT_FALSE(fs::exists(mFiles.Append("Contacts Recovered.ovp12")));
+        EXPECT_FALSE(fs::exists(mFiles.Append("Contacts Damaged.ovp12")));
+        EXPECT_NE(FileBytes(recover.GetLogPath().GetPlatformFormat()).find("was cancelled"), std::string::npos);
+    }
     ASSERT_FALSE(recover.RecoverFile(path, false).IsError());
     // The user's name holds the recovered file; the damaged file is kept as it was.
     const Contents recovered = Read(damaged);
