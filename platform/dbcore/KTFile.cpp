@@ -867,13 +867,17 @@ DBError KTFile::Create(const UniversalPath& path) {
     return Open(path);
 }
 
-DBError KTFile::SaveCopy(const UniversalPath& to) {
+DBError KTFile::CheckCopyTarget(const UniversalPath& to) const {
     if (!IsOpen() || mTemporary || mTransactionDepth > 0 || !to.IsLocal())
         return FailWith(DBError::kInvalidRequest);
-    const std::string location = to.GetPlatformFormat();
     std::error_code failed;
-    if (std::filesystem::equivalent(mPath.GetPlatformFormat(), location, failed))
+    if (std::filesystem::equivalent(mPath.GetPlatformFormat(), to.GetPlatformFormat(), failed))
         return FailWith(DBError::kFileExists);
+    return {};
+}
+
+DBError KTFile::SaveCopy(const UniversalPath& to, const CopyFinish& finish) {
+    if (DBError error = CheckCopyTarget(to); error.IsError()) return error;
     const UniversalPath building = MakeBuildingPath(to);
     if (building.IsEmpty()) return FailWith(DBError::kFileIOError, 0);
     sqlite3* copy = nullptr;
@@ -890,15 +894,54 @@ DBError KTFile::SaveCopy(const UniversalPath& to) {
             const int finished = sqlite3_backup_finish(backup);
             result = result == SQLITE_DONE ? finished : result;
         }
-        // The copy stands on its own: no journal beside it.
-        if (result == SQLITE_OK) result = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
     }
     const int closed = sqlite3_close(copy);
     if (result == SQLITE_OK) result = closed;
+    return FinishCopy(result, building, to, finish, false);
+}
+
+DBError KTFile::SaveCompactedCopy(const UniversalPath& to, const CopyFinish& finish) {
+    if (DBError error = CheckCopyTarget(to); error.IsError()) return error;
+    const UniversalPath building = MakeBuildingPath(to);
+    if (building.IsEmpty()) return FailWith(DBError::kFileIOError, 0);
+    // The destination is a bound value, never part of the statement's text.
+    sqlite3_stmt* vacuum = nullptr;
+    int result = sqlite3_prepare_v2(mStore->db, "VACUUM INTO ?1", -1, &vacuum, nullptr);
+    if (result == SQLITE_OK) {
+        const std::string location = building.GetPlatformFormat();
+        result = sqlite3_bind_text(vacuum, 1, location.c_str(), static_cast<int>(location.size()), SQLITE_TRANSIENT);
+        if (result == SQLITE_OK) result = sqlite3_step(vacuum);
+        if (result == SQLITE_DONE) result = SQLITE_OK;
+    }
+    const int finalized = sqlite3_finalize(vacuum);
+    if (result == SQLITE_OK) result = finalized;
+    return FinishCopy(result, building, to, finish, static_cast<bool>(finish));
+}
+
+DBError KTFile::FinishCopy(int result, const UniversalPath& building, const UniversalPath& to,
+                           const CopyFinish& finish, bool compact) {
     DBError error;
     if (result != SQLITE_OK) error = FailWith(MapResult(result), result);
+    if (!error.IsError() && finish) {
+        RefCountedObjPtr<KTFile> copy(new KTFile);
+        error = copy->Open(building, true);
+        if (!error.IsError()) error = finish(*copy);
+        const DBError closed = copy->Close();
+        if (!error.IsError()) error = closed;
+    }
     if (!error.IsError()) {
-        std::filesystem::rename(building.GetPlatformFormat(), location, failed);
+        // The copy stands on its own: no journal beside it.
+        sqlite3* copy = nullptr;
+        result = sqlite3_open_v2(building.GetPlatformFormat().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+        if (result == SQLITE_OK) result = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+        if (result == SQLITE_OK && compact) result = sqlite3_exec(copy, "VACUUM;", nullptr, nullptr, nullptr);
+        const int closed = sqlite3_close(copy);
+        if (result == SQLITE_OK) result = closed;
+        if (result != SQLITE_OK) error = FailWith(MapResult(result), result);
+    }
+    if (!error.IsError()) {
+        std::error_code failed;
+        std::filesystem::rename(building.GetPlatformFormat(), to.GetPlatformFormat(), failed);
         if (failed) error = FailWith(DBError::kFileIOError);
     }
     if (error.IsError()) {

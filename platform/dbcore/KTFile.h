@@ -82,7 +82,15 @@ public:
     /// so that a failure leaves no half-made copy. kFileExists for the file
     /// itself; kInvalidRequest for a file in memory or while a transaction is
     /// open.
-    DBError SaveCopy(const UniversalPath& to);
+    /// Work done on a copy while it is still under its building name, opened
+    /// as a key tree of its own; an error abandons the copy.
+    using CopyFinish = std::function<DBError(KTFile& copy)>;
+    DBError SaveCopy(const UniversalPath& to, const CopyFinish& finish = {});
+    /// The same through SQLite's VACUUM INTO: the copy holds the committed
+    /// contents without the free pages, so it is never larger than the file.
+    /// After `finish` the copy is compacted once more, so that what `finish`
+    /// removed takes no room either.
+    DBError SaveCompactedCopy(const UniversalPath& to, const CopyFinish& finish = {});
     /// An empty tree in memory that is never saved.
     DBError CreateTemporary();
     /// Ends the file's work; an open transaction is rolled back.
@@ -227,6 +235,14 @@ private:
     /// The error of a SQLite result, with the file's name attached.
     DBError Fail(int result);
     DBError FailWith(int32_t code, int result = 0) const;
+    /// Checks a copy's destination: kInvalidRequest while a copy cannot be of
+    /// one committed moment, kFileExists for the file itself.
+    DBError CheckCopyTarget(const UniversalPath& to) const;
+    /// Ends a copy written at `building`: runs `finish` on it, makes it stand
+    /// on its own (no journal beside it; compacted again when asked) and moves
+    /// it to `to`. On any failure the building copy is removed.
+    DBError FinishCopy(int result, const UniversalPath& building, const UniversalPath& to, const CopyFinish& finish,
+                       bool compact);
     /// A write that may have touched anything: a roll-back, a close.
     void NoteWrite() {
         ++mModCount;

@@ -271,8 +271,11 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
         return CloseFromCommand(platformWindow);
     case kSaveCopyCommand:
         if (!window) return;
-        SaveCopyOfFile(error, window->GetFileUser(), window->GetFileUser().GetPath(), sSaveACopyKindIndex,
-                       kSaveCopyCommandMode);
+        {
+            Quarn::UniversalPath destination = window->GetFileUser().GetPath();
+            error = SaveCopyOfFile(window->GetFileUser(), destination, sSaveACopyKindIndex,
+                                   kSaveCopyPerform | kSaveCopyAsk);
+        }
         break;
     case kChangePasswordCommand:
         if (window) ChangePassword(*window);

@@ -13,6 +13,7 @@
 #include "definitions/DefineValueListDialog.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/SpellCommands.h"
+#include "files/FileRecover.h"
 #include "exchange/container/ContainerInsert.h"
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/export/SaveAsExcel.h"
@@ -536,8 +537,9 @@ DBError DoRecoverFileCommand() {
     if (app && app->GetNoNewDatabases()) return DBError(kNoNewDatabases);
     OVWindowModel* front = ChooseCommandWindow(nullptr);
     if (DBError error = CheckFullAccess(front); error.IsError()) return error;
-    // The recovery is not built; the keys it may have asked for are forgotten all the same.
-    const DBError result = NotBuilt();
+    CFileRecover recover;
+    const DBError result = recover.RecoverFile({});
+    // The keys the recovery may have asked for are not kept past it.
     ForgetCachedFileKeys();
     return result;
 }

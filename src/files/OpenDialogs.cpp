@@ -1,9 +1,11 @@
 #include "files/OpenDialogs.h"
 
+#include "files/FileRecover.h"
 #include "files/ImportFileTypes.h"
 #include "ovengine/OVTranslationData.h"
 #include "platkit/XResource.h"
 #include "platkit/XSound.h"
+#include "ui/dialogs/ErrorReporting.h"
 
 namespace {
 
@@ -108,7 +110,12 @@ BOOL CSelectDamagedDlg::OnInitDialog() {
 }
 
 void CSelectDamagedDlg::OnRemoteButton() {
-    XSound::SysBeep(1);
+    const Quarn::UniversalPath path = GetCurrentPath();
+    if (path.IsEmpty()) {
+        XSound::SysBeep(1);
+        return;
+    }
+    ReportError(CheckFileConsistency(path));
 }
 
 void CSelectDamagedDlg::OnFileNameChange() {

@@ -74,7 +74,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnFileNameChange() override;
-    /// The consistency check is not built: its button is refused with a beep.
+    /// Checks the file named in the dialog without changing it and shows what
+    /// the check found; without a name, a beep.
     void OnRemoteButton() override;
 };
 

@@ -1,38 +1,223 @@
 #include "files/SaveCopy.h"
 
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBSchema.h"
+#include "dbcore/DBSession.h"
+#include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTEngine.h"
-#include "files/FileDialogs.h"
+#include "dbcore/DBFieldIndex.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "testing/ScriptedUser.h"
+#include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/UniqueNames.h"
+#include "win/WinDisplay.h"
+
+#include <sys/statvfs.h>
+
+#include <filesystem>
+#include <variant>
+
+using Quarn::DBError;
+using Quarn::DBField;
+using Quarn::KTSerialKey;
 
 namespace {
 
+/// The suffix of a clone's name beside its original.
+constexpr int32_t kCloneSuffix = 459;
+/// A field option: the container's data is still to be brought into the file.
+constexpr uint32_t kTransferPending = 0x4000;
+
 /// A name beside the file that no file has yet, so that accepting the
 /// suggestion never asks to replace anything.
-Quarn::UniversalPath SuggestedCopyPath(const Quarn::UniversalPath& path) {
+Quarn::UniversalPath SuggestedCopyPath(const Quarn::UniversalPath& path, int32_t kind) {
     Quarn::UniversalPath suggestion = path.WithExtension(Quarn::KTEngine::GetDefaultExtension().substr(1));
-    MakeDupFileNameWithSuffix(suggestion, kDupSuffixGroup, kCopySuffix);
+    MakeDupFileNameWithSuffix(suggestion, kDupSuffixGroup, kind == kCopyClone ? kCloneSuffix : kCopySuffix);
     return suggestion;
+}
+
+/// The save dialog with its kind list: on the desktop the desktop's chooser
+/// (the kind stays the one last chosen); headless the scripted user's answer,
+/// whose value of the kind list picks the kind. False on a cancel.
+bool AskCopyPathAndKind(const Quarn::UniversalPath& suggestion, Quarn::UniversalPath& chosen, int32_t& kind) {
+    const Testing::Shown shown{Testing::ShownKind::kSaveFile, kSaveCopyDialog, {}, suggestion.GetName()};
+    Testing::Answer answer = Testing::Answer::Button(2);
+    std::string path = suggestion.GetPlatformFormat();
+    const int onDesktop = Win::ChooseSavePath(u"Save a Copy As", path);
+    if (onDesktop > 0)
+        answer = Testing::Answer::Path(path);
+    else if (onDesktop < 0)
+        answer = Win::EndsUnseenOnDesktop(shown)
+                     ? Testing::Answer::Button(2)
+                     : Testing::ScriptedUser::Take(shown, Testing::Answer::Path(suggestion.GetPlatformFormat()));
+    if (answer.button != 1 || answer.path.empty()) return false;
+    for (const Testing::ItemValue& value : answer.items) {
+        if (value.item != kSaveCopyKindList) continue;
+        if (const int64_t* position = std::get_if<int64_t>(&value.value))
+            // A position outside the list reads as its first kind, as the list does.
+            kind = *position >= kCopyAsIs && *position <= kCopySelfContained ? static_cast<int32_t>(*position)
+                                                                             : kCopyAsIs;
+    }
+    chosen = Quarn::UniversalPath::FromPlatform(answer.path);
+    return true;
+}
+
+/// The copy must not carry the tag of a host that serves the original: it is
+/// taken off the copy, never off the open file, so that no crash can leave the
+/// original without it.
+DBError ClearHostedTag(Quarn::KTFile& copy) {
+    Quarn::KTPosition root = copy.GetRootPosition();
+    const DBError error = root.Delete(Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KHostedTag));
+    return error == DBError::kDataMissing ? DBError() : error;
+}
+
+/// A clone keeps every definition and no record: the records and the indexes
+/// of their values go, in one transaction.
+DBError EmptyOfRecords(Quarn::KTFile& copy) {
+    if (DBError error = ClearHostedTag(copy); error.IsError()) return error;
+    if (DBError error = copy.BeginTransaction(); error.IsError()) return error;
+    Quarn::KTPosition root = copy.GetRootPosition();
+    for (const Quarn::KTAbstractKey* key :
+         std::initializer_list<const Quarn::KTAbstractKey*>{&Quarn::KRecords, &Quarn::KFieldIndexes}) {
+        const DBError error = root.Delete(*key);
+        if (error.IsError() && error != DBError::kDataMissing) {
+            (void)copy.AbortTransaction();
+            return error;
+        }
+    }
+    return copy.CommitTransaction();
+}
+
+/// An engine failure names the copy, so that the alert says which file.
+DBError NamingCopy(DBError error, const Quarn::UniversalPath& destination) {
+    const int32_t code = error.GetError();
+    if (code == 0 || code == kNotEnoughRoomForCopy || code == DBError::kUserCancel || error.GetFileName().length())
+        return error;
+    error.AttachFileName(destination.GetName());
+    return error;
+}
+
+DBError SelfContainedCopy(Quarn::DBFileUser& fileUser, const Quarn::UniversalPath& destination) {
+    // The external data is not measured here: only the file itself needs room.
+    if (DBError error = CheckFreeSpaceForCopy(fileUser, destination, 0); error.IsError()) return error;
+    if (DBError error = fileUser.GetMainFile()->SaveCopy(destination, ClearHostedTag); error.IsError())
+        return error;
+    Quarn::DBSession session;
+    DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> copy;
+    // The copy opens as the file does on its own; when it asks for an account,
+    // it has the file's accounts, so the login that opened the file opens it.
+    session.OpenFileUser(error, copy, destination, nullptr, Quarn::DBAuthenticationInfo(), 0);
+    if (error.IsError() && !copy)
+        session.OpenFileUser(error, copy, destination, nullptr, fileUser.GetAuthenticationInfo(), 0);
+    if (!error.IsError()) {
+        error = MarkContainerFieldsEmbedded(*copy);
+        DBError closed;
+        session.CloseFileUser(closed, copy.get());
+        if (!error.IsError()) error = closed;
+    }
+    // A copy that could not be made self-contained is no copy of that kind.
+    if (error.IsError()) Quarn::KTFile::Remove(destination);
+    return error;
 }
 
 } // namespace
 
-void SaveCopyOfFile(Quarn::DBError& error, Quarn::DBFileUser& fileUser, const Quarn::UniversalPath& path,
-                    int32_t copyOption, int32_t mode) {
-    error = Quarn::DBError();
+DBError SaveCopyOfFile(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& path, int32_t& kind, uint32_t flags) {
     Quarn::DBFile* file = fileUser.GetMainFile();
-    if (!file || copyOption != kCopyAsIs) {
-        error = Quarn::DBError(Quarn::DBError::kInvalidRequest);
-        return;
+    if (!file || kind < kCopyAsIs || kind > kCopySelfContained) return DBError(DBError::kInvalidRequest);
+    if (flags & kSaveCopyAsk) {
+        Quarn::UniversalPath chosen;
+        int32_t chosenKind = kind;
+        if (!AskCopyPathAndKind(SuggestedCopyPath(path, kind), chosen, chosenKind))
+            return DBError(DBError::kUserCancel);
+        path = chosen;
+        kind = chosenKind;
     }
-    Quarn::UniversalPath target = path;
-    if (mode == kSaveCopyCommandMode) {
-        const Quarn::UniversalPath suggestion = SuggestedCopyPath(path);
-        if (!AskSavePathByTemplate(kSaveCopyDialog, u"Save a Copy As", suggestion, target)) {
-            error = Quarn::DBError(Quarn::DBError::kUserCancel);
-            return;
+    if (!(flags & kSaveCopyPerform)) return {};
+    std::error_code failed;
+    if (std::filesystem::equivalent(file->GetPath().GetPlatformFormat(), path.GetPlatformFormat(), failed)) {
+        DBError error(DBError::kFileExists);
+        error.AttachFileName(path.GetName());
+        return error;
+    }
+    DBError error;
+    switch (kind) {
+    case kCopyAsIs:
+        error = CheckFreeSpaceForCopy(fileUser, path, 0);
+        if (!error.IsError()) error = file->SaveCopy(path, ClearHostedTag);
+        break;
+    case kCopyCompacted:
+        error = CheckFreeSpaceForCopy(fileUser, path, 0);
+        if (!error.IsError()) error = file->SaveCompactedCopy(path, ClearHostedTag);
+        break;
+    case kCopyClone:
+        // Without records a clone is small: no room is asked for.
+        error = file->SaveCompactedCopy(path, EmptyOfRecords);
+        break;
+    default:
+        error = SelfContainedCopy(fileUser, path);
+        break;
+    }
+    return NamingCopy(error, path);
+}
+
+DBError CheckFreeSpace(uint64_t available, uint64_t needed) {
+    if (available >= needed) return {};
+    return ShowCodeAlert(Quarn::Error(kNotEnoughRoomForCopy)) == 1 ? DBError() : DBError(DBError::kUserCancel);
+}
+
+DBError CheckFreeSpaceForCopy(Quarn::DBFileUser& fileUser, const Quarn::UniversalPath& destination, int64_t extra) {
+    Quarn::DBFile* file = fileUser.GetMainFile();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    std::error_code failed;
+    const uintmax_t size = std::filesystem::file_size(file->GetPath().GetPlatformFormat(), failed);
+    if (failed) return DBError(DBError::kFileIOError);
+    std::string folder = destination.GetParent().GetPlatformFormat();
+    struct statvfs volume {};
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &volume) != 0) {
+        // No volume to ask: the copy cannot be written there either.
+        DBError error(DBError::kFileIOError);
+        error.AttachFileName(destination.GetName());
+        return error;
+    }
+    const uint64_t available = static_cast<uint64_t>(volume.f_bavail) * volume.f_frsize;
+    return CheckFreeSpace(available, static_cast<uint64_t>(size) + static_cast<uint64_t>(extra > 0 ? extra : 0));
+}
+
+DBError MarkContainerFieldsEmbedded(Quarn::DBFileUser& fileUser) {
+    Quarn::DBFile* file = fileUser.GetMainFile();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    std::vector<std::pair<Quarn::DBFieldCatalog*, KTSerialKey<9>>> external;
+    for (const KTSerialKey<9>& table : fileUser.GetTableCatalog().GetOrder(Quarn::KList)) {
+        Quarn::DBFieldCatalog* fields = fileUser.GetFieldCatalog(table);
+        if (!fields) continue;
+        for (const KTSerialKey<9>& key : fields->GetOrder(Quarn::KList)) {
+            const DBField field(*fields, key);
+            if (field.GetDataType() == DBField::kDataContainer &&
+                field.HasAnyOfOptions(DBField::kOptionStoredExternally))
+                external.emplace_back(fields, key);
         }
     }
-    error = file->SaveCopy(target);
+    if (external.empty()) return {};
+    Quarn::DBSchema schema(*file);
+    if (DBError error = schema.Begin(); error.IsError()) return error;
+    for (const auto& [fields, key] : external) {
+        DBField field(*fields, key);
+        DBError error = field.Open();
+        if (!error.IsError())
+            error = field.SetOptions((field.GetOptions() & ~uint32_t{DBField::kOptionStoredExternally}) |
+                                     kTransferPending);
+        if (!error.IsError()) error = field.Commit();
+        if (error.IsError()) {
+            field.Abort();
+            (void)schema.Abort();
+            return error;
+        }
+    }
+    return schema.Commit();
 }

@@ -9,17 +9,36 @@ namespace Quarn {
 class DBFileUser;
 }
 
-/// What kind of copy Save a Copy writes: 0 a copy of the file as it is; the
-/// compacted, clone and self-contained copies are not built.
-constexpr int32_t kCopyAsIs = 0;
-/// The mode of the Save a Copy command: the save dialog asks where the copy goes.
-constexpr int32_t kSaveCopyCommandMode = 3;
-/// The save dialog of Save a Copy.
+/// The kinds of copy Save a Copy writes, in the order of the dialog's kind
+/// list: the file as it is; compacted (without its free room); a clone, with
+/// every definition and no record; self-contained, with the container fields
+/// stored outside the file turned into embedded ones.
+enum : int32_t { kCopyAsIs = 0, kCopyCompacted = 1, kCopyClone = 2, kCopySelfContained = 3 };
+/// What SaveCopyOfFile does: write the copy; ask first where it goes and of
+/// what kind.
+enum : uint32_t { kSaveCopyPerform = 0x1, kSaveCopyAsk = 0x2 };
+/// The save dialog of Save a Copy, and its kind list.
 constexpr int kSaveCopyDialog = 136;
+constexpr int kSaveCopyKindList = 1138;
+/// The destination has less free room than the copy needs.
+constexpr int32_t kNotEnoughRoomForCopy = 809;
 
-/// Writes a copy of the user's file. In the command's mode the save dialog asks
-/// for the copy's path, starting beside `path` under "<name> Copy"; a cancel
-/// gives kUserCancel. The copy is written whole or not at all, and never over
-/// the open file itself (kInvalidRequest).
-void SaveCopyOfFile(Quarn::DBError& error, Quarn::DBFileUser& fileUser, const Quarn::UniversalPath& path,
-                    int32_t copyOption, int32_t mode);
+/// Writes a copy of the user's file. With kSaveCopyAsk the save dialog asks for
+/// the copy's path, starting beside `path` under "<name> Copy" ("<name> Clone"
+/// for a clone), and for its kind, starting at `kind`; a cancel gives
+/// kUserCancel. `path` and `kind` take back what was used. The copy is written
+/// whole or not at all, never over the open file itself (kFileExists), and a
+/// kind outside the four is refused (kInvalidRequest) with nothing written.
+Quarn::DBError SaveCopyOfFile(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& path, int32_t& kind, uint32_t flags);
+
+/// Whether the destination's volume has room for the file and `extra` bytes
+/// more; when it has not, CheckFreeSpace decides.
+Quarn::DBError CheckFreeSpaceForCopy(Quarn::DBFileUser& fileUser, const Quarn::UniversalPath& destination,
+                                     int64_t extra);
+/// With `needed` bytes more than `available`, asks whether to go on anyway:
+/// kUserCancel unless the user goes on (0).
+Quarn::DBError CheckFreeSpace(uint64_t available, uint64_t needed);
+
+/// Turns every container field of the file stored outside it into an embedded
+/// one whose data is still to be brought in (the transfer mark set).
+Quarn::DBError MarkContainerFieldsEmbedded(Quarn::DBFileUser& fileUser);

@@ -253,7 +253,7 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {82, {3, false}}, {84, {3, false}},
         {87, {5, false}}, // Show Custom Dialog without a step to read
         {88, {3, false}}, {93, {3, false}},
-        {94, {kShowsSomething, false}}, {95, {3, false}},
+        {94, {kShowsSomething, false}}, {95, {kShowsSomething, false}},
         {96, {3, false}}, {102, {3, false}}, {105, {kShowsSomething, false}},
         {106, {0, false}}, {108, {kShowsSomething, false}}, {109, {kShowsSomething, false}}, {111, {3, false}}, {113, {3, false}},
         {114, {kShowsSomething, false}}, {115, {3, false}}, {117, {3, false}}, {118, {3, false}},

@@ -279,7 +279,10 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
     app->SetNoNewDatabases(true);
     EXPECT_EQ(DoRecoverFileCommand().GetError(), kNoNewDatabases);
     app->SetNoNewDatabases(false);
-    EXPECT_EQ(DoRecoverFileCommand().GetError(), kCommandNotAllowed);
+    // Otherwise the damaged-file chooser asks; cancelled, nothing else is shown.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_EQ(DoRecoverFileCommand().GetError(), DBError::kUserCancel);
+    EXPECT_EQ(Shown(), 1u);
 
     // Work not built yet never answers success.
     struct Case {
@@ -294,7 +297,7 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.run(window).GetError(), kCommandNotAllowed) << c.what;
-    EXPECT_EQ(Shown(), 0u);
+    EXPECT_EQ(Shown(), 1u); // the chooser only
 }
 
 TEST_F(DocWindowCommandTest,

@@ -1,0 +1,355 @@
+#include "dbcore/DBDamagedFile.h"
+
+#include "basekit/Task.h"
+#include "dbcore/DBFieldIndex.h"
+#include "dbcore/DBLogger.h"
+#include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Quarn {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+/// A node's place in key order.
+struct Place {
+    Bytes parent;
+    Bytes key;
+};
+
+/// Owns one SQLite connection.
+struct Connection {
+    sqlite3* db{nullptr};
+    ~Connection() { sqlite3_close(db); }
+};
+
+/// Owns one statement.
+struct Statement {
+    sqlite3_stmt* stmt{nullptr};
+    ~Statement() { sqlite3_finalize(stmt); }
+    int Prepare(sqlite3* db, const char* sql) { return sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+};
+
+int32_t CodeOf(int result) {
+    switch (result & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+        return 0;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DBError::kFileLocked;
+    case SQLITE_FULL:
+        return DBError::kDiskFull;
+    case SQLITE_NOMEM:
+        return DBError::kOutOfMemory;
+    case SQLITE_CANTOPEN:
+        return DBError::kFileNotFound;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return DBError::kFileDamaged;
+    default:
+        return DBError::kFileIOError;
+    }
+}
+
+DBError Failure(int result, const UniversalPath& path) {
+    DBError error(CodeOf(result));
+    error.AttachFileName(path.GetName());
+    return error;
+}
+
+/// Opens the file to read only; a file that is not there is never made.
+int OpenToRead(const UniversalPath& path, Connection& connection) {
+    const std::string location = path.GetPlatformFormat();
+    struct stat info {};
+    if (::stat(location.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return SQLITE_CANTOPEN;
+    return sqlite3_open_v2(location.c_str(), &connection.db, SQLITE_OPEN_READONLY, nullptr);
+}
+
+Bytes ColumnBytes(sqlite3_stmt* stmt, int column) {
+    const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, column));
+    return data ? Bytes(data, data + sqlite3_column_bytes(stmt, column)) : Bytes();
+}
+
+/// Binds bytes as a blob, empty ones too (a null pointer would bind NULL).
+void BindBytes(sqlite3_stmt* stmt, int index, const Bytes& bytes) {
+    if (bytes.empty())
+        sqlite3_bind_zeroblob(stmt, index, 0);
+    else
+        sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+}
+
+/// Whether the open file is a key tree at all: a file that is not is not ours
+/// to read or to check.
+int CheckKeyTree(sqlite3* db) {
+    Statement tables;
+    int result = tables.Prepare(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'kt'");
+    if (result == SQLITE_OK) result = sqlite3_step(tables.stmt);
+    if (result != SQLITE_ROW) return result;
+    return sqlite3_column_int(tables.stmt, 0) == 1 ? SQLITE_OK : SQLITE_NOTADB;
+}
+
+/// The first byte string above every string that starts with `prefix`; none
+/// when the prefix is all 0xFF.
+std::optional<Bytes> PastPrefix(Bytes prefix) {
+    while (!prefix.empty()) {
+        if (prefix.back() != 0xFF) {
+            ++prefix.back();
+            return prefix;
+        }
+        prefix.pop_back();
+    }
+    return std::nullopt;
+}
+
+/// Where a walk that met damage right after `last` may go on: past ever
+/// shorter prefixes of the key, then of the parent, so that the nearest places
+/// are tried first and each further one leaps over more of the tree.
+std::vector<Place> PlacesBeyond(const Place& last) {
+    std::vector<Place> places;
+    for (size_t length = last.key.size(); length > 0; --length)
+        if (auto past = PastPrefix(Bytes(last.key.begin(), last.key.begin() + length)))
+            places.push_back({last.parent, *past});
+    for (size_t length = last.parent.size(); length > 0; --length)
+        if (auto past = PastPrefix(Bytes(last.parent.begin(), last.parent.begin() + length)))
+            places.push_back({*past, {}});
+    return places;
+}
+
+/// Walks the nodes in key order from the first (or from `from` on, that one
+/// included); calls `visit` for each. The SQLite result that ended it:
+/// SQLITE_DONE at the end.
+template <typename Visit>
+int WalkForward(sqlite3* db, const Place* from, Place& last, bool& any, Visit visit) {
+    Statement walk;
+    int result = walk.Prepare(db, from ? "SELECT parent, key, value FROM kt WHERE (parent, key) >= (?1, ?2) "
+                                         "ORDER BY parent, key"
+                                       : "SELECT parent, key, value FROM kt ORDER BY parent, key");
+    if (result != SQLITE_OK) return result;
+    if (from) {
+        BindBytes(walk.stmt, 1, from->parent);
+        BindBytes(walk.stmt, 2, from->key);
+    }
+    while ((result = sqlite3_step(walk.stmt)) == SQLITE_ROW) {
+        last.parent = ColumnBytes(walk.stmt, 0);
+        last.key = ColumnBytes(walk.stmt, 1);
+        any = true;
+        if (!visit(walk.stmt)) return SQLITE_INTERRUPT;
+    }
+    return result;
+}
+
+bool IsDamage(int result) {
+    return result != SQLITE_DONE && result != SQLITE_INTERRUPT && (result & 0xFF) != SQLITE_NOMEM;
+}
+
+/// Walks every node that reads, in key order, going on beyond damage; counts
+/// the places of damage. SQLITE_DONE once the walk has been everywhere it could.
+template <typename Visit> int WalkAll(sqlite3* db, uint32_t& damagedPlaces, Visit visit) {
+    Place last;
+    bool any = false;
+    int result = WalkForward(db, nullptr, last, any, visit);
+    while (IsDamage(result)) {
+        ++damagedPlaces;
+        bool resumed = false;
+        // Nothing read yet: the walk starts over past each first byte in turn.
+        std::vector<Place> places = any ? PlacesBeyond(last) : std::vector<Place>{};
+        if (!any)
+            for (int first = 1; first <= 0xFF; ++first) places.push_back({Bytes{static_cast<uint8_t>(first)}, {}});
+        for (const Place& place : places) {
+            Place at = last;
+            bool moved = false;
+            result = WalkForward(db, &place, at, moved, visit);
+            if (moved || result == SQLITE_DONE) {
+                // Damage right at the place: a further one is tried.
+                if (!moved && IsDamage(result)) continue;
+                last = at;
+                any = any || moved;
+                resumed = true;
+                break;
+            }
+            if (!IsDamage(result)) return result;
+        }
+        if (!resumed) return SQLITE_DONE;
+    }
+    return result;
+}
+
+/// Walks from the last node back towards the first until the file reports
+/// damage: what lies between the damage and the place the forward walk leapt to.
+template <typename Visit> int WalkBackward(sqlite3* db, Visit visit) {
+    Statement walk;
+    int result = walk.Prepare(db, "SELECT parent, key, value FROM kt ORDER BY parent DESC, key DESC");
+    if (result != SQLITE_OK) return result;
+    while ((result = sqlite3_step(walk.stmt)) == SQLITE_ROW)
+        if (!visit(walk.stmt)) return SQLITE_INTERRUPT;
+    return result;
+}
+
+} // namespace
+
+DBError DBDamagedFile::Verify(HVerifyStats& stats, DBLogger* logger) {
+    stats = {};
+    Connection connection;
+    int result = OpenToRead(mPath, connection);
+    if (result != SQLITE_OK) return Failure(result, mPath);
+    // A file that is not a database of ours has nothing to check.
+    if ((result = CheckKeyTree(connection.db)) != SQLITE_OK) return Failure(result, mPath);
+
+    Statement check;
+    result = check.Prepare(connection.db, "PRAGMA integrity_check");
+    if (result == SQLITE_OK) {
+        while ((result = sqlite3_step(check.stmt)) == SQLITE_ROW) {
+            const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
+            if (line && std::strcmp(line, "ok") == 0) continue;
+            ++stats.problems;
+            if (logger) logger->Log(160, {unistring::FromUTF8(line ? line : "")});
+        }
+    }
+    if (result != SQLITE_DONE) ++stats.problems;
+    uint32_t places = 0;
+    result = WalkAll(connection.db, places, [&](sqlite3_stmt*) {
+        ++stats.nodesRead;
+        return true;
+    });
+    stats.walkFailures = places;
+    if (logger) {
+        logger->Log(161, {unistring::FromNumber(stats.problems), unistring::FromNumber(stats.nodesRead),
+                          unistring::FromNumber(stats.walkFailures)});
+        logger->Flush();
+    }
+    if (result != SQLITE_DONE) return Failure(result, mPath);
+    return stats.problems || stats.walkFailures ? DBError(kProblemsFound) : DBError();
+}
+
+DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DBLogger* logger, Task* task) {
+    stats = {};
+    Connection source;
+    int result = OpenToRead(mPath, source);
+    if (result == SQLITE_OK) result = CheckKeyTree(source.db);
+    if (result != SQLITE_OK) return Failure(result, mPath);
+
+    // The new file starts as an empty file of ours, under a building name.
+    const UniversalPath building = KTFile::MakeBuildingPath(to);
+    if (building.IsEmpty()) return Failure(SQLITE_IOERR, to);
+    {
+        RefCountedObjPtr<KTFile> made(new KTFile);
+        DBError error = made->Create(building);
+        if (error.IsError()) return error;
+        (void)made->Close();
+    }
+    Connection target;
+    result = sqlite3_open_v2(building.GetPlatformFormat().c_str(), &target.db, SQLITE_OPEN_READWRITE, nullptr);
+    Statement insert;
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(target.db, "PRAGMA journal_mode=DELETE; BEGIN;", nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK)
+        result = insert.Prepare(target.db, "INSERT OR IGNORE INTO kt(parent, key, value) VALUES(?1, ?2, ?3)");
+    bool stopped = false;
+    int written = SQLITE_OK;
+    uint32_t* counter = &stats.nodesRecovered;
+    uint64_t visited = 0;
+    auto copy = [&](sqlite3_stmt* row) {
+        // The values as they are: an empty key is no missing one.
+        for (int column = 0; column < 3; ++column)
+            sqlite3_bind_value(insert.stmt, column + 1, sqlite3_column_value(row, column));
+        written = sqlite3_step(insert.stmt);
+        sqlite3_reset(insert.stmt);
+        if (written != SQLITE_DONE) return false;
+        if (sqlite3_changes(target.db) > 0) ++*counter;
+        if (task && (++visited % 1024) == 0 && !task->Continue()) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    };
+    if (result == SQLITE_OK) {
+        result = WalkAll(source.db, stats.damagedPlaces, copy);
+        // Only a walk that leapt over damage can have missed what lies beyond it.
+        if (stats.damagedPlaces > 0 && (result == SQLITE_DONE || IsDamage(result))) {
+            counter = &stats.nodesFromEnd;
+            const int backward = WalkBackward(source.db, copy);
+            if (backward == SQLITE_INTERRUPT) result = backward;
+        }
+        if (result != SQLITE_INTERRUPT) result = SQLITE_DONE;
+        if (written != SQLITE_OK && written != SQLITE_DONE) result = written;
+        else if (result == SQLITE_DONE) result = SQLITE_OK;
+    }
+    // The storage layout of the file, when it reads; otherwise the new file's own.
+    if (result == SQLITE_OK) {
+        Statement meta;
+        Statement put;
+        if (meta.Prepare(source.db, "SELECT name, value FROM ktmeta") == SQLITE_OK &&
+            put.Prepare(target.db, "INSERT OR REPLACE INTO ktmeta(name, value) VALUES(?1, ?2)") == SQLITE_OK) {
+            while (sqlite3_step(meta.stmt) == SQLITE_ROW) {
+                sqlite3_bind_value(put.stmt, 1, sqlite3_column_value(meta.stmt, 0));
+                sqlite3_bind_value(put.stmt, 2, sqlite3_column_value(meta.stmt, 1));
+                result = sqlite3_step(put.stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(target.db);
+                sqlite3_reset(put.stmt);
+                if (result != SQLITE_OK) break;
+            }
+        }
+    }
+    if (result == SQLITE_OK) result = sqlite3_exec(target.db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert.stmt);
+    insert.stmt = nullptr;
+    const int closed = sqlite3_close(target.db);
+    target.db = nullptr;
+    if (result == SQLITE_OK) result = closed;
+
+    DBError error;
+    if (stopped)
+        error = DBError(DBError::kUserCancel);
+    else if (result != SQLITE_OK)
+        error = Failure(result, to);
+    if (!error.IsError()) {
+        // Which records there are is told by the records found, not by the
+        // runs of deleted ones the file kept; the value indexes are made again
+        // by the first find that needs them.
+        RefCountedObjPtr<KTFile> made(new KTFile);
+        error = made->Open(building, true);
+        KTPosition records;
+        if (!error.IsError() && records.GetAnchor(*made, KRecords)) {
+            KTKey<255> table;
+            table.Clear();
+            std::vector<KTKey<255>> tables;
+            while (records.GetNext(table)) tables.push_back(table);
+            for (const KTKey<255>& each : tables) {
+                KTKey<255> runs(each);
+                if (!runs.Append(KDeletedRecords)) continue;
+                const DBError dropped = records.Delete(runs);
+                if (!dropped.IsError()) ++stats.bookkeepingDropped;
+                else if (dropped != DBError::kDataMissing) error = dropped;
+            }
+        }
+        if (!error.IsError()) {
+            KTPosition root = made->GetRootPosition();
+            const DBError dropped = root.Delete(KFieldIndexes);
+            if (dropped.IsError() && dropped != DBError::kDataMissing) error = dropped;
+        }
+        const DBError closedMade = made->Close();
+        if (!error.IsError()) error = closedMade;
+    }
+    if (!error.IsError()) error = KTFile::MoveIntoPlace(building, to);
+    if (logger) {
+        logger->Log(162, {unistring::FromNumber(stats.nodesRecovered + stats.nodesFromEnd),
+                          unistring::FromNumber(stats.damagedPlaces)});
+        logger->Flush();
+    }
+    if (error.IsError()) KTFile::Remove(building);
+    return error;
+}
+
+} // namespace Quarn

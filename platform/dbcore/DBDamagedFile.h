@@ -1,0 +1,60 @@
+#pragma once
+
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBError.h"
+
+#include <cstdint>
+
+namespace Quarn {
+
+class DBLogger;
+class Task;
+
+/// What a recovery met: the places in key order where the file reported
+/// damage and the walk went on beyond it, the nodes read and written into the
+/// new file, the nodes the walk from the end found that the walk from the
+/// start had missed, and the records' bookkeeping dropped so that the engine
+/// counts the records it finds rather than the ones the file said it had.
+struct HRecoverStats {
+    uint32_t damagedPlaces{0};
+    uint32_t nodesRecovered{0};
+    uint32_t nodesFromEnd{0};
+    uint32_t bookkeepingDropped{0};
+};
+
+/// What a consistency check found: the problems SQLite's own check reports,
+/// the nodes the walk in key order read, and the places where it was refused.
+struct HVerifyStats {
+    uint32_t problems{0};
+    uint32_t nodesRead{0};
+    uint32_t walkFailures{0};
+};
+
+/// A database file that may be damaged. It is only ever opened to read
+/// (SQLITE_OPEN_READONLY): nothing here writes to it.
+class DBDamagedFile {
+public:
+    /// The consistency check found problems; the counters say which.
+    static constexpr int32_t kProblemsFound = 8480;
+
+    explicit DBDamagedFile(const UniversalPath& path) : mPath(path) {}
+
+    /// Runs SQLite's integrity check and walks every node in key order.
+    /// 0 when both found nothing; kProblemsFound when either did; kFileDamaged
+    /// for a file that is no database of ours at all, kFileNotFound for none.
+    DBError Verify(HVerifyStats& stats, DBLogger* logger);
+    /// Reads the nodes in key order, one by one; where the file reports damage
+    /// it is counted and the walk goes on at the next place that reads, and a
+    /// walk from the end picks up what lies between. What was read is written
+    /// into a new file at `to` (which must not be there), built under another
+    /// name and moved into place only when complete. The records' bookkeeping
+    /// and value indexes of the new file are dropped: they were made for
+    /// records that may be gone, and the engine makes them again. kUserCancel
+    /// when the task is stopped; nothing is left at `to` on any failure.
+    DBError Recover(const UniversalPath& to, HRecoverStats& stats, DBLogger* logger, Task* task);
+
+private:
+    UniversalPath mPath;
+};
+
+} // namespace Quarn

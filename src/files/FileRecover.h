@@ -1,0 +1,38 @@
+#pragma once
+
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBDamagedFile.h"
+#include "dbcore/DBError.h"
+
+/// Recovers a damaged database file: what of it can be read goes into a new
+/// file beside it, a log is written beside them, and once the new file opens
+/// the two swap names, so that the user's file name holds the recovered file
+/// and the damaged one is kept under a name of its own.
+class CFileRecover {
+public:
+    /// Suffixes of the names beside the damaged file (group 329): the new
+    /// file while it is made, the damaged file once recovered.
+    static constexpr int32_t kRecoveredSuffix = 465;
+    static constexpr int32_t kDamagedSuffix = 467;
+
+    /// Recovers `damaged`, or the file the damaged-file chooser gives when it
+    /// is empty (a cancel there gives kUserCancel). `showSummary` shows the
+    /// summary alert on success. On any failure the damaged file keeps its name
+    /// and no new file is left.
+    Quarn::DBError RecoverFile(Quarn::UniversalPath damaged, bool showSummary = true);
+
+    /// After a success: where the damaged file was moved, and the log.
+    const Quarn::UniversalPath& GetKeptDamagedPath() const { return mKeptDamaged; }
+    const Quarn::UniversalPath& GetLogPath() const { return mLogPath; }
+    const Quarn::HRecoverStats& GetStats() const { return mStats; }
+
+private:
+    Quarn::UniversalPath mKeptDamaged;
+    Quarn::UniversalPath mLogPath;
+    Quarn::HRecoverStats mStats;
+};
+
+/// The damaged-file chooser's consistency check of `path`: verifies it without
+/// changing it, logs what it found beside it and shows the summary; an error
+/// that keeps the check from running is returned for the caller to report.
+Quarn::DBError CheckFileConsistency(const Quarn::UniversalPath& path);

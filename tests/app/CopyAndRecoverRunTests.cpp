@@ -1,0 +1,302 @@
+// Copies of an open file in each kind Save a Copy writes, and damaged files
+// recovered: each copy and each recovered file is opened on its own and its
+// records, layouts and container fields read; the damaged fixture is a copy of
+// the sample with one page of records zeroed and its tail cut off.
+#include "AppFixture.h"
+
+#include "dbcore/DBDamagedFile.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBSchema.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
+#include "basekit/Task.h"
+#include "files/FileRecover.h"
+#include "files/SaveCopy.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+#include "testing/ScriptedUser.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Quarn::DBError;
+using Quarn::DBField;
+
+// What a file opened on its own shows: whether it opened, its contacts, its
+// layouts and the options of its container fields.
+struct Contents {
+    bool opened{false};
+    uint64_t contacts{0};
+    uint32_t layouts{0};
+    std::vector<uint32_t> containerOptions;
+};
+
+Contents Read(const std::string& path) {
+    Contents contents;
+    Quarn::OVSession session;
+    DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+    if (error.IsError()) return contents;
+    contents.opened = true;
+    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
+    Quarn::KTSerialKey<9> contacts;
+    Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
+    if (file.GetTableAliasCatalog().GetKeyByName(u"Contacts", contacts) &&
+        !file.FindAll(contacts, rows).IsError())
+        contents.contacts = rows->GetRowCount();
+    contents.layouts = file.GetLayoutCatalog().GetOrderCount(Quarn::KList);
+    for (const auto& table : file.GetTableCatalog().GetOrder(Quarn::KList))
+        if (Quarn::DBFieldCatalog* fields = file.GetFieldCatalog(table))
+            for (const auto& key : fields->GetOrder(Quarn::KList))
+                if (DBField field(*fields, key); field.GetDataType() == DBField::kDataContainer)
+                    contents.containerOptions.push_back(field.GetOptions());
+    (void)session.CloseFileUser(error, opened.get());
+    return contents;
+}
+
+// Makes the file's container fields stored outside it, as the field options
+// would.
+void StoreContainersOutside(Quarn::OVFileUser& file) {
+    Quarn::DBSchema schema(*file.GetMainFile());
+    ASSERT_FALSE(schema.Begin().IsError());
+    for (const auto& table : file.GetTableCatalog().GetOrder(Quarn::KList))
+        if (Quarn::DBFieldCatalog* fields = file.GetFieldCatalog(table))
+            for (const auto& key : fields->GetOrder(Quarn::KList)) {
+                DBField field(*fields, key);
+                if (field.GetDataType() != DBField::kDataContainer) continue;
+                ASSERT_FALSE(field.Open().IsError());
+                ASSERT_FALSE(field.SetOptions(field.GetOptions() | DBField::kOptionStoredExternally |
+                                              DBField::kOptionOpenStorage).IsError());
+                ASSERT_FALSE(field.Commit().IsError());
+            }
+    ASSERT_FALSE(schema.Commit().IsError());
+}
+
+// The sample damaged: the last page that holds contacts' records zeroed, and
+// the file's last page cut in half.
+void Damage(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GT(bytes.size(), 8192u);
+    const size_t page = (static_cast<uint8_t>(bytes[16]) << 8) | static_cast<uint8_t>(bytes[17]);
+    ASSERT_EQ(bytes.size() % page, 0u);
+    // A record's node: below KRecords (0x7A) and the first table's serial key.
+    const std::string recordParent("\x01\x7A\x04\x00\x00\x00\x01\x04", 8);
+    size_t zeroed = 0;
+    for (size_t at = page; at < bytes.size(); at += page)
+        if (std::string_view(bytes).substr(at, page).find(recordParent) != std::string_view::npos) zeroed = at;
+    ASSERT_NE(zeroed, 0u) << "no page of records";
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(zeroed),
+              bytes.begin() + static_cast<std::ptrdiff_t>(zeroed + page), '\0');
+    bytes.resize(bytes.size() - page / 2);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class CopyAndRecover : public AppFixture {};
+
+TEST_F(CopyAndRecover, EachKindOfCopyOpensWithWhatItKeeps) {
+    const std::string source = CopyOfSample("Source.ovp12");
+    const Contents original = Read(source);
+    ASSERT_TRUE(original.opened);
+    ASSERT_GT(original.contacts, 0u);
+    ASSERT_GT(original.layouts, 0u);
+    ASSERT_FALSE(original.containerOptions.empty()) << "the sample has a container field";
+
+    Quarn::OVSession session;
+    DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(source), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError()) << error.GetError();
+    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
+    StoreContainersOutside(file);
+    const std::string sourceBytes = FileBytes(source);
+
+    struct Case {
+        int32_t kind;
+        const char* name;
+        bool records;
+    };
+    for (const Case& c : {Case{kCopyAsIs, "As Is.ovp12", true}, Case{kCopyCompacted, "Compacted.ovp12", true},
+                          Case{kCopyClone, "Clone.ovp12", false},
+                          Case{kCopySelfContained, "Self-contained.ovp12", true}}) {
+        SCOPED_TRACE(c.name);
+        Quarn::UniversalPath destination = Quarn::UniversalPath::FromPlatform(mFiles.Append(c.name));
+        int32_t kind = c.kind;
+        ASSERT_FALSE(SaveCopyOfFile(file, destination, kind, kSaveCopyPerform).IsError());
+        const Contents copy = Read(destination.GetPlatformFormat());
+        ASSERT_TRUE(copy.opened);
+        EXPECT_EQ(copy.contacts, c.records ? original.contacts : 0u);
+        EXPECT_EQ(copy.layouts, original.layouts);
+        ASSERT_EQ(copy.containerOptions.size(), original.containerOptions.size());
+        for (const uint32_t options : copy.containerOptions) {
+            // Only the self-contained copy embeds them, marked for the transfer.
+            EXPECT_EQ((options & DBField::kOptionStoredExternally) != 0, c.kind != kCopySelfContained);
+            EXPECT_EQ((options & 0x4000) != 0, c.kind == kCopySelfContained);
+        }
+        if (c.kind == kCopyCompacted || c.kind == kCopyClone)
+            EXPECT_LE(fs::file_size(destination.GetPlatformFormat()), sourceBytes.size());
+        // Nothing but the copy is left beside it.
+        for (const auto& entry : fs::directory_iterator(mFiles.GetPath()))
+            EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos) << entry.path();
+    }
+
+    // Kinds that are not there, and the file itself, write nothing.
+    for (const int32_t badKind : {-1, 4}) {
+        Quarn::UniversalPath destination = Quarn::UniversalPath::FromPlatform(mFiles.Append("Bad Kind.ovp12"));
+        int32_t kind = badKind;
+        EXPECT_EQ(SaveCopyOfFile(file, destination, kind, kSaveCopyPerform).GetError(), DBError::kInvalidRequest);
+        EXPECT_FALSE(fs::exists(destination.GetPlatformFormat()));
+    }
+    for (int32_t kind = kCopyAsIs; kind <= kCopySelfContained; ++kind) {
+        Quarn::UniversalPath itself = Quarn::UniversalPath::FromPlatform(source);
+        EXPECT_EQ(SaveCopyOfFile(file, itself, kind, kSaveCopyPerform).GetError(), DBError::kFileExists) << kind;
+    }
+    (void)session.CloseFileUser(error, opened.get());
+    EXPECT_TRUE(Read(source).opened);
+}
+
+TEST_F(CopyAndRecover, TooLittleRoomAsksBeforeTheCopy) {
+    StartProgram(); // the question's text
+    struct Case {
+        uint64_t available, needed;
+        int answer; // 0: no question
+        int32_t result;
+    };
+    for (const Case& c : {Case{1000, 1000, 0, 0}, Case{999, 1000, 2, DBError::kUserCancel},
+                          Case{999, 1000, 1, 0}, Case{0, 1, 2, DBError::kUserCancel}}) {
+        SCOPED_TRACE(std::to_string(c.available) + " for " + std::to_string(c.needed));
+        Testing::ScriptedUser::Reset();
+        if (c.answer) Testing::ScriptedUser::Queue(Testing::Answer::Button(c.answer));
+        EXPECT_EQ(CheckFreeSpace(c.available, c.needed).GetError(), c.result);
+        const auto& shown = Testing::ScriptedUser::GetTranscript();
+        ASSERT_EQ(shown.size(), c.answer ? 1u : 0u);
+        if (c.answer) EXPECT_EQ(shown.front().shown.text, u"There is not enough room on the disk for this file. Go on anyway?");
+    }
+}
+
+TEST_F(CopyAndRecover, ADamagedFileIsCheckedAndRecoveredIntoOneThatOpens) {
+    StartProgram(); // the names' suffixes
+    const std::string clean = CopyOfSample("Clean.ovp12");
+    const Contents original = Read(clean);
+    Quarn::HVerifyStats verified;
+    EXPECT_FALSE(Quarn::DBDamagedFile(Quarn::UniversalPath::FromPlatform(clean)).Verify(verified, nullptr).IsError());
+    EXPECT_EQ(verified.problems, 0u);
+    EXPECT_GT(verified.nodesRead, 0u);
+
+    const std::string damaged = CopyOfSample("Contacts.ovp12");
+    Damage(damaged);
+    const std::string damagedBytes = FileBytes(damaged);
+    const auto path = Quarn::UniversalPath::FromPlatform(damaged);
+    EXPECT_EQ(Quarn::DBDamagedFile(path).Verify(verified, nullptr).GetError(), Quarn::DBDamagedFile::kProblemsFound);
+    EXPECT_GT(verified.problems + verified.walkFailures, 0u);
+
+    // Neither a file that is not a database nor one that is not there is read.
+    const std::string text = mFiles.Append("notes.ovp12");
+    std::ofstream(text) << std::string(8192, 'x');
+    for (const std::string& bad : {text, mFiles.Append("missing.ovp12")}) {
+        Quarn::HRecoverStats stats;
+        const auto to = Quarn::UniversalPath::FromPlatform(mFiles.Append("from bad.ovp12"));
+        EXPECT_TRUE(Quarn::DBDamagedFile(Quarn::UniversalPath::FromPlatform(bad)).Recover(to, stats, nullptr, nullptr)
+                        .IsError()) << bad;
+        EXPECT_FALSE(fs::exists(to.GetPlatformFormat()));
+    }
+
+    CFileRecover recover;
+    {
+        // Stopped while it reads: no new file, the damaged one as it was, and the log says so.
+        Quarn::TaskHandler stopping;
+        stopping.SetAborted(true);
+        Quarn::TaskHandler* const before = Quarn::TaskHandler::GetCurrent();
+        Quarn::TaskHandler::SetDefault(&stopping);
+        const DBError stopped = recover.RecoverFile(path, false);
+        Quarn::TaskHandler::SetDefault(before);
+        EXPECT_EQ(stopped.GetError(), DBError::kUserCancel);
+        EXPECT_TRUE(FileBytes(damaged) == damagedBytes);
+        EXPECT_FALSE(fs::exists(mFiles.Append("Contacts Recovered.ovp12")));
+        EXPECT_FALSE(fs::exists(mFiles.Append("Contacts Damaged.ovp12")));
+        EXPECT_NE(FileBytes(recover.GetLogPath().GetPlatformFormat()).find("was cancelled"), std::string::npos);
+    }
+    ASSERT_FALSE(recover.RecoverFile(path, false).IsError());
+    // The user's name holds the recovered file; the damaged file is kept as it was.
+    const Contents recovered = Read(damaged);
+    ASSERT_TRUE(recovered.opened);
+    EXPECT_GT(recovered.contacts, 0u);
+    EXPECT_LT(recovered.contacts, original.contacts);
+    EXPECT_EQ(recovered.layouts, original.layouts);
+    EXPECT_EQ(ContactText(damaged, u"City", 1), ContactText(clean, u"City", 1));
+    EXPECT_GT(recover.GetStats().damagedPlaces, 0u);
+    const std::string kept = recover.GetKeptDamagedPath().GetPlatformFormat();
+    EXPECT_EQ(fs::path(kept).filename(), "Contacts Damaged.ovp12");
+    EXPECT_TRUE(FileBytes(kept) == damagedBytes);
+    EXPECT_FALSE(FileBytes(recover.GetLogPath().GetPlatformFormat()).empty());
+    EXPECT_FALSE(fs::exists(mFiles.Append("Contacts Recovered.ovp12")));
+
+    // A second recovery keeps the first damaged file and names the next one apart.
+    fs::copy_file(kept, damaged, fs::copy_options::overwrite_existing);
+    ASSERT_FALSE(recover.RecoverFile(path, false).IsError());
+    EXPECT_TRUE(FileBytes(kept) == damagedBytes);
+    EXPECT_NE(recover.GetKeptDamagedPath().GetPlatformFormat(), kept);
+}
+
+using CopyAndRecoverRun = SampleRunFixture;
+
+// Pixels of the layout's blue header band: none in a window without a layout.
+int HeaderPixels(const IImage& image) {
+    int count = 0;
+    for (int y = 0; y < std::min(60, image.GetHeight()); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const uint32_t pixel = image.GetPixel(x, y);
+            const int red = (pixel >> 16) & 0xFF, blue = pixel & 0xFF;
+            count += blue > red + 40 ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F(CopyAndRecoverRun, CopiesSavedAndADamagedFileRecoveredFromTheFileMenu) {
+    const std::string sample = CopyOfSample("Sample.ovp12");
+    const Contents original = Read(sample);
+    Damage(CopyOfSample("build/damaged.ovp12"));
+    const std::string damagedBytes = FileBytes("build/damaged.ovp12");
+    ASSERT_EQ(Play("recover.txt"), 0);
+    const Contents recovered = Read("build/damaged.ovp12");
+    ASSERT_TRUE(recovered.opened);
+    EXPECT_GT(recovered.contacts, 0u);
+    EXPECT_LT(recovered.contacts, original.contacts);
+    EXPECT_EQ(recovered.layouts, original.layouts);
+    EXPECT_EQ(ContactText("build/damaged.ovp12", u"City", 1), ContactText(sample, u"City", 1));
+    EXPECT_TRUE(FileBytes("build/damaged Damaged.ovp12") == damagedBytes);
+    EXPECT_FALSE(FileBytes("build/Recovery Log.txt").empty());
+    const IImage::Ptr list = Picture("recovered-list.png");
+    ASSERT_TRUE(list);
+    EXPECT_GT(HeaderPixels(*list), 1000);
+
+    ASSERT_EQ(Play("save-copy.txt"), 0);
+    const Contents clone = Read("build/Clone.ovp12");
+    const Contents compacted = Read("build/Compacted.ovp12");
+    ASSERT_TRUE(clone.opened);
+    ASSERT_TRUE(compacted.opened);
+    EXPECT_EQ(clone.contacts, 0u);
+    EXPECT_EQ(clone.layouts, original.layouts);
+    EXPECT_EQ(compacted.contacts, original.contacts);
+    EXPECT_EQ(compacted.layouts, original.layouts);
+    EXPECT_EQ(ContactText("build/Compacted.ovp12", u"City", 1), ContactText(sample, u"City", 1));
+    const IImage::Ptr clonePicture = Picture("clone.png");
+    ASSERT_TRUE(clonePicture);
+    EXPECT_GT(HeaderPixels(*clonePicture), 1000);
+}
+
+} // namespace
