@@ -195,8 +195,16 @@ TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
     typePath(mFolder);
     Settle();
     ASSERT_EQ(ShownDialogs().size(), 1u) << "a folder was taken as the file, or refused with a dialog";
-    typePath(mFolder / "missing.csv");
-    const Box refusal = WaitForNewDialog(seen);
+    // The chooser goes into the folder in the background: on a loaded
+    // machine it may do so only after the next path is typed, and clears
+    // the entry as it does, so that Return then finds no name. The path is
+    // typed again while no refusal has come.
+    Box refusal;
+    for (int attempt = 0; attempt < 3 && !refusal.window; ++attempt) {
+        typePath(mFolder / "missing.csv");
+        WaitFor([&] { return ShownDialogs().size() > 1; }, 20s);
+        refusal = WaitForNewDialog(seen, 1s);
+    }
     ASSERT_NE(refusal.window, 0u) << "a missing file was not refused";
     KeysTo(refusal.window, "Return");
     ASSERT_TRUE(WaitFor([&] { return ShownDialogs().size() == 1; })) << "the refusal stayed, or took the chooser";

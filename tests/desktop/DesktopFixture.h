@@ -405,7 +405,7 @@ protected:
 
     // A dialog shown that is none of those seen before, waited for and then
     // seen too; none (window 0) when none came.
-    Box WaitForNewDialog(std::vector<unsigned long>& seen) const {
+    Box WaitForNewDialog(std::vector<unsigned long>& seen, std::chrono::seconds within = 60s) const {
         Box found;
         WaitFor([&] {
             for (const Box& box : ShownDialogs())
@@ -414,7 +414,7 @@ protected:
                     return true;
                 }
             return false;
-        });
+        }, within);
         if (found.window) seen.push_back(found.window);
         return found;
     }
