@@ -13,6 +13,7 @@ packages=(
     xlsx2csv       # the workbook run's test reads the saved workbook back with it
     librsvg2-bin   # the SVG reader's test compares its icons with rsvg-convert's (tests only)
     fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji
+    fonts-noto-cjk  # the faces Japanese, Chinese and Korean input falls back to
     libgtk-3-dev   # the desktop front (platform/display)
     libcurl4-openssl-dev  # mail sent straight to an SMTP server (platform/mailkit)
     xvfb xauth xdotool x11-apps xclip  # the desktop tests: a server, real input, screenshots, the clipboard

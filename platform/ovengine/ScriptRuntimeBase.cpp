@@ -10,6 +10,7 @@
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace Quarn {
@@ -624,6 +625,15 @@ OVWindowModel* ScriptRuntimeBase::GetWindow(bool front) const {
 
 void ScriptRuntimeBase::CaptureTriggerAction(std::unique_ptr<TriggerAction> action, bool) {
     if (action) mCapturedActions.push_back(std::move(action));
+}
+
+std::unique_ptr<TriggerAction> ScriptRuntimeBase::TakeCapturedAction(const TriggerAction* action) {
+    const auto held = std::find_if(mCapturedActions.begin(), mCapturedActions.end(),
+                                   [action](const std::unique_ptr<TriggerAction>& a) { return a.get() == action; });
+    if (held == mCapturedActions.end()) return nullptr;
+    std::unique_ptr<TriggerAction> taken = std::move(*held);
+    mCapturedActions.erase(held);
+    return taken;
 }
 
 const TriggerAction* ScriptRuntimeBase::GetCapturedAction(size_t index) const {

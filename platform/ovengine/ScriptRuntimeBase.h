@@ -353,6 +353,9 @@ public:
     void CaptureTriggerAction(std::unique_ptr<TriggerAction> action, bool withState);
     /// Drops the captured actions without performing them.
     void ClearActiveTriggerAction() { mCapturedActions.clear(); }
+    /// Takes one captured action back, unperformed; none when it is not held
+    /// (any more).
+    std::unique_ptr<TriggerAction> TakeCapturedAction(const TriggerAction* action);
     size_t GetCapturedActionCount() const { return mCapturedActions.size(); }
     /// The captured action at the index, in capture order; none past the end.
     const TriggerAction* GetCapturedAction(size_t index) const;

@@ -2,6 +2,7 @@
 
 #include "basekit/unistring.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <unicode/brkiter.h>
 #include <unicode/ubidi.h>
@@ -171,6 +172,25 @@ void igUseProjectFonts() {
     if (!std::filesystem::is_regular_file(list, ec)) list = OV_FONTS_CONF;
 #endif
     if (std::filesystem::is_regular_file(list, ec)) setenv("FONTCONFIG_FILE", list.c_str(), 1);
+}
+
+bool igFaceSupportsLanguage(std::u16string_view family, const char* language) {
+    igUseProjectFonts();
+    const std::string name = Quarn::unistring(family).ToUTF8();
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return false;
+    FcLangSet* languages = nullptr;
+    const bool supports = FcPatternGetLangSet(match, FC_LANG, 0, &languages) == FcResultMatch &&
+                          FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual;
+    FcPatternDestroy(match);
+    return supports;
 }
 
 igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igTextSpan>& spans,

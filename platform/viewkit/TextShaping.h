@@ -24,6 +24,11 @@ void igSetTextBackend(igTextBackend backend);
 /// FONTCONFIG_FILE the user set is left alone.
 void igUseProjectFonts();
 
+/// Whether the face the font list gives for a family name holds the
+/// characters of a language (as fontconfig names it: "ja", "ko", "zh-tw",
+/// "zh-cn"). A name the machine lacks gives the list's first face.
+bool igFaceSupportsLanguage(std::u16string_view family, const char* language);
+
 /// How a span is underlined: not, with one line, with two, or under its
 /// words only (the spaces between them are left bare).
 enum class igUnderline : uint8_t { kNone, kSingle, kDouble, kWords };

@@ -20,6 +20,7 @@ constexpr int kSignalItems[] = {100, 101, 102};
 constexpr uint16_t kSignals[] = {8, 6, 7};
 // The Text page.
 constexpr int kSmartQuotesItem = 100;
+constexpr int kInputMethodWindowItem = 103;
 
 // The Script Triggers page.
 constexpr int kTriggerListItem = 100;
@@ -109,22 +110,28 @@ class CDocPrefSheet::TextPage : public COVPropertyPage {
 public:
     explicit TextPage(CDocPrefModel& model) : COVPropertyPage(kTextPageTemplate), mModel(model) {}
 
-    void DoDataExchange(CDataExchange* pDX) override { DDX_Check(pDX, kSmartQuotesItem, mSmartQuotes); }
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Check(pDX, kSmartQuotesItem, mSmartQuotes);
+        DDX_Check(pDX, kInputMethodWindowItem, mInputMethodWindow);
+    }
 
     BOOL OnInitDialog() override {
         mSmartQuotes = mModel.UsesSmartQuotes() ? 1 : 0;
+        mInputMethodWindow = mModel.UsesInputMethodWindow() ? 1 : 0;
         return COVPropertyPage::OnInitDialog();
     }
 
     BOOL OnApply() override {
         if (!UpdateData(TRUE)) return FALSE;
         mModel.SetSmartQuotes(mSmartQuotes != 0);
+        mModel.SetInputMethodWindow(mInputMethodWindow != 0);
         return TRUE;
     }
 
 private:
     CDocPrefModel& mModel;
     int mSmartQuotes{0};
+    int mInputMethodWindow{0};
 };
 
 /// The scripts the file's window events start: the list of events, each with

@@ -19,6 +19,7 @@ class CDocPrefModel : public XModel {
 public:
     /// Bits of the file's document preferences.
     enum : uint32_t {
+        kInputMethodWindow = 0x4,
         kSmartQuotes = 0x8,
         kNoVisualSpelling = 0x10,
     };
@@ -29,6 +30,10 @@ public:
     uint32_t GetPreferences() const { return mPreferences; }
     bool UsesSmartQuotes() const { return (mPreferences & kSmartQuotes) != 0; }
     void SetSmartQuotes(bool on) { SetBits(kSmartQuotes, on); }
+    /// Input-method compositions shown in the input method's own window
+    /// instead of in the field.
+    bool UsesInputMethodWindow() const { return (mPreferences & kInputMethodWindow) != 0; }
+    void SetInputMethodWindow(bool on) { SetBits(kInputMethodWindow, on); }
     bool IsVisualSpellingOn() const { return (mPreferences & kNoVisualSpelling) == 0; }
     void SetVisualSpelling(bool on) { SetBits(kNoVisualSpelling, !on); }
     /// How a questionable typed word is signalled (8 none, 6 beep, 7 flash):

@@ -625,6 +625,13 @@ private:
     /// The key dispatch to whoever owns the keys now: the active object, the
     /// window itself or table-view editing.
     bool GeneralKeyDispatch(const ViewEvent& event);
+    /// What became of a keystroke at its trigger: it goes on now (no trigger,
+    /// or its script did not run), the script runtime gives it back once the
+    /// script lets it pass, or the script refused it.
+    enum class KeystrokeOutcome { kGoesOn, kGivenBack, kRefused };
+    /// Runs the keystroke trigger of the entered object, else of the layout,
+    /// for a key or for text inserted into the field (`input`).
+    KeystrokeOutcome RunKeystrokeTrigger(const ViewEvent& event, const TextInput* input = nullptr);
     bool HasActivePopover() const;
     /// Whether this window's or the front window's active object edits a portal row.
     bool HasActiveRowHereOrInFront() const;

@@ -34,6 +34,7 @@
 #include "platkit/XSound.h"
 #include "print/PreviewContextMenu.h"
 #include "scripting/ScriptRuntime.h"
+#include "scripting/ScriptTriggerGate.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
@@ -308,6 +309,47 @@ bool OVDocWindow::GeneralKeyDispatch(const ViewEvent& event) {
     }
 }
 
+namespace {
+
+// The keystroke events of an entered object and of a layout.
+constexpr int32_t kObjectKeystrokeTrigger = 2;
+constexpr int32_t kLayoutKeystrokeTrigger = 106;
+
+} // namespace
+
+OVDocWindow::KeystrokeOutcome OVDocWindow::RunKeystrokeTrigger(const ViewEvent& event, const TextInput* input) {
+    if (!AreKeystrokeTriggersEnabled() || GetUserMode() == kLayoutMode) return KeystrokeOutcome::kGoesOn;
+    ScriptRuntime* runtime = Runtime();
+    const DSActiveObjectBase* active = GetActiveObject();
+    if (!runtime || (active && active->IsColumnHeader())) return KeystrokeOutcome::kGoesOn;
+    const Quarn::LayoutObject* object = active && active->IsActive() ? active->GetLayoutObj() : nullptr;
+    if (object && !object->GetScriptTrigger(kObjectKeystrokeTrigger)) object = nullptr;
+    const Quarn::OVLayout* layout = GetLayout();
+    if (!object && !(layout && layout->GetScriptTrigger(kLayoutKeystrokeTrigger))) return KeystrokeOutcome::kGoesOn;
+    Quarn::unistring keystroke;
+    if (!input && !KeyDownEventToTriggerText(event, keystroke)) return KeystrokeOutcome::kGoesOn;
+    // The script reads the keystroke from the action held while it runs; the
+    // runtime gives the key back through it once the script lets it pass.
+    auto held = input ? std::make_unique<KeystrokeTrigger>(event, input->text, input->fromComposition)
+                      : std::make_unique<KeystrokeTrigger>(event);
+    const KeystrokeTrigger* action = held.get();
+    runtime->CaptureTriggerAction(std::move(held), false);
+    const Quarn::DBError result = object ? CallScriptTrigger(kObjectKeystrokeTrigger, 0, object)
+                                         : CallScriptTrigger(kLayoutKeystrokeTrigger, 0);
+    if (result.GetError() == Quarn::DBError::kUserCancel) {
+        (void)runtime->TakeCapturedAction(action);
+        return KeystrokeOutcome::kRefused;
+    }
+    // A script that waits (paused, or behind another) gives the key back
+    // when it is done; one that did not run leaves the key to go on now.
+    const bool waiting = runtime->IsRunning() || runtime->IsQueued();
+    if (!waiting && runtime->TakeCapturedAction(action)) {
+        if (result.IsError()) ReportError(result);
+        return KeystrokeOutcome::kGoesOn;
+    }
+    return KeystrokeOutcome::kGivenBack;
+}
+
 bool OVDocWindow::OnKeyDown(const ViewEvent& event) {
     // Whatever becomes of the key, the inspector reads the selection again.
     struct MarkDirty {
@@ -365,6 +407,8 @@ bool OVDocWindow::OnKeyDown(const ViewEvent& event) {
         break;
     }
 
+    // A keystroke trigger's script may refuse the key before anyone sees it.
+    if (entered && RunKeystrokeTrigger(event) != KeystrokeOutcome::kGoesOn) return true;
     const bool handled = GeneralKeyDispatch(event);
     if (handled || IsControlDown(event)) return handled;
 
@@ -616,12 +660,18 @@ bool OVDocWindow::IsTextFieldActive() const {
 
 void OVDocWindow::BeginComposition() {
     mUnhandledInput = false;
-    if (IsTextFieldActive()) mComposing = true;
+    if (!IsTextFieldActive()) return;
+    mComposing = true;
+    // Only a composition shown in the field takes the selection's place; the
+    // input method's own window leaves the field alone until the commit.
+    if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject()); active && UsesInlineInput())
+        active->StartComposition();
 }
 
 bool OVDocWindow::EndComposition() {
     if (IsTextFieldActive()) {
         mComposing = false;
+        if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject())) active->EndComposition();
         return true;
     }
     if (mUnhandledInput) ReportError(Quarn::Error(kKeyNotAllowedError));
@@ -664,8 +714,25 @@ void OVDocWindow::InsertText(const TextInput& input) {
         if (!taken) mUnhandledInput = true;
         return;
     }
+    // Text typed or committed by an input method passes the keystroke
+    // trigger as a key does: refused, it is dropped as the key would be.
+    ViewEvent typed;
+    typed.kind = ViewEvent::Kind::KeyDown;
+    typed.character = input.text.size() == 1 ? input.text[0] : 0;
+    switch (RunKeystrokeTrigger(typed, &input)) {
+    case KeystrokeOutcome::kGoesOn:
+        break;
+    case KeystrokeOutcome::kGivenBack:
+        return;
+    case KeystrokeOutcome::kRefused:
+        // A refused commit takes its composition out of the field with it.
+        if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject()); active && input.fromComposition)
+            active->ComposeText({}, 0);
+        return;
+    }
     if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject())) {
         active->InputText(input.text);
+        if (input.fromComposition) active->NoteCompositionReplacement();
         // A column's title being typed shows in its header.
         if (active->IsColumnHeader()) InvalidateColumnHeaders();
     }

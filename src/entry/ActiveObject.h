@@ -145,6 +145,15 @@ public:
     /// An input method's composition shown in the field, underlined, in place
     /// of the one before; the text committed at its end replaces it.
     void ComposeText(const Quarn::unistring& text, int32_t cursor);
+    /// A composition shown in the field starts: over a selection the field is
+    /// changed from now on (the selection goes with the first composition),
+    /// and the commit that ends it tells the object's change trigger.
+    void StartComposition();
+    /// The committed text is in: the change trigger of a composition that
+    /// replaced a selection runs now.
+    void NoteCompositionReplacement();
+    /// The composition ended, committed or not.
+    void EndComposition() { mCompositionReplaces = false; }
     /// Hands the selected text back to the window's input method to be
     /// converted again: 1 to 50 characters without tabs or line breaks.
     void ReconvertSelection(HWND window);
@@ -350,6 +359,7 @@ private:
     uint64_t mSyncedTextSequence{0};
     bool mTextSynced{false};
     bool mTypingRun{false};
+    bool mCompositionReplaces{false};
     /// The engine's own change is being written into the entry.
     bool mStoringText{false};
     size_t mTypingCaret{0};

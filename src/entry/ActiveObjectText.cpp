@@ -16,10 +16,13 @@
 #include "platkit/XText.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "viewkit/TextShaping.h"
 #include "viewkit/ViewEvent.h"
+#include "win/WinKeyboard.h"
 #include "win/WinKeyState.h"
 
 #include <algorithm>
+#include <utility>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -307,6 +310,40 @@ Quarn::unistring ActiveObject::FitToTextLimit(const Quarn::unistring& text, size
     return Quarn::unistring(text.substr(0, fits));
 }
 
+namespace {
+
+// The language whose characters a keyboard's code set types, as the font
+// list names it; none for code set 0.
+const char* CodeSetLanguage(int32_t codeSet) {
+    switch (codeSet) {
+    case 4:
+        return "ja";
+    case 5:
+        return "zh-tw";
+    case 6:
+        return "zh-cn";
+    case 11:
+        return "ko";
+    default:
+        return nullptr;
+    }
+}
+
+// A composition typed with a Japanese, Chinese or Korean keyboard in a face
+// that lacks those characters is shown in a face of the keyboard's script.
+void ShowCompositionInKeyboardFace(XInteractiveText& text) {
+    if (!text.HasMarkedText()) return;
+    const int32_t codeSet = KeyboardCodeSet(WORD(::GetKeyboardLayout(0) & 0xFFFF));
+    const char* language = CodeSetLanguage(codeSet);
+    if (!language) return;
+    XCharStyle style = text.GetCharStyleAt(text.GetMarkedStart());
+    if (igFaceSupportsLanguage(style.fontName, language)) return;
+    style.fontName = Quarn::unistring::FromUTF8(KeyboardFallbackFontName(codeSet, style.fontName.ToUTF8()));
+    text.SetCharStyle(text.GetMarkedStart(), text.GetMarkedEnd() - text.GetMarkedStart(), style);
+}
+
+} // namespace
+
 void ActiveObject::ComposeText(const Quarn::unistring& text, int32_t cursor) {
     if (GetKind() != kTextKind) return;
     SyncTextFromEntry();
@@ -319,8 +356,39 @@ void ActiveObject::ComposeText(const Quarn::unistring& text, int32_t cursor) {
     const Quarn::unistring shown = FitToTextLimit(text, GetReplacedLength());
     if (shown.empty() && !mText->HasMarkedText()) return;
     mText->SetMarkedText(shown, std::min<int32_t>(cursor, int32_t(shown.size())));
+    ShowCompositionInKeyboardFace(*mText);
     mText->HandlePendingError();
     StoreText();
+}
+
+namespace {
+
+// The object's change event, and how it came about: text an input method
+// put over a selection.
+constexpr int32_t kObjectChangedTrigger = 3;
+constexpr uint32_t kChangedByCompositionFlags = 4;
+
+} // namespace
+
+void ActiveObject::StartComposition() {
+    mCompositionReplaces = false;
+    if (GetKind() != kTextKind) return;
+    SyncTextFromEntry();
+    if (!mText || mText->HasMarkedText() || mText->GetSelectionStart() == mText->GetSelectionEnd()) return;
+    if (Quarn::DBError error = GrabWriteAccess(); error.IsError()) {
+        ReportError(error);
+        return;
+    }
+    mCompositionReplaces = true;
+    SetDirty(true);
+}
+
+void ActiveObject::NoteCompositionReplacement() {
+    if (!std::exchange(mCompositionReplaces, false) || !HasActiveText()) return;
+    if (Quarn::DBError error = GetWindow().CallScriptTrigger(kObjectChangedTrigger, kChangedByCompositionFlags,
+                                                             GetLayoutObj());
+        error.IsError() && error.GetError() != Quarn::DBError::kUserCancel)
+        ReportError(error);
 }
 
 void ActiveObject::ReconvertSelection(HWND window) {

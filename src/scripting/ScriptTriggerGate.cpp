@@ -6,6 +6,7 @@
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XKeyDown.h"
 #include "scripting/ScriptRuntime.h"
+#include "viewkit/TextInput.h"
 
 #include <utility>
 
@@ -51,15 +52,30 @@ void KeystrokeTrigger::PerformAction(Quarn::OVWindowModel& window) {
     if (!event) return;
     // The keystroke goes through now; a trigger action still held for it
     // must not replay it a second time.
-    if (ScriptRuntime* runtime = GetScriptRuntime()) runtime->ClearActiveTriggerAction();
+    ScriptRuntime* runtime = GetScriptRuntime();
+    if (runtime) runtime->ClearActiveTriggerAction();
+    // A script that ended with a false result refused the keystroke.
+    if (runtime) {
+        const Quarn::DBData& result = runtime->GetLastScriptResult();
+        if (!result.IsEmpty() && result.GetAsNumber() == 0.0) return;
+    }
+    // It passed its trigger already: given back, it does not set it off again.
     const bool saved = AreKeystrokeTriggersEnabled();
-    SetKeystrokeTriggersEnabled(true);
-    if (auto* proxy = dynamic_cast<OVDocWindowProxy*>(&window)) (void)proxy->OnKeyDown(*event);
+    SetKeystrokeTriggersEnabled(false);
+    if (auto* proxy = dynamic_cast<OVDocWindowProxy*>(&window)) {
+        if (mText.empty())
+            (void)proxy->OnKeyDown(*event);
+        else
+            proxy->InsertText(TextInput{mText, mFromComposition});
+    }
     SetKeystrokeTriggersEnabled(saved);
 }
 
 bool KeystrokeTrigger::GetKeystrokeText(Quarn::unistring& text) const {
-    return mEvent && KeyDownEventToTriggerText(*mEvent, text);
+    if (!mEvent) return false;
+    if (mText.empty()) return KeyDownEventToTriggerText(*mEvent, text);
+    text = mText;
+    return true;
 }
 
 bool KeyDownEventToTriggerText(const ViewEvent& event, Quarn::unistring& text) {

@@ -39,6 +39,11 @@ private:
 class KeystrokeTrigger : public Quarn::TriggerAction {
 public:
     explicit KeystrokeTrigger(const ViewEvent& keyDown) : mEvent(std::make_unique<ViewEvent>(keyDown)) {}
+    /// Text inserted into a field (typed, or an input method's committed
+    /// composition): the script reads all of it, and it is inserted again as
+    /// text.
+    KeystrokeTrigger(const ViewEvent& keyDown, Quarn::unistring text, bool fromComposition)
+        : mEvent(std::make_unique<ViewEvent>(keyDown)), mText(std::move(text)), mFromComposition(fromComposition) {}
     void PerformAction(Quarn::OVWindowModel& window) override;
     /// The text the trigger's script reads for the key; false when it has none.
     bool GetKeystrokeText(Quarn::unistring& text) const;
@@ -47,6 +52,8 @@ public:
 
 private:
     std::unique_ptr<ViewEvent> mEvent;
+    Quarn::unistring mText;
+    bool mFromComposition{false};
 };
 
 /// The text a keystroke trigger sees for a key-down: the typed character, or a

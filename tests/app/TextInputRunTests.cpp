@@ -42,7 +42,7 @@ class TextInputRun : public SampleRunFixture {};
 // committed as "日本".
 TEST_F(TextInputRun, TheCompositionIsUnderlinedAtTheCaretAndTheCommittedTextIsKept) {
     ASSERT_EQ(Play("text-input.txt"), 0);
-    EXPECT_EQ(ContactText(Copy(), u"Notes"), u"Prefers calls in the morning.\u65E5\u672C");
+    EXPECT_NE(ContactText(Copy(), u"Notes").find(u"in the morning.\u65E5\u672C"), std::u16string::npos);
 
     const IImage::Ptr composing = Picture("ime-preedit.png");
     const IImage::Ptr committed = Picture("ime-commit.png");
@@ -65,6 +65,27 @@ TEST_F(TextInputRun, TheCompositionIsUnderlinedAtTheCaretAndTheCommittedTextIsKe
         for (int x = kTypedFrom; x < kRight; ++x)
             committedInk += IsInk(committed->GetPixel(x, y)) ? 1 : 0;
     EXPECT_GT(committedInk, 60) << "the committed characters are drawn after the old text";
+}
+
+// Notes' keystroke trigger refuses a "#" committed as it refuses a typed one;
+// a composition over a selected word replaces it and its commit tells Notes'
+// change trigger; with the input method's own window chosen in File Options
+// the composition is not shown in the field, and its commit is kept.
+TEST_F(TextInputRun, CommittedTextPassesTheFieldsTriggersAndTheOwnWindowLeavesTheFieldAlone) {
+    ASSERT_EQ(Play("text-input.txt"), 0);
+    const std::string file = Copy();
+    EXPECT_EQ(ContactText(file, u"Notes"), u"Prefers \u96FB\u8A71 in the morning.\u65E5\u672C\u8A9E")
+        << "no \"#\" got in, \"calls\" was written over and the own window's commit is kept";
+    EXPECT_EQ(ContactText(file, u"Website"), u"notes rewritten") << "the change trigger ran";
+
+    const IImage::Ptr replaced = Picture("ime-replaced.png");
+    const IImage::Ptr ownWindow = Picture("ime-window.png");
+    ASSERT_TRUE(replaced && ownWindow);
+    // After "日本" on the first line of Notes: the composition, shown inline,
+    // would be drawn and underlined here; in its own window it is not.
+    constexpr int kTop = 512, kBottom = 536, kAfterText = 232, kRight = 300;
+    EXPECT_EQ(InkIn(*replaced, kAfterText, kTop, kRight, kBottom), 0);
+    EXPECT_EQ(InkIn(*ownWindow, kAfterText, kTop, kRight, kBottom), 0) << "no composition in the field";
 }
 
 // The same run then edits labels in place in layout mode: City's gains

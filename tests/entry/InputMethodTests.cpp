@@ -13,6 +13,8 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XSound.h"
+#include "platkit/XText.h"
+#include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/WinKeyboard.h"
@@ -174,6 +176,37 @@ TEST_F(InputMethodTest, AFieldFontLackingTheKeyboardsCodeSetFallsBackToACjkFont)
     }
 }
 
+// A Korean composition in a face without Hangul is shown in the Korean face
+// of the same style; a face that has Hangul, or a Western keyboard, keeps
+// the field's face.
+TEST_F(InputMethodTest, ACompositionIsShownInAFaceOfTheKeyboardsScriptWhenTheFieldsLacksIt) {
+    struct Case {
+        const char* layouts;
+        const char16_t* face;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"kr", u"DejaVu Sans", u"Gulim"},
+        {"kr", u"Times New Roman,serif", u"Batang"},
+        {"kr", u"Noto Sans CJK KR", u"Noto Sans CJK KR"},
+        {"us", u"DejaVu Sans", u"DejaVu Sans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layouts + std::string(" ") + Quarn::unistring(c.face).ToUTF8());
+        ASSERT_TRUE(Win::SetKeyboardLayouts(c.layouts));
+        Prepare(u"one ", 4, 4);
+        XInteractiveText* text = Active().GetInteractiveText();
+        ASSERT_NE(text, nullptr);
+        XCharStyle style = text->GetCharStyleAt(0);
+        style.fontName = c.face;
+        text->SetCharStyle(0, 4, style);
+        ASSERT_TRUE(Win::ComposeInputMethodText(target, u"\uD55C\uAD6D"));
+        ASSERT_EQ(Composed(), Span(4, 6));
+        EXPECT_EQ(text->GetCharStyleAt(4).fontName, c.shown);
+        ASSERT_TRUE(Win::CancelInputMethodComposition(target));
+    }
+}
+
 // Inline, the field shows the composition and its text changes at once;
 // with the input method's own window (document preference 4) the field
 // holds no composition and only the committed text arrives.
@@ -194,6 +227,21 @@ TEST_F(InputMethodTest, ACompositionIsInlineUnlessTheDocumentAsksForTheInputMeth
         EXPECT_EQ(Active().GetTextObj(), u"one \u65E5\u672C");
         EXPECT_TRUE(Active().IsDirty());
     }
+}
+
+// A trigger's script waiting for the user lets keys into the field; text an
+// input method commits then is taken as the typed text is, never dropped.
+TEST_F(InputMethodTest, WhileATriggersScriptWaitsCommittedTextIsTakenAsTypedTextIs) {
+    ScriptRuntime* runtime = GetScriptRuntime();
+    ASSERT_NE(runtime, nullptr);
+    Prepare(u"one", 3, 3);
+    runtime->SetTriggerAutoPaused(true);
+    ::SendMessageW(target, WM_CHAR, 'x', 1);
+    const bool committed = Win::CommitInputMethodText(target, u"\u65E5\u672C");
+    runtime->SetTriggerAutoPaused(false);
+    ASSERT_TRUE(committed);
+    EXPECT_EQ(Active().GetTextObj(), u"onex\u65E5\u672C");
+    EXPECT_EQ(XSound::GetBeepCount(), 0);
 }
 
 TEST_F(InputMethodTest, ACompositionNeverGrowsTheTextPastItsLimit) {

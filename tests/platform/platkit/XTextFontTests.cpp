@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,40 @@ TEST_F(XTextFontTest, WidthsAreProportionalAndFollowBoldAndTheFace) {
     missing.fontName = u"No Such Face";
     EXPECT_NEAR(metrics.MeasureWidth(u"Fallback", missing), metrics.MeasureWidth(u"Fallback", plain), 0.01);
     EXPECT_GT(metrics.GetAscent(plain), metrics.GetDescent(plain));
+}
+
+// The faces Japanese, Chinese and Korean input falls back to are the
+// installed faces of each script and style: measured as those, not as the
+// face a name the machine lacks falls back to.
+TEST_F(XTextFontTest, TheInputFallbackFacesAreTheInstalledFacesOfTheirScript) {
+    const XFontTextMetrics& metrics = XFontTextMetrics::Shared();
+    const std::u16string sample = u"Wide 2026 \uD55C\uAD6D \u65E5\u672C";
+    const auto width = [&](const char16_t* face) {
+        XCharStyle style = Style(20);
+        style.fontName = face;
+        return metrics.MeasureWidth(sample, style);
+    };
+    struct Case {
+        const char16_t* name;
+        const char16_t* installed;
+        const char16_t* otherStyle;
+    };
+    constexpr Case kCases[] = {
+        {u"Gulim", u"Noto Sans CJK KR", u"Noto Serif CJK KR"},
+        {u"Batang", u"Noto Serif CJK KR", u"Noto Sans CJK KR"},
+        {u"JhengHei", u"Noto Sans CJK TC", u"Noto Serif CJK TC"},
+        {u"PMingLiU", u"Noto Serif CJK TC", u"Noto Sans CJK TC"},
+        {u"MS-PGothic", u"Noto Sans CJK JP", u"Noto Serif CJK JP"},
+        {u"SimSun", u"Noto Serif CJK SC", u"Noto Sans CJK SC"},
+    };
+    const double missing = width(u"No Such Face");
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        const double named = width(c.name);
+        EXPECT_NEAR(named, width(c.installed), 0.01) << "case " << i;
+        EXPECT_GT(std::abs(named - width(c.otherStyle)), 0.5) << "case " << i;
+        EXPECT_GT(std::abs(named - missing), 0.5) << "case " << i;
+    }
 }
 
 TEST_F(XTextFontTest, TheRasterBackendDrawsTheLinesWhereTheyWereMeasured) {
