@@ -4,6 +4,7 @@
 // edge, and the date field the break would cut through prints whole, box
 // and all, on the second page only.
 #include "AppFixture.h"
+#include "main/CommandOutput.h"
 
 #include "viewkit/IImage.h"
 
@@ -14,21 +15,9 @@
 
 namespace {
 
-std::string Output(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, read);
-        pclose(pipe);
-    }
-    return output;
-}
-
 /// The words of a page and the bottom of each, as pdftotext reads them.
 std::multimap<std::string, double> Words(const std::string& pdf, int page) {
-    const std::string boxes = Output("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
+    const std::string boxes = CommandOutput("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
                                      " '" + pdf + "' - 2>&1");
     std::multimap<std::string, double> words;
     for (size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
@@ -90,7 +79,7 @@ TEST_F(PrintBreakRun, ALongTextRunsOnOverThePageBreakAndAFieldTheBreakWouldCutWa
     EXPECT_EQ(first.count("2015-03-12"), 0u);
     EXPECT_EQ(second.count("2015-03-12"), 1u);
     for (const int page : {1, 2})
-        (void)Output("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) +
+        (void)CommandOutput("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) +
                      " '" + pdf + "' '" + mFiles.Append("build/print-break-pdf-" + std::to_string(page)) + "' 2>&1");
     const IImage::Ptr pageFirst = Picture("print-break-pdf-1.png");
     const IImage::Ptr pageSecond = Picture("print-break-pdf-2.png");

@@ -5,6 +5,7 @@
 // second one, so what follows them stands 3 (20 - n) higher for the first
 // and (20 - n) + 40 for the second, 2 n more.
 #include "AppFixture.h"
+#include "main/CommandOutput.h"
 
 #include "viewkit/IImage.h"
 
@@ -15,21 +16,9 @@
 
 namespace {
 
-std::string Output(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, read);
-        pclose(pipe);
-    }
-    return output;
-}
-
 /// The top of the first word on the PDF's page that reads `word`; -1 without one.
 double WordTop(const std::string& pdf, int page, const std::string& word) {
-    const std::string boxes = Output("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+    const std::string boxes = CommandOutput("pdftotext -bbox -f " + std::to_string(page) + " -l " +
                                      std::to_string(page) + " '" + pdf + "' - 2>&1");
     const size_t at = boxes.find(">" + word + "</word>");
     if (at == std::string::npos) return -1;
@@ -97,7 +86,7 @@ TEST_F(PrintSlidingRun, WhatFollowsTheOtherPhonesMovesUpByTheRepetitionsAContact
         << "preview shows what the print does";
     for (const int page : {1, 3}) {
         const std::string stem = "print-sliding-pdf-" + std::to_string(page);
-        (void)Output("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " +
+        (void)CommandOutput("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " +
                      std::to_string(page) + " '" + pdf + "' '" + mFiles.Append("build/" + stem) + "' 2>&1");
     }
     const IImage::Ptr pageFirst = Picture("print-sliding-pdf-1.png");

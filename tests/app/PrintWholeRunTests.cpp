@@ -4,6 +4,7 @@
 // and a layout made wider than the page is announced in preview and before
 // printing.
 #include "AppFixture.h"
+#include "main/CommandOutput.h"
 
 #include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
@@ -17,18 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::string Output(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, read);
-        pclose(pipe);
-    }
-    return output;
-}
 
 /// Runs of blanks and line breaks as one blank: a value that wraps in its
 /// box reads as it was typed.
@@ -44,17 +33,17 @@ std::string OneLine(const std::string& text) {
 
 /// The PDF's text in reading order, on one line.
 std::string PdfText(const std::string& pdf) {
-    return OneLine(Output("pdftotext '" + pdf + "' - 2>&1"));
+    return OneLine(CommandOutput("pdftotext '" + pdf + "' - 2>&1"));
 }
 
 int PdfPages(const std::string& pdf) {
-    const std::string info = Output("pdfinfo '" + pdf + "' 2>&1");
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>&1");
     const size_t at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
 std::string PdfPageSize(const std::string& pdf) {
-    const std::string info = Output("pdfinfo '" + pdf + "' 2>&1");
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>&1");
     const size_t at = info.find("Page size:");
     if (at == std::string::npos) return {};
     const size_t start = info.find_first_not_of(' ', at + 10);

@@ -2,6 +2,7 @@
 // they show in their pictures and leave in the file is what docs/sample-runs.md and
 // the scripts promise a user.
 #include "AppFixture.h"
+#include "main/CommandOutput.h"
 #include "WorkbookReader.h"
 #include "basekit/StreamTypes.h"
 
@@ -1748,18 +1749,6 @@ TEST_F(SampleRunScripts, AnExportWritesTheFieldsChosenInTheOrderChosen) {
 
 namespace {
 
-std::string Output(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, read);
-        pclose(pipe);
-    }
-    return output;
-}
-
 // Rows of a comma file: quoted values may hold commas, doubled quotes and line breaks.
 std::vector<std::vector<std::string>> CommaRows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
@@ -1838,7 +1827,7 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
     // Debian's reader (scripts/deps.sh installs xlsx2csv) gets the same sheet:
     // the layout's field names, then each contact's values as the file holds
     // them, numbers as numbers and dates in their own form.
-    const std::string csv = Output("xlsx2csv '" + mFiles.Append("build/contacts.xlsx") + "' 2>&1");
+    const std::string csv = CommandOutput("xlsx2csv '" + mFiles.Append("build/contacts.xlsx") + "' 2>&1");
     const std::vector<std::vector<std::string>> rows = CommaRows(csv);
     ASSERT_EQ(rows.size(), 51u) << csv.substr(0, 500);
     ASSERT_FALSE(rows[0].empty());
@@ -1957,14 +1946,14 @@ TEST_F(SampleRunScripts, PrintingTheContactListMakesPdfPagesOfItsRecords) {
     std::filesystem::remove_all(printed, ec);
     ASSERT_EQ(Play("print.txt"), 0);
     const std::string pdf = mFiles.Append("build/contact-list.pdf");
-    const std::string info = Output("pdfinfo '" + pdf + "' 2>&1");
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>&1");
     EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       792 x 612 pts"), std::string::npos) << info;
-    const std::string first = Output("pdftotext -layout -f 1 -l 1 '" + pdf + "' - 2>&1");
+    const std::string first = CommandOutput("pdftotext -layout -f 1 -l 1 '" + pdf + "' - 2>&1");
     for (const char* text : {"Last Name", "First Name", "Company", "Quillfeather", "Oakhollow", "Sample contacts"})
         EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << first;
     // The footer closes every page, below the page's last contact.
-    const std::string third = Output("pdftotext -layout -f 3 -l 3 '" + pdf + "' - 2>&1");
+    const std::string third = CommandOutput("pdftotext -layout -f 3 -l 3 '" + pdf + "' - 2>&1");
     EXPECT_NE(third.find("Last Name"), std::string::npos) << third;
     EXPECT_GT(first.find("Sample contacts"), first.find("Oakhollow")) << first;
     EXPECT_NE(third.find("Sample contacts"), std::string::npos) << third;
@@ -1974,7 +1963,7 @@ TEST_F(SampleRunScripts, PrintingTheContactListMakesPdfPagesOfItsRecords) {
     for (const auto& entry : std::filesystem::directory_iterator(printed, ec))
         if (entry.path().extension() == ".pdf") scripted.push_back(entry.path());
     ASSERT_EQ(scripted.size(), 1u);
-    EXPECT_NE(Output("pdfinfo '" + scripted[0].string() + "' 2>&1").find("Pages:           4"), std::string::npos);
+    EXPECT_NE(CommandOutput("pdfinfo '" + scripted[0].string() + "' 2>&1").find("Pages:           4"), std::string::npos);
 }
 
 // Insert/Picture... and Insert/File... into Photo through the chooser: after

@@ -1,6 +1,7 @@
 // Print jobs over a window of the sample with 60 contacts on its list layout,
 // printed by the PDF printer into files that poppler's tools read back.
 #include "ContactsFile.h"
+#include "main/CommandOutput.h"
 #include "DocWindowFixture.h"
 
 #include "app/OVAppFileUser.h"
@@ -40,21 +41,9 @@
 
 namespace {
 
-std::string Run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, read);
-        pclose(pipe);
-    }
-    return output;
-}
-
 /// A line of pdfinfo's account ("Pages", "Page size").
 std::string Info(const std::string& pdf, const std::string& key) {
-    const std::string info = Run("pdfinfo '" + pdf + "' 2>/dev/null");
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
     const size_t at = info.find(key + ":");
     if (at == std::string::npos) return {};
     const size_t begin = info.find_first_not_of(' ', at + key.size() + 1);
@@ -63,7 +52,7 @@ std::string Info(const std::string& pdf, const std::string& key) {
 
 std::string PageText(const std::string& pdf, int page) {
     const std::string n = std::to_string(page);
-    return Run("pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' - 2>/dev/null");
+    return CommandOutput("pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' - 2>/dev/null");
 }
 
 /// Reports what the window and the print machinery look like while the
@@ -257,7 +246,7 @@ TEST_F(PrintJobTest, EachPrintedPageOfTheListAddsUnderTenKilobytes) {
     for (const std::string& name : names)
         EXPECT_NE(PageText(three, 3).find(name), std::string::npos) << name;
     // pdffonts names each embedded font; a subset's name follows its tag.
-    std::istringstream fonts(::Run("pdffonts '" + three + "' 2>/dev/null"));
+    std::istringstream fonts(::CommandOutput("pdffonts '" + three + "' 2>/dev/null"));
     std::vector<std::string> embedded;
     for (std::string line; std::getline(fonts, line);)
         if (line.size() > 7 && line[6] == '+') embedded.push_back(line.substr(7, line.find(' ') - 7));
