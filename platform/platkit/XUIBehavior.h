@@ -10,6 +10,7 @@
 #include "win/AfxWnd.h"
 
 #include <cstdint>
+#include <optional>
 
 class XWndView;
 
@@ -129,6 +130,21 @@ struct XListKeyDownNotify {
     NMHDR header;
     uint32_t virtualKey{0};
 };
+
+/// The key pressed in the dialog's list item `list`, when the message is that
+/// notification; none otherwise.
+inline std::optional<uint32_t> ListKeyDownOf(UINT message, LPARAM lParam, int list) {
+    if (message != WM_NOTIFY || !lParam) return std::nullopt;
+    const auto* notify = reinterpret_cast<const XListKeyDownNotify*>(lParam);
+    if (notify->header.idFrom != static_cast<UINT_PTR>(list) || notify->header.code != kXListKeyDownNotification)
+        return std::nullopt;
+    return notify->virtualKey;
+}
+
+/// Forward delete, backspace and clear: the keys that delete a list's rows.
+inline bool IsListDeleteKey(uint32_t virtualKey) {
+    return virtualKey == 0x2E || virtualKey == 0x08 || virtualKey == 0x0C;
+}
 
 class XDialogListItem : public CWnd {
 public:

@@ -336,17 +336,12 @@ BOOL CFindRequestsDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CFindRequestsDlog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NOTIFY && lParam) {
-        const auto* notify = reinterpret_cast<const XListKeyDownNotify*>(lParam);
-        if (notify->header.idFrom == static_cast<UINT_PTR>(kList) &&
-            notify->header.code == kXListKeyDownNotification) {
-            const uint32_t key = notify->virtualKey;
-            if (key == 0x0D)
-                PressButton(GetDefaultButton());
-            else if (key == 0x2E || key == 0x08 || key == 0x0C)
-                OnDelete(true);
-            return 0;
-        }
+    if (const std::optional<uint32_t> key = ListKeyDownOf(message, lParam, kList)) {
+        if (*key == 0x0D)
+            PressButton(GetDefaultButton());
+        else if (IsListDeleteKey(*key))
+            OnDelete(true);
+        return 0;
     }
     return COVDialog::WindowProc(message, wParam, lParam);
 }
@@ -679,19 +674,14 @@ BOOL CEditFindRequestsDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CEditFindRequestsDlog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NOTIFY && lParam) {
-        const auto* notify = reinterpret_cast<const XListKeyDownNotify*>(lParam);
-        if (notify->header.idFrom == static_cast<UINT_PTR>(kCriteria) &&
-            notify->header.code == kXListKeyDownNotification) {
-            const uint32_t key = notify->virtualKey;
-            if (key == 0x0D)
-                PressButton(GetDefaultButton());
-            else if (key == 0x2E || key == 0x08 || key == 0x0C)
-                OnRemove(false);
-            else if (key == 0x26 || key == 0x28)
-                ShowSelectedCriterion();
-            return 0;
-        }
+    if (const std::optional<uint32_t> key = ListKeyDownOf(message, lParam, kCriteria)) {
+        if (*key == 0x0D)
+            PressButton(GetDefaultButton());
+        else if (IsListDeleteKey(*key))
+            OnRemove(false);
+        else if (*key == 0x26 || *key == 0x28)
+            ShowSelectedCriterion();
+        return 0;
     }
     return COVDialog::WindowProc(message, wParam, lParam);
 }

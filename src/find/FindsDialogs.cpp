@@ -30,11 +30,6 @@ const XImageList* ManageListImages() {
     return made.get();
 }
 
-bool IsDeleteKey(uint32_t virtualKey) {
-    // Forward delete, backspace and clear: the key kinds that delete rows.
-    return virtualKey == 0x2E || virtualKey == 0x08 || virtualKey == 0x0C;
-}
-
 } // namespace
 
 unistring CleanFindName(const unistring& typed, uint32_t limit) {
@@ -232,17 +227,13 @@ BOOL CUDManageObjectsDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CUDManageObjectsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NOTIFY && lParam) {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->idFrom == static_cast<UINT_PTR>(kList) && header->code == kXListKeyDownNotification) {
-            const auto* key = reinterpret_cast<const XListKeyDownNotify*>(lParam);
-            int32_t button = -1;
-            if (key->virtualKey == 0x0D)
-                PressButton(GetDefaultButton());
-            else if (IsDeleteKey(key->virtualKey) && mExpert.GetDeleteKeyButton(button))
-                Perform(button);
-            return 0;
-        }
+    if (const std::optional<uint32_t> key = ListKeyDownOf(message, lParam, kList)) {
+        int32_t button = -1;
+        if (*key == 0x0D)
+            PressButton(GetDefaultButton());
+        else if (IsListDeleteKey(*key) && mExpert.GetDeleteKeyButton(button))
+            Perform(button);
+        return 0;
     }
     return COVDialog::WindowProc(message, wParam, lParam);
 }

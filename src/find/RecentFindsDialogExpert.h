@@ -54,6 +54,8 @@ public:
     uint32_t GetNameLimit() const override { return 100; }
     bool CanEditName() const override { return mNameEditable; }
     bool CanEditRequests() const override { return true; }
+    // A recent find's requests are only looked at, never changed, so the
+    // name made from them stays; and recent finds keep no "named" mark.
     void RefreshDefaultName(Quarn::OVWindowModel*, ClientUserDataObject&, Quarn::unistring&) override {}
     void ApplyNamedFlag(ClientUserDataObject&, bool) override {}
     bool IsObjectNamed(const ClientUserDataObject&) const override { return false; }
