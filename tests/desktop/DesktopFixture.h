@@ -10,13 +10,16 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -104,10 +107,50 @@ inline bool ReadXwd(const std::string& path, ScreenPicture& picture) {
 // there, leaving its server and program holding the test's output open.
 inline int IgnoreVanishedWindow(Display*, XErrorEvent*) { return 0; }
 
+// A test waiting on what never comes would hold its whole entry up to the
+// entry's limit and say nothing of where: a program stopped while it holds
+// the server keeps every question to the server unanswered, and a server that
+// never starts leaves its pipe unwritten. The alarm ends the program, which
+// frees the server; should the test still wait, it ends the server too, which
+// frees every wait. The test then fails saying what it was doing.
+struct Watchdog {
+    static inline volatile sig_atomic_t program = 0, server = 0, barks = 0;
+    static inline char doing[200] = "", hungWhile[200] = "";
+    static constexpr unsigned kLimitSeconds = 240, kGraceSeconds = 30;
+
+    static void Doing(const std::string& what) {
+        const size_t size = std::min(what.size(), sizeof doing - 1);
+        std::memcpy(doing, what.data(), size);
+        doing[size] = 0;
+    }
+    static void Arm() {
+        barks = 0;
+        struct sigaction action{};
+        action.sa_handler = Bark;
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGALRM, &action, nullptr);
+        alarm(kLimitSeconds);
+    }
+    static void Disarm() { alarm(0); }
+    static void Bark(int) {
+        static const char note[] = "\nthe test waited too long while ";
+        ssize_t ignored = write(STDERR_FILENO, note, sizeof note - 1);
+        ignored = write(STDERR_FILENO, doing, strnlen(doing, sizeof doing));
+        ignored = write(STDERR_FILENO, "\n", 1);
+        (void)ignored;
+        if (barks == 0) std::memcpy(hungWhile, doing, sizeof doing);
+        const pid_t target = barks == 0 ? program : server;
+        barks = barks + 1;
+        if (target > 0) kill(target, SIGKILL);
+        if (barks == 1) alarm(kGraceSeconds);
+    }
+};
+
 class DesktopFront : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
+        Watchdog::Arm();
         XSetErrorHandler(IgnoreVanishedWindow);
         if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd")) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
         mFolder = fs::temp_directory_path() / ("ov-desktop-" + std::to_string(getpid()) + "-" +
@@ -120,37 +163,58 @@ protected:
 
     void TearDown() override {
         StopProgram();
-        if (mServer > 0) {
-            kill(mServer, SIGTERM);
-            waitpid(mServer, nullptr, 0);
-        }
+        StopServer();
+        Watchdog::Disarm();
+        EXPECT_EQ(Watchdog::barks, 0) << "the test waited too long while " << Watchdog::hungWhile;
         if (!mFolder.empty()) fs::remove_all(mFolder);
         AppFixture::TearDown();
+    }
+
+    // A server that does not end when asked is ended.
+    void StopServer() {
+        if (mServer <= 0) return;
+        Watchdog::Doing("ending the server");
+        kill(mServer, SIGTERM);
+        if (!WaitFor([&] { return waitpid(mServer, nullptr, WNOHANG) == mServer; }, 10s)) {
+            kill(mServer, SIGKILL);
+            waitpid(mServer, nullptr, 0);
+        }
+        mServer = 0;
+        Watchdog::server = 0;
     }
 
     // The server picks a free display number and writes it to the pipe. It
     // must not reset when its last client leaves: a poll of xdotool ending
     // just as the program connects would leave the program without a display.
     void StartServer() {
+        Watchdog::Doing("starting the server");
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
+        // Everything the child needs is made before the fork: between fork and
+        // exec it may only make system calls.
+        const std::string fd = std::to_string(fds[1]);
         mServer = fork();
         if (mServer == 0) {
             // Should the test process die, its server goes with it.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
+        Watchdog::server = mServer;
         close(fds[1]);
         std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
+        char c = 0;
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < limit) {
+            pollfd ready{fds[0], POLLIN, 0};
+            if (poll(&ready, 1, 1000) <= 0) continue;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
             number += c;
+        }
         close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        ASSERT_TRUE(c == '\n' && !number.empty()) << "Xvfb did not start";
         mDisplay = ":" + number;
     }
 
@@ -195,26 +259,52 @@ protected:
 
     // Starts the program and leaves it to come up as it will.
     void LaunchProgram() {
+        Watchdog::Doing("starting the program");
         const std::string output = (mFolder / "output.txt").string();
         const std::string errors = (mFolder / "errors.txt").string();
+        const std::string path = (mFolder / "program" / "orvel").string();
+        // The program's environment, made before the fork: a test process that
+        // has started threads (the accessibility client's) may fork while one
+        // of them holds the allocator, and a child that allocates then waits
+        // for ever.
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string_view text(*entry);
+            const std::string_view name = text.substr(0, text.find('='));
+            if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "OV_RUN_SCRIPT" || name == "OV_CONFIG_HOME" ||
+                name == "GDK_BACKEND" || name == "NO_AT_BRIDGE" || name == "GSETTINGS_BACKEND")
+                continue;
+            std::string kept(text);
+            // The full stack walk the test process's leak check needs makes
+            // every allocation of the program many times slower; the program
+            // keeps the quick one.
+            if (name == "ASAN_OPTIONS")
+                for (size_t at; (at = kept.find("fast_unwind_on_malloc=0")) != std::string::npos;)
+                    kept.replace(at, 23, "fast_unwind_on_malloc=1");
+            environment.push_back(std::move(kept));
+        }
+        environment.push_back("DISPLAY=" + mDisplay);
+        environment.push_back("OV_CONFIG_HOME=" + (mFolder / "config").string());
+        environment.push_back("GDK_BACKEND=x11");
+        // Without a bus of the test's own the bridge would look for the user's.
+        if (!mWithAccessibilityBus) environment.push_back("NO_AT_BRIDGE=1");
+        // The file chooser keeps its settings where no session bus is needed.
+        environment.push_back("GSETTINGS_BACKEND=memory");
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
         mProgram = fork();
         if (mProgram == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
-            setenv("DISPLAY", mDisplay.c_str(), 1);
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("OV_RUN_SCRIPT");
-            setenv("OV_CONFIG_HOME", (mFolder / "config").c_str(), 1);
-            setenv("GDK_BACKEND", "x11", 1);
-            // Without a bus of the test's own the bridge would look for the user's.
-            if (!mWithAccessibilityBus) setenv("NO_AT_BRIDGE", "1", 1);
-            // The file chooser keeps its settings where no session bus is needed.
-            setenv("GSETTINGS_BACKEND", "memory", 1);
-            freopen(output.c_str(), "w", stdout);
-            freopen(errors.c_str(), "w", stderr);
-            const std::string path = (mFolder / "program" / "orvel").string();
-            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
+            execve(path.c_str(), argv, envp.data());
             _exit(127);
         }
+        Watchdog::program = mProgram;
     }
 
     // Waits for the program to end; its exit code, none when it does not.
@@ -231,6 +321,7 @@ protected:
         kill(mProgram, SIGKILL);
         waitpid(mProgram, nullptr, 0);
         mProgram = 0;
+        Watchdog::program = 0;
     }
 
     // A real program answers in real time: the test waits for what it looks for,
@@ -248,6 +339,7 @@ protected:
     std::string Tool(const std::string& command) const {
         // A tool that waits on the server (a --sync that never comes) fails the
         // test instead of hanging it.
+        Watchdog::Doing(command);
         const std::string full = "DISPLAY=" + mDisplay + " timeout 20 " + command + " 2>/dev/null";
         std::string out;
         if (FILE* pipe = popen(full.c_str(), "r")) {
@@ -272,11 +364,17 @@ protected:
         return picture;
     }
 
+    // A connection of the test's own to the server, the watchdog told what for.
+    Display* OpenDisplay(const char* what) const {
+        Watchdog::Doing(what);
+        return XOpenDisplay(mDisplay.c_str());
+    }
+
     // The close box: what the desktop sends the window (the program's main
     // window unless another is named) when the user clicks it.
     void PressCloseBox(unsigned long window = 0) const {
         if (window == 0) window = mWindow;
-        Display* display = XOpenDisplay(mDisplay.c_str());
+        Display* display = OpenDisplay("asking the server (PressCloseBox)");
         ASSERT_NE(display, nullptr);
         XEvent event{};
         event.xclient.type = ClientMessage;
@@ -296,7 +394,7 @@ protected:
     };
     Box WindowBox(unsigned long window) const {
         Box box{window};
-        Display* display = XOpenDisplay(mDisplay.c_str());
+        Display* display = OpenDisplay("asking the server (WindowBox)");
         if (!display) return box;
         XWindowAttributes attributes{};
         Window child = 0;
@@ -311,7 +409,7 @@ protected:
 
     // The window covers the whole screen of the test's server.
     bool FillsTheScreen(const Box& box) const {
-        Display* display = XOpenDisplay(mDisplay.c_str());
+        Display* display = OpenDisplay("asking the server (FillsTheScreen)");
         if (!display) return false;
         const ::Screen* screen = DefaultScreenOfDisplay(display);
         const bool fills = box.x == 0 && box.y == 0 && box.width == WidthOfScreen(screen) &&
@@ -338,7 +436,7 @@ protected:
     // is told to leave alone.
     std::vector<Box> ShownPopups() const {
         std::vector<Box> popups;
-        Display* display = XOpenDisplay(mDisplay.c_str());
+        Display* display = OpenDisplay("asking the server (ShownPopups)");
         if (!display) return popups;
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
@@ -359,7 +457,7 @@ protected:
     // dialog type.
     std::vector<Box> ShownDialogs() const {
         std::vector<Box> dialogs;
-        Display* display = XOpenDisplay(mDisplay.c_str());
+        Display* display = OpenDisplay("asking the server (ShownDialogs)");
         if (!display) return dialogs;
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
@@ -447,7 +545,7 @@ protected:
     // named it ("default", "text", ...); empty for an unnamed one.
     std::string PointerShape() const {
         std::string name;
-        Display* display = XOpenDisplay(mDisplay.c_str());
+        Display* display = OpenDisplay("asking the server (PointerShape)");
         if (!display) return name;
         if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
             if (image->name) name = image->name;
