@@ -502,15 +502,18 @@ TEST_F(AppFixture, FileOptionsReachTheFileOnlyWhenConfirmed) {
         SCOPED_TRACE(c.button);
         ASSERT_FALSE(file->SetPreferences(0).IsError());
         file->SetVisualSpelling(true);
-        // The underline turned off on the Spelling page, then smart quotes on the Text page.
+        // From the Open page to the Spelling page, its underline turned off,
+        // then smart quotes on the Text page.
         const size_t before = Testing::ScriptedUser::GetTranscript().size();
-        Testing::ScriptedUser::Queue(Testing::Answer::Button(12545).SetItem(103, 0));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(12545));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(12546).SetItem(103, 0));
         Testing::ScriptedUser::Queue(Testing::Answer::Button(c.button).SetItem(100, 1));
         file->ShowFileOptions();
 
         const auto& transcript = Testing::ScriptedUser::GetTranscript();
-        ASSERT_EQ(transcript.size(), before + 2);
-        EXPECT_EQ(transcript[before].shown.id, static_cast<int>(CDocPrefSheet::kSpellingPageTemplate));
+        ASSERT_EQ(transcript.size(), before + 3);
+        EXPECT_EQ(transcript[before].shown.id, static_cast<int>(CDocPrefSheet::kOpenPageTemplate));
+        EXPECT_EQ(transcript[before + 1].shown.id, static_cast<int>(CDocPrefSheet::kSpellingPageTemplate));
         const Testing::TranscriptEntry& shown = transcript.back();
         EXPECT_EQ(shown.shown.id, static_cast<int>(CDocPrefSheet::kTextPageTemplate));
         EXPECT_EQ(shown.shown.title, u"File Options \"" + file->GetPath().GetBaseName() + u"\"");
@@ -539,9 +542,9 @@ TEST_F(AppFixture, TheTriggersPageKeepsAWindowEventsScriptInTheFile) {
     const Quarn::unistring script = FirstScriptName(*file);
     ASSERT_FALSE(script.empty());
 
-    // The third page to the front, then the second event's script, its
+    // The fourth page to the front, then the second event's script, its
     // parameter and its box, and OK.
-    Testing::ScriptedUser::Queue(Testing::Answer::Button(12546));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(12547));
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK)
                                      .SetItem(100, 1)
                                      .SetItem(102, 1)
@@ -568,7 +571,7 @@ TEST_F(AppFixture, TheTriggersPageKeepsAWindowEventsScriptInTheFile) {
               u"\"" + script + u"\"; Parameter: from the page");
 
     // Turned off, the script stays with its event for the next time.
-    Testing::ScriptedUser::Queue(Testing::Answer::Button(12546));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(12547));
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(104, 0));
     file->ShowFileOptions();
     const std::vector<Quarn::OVFileUser::FileTrigger> off = file->GetWindowTriggers();
