@@ -136,6 +136,11 @@ void ScriptPickerDialogWin::ListChanged() {
 
 BOOL ScriptPickerDialogWin::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT item = LOWORD(wParam), code = HIWORD(wParam);
+    // Its shortcut (a command without a notification) takes the keyboard to the folder pop-up.
+    if (item == kFolderPopup && code == 0 && lParam == 0) {
+        GotoDlgCtrl(kFolderPopup);
+        return TRUE;
+    }
     if (HandleListCommand(item, code)) {
         UpdateButtons();
         return TRUE;
