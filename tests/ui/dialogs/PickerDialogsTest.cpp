@@ -154,6 +154,15 @@ TEST_F(PickerDialogsTest, OnlyAMembersRowCanBeConfirmedAndOtherwiseCancelIsTheDe
         EXPECT_EQ(Enabled(dialog, IDOK), c.choosable);
         EXPECT_EQ(dialog.GetDefaultButton(), c.choosable ? IDOK : IDCANCEL);
     }
+    // Return in the list confirms a layout's row, and only such a row.
+    const HWND list = ::GetDlgItem(dialog.m_hWnd, LayoutPickerDialogWin::kLayoutList);
+    for (const char* row : {"F1", "A"}) {
+        Pick(dialog, LayoutPickerDialogWin::kLayoutList, Key(layouts, row));
+        ::SendMessageW(list, WM_KEYDOWN, 0x0D, 0);
+    }
+    EXPECT_TRUE(dialog.IsEnded());
+    EXPECT_EQ(dialog.GetModalResult(), IDOK);
+    EXPECT_EQ(Label(model.layoutKey), "A");
     dialog.DestroyWindow();
 }
 

@@ -70,6 +70,14 @@ bool FolderPickerDialog::UpdateOK() {
     return enabled;
 }
 
+LRESULT FolderPickerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const std::optional<uint32_t> key = ListKeyDownOf(message, lParam, mItems.list); key && *key == 0x0D) {
+        if (UpdateOK()) PressButton(IDOK);
+        return 0;
+    }
+    return COVDialog::WindowProc(message, wParam, lParam);
+}
+
 void FolderPickerDialog::Search() {
     mData->SearchByName(GetDlgItemText(mItems.search));
 }

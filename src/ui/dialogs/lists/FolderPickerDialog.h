@@ -26,6 +26,8 @@ public:
     Quarn::KTSerialKey<9> GetSelectedKey() const;
     /// Whether the row may be confirmed: a member, not a folder marker or a separator.
     bool IsRowChoosable(int32_t row) const;
+    /// Return in the list confirms the row picked, as OK does.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     /// Takes over the list data, puts it into the list item in custom order
