@@ -1,12 +1,12 @@
 #include "definitions/CDocPrefSheet.h"
 
+#include "basekit/SecureClear.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBCatalog.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTFile.h"
-#include "basekit/SecureClear.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
@@ -31,7 +31,9 @@ constexpr int kLoginFields[] = {114, 115, 116, 117};
 constexpr int kAccountNameItem = 116, kPasswordItem = 117;
 constexpr int kSwitchLayoutItem = 102, kChooseLayoutItem = 103, kLayoutNameItem = 104;
 constexpr int kVersionLabelItem = 118, kVersionItem = 119;
-constexpr int kOpenPageItems[] = {118, 119, 102, 103, 111, 112, 113, 116, 117};
+constexpr int kOpenPageItems[] = {kVersionLabelItem, kVersionItem,     kSwitchLayoutItem,
+                                  kChooseLayoutItem, kLoginItem,       kGuestItem,
+                                  kAccountItem,      kAccountNameItem, kPasswordItem};
 constexpr int32_t kLoginLimit = 100;
 /// Stands in the password field for the password the account has.
 const unistring kPasswordPlaceholder(20, u'\x7F');
@@ -55,8 +57,8 @@ constexpr int kTriggerScriptItem = 102;
 constexpr int kTriggerParameterItem = 103;
 constexpr int kTriggerOnItem = 104;
 constexpr int kTriggerChooseItem = 148;
-constexpr int kTriggersPageItems[] = {kTriggerListItem, kTriggerScriptItem, kTriggerParameterItem, kTriggerOnItem,
-                                      kTriggerChooseItem};
+constexpr int kTriggersPageItems[] = {kTriggerListItem, kTriggerScriptItem, kTriggerParameterItem,
+                                      kTriggerOnItem, kTriggerChooseItem};
 constexpr UINT kTriggerRowPicked = 1;
 constexpr int32_t kTriggerNoScriptText = 1427;
 // The list's columns: the event (with its box) and the description.
@@ -112,7 +114,8 @@ Quarn::DBError CDocPrefModel::Apply() {
     }
     Quarn::DBUserAccountCatalog& accounts = mFileUser.GetUserAccountCatalog();
     const Quarn::KTSerialKey<9> before = AutoLoginAccount(accounts);
-    const Quarn::unistring stored = before == Quarn::KUnknown ? Quarn::unistring() : accounts.GetMemberName(before);
+    const Quarn::unistring stored =
+        before == Quarn::KUnknown ? Quarn::unistring() : accounts.GetMemberName(before);
     if (stored != mDefaultAccount) {
         Quarn::KTSerialKey<9> chosen(Quarn::KUnknown);
         if (!mDefaultAccount.empty()) accounts.GetKeyByName(mDefaultAccount, chosen);
@@ -158,7 +161,8 @@ public:
         AddItemRow(kVersionItem, u"Orvel " + unistring::FromNumber(Quarn::KTFile::kCurrentFileVersion));
         SetItemSelection(kVersionItem, 0);
         // The layout.
-        mLayoutKey = mModel.SwitchesToLayout() ? mModel.GetOpenLayoutKey() : Quarn::KTSerialKey<9>(Quarn::KUnknown);
+        mLayoutKey =
+            mModel.SwitchesToLayout() ? mModel.GetOpenLayoutKey() : Quarn::KTSerialKey<9>(Quarn::KUnknown);
         CheckDlgButton(kSwitchLayoutItem, mModel.SwitchesToLayout() ? 1 : 0);
         ShowLayoutName();
         // The login.
@@ -166,11 +170,13 @@ public:
         CheckDlgButton(kLoginItem, account.empty() ? 0 : 1);
         if (!account.empty()) {
             SetDlgItemText(kAccountNameItem, account);
-            SetDlgItemText(kPasswordItem, mModel.DefaultAccountHasPassword() ? kPasswordPlaceholder : unistring());
+            SetDlgItemText(kPasswordItem,
+                           mModel.DefaultAccountHasPassword() ? kPasswordPlaceholder : unistring());
         }
         LoginClicked();
         if (!mFullAccess)
-            for (int id : kOpenPageItems) EnableCtl(id, false);
+            for (int id : kOpenPageItems)
+                EnableCtl(id, false);
         GotoDlgCtrl(kVersionItem);
         return result;
     }
@@ -182,25 +188,33 @@ public:
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         switch (LOWORD(wParam)) {
-        case kLoginItem: LoginClicked(); return TRUE;
+        case kLoginItem:
+            LoginClicked();
+            return TRUE;
         case kGuestItem:
-            for (int id : kLoginFields) EnableCtl(id, false);
+            for (int id : kLoginFields)
+                EnableCtl(id, false);
             return TRUE;
         case kAccountItem:
-            for (int id : kLoginFields) EnableCtl(id, true);
+            for (int id : kLoginFields)
+                EnableCtl(id, true);
             CheckDlgButton(kGuestItem, 0);
             return TRUE;
         case kSwitchLayoutItem:
             // Switched on with no layout yet: the layout is asked for at once.
-            if (IsDlgButtonChecked(kSwitchLayoutItem) && (mLayoutKey == Quarn::KUnknown || mLayoutKey == Quarn::KNull)) {
+            if (IsDlgButtonChecked(kSwitchLayoutItem) &&
+                (mLayoutKey == Quarn::KUnknown || mLayoutKey == Quarn::KNull)) {
                 CheckDlgButton(kSwitchLayoutItem, 0);
                 ChooseLayout();
             } else {
                 EnableCtl(kLayoutNameItem, IsDlgButtonChecked(kSwitchLayoutItem) != 0);
             }
             return TRUE;
-        case kChooseLayoutItem: ChooseLayout(); return TRUE;
-        default: return COVPropertyPage::OnCommand(wParam, lParam);
+        case kChooseLayoutItem:
+            ChooseLayout();
+            return TRUE;
+        default:
+            return COVPropertyPage::OnCommand(wParam, lParam);
         }
     }
 
@@ -211,9 +225,11 @@ public:
     /// The access check every page that changes the file runs when it comes
     /// to the front: without full access its items are greyed, and on a file
     /// that could be changed the user is told why.
-    template <size_t N> static void CheckAccess(Quarn::OVFileUser& file, COVPropertyPage& page, const int (&items)[N]) {
+    template <size_t N>
+    static void CheckAccess(Quarn::OVFileUser& file, COVPropertyPage& page, const int (&items)[N]) {
         if (file.HasGlobalAccess() && !file.IsReadOnly()) return;
-        for (int id : items) page.EnableCtl(id, false);
+        for (int id : items)
+            page.EnableCtl(id, false);
         if (!file.IsReadOnly()) ReportError(Quarn::DBError(kNeedsFullAccess));
     }
 
@@ -227,7 +243,8 @@ private:
             CheckDlgButton(kGuestItem, 0);
             CheckDlgButton(kAccountItem, 1);
         }
-        for (int id : kLoginFields) EnableCtl(id, on);
+        for (int id : kLoginFields)
+            EnableCtl(id, on);
     }
 
     void ShowLayoutName() {
@@ -261,7 +278,8 @@ private:
     bool Store() {
         if (!mFullAccess || mModel.GetFileUser().IsReadOnly()) return true;
         Quarn::OVFileUser& file = mModel.GetFileUser();
-        const bool switches = IsDlgButtonChecked(kSwitchLayoutItem) && file.GetLayoutCatalog().MemberExists(mLayoutKey);
+        const bool switches =
+            IsDlgButtonChecked(kSwitchLayoutItem) && file.GetLayoutCatalog().MemberExists(mLayoutKey);
         mModel.SetSwitchToLayout(switches);
         if (switches) mModel.SetOpenLayoutKey(mLayoutKey);
         const unistring before = mModel.GetDefaultAccountName();
@@ -274,8 +292,8 @@ private:
             if (!unchanged) {
                 if (password == kPasswordPlaceholder) password.clear();
                 Quarn::KTSerialKey<9> account;
-                Quarn::DBError error =
-                    file.GetUserAccountCatalog().LoginValid(Quarn::DBAuthenticationInfo(name, password), account);
+                Quarn::DBError error = file.GetUserAccountCatalog().LoginValid(
+                    Quarn::DBAuthenticationInfo(name, password), account);
                 Quarn::SecureClear(password);
                 if (error.IsError()) {
                     ReportError(error);
@@ -392,7 +410,8 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         // Switched on without a script: the script is asked for at once.
         if (LOWORD(wParam) == kTriggerOnItem && HIWORD(wParam) == BN_CLICKED) {
-            if (IsDlgButtonChecked(kTriggerOnItem) && GetItemSelection(kTriggerScriptItem) < 1) ChooseScript();
+            if (IsDlgButtonChecked(kTriggerOnItem) && GetItemSelection(kTriggerScriptItem) < 1)
+                ChooseScript();
             return TRUE;
         }
         if (LOWORD(wParam) == kTriggerChooseItem && HIWORD(wParam) == BN_CLICKED) {
@@ -437,7 +456,8 @@ private:
         Quarn::OVScriptCatalog& scripts = mModel.GetFileUser().GetScriptCatalog();
         const int scriptRow = GetItemSelection(kTriggerScriptItem);
         Quarn::KTSerialKey<9> key(Quarn::KUnknown);
-        if (scriptRow >= 1 && size_t(scriptRow) <= mScripts.size()) scripts.GetKeyByName(mScripts[size_t(scriptRow - 1)], key);
+        if (scriptRow >= 1 && size_t(scriptRow) <= mScripts.size())
+            scripts.GetKeyByName(mScripts[size_t(scriptRow - 1)], key);
         if (RunScriptPicker(mModel.GetFileUser(), key)) {
             // The picker may have made scripts: the pop-up lists them too.
             FillScripts();
@@ -513,8 +533,8 @@ private:
 
 CDocPrefSheet::CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, unsigned pageMask, int option)
     : COVPropertySheet(title, &model, nullptr, option, kSheetId),
-      mOpenPage(std::make_unique<OpenPage>(model)), mSpellingPage(std::make_unique<SpellingPage>(model)), mTextPage(std::make_unique<TextPage>(model)),
-      mTriggersPage(std::make_unique<TriggersPage>(model)) {
+      mOpenPage(std::make_unique<OpenPage>(model)), mSpellingPage(std::make_unique<SpellingPage>(model)),
+      mTextPage(std::make_unique<TextPage>(model)), mTriggersPage(std::make_unique<TriggersPage>(model)) {
     // In the pages' order; the Icon page is not offered yet.
     if (pageMask & kOpenPageBit) AddPage(mOpenPage.get());
     if (pageMask & kSpellingPageBit) AddPage(mSpellingPage.get());

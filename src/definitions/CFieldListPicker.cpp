@@ -35,9 +35,9 @@ const XImageList* CFieldListPicker::FieldImages() {
     return made.get();
 }
 
-bool CFieldListPicker::InitPicker(const KTAbstractKey& context, const KTAbstractKey& selected, OVFieldListData& source,
-                                  OVUserFieldListData& destination, OVUserFieldListData* layoutFields, OVLayout* layout,
-                                  bool grouped) {
+bool CFieldListPicker::InitPicker(const KTAbstractKey& context, const KTAbstractKey& selected,
+                                  OVFieldListData& source, OVUserFieldListData& destination,
+                                  OVUserFieldListData* layoutFields, OVLayout* layout, bool grouped) {
     mSource = &source;
     mDestination = &destination;
     mSourceCtrl = std::make_unique<CWinListCtrl>(mSource);
@@ -97,7 +97,8 @@ void CFieldListPicker::Moved(int32_t rowsBefore, bool all) {
     mSourceCtrl->SelectNone();
     mDestinationCtrl->SelectNone();
     if (all) return;
-    for (int32_t row = rowsBefore; row < mDestination->GetItemCount(); ++row) mDestinationCtrl->SelectItem(row, true, true);
+    for (int32_t row = rowsBefore; row < mDestination->GetItemCount(); ++row)
+        mDestinationCtrl->SelectItem(row, true, true);
 }
 
 void CFieldListPicker::OnMove() {
@@ -109,7 +110,8 @@ void CFieldListPicker::OnMove() {
 
 void CFieldListPicker::OnMoveAll() {
     std::vector<int32_t> rows;
-    for (int32_t row = 0; row < mSourceCtrl->GetItemCount(); ++row) rows.push_back(row);
+    for (int32_t row = 0; row < mSourceCtrl->GetItemCount(); ++row)
+        rows.push_back(row);
     MoveRows(rows, true);
 }
 

@@ -48,9 +48,9 @@ public:
     /// the occurrences around the context (grouped on request) and, with a
     /// layout and its fields, the layout, which it then shows; `selected` is
     /// the occurrence shown otherwise. False when an item is missing.
-    bool InitPicker(const Quarn::KTAbstractKey& context, const Quarn::KTAbstractKey& selected, OVFieldListData& source,
-                    OVUserFieldListData& destination, OVUserFieldListData* layoutFields, Quarn::OVLayout* layout,
-                    bool grouped);
+    bool InitPicker(const Quarn::KTAbstractKey& context, const Quarn::KTAbstractKey& selected,
+                    OVFieldListData& source, OVUserFieldListData& destination,
+                    OVUserFieldListData* layoutFields, Quarn::OVLayout* layout, bool grouped);
     void Update(const XAspect& aspect) override;
 
     virtual void OnMove();

@@ -31,7 +31,8 @@ int TintedRow(const IImage& picture) {
     for (int row = 0; kListTop + (row + 1) * kListRow <= picture.GetHeight() && row < 10; ++row) {
         int count = 0;
         for (int y = kListTop + row * kListRow; y < kListTop + (row + 1) * kListRow; ++y)
-            for (int x = 0; x < picture.GetWidth(); ++x) count += IsCurrentTint(picture.GetPixel(x, y)) ? 1 : 0;
+            for (int x = 0; x < picture.GetWidth(); ++x)
+                count += IsCurrentTint(picture.GetPixel(x, y)) ? 1 : 0;
         if (count > most) most = count, best = row;
     }
     return best;
@@ -65,7 +66,8 @@ int DarkestGutterRow(const IImage& picture) {
     for (int row = 0; row < 6; ++row) {
         int sum = 0;
         for (int y = kTableTop + row * kTableRow + 3; y < kTableTop + (row + 1) * kTableRow - 3; ++y)
-            for (int x = 2; x < kGutter - 2; ++x) sum += Darkness(picture.GetPixel(x, y));
+            for (int x = 2; x < kGutter - 2; ++x)
+                sum += Darkness(picture.GetPixel(x, y));
         if (sum > most) most = sum, best = row;
         least = std::min(least, sum);
     }
@@ -103,7 +105,7 @@ TEST_F(PickersRun, FileOptionsKeepTheLayoutAndTheScriptChosenInThePickersAndTheF
             if (scripts.MemberIsFolderBegin(key) || scripts.MemberIsFolderEnd(key))
                 folders.push_back(scripts.GetMemberName(key));
         EXPECT_EQ(folders, (std::vector<unistring>{u"Browsing", u"Record by Record", u"Record by Record",
-                                                    u"Browsing", u"New Folder", u"New Folder"}));
+                                                   u"Browsing", u"New Folder", u"New Folder"}));
     }
 
     // Opened again: Contact Table, as a table, with the second contact current.

@@ -28,12 +28,14 @@ constexpr CFieldListPicker::Ids kPickerIds{100, 101, 102, 103, 104, 105};
 class PickerHost : public COVDialog {
 public:
     PickerHost(DBFileUser& fileUser, const KTSerialKey<9>& table, const KTSerialKey<9>& occurrence)
-        : COVDialog(kHostTemplate), mOccurrence(occurrence), source(fileUser.GetFieldCatalog(table), nullptr, false, false),
+        : COVDialog(kHostTemplate), mOccurrence(occurrence),
+          source(fileUser.GetFieldCatalog(table), nullptr, false, false),
           destination(fileUser, nullptr, occurrence), picker(*this, fileUser, kPickerIds) {}
 
     BOOL OnInitDialog() override {
         COVDialog::OnInitDialog();
-        initialised = picker.InitPicker(mOccurrence, mOccurrence, source, destination, nullptr, nullptr, false);
+        initialised =
+            picker.InitPicker(mOccurrence, mOccurrence, source, destination, nullptr, nullptr, false);
         return FALSE;
     }
 
@@ -48,16 +50,22 @@ class FieldListPickerTest : public DialogTest::Fixture {
 protected:
     void SetUp() override {
         DialogTest::Fixture::SetUp();
-        DialogTemplate host{400, 300, "Fields", {{100, DialogItemKind::kCombo, 0, true, true, ""},
-                                                 {101, DialogItemKind::kList, 0, true, true, ""},
-                                                 {102, DialogItemKind::kList, 0, true, true, ""}}};
-        for (uint32_t id : {103u, 104u, 105u}) host.items.push_back({id, DialogItemKind::kButton, 0, true, true, "B"});
+        DialogTemplate host{400,
+                            300,
+                            "Fields",
+                            {{100, DialogItemKind::kCombo, 0, true, true, ""},
+                             {101, DialogItemKind::kList, 0, true, true, ""},
+                             {102, DialogItemKind::kList, 0, true, true, ""}}};
+        for (uint32_t id : {103u, 104u, 105u})
+            host.items.push_back({id, DialogItemKind::kButton, 0, true, true, "B"});
         host.items.push_back({1, DialogItemKind::kDefaultButton, 0, true, true, "OK"});
-        UseModule({DialogTest::Template(kHostTemplate, host), DialogTest::Template(10001, DialogTest::AlertTemplate("", 1)),
+        UseModule({DialogTest::Template(kHostTemplate, host),
+                   DialogTest::Template(10001, DialogTest::AlertTemplate("", 1)),
                    DialogTest::Text(329, 51, "The list holds at most ^1 fields.")});
         DBError error;
         ASSERT_FALSE(
-            session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("f.ovp12")), {}).IsError());
+            session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("f.ovp12")), {})
+                .IsError());
         ASSERT_FALSE(user->GetTableCatalog().CreateTable(u"Places", table).IsError());
         ASSERT_FALSE(user->GetTableAliasCatalog().CreateTableAlias(u"Places", table, occurrence).IsError());
         for (const char16_t* name : {u"City", u"Region", u"Country", u"Code"}) {
@@ -133,13 +141,15 @@ TEST_F(FieldListPickerTest, AFullListTakesTheFirstOfThreeFieldsAndRefusesTheOthe
     for (int32_t row = 0; row < CFieldListPicker::kMaxDestinationRows; ++row)
         ASSERT_GE(host.destination.InsertField(row, first), 0);
     CWinListCtrl& source = host.picker.GetSourceCtrl();
-    for (int32_t row : {0, 1, 2}) source.SelectItem(row, true, true);
+    for (int32_t row : {0, 1, 2})
+        source.SelectItem(row, true, true);
     host.PressButton(kPickerIds.move);
     EXPECT_EQ(host.destination.GetItemCount(), CFieldListPicker::kMaxDestinationRows + 1);
     EXPECT_EQ(host.destination.GetFieldSpecAt(CFieldListPicker::kMaxDestinationRows).GetName(*user),
               host.source.GetItemText(0, 2));
     EXPECT_EQ(AlertsShown(), 2u);
-    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.text, u"The list holds at most 32767 fields.");
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.text,
+              u"The list holds at most 32767 fields.");
     host.DestroyWindow();
 }
 

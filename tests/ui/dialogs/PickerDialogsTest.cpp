@@ -26,7 +26,9 @@ using Keys = std::vector<KTSerialKey<9>>;
 using Kind = DialogItemKind;
 
 DialogTemplate LayoutPickerTemplate() {
-    return {380, 360, "Specify Layout",
+    return {380,
+            360,
+            "Specify Layout",
             {{101, Kind::kCombo, 0, true, true, ""},
              {104, Kind::kEdit, 0, true, true, ""},
              {105, Kind::kList, 0, true, true, ""},
@@ -35,18 +37,25 @@ DialogTemplate LayoutPickerTemplate() {
 }
 
 DialogTemplate ScriptPickerTemplate() {
-    DialogTemplate t{400, 400, "Specify Script",
+    DialogTemplate t{400,
+                     400,
+                     "Specify Script",
                      {{105, Kind::kCombo, 0, true, true, ""},
                       {122, Kind::kEdit, 0, true, true, ""},
                       {106, Kind::kList, 0, true, true, ""}}};
-    for (uint32_t id : {112u, 116u, 113u, 114u, 115u, 2u}) t.items.push_back({id, Kind::kButton, 0, true, true, "B"});
+    for (uint32_t id : {112u, 116u, 113u, 114u, 115u, 2u})
+        t.items.push_back({id, Kind::kButton, 0, true, true, "B"});
     t.items.push_back({1, Kind::kDefaultButton, 0, true, true, "OK"});
     return t;
 }
 
 DialogTemplate NewNameTemplate() {
-    return {300, 120, "Name", {{100, Kind::kEdit, 0, true, true, ""}, {1, Kind::kDefaultButton, 0, true, true, "OK"},
-                               {2, Kind::kButton, 0, true, true, "Cancel"}}};
+    return {300,
+            120,
+            "Name",
+            {{100, Kind::kEdit, 0, true, true, ""},
+             {1, Kind::kDefaultButton, 0, true, true, "OK"},
+             {2, Kind::kButton, 0, true, true, "Cancel"}}};
 }
 
 /// A file whose layouts and scripts, after those it began with, stand in this
@@ -63,8 +72,9 @@ protected:
                    DialogTest::Text(329, 324, "New Script"), DialogTest::Text(329, 1944, "New Folder"),
                    DialogTest::Text(329, 342, "All"), DialogTest::Text(329, 869, "No folders")});
         DBError error;
-        ASSERT_FALSE(session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("p.ovp12")), {})
-                         .IsError());
+        ASSERT_FALSE(
+            session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("p.ovp12")), {})
+                .IsError());
         Build(File().GetLayoutCatalog());
         Build(File().GetScriptCatalog());
     }
@@ -89,7 +99,8 @@ protected:
             labels[begin] = name;
             labels[end] = std::string("/") + name;
         }
-        for (const char* label : {"A", "F1", "B", "F2", "C", "/F2", "D", "/F1", "E", "-"}) order.push_back(made[label]);
+        for (const char* label : {"A", "F1", "B", "F2", "C", "/F2", "D", "/F1", "E", "-"})
+            order.push_back(made[label]);
         ASSERT_FALSE(custom.RebuildOrdering(order).IsError());
         ASSERT_FALSE(catalog.SetFolderState(made["F1"], true).IsError());
         ASSERT_FALSE(catalog.SetFolderState(made["F2"], true).IsError());
@@ -108,7 +119,8 @@ protected:
         std::vector<std::string> rows;
         for (int32_t row = 0; row < dialog.GetListData().GetItemCount(); ++row) {
             KTSerialKey<9> key;
-            if (dialog.GetListData().GetMemberKey(row, key) && labels.contains(key)) rows.push_back(Label(key));
+            if (dialog.GetListData().GetMemberKey(row, key) && labels.contains(key))
+                rows.push_back(Label(key));
         }
         return rows;
     }
@@ -124,7 +136,9 @@ protected:
         dialog.SetDlgItemText(field, text);
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(UINT(field), EN_CHANGE), 0);
     }
-    static bool Enabled(const CDialog& dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, id)); }
+    static bool Enabled(const CDialog& dialog, int id) {
+        return ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, id));
+    }
 
     Testing::TemporaryFolder folder;
     OVAppSession session;
@@ -148,7 +162,8 @@ TEST_F(PickerDialogsTest, OnlyAMembersRowCanBeConfirmedAndOtherwiseCancelIsTheDe
     };
     File().GetLayoutCatalog().SetFolderState(Key(layouts, "F1"), false);
     dialog.GetListData().Reload();
-    for (const Case& c : {Case{"A", true}, Case{"F1", false}, Case{"/F1", false}, Case{"-", false}, Case{"E", true}}) {
+    for (const Case& c :
+         {Case{"A", true}, Case{"F1", false}, Case{"/F1", false}, Case{"-", false}, Case{"E", true}}) {
         SCOPED_TRACE(c.row);
         Pick(dialog, LayoutPickerDialogWin::kLayoutList, Key(layouts, c.row));
         EXPECT_EQ(Enabled(dialog, IDOK), c.choosable);
@@ -185,7 +200,8 @@ TEST_F(PickerDialogsTest, APreselectedMemberInsideTwoClosedFoldersOpensThemAndIs
     EXPECT_FALSE(scripts.GetFolderState(Key(scripts, "F2")));
     // A row picked and OK: that script.
     const int32_t rowOfD = 6; // A, F1, B, F2, C, /F2, D
-    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(ScriptPickerDialogWin::kScriptList, rowOfD));
+    Testing::ScriptedUser::Queue(
+        Testing::Answer::Button(IDOK).SetItem(ScriptPickerDialogWin::kScriptList, rowOfD));
     EXPECT_TRUE(RunScriptPicker(File(), script));
     EXPECT_EQ(Label(script), "D");
 }
@@ -358,7 +374,8 @@ TEST_F(PickerDialogsTest, ADuplicateStandsAfterItsScriptUniquelyNamedAndSelected
     ScriptPickerDialogWin viewing(std::make_unique<ScriptPickerModel>(File(), script, false));
     ASSERT_TRUE(viewing.CreateDialogWindow(nullptr));
     viewing.SendMessage(WM_INITDIALOG, 0, 0);
-    for (int id : {112, 113, 114, 115, 116}) EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(viewing.m_hWnd, id))) << id;
+    for (int id : {112, 113, 114, 115, 116})
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(viewing.m_hWnd, id))) << id;
     viewing.DestroyWindow();
 }
 

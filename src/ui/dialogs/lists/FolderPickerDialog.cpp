@@ -71,7 +71,8 @@ bool FolderPickerDialog::UpdateOK() {
 }
 
 LRESULT FolderPickerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (const std::optional<uint32_t> key = ListKeyDownOf(message, lParam, mItems.list); key && *key == 0x0D) {
+    if (const std::optional<uint32_t> key = ListKeyDownOf(message, lParam, mItems.list);
+        key && *key == 0x0D) {
         if (UpdateOK()) PressButton(IDOK);
         return 0;
     }

@@ -13,7 +13,8 @@ constexpr int32_t kAllFoldersText = 342, kNoFoldersText = 869;
 
 void COVFolderPopupModel::BuildRows(const DBCatalog* catalog) {
     mRows.clear();
-    mRows.push_back({true, false, XGetResString(kFolderPopupTexts, kAllFoldersText), KTSerialKey<9>(KUnknown)});
+    mRows.push_back(
+        {true, false, XGetResString(kFolderPopupTexts, kAllFoldersText), KTSerialKey<9>(KUnknown)});
     mRows.push_back({false, true, u"-", KTSerialKey<9>(KUnknown)});
     if (catalog) {
         DBByCustomOrderWithFolders walker(*catalog);
@@ -25,7 +26,9 @@ void COVFolderPopupModel::BuildRows(const DBCatalog* catalog) {
                              walker.CurrentEntryKey()});
         }
     }
-    if (mRows.size() == 2) mRows.push_back({false, false, XGetResString(kFolderPopupTexts, kNoFoldersText), KTSerialKey<9>(KUnknown)});
+    if (mRows.size() == 2)
+        mRows.push_back(
+            {false, false, XGetResString(kFolderPopupTexts, kNoFoldersText), KTSerialKey<9>(KUnknown)});
 }
 
 int32_t COVFolderPopupModel::FindFolderRow(const KTAbstractKey& key) const {

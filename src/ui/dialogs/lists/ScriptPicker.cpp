@@ -31,13 +31,16 @@ OVScriptCatalog& ScriptPickerModel::GetScriptCatalog() const {
 
 DBError ScriptPickerModel::CreateScript(int32_t shift, KTSerialKey<9>& key) {
     OVScriptCatalog& scripts = GetScriptCatalog();
-    const unistring name = scripts.MakeUniqueName(XGetResString(kScriptPickerTexts, kNewScriptText), KUnknown);
+    const unistring name =
+        scripts.MakeUniqueName(XGetResString(kScriptPickerTexts, kNewScriptText), KUnknown);
     if (name.empty()) return DBError(DBError::kNameInUse);
     M_DBCustomList(&scripts).SetNewItemShiftCount(shift);
     OVScript script(scripts);
     DBError error = script.Create(name);
-    if (!error.IsError()) error = script.Commit();
-    else script.Abort();
+    if (!error.IsError())
+        error = script.Commit();
+    else
+        script.Abort();
     M_DBCustomList(&scripts).SetNewItemShiftCount(0);
     if (error.IsError()) return error;
     key = KTSerialKey<9>(script.GetKey());
@@ -108,7 +111,8 @@ BOOL ScriptPickerDialogWin::OnInitDialog() {
     GetListCtrl().SetColumnWidths({0});
     GetListCtrl().SetColumnSubItems({2});
     if (!mModel->IsEditingAllowed())
-        for (int id : {kNewButton, kNewFolderButton, kDeleteButton, kEditCommand, kDuplicateCommand}) ShowCtl(id, false);
+        for (int id : {kNewButton, kNewFolderButton, kDeleteButton, kEditCommand, kDuplicateCommand})
+            ShowCtl(id, false);
     Preselect(mModel->GetScriptKey());
     UpdateButtons();
     GotoDlgCtrl(kFolderPopup);
@@ -149,12 +153,23 @@ BOOL ScriptPickerDialogWin::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kScriptList:
         if (code == kScriptRowPicked) UpdateButtons();
         return TRUE;
-    case kNewButton: OnNew(false); return TRUE;
-    case kNewFolderButton: OnNew(true); return TRUE;
-    case kDeleteButton: OnDelete(); return TRUE;
-    case kEditCommand: OnEdit(); return TRUE;
-    case kDuplicateCommand: OnDuplicate(); return TRUE;
-    default: return FolderPickerDialog::OnCommand(wParam, lParam);
+    case kNewButton:
+        OnNew(false);
+        return TRUE;
+    case kNewFolderButton:
+        OnNew(true);
+        return TRUE;
+    case kDeleteButton:
+        OnDelete();
+        return TRUE;
+    case kEditCommand:
+        OnEdit();
+        return TRUE;
+    case kDuplicateCommand:
+        OnDuplicate();
+        return TRUE;
+    default:
+        return FolderPickerDialog::OnCommand(wParam, lParam);
     }
 }
 
@@ -196,7 +211,8 @@ void ScriptPickerDialogWin::OnDelete() {
     if (ShowCodeAlert(mModel->DeleteConfirmation(everything)) != 1) return;
     std::vector<KTSerialKey<9>> keys;
     GetListData().OVCatalogListData::GetSelectedKeys(keys);
-    for (const DBError& error : mModel->DeleteMembers(keys)) ReportError(error);
+    for (const DBError& error : mModel->DeleteMembers(keys))
+        ReportError(error);
     GetListData().Reload();
     GetListCtrl().SelectNone();
     if (GetListData().GetItemCount() > 0) {
@@ -221,7 +237,8 @@ void ScriptPickerDialogWin::OnDuplicate() {
     if (GetListData().GetGroupKey() == selected) GetListData().ShowFolder(KUnknown);
     std::vector<KTSerialKey<9>> keys, made;
     GetListData().OVCatalogListData::GetSelectedKeys(keys);
-    for (const DBError& error : mModel->Duplicate(keys, made, XKeyIsDown(0x10))) ReportError(error);
+    for (const DBError& error : mModel->Duplicate(keys, made, XKeyIsDown(0x10)))
+        ReportError(error);
     GetListData().Reload();
     GetListData().SelectMembersByKey(made);
     ListChanged();
