@@ -306,9 +306,9 @@ void OVAppFileUser::ShowFileOptions() {
     model.SetSpellingSignal(mSpellManager.GetSignal());
     const Quarn::unistring title = XGetResString(329, 1001) + XGetResString(129, 1009) +
                                    GetPath().GetBaseName() + XGetResString(129, 1010);
-    // The pages this file's options have: spelling, text and the window's triggers.
+    // The pages this file's options have: opening, spelling, text and the window's triggers.
     CDocPrefSheet sheet(title, model,
-                        CDocPrefSheet::kSpellingPageBit | CDocPrefSheet::kTextPageBit |
+                        CDocPrefSheet::kOpenPageBit | CDocPrefSheet::kSpellingPageBit | CDocPrefSheet::kTextPageBit |
                             CDocPrefSheet::kTriggersPageBit,
                         0);
     if (sheet.DoModal() != 1) return;

@@ -1,18 +1,47 @@
 #include "definitions/CDocPrefSheet.h"
 
+#include "basekit/SecureClear.h"
+#include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBCatalog.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBResource.h"
+#include "dbcore/DBUserAccountCatalog.h"
+#include "dbcore/KTFile.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
+#include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/COVDialog.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/lists/LayoutPicker.h"
+#include "ui/dialogs/lists/ScriptPicker.h"
 
 #include <iterator>
 
 using Quarn::unistring;
 
 namespace {
+// The Open page: the default login (111 on, 112 guest, 113 account and
+// password with their labels 114, 115 and fields 116, 117), the layout the
+// file opens on (102 on, 103 chooses, 104 its name) and the file's format
+// version (label 118, pop-up 119).
+constexpr int kLoginItem = 111, kGuestItem = 112, kAccountItem = 113;
+constexpr int kLoginFields[] = {114, 115, 116, 117};
+constexpr int kAccountNameItem = 116, kPasswordItem = 117;
+constexpr int kSwitchLayoutItem = 102, kChooseLayoutItem = 103, kLayoutNameItem = 104;
+constexpr int kVersionLabelItem = 118, kVersionItem = 119;
+constexpr int kOpenPageItems[] = {kVersionLabelItem, kVersionItem,     kSwitchLayoutItem,
+                                  kChooseLayoutItem, kLoginItem,       kGuestItem,
+                                  kAccountItem,      kAccountNameItem, kPasswordItem};
+constexpr int32_t kLoginLimit = 100;
+/// Stands in the password field for the password the account has.
+const unistring kPasswordPlaceholder(20, u'\x7F');
+constexpr int32_t kUnknownLayoutText = 1945;
+/// Changing File Options needs full access (3551); a changed default login
+/// is told once stored (4159).
+constexpr int32_t kNeedsFullAccess = 3551, kLoginChanged = 4159;
+
 // The Spelling page: the underline's box, and the signal's radio group, each
 // button standing for a signal: none, beep, flash.
 constexpr int kVisualSpellingItem = 103;
@@ -27,6 +56,9 @@ constexpr int kTriggerListItem = 100;
 constexpr int kTriggerScriptItem = 102;
 constexpr int kTriggerParameterItem = 103;
 constexpr int kTriggerOnItem = 104;
+constexpr int kTriggerChooseItem = 148;
+constexpr int kTriggersPageItems[] = {kTriggerListItem, kTriggerScriptItem, kTriggerParameterItem,
+                                      kTriggerOnItem, kTriggerChooseItem};
 constexpr UINT kTriggerRowPicked = 1;
 constexpr int32_t kTriggerNoScriptText = 1427;
 // The list's columns: the event (with its box) and the description.
@@ -35,8 +67,25 @@ constexpr int32_t kTriggerEventWidth = 150;
 constexpr int kSheetId = 1702;
 } // namespace
 
+namespace {
+
+/// The account that logs in by itself (the first marked so); KUnknown for none.
+Quarn::KTSerialKey<9> AutoLoginAccount(Quarn::DBUserAccountCatalog& accounts) {
+    for (const Quarn::KTSerialKey<9>& key : accounts.GetOrdered(Quarn::DBCatalog::kOrderByCreation))
+        if (Quarn::DBUserAccount(accounts, key).IsAutoLogin()) return key;
+    return Quarn::KTSerialKey<9>(Quarn::KUnknown);
+}
+
+} // namespace
+
 CDocPrefModel::CDocPrefModel(Quarn::OVFileUser& fileUser)
     : mFileUser(fileUser), mPreferences(fileUser.GetDocumentPreferences()) {
+    mOpenLayoutKey = fileUser.GetFileOptions().startLayoutKey;
+    // A start layout stored without the switch opens the file on it all the same.
+    if (mOpenLayoutKey != Quarn::KUnknown) mPreferences |= kSwitchToLayout;
+    Quarn::DBUserAccountCatalog& accounts = fileUser.GetUserAccountCatalog();
+    if (const Quarn::KTSerialKey<9> account = AutoLoginAccount(accounts); account != Quarn::KUnknown)
+        mDefaultAccount = accounts.GetMemberName(account);
     for (const Quarn::OVFileUser::FileTrigger& stored : fileUser.GetWindowTriggers()) {
         DialogTriggerEntry* row = mTriggers.FindEvent(stored.trigger.event);
         if (!row) continue; // an event this program does not offer stays out of the page
@@ -45,7 +94,38 @@ CDocPrefModel::CDocPrefModel(Quarn::OVFileUser& fileUser)
     }
 }
 
+bool CDocPrefModel::DefaultAccountHasPassword() const {
+    Quarn::DBUserAccountCatalog& accounts = mFileUser.GetUserAccountCatalog();
+    Quarn::KTSerialKey<9> key;
+    return !mDefaultAccount.empty() && accounts.GetKeyByName(mDefaultAccount, key) &&
+           Quarn::DBUserAccount(accounts, key).HasPassword();
+}
+
 Quarn::DBError CDocPrefModel::Apply() {
+    if (mFileUser.IsReadOnly()) return Quarn::DBError();
+    // The layout is kept only while the switch is on and the file has it.
+    Quarn::OVFileUser::FileOptions options = mFileUser.GetFileOptions();
+    const bool switches = SwitchesToLayout() && mFileUser.GetLayoutCatalog().MemberExists(mOpenLayoutKey);
+    const Quarn::KTSerialKey<9> start = switches ? mOpenLayoutKey : Quarn::KTSerialKey<9>(Quarn::KUnknown);
+    SetSwitchToLayout(switches);
+    if (!(options.startLayoutKey == start)) {
+        options.startLayoutKey = start;
+        if (Quarn::DBError error = mFileUser.SetFileOptions(options); error.IsError()) return error;
+    }
+    Quarn::DBUserAccountCatalog& accounts = mFileUser.GetUserAccountCatalog();
+    const Quarn::KTSerialKey<9> before = AutoLoginAccount(accounts);
+    const Quarn::unistring stored =
+        before == Quarn::KUnknown ? Quarn::unistring() : accounts.GetMemberName(before);
+    if (stored != mDefaultAccount) {
+        Quarn::KTSerialKey<9> chosen(Quarn::KUnknown);
+        if (!mDefaultAccount.empty()) accounts.GetKeyByName(mDefaultAccount, chosen);
+        for (const Quarn::KTSerialKey<9>& key : accounts.GetOrdered(Quarn::DBCatalog::kOrderByCreation)) {
+            Quarn::DBUserAccount account(accounts, key);
+            const bool on = key == chosen;
+            if (account.IsAutoLogin() == on) continue;
+            if (Quarn::DBError error = account.SetAutoLogin(on); error.IsError()) return error;
+        }
+    }
     if (mPreferences != mFileUser.GetDocumentPreferences()) {
         Quarn::DBError error = mFileUser.SetPreferences(mPreferences);
         if (error.IsError()) return error;
@@ -64,6 +144,175 @@ Quarn::DBError CDocPrefModel::Apply() {
     }
     return Quarn::DBError();
 }
+
+/// What happens when the file opens: the account it logs in with by itself,
+/// and the layout it shows first.
+class CDocPrefSheet::OpenPage : public COVPropertyPage {
+public:
+    explicit OpenPage(CDocPrefModel& model) : COVPropertyPage(kOpenPageTemplate), mModel(model) {}
+
+    BOOL OnInitDialog() override {
+        const BOOL result = COVPropertyPage::OnInitDialog();
+        Quarn::OVFileUser& file = mModel.GetFileUser();
+        mFullAccess = file.HasGlobalAccess();
+        for (int id : {kAccountNameItem, kPasswordItem})
+            if (CWnd* item = GetDlgItem(id)) item->SendMessage(EM_LIMITTEXT, kLoginLimit);
+        // The one format this program writes: choosing it stamps nothing.
+        AddItemRow(kVersionItem, u"Orvel " + unistring::FromNumber(Quarn::KTFile::kCurrentFileVersion));
+        SetItemSelection(kVersionItem, 0);
+        // The layout.
+        mLayoutKey =
+            mModel.SwitchesToLayout() ? mModel.GetOpenLayoutKey() : Quarn::KTSerialKey<9>(Quarn::KUnknown);
+        CheckDlgButton(kSwitchLayoutItem, mModel.SwitchesToLayout() ? 1 : 0);
+        ShowLayoutName();
+        // The login.
+        const unistring& account = mModel.GetDefaultAccountName();
+        CheckDlgButton(kLoginItem, account.empty() ? 0 : 1);
+        if (!account.empty()) {
+            SetDlgItemText(kAccountNameItem, account);
+            SetDlgItemText(kPasswordItem,
+                           mModel.DefaultAccountHasPassword() ? kPasswordPlaceholder : unistring());
+        }
+        LoginClicked();
+        if (!mFullAccess)
+            for (int id : kOpenPageItems)
+                EnableCtl(id, false);
+        GotoDlgCtrl(kVersionItem);
+        return result;
+    }
+
+    BOOL OnSetActive() override {
+        CheckAccess(mModel.GetFileUser(), *this, kOpenPageItems);
+        return COVPropertyPage::OnSetActive();
+    }
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        switch (LOWORD(wParam)) {
+        case kLoginItem:
+            LoginClicked();
+            return TRUE;
+        case kGuestItem:
+            for (int id : kLoginFields)
+                EnableCtl(id, false);
+            return TRUE;
+        case kAccountItem:
+            for (int id : kLoginFields)
+                EnableCtl(id, true);
+            CheckDlgButton(kGuestItem, 0);
+            return TRUE;
+        case kSwitchLayoutItem:
+            // Switched on with no layout yet: the layout is asked for at once.
+            if (IsDlgButtonChecked(kSwitchLayoutItem) &&
+                (mLayoutKey == Quarn::KUnknown || mLayoutKey == Quarn::KNull)) {
+                CheckDlgButton(kSwitchLayoutItem, 0);
+                ChooseLayout();
+            } else {
+                EnableCtl(kLayoutNameItem, IsDlgButtonChecked(kSwitchLayoutItem) != 0);
+            }
+            return TRUE;
+        case kChooseLayoutItem:
+            ChooseLayout();
+            return TRUE;
+        default:
+            return COVPropertyPage::OnCommand(wParam, lParam);
+        }
+    }
+
+    // A login that does not check out keeps the user on the page.
+    BOOL OnKillActive() override { return Store() ? COVPropertyPage::OnKillActive() : FALSE; }
+    BOOL OnApply() override { return Store() ? COVPropertyPage::OnApply() : FALSE; }
+
+    /// The access check every page that changes the file runs when it comes
+    /// to the front: without full access its items are greyed, and on a file
+    /// that could be changed the user is told why.
+    template <size_t N>
+    static void CheckAccess(Quarn::OVFileUser& file, COVPropertyPage& page, const int (&items)[N]) {
+        if (file.HasGlobalAccess() && !file.IsReadOnly()) return;
+        for (int id : items)
+            page.EnableCtl(id, false);
+        if (!file.IsReadOnly()) ReportError(Quarn::DBError(kNeedsFullAccess));
+    }
+
+private:
+    void LoginClicked() {
+        const bool on = IsDlgButtonChecked(kLoginItem) != 0;
+        // The engine has no guest account: the account and its password it is.
+        EnableCtl(kGuestItem, false);
+        EnableCtl(kAccountItem, on);
+        if (on) {
+            CheckDlgButton(kGuestItem, 0);
+            CheckDlgButton(kAccountItem, 1);
+        }
+        for (int id : kLoginFields)
+            EnableCtl(id, on);
+    }
+
+    void ShowLayoutName() {
+        const bool named = mLayoutKey != Quarn::KUnknown && mLayoutKey != Quarn::KNull;
+        ShowCtl(kLayoutNameItem, named && IsDlgButtonChecked(kSwitchLayoutItem));
+        if (!named) return;
+        Quarn::OVFileUser& file = mModel.GetFileUser();
+        Quarn::OVLayoutCatalog& layouts = file.GetLayoutCatalog();
+        const unistring name = layouts.MemberExists(mLayoutKey) && file.GetLayoutAccess(mLayoutKey).layout > 1
+                                   ? layouts.GetMemberName(mLayoutKey)
+                                   : XGetResString(329, kUnknownLayoutText);
+        SetDlgItemText(kLayoutNameItem, XGetResString(129, 1009) + name + XGetResString(129, 1010));
+    }
+
+    void ChooseLayout() {
+        const int before = IsDlgButtonChecked(kSwitchLayoutItem);
+        CheckDlgButton(kSwitchLayoutItem, 1);
+        Quarn::KTSerialKey<9> key = mLayoutKey;
+        if (RunLayoutPicker(mModel.GetFileUser(), Quarn::KUnknown, key) == IDOK) {
+            mLayoutKey = key;
+            CheckDlgButton(kSwitchLayoutItem, mLayoutKey != Quarn::KNull ? 1 : 0);
+            EnableCtl(kLayoutNameItem, true);
+        } else {
+            CheckDlgButton(kSwitchLayoutItem, before);
+        }
+        ShowLayoutName();
+    }
+
+    /// The page's values into the model; false, keeping the page, when the
+    /// login chosen does not check out.
+    bool Store() {
+        if (!mFullAccess || mModel.GetFileUser().IsReadOnly()) return true;
+        Quarn::OVFileUser& file = mModel.GetFileUser();
+        const bool switches =
+            IsDlgButtonChecked(kSwitchLayoutItem) && file.GetLayoutCatalog().MemberExists(mLayoutKey);
+        mModel.SetSwitchToLayout(switches);
+        if (switches) mModel.SetOpenLayoutKey(mLayoutKey);
+        const unistring before = mModel.GetDefaultAccountName();
+        unistring name;
+        if (IsDlgButtonChecked(kLoginItem)) {
+            name = GetDlgItemText(kAccountNameItem);
+            unistring password = GetDlgItemText(kPasswordItem);
+            // The placeholder stands for the password the account has: nothing to check again.
+            const bool unchanged = password == kPasswordPlaceholder && name == before;
+            if (!unchanged) {
+                if (password == kPasswordPlaceholder) password.clear();
+                Quarn::KTSerialKey<9> account;
+                Quarn::DBError error = file.GetUserAccountCatalog().LoginValid(
+                    Quarn::DBAuthenticationInfo(name, password), account);
+                Quarn::SecureClear(password);
+                if (error.IsError()) {
+                    ReportError(error);
+                    GotoDlgCtrl(kPasswordItem);
+                    return false;
+                }
+                // The account's own spelling of its name.
+                name = file.GetUserAccountCatalog().GetMemberName(account);
+            }
+        }
+        mModel.SetDefaultAccountName(name);
+        if (name != before) ReportError(Quarn::DBError(kLoginChanged));
+        return true;
+    }
+
+    CDocPrefModel& mModel;
+    Quarn::KTSerialKey<9> mLayoutKey;
+    bool mFullAccess{true};
+};
 
 /// How questionable words show: the underline, and the signal of a
 /// questionable typed word.
@@ -115,6 +364,12 @@ public:
         DDX_Check(pDX, kInputMethodWindowItem, mInputMethodWindow);
     }
 
+    BOOL OnSetActive() override {
+        static constexpr int kItems[] = {kSmartQuotesItem, kInputMethodWindowItem};
+        OpenPage::CheckAccess(mModel.GetFileUser(), *this, kItems);
+        return COVPropertyPage::OnSetActive();
+    }
+
     BOOL OnInitDialog() override {
         mSmartQuotes = mModel.UsesSmartQuotes() ? 1 : 0;
         mInputMethodWindow = mModel.UsesInputMethodWindow() ? 1 : 0;
@@ -147,19 +402,22 @@ public:
         const BOOL result = COVPropertyPage::OnInitDialog();
         mListCtrl.SetColumnWidths({kTriggerEventWidth, 0});
         AttachListCtrl(*this, kTriggerListItem, mListCtrl);
-        mScripts.clear();
-        AddItemRow(kTriggerScriptItem, GetNoScriptText());
-        auto iterator =
-            mModel.GetFileUser().GetScriptCatalog().MakeScriptIterator(Quarn::DBCatalog::kOrderCustom);
-        for (int32_t position = 1; Quarn::DBCatalogMember* member = iterator->Get(position); ++position) {
-            mScripts.push_back(member->GetName());
-            AddItemRow(kTriggerScriptItem, member->GetName());
-        }
+        FillScripts();
         Select(mModel.GetWindowTriggers().FirstEnabledIndex());
         return result;
     }
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        // Switched on without a script: the script is asked for at once.
+        if (LOWORD(wParam) == kTriggerOnItem && HIWORD(wParam) == BN_CLICKED) {
+            if (IsDlgButtonChecked(kTriggerOnItem) && GetItemSelection(kTriggerScriptItem) < 1)
+                ChooseScript();
+            return TRUE;
+        }
+        if (LOWORD(wParam) == kTriggerChooseItem && HIWORD(wParam) == BN_CLICKED) {
+            ChooseScript();
+            return TRUE;
+        }
         if (LOWORD(wParam) == kTriggerListItem && HIWORD(wParam) == kTriggerRowPicked) {
             const int row = GetItemSelection(kTriggerListItem);
             if (row >= 0 && row != mCurrent) {
@@ -169,6 +427,11 @@ public:
             return TRUE;
         }
         return COVPropertyPage::OnCommand(wParam, lParam);
+    }
+
+    BOOL OnSetActive() override {
+        OpenPage::CheckAccess(mModel.GetFileUser(), *this, kTriggersPageItems);
+        return COVPropertyPage::OnSetActive();
     }
 
     BOOL OnKillActive() override {
@@ -184,6 +447,43 @@ public:
 private:
     static unistring GetNoScriptText() {
         return Quarn::DBResource::GetResourceString(329, kTriggerNoScriptText);
+    }
+
+    /// The script picker over the file's scripts, the event's script
+    /// preselected: the script chosen turns the event on; cancelled, an event
+    /// without a script stays off.
+    void ChooseScript() {
+        Quarn::OVScriptCatalog& scripts = mModel.GetFileUser().GetScriptCatalog();
+        const int scriptRow = GetItemSelection(kTriggerScriptItem);
+        Quarn::KTSerialKey<9> key(Quarn::KUnknown);
+        if (scriptRow >= 1 && size_t(scriptRow) <= mScripts.size())
+            scripts.GetKeyByName(mScripts[size_t(scriptRow - 1)], key);
+        if (RunScriptPicker(mModel.GetFileUser(), key)) {
+            // The picker may have made scripts: the pop-up lists them too.
+            FillScripts();
+            const unistring name = scripts.GetMemberName(key);
+            for (size_t i = 0; i < mScripts.size(); ++i)
+                if (mScripts[i] == name) SetItemSelection(kTriggerScriptItem, int(i) + 1);
+            CheckDlgButton(kTriggerOnItem, 1);
+        } else {
+            FillScripts();
+            SetItemSelection(kTriggerScriptItem, scriptRow);
+            if (GetItemSelection(kTriggerScriptItem) < 1) CheckDlgButton(kTriggerOnItem, 0);
+        }
+    }
+
+    /// The pop-up's rows: none, then the file's scripts in their own order.
+    void FillScripts() {
+        mScripts.clear();
+        if (CWnd* item = GetDlgItem(kTriggerScriptItem)) item->SendMessage(LB_RESETCONTENT);
+        AddItemRow(kTriggerScriptItem, GetNoScriptText());
+        auto iterator =
+            mModel.GetFileUser().GetScriptCatalog().MakeScriptIterator(Quarn::DBCatalog::kOrderCustom);
+        for (int32_t position = 1; Quarn::DBCatalogMember* member = iterator->Get(position); ++position) {
+            if (member->IsFolderEntry()) continue;
+            mScripts.push_back(member->GetName());
+            AddItemRow(kTriggerScriptItem, member->GetName());
+        }
     }
 
     void Select(int32_t row) {
@@ -233,9 +533,10 @@ private:
 
 CDocPrefSheet::CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, unsigned pageMask, int option)
     : COVPropertySheet(title, &model, nullptr, option, kSheetId),
-      mSpellingPage(std::make_unique<SpellingPage>(model)), mTextPage(std::make_unique<TextPage>(model)),
-      mTriggersPage(std::make_unique<TriggersPage>(model)) {
-    // In the pages' order; the Open and Icon pages are not offered yet.
+      mOpenPage(std::make_unique<OpenPage>(model)), mSpellingPage(std::make_unique<SpellingPage>(model)),
+      mTextPage(std::make_unique<TextPage>(model)), mTriggersPage(std::make_unique<TriggersPage>(model)) {
+    // In the pages' order; the Icon page is not offered yet.
+    if (pageMask & kOpenPageBit) AddPage(mOpenPage.get());
     if (pageMask & kSpellingPageBit) AddPage(mSpellingPage.get());
     if (pageMask & kTextPageBit) AddPage(mTextPage.get());
     if (pageMask & kTriggersPageBit) AddPage(mTriggersPage.get());

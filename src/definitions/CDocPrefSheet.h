@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbcore/KTKey.h"
 #include "platkit/XModel.h"
 #include "ui/dialogs/COVPropertySheet.h"
 #include "ui/dialogs/ScriptTriggerDialogModels.h"
@@ -22,6 +23,8 @@ public:
         kInputMethodWindow = 0x4,
         kSmartQuotes = 0x8,
         kNoVisualSpelling = 0x10,
+        /// The file opens on the layout of GetOpenLayoutKey.
+        kSwitchToLayout = 0x40,
     };
 
     explicit CDocPrefModel(Quarn::OVFileUser& fileUser);
@@ -41,11 +44,27 @@ public:
     uint16_t GetSpellingSignal() const { return mSpellingSignal; }
     void SetSpellingSignal(uint16_t signal) { mSpellingSignal = signal; }
 
+    /// The layout the file opens on while kSwitchToLayout is set.
+    bool SwitchesToLayout() const { return (mPreferences & kSwitchToLayout) != 0; }
+    void SetSwitchToLayout(bool on) { SetBits(kSwitchToLayout, on); }
+    const Quarn::KTSerialKey<9>& GetOpenLayoutKey() const { return mOpenLayoutKey; }
+    void SetOpenLayoutKey(const Quarn::KTAbstractKey& key) { mOpenLayoutKey = Quarn::KTSerialKey<9>(key); }
+
+    /// The account the file logs in with by itself when it opens; empty for
+    /// none. Only the account is kept: the engine logs it in without asking,
+    /// so its password is checked when it is chosen and never stored.
+    const Quarn::unistring& GetDefaultAccountName() const { return mDefaultAccount; }
+    void SetDefaultAccountName(const Quarn::unistring& name) { mDefaultAccount = name; }
+    /// Whether the account the file logs in with has a password.
+    bool DefaultAccountHasPassword() const;
+
     /// The file's window triggers as the Script Triggers page edits them.
     WindowTriggerDialogModel& GetWindowTriggers() { return mTriggers; }
 
-    /// Writes the changed preferences and window triggers to the file; the
-    /// file's owner then turns its visual spelling on or off to match.
+    /// Writes the changed preferences, the layout the file opens on, its
+    /// default login and its window triggers to the file; a read-only file
+    /// keeps everything as it was. The file's owner then turns its visual
+    /// spelling on or off to match.
     Quarn::DBError Apply();
 
 private:
@@ -53,6 +72,8 @@ private:
 
     Quarn::OVFileUser& mFileUser;
     uint32_t mPreferences{0};
+    Quarn::KTSerialKey<9> mOpenLayoutKey;
+    Quarn::unistring mDefaultAccount;
     WindowTriggerDialogModel mTriggers;
     uint16_t mSpellingSignal{8};
 };
@@ -68,6 +89,7 @@ public:
         kTriggersPageBit = 0x8,
         kIconPageBit = 0x10,
     };
+    static constexpr unsigned kOpenPageTemplate = 1721;
     static constexpr unsigned kSpellingPageTemplate = 1722;
     static constexpr unsigned kTextPageTemplate = 1723;
     static constexpr unsigned kTriggersPageTemplate = 1725;
@@ -76,9 +98,11 @@ public:
     ~CDocPrefSheet() override;
 
 private:
+    class OpenPage;
     class SpellingPage;
     class TextPage;
     class TriggersPage;
+    std::unique_ptr<OpenPage> mOpenPage;
     std::unique_ptr<SpellingPage> mSpellingPage;
     std::unique_ptr<TextPage> mTextPage;
     std::unique_ptr<TriggersPage> mTriggersPage;

@@ -5,6 +5,7 @@
 #include "dbcore/DBTableCatalog.h"
 #include "definitions/EditValueListDialog.h"
 #include "platkit/XResource.h"
+#include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
 

@@ -8,6 +8,7 @@
 #include "commands/InsertFromIndex.h"
 #include "dbcore/DBCatalog.h"
 #include "dbcore/DBFile.h"
+#include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "definitions/CDocPrefSheet.h"
@@ -502,15 +503,18 @@ TEST_F(AppFixture, FileOptionsReachTheFileOnlyWhenConfirmed) {
         SCOPED_TRACE(c.button);
         ASSERT_FALSE(file->SetPreferences(0).IsError());
         file->SetVisualSpelling(true);
-        // The underline turned off on the Spelling page, then smart quotes on the Text page.
+        // From the Open page to the Spelling page, its underline turned off,
+        // then smart quotes on the Text page.
         const size_t before = Testing::ScriptedUser::GetTranscript().size();
-        Testing::ScriptedUser::Queue(Testing::Answer::Button(12545).SetItem(103, 0));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(12545));
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(12546).SetItem(103, 0));
         Testing::ScriptedUser::Queue(Testing::Answer::Button(c.button).SetItem(100, 1));
         file->ShowFileOptions();
 
         const auto& transcript = Testing::ScriptedUser::GetTranscript();
-        ASSERT_EQ(transcript.size(), before + 2);
-        EXPECT_EQ(transcript[before].shown.id, static_cast<int>(CDocPrefSheet::kSpellingPageTemplate));
+        ASSERT_EQ(transcript.size(), before + 3);
+        EXPECT_EQ(transcript[before].shown.id, static_cast<int>(CDocPrefSheet::kOpenPageTemplate));
+        EXPECT_EQ(transcript[before + 1].shown.id, static_cast<int>(CDocPrefSheet::kSpellingPageTemplate));
         const Testing::TranscriptEntry& shown = transcript.back();
         EXPECT_EQ(shown.shown.id, static_cast<int>(CDocPrefSheet::kTextPageTemplate));
         EXPECT_EQ(shown.shown.title, u"File Options \"" + file->GetPath().GetBaseName() + u"\"");
@@ -539,9 +543,9 @@ TEST_F(AppFixture, TheTriggersPageKeepsAWindowEventsScriptInTheFile) {
     const Quarn::unistring script = FirstScriptName(*file);
     ASSERT_FALSE(script.empty());
 
-    // The third page to the front, then the second event's script, its
+    // The fourth page to the front, then the second event's script, its
     // parameter and its box, and OK.
-    Testing::ScriptedUser::Queue(Testing::Answer::Button(12546));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(12547));
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK)
                                      .SetItem(100, 1)
                                      .SetItem(102, 1)
@@ -568,13 +572,122 @@ TEST_F(AppFixture, TheTriggersPageKeepsAWindowEventsScriptInTheFile) {
               u"\"" + script + u"\"; Parameter: from the page");
 
     // Turned off, the script stays with its event for the next time.
-    Testing::ScriptedUser::Queue(Testing::Answer::Button(12546));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(12547));
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(104, 0));
     file->ShowFileOptions();
     const std::vector<Quarn::OVFileUser::FileTrigger> off = file->GetWindowTriggers();
     ASSERT_EQ(off.size(), 1u);
     EXPECT_FALSE(off[0].enabled);
     EXPECT_EQ(off[0].trigger.scriptName, script);
+}
+
+namespace {
+
+/// The account of the file that logs in by itself; empty for none.
+Quarn::unistring AutoLoginAccount(OVAppFileUser& file) {
+    Quarn::DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();
+    for (const Quarn::KTSerialKey<9>& key : accounts.GetOrdered(Quarn::DBCatalog::kOrderByCreation))
+        if (Quarn::DBUserAccount(accounts, key).IsAutoLogin()) return accounts.GetMemberName(key);
+    return {};
+}
+
+/// The alerts shown since the transcript had `from` entries.
+std::vector<int> AlertsSince(size_t from) {
+    std::vector<int> alerts;
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    for (size_t i = from; i < transcript.size(); ++i)
+        if (transcript[i].shown.kind == Testing::ShownKind::kAlert) alerts.push_back(transcript[i].shown.id);
+    return alerts;
+}
+
+} // namespace
+
+TEST_F(AppFixture, TheOpenPageKeepsTheLayoutChosenInThePickerAndOnlyALoginThatChecksOut) {
+    using Testing::Answer;
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    Quarn::KTSerialKey<9> table;
+    ASSERT_TRUE(file->GetLayoutCatalog().GetKeyByName(u"Contact Table", table));
+    ASSERT_EQ(AutoLoginAccount(*file), u"Admin");
+    // "Contact Table" searched for leaves the folder Lists (its two rows) and the layout.
+    const Answer pickTable = Answer::Button(IDOK).SetItem(104, u"Contact Table").SetItem(105, 2);
+    struct Case {
+        const char* what;
+        std::vector<Answer> answers;
+        bool opensOnTable;
+        Quarn::unistring account;
+        std::vector<int> alerts;
+    };
+    const Case cases[] = {
+        {"a layout picked, the login unchanged", {Answer::Button(103), pickTable, Answer::Button(IDOK)}, true,
+         u"Admin", {}},
+        {"the sheet cancelled", {Answer::Button(103), pickTable, Answer::Button(IDCANCEL)}, false, u"Admin", {}},
+        // The switch turned on with no layout yet asks for one; cancelled, it stays off.
+        {"the switch with the picker cancelled",
+         {Answer::Button(102), Answer::Button(IDCANCEL), Answer::Button(IDOK)}, false, u"Admin", {}},
+        {"another account with its password",
+         {Answer::Button(IDOK).SetItem(116, u"Typist").SetItem(117, u"ledger"), Answer::Button(IDOK)}, false,
+         u"Typist", {10000}},
+        // A wrong password is refused with its alert and the page stays; Cancel keeps the login.
+        {"a wrong password",
+         {Answer::Button(IDOK).SetItem(116, u"Admin").SetItem(117, u"wrong"), Answer::Button(IDOK),
+          Answer::Button(IDCANCEL)},
+         false, u"Typist", {10000}},
+        {"no login", {Answer::Button(IDOK).SetItem(111, 0)}, false, u"", {10000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quarn::OVFileUser::FileOptions options = file->GetFileOptions();
+        options.startLayoutKey = Quarn::KTSerialKey<9>(Quarn::KUnknown);
+        ASSERT_FALSE(file->SetFileOptions(options).IsError());
+        ASSERT_FALSE(file->SetPreferences(file->GetPreferences() & ~uint32_t{CDocPrefModel::kSwitchToLayout}).IsError());
+        const size_t before = Testing::ScriptedUser::GetTranscript().size();
+        for (const Answer& answer : c.answers) Testing::ScriptedUser::Queue(answer);
+        file->ShowFileOptions();
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+        EXPECT_EQ(file->GetFileOptions().startLayoutKey == table, c.opensOnTable);
+        EXPECT_EQ((file->GetPreferences() & CDocPrefModel::kSwitchToLayout) != 0, c.opensOnTable);
+        EXPECT_EQ(file->GetDefaultLayoutKey() == table, c.opensOnTable);
+        EXPECT_EQ(AutoLoginAccount(*file), c.account);
+        EXPECT_EQ(AlertsSince(before), c.alerts);
+    }
+    // The password is checked, never kept.
+    Quarn::DBUserAccountCatalog& accounts = file->GetUserAccountCatalog();
+    Quarn::KTSerialKey<9> typist;
+    ASSERT_TRUE(accounts.GetKeyByName(u"Typist", typist));
+    EXPECT_TRUE(Quarn::DBUserAccount(accounts, typist).HasPassword());
+}
+
+TEST_F(AppFixture, ATriggerSwitchedOnWithoutAScriptAsksForOneAndStaysOffWithout) {
+    using Testing::Answer;
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    const Quarn::unistring script = FirstScriptName(*file);
+    struct Case {
+        Answer picker;
+        bool stored;
+    };
+    // The third event's box clicked on the Script Triggers page brings the script picker.
+    for (const Case& c : {Case{Answer::Button(IDCANCEL), false}, Case{Answer::Button(IDOK).SetItem(106, 0), true}}) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_FALSE(file->SetWindowTriggers({}).IsError());
+        Testing::ScriptedUser::Queue(Answer::Button(12547));
+        Testing::ScriptedUser::Queue(Answer::Button(104).SetItem(100, 2));
+        Testing::ScriptedUser::Queue(c.picker);
+        Testing::ScriptedUser::Queue(Answer::Button(IDOK));
+        file->ShowFileOptions();
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+        const std::vector<Quarn::OVFileUser::FileTrigger> stored = file->GetWindowTriggers();
+        ASSERT_EQ(stored.size(), c.stored ? 1u : 0u);
+        if (!c.stored) continue;
+        EXPECT_EQ(stored[0].trigger.event, 204);
+        EXPECT_EQ(stored[0].trigger.scriptName, script);
+        EXPECT_TRUE(stored[0].enabled);
+    }
 }
 
 TEST_F(AppFixture, ATriggersDescriptionNamesItsScriptItsFileAndItsParameter) {

@@ -266,8 +266,10 @@ TEST_F(SpellingTest, FileOptionsSetsTheSignalOnlyWhenConfirmed) {
     };
     for (const auto& c : cases) {
         Options().SetSignal(c.before);
+        // The sheet opens on its Open page; the Spelling page comes next.
         Testing::Answer answer = Testing::Answer::Button(c.button);
         if (c.item) answer.SetItem(c.item, 1);
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(12545));
         Testing::ScriptedUser::Queue(answer);
         File().ShowFileOptions();
         EXPECT_EQ(Options().GetSignal(), c.after) << c.before << " " << c.item;

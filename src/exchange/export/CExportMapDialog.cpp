@@ -14,9 +14,6 @@
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
-#include "ui/dialogs/lists/OVFieldListMediator.h"
-#include "ui/dialogs/lists/OVTableAliasPopup.h"
-#include "ui/dialogs/lists/TableAliasPopupModel.h"
 
 #include <algorithm>
 
@@ -45,17 +42,6 @@ bool FieldTypes(DBFileUser& file, const DBFieldSpec& fieldRef, int32_t& fieldTyp
     return true;
 }
 
-// The field image of every list; made once, tried again when the resource
-// module was not there yet.
-const XImageList* FieldImages() {
-    static std::unique_ptr<XImageList> made;
-    if (made) return made.get();
-    auto images = std::make_unique<XImageList>();
-    if (!images->AddResourceImage(1511)) return nullptr;
-    made = std::move(images);
-    return made.get();
-}
-
 // The one row list 112 shows for a found set that is not sorted.
 class MessageListData : public XListDataSpec {
 public:
@@ -71,47 +57,16 @@ public:
 
 CExpFieldListPicker::CExpFieldListPicker(CExportMapDialog& dialog, OVFileUser& fileUser, QuadChar type,
                                          OVUserFieldListData* groupBy)
-    : XUIBehavior(dialog), mDialog(dialog), mFileUser(fileUser), mType(type), mGroupBy(groupBy) {}
+    : CFieldListPicker(dialog, fileUser, {kTablePopup, kSourceList, kOrderList, kMove, kClear, kMoveAll}),
+      mExportDialog(dialog), mType(type), mGroupBy(groupBy) {}
 
-CExpFieldListPicker::~CExpFieldListPicker() {
-    if (mBroadcaster) mDialog.RemoveBroadcaster(mBroadcaster.get());
-}
+CExpFieldListPicker::~CExpFieldListPicker() = default;
 
 bool CExpFieldListPicker::InitPicker(const KTAbstractKey& tableAliasKey, OVFieldListData& source,
                                      OVFieldListDataBySummary& order, OVUserFieldListData* layoutFields,
                                      OVLayout* layout) {
-    mSource = &source;
     mOrder = &order;
-    mSourceCtrl = std::make_unique<CWinListCtrl>(mSource);
-    mOrderCtrl = std::make_unique<CWinListCtrl>(mOrder);
-    mSourceCtrl->SetImageList(FieldImages());
-    mOrderCtrl->SetImageList(FieldImages());
-    COVPopupCtl* tablePopup = AttachPopupCtl(mDialog, kTablePopup);
-    if (!tablePopup || !AttachListCtrl(mDialog, kSourceList, *mSourceCtrl) ||
-        !AttachListCtrl(mDialog, kOrderList, *mOrderCtrl))
-        return false;
-    std::unique_ptr<TableAliasPopupModel> model;
-    if (layoutFields && layout)
-        model = std::make_unique<TableAliasLayoutPopupModel>();
-    else
-        model = std::make_unique<TableAliasPopupModel>();
-    mTablePopup = std::make_unique<OVTableAliasPopup>(*tablePopup, std::move(model));
-    if (layoutFields && layout) mTablePopup->SetLayout(layout);
-    mTablePopup->SetRelationContext(tableAliasKey, false, true, true);
-    mTablePopup->SetCatalog(mFileUser.GetTableAliasCatalog());
-    mTablePopup->SelectTableAlias(tableAliasKey);
-    mMediator = std::make_unique<OVFieldListLayoutMediator>(mFileUser, mTablePopup.get(), mSource,
-                                                            layout ? layoutFields : nullptr, tableAliasKey);
-    mMediator->SetTablePopup(mTablePopup.get());
-    mMediator->ResetPopupSelection(mSourceCtrl.get());
-    mBroadcaster = std::make_unique<XWndBroadcaster>(kSourceList, kMoveAll, *this);
-    mDialog.AddBroadcaster(mBroadcaster.get());
-    EnableButtons();
-    return true;
-}
-
-bool CExpFieldListPicker::GetSourceField(int32_t row, DBFieldSpec& fieldRef) const {
-    return mMediator && mMediator->GetFieldSpec(row, fieldRef);
+    return CFieldListPicker::InitPicker(tableAliasKey, tableAliasKey, source, order, layoutFields, layout, false);
 }
 
 bool CExpFieldListPicker::Allowed(const DBFieldSpec& fieldRef, int32_t dataType) {
@@ -124,7 +79,7 @@ bool CExpFieldListPicker::Allowed(const DBFieldSpec& fieldRef, int32_t dataType)
         }
         mContainerReported = true;
     }
-    if (mDialog.GetFieldAccess(fieldRef) == kNoAccess) {
+    if (mExportDialog.GetFieldAccess(fieldRef) == kNoAccess) {
         if (!mAccessReported) ReportError(DBError(kNoFieldAccess));
         mAccessReported = true;
         return false;
@@ -132,58 +87,41 @@ bool CExpFieldListPicker::Allowed(const DBFieldSpec& fieldRef, int32_t dataType)
     return true;
 }
 
-void CExpFieldListPicker::MoveRows(const std::vector<int32_t>& rows, bool all) {
-    const int32_t before = mOrder->GetItemCount();
-    for (int32_t row : rows) {
-        DBFieldSpec fieldRef;
-        int32_t fieldType = 0;
-        int32_t dataType = 0;
-        if (!GetSourceField(row, fieldRef) || !FieldTypes(mFileUser, fieldRef, fieldType, dataType)) continue;
-        if (fieldType == DBField::kFieldTypeSummary) {
-            if (mOrder->FindItem(fieldRef, {}) < 0) mOrder->InsertItem(mOrder->GetItemCount(), fieldRef, {});
-            for (const DBFieldSpec& group : mDialog.CountingGroups())
-                if (mOrder->FindItem(fieldRef, group) < 0) mOrder->InsertItem(mOrder->GetItemCount(), fieldRef, group);
-            continue;
-        }
-        if (mOrder->FindItem(fieldRef, {}) >= 0 || !Allowed(fieldRef, dataType)) continue;
-        mOrder->InsertItem(mOrder->GetItemCount(), fieldRef, {});
+void CExpFieldListPicker::AddField(const DBFieldSpec& fieldRef) {
+    int32_t fieldType = 0;
+    int32_t dataType = 0;
+    if (!FieldTypes(mFileUser, fieldRef, fieldType, dataType)) return;
+    if (fieldType == DBField::kFieldTypeSummary) {
+        if (mOrder->FindItem(fieldRef, {}) < 0) mOrder->InsertItem(mOrder->GetItemCount(), fieldRef, {});
+        for (const DBFieldSpec& group : mExportDialog.CountingGroups())
+            if (mOrder->FindItem(fieldRef, group) < 0) mOrder->InsertItem(mOrder->GetItemCount(), fieldRef, group);
+        return;
     }
+    if (mOrder->FindItem(fieldRef, {}) >= 0 || !Allowed(fieldRef, dataType)) return;
+    mOrder->InsertItem(mOrder->GetItemCount(), fieldRef, {});
+}
+
+void CExpFieldListPicker::Moved(int32_t rowsBefore, bool all) {
     mContainerReported = mAccessReported = false;
-    mSourceCtrl->SelectNone();
-    mOrderCtrl->SelectNone();
-    for (int32_t row = all ? 0 : before; row < mOrder->GetItemCount(); ++row)
-        mOrderCtrl->SelectItem(row, true, true);
-    mOrderHasFocus = mOrderCtrl->GetSelectedCount() > 0;
-    EnableButtons();
-}
-
-void CExpFieldListPicker::OnMove() {
-    std::vector<int32_t> rows;
-    for (int32_t row = mSourceCtrl->GetNextSelection(-1); row >= 0; row = mSourceCtrl->GetNextSelection(row))
-        rows.push_back(row);
-    MoveRows(rows, false);
-}
-
-void CExpFieldListPicker::OnMoveAll() {
-    std::vector<int32_t> rows;
-    for (int32_t row = 0; row < mSourceCtrl->GetItemCount(); ++row)
-        rows.push_back(row);
-    MoveRows(rows, true);
+    GetSourceCtrl().SelectNone();
+    GetOrderCtrl().SelectNone();
+    for (int32_t row = all ? 0 : rowsBefore; row < mOrder->GetItemCount(); ++row)
+        GetOrderCtrl().SelectItem(row, true, true);
+    mOrderHasFocus = GetOrderCtrl().GetSelectedCount() > 0;
 }
 
 void CExpFieldListPicker::OnClear() {
-    const int32_t first = mOrderCtrl->GetNextSelection(-1);
+    const int32_t first = GetOrderCtrl().GetNextSelection(-1);
     if (first < 0) return;
-    mOrder->RemoveSelected(*mOrderCtrl);
-    mOrderCtrl->SelectNone();
-    if (const int32_t count = mOrder->GetItemCount(); count > 0) mOrderCtrl->SelectItem(std::min(first, count - 1));
-    mOrderHasFocus = mOrderCtrl->GetSelectedCount() > 0;
+    mOrder->RemoveSelected(GetOrderCtrl());
+    GetOrderCtrl().SelectNone();
+    if (const int32_t count = mOrder->GetItemCount(); count > 0) GetOrderCtrl().SelectItem(std::min(first, count - 1));
+    mOrderHasFocus = GetOrderCtrl().GetSelectedCount() > 0;
     EnableButtons();
 }
 
 void CExpFieldListPicker::OnClearAll() {
-    mOrder->DeleteAllItems();
-    mOrderCtrl->SelectNone();
+    CFieldListPicker::OnClearAll();
     mOrderHasFocus = false;
     EnableButtons();
 }
@@ -194,39 +132,30 @@ void CExpFieldListPicker::ToggleList() {
 
 void CExpFieldListPicker::EnableButtons() {
     ToggleList();
-    mDialog.EnableCtl(kMove, mSourceCtrl && mSourceCtrl->GetSelectedCount() > 0);
-    mDialog.EnableCtl(kClear, mOrderCtrl && mOrderCtrl->GetSelectedCount() > 0);
-    mDialog.EnableCtl(kMoveAll, mOrderHasFocus ? mOrder->GetItemCount() > 0 : mSourceCtrl->GetItemCount() > 0);
+    CFieldListPicker::EnableButtons();
+    mDialog.EnableCtl(kMoveAll, mOrderHasFocus ? mOrder->GetItemCount() > 0 : GetSourceCtrl().GetItemCount() > 0);
 }
 
 void CExpFieldListPicker::Update(const XAspect& aspect) {
     if (aspect.GetSigniture() != XWndNotification::kSigniture) return;
     const auto& note = static_cast<const XWndNotification&>(aspect);
     switch (note.GetControlId()) {
-    case kTablePopup:
-        mMediator->OnPopupChanged(mSourceCtrl.get());
-        break;
     case kSourceList:
-        if (mSourceCtrl->GetSelectedCount() > 0) {
-            mOrderCtrl->SelectNone();
+        if (GetSourceCtrl().GetSelectedCount() > 0) {
+            GetOrderCtrl().SelectNone();
             mOrderHasFocus = false;
             // A click here while an order is stored leaves the group-by list.
-            if (definitionMode) mDialog.GetGroupByCtrl().SelectNone();
+            if (definitionMode) mExportDialog.GetGroupByCtrl().SelectNone();
         }
         break;
     case kOrderList:
-        if (mOrderCtrl->GetSelectedCount() > 0) {
-            mSourceCtrl->SelectNone();
+        if (GetOrderCtrl().GetSelectedCount() > 0) {
+            GetSourceCtrl().SelectNone();
             mOrderHasFocus = true;
         }
         break;
-    case kMove:
-        if (note.GetKind() == XWndNotification::kButtonClicked) OnMove();
-        break;
-    case kClear:
-        if (note.GetKind() == XWndNotification::kButtonClicked) OnClear();
-        break;
     case kMoveAll:
+        // One button for both: Clear All while the export order has the selection.
         if (note.GetKind() != XWndNotification::kButtonClicked) break;
         if (mOrderHasFocus)
             OnClearAll();
@@ -234,10 +163,12 @@ void CExpFieldListPicker::Update(const XAspect& aspect) {
             OnMoveAll();
         break;
     default:
+        // The pop-up, Move and Clear as every field picker has them.
+        CFieldListPicker::Update(aspect);
         break;
     }
     EnableButtons();
-    mDialog.UpdateButtons();
+    mExportDialog.UpdateButtons();
 }
 
 // ---- the dialog -------------------------------------------------------------------
@@ -348,7 +279,7 @@ BOOL CExportMapDialog::OnInitDialog() {
         mLayoutFields->SetLayout(layout);
     }
     mGroupByCtrl = std::make_unique<CWinListCtrl>(mGroupByData.get());
-    mGroupByCtrl->SetImageList(FieldImages());
+    mGroupByCtrl->SetImageList(CFieldListPicker::FieldImages());
     if (!mPicker->InitPicker(mTableAliasKey, *mSourceData, *mOrderData, mLayoutFields.get(),
                              mLayoutFields ? layout : nullptr) ||
         !AttachListCtrl(*this, kGroupByList, *mGroupByCtrl)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbcore/DBFieldSpec.h"
+#include "definitions/CFieldListPicker.h"
 #include "ovengine/OVExportManager.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/COVDialog.h"
@@ -13,8 +14,6 @@ class COVPopupCtl;
 class CWinListCtrl;
 class OVFieldListData;
 class OVFieldListDataBySummary;
-class OVFieldListLayoutMediator;
-class OVTableAliasPopup;
 class OVUserFieldListData;
 class XListDataSpec;
 class XMenu;
@@ -33,7 +32,7 @@ class CExportMapDialog;
 /// export; a container goes whole only into a file of the program's own (any
 /// other format takes its file's name, and the user is told once a move), and
 /// fields the account may not see go nowhere.
-class CExpFieldListPicker : public XUIBehavior {
+class CExpFieldListPicker : public CFieldListPicker {
 public:
     enum : int {
         kSourceList = 101,
@@ -53,36 +52,31 @@ public:
                     OVFieldListDataBySummary& order, OVUserFieldListData* layoutFields, Quarn::OVLayout* layout);
     void Update(const XAspect& aspect) override;
 
-    void OnMove();
-    void OnMoveAll();
-    void OnClear();
-    void OnClearAll();
+    void OnClear() override;
+    void OnClearAll() override;
     /// Move All reads Clear All while the export order has the selection.
     void ToggleList();
-    void EnableButtons();
+    void EnableButtons() override;
 
-    CWinListCtrl& GetSourceCtrl() const { return *mSourceCtrl; }
-    CWinListCtrl& GetOrderCtrl() const { return *mOrderCtrl; }
-    bool GetSourceField(int32_t row, Quarn::DBFieldSpec& fieldRef) const;
+    CWinListCtrl& GetOrderCtrl() const { return GetDestinationCtrl(); }
 
     bool definitionMode{false};
 
+protected:
+    /// A summary field goes in once plain and once for each field that groups
+    /// the export; any other field once, when the export may take it.
+    void AddField(const Quarn::DBFieldSpec& fieldRef) override;
+    /// Every row after Move All, the rows added after Move, stand selected.
+    void Moved(int32_t rowsBefore, bool all) override;
+
 private:
-    void MoveRows(const std::vector<int32_t>& rows, bool all);
     /// False, reported once a move, for a field the export cannot take.
     bool Allowed(const Quarn::DBFieldSpec& fieldRef, int32_t dataType);
 
-    CExportMapDialog& mDialog;
-    Quarn::OVFileUser& mFileUser;
+    CExportMapDialog& mExportDialog;
     Quarn::QuadChar mType;
     OVUserFieldListData* mGroupBy;
-    OVFieldListData* mSource{nullptr};
     OVFieldListDataBySummary* mOrder{nullptr};
-    std::unique_ptr<CWinListCtrl> mSourceCtrl;
-    std::unique_ptr<CWinListCtrl> mOrderCtrl;
-    std::unique_ptr<OVTableAliasPopup> mTablePopup;
-    std::unique_ptr<OVFieldListLayoutMediator> mMediator;
-    std::unique_ptr<XWndBroadcaster> mBroadcaster;
     bool mContainerReported{false};
     bool mAccessReported{false};
     bool mOrderHasFocus{false};

@@ -1,0 +1,382 @@
+// The layout and script pickers over a file whose layouts and scripts stand
+// in folders, played as a user plays them: rows picked, names searched,
+// buttons pressed, questions answered.
+#include "ui/dialogs/DialogTestSupport.h"
+
+#include "app/OVAppSession.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/M_DBCustomList.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
+#include "testing/TemporaryFolder.h"
+#include "ui/dialogs/lists/FolderPopup.h"
+#include "ui/dialogs/lists/LayoutPicker.h"
+#include "ui/dialogs/lists/ScriptPicker.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Quarn;
+
+namespace {
+
+using Keys = std::vector<KTSerialKey<9>>;
+using Kind = DialogItemKind;
+
+DialogTemplate LayoutPickerTemplate() {
+    return {380,
+            360,
+            "Specify Layout",
+            {{101, Kind::kCombo, 0, true, true, ""},
+             {104, Kind::kEdit, 0, true, true, ""},
+             {105, Kind::kList, 0, true, true, ""},
+             {2, Kind::kButton, 0, true, true, "Cancel"},
+             {1, Kind::kDefaultButton, 0, true, true, "OK"}}};
+}
+
+DialogTemplate ScriptPickerTemplate() {
+    DialogTemplate t{400,
+                     400,
+                     "Specify Script",
+                     {{105, Kind::kCombo, 0, true, true, ""},
+                      {122, Kind::kEdit, 0, true, true, ""},
+                      {106, Kind::kList, 0, true, true, ""}}};
+    for (uint32_t id : {112u, 116u, 113u, 114u, 115u, 2u})
+        t.items.push_back({id, Kind::kButton, 0, true, true, "B"});
+    t.items.push_back({1, Kind::kDefaultButton, 0, true, true, "OK"});
+    return t;
+}
+
+DialogTemplate NewNameTemplate() {
+    return {300,
+            120,
+            "Name",
+            {{100, Kind::kEdit, 0, true, true, ""},
+             {1, Kind::kDefaultButton, 0, true, true, "OK"},
+             {2, Kind::kButton, 0, true, true, "Cancel"}}};
+}
+
+/// A file whose layouts and scripts, after those it began with, stand in this
+/// custom order, both folders closed:
+///   A, F1 [ B, F2 [ C ], D ], E, -
+class PickerDialogsTest : public DialogTest::Fixture {
+protected:
+    void SetUp() override {
+        DialogTest::Fixture::SetUp();
+        UseModule({DialogTest::Template(LayoutPickerDialogWin::kTemplate, LayoutPickerTemplate()),
+                   DialogTest::Template(ScriptPickerDialogWin::kTemplate, ScriptPickerTemplate()),
+                   DialogTest::Template(5041, NewNameTemplate()),
+                   DialogTest::Template(2600, DialogTest::AlertTemplate("", 2)),
+                   DialogTest::Text(329, 324, "New Script"), DialogTest::Text(329, 1944, "New Folder"),
+                   DialogTest::Text(329, 342, "All"), DialogTest::Text(329, 869, "No folders")});
+        DBError error;
+        ASSERT_FALSE(
+            session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("p.ovp12")), {})
+                .IsError());
+        Build(File().GetLayoutCatalog());
+        Build(File().GetScriptCatalog());
+    }
+    void TearDown() override {
+        user = nullptr;
+        DialogTest::Fixture::TearDown();
+    }
+    OVFileUser& File() { return dynamic_cast<OVFileUser&>(*user); }
+    void Build(DBCatalog& catalog) {
+        M_DBCustomList custom(&catalog);
+        Keys order = custom.GetCustomOrder();
+        std::map<std::string, KTSerialKey<9>> made;
+        for (const char* name : {"A", "B", "C", "D", "E", "-"}) {
+            ASSERT_FALSE(catalog.CreateMember(unistring(name, name + 1), made[name]).IsError());
+            labels[made[name]] = name;
+        }
+        for (const char* name : {"F1", "F2"}) {
+            KTSerialKey<9> begin, end;
+            ASSERT_FALSE(custom.CreateFolder(unistring(name, name + 2), begin, end).IsError());
+            made[name] = begin;
+            made[std::string("/") + name] = end;
+            labels[begin] = name;
+            labels[end] = std::string("/") + name;
+        }
+        for (const char* label : {"A", "F1", "B", "F2", "C", "/F2", "D", "/F1", "E", "-"})
+            order.push_back(made[label]);
+        ASSERT_FALSE(custom.RebuildOrdering(order).IsError());
+        ASSERT_FALSE(catalog.SetFolderState(made["F1"], true).IsError());
+        ASSERT_FALSE(catalog.SetFolderState(made["F2"], true).IsError());
+    }
+    KTSerialKey<9> Key(const DBCatalog& catalog, const std::string& label) const {
+        for (const auto& [key, name] : labels)
+            if (name == label && catalog.MemberExists(key)) return key;
+        return KTSerialKey<9>(KUnknown);
+    }
+    std::string Label(const KTAbstractKey& key) const {
+        const auto found = labels.find(KTSerialKey<9>(key));
+        return found == labels.end() ? "?" : found->second;
+    }
+    /// The list's rows among the fixture's members, top down.
+    std::vector<std::string> Rows(const FolderPickerDialog& dialog) const {
+        std::vector<std::string> rows;
+        for (int32_t row = 0; row < dialog.GetListData().GetItemCount(); ++row) {
+            KTSerialKey<9> key;
+            if (dialog.GetListData().GetMemberKey(row, key) && labels.contains(key))
+                rows.push_back(Label(key));
+        }
+        return rows;
+    }
+    /// Picks the member's row as a click on it does (a separator straight in
+    /// the list control, where a click could not reach it).
+    static void Pick(FolderPickerDialog& dialog, int list, const KTAbstractKey& key) {
+        const int32_t row = dialog.GetListData().FindItemByKey(key);
+        dialog.GetListCtrl().SelectNone();
+        if (row >= 0) dialog.GetListCtrl().SelectItem(row);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(UINT(list), 1), 0);
+    }
+    static void Type(FolderPickerDialog& dialog, int field, const unistring& text) {
+        dialog.SetDlgItemText(field, text);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(UINT(field), EN_CHANGE), 0);
+    }
+    static bool Enabled(const CDialog& dialog, int id) {
+        return ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, id));
+    }
+
+    Testing::TemporaryFolder folder;
+    OVAppSession session;
+    RefCountedObjPtr<DBFileUser> user;
+    std::map<KTSerialKey<9>, std::string> labels;
+};
+
+TEST_F(PickerDialogsTest, OnlyAMembersRowCanBeConfirmedAndOtherwiseCancelIsTheDefault) {
+    LayoutPickerModel model{&File(), KTSerialKey<9>(KUnknown), KTSerialKey<9>(KUnknown)};
+    LayoutPickerDialogWin dialog(model);
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    const OVLayoutCatalog& layouts = File().GetLayoutCatalog();
+    ASSERT_EQ(dialog.GetListData().GetSortSubItem(), DBCatalog::kOrderCustom);
+    // Nothing picked yet: OK waits.
+    EXPECT_FALSE(Enabled(dialog, IDOK));
+    EXPECT_EQ(dialog.GetDefaultButton(), IDCANCEL);
+    struct Case {
+        std::string row;
+        bool choosable;
+    };
+    File().GetLayoutCatalog().SetFolderState(Key(layouts, "F1"), false);
+    dialog.GetListData().Reload();
+    for (const Case& c :
+         {Case{"A", true}, Case{"F1", false}, Case{"/F1", false}, Case{"-", false}, Case{"E", true}}) {
+        SCOPED_TRACE(c.row);
+        Pick(dialog, LayoutPickerDialogWin::kLayoutList, Key(layouts, c.row));
+        EXPECT_EQ(Enabled(dialog, IDOK), c.choosable);
+        EXPECT_EQ(dialog.GetDefaultButton(), c.choosable ? IDOK : IDCANCEL);
+    }
+    // Return in the list confirms a layout's row, and only such a row.
+    const HWND list = ::GetDlgItem(dialog.m_hWnd, LayoutPickerDialogWin::kLayoutList);
+    for (const char* row : {"F1", "A"}) {
+        Pick(dialog, LayoutPickerDialogWin::kLayoutList, Key(layouts, row));
+        ::SendMessageW(list, WM_KEYDOWN, 0x0D, 0);
+    }
+    EXPECT_TRUE(dialog.IsEnded());
+    EXPECT_EQ(dialog.GetModalResult(), IDOK);
+    EXPECT_EQ(Label(model.layoutKey), "A");
+    dialog.DestroyWindow();
+}
+
+TEST_F(PickerDialogsTest, APreselectedMemberInsideTwoClosedFoldersOpensThemAndIsWhatOKGives) {
+    const OVLayoutCatalog& layouts = File().GetLayoutCatalog();
+    // The layout picker: OK as it opens gives the preselected layout.
+    KTSerialKey<9> layout = Key(layouts, "C");
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK));
+    ASSERT_EQ(RunLayoutPicker(File(), KUnknown, layout), IDOK);
+    EXPECT_EQ(Label(layout), "C");
+    EXPECT_FALSE(layouts.GetFolderState(Key(layouts, "F1")));
+    EXPECT_FALSE(layouts.GetFolderState(Key(layouts, "F2")));
+
+    // The script picker the same; Cancel leaves the caller's key alone.
+    const OVScriptCatalog& scripts = File().GetScriptCatalog();
+    KTSerialKey<9> script = Key(scripts, "C");
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    EXPECT_FALSE(RunScriptPicker(File(), script));
+    EXPECT_EQ(Label(script), "C");
+    EXPECT_FALSE(scripts.GetFolderState(Key(scripts, "F2")));
+    // A row picked and OK: that script.
+    const int32_t rowOfD = 6; // A, F1, B, F2, C, /F2, D
+    Testing::ScriptedUser::Queue(
+        Testing::Answer::Button(IDOK).SetItem(ScriptPickerDialogWin::kScriptList, rowOfD));
+    EXPECT_TRUE(RunScriptPicker(File(), script));
+    EXPECT_EQ(Label(script), "D");
+}
+
+TEST_F(PickerDialogsTest, SearchingNarrowsTheListAndAnEmptySearchShowsTheFolderChosenAgain) {
+    LayoutPickerModel model{&File(), KTSerialKey<9>(KUnknown), KTSerialKey<9>(KUnknown)};
+    LayoutPickerDialogWin dialog(model);
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    const OVLayoutCatalog& layouts = File().GetLayoutCatalog();
+    // A closed folder hides what it holds, its end included.
+    EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"A", "F1", "E", "-"}));
+    // The folder pop-up: everything, a separator, then each folder (nested ones indented).
+    const std::vector<std::u16string> popup = dialog.GetItemRows(LayoutPickerDialogWin::kFolderPopup);
+    ASSERT_EQ(popup.size(), 4u);
+    EXPECT_EQ(popup[0], u"All");
+    EXPECT_EQ(popup[2], u"F1");
+    EXPECT_EQ(popup[3], u"   F2");
+
+    Type(dialog, LayoutPickerDialogWin::kSearchField, u"c");
+    EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"F1", "F2", "C", "/F2", "/F1"}));
+    // The separator row of the pop-up cannot be chosen: the list stays as it was.
+    dialog.SetItemSelection(LayoutPickerDialogWin::kFolderPopup, 1);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(LayoutPickerDialogWin::kFolderPopup, 1), 0);
+    EXPECT_EQ(dialog.GetItemSelection(LayoutPickerDialogWin::kFolderPopup), 0);
+    EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"F1", "F2", "C", "/F2", "/F1"}));
+    // F2 chosen: its contents; the search emptied: all of them.
+    dialog.SetItemSelection(LayoutPickerDialogWin::kFolderPopup, 3);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(LayoutPickerDialogWin::kFolderPopup, 1), 0);
+    Type(dialog, LayoutPickerDialogWin::kSearchField, u"");
+    EXPECT_EQ(Rows(dialog), std::vector<std::string>{"C"});
+    dialog.SetItemSelection(LayoutPickerDialogWin::kFolderPopup, 0);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(LayoutPickerDialogWin::kFolderPopup, 1), 0);
+    EXPECT_EQ(Rows(dialog).size(), 10u);
+    EXPECT_FALSE(layouts.GetFolderState(Key(layouts, "F2")));
+    dialog.DestroyWindow();
+}
+
+TEST_F(PickerDialogsTest, TheFolderPopUpOfACatalogWithoutFoldersOffersOnlyTheWholeCatalog) {
+    KTSerialKey<9> script;
+    DBCatalog& scripts = File().GetScriptCatalog();
+    ScriptPickerDialogWin dialog(std::make_unique<ScriptPickerModel>(File(), script, true));
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    COVFolderPopupCtl popup(dialog, ScriptPickerDialogWin::kFolderPopup);
+    popup.FillFromCatalog(&scripts);
+    // A folder gone: it cannot be selected any more.
+    const KTSerialKey<9> inner = Key(scripts, "F2");
+    ASSERT_TRUE(popup.SelectFolder(inner));
+    ASSERT_FALSE(scripts.DeleteMember(Key(scripts, "/F2")).IsError());
+    ASSERT_FALSE(scripts.DeleteMember(inner).IsError());
+    ASSERT_FALSE(scripts.DeleteMember(Key(scripts, "/F1")).IsError());
+    ASSERT_FALSE(scripts.DeleteMember(Key(scripts, "F1")).IsError());
+    popup.FillFromCatalog(&scripts);
+    EXPECT_FALSE(popup.SelectFolder(inner));
+    EXPECT_EQ(dialog.GetItemSelection(ScriptPickerDialogWin::kFolderPopup), -1);
+    const auto& rows = popup.GetModel().GetRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rows[0].selectable);
+    EXPECT_TRUE(rows[1].separator);
+    EXPECT_EQ(rows[2].text, u"No folders");
+    EXPECT_FALSE(rows[2].selectable);
+    // The greyed row cannot be chosen either.
+    popup.SelectFolder(KUnknown);
+    dialog.SetItemSelection(ScriptPickerDialogWin::kFolderPopup, 2);
+    EXPECT_FALSE(popup.OnSelectionChanged());
+    EXPECT_EQ(popup.GetSelectedFolder(), KUnknown);
+    dialog.DestroyWindow();
+}
+
+TEST_F(PickerDialogsTest, NewScriptsAndFoldersGoAfterTheSelectionAndNewClearsTheSearch) {
+    KTSerialKey<9> script;
+    OVScriptCatalog& scripts = File().GetScriptCatalog();
+    ScriptPickerDialogWin dialog(std::make_unique<ScriptPickerModel>(File(), script, true));
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    Pick(dialog, ScriptPickerDialogWin::kScriptList, Key(scripts, "A"));
+    Type(dialog, ScriptPickerDialogWin::kSearchField, u"a");
+
+    dialog.PressButton(ScriptPickerDialogWin::kNewButton);
+    KTSerialKey<9> made = dialog.GetSelectedKey();
+    EXPECT_EQ(scripts.GetMemberName(made), u"New Script");
+    labels[made] = "N";
+    EXPECT_EQ(dialog.GetDlgItemText(ScriptPickerDialogWin::kSearchField), u"");
+    EXPECT_TRUE(Enabled(dialog, IDOK));
+
+    // A folder after it: its two markers side by side, its row selected, OK waiting.
+    dialog.PressButton(ScriptPickerDialogWin::kNewFolderButton);
+    made = dialog.GetSelectedKey();
+    ASSERT_TRUE(scripts.MemberIsFolderBegin(made));
+    labels[made] = "NF";
+    const Keys order = M_DBCustomList(&scripts).GetCustomOrder();
+    const auto at = std::find(order.begin(), order.end(), made);
+    ASSERT_TRUE(at != order.end() && at + 1 != order.end());
+    labels[*(at + 1)] = "/NF";
+    EXPECT_TRUE(scripts.MemberIsFolderEnd(*(at + 1)));
+    EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"A", "N", "NF", "/NF", "F1", "E", "-"}));
+    EXPECT_FALSE(Enabled(dialog, IDOK));
+    EXPECT_TRUE(Enabled(dialog, ScriptPickerDialogWin::kEditCommand));
+    EXPECT_FALSE(Enabled(dialog, ScriptPickerDialogWin::kDuplicateCommand));
+    // Renamed through the name dialog; "-" would pass for a separator and changes nothing.
+    for (const char16_t* name : {u"Kept", u"-"}) {
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(100, name));
+        dialog.PressButton(ScriptPickerDialogWin::kEditCommand);
+        EXPECT_EQ(scripts.GetMemberName(made), u"Kept");
+    }
+    // The folder pop-up lists it in its place, before F1.
+    EXPECT_EQ(dialog.GetItemRows(ScriptPickerDialogWin::kFolderPopup),
+              (std::vector<std::u16string>{u"All", u"-", u"Kept", u"F1", u"   F2"}));
+    dialog.DestroyWindow();
+}
+
+TEST_F(PickerDialogsTest, DeletingAsksFirstAndTakesAFolderWithEverythingInsideIt) {
+    KTSerialKey<9> script;
+    OVScriptCatalog& scripts = File().GetScriptCatalog();
+    ScriptPickerDialogWin dialog(std::make_unique<ScriptPickerModel>(File(), script, true));
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    const uint32_t before = scripts.GetMemberCount();
+    Pick(dialog, ScriptPickerDialogWin::kScriptList, Key(scripts, "F1"));
+    // Cancel: nothing goes.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    dialog.PressButton(ScriptPickerDialogWin::kDeleteButton);
+    EXPECT_EQ(scripts.GetMemberCount(), before);
+    const Testing::TranscriptEntry& asked = LastShown();
+    EXPECT_EQ(asked.shown.kind, Testing::ShownKind::kAlert);
+
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    dialog.PressButton(ScriptPickerDialogWin::kDeleteButton);
+    EXPECT_EQ(scripts.GetMemberCount(), before - 7);
+    EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"A", "E", "-"}));
+    // The row that took the folder's place is selected.
+    EXPECT_EQ(Label(dialog.GetSelectedKey()), "E");
+
+    // The question counts the members, a folder's end aside, and says when a folder goes.
+    ScriptPickerModel model(File(), script, true);
+    struct Case {
+        Keys keys;
+        int64_t text;
+        int64_t count;
+    };
+    const KTSerialKey<9> a = Key(scripts, "A"), e = Key(scripts, "E");
+    KTSerialKey<9> begin, end;
+    ASSERT_FALSE(M_DBCustomList(&scripts).CreateFolder(u"G", begin, end).IsError());
+    for (const Case& c : {Case{{a, e}, ScriptPickerModel::kDeleteMembersText, 2},
+                          Case{{begin, a, end}, ScriptPickerModel::kDeleteWithFolderText, 2}}) {
+        const DBError question = model.DeleteConfirmation(c.keys);
+        EXPECT_EQ(question.GetError(), ScriptPickerModel::kDeleteQuestion);
+        EXPECT_EQ(question.GetCount(), c.text);
+        EXPECT_EQ(question.GetCount2(), c.count);
+    }
+    dialog.DestroyWindow();
+}
+
+TEST_F(PickerDialogsTest, ADuplicateStandsAfterItsScriptUniquelyNamedAndSelected) {
+    KTSerialKey<9> script;
+    OVScriptCatalog& scripts = File().GetScriptCatalog();
+    ScriptPickerDialogWin dialog(std::make_unique<ScriptPickerModel>(File(), script, true));
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    Pick(dialog, ScriptPickerDialogWin::kScriptList, Key(scripts, "A"));
+    dialog.PressButton(ScriptPickerDialogWin::kDuplicateCommand);
+    const KTSerialKey<9> copy = dialog.GetSelectedKey();
+    ASSERT_NE(copy, Key(scripts, "A"));
+    EXPECT_NE(scripts.GetMemberName(copy), u"A");
+    labels[copy] = "A2";
+    EXPECT_EQ(Rows(dialog).at(1), "A2");
+    // Without editing the buttons are hidden and a picked script is all it gives.
+    dialog.DestroyWindow();
+    ScriptPickerDialogWin viewing(std::make_unique<ScriptPickerModel>(File(), script, false));
+    ASSERT_TRUE(viewing.CreateDialogWindow(nullptr));
+    viewing.SendMessage(WM_INITDIALOG, 0, 0);
+    for (int id : {112, 113, 114, 115, 116})
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(viewing.m_hWnd, id))) << id;
+    viewing.DestroyWindow();
+}
+
+} // namespace
