@@ -247,6 +247,11 @@ public:
     virtual std::u16string GetMainText() const;
     /// Presses an item as the user would: a WM_COMMAND BN_CLICKED from it.
     void PressButton(int id);
+    /// Headless, a window that stays up while the user works beside it (a
+    /// palette) brought before the scripted user takes their next answer: its
+    /// items set as a modal dialog's are, then its button pressed, except 0,
+    /// which leaves it up as it is (and is what no answer does).
+    void TakeScriptedAnswerWhileUp();
     /// Centres on the owner or the screen.
     void CenterWindow(CWnd* reference = nullptr);
 
