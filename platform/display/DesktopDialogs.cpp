@@ -438,6 +438,16 @@ void SyncItem(Face& face, Item& item) {
             }
         }
         if (item.kind == DialogItemKind::kButton || item.kind == DialogItemKind::kDefaultButton) {
+            // An image button's picture (greyed while it is disabled, which
+            // the button hands out as another picture) stands on the face,
+            // before its text when it has one.
+            if (const LRESULT image = SendMessageW(item.hwnd, BM_GETIMAGE, IMAGE_BITMAP, 0); image != item.image) {
+                item.image = image;
+                cairo_surface_t* surface = SurfaceOf(image);
+                gtk_button_set_image(GTK_BUTTON(item.widget), surface ? gtk_image_new_from_surface(surface) : nullptr);
+                gtk_button_set_always_show_image(GTK_BUTTON(item.widget), surface != nullptr);
+                if (surface) cairo_surface_destroy(surface);
+            }
             // The dialog moves its default as its state changes.
             const int kind = int(GetDialogItemKind(item.hwnd));
             if (kind != item.kindShown) {

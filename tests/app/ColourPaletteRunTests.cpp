@@ -32,6 +32,17 @@ int CountNear(const IImage& image, int left, int top, int right, int bottom, uin
     return count;
 }
 
+/// Pixels of text in a red: strong red, little green and blue (the glyphs' edges blend into the ground).
+int CountRedInk(const IImage& image, int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom && y < image.GetHeight(); ++y)
+        for (int x = left; x < right && x < image.GetWidth(); ++x) {
+            const uint32_t p = image.GetPixel(x, y);
+            count += (p >> 16 & 0xFF) >= 180 && (p >> 8 & 0xFF) <= 110 && (p & 0xFF) <= 120 ? 1 : 0;
+        }
+    return count;
+}
+
 uint32_t RGBOf(const OVStyle::Color& color) {
     const auto byte = [](float channel) { return uint32_t(channel * 255.0f + 0.5f); };
     return byte(color.red) << 16 | byte(color.green) << 8 | byte(color.blue);
@@ -93,11 +104,11 @@ TEST_F(ColourPaletteRun, PicksGoToTheSelectionWhileThePaletteStaysUp) {
         EXPECT_EQ(strip > 1000, s.paletteUp) << strip;
     }
     // The text picked shows red in the field, and on the text button.
-    EXPECT_GT(CountNear(*text, 140, 160, 260, 182, kRed), 15);
+    EXPECT_GT(CountRedInk(*text, 140, 160, 260, 182), 15);
     EXPECT_GT(CountNear(*text, 532, 60, 552, 74, kRed), 100);
     // Back in browse mode the record's first name is red on blue.
     EXPECT_GT(CountNear(*browse, 150, 137, 1150, 152, kBlue), 5000);
-    EXPECT_GT(CountNear(*browse, 140, 135, 180, 152, kRed), 10);
+    EXPECT_GT(CountRedInk(*browse, 140, 135, 180, 152), 10);
 
     // The saved layout: one object of its own fill, the last blue, with the red text.
     const auto colours = OwnColours(Copy(), u"Contacts");

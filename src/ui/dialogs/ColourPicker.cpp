@@ -428,6 +428,7 @@ void FWXColorPalette::OnPaletteClosed() {
 void FWXColorPalette::SetButtonColor(const OVStyle::Color& color) {
     if (color == mColor) return;
     mColor = color;
+    mBitmaps.Clear();
     if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
@@ -464,7 +465,26 @@ void FWXColorPalette::DrawFace(IGraphics& g, const RECT& r) const {
     DrawDropArrow(g, r, enabled, mPressed);
 }
 
+std::vector<uint32_t> FWXColorPalette::SwatchPixels(const OVStyle::Color& color) {
+    constexpr int w = kSwatchWidth, h = kSwatchHeight;
+    if (color.alpha >= 1) return std::vector<uint32_t>(size_t(w * h), 0xFF000000u | (StyleColorToARGB(color) & 0xFFFFFF));
+    std::vector<uint32_t> pixels(size_t(w * h), 0xFFFFFFFFu);
+    const int side = std::min(w, h), left = (w - side) / 2, top = (h - side) / 2;
+    for (int i = 0; i < side; ++i) pixels[size_t((top + i) * w + left + side - 1 - i)] = 0xFFD90B00u;
+    for (int i = 0; i < side; ++i) {
+        for (const auto& [x, y] : {std::pair{left + i, top}, std::pair{left + i, top + side - 1},
+                                   std::pair{left, top + i}, std::pair{left + side - 1, top + i}})
+            pixels[size_t(y * w + x)] = 0xFF000000u;
+    }
+    return pixels;
+}
+
 LRESULT FWXColorPalette::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The colour as its picture, for a face drawn elsewhere (the desktop's).
+    if (message == BM_GETIMAGE)
+        return wParam == IMAGE_BITMAP
+                   ? LRESULT(mBitmaps.Get(false, SwatchPixels(mColor), kSwatchWidth, kSwatchHeight))
+                   : 0;
     const bool click = message == WM_LBUTTONUP && mPressed && ::IsWindowEnabled(m_hWnd);
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
         mPressed = message == WM_LBUTTONDOWN;

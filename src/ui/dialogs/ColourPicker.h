@@ -235,11 +235,17 @@ public:
     bool GetButtonFlag() const override { return mButtonFlag; }
     void SetButtonFlag(bool flag) override { mButtonFlag = flag; }
 
+    /// The colour as the button's picture: a swatch of it, or for a colour
+    /// that is not opaque the white square crossed in red and framed in black.
+    static constexpr int kSwatchWidth = 24, kSwatchHeight = 14;
+    static std::vector<uint32_t> SwatchPixels(const Quarn::OVStyle::Color& color);
+
     void DrawFace(IGraphics& g, const RECT& bounds) const override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     Quarn::OVStyle::Color mColor{Quarn::OVStyle::kNoColor};
+    ButtonBitmaps mBitmaps; // the colour as a picture, for a face drawn elsewhere
     bool mPressed{false};
     bool mStateFlag{false};
     bool mTracking{false};
