@@ -416,7 +416,11 @@ void SyncItem(Face& face, Item& item) {
     case DialogItemKind::kDefaultButton:
     case DialogItemKind::kCheckBox:
     case DialogItemKind::kRadio: {
-        const std::u16string text = WindowTextOf(item.hwnd);
+        std::u16string text = WindowTextOf(item.hwnd);
+        // A button that shows its picture in place of its text shows no text
+        // while it has one.
+        const bool button = item.kind == DialogItemKind::kButton || item.kind == DialogItemKind::kDefaultButton;
+        if (button && (style & BS_BITMAP) && SendMessageW(item.hwnd, BM_GETIMAGE, IMAGE_BITMAP, 0)) text.clear();
         if (text != item.text) {
             item.text = text;
             if (item.kind == DialogItemKind::kGroup)

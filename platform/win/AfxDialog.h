@@ -108,6 +108,8 @@ constexpr int BST_INDETERMINATE = 2;
 constexpr int LB_ERR = -1;
 /// Style bit of the item the dialog presses when the user accepts it.
 constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+/// Style bit of a button that shows its picture (BM_GETIMAGE) in place of its text.
+constexpr DWORD BS_BITMAP = 0x0080;
 
 constexpr WPARAM MAKEWPARAM(UINT low, UINT high) {
     return WPARAM((low & 0xFFFF) | ((high & 0xFFFF) << 16));

@@ -962,7 +962,11 @@ LRESULT CWXTransparentButton::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
 }
 
 CWXTransparentButton* AttachTransparentButton(XWndView& view, int item) {
-    return Attach<CWXTransparentButton>(view, item);
+    CWXTransparentButton* button = Attach<CWXTransparentButton>(view, item);
+    // Its picture is all it shows: a face drawn elsewhere leaves the item's text out.
+    if (button && button->m_hWnd)
+        ::SetWindowLongPtrW(button->m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(button->m_hWnd, GWL_STYLE) | BS_BITMAP);
+    return button;
 }
 
 std::vector<uint32_t> MakeGreyedImage(const std::vector<uint32_t>& pixels) {
