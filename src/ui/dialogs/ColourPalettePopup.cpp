@@ -59,7 +59,7 @@ BOOL ColorPickerInteropWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void ColorPickerInteropWindow::OnCancel() {
-    CloseColorPalettePopup();
+    ColorPickerModel::ClosePalette();
 }
 
 bool ColorPickerUI::Make(HWND owner) {
@@ -78,6 +78,7 @@ ColorPickerUI* OpenColorPalettePopup(const ColorPaletteRequest& request) {
     auto model = std::make_unique<ColorPickerModel>(nullptr, request.color, request.beforeThemeChange);
     model->SetLayoutSource(request.layoutSource);
     model->SetDelegate(request.delegate);
+    model->SetOwner(request.owner, request.anchor, request.options);
     holder.ui->GetPickerWindow()->SetModel(std::move(model));
     holder.open = true;
     if (request.delegate) request.delegate->OnPaletteOpening();

@@ -179,6 +179,26 @@ void ColorPickerModel::SetColor(uint32_t argb) {
     if (mDelegate) mDelegate->OnColorChanged(ARGBToStyleColor(argb));
 }
 
+void ColorPickerModel::FocusOwner() const {
+    if (mOwner && ::IsWindow(mOwner)) ::SetFocus(mOwner);
+}
+
+void ColorPickerModel::SetButtonFlag(bool flag) {
+    if (!mDelegate) return;
+    mDelegate->SetButtonFlag(flag);
+    mDelegate->NotifyColorChanged();
+}
+
+void ColorPickerModel::SetTracking(bool tracking) {
+    if (!mDelegate) return;
+    mDelegate->SetTrackingFlag(tracking);
+    mDelegate->NotifyState(mDelegate->GetStateFlag(), false);
+}
+
+void ColorPickerModel::ClosePalette() {
+    CloseColorPalettePopup();
+}
+
 bool ColorPickerModel::ShowSystemColorDialog(CWnd* owner) {
     uint32_t colorRef = mColor >> 24 == 0 ? 0 : StyleColorToColorRef(ARGBToStyleColor(mColor));
     if (!XDoColorDialog(colorRef, owner)) return false;

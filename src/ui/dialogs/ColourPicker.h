@@ -85,6 +85,27 @@ public:
     /// (the window behind it may change layouts while the palette is up).
     void SetLayoutSource(std::function<Quarn::OVLayout*()> source) { mLayoutSource = std::move(source); }
 
+    /// The button's window that opened the palette, its rectangle on the
+    /// screen, and its picker options.
+    void SetOwner(HWND owner, const RECT& anchor, int32_t options) {
+        mOwner = owner;
+        mAnchor = anchor;
+        mOptions = options;
+    }
+    HWND GetOwnerWindow() const { return mOwner; }
+    RECT GetAnchorRect() const { return mAnchor; }
+    int32_t GetOptions() const { return mOptions; }
+    /// Gives the keyboard to the button.
+    void FocusOwner() const;
+    /// The delegate's button flag (false without one); setting it tells the
+    /// button's owner as a colour change does.
+    bool GetButtonFlag() const { return mDelegate && mDelegate->GetButtonFlag(); }
+    void SetButtonFlag(bool flag);
+    /// Tells the delegate whether a colour is being tracked, and its notify target of its state.
+    void SetTracking(bool tracking);
+    /// Closes the palette this model is shown in.
+    static void ClosePalette();
+
     uint32_t GetColor() const { return mColor; }
     /// Takes the colour, and tells the delegate of it.
     void SetColor(uint32_t argb);
@@ -114,6 +135,9 @@ private:
     std::function<void()> mBeforeThemeChange;
     std::function<Quarn::OVLayout*()> mLayoutSource;
     ColorPalettePopupWindowDelegate* mDelegate{nullptr};
+    HWND mOwner{nullptr};
+    RECT mAnchor{};
+    int32_t mOptions{0};
 };
 
 /// The picker's items as the dialog and the palette both show them: the

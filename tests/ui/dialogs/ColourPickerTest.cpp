@@ -235,6 +235,23 @@ TEST_F(ColourPickerTest, ThePaletteStaysUpAndTellsTheButtonThatOpenedItOfEachPic
         EXPECT_EQ(StyleColorToARGB(second->GetButtonColor()), step.secondARGB);
         EXPECT_EQ(owner.Heard(), step.heard);
     }
+    // The open palette's model knows its button: where it stands, its
+    // options, and through it the button's flag and the tracking state.
+    ColorPickerModel* model = palette->GetPickerWindow()->GetModel();
+    ASSERT_NE(model, nullptr);
+    RECT placed{};
+    ::GetWindowRect(second->m_hWnd, &placed);
+    EXPECT_EQ(model->GetOwnerWindow(), second->m_hWnd);
+    EXPECT_EQ(model->GetAnchorRect().left, placed.left);
+    EXPECT_EQ(model->GetAnchorRect().bottom, placed.bottom);
+    second->SetPickerOption4(false);
+    EXPECT_EQ(model->GetOptions(), FWXColorPalette::kDefaultPickerOptions) << "taken as the palette opened";
+    EXPECT_EQ(second->GetPickerOptions(), FWXColorPalette::kDefaultPickerOptions & ~4);
+    model->SetButtonFlag(true);
+    EXPECT_TRUE(model->GetButtonFlag());
+    model->SetTracking(true);
+    EXPECT_EQ(owner.Heard(), (std::vector<std::pair<UINT, WPARAM>>{picked(42), {Delegate::kPaletteStateMessage, 0}}));
+
     // The button going takes its palette with it: nothing is left to report to it.
     second.reset();
     EXPECT_EQ(GetOpenColorPalette(), nullptr);
