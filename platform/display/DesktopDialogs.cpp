@@ -418,9 +418,13 @@ void SyncItem(Face& face, Item& item) {
     case DialogItemKind::kRadio: {
         std::u16string text = WindowTextOf(item.hwnd);
         // A button that shows its picture in place of its text shows no text
-        // while it has one.
+        // while it has one; assistive tools are still told the text as its name.
         const bool button = item.kind == DialogItemKind::kButton || item.kind == DialogItemKind::kDefaultButton;
-        if (button && (style & BS_BITMAP) && SendMessageW(item.hwnd, BM_GETIMAGE, IMAGE_BITMAP, 0)) text.clear();
+        if (button && (style & BS_BITMAP) && SendMessageW(item.hwnd, BM_GETIMAGE, IMAGE_BITMAP, 0) && !text.empty()) {
+            if (AtkObject* accessible = gtk_widget_get_accessible(item.widget))
+                atk_object_set_name(accessible, Utf8Of(Plain(text)).c_str());
+            text.clear();
+        }
         if (text != item.text) {
             item.text = text;
             if (item.kind == DialogItemKind::kGroup)
