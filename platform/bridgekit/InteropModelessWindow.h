@@ -22,6 +22,8 @@ public:
     /// Whether it holds the keyboard.
     bool IsActive() const;
     HWND GetDialogWindowPtr() const { return m_hWnd; }
+    /// Whether the desktop shows it to a person (headless, nobody sees it).
+    bool HasDesktopFace() const { return mFaceShown; }
 
     /// Return in a palette ends nothing: it stays up until its close box.
     void OnOK() override {}

@@ -416,7 +416,15 @@ void SyncItem(Face& face, Item& item) {
     case DialogItemKind::kDefaultButton:
     case DialogItemKind::kCheckBox:
     case DialogItemKind::kRadio: {
-        const std::u16string text = WindowTextOf(item.hwnd);
+        std::u16string text = WindowTextOf(item.hwnd);
+        // A button that shows its picture in place of its text shows no text
+        // while it has one; assistive tools are still told the text as its name.
+        const bool button = item.kind == DialogItemKind::kButton || item.kind == DialogItemKind::kDefaultButton;
+        if (button && (style & BS_BITMAP) && SendMessageW(item.hwnd, BM_GETIMAGE, IMAGE_BITMAP, 0) && !text.empty()) {
+            if (AtkObject* accessible = gtk_widget_get_accessible(item.widget))
+                atk_object_set_name(accessible, Utf8Of(Plain(text)).c_str());
+            text.clear();
+        }
         if (text != item.text) {
             item.text = text;
             if (item.kind == DialogItemKind::kGroup)
@@ -438,6 +446,16 @@ void SyncItem(Face& face, Item& item) {
             }
         }
         if (item.kind == DialogItemKind::kButton || item.kind == DialogItemKind::kDefaultButton) {
+            // An image button's picture (greyed while it is disabled, which
+            // the button hands out as another picture) stands on the face,
+            // before its text when it has one.
+            if (const LRESULT image = SendMessageW(item.hwnd, BM_GETIMAGE, IMAGE_BITMAP, 0); image != item.image) {
+                item.image = image;
+                cairo_surface_t* surface = SurfaceOf(image);
+                gtk_button_set_image(GTK_BUTTON(item.widget), surface ? gtk_image_new_from_surface(surface) : nullptr);
+                gtk_button_set_always_show_image(GTK_BUTTON(item.widget), surface != nullptr);
+                if (surface) cairo_surface_destroy(surface);
+            }
             // The dialog moves its default as its state changes.
             const int kind = int(GetDialogItemKind(item.hwnd));
             if (kind != item.kindShown) {

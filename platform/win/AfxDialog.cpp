@@ -1096,6 +1096,17 @@ void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& titl
 
 } // namespace
 
+void CDialog::TakeScriptedAnswerWhileUp() {
+    if (!m_hWnd) return;
+    const Testing::Shown shown{Testing::ShownKind::kDialog, static_cast<int>(GetTemplateId()), WindowText(m_hWnd),
+                               GetMainText()};
+    const std::vector<int> secrets = SecretItems(*this);
+    Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(0), secrets);
+    ApplyItemValues(*this, answer.items);
+    Testing::ScriptedUser::WipeSecretItems(answer, secrets);
+    if (answer.button != 0 && m_hWnd && CanPress(*this, answer.button)) PressButton(answer.button);
+}
+
 namespace {
 
 // A message box made as a dialog of its items, for the desktop to show as an

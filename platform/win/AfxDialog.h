@@ -108,6 +108,8 @@ constexpr int BST_INDETERMINATE = 2;
 constexpr int LB_ERR = -1;
 /// Style bit of the item the dialog presses when the user accepts it.
 constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+/// Style bit of a button that shows its picture (BM_GETIMAGE) in place of its text.
+constexpr DWORD BS_BITMAP = 0x0080;
 
 constexpr WPARAM MAKEWPARAM(UINT low, UINT high) {
     return WPARAM((low & 0xFFFF) | ((high & 0xFFFF) << 16));
@@ -247,6 +249,11 @@ public:
     virtual std::u16string GetMainText() const;
     /// Presses an item as the user would: a WM_COMMAND BN_CLICKED from it.
     void PressButton(int id);
+    /// Headless, a window that stays up while the user works beside it (a
+    /// palette) brought before the scripted user takes their next answer: its
+    /// items set as a modal dialog's are, then its button pressed, except 0,
+    /// which leaves it up as it is (and is what no answer does).
+    void TakeScriptedAnswerWhileUp();
     /// Centres on the owner or the screen.
     void CenterWindow(CWnd* reference = nullptr);
 

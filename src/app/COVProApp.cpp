@@ -51,6 +51,7 @@
 #include "files/FileDialogs.h"
 #include "layoutmode/commands/FormatPainter.h"
 #include "layoutmode/inspector/InspectorPalette.h"
+#include "ui/dialogs/ColourPalettePopup.h"
 #include "ovengine/OV_XML.h"
 #include "platkit/CWinGraphicControl.h"
 #include "platkit/XDialog.h"
@@ -351,6 +352,7 @@ int COVProApp::ExitInstance() {
     XTextMisc::DeleteFontWidthCache();
     ShutdownClassicDialogs();
     RemoveInspectorPalette();
+    RemoveColorPalettePopup();
     XTPResourceManager()->Close();
     UnloadResourceModule();
     Quarn::Thread::CurrentThread()->SetDefaultTaskHandler(nullptr);

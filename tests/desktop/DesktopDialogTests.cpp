@@ -6,11 +6,75 @@
 
 #include "../exchange/WorkbookReader.h"
 
+#include "basekit/ResourceModule.h"
+#include "basekit/UniversalPath.h"
+#include "ui/dialogs/DialogControls.h"
+#include "viewkit/IImage.h"
+#include "viewkit/PictureCodecs.h"
+
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace desktop_test;
+
+// The program's resource module, as the program beside the tests has it.
+std::shared_ptr<const Quarn::ResourceModule> LoadedModule() {
+    const char* bin = std::getenv("OV_TEST_BIN_DIR");
+    std::shared_ptr<const Quarn::ResourceModule> module;
+    if (!bin || Quarn::ResourceModule::Load(
+                    Quarn::UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
+                    .IsError())
+        return nullptr;
+    return module;
+}
+
+// The module's picture of that number as straight ARGB; empty without one.
+std::vector<uint32_t> ModulePicture(const Quarn::ResourceModule& module, uint32_t id, int& width, int& height) {
+    const std::string* data = module.Find(Quarn::ResourceModule::Kind::kImage, 0, id);
+    const IImage::Ptr image =
+        data ? PictureCodecs::Decode(std::span(reinterpret_cast<const uint8_t*>(data->data()), data->size())) : nullptr;
+    if (!image) return {};
+    width = image->GetWidth();
+    height = image->GetHeight();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Only its opaque pixels are compared: those are the same premultiplied or not.
+            const uint32_t p = image->GetPixel(x, y);
+            pixels.push_back(p >> 24 == 0xFF ? p : 0);
+        }
+    return pixels;
+}
+
+// Whether the picture's opaque pixels stand whole somewhere in the rectangle of the screen.
+bool ShowsPicture(const ScreenPicture& screen, int left, int top, int right, int bottom,
+                  const std::vector<uint32_t>& pixels, int width, int height) {
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 4) return false;
+        return true;
+    };
+    size_t opaque = 0;
+    for (uint32_t p : pixels) opaque += p >> 24 == 0xFF ? 1 : 0;
+    if (opaque == 0) return false;
+    for (int y = std::max(top, 0); y + height <= std::min(bottom, screen.height); ++y)
+        for (int x = std::max(left, 0); x + width <= std::min(right, screen.width); ++x) {
+            bool all = true;
+            for (int py = 0; py < height && all; ++py)
+                for (int px = 0; px < width && all; ++px) {
+                    const uint32_t p = pixels[size_t(py * width + px)];
+                    if (p >> 24 == 0xFF && !near(p, screen.At(x + px, y + py))) all = false;
+                }
+            if (all) return true;
+        }
+    return false;
+}
 
 // The protected copy of the sample asks who opens it: a wrong password is
 // refused with the reason and the login asked again; the right one opens the
@@ -334,6 +398,54 @@ TEST_F(DesktopFront, TheInspectorStandsBesideTheWindowWhileTheRecordTakesTyping)
     PressCloseBox();
     ASSERT_TRUE(WaitForExit().has_value());
     EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "ZoëQuillfeather");
+}
+
+// Modify Table View's add and remove buttons are image buttons: on the
+// desktop each shows its picture, the plus in black and the minus greyed
+// while no column the user added is selected, where a plain button would be
+// blank.
+TEST_F(DesktopFront, ModifyTableViewShowsThePicturesOfItsImageButtons) {
+    constexpr int kLayoutsMenuX = 276, kContactTableX = 308, kContactTableY = 86; // the menu's third item
+    constexpr int kHeaderX = 61, kHeaderY = 46; // Last Name's column header
+    constexpr uint32_t kAddPicture = 1570, kRemovePicture = 1571;
+    StartProgram();
+    ASSERT_NE(OpenMenu(kLayoutsMenuX).window, 0u) << "the Layouts menu never opened";
+    Settle();
+    const std::vector<uint32_t> form = Screen().Region(kLastNameBox[0], kLastNameBox[1], kLastNameBox[2], kLastNameBox[3]);
+    ClickAt(kContactTableX, kContactTableY);
+    ASSERT_TRUE(WaitFor([&] {
+        return Screen().Region(kLastNameBox[0], kLastNameBox[1], kLastNameBox[2], kLastNameBox[3]) != form;
+    })) << "the table never showed";
+    Settle();
+    Tool("xdotool mousemove " + std::to_string(kHeaderX) + " " + std::to_string(kHeaderY) + " click 3");
+    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); }, 15s)) << "the header's menu never opened";
+    Settle();
+    // The header's menu: its last item, Table View, holds Modify Table View first.
+    Tool("xdotool key Up Right");
+    Settle();
+    Tool("xdotool key Return");
+    const Box dialog = WaitForDialog();
+    ASSERT_NE(dialog.window, 0u) << "Modify Table View never showed; the program wrote:\n" << Errors();
+    Settle();
+    const ScreenPicture screen = Screen();
+    // The pictures as the program has them: the plus as it is, the minus
+    // greyed halfway to white (the face's own colour kept), each found whole
+    // in the row of buttons along the dialog's bottom.
+    const auto module = LoadedModule();
+    ASSERT_TRUE(module) << "no resource module";
+    int width = 0, height = 0;
+    const std::vector<uint32_t> plus = ModulePicture(*module, kAddPicture, width, height);
+    ASSERT_FALSE(plus.empty());
+    int minusWidth = 0, minusHeight = 0;
+    const std::vector<uint32_t> minus = MakeFaceGreyedImage(
+        ModulePicture(*module, kRemovePicture, minusWidth, minusHeight), ButtonFaceColours::kFace);
+    ASSERT_FALSE(minus.empty());
+    const int top = dialog.y + dialog.height - 80, bottom = dialog.y + dialog.height;
+    const int left = dialog.x, right = dialog.x + dialog.width / 2;
+    EXPECT_TRUE(ShowsPicture(screen, left, top, right, bottom, plus, width, height)) << "the plus";
+    EXPECT_TRUE(ShowsPicture(screen, left, top, right, bottom, minus, minusWidth, minusHeight)) << "the greyed minus";
+    PressCloseBox(dialog.window);
+    EXPECT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Modify Table View stayed";
 }
 
 } // namespace

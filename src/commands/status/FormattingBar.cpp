@@ -7,7 +7,10 @@
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/inspector/PropDescriptors.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/inspector/Props.h"
+#include "ovengine/OVLayout.h"
+#include "ui/dialogs/ColourPicker.h"
 #include "ovengine/LayoutObject.h"
 #include "platkit/XResource.h"
 #include "win/AfxApp.h"
@@ -72,6 +75,8 @@ constexpr Control kFontControls[] = {{CStatusFormattingBar::kFontLabel, 150},
                                      {CStatusFormattingBar::kSizeLabel, 50}};
 constexpr Control kStyleControls[] = {{49197, 44}, {49198, 24}, {49199, 24}, {49200, 24}};
 constexpr Control kAlignControls[] = {{49212, 40}, {49213, 52}, {49214, 44}, {49215, 36}};
+constexpr Control kColorControls[] = {{CStatusFormattingBar::kTextColorButton, 40},
+                                      {CStatusFormattingBar::kFillColorButton, 40}};
 
 } // namespace
 
@@ -112,6 +117,46 @@ bool FormattingStatusModel::IsStyle(uint32_t command) const {
     if (!key) return false;
     const Prop& prop = *CurrentProps(mWindow).GetProp(*key);
     return IsDetermined(prop) && prop.GetBool();
+}
+
+bool FormattingStatusModel::IsTextColorEnabled() const {
+    return CurrentProps(mWindow).GetProp(PropKeys::TextColor)->IsEnabled();
+}
+
+bool FormattingStatusModel::IsFillColorEnabled() const {
+    return CurrentProps(mWindow).GetProp(PropKeys::FillColor)->IsEnabled();
+}
+
+Quarn::OVStyle::Color FormattingStatusModel::GetTextColor() const {
+    const Prop& color = *CurrentProps(mWindow).GetProp(PropKeys::TextColor);
+    return IsDetermined(color) ? color.GetColor() : Quarn::OVStyle::kNoColor;
+}
+
+Quarn::OVStyle::Color FormattingStatusModel::GetFillColor() const {
+    const Prop& color = *CurrentProps(mWindow).GetProp(PropKeys::FillColor);
+    return IsDetermined(color) ? color.GetColor() : Quarn::OVStyle::kNoColor;
+}
+
+void FormattingStatusModel::SetTextColor(const Quarn::OVStyle::Color& color) {
+    Prop& prop = *CurrentProps(mWindow).GetProp(PropKeys::TextColor);
+    if (!prop.IsEnabled() || color.IsNoColor() || color.alpha <= 0) return;
+    prop.SetColor(color);
+    NotifyTextFormatChanged();
+}
+
+void FormattingStatusModel::SetFillColor(const Quarn::OVStyle::Color& color) {
+    Prop& prop = *CurrentProps(mWindow).GetProp(PropKeys::FillColor);
+    if (!prop.IsEnabled()) return;
+    prop.SetColor(color);
+    NotifyTextFormatChanged();
+}
+
+Quarn::OVLayout* FormattingStatusModel::GetLayout() const {
+    return mWindow.GetLayout();
+}
+
+void FormattingStatusModel::PushThemeSnapshot() {
+    if (Quarn::OVLayout* layout = mWindow.GetLayout()) (void)PushThemeChangeUndoSnapshot(mWindow, layout->GetThemeKey());
 }
 
 int32_t FormattingStatusModel::GetAlignment() const {
@@ -183,6 +228,19 @@ BOOL CStatusFormattingBar::OnInitDialog() {
         place(control);
     for (const Control& control : kAlignControls)
         place(control);
+    for (const Control& control : kColorControls)
+        place(control);
+    // The colour buttons show the selection's colours and open the palette.
+    const auto colorButton = [this](int id, std::unique_ptr<FWXColorPalette>& button) {
+        CWnd* item = GetDlgItem(id);
+        if (!item) return;
+        auto made = std::make_unique<FWXColorPalette>();
+        if (!made->SubclassWindow(item->GetSafeHwnd())) return;
+        made->OpenPaletteOnClick([this] { return mModel.GetLayout(); }, [this] { mModel.PushThemeSnapshot(); });
+        button = std::move(made);
+    };
+    colorButton(kTextColorButton, mTextColor);
+    colorButton(kFillColorButton, mFillColor);
     UpdateControls();
     LayoutControls();
     return TRUE;
@@ -209,7 +267,8 @@ void CStatusFormattingBar::LayoutControls() {
     };
     group(kFontControls, 12);
     group(kStyleControls, 12);
-    group(kAlignControls, 0);
+    group(kAlignControls, 12);
+    group(kColorControls, 0);
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
@@ -240,6 +299,27 @@ void CStatusFormattingBar::UpdateControls() {
             ::EnableWindow(item->GetSafeHwnd(), mController.IsCommandEnabled(command));
         }
     }
+    if (mTextColor) {
+        mTextColor->SetButtonColor(mModel.GetTextColor());
+        ::EnableWindow(mTextColor->GetSafeHwnd(), mModel.IsTextColorEnabled());
+    }
+    if (mFillColor) {
+        mFillColor->SetButtonColor(mModel.GetFillColor());
+        ::EnableWindow(mFillColor->GetSafeHwnd(), mModel.IsFillColorEnabled());
+    }
+}
+
+FWXColorPalette* CStatusFormattingBar::GetColorButton(int id) const {
+    return id == kTextColorButton ? mTextColor.get() : id == kFillColorButton ? mFillColor.get() : nullptr;
+}
+
+void CStatusFormattingBar::OnColorPicked(int id) {
+    const FWXColorPalette* button = GetColorButton(id);
+    if (!button) return;
+    if (id == kTextColorButton)
+        mModel.SetTextColor(button->GetButtonColor());
+    else
+        mModel.SetFillColor(button->GetButtonColor());
 }
 
 void CStatusFormattingBar::OnControl(int id) {
@@ -267,7 +347,13 @@ void CStatusFormattingBar::OnControl(int id) {
 }
 
 LRESULT CStatusFormattingBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && HIWORD(wParam) == ColorPalettePopupWindowDelegate::kColorChangedCode) {
+        OnColorPicked(int(LOWORD(wParam)));
+        return 0;
+    }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        // A colour button opens its palette itself, which keeps the keyboard where it was.
+        if (GetColorButton(int(LOWORD(wParam)))) return 0;
         OnControl(int(LOWORD(wParam)));
         return 0;
     }

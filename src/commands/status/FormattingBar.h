@@ -6,10 +6,17 @@
 
 #include "basekit/unistring.h"
 #include "commands/status/BarLayout.h"
+#include "ovengine/OVStyle.h"
 #include "win/AfxDialog.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
+
+class FWXColorPalette;
+namespace Quarn {
+class OVLayout;
+}
 
 class DocWindowStatusController;
 class OVDocWindow;
@@ -60,6 +67,21 @@ public:
     void ToggleItalic() { Execute(kItalicCommand); }
     void ToggleUnderline() { Execute(kUnderlineCommand); }
     void ToggleHighlight() { Execute(kHighlightCommand); }
+    /// The selection's text or fill colour: whether it may be changed, what it
+    /// is (no colour when mixed or none), and setting it as the Format
+    /// menu's colours do. A text colour that is not opaque changes nothing:
+    /// text has no "no colour".
+    bool IsTextColorEnabled() const;
+    bool IsFillColorEnabled() const;
+    Quarn::OVStyle::Color GetTextColor() const;
+    Quarn::OVStyle::Color GetFillColor() const;
+    void SetTextColor(const Quarn::OVStyle::Color& color);
+    void SetFillColor(const Quarn::OVStyle::Color& color);
+    /// The window's layout, whose theme swatches the colour palette shows, and
+    /// the undo step a change of those swatches takes.
+    Quarn::OVLayout* GetLayout() const;
+    void PushThemeSnapshot();
+
     /// 1 left, 2 centre, 3 right, 4 full; 0 when mixed or none.
     int32_t GetAlignment() const;
     /// Runs the alignment's command; any other value does nothing.
@@ -90,6 +112,10 @@ public:
     static constexpr int kBaseline = 22;
     static constexpr int kFontLabel = 100;
     static constexpr int kSizeLabel = 101;
+    /// The colour buttons: each opens the colour palette, and every colour
+    /// picked there goes to the selection while the palette stays up.
+    static constexpr int kTextColorButton = 102;
+    static constexpr int kFillColorButton = 103;
 
     CStatusFormattingBar(DocWindowStatusController& controller, FormattingStatusModel& model);
     ~CStatusFormattingBar() override;
@@ -111,9 +137,16 @@ public:
     void OnCancel() override {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    /// The colour button of the item (kTextColorButton, kFillColorButton); none before the bar is made.
+    FWXColorPalette* GetColorButton(int id) const;
+
 private:
     void OnControl(int id);
+    void OnColorPicked(int id);
     int32_t WidthOf(int id) const;
+
+    std::unique_ptr<FWXColorPalette> mTextColor;
+    std::unique_ptr<FWXColorPalette> mFillColor;
 
     DocWindowStatusController& mController;
     FormattingStatusModel& mModel;

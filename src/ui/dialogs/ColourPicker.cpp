@@ -1,5 +1,7 @@
 #include "ui/dialogs/ColourPicker.h"
 
+#include "ui/dialogs/ColourPalettePopup.h"
+
 #include "constants/ColourPalette.h"
 #include "dbcore/DBResource.h"
 #include "ovengine/OVLayout.h"
@@ -145,34 +147,62 @@ uint32_t ColorPickerModel::GetPaletteColor(int32_t row, int32_t column) const {
 }
 
 uint32_t ColorPickerModel::GetThemeColor(int32_t row, int32_t column) const {
-    if (!mLayout || row < 0 || row >= kThemeSwatchRows || column < 0 || column >= kColumns) return 0;
-    return StyleColorToARGB(GetThemeSwatchColor(row * kColumns + column, *mLayout));
+    const Quarn::OVLayout* layout = Layout();
+    if (!layout || row < 0 || row >= kThemeSwatchRows || column < 0 || column >= kColumns) return 0;
+    return StyleColorToARGB(GetThemeSwatchColor(row * kColumns + column, *layout));
 }
 
 void ColorPickerModel::SetThemeColor(int32_t index, uint32_t argb) {
-    if (!mLayout || index < 0 || index >= kSwatches) return;
+    Quarn::OVLayout* layout = Layout();
+    if (!layout || index < 0 || index >= kSwatches) return;
     if (mBeforeThemeChange) mBeforeThemeChange();
-    SetThemeSwatch(*mLayout, index, argb);
+    SetThemeSwatch(*layout, index, argb);
 }
 
 bool ColorPickerModel::MoveThemeColor(int32_t from, int32_t to) {
-    if (!mLayout || from < 0 || from >= kSwatches || to < 0 || to >= kSwatches) return false;
+    Quarn::OVLayout* layout = Layout();
+    if (!layout || from < 0 || from >= kSwatches || to < 0 || to >= kSwatches) return false;
     if (from == to) return true;
     if (mBeforeThemeChange) mBeforeThemeChange();
-    const Quarn::unistring moved = mLayout->GetMetadata().Get(SwatchKey(from + 1));
+    const Quarn::unistring moved = layout->GetMetadata().Get(SwatchKey(from + 1));
     const int32_t step = to > from ? 1 : -1;
-    Quarn::ThemeMetadata metadata = mLayout->GetMetadata();
+    Quarn::ThemeMetadata metadata = layout->GetMetadata();
     for (int32_t d = from; d != to; d += step)
-        metadata.Set(SwatchKey(d + 1), mLayout->GetMetadata().Get(SwatchKey(d + step + 1)));
+        metadata.Set(SwatchKey(d + 1), layout->GetMetadata().Get(SwatchKey(d + step + 1)));
     metadata.Set(SwatchKey(to + 1), moved);
-    mLayout->SetMetadata(metadata);
+    layout->SetMetadata(metadata);
     return true;
+}
+
+void ColorPickerModel::SetColor(uint32_t argb) {
+    mColor = argb;
+    if (mDelegate) mDelegate->OnColorChanged(ARGBToStyleColor(argb));
+}
+
+void ColorPickerModel::FocusOwner() const {
+    if (mOwner && ::IsWindow(mOwner)) ::SetFocus(mOwner);
+}
+
+void ColorPickerModel::SetButtonFlag(bool flag) {
+    if (!mDelegate) return;
+    mDelegate->SetButtonFlag(flag);
+    mDelegate->NotifyColorChanged();
+}
+
+void ColorPickerModel::SetTracking(bool tracking) {
+    if (!mDelegate) return;
+    mDelegate->SetTrackingFlag(tracking);
+    mDelegate->NotifyState(mDelegate->GetStateFlag(), false);
+}
+
+void ColorPickerModel::ClosePalette() {
+    CloseColorPalettePopup();
 }
 
 bool ColorPickerModel::ShowSystemColorDialog(CWnd* owner) {
     uint32_t colorRef = mColor >> 24 == 0 ? 0 : StyleColorToColorRef(ARGBToStyleColor(mColor));
     if (!XDoColorDialog(colorRef, owner)) return false;
-    mColor = 0xFF000000u | StyleColorToARGB(ColorRefToStyleColor(colorRef));
+    SetColor(0xFF000000u | StyleColorToARGB(ColorRefToStyleColor(colorRef)));
     return true;
 }
 
@@ -242,51 +272,49 @@ HBITMAP SwatchPicture(const std::vector<std::vector<uint32_t>>& rows, uint32_t c
 
 } // namespace
 
-CColourPickerDlog::CColourPickerDlog(ColorPickerModel& model, CWnd* parent)
-    : COVDialog(kTemplate, nullptr, parent), mModel(model), mRecent(ColorPickerModel::GetRecentColors()) {}
-
-CColourPickerDlog::~CColourPickerDlog() {
+ColourPickerItems::~ColourPickerItems() {
     for (HBITMAP picture : mPictures)
         if (picture) DeleteObject(picture);
 }
 
-uint32_t CColourPickerDlog::RowColor(int32_t row) const {
+uint32_t ColourPickerItems::RowColor(const ColorPickerModel& model, int32_t row) const {
     if (row >= 0 && row < kFirstThemeRow)
-        return mModel.GetPaletteColor(row / ColorPickerModel::kColumns, row % ColorPickerModel::kColumns);
+        return model.GetPaletteColor(row / ColorPickerModel::kColumns, row % ColorPickerModel::kColumns);
     if (row >= kFirstThemeRow && row < kFirstRecentRow) {
         const int32_t cell = row - kFirstThemeRow;
-        return mModel.GetThemeColor(cell / ColorPickerModel::kColumns, cell % ColorPickerModel::kColumns);
+        return model.GetThemeColor(cell / ColorPickerModel::kColumns, cell % ColorPickerModel::kColumns);
     }
     const size_t recent = size_t(row - kFirstRecentRow);
     return row >= kFirstRecentRow && recent < mRecent.size() ? mRecent[recent] : 0;
 }
 
-BOOL CColourPickerDlog::OnInitDialog() {
-    const BOOL result = COVDialog::OnInitDialog();
+void ColourPickerItems::Fill(CDialog& dialog, const ColorPickerModel& model) {
+    mRecent = ColorPickerModel::GetRecentColors();
+    if (CWnd* list = dialog.GetDlgItem(kSwatchItem)) list->SendMessage(LB_RESETCONTENT, 0, 0);
     for (int32_t row = 0; row < kFirstThemeRow; ++row)
-        AddItemRow(kSwatchItem, row == 0 ? std::u16string(u"Transparent") : std::u16string(NameOf(RowColor(row))));
+        dialog.AddItemRow(kSwatchItem,
+                          row == 0 ? std::u16string(u"Transparent") : std::u16string(NameOf(RowColor(model, row))));
     for (int32_t row = kFirstThemeRow; row < kFirstRecentRow; ++row) {
-        const uint32_t argb = RowColor(row);
-        AddItemRow(kSwatchItem, u"Theme " + std::u16string(argb ? NameOf(argb) : Quarn::unistring(u"(none)")));
+        const uint32_t argb = RowColor(model, row);
+        dialog.AddItemRow(kSwatchItem, u"Theme " + std::u16string(argb ? NameOf(argb) : Quarn::unistring(u"(none)")));
     }
-    for (size_t i = 0; i < mRecent.size(); ++i)
-        AddItemRow(kSwatchItem, u"Recent " + std::u16string(NameOf(mRecent[i])));
-    SetDlgItemText(kPaletteTitleItem, ColorPickerModel::GetSectionTitle(0));
-    SetDlgItemText(kThemeTitleItem, ColorPickerModel::GetSectionTitle(1));
-    ShowChosen();
-    return result;
+    for (uint32_t argb : mRecent)
+        dialog.AddItemRow(kSwatchItem, u"Recent " + std::u16string(NameOf(argb)));
+    dialog.SetDlgItemText(kPaletteTitleItem, ColorPickerModel::GetSectionTitle(0));
+    dialog.SetDlgItemText(kThemeTitleItem, ColorPickerModel::GetSectionTitle(1));
+    ShowChosen(dialog, model);
 }
 
-void CColourPickerDlog::DrawSections() {
+void ColourPickerItems::DrawSections(CDialog& dialog, const ColorPickerModel& model) {
     for (HBITMAP picture : mPictures)
         if (picture) DeleteObject(picture);
     mPictures.clear();
-    const uint32_t chosen = mModel.GetColor();
+    const uint32_t chosen = model.GetColor();
     const auto paletteRows = [&](int32_t first, int32_t count) {
         std::vector<std::vector<uint32_t>> rows;
         for (int32_t r = first; r < first + count; ++r) {
             rows.emplace_back();
-            for (int32_t c = 0; c < ColorPickerModel::kColumns; ++c) rows.back().push_back(mModel.GetPaletteColor(r, c));
+            for (int32_t c = 0; c < ColorPickerModel::kColumns; ++c) rows.back().push_back(model.GetPaletteColor(r, c));
         }
         return rows;
     };
@@ -297,22 +325,31 @@ void CColourPickerDlog::DrawSections() {
     std::vector<std::vector<uint32_t>> theme;
     for (int32_t r = 0; r < kThemeSwatchRows; ++r) {
         theme.emplace_back();
-        for (int32_t c = 0; c < ColorPickerModel::kColumns; ++c) theme.back().push_back(mModel.GetThemeColor(r, c));
+        for (int32_t c = 0; c < ColorPickerModel::kColumns; ++c) theme.back().push_back(model.GetThemeColor(r, c));
     }
     sections.push_back(theme);
     for (size_t i = 0; i < sections.size(); ++i) {
         // Only the palette's first cell is the transparent swatch; elsewhere ARGB 0 is no swatch.
         HBITMAP picture = SwatchPicture(sections[i], chosen, i == 0);
         mPictures.push_back(picture);
-        if (CWnd* item = GetDlgItem(kPaletteTopItem + int(i)))
+        if (CWnd* item = dialog.GetDlgItem(kPaletteTopItem + int(i)))
             SendMessageW(item->m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(picture));
     }
 }
 
-void CColourPickerDlog::ShowChosen() {
-    const uint32_t argb = mModel.GetColor();
-    SetDlgItemText(kChosenItem, argb >> 24 == 0 ? std::u16string(u"Transparent") : std::u16string(NameOf(argb)));
-    DrawSections();
+void ColourPickerItems::ShowChosen(CDialog& dialog, const ColorPickerModel& model) {
+    const uint32_t argb = model.GetColor();
+    dialog.SetDlgItemText(kChosenItem, argb >> 24 == 0 ? std::u16string(u"Transparent") : std::u16string(NameOf(argb)));
+    DrawSections(dialog, model);
+}
+
+CColourPickerDlog::CColourPickerDlog(ColorPickerModel& model, CWnd* parent)
+    : COVDialog(kTemplate, nullptr, parent), mModel(model) {}
+
+BOOL CColourPickerDlog::OnInitDialog() {
+    const BOOL result = COVDialog::OnInitDialog();
+    mItems.Fill(*this, mModel);
+    return result;
 }
 
 BOOL CColourPickerDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -321,16 +358,16 @@ BOOL CColourPickerDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (id == kSwatchItem && code == kSelectionChanged) {
         const int32_t row = GetItemSelection(kSwatchItem);
         // A theme cell without a swatch names no colour: the choice stays.
-        if (row == 0 || RowColor(row) != 0) {
+        if (mItems.NamesColor(mModel, row)) {
             mModel.SetColor(RowColor(row));
-            ShowChosen();
+            mItems.ShowChosen(*this, mModel);
         }
         return TRUE;
     }
     if (id == kOtherItem && code == BN_CLICKED) {
         if (mModel.ShowSystemColorDialog(this)) {
             SetItemSelection(kSwatchItem, -1);
-            ShowChosen();
+            mItems.ShowChosen(*this, mModel);
         }
         return TRUE;
     }
@@ -340,19 +377,78 @@ BOOL CColourPickerDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CColourPickerDlog::OnOK() {
     // A pick made without the drop-down hearing of it (a row set directly) still counts.
     const int32_t row = GetItemSelection(kSwatchItem);
-    if (row >= 0 && (row == 0 || RowColor(row) != 0)) mModel.SetColor(RowColor(row));
+    if (row >= 0 && mItems.NamesColor(mModel, row)) mModel.SetColor(RowColor(row));
     COVDialog::OnOK();
 }
 
 // ---- FWXColorPalette ------------------------------------------------------------
 
 FWXColorPalette::~FWXColorPalette() {
+    // The palette it opened reports to it: it closes first.
+    CloseColorPaletteOf(this);
     if (m_hWnd) UnsubclassWindow();
+}
+
+void FWXColorPalette::OpenPaletteOnClick(std::function<Quarn::OVLayout*()> layoutSource,
+                                         std::function<void()> beforeThemeChange) {
+    mOpensPalette = true;
+    mLayoutSource = std::move(layoutSource);
+    mBeforeThemeChange = std::move(beforeThemeChange);
+}
+
+void FWXColorPalette::OpenPalette() {
+    if (!m_hWnd) return;
+    if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
+    ColorPaletteRequest request;
+    request.delegate = this;
+    request.options = mPickerOptions;
+    request.color = mColor;
+    request.owner = m_hWnd;
+    ::GetWindowRect(m_hWnd, &request.anchor);
+    request.layoutSource = mLayoutSource;
+    request.beforeThemeChange = mBeforeThemeChange;
+    ColorPickerUI* palette = OpenColorPalettePopup(request);
+    if (!palette) return;
+    palette->SetVisible(true);
+    // Nobody sees it headless: the scripted user answers it each time it comes forward.
+    if (!palette->IsOnDesktop())
+        if (ColorPickerInteropWindow* window = palette->GetPickerWindow()) window->TakeScriptedAnswerWhileUp();
+}
+
+void FWXColorPalette::OnColorChanged(const OVStyle::Color& color) {
+    SetButtonColor(color);
+    NotifyColorChanged();
+}
+
+void FWXColorPalette::NotifyColorChanged() {
+    if (!m_hWnd) return;
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (!owner) owner = ::GetParent(m_hWnd);
+    if (!owner) return;
+    const auto id = UINT(GetDlgCtrlID());
+    ::PostMessageW(owner, WM_COMMAND, MAKEWPARAM(id, kColorChangedCode), LPARAM(m_hWnd));
+}
+
+void FWXColorPalette::OnPaletteOpening() {
+    if (mNotifyTarget && m_hWnd)
+        ::SendMessageW(mNotifyTarget, kPaletteOpeningMessage, WPARAM(GetDlgCtrlID()), LPARAM(m_hWnd));
+}
+
+void FWXColorPalette::NotifyState(bool flag, bool extra) {
+    if (mNotifyTarget)
+        ::PostMessageW(mNotifyTarget, kPaletteStateMessage, WPARAM((flag ? 1 : 0) | (extra ? 0x10000 : 0)),
+                       LPARAM(m_hWnd));
+}
+
+void FWXColorPalette::OnPaletteClosed() {
+    if (mNotifyTarget && m_hWnd)
+        ::PostMessageW(mNotifyTarget, kPaletteClosedMessage, WPARAM(GetDlgCtrlID()), LPARAM(m_hWnd));
 }
 
 void FWXColorPalette::SetButtonColor(const OVStyle::Color& color) {
     if (color == mColor) return;
     mColor = color;
+    mBitmaps.Clear();
     if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
@@ -389,12 +485,34 @@ void FWXColorPalette::DrawFace(IGraphics& g, const RECT& r) const {
     DrawDropArrow(g, r, enabled, mPressed);
 }
 
+std::vector<uint32_t> FWXColorPalette::SwatchPixels(const OVStyle::Color& color) {
+    constexpr int w = kSwatchWidth, h = kSwatchHeight;
+    if (color.alpha >= 1) return std::vector<uint32_t>(size_t(w * h), 0xFF000000u | (StyleColorToARGB(color) & 0xFFFFFF));
+    std::vector<uint32_t> pixels(size_t(w * h), 0xFFFFFFFFu);
+    const int side = std::min(w, h), left = (w - side) / 2, top = (h - side) / 2;
+    for (int i = 0; i < side; ++i) pixels[size_t((top + i) * w + left + side - 1 - i)] = 0xFFD90B00u;
+    for (int i = 0; i < side; ++i) {
+        for (const auto& [x, y] : {std::pair{left + i, top}, std::pair{left + i, top + side - 1},
+                                   std::pair{left, top + i}, std::pair{left + side - 1, top + i}})
+            pixels[size_t(y * w + x)] = 0xFF000000u;
+    }
+    return pixels;
+}
+
 LRESULT FWXColorPalette::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The colour as its picture, for a face drawn elsewhere (the desktop's).
+    if (message == BM_GETIMAGE)
+        return wParam == IMAGE_BITMAP
+                   ? LRESULT(mBitmaps.Get(false, SwatchPixels(mColor), kSwatchWidth, kSwatchHeight))
+                   : 0;
+    const bool click = message == WM_LBUTTONUP && mPressed && ::IsWindowEnabled(m_hWnd);
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
         mPressed = message == WM_LBUTTONDOWN;
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    if (click && mOpensPalette) OpenPalette();
+    return result;
 }
 
 FWXColorPalette* AttachColorPalette(XWndView& view, int item) {

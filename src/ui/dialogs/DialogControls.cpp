@@ -706,6 +706,41 @@ void DrawDropArrow(IGraphics& g, const RECT& r, bool enabled, bool pushed) {
         FillPixels(g, left + row, top + row, left + 5 - row, top + row + 1, ink);
 }
 
+HBITMAP MakeButtonBitmap(const std::vector<uint32_t>& pixels, int width, int height) {
+    if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height)) return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // rows from the top
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        if (bitmap) DeleteObject(bitmap);
+        return nullptr;
+    }
+    auto* out = static_cast<uint32_t*>(bits);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        const uint32_t p = pixels[i], alpha = p >> 24;
+        const auto channel = [&](int shift) { return ((p >> shift & 0xFF) * alpha + 127) / 255; };
+        out[i] = alpha << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+    }
+    return bitmap;
+}
+
+void ButtonBitmaps::Clear() {
+    for (HBITMAP* bitmap : {&mNormal, &mGreyed})
+        if (*bitmap) {
+            DeleteObject(*bitmap);
+            *bitmap = nullptr;
+        }
+}
+
+HBITMAP ButtonBitmaps::Get(bool greyed, const std::vector<uint32_t>& pixels, int width, int height) {
+    HBITMAP& bitmap = greyed ? mGreyed : mNormal;
+    if (!bitmap) bitmap = MakeButtonBitmap(pixels, width, height);
+    return bitmap;
+}
+
 // ---- CWXBevelButton ------------------------------------------------------------
 
 CWXBevelButton::~CWXBevelButton() {
@@ -719,6 +754,7 @@ bool CWXBevelButton::SetBitmap(uint32_t imageId, uint32_t transparentColour) {
     mImage = data ? *data : std::string();
     mTransparent = transparentColour;
     mGreyed.clear();
+    mBitmaps.Clear();
     if (LoadPicture(mImageId, mPixels, mImageWidth, mImageHeight)) {
         // The transparent colour is the picture's ground: it lets the face show.
         for (uint32_t& p : mPixels)
@@ -812,6 +848,12 @@ void CWXBevelButton::ClearPressedState() {
 }
 
 LRESULT CWXBevelButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Its picture, greyed while it is disabled, for a face drawn elsewhere (the desktop's).
+    if (message == BM_GETIMAGE) {
+        if (wParam != IMAGE_BITMAP || mPixels.empty()) return 0;
+        const bool greyed = !::IsWindowEnabled(m_hWnd);
+        return LRESULT(mBitmaps.Get(greyed, greyed ? mGreyed : mPixels, mImageWidth, mImageHeight));
+    }
     // Toggling and sticky buttons show their check state as standing pressed.
     if (message == BM_SETCHECK && (mPressMode == kToggle || mPressMode == kSticky)) {
         mPressed = wParam != BST_UNCHECKED;
@@ -864,6 +906,7 @@ bool CWXTransparentButton::SetBitmap(uint32_t imageId) {
     if (imageId == mImageId && !mPixels.empty()) return true;
     mImageId = imageId;
     mGreyed.clear();
+    mBitmaps.Clear();
     // Without the picture there is no greyed copy either.
     if (LoadPicture(imageId, mPixels, mWidth, mHeight))
         mGreyed = MakeFaceGreyedImage(mPixels, Face::kFace);
@@ -904,6 +947,12 @@ void CWXTransparentButton::DrawFace(IGraphics& g, const RECT& r) const {
 }
 
 LRESULT CWXTransparentButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Its picture, greyed while it is disabled, for a face drawn elsewhere (the desktop's).
+    if (message == BM_GETIMAGE) {
+        if (wParam != IMAGE_BITMAP || mPixels.empty()) return 0;
+        const bool greyed = !::IsWindowEnabled(m_hWnd);
+        return LRESULT(mBitmaps.Get(greyed, greyed ? mGreyed : mPixels, mWidth, mHeight));
+    }
     // Pressed from the button's going down until it is let go.
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
         mPressed = message == WM_LBUTTONDOWN;
@@ -913,7 +962,11 @@ LRESULT CWXTransparentButton::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
 }
 
 CWXTransparentButton* AttachTransparentButton(XWndView& view, int item) {
-    return Attach<CWXTransparentButton>(view, item);
+    CWXTransparentButton* button = Attach<CWXTransparentButton>(view, item);
+    // Its picture is all it shows: a face drawn elsewhere leaves the item's text out.
+    if (button && button->m_hWnd)
+        ::SetWindowLongPtrW(button->m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(button->m_hWnd, GWL_STYLE) | BS_BITMAP);
+    return button;
 }
 
 std::vector<uint32_t> MakeGreyedImage(const std::vector<uint32_t>& pixels) {

@@ -8,6 +8,7 @@
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "platkit/XEditCtl.h"
+#include "win/WinGdi.h"
 
 #include <cstdint>
 #include <memory>
@@ -302,6 +303,30 @@ void DrawPushButtonFace(IGraphics& g, const RECT& bounds, bool pushed);
 /// grey when the button is disabled.
 void DrawDropArrow(IGraphics& g, const RECT& bounds, bool enabled, bool pushed);
 
+/// A picture (straight ARGB, rows from the top) as the window system's 32-bit
+/// bitmap, its pixels premultiplied: what an image button hands its window
+/// as its image (BM_GETIMAGE), so that a desktop face shows the picture.
+/// None for an empty picture; the caller deletes it.
+HBITMAP MakeButtonBitmap(const std::vector<uint32_t>& pixels, int width, int height);
+
+/// A button's picture as its window gives it out: made when first asked for
+/// and kept until the picture changes.
+class ButtonBitmaps {
+public:
+    ButtonBitmaps() = default;
+    ButtonBitmaps(const ButtonBitmaps&) = delete;
+    ButtonBitmaps& operator=(const ButtonBitmaps&) = delete;
+    ~ButtonBitmaps() { Clear(); }
+    /// The picture changed: the bitmaps made of it go.
+    void Clear();
+    /// The bitmap of the normal picture or of its greyed copy.
+    HBITMAP Get(bool greyed, const std::vector<uint32_t>& pixels, int width, int height);
+
+private:
+    HBITMAP mNormal{nullptr};
+    HBITMAP mGreyed{nullptr};
+};
+
 /// The program's image push button. Drawn, it stands on a raised frame (none
 /// when flat), sunk in while pressed; its picture (greyed while disabled) sits
 /// 5 pixels in before a text, centred without one; a menu button or a
@@ -348,6 +373,7 @@ private:
     uint32_t mImageId{0};
     uint32_t mTransparent{0};
     std::string mImage;
+    ButtonBitmaps mBitmaps;
     // The picture decoded (straight ARGB, the transparent colour cleared) and
     // its greyed copy; empty when the bytes are no picture.
     std::vector<uint32_t> mPixels;
@@ -389,6 +415,7 @@ private:
     uint32_t mImageId{0};
     std::vector<uint32_t> mPixels; // straight ARGB
     std::vector<uint32_t> mGreyed;
+    ButtonBitmaps mBitmaps;
     int mWidth{0};
     int mHeight{0};
     bool mPressed{false};

@@ -7,13 +7,17 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "testing/TemporaryFolder.h"
+#include "ui/dialogs/ColourPalettePopup.h"
 #include "ui/dialogs/ColourPicker.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Quarn;
 
@@ -154,6 +158,105 @@ TEST_F(ColourPickerTest, PickingARowOrTheColourDialogGivesItsColour) {
     OVStyle::Color colour = OVStyle::kNoColor;
     ASSERT_TRUE(RunColourPicker(colour, layout.get(), {}));
     EXPECT_EQ(StyleColorToARGB(colour), 0xFF0A141Eu);
+}
+
+// A window that notes what colour buttons tell it.
+class Listener : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND || (message >= ColorPalettePopupWindowDelegate::kPaletteOpeningMessage &&
+                                      message <= ColorPalettePopupWindowDelegate::kPaletteClosedMessage))
+            heard.emplace_back(message, wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    /// What it heard, the posted messages delivered first.
+    std::vector<std::pair<UINT, WPARAM>> Heard() {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        return std::exchange(heard, {});
+    }
+
+private:
+    std::vector<std::pair<UINT, WPARAM>> heard;
+};
+
+// The palette stays up across picks, each going at once to the button that
+// opened it, which tells its owner; one palette at a time, so a second
+// button brings forward the open one, still the first button's; closed by
+// its box, or by its button going, it tells nobody more.
+TEST_F(ColourPickerTest, ThePaletteStaysUpAndTellsTheButtonThatOpenedItOfEachPick) {
+    using Delegate = ColorPalettePopupWindowDelegate;
+    constexpr UINT kOpening = Delegate::kPaletteOpeningMessage, kClosed = Delegate::kPaletteClosedMessage;
+    const auto picked = [](int id) { return std::pair<UINT, WPARAM>{WM_COMMAND, MAKEWPARAM(id, Delegate::kColorChangedCode)}; };
+    Listener owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr));
+    auto first = std::make_unique<FWXColorPalette>();
+    auto second = std::make_unique<FWXColorPalette>();
+    ASSERT_TRUE(first->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 60, 24, owner.m_hWnd, HMENU(41)));
+    ASSERT_TRUE(second->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 70, 0, 60, 24, owner.m_hWnd, HMENU(42)));
+    for (FWXColorPalette* button : {first.get(), second.get()}) {
+        button->SetNotifyTarget(owner.m_hWnd);
+        button->OpenPaletteOnClick([this] { return layout.get(); }, {});
+    }
+    Store(1, u"#804020");
+
+    struct Step {
+        const char* line;
+        FWXColorPalette* clicked;
+        bool openAfter;
+        uint32_t firstARGB, secondARGB;
+        std::vector<std::pair<UINT, WPARAM>> heard;
+    };
+    const Step steps[] = {
+        {"answer 0 item 106 69", first.get(), true, 0xFFFFFF33, 0, {{kOpening, 41}, picked(41)}},
+        {"answer 0 item 106 132", first.get(), true, 0xFF804020, 0, {picked(41)}}, // the theme's swatch 1
+        {"answer 0 item 106 72", second.get(), true, 0xFF00BAFB, 0, {picked(41)}},  // still the first's
+        {"answer 0 item 106 133", first.get(), true, 0xFF00BAFB, 0, {}},            // no swatch there
+        {"answer 0", first.get(), true, 0xFF00BAFB, 0, {}},
+        {"answer 2", first.get(), false, 0xFF00BAFB, 0, {{kClosed, 41}}},
+        {"answer 0 item 106 65", second.get(), true, 0xFF00BAFB, 0xFFFF2712, {{kOpening, 42}, picked(42)}},
+    };
+    ColorPickerUI* palette = nullptr;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        Testing::RunScript script;
+        std::string error;
+        ASSERT_TRUE(Testing::ScriptedUser::ParseRunScript(step.line, "palette.txt", script, error)) << error;
+        for (const Testing::Answer& answer : script.answers) Testing::ScriptedUser::Queue(answer);
+        step.clicked->OpenPalette();
+        EXPECT_EQ(GetOpenColorPalette() != nullptr, step.openAfter);
+        if (step.openAfter) {
+            if (!palette) palette = GetOpenColorPalette();
+            EXPECT_EQ(GetOpenColorPalette(), palette) << "one palette, made once";
+            EXPECT_TRUE(palette->IsVisible());
+            EXPECT_FALSE(palette->IsActive()) << "the keyboard stays where the user works";
+        }
+        EXPECT_EQ(StyleColorToARGB(first->GetButtonColor()), step.firstARGB);
+        EXPECT_EQ(StyleColorToARGB(second->GetButtonColor()), step.secondARGB);
+        EXPECT_EQ(owner.Heard(), step.heard);
+    }
+    // The open palette's model knows its button: where it stands, its
+    // options, and through it the button's flag and the tracking state.
+    ColorPickerModel* model = palette->GetPickerWindow()->GetModel();
+    ASSERT_NE(model, nullptr);
+    RECT placed{};
+    ::GetWindowRect(second->m_hWnd, &placed);
+    EXPECT_EQ(model->GetOwnerWindow(), second->m_hWnd);
+    EXPECT_EQ(model->GetAnchorRect().left, placed.left);
+    EXPECT_EQ(model->GetAnchorRect().bottom, placed.bottom);
+    second->SetPickerOption4(false);
+    EXPECT_EQ(model->GetOptions(), FWXColorPalette::kDefaultPickerOptions) << "taken as the palette opened";
+    EXPECT_EQ(second->GetPickerOptions(), FWXColorPalette::kDefaultPickerOptions & ~4);
+    model->SetButtonFlag(true);
+    EXPECT_TRUE(model->GetButtonFlag());
+    model->SetTracking(true);
+    EXPECT_EQ(owner.Heard(), (std::vector<std::pair<UINT, WPARAM>>{picked(42), {Delegate::kPaletteStateMessage, 0}}));
+
+    // The button going takes its palette with it: nothing is left to report to it.
+    second.reset();
+    EXPECT_EQ(GetOpenColorPalette(), nullptr);
+    EXPECT_FALSE(palette->IsVisible());
+    RemoveColorPalettePopup();
 }
 
 // A colour setting's button, 60 x 24: its colour from (3, 3) to (45, 21)

@@ -13,6 +13,7 @@
 #include "win/RegistryStore.h"
 #include "win/WinKeyState.h"
 #include "testing/TemporaryFolder.h"
+#include "ui/dialogs/ColourPicker.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ModalDialogs.h"
 #include "ui/dialogs/RecoverySummaries.h"
@@ -623,6 +624,74 @@ TEST_F(DialogServicesTest, ImageButtonsDrawTheirFacesFramesAndPictures) {
     });
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
     dialog.DoModal();
+}
+
+// The pixels of a bitmap a button handed out, as 0xAARRGGBB; empty for none.
+std::vector<uint32_t> BitmapPixels(LRESULT handed, int& width) {
+    BITMAP info{};
+    width = 0;
+    if (!handed || !GetObjectW(reinterpret_cast<HGDIOBJ>(handed), int(sizeof info), &info) || !info.bmBits) return {};
+    width = info.bmWidth;
+    const auto* bits = static_cast<const uint32_t*>(info.bmBits);
+    return std::vector<uint32_t>(bits, bits + size_t(info.bmWidth) * size_t(std::abs(info.bmHeight)));
+}
+
+// What an image button hands a face drawn elsewhere (the desktop's) as its
+// picture: its own picture, its greyed copy while it is disabled, nothing
+// without a picture; the transparent button shows its picture in place of its
+// text; a colour button hands out its colour.
+TEST_F(DialogServicesTest, ImageButtonsHandOutTheirPictureGreyedWhileDisabled) {
+    constexpr uint32_t kRed = 0xFFFF0000, kGreyedRed = 0xFF8B8B8B, kFaceGreyedRed = 0xFFA5A5A5; // see ImageButtonGreying
+    UseModule({DialogTest::Template(kControlsTemplate, ControlsTemplate()),
+               {Quarn::ResourceModule::Kind::kImage, 0, 9, {}, ButtonPicture(true)}});
+    ControlsDialog dialog([&](ControlsDialog& d) {
+        CWXBevelButton* bevel = AttachBevelButton(d, kBevelItem);
+        CWXTransparentButton* transparent = AttachTransparentButton(d, kEditItem);
+        ASSERT_TRUE(bevel && transparent);
+        const auto handed = [](CWnd* button) { return button->SendMessage(BM_GETIMAGE, IMAGE_BITMAP, 0); };
+        EXPECT_EQ(handed(bevel), 0) << "no picture yet";
+        ASSERT_TRUE(bevel->SetBitmap(9, 0xC0C0C0));
+        ASSERT_TRUE(transparent->SetBitmap(9));
+        struct Case {
+            const char* what;
+            CWnd* button;
+            bool enabled;
+            uint32_t first, corner; // pixels (0, 0) and (3, 3)
+        };
+        const Case cases[] = {
+            {"bevel", bevel, true, kRed, 0}, // the transparent colour lets the face show
+            {"bevel disabled", bevel, false, kGreyedRed, 0},
+            {"transparent", transparent, true, kRed, 0xFFC0C0C0},
+            {"transparent disabled", transparent, false, kFaceGreyedRed, 0xFFDFDFDF},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ::EnableWindow(c.button->m_hWnd, c.enabled);
+            int width = 0;
+            const std::vector<uint32_t> pixels = BitmapPixels(handed(c.button), width);
+            ASSERT_EQ(width, 4);
+            ASSERT_EQ(pixels.size(), 16u);
+            EXPECT_EQ(pixels[0], c.first);
+            EXPECT_EQ(pixels[15], c.corner);
+            ::EnableWindow(c.button->m_hWnd, TRUE);
+        }
+        EXPECT_NE(::GetWindowLongPtrW(transparent->m_hWnd, GWL_STYLE) & BS_BITMAP, 0);
+        EXPECT_EQ(::GetWindowLongPtrW(bevel->m_hWnd, GWL_STYLE) & BS_BITMAP, 0) << "a bevel button keeps its text";
+        EXPECT_FALSE(bevel->SetBitmap(8, 0));
+        EXPECT_EQ(handed(bevel), 0) << "a picture that does not load leaves none";
+    });
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    dialog.DoModal();
+
+    // A colour button's picture is its colour, or the crossed white square.
+    for (const auto& [color, first] : {std::pair{Quarn::OVStyle::Color{1, 1, 0.2f, 1}, 0xFFFFFF33u},
+                                       std::pair{Quarn::OVStyle::kNoColor, 0xFFFFFFFFu}}) {
+        FWXColorPalette button;
+        button.SetButtonColor(color);
+        const std::vector<uint32_t> pixels = FWXColorPalette::SwatchPixels(color);
+        ASSERT_EQ(pixels.size(), size_t(FWXColorPalette::kSwatchWidth * FWXColorPalette::kSwatchHeight));
+        EXPECT_EQ(pixels[0], first);
+    }
 }
 
 TEST_F(DialogServicesTest, ASampleAreaIsDrawnByItsDialog) {
