@@ -6,11 +6,15 @@
 
 #include "basekit/unistring.h"
 #include "commands/status/BarLayout.h"
+#include "ui/dialogs/DialogControls.h"
 #include "win/AfxDialog.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
+class CStatusBarButton;
+class CXTPImageManagerIcon;
 class DocWindowStatusController;
 class OVDocWindow;
 class FormattingStatusModel;
@@ -84,7 +88,10 @@ private:
 /// The bar's window: labels for the font and size, a button for each style
 /// and alignment, laid out from the left; the buttons run their commands and
 /// show checked for the selection's formatting.
-class CStatusFormattingBar : public CDialog, public CBarBase, public IFormattingStatusModelReceiver {
+class CStatusFormattingBar : public CDialog,
+                             public CBarBase,
+                             public IFormattingStatusModelReceiver,
+                             public IDrawnControl {
 public:
     static constexpr UINT kTemplate = 11082;
     static constexpr int kBaseline = 22;
@@ -111,12 +118,22 @@ public:
     void OnCancel() override {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    /// The bar's face: image 6144 stretched over the bar.
+    void DrawFace(IGraphics& g, const RECT& bounds) const override;
+    /// The themed button of a control; none for one drawn plain.
+    CStatusBarButton* GetButton(int id) const;
+
 private:
     void OnControl(int id);
     int32_t WidthOf(int id) const;
+    /// Each button's theme and icon; an image button is as wide as its icon.
+    void SetupThemesAndWidths();
 
     DocWindowStatusController& mController;
     FormattingStatusModel& mModel;
     std::map<int, int32_t> mWidths;
     bool mInitialized{false};
+    std::map<int, std::unique_ptr<CStatusBarButton>> mButtons;
+    // One reference, given back when the bar goes.
+    CXTPImageManagerIcon* mFace{nullptr};
 };

@@ -11,6 +11,7 @@
 #include "platkit/XMenu.h"
 #include "viewkit/IImage.h"
 #include "win/AfxApp.h"
+#include "win/WinToolTip.h"
 #include "xtp/XTPCommandBars.h"
 
 #include <algorithm>
@@ -70,6 +71,10 @@ bool CStatusButtonBar::CreateButtons(CWnd& frame, OVDocWindow& window) {
     if (GetDlgItem(kFindControl)) AddItem(Quarn::DialogItemKind::kButton, kFindArrow, u"\u25BE", 0);
     for (HWND item = ::GetWindow(m_hWnd, GW_CHILD); item; item = ::GetWindow(item, GW_HWNDNEXT)) {
         const int control = int(::GetWindowLongPtrW(item, GWLP_ID));
+        if (CWnd* button = GetDlgItem(control)) mTemplateCaptions[control] = button->GetWindowText();
+        WCHAR tip[512]{};
+        if (const int length = LoadStringW(AfxGetResourceHandle(), UINT(control), tip, 512); length > 0)
+            mTemplateTips[control] = std::u16string(tip, size_t(length));
         if (HBITMAP image = LoadButtonImage(control)) {
             mImages.push_back(image);
             ::SendMessageW(item, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
@@ -95,7 +100,20 @@ int CStatusButtonBar::LayoutButtons(CXTPToolBar& bar, int height, int maxWidth) 
         if (!control->IsVisible() || dynamic_cast<const CXTPControlCustom*>(control)) continue;
         CWnd* item = GetDlgItem(control->GetID());
         if (!item) continue;
-        if (!control->GetCaption().empty()) item->SetWindowText(control->GetCaption().c_str());
+        // The menus in force name the control; where they give nothing the template does.
+        const auto own = [](const std::map<int, std::u16string>& texts, int id) {
+            const auto found = texts.find(id);
+            return found == texts.end() ? std::u16string() : found->second;
+        };
+        const std::u16string caption =
+            control->GetCaption().empty() ? own(mTemplateCaptions, control->GetID()) : control->GetCaption();
+        if (!caption.empty()) item->SetWindowText(caption.c_str());
+        const std::u16string tip =
+            control->GetTooltip().empty() ? own(mTemplateTips, control->GetID()) : control->GetTooltip();
+        if (tip.empty())
+            Win::RemoveToolTip(item->GetSafeHwnd());
+        else
+            Win::AddToolTip(item->GetSafeHwnd(), tip);
         const int width = ButtonWidth(item->GetWindowText());
         CWnd* arrow = control->GetID() == kFindControl ? GetDlgItem(kFindArrow) : nullptr;
         const int arrowWidth = arrow ? kArrowWidth : 0;

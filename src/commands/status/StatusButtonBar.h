@@ -8,7 +8,9 @@
 #include "win/WinGdi.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CXTPToolBar;
@@ -67,4 +69,8 @@ private:
     bool IsCustomizing() const;
 
     std::vector<HBITMAP> mImages;
+    // The captions and tips the template gave the buttons, shown where the
+    // menus in force give a control none.
+    std::map<int, std::u16string> mTemplateCaptions;
+    std::map<int, std::u16string> mTemplateTips;
 };
