@@ -239,6 +239,10 @@ void StatusViewControllerWin32::Notified(DocWindowStatusModel& model, StatusNoti
             mLayoutBar->UpdateThemeLabel();
         }
         break;
+    case StatusNotification::kCommandTextsChanged:
+        mMenuSetKinds[mUserMode] = model.GetMenuSetKind();
+        if (RefreshCommandTexts(mUserMode)) RefreshLayout();
+        break;
     case StatusNotification::kTogglesChanged:
         if (mLayoutBar) mLayoutBar->UpdateToggleStates(model);
         break;
