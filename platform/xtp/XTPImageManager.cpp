@@ -10,8 +10,10 @@ uint32_t Channel(uint32_t pixel, int shift) {
     return (pixel >> shift) & 0xFF;
 }
 
-// Each premultiplied pixel moved a share of the way to white (as much of it as shows).
+// Each premultiplied pixel moved a share of the way to the warm highlight of
+// a control under the pointer (as much of it as shows).
 IImage::Ptr Lit(const IImage& normal, double share) {
+    constexpr uint32_t kHighlight = 0xFFD37A;
     IImage::Ptr lit = IImage::CreateWithSize(normal.GetWidth(), normal.GetHeight());
     if (!lit) return lit;
     const uint32_t* from = normal.GetBits();
@@ -20,8 +22,8 @@ IImage::Ptr Lit(const IImage& normal, double share) {
         const uint32_t a = Channel(from[i], 24);
         uint32_t out = a << 24;
         for (int shift : {16, 8, 0}) {
-            const uint32_t c = Channel(from[i], shift);
-            out |= uint32_t(c + (a - std::min(c, a)) * share + 0.5) << shift;
+            const double c = Channel(from[i], shift), target = Channel(kHighlight, shift) * a / 255.0;
+            out |= uint32_t(std::min<double>(a, c + (target - c) * share + 0.5)) << shift;
         }
         to[i] = out;
     }
@@ -59,7 +61,7 @@ const IImage* CXTPImageManagerIcon::GetVariant(Variant variant) const {
     const IImage* normal = mVariants[kNormal].get();
     if (!normal) return nullptr;
     if (variant == kHot) {
-        if (!mMade[kHot]) mMade[kHot] = Lit(*normal, 0.3);
+        if (!mMade[kHot]) mMade[kHot] = Lit(*normal, 0.4);
         return mMade[kHot].get();
     }
     if (variant == kDisabled) {

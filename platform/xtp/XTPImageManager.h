@@ -23,7 +23,7 @@ public:
 
     void SetVariant(Variant variant, IImage::Ptr image);
     /// The variant as given; a hot variant not given is the normal one lit
-    /// towards white, a disabled one the normal one greyed and faded. Each
+    /// with a warm highlight, a disabled one the normal one greyed and faded. Each
     /// made variant is made once, on its first request. None without a normal variant.
     const IImage* GetVariant(Variant variant) const;
     bool HasVariant(Variant variant) const { return bool(mVariants[variant]); }
