@@ -63,6 +63,10 @@ TEST_F(ThemesRun, TheBarsButtonsFollowTheModeAndACustomSetsTitlesNameThem) {
     const auto tip = [](Rgb c) { return c.r == 255 && c.g == 255 && c.b > 215 && c.b < 235; };
     EXPECT_GT(Count(*custom, 620, 34, 760, 52, tip), 200);
     EXPECT_EQ(Count(*standard, 620, 34, 760, 52, tip), 0);
+    // The toolbar's button under the pointer is lit warm too, its neighbour not.
+    const Rgb lit = At(*custom, 716, 20), plain = At(*custom, 600, 20);
+    EXPECT_GT(lit.r - lit.b, 30);
+    EXPECT_LT(std::abs(plain.r - plain.b), 5);
     // The longer name reaches past where Show All's button ends.
     const auto ink = [](Rgb c) { return c.r + c.g + c.b < 200; };
     EXPECT_GT(Count(*custom, 692, 6, 706, 24, ink), 5);

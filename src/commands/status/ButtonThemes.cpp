@@ -1,5 +1,6 @@
 #include "commands/status/ButtonThemes.h"
 
+#include "basekit/ResourceModule.h"
 #include "viewkit/IGraphics.h"
 #include "win/AfxDialog.h"
 #include "win/WinGdi.h"
@@ -83,10 +84,39 @@ CXTPImageManagerIcon* GetToolbarIcon(UINT normal, UINT pressed, UINT hot) {
     return found->second;
 }
 
+namespace {
+
+std::map<std::string, CXTPImageManagerIcon*>& NamedIconCache() {
+    static std::map<std::string, CXTPImageManagerIcon*> cache;
+    return cache;
+}
+
+} // namespace
+
+CXTPImageManagerIcon* GetNamedToolbarIcon(const std::string& name) {
+    auto& cache = NamedIconCache();
+    auto found = cache.find(name);
+    if (found == cache.end()) {
+        CXTPImageManagerIcon* icon = nullptr;
+        const auto module = Quarn::ResourceModule::GetCurrent();
+        const std::string* bytes = module ? module->FindImage(name, Quarn::ResourceModule::kPNG) : nullptr;
+        if (IImage::Ptr image = bytes ? IImage::CreateFromEncodedRawBits(bytes->data(), bytes->size()) : IImage::Ptr()) {
+            icon = new CXTPImageManagerIcon(image->GetWidth(), image->GetHeight());
+            icon->SetVariant(CXTPImageManagerIcon::kNormal, image);
+        }
+        found = cache.emplace(name, icon).first;
+    }
+    if (found->second) found->second->InternalAddRef();
+    return found->second;
+}
+
 void ReleaseToolbarIcons() {
     for (auto& [number, icon] : GetToolbarIconCache())
         if (icon) icon->InternalRelease();
     GetToolbarIconCache().clear();
+    for (auto& [name, icon] : NamedIconCache())
+        if (icon) icon->InternalRelease();
+    NamedIconCache().clear();
 }
 
 bool SetButtonIconFromImages(CXTButton& button, UINT normal, UINT pressed) {
@@ -262,6 +292,39 @@ POINT ImageOnlyButton::CalculateImagePosition(const XTDrawItem& item, const CXTB
 
 SIZE ImageOnlyButton::GetImageSize(const XTDrawItem& item, const CXTButton&) const {
     return SIZE{item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top};
+}
+
+void StatusToolbarButtonTheme::DrawItem(IGraphics& g, const XTDrawItem* item, CXTButton& button) {
+    if (!item) return;
+    const RECT& r = item->rcItem;
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const bool enabled = !(item->itemState & ODS_DISABLED);
+    const bool pressed = button.IsChecked() || (item->itemState & ODS_SELECTED);
+    const igColor face = pressed                          ? igColor{0.80f, 0.82f, 0.87f, 1}
+                         : enabled && CanHilite(button)   ? igColor{1.0f, 0.93f, 0.80f, 1}
+                                                          : igColor{0.97f, 0.97f, 0.98f, 1};
+    const Quarn::CoordRect rect{Quarn::Coord(r.left), Quarn::Coord(r.top), Quarn::Coord(r.right - r.left),
+                                Quarn::Coord(r.bottom - r.top)};
+    g.SetFillColor(face);
+    g.FillRect(rect);
+    g.SetStrokeColor(igColor{0.62f, 0.62f, 0.65f, 1});
+    g.SetStrokeWidth(1);
+    g.StrokeRect({rect.x + 0.5, rect.y + 0.5, rect.width - 1, rect.height - 1});
+    const COLORREF ink = enabled ? 0 : 0x8C8C8C;
+    const std::u16string caption = CaptionOf(button);
+    const IImage* image = button.GetIcon() ? button.GetIcon()->GetVariant(CXTPImageManagerIcon::kNormal) : nullptr;
+    if (!image) {
+        DrawXTCaption(g, caption, r, ink, XTCaptionFormat{true, false, false});
+        return;
+    }
+    // The picture stands before the caption; a greyed button shows it faded.
+    const LONG top = (r.top + r.bottom - image->GetHeight()) / 2;
+    if (!enabled) g.SetAlpha(0.35);
+    g.DrawImage(image, {Quarn::Coord(r.left + 4), Quarn::Coord(top), Quarn::Coord(image->GetWidth()),
+                        Quarn::Coord(image->GetHeight())});
+    if (!enabled) g.SetAlpha(1);
+    DrawXTCaption(g, caption, RECT{r.left + 8 + image->GetWidth(), r.top, r.right, r.bottom}, ink,
+                  XTCaptionFormat{false, false, false});
 }
 
 DropArrowButton::~DropArrowButton() {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 /// The cache: a normal bitmap's number to its image (none when it could not be made).
 using ToolbarIconCache = std::map<UINT, CXTPImageManagerIcon*>;
@@ -22,7 +23,10 @@ ToolbarIconCache& GetToolbarIconCache();
 CXTPImageManagerIcon* GetToolbarIcon(UINT normal, UINT pressed, UINT hot);
 /// A new image of the bitmaps, or none when the normal one does not load.
 CXTPImageManagerIcon* CreateToolbarIcon(UINT normal, UINT pressed, UINT hot);
-/// The cache lets go of every image and empties (at the program's exit).
+/// The module's named picture (a status toolbar button's) from the cache of
+/// named images, with one more reference; none when the module has none.
+CXTPImageManagerIcon* GetNamedToolbarIcon(const std::string& name);
+/// The caches let go of every image and empty (at the program's exit).
 void ReleaseToolbarIcons();
 /// The button's icon from the cache, at the image's own size; false without one.
 bool SetButtonIconFromImages(CXTButton& button, UINT normal, UINT pressed);
@@ -139,6 +143,14 @@ public:
     void DrawItem(IGraphics& g, const XTDrawItem* item, CXTButton& button) override;
     POINT CalculateImagePosition(const XTDrawItem& item, const CXTButton& button) const override;
     virtual SIZE GetImageSize(const XTDrawItem& item, const CXTButton& button) const;
+};
+
+/// A status toolbar's button: its picture before its caption on a framed
+/// face, lit warm under the pointer, sunk in while pressed or checked, its
+/// picture faded and its caption grey while disabled.
+class StatusToolbarButtonTheme : public CXTButtonTheme {
+public:
+    void DrawItem(IGraphics& g, const XTDrawItem* item, CXTButton& button) override;
 };
 
 /// The toolkit's face with a drop arrow (image 6440) at its top-right corner.
