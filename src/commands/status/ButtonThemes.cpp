@@ -368,6 +368,7 @@ void CStatusBarLabel::DrawFace(IGraphics& g, const RECT& bounds) const {
     const int length = ::GetWindowTextLengthW(m_hWnd);
     std::u16string text(size_t(length) + 1, u'\0');
     text.resize(size_t(::GetWindowTextW(m_hWnd, text.data(), length + 1)));
+    // A label is cut at its edge, as the bar measured it.
     DrawXTCaption(g, text, RECT{bounds.left + 3, bounds.top, bounds.right, bounds.bottom}, GetTextColour(),
-                  XTCaptionFormat{});
+                  XTCaptionFormat{false, false, false});
 }
