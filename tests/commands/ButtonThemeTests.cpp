@@ -261,6 +261,8 @@ TEST_F(ButtonThemeTest, ACustomMenuSetsTitlesNameTheToolbarsButtonsAtOnce) {
     EXPECT_EQ(Model().GetMenuSetKind(), 1);
     EXPECT_EQ(buttons->GetDlgItemText(kShowAll), own);
     EXPECT_EQ(tip(), ownTip);
+    EXPECT_EQ(toolbar->GetControls()->FindControl(kShowAll)->GetCaption(), own);
+    EXPECT_EQ(toolbar->GetControls()->GetOriginalControls()->FindControl(kShowAll)->GetCaption(), own);
 }
 
 } // namespace

@@ -200,15 +200,18 @@ bool StatusViewControllerWin32::RefreshCommandTexts(int32_t mode) {
     CXTPCommandBars* bars = frame ? frame->GetCommandBars() : nullptr;
     if (!model || !bars) return false;
     bool changed = false;
-    const auto refresh = [&](CXTPControls* controls) {
+    const auto refresh = [&](UINT toolbar, bool originals, CXTPControls* controls) {
         for (int i = 0; controls && i < controls->GetCount(); ++i) {
             CXTPControl* control = controls->GetAt(i);
             const uint32_t command = StatusControlToCommand(uint32_t(control->GetID()), false);
             // A custom set's own title names the button and is its tip; under
-            // the standard menus the toolbar's own captions and tips stand.
+            // the standard menus the toolbar's own caption and tip stand.
+            const std::u16string& own =
+                mOwnCaptions.emplace(std::tuple(toolbar, originals, control->GetID()), control->GetCaption())
+                    .first->second;
             Quarn::unistring title;
             if (!DocWindowStatusModel::GetCustomCommandTitle(command, title)) title.clear();
-            const std::u16string caption = title;
+            const std::u16string caption = title.empty() ? own : std::u16string(title);
             const std::u16string tooltip = title;
             if (caption == control->GetCaption() && tooltip == control->GetTooltip()) continue;
             control->SetCaption(caption);
@@ -219,8 +222,8 @@ bool StatusViewControllerWin32::RefreshCommandTexts(int32_t mode) {
     for (UINT toolbar : GetModeToolbars(mode)) {
         CXTPToolBar* bar = bars->GetToolBar(toolbar);
         if (!bar) continue;
-        refresh(bar->GetControls());
-        refresh(bar->GetControls()->GetOriginalControls());
+        refresh(toolbar, false, bar->GetControls());
+        refresh(toolbar, true, bar->GetControls()->GetOriginalControls());
     }
     return changed;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 class CBrowseQuickFindDialog;
@@ -81,6 +83,9 @@ private:
     int32_t mUserMode{-1};
     // The menu-set kind each mode's captions were last set for (0: never).
     std::map<int32_t, int32_t> mMenuSetKinds;
+    // Each toolbar control's own caption (toolbar, of the copy kept for
+    // resetting, control), shown again when no custom title replaces it.
+    std::map<std::tuple<UINT, bool, int>, std::u16string> mOwnCaptions;
     std::unique_ptr<CStatusLayoutBar> mLayoutBar;
     std::map<UINT, std::unique_ptr<CStatusButtonBar>> mButtonBars;
 };
