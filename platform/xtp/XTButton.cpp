@@ -81,7 +81,8 @@ void DrawXTCaption(IGraphics& g, const std::u16string& caption, const RECT& rect
                    XTCaptionFormat format) {
     if (caption.empty() || rect.right <= rect.left) return;
     int mark = -1;
-    const std::u16string shown = FitXTCaption(caption, double(rect.right - rect.left), format.mnemonics, &mark);
+    const double room = format.ellipsis ? double(rect.right - rect.left) : 1e9;
+    const std::u16string shown = FitXTCaption(caption, room, format.mnemonics, &mark);
     if (shown.empty()) return;
     const double width = MeasureXTCaption(shown);
     const double x = format.centred ? rect.left + std::max(0.0, (double(rect.right - rect.left) - width) / 2)

@@ -134,6 +134,8 @@ private:
 struct XTCaptionFormat {
     bool centred{false};
     bool mnemonics{false};
+    /// Off: a caption too wide is cut at its rectangle's edge instead.
+    bool ellipsis{true};
 };
 constexpr double kXTCaptionSize = 11;
 double MeasureXTCaption(std::u16string_view text);
