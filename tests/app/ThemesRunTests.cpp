@@ -38,8 +38,9 @@ TEST_F(ThemesRun, TheBarsButtonsFollowTheModeAndACustomSetsTitlesNameThem) {
     ASSERT_EQ(Play("themes.txt"), 0);
     const IImage::Ptr browse = Picture("themes-1-browse.png"), find = Picture("themes-2-find.png"),
                       layout = Picture("themes-3-layout.png"), custom = Picture("themes-4-custom.png"),
-                      standard = Picture("themes-5-standard.png");
-    ASSERT_TRUE(browse && find && layout && custom && standard);
+                      standard = Picture("themes-5-standard.png"), pressed = Picture("themes-6-pressed.png"),
+                      preview = Picture("themes-7-preview.png");
+    ASSERT_TRUE(browse && find && layout && custom && standard && pressed && preview);
     // The layout bar's face, beside its buttons: light in browse mode,
     // blue-grey in find mode, dark in layout mode.
     constexpr int kBarX = 800, kBarY = 42;
@@ -55,6 +56,9 @@ TEST_F(ThemesRun, TheBarsButtonsFollowTheModeAndACustomSetsTitlesNameThem) {
     const Rgb hot = At(*browse, 420, 42), cold = At(*standard, 420, 42);
     EXPECT_GT(hot.r - hot.b, 20);
     EXPECT_LT(std::abs(cold.r - cold.b), 5);
+    // Held down it is sunk in, darker than it stood; let go, the preview's bar is light again.
+    EXPECT_LT(At(*pressed, 420, 42).r, cold.r - 15);
+    EXPECT_EQ(At(*preview, kBarX, kBarY).r, light.r);
     // The view styles show their images: the form's, pressed, and the list's.
     EXPECT_GT(Count(*browse, 264, 34, 304, 50, [](Rgb c) { return c.r + c.g + c.b < 250; }), 20);
 
