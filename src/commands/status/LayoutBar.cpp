@@ -183,8 +183,9 @@ void CStatusLayoutBar::SetupThemesAndWidths() {
         auto button = std::make_unique<CStatusBarButton>();
         if (spec.theme == Theme::kImage) {
             // An image button whose icon the module lacks stays a captioned button.
-            const UINT normal = spec.normal ? spec.normal : kViewStyleIcons[0][spec.id - kFormView][0];
-            CXTPImageManagerIcon* icon = GetToolbarIcon(normal, spec.normal ? spec.pressed : normal + 1, 0);
+            const UINT* viewStyle = spec.normal ? nullptr : kViewStyleIcons[0][spec.id - kFormView];
+            CXTPImageManagerIcon* icon = viewStyle ? GetToolbarIcon(viewStyle[0], viewStyle[1], 0)
+                                                   : GetToolbarIcon(spec.normal, spec.pressed, 0);
             if (!icon) continue;
             icon->InternalRelease();
             if (!button->SubclassDlgItem(spec.id, *this)) continue;
