@@ -163,6 +163,12 @@ void RemoveToolTip(HWND window) {
     if (t.restingOn == window || t.shownFor == window) Hide();
 }
 
+std::u16string GetToolTipText(HWND window, POINT clientPoint) {
+    const Tips& t = State();
+    const auto found = t.tools.find(window);
+    return found == t.tools.end() || !found->second ? std::u16string() : found->second(clientPoint);
+}
+
 ToolTipWindow GetToolTipWindow() {
     const Tips& t = State();
     if (t.tracking.shown) return IsWindow(t.tracking.tool) ? t.tracking : ToolTipWindow{};

@@ -41,6 +41,9 @@ void AddToolTip(HWND window, ToolTipTextAt textAt);
 /// without such a string shows none.
 void AddChildToolTips(HWND window, HINSTANCE resources);
 void RemoveToolTip(HWND window);
+/// The text the window's tool shows at a point of its client area (the
+/// window system's TTM_GETTEXT); empty when the window has no tool.
+std::u16string GetToolTipText(HWND window, POINT clientPoint);
 
 /// The tip as the user sees it: its text, its rectangle on the screen (a row
 /// for each line, as wide as the widest) and the tool it stands for.

@@ -96,3 +96,12 @@ HGESTUREINFO OpenGestureInfoHandle(HWND window, const GESTUREINFO& info);
 /// the system delivers a gesture; the window closes the handle.
 BOOL PostGesture(HWND window, const GESTUREINFO& info);
 } // namespace Win
+
+/// The state of an item an owner draws (DRAWITEMSTRUCT's itemState).
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_GRAYED = 0x0002;
+constexpr UINT ODS_DISABLED = 0x0004;
+constexpr UINT ODS_CHECKED = 0x0008;
+constexpr UINT ODS_FOCUS = 0x0010;
+constexpr UINT ODS_HOTLIGHT = 0x0040;
+constexpr UINT ODS_NOFOCUSRECT = 0x0200;

@@ -382,6 +382,20 @@ HWND WindowAtPicturePoint(HWND documentWindow, HWND host, POINT& point) {
     return target;
 }
 
+// The pointer reached `target`: the window it was over before, when it asked
+// to hear of it, is told the pointer left (as the desktop tells it).
+void PointerMovedTo(HWND target) {
+    static HWND last = nullptr;
+    if (last && last != target && IsWindow(last) && IsTrackingMouseLeave(last)) {
+        TRACKMOUSEEVENT cancel{};
+        cancel.dwFlags = TME_LEAVE | TME_CANCEL;
+        cancel.hwndTrack = last;
+        TrackMouseEvent(&cancel);
+        PostMessageW(last, WM_MOUSELEAVE, 0, 0);
+    }
+    last = target;
+}
+
 // Clicks and keys arrive as the messages the system makes for them.
 void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
     const auto at = [](POINT p) { return LPARAM((uint32_t(p.y) & 0xFFFF) << 16 | (uint32_t(p.x) & 0xFFFF)); };
@@ -390,6 +404,7 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         if (!host) return;
         POINT point{input.x, input.y};
         HWND target = WindowAtPicturePoint(documentWindow, host, point);
+        PointerMovedTo(target);
         // The views take the keyboard with a click; a control decides itself.
         if (target == host) SetFocus(host);
         const WPARAM held = HeldButtonFlags(input.heldKeys);
@@ -412,6 +427,7 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         if (!host) return;
         POINT point{input.x, input.y};
         HWND target = WindowAtPicturePoint(documentWindow, host, point);
+        PointerMovedTo(target);
         PostMessageW(target, WM_MOUSEMOVE, 0, at(point));
         return;
     }

@@ -86,6 +86,7 @@ std::u16string BarKeyName(UINT id) {
 
 std::unique_ptr<CXTPControl> CXTPControl::Clone() const {
     std::unique_ptr<CXTPControl> copy = MakeCopy();
+    copy->mTooltip = mTooltip;
     copy->mFlags = mFlags;
     copy->mVisible = mVisible;
     return copy;

@@ -55,6 +55,9 @@ public:
     int GetID() const { return mId; }
     const std::u16string& GetCaption() const { return mCaption; }
     void SetCaption(const std::u16string& caption) { mCaption = caption; }
+    /// The tip shown while the pointer rests on the control; empty for none.
+    const std::u16string& GetTooltip() const { return mTooltip; }
+    void SetTooltip(const std::u16string& tooltip) { mTooltip = tooltip; }
     /// Toolkit flags of the control (their meaning is the toolkit's).
     uint32_t GetFlags() const { return mFlags; }
     void SetFlags(uint32_t flags) { mFlags = flags; }
@@ -62,7 +65,7 @@ public:
     void SetVisible(bool visible) { mVisible = visible; }
 
     /// A copy for the customisation sheet and the list of original controls:
-    /// same kind, id, caption and flags.
+    /// same kind, id, caption, tooltip and flags.
     std::unique_ptr<CXTPControl> Clone() const;
 
 protected:
@@ -73,6 +76,7 @@ protected:
 private:
     int mId;
     std::u16string mCaption;
+    std::u16string mTooltip;
     uint32_t mFlags{0};
     bool mVisible{true};
 };

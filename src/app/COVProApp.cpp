@@ -40,6 +40,7 @@
 #include "commands/HelpModuleState.h"
 #include "commands/MenuBar.h"
 #include "commands/WindowMenu.h"
+#include "commands/status/ButtonThemes.h"
 #include "dbcore/DBFileThumbnails.h"
 #include "dbcore/DBPlugIn.h"
 #include "dbcore/DBResource.h"
@@ -364,6 +365,7 @@ int COVProApp::ExitInstance() {
     StopPowerManagement();
     AppBus::Disconnect();
     ReleaseToolbarFaceImages();
+    ReleaseToolbarIcons();
     CoUninitialize();
     UIAutomationProxyForIView::ReleaseAutomationCoreServices();
     if (mXMLService) {

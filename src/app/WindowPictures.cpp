@@ -605,6 +605,9 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     g.FillRect({0, 0, Quarn::Coord(width), Quarn::Coord(top)});
     for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (child == drawn || !IsWindowVisible(child) || !IsDialog(child)) continue;
+        // A bar that paints its own face shows it under its items.
+        if (const auto* face = dynamic_cast<const IDrawnControl*>(CWnd::FromHandlePermanent(child)))
+            face->DrawFace(g, PlaceIn(frame, child));
         for (HWND item = GetWindow(child, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT))
             if (IsWindowVisible(item)) DrawControl(g, frame, item);
     }

@@ -7,9 +7,11 @@
 #include "commands/MenuUtilities.h"
 #include "commands/ScriptsMenuCommands.h"
 #include "commands/WindowMenu.h"
+#include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/KTKeyConstants.h"
+#include "docwindow/OVDocWindow.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVCustomMenu.h"
 #include "ovengine/OVFileUser.h"
@@ -489,7 +491,12 @@ bool CustomMenuManager::ApplyMenuSetForWindow(OVWindowModel* window) {
         }
     }
     mMenuMode = mode;
-    if (changed) SetPendingWork(kPendingWindowMenuUpdate);
+    if (changed) {
+        SetPendingWork(kPendingWindowMenuUpdate);
+        // The window's status toolbar names its buttons as the new menus do.
+        if (auto* document = dynamic_cast<OVDocWindow*>(window))
+            if (DocWindowStatusModel* status = document->GetStatusModel()) status->NotifyCommandTextsChanged();
+    }
     return true;
 }
 

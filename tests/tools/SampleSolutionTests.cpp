@@ -600,7 +600,7 @@ TEST_F(BuiltSample, HasTheCustomMenuSet) {
     const Quarn::OVCustomMenu& contacts = *set.GetMenuList()[1];
     EXPECT_EQ(contacts.GetMenuDef().flags & 0x38u, 0x18u); // browse and find
     const auto& items = contacts.GetItemList().Items();
-    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(items.size(), 5u);
     KTSerialKey<9> findCustomers;
     ASSERT_TRUE(mFile->GetScriptCatalog().GetKeyByName(u"Find Customers", findCustomers));
     EXPECT_EQ(items[0].action.GetStepID(), Quarn::ScriptStepID::kPerformScript);
@@ -610,6 +610,9 @@ TEST_F(BuiltSample, HasTheCustomMenuSet) {
     EXPECT_EQ(items[1].name, u"\"Copy Text\"");
     EXPECT_TRUE(items[2].IsSeparator());
     ASSERT_TRUE(items[3].IsSubmenu());
+    // Show All Records under the set's own title, which names the status toolbar's button too.
+    EXPECT_EQ(items[4].command, 50164u);
+    EXPECT_EQ(items[4].name, u"\"All Contacts\"");
     ASSERT_EQ(set.GetSubmenuList().size(), 1u);
     const Quarn::CustomMenuItem& prospect = set.GetSubmenuList()[0]->GetItemList().Items().at(0);
     EXPECT_EQ(prospect.shortcut, (Quarn::MenuShortcut{'P', Quarn::MenuShortcut::kCtrl | Quarn::MenuShortcut::kShift}));

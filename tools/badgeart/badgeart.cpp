@@ -2,7 +2,8 @@
 // puts at an object's corner, the 16 x 16 images of the sort level list and of
 // the import mapping list, the find badge, the container pictures (waiting
 // content, sound, sample data), the buttons of a window's toggle area and
-// the add and remove signs of list dialogs' image buttons,
+// the add and remove signs of list dialogs' image buttons, the status
+// bars' button faces, bar faces and image buttons,
 // and writes them as PNG files with the resource source that names them.
 //
 //   badgeart <folder>
@@ -14,6 +15,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -479,19 +481,273 @@ std::vector<ButtonPicture> DrawStatusButtons() {
     };
 }
 
-bool WritePNG(const Picture& picture, const std::filesystem::path& path) {
+bool WritePixels(int width, int height, const std::vector<uint32_t>& pixels, const std::filesystem::path& path) {
     std::vector<uint8_t> rgba;
-    for (uint32_t argb : picture.pixels)
+    for (uint32_t argb : pixels)
         for (int shift : {16, 8, 0, 24})
             rgba.push_back(uint8_t(argb >> shift));
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(picture.side);
-    png.height = png_uint_32(picture.side);
+    png.width = png_uint_32(width);
+    png.height = png_uint_32(height);
     png.format = PNG_FORMAT_RGBA;
     const bool written = png_image_write_to_file(&png, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
     png_image_free(&png);
     return written;
+}
+
+bool WritePNG(const Picture& picture, const std::filesystem::path& path) {
+    return WritePixels(picture.side, picture.side, picture.pixels, path);
+}
+
+// The status bars' button images: numbered bitmaps of any width and height.
+struct Bitmap {
+    int width;
+    int height;
+    std::vector<uint32_t> pixels; // 0xAARRGGBB, straight alpha
+    Bitmap(int w, int h) : width(w), height(h), pixels(size_t(w) * h, 0) {}
+    void Set(int x, int y, uint32_t argb) {
+        if (x >= 0 && y >= 0 && x < width && y < height) pixels[size_t(y) * width + x] = argb;
+    }
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+    // The columns [left, left + w).
+    Bitmap Slice(int left, int w) const {
+        Bitmap part(w, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < w; ++x)
+                part.Set(x, y, At(left + x, y));
+        return part;
+    }
+};
+
+uint32_t Mix(uint32_t a, uint32_t b, double t) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= uint32_t(ca + (cb - ca) * t + 0.5) << shift;
+    }
+    return out;
+}
+
+// A button's colours: its fill from top to bottom, its edge, and the ink of a drop arrow.
+struct Palette {
+    uint32_t top, bottom, edge, ink;
+};
+
+// The ends of a face: rounded, or cut straight where two halves of one button meet.
+enum class End { kRound, kJoin };
+
+// A whole button face `width` wide: a rounded frame (radius 3) filled with the
+// gradient, its right end holding a drop arrow when asked.
+Bitmap DrawFace(int width, int height, const Palette& p, End left, End right, bool arrow) {
+    Bitmap face(width, height);
+    const double radius = 3;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Distance outside the rounded corners, by 4 x 4 samples.
+            int inside = 0, onEdge = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const double px = x + (sx + 0.5) / 4, py = y + (sy + 0.5) / 4;
+                    double cx = px, cy = py;
+                    const bool roundLeft = left == End::kRound && px < radius;
+                    const bool roundRight = right == End::kRound && px > width - radius;
+                    if (py < radius) cy = radius;
+                    else if (py > height - radius) cy = height - radius;
+                    else cy = py;
+                    if (roundLeft) cx = radius;
+                    else if (roundRight) cx = width - radius;
+                    else cx = px;
+                    const bool corner = (roundLeft || roundRight) && (py < radius || py > height - radius);
+                    const double d = corner ? std::hypot(px - cx, py - cy) : 0;
+                    if (corner && d > radius) continue;
+                    ++inside;
+                    const bool edgeX = (left == End::kRound && px < 1) || px > width - 1;
+                    const bool edgeY = py < 1 || py > height - 1;
+                    if ((corner && d > radius - 1) || edgeX || edgeY) ++onEdge;
+                }
+            if (!inside) continue;
+            const uint32_t fill = Mix(p.top, p.bottom, double(y) / std::max(1, height - 1));
+            const uint32_t colour = Mix(fill, p.edge, double(onEdge) / inside);
+            face.Set(x, y, uint32_t(inside * 255 / 16) << 24 | colour);
+        }
+    if (arrow) {
+        // A small triangle pointing down in the last 14 pixels.
+        const int cx = width - 7, top = height / 2 - 2;
+        for (int row = 0; row < 4; ++row)
+            for (int dx = -(3 - row); dx <= 3 - row; ++dx)
+                face.Set(cx + dx, top + row, 0xFF000000 | p.ink);
+    }
+    return face;
+}
+
+constexpr int kFaceHeight = 22, kEnd = 4, kArrowEnd = 14, kMiddle = 2;
+
+struct NumberedBitmap {
+    int number;
+    Bitmap bitmap;
+};
+
+// The three images of a face (left end, middle, right end) under their numbers.
+void AddFaceSet(std::vector<NumberedBitmap>& out, const Palette& p, int left, int middle, int right, bool arrow,
+                End leftEnd = End::kRound, End rightEnd = End::kRound) {
+    const int rightWidth = arrow ? kArrowEnd : kEnd;
+    const Bitmap face = DrawFace(kEnd + kMiddle + rightWidth, kFaceHeight, p, leftEnd, rightEnd, arrow);
+    if (left) out.push_back({left, face.Slice(0, kEnd)});
+    if (middle) out.push_back({middle, face.Slice(kEnd, kMiddle)});
+    if (right) out.push_back({right, face.Slice(kEnd + kMiddle, rightWidth)});
+}
+
+// A bar's face: a gradient from top to bottom, a darker line at its foot.
+Bitmap DrawBarFace(uint32_t top, uint32_t bottom, uint32_t line) {
+    Bitmap face(2, 25);
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 2; ++x)
+            face.Set(x, y, 0xFF000000 | (y == 24 ? line : Mix(top, bottom, y / 23.0)));
+    return face;
+}
+
+// An image button: its sign on a small raised face, or sunk in (pressed).
+using Sign = std::array<const char*, 12>;
+
+Bitmap DrawImageButton(int width, int height, const Sign& sign, uint32_t ink, bool pressed) {
+    const Palette raised{0xFAFAFA, 0xE3E3E3, 0xA2A2A2, 0};
+    const Palette sunk{0xBDBDBD, 0xD2D2D2, 0x7C7C7C, 0};
+    Bitmap face = DrawFace(width, height, pressed ? sunk : raised, End::kRound, End::kRound, false);
+    const int left = (width - 12) / 2 + (pressed ? 1 : 0), top = (height - 12) / 2 + (pressed ? 1 : 0);
+    for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 12; ++col)
+            if (sign[row][col] == '#') face.Set(left + col, top + row, 0xFF000000 | ink);
+    return face;
+}
+
+const Sign kFormSign = {"############", "#..........#", "#.####.....#", "#..........#", "#.######...#",
+                        "#..........#", "#.#####....#", "#..........#", "#.#######..#", "#..........#",
+                        "#..........#", "############"};
+const Sign kListSign = {"############", "#.###.####.#", "############", "#..........#", "#.###.####.#",
+                        "############", "#..........#", "#.###.####.#", "############", "#..........#",
+                        "#.###.####.#", "############"};
+const Sign kTableSign = {"############", "#...#...#..#", "############", "#...#...#..#", "#...#...#..#",
+                         "############", "#...#...#..#", "#...#...#..#", "############", "#...#...#..#",
+                         "#...#...#..#", "############"};
+const Sign kBoldSign = {"............", "..######....", "..##...##...", "..##...##...", "..##..##....",
+                        "..######....", "..##...##...", "..##....##..", "..##....##..", "..##...##...",
+                        "..######....", "............"};
+const Sign kItalicSign = {"............", "......####..", ".......#....", ".......#....", "......#.....",
+                          "......#.....", ".....#......", ".....#......", "....#.......", "....#.......",
+                          "..####......", "............"};
+const Sign kUnderlineSign = {"............", "..##....##..", "..##....##..", "..##....##..", "..##....##..",
+                             "..##....##..", "..##....##..", "...##..##...", "....####....", "............",
+                             "..########..", "............"};
+const Sign kAlignLeftSign = {"............", "##########..", "............", "######......", "............",
+                             "#########...", "............", "#####.......", "............", "##########..",
+                             "............", "............"};
+const Sign kAlignCentreSign = {"............", ".##########.", "............", "...######...", "............",
+                               "..########..", "............", "....####....", "............", ".##########.",
+                               "............", "............"};
+const Sign kAlignRightSign = {"............", "..##########", "............", "......######", "............",
+                              "...#########", "............", ".......#####", "............", "..##########",
+                              "............", "............"};
+const Sign kAlignFullSign = {"............", "############", "............", "############", "............",
+                             "############", "............", "############", "............", "######......",
+                             "............", "............"};
+const Sign kFormatBarSign = {"............", "....##......", "...#..#.....", "..#....#....", "..######....",
+                             "..#....#....", "..#....#....", "............", "############", "#..........#",
+                             "############", "............"};
+const Sign kToolSign = {"#...........", "##..........", "#.#.........", "#..#........", "#...#.......",
+                        "#....#......", "#.....#.....", "#..####.....", "#.#..#......", "##...#......",
+                        "......#.....", "............"};
+const Sign kGridSign = {"............", ".#..#..#..#.", "............", "............", ".#..#..#..#.",
+                        "............", "............", ".#..#..#..#.", "............", "............",
+                        ".#..#..#..#.", "............"};
+const Sign kArrangeSign = {"######......", "#....#......", "#....#......", "#..#######..", "#..#.....#..",
+                           "####.....#..", "...#.....#..", "...#######..", "............", "............",
+                           "............", "............"};
+const Sign kGuidesSign = {"...#........", "...#........", "############", "...#........", "...#........",
+                          "...#........", "...#........", "...#........", "...#........", "...#........",
+                          "...#........", "...#........"};
+const Sign kDeviceSign = {"...######...", "...#....#...", "...#....#...", "...#....#...", "...#....#...",
+                          "...#....#...", "...#....#...", "...#....#...", "...#....#...", "...######...",
+                          "...#.##.#...", "...######..."};
+
+std::vector<NumberedBitmap> DrawToolbarImages() {
+    std::vector<NumberedBitmap> out;
+    const Palette browse{0xFDFDFD, 0xE2E2E2, 0x9C9C9C, 0x3A3A3A};
+    const Palette browsePressed{0xC9C9C9, 0xDCDCDC, 0x7E7E7E, 0x3A3A3A};
+    const Palette find{0xF3F7FC, 0xD2DDEB, 0x7C8FA8, 0x2F4060};
+    const Palette findPressed{0xB9C8DB, 0xCFDAE8, 0x5F7391, 0x2F4060};
+    const Palette layout{0x6A6A6A, 0x4A4A4A, 0x2C2C2C, 0xEEEEEE};
+    const Palette layoutPressed{0x3A3A3A, 0x4A4A4A, 0x1E1E1E, 0xEEEEEE};
+    const Palette standard{0xE9F2FD, 0xBFD6F2, 0x4F82C4, 0x1E3350};
+    const Palette standardPressed{0xAFC8EA, 0xC6DAF3, 0x3B6AA8, 0x1E3350};
+    const Palette picker{0x4F6B8F, 0x34506F, 0x1E3350, 0xEEEEEE};
+    const Palette pickerPressed{0x2C4564, 0x34506F, 0x14243A, 0xEEEEEE};
+    // Browse and preview, and the formatting bar: plain, then with the drop arrow's end.
+    AddFaceSet(out, browse, 6145, 6146, 6147, false);
+    AddFaceSet(out, browsePressed, 6192, 6193, 6194, false);
+    AddFaceSet(out, browse, 0, 0, 6148, true);
+    AddFaceSet(out, browsePressed, 0, 0, 6195, true);
+    // Find mode.
+    AddFaceSet(out, find, 6149, 6150, 6151, false);
+    AddFaceSet(out, findPressed, 6196, 6197, 6198, false);
+    AddFaceSet(out, find, 0, 0, 6190, true);
+    AddFaceSet(out, findPressed, 0, 0, 6199, true);
+    // Layout mode.
+    AddFaceSet(out, layout, 6152, 6153, 6154, false);
+    AddFaceSet(out, layoutPressed, 6222, 6223, 6224, false);
+    AddFaceSet(out, layout, 0, 0, 6191, true);
+    AddFaceSet(out, layoutPressed, 0, 0, 6225, true);
+    // The default button, the field picker, and the two halves of a split button in find mode.
+    AddFaceSet(out, standard, 6246, 6247, 6248, false);
+    AddFaceSet(out, standardPressed, 6249, 6250, 6251, false);
+    AddFaceSet(out, picker, 6473, 6475, 6477, false);
+    AddFaceSet(out, pickerPressed, 6474, 6476, 6478, false);
+    AddFaceSet(out, find, 6157, 6155, 6159, false, End::kRound, End::kJoin);
+    AddFaceSet(out, findPressed, 6158, 6156, 6160, false, End::kRound, End::kJoin);
+    AddFaceSet(out, find, 6163, 0, 6161, false, End::kJoin, End::kRound);
+    AddFaceSet(out, findPressed, 6164, 0, 6162, false, End::kJoin, End::kRound);
+    // The bars' faces: formatting bar, layout bar in browse and preview, find, layout.
+    out.push_back({6144, DrawBarFace(0xF4F4F4, 0xDCDCDC, 0xB4B4B4)});
+    out.push_back({6143, DrawBarFace(0xEEEEEE, 0xD6D6D6, 0xB0B0B0)});
+    out.push_back({6141, DrawBarFace(0xE4ECF6, 0xC9D6E6, 0x94A7C0)});
+    out.push_back({6142, DrawBarFace(0x5A5A5A, 0x3E3E3E, 0x262626)});
+    // The colour palettes' drop arrow.
+    {
+        Bitmap arrow(9, 6);
+        for (int row = 0; row < 4; ++row)
+            for (int dx = -(3 - row); dx <= 3 - row; ++dx)
+                arrow.Set(4 + dx, 1 + row, 0xFF3A3A3A);
+        out.push_back({6440, arrow});
+    }
+    // Image buttons, normal then pressed: the view styles (ink in browse and
+    // preview, blue in find), the formatting bar's styles and alignments, and
+    // the layout bar's tools.
+    struct ImageButton {
+        int normal, pressed, width, height;
+        const Sign* sign;
+        uint32_t ink;
+    };
+    constexpr uint32_t kInkRGB = 0x3A3A3A, kBlueRGB = 0x2E6FBF;
+    // The sizes are the places the bars give them: the view styles and the
+    // formatting toggle as wide as their short captions would be, the
+    // layout tools as the icons themselves.
+    const ImageButton buttons[] = {
+        {6170, 6171, 40, 18, &kFormSign, kInkRGB},        {6172, 6173, 40, 18, &kListSign, kInkRGB},
+        {6174, 6175, 46, 18, &kTableSign, kInkRGB},       {6176, 6177, 40, 18, &kFormSign, kBlueRGB},
+        {6178, 6179, 40, 18, &kListSign, kBlueRGB},       {6180, 6181, 46, 18, &kTableSign, kBlueRGB},
+        {6231, 6232, 24, 20, &kBoldSign, kInkRGB},        {6235, 6236, 24, 20, &kItalicSign, kInkRGB},
+        {6243, 6244, 24, 20, &kUnderlineSign, kInkRGB},   {6239, 6240, 40, 20, &kAlignLeftSign, kInkRGB},
+        {6233, 6234, 52, 20, &kAlignCentreSign, kInkRGB}, {6241, 6242, 44, 20, &kAlignRightSign, kInkRGB},
+        {6237, 6238, 36, 20, &kAlignFullSign, kInkRGB},   {6168, 6169, 77, 18, &kFormatBarSign, kInkRGB},
+        {6186, 6187, 22, 18, &kFormatBarSign, kInkRGB},   {6189, 6188, 22, 18, &kGridSign, kInkRGB},
+        {6245, 6311, 22, 18, &kToolSign, kInkRGB},        {6456, 6479, 22, 18, &kArrangeSign, kInkRGB},
+        {6802, 6801, 22, 18, &kGuidesSign, kInkRGB},      {6804, 6803, 22, 18, &kDeviceSign, kInkRGB},
+    };
+    for (const ImageButton& b : buttons) {
+        out.push_back({b.normal, DrawImageButton(b.width, b.height, *b.sign, b.ink, false)});
+        out.push_back({b.pressed, DrawImageButton(b.width, b.height, *b.sign, b.ink, true)});
+    }
+    return out;
 }
 
 } // namespace
@@ -567,6 +823,14 @@ int main(int argc, char** argv) {
     };
     for (const auto& [family, colour] : kFamilies)
         emit(std::string("FileIcon_") + family + "_32x32", DrawFile(colour));
+    for (const NumberedBitmap& image : DrawToolbarImages()) {
+        const std::string file = "Toolbar_" + std::to_string(image.number) + ".png";
+        if (!WritePixels(image.bitmap.width, image.bitmap.height, image.bitmap.pixels, folder / file)) {
+            std::fprintf(stderr, "badgeart: cannot write %s\n", (folder / file).c_str());
+            ok = false;
+        }
+        source += std::to_string(image.number) + " = " + file + "\n";
+    }
     for (const auto& [number, picture] : kSortImages) {
         const std::string file = std::string("SortLevel_") + number + ".png";
         if (!WritePNG(picture, folder / file)) {

@@ -6,6 +6,7 @@
 #include "basekit/Unicode.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "commands/CustomMenuManager.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRecordLedger.h"
 #include "dbcore/DBRowSet.h"
@@ -75,6 +76,23 @@ Quarn::unistring Text(uint32_t id) {
     return XGetResString(kTextGroup, int32_t(id), kFetchOption);
 }
 
+// The title the custom menu bar in force gives the command, its ampersands
+// doubled so that they show; false when the bar gives none.
+bool CustomTitle(uint32_t command, Quarn::unistring& title) {
+    const CustomMenuManager& menus = CustomMenuManager::Instance();
+    const OVCustomMenuBar* bar = menus.GetCustomMenuBar();
+    if (!bar) return false;
+    uint32_t number = menus.MapCommandID(command);
+    Quarn::unistring text;
+    if (!bar->GetCommandTitle(number, text, true, true)) return false;
+    title.clear();
+    for (char16_t c : text) {
+        if (c == u'&') title.push_back(u'&');
+        title.push_back(c);
+    }
+    return true;
+}
+
 OVAppFileUser* AppFile(const OVDocWindow& window) {
     return dynamic_cast<OVAppFileUser*>(&window.GetFileUser());
 }
@@ -113,12 +131,23 @@ int32_t DocWindowStatusModel::GetCoreUserMode() const {
     return mode == kFind || mode == kLayout || mode == kPreview ? mode : kBrowse;
 }
 
+bool DocWindowStatusModel::GetCustomCommandTitle(uint32_t command, Quarn::unistring& title) {
+    return CustomTitle(command, title);
+}
+
+int32_t DocWindowStatusModel::GetMenuSetKind() const {
+    const Quarn::KTSerialKey<9> key = CustomMenuManager::Instance().GetWindowMenuSetKey(mWindow);
+    return key == Quarn::KTSerialKey<9>(Quarn::KStandardMenuSet) ? 1 : 2;
+}
+
 Quarn::unistring DocWindowStatusModel::GetCommandLabel(uint32_t command) const {
+    if (Quarn::unistring title; CustomTitle(command, title)) return title;
     const CommandTexts* row = FindTexts(command);
     return row ? Text(row->label) : Quarn::unistring();
 }
 
 Quarn::unistring DocWindowStatusModel::GetCommandTooltip(uint32_t command) const {
+    if (Quarn::unistring title; CustomTitle(command, title)) return title;
     const CommandTexts* row = FindTexts(command);
     return row && row->tooltip ? Text(row->tooltip) : Quarn::unistring();
 }

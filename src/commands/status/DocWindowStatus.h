@@ -72,9 +72,15 @@ public:
 
     /// 0 browse, 1 find, 2 layout, 3 preview.
     int32_t GetCoreUserMode() const;
-    /// The short label and the tooltip of a status toolbar command or bar.
+    /// 2 when the window shows a custom menu set, else 1 (the standard menus).
+    int32_t GetMenuSetKind() const;
+    /// The short label and the tooltip of a status toolbar command or bar: the
+    /// title a custom menu bar in force gives the command, else the standard text.
     Quarn::unistring GetCommandLabel(uint32_t command) const;
     Quarn::unistring GetCommandTooltip(uint32_t command) const;
+    /// The title the custom menu bar in force gives the command (its
+    /// ampersands doubled); false while it gives none or none is in force.
+    static bool GetCustomCommandTitle(uint32_t command, Quarn::unistring& title);
 
     const LayoutKeyCollection& GetLayouts() const { return mLayouts; }
     Quarn::unistring GetLayoutName() const;

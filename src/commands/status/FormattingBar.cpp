@@ -2,6 +2,7 @@
 
 #include "basekit/ResourceModule.h"
 #include "commands/CommandController.h"
+#include "commands/status/ButtonThemes.h"
 #include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBFontManager.h"
 #include "docwindow/OVDocWindow.h"
@@ -13,6 +14,7 @@
 #include "ui/dialogs/ColourPicker.h"
 #include "ovengine/LayoutObject.h"
 #include "platkit/XResource.h"
+#include "viewkit/IGraphics.h"
 #include "win/AfxApp.h"
 #include "win/WinToolTip.h"
 
@@ -77,6 +79,14 @@ constexpr Control kStyleControls[] = {{49197, 44}, {49198, 24}, {49199, 24}, {49
 constexpr Control kAlignControls[] = {{49212, 40}, {49213, 52}, {49214, 44}, {49215, 36}};
 constexpr Control kColorControls[] = {{CStatusFormattingBar::kTextColorButton, 40},
                                       {CStatusFormattingBar::kFillColorButton, 40}};
+
+// The icons (normal, pressed) of the style and alignment buttons.
+constexpr std::pair<int, std::pair<UINT, UINT>> kIcons[] = {
+    {49198, {6231, 6232}}, {49199, {6235, 6236}}, {49200, {6243, 6244}}, {49212, {6239, 6240}},
+    {49213, {6233, 6234}}, {49214, {6241, 6242}}, {49215, {6237, 6238}},
+};
+constexpr UINT kFaceImage = 6144;
+constexpr int kPlainButton = 49197;
 
 } // namespace
 
@@ -202,6 +212,47 @@ CStatusFormattingBar::CStatusFormattingBar(DocWindowStatusController& controller
 
 CStatusFormattingBar::~CStatusFormattingBar() {
     (void)mModel.RemoveReceiver(this);
+    mButtons.clear();
+    if (mFace) mFace->InternalRelease();
+}
+
+CStatusBarButton* CStatusFormattingBar::GetButton(int id) const {
+    const auto found = mButtons.find(id);
+    return found == mButtons.end() ? nullptr : found->second.get();
+}
+
+void CStatusFormattingBar::DrawFace(IGraphics& g, const RECT& bounds) const {
+    const IImage* image = mFace ? mFace->GetVariant(CXTPImageManagerIcon::kNormal) : nullptr;
+    if (!image || bounds.right <= bounds.left) return;
+    g.DrawImage(image, {Quarn::Coord(bounds.left), Quarn::Coord(bounds.top), Quarn::Coord(bounds.right - bounds.left),
+                        Quarn::Coord(bounds.bottom - bounds.top)});
+}
+
+void CStatusFormattingBar::SetupThemesAndWidths() {
+    if (!mFace) mFace = GetToolbarIcon(kFaceImage, kFaceImage, 0);
+    if (GetDlgItem(kPlainButton)) {
+        auto plain = std::make_unique<CStatusBarButton>();
+        if (plain->SubclassDlgItem(kPlainButton, *this)) {
+            ::SetWindowLongPtrW(plain->m_hWnd, GWL_STYLE,
+                                ::GetWindowLongPtrW(plain->m_hWnd, GWL_STYLE) | LONG_PTR(CXTButton::kAlignCentre));
+            plain->SetTheme(std::make_unique<FormatBarStyledButtonTheme>());
+            mButtons[kPlainButton] = std::move(plain);
+        }
+    }
+    for (const auto& [id, images] : kIcons) {
+        if (!GetDlgItem(id)) continue;
+        // A button whose icon the module lacks keeps its caption.
+        CXTPImageManagerIcon* icon = GetToolbarIcon(images.first, images.second, 0);
+        if (!icon) continue;
+        icon->InternalRelease();
+        auto button = std::make_unique<CStatusBarButton>();
+        if (!button->SubclassDlgItem(id, *this)) continue;
+        (void)SetButtonIconFromImages(*button, images.first, images.second);
+        button->SetTheme(std::make_unique<ImageOnlyButton>());
+        // The icon fills the place the caption had.
+        SetDlgItemText(id, u"");
+        mButtons[id] = std::move(button);
+    }
 }
 
 bool CStatusFormattingBar::CreateInFrame(CWnd& frame) {
@@ -241,6 +292,7 @@ BOOL CStatusFormattingBar::OnInitDialog() {
     };
     colorButton(kTextColorButton, mTextColor);
     colorButton(kFillColorButton, mFillColor);
+    SetupThemesAndWidths();
     UpdateControls();
     LayoutControls();
     return TRUE;

@@ -7,6 +7,7 @@
 #include "basekit/unistring.h"
 #include "commands/status/BarLayout.h"
 #include "ovengine/OVStyle.h"
+#include "ui/dialogs/DialogControls.h"
 #include "win/AfxDialog.h"
 
 #include <cstdint>
@@ -18,6 +19,8 @@ namespace Quarn {
 class OVLayout;
 }
 
+class CStatusBarButton;
+class CXTPImageManagerIcon;
 class DocWindowStatusController;
 class OVDocWindow;
 class FormattingStatusModel;
@@ -106,7 +109,10 @@ private:
 /// The bar's window: labels for the font and size, a button for each style
 /// and alignment, laid out from the left; the buttons run their commands and
 /// show checked for the selection's formatting.
-class CStatusFormattingBar : public CDialog, public CBarBase, public IFormattingStatusModelReceiver {
+class CStatusFormattingBar : public CDialog,
+                             public CBarBase,
+                             public IFormattingStatusModelReceiver,
+                             public IDrawnControl {
 public:
     static constexpr UINT kTemplate = 11082;
     static constexpr int kBaseline = 22;
@@ -139,11 +145,17 @@ public:
 
     /// The colour button of the item (kTextColorButton, kFillColorButton); none before the bar is made.
     FWXColorPalette* GetColorButton(int id) const;
+    /// The bar's face: image 6144 stretched over the bar.
+    void DrawFace(IGraphics& g, const RECT& bounds) const override;
+    /// The themed button of a control; none for one drawn plain.
+    CStatusBarButton* GetButton(int id) const;
 
 private:
     void OnControl(int id);
     void OnColorPicked(int id);
     int32_t WidthOf(int id) const;
+    /// Each button's theme and icon; an image button is as wide as its icon.
+    void SetupThemesAndWidths();
 
     std::unique_ptr<FWXColorPalette> mTextColor;
     std::unique_ptr<FWXColorPalette> mFillColor;
@@ -152,4 +164,7 @@ private:
     FormattingStatusModel& mModel;
     std::map<int, int32_t> mWidths;
     bool mInitialized{false};
+    std::map<int, std::unique_ptr<CStatusBarButton>> mButtons;
+    // One reference, given back when the bar goes.
+    CXTPImageManagerIcon* mFace{nullptr};
 };

@@ -2,12 +2,14 @@
 
 #include "app/OVAppFileUser.h"
 #include "basekit/ResourceModule.h"
+#include "commands/status/ButtonThemes.h"
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
+#include "viewkit/IGraphics.h"
 #include "win/AfxApp.h"
 #include "win/WinToolTip.h"
 
@@ -25,8 +27,9 @@ constexpr uint32_t kPreviousModeCommand = 49326;
 constexpr uint32_t kPerformFindCommand = 50172;
 
 // How wide a control is: its caption measured, plus room for the button's
-// ends; a fixed width; or the fill item's least width (given negative). The
-// image buttons have no images here: they show short captions in their place.
+// ends; a fixed width; or the fill item's least width (given negative). An
+// image button shows its short caption only while its icon is missing; with
+// the icon it is as wide as the icon.
 enum class Width { kText, kFixed, kFill, kWidestAction };
 struct ControlSpec {
     int id;
@@ -90,10 +93,146 @@ const std::vector<Group>& Groups() {
 // The controls whose features are not built here: they stay greyed.
 constexpr int kUnbuiltControls[] = {114, 51164, 51430, 51403, 51404};
 
+// How each button of the bar is drawn; an image button's icon (normal,
+// pressed), the view-style buttons' by mode.
+enum class Theme { kStyled, kMenu, kDefault, kFieldPicker, kLeftSegment, kRightSegment, kImage };
+struct ThemeSpec {
+    int id;
+    Theme theme;
+    bool mnemonics;
+    UINT normal;
+    UINT pressed;
+};
+constexpr ThemeSpec kThemes[] = {
+    {101, Theme::kMenu, false, 0, 0},          {51164, Theme::kImage, false, 6245, 6311},
+    {51430, Theme::kFieldPicker, false, 0, 0}, {50197, Theme::kImage, false, 0, 0},
+    {50198, Theme::kImage, false, 0, 0},       {50199, Theme::kImage, false, 0, 0},
+    {49157, Theme::kStyled, false, 0, 0},      {49155, Theme::kStyled, false, 0, 0},
+    {105, Theme::kMenu, true, 0, 0},           {107, Theme::kLeftSegment, true, 0, 0},
+    {108, Theme::kRightSegment, true, 0, 0},   {110, Theme::kDefault, false, 0, 0},
+    {112, Theme::kDefault, false, 0, 0},       {49159, Theme::kStyled, true, 0, 0},
+    {51403, Theme::kImage, false, 6456, 6479}, {51404, Theme::kImage, false, 6802, 6801},
+    {114, Theme::kImage, false, 6804, 6803},   {51329, Theme::kImage, false, 6189, 6188},
+    {51228, Theme::kImage, false, 6186, 6187}, {50204, Theme::kImage, false, 6168, 6169},
+    {49156, Theme::kStyled, false, 0, 0},      {111, Theme::kStyled, false, 0, 0},
+    {50283, Theme::kStyled, false, 0, 0},
+};
+
+// The view-style icons (normal, pressed) of browse and preview, and of find.
+constexpr UINT kViewStyleIcons[2][3][2] = {
+    {{6170, 6171}, {6172, 6173}, {6174, 6175}},
+    {{6176, 6177}, {6178, 6179}, {6180, 6181}},
+};
+
+constexpr int kLabels[] = {100, 102, 103, 104, 106, 109, 113, 115};
+constexpr int kLayoutTools[] = {51164, 51403, 51404, 114, 51329, 51228};
+
+std::unique_ptr<CXTButtonTheme> MakeTheme(Theme theme, const int32_t* mode) {
+    switch (theme) {
+    case Theme::kStyled:
+        return std::make_unique<LayoutBarStyledButtonTheme>(mode);
+    case Theme::kMenu:
+        return std::make_unique<LayoutBarStyledMenuButtonTheme>(mode);
+    case Theme::kDefault:
+        return std::make_unique<LayoutBarDefaultButtonTheme>(mode);
+    case Theme::kFieldPicker:
+        return std::make_unique<LayoutBarFieldPickerButtonTheme>(mode);
+    case Theme::kLeftSegment:
+        return std::make_unique<LayoutBarLeftSegmentedButtonTheme>(mode);
+    case Theme::kRightSegment:
+        return std::make_unique<LayoutBarRightSegmentedButtonTheme>(mode);
+    case Theme::kImage:
+        return std::make_unique<ImageOnlyButton>();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CStatusLayoutBar::CStatusLayoutBar(DocWindowStatusController& controller, DocWindowStatusModel& model)
     : CDialog(kTemplate), CBarBase(kBaseline), mController(controller), mModel(model) {}
+
+CStatusLayoutBar::~CStatusLayoutBar() {
+    mButtons.clear();
+    mLabels.clear();
+    for (CXTPImageManagerIcon*& face : mFaces)
+        if (face) face->InternalRelease();
+}
+
+UINT CStatusLayoutBar::FaceImageForMode(int32_t mode) {
+    return mode == 1 ? 6141 : mode == 2 ? 6142 : 6143;
+}
+
+CStatusBarButton* CStatusLayoutBar::GetButton(int id) const {
+    const auto found = mButtons.find(id);
+    return found == mButtons.end() ? nullptr : found->second.get();
+}
+
+void CStatusLayoutBar::DrawFace(IGraphics& g, const RECT& bounds) const {
+    const int index = LayoutBarStyledButtonTheme::SetForMode(mMode);
+    const CXTPImageManagerIcon* face = mFaces[index];
+    const IImage* image = face ? face->GetVariant(CXTPImageManagerIcon::kNormal) : nullptr;
+    if (!image || bounds.right <= bounds.left) return;
+    g.DrawImage(image, {Quarn::Coord(bounds.left), Quarn::Coord(bounds.top), Quarn::Coord(bounds.right - bounds.left),
+                        Quarn::Coord(bounds.bottom - bounds.top)});
+}
+
+void CStatusLayoutBar::SetupThemesAndWidths() {
+    for (const ThemeSpec& spec : kThemes) {
+        if (!GetDlgItem(spec.id)) continue;
+        auto button = std::make_unique<CStatusBarButton>();
+        if (spec.theme == Theme::kImage) {
+            // An image button whose icon the module lacks stays a captioned button.
+            const UINT* viewStyle = spec.normal ? nullptr : kViewStyleIcons[0][spec.id - kFormView];
+            CXTPImageManagerIcon* icon = viewStyle ? GetToolbarIcon(viewStyle[0], viewStyle[1], 0)
+                                                   : GetToolbarIcon(spec.normal, spec.pressed, 0);
+            if (!icon) continue;
+            icon->InternalRelease();
+            if (!button->SubclassDlgItem(spec.id, *this)) continue;
+            if (spec.normal) (void)SetButtonIconFromImages(*button, spec.normal, spec.pressed);
+            SetDlgItemText(spec.id, u"");
+        } else {
+            if (!button->SubclassDlgItem(spec.id, *this)) continue;
+            // Captions stand centred on the themed backgrounds.
+            ::SetWindowLongPtrW(button->m_hWnd, GWL_STYLE,
+                                ::GetWindowLongPtrW(button->m_hWnd, GWL_STYLE) | LONG_PTR(CXTButton::kAlignCentre));
+        }
+        std::unique_ptr<CXTButtonTheme> theme = MakeTheme(spec.theme, &mMode);
+        if (auto* styled = dynamic_cast<StyledButtonBase*>(theme.get())) styled->SetMnemonics(spec.mnemonics);
+        button->SetTheme(std::move(theme));
+        mButtons[spec.id] = std::move(button);
+    }
+    if (CStatusBarButton* picker = GetButton(51430))
+        picker->SetTextAndImagePos(POINT{-1, -1}, POINT{ScaleToScreenX(22), 2});
+    for (int id : kLabels) {
+        auto label = std::make_unique<CStatusBarLabel>(&mMode);
+        if (GetDlgItem(id) && label->SubclassDlgItem(id, *this)) mLabels[id] = std::move(label);
+    }
+    for (int mode : {0, 1, 2})
+        if (!mFaces[mode]) {
+            const UINT face = FaceImageForMode(mode);
+            mFaces[mode] = GetToolbarIcon(face, face, 0);
+        }
+    SetViewStyleIcons();
+    // A layout tool is as wide as its icon; the image buttons of the other
+    // modes keep the places their captions had, which their icons fill.
+    for (int id : kLayoutTools)
+        if (CStatusBarButton* button = GetButton(id); button && button->GetIcon()) {
+            mWidths[id] = ScaleToScreenX(button->GetIconSize().cx);
+            ::MoveWindow(button->m_hWnd, 0, 3, mWidths[id], button->GetIconSize().cy, FALSE);
+        }
+}
+
+void CStatusLayoutBar::SetViewStyleIcons() {
+    if (mMode == 2) return;
+    const int set = mMode == 1 ? 1 : 0;
+    for (int id : {kFormView, kListView, kTableView})
+        if (CStatusBarButton* button = GetButton(id)) {
+            const UINT* icon = kViewStyleIcons[set][id - kFormView];
+            (void)SetButtonIconFromImages(*button, icon[0], icon[1]);
+            ::InvalidateRect(button->m_hWnd, nullptr, FALSE);
+        }
+}
 
 bool CStatusLayoutBar::CreateInFrame(CWnd& frame) {
     if (HasWindow()) return true;
@@ -133,6 +272,7 @@ BOOL CStatusLayoutBar::OnInitDialog() {
     }
     for (int id : kUnbuiltControls)
         if (CWnd* item = GetDlgItem(id)) ::EnableWindow(item->GetSafeHwnd(), FALSE);
+    SetupThemesAndWidths();
     SetViewStyleCaptions();
     UpdateLayoutAndTableNames(mModel);
     UpdateThemeLabel();
@@ -143,12 +283,15 @@ BOOL CStatusLayoutBar::OnInitDialog() {
 }
 
 void CStatusLayoutBar::SetViewStyleCaptions() {
-    // The view-style buttons have no images here: they show their commands' short labels.
+    // A view-style button without its icon shows its command's short label.
     static constexpr std::pair<int, uint32_t> kStyles[] = {{kFormView, 50281}, {kListView, 50282}, {kTableView, 50285}};
     for (const auto& [id, command] : kStyles) {
         if (!GetDlgItem(id)) continue;
-        SetDlgItemText(id, mModel.GetCommandLabel(command));
-        mWidths[id] = TextWidth(GetDlgItemText(id)) + 12;
+        // The place is the label's either way, so that the bar keeps its measure.
+        const Quarn::unistring label = mModel.GetCommandLabel(command);
+        mWidths[id] = TextWidth(label) + 12;
+        if (const CStatusBarButton* button = GetButton(id); button && button->GetIcon()) continue;
+        SetDlgItemText(id, label);
     }
 }
 
@@ -182,6 +325,8 @@ void CStatusLayoutBar::UpdateMode(DocWindowStatusModel& model) {
     if (mode == mMode) return;
     mMode = mode;
     if (mode == kBrowse) mVisibility.UpdateViewStyle(model.GetViewStyle());
+    // The buttons draw with the new mode's images and colours at once.
+    SetViewStyleIcons();
     UpdateCommandControls();
     LayoutControls();
 }

@@ -5,15 +5,20 @@
 // laid out in groups from either edge.
 
 #include "commands/status/BarLayout.h"
+#include "ui/dialogs/DialogControls.h"
 #include "win/AfxDialog.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
+class CStatusBarButton;
+class CStatusBarLabel;
+class CXTPImageManagerIcon;
 class DocWindowStatusController;
 class DocWindowStatusModel;
 
-class CStatusLayoutBar : public CDialog, public CBarBase {
+class CStatusLayoutBar : public CDialog, public CBarBase, public IDrawnControl {
 public:
     static constexpr UINT kTemplate = 11081;
     /// The bar's height in the status area, and the height its controls stand on.
@@ -41,6 +46,9 @@ public:
     static constexpr int kEditLayout = 49156;
 
     CStatusLayoutBar(DocWindowStatusController& controller, DocWindowStatusModel& model);
+    ~CStatusLayoutBar() override;
+    CStatusLayoutBar(const CStatusLayoutBar&) = delete;
+    CStatusLayoutBar& operator=(const CStatusLayoutBar&) = delete;
 
     /// Makes the bar's window from its template as a child of the frame.
     bool CreateInFrame(CWnd& frame);
@@ -71,8 +79,19 @@ public:
     void OnCancel() override {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    /// The bar's face: the face image of its mode, stretched over the bar.
+    void DrawFace(IGraphics& g, const RECT& bounds) const override;
+    /// The themed button of a control; none for a control drawn plain.
+    CStatusBarButton* GetButton(int id) const;
+    /// The face image of a mode: 6143 for browse and preview, 6141 find, 6142 layout.
+    static UINT FaceImageForMode(int32_t mode);
+
 private:
     void OnControl(int id);
+    /// Each button's theme, icons and width, as the bar's table gives them.
+    void SetupThemesAndWidths();
+    /// The view-style buttons' icons of the mode (layout mode keeps those it has).
+    void SetViewStyleIcons();
     void SetViewStyleCaptions();
     void FocusParent();
     int32_t WidthOf(int id) const;
@@ -83,4 +102,8 @@ private:
     int32_t mMode{0};
     LayoutBarVisibility mVisibility;
     std::map<int, int32_t> mWidths;
+    std::map<int, std::unique_ptr<CStatusBarButton>> mButtons;
+    std::map<int, std::unique_ptr<CStatusBarLabel>> mLabels;
+    // One reference each, given back when the bar goes.
+    CXTPImageManagerIcon* mFaces[3]{};
 };

@@ -3,14 +3,15 @@
 #include "app/COVProApp.h"
 #include "basekit/ResourceModule.h"
 #include "commands/BuiltCommands.h"
+#include "commands/status/ButtonThemes.h"
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "find/FindsMenuCache.h"
 #include "platkit/XMenu.h"
-#include "viewkit/IImage.h"
 #include "win/AfxApp.h"
+#include "win/WinToolTip.h"
 #include "xtp/XTPCommandBars.h"
 
 #include <algorithm>
@@ -22,26 +23,6 @@ namespace {
 // picture of the window draws it.
 constexpr double kCaptionAdvance = 6.05;
 constexpr int kGap = 2;
-
-// A premultiplied 32-bit bitmap of the image; none when the module has no such image.
-HBITMAP LoadButtonImage(int control) {
-    const auto module = Quarn::ResourceModule::GetCurrent();
-    const std::string name = "StatusButton_" + std::to_string(control);
-    const std::string* bytes = module ? module->FindImage(name, Quarn::ResourceModule::kPNG) : nullptr;
-    if (!bytes) return nullptr;
-    const IImage::Ptr image = IImage::CreateFromEncodedRawBits(bytes->data(), bytes->size());
-    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biWidth = image->GetWidth();
-    info.bmiHeader.biHeight = -image->GetHeight();
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) return nullptr;
-    std::copy_n(image->GetBits(), size_t(image->GetWidth()) * size_t(image->GetHeight()),
-                static_cast<uint32_t*>(bits));
-    return bitmap;
-}
 
 // The commands the finds menu starts with, before the finds themselves.
 constexpr uint32_t kFindModeCommand = 49158;
@@ -58,9 +39,8 @@ uint32_t ClickCommand(int control, int32_t mode) {
 } // namespace
 
 CStatusButtonBar::~CStatusButtonBar() {
-    // The buttons only borrow the pictures; the window goes with the base.
-    for (HBITMAP image : mImages)
-        DeleteObject(image);
+    // The buttons let go of their items before the window goes with the base.
+    mButtons.clear();
 }
 
 bool CStatusButtonBar::CreateButtons(CWnd& frame, OVDocWindow& window) {
@@ -70,10 +50,19 @@ bool CStatusButtonBar::CreateButtons(CWnd& frame, OVDocWindow& window) {
     if (GetDlgItem(kFindControl)) AddItem(Quarn::DialogItemKind::kButton, kFindArrow, u"\u25BE", 0);
     for (HWND item = ::GetWindow(m_hWnd, GW_CHILD); item; item = ::GetWindow(item, GW_HWNDNEXT)) {
         const int control = int(::GetWindowLongPtrW(item, GWLP_ID));
-        if (HBITMAP image = LoadButtonImage(control)) {
-            mImages.push_back(image);
-            ::SendMessageW(item, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
+        if (CWnd* button = GetDlgItem(control)) mTemplateCaptions[control] = button->GetWindowText();
+        WCHAR tip[512]{};
+        if (const int length = LoadStringW(AfxGetResourceHandle(), UINT(control), tip, 512); length > 0)
+            mTemplateTips[control] = std::u16string(tip, size_t(length));
+        // Each button draws through its theme, its picture shared from the cache by every window.
+        auto button = std::make_unique<CStatusBarButton>();
+        if (!button->SubclassWindow(item)) continue;
+        button->SetTheme(std::make_unique<StatusToolbarButtonTheme>());
+        if (CXTPImageManagerIcon* icon = GetNamedToolbarIcon("StatusButton_" + std::to_string(control))) {
+            button->SetIcon(SIZE{icon->GetWidth(), icon->GetHeight()}, icon, false);
+            icon->InternalRelease();
         }
+        mButtons[control] = std::move(button);
     }
     return true;
 }
@@ -95,7 +84,20 @@ int CStatusButtonBar::LayoutButtons(CXTPToolBar& bar, int height, int maxWidth) 
         if (!control->IsVisible() || dynamic_cast<const CXTPControlCustom*>(control)) continue;
         CWnd* item = GetDlgItem(control->GetID());
         if (!item) continue;
-        if (!control->GetCaption().empty()) item->SetWindowText(control->GetCaption().c_str());
+        // The menus in force name the control; where they give nothing the template does.
+        const auto own = [](const std::map<int, std::u16string>& texts, int id) {
+            const auto found = texts.find(id);
+            return found == texts.end() ? std::u16string() : found->second;
+        };
+        const std::u16string caption =
+            control->GetCaption().empty() ? own(mTemplateCaptions, control->GetID()) : control->GetCaption();
+        if (!caption.empty()) item->SetWindowText(caption.c_str());
+        const std::u16string tip =
+            control->GetTooltip().empty() ? own(mTemplateTips, control->GetID()) : control->GetTooltip();
+        if (tip.empty())
+            Win::RemoveToolTip(item->GetSafeHwnd());
+        else
+            Win::AddToolTip(item->GetSafeHwnd(), tip);
         const int width = ButtonWidth(item->GetWindowText());
         CWnd* arrow = control->GetID() == kFindControl ? GetDlgItem(kFindArrow) : nullptr;
         const int arrowWidth = arrow ? kArrowWidth : 0;

@@ -4,11 +4,14 @@
 // row of buttons, each with its picture and caption, placed beside the
 // navigation bar and enabled and run through the window's status controller.
 
+#include "commands/status/ButtonThemes.h"
 #include "commands/status/StatusToolbars.h"
 #include "win/WinGdi.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CXTPToolBar;
@@ -34,8 +37,9 @@ public:
     CStatusButtonBar(const CStatusButtonBar&) = delete;
     CStatusButtonBar& operator=(const CStatusButtonBar&) = delete;
 
-    /// Makes the window in the frame and gives each button its picture (the
-    /// resource module's image "StatusButton_<control>"); false without the template.
+    /// Makes the window in the frame and gives each button its theme and its
+    /// picture (the resource module's image "StatusButton_<control>", from the
+    /// cache); false without the template.
     bool CreateButtons(CWnd& frame, OVDocWindow& window);
     /// The width a button takes for its caption, picture and margins.
     static int ButtonWidth(const std::u16string& caption);
@@ -66,5 +70,9 @@ private:
     /// While the user customises the toolbars the drop-downs open nothing.
     bool IsCustomizing() const;
 
-    std::vector<HBITMAP> mImages;
+    std::map<int, std::unique_ptr<CStatusBarButton>> mButtons;
+    // The captions and tips the template gave the buttons, shown where the
+    // menus in force give a control none.
+    std::map<int, std::u16string> mTemplateCaptions;
+    std::map<int, std::u16string> mTemplateTips;
 };

@@ -5,11 +5,13 @@
 #include "commands/status/NavigationBars.h"
 #include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusButtonBar.h"
+#include "commands/status/StatusToolbars.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/OVDocWindow.h"
 #include "scripting/ScriptRuntime.h"
 #include "win/AfxWnd.h"
+#include "xtp/XTPCommandBars.h"
 
 #include <algorithm>
 
@@ -177,9 +179,53 @@ void StatusViewControllerWin32::StatusRefreshAll(DocWindowStatusModel& model) {
 }
 
 void StatusViewControllerWin32::SetUserMode(int32_t mode) {
-    if (mode == mUserMode) return;
+    bool changed = mode != mUserMode;
     mUserMode = mode;
-    RefreshLayout();
+    // The standard menus' texts are set once per mode; a custom set's titles
+    // may change with the set, so they are read at every switch.
+    if (DocWindowStatusModel* model = mReceiver.GetStatusModel()) {
+        const int32_t kind = model->GetMenuSetKind();
+        int32_t& recorded = mMenuSetKinds[mode];
+        if (kind == 2 || kind != recorded) {
+            changed = RefreshCommandTexts(mode) || changed;
+            recorded = kind;
+        }
+    }
+    if (changed) RefreshLayout();
+}
+
+bool StatusViewControllerWin32::RefreshCommandTexts(int32_t mode) {
+    OVDocFrameWnd* frame = GetDocFrame();
+    DocWindowStatusModel* model = mReceiver.GetStatusModel();
+    CXTPCommandBars* bars = frame ? frame->GetCommandBars() : nullptr;
+    if (!model || !bars) return false;
+    bool changed = false;
+    const auto refresh = [&](UINT toolbar, bool originals, CXTPControls* controls) {
+        for (int i = 0; controls && i < controls->GetCount(); ++i) {
+            CXTPControl* control = controls->GetAt(i);
+            const uint32_t command = StatusControlToCommand(uint32_t(control->GetID()), false);
+            // A custom set's own title names the button and is its tip; under
+            // the standard menus the toolbar's own caption and tip stand.
+            const std::u16string& own =
+                mOwnCaptions.emplace(std::tuple(toolbar, originals, control->GetID()), control->GetCaption())
+                    .first->second;
+            Quarn::unistring title;
+            if (!DocWindowStatusModel::GetCustomCommandTitle(command, title)) title.clear();
+            const std::u16string caption = title.empty() ? own : std::u16string(title);
+            const std::u16string tooltip = title;
+            if (caption == control->GetCaption() && tooltip == control->GetTooltip()) continue;
+            control->SetCaption(caption);
+            control->SetTooltip(tooltip);
+            changed = true;
+        }
+    };
+    for (UINT toolbar : GetModeToolbars(mode)) {
+        CXTPToolBar* bar = bars->GetToolBar(toolbar);
+        if (!bar) continue;
+        refresh(toolbar, false, bar->GetControls());
+        refresh(toolbar, true, bar->GetControls()->GetOriginalControls());
+    }
+    return changed;
 }
 
 void StatusViewControllerWin32::Notified(DocWindowStatusModel& model, StatusNotification what) {
@@ -195,6 +241,10 @@ void StatusViewControllerWin32::Notified(DocWindowStatusModel& model, StatusNoti
             mLayoutBar->UpdateLayoutAndTableNames(model);
             mLayoutBar->UpdateThemeLabel();
         }
+        break;
+    case StatusNotification::kCommandTextsChanged:
+        mMenuSetKinds[mUserMode] = model.GetMenuSetKind();
+        if (RefreshCommandTexts(mUserMode)) RefreshLayout();
         break;
     case StatusNotification::kTogglesChanged:
         if (mLayoutBar) mLayoutBar->UpdateToggleStates(model);

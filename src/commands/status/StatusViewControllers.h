@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 class CBrowseQuickFindDialog;
@@ -43,8 +45,13 @@ public:
 
     OVDocWindow& GetReceiver() const { return mReceiver; }
     DocWinControllerWin32& GetWindowController() const { return mController; }
-    /// The bars of the mode take the status area's place.
+    /// The bars of the mode take the status area's place, their captions and
+    /// tooltips brought up to date for the window's menu set first.
     void SetUserMode(int32_t mode);
+    /// Gives every control of the mode's toolbars (and the copy kept for
+    /// resetting customisation) the caption and tooltip of its command in the
+    /// menus in force; true when any of them changed.
+    bool RefreshCommandTexts(int32_t mode);
     int32_t GetUserMode() const { return mUserMode; }
     /// The quick-find field of the browse bar; none until the bars are built.
     HWND GetQuickFindField() const;
@@ -74,6 +81,11 @@ private:
     OVDocWindow& mReceiver;
     DocWinControllerWin32& mController;
     int32_t mUserMode{-1};
+    // The menu-set kind each mode's captions were last set for (0: never).
+    std::map<int32_t, int32_t> mMenuSetKinds;
+    // Each toolbar control's own caption (toolbar, of the copy kept for
+    // resetting, control), shown again when no custom title replaces it.
+    std::map<std::tuple<UINT, bool, int>, std::u16string> mOwnCaptions;
     std::unique_ptr<CStatusLayoutBar> mLayoutBar;
     std::map<UINT, std::unique_ptr<CStatusButtonBar>> mButtonBars;
 };

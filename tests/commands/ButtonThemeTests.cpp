@@ -1,0 +1,268 @@
+// The status bars' themed buttons: the shared cache of their images, the
+// images and colours each mode draws with, the states of an image button,
+// how captions fit, and the status toolbar's names under a custom menu set.
+#include "DocWindowFixture.h"
+
+#include "commands/CommandController.h"
+#include "commands/CustomMenuManager.h"
+#include "commands/MenuBar.h"
+#include "commands/status/ButtonThemes.h"
+#include "commands/status/DocWindowStatus.h"
+#include "commands/status/FormattingBar.h"
+#include "commands/status/LayoutBar.h"
+#include "commands/status/StatusButtonBar.h"
+#include "commands/status/StatusViewControllers.h"
+#include "docwindow/OVDocFrameWnd.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "ovengine/DataEntryView.h"
+#include "viewkit/IImage.h"
+#include "viewkit/RasterGraphics.h"
+#include "win/WinToolTip.h"
+#include "xtp/XTPCommandBars.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quarn::DataEntryView;
+
+class ButtonThemeTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        views = window->GetWindowController()->GetStatusViewController();
+        ASSERT_NE(views, nullptr);
+        if (!window->IsStatusAreaVisible()) window->ToggleStatusArea();
+        Refresh();
+        ASSERT_NE(Bar(), nullptr);
+    }
+    void TearDown() override {
+        CustomMenuManager::Instance().Shutdown();
+        DocWindowFixture::TearDown();
+    }
+    void Refresh() {
+        window->InvalidateStatusArea();
+        window->FlushPendingUpdates();
+    }
+    CStatusLayoutBar* Bar() const { return views->GetLayoutBar(); }
+    void Mode(int32_t mode) {
+        ASSERT_FALSE(window->SetUserMode(mode).IsError());
+        Refresh();
+    }
+    // The button drawn alone, as a picture of the window draws it.
+    static IImage::Ptr Drawn(const CStatusBarButton& button, int width, int height) {
+        IImage::Ptr image = IImage::CreateWithSize(width, height);
+        RasterGraphics g(image.get());
+        button.DrawFace(g, RECT{0, 0, width, height});
+        return image;
+    }
+    // The pixels passing the test in columns [left, right).
+    static int Count(const IImage& image, bool (*test)(uint32_t), int left, int right) {
+        int count = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = left; x < right; ++x)
+                count += test(image.GetPixel(x, y)) ? 1 : 0;
+        return count;
+    }
+    DocWindowStatusModel& Model() { return *window->GetStatusModel(); }
+    OVDocFrameWnd* GetFrame() const {
+        return dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(window->GetPlatformWindow()));
+    }
+    StatusViewControllerWin32* views{nullptr};
+};
+
+bool White(uint32_t p) {
+    return ((p >> 16) & 0xFF) > 235 && ((p >> 8) & 0xFF) > 235 && (p & 0xFF) > 235 && (p >> 24) > 200;
+}
+bool Dark(uint32_t p) {
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 400 && (p >> 24) > 200;
+}
+
+// Each image is made once: a later request for the same normal bitmap gets
+// the same image (its pressed image as the first request fixed it), one
+// more reference each time; what the module lacks is no image.
+TEST_F(ButtonThemeTest, TheCacheSharesEachImageAndKeepsTheFirstRequestsVariants) {
+    CXTPImageManagerIcon* first = GetToolbarIcon(6145, 6192, 0);
+    ASSERT_NE(first, nullptr);
+    const long held = first->GetReferenceCount();
+    CXTPImageManagerIcon* again = GetToolbarIcon(6145, 6195, 0);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(first->GetReferenceCount(), held + 1);
+    const IImage::Ptr pressed = CXTPImageManagerIcon::LoadBitmapFromResource(6192, nullptr);
+    const IImage::Ptr other = CXTPImageManagerIcon::LoadBitmapFromResource(6195, nullptr);
+    ASSERT_TRUE(pressed && other);
+    const IImage* variant = first->GetVariant(CXTPImageManagerIcon::kPressed);
+    ASSERT_NE(variant, nullptr);
+    EXPECT_EQ(variant->GetWidth(), pressed->GetWidth());
+    EXPECT_NE(variant->GetWidth(), other->GetWidth()) << "the arrow's end is wider than a plain end";
+    // The hot and disabled variants are made once and kept.
+    EXPECT_EQ(first->GetVariant(CXTPImageManagerIcon::kHot), first->GetVariant(CXTPImageManagerIcon::kHot));
+    EXPECT_EQ(first->GetVariant(CXTPImageManagerIcon::kDisabled),
+              first->GetVariant(CXTPImageManagerIcon::kDisabled));
+    again->InternalRelease();
+    first->InternalRelease();
+    EXPECT_EQ(first->GetReferenceCount(), held - 1);
+
+    EXPECT_EQ(GetToolbarIcon(59999, 0, 0), nullptr);
+    EXPECT_EQ(GetToolbarIconCache().count(59999), 1u);
+
+    // Every window's bars draw from the same images: a second window's
+    // buttons hold the first window's, decoded once.
+    CStatusBarButton* preview = Bar()->GetButton(49157);
+    ASSERT_NE(preview, nullptr);
+    (void)Drawn(*preview, 80, 18);
+    auto* theme = dynamic_cast<StyledButtonBase*>(preview->GetTheme());
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(theme->GetCurrentImage(1), GetToolbarIconCache().at(6146));
+
+    // A button keeps its icon alive after the cache lets go of it at exit.
+    CStatusBarButton* form = Bar()->GetButton(CStatusLayoutBar::kFormView);
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->GetIcon(), nullptr);
+    const long before = form->GetIcon()->GetReferenceCount();
+    ReleaseToolbarIcons();
+    EXPECT_TRUE(GetToolbarIconCache().empty());
+    EXPECT_EQ(form->GetIcon()->GetReferenceCount(), before - 1);
+    EXPECT_NE(Drawn(*form, 40, 18)->GetPixel(20, 9), 0u);
+}
+
+// A layout bar button draws with its mode's set of images and caption
+// colour, switched the moment the bar's mode changes.
+TEST_F(ButtonThemeTest, TheLayoutBarsButtonsFollowTheMode) {
+    struct Case {
+        int32_t mode;
+        UINT middle;       // the middle image drawn
+        COLORREF caption;  // the caption's colour
+        UINT face;         // the bar's face
+        bool dark;         // a dark face under a white caption
+    };
+    const Case cases[] = {
+        {DataEntryView::kFindMode, 6150, 0, 6141, false},
+        {DataEntryView::kLayoutMode, 6153, 0xFFFFFF, 6142, true},
+        {DataEntryView::kBrowseMode, 6146, 0, 6143, false},
+    };
+    for (const Case& c : cases) {
+        Mode(c.mode);
+        EXPECT_EQ(Bar()->GetMode(), c.mode);
+        EXPECT_EQ(CStatusLayoutBar::FaceImageForMode(Bar()->GetMode()), c.face);
+        CStatusBarButton* popup = Bar()->GetButton(CStatusLayoutBar::kLayoutPopup);
+        ASSERT_NE(popup, nullptr);
+        const IImage::Ptr drawn = Drawn(*popup, 142, 18);
+        auto* theme = dynamic_cast<LayoutBarStyledMenuButtonTheme*>(popup->GetTheme());
+        ASSERT_NE(theme, nullptr);
+        EXPECT_EQ(theme->GetCurrentImage(1), GetToolbarIconCache().at(c.middle)) << c.mode;
+        EXPECT_EQ(popup->GetColorText(), c.caption) << c.mode;
+        // Left of the centred caption only the face shows; the caption "Contacts" stands in the middle.
+        EXPECT_EQ(Dark(drawn->GetPixel(20, 9)), c.dark) << c.mode;
+        EXPECT_GT(Count(*drawn, c.dark ? White : Dark, 45, 97), 10) << c.mode;
+    }
+}
+
+// An image button shows its icon's variant for its state: lit under the
+// pointer, pressed while pressed or checked, greyed while disabled.
+TEST_F(ButtonThemeTest, AnImageButtonShowsTheVariantOfItsState) {
+    CStatusBarButton* list = Bar()->GetButton(CStatusLayoutBar::kListView);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetIcon(), nullptr);
+    const int width = list->GetIconSize().cx, height = list->GetIconSize().cy;
+    const auto shows = [&](CXTPImageManagerIcon::Variant variant) {
+        const IImage::Ptr drawn = Drawn(*list, width, height);
+        const IImage* expected = list->GetIcon()->GetVariant(variant);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (drawn->GetPixel(x, y) != expected->GetPixel(x, y)) return false;
+        return true;
+    };
+    ASSERT_FALSE(list->IsChecked());
+    EXPECT_TRUE(shows(CXTPImageManagerIcon::kNormal));
+    ::SendMessageW(list->m_hWnd, WM_MOUSEMOVE, 0, 0);
+    EXPECT_TRUE(list->IsHot());
+    EXPECT_TRUE(shows(CXTPImageManagerIcon::kHot));
+    EXPECT_FALSE(shows(CXTPImageManagerIcon::kNormal));
+    ::SendMessageW(list->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_TRUE(shows(CXTPImageManagerIcon::kPressed));
+    ::SendMessageW(list->m_hWnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(list->IsHot());
+    ::EnableWindow(list->m_hWnd, FALSE);
+    EXPECT_TRUE(shows(CXTPImageManagerIcon::kDisabled));
+    ::EnableWindow(list->m_hWnd, TRUE);
+    EXPECT_FALSE(list->IsPushed()) << "a button greyed while pressed comes back up";
+    EXPECT_TRUE(shows(CXTPImageManagerIcon::kNormal));
+    // The form view is the style shown: its button stands pressed.
+    CStatusBarButton* form = Bar()->GetButton(CStatusLayoutBar::kFormView);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->IsChecked());
+}
+
+// Captions on one line: an ampersand shows where mnemonics are off and marks
+// the next letter where they are on; what is too wide ends in an ellipsis.
+TEST(ButtonCaptionTest, CaptionsFitTheirButtonsWithTheirMnemonics) {
+    struct Case {
+        std::u16string caption;
+        double width;
+        bool mnemonics;
+        std::u16string shown;
+        int mark;
+    };
+    const Case cases[] = {
+        {u"Include", 200, true, u"Include", -1},
+        {u"&Omit", 200, true, u"Omit", 0},
+        {u"&Omit", 200, false, u"&Omit", -1},
+        {u"Save && Close", 200, true, u"Save & Close", -1},
+        {u"Can&cel", 200, true, u"Cancel", 3},
+        {u"Matching Records", 50, false, u"Matching\u2026", -1},
+        {u"Oper&ators", 30, true, u"Oper\u2026", -1},
+        {u"&Operators", 30, true, u"Oper\u2026", 0},
+        {u"", 30, true, u"", -1},
+    };
+    for (const Case& c : cases) {
+        int mark = -2;
+        const std::u16string shown = FitXTCaption(c.caption, c.width, c.mnemonics, &mark);
+        EXPECT_EQ(shown, c.shown) << std::string(c.caption.begin(), c.caption.end());
+        EXPECT_EQ(mark, c.mark) << std::string(c.caption.begin(), c.caption.end());
+        EXPECT_LE(MeasureXTCaption(shown), std::max(c.width, MeasureXTCaption(u"\u2026")));
+    }
+}
+
+// The status toolbar names its buttons as the menus in force do: a custom
+// set's own title renames a button and becomes its tip at once, in every
+// mode it is shown in; the standard menus give the toolbar's names back.
+TEST_F(ButtonThemeTest, ACustomMenuSetsTitlesNameTheToolbarsButtonsAtOnce) {
+    constexpr UINT kBrowseNavigation = OVDocFrameWnd::kBrowseNavigationBar;
+    constexpr int kShowAll = 1125;
+    CStatusButtonBar* buttons = views->GetButtonBar(kBrowseNavigation);
+    ASSERT_NE(buttons, nullptr);
+    const std::u16string own = buttons->GetDlgItemText(kShowAll);
+    ASSERT_FALSE(own.empty());
+    const auto tip = [&] {
+        const HWND item = buttons->GetDlgItem(kShowAll)->GetSafeHwnd();
+        ::SendMessageW(item, WM_MOUSEMOVE, 0, 0);
+        return Win::GetToolTipText(item, POINT{1, 1});
+    };
+    const std::u16string ownTip = tip();
+
+    ExecuteCommand(window, 0x8A00, 0); // Tools/Custom Menus: Contacts Menus
+    RefreshMenuBar(nullptr, 0);
+    ASSERT_TRUE(CustomMenuManager::Instance().HasCustomMenuBar());
+    EXPECT_EQ(Model().GetMenuSetKind(), 2);
+    EXPECT_EQ(buttons->GetDlgItemText(kShowAll), u"All Contacts");
+    EXPECT_EQ(tip(), u"All Contacts");
+    // The copy kept for resetting the toolbar has the set's name too.
+    CXTPToolBar* toolbar = GetFrame()->GetCommandBars()->GetToolBar(kBrowseNavigation);
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_NE(toolbar->GetControls()->GetOriginalControls(), nullptr);
+    EXPECT_EQ(toolbar->GetControls()->GetOriginalControls()->FindControl(kShowAll)->GetCaption(), u"All Contacts");
+
+    ExecuteCommand(window, 0x8A01, 0); // Standard Menus
+    RefreshMenuBar(nullptr, 0);
+    ASSERT_FALSE(CustomMenuManager::Instance().HasCustomMenuBar());
+    EXPECT_EQ(Model().GetMenuSetKind(), 1);
+    EXPECT_EQ(buttons->GetDlgItemText(kShowAll), own);
+    EXPECT_EQ(tip(), ownTip);
+    EXPECT_EQ(toolbar->GetControls()->FindControl(kShowAll)->GetCaption(), own);
+    EXPECT_EQ(toolbar->GetControls()->GetOriginalControls()->FindControl(kShowAll)->GetCaption(), own);
+}
+
+} // namespace
