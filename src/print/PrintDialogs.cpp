@@ -400,9 +400,9 @@ Quarn::unistring PrintDlgData::GetDeviceName() const {
 DeviceGeometry PrintDlgData::MeasureDialogPrinter() const {
     DeviceGeometry geometry = MeasureDeviceGeometry(hDC);
     const auto* mode = hDevMode ? static_cast<const DEVMODEW*>(GlobalLock(hDevMode)) : nullptr;
+    // The paper rectangle stays the sheet as the device turns it: the page
+    // format, preview and print read it so, landscape sheets included.
     const bool portrait = !mode || mode->dmOrientation == DMORIENT_PORTRAIT;
-    // The paper rectangle describes the sheet upright.
-    if (!portrait) std::swap(geometry.paperRect.width, geometry.paperRect.height);
     if (mode) {
         // A driver that applies the scale to its device units measures a
         // Letter sheet scaled: then the measures are taken back to points. A
@@ -415,10 +415,9 @@ DeviceGeometry PrintDlgData::MeasureDialogPrinter() const {
         const double s = 100.0 / scale;
         const Quarn::unistring device = GetDeviceName();
         if (const HDC ic = CreateICW(nullptr, device.c_str(), nullptr, letter)) {
-            DeviceGeometry measured = MeasureDeviceGeometry(ic);
-            if (!portrait) std::swap(measured.paperRect.width, measured.paperRect.height);
-            const double rw = double(measured.paperRect.width) / 612;
-            const double rh = double(measured.paperRect.height) / 792;
+            const DeviceGeometry measured = MeasureDeviceGeometry(ic);
+            const double rw = double(measured.paperRect.width) / (portrait ? 612 : 792);
+            const double rh = double(measured.paperRect.height) / (portrait ? 792 : 612);
             if (rw != 0 && rh != 0 && std::abs(rw - s) < 0.01 && std::abs(rh - s) < 0.01) {
                 auto whole = [](double v) { return Quarn::Coord(std::lround(v)); };
                 geometry.paperRect = {whole(double(geometry.paperRect.x) / rw), whole(double(geometry.paperRect.y) / rh),

@@ -168,7 +168,8 @@ TEST_F(PrintSetupTest, TheSetupStoresTheChosenQueuesPaperAndTurnAndCancelLeavesE
         double width, height;
     };
     const Case cases[] = {
-        {"landscape Letter", Answer::Button(1).SetItem(1136, int64_t(2)).SetItem(1057, int64_t(1)), 2, 612, 792},
+        // The sheet as the device turns it, as the page format holds it.
+        {"landscape Letter", Answer::Button(1).SetItem(1136, int64_t(2)).SetItem(1057, int64_t(1)), 2, 792, 612},
         {"A4 of the queue", Answer::Button(1).SetItem(1136, int64_t(0)).SetItem(1057, int64_t(0)), 0, 595, 842},
     };
     for (const Case& c : cases) {
