@@ -18,7 +18,10 @@
 #include "win/AfxWin.h"
 #include "win/WinPrint.h"
 
+#include "basekit/SwapStream.h"
+
 #include <cstring>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -205,6 +208,21 @@ TEST_F(PrintSetupTest, TheSetupStoresTheChosenQueuesPaperAndTurnAndCancelLeavesE
     EXPECT_EQ(format.GetUnadjustedPaperRect(), paper);
     runtime->SetRunning(false);
     runtime->SetCurrentStep(0, 0);
+}
+
+TEST_F(PrintSetupTest, ThePrintDialogsChoiceOfAQueueSurvivesTheFilesStoredForm) {
+    Testing::ScriptedUser::Queue(
+        Answer::Button(1).SetItem(1139, int64_t(2)).SetItem(1137, int64_t(1)).SetItem(1155, u"5"));
+    ASSERT_TRUE(RunDocumentPrintDialog(*Window()));
+    std::ostringstream out;
+    Quarn::SwapOStream stream(out);
+    Settings().Write(stream);
+    ASSERT_FALSE(out.fail());
+    std::istringstream in(out.str());
+    Quarn::SwapIStream read(in);
+    PrintSettings back(read);
+    EXPECT_EQ(back.GetPageNumberingOffset(), 4);
+    EXPECT_EQ(back.printerName, u"DeskLetter");
 }
 
 } // namespace
