@@ -9,7 +9,9 @@
 #include "app/OVAppFileUser.h"
 #include "app/WindowList.h"
 #include "ovengine/OVWindowModel.h"
+#include "app/StartupFiles.h"
 #include "print/PageFormat.h"
+#include "print/PrintSettings.h"
 #include "viewkit/IImage.h"
 #include "win/WinPrint.h"
 
@@ -35,6 +37,8 @@ protected:
         SampleRunFixture::SetUp();
     }
     void TearDown() override {
+        // The next start makes a fresh copy again, as after any run.
+        SetRunSolutionCopy(RunSolutionCopy::kFresh);
         SampleRunFixture::TearDown();
         Win::ResetPrinters();
     }
@@ -68,8 +72,11 @@ TEST_F(PrintSetupRun, TheLetterQueuePrintsTheCurrentRecordOnALandscapePage) {
     EXPECT_FALSE(grey(300, 605));
     EXPECT_TRUE(grey(300, 620));
 
-    // The page format went into the file with the chosen printer's mode.
-    StartProgram({Copy()});
+    // The page format went into the file with the chosen printer's mode, and
+    // the print settings with the first page's number and the printer: the
+    // run's copy opened again as it was left.
+    SetRunSolutionCopy(RunSolutionCopy::kKept);
+    StartProgram();
     Quarn::OVWindowModel* front = GetFrontWindowModel();
     ASSERT_NE(front, nullptr);
     auto* file = dynamic_cast<OVAppFileUser*>(&front->GetFileUser());
@@ -81,6 +88,9 @@ TEST_F(PrintSetupRun, TheLetterQueuePrintsTheCurrentRecordOnALandscapePage) {
     // The Letter queue's own margins: none.
     EXPECT_EQ(double(format.GetUnadjustedPaperRect().x), 0);
     EXPECT_EQ(double(format.GetUnadjustedPaperRect().y), 0);
+    EXPECT_EQ(file->GetPrintSettings().GetPageNumberingOffset(), 4);
+    EXPECT_EQ(file->GetPrintSettings().printerName, u"DeskLetter");
+    EXPECT_EQ(file->GetPrintType(), 2);
 }
 
 } // namespace
