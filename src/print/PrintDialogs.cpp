@@ -272,6 +272,14 @@ public:
         COVDialog::OnCancel();
     }
 
+    /// What the user is told first: that only the program's own printer is
+    /// offered, when no print server answered.
+    std::u16string GetMainText() const override {
+        if (CWnd* note = GetDlgItem(kServerNoteItem); note && note->IsWindowVisible())
+            return GetDlgItemText(kServerNoteItem);
+        return COVDialog::GetMainText();
+    }
+
 private:
     int PrinterItem() const { return mSetup ? kSetupPrinterItem : kPrinterItem; }
 

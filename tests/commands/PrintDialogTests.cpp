@@ -121,6 +121,23 @@ TEST_F(PrintDialogTest, CancelAndEscapeChangeNothingAndDropTheEscapesStillWaitin
     }
 }
 
+TEST_F(PrintDialogTest, WithoutAnAnsweringServerBothDialogsSayOnlyThePDFPrinterIsOffered) {
+    // A print server that is not there.
+    cupsSetServer("/nonexistent/cups.sock");
+    Win::ResetPrinters();
+    ASSERT_FALSE(Win::PrintServerAnswered());
+    Testing::ScriptedUser::Queue(Answer::Button(2));
+    EXPECT_FALSE(RunDocumentPrintDialog(*Window()));
+    Testing::ScriptedUser::Queue(Answer::Button(2));
+    EXPECT_EQ(DoPrintSetupCommand(Window()).GetError(), Quarn::DBError::kUserCancel);
+    const auto& shown = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const Testing::TranscriptEntry& entry : shown)
+        EXPECT_EQ(entry.shown.text, u"No print server answered: only Orvel PDF is offered.");
+    cupsSetServer(nullptr);
+    Win::ResetPrinters();
+}
+
 TEST_F(PrintDialogTest, TheScaleCheckGivesTheSamePaperForAnyScale) {
     // Letter on the PDF printer, measured at 100 %, at 50 % and at a scale
     // of 0 (which counts as 100 %).
