@@ -25,6 +25,8 @@ packages=(
     libatk1.0-dev  # the windows' accessible trees handed to the desktop (platform/display, through GTK)
     at-spi2-core libatspi2.0-dev  # the desktop's accessibility bus, and the test reading the tree on it
     libhunspell-dev hunspell-en-us hunspell-en-gb  # the spelling engine (platform/spellkit) and its dictionaries
+    libcups2-dev   # the machine's printers and their print jobs (platform/win)
+    cups-daemon cups-client cups-filters printer-driver-cups-pdf  # the printing tests' own scheduler and queues
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

@@ -138,6 +138,7 @@ bool XViewPrintOperationWin32::Run() {
         mode.assign(reinterpret_cast<const unsigned char*>(given),
                     reinterpret_cast<const unsigned char*>(given) + size_t(given->dmSize) + given->dmDriverExtra);
         reinterpret_cast<DEVMODEW*>(mode.data())->dmOrientation = SHORT(mOrientation == 2 ? 2 : 1);
+        reinterpret_cast<DEVMODEW*>(mode.data())->dmCopies = SHORT(std::clamp(mInfo.copies, 1, 9999));
     }
     const HDC dc = CreateDCW(nullptr, mPrinterName.c_str(), nullptr,
                              mode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(mode.data()));
@@ -162,7 +163,9 @@ bool XViewPrintOperationWin32::Run() {
         if (started) {
             bool failed = false;
             mPrintable->BeginPrinting();
-            for (int32_t copy = 0; copy < std::max(1, mInfo.copies) && !failed && !mCancelled; ++copy) {
+            // A printer that makes the copies itself gets the pages once.
+            const int32_t copies = Win::PrinterMakesCopies(dc) ? 1 : std::max(1, mInfo.copies);
+            for (int32_t copy = 0; copy < copies && !failed && !mCancelled; ++copy) {
                 for (int32_t page = first; page <= last && !failed && !mCancelled; ++page) {
                     mCurrentPage = uint32_t(page);
                     if (StartPage(dc) <= 0) {

@@ -5,6 +5,7 @@
 #include "win/RegistryStore.h"
 #include "win/WinProfile.h"
 #include "win/WinRegistry.h"
+#include "win/WinPrintServer.h"
 #include "win/WinUser.h"
 
 #include <cairo-pdf.h>
@@ -26,8 +27,13 @@ constexpr char16_t kDevicesKey[] = u"Software\\Microsoft\\Windows NT\\CurrentVer
 // The private part of the PDF driver's device mode: a mark and its version.
 constexpr char kDriverMark[16] = "OVPDF-DRIVER-1";
 
+constexpr char16_t kPDFPrinterName[] = u"Orvel PDF";
+
 struct Printers {
     bool custom{false};
+    // Whether the print server was asked for the table in use, and answered.
+    bool asked{false};
+    bool answered{false};
     std::vector<Win::PrinterDefinition> table;
     std::string installedFolder;
 };
@@ -57,7 +63,7 @@ void WriteEntries(const Win::PrinterDefinition& printer, bool makeDefault) {
         RegCloseKey(key);
     }
     if (makeDefault && !Win::ReadProfileValue(u"windows", u"device")) {
-        const std::u16string device = printer.name + u"," + entry;
+        const std::u16string device = Win::QuotePrinterName(printer.name) + u"," + entry;
         WriteProfileStringW(u"windows", u"device", device.c_str());
     }
 }
@@ -67,8 +73,15 @@ void WriteEntries(const Win::PrinterDefinition& printer, bool makeDefault) {
 std::vector<Win::PrinterDefinition>& Installed() {
     Printers& printers = PrinterTable();
     const std::string folder = Win::RegistryStore::Get().GetFolder();
-    if (!printers.custom && printers.installedFolder != folder)
-        printers.table = {Win::MakePDFPrinter(u"Orvel PDF", DefaultFolder())};
+    if (!printers.custom && (printers.installedFolder != folder || !printers.asked)) {
+        // The server's queues, its default first, then the program's own PDF printer.
+        Win::PrintServer::Listing listing = Win::PrintServer::ListPrinters(Win::kPrintServerWait);
+        printers.asked = true;
+        printers.answered = listing.answered;
+        printers.table = std::move(listing.printers);
+        printers.table.push_back(Win::MakePDFPrinter(kPDFPrinterName, DefaultFolder()));
+        printers.installedFolder.clear();
+    }
     if (printers.installedFolder != folder) {
         printers.installedFolder = folder;
         for (size_t i = 0; i < printers.table.size(); ++i)
@@ -106,6 +119,15 @@ struct PrinterDc {
     bool informationOnly{false};
     double paperWidth{612};
     double paperHeight{792};
+    // The unprintable edges of the sheet as it is drawn, in dots.
+    int marginLeft{0};
+    int marginTop{0};
+    int marginRight{0};
+    int marginBottom{0};
+    // A document for the print server is gathered here and sent whole.
+    bool toServer{false};
+    std::string pdf;
+    std::u16string title;
     // Mapping: logical = device * window / viewport.
     int mapMode{MM_TEXT};
     SIZE window{1, 1};
@@ -142,6 +164,11 @@ std::string& LastPrintedFile() {
     return path;
 }
 
+std::string& LastPrintError() {
+    static std::string error;
+    return error;
+}
+
 int Dots(double points, int dpi) {
     return int(std::lround(points * dpi / 72.0));
 }
@@ -160,6 +187,18 @@ HDC MakeDc(LPCWSTR device, const DEVMODEW* mode, bool informationOnly) {
     DEVMODEW chosen;
     std::memcpy(&chosen, dc->mode.data(), std::min(dc->mode.size(), sizeof(DEVMODEW)));
     Win::GetDeviceModePaper(chosen, dc->paperWidth, dc->paperHeight);
+    const int dpi = printer->dotsPerInch;
+    if (printer->queue.empty()) {
+        dc->marginLeft = dc->marginRight = printer->offsetX;
+        dc->marginTop = dc->marginBottom = printer->offsetY;
+    } else if (const Win::PrinterMedia* media = Win::PrintServer::FindMedia(*printer, chosen)) {
+        // A landscape sheet is the upright one turned a quarter to the left.
+        const bool landscape = chosen.dmOrientation == DMORIENT_LANDSCAPE;
+        dc->marginLeft = Dots(landscape ? media->top : media->left, dpi);
+        dc->marginTop = Dots(landscape ? media->right : media->top, dpi);
+        dc->marginRight = Dots(landscape ? media->bottom : media->right, dpi);
+        dc->marginBottom = Dots(landscape ? media->left : media->bottom, dpi);
+    }
     // Handles of their own range, never met by the GDI's.
     static uintptr_t last = 0x7F000000;
     const HDC handle = reinterpret_cast<HDC>(last += 0x10);
@@ -179,6 +218,19 @@ bool CloseDocument(PrinterDc& dc, bool keep) {
     dc.surface = nullptr;
     dc.pageOpen = false;
     bool kept = false;
+    if (dc.toServer) {
+        dc.toServer = false;
+        std::string pdf = std::move(dc.pdf);
+        dc.pdf.clear();
+        if (!keep) return false;
+        DEVMODEW mode;
+        std::memcpy(&mode, dc.mode.data(), std::min(dc.mode.size(), sizeof(DEVMODEW)));
+        std::string error;
+        kept = Win::PrintServer::SubmitJob(dc.printer, mode, Quarn::ToUTF8(dc.title), pdf, error);
+        LastPrintError() = error;
+        if (kept) LastPrintedFile() = Quarn::ToUTF8(dc.printer.name);
+        return kept;
+    }
     if (keep && dc.partial.IsBegun()) {
         const std::string target = dc.partial.GetTarget();
         kept = dc.partial.Commit(dc.partial.TargetMode()) == 0;
@@ -198,6 +250,11 @@ cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned 
         data += written;
         length -= unsigned(written);
     }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t GatherPdfBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -259,6 +316,64 @@ void EnsurePrintersInstalled() {
 void ResetPrinters() {
     std::lock_guard guard(PrintLock());
     PrinterTable() = Printers{};
+}
+
+void RefreshPrinters() {
+    std::lock_guard guard(PrintLock());
+    PrinterTable().asked = false;
+}
+
+bool PrintServerAnswered() {
+    std::lock_guard guard(PrintLock());
+    Installed();
+    return !PrinterTable().custom && PrinterTable().answered;
+}
+
+std::u16string DefaultPDFPrinterName() {
+    return kPDFPrinterName;
+}
+
+bool PrinterMakesCopies(HDC dc) {
+    std::lock_guard guard(PrintLock());
+    PrinterDc* printer = FindPrinterDc(dc);
+    return printer && !printer->printer.queue.empty() && (printer->toServer || !printer->surface);
+}
+
+std::string GetLastPrintError() {
+    std::lock_guard guard(PrintLock());
+    return LastPrintError();
+}
+
+std::u16string QuotePrinterName(const std::u16string& name) {
+    if (name.find(u',') == std::u16string::npos && (name.empty() || name.front() != u'"')) return name;
+    std::u16string quoted = u"\"";
+    for (char16_t c : name) {
+        if (c == u'"') quoted += u'"';
+        quoted += c;
+    }
+    return quoted + u"\"";
+}
+
+size_t ReadPrinterName(std::u16string_view text, std::u16string& name) {
+    name.clear();
+    if (text.empty() || text.front() != u'"') {
+        const size_t comma = text.find(u',');
+        name = text.substr(0, comma);
+        return comma;
+    }
+    for (size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != u'"') {
+            name += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == u'"') {
+            name += u'"';
+            ++i;
+        } else {
+            // The closing quote: a comma follows, or the text ends.
+            return i + 1 < text.size() && text[i + 1] == u',' ? i + 1 : std::u16string_view::npos;
+        }
+    }
+    name.clear();
+    return std::u16string_view::npos;
 }
 
 void GetDeviceModePaper(const DEVMODEW& mode, double& width, double& height) {
@@ -327,16 +442,16 @@ bool GetPrinterDeviceCaps(HDC dc, int index, int& value) {
         value = height;
         break;
     case PHYSICALOFFSETX:
-        value = printer->printer.offsetX;
+        value = printer->marginLeft;
         break;
     case PHYSICALOFFSETY:
-        value = printer->printer.offsetY;
+        value = printer->marginTop;
         break;
     case HORZRES:
-        value = std::max(0, width - 2 * printer->printer.offsetX);
+        value = std::max(0, width - printer->marginLeft - printer->marginRight);
         break;
     case VERTRES:
-        value = std::max(0, height - 2 * printer->printer.offsetY);
+        value = std::max(0, height - printer->marginTop - printer->marginBottom);
         break;
     case BITSPIXEL:
         value = 24;
@@ -422,11 +537,15 @@ LONG DocumentPropertiesW(HWND, HANDLE handle, LPCWSTR, DEVMODEW* output, const D
         // The public settings the driver takes; the private part stays its own.
         DEVMODEW merged;
         std::memcpy(&merged, result.data(), sizeof(merged));
-        merged.dmOrientation = input->dmOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-        merged.dmPaperSize = input->dmPaperSize;
-        merged.dmPaperLength = input->dmPaperLength;
-        merged.dmPaperWidth = input->dmPaperWidth;
-        merged.dmScale = input->dmScale > 0 ? input->dmScale : 100;
+        merged.dmOrientation = input->dmOrientation == DMORIENT_LANDSCAPE && printer->landscape ? DMORIENT_LANDSCAPE
+                                                                                                 : DMORIENT_PORTRAIT;
+        // A queue takes only the sizes it offers; otherwise it keeps its default.
+        if (printer->queue.empty() || Win::PrintServer::FindMedia(*printer, *input)) {
+            merged.dmPaperSize = input->dmPaperSize;
+            merged.dmPaperLength = input->dmPaperLength;
+            merged.dmPaperWidth = input->dmPaperWidth;
+        }
+        merged.dmScale = input->dmScale >= 1 && input->dmScale <= 1000 ? input->dmScale : 100;
         merged.dmCopies = std::max<SHORT>(1, input->dmCopies);
         merged.dmCollate = input->dmCollate ? 1 : 0;
         merged.dmFields |= input->dmFields & (DM_PAPERLENGTH | DM_PAPERWIDTH);
@@ -434,6 +553,56 @@ LONG DocumentPropertiesW(HWND, HANDLE handle, LPCWSTR, DEVMODEW* output, const D
     }
     std::memcpy(output, result.data(), result.size());
     return IDOK;
+}
+
+int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR output, const DEVMODEW*) {
+    std::lock_guard guard(PrintLock());
+    const Win::PrinterDefinition* printer = FindPrinter(TextOf(device));
+    if (!printer) return -1;
+    std::vector<Win::PrinterMedia> media = printer->media;
+    if (media.empty()) {
+        // The PDF printer's forms.
+        const struct {
+            SHORT code;
+            const char* name;
+        } forms[] = {{1, "Letter"}, {5, "Legal"}, {9, "A4"}, {8, "A3"}, {11, "A5"}};
+        for (const auto& form : forms) {
+            Win::PrinterMedia paper;
+            paper.name = form.name;
+            paper.paperCode = form.code;
+            DEVMODEW mode;
+            mode.dmPaperSize = form.code;
+            Win::GetDeviceModePaper(mode, paper.width, paper.height);
+            media.push_back(paper);
+        }
+    }
+    const int count = int(media.size());
+    switch (capability) {
+    case DC_ORIENTATION:
+        return printer->landscape ? 90 : 0;
+    case DC_PAPERS:
+        if (output)
+            for (int i = 0; i < count; ++i) reinterpret_cast<WORD*>(output)[i] = WORD(media[size_t(i)].paperCode);
+        return count;
+    case DC_PAPERSIZE:
+        if (output)
+            for (int i = 0; i < count; ++i)
+                reinterpret_cast<POINT*>(output)[i] = {LONG(std::lround(media[size_t(i)].width * 254 / 72)),
+                                                       LONG(std::lround(media[size_t(i)].height * 254 / 72))};
+        return count;
+    case DC_PAPERNAMES:
+        if (output)
+            for (int i = 0; i < count; ++i) {
+                const std::u16string name = Quarn::unistring::FromUTF8(
+                    media[size_t(i)].label.empty() ? media[size_t(i)].name : media[size_t(i)].label);
+                LPWSTR place = output + 64 * i;
+                std::fill_n(place, 64, 0);
+                std::copy_n(name.data(), std::min<size_t>(name.size(), 63), place);
+            }
+        return count;
+    default:
+        return -1;
+    }
 }
 
 HDC CreateDCW(LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW* mode) {
@@ -510,6 +679,24 @@ int StartDocW(HDC dc, const DOCINFOW* info) {
     if (!printer || printer->informationOnly || printer->surface || !info) return SP_ERROR;
     std::filesystem::path target;
     const std::u16string output = TextOf(info->lpszOutput);
+    if (!printer->printer.queue.empty() && output.empty()) {
+        // The server's queue takes the document whole once it is finished.
+        printer->toServer = true;
+        printer->pdf.clear();
+        printer->title = TextOf(info->lpszDocName);
+        printer->surface = cairo_pdf_surface_create_for_stream(&GatherPdfBytes, &printer->pdf, printer->paperWidth,
+                                                               printer->paperHeight);
+        if (cairo_surface_status(printer->surface) != CAIRO_STATUS_SUCCESS) {
+            CloseDocument(*printer, false);
+            SetLastError(ERROR_WRITE_FAULT);
+            return SP_ERROR;
+        }
+        printer->cairo = cairo_create(printer->surface);
+        printer->pages = 0;
+        static int serverJobs = 0;
+        return ++serverJobs;
+    }
+    printer->toServer = false;
     if (!output.empty() && output != u"FILE:") {
         target = Quarn::ToUTF8(output);
     } else {
@@ -571,8 +758,9 @@ int EndDoc(HDC dc) {
     if (printer->pageOpen) EndPage(dc);
     // A document without pages is no document.
     const bool keep = printer->pages > 0;
+    const bool toServer = printer->toServer;
     if (CloseDocument(*printer, keep)) return 1;
-    SetLastError(ERROR_WRITE_FAULT);
+    SetLastError(toServer && keep ? ERROR_PRINT_CANCELLED : ERROR_WRITE_FAULT);
     return SP_ERROR;
 }
 

@@ -14,6 +14,13 @@
 // key, and makes it the [windows] device when none is named, as a printer
 // installation does.
 //
+// The default table also holds the queues of the machine's print server,
+// asked once with a bounded wait (and again after RefreshPrinters): each gives
+// its paper sizes with their margins and its orientations, and a document sent
+// to one goes to the server as the same PDF, as one job. A server that does not
+// answer in time leaves the PDF printer alone in the table. Printing into a
+// file (the document's output) always writes the PDF itself.
+//
 // A printer context draws in points with its origin at the sheet's top-left
 // corner; GetDeviceCaps answers in the printer's dots (300 per inch).
 
@@ -21,6 +28,7 @@
 #include "win/WinMemory.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct _cairo;
@@ -166,6 +174,8 @@ struct DOCINFOW {
 constexpr int SP_ERROR = -1;
 /// The spooler's reason for output it could not finish.
 constexpr DWORD ERROR_WRITE_FAULT = 29;
+/// The print server refused, stopped or aborted the job (GetLastPrintError says why).
+constexpr DWORD ERROR_PRINT_CANCELLED = 63;
 
 constexpr int PHYSICALWIDTH = 110;
 constexpr int PHYSICALHEIGHT = 111;
@@ -186,6 +196,16 @@ BOOL ClosePrinter(HANDLE printer);
 /// mode; answers IDOK, or a negative value for a dead printer.
 LONG DocumentPropertiesW(HWND owner, HANDLE printer, LPCWSTR device, DEVMODEW* output, const DEVMODEW* input,
                          DWORD mode);
+/// DeviceCapabilitiesW's questions: the paper codes (WORD each), the paper
+/// sizes (POINT each, tenths of a millimetre, upright), the paper names (64
+/// characters each) and the turn for landscape (90, or 0 without landscape).
+constexpr WORD DC_PAPERS = 2;
+constexpr WORD DC_PAPERSIZE = 3;
+constexpr WORD DC_PAPERNAMES = 16;
+constexpr WORD DC_ORIENTATION = 17;
+/// The answer's count (or value), filling `output` when given; -1 for an
+/// unknown printer or question.
+int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output, const DEVMODEW* mode);
 /// A printer context (CreateICW: one that only answers questions). The device
 /// names an installed printer; the mode, when given, chooses paper and
 /// orientation. Null for an unknown printer.
@@ -208,6 +228,23 @@ int AbortDoc(HDC dc);
 
 namespace Win {
 
+/// A paper size a print server's queue offers.
+struct PrinterMedia {
+    /// The server's name of the size, and the one it shows.
+    std::string name;
+    std::string label;
+    /// The device-mode paper code, DMPAPER_USER for a size without one.
+    SHORT paperCode{DMPAPER_USER};
+    /// Upright, in points.
+    double width{612};
+    double height{792};
+    /// The unprintable edges of the upright sheet, in points.
+    double left{0};
+    double top{0};
+    double right{0};
+    double bottom{0};
+};
+
 struct PrinterDefinition {
     std::u16string name;
     std::u16string driver;
@@ -219,7 +256,16 @@ struct PrinterDefinition {
     /// The unprintable edge, in dots (half an inch).
     int offsetX{150};
     int offsetY{150};
+    /// For a queue of the print server: its name there (the full name, which a
+    /// device mode holds only in part), its sizes, the first the default, and
+    /// whether it turns pages to landscape. Empty for the PDF printer.
+    std::string queue;
+    std::vector<PrinterMedia> media;
+    bool landscape{true};
 };
+
+/// The longest wait for the print server's list of printers, in milliseconds.
+constexpr int kPrintServerWait = 3000;
 
 /// The PDF printer printing into `folder`.
 PrinterDefinition MakePDFPrinter(const std::u16string& name, const std::u16string& folder);
@@ -229,8 +275,21 @@ void InstallPrinters(const std::vector<PrinterDefinition>& printers);
 /// Makes sure the settings folder in use lists the machine's printers in its
 /// profile and Devices key, as an installation leaves them.
 void EnsurePrintersInstalled();
-/// Goes back to the default table (the one PDF printer).
+/// Goes back to the default table (the print server's queues, asked again,
+/// and the PDF printer).
 void ResetPrinters();
+/// Asks the print server for its printers again at the next lookup.
+void RefreshPrinters();
+/// Whether the print server answered the last time it was asked (false for a
+/// table installed by the caller).
+bool PrintServerAnswered();
+/// The name of the PDF printer of the default table.
+std::u16string DefaultPDFPrinterName();
+/// Whether the printer of the context makes the copies and collates them
+/// itself (the copies and collation of its device mode go with the job).
+bool PrinterMakesCopies(HDC dc);
+/// Why the last document sent to a print server did not print; empty when it did.
+std::string GetLastPrintError();
 /// The paper of a device mode in points, turned for landscape: its paper code
 /// where the driver knows it, else its paper length and width, else Letter.
 void GetDeviceModePaper(const DEVMODEW& mode, double& width, double& height);
@@ -239,6 +298,14 @@ void GetDeviceModePaper(const DEVMODEW& mode, double& width, double& height);
 _cairo* GetPrinterPageCairo(HDC dc);
 /// The file the last finished document went into.
 std::string GetLastPrintedFile();
+
+/// A printer's name as the first part of a "device,driver,port" text: as it
+/// is, unless a comma (or a leading quote) would break the text; then quoted,
+/// its quotes doubled.
+std::u16string QuotePrinterName(const std::u16string& name);
+/// Reads the first part of such a text into `name`; answers the position of
+/// the comma after it (npos without one).
+size_t ReadPrinterName(std::u16string_view text, std::u16string& name);
 
 // Called by the GDI for contexts it does not know.
 bool DeletePrinterDc(HDC dc);

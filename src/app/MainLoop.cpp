@@ -40,7 +40,7 @@ HWND MainWindow() {
 
 bool IsModalUIUp() {
     return sDialogModalCount > 0 || sSheetModalCount > 0 || sAlertModalCount > 0 || IsFileDialogOpen() ||
-           sPrintDialogNestCount > 0 || sPageSetupNestCount > 0 || XFileDialog::IsXFileDialogUp() ||
+           sPrintDialogDepth > 0 || sPrintSetupDialogDepth > 0 || XFileDialog::IsXFileDialogUp() ||
            calcDialogDepth > 0;
 }
 

@@ -83,7 +83,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {53152, 54151},   // the items of the custom menu bar in force
     {54284, 54284},   // a text colour from the colour dialog
     {57601, 57602},   // open; close
-    {57607, 57607},   // print, as the File menu offers it
+    {57606, 57607},   // print setup; print, as the File menu offers it
     {57632, 57632},   // clear
     {57634, 57635},   // copy, cut
     {57637, 57637},   // paste

@@ -334,16 +334,22 @@ DBError DoPrintSetupCommand(OVWindowModel* window) {
     if (DBError error = CheckPrivilege(window, Quarn::DBPrivileges::kPrintPrivilege); error.IsError())
         return error;
     const bool stepOptions = window && StepHas(StepFlags::kOwnOptions);
-    // The page setup dialog is not built: only a step without dialog confirms.
-    if (!StepHas(StepFlags::kNoDialog)) return NotBuilt();
     if (!window) return DBError();
+    OVAppFileUser* file = AppFileOf(*window);
+    if (!file) return DBError();
+    // A step without dialogs counts as confirmed: the page format keeps what
+    // the step gave it.
+    PageFormatDialog dialog(file->GetPageFormat());
+    if (!dialog.RunPrintSetupDialog()) return DBError(kUserCancel);
     if (IsPreviewMode(*window) || stepOptions) {
         constexpr UINT kPageFormatChanged = 0x5F5;
         if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
             ::PostMessageW(main->GetSafeHwnd(), kPageFormatChanged, 0, 0);
     }
+    // A changed page format is written with the file's state by its own
+    // modified flag; the preview and the layouts follow it now.
     RefreshPreview(*window);
-    if (OVAppFileUser* file = AppFileOf(*window)) file->MarkLayoutViewsForUpdate();
+    file->MarkLayoutViewsForUpdate();
     return DBError();
 }
 

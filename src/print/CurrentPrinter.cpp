@@ -74,6 +74,14 @@ HANDLE OpenNamedOrCurrent(const Quarn::unistring& name) {
     return OpenPrinterW(device.data(), &printer, nullptr) ? printer : nullptr;
 }
 
+// The printer a device mode was made for: the full name when known. The mode's
+// own name holds at most 31 characters, so a name that fills it may be cut
+// short and name another printer: then none (the current printer serves).
+Quarn::unistring PrinterOfMode(const Quarn::unistring& modeName, const Quarn::unistring& fullName) {
+    if (!fullName.empty() && IsInstalledPrinter(fullName)) return fullName;
+    return modeName.size() >= size_t(CCHDEVICENAME - 1) ? Quarn::unistring() : modeName;
+}
+
 // The device mode the driver holds now, in a block of the driver's size.
 HGLOBAL DriverMode(HANDLE printer) {
     const LONG size = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
@@ -126,14 +134,15 @@ bool CurrentPrinter::GetDeviceAndDriver(char16_t* device, char16_t* driver) {
     if (!GetPrinterString()) return false;
     const std::u16string_view text(mPrinterString);
     constexpr size_t kLimit = 301;
-    const size_t first = text.find(u',');
+    std::u16string name;
+    const size_t first = Win::ReadPrinterName(text, name);
     if (first == std::u16string_view::npos || first >= kLimit) return false;
     auto put = [](char16_t* buffer, std::u16string_view part) {
         const size_t length = std::min(part.size(), kBufferLength - 1);
         std::copy_n(part.data(), length, buffer);
         buffer[length] = 0;
     };
-    put(device, text.substr(0, first));
+    put(device, name);
     const size_t second = text.find(u',', first + 1);
     if (second == std::u16string_view::npos || second >= kLimit) return false;
     put(driver, text.substr(first + 1, second - first - 1));
@@ -142,9 +151,10 @@ bool CurrentPrinter::GetDeviceAndDriver(char16_t* device, char16_t* driver) {
 
 bool CurrentPrinter::ValidatePrinterString(const Quarn::unistring& printer, Quarn::unistring& corrected) {
     corrected = printer;
-    const size_t comma = printer.find(u',');
+    std::u16string name;
+    const size_t comma = Win::ReadPrinterName(printer, name);
     if (comma == Quarn::unistring::npos) return false;
-    const Quarn::unistring device = printer.substr(0, comma);
+    const Quarn::unistring device(name);
     const std::u16string_view rest = std::u16string_view(printer).substr(comma + 1);
     const Quarn::unistring entry = ProfileText(u"devices", device.c_str());
     const size_t driverEnd = entry.find(u',');
@@ -154,9 +164,9 @@ bool CurrentPrinter::ValidatePrinterString(const Quarn::unistring& printer, Quar
     bool passed = false;
     Quarn::unistring last;
     for (const Quarn::unistring& port : ports) {
-        const Quarn::unistring candidate = device + u"," + driver + u"," + port;
+        const Quarn::unistring candidate = Win::QuotePrinterName(device) + u"," + driver + u"," + port;
         passed = IsUsablePrinterString(candidate);
-        if (passed && EqualFolded(std::u16string_view(candidate).substr(comma + 1), rest)) return true;
+        if (passed && EqualFolded(std::u16string(driver + u"," + port), rest)) return true;
         last = candidate;
     }
     if (!passed || last.empty()) return false;
@@ -174,7 +184,8 @@ bool IsUsablePrinterString(const Quarn::unistring& printer) {
     if (printer.empty()) return false;
     const std::u16string_view text(printer);
     if (StartsWithFolded(text.substr(1), u"none")) return false;
-    const size_t comma = text.find(u',', 1);
+    std::u16string name;
+    const size_t comma = Win::ReadPrinterName(text, name);
     if (comma == std::u16string_view::npos) return false;
     return !StartsWithFolded(text.substr(comma + 1), u"pnon");
 }
@@ -199,7 +210,7 @@ void RememberPrinter(const Quarn::unistring& device) {
     Quarn::unistring entry;
     if (!FindDevicesEntry(device, entry)) return;
     CurrentPrinter printer;
-    printer.StorePrinterString(device + u"," + entry);
+    printer.StorePrinterString(Win::QuotePrinterName(device) + u"," + entry);
 }
 
 bool IsInstalledPrinter(const Quarn::unistring& name) {
@@ -285,7 +296,7 @@ bool GetDefaultDeviceMode(XHandle& handle, DeviceGeometry* geometry) {
     return handle != nullptr;
 }
 
-HGLOBAL PrepareDialogDeviceMode(const IPrintMode& mode) {
+HGLOBAL PrepareDialogDeviceMode(const IPrintMode& mode, const Quarn::unistring& printerName) {
     PushCursor(kBusyCursor);
     HGLOBAL result{nullptr};
     HANDLE printer{nullptr};
@@ -296,7 +307,7 @@ HGLOBAL PrepareDialogDeviceMode(const IPrintMode& mode) {
         if (stored && storedSize >= sizeof(DEVMODEW))
             name = std::u16string(stored->dmDeviceName,
                                   std::find(stored->dmDeviceName, stored->dmDeviceName + CCHDEVICENAME, 0));
-        printer = OpenNamedOrCurrent(name);
+        printer = OpenNamedOrCurrent(PrinterOfMode(name, printerName));
         HGLOBAL merged = printer ? DriverMode(printer) : nullptr;
         if (merged) {
             const size_t size = GlobalSize(merged);
@@ -337,7 +348,7 @@ HGLOBAL PrepareDialogDeviceMode(const IPrintMode& mode) {
             const char* end = std::find(stored->dmDeviceName, stored->dmDeviceName + CCHDEVICENAME, 0);
             name = Quarn::unistring::FromUTF8(std::string(stored->dmDeviceName, end));
         }
-        printer = OpenNamedOrCurrent(name);
+        printer = OpenNamedOrCurrent(PrinterOfMode(name, printerName));
         if (printer) result = DriverMode(printer);
     }
     if (printer) ClosePrinter(printer);
@@ -349,7 +360,7 @@ void RememberChosenPrinter(HGLOBAL deviceNames, bool forOneLookup) {
     const auto* names = static_cast<const DEVNAMES*>(GlobalLock(deviceNames));
     if (!names) return;
     const auto* text = reinterpret_cast<const char16_t*>(names);
-    const Quarn::unistring printer = Quarn::unistring(std::u16string(text + names->wDeviceOffset)) + u"," +
+    const Quarn::unistring printer = Win::QuotePrinterName(std::u16string(text + names->wDeviceOffset)) + u"," +
                                      std::u16string(text + names->wDriverOffset) + u"," +
                                      std::u16string(text + names->wOutputOffset);
     GlobalUnlock(deviceNames);

@@ -55,8 +55,10 @@ bool GetDefaultDeviceMode(XHandle& handle, DeviceGeometry* geometry);
 DeviceGeometry MeasureDeviceGeometry(HDC dc);
 /// The device mode a common dialog starts from: the driver's own, with the
 /// stored mode's public settings carried over as far as the two agree. None
-/// when no printer opens. The caller frees the block.
-HGLOBAL PrepareDialogDeviceMode(const IPrintMode& mode);
+/// when no printer opens. The caller frees the block. The printer is the one
+/// of `printerName` when that is installed, else the mode's own when its name
+/// is whole, else the current printer.
+HGLOBAL PrepareDialogDeviceMode(const IPrintMode& mode, const Quarn::unistring& printerName = {});
 /// Makes the dialog's printer the current one: for the next lookup only, or
 /// remembered in the settings.
 void RememberChosenPrinter(HGLOBAL deviceNames, bool forOneLookup);

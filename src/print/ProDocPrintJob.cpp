@@ -21,6 +21,7 @@
 #include "ui/dialogs/ModalState.h"
 #include "win/AfxApp.h"
 #include "win/AfxWnd.h"
+#include "win/WinPrint.h"
 
 #include <array>
 #include <filesystem>
@@ -71,6 +72,8 @@ Quarn::DBError OutputError(const XViewPrintOperationWin32& operation) {
         why = u"its folder does not exist";
     else if (code == uint32_t(ERROR_ACCESS_DENIED))
         why = u"access denied";
+    else if (code == uint32_t(ERROR_PRINT_CANCELLED))
+        why = Quarn::unistring::FromUTF8(Win::GetLastPrintError());
     else
         why = u"error " + Quarn::unistring::FromNumber((long long)code);
     Quarn::DBFileError::Attach(error, int32_t(code), why);

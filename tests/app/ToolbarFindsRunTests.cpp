@@ -160,7 +160,7 @@ TEST_F(ToolbarFindsRun, EachModeShowsItsButtonsEnabledAsTheirCommands) {
         // Preview: Exit Preview, Print, Page Setup.
         {3, 1138, true},
         {3, 1137, true},
-        {3, 1145, false}, // Page Setup is not built: greyed
+        {3, 1145, true},
     };
     for (const Expected& row : expected) {
         SCOPED_TRACE("mode " + std::to_string(row.mode) + " control " + std::to_string(row.control));

@@ -48,7 +48,6 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
     };
     const Case cases[] = {
         {50218, 0},   // import records from an ODBC source
-        {57606, 0},   // page setup
         {57650, 9},   // cascade windows
         {49183, 156}, // help
         {50280, 0},   // a Window command that runs nothing

@@ -290,7 +290,6 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
         DBError (*run)(Quarn::OVWindowModel*);
     };
     const Case cases[] = {
-        {"Print Setup", [](Quarn::OVWindowModel* w) { return DoPrintSetupCommand(w); }},
         {"Manage Themes", [](Quarn::OVWindowModel* w) { return DoManageThemesCommand(w); }},
         {"Insert Picture", [](Quarn::OVWindowModel* w) { return DoInsertFileCommand(w, 50216); }},
         {"Import from ODBC", [](Quarn::OVWindowModel* w) { return DoImportExportCommand(w, 50218); }},
@@ -314,7 +313,6 @@ TEST_F(DocWindowCommandTest,
         bool told;
     };
     const Case cases[] = {
-        {0, kCommandNotAllowed, false}, // the dialog is not built
         {StepFlags::kNoDialog, 0, false},
         {StepFlags::kNoDialog | StepFlags::kOwnOptions, 0, true},
     };

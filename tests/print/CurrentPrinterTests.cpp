@@ -147,3 +147,57 @@ TEST_F(CurrentPrinterTest, AShortDriverModeGrowsOnlyInsideABlockThatHoldsTodaysS
 }
 
 } // namespace
+
+TEST_F(CurrentPrinterTest, APrinterNameWithACommaIsQuotedInThePrinterText) {
+    const struct {
+        const char16_t* name;
+        const char16_t* stored;
+    } cases[] = {
+        {u"Office", u"Office"},                         // plain names stay as stored today
+        {u"Desk, upstairs", u"\"Desk, upstairs\""},     // the comma would split the text
+        {u"\"Q\", 2", u"\"\"\"Q\"\", 2\""},             // quotes inside are doubled
+        {u"A\"b", u"A\"b"},                             // a quote not in front needs none
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Win::QuotePrinterName(c.name), c.stored) << Quarn::ToUTF8(c.name);
+        std::u16string name;
+        const std::u16string text = std::u16string(c.stored) + u",winspool,Ne00:";
+        EXPECT_EQ(Win::ReadPrinterName(text, name), std::u16string(c.stored).size()) << Quarn::ToUTF8(c.name);
+        EXPECT_EQ(name, c.name);
+    }
+
+    // Installed, remembered and found again whole.
+    Win::InstallPrinters({Win::MakePDFPrinter(u"Desk, upstairs", Port())});
+    RememberPrinter(u"Desk, upstairs");
+    std::array<char16_t, CurrentPrinter::kBufferLength> device{}, driver{};
+    ASSERT_TRUE(CurrentPrinter().GetDeviceAndDriver(device.data(), driver.data()));
+    EXPECT_EQ(std::u16string(device.data()), u"Desk, upstairs");
+    EXPECT_EQ(std::u16string(driver.data()), u"winspool");
+}
+
+TEST_F(CurrentPrinterTest, APrinterIsFoundByItsFullNameNeverByTheDeviceModesCutOne) {
+    // Two printers whose names agree in the 31 characters a device mode holds;
+    // the long one's driver is of another version.
+    const std::u16string cut(31, u'L'), whole = cut + u" on the second floor";
+    Win::PrinterDefinition longer = Win::MakePDFPrinter(whole, Port());
+    reinterpret_cast<DEVMODEW*>(longer.defaultMode.data())->dmDriverVersion = 0x300;
+    Win::InstallPrinters({Win::MakePDFPrinter(u"Desk PDF", Port()), Win::MakePDFPrinter(cut, Port()), longer});
+    XHandle handle = XNewHandle(longer.defaultMode.size());
+    std::memcpy(XHLock(handle), longer.defaultMode.data(), longer.defaultMode.size());
+    XHUnlock(handle);
+    PrintMode stored(handle);
+    const struct {
+        std::u16string printer;
+        WORD driverVersion;
+    } cases[] = {{whole, 0x300}, {u"", 0x100}};
+    for (const auto& c : cases) {
+        HGLOBAL block = PrepareDialogDeviceMode(stored, c.printer);
+        ASSERT_NE(block, nullptr);
+        const auto* mode = static_cast<const DEVMODEW*>(GlobalLock(block));
+        EXPECT_EQ(mode->dmDriverVersion, c.driverVersion) << Quarn::ToUTF8(c.printer);
+        // Without the full name the current printer serves, not the cut name's.
+        if (c.printer.empty()) EXPECT_EQ(std::u16string(mode->dmDeviceName), u"Desk PDF");
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+}
