@@ -82,6 +82,8 @@ std::vector<RulerTick> ComputeRulerTicks(const RulerScale& scale, double visible
 
 void CVRulerView::InitRuler(bool vertical, double textHeight) {
     Init(true);
+    // A composite view draws nothing of its own unless told to.
+    SetDoesDrawContent(true);
     mVertical = vertical;
     mTextHeight = textHeight;
 }
