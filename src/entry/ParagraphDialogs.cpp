@@ -294,7 +294,7 @@ void CTabFormatDlog::DoDataExchange(CDataExchange* pDX) {
         AttachRealEditCtl(*this, kPositionItem, 0, kSmallestTab, RulerMaximumInUnits(mWindow.GetRulerUnits()), 3);
         SetDlgItemText(kUnitLabel, UnitLabel(mWindow.GetRulerUnits()));
         for (int item = kLeftTypeItem; item <= kDecimalTypeItem; ++item)
-            CheckDlgButton(item, item == kLeftTypeItem + 1 ? 1 : 0);
+            CheckDlgButton(item, item == kLeftTypeItem ? 1 : 0);
         Refresh();
         const int32_t count = int32_t(mStyle.GetTabs().size());
         if (mTabShown >= 0 && mTabShown < count)
