@@ -167,7 +167,8 @@ bool ActiveObject::GetTypedParagraphStyle(Quarn::ParagraphStyle& style) const {
     if (!mText || !const_cast<ActiveObject*>(this)->GetTypedText()) return false;
     const Quarn::DBTextStyles& own = GetTextStyles();
     style = {};
-    style.SetAlignment(mText->GetAlignment() + 1);
+    // The value's own alignment, else what the field gives its lines.
+    style.SetAlignment(own.alignment > 0 ? own.alignment : mText->GetAlignment() + 1);
     style.SetMeasure(Quarn::ParagraphStyle::kMeasureIndentLeft, own.leftIndent / 100.0);
     style.SetMeasure(Quarn::ParagraphStyle::kMeasureIndentRight, own.rightIndent / 100.0);
     style.SetMeasure(Quarn::ParagraphStyle::kMeasureIndentFirst, own.firstIndent / 100.0);

@@ -5,6 +5,7 @@
 #include "EntryFixture.h"
 
 #include "commands/CommandController.h"
+#include "dbcore/DBResource.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/ParagraphDialogs.h"
@@ -32,9 +33,13 @@ protected:
         ShowWindow();
         // Lengths are typed in points.
         Window()->SetRulerUnits(Quarn::OVWindowModel::kPoints);
+        // The user's click into City lays its text out in the field's width.
         const Quarn::LayoutObject* city = Field(u"City");
         ASSERT_NE(city, nullptr);
-        ASSERT_FALSE(Window()->GotoObject(city->GetKey()).IsError());
+        const Quarn::CoordPoint point = CentreOf(*city);
+        Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+        PlayUser();
+        ASSERT_TRUE(Active().IsActive());
         ASSERT_FALSE(Active().SetText(u"Hello world").IsError());
         Testing::ScriptedUser::Reset();
     }
@@ -45,11 +50,16 @@ protected:
         for (const Testing::Answer& answer : script.answers)
             Testing::ScriptedUser::Queue(answer);
     }
-    /// The alerts shown, by their number.
+    /// The alerts shown, by the number of their error's text.
     static std::vector<int> Alerts() {
         std::vector<int> alerts;
-        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
-            if (entry.shown.kind == Testing::ShownKind::kAlert) alerts.push_back(entry.shown.id);
+        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript()) {
+            if (entry.shown.kind != Testing::ShownKind::kAlert) continue;
+            int number = 0;
+            for (int error = 3600; error <= 3603; ++error)
+                if (entry.shown.text == Quarn::DBResource::GetResourceString(129, error)) number = error;
+            alerts.push_back(number);
+        }
         return alerts;
     }
     static std::vector<int32_t> TabPositions(const Quarn::DBTextStyles& styles) {
@@ -96,13 +106,15 @@ TEST_F(ParagraphDialogTest, TheParagraphDialogSetsTheLinesAndRefusesMarginsThatD
          {}, 3600, 1800, -1800, 3, 0},
         {"one and a half lines", "answer 1 item 110 1.5", {}, 0, 0, 0, 1, 150},
         {"two lines exactly", "answer 1 item 110 2", {}, 0, 0, 0, 1, 200},
-        {"a left margin wider than the field", "answer 1 item 107 5000\nanswer 1\nanswer 2", {3600}, 0, 0, 0, 0, 0},
+        {"a left margin wider than the field", "answer 1 item 107 5000\nanswer 1\nanswer 2", {3600}, 0, 0, 0, 1, 0},
         {"a hanging indent past the left margin", "answer 1 item 107 10 item 109 -20\nanswer 1\nanswer 2",
          {3602},
-         0, 0, 0, 0, 0},
+         0, 0, 0, 1, 0},
     };
     for (const Case& c : cases) {
-        ASSERT_FALSE(Active().ChangeTextStyles({}).IsError()) << c.what;
+        Quarn::DBTextStyles plain;
+        plain.alignment = 1;
+        ASSERT_FALSE(Active().ChangeTextStyles(plain).IsError()) << c.what;
         Testing::ScriptedUser::Reset();
         Answer(c.answers);
         ASSERT_TRUE(ExecuteCommand(Window(), kParagraph, 0)) << c.what;
@@ -140,9 +152,9 @@ TEST_F(ParagraphDialogTest, TheTabDialogAddsSetsAndClearsTabStopsAndRefusesATake
     ASSERT_NE(Active().GetInteractiveText(), nullptr);
     EXPECT_EQ(Active().GetInteractiveText()->GetTabStops().size(), 2u);
 
-    // Clear the first; a position below 0.01 makes no tab.
+    // Clear the first; with no position New makes no tab.
     Testing::ScriptedUser::Reset();
-    Answer("answer 110 item 100 0\nanswer 109 item 106 0\nanswer 1");
+    Answer("answer 110 item 100 0\nanswer 109 item 106 \"\"\nanswer 1");
     ASSERT_TRUE(ExecuteCommand(Window(), kTabs, 0));
     EXPECT_EQ(TabPositions(Active().GetTextStyles()), (std::vector<int32_t>{14400}));
 }
