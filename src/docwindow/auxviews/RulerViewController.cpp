@@ -13,6 +13,7 @@
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
 #include "layout/objects/ActiveTextView.h"
+#include "layout/objects/TextView.h"
 #include "ui/dialogs/TablePropertiesDialog.h"
 #include "viewkit/CVScrollableContent.h"
 #include "win/WinUser.h"
@@ -159,7 +160,10 @@ Quarn::CoordPoint RulerViewController::GetTextAreaOrigin() const {
     CVRulerView* ruler = GetRulerView();
     const DocViewController* document = GetProxy() ? GetProxy()->GetWindow().GetDocViewController() : nullptr;
     const ActiveObjectView* active = document ? document->GetActiveObjectView() : nullptr;
-    IView* text = active ? static_cast<IView*>(active->GetTextView()) : nullptr;
+    // The view the text is laid out in, inside the field's border.
+    ActiveTextView* field = active ? active->GetTextView() : nullptr;
+    IView* text = field && field->GetEditingView() ? static_cast<IView*>(field->GetEditingView())
+                                                   : static_cast<IView*>(field);
     if (!ruler || !text || !text->GetParent() || text->GetTopLevelView() != ruler->GetTopLevelView() ||
         !ruler->GetTopLevelView())
         return {};
