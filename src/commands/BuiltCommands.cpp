@@ -44,8 +44,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50167, 50168},   // export records; send mail for the record
     {50170, 50172},   // import records from a file; modify the last find; perform find
     {50190, 50192},   // replace field contents; delete without asking; new record
-    {50195, 50199},   // relookup field contents; sort records; view as form, as list, as table
-    {50200, 50201},   // the text ruler; use system formats
+    {50195, 50201},   // relookup field contents; sort records; view as form, as list, as table;
+                      // the text ruler; use system formats
     {50204, 50204},   // formatting bar
     {50206, 50211},   // table view: column width, sort up and down; new, duplicate and delete record
     {50213, 50217},   // unsort; constrain and extend the found set; insert a picture into the
