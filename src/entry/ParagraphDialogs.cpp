@@ -82,9 +82,12 @@ double EditValue(const XWndView& view, int item) {
 
 double RulerMaximumInUnits(int32_t rulerUnits) {
     switch (rulerUnits) {
-    case 0: return 444;
-    case 1: return 1124;
-    default: return 32000;
+    case 0:
+        return 444;
+    case 1:
+        return 1124;
+    default:
+        return 32000;
     }
 }
 
@@ -95,9 +98,10 @@ double SpacingMaximumInUnit(int32_t unit) {
 
 double ConvertSpacing(double value, int32_t from, int32_t to) {
     if (from == to) return value;
-    const double points = from == kLines ? value * kPointsPerLine
-                                         : ConvertRulerUnitsToPoints(value, RulerUnitsOf(from));
-    double converted = to == kLines ? points / kPointsPerLine : ConvertPointsToRulerUnits(points, RulerUnitsOf(to));
+    const double points =
+        from == kLines ? value * kPointsPerLine : ConvertRulerUnitsToPoints(value, RulerUnitsOf(from));
+    double converted =
+        to == kLines ? points / kPointsPerLine : ConvertPointsToRulerUnits(points, RulerUnitsOf(to));
     converted = std::min(converted, SpacingMaximumInUnit(to));
     return converted > 0 ? converted : 0;
 }
@@ -113,8 +117,8 @@ int32_t CheckMargins(double left, double right, double indent, double width) {
 
 CParagraphFormatDlog::CParagraphFormatDlog(OVDocWindow& window, bool focusMargins, bool showApply,
                                            ParagraphStyle& style, double textWidth)
-    : COVDialog(kTemplate), mWindow(window), mFocusMargins(focusMargins), mShowApply(showApply), mStyle(style),
-      mTextWidth(textWidth) {}
+    : COVDialog(kTemplate), mWindow(window), mFocusMargins(focusMargins), mShowApply(showApply),
+      mStyle(style), mTextWidth(textWidth) {}
 
 CParagraphFormatDlog::~CParagraphFormatDlog() = default;
 
@@ -163,7 +167,8 @@ void CParagraphFormatDlog::Load() {
                              mStyle.GetMeasure(ParagraphStyle::kMeasureSpaceBefore),
                              mStyle.GetMeasure(ParagraphStyle::kMeasureSpaceAfter)};
     for (int i = 0; i < 3; ++i) {
-        AttachRealEditCtl(*this, kSpacingItem + i, std::clamp(values[i], 0.0, SpacingMaximumInUnit(mUnits[i])), 0,
+        AttachRealEditCtl(*this, kSpacingItem + i,
+                          std::clamp(values[i], 0.0, SpacingMaximumInUnit(mUnits[i])), 0,
                           SpacingMaximumInUnit(mUnits[i]), 2);
         if (COVPopupCtl* popup = AttachPopupCtl(*this, kSpacingUnitsItem + i))
             popup->SetItems(0, int(kUnitItems[mUnits[i]]), *mUnitsMenu);
@@ -186,7 +191,7 @@ bool CParagraphFormatDlog::Store() {
     const double indent = ConvertRulerUnitsToPoints(EditValue(*this, kIndentItem), units);
     if (const int32_t alert = CheckMargins(left, right, indent, mTextWidth); alert != 0) {
         ReportError(Quarn::DBError(alert));
-        const int item = alert == kLeftMarginAlert ? kLeftMarginItem
+        const int item = alert == kLeftMarginAlert    ? kLeftMarginItem
                          : alert == kRightMarginAlert ? kRightMarginItem
                                                       : kIndentItem;
         GotoDlgCtrl(item);
@@ -291,7 +296,8 @@ void CTabFormatDlog::DoDataExchange(CDataExchange* pDX) {
     if (!pDX->m_bSaveAndValidate) {
         AttachEditCtl(*this, kAlignmentItem, 1);
         AttachEditCtl(*this, kFillItem, 1);
-        AttachRealEditCtl(*this, kPositionItem, 0, kSmallestTab, RulerMaximumInUnits(mWindow.GetRulerUnits()), 3);
+        AttachRealEditCtl(*this, kPositionItem, 0, kSmallestTab, RulerMaximumInUnits(mWindow.GetRulerUnits()),
+                          3);
         SetDlgItemText(kUnitLabel, UnitLabel(mWindow.GetRulerUnits()));
         for (int item = kLeftTypeItem; item <= kDecimalTypeItem; ++item)
             CheckDlgButton(item, item == kLeftTypeItem ? 1 : 0);
@@ -331,7 +337,8 @@ void CTabFormatDlog::ShowTab(int32_t index) {
     mListCtrl->SelectItem(index);
     for (int item = kLeftTypeItem; item <= kDecimalTypeItem; ++item)
         CheckDlgButton(item, 0);
-    CheckDlgButton(tab.alignment >= 1 && tab.alignment <= 4 ? kLeftTypeItem + tab.alignment - 1 : kLeftTypeItem, 1);
+    CheckDlgButton(
+        tab.alignment >= 1 && tab.alignment <= 4 ? kLeftTypeItem + tab.alignment - 1 : kLeftTypeItem, 1);
     SetDlgItemText(kAlignmentItem, tab.decimal ? std::u16string(1, tab.decimal) : std::u16string());
     SetDlgItemText(kFillItem, tab.fill && tab.fill != u' ' ? std::u16string(1, tab.fill) : std::u16string());
     if (auto* edit = dynamic_cast<COVRealEditCtl*>(GetCtl(kPositionItem)))
@@ -379,8 +386,9 @@ bool CTabFormatDlog::IsTaken(double position, int32_t except) const {
 
 void CTabFormatDlog::Insert(const ParagraphStyle::TabInfo& tab) {
     std::vector<ParagraphStyle::TabInfo> tabs = mStyle.GetTabs();
-    const auto at = std::find_if(tabs.begin(), tabs.end(),
-                                 [&](const ParagraphStyle::TabInfo& each) { return each.position > tab.position; });
+    const auto at = std::find_if(tabs.begin(), tabs.end(), [&](const ParagraphStyle::TabInfo& each) {
+        return each.position > tab.position;
+    });
     tabs.insert(at, tab);
     mStyle.SetTabs(std::move(tabs));
 }

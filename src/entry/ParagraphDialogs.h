@@ -88,7 +88,8 @@ private:
 /// The rows of the tab list: each tab stop's position in the window's units.
 class TabListData : public XListDataSpec {
 public:
-    TabListData(const OVDocWindow& window, const Quarn::ParagraphStyle& style) : mWindow(window), mStyle(style) {}
+    TabListData(const OVDocWindow& window, const Quarn::ParagraphStyle& style)
+        : mWindow(window), mStyle(style) {}
     Quarn::unistring GetItemText(int32_t row, int32_t subItem) const override;
 
 private:

@@ -81,12 +81,8 @@ TEST(ParagraphDialogRules, SpacingUnitsAndMarginChecks) {
         int32_t alert;
     };
     const Case cases[] = {
-        {36, 18, -18, 200, 0},
-        {201, 0, 0, 200, 3600},
-        {100, 101, 0, 200, 3601},
-        {0, 201, 0, 200, 3601},
-        {10, 0, -20, 200, 3602},
-        {10, 0, -10, 200, 0},
+        {36, 18, -18, 200, 0},  {201, 0, 0, 200, 3600},  {100, 101, 0, 200, 3601},
+        {0, 201, 0, 200, 3601}, {10, 0, -20, 200, 3602}, {10, 0, -10, 200, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckMargins(c.left, c.right, c.indent, c.width), c.alert) << c.left << " " << c.right;
@@ -102,14 +98,32 @@ TEST_F(ParagraphDialogTest, TheParagraphDialogSetsTheLinesAndRefusesMarginsThatD
         uint16_t spacing;
     };
     const Case cases[] = {
-        {"margins, a hanging indent, right alignment", "answer 1 item 107 36 item 108 18 item 109 -18 item 102 1",
-         {}, 3600, 1800, -1800, 3, 0},
+        {"margins, a hanging indent, right alignment",
+         "answer 1 item 107 36 item 108 18 item 109 -18 item 102 1",
+         {},
+         3600,
+         1800,
+         -1800,
+         3,
+         0},
         {"one and a half lines", "answer 1 item 110 1.5", {}, 0, 0, 0, 1, 150},
         {"two lines exactly", "answer 1 item 110 2", {}, 0, 0, 0, 1, 200},
-        {"a left margin wider than the field", "answer 1 item 107 5000\nanswer 1\nanswer 2", {3600}, 0, 0, 0, 1, 0},
-        {"a hanging indent past the left margin", "answer 1 item 107 10 item 109 -20\nanswer 1\nanswer 2",
+        {"a left margin wider than the field",
+         "answer 1 item 107 5000\nanswer 1\nanswer 2",
+         {3600},
+         0,
+         0,
+         0,
+         1,
+         0},
+        {"a hanging indent past the left margin",
+         "answer 1 item 107 10 item 109 -20\nanswer 1\nanswer 2",
          {3602},
-         0, 0, 0, 1, 0},
+         0,
+         0,
+         0,
+         1,
+         0},
     };
     for (const Case& c : cases) {
         Quarn::DBTextStyles plain;
