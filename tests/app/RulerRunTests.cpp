@@ -45,7 +45,9 @@ TEST_F(RulerRun, TheMarkersSetAHangingIndentAndTabsThatTheLinesAndTheFileKeep) {
     // Half an inch of left margin; the first line a quarter inch left of it.
     EXPECT_EQ(styles.leftIndent, 3600);
     EXPECT_EQ(styles.firstIndent, -1800);
-    EXPECT_EQ(styles.rightIndent, 0);
+    // The right margin dragged in to x 348, an inch and some from the text's right edge.
+    EXPECT_GT(styles.rightIndent, 6000);
+    EXPECT_LT(styles.rightIndent, 8000);
     ASSERT_EQ(styles.tabs.size(), 2u);
     EXPECT_EQ(styles.tabs[0].position, 10800);
     EXPECT_EQ(styles.tabs[0].type, Quarn::DBTabStop::kLeft);
@@ -64,7 +66,14 @@ TEST_F(RulerRun, TheMarkersSetAHangingIndentAndTabsThatTheLinesAndTheFileKeep) {
         EXPECT_GT(InkIn(*picture, 240, 126, 271, 138), 20) << name << ": 1234 before the stop";
         EXPECT_GT(InkIn(*picture, 274, 126, 292, 138), 8) << name << ": 50 after it";
         EXPECT_EQ(InkIn(*picture, 160, 126, 236, 138), 0) << name << ": nothing between the columns";
+        EXPECT_EQ(InkIn(*picture, 350, 84, 418, 124), 0) << name << ": the lines end at the right margin";
+        EXPECT_EQ(InkIn(*picture, 347, 200, 350, 600), 0) << name << ": no drag line once let go";
     }
+    // Held mid-drag, the right margin's line runs from the ruler down through the notes.
+    const IImage::Ptr dragging = Picture("ruler-drag.png");
+    ASSERT_TRUE(dragging);
+    EXPECT_GE(InkIn(*dragging, 347, 200, 350, 600), 400) << "the drag line";
+    EXPECT_EQ(InkIn(*dragging, 351, 200, 418, 600), 0) << "beside it the notes are blank";
     // While the notes are typed into, the ruler shows the markers where they
     // were put, above its baseline (row 18): the left margin's triangle at
     // 56, the first line's bar at 38, the left tab's foot running right from

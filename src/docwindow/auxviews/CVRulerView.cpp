@@ -7,6 +7,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,18 @@ using Quarn::CoordPoint;
 using Quarn::CoordRect;
 
 namespace {
+
+/// The drag line: grey, and never in the way of a click.
+class RulerDragLineView : public IView {
+public:
+    RulerDragLineView() = default;
+    void DrawView(IGraphics& graphics, const CoordRect&) override {
+        graphics.SetFillColor({0.404f, 0.404f, 0.404f, 1.0f});
+        graphics.FillRect(GetBounds());
+    }
+    IView* HitTest(CoordPoint) override { return nullptr; }
+};
+
 const igColor kBackgroundColor{0.796f, 0.796f, 0.796f, 1.0f};
 const igColor kScaleColor{0.317f, 0.317f, 0.317f, 1.0f};
 constexpr double kLabelFontSize = 10;
@@ -297,8 +310,41 @@ bool CVRulerView::OnMouseDown(const ViewEvent& event) {
     mDragged = marker;
     mCompanion = mRuler->MakeCompanionMarker(marker, mAlt);
     mMarkerDrag = true;
+    BeginDragLine();
     NeedsDisplay(true);
     return true;
+}
+
+void CVRulerView::BeginDragLine() {
+    EndDragLine();
+    IView* top = GetTopLevelView();
+    if (!top || top == this) return;
+    auto* line = new RulerDragLineView;
+    Viewkit::AutoReleaseView(line);
+    top->AddChild(line);
+    mDragLine = line->ID();
+    MoveDragLine();
+}
+
+void CVRulerView::MoveDragLine() {
+    IView* line = IView::ViewByIDIfExists(mDragLine);
+    IView* top = GetTopLevelView();
+    if (!line || !top) return;
+    const RulerScale scale = GetScale();
+    const CoordPoint from =
+        ConvertPointToView({scale.textLeft + mDragged.position * scale.zoom, GetBounds().Bottom()}, top);
+    // Down to the text's bottom, or the window's where the text runs on below it.
+    const CoordRect text = mRuler->GetTextAreaInView(top);
+    const double bottom = text.IsEmpty() ? double(top->GetBounds().Bottom()) : double(text.Bottom());
+    line->SetFrame({std::floor(double(from.x)), from.y, 1, std::max(0.0, bottom - double(from.y))});
+    // A tab dragged off the ruler shows no line: it goes when let go.
+    line->SetVisible(mDragged.placement != 3);
+    line->NeedsDisplay(true);
+}
+
+void CVRulerView::EndDragLine() {
+    if (IView* line = IView::ViewByIDIfExists(mDragLine)) line->RemoveFromParent();
+    mDragLine = 0;
 }
 
 bool CVRulerView::OnMouseDrag(const ViewEvent& event) {
@@ -323,6 +369,7 @@ void CVRulerView::MoveMarker(CoordPoint point) {
     // A tab dragged below the ruler's baseline comes off it.
     if (mDragged.removable) mDragged.placement = point.y >= Baseline() ? 3 : 1;
     if (mDragged.placement != placement || moved != old) NeedsDisplay(true);
+    MoveDragLine();
 }
 
 std::string CVRulerView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
@@ -332,6 +379,7 @@ std::string CVRulerView::Automation_GetMeaningfulTitleForUserAsUTF8String() cons
 bool CVRulerView::OnMouseUp(const ViewEvent& event) {
     if (!mMarkerDrag || event.button == ViewEvent::kRightButton) return true;
     mMarkerDrag = false;
+    EndDragLine();
     const tagRulerMarker dragged = mDragged;
     const bool alt = mAlt;
     mDragged = mCompanion = tagRulerMarker();

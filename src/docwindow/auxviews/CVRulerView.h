@@ -125,6 +125,11 @@ private:
     void DrawMarkers(IGraphics& graphics);
     void DrawMarker(IGraphics& graphics, const tagRulerMarker& marker);
     void MoveMarker(Quarn::CoordPoint point);
+    /// The thin line that runs from the ruler down through the text while a
+    /// marker is dragged, in the ruler's top-most view.
+    void BeginDragLine();
+    void MoveDragLine();
+    void EndDragLine();
 
     bool mVertical{false};
     float mZoom{1};
@@ -137,4 +142,5 @@ private:
     bool mAlt{false};
     tagRulerMarker mDragged;
     tagRulerMarker mCompanion;
+    ViewID mDragLine{0};
 };

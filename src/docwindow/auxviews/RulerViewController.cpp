@@ -171,6 +171,16 @@ Quarn::CoordPoint RulerViewController::GetTextAreaOrigin() const {
     return {frame.x, frame.width / GetTextZoom()};
 }
 
+Quarn::CoordRect RulerViewController::GetTextAreaInView(const IView* view) const {
+    const DocViewController* document = GetProxy() ? GetProxy()->GetWindow().GetDocViewController() : nullptr;
+    const ActiveObjectView* active = document ? document->GetActiveObjectView() : nullptr;
+    ActiveTextView* field = active ? active->GetTextView() : nullptr;
+    IView* text = field && field->GetEditingView() ? static_cast<IView*>(field->GetEditingView())
+                                                   : static_cast<IView*>(field);
+    if (!text || !text->GetParent() || !view) return {};
+    return text->GetParent()->GetBoundingRectOfRectInTermsOfView(text->GetFrame(), view);
+}
+
 double RulerViewController::GetTextZoom() const {
     if (!GetProxy()) return 1;
     const OVDocWindow& window = GetProxy()->GetWindow();

@@ -113,6 +113,8 @@ public:
     void ApplyMarker(const tagRulerMarker& marker, bool alt);
     /// A double click on a tab, or where one would be made: the tab dialog.
     void OpenTabSettings(const tagRulerMarker& marker);
+    /// The active text's area in the view's coordinates; empty without one.
+    Quarn::CoordRect GetTextAreaInView(const IView* view) const;
     /// The width of the text area, in layout units.
     double GetTextAreaWidth() const { return GetTextAreaOrigin().y; }
     /// Whether the ruler may change the text's paragraph settings now.
