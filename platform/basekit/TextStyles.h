@@ -61,10 +61,15 @@ private:
 /// The paragraph attributes of text, with an enable mask as CharacterStyle has.
 class ParagraphStyle {
 public:
+    /// A tab stop: its position in points, its type (1 left, 2 centre,
+    /// 3 right, 4 decimal), its fill character (0 none) and the character a
+    /// decimal tab lines up on.
     struct TabInfo {
+        enum Type : int32_t { kLeft = 1, kCenter = 2, kRight = 3, kDecimal = 4 };
         double position{0};
         int32_t alignment{0};
         char16_t fill{u' '};
+        char16_t decimal{u'.'};
         bool operator==(const TabInfo&) const = default;
     };
 

@@ -123,6 +123,18 @@ bool ValidStyles(const DBTextStyles& styles, size_t textLength) {
             return false;
         end = uint64_t(run.start) + run.length;
     }
+    const auto indent = [](int32_t value, int32_t low) {
+        return value >= low && value <= DBTextStyles::kMaxIndent;
+    };
+    if (!indent(styles.leftIndent, 0) || !indent(styles.rightIndent, 0) ||
+        !indent(styles.firstIndent, -DBTextStyles::kMaxIndent) || styles.tabs.size() > DBTextStyles::kMaxTabStops)
+        return false;
+    int32_t previous = 0;
+    for (const DBTabStop& tab : styles.tabs) {
+        if (tab.position <= previous || tab.position > DBTextStyles::kMaxIndent) return false;
+        if (tab.type < DBTabStop::kLeft || tab.type > DBTabStop::kDecimal) return false;
+        previous = tab.position;
+    }
     return true;
 }
 
@@ -139,6 +151,18 @@ void PutStyles(std::vector<uint8_t>& bytes, const DBTextStyles& styles) {
         PutBigEndian(bytes, run.font.size(), 2);
         for (char16_t unit : run.font)
             PutBigEndian(bytes, unit, 2);
+    }
+    // Values stored before indents and tabs existed end here; so do those without them.
+    if (!styles.HasParagraphLayout()) return;
+    PutBigEndian(bytes, uint32_t(styles.leftIndent), 4);
+    PutBigEndian(bytes, uint32_t(styles.rightIndent), 4);
+    PutBigEndian(bytes, uint32_t(styles.firstIndent), 4);
+    PutBigEndian(bytes, styles.tabs.size(), 2);
+    for (const DBTabStop& tab : styles.tabs) {
+        PutBigEndian(bytes, uint32_t(tab.position), 4);
+        PutBigEndian(bytes, tab.type, 1);
+        PutBigEndian(bytes, tab.alignment, 2);
+        PutBigEndian(bytes, tab.fill, 2);
     }
 }
 
@@ -170,6 +194,24 @@ bool ReadStyles(std::span<const uint8_t> bytes, DBTextStyles& styles) {
             if (!Take(bytes, at, 2, unit)) return false;
             run.font.push_back(char16_t(unit));
         }
+    }
+    if (at == bytes.size()) return true;
+    uint64_t left = 0, right = 0, first = 0, tabCount = 0;
+    if (!Take(bytes, at, 4, left) || !Take(bytes, at, 4, right) || !Take(bytes, at, 4, first) ||
+        !Take(bytes, at, 2, tabCount))
+        return false;
+    styles.leftIndent = int32_t(uint32_t(left));
+    styles.rightIndent = int32_t(uint32_t(right));
+    styles.firstIndent = int32_t(uint32_t(first));
+    // Each tab takes 9 bytes: a count beyond what is left is damage.
+    if (tabCount > (bytes.size() - at) / 9) return false;
+    styles.tabs.resize(size_t(tabCount));
+    for (DBTabStop& tab : styles.tabs) {
+        uint64_t position = 0, type = 0, alignment = 0, fill = 0;
+        if (!Take(bytes, at, 4, position) || !Take(bytes, at, 1, type) || !Take(bytes, at, 2, alignment) ||
+            !Take(bytes, at, 2, fill))
+            return false;
+        tab = {int32_t(uint32_t(position)), uint8_t(type), char16_t(alignment), char16_t(fill)};
     }
     return at == bytes.size();
 }

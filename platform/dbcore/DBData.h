@@ -27,17 +27,46 @@ struct DBTextStyleRun {
     bool operator==(const DBTextStyleRun&) const = default;
 };
 
+/// A tab stop of a text value's lines.
+struct DBTabStop {
+    enum Type : uint8_t { kLeft = 1, kCenter = 2, kRight = 3, kDecimal = 4 };
+    /// Hundredths of a point from the text's left edge, above 0.
+    int32_t position{0};
+    uint8_t type{kLeft};
+    /// The character a decimal tab lines up on.
+    char16_t alignment{u'.'};
+    /// The character that fills the room the tab leaves; 0 none.
+    char16_t fill{0};
+
+    bool operator==(const DBTabStop&) const = default;
+};
+
 /// The look a text value keeps of its own: runs of characters, and the
-/// alignment and line spacing of its lines; what it does not give is its
-/// field's.
+/// alignment, line spacing, indents and tab stops of its lines; what it does
+/// not give is its field's.
 struct DBTextStyles {
+    /// The most tab stops a text keeps.
+    static constexpr size_t kMaxTabStops = 64;
+    /// The widest indent, in hundredths of a point (32,000 points).
+    static constexpr int32_t kMaxIndent = 3'200'000;
+
     std::vector<DBTextStyleRun> runs;
     /// 0 the field's; 1 left, 2 centre, 3 right, 4 full.
     uint8_t alignment{0};
     /// Hundredths of a line; 0 the field's.
     uint16_t lineSpacing{0};
+    /// Hundredths of a point: the lines' left and right margins (0 or more)
+    /// and the first line's indent from the left margin (negative: hanging).
+    int32_t leftIndent{0};
+    int32_t rightIndent{0};
+    int32_t firstIndent{0};
+    /// In order of position, no two at one place.
+    std::vector<DBTabStop> tabs;
 
-    bool IsEmpty() const { return runs.empty() && alignment == 0 && lineSpacing == 0; }
+    bool HasParagraphLayout() const {
+        return leftIndent != 0 || rightIndent != 0 || firstIndent != 0 || !tabs.empty();
+    }
+    bool IsEmpty() const { return runs.empty() && alignment == 0 && lineSpacing == 0 && !HasParagraphLayout(); }
     bool operator==(const DBTextStyles&) const = default;
 };
 
@@ -59,7 +88,10 @@ struct DBTextStyles {
 /// has the type byte's 0x80 bit set and is: the SCSU text's length in 4
 /// bytes, the text, then alignment (1 byte), line spacing (2), the run
 /// count (4) and each run as start (4), length (4), face (2), size (2),
-/// colour (4) and its font name's length (2) and UTF-16 units (2 each). Text is well-formed UTF-16 both
+/// colour (4) and its font name's length (2) and UTF-16 units (2 each); a
+/// text with indents or tab stops goes on with the left, right and first-line
+/// indents (4 each, signed), the tab count (2) and each tab as position (4),
+/// type (1), alignment and fill characters (2 each). Text is well-formed UTF-16 both
 /// ways: a lone surrogate has no stored form, and stored bytes that decode to
 /// one are not a stored value.
 class DBData {

@@ -476,6 +476,7 @@ DBError ActiveObjectBase::PutValueListEntry(const DBData& value, bool exclusive,
     if (text != mText) {
         ++mModifyDepth;
         mUndoText = mText;
+        mUndoStyles = mTextStyles;
         mHasUndoText = true;
         mUndoStepOpen = false;
         mText = std::move(text);
@@ -886,6 +887,7 @@ DBError ActiveObjectBase::SetText(const unistring& text) {
     if (!HasActiveText() && !HoldsChosenValues(mKind)) return DBError(DBError::kInvalidRequest);
     if (DBError error = BeginModify(); error.IsError()) return error;
     mUndoText = mText;
+    mUndoStyles = mTextStyles;
     mHasUndoText = true;
     mUndoStepOpen = false;
     mText = text;
@@ -899,6 +901,22 @@ DBError ActiveObjectBase::SetText(const unistring& text) {
     return EndModify();
 }
 
+DBError ActiveObjectBase::ChangeTextStyles(DBTextStyles styles) {
+    if (!HasActiveText()) return DBError(DBError::kInvalidRequest);
+    if (styles == mTextStyles) return DBError();
+    if (DBError error = BeginModify(); error.IsError()) return error;
+    mUndoText = mText;
+    mUndoStyles = mTextStyles;
+    mHasUndoText = true;
+    mUndoStepOpen = false;
+    mTextStyles = std::move(styles);
+    // The text shown is laid out again with its new look.
+    ++mTextSequence;
+    mDirty = true;
+    MakeUndoDirty();
+    return EndModify();
+}
+
 DBError ActiveObjectBase::ReplaceTextRange(size_t start, size_t removed, std::u16string_view replacement) {
     if (!HasActiveText() || start > mText.size() || removed > mText.size() - start)
         return DBError(DBError::kInvalidRequest);
@@ -906,6 +924,7 @@ DBError ActiveObjectBase::ReplaceTextRange(size_t start, size_t removed, std::u1
     // One copy of the text for the whole step, not one for each keystroke.
     if (!mUndoStepOpen) {
         mUndoText = mText;
+        mUndoStyles = mTextStyles;
         mHasUndoText = mUndoStepOpen = true;
     }
     mText.replace(start, removed, replacement);
@@ -950,6 +969,7 @@ void ActiveObjectBase::ReplaceSelection(const unistring& text) {
     const int32_t start = std::clamp(std::min(mSelStart, mSelEnd), 0, size);
     const int32_t end = std::clamp(std::max(mSelStart, mSelEnd), 0, size);
     mUndoText = mText;
+    mUndoStyles = mTextStyles;
     mHasUndoText = true;
     mUndoStepOpen = false;
     mText.replace(size_t(start), size_t(end - start), text);
@@ -981,6 +1001,7 @@ DBError ActiveObjectBase::DoUndo() {
     // caret move alone makes the undo dirty.
     if (!mUndoDirty || !mHasUndoText) return DBError();
     std::swap(mText, mUndoText);
+    std::swap(mTextStyles, mUndoStyles);
     ++mTextSequence;
     mUndoStepOpen = false;
     mSelStart = mSelEnd = static_cast<int32_t>(mText.size());
@@ -1047,6 +1068,7 @@ void ActiveObjectBase::HandleError(const DBError& error) {
 
 void ActiveObjectBase::ResetUndo() {
     mUndoText.clear();
+    mUndoStyles = {};
     mUndoDirty = mHasUndoText = mUndoStepOpen = false;
     ++mTextSequence;
 }

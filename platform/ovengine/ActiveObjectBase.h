@@ -268,6 +268,9 @@ public:
     const DBTextStyles& GetTextStyles() const { return mTextStyles; }
     /// A changed look makes the entry's value one to save.
     void SetTextStyles(DBTextStyles styles);
+    /// A new look for the entry's text as one step of its own, which Undo
+    /// takes back with the text as it was.
+    DBError ChangeTextStyles(DBTextStyles styles);
     /// Replaces the entry's text as typing would: the change can be undone
     /// and is saved when the object is left.
     DBError SetText(const unistring& text);
@@ -410,6 +413,8 @@ private:
     DBTextStyles mTextStyles;
     unistring mText;
     unistring mUndoText;
+    /// The look the text had before the current undo step.
+    DBTextStyles mUndoStyles;
     /// Loading and resetting the text also reset the undo, which moves the
     /// sequence for them.
     uint64_t mTextSequence{0};

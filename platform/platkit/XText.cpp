@@ -267,6 +267,10 @@ void XText::CopyFrom(const XText& other) {
     mRuns = other.mRuns;
     mAlignment = other.mAlignment;
     mLineSpacing = other.mLineSpacing;
+    mLeftIndent = other.mLeftIndent;
+    mRightIndent = other.mRightIndent;
+    mFirstIndent = other.mFirstIndent;
+    mTabStops = other.mTabStops;
     mVJustification = other.mVJustification;
     mBaselineOffset = other.mBaselineOffset;
     if (other.mVertical != mVertical) SetVerticalWriting(other.mVertical);
@@ -333,6 +337,40 @@ void XText::SetAlignment(int32_t alignment) {
     // Shaped paragraphs stretch justified lines themselves.
     if (Shapes() && (before == kAlignJustified) != (mAlignment == kAlignJustified)) mNeedsLayout = true;
     NotifyInvalidate(mDestRect);
+}
+
+void XText::SetIndents(double left, double right, double first) {
+    left = std::max(0.0, left);
+    right = std::max(0.0, right);
+    first = std::max(-left, first);
+    if (left == mLeftIndent && right == mRightIndent && first == mFirstIndent) return;
+    mLeftIndent = left;
+    mRightIndent = right;
+    mFirstIndent = first;
+    mNeedsLayout = true;
+    NotifyInvalidate(mDestRect);
+}
+
+void XText::SetTabStops(std::vector<XTabStop> tabs) {
+    std::sort(tabs.begin(), tabs.end(), [](const XTabStop& a, const XTabStop& b) { return a.position < b.position; });
+    if (tabs == mTabStops) return;
+    mTabStops = std::move(tabs);
+    if (Shapes()) mNeedsLayout = true;
+    NotifyInvalidate(mDestRect);
+}
+
+bool XText::StartsParagraph(size_t offset) const {
+    return offset == 0 || (offset <= mCharacters.size() && IsBreak(mCharacters[offset - 1]));
+}
+
+Coord XText::LineIndentAt(size_t offset) const {
+    return mLeftIndent + (StartsParagraph(offset) ? mFirstIndent : 0);
+}
+
+Coord XText::LineRoomAt(size_t offset) const {
+    if (mDestRect.width <= 0) return 0;
+    // However wide the indents, a line keeps room for a character or so.
+    return std::max<double>(1, mDestRect.width - LineIndentAt(offset) - mRightIndent);
 }
 
 void XText::SetVerticalJustification(int32_t justification) {
@@ -553,8 +591,25 @@ std::shared_ptr<const igTextParagraph> XText::ShapeParagraph(size_t start, size_
     if (spans.empty()) spans.push_back(SpanOf(GetCharStyleAt(start)));
     const igTextParagraph::Alignment alignment =
         mAlignment == kAlignJustified ? igTextParagraph::kJustified : igTextParagraph::kLeft;
+    // The piece that starts a paragraph gives its first line the indent;
+    // its lines' x and its tab stops are from where its other lines start.
+    igParagraphFormat format;
+    Coord left = mLeftIndent;
+    if (StartsParagraph(start) && mFirstIndent != 0) {
+        format.indent = mFirstIndent;
+        if (mFirstIndent < 0) {
+            left += mFirstIndent;
+            if (wrapWidth > 0) wrapWidth -= mFirstIndent;
+        }
+    }
+    for (const XTabStop& tab : mTabStops) {
+        if (tab.position - left <= 0) continue;
+        constexpr igTabStop::Kind kKinds[] = {igTabStop::kLeft, igTabStop::kCenter, igTabStop::kRight,
+                                              igTabStop::kDecimal};
+        format.tabs.push_back({tab.position - left, kKinds[std::clamp(tab.type, 1, 4) - 1], tab.alignment});
+    }
     return std::make_shared<const igTextParagraph>(std::u16string_view(mCharacters).substr(start, end - start),
-                                                   spans, wrapWidth, alignment, mVertical);
+                                                   spans, wrapWidth, alignment, mVertical, format);
 }
 
 XText::Line XText::MakeLine(size_t start, size_t end, bool endsParagraph, Coord top) const {
@@ -589,6 +644,7 @@ XText::LineEnd XText::FindLineEnd(size_t lineStart) const {
     // Only the characters up to the first word that does not fit are read, so
     // that a line costs its own length and not its paragraph's.
     const bool wrap = mDestRect.width > 0;
+    const Coord room = LineRoomAt(lineStart);
     const size_t size = mCharacters.size();
     size_t pos = lineStart;
     while (pos < size && !IsBreak(mCharacters[pos])) {
@@ -602,7 +658,7 @@ XText::LineEnd XText::FindLineEnd(size_t lineStart) const {
         size_t spaceEnd = wordEnd;
         while (spaceEnd < size && !IsWordChar(mCharacters[spaceEnd]) && !IsBreak(mCharacters[spaceEnd]))
             ++spaceEnd;
-        if (wrap && IsWiderThan(lineStart, wordEnd, mDestRect.width)) {
+        if (wrap && IsWiderThan(lineStart, wordEnd, room)) {
             if (pos > lineStart) return {pos, false, 0};
             // A word wider than the line is broken between characters.
             size_t fit = NextCharBoundary(lineStart);
@@ -610,7 +666,7 @@ XText::LineEnd XText::FindLineEnd(size_t lineStart) const {
             while (fit < wordEnd) {
                 const size_t next = NextCharBoundary(fit);
                 width += MeasureRange(fit, next);
-                if (width > mDestRect.width) break;
+                if (width > room) break;
                 fit = next;
             }
             if (fit < size && !IsBreak(mCharacters[fit])) return {fit, false, 0};
@@ -696,7 +752,8 @@ size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, si
         }
         const size_t breakLength = wholeParagraph ? BreakLengthAt(end) : 0;
         // A line run on takes the room it leaves.
-        const Coord room = runOn && wraps ? Coord(mDestRect.width - runOn->width) : Coord(mDestRect.width);
+        const Coord textRoom = wraps ? std::max<Coord>(1, mDestRect.width - mLeftIndent - mRightIndent) : Coord(0);
+        const Coord room = runOn && wraps ? Coord(textRoom - runOn->width) : textRoom;
         if (runOn && wraps && room <= 0) {
             endLine(std::move(*runOn));
             runOn.reset();
@@ -1151,18 +1208,19 @@ Coord XText::JustifyExtra(const Line& line) const {
         --visibleEnd;
     for (size_t i = line.start; i < visibleEnd; ++i)
         spaces += mCharacters[i] == u' ' ? 1 : 0;
-    return spaces == 0 ? 0 : (mDestRect.width - line.width) / static_cast<double>(spaces);
+    return spaces == 0 ? 0 : (LineRoomAt(line.start) - line.width) / static_cast<double>(spaces);
 }
 
 Coord XText::LineStartX(const Line& line) const {
-    const Coord room = std::max<Coord>(0, mDestRect.width - line.width);
+    const Coord room = std::max<Coord>(0, LineRoomAt(line.start) - line.width);
+    const Coord left = mDestRect.x + LineIndentAt(line.start);
     switch (mAlignment) {
     case kAlignCenter:
-        return mDestRect.x + room / 2;
+        return left + room / 2;
     case kAlignRight:
-        return mDestRect.x + room;
+        return left + room;
     default:
-        return mDestRect.x;
+        return left;
     }
 }
 

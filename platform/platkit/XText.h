@@ -10,6 +10,17 @@
 #include <string_view>
 #include <vector>
 
+/// A tab stop of a text's lines, its position from the text's left edge.
+struct XTabStop {
+    enum Type : int32_t { kLeft = 1, kCenter = 2, kRight = 3, kDecimal = 4 };
+    double position{0};
+    int32_t type{kLeft};
+    /// The character a decimal tab lines up on.
+    char16_t alignment{u'.'};
+
+    bool operator==(const XTabStop&) const = default;
+};
+
 /// The character style of a run of text. Every attribute is measured and
 /// drawn by both metrics (the installed fonts and the fixed model).
 struct XCharStyle {
@@ -235,6 +246,19 @@ public:
     /// The distance between lines as a multiple of their own height (1 single, 2 double).
     void SetLineSpacing(double lines);
     double GetLineSpacing() const { return mLineSpacing; }
+    /// Every paragraph's lines start `left` into the destination and end
+    /// `right` before its right edge; a paragraph's first line starts
+    /// `first` right of the others (negative: left of them, a hanging
+    /// indent, never left of the destination).
+    void SetIndents(double left, double right, double first);
+    double GetLeftIndent() const { return mLeftIndent; }
+    double GetRightIndent() const { return mRightIndent; }
+    double GetFirstIndent() const { return mFirstIndent; }
+    /// The tab stops of the text, in order of position. The installed fonts
+    /// set a tab's characters by its stop's type; the fixed model gives a
+    /// tab a character's width.
+    void SetTabStops(std::vector<XTabStop> tabs);
+    const std::vector<XTabStop>& GetTabStops() const { return mTabStops; }
     void SetVerticalJustification(int32_t justification);
     int32_t GetVerticalJustification() const { return mVJustification; }
     /// Raises every line by `offset` (negative: lowers) from where vertical
@@ -336,6 +360,12 @@ protected:
     void DrawModelDecorations(IGraphics& graphics, const Line& line, size_t visibleEnd, Quarn::Coord baseline);
     /// Left edge of the line's characters given its alignment.
     Quarn::Coord LineStartX(const Line& line) const;
+    /// Whether a line starting at the offset is its paragraph's first.
+    bool StartsParagraph(size_t offset) const;
+    /// Where a line starting at the offset begins, from the destination's left.
+    Quarn::Coord LineIndentAt(size_t offset) const;
+    /// The width a line starting at the offset may fill (0: no wrap).
+    Quarn::Coord LineRoomAt(size_t offset) const;
     /// x of the character boundary at `offset` within the line.
     Quarn::Coord XOfOffset(const Line& line, size_t offset) const;
     size_t LineOfOffset(size_t offset);
@@ -494,6 +524,10 @@ private:
     bool mVertical{false};
     int32_t mAlignment{kAlignLeft};
     double mLineSpacing{1};
+    double mLeftIndent{0};
+    double mRightIndent{0};
+    double mFirstIndent{0};
+    std::vector<XTabStop> mTabStops;
     int32_t mVJustification{kVJustifyTop};
     int16_t mBaselineOffset{0};
     Quarn::Coord mTextHeight{0};

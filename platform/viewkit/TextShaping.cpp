@@ -194,8 +194,9 @@ bool igFaceSupportsLanguage(std::u16string_view family, const char* language) {
 }
 
 igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igTextSpan>& spans,
-                                 double wrapWidth, Alignment alignment, bool vertical)
-    : mText(text), mUtf16Length(text.size()), mVertical(vertical) {
+                                 double wrapWidth, Alignment alignment, bool vertical,
+                                 const igParagraphFormat& format)
+    : mText(text), mUtf16Length(text.size()), mVertical(vertical), mIndent(format.indent) {
     // Unpaired surrogates and NULs are shown as U+FFFD; each keeps its own
     // UTF-16 unit so that offsets still match the stored text.
     std::string utf8;
@@ -244,6 +245,20 @@ igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igT
     if (wrapWidth > 0) {
         pango_layout_set_width(mLayout, ToPango(wrapWidth));
         pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD_CHAR);
+    }
+    if (mIndent != 0) pango_layout_set_indent(mLayout, ToPango(mIndent));
+    if (!format.tabs.empty()) {
+        PangoTabArray* tabs = pango_tab_array_new(static_cast<gint>(format.tabs.size()), FALSE);
+        for (size_t i = 0; i < format.tabs.size(); ++i) {
+            const igTabStop& tab = format.tabs[i];
+            constexpr PangoTabAlign kAlign[] = {PANGO_TAB_LEFT, PANGO_TAB_CENTER, PANGO_TAB_RIGHT,
+                                                PANGO_TAB_DECIMAL};
+            pango_tab_array_set_tab(tabs, static_cast<gint>(i), kAlign[tab.kind], ToPango(tab.position));
+            if (tab.kind == igTabStop::kDecimal)
+                pango_tab_array_set_decimal_point(tabs, static_cast<gint>(i), gunichar(tab.decimal));
+        }
+        pango_layout_set_tabs(mLayout, tabs);
+        pango_tab_array_free(tabs);
     }
     mBase = spans.empty() ? igTextSpan{} : spans.front();
     PangoFontDescription* font = DescriptionOf(mBase);
@@ -343,10 +358,24 @@ int igTextParagraph::ToUtf8(size_t offset) const {
     return mByteOf[std::min(offset, mUtf16Length)];
 }
 
+int igTextParagraph::NativeLineOffset(int line) const {
+    if (mIndent == 0) return 0;
+    const bool first = line == 0;
+    return ToPango(first ? std::max(mIndent, 0.0) : std::max(-mIndent, 0.0));
+}
+
+double igTextParagraph::LineIndent(size_t line) const {
+    return FromPango(NativeLineOffset(static_cast<int>(line)));
+}
+
 double igTextParagraph::XOfOffset(size_t offset) const {
     PangoRectangle strong{};
     pango_layout_get_cursor_pos(mLayout, ToUtf8(offset), &strong, nullptr);
-    return FromPango(strong.x);
+    if (mIndent == 0) return FromPango(strong.x);
+    int line = 0;
+    int x = 0;
+    pango_layout_index_to_line_x(mLayout, ToUtf8(offset), FALSE, &line, &x);
+    return FromPango(strong.x - NativeLineOffset(line));
 }
 
 size_t igTextParagraph::OffsetAtX(size_t line, double x) const {
@@ -386,8 +415,9 @@ std::vector<std::pair<double, double>> igTextParagraph::XRanges(size_t line, siz
     int* pairs = nullptr;
     int count = 0;
     pango_layout_line_get_x_ranges(native, ToUtf8(start), ToUtf8(end), &pairs, &count);
+    const int shift = NativeLineOffset(static_cast<int>(line));
     for (int i = 0; i < count; ++i)
-        ranges.emplace_back(FromPango(pairs[2 * i]), FromPango(pairs[2 * i + 1]));
+        ranges.emplace_back(FromPango(pairs[2 * i] - shift), FromPango(pairs[2 * i + 1] - shift));
     g_free(pairs);
     return ranges;
 }

@@ -50,6 +50,23 @@ struct igTextSpan {
     double rise{0};
 };
 
+/// A tab stop of a shaped paragraph: the position is from the paragraph's
+/// left edge; the characters after the tab start there (left), are centred
+/// on it, end there (right) or put their `decimal` character there.
+struct igTabStop {
+    enum Kind : uint8_t { kLeft, kCenter, kRight, kDecimal };
+    double position{0};
+    Kind kind{kLeft};
+    char16_t decimal{u'.'};
+};
+
+/// How a paragraph's lines sit: the first line `indent` further right than
+/// the others (negative: further left, a hanging indent), and its tab stops.
+struct igParagraphFormat {
+    double indent{0};
+    std::vector<igTabStop> tabs;
+};
+
 /// One paragraph shaped by the installed fonts: runs in their bidirectional
 /// order, joined scripts, fallback fonts for what the named face lacks, and
 /// word wrap by the Unicode line-breaking rules. Offsets are UTF-16 units of
@@ -81,8 +98,11 @@ public:
     /// vertical writing, laid out along x as any line and drawn turned a
     /// quarter clockwise, the characters that stand upright in columns (East
     /// Asian ones, emoji) turned back each in its own advance.
+    /// `wrapWidth` is the room of the lines the indent does not move. Every x a paragraph gives (caret,
+    /// ranges, hit tests) is from its own line's start, as its lines are
+    /// drawn: where a line starts is the caller's (LineIndent).
     igTextParagraph(std::u16string_view text, const std::vector<igTextSpan>& spans, double wrapWidth,
-                    Alignment alignment, bool vertical = false);
+                    Alignment alignment, bool vertical = false, const igParagraphFormat& format = {});
     ~igTextParagraph();
     igTextParagraph(const igTextParagraph&) = delete;
     igTextParagraph& operator=(const igTextParagraph&) = delete;
@@ -113,8 +133,13 @@ public:
     std::vector<GlyphBox> GetGlyphBoxes() const;
 
     PangoLayout* GetNativeLayout() const { return mLayout; }
+    /// How far right of the paragraph's left edge the line starts.
+    double LineIndent(size_t line) const;
 
 private:
+    /// The line's start as the native layout places it (its indent), in its units.
+    int NativeLineOffset(int line) const;
+    double mIndent{0};
     size_t ToUtf16(int byteIndex) const;
     int ToUtf8(size_t offset) const;
 

@@ -23,10 +23,10 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49173, 49182},   // show or hide the status toolbar; maximize or restore the window; text size
                       // bigger, smaller, next and previous listed size; ruler units; duplicate the
                       // selected layout objects
-    {49184, 49220},   // the listed text sizes; another size from the size dialog, the last one chosen;
+    {49184, 49221},   // the listed text sizes; another size from the size dialog, the last one chosen;
                       // text styles; text alignment, across and up and down; single and double
-                      // line spacing
-    {49223, 49226},   // recover a damaged file; save a copy; the listed text sizes
+                      // line spacing; the paragraph dialog
+    {49223, 49227},   // recover a damaged file; save a copy; the listed text sizes; the tab dialog
     {49245, 49246},   // paste text only; insert a value from the field's index
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound
     {49253, 49255},   // refresh a container's display; zoom in and out
@@ -44,8 +44,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50167, 50168},   // export records; send mail for the record
     {50170, 50172},   // import records from a file; modify the last find; perform find
     {50190, 50192},   // replace field contents; delete without asking; new record
-    {50195, 50199},   // relookup field contents; sort records; view as form, as list, as table
-    {50201, 50201},   // use system formats
+    {50195, 50201},   // relookup field contents; sort records; view as form, as list, as table;
+                      // the text ruler; use system formats
     {50204, 50204},   // formatting bar
     {50206, 50211},   // table view: column width, sort up and down; new, duplicate and delete record
     {50213, 50217},   // unsort; constrain and extend the found set; insert a picture into the
@@ -70,6 +70,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid
     {51174, 51176},   // save or revert the layout's changes; group the selected objects
+    {51194, 51194},   // rulers in layout mode
     {51197, 51197},   // show grid
     {51203, 51203},   // show guides
     {51228, 51228},   // formatting bar (layout)

@@ -13,6 +13,7 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layoutmode/commands/LayoutSaving.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -166,6 +167,15 @@ constexpr Handler kOtherTextColor = [](const CommandContext& c) { DoOtherTextCol
 constexpr Handler kAbout = [](const CommandContext& c) { DoAboutCommand(c.window); };
 constexpr Handler kSendMail = [](const CommandContext& c) { DoSendMailCommand(c.window); };
 constexpr Handler kInspector = [](const CommandContext&) { GetInspectorUI().ToggleInspector(); };
+constexpr Handler kTabs = [](const CommandContext& c) { DoTabsCommand(c.window); };
+/// View/Rulers in layout mode: both rulers shown or hidden.
+constexpr Handler kLayoutRulers = [](const CommandContext& c) {
+    auto* window = dynamic_cast<OVDocWindow*>(c.window);
+    if (!window || window->GetUserMode() != Quarn::DataEntryView::kLayoutMode) return;
+    window->SetFlag(OVDocWindow::kLayoutRulersFlag, !window->HasFlag(OVDocWindow::kLayoutRulersFlag));
+    if (ScrollerViewController* scroller = window->GetScrollerViewController()) scroller->Update(false);
+    window->UpdateRulers();
+};
 
 using enum Finish;
 
@@ -194,6 +204,7 @@ constexpr CommandRow kFixedCommands[] = {
     {49223, 49223, kRecover, kProps, false},
     {49224, 49224, kFile, kProps, false},
     {49225, 49226, kFontSize, kDirty, false},
+    {49227, 49227, kTabs, kDirty, false},
     {49236, 49236, kStatusArea, kDirty, true},
     {49242, 49244, kInsert, kDirty, false},
     {49245, 49245, kEdit, kDirty, false},
@@ -279,6 +290,7 @@ constexpr CommandRow kFixedCommands[] = {
     {51174, 51175, kLayoutChanges, kDirty, true},
     {51176, 51179, kLayoutStyle, kDirty, false},
     {51181, 51185, kLayoutStyle, kDirty, false},
+    {51194, 51194, kLayoutRulers, kProps, true},
     {51197, 51197, kGridOrGuideSwitch, kProps, true},
     {51203, 51203, kGridOrGuideSwitch, kProps, true},
     {51221, 51221, kPalette, kDirty, true},

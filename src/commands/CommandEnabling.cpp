@@ -794,7 +794,7 @@ constexpr RuleRow kRules[] = {
     {49184, 49196, UpdateTextFormatRule},
     {49197, 49221, UpdateTextFormatRule},
     {49222, 49224, UpdateFileCommandUI},
-    {49225, 49226, UpdateTextFormatRule},
+    {49225, 49227, UpdateTextFormatRule},
     {49236, 49236, UpdateFindInStatusUI},
     {49242, 49248, EditCommandRule},
     {49249, 49250, UpdateRecordNavigationUI},

@@ -29,6 +29,8 @@ void DoRulerUnitsCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoTextStyleCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoTextAlignCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoLineSpacingCommand(Quarn::OVWindowModel* window, uint32_t command);
+/// Format/Tabs...: the tab dialog of the text being typed into.
+void DoTabsCommand(Quarn::OVWindowModel* window);
 void DoWindowCommand(Quarn::OVWindowModel& window, uint32_t command);
 void RunStatusAreaCommand(Quarn::OVWindowModel& window);
 void DoInsertCommand(Quarn::OVWindowModel* window, uint32_t command);

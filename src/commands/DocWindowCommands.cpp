@@ -12,7 +12,9 @@
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "definitions/DefineValueListDialog.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/SpellCommands.h"
+#include "entry/TextRulerState.h"
 #include "files/FileRecover.h"
 #include "exchange/container/ContainerInsert.h"
 #include "exchange/export/OVExportManagerUI.h"
@@ -25,6 +27,7 @@
 #include "layoutmode/commands/LayoutSaving.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/TriggerAction.h"
 #include "print/PrintDialogs.h"
@@ -214,11 +217,37 @@ bool CanInsertFromIndex(OVWindowModel& window) {
            (!window.GetFileUser().IsReadOnly() && !field.HasAnyOfOptions(kNotWritable));
 }
 
+namespace {
+
+/// The layout's text ruler (layout flag 4096) on or off, kept with the layout.
+DBError ToggleTextRuler(OVWindowModel& window) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    OVDocWindow* doc = AsDocWindow(&window);
+    if (!layout || !doc) return DBError();
+    if (DBError error = layout->Open(); error.IsError()) return error;
+    const bool on = StepHas(StepFlags::kSetsState) ? StepHas(StepFlags::kStateOn)
+                                                   : !layout->HasLayoutFlag(Quarn::OVLayout::kTextRulerFlag);
+    uint64_t flags = layout->GetLayoutFlags() & ~uint64_t(Quarn::OVLayout::kTextRulerFlag);
+    if (on) flags |= Quarn::OVLayout::kTextRulerFlag;
+    layout->SetLayoutFlags(flags);
+    layout->SetDirty(true);
+    if (DBError error = layout->Commit(); error.IsError()) {
+        layout->Abort();
+        (void)layout->Open();
+        return error;
+    }
+    if (ScrollerViewController* scroller = doc->GetScrollerViewController()) scroller->Update(false);
+    (void)UpdateTextRulerState(*doc, true);
+    doc->GetRefreshCoordinator().RequestFullRefresh();
+    return DBError();
+}
+
+} // namespace
+
 DBError DoRulerOrSystemFormatsCommand(OVWindowModel* window, uint32_t command) {
     if (!window) return DBError();
     constexpr uint32_t kTextRuler = 50200, kUseSystemFormats = 50201;
-    // The text ruler is not built: its toggle does nothing.
-    if (command == kTextRuler) return NotBuilt();
+    if (command == kTextRuler) return ToggleTextRuler(*window);
     if (command != kUseSystemFormats) return DBError();
     if (!HasForeignFormats(*window) || !ExitActiveObjectForCommand(*window, command)) return DBError();
     const bool on = StepHas(StepFlags::kSetsState) ? StepHas(StepFlags::kStateOn)

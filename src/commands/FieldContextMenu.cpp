@@ -6,6 +6,8 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBResource.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/RulerViewController.h"
+#include "entry/ParagraphDialogs.h"
 #include "app/WindowList.h"
 #include "entry/ContextMenuHooks.h"
 #include "entry/SpellCommands.h"
@@ -304,4 +306,6 @@ void InstallContextMenus() {
     hooks.fieldMenu = &ShowFieldContextMenu;
     hooks.windowMenu = &ShowDocWindowContextMenu;
     SetContextMenuHooks(hooks);
+    // The text ruler's double click on a tab opens the tab dialog.
+    RulerViewController::SetTabSettingsOpener(&OpenTabDialog);
 }

@@ -8,6 +8,8 @@
 #include "constants/FontSizes.h"
 #include "dbcore/DBFontManager.h"
 #include "docwindow/OVDocWindow.h"
+#include "entry/ParagraphDialogs.h"
+#include "entry/TextRulerState.h"
 #include "layoutmode/commands/ColorLineCommands.h"
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropertyManagers.h"
@@ -38,6 +40,7 @@ constexpr uint32_t kAlignLeft = 49212, kAlignFull = 49215, kAlignTop = 49216, kA
 constexpr uint32_t kOtherTextColor = 54284;
 constexpr uint32_t kTextColorBlock = 0xA300;
 constexpr uint32_t kSingleSpacing = 49219, kDoubleSpacing = 49220, kOtherSpacing = 49221;
+constexpr uint32_t kTabsCommand = 49227;
 constexpr uint32_t kOtherSize = 49195, kCustomSize = 49196;
 // The Font menu: an item for each face, numbered from the block's first.
 constexpr int kFontMenuId = 181;
@@ -281,11 +284,19 @@ void DoOtherTextColorCommand(Quarn::OVWindowModel* window) {
 }
 
 void DoLineSpacingCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    if (command == kOtherSpacing) {
+        if (OVDocWindow* document = DocumentOf(window)) (void)OpenParagraphDialog(*document, false);
+        return;
+    }
     if (command != kSingleSpacing && command != kDoubleSpacing) return;
     SelectionPropMgr* props = CurrentProps(window);
     if (!props) return;
     props->GetProp(PropKeys::PgfLeadingUnits)->SetInt(0);
     props->GetProp(PropKeys::PgfLeadingSpace)->SetFloat(command == kSingleSpacing ? 1.0F : 2.0F);
+}
+
+void DoTabsCommand(Quarn::OVWindowModel* window) {
+    if (OVDocWindow* document = DocumentOf(window)) (void)OpenTabDialog(*document, -1);
 }
 
 void DoRulerUnitsCommand(Quarn::OVWindowModel* window, uint32_t command) {
@@ -372,8 +383,15 @@ void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t comma
         ui.SetRadio(!vertical.IsMixed() && vertical.IsEnabled() && vertical.GetUInt() == command - kAlignTop);
         return;
     }
+    if (command == kOtherSpacing || command == kTabsCommand) {
+        // The paragraph and tab dialogs set what the text being typed into
+        // shows; layout-mode objects keep no indents or tabs of their own.
+        OVDocWindow* document = DocumentOf(window);
+        ui.Enable(document && document->GetUserMode() != Quarn::DataEntryView::kLayoutMode &&
+                  props->GetTypedText() && CanEditTextRuler(*document));
+        return;
+    }
     if (command >= kSingleSpacing && command <= kOtherSpacing) {
-        // The paragraph dialog is not built: its item stays greyed.
         const Prop& spacing = *props->GetProp(PropKeys::PgfLeadingSpace);
         const Prop& units = *props->GetProp(PropKeys::PgfLeadingUnits);
         ui.Enable(command != kOtherSpacing && CanFormatWith(window, spacing));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/TextStyles.h"
 #include "ovengine/ActiveObjectBase.h"
 
 struct ViewEvent;
@@ -24,6 +25,14 @@ public:
     /// runs, and the alignment (0 the field's, 1 left to 4 full) and line
     /// spacing (hundredths of a line, 0 the field's) of its lines.
     virtual void KeepTypedTextLook(uint8_t /*alignment*/, uint16_t /*lineSpacing*/) {}
+    /// The paragraph settings of the typed text (alignment, line spacing in
+    /// lines, indents and tab stops, lengths in points), every one enabled;
+    /// false when no text is being typed into.
+    virtual bool GetTypedParagraphStyle(Quarn::ParagraphStyle& /*style*/) const { return false; }
+    /// Gives the typed text the enabled settings of the style as one step
+    /// that Undo takes back; false when there is no such text or it may not
+    /// change, or the settings do not fit it (nothing changes then).
+    virtual bool ApplyTypedParagraphStyle(const Quarn::ParagraphStyle& /*style*/) { return false; }
     /// The portal row being edited; the null key when the entry is not in a portal.
     const Quarn::KTSerialKey<9>& GetActiveRowKey() const { return GetPortalRow(); }
     /// Puts the active object back into its view after the views were laid out again.

@@ -138,6 +138,8 @@ public:
     XInteractiveText* GetInteractiveText() const { return mText.get(); }
     XInteractiveText* GetTypedText() override;
     void KeepTypedTextLook(uint8_t alignment, uint16_t lineSpacing) override;
+    bool GetTypedParagraphStyle(Quarn::ParagraphStyle& style) const override;
+    bool ApplyTypedParagraphStyle(const Quarn::ParagraphStyle& style) override;
     void OnLoadField() override;
     /// Text typed or committed by an input method, with the range of the text
     /// it replaces (none: the selection); the rules of a typed character.

@@ -22,6 +22,7 @@
 #include "win/WinKeyState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 using Quarn::CoordPoint;
@@ -146,11 +147,81 @@ XInteractiveText* ActiveObject::GetTypedText() {
 
 void ActiveObject::KeepTypedTextLook(uint8_t alignment, uint16_t lineSpacing) {
     if (!mText) return;
-    Quarn::DBTextStyles styles;
+    // Indents and tabs stay as they were.
+    Quarn::DBTextStyles styles = GetTextStyles();
     styles.runs = ReadValueRuns(*mText);
     styles.alignment = alignment;
     styles.lineSpacing = lineSpacing;
     SetTextStyles(std::move(styles));
+}
+
+namespace {
+
+int32_t Hundredths(double points) {
+    return int32_t(std::lround(points * 100));
+}
+
+} // namespace
+
+bool ActiveObject::GetTypedParagraphStyle(Quarn::ParagraphStyle& style) const {
+    if (!mText || !const_cast<ActiveObject*>(this)->GetTypedText()) return false;
+    const Quarn::DBTextStyles& own = GetTextStyles();
+    style = {};
+    // The value's own alignment, else what the field gives its lines.
+    style.SetAlignment(own.alignment > 0 ? own.alignment : mText->GetAlignment() + 1);
+    style.SetMeasure(Quarn::ParagraphStyle::kMeasureIndentLeft, own.leftIndent / 100.0);
+    style.SetMeasure(Quarn::ParagraphStyle::kMeasureIndentRight, own.rightIndent / 100.0);
+    style.SetMeasure(Quarn::ParagraphStyle::kMeasureIndentFirst, own.firstIndent / 100.0);
+    style.SetMeasure(Quarn::ParagraphStyle::kMeasureLeading, own.lineSpacing ? own.lineSpacing / 100.0 : 1.0);
+    style.SetLeadingUnits(0);
+    std::vector<Quarn::ParagraphStyle::TabInfo> tabs;
+    for (const Quarn::DBTabStop& tab : own.tabs)
+        tabs.push_back({tab.position / 100.0, tab.type, tab.fill, tab.alignment});
+    style.SetTabs(std::move(tabs));
+    return true;
+}
+
+bool ActiveObject::ApplyTypedParagraphStyle(const Quarn::ParagraphStyle& style) {
+    using Quarn::ParagraphStyle;
+    if (!mText || !GetTypedText()) return false;
+    Quarn::DBTextStyles styles = GetTextStyles();
+    styles.runs = ReadValueRuns(*mText);
+    if (style.IsEnabled(ParagraphStyle::kAlignment)) {
+        if (style.GetAlignment() < 1 || style.GetAlignment() > 4) return false;
+        styles.alignment = uint8_t(style.GetAlignment());
+    }
+    const auto take = [&](uint32_t bit, ParagraphStyle::Measure which, int32_t& into) {
+        if (style.IsEnabled(bit)) into = Hundredths(style.GetMeasure(which));
+    };
+    take(ParagraphStyle::kIndentLeft, ParagraphStyle::kMeasureIndentLeft, styles.leftIndent);
+    take(ParagraphStyle::kIndentRight, ParagraphStyle::kMeasureIndentRight, styles.rightIndent);
+    take(ParagraphStyle::kIndentFirst, ParagraphStyle::kMeasureIndentFirst, styles.firstIndent);
+    // The first line never starts left of the text.
+    styles.firstIndent = std::max(styles.firstIndent, -styles.leftIndent);
+    if (style.IsEnabled(ParagraphStyle::kLeading)) {
+        // The engine spaces lines by lines: points count 16 to a line.
+        double lines = style.GetMeasure(ParagraphStyle::kMeasureLeading);
+        if (style.IsEnabled(ParagraphStyle::kLeadingUnits) && style.GetLeadingUnits() != 0) lines /= 16;
+        if (!(lines >= 0.5 && lines <= 10)) return false;
+        styles.lineSpacing = lines == 1 ? 0 : uint16_t(std::lround(lines * 100));
+    }
+    if (style.IsEnabled(ParagraphStyle::kTabs)) {
+        styles.tabs.clear();
+        for (const ParagraphStyle::TabInfo& tab : style.GetTabs())
+            styles.tabs.push_back({Hundredths(tab.position), uint8_t(std::clamp(tab.alignment, 1, 4)),
+                                   tab.decimal ? tab.decimal : u'.', tab.fill});
+        std::sort(styles.tabs.begin(), styles.tabs.end(),
+                  [](const Quarn::DBTabStop& a, const Quarn::DBTabStop& b) { return a.position < b.position; });
+    }
+    // What the stored form cannot hold is refused whole.
+    Quarn::DBData probe;
+    if (probe.SetAsText(GetTextObj().empty() ? Quarn::unistring(u" ") : GetTextObj()).IsError()) return false;
+    Quarn::DBTextStyles check = styles;
+    if (GetTextObj().empty()) check.runs.clear();
+    if (!probe.SetTextStyles(check)) return false;
+    if (ChangeTextStyles(std::move(styles)).IsError()) return false;
+    OnLoadField();
+    return true;
 }
 
 void ActiveObject::SetupTextOptions() {

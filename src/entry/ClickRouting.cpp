@@ -2,6 +2,7 @@
 #include "entry/ContextMenuHooks.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/CVRulerView.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
@@ -276,6 +277,11 @@ IEventHookContext::Target WindowEventHookContext::FindTarget(const ViewEvent& ev
     }
     target.belongsToActiveObject =
         view && (view->IsDescendantOf(&mView) || (objectView && objectView == mView.GetActiveView()));
+    // The text ruler edits the paragraphs of the text being typed into: a
+    // press on it keeps the field entered.
+    if (const auto* ruler = Enclosing<CVRulerView>(view);
+        ruler && ruler->GetRulerController() && ruler->GetRulerController()->IsTextRuler())
+        target.belongsToActiveObject = true;
     return target;
 }
 

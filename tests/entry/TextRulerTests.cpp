@@ -4,6 +4,8 @@
 #include "DocWindowFixture.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/RulerViewController.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/ActiveObject.h"
 #include "entry/TextRulerState.h"
 #include "ovengine/ActiveObjectBase.h"
@@ -11,6 +13,9 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -78,6 +83,79 @@ TEST_F(TextRulerTest, TheTextRulerIsLiveOnlyForAFieldsTextItMayChange) {
         ASSERT_FALSE(active.ExitObject(true).IsError()) << c.what;
         EXPECT_FALSE(window->IsTextRulerLive()) << c.what << ": leaving the field ends it";
     }
+}
+
+} // namespace
+
+namespace {
+
+using Quarn::ParagraphStyle;
+
+// The text ruler's markers over City being typed into: each drag writes the
+// text's paragraph settings, within the limits the markers keep.
+TEST_F(TextRulerTest, DraggingTheMarkersChangesTheTypedTextsParagraphSettings) {
+    SetTextRuler(true);
+    ASSERT_FALSE(window->GotoObject(field->GetKey()).IsError());
+    auto& active = dynamic_cast<ActiveObject&>(*window->Quarn::OVWindowModel::GetActiveObject());
+    ASSERT_FALSE(active.SetText(u"Hello world").IsError());
+    ScrollerViewController* scroller = window->GetScrollerViewController();
+    ASSERT_NE(scroller, nullptr);
+    scroller->Update(false);
+    (void)UpdateTextRulerState(*window, true);
+    RulerViewController& ruler = *scroller->GetHorizontalRulerController();
+    ASSERT_TRUE(ruler.IsTextRuler());
+    const float width = float(ruler.GetTextAreaWidth());
+    ASSERT_GT(width, 60);
+    const auto marker = [&](int index) { return ruler.GetMarker(tagRulerMarker::kParagraph, index); };
+    const auto moved = [](tagRulerMarker m, float position) {
+        m.position = position;
+        return m;
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int32_t left, right, first;
+        std::vector<int32_t> tabs;
+    };
+    const Step steps[] = {
+        {"the left margin: the first line goes with it",
+         [&] { ruler.ApplyMarker(moved(marker(tagRulerMarker::kLeftMargin), 36), false); }, 3600, 0, 0, {}},
+        {"the first line a quarter inch back: a hanging indent",
+         [&] { ruler.ApplyMarker(moved(marker(tagRulerMarker::kFirstLine), 18), false); }, 3600, 0, -1800, {}},
+        {"the left margin with Alt: the first line keeps its place",
+         [&] { ruler.ApplyMarker(moved(marker(tagRulerMarker::kLeftMargin), 40), true); }, 4000, 0, -2200, {}},
+        {"the right margin", [&] { ruler.ApplyMarker(moved(marker(tagRulerMarker::kRightMargin), width - 10), false); },
+         4000, 1000, -2200, {}},
+        {"a new tab", [&] { ruler.InsertTabAt(50); }, 4000, 1000, -2200, {5000}},
+        {"another before it", [&] { ruler.InsertTabAt(20); }, 4000, 1000, -2200, {2000, 5000}},
+        {"the first tab dragged past the second",
+         [&] { ruler.ApplyMarker(moved(ruler.GetMarker(tagRulerMarker::kTab, 0), 55), false); }, 4000, 1000, -2200,
+         {5000, 5500}},
+        {"a tab dragged off the ruler", [&] { ruler.RemoveTabMarker(ruler.GetMarker(tagRulerMarker::kTab, 1)); },
+         4000, 1000, -2200, {5000}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const Quarn::DBTextStyles& styles = active.GetTextStyles();
+        EXPECT_EQ(styles.leftIndent, step.left) << step.what;
+        EXPECT_EQ(styles.rightIndent, step.right) << step.what;
+        EXPECT_EQ(styles.firstIndent, step.first) << step.what;
+        std::vector<int32_t> tabs;
+        for (const Quarn::DBTabStop& tab : styles.tabs) tabs.push_back(tab.position);
+        EXPECT_EQ(tabs, step.tabs) << step.what;
+    }
+    EXPECT_EQ(ruler.GetMarkerCount(tagRulerMarker::kTab), 1);
+    // The limits keep the margins apart and inside the text's width.
+    const tagRulerMarker left = marker(tagRulerMarker::kLeftMargin);
+    EXPECT_FLOAT_EQ(ruler.GetMinPosition(left, false), 22);
+    EXPECT_FLOAT_EQ(ruler.GetMaxPosition(left, false), width - 10 - 2);
+    EXPECT_FLOAT_EQ(ruler.GetMinPosition(marker(tagRulerMarker::kRightMargin), false), 42);
+    EXPECT_FLOAT_EQ(ruler.GetMaxPosition(marker(tagRulerMarker::kRightMargin), false), width);
+    EXPECT_FLOAT_EQ(ruler.GetMaxPosition(marker(tagRulerMarker::kFirstLine), false), width - 10 - 2);
+    // One drag is one step: Undo takes the last back.
+    ASSERT_FALSE(active.DoUndo().IsError());
+    EXPECT_EQ(active.GetTextStyles().tabs.size(), 2u);
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(TypedTextFormatTest, TheItemsAreEnabledWhereTheyChangeWhatIsTyped) {
         {"alignment with a caret", 2, 2, kAlignCenter, true},
         {"double spacing with a caret", 2, 2, kDoubleSpacing, true},
         {"single spacing", 0, 5, kSingleSpacing, true},
-        {"other spacing: its dialog is not built", 0, 5, kOtherSpacing, false},
+        {"other spacing: the paragraph dialog", 0, 5, kOtherSpacing, true},
         {"small caps: the text engine draws none", 0, 5, kSmallCaps, false},
         {"up and down alignment: layout mode's", 0, 5, kAlignTop, false},
     };

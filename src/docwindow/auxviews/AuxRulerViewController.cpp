@@ -241,6 +241,8 @@ IView* AuxRulerViewController::GetPartContentView() const {
 void AuxRulerViewController::RemovePartContent() {
     if (IView* content = GetPartContentView(); content && content->GetParent()) content->RemoveFromParent();
     mPartContentID = 0;
+    // A band that shows no part (a ruler) draws itself whatever happens to parts.
+    if (GetViewPartKind() == kNoPartKind) return;
     if (CVAuxRulerView* band = GetAuxView()) band->SetDoesDrawContent(false);
 }
 

@@ -7,7 +7,9 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -16,6 +18,18 @@ using Quarn::CoordPoint;
 using Quarn::CoordRect;
 
 namespace {
+
+/// The drag line: grey, and never in the way of a click.
+class RulerDragLineView : public IView {
+public:
+    RulerDragLineView() = default;
+    void DrawView(IGraphics& graphics, const CoordRect&) override {
+        graphics.SetFillColor({0.404f, 0.404f, 0.404f, 1.0f});
+        graphics.FillRect(GetBounds());
+    }
+    IView* HitTest(CoordPoint) override { return nullptr; }
+};
+
 const igColor kBackgroundColor{0.796f, 0.796f, 0.796f, 1.0f};
 const igColor kScaleColor{0.317f, 0.317f, 0.317f, 1.0f};
 constexpr double kLabelFontSize = 10;
@@ -81,6 +95,8 @@ std::vector<RulerTick> ComputeRulerTicks(const RulerScale& scale, double visible
 
 void CVRulerView::InitRuler(bool vertical, double textHeight) {
     Init(true);
+    // A composite view draws nothing of its own unless told to.
+    SetDoesDrawContent(true);
     mVertical = vertical;
     mTextHeight = textHeight;
 }
@@ -127,6 +143,7 @@ void CVRulerView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
     DrawBackground(graphics);
     DrawTextArea(graphics);
     DrawScale(graphics);
+    DrawMarkers(graphics);
     if (PointerLineApplies() && mPointerLine >= 0) {
         const CoordRect bounds = GetBounds();
         graphics.SaveState();
@@ -274,15 +291,207 @@ bool CVRulerView::OffersGuides() const {
 bool CVRulerView::OnMouseDown(const ViewEvent& event) {
     // A left press drags a guide out only where guides may be edited; where
     // they may not, the press leaves the layout as it was.
-    if (event.button == ViewEvent::kRightButton && mRuler)
+    if (event.button == ViewEvent::kRightButton && mRuler) {
         mRuler->ShowUnitsMenu(ConvertPointToView(event.location, nullptr));
+        return true;
+    }
+    if (event.button != ViewEvent::kLeftButton || !IsTextRuler() || !mRuler->CanEditMarkers()) return true;
+    const CoordPoint at = ConvertPointFromView(event.location, nullptr);
+    tagRulerMarker marker = HitTestMarker(at);
+    const RulerScale scale = GetScale();
+    if (!marker.IsValid() && GetTextArea().Contains(at))
+        marker = RulerViewController::MakeNewTabMarker(float((at.x - scale.textLeft) / scale.zoom));
+    if (!marker.IsValid()) return true;
+    if (event.clickCount == 2) {
+        mRuler->OpenTabSettings(marker);
+        return true;
+    }
+    mAlt = (event.modifiers & ViewEvent::kAlt) != 0;
+    mDragged = marker;
+    mCompanion = mRuler->MakeCompanionMarker(marker, mAlt);
+    mMarkerDrag = true;
+    BeginDragLine();
+    NeedsDisplay(true);
     return true;
+}
+
+void CVRulerView::BeginDragLine() {
+    EndDragLine();
+    IView* top = GetTopLevelView();
+    if (!top || top == this) return;
+    auto* line = new RulerDragLineView;
+    Viewkit::AutoReleaseView(line);
+    top->AddChild(line);
+    mDragLine = line->ID();
+    MoveDragLine();
+}
+
+void CVRulerView::MoveDragLine() {
+    IView* line = IView::ViewByIDIfExists(mDragLine);
+    IView* top = GetTopLevelView();
+    if (!line || !top) return;
+    const RulerScale scale = GetScale();
+    const CoordPoint from =
+        ConvertPointToView({scale.textLeft + mDragged.position * scale.zoom, GetBounds().Bottom()}, top);
+    // Down to the text's bottom, or the window's where the text runs on below it.
+    const CoordRect text = mRuler->GetTextAreaInView(top);
+    const double bottom = text.IsEmpty() ? double(top->GetBounds().Bottom()) : double(text.Bottom());
+    line->SetFrame({std::floor(double(from.x)), from.y, 1, std::max(0.0, bottom - double(from.y))});
+    // A tab dragged off the ruler shows no line: it goes when let go.
+    line->SetVisible(mDragged.placement != 3);
+    line->NeedsDisplay(true);
+}
+
+void CVRulerView::EndDragLine() {
+    if (IView* line = IView::ViewByIDIfExists(mDragLine)) line->RemoveFromParent();
+    mDragLine = 0;
+}
+
+bool CVRulerView::OnMouseDrag(const ViewEvent& event) {
+    if (!mMarkerDrag) return true;
+    MoveMarker(ConvertPointFromView(event.location, nullptr));
+    return true;
+}
+
+void CVRulerView::MoveMarker(CoordPoint point) {
+    const RulerScale scale = GetScale();
+    const float old = mDragged.position;
+    const float wanted = float((point.x - scale.textLeft) / scale.zoom);
+    const float low = mRuler->GetMinPosition(mDragged, mAlt);
+    const float high = mRuler->GetMaxPosition(mDragged, mAlt);
+    const float moved = wanted <= low ? low : wanted >= high ? high : wanted;
+    const int placement = mDragged.placement;
+    if (moved != old) {
+        mDragged.position = moved;
+        if (mCompanion.IsValid() && mCompanion.kind == tagRulerMarker::kParagraph)
+            mCompanion.position += moved - old;
+    }
+    // A tab dragged below the ruler's baseline comes off it.
+    if (mDragged.removable) mDragged.placement = point.y >= Baseline() ? 3 : 1;
+    if (mDragged.placement != placement || moved != old) NeedsDisplay(true);
+    MoveDragLine();
 }
 
 std::string CVRulerView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
     return Quarn::DBResource::GetResourceString(129, mVertical ? 1311 : 1310).ToUTF8();
 }
 
-bool CVRulerView::OnMouseUp(const ViewEvent&) {
+bool CVRulerView::OnMouseUp(const ViewEvent& event) {
+    if (!mMarkerDrag || event.button == ViewEvent::kRightButton) return true;
+    mMarkerDrag = false;
+    EndDragLine();
+    const tagRulerMarker dragged = mDragged;
+    const bool alt = mAlt;
+    mDragged = mCompanion = tagRulerMarker();
+    mAlt = false;
+    if (dragged.isNew) {
+        if (dragged.placement != 3) mRuler->InsertTabAt(dragged.position);
+    } else if (dragged.removable && dragged.placement == 3) {
+        mRuler->RemoveTabMarker(dragged);
+    } else {
+        mRuler->ApplyMarker(dragged, alt);
+    }
+    NeedsDisplay(true);
     return true;
+}
+
+CoordRect CVRulerView::GetMarkerRect(const tagRulerMarker& marker) const {
+    // The markers' sizes, by image: first line, margins, then the tabs.
+    constexpr double kWidths[] = {13, 13, 13, 11, 11, 11, 11};
+    constexpr double kHeights[] = {3, 7, 7, 12, 12, 12, 12};
+    const int image = std::clamp(marker.image, 0, 6);
+    const RulerScale scale = GetScale();
+    const double width = kWidths[image];
+    const double height = kHeights[image];
+    const double b = Baseline();
+    const double centre = scale.textLeft + marker.position * scale.zoom;
+    double top = b - height;
+    switch (marker.placement) {
+    case 0: top = b - 11; break;
+    case 1: top = b - 14; break;
+    case 3: top = b - height / 2; break;
+    default: break;
+    }
+    return {centre - width / 2, top, width, height};
+}
+
+tagRulerMarker CVRulerView::HitTestMarker(CoordPoint point) const {
+    if (!mRuler || !IsTextRuler()) return {};
+    for (int index : {tagRulerMarker::kLeftMargin, tagRulerMarker::kRightMargin, tagRulerMarker::kFirstLine}) {
+        const tagRulerMarker marker = mRuler->GetMarker(tagRulerMarker::kParagraph, index);
+        CoordRect rect = GetMarkerRect(marker);
+        if (index == tagRulerMarker::kFirstLine) rect = {rect.x, rect.y - 1, rect.width, rect.height + 2};
+        if (marker.IsValid() && rect.Contains(point)) return marker;
+    }
+    for (int i = 0; i < mRuler->GetMarkerCount(tagRulerMarker::kTab); ++i) {
+        const tagRulerMarker marker = mRuler->GetMarker(tagRulerMarker::kTab, i);
+        if (marker.IsValid() && GetMarkerRect(marker).Contains(point)) return marker;
+    }
+    return {};
+}
+
+void CVRulerView::DrawMarkers(IGraphics& graphics) {
+    if (!mRuler || !IsTextRuler()) return;
+    const int tabs = mRuler->GetMarkerCount(tagRulerMarker::kTab);
+    for (int i = 0; i < tabs; ++i) {
+        const tagRulerMarker marker = mRuler->GetMarker(tagRulerMarker::kTab, i);
+        // The tab being dragged shows where the drag has it.
+        if (mMarkerDrag && mDragged.kind == marker.kind && mDragged.index == marker.index) continue;
+        DrawMarker(graphics, marker);
+    }
+    for (int index : {tagRulerMarker::kLeftMargin, tagRulerMarker::kRightMargin, tagRulerMarker::kFirstLine}) {
+        const tagRulerMarker marker = mRuler->GetMarker(tagRulerMarker::kParagraph, index);
+        const bool moving = mMarkerDrag && ((mDragged.kind == marker.kind && mDragged.index == marker.index) ||
+                                            (mCompanion.kind == marker.kind && mCompanion.index == marker.index &&
+                                             mCompanion.IsValid() && !mCompanion.isNew));
+        if (!moving) DrawMarker(graphics, marker);
+    }
+    if (!mMarkerDrag) return;
+    if (mCompanion.IsValid() && !mCompanion.isNew) DrawMarker(graphics, mCompanion);
+    if (mDragged.IsValid()) DrawMarker(graphics, mDragged);
+}
+
+void CVRulerView::DrawMarker(IGraphics& graphics, const tagRulerMarker& marker) {
+    const RulerScale scale = GetScale();
+    if (marker.position > (scale.textWidth / scale.zoom + 1)) return;
+    const CoordRect r = GetMarkerRect(marker);
+    const double centre = r.x + r.width / 2;
+    graphics.SaveState();
+    graphics.SetAntiAlias(true);
+    graphics.SetFillColor(igColor::kBlack);
+    graphics.SetStrokeColor(igColor::kBlack);
+    graphics.SetStrokeWidth(1);
+    const auto triangle = [&](CoordPoint a, CoordPoint b, CoordPoint c) {
+        graphics.BeginPath();
+        graphics.MoveToPoint(a);
+        graphics.AddLineToPoint(b);
+        graphics.AddLineToPoint(c);
+        graphics.ClosePath();
+        graphics.FillPath();
+    };
+    switch (marker.image) {
+    case tagRulerMarker::kFirstLineImage:
+        // A bar over the first line's start.
+        graphics.FillRect(r);
+        break;
+    case tagRulerMarker::kLeftMarginImage:
+    case tagRulerMarker::kRightMarginImage:
+        // A triangle pointing up to the scale.
+        triangle({centre, r.y}, {r.Right(), r.Bottom()}, {r.x, r.Bottom()});
+        break;
+    default: {
+        // An upright stem with a foot: to the right for a left tab, both
+        // ways for a centred one, to the left for a right one; a decimal
+        // tab's centred foot carries a point.
+        const double foot = r.Bottom() - 1.5;
+        graphics.FillRect({centre - 0.75, r.y + 1, 1.5, r.height - 1});
+        const double leftEnd = marker.image == tagRulerMarker::kLeftTabImage ? centre - 0.75 : double(r.x);
+        const double rightEnd = marker.image == tagRulerMarker::kRightTabImage ? centre + 0.75 : double(r.Right());
+        graphics.FillRect({leftEnd, foot - 0.75, rightEnd - leftEnd, 1.5});
+        if (marker.image == tagRulerMarker::kDecimalTabImage)
+            graphics.FillRect({centre + 2, r.y + r.height / 2 - 1, 2, 2});
+        break;
+    }
+    }
+    graphics.RestoreState();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docwindow/auxviews/AuxRulerViewController.h"
+#include "docwindow/auxviews/RulerViewController.h"
 
 #include <cstdint>
 #include <string>
@@ -77,6 +78,8 @@ public:
     /// A right click opens the units menu.
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& event) override;
+    /// A marker of the text ruler follows the pointer.
+    bool OnMouseDrag(const ViewEvent& event) override;
     bool OnKeyDown(const ViewEvent&) override { return true; }
     bool OnKeyUp(const ViewEvent&) override { return true; }
     int32_t CharacterIndexAtPoint(Quarn::CoordPoint) override { return 0; }
@@ -86,6 +89,14 @@ public:
     /// Whether a left press outside text-ruler mode drags a new guide out of
     /// the ruler: only in layout mode, where the window's guides may be edited.
     bool OffersGuides() const;
+
+    /// Where a text-ruler marker is drawn, in the ruler's coordinates.
+    Quarn::CoordRect GetMarkerRect(const tagRulerMarker& marker) const;
+    /// The marker under a point of the ruler (paragraph markers first, then
+    /// the tabs); the empty marker when none is.
+    tagRulerMarker HitTestMarker(Quarn::CoordPoint point) const;
+    bool IsDraggingMarker() const { return mMarkerDrag; }
+    const tagRulerMarker& GetDraggedMarker() const { return mDragged; }
 
     bool Automation_IsIgnored() const { return false; }
     std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
@@ -111,6 +122,14 @@ private:
     bool IsTextRuler() const;
     double Baseline() const;
     void DrawTicks(IGraphics& graphics, bool vertical);
+    void DrawMarkers(IGraphics& graphics);
+    void DrawMarker(IGraphics& graphics, const tagRulerMarker& marker);
+    void MoveMarker(Quarn::CoordPoint point);
+    /// The thin line that runs from the ruler down through the text while a
+    /// marker is dragged, in the ruler's top-most view.
+    void BeginDragLine();
+    void MoveDragLine();
+    void EndDragLine();
 
     bool mVertical{false};
     float mZoom{1};
@@ -118,4 +137,10 @@ private:
     double mPointerLine{-1};
     Quarn::CoordRect mDrawRect;
     RulerViewController* mRuler{nullptr};
+    /// The marker being dragged and the one that moves with it.
+    bool mMarkerDrag{false};
+    bool mAlt{false};
+    tagRulerMarker mDragged;
+    tagRulerMarker mCompanion;
+    ViewID mDragLine{0};
 };

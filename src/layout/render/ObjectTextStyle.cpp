@@ -107,6 +107,12 @@ void ApplyValueStyles(const Quarn::DBTextStyles& styles, XText& text) {
     if (styles.alignment >= kValueAlignmentOffset)
         text.SetAlignment(int32_t(styles.alignment) - kValueAlignmentOffset);
     if (styles.lineSpacing > 0) text.SetLineSpacing(double(styles.lineSpacing) / 100.0);
+    // Indents and tabs are the value's alone: a field has none of its own.
+    text.SetIndents(styles.leftIndent / 100.0, styles.rightIndent / 100.0, styles.firstIndent / 100.0);
+    std::vector<XTabStop> tabs;
+    for (const Quarn::DBTabStop& tab : styles.tabs)
+        tabs.push_back({tab.position / 100.0, tab.type, tab.alignment});
+    text.SetTabStops(std::move(tabs));
 }
 
 std::vector<Quarn::DBTextStyleRun> ReadValueRuns(const XText& text) {

@@ -156,6 +156,24 @@ TEST(DBData, TextKeepsItsOwnStylesThroughStorageAndLosesThemWhenReplaced) {
         EXPECT_TRUE(cut.IsEmpty());
     }
 
+    // Indents and tab stops follow the runs; a value without them is stored as before.
+    DBTextStyles paragraph = styles;
+    paragraph.leftIndent = 3600;
+    paragraph.rightIndent = 1250;
+    paragraph.firstIndent = -1800;
+    paragraph.tabs = {{7200, DBTabStop::kLeft, u'.', 0}, {14400, DBTabStop::kDecimal, u',', u'.'}};
+    DBData indented;
+    ASSERT_FALSE(indented.SetAsText(u"Hello world").IsError());
+    ASSERT_TRUE(indented.SetTextStyles(paragraph));
+    bytes = Stored(indented);
+    EXPECT_EQ(bytes.size(), Stored(data).size() + 14 + 2 * 9);
+    ASSERT_TRUE(stored.Unflatten(bytes));
+    EXPECT_EQ(stored.GetTextStyles(), paragraph);
+    for (size_t size = Stored(data).size() + 1; size < bytes.size(); ++size) {
+        DBData cut;
+        EXPECT_FALSE(cut.Unflatten(std::span(bytes).first(size))) << size;
+    }
+
     ASSERT_FALSE(data.SetAsText(u"Hello").IsError());
     EXPECT_TRUE(data.GetTextStyles().IsEmpty());
     EXPECT_EQ(Stored(data)[0], DBData::kTypeText);
@@ -182,6 +200,30 @@ TEST(DBData, StylesThatDoNotFitTheTextAreRefused) {
     DBData overlapping;
     ASSERT_FALSE(overlapping.SetAsText(u"abcd").IsError());
     EXPECT_FALSE(overlapping.SetTextStyles({{{0, 3, 0, 12, 0, u""}, {2, 2, 0, 12, 0, u""}}, 0, 0}));
+    struct Layout {
+        const char* why;
+        int32_t left, right, first;
+        std::vector<DBTabStop> tabs;
+    };
+    const Layout layouts[] = {
+        {"negative left indent", -1, 0, 0, {}},
+        {"negative right indent", 0, -1, 0, {}},
+        {"indent past 32,000 points", DBTextStyles::kMaxIndent + 1, 0, 0, {}},
+        {"tab at 0", 0, 0, 0, {{0, DBTabStop::kLeft, u'.', 0}}},
+        {"tabs out of order", 0, 0, 0, {{200, DBTabStop::kLeft, u'.', 0}, {100, DBTabStop::kLeft, u'.', 0}}},
+        {"two tabs at one place", 0, 0, 0, {{100, DBTabStop::kLeft, u'.', 0}, {100, DBTabStop::kRight, u'.', 0}}},
+        {"tab type 5", 0, 0, 0, {{100, 5, u'.', 0}}},
+    };
+    for (const Layout& test : layouts) {
+        DBData data;
+        ASSERT_FALSE(data.SetAsText(u"abcd").IsError());
+        DBTextStyles styles;
+        styles.leftIndent = test.left;
+        styles.rightIndent = test.right;
+        styles.firstIndent = test.first;
+        styles.tabs = test.tabs;
+        EXPECT_FALSE(data.SetTextStyles(styles)) << test.why;
+    }
     DBData number;
     ASSERT_FALSE(number.SetAsText(u"12", DBData::kTypeNumber).IsError());
     EXPECT_FALSE(number.SetTextStyles({{{0, 1, 0, 12, 0, u""}}, 0, 0}));

@@ -508,3 +508,55 @@ TEST_F(XTextFontTest, APieceOfALongParagraphJoinsTheNextOnItsLine) {
         }
     }
 }
+
+TEST_F(XTextFontTest, TabStopsPlaceTheTextAfterATabAndIndentsMoveTheLines) {
+    // Where the characters after the tab stand against a stop at 120, from
+    // the text's left edge whatever the indents.
+    struct Case {
+        int32_t type;
+        std::u16string text;
+        double left, first;
+        /// The offset whose caret stands at the stop, and the one after it
+        /// for a centred tab (the stop lies half way between them).
+        size_t atStop, after;
+    };
+    const Case cases[] = {
+        {XTabStop::kLeft, u"ab\tcd", 0, 0, 3, 3},
+        {XTabStop::kLeft, u"ab\tcd", 30, 0, 3, 3},
+        {XTabStop::kLeft, u"ab\tcd", 30, 20, 3, 3},
+        {XTabStop::kLeft, u"ab\tcd", 40, -30, 3, 3},
+        {XTabStop::kRight, u"ab\t1234", 0, 0, 7, 7},
+        {XTabStop::kCenter, u"ab\tWW", 20, 0, 3, 5},
+        // The decimal character is centred on its stop.
+        {XTabStop::kDecimal, u"ab\t12.75", 0, 0, 5, 6},
+    };
+    for (const Case& c : cases) {
+        XText text;
+        text.SetMetrics(&XFontTextMetrics::Shared());
+        text.SetDefaultCharStyle(Style());
+        text.SetCharacters(c.text);
+        text.SetDestRect({5, 0, 300, 100});
+        text.SetIndents(c.left, 0, c.first);
+        text.SetTabStops({{120, c.type, u'.'}});
+        const double at = (text.GetCaretRect(c.atStop).x + text.GetCaretRect(c.after).x) / 2;
+        EXPECT_NEAR(at, 125, 1) << c.type << " " << c.left << " " << c.first;
+        EXPECT_NEAR(text.GetCaretRect(0).x, 5 + c.left + c.first, 0.01);
+    }
+    // A paragraph's first line takes the indent, its other lines the left margin.
+    XText text;
+    text.SetMetrics(&XFontTextMetrics::Shared());
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"one two three four five six seven eight nine ten\nnext");
+    text.SetDestRect({0, 0, 160, 200});
+    text.SetIndents(24, 10, 30);
+    ASSERT_GE(text.GetLineCount(), 3u);
+    EXPECT_NEAR(text.GetCaretRect(0).x, 54, 0.01);
+    for (size_t i = 0; i + 1 < text.GetLineCount(); ++i) {
+        const XText::Line& line = text.GetLine(i);
+        const double start = text.GetCaretRect(line.start).x;
+        EXPECT_NEAR(start, i == 0 ? 54 : 24, 0.01) << i;
+        EXPECT_LE(start + line.width, 150.01) << i;
+    }
+    EXPECT_NEAR(text.GetCaretRect(text.GetCharacters().size() - 4).x, 54, 0.01);
+    EXPECT_EQ(text.GetOffsetAtPoint({54.5, 5}), 0u);
+}

@@ -131,6 +131,47 @@ TEST(XTextTest, CaretRectsAndOffsetsFollowLinesAndAlignment) {
     }
 }
 
+TEST(XTextTest, IndentsMoveAndNarrowEachParagraphsLines) {
+    // 10-point characters are 5 wide in a destination 100 wide.
+    struct Case {
+        double left, right, first;
+        std::vector<std::u16string> lines;
+        std::vector<double> starts;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {u"aaaa bbbb cccc dddd\n", u"ee"}, {0, 0}},
+        {10, 0, 20, {u"aaaa bbbb cccc ", u"dddd\n", u"ee"}, {30, 10, 30}},
+        // A hanging indent: the first line starts left of the others and is wider.
+        {30, 20, -20, {u"aaaa bbbb cccc ", u"dddd\n", u"ee"}, {10, 30, 10}},
+        {0, 60, 0, {u"aaaa ", u"bbbb ", u"cccc ", u"dddd\n", u"ee"}, {0, 0, 0, 0, 0}},
+        // The first line never starts left of the destination.
+        {10, 0, -50, {u"aaaa bbbb cccc dddd\n", u"ee"}, {0, 0}},
+        // Indents wider than the destination leave a character's room.
+        {80, 80, 0, {u"a", u"a", u"a", u"a", u" ", u"b"}, {80, 80, 80, 80, 80, 80}},
+    };
+    for (const Case& c : cases) {
+        XText text;
+        text.SetDefaultCharStyle(Style());
+        text.SetCharacters(u"aaaa bbbb cccc dddd\nee");
+        text.SetDestRect({0, 0, 100, 200});
+        text.SetIndents(c.left, c.right, c.first);
+        std::vector<std::u16string> lines = LinesOf(text);
+        if (lines.size() > c.lines.size()) lines.resize(c.lines.size());
+        EXPECT_EQ(lines, c.lines) << c.left << " " << c.right << " " << c.first;
+        for (size_t i = 0; i < c.starts.size() && i < text.GetLineCount(); ++i)
+            EXPECT_DOUBLE_EQ(text.GetCaretRect(text.GetLine(i).start).x, c.starts[i]) << c.left << " line " << i;
+    }
+    // Right alignment ends the lines at the right indent.
+    XText right;
+    right.SetDefaultCharStyle(Style());
+    right.SetCharacters(u"abc");
+    right.SetDestRect({0, 0, 100, 40});
+    right.SetAlignment(XText::kAlignRight);
+    right.SetIndents(10, 20, 0);
+    EXPECT_DOUBLE_EQ(right.GetCaretRect(3).x, 80);
+    EXPECT_EQ(right.GetOffsetAtPoint({71, 3}), 1u);
+}
+
 TEST(XTextTest, FirstBaselineHonoursVerticalJustification) {
     XText text;
     text.SetDefaultCharStyle(Style());
