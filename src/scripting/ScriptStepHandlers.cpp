@@ -2,6 +2,14 @@
 // work is not built here refuse with error 3 and leave everything as it was.
 #include "scripting/CShowCustomDialog.h"
 #include "scripting/ScriptRuntime.h"
+#include "scripting/ShellRequests.h"
+
+#include "basekit/Directory.h"
+#include "basekit/UniversalPath.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVScript.h"
+#include "platkit/XResource.h"
+#include "ui/dialogs/COVAlert.h"
 
 #include "dbcore/DBData.h"
 #include "docwindow/OVDocWindow.h"
@@ -27,6 +35,85 @@ Quarn::DBError NotAvailable() {
 constexpr int32_t kAddressCalc = 0;
 /// Dial Phone's number.
 constexpr int32_t kNumberCalc = 0;
+
+// Send Event's options: the event (a four-character code), where its command
+// line comes from, and whether the program comes to the front.
+constexpr uint16_t kEventValue = 1;
+constexpr uint16_t kCommandSourceValue = 3;
+constexpr uint16_t kBringToFrontValue = 5;
+constexpr int32_t kOpenDocumentEvent = 0x6F646F63; // 'odoc'
+enum : int32_t { kCommandFromFile = 0, kCommandFromCalculation = 1 };
+constexpr int32_t kCommandCalc = 0;
+constexpr int kShowRestore = 9;
+constexpr int kShowMinimizedInactive = 7;
+
+// The first file of the step's list (one a line) that exists; a relative one
+// is looked for beside the database file. None: false.
+bool FindStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find_first_of(u"\r\n", start);
+        if (end == Quarn::unistring::npos) end = list.size();
+        const Quarn::unistring line = list.substr(start, end - start);
+        start = end + 1;
+        Quarn::UniversalPath path;
+        if (line.empty() || !path.SetUserEntryFormat(line) || path.IsHosted()) continue;
+        if (path.GetPlatformFormat().front() != '/') {
+            if (base.IsEmpty()) continue;
+            path = Quarn::UniversalPath::FromPlatform(base.GetPlatformFormat() + "/" + path.GetPlatformFormat());
+        }
+        if (Quarn::Directory::Exists(path) && !Quarn::Directory::IsFolder(path)) {
+            found = path;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first name of the list that names no folder: a program the PATH finds.
+Quarn::unistring BareProgramName(const Quarn::unistring& list) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find_first_of(u"\r\n", start);
+        if (end == Quarn::unistring::npos) end = list.size();
+        Quarn::unistring line = list.substr(start, end - start);
+        start = end + 1;
+        if (line.starts_with(u"file:")) line.erase(0, 5);
+        if (!line.empty() && line.find(u'/') == Quarn::unistring::npos) return line;
+    }
+    return {};
+}
+
+struct CommandLine {
+    Quarn::unistring program;
+    Quarn::unistring parameters;
+};
+
+// The program is the command line's first word: a double quote starts and
+// ends a quoted stretch, and a blank or control character outside one ends
+// the word. A quoted program loses its quotes; the parameters are what
+// follows the character that ended it.
+CommandLine SplitCommandLine(const Quarn::unistring& line) {
+    bool quoted = false;
+    size_t split = 0;
+    for (; split < line.size(); ++split) {
+        if (line[split] == u'"') quoted = !quoted;
+        else if (!quoted && line[split] < 0x21) break;
+    }
+    CommandLine command{line.substr(0, split), split < line.size() ? line.substr(split + 1) : Quarn::unistring()};
+    if (command.program.starts_with(u'"')) {
+        command.program.erase(0, 1);
+        if (command.program.ends_with(u'"')) command.program.pop_back();
+    }
+    return command;
+}
+
+// The program's folder, where it starts; "." for a program named without one.
+Quarn::unistring WorkingDirectory(const Quarn::unistring& program) {
+    const size_t slash = program.rfind(u'/');
+    if (slash == Quarn::unistring::npos) return u".";
+    return slash == 0 ? Quarn::unistring(u"/") : program.substr(0, slash);
+}
 
 // The calculations of Show Custom Dialog: the title, the message, the labels
 // of the three fields (not offered here), then the three button labels.
@@ -69,8 +156,44 @@ Quarn::DBError ScriptRuntime::DoSaveCopyAs(Quarn::OVWindowModel*) {
 Quarn::DBError ScriptRuntime::DoGetDirectory(Quarn::OVWindowModel*) {
     return NotAvailable();
 }
-Quarn::DBError ScriptRuntime::DoSendEvent(Quarn::OVWindowModel*) {
-    return NotAvailable();
+Quarn::DBError ScriptRuntime::DoSendEvent(Quarn::OVWindowModel* window) {
+    const Quarn::ScriptStepOptions* options = GetCurrentStepOptions();
+    if (!options || options->IsEmpty()) return Quarn::DBError(kOptionsMissing);
+    const bool openDocument = options->GetValue(kEventValue) == kOpenDocumentEvent;
+    const int32_t source = options->GetValue(kCommandSourceValue);
+    const bool toFront = options->GetValue(kBringToFrontValue) != 0;
+
+    Quarn::unistring line;
+    if (source == kCommandFromFile) {
+        Quarn::UniversalPath base;
+        if (window) base = window->GetFileUser().GetPath().GetParent();
+        Quarn::UniversalPath found;
+        if (FindStepFile(options->paths, base, found)) {
+            line = u"\"" + Quarn::unistring::FromUTF8(found.GetPlatformFormat()) + u"\"";
+        } else if (const Quarn::unistring name = BareProgramName(options->paths); !name.empty()) {
+            line = u"\"" + name + u"\"";
+        }
+    } else if (source == kCommandFromCalculation) {
+        Quarn::DBData value;
+        if (const Quarn::DBError error = SolveCalculation(kCommandCalc, value); error.IsError()) return error;
+        line = value.GetAsText();
+    } else {
+        line = options->name;
+    }
+    if (line.empty()) {
+        SetAlertParams(XGetResString(329, 370));
+        return Quarn::DBError(kShellFileNotFound);
+    }
+    const CommandLine command = SplitCommandLine(line);
+    const Quarn::unistring directory = WorkingDirectory(command.program);
+    Quarn::DBError error;
+    if (openDocument) {
+        StartProgramWithError(error, command.program, command.parameters, directory);
+    } else {
+        ShellExecuteWithError(error, u"print", command.program, command.parameters, directory,
+                              toFront ? kShowRestore : kShowMinimizedInactive, 0);
+    }
+    return error;
 }
 Quarn::DBError ScriptRuntime::DoSendDDEExecute(Quarn::OVWindowModel*) {
     return NotAvailable();
@@ -85,7 +208,15 @@ Quarn::DBError ScriptRuntime::DoDialPhone(Quarn::OVWindowModel*) {
         CDialPhoneDlog dialog(number, usePreferences);
         if (dialog.DoModal() != IDOK) return Quarn::DBError(Quarn::Error::kUserCancel);
     }
-    return DialPhoneNumber(number);
+    if (number.empty()) return Quarn::DBError(kOptionsMissing);
+    const Quarn::unistring digits = PhoneLettersToDigits(number);
+    // A number this long is no number to dial, and no error either.
+    if (digits.size() > kLongestDialledNumber) return {};
+    const std::string address = PhoneNumberAddress(digits);
+    if (address.empty()) return Quarn::DBError(kCannotDialError);
+    Quarn::DBError error;
+    ShellOpenAddress(error, Quarn::unistring::FromUTF8(address));
+    return error;
 }
 Quarn::DBError ScriptRuntime::DoOpenURL(Quarn::OVWindowModel*) {
     Quarn::DBData value;
@@ -95,8 +226,10 @@ Quarn::DBError ScriptRuntime::DoOpenURL(Quarn::OVWindowModel*) {
     // An address of ours opens its file here; web and mail addresses go to the
     // system, and anything else (files, programs) is refused.
     if (parser.IsOwnProtocol()) return OpenAppAddress(address);
-    if (parser.MaySend()) return Quarn::DBError(parser.SendURL());
-    return NotAvailable();
+    Quarn::DBError error;
+    ShellOpenAddress(error, address);
+    // An address nobody could open is as good as none given.
+    return error.IsError() ? Quarn::DBError(kOptionsMissing) : Quarn::DBError();
 }
 Quarn::DBError ScriptRuntime::DoPerformFindReplace(Quarn::OVWindowModel*, bool& performed) {
     performed = false;
