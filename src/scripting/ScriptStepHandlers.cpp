@@ -1,6 +1,7 @@
 // The step handlers of windows, files, other programs and dialogs. Those whose
 // work is not built here refuse with error 3 and leave everything as it was.
 #include "scripting/CShowCustomDialog.h"
+#include "scripting/DDEExecute.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ShellRequests.h"
 
@@ -45,6 +46,12 @@ constexpr int32_t kOpenDocumentEvent = 0x6F646F63; // 'odoc'
 enum : int32_t { kCommandFromFile = 0, kCommandFromCalculation = 1 };
 constexpr int32_t kCommandCalc = 0;
 constexpr int kShowRestore = 9;
+
+// Send DDE Execute's calculations: the service, the topic (when the step's
+// value asks for one; else the step names a file), the command.
+constexpr int32_t kServiceCalc = 0;
+constexpr int32_t kTopicCalc = 1;
+constexpr int32_t kExecuteCommandCalc = 2;
 constexpr int kShowMinimizedInactive = 7;
 
 // The first file of the step's list (one a line) that exists; a relative one
@@ -195,8 +202,27 @@ Quarn::DBError ScriptRuntime::DoSendEvent(Quarn::OVWindowModel* window) {
     }
     return error;
 }
-Quarn::DBError ScriptRuntime::DoSendDDEExecute(Quarn::OVWindowModel*) {
-    return NotAvailable();
+Quarn::DBError ScriptRuntime::DoSendDDEExecute(Quarn::OVWindowModel* window) {
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    if (!step) return Quarn::DBError(kOptionsMissing);
+    auto text = [this](int32_t index, Quarn::unistring& result) {
+        Quarn::DBData value;
+        const Quarn::DBError error = SolveCalculation(index, value);
+        if (!error.IsError()) result = value.GetAsText();
+        return error;
+    };
+    Quarn::unistring service, topic, command;
+    if (const Quarn::DBError error = text(kServiceCalc, service); error.IsError()) return error;
+    Quarn::UniversalPath topicFile;
+    if (step->GetStepValue() != 0) {
+        if (const Quarn::DBError error = text(kTopicCalc, topic); error.IsError()) return error;
+    } else if (const Quarn::ScriptStepOptions* options = GetCurrentStepOptions()) {
+        Quarn::UniversalPath base;
+        if (window) base = window->GetFileUser().GetPath().GetParent();
+        (void)FindStepFile(options->paths, base, topicFile);
+    }
+    if (const Quarn::DBError error = text(kExecuteCommandCalc, command); error.IsError()) return error;
+    return SendDDEExecute(service, topic, topicFile, command) == 0 ? Quarn::DBError() : NotAvailable();
 }
 Quarn::DBError ScriptRuntime::DoDialPhone(Quarn::OVWindowModel*) {
     Quarn::DBData value;
