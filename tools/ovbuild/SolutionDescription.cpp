@@ -83,7 +83,7 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 34> kStepKinds{{
+constexpr std::array<StepKind, 38> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
@@ -120,6 +120,12 @@ constexpr std::array<StepKind, 34> kStepKinds{{
     {"Allow User Abort", Quarn::ScriptStepID::kAllowUserAbort, StepParameter::kSwitch},
     // style= says what kind of window opens: document (the default) or card.
     {"New Window", Quarn::ScriptStepID::kNewWindow, StepParameter::kLayout, "style"},
+    // calc= is the command line: the program, then its parameters.
+    {"Send Event", 57, StepParameter::kNone, "calc"},
+    // service=, topic= and command= are calculations.
+    {"Send DDE Execute", 64, StepParameter::kNone, "service topic command"},
+    {"Dial Phone", 65, StepParameter::kNone, "calc"},
+    {"Open URL", 111, StepParameter::kNone, "calc"},
 }};
 
 // The kinds of window New Window opens, as its style option numbers them.
@@ -599,8 +605,10 @@ public:
         if (l.HasFlag("exit") && kind->parameter != StepParameter::kRecord)
             return p.Report(l.origin, "only \"Go to Record/Request/Page\" takes exit");
         constexpr int16_t kSaveAsExcel = 143;
-        if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel)
-            return p.Report(l.origin, "only \"Print\" and \"Save Records as Excel\" take nodialog");
+        constexpr int16_t kSendEvent = 57, kSendExecute = 64, kDialPhone = 65, kOpenURL = 111;
+        if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL)
+            return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\" and \"Open URL\" "
+                                      "take nodialog");
         if (hasFlag("nofieldnames") && kind->id != kSaveAsExcel)
             return p.Report(l.origin, "only \"Save Records as Excel\" takes nofieldnames");
         StepDef step;
@@ -637,6 +645,21 @@ public:
                 step.calcs.push_back({1, l.Attribute("calc")});
             else
                 step.calc = l.Attribute("calc");
+        }
+        if (kind->id == kSendEvent) {
+            // Opens with the program (the event 'odoc'), its command line from calc=, brought to the front.
+            step.values = {{1, 0x6F646F63}, {3, 1}, {5, 1}};
+        }
+        if (kind->id == kSendExecute) {
+            if (!l.HasAttribute("service") || !l.HasAttribute("command"))
+                return p.Report(l.origin, "the step \"Send DDE Execute\" needs service= and command=");
+            step.calc = l.Attribute("service");
+            // The topic comes from its calculation.
+            if (l.HasAttribute("topic")) {
+                step.calcs.push_back({1, l.Attribute("topic")});
+                step.value = 1;
+            }
+            step.calcs.push_back({2, l.Attribute("command")});
         }
         if (l.HasAttribute("message")) step.calcs.push_back({1, l.Attribute("message")});
         if (l.HasAttribute("button")) step.calcs.push_back({5, l.Attribute("button")});
@@ -1237,9 +1260,9 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "step <step name> [<parameter>] [calc=<calculation>] [name=<variable>] [field=<field>] "
      "[find=<field>:<criterion>;...] [sort=<field>[:descending];...] [message=<calculation>] "
      "[button=<calculation>] [file=<path>;...] [print=browsed|current|blank] [style=document|card] [exit] "
-     "[nodialog] [nofieldnames]",
+     "[nodialog] [nofieldnames] [service=<calculation>] [topic=<calculation>] [command=<calculation>]",
      Block::kScript, 1, 2, "", "exit nodialog nofieldnames", &Parser::OnStep,
-     "calc name field find sort message button file print style"},
+     "calc name field find sort message button file print style service topic command"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
     {"part",
