@@ -1,5 +1,6 @@
 // The step handlers of windows, files, other programs and dialogs. Those whose
 // work is not built here refuse with error 3 and leave everything as it was.
+#include "scripting/COpenURLDlog.h"
 #include "scripting/CShowCustomDialog.h"
 #include "scripting/DDEExecute.h"
 #include "scripting/ScriptRuntime.h"
@@ -247,7 +248,12 @@ Quarn::DBError ScriptRuntime::DoDialPhone(Quarn::OVWindowModel*) {
 Quarn::DBError ScriptRuntime::DoOpenURL(Quarn::OVWindowModel*) {
     Quarn::DBData value;
     if (const Quarn::DBError error = SolveCalculation(kAddressCalc, value); error.IsError()) return error;
-    const Quarn::unistring address = value.GetAsText();
+    Quarn::unistring address = value.GetAsText();
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    if (!step || !step->HasFlag(Quarn::ScriptStep::kNoDialog)) {
+        COpenURLDlog dialog(address, COpenURLDlog::kOpenURL);
+        if (dialog.DoModal() != IDOK) return Quarn::DBError(Quarn::Error::kUserCancel);
+    }
     const XURLParser parser(address);
     // An address of ours opens its file here; web and mail addresses go to the
     // system, and anything else (files, programs) is refused.

@@ -208,4 +208,22 @@ TEST_F(ProgramStepsTest, OpenURLAndDialPhoneHandTheDesktopOneAddress) {
     EXPECT_EQ(ReadFile(heard), "1|https://example.com/a?b=1&c=$(id)\n1|mailto:ada@example.com\n1|tel:1800225563\n");
 }
 
+// Without the no-dialog flag the user sees the address first and may change it or cancel.
+TEST_F(ProgramStepsTest, OpenURLShowsTheAddressFirst) {
+    const std::string heard = tools + "/addresses";
+    {
+        std::ofstream tool(tools + "/xdg-open");
+        tool << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << heard << "'\n";
+    }
+    ASSERT_EQ(chmod((tools + "/xdg-open").c_str(), 0755), 0);
+    Quarn::OVScript::Step step;
+    step.step = Quarn::ScriptStep(kOpenURL);
+    step.text = u"\"https://first.example\"";
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(102, u"https://changed.example"));
+    EXPECT_EQ(Run(step), 0);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_EQ(Run(step), 1);
+    EXPECT_EQ(ReadFile(heard), "https://changed.example\n");
+}
+
 } // namespace
