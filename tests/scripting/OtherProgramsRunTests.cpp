@@ -63,6 +63,7 @@ TEST_F(OtherProgramsRun, TheContactReachesTheBusTheBrowserAndTheTool) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(HeardText(heard), "Ada Quillfeather\nada.quillfeather@lumenforge.example\n");
     EXPECT_TRUE(Picture("other-programs.png"));
+    EXPECT_TRUE(Picture("other-programs-url.png"));
 }
 
 } // namespace
