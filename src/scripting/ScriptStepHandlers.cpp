@@ -13,7 +13,15 @@
 #include "platkit/XResource.h"
 #include "ui/dialogs/COVAlert.h"
 
+#include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBRowSet.h"
+#include "ovengine/OVLayout.h"
+#include "ui/dialogs/ErrorReporting.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XURL.h"
@@ -22,6 +30,8 @@
 #include "print/DSDocPreviewController.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -128,6 +138,60 @@ Quarn::unistring WorkingDirectory(const Quarn::unistring& program) {
 constexpr int32_t kTitleCalc = 0;
 constexpr int32_t kMessageCalc = 1;
 constexpr int32_t kFirstButtonCalc = 5;
+constexpr int32_t kFirstFieldLabelCalc = 2;
+// Its small values: whether input field 1, 2, 3 hides what is typed, and
+// whether button 1, 2, 3 stores what was typed.
+constexpr uint16_t kFirstPasswordValue = 0;
+constexpr uint16_t kFirstCommitValue = 3;
+// The error of a typed value its field cannot take; the alert names the field.
+constexpr int32_t kFieldValueRefused = 510;
+
+Quarn::DBFieldSpec InputFieldSpec(const Quarn::ScriptStepOptions::FieldRef& field, const Quarn::OVWindowModel& window) {
+    Quarn::KTSerialKey<9> occurrence = field.tableAliasKey;
+    if (occurrence.GetValue() == 0 && window.GetLayout()) occurrence = window.GetLayout()->GetTableAliasKey();
+    return Quarn::DBFieldSpec(occurrence, field.fieldKey);
+}
+
+// The field's value in the window's current record, as text; empty when there is none to read.
+Quarn::unistring CurrentFieldText(Quarn::OVWindowModel& window, const Quarn::DBFieldSpec& spec) {
+    const Quarn::DBRowSet* rows = window.GetRowSet();
+    const Quarn::DBRecordCursor* cursor = window.GetCursor();
+    if (!rows || !cursor || !cursor->IsValid() || spec.GetTableAliasKey() != rows->GetTableAliasKey()) return {};
+    Quarn::DBRecord record(window.GetFileUser(), rows->GetTableKey(), cursor->GetRowKey());
+    Quarn::DBData value;
+    if (record.GetFieldData(spec.GetFieldKey(), value).IsError()) return {};
+    return value.GetAsText();
+}
+
+// Every changed text is first read as its field's type, so that a value the
+// field cannot take stores nothing at all; then each is stored in turn. A
+// refusal is reported and keeps the dialog open.
+bool StoreInputFields(Quarn::OVWindowModel& window, const std::array<Quarn::DBFieldSpec, 3>& fields,
+                      const std::array<std::optional<Quarn::unistring>, 3>& changed) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!changed[i]) continue;
+        Quarn::DBFieldCatalog* catalog = fields[i].GetFieldCatalog(window.GetFileUser());
+        if (!catalog) continue;
+        const Quarn::DBField field(*catalog, fields[i].GetFieldKey());
+        Quarn::DBData value;
+        if (value.SetAsText(*changed[i], field.GetDataType()).IsError()) {
+            Quarn::DBError error(kFieldValueRefused);
+            error.AttachDetail(new Quarn::DBFieldError(field.GetName()));
+            ReportError(error);
+            return false;
+        }
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!changed[i]) continue;
+        Quarn::DBData value;
+        value.SetAsText(*changed[i], Quarn::DBData::kTypeText);
+        if (const Quarn::DBError error = window.SetCurrentFieldData(fields[i], value); error.IsError()) {
+            ReportError(error);
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -299,14 +363,52 @@ Quarn::DBError ScriptRuntime::DoShowCustomDialog(Quarn::OVWindowModel* window, b
     std::array<Quarn::unistring, 3> buttons;
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i] = text(kFirstButtonCalc + int32_t(i));
+
+    // The input fields the step names, each shown with its value in the current record.
+    const Quarn::ScriptStepOptions* options = GetCurrentStepOptions();
+    std::array<CustomDialogInput, 3> inputs;
+    std::array<Quarn::DBFieldSpec, 3> fields;
+    std::array<bool, 3> commits{};
+    size_t highest = 0;
+    if (options && window) {
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const Quarn::ScriptStepOptions::FieldRef* ref =
+                i == 0 ? &options->field : i - 1 < options->moreFields.size() ? &options->moreFields[i - 1] : nullptr;
+            commits[i] = options->GetValue(uint16_t(kFirstCommitValue + i)) != 0;
+            if (!ref || ref->IsEmpty()) continue;
+            fields[i] = InputFieldSpec(*ref, *window);
+            inputs[i] = {true, text(kFirstFieldLabelCalc + int32_t(i)), CurrentFieldText(*window, fields[i]),
+                         options->GetValue(uint16_t(kFirstPasswordValue + i)) != 0};
+            highest = i + 1;
+        }
+    }
     // The debugger and the window catch up before the dialog covers them.
     FlushPendingUIUpdate(this);
     if (auto* document = dynamic_cast<OVDocWindow*>(window)) {
         document->FlushPendingUpdates();
         if (!IsWindowFrozen()) document->UpdateViewsNow(true);
     }
-    CShowCustomDialogRuntimeBase dialog(text(kTitleCalc), message, buttons);
-    const int result = dialog.DoModal();
+    std::unique_ptr<CShowCustomDialogRuntimeBase> dialog;
+    const Quarn::unistring title = text(kTitleCalc);
+    if (highest == 3)
+        dialog = std::make_unique<CShowCustomDialogRuntimeThree>(title, message, buttons, inputs);
+    else if (highest == 2)
+        dialog = std::make_unique<CShowCustomDialogRuntimeTwo>(title, message, buttons, inputs);
+    else if (highest == 1)
+        dialog = std::make_unique<CShowCustomDialogRuntimeOne>(title, message, buttons, inputs);
+    else
+        dialog = std::make_unique<CShowCustomDialogRuntimeBase>(title, message, buttons);
+    if (highest > 0) {
+        dialog->SetButtonChoices(
+            commits,
+            [this, window, &fields](const std::array<std::optional<Quarn::unistring>, 3>& changed) {
+                if (!StoreInputFields(*window, fields, changed)) return false;
+                SetLastError(0);
+                return true;
+            },
+            [window] { (void)window->Abort(); });
+    }
+    const int result = dialog->DoModal();
     performed = true;
     int32_t hit = 0;
     if (result == CShowCustomDialogRuntimeBase::kFirstButton || result == IDCANCEL)
