@@ -8,11 +8,6 @@
 
 #include "basekit/Directory.h"
 #include "basekit/UniversalPath.h"
-#include "ovengine/OVFileUser.h"
-#include "ovengine/OVScript.h"
-#include "platkit/XResource.h"
-#include "ui/dialogs/COVAlert.h"
-
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBErrorDetails.h"
@@ -20,14 +15,18 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
-#include "ovengine/OVLayout.h"
-#include "ui/dialogs/ErrorReporting.h"
 #include "docwindow/OVDocWindow.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"
+#include "platkit/XResource.h"
 #include "platkit/XURL.h"
-#include "ui/dialogs/AppAddresses.h"
-#include "ui/dialogs/DialPhone.h"
 #include "print/DSDocPreviewController.h"
+#include "ui/dialogs/AppAddresses.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/DialPhone.h"
+#include "ui/dialogs/ErrorReporting.h"
 
 #include <algorithm>
 #include <memory>
@@ -57,13 +56,13 @@ constexpr int32_t kOpenDocumentEvent = 0x6F646F63; // 'odoc'
 enum : int32_t { kCommandFromFile = 0, kCommandFromCalculation = 1 };
 constexpr int32_t kCommandCalc = 0;
 constexpr int kShowRestore = 9;
+constexpr int kShowMinimizedInactive = 7;
 
 // Send DDE Execute's calculations: the service, the topic (when the step's
 // value asks for one; else the step names a file), the command.
 constexpr int32_t kServiceCalc = 0;
 constexpr int32_t kTopicCalc = 1;
 constexpr int32_t kExecuteCommandCalc = 2;
-constexpr int kShowMinimizedInactive = 7;
 
 // The first file of the step's list (one a line) that exists; a relative one
 // is looked for beside the database file. None: false.
@@ -134,7 +133,7 @@ Quarn::unistring WorkingDirectory(const Quarn::unistring& program) {
 }
 
 // The calculations of Show Custom Dialog: the title, the message, the labels
-// of the three fields (not offered here), then the three button labels.
+// of the three input fields, then the three button labels.
 constexpr int32_t kTitleCalc = 0;
 constexpr int32_t kMessageCalc = 1;
 constexpr int32_t kFirstButtonCalc = 5;
