@@ -20,8 +20,8 @@ constexpr int16_t kEndLoopStep = 73;
 constexpr int16_t kElseIfStep = 125;
 
 // Version 2 added the named files, the small values and the print options
-// after the sort order; version 1 records still read.
-constexpr uint8_t kOptionsRecordVersion = 2;
+// after the sort order, version 3 the further fields; older records still read.
+constexpr uint8_t kOptionsRecordVersion = 3;
 
 void PutFieldRef(NodeRecordWriter& record, const ScriptStepOptions::FieldRef& field) {
     record.PutKey(field.tableAliasKey);
@@ -65,6 +65,9 @@ void PutOptions(NodeRecordWriter& record, const ScriptStepOptions& options) {
     out->write(reinterpret_cast<const char*>(options.printSettings.data()),
                static_cast<std::streamsize>(options.printSettings.size()));
     out.Put(options.printType);
+    out.Put(static_cast<uint32_t>(options.moreFields.size()));
+    for (const ScriptStepOptions::FieldRef& field : options.moreFields)
+        PutFieldRef(record, field);
 }
 
 // Counts are checked against the bytes left to read, each element taking at
@@ -129,6 +132,11 @@ bool GetOptions(NodeRecordReader& reader, ScriptStepOptions& options) {
     options.printSettings.resize(count);
     in->read(reinterpret_cast<char*>(options.printSettings.data()), static_cast<std::streamsize>(count));
     in.Get(options.printType);
+    if (version < 3) return reader.IsGood();
+    if (!GetCount(reader, count, kLeastFieldRef)) return false;
+    options.moreFields.resize(count);
+    for (ScriptStepOptions::FieldRef& field : options.moreFields)
+        GetFieldRef(reader, field);
     return reader.IsGood();
 }
 

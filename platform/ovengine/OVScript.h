@@ -51,6 +51,9 @@ struct ScriptStepOptions {
     unistring paths;
     /// Small option values by their sub-key (yes/no, a choice of a menu).
     std::map<uint16_t, int32_t> values;
+    /// The step's further fields (field is the first): the input fields
+    /// 2 and 3 of Show Custom Dialog.
+    std::vector<FieldRef> moreFields;
     /// The stored form of the print settings a Print step prints with
     /// (empty: none); the program reads it.
     std::vector<uint8_t> printSettings;
@@ -60,7 +63,7 @@ struct ScriptStepOptions {
     bool HasPrintOptions() const { return !printSettings.empty() || printType != 0; }
     bool IsEmpty() const {
         return calcs.empty() && name.empty() && field.IsEmpty() && requests.empty() && sortLevels.empty() &&
-               paths.empty() && values.empty() && !HasPrintOptions();
+               paths.empty() && values.empty() && moreFields.empty() && !HasPrintOptions();
     }
     /// The value under the sub-key; `fallback` when the step keeps none.
     int32_t GetValue(uint16_t subKey, int32_t fallback = 0) const {

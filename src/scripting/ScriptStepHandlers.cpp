@@ -1,17 +1,36 @@
 // The step handlers of windows, files, other programs and dialogs. Those whose
 // work is not built here refuse with error 3 and leave everything as it was.
+#include "scripting/COpenURLDlog.h"
 #include "scripting/CShowCustomDialog.h"
+#include "scripting/DDEExecute.h"
 #include "scripting/ScriptRuntime.h"
+#include "scripting/ShellRequests.h"
 
+#include "basekit/Directory.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"
+#include "platkit/XResource.h"
 #include "platkit/XURL.h"
-#include "ui/dialogs/AppAddresses.h"
-#include "ui/dialogs/DialPhone.h"
 #include "print/DSDocPreviewController.h"
+#include "ui/dialogs/AppAddresses.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/DialPhone.h"
+#include "ui/dialogs/ErrorReporting.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -28,11 +47,150 @@ constexpr int32_t kAddressCalc = 0;
 /// Dial Phone's number.
 constexpr int32_t kNumberCalc = 0;
 
+// Send Event's options: the event (a four-character code), where its command
+// line comes from, and whether the program comes to the front.
+constexpr uint16_t kEventValue = 1;
+constexpr uint16_t kCommandSourceValue = 3;
+constexpr uint16_t kBringToFrontValue = 5;
+constexpr int32_t kOpenDocumentEvent = 0x6F646F63; // 'odoc'
+enum : int32_t { kCommandFromFile = 0, kCommandFromCalculation = 1 };
+constexpr int32_t kCommandCalc = 0;
+constexpr int kShowRestore = 9;
+constexpr int kShowMinimizedInactive = 7;
+
+// Send DDE Execute's calculations: the service, the topic (when the step's
+// value asks for one; else the step names a file), the command.
+constexpr int32_t kServiceCalc = 0;
+constexpr int32_t kTopicCalc = 1;
+constexpr int32_t kExecuteCommandCalc = 2;
+
+// The first file of the step's list (one a line) that exists; a relative one
+// is looked for beside the database file. None: false.
+bool FindStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find_first_of(u"\r\n", start);
+        if (end == Quarn::unistring::npos) end = list.size();
+        const Quarn::unistring line = list.substr(start, end - start);
+        start = end + 1;
+        Quarn::UniversalPath path;
+        if (line.empty() || !path.SetUserEntryFormat(line) || path.IsHosted()) continue;
+        if (path.GetPlatformFormat().front() != '/') {
+            if (base.IsEmpty()) continue;
+            path = Quarn::UniversalPath::FromPlatform(base.GetPlatformFormat() + "/" + path.GetPlatformFormat());
+        }
+        if (Quarn::Directory::Exists(path) && !Quarn::Directory::IsFolder(path)) {
+            found = path;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first name of the list that names no folder: a program the PATH finds.
+Quarn::unistring BareProgramName(const Quarn::unistring& list) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find_first_of(u"\r\n", start);
+        if (end == Quarn::unistring::npos) end = list.size();
+        Quarn::unistring line = list.substr(start, end - start);
+        start = end + 1;
+        if (line.starts_with(u"file:")) line.erase(0, 5);
+        if (!line.empty() && line.find(u'/') == Quarn::unistring::npos) return line;
+    }
+    return {};
+}
+
+struct CommandLine {
+    Quarn::unistring program;
+    Quarn::unistring parameters;
+};
+
+// The program is the command line's first word: a double quote starts and
+// ends a quoted stretch, and a blank or control character outside one ends
+// the word. A quoted program loses its quotes; the parameters are what
+// follows the character that ended it.
+CommandLine SplitCommandLine(const Quarn::unistring& line) {
+    bool quoted = false;
+    size_t split = 0;
+    for (; split < line.size(); ++split) {
+        if (line[split] == u'"') quoted = !quoted;
+        else if (!quoted && line[split] < 0x21) break;
+    }
+    CommandLine command{line.substr(0, split), split < line.size() ? line.substr(split + 1) : Quarn::unistring()};
+    if (command.program.starts_with(u'"')) {
+        command.program.erase(0, 1);
+        if (command.program.ends_with(u'"')) command.program.pop_back();
+    }
+    return command;
+}
+
+// The program's folder, where it starts; "." for a program named without one.
+Quarn::unistring WorkingDirectory(const Quarn::unistring& program) {
+    const size_t slash = program.rfind(u'/');
+    if (slash == Quarn::unistring::npos) return u".";
+    return slash == 0 ? Quarn::unistring(u"/") : program.substr(0, slash);
+}
+
 // The calculations of Show Custom Dialog: the title, the message, the labels
-// of the three fields (not offered here), then the three button labels.
+// of the three input fields, then the three button labels.
 constexpr int32_t kTitleCalc = 0;
 constexpr int32_t kMessageCalc = 1;
 constexpr int32_t kFirstButtonCalc = 5;
+constexpr int32_t kFirstFieldLabelCalc = 2;
+// Its small values: whether input field 1, 2, 3 hides what is typed, and
+// whether button 1, 2, 3 stores what was typed.
+constexpr uint16_t kFirstPasswordValue = 0;
+constexpr uint16_t kFirstCommitValue = 3;
+// The error of a typed value its field cannot take; the alert names the field.
+constexpr int32_t kFieldValueRefused = 510;
+
+Quarn::DBFieldSpec InputFieldSpec(const Quarn::ScriptStepOptions::FieldRef& field, const Quarn::OVWindowModel& window) {
+    Quarn::KTSerialKey<9> occurrence = field.tableAliasKey;
+    if (occurrence.GetValue() == 0 && window.GetLayout()) occurrence = window.GetLayout()->GetTableAliasKey();
+    return Quarn::DBFieldSpec(occurrence, field.fieldKey);
+}
+
+// The field's value in the window's current record, as text; empty when there is none to read.
+Quarn::unistring CurrentFieldText(Quarn::OVWindowModel& window, const Quarn::DBFieldSpec& spec) {
+    const Quarn::DBRowSet* rows = window.GetRowSet();
+    const Quarn::DBRecordCursor* cursor = window.GetCursor();
+    if (!rows || !cursor || !cursor->IsValid() || spec.GetTableAliasKey() != rows->GetTableAliasKey()) return {};
+    Quarn::DBRecord record(window.GetFileUser(), rows->GetTableKey(), cursor->GetRowKey());
+    Quarn::DBData value;
+    if (record.GetFieldData(spec.GetFieldKey(), value).IsError()) return {};
+    return value.GetAsText();
+}
+
+// Every changed text is first read as its field's type, so that a value the
+// field cannot take stores nothing at all; then each is stored in turn. A
+// refusal is reported and keeps the dialog open.
+bool StoreInputFields(Quarn::OVWindowModel& window, const std::array<Quarn::DBFieldSpec, 3>& fields,
+                      const std::array<std::optional<Quarn::unistring>, 3>& changed) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!changed[i]) continue;
+        Quarn::DBFieldCatalog* catalog = fields[i].GetFieldCatalog(window.GetFileUser());
+        if (!catalog) continue;
+        const Quarn::DBField field(*catalog, fields[i].GetFieldKey());
+        Quarn::DBData value;
+        if (value.SetAsText(*changed[i], field.GetDataType()).IsError()) {
+            Quarn::DBError error(kFieldValueRefused);
+            error.AttachDetail(new Quarn::DBFieldError(field.GetName()));
+            ReportError(error);
+            return false;
+        }
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!changed[i]) continue;
+        Quarn::DBData value;
+        value.SetAsText(*changed[i], Quarn::DBData::kTypeText);
+        if (const Quarn::DBError error = window.SetCurrentFieldData(fields[i], value); error.IsError()) {
+            ReportError(error);
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -69,11 +227,66 @@ Quarn::DBError ScriptRuntime::DoSaveCopyAs(Quarn::OVWindowModel*) {
 Quarn::DBError ScriptRuntime::DoGetDirectory(Quarn::OVWindowModel*) {
     return NotAvailable();
 }
-Quarn::DBError ScriptRuntime::DoSendEvent(Quarn::OVWindowModel*) {
-    return NotAvailable();
+Quarn::DBError ScriptRuntime::DoSendEvent(Quarn::OVWindowModel* window) {
+    const Quarn::ScriptStepOptions* options = GetCurrentStepOptions();
+    if (!options || options->IsEmpty()) return Quarn::DBError(kOptionsMissing);
+    const bool openDocument = options->GetValue(kEventValue) == kOpenDocumentEvent;
+    const int32_t source = options->GetValue(kCommandSourceValue);
+    const bool toFront = options->GetValue(kBringToFrontValue) != 0;
+
+    Quarn::unistring line;
+    if (source == kCommandFromFile) {
+        Quarn::UniversalPath base;
+        if (window) base = window->GetFileUser().GetPath().GetParent();
+        Quarn::UniversalPath found;
+        if (FindStepFile(options->paths, base, found)) {
+            line = u"\"" + Quarn::unistring::FromUTF8(found.GetPlatformFormat()) + u"\"";
+        } else if (const Quarn::unistring name = BareProgramName(options->paths); !name.empty()) {
+            line = u"\"" + name + u"\"";
+        }
+    } else if (source == kCommandFromCalculation) {
+        Quarn::DBData value;
+        if (const Quarn::DBError error = SolveCalculation(kCommandCalc, value); error.IsError()) return error;
+        line = value.GetAsText();
+    } else {
+        line = options->name;
+    }
+    if (line.empty()) {
+        SetAlertParams(XGetResString(329, 370));
+        return Quarn::DBError(kShellFileNotFound);
+    }
+    const CommandLine command = SplitCommandLine(line);
+    const Quarn::unistring directory = WorkingDirectory(command.program);
+    Quarn::DBError error;
+    if (openDocument) {
+        StartProgramWithError(error, command.program, command.parameters, directory);
+    } else {
+        ShellExecuteWithError(error, u"print", command.program, command.parameters, directory,
+                              toFront ? kShowRestore : kShowMinimizedInactive, 0);
+    }
+    return error;
 }
-Quarn::DBError ScriptRuntime::DoSendDDEExecute(Quarn::OVWindowModel*) {
-    return NotAvailable();
+Quarn::DBError ScriptRuntime::DoSendDDEExecute(Quarn::OVWindowModel* window) {
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    if (!step) return Quarn::DBError(kOptionsMissing);
+    auto text = [this](int32_t index, Quarn::unistring& result) {
+        Quarn::DBData value;
+        const Quarn::DBError error = SolveCalculation(index, value);
+        if (!error.IsError()) result = value.GetAsText();
+        return error;
+    };
+    Quarn::unistring service, topic, command;
+    if (const Quarn::DBError error = text(kServiceCalc, service); error.IsError()) return error;
+    Quarn::UniversalPath topicFile;
+    if (step->GetStepValue() != 0) {
+        if (const Quarn::DBError error = text(kTopicCalc, topic); error.IsError()) return error;
+    } else if (const Quarn::ScriptStepOptions* options = GetCurrentStepOptions()) {
+        Quarn::UniversalPath base;
+        if (window) base = window->GetFileUser().GetPath().GetParent();
+        (void)FindStepFile(options->paths, base, topicFile);
+    }
+    if (const Quarn::DBError error = text(kExecuteCommandCalc, command); error.IsError()) return error;
+    return SendDDEExecute(service, topic, topicFile, command) == 0 ? Quarn::DBError() : NotAvailable();
 }
 Quarn::DBError ScriptRuntime::DoDialPhone(Quarn::OVWindowModel*) {
     Quarn::DBData value;
@@ -85,18 +298,33 @@ Quarn::DBError ScriptRuntime::DoDialPhone(Quarn::OVWindowModel*) {
         CDialPhoneDlog dialog(number, usePreferences);
         if (dialog.DoModal() != IDOK) return Quarn::DBError(Quarn::Error::kUserCancel);
     }
-    return DialPhoneNumber(number);
+    if (number.empty()) return Quarn::DBError(kOptionsMissing);
+    const Quarn::unistring digits = PhoneLettersToDigits(number);
+    // A number this long is no number to dial, and no error either.
+    if (digits.size() > kLongestDialledNumber) return {};
+    const std::string address = PhoneNumberAddress(digits);
+    if (address.empty()) return Quarn::DBError(kCannotDialError);
+    Quarn::DBError error;
+    ShellOpenAddress(error, Quarn::unistring::FromUTF8(address));
+    return error;
 }
 Quarn::DBError ScriptRuntime::DoOpenURL(Quarn::OVWindowModel*) {
     Quarn::DBData value;
     if (const Quarn::DBError error = SolveCalculation(kAddressCalc, value); error.IsError()) return error;
-    const Quarn::unistring address = value.GetAsText();
+    Quarn::unistring address = value.GetAsText();
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    if (!step || !step->HasFlag(Quarn::ScriptStep::kNoDialog)) {
+        COpenURLDlog dialog(address, COpenURLDlog::kOpenURL);
+        if (dialog.DoModal() != IDOK) return Quarn::DBError(Quarn::Error::kUserCancel);
+    }
     const XURLParser parser(address);
     // An address of ours opens its file here; web and mail addresses go to the
     // system, and anything else (files, programs) is refused.
     if (parser.IsOwnProtocol()) return OpenAppAddress(address);
-    if (parser.MaySend()) return Quarn::DBError(parser.SendURL());
-    return NotAvailable();
+    Quarn::DBError error;
+    ShellOpenAddress(error, address);
+    // An address nobody could open is as good as none given.
+    return error.IsError() ? Quarn::DBError(kOptionsMissing) : Quarn::DBError();
 }
 Quarn::DBError ScriptRuntime::DoPerformFindReplace(Quarn::OVWindowModel*, bool& performed) {
     performed = false;
@@ -134,14 +362,52 @@ Quarn::DBError ScriptRuntime::DoShowCustomDialog(Quarn::OVWindowModel* window, b
     std::array<Quarn::unistring, 3> buttons;
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i] = text(kFirstButtonCalc + int32_t(i));
+
+    // The input fields the step names, each shown with its value in the current record.
+    const Quarn::ScriptStepOptions* options = GetCurrentStepOptions();
+    std::array<CustomDialogInput, 3> inputs;
+    std::array<Quarn::DBFieldSpec, 3> fields;
+    std::array<bool, 3> commits{};
+    size_t highest = 0;
+    if (options && window) {
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const Quarn::ScriptStepOptions::FieldRef* ref =
+                i == 0 ? &options->field : i - 1 < options->moreFields.size() ? &options->moreFields[i - 1] : nullptr;
+            commits[i] = options->GetValue(uint16_t(kFirstCommitValue + i)) != 0;
+            if (!ref || ref->IsEmpty()) continue;
+            fields[i] = InputFieldSpec(*ref, *window);
+            inputs[i] = {true, text(kFirstFieldLabelCalc + int32_t(i)), CurrentFieldText(*window, fields[i]),
+                         options->GetValue(uint16_t(kFirstPasswordValue + i)) != 0};
+            highest = i + 1;
+        }
+    }
     // The debugger and the window catch up before the dialog covers them.
     FlushPendingUIUpdate(this);
     if (auto* document = dynamic_cast<OVDocWindow*>(window)) {
         document->FlushPendingUpdates();
         if (!IsWindowFrozen()) document->UpdateViewsNow(true);
     }
-    CShowCustomDialogRuntimeBase dialog(text(kTitleCalc), message, buttons);
-    const int result = dialog.DoModal();
+    std::unique_ptr<CShowCustomDialogRuntimeBase> dialog;
+    const Quarn::unistring title = text(kTitleCalc);
+    if (highest == 3)
+        dialog = std::make_unique<CShowCustomDialogRuntimeThree>(title, message, buttons, inputs);
+    else if (highest == 2)
+        dialog = std::make_unique<CShowCustomDialogRuntimeTwo>(title, message, buttons, inputs);
+    else if (highest == 1)
+        dialog = std::make_unique<CShowCustomDialogRuntimeOne>(title, message, buttons, inputs);
+    else
+        dialog = std::make_unique<CShowCustomDialogRuntimeBase>(title, message, buttons);
+    if (highest > 0) {
+        dialog->SetButtonChoices(
+            commits,
+            [this, window, &fields](const std::array<std::optional<Quarn::unistring>, 3>& changed) {
+                if (!StoreInputFields(*window, fields, changed)) return false;
+                SetLastError(0);
+                return true;
+            },
+            [window] { (void)window->Abort(); });
+    }
+    const int result = dialog->DoModal();
     performed = true;
     int32_t hit = 0;
     if (result == CShowCustomDialogRuntimeBase::kFirstButton || result == IDCANCEL)

@@ -6,12 +6,31 @@
 #include "win/AfxWnd.h"
 #include "win/WinShellExecute.h"
 
+#include "mailkit/DesktopHandoff.h"
+#include "sessionbus/StartProgram.h"
+
+#include <cstdio>
+
 namespace {
 
 constexpr int kShowRestore = 9;
 constexpr intptr_t kShellFileMissing = 2;
 // The shell's answers up to this one are its errors.
 constexpr intptr_t kLastShellError = 32;
+
+// The schemes an address may have to be handed to the desktop.
+constexpr const char16_t* kHandedSchemes[] = {u"http", u"https", u"mailto", u"tel"};
+
+bool HasHandedScheme(const Quarn::unistring& address) {
+    const size_t colon = address.find(u':');
+    if (colon == Quarn::unistring::npos) return false;
+    Quarn::unistring scheme = address.substr(0, colon);
+    for (char16_t& c : scheme)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    for (const char16_t* handed : kHandedSchemes)
+        if (scheme == handed) return true;
+    return false;
+}
 
 const char16_t* TextOrNull(const Quarn::unistring& text) {
     return text.empty() ? nullptr : text.c_str();
@@ -65,4 +84,30 @@ void ShellOpenPath(Quarn::DBError& error, const Quarn::UniversalPath& path,
         }
     }
     ShellExecuteWithError(error, u"open", file, joined, {}, kShowRestore, 0);
+}
+
+void StartProgramWithError(Quarn::DBError& error, const Quarn::unistring& program,
+                           const Quarn::unistring& parameters, const Quarn::unistring& directory) {
+    error = Quarn::DBError();
+    std::string reason;
+    switch (SessionBus::StartProgram(program.ToUTF8(), parameters.ToUTF8(), directory.ToUTF8(), &reason)) {
+    case SessionBus::StartResult::kStarted:
+        return;
+    case SessionBus::StartResult::kNotFound:
+        SetAlertParams(program.empty() ? XGetResString(129, 152) : program);
+        error = Quarn::DBError(kShellFileNotFound);
+        return;
+    case SessionBus::StartResult::kBadParameters:
+    case SessionBus::StartResult::kFailed:
+        // The alert says only that it failed; the reason goes where a developer looks.
+        std::fprintf(stderr, "orvel: %s was not started: %s\n", program.ToUTF8().c_str(), reason.c_str());
+        error = Quarn::DBError(kShellFailed);
+        return;
+    }
+}
+
+void ShellOpenAddress(Quarn::DBError& error, const Quarn::unistring& address) {
+    error = Quarn::DBError();
+    if (!HasHandedScheme(address) || Mail::OpenWithDesktop(address.ToUTF8()) != Mail::HandoffResult::kDone)
+        error = Quarn::DBError(kShellFailed);
 }

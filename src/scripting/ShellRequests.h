@@ -31,3 +31,16 @@ void ShellExecuteWithError(Quarn::DBError& error, const Quarn::unistring& verb, 
 /// platform form (a hosted file) is not found (100).
 void ShellOpenPath(Quarn::DBError& error, const Quarn::UniversalPath& path,
                    const std::vector<Quarn::unistring>* parameters);
+
+/// Starts the program with the parameters as its arguments, in the directory,
+/// not waited for. The parameters are split as a command line's words (quotes
+/// hold a word together); no shell reads them, so nothing in them is run. 0
+/// once it started; 100 when the program is not found (the alert names it); 3
+/// for parameters with a quote left open and any other failure.
+void StartProgramWithError(Quarn::DBError& error, const Quarn::unistring& program,
+                           const Quarn::unistring& parameters, const Quarn::unistring& directory);
+
+/// Hands a web, mail or telephone address (http, https, mailto, tel) to the
+/// desktop's program for it, as one argument no shell reads. 0 once handed
+/// on; 3 for any other address or when no program takes it.
+void ShellOpenAddress(Quarn::DBError& error, const Quarn::unistring& address);

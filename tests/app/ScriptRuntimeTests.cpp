@@ -245,8 +245,11 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {47, {0, false}}, // Copy without a field entered copies the record
         {48, {3, false}}, // Paste without a field entered
         {49, {3, false}}, // Clear
-        {50, {kShowsSomething, false}}, {56, {3, false}}, {57, {3, false}},
-        {62, {3, false}}, {63, {kShowsSomething, false}}, {64, {3, false}}, {65, {3, false}},
+        {50, {kShowsSomething, false}}, {56, {3, false}},
+        {57, {5, false}}, // Send Event without a step to read
+        {62, {3, false}}, {63, {kShowsSomething, false}},
+        {64, {5, false}}, // Send DDE Execute without a step to read
+        {65, {3, false}},
         {66, {3, false}}, {67, {3, false}}, {78, {3, false}}, {79, {3, false}},
         {80, {kShowsSomething, false}},
         {81, {0, false}}, // Scroll Window without a value scrolls nothing

@@ -83,7 +83,7 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 34> kStepKinds{{
+constexpr std::array<StepKind, 38> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
@@ -100,7 +100,10 @@ constexpr std::array<StepKind, 34> kStepKinds{{
     {"Loop", 71, StepParameter::kNone},
     {"Exit Loop If", 72, StepParameter::kNone, "calc"},
     {"End Loop", 73, StepParameter::kNone},
-    {"Show Custom Dialog", 87, StepParameter::kNone, "calc message button"},
+    // input= names up to three fields to type into (separated by ;), password=
+    // those of them whose text is hidden, commit= the buttons (1 to 3) that
+    // store what was typed; second= labels the second button.
+    {"Show Custom Dialog", 87, StepParameter::kNone, "calc message button second input password commit"},
     {"Else If", 125, StepParameter::kNone, "calc"},
     {"Set Variable", 141, StepParameter::kNone, "name calc"},
     {"Install Menu Set", 142, StepParameter::kMenuSet},
@@ -120,6 +123,12 @@ constexpr std::array<StepKind, 34> kStepKinds{{
     {"Allow User Abort", Quarn::ScriptStepID::kAllowUserAbort, StepParameter::kSwitch},
     // style= says what kind of window opens: document (the default) or card.
     {"New Window", Quarn::ScriptStepID::kNewWindow, StepParameter::kLayout, "style"},
+    // calc= is the command line: the program, then its parameters.
+    {"Send Event", 57, StepParameter::kNone, "calc"},
+    // service=, topic= and command= are calculations.
+    {"Send DDE Execute", 64, StepParameter::kNone, "service topic command"},
+    {"Dial Phone", 65, StepParameter::kNone, "calc"},
+    {"Open URL", 111, StepParameter::kNone, "calc"},
 }};
 
 // The kinds of window New Window opens, as its style option numbers them.
@@ -599,8 +608,10 @@ public:
         if (l.HasFlag("exit") && kind->parameter != StepParameter::kRecord)
             return p.Report(l.origin, "only \"Go to Record/Request/Page\" takes exit");
         constexpr int16_t kSaveAsExcel = 143;
-        if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel)
-            return p.Report(l.origin, "only \"Print\" and \"Save Records as Excel\" take nodialog");
+        constexpr int16_t kSendEvent = 57, kSendExecute = 64, kDialPhone = 65, kOpenURL = 111;
+        if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL)
+            return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\" and \"Open URL\" "
+                                      "take nodialog");
         if (hasFlag("nofieldnames") && kind->id != kSaveAsExcel)
             return p.Report(l.origin, "only \"Save Records as Excel\" takes nofieldnames");
         StepDef step;
@@ -638,8 +649,50 @@ public:
             else
                 step.calc = l.Attribute("calc");
         }
+        if (kind->id == kSendEvent) {
+            // Opens with the program (the event 'odoc'), its command line from calc=, brought to the front.
+            step.values = {{1, 0x6F646F63}, {3, 1}, {5, 1}};
+        }
+        if (kind->id == kSendExecute) {
+            if (!l.HasAttribute("service") || !l.HasAttribute("command"))
+                return p.Report(l.origin, "the step \"Send DDE Execute\" needs service= and command=");
+            step.calc = l.Attribute("service");
+            // The topic comes from its calculation.
+            if (l.HasAttribute("topic")) {
+                step.calcs.push_back({1, l.Attribute("topic")});
+                step.value = 1;
+            }
+            step.calcs.push_back({2, l.Attribute("command")});
+        }
+        auto split = [](std::string_view text, char separator) {
+            std::vector<std::string> parts;
+            for (size_t start = 0;;) {
+                const size_t end = text.find(separator, start);
+                parts.emplace_back(text.substr(start, end - start));
+                if (end == std::string_view::npos) return parts;
+                start = end + 1;
+            }
+        };
         if (l.HasAttribute("message")) step.calcs.push_back({1, l.Attribute("message")});
         if (l.HasAttribute("button")) step.calcs.push_back({5, l.Attribute("button")});
+        if (l.HasAttribute("second")) step.calcs.push_back({6, l.Attribute("second")});
+        if (l.HasAttribute("input")) {
+            const std::vector<std::string> inputs = split(l.Attribute("input"), ';');
+            if (inputs.size() > 3) return p.Report(l.origin, "input= names at most three fields");
+            step.field = inputs[0];
+            step.moreFields.assign(inputs.begin() + 1, inputs.end());
+            const std::vector<std::string> hidden =
+                l.HasAttribute("password") ? split(l.Attribute("password"), ';') : std::vector<std::string>{};
+            for (size_t i = 0; i < inputs.size(); ++i)
+                step.values[uint16_t(i)] = std::ranges::find(hidden, inputs[i]) != hidden.end() ? 1 : 0;
+        }
+        if (l.HasAttribute("commit")) {
+            for (const std::string& button : split(l.Attribute("commit"), ';')) {
+                if (button != "1" && button != "2" && button != "3")
+                    return p.Report(l.origin, "commit= names buttons 1, 2 or 3");
+                step.values[uint16_t(3 + (button[0] - '1'))] = 1;
+            }
+        }
         if (l.HasAttribute("name")) step.variable = l.Attribute("name");
         if (l.HasAttribute("field")) step.field = l.Attribute("field");
         if (kind->id == kSaveAsExcel) {
@@ -666,15 +719,6 @@ public:
             step.printType = static_cast<int16_t>(what - kPrintChoices.begin() + 1);
             step.flags |= Quarn::ScriptStep::kOwnOptions;
         }
-        auto split = [](std::string_view text, char separator) {
-            std::vector<std::string> parts;
-            for (size_t start = 0;;) {
-                const size_t end = text.find(separator, start);
-                parts.emplace_back(text.substr(start, end - start));
-                if (end == std::string_view::npos) return parts;
-                start = end + 1;
-            }
-        };
         if (l.HasAttribute("find")) {
             for (const std::string& part : split(l.Attribute("find"), ';')) {
                 const size_t colon = part.find(':');
@@ -1237,9 +1281,10 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "step <step name> [<parameter>] [calc=<calculation>] [name=<variable>] [field=<field>] "
      "[find=<field>:<criterion>;...] [sort=<field>[:descending];...] [message=<calculation>] "
      "[button=<calculation>] [file=<path>;...] [print=browsed|current|blank] [style=document|card] [exit] "
-     "[nodialog] [nofieldnames]",
+     "[nodialog] [nofieldnames] [service=<calculation>] [topic=<calculation>] [command=<calculation>] "
+     "[second=<calculation>] [input=<field>;...] [password=<field>;...] [commit=<button>;...]",
      Block::kScript, 1, 2, "", "exit nodialog nofieldnames", &Parser::OnStep,
-     "calc name field find sort message button file print style"},
+     "calc name field find sort message button file print style service topic command second input password commit"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
     {"part",
@@ -1612,6 +1657,8 @@ void Parser::Check() {
                                      [&](const ScriptDef& d) { return SameName(d.name, step.parameter); }))
                 Report(step.origin, "no script \"" + step.parameter + "\"");
             if (!step.field.empty()) checkField(step, step.field);
+            for (const std::string& field : step.moreFields)
+                checkField(step, field);
             for (const auto& criterion : step.criteria)
                 checkField(step, criterion.first);
             for (const auto& level : step.sortLevels)

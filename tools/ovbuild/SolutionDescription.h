@@ -116,6 +116,8 @@ struct StepDef {
     std::string variable;
     /// A field of the script's occurrence (field=).
     std::string field;
+    /// Show Custom Dialog's further input fields, after field= (input=).
+    std::vector<std::string> moreFields;
     /// One find request: field and criterion pairs (find=).
     std::vector<std::pair<std::string, std::string>> criteria;
     /// Sort levels: field and whether descending (sort=).

@@ -765,6 +765,8 @@ private:
                 }
                 options.name = Text(def.variable);
                 if (!def.field.empty()) options.field = field(def.field);
+                for (const std::string& more : def.moreFields)
+                    options.moreFields.push_back(field(more));
                 if (!def.criteria.empty()) {
                     Quarn::ScriptStepOptions::Request request;
                     for (const auto& [name, criterion] : def.criteria)

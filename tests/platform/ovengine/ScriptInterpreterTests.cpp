@@ -485,6 +485,7 @@ TEST_F(ScriptInterpreterTest, StepOptionsAreStoredWithTheStep) {
     options.sortLevels = {{Field(keys.city), true}, {Field(keys.firstName), false}};
     options.printSettings = {2, 0, 0xFF, 0x57};
     options.printType = 4;
+    options.moreFields = {Field(keys.firstName), Field(keys.city)};
     const KTSerialKey<9> key = MakeScript(
         u"Stored", {{id::kPerformFind, u"text", 7, options, 0x80, keys.listLayout}, {id::kCommitRecord, {}}});
     OVScript script(fileUser->GetScriptCatalog(), key);
