@@ -25,6 +25,9 @@ packages=(
     libatk1.0-dev  # the windows' accessible trees handed to the desktop (platform/display, through GTK)
     at-spi2-core libatspi2.0-dev  # the desktop's accessibility bus, and the test reading the tree on it
     libhunspell-dev hunspell-en-us hunspell-en-gb  # the spelling engine (platform/spellkit) and its dictionaries
+    unixodbc-dev   # ODBC data sources imported from (platform/ovengine)
+    libsqliteodbc  # ... the SQLite driver of the build's sample data source and of the tests
+    odbc-postgresql postgresql  # ... the PostgreSQL driver, and the server the tests start for it
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).
