@@ -1,0 +1,257 @@
+// The ODBC layer over the SQLite driver, in a data source the tests make in a
+// folder of their own: statements refused before the driver sees them, names
+// and literals written for the source, and a query's rows read as records.
+#include "basekit/unistring.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "ovengine/OVImportODBC.h"
+#include "ovengine/OVSimpleODBC.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using namespace Quarn;
+
+// A data source "Test Orders" over a SQLite file made from `sql`, in a
+// temporary ODBCSYSINI: the machine's own ODBC set-up plays no part.
+class ODBCSource {
+public:
+    explicit ODBCSource(const char* sql) {
+        const std::string db = mFolder.Append("orders.sqlite");
+        sqlite3* handle = nullptr;
+        EXPECT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+        sqlite3_close(handle);
+        std::ofstream(mFolder.Append("odbcinst.ini")) << "[SQLite3]\nDriver=" OV_SQLITE_ODBC_DRIVER "\n";
+        std::ofstream(mFolder.Append("odbc.ini"))
+            << "[Test Orders]\nDescription=Orders of the test\nDriver=SQLite3\nDatabase=" << db << "\n";
+        setenv("ODBCSYSINI", mFolder.GetPath().c_str(), 1);
+        setenv("ODBCINI", mFolder.Append("odbc.ini").c_str(), 1);
+    }
+    ~ODBCSource() {
+        unsetenv("ODBCSYSINI");
+        unsetenv("ODBCINI");
+    }
+
+private:
+    Testing::TemporaryFolder mFolder;
+};
+
+constexpr const char* kOrders = R"(
+CREATE TABLE "Order Lines" (OrderID INTEGER, Item VARCHAR(80), Quantity INTEGER, Shipped DATE);
+INSERT INTO "Order Lines" VALUES (1001, 'Oak shelf', 2, '2026-03-02');
+INSERT INTO "Order Lines" VALUES (1003, 'Reader''s lamp', 1, '2026-03-09');
+INSERT INTO "Order Lines" VALUES (1005, 'Walnut desk', NULL, NULL);
+)";
+
+// Answers the import's questions as a user would, and counts the questions.
+class AnsweredODBCImport : public OVImportODBC {
+public:
+    explicit AnsweredODBCImport(unistring query, unistring password = u"") : mPassword(std::move(password)) {
+        GetProfile().SetQuery(query);
+    }
+    bool ChooseDataSource(unistring& dataSource, OVSimpleODBC&) override {
+        dataSource = u"Test Orders";
+        return true;
+    }
+    bool AskSignIn(bool, const unistring&, OVODBCConnProfile&, bool& remember, unistring& user,
+                   unistring& password) override {
+        remember = false;
+        user = u"reader";
+        password = mPassword;
+        return true;
+    }
+    bool SpecifyQuery(DBError& error) override {
+        ++queries;
+        error = DBError();
+        return OpenQueryBuilder(true, true);
+    }
+    int queries{0};
+
+private:
+    unistring mPassword;
+};
+
+TEST(ODBCStatements, OnlyOneSelectStatementIsAllowed) {
+    const struct {
+        const char16_t* statement;
+        bool prohibited;
+    } cases[] = {
+        {u"SELECT * FROM Orders", false},
+        {u"  select City from Orders where City = 'a;b' ;  -- done", false},
+        {u"SELECT \"Drop\", 'DELETE FROM x' FROM \"Order Lines\" /* ; DROP */", false},
+        {u"SELECT 1; SELECT 2", true},
+        {u"SELECT 1; DROP TABLE Orders", true},
+        {u"DELETE FROM Orders", true},
+        {u"UPDATE Orders SET City = 'x'", true},
+        {u"SELECT * INTO Copy FROM Orders", true},
+        {u"WITH d AS (DELETE FROM Orders RETURNING *) SELECT * FROM d", true},
+        {u"SELECT 'unclosed FROM Orders", true},
+        {u"SELECT * FROM Orders /* unclosed", true},
+        {u"", true},
+        {u"   ", true},
+        {u"-- only a comment", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProhibitedSQL(c.statement), c.prohibited) << unistring(c.statement).ToUTF8();
+}
+
+TEST(ODBCStatements, NamesAndLiteralsAreQuotedForTheSource) {
+    EXPECT_EQ(ODBCXSqlString::QuoteIdentifier(u"Order Lines", u"\""), u"\"Order Lines\"");
+    EXPECT_EQ(ODBCXSqlString::QuoteIdentifier(u"a\"b", u"\""), u"\"a\"\"b\"");
+    EXPECT_EQ(ODBCXSqlString::QuoteIdentifier(u"a`b", u"`"), u"`a``b`");
+    EXPECT_EQ(ODBCXSqlString::QuoteIdentifier(u"Plain", u""), u"Plain");
+    EXPECT_EQ(ODBCXSqlString::QuoteTableName(u"sales.Order Lines", u"\""), u"\"sales\".\"Order Lines\"");
+    EXPECT_EQ(ODBCXSqlString::Literal(u"O'Dell", true, false), u"'O''Dell'");
+    EXPECT_EQ(ODBCXSqlString::Literal(u"O'Dell", true, true), u"N'O''Dell'");
+    EXPECT_EQ(ODBCXSqlString::Literal(u"42", false, false), u"42");
+
+    const struct {
+        const char16_t* value;
+        int16_t type;
+        bool converted;
+        const char16_t* result;
+    } conversions[] = {
+        {u" 12.5 ", SQL_NUMERIC, true, u"12.5"},
+        {u"-3", SQL_INTEGER, true, u"-3"},
+        {u"1; DROP TABLE x", SQL_INTEGER, false, u""},
+        {u"3/9/2026", SQL_TYPE_DATE, true, u"2026-03-09"},
+        {u"13/9/2026", SQL_TYPE_DATE, false, u""},
+        {u"Quillford", SQL_VARCHAR, false, u""},
+    };
+    for (const auto& c : conversions) {
+        unistring out;
+        EXPECT_EQ(XSqlConvertData(c.value, c.type, out), c.converted) << unistring(c.value).ToUTF8();
+        if (c.converted) {
+            EXPECT_EQ(out, c.result);
+        }
+    }
+    EXPECT_TRUE(XSqlIsCharColumn(SQL_VARCHAR));
+    EXPECT_TRUE(XSqlIsCharColumn(SQL_TYPE_DATE));
+    EXPECT_FALSE(XSqlIsCharColumn(SQL_INTEGER));
+    EXPECT_TRUE(XSqlNeedPrefixN(SQL_WVARCHAR));
+    EXPECT_FALSE(XSqlNeedPrefixN(SQL_VARCHAR));
+}
+
+TEST(ODBCSource, ListsTablesColumnsAndTheQuoteCharacter) {
+    ODBCSource source(kOrders);
+    OV_ODBC_DSN sources;
+    ASSERT_EQ(sources.GetEntries().size(), 1u);
+    EXPECT_EQ(sources.GetEntries()[0].GetName(), u"Test Orders");
+    // The driver manager describes a source by its driver.
+    EXPECT_EQ(sources.GetEntries()[0].GetDesp(), u"SQLite3");
+
+    OVSimpleODBC connection;
+    ASSERT_FALSE(connection.Connect(u"Test Orders", u"", u"").IsError());
+    const unistring quote = connection.GetQuoteChar();
+    EXPECT_EQ(quote, u"\"");
+    OVODBCTables tables(connection);
+    ASSERT_EQ(tables.GetTables().size(), 1u);
+    EXPECT_EQ(tables.GetTables()[0].FullName(), u"Order Lines");
+    OVODBCColumns columns(connection, u"", u"Order Lines");
+    ASSERT_EQ(columns.GetColumns().size(), 4u);
+    EXPECT_EQ(columns.GetColumns()[1].name, u"Item");
+    EXPECT_TRUE(XSqlIsCharColumn(GetColumnDataType(connection, u"Order Lines", u"Item")));
+    EXPECT_FALSE(XSqlIsCharColumn(GetColumnDataType(connection, u"Order Lines", u"Quantity")));
+    // A name that holds SQL is only ever an argument: it matches nothing.
+    EXPECT_EQ(GetColumnDataType(connection, u"Order Lines' OR '1'='1", u"Item"), 0);
+
+    // Values of the program's own go in as parameters, quotes and all.
+    ASSERT_FALSE(connection
+                     .ExecuteWithParameters(u"SELECT Item FROM " +
+                                                ODBCXSqlString::QuoteIdentifier(u"Order Lines", quote) +
+                                                u" WHERE Item = ?",
+                                            {u"Reader's lamp"})
+                     .IsError());
+    ASSERT_TRUE(connection.Fetch());
+    unistring value;
+    bool isNull = false;
+    ASSERT_FALSE(connection.GetValue(0, value, isNull).IsError());
+    EXPECT_EQ(value, u"Reader's lamp");
+    EXPECT_FALSE(connection.Fetch());
+}
+
+TEST(ODBCSource, AnUnknownSourceOrDriverIsOutOfReach) {
+    ODBCSource source(kOrders);
+    OVSimpleODBC connection;
+    EXPECT_EQ(connection.Connect(u"No Such Source", u"", u"").GetError(), OVODBCError::kUnreachable);
+    EXPECT_FALSE(connection.IsConnected());
+    // A ";" in a password stays a password: no keyword is added.
+    EXPECT_EQ(connection.Connect(u"No Such Source", u"u", u"x;DSN=Test Orders").GetError(),
+              OVODBCError::kUnreachable);
+}
+
+TEST(ODBCImport, TheQueryRowsAreTheRecords) {
+    ODBCSource source(kOrders);
+    AnsweredODBCImport import(u"SELECT Item, Quantity, Shipped FROM \"Order Lines\" ORDER BY OrderID DESC",
+                              u"p;w");
+    ASSERT_FALSE(import.OpenTranslator(UniversalPath()).IsError()) << import.GetConnection().GetLastMessage().ToUTF8();
+    EXPECT_EQ(import.queries, 1);
+    ASSERT_EQ(import.GetColumnCount(), 3);
+    EXPECT_EQ(import.GetHeaderNames(), (std::vector<unistring>{u"Item", u"Quantity", u"Shipped"}));
+    EXPECT_EQ(import.GetColumnDataType(0), DBField::kDataText);
+    EXPECT_EQ(import.GetColumnDataType(1), DBField::kDataNumber);
+    EXPECT_EQ(import.GetDataSourceName(), u"Test Orders");
+
+    const auto readAll = [&] {
+        std::vector<std::vector<unistring>> rows;
+        DelimitedRow row;
+        while (import.GetNextRecord(row) == OVImportTranslator::Next::kRecord) {
+            std::vector<unistring> values;
+            for (const auto& value : row.values)
+                values.push_back(value.at(0));
+            rows.push_back(values);
+        }
+        return rows;
+    };
+    const std::vector<std::vector<unistring>> expected = {
+        {u"Walnut desk", u"", u""}, {u"Reader's lamp", u"1", u"2026-03-09"}, {u"Oak shelf", u"2", u"2026-03-02"}};
+    EXPECT_EQ(readAll(), expected);
+    EXPECT_EQ(import.GetRecordCount(), 3);
+    // Read again from the start, as the map's preview and the import do.
+    ASSERT_FALSE(import.RestartFile(true).IsError());
+    EXPECT_EQ(readAll(), expected);
+    import.CloseTranslator();
+    // Not asked to be remembered: the password goes with the connection.
+    EXPECT_TRUE(import.GetProfile().GetPassword().empty());
+}
+
+TEST(ODBCImport, AProhibitedOrFailingQueryIsRefused) {
+    ODBCSource source(kOrders);
+    const struct {
+        const char16_t* query;
+        int32_t error;
+    } cases[] = {
+        {u"DELETE FROM \"Order Lines\"", DBError::kUserCancel}, // refused at the query dialog's check
+        {u"SELECT * FROM Missing", DBError::kUserCancel},
+    };
+    for (const auto& c : cases) {
+        AnsweredODBCImport import(c.query);
+        EXPECT_EQ(import.OpenTranslator(UniversalPath()).GetError(), c.error) << unistring(c.query).ToUTF8();
+    }
+    // A query that reaches the import unchecked (a calculated one) is
+    // refused there, before the driver sees it, and the table stays whole.
+    AnsweredODBCImport import(u"SELECT 1");
+    ASSERT_FALSE(import.OpenTranslator(UniversalPath()).IsError());
+    import.GetProfile().SetQuery(u"SELECT 1; DELETE FROM \"Order Lines\"");
+    EXPECT_EQ(import.RestartFile(true).GetError(), OVODBCError::kProhibited);
+    import.GetProfile().SetQuery(u" ");
+    EXPECT_EQ(import.RestartFile(true).GetError(), OVODBCError::kNoStatement);
+    import.GetProfile().SetQuery(u"SELECT COUNT(*) FROM \"Order Lines\"");
+    ASSERT_FALSE(import.RestartFile(true).IsError());
+    DelimitedRow row;
+    ASSERT_EQ(import.GetNextRecord(row), OVImportTranslator::Next::kRecord);
+    EXPECT_EQ(row.values.at(0).at(0), u"3");
+    // A path is no data source.
+    AnsweredODBCImport fromPath(u"SELECT 1");
+    EXPECT_TRUE(fromPath.OpenTranslator(UniversalPath::FromPlatform("/tmp/x.csv")).IsError());
+}
+
+} // namespace
