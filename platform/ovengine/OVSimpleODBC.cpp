@@ -537,3 +537,347 @@ unistring ODBCXSqlString::Literal(const unistring& value, bool isCharacter, bool
 }
 
 } // namespace Quarn
+
+// ---------------------------------------------------------------------------
+// Editing a statement in place.
+
+namespace Quarn {
+
+namespace {
+
+struct SqlToken {
+    size_t begin{0};
+    size_t end{0};
+    enum Kind { kWord, kQuoted, kLiteral, kMark } kind{kMark};
+    unistring upper; // a word in capitals; the mark itself otherwise
+};
+
+// The statement's tokens: words, quoted names, literals and single marks;
+// blanks and comments are left out.
+std::vector<SqlToken> Tokenize(const unistring& text) {
+    std::vector<SqlToken> tokens;
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const char16_t c = text[i];
+        if (IsAsciiSpace(c)) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
+            while (i < n && text[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
+            const size_t close = text.find(u"*/", i + 2);
+            i = close == unistring::npos ? n : close + 2;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const char16_t close = c == u'[' ? u']' : c;
+            SqlToken token{i, i, c == u'\'' ? SqlToken::kLiteral : SqlToken::kQuoted, {}};
+            ++i;
+            while (i < n) {
+                if (text[i] == close) {
+                    if (i + 1 < n && text[i + 1] == close) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            token.end = i;
+            tokens.push_back(std::move(token));
+        } else if (IsWordChar(c)) {
+            SqlToken token{i, i, SqlToken::kWord, {}};
+            while (i < n && IsWordChar(text[i]))
+                token.upper += Upper(text[i++]);
+            token.end = i;
+            tokens.push_back(std::move(token));
+        } else {
+            tokens.push_back({i, i + 1, SqlToken::kMark, unistring(1, c)});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+bool IsClauseWord(const std::vector<SqlToken>& tokens, size_t i) {
+    if (tokens[i].kind != SqlToken::kWord) return false;
+    const unistring& w = tokens[i].upper;
+    if (w == u"FROM" || w == u"WHERE" || w == u"HAVING" || w == u"UNION" || w == u"LIMIT" || w == u"EXCEPT" ||
+        w == u"INTERSECT")
+        return true;
+    return (w == u"ORDER" || w == u"GROUP") && i + 1 < tokens.size() && tokens[i + 1].upper == u"BY";
+}
+
+// The token index of the clause keyword (its first word), outside brackets;
+// tokens.size() when the statement has none.
+size_t FindClause(const std::vector<SqlToken>& tokens, std::u16string_view word) {
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].upper == u"(") ++depth;
+        if (tokens[i].upper == u")") --depth;
+        if (depth == 0 && tokens[i].kind == SqlToken::kWord && tokens[i].upper == word &&
+            (word != u"ORDER" || (i + 1 < tokens.size() && tokens[i + 1].upper == u"BY")))
+            return i;
+    }
+    return tokens.size();
+}
+
+// The first clause keyword after token `from`, at the outer level.
+size_t NextClause(const std::vector<SqlToken>& tokens, size_t from) {
+    int depth = 0;
+    for (size_t i = from; i < tokens.size(); ++i) {
+        if (tokens[i].upper == u"(") ++depth;
+        if (tokens[i].upper == u")") --depth;
+        if (depth == 0 && IsClauseWord(tokens, i)) return i;
+    }
+    return tokens.size();
+}
+
+// Where text goes at the end of the tokens before `next`: after the last of
+// them, so that blanks and line breaks before the next clause stay.
+size_t EndBefore(const std::vector<SqlToken>& tokens, size_t next, size_t fallback) {
+    return next == 0 ? fallback : tokens[next - 1].end;
+}
+
+unistring Unquoted(const unistring& text, const unistring& quote) {
+    if (quote.empty()) return text;
+    unistring out;
+    bool inside = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, quote.size(), quote) == 0) {
+            // A doubled quote inside a name is one quote of the name.
+            if (inside && text.compare(i + quote.size(), quote.size(), quote) == 0) {
+                out += quote;
+                i += 2 * quote.size();
+                continue;
+            }
+            inside = !inside;
+            i += quote.size();
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+// The entries of a list between two token indexes, split at commas outside
+// brackets, each as the text it spans.
+std::vector<unistring> ListEntries(const unistring& text, const std::vector<SqlToken>& tokens, size_t first,
+                                   size_t last) {
+    std::vector<unistring> entries;
+    int depth = 0;
+    size_t begin = first;
+    for (size_t i = first; i <= last; ++i) {
+        const bool atEnd = i == last;
+        if (!atEnd) {
+            if (tokens[i].upper == u"(") ++depth;
+            if (tokens[i].upper == u")") --depth;
+        }
+        if (atEnd || (depth == 0 && tokens[i].upper == u",")) {
+            if (i > begin) entries.push_back(text.substr(tokens[begin].begin, tokens[i - 1].end - tokens[begin].begin));
+            begin = i + 1;
+        }
+    }
+    return entries;
+}
+
+bool IsBlank(const unistring& text) {
+    return std::ranges::all_of(text, IsAsciiSpace);
+}
+
+} // namespace
+
+unistring ODBCXSqlString::ColumnReference(const unistring& table, const unistring& column, const unistring& quote) {
+    return QuoteIdentifier(table, quote) + u"." + QuoteIdentifier(column, quote);
+}
+
+unistring ODBCXSqlString::TableReference(const unistring& schema, const unistring& table, const unistring& quote) {
+    return schema.empty() ? QuoteIdentifier(table, quote)
+                          : unistring(QuoteIdentifier(schema, quote) + u"." + QuoteIdentifier(table, quote));
+}
+
+std::vector<unistring> ODBCXSqlString::SelectListEntries(const unistring& text, const unistring& quote) {
+    const std::vector<SqlToken> tokens = Tokenize(text);
+    const size_t select = FindClause(tokens, u"SELECT");
+    if (select == tokens.size()) return {};
+    size_t first = select + 1;
+    if (first < tokens.size() && (tokens[first].upper == u"DISTINCT" || tokens[first].upper == u"ALL")) ++first;
+    std::vector<unistring> entries = ListEntries(text, tokens, first, NextClause(tokens, first));
+    for (unistring& entry : entries)
+        entry = Unquoted(entry, quote);
+    return entries;
+}
+
+std::vector<unistring> ODBCXSqlString::FromTables(const unistring& text, const unistring& quote) {
+    const std::vector<SqlToken> tokens = Tokenize(text);
+    const size_t from = FindClause(tokens, u"FROM");
+    if (from == tokens.size()) return {};
+    std::vector<unistring> entries = ListEntries(text, tokens, from + 1, NextClause(tokens, from + 1));
+    for (unistring& entry : entries)
+        entry = Unquoted(entry, quote);
+    return entries;
+}
+
+unistring ODBCXSqlString::AddTable(const unistring& text, const unistring& schema, const unistring& table,
+                                   const unistring& quote) {
+    const unistring reference = TableReference(schema, table, quote);
+    const unistring plain = schema.empty() ? table : unistring(schema + u"." + table);
+    for (const unistring& named : FromTables(text, quote))
+        if (named == plain || named == table) return text;
+    const std::vector<SqlToken> tokens = Tokenize(text);
+    unistring out = text;
+    const size_t from = FindClause(tokens, u"FROM");
+    if (from == tokens.size()) {
+        // No FROM yet: it follows the select list.
+        const size_t select = FindClause(tokens, u"SELECT");
+        const size_t next = NextClause(tokens, select == tokens.size() ? 0 : select + 1);
+        out.insert(EndBefore(tokens, next, 0), u"\nFROM " + reference);
+        return out;
+    }
+    const size_t next = NextClause(tokens, from + 1);
+    const bool empty = next == from + 1;
+    out.insert(EndBefore(tokens, next, 0), (empty ? u" " : u", ") + reference);
+    return out;
+}
+
+unistring ODBCXSqlString::AddColumn(const unistring& text, const unistring& schema, const unistring& table,
+                                    const unistring& column, const unistring& quote) {
+    const unistring reference = ColumnReference(table, column, quote);
+    if (IsBlank(text)) return u"SELECT " + reference + u"\nFROM " + TableReference(schema, table, quote);
+    const std::vector<SqlToken> tokens = Tokenize(text);
+    const size_t select = FindClause(tokens, u"SELECT");
+    if (select == tokens.size()) return text;
+    for (const unistring& entry : SelectListEntries(text, quote)) {
+        const size_t dot = entry.rfind(u'.');
+        if (dot == unistring::npos) continue;
+        if (entry.substr(0, dot) == table && FoldCase(entry.substr(dot + 1)) == FoldCase(column)) return text;
+    }
+    size_t first = select + 1;
+    if (first < tokens.size() && (tokens[first].upper == u"DISTINCT" || tokens[first].upper == u"ALL")) ++first;
+    const size_t next = NextClause(tokens, first);
+    unistring out = text;
+    out.insert(EndBefore(tokens, next, 0), (next == first ? u" " : u", ") + reference);
+    return AddTable(out, schema, table, quote);
+}
+
+unistring ODBCXSqlString::AddWhereExpression(const unistring& text, const unistring& expression,
+                                             const unistring& connector) {
+    const std::vector<SqlToken> tokens = Tokenize(text);
+    unistring out = text;
+    const size_t where = FindClause(tokens, u"WHERE");
+    if (where == tokens.size()) {
+        const size_t from = FindClause(tokens, u"FROM");
+        const size_t next = NextClause(tokens, from == tokens.size() ? 0 : from + 1);
+        out.insert(EndBefore(tokens, next, 0), u"\nWHERE " + expression);
+        return out;
+    }
+    const size_t next = NextClause(tokens, where + 1);
+    if (next == where + 1) {
+        out.insert(tokens[where].end, u" " + expression);
+        return out;
+    }
+    out.insert(EndBefore(tokens, next, 0), u" " + connector + u" " + expression);
+    return out;
+}
+
+bool ODBCXSqlString::IsWhereClauseEmpty(const unistring& text) {
+    const std::vector<SqlToken> tokens = Tokenize(text);
+    const size_t where = FindClause(tokens, u"WHERE");
+    return where == tokens.size() || NextClause(tokens, where + 1) == where + 1;
+}
+
+unistring ODBCXSqlString::MergeOrderBy(const unistring& text, const std::vector<SortEntry>& entries) {
+    unistring out = text;
+    size_t clauseStart = 0;
+    size_t insertAt = 0;
+    {
+        const std::vector<SqlToken> tokens = Tokenize(out);
+        const size_t order = FindClause(tokens, u"ORDER");
+        if (order != tokens.size()) {
+            clauseStart = tokens[order + 1].end;
+            const size_t next = NextClause(tokens, order + 2);
+            insertAt = EndBefore(tokens, next, clauseStart);
+        } else {
+            size_t last = out.size();
+            while (last > 0 && IsAsciiSpace(out[last - 1]))
+                --last;
+            out.erase(last);
+            out += u"\nORDER BY";
+            clauseStart = insertAt = out.size();
+        }
+    }
+    for (const SortEntry& entry : entries) {
+        bool comma = insertAt != clauseStart;
+        if (insertAt > clauseStart) {
+            const size_t found = out.find(entry.reference, clauseStart);
+            if (found != unistring::npos && found < insertAt) {
+                // The entry leaves its place, with its direction and one comma after it.
+                size_t end = found + entry.reference.size();
+                const auto skipBlanks = [&] {
+                    while (end < insertAt && IsAsciiSpace(out[end]))
+                        ++end;
+                };
+                skipBlanks();
+                for (std::u16string_view word : {u"ASC", u"DESC"}) {
+                    if (end + word.size() <= insertAt &&
+                        FoldCase(out.substr(end, word.size())) == FoldCase(unistring(word)) &&
+                        (end + word.size() == out.size() || !IsWordChar(out[end + word.size()]))) {
+                        end += word.size();
+                        skipBlanks();
+                        break;
+                    }
+                }
+                bool removedComma = false;
+                if (end < insertAt && out[end] == u',') {
+                    ++end;
+                    skipBlanks();
+                    removedComma = true;
+                }
+                size_t begin = found;
+                if (!removedComma) {
+                    // The last entry leaves with the comma before it.
+                    size_t back = found;
+                    while (back > clauseStart && IsAsciiSpace(out[back - 1]))
+                        --back;
+                    if (back > clauseStart && out[back - 1] == u',') begin = back - 1;
+                }
+                out.erase(begin, end - begin);
+                insertAt -= end - begin;
+                while (insertAt > clauseStart && IsAsciiSpace(out[insertAt - 1])) {
+                    out.erase(insertAt - 1, 1);
+                    --insertAt;
+                }
+                comma = insertAt > clauseStart;
+            }
+        }
+        unistring piece = entry.reference;
+        if (entry.descending) piece += u" " + unistring(kDesc);
+        const unistring lead = comma ? u", " : u" ";
+        out.insert(insertAt, lead + piece);
+        insertAt += lead.size() + piece.size();
+    }
+    while (!out.empty() && IsAsciiSpace(out.back()))
+        out.pop_back();
+    return out;
+}
+
+unistring ODBCXSqlString::ReplaceOp(const unistring& templateText, const unistring& value, bool isCharacter,
+                                    bool needsN) {
+    unistring out = templateText;
+    const size_t at = out.find(kOperandPlaceholder);
+    if (at != unistring::npos) out.replace(at, kOperandPlaceholder.size(), Literal(value, isCharacter, needsN));
+    return out;
+}
+
+unistring ODBCXSqlString::ReplaceOps(const unistring& templateText, const unistring& low, const unistring& high,
+                                     bool isCharacter, bool needsN) {
+    unistring out = ReplaceOp(templateText, low, isCharacter, needsN);
+    const size_t first = templateText.find(kOperandPlaceholder);
+    const size_t from = first == unistring::npos ? 0 : first + Literal(low, isCharacter, needsN).size();
+    const size_t at = out.find(kOperandPlaceholder, from);
+    if (at != unistring::npos) out.replace(at, kOperandPlaceholder.size(), Literal(high, isCharacter, needsN));
+    return out;
+}
+
+} // namespace Quarn

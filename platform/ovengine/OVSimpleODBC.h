@@ -214,6 +214,48 @@ public:
     /// A literal: quoted with its quotes doubled for a text (N'...' when
     /// asked), as it stands otherwise.
     static unistring Literal(const unistring& value, bool isCharacter, bool needsN);
+
+    // Editing a statement in place: each piece goes where its clause is, and
+    // whatever else the text holds (written by hand) stays as it was. Names
+    // are a table's own name and, where it has one, its schema.
+
+    /// Where an operator's template takes its operand (twice for a range).
+    static constexpr std::u16string_view kOperandPlaceholder = u"@@";
+    /// "table"."column", the table by its own name.
+    static unistring ColumnReference(const unistring& table, const unistring& column, const unistring& quote);
+    /// "schema"."table", or "table" without a schema.
+    static unistring TableReference(const unistring& schema, const unistring& table, const unistring& quote);
+    /// Adds the column to the select list (a statement of its own when the
+    /// text is blank) and its table to FROM; a column the list names
+    /// already (its name in any case) adds nothing.
+    static unistring AddColumn(const unistring& text, const unistring& schema, const unistring& table,
+                               const unistring& column, const unistring& quote);
+    /// Adds the table to FROM unless FROM names it already.
+    static unistring AddTable(const unistring& text, const unistring& schema, const unistring& table,
+                              const unistring& quote);
+    /// Adds a criterion: a new WHERE clause after FROM, or joined by the
+    /// connector to the end of the clause there is.
+    static unistring AddWhereExpression(const unistring& text, const unistring& expression,
+                                        const unistring& connector);
+    static bool IsWhereClauseEmpty(const unistring& text);
+    /// The select list's entries, quote characters taken out.
+    static std::vector<unistring> SelectListEntries(const unistring& text, const unistring& quote);
+    /// The tables FROM names, quote characters taken out.
+    static std::vector<unistring> FromTables(const unistring& text, const unistring& quote);
+    struct SortEntry {
+        unistring reference;
+        bool descending{false};
+    };
+    /// Puts the entries, in order, at the end of ORDER BY (a clause of its
+    /// own after the last non-blank when there is none). An entry the clause
+    /// names already moves to the end with its new direction; the commas
+    /// between entries stay right; entries of the clause not given stay.
+    static unistring MergeOrderBy(const unistring& text, const std::vector<SortEntry>& entries);
+    /// The operator's template with its operand as a literal for the column.
+    static unistring ReplaceOp(const unistring& templateText, const unistring& value, bool isCharacter, bool needsN);
+    /// The same for the two operands of a range.
+    static unistring ReplaceOps(const unistring& templateText, const unistring& low, const unistring& high,
+                                bool isCharacter, bool needsN);
 };
 
 } // namespace Quarn

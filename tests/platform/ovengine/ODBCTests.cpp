@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -138,6 +139,65 @@ TEST(ODBCStatements, NamesAndLiteralsAreQuotedForTheSource) {
     EXPECT_FALSE(XSqlIsCharColumn(SQL_INTEGER));
     EXPECT_TRUE(XSqlNeedPrefixN(SQL_WVARCHAR));
     EXPECT_FALSE(XSqlNeedPrefixN(SQL_VARCHAR));
+}
+
+// The builder's edits of a statement, each as (before, edit, after): the
+// piece goes where its clause is and the rest of the text stays as written.
+TEST(ODBCStatements, TheBuilderEditsTheStatementInPlace) {
+    using S = ODBCXSqlString;
+    const unistring q = u"\"";
+    using Edit = std::function<unistring(const unistring&)>;
+    const auto column = [&](const char16_t* table, const char16_t* name) {
+        return Edit([=](const unistring& t) { return S::AddColumn(t, u"", table, name, q); });
+    };
+    const auto where = [&](const char16_t* expression, const char16_t* connector) {
+        return Edit([=](const unistring& t) { return S::AddWhereExpression(t, expression, connector); });
+    };
+    const auto order = [&](std::vector<S::SortEntry> entries) {
+        return Edit([=](const unistring& t) { return S::MergeOrderBy(t, entries); });
+    };
+    const struct {
+        const char16_t* before;
+        Edit edit;
+        const char16_t* after;
+    } cases[] = {
+        {u"", column(u"Orders", u"City"), u"SELECT \"Orders\".\"City\"\nFROM \"Orders\""},
+        {u"SELECT \"Orders\".\"City\"\nFROM \"Orders\"", column(u"Orders", u"Total"),
+         u"SELECT \"Orders\".\"City\", \"Orders\".\"Total\"\nFROM \"Orders\""},
+        // A column the list names already, in another case: nothing changes.
+        {u"SELECT \"Orders\".\"CITY\" FROM \"Orders\"", column(u"Orders", u"City"),
+         u"SELECT \"Orders\".\"CITY\" FROM \"Orders\""},
+        // A second table joins FROM; clauses after it stay where they were.
+        {u"SELECT \"Orders\".\"City\" FROM \"Orders\" WHERE 1 = 1", column(u"Order Lines", u"Item"),
+         u"SELECT \"Orders\".\"City\", \"Order Lines\".\"Item\" FROM \"Orders\", \"Order Lines\" WHERE 1 = 1"},
+        {u"SELECT a FROM t", where(u"\"t\".\"City\" = 'Quillford'", u"AND"),
+         u"SELECT a FROM t\nWHERE \"t\".\"City\" = 'Quillford'"},
+        {u"SELECT a FROM t WHERE x = 1\nORDER BY a", where(u"y = 2", u"OR"),
+         u"SELECT a FROM t WHERE x = 1 OR y = 2\nORDER BY a"},
+        // ORDER BY appended after the last non-blank.
+        {u"SELECT a FROM t  \n ", order({{u"a", true}}), u"SELECT a FROM t\nORDER BY a DESC"},
+        {u"SELECT a, b FROM t ORDER BY a", order({{u"b", false}}), u"SELECT a, b FROM t ORDER BY a, b"},
+        // An entry inserted again moves to the end with its new direction.
+        {u"SELECT a, b FROM t ORDER BY a DESC, b", order({{u"a", false}}), u"SELECT a, b FROM t ORDER BY b, a"},
+        {u"SELECT a, b, c FROM t ORDER BY a, b DESC, c", order({{u"b", false}}),
+         u"SELECT a, b, c FROM t ORDER BY a, c, b"},
+        {u"SELECT a, b FROM t ORDER BY a, b", order({{u"b", true}}), u"SELECT a, b FROM t ORDER BY a, b DESC"},
+        // Entries of the clause not in the list stay, with the clause after it.
+        {u"SELECT a, b FROM t ORDER BY a LIMIT 5", order({{u"b", true}}),
+         u"SELECT a, b FROM t ORDER BY a, b DESC LIMIT 5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.edit(c.before), c.after) << unistring(c.before).ToUTF8();
+
+    EXPECT_TRUE(S::IsWhereClauseEmpty(u"SELECT a FROM t"));
+    EXPECT_FALSE(S::IsWhereClauseEmpty(u"SELECT a FROM t WHERE a = 1"));
+    EXPECT_EQ(S::SelectListEntries(u"SELECT DISTINCT \"t\".\"a\"\"b\", c FROM t", q),
+              (std::vector<unistring>{u"t.a\"b", u"c"}));
+    EXPECT_EQ(S::FromTables(u"SELECT a FROM \"Order Lines\", \"x\" WHERE 1", q),
+              (std::vector<unistring>{u"Order Lines", u"x"}));
+    EXPECT_EQ(S::ReplaceOp(u"= @@", u"O'Dell", true, true), u"= N'O''Dell'");
+    EXPECT_EQ(S::ReplaceOps(u"BETWEEN @@ AND @@", u"1", u"9", false, false), u"BETWEEN 1 AND 9");
+    EXPECT_EQ(S::ReplaceOps(u"BETWEEN @@ AND @@", u"@@", u"b", true, false), u"BETWEEN '@@' AND 'b'");
 }
 
 TEST(ODBCSource, ListsTablesColumnsAndTheQuoteCharacter) {
