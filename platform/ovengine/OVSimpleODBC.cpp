@@ -881,3 +881,35 @@ unistring ODBCXSqlString::ReplaceOps(const unistring& templateText, const unistr
 }
 
 } // namespace Quarn
+
+// ---------------------------------------------------------------------------
+
+#include "basekit/Task.h"
+#include "testing/Clock.h"
+
+namespace Quarn {
+
+DBError OVODBCValueList::Read(OVSimpleODBC& connection, const unistring& schema, const unistring& table,
+                              const unistring& column, std::vector<unistring>& values) {
+    values.clear();
+    const unistring quote = connection.GetQuoteChar();
+    const unistring reference = ODBCXSqlString::ColumnReference(table, column, quote);
+    const unistring statement = unistring(ODBCXSqlString::kSelect) + u" " + unistring(ODBCXSqlString::kDistinct) +
+                                u" " + reference + u" " + unistring(ODBCXSqlString::kFrom) + u" " +
+                                ODBCXSqlString::TableReference(schema, table, quote) + u" " +
+                                unistring(ODBCXSqlString::kOrderBy) + u" " + reference;
+    if (DBError error = connection.ExecuteDirect(statement, -1); error.IsError()) return error;
+    Task task(0);
+    const int64_t start = Testing::Clock::GetMilliseconds();
+    while (values.size() < kMaxValues && Testing::Clock::GetMilliseconds() - start < kMaxMilliseconds &&
+           task.Continue() && connection.Fetch()) {
+        unistring value;
+        bool isNull = false;
+        if (connection.GetValue(0, value, isNull).IsError()) break;
+        if (!isNull && !value.empty()) values.push_back(std::move(value));
+    }
+    connection.CloseCursor();
+    return DBError();
+}
+
+} // namespace Quarn

@@ -193,6 +193,18 @@ bool XSqlConvertData(const unistring& value, int16_t sqlType, unistring& convert
 /// prohibited. Literals, quoted names and comments are read past.
 bool ProhibitedSQL(const unistring& statement);
 
+/// The distinct values a column holds, for a list to pick a criterion's
+/// value from: SELECT DISTINCT over the quoted names, read in a task the user
+/// may stop. Empty values are left out; reading stops at kMaxValues values or
+/// once kMaxMilliseconds passed on the program's clock, so that a large or
+/// slow source cannot hold the list up.
+struct OVODBCValueList {
+    static constexpr size_t kMaxValues = 2000;
+    static constexpr int64_t kMaxMilliseconds = 5000;
+    static DBError Read(OVSimpleODBC& connection, const unistring& schema, const unistring& table,
+                        const unistring& column, std::vector<unistring>& values);
+};
+
 /// The SQL text the program writes for a source.
 class ODBCXSqlString {
 public:
