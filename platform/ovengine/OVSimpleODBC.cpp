@@ -360,15 +360,9 @@ OVODBCColumns::OVODBCColumns(OVSimpleODBC& connection, const unistring& schema, 
     SQLFreeStmt(statement, SQL_CLOSE);
 }
 
-int16_t GetColumnDataType(OVSimpleODBC& connection, const unistring& table, const unistring& column) {
-    unistring schema;
-    unistring name = table;
-    const size_t dot = table.find(u'.');
-    if (dot != unistring::npos) {
-        schema = table.substr(0, dot);
-        name = table.substr(dot + 1);
-    }
-    OVODBCColumns columns(connection, schema, name);
+int16_t GetColumnDataType(OVSimpleODBC& connection, const unistring& schema, const unistring& table,
+                          const unistring& column) {
+    OVODBCColumns columns(connection, schema, table);
     for (const OVODBCColumns::Column& c : columns.GetColumns())
         if (c.name == column) return c.sqlType;
     return 0;

@@ -177,8 +177,10 @@ private:
 };
 
 /// The SQL data type of a table's column (0 when the source does not know
-/// it); `table` is the full name, "schema.table" or "table".
-int16_t GetColumnDataType(OVSimpleODBC& connection, const unistring& table, const unistring& column);
+/// it). The schema and the table go to the source apart: a "." in a table's
+/// own name is part of it.
+int16_t GetColumnDataType(OVSimpleODBC& connection, const unistring& schema, const unistring& table,
+                          const unistring& column);
 /// Whether literals of a column of this type are written in quotes (texts,
 /// dates and times).
 bool XSqlIsCharColumn(int16_t sqlType);

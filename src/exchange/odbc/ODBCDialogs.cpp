@@ -49,6 +49,33 @@ unistring SecretItemText(const CDialog& dialog, int id, size_t length) {
 
 } // namespace
 
+// A data source held by a panel or picker.
+
+OVOdbcDataSourceRef::OVOdbcDataSourceRef()
+    : mConnection(std::make_unique<Quarn::OVSimpleODBC>()), mProfile(std::make_unique<Quarn::OVODBCConnProfile>()) {}
+
+OVOdbcDataSourceRef::~OVOdbcDataSourceRef() {
+    mConnection->Disconnect(true);
+}
+
+void OVOdbcDataSourceRef::GetDsn(unistring& dataSource) const {
+    dataSource.clear();
+    dataSource = mProfile->GetDataSourceName();
+}
+
+void OVOdbcDataSourceRef::SelectDsn(DBError& error, Quarn::DBFileUser* file, bool chooseText) {
+    unistring dataSource = mProfile->GetDataSourceName();
+    XSelectDsnDialog dialog(*mConnection, dataSource, chooseText, file, true);
+    if (dialog.DoModal() != IDOK) {
+        error = DBError(DBError::kUserCancel);
+        return;
+    }
+    mProfile->SetDataSourceName(dataSource);
+    mProfile->SetUserName({});
+    mProfile->SetPassword({});
+    error = DBError();
+}
+
 // The data source chooser.
 
 XSelectDsnDialog::XSelectDsnDialog(Quarn::OVSimpleODBC& connection, unistring& dataSource, bool chooseText,
@@ -183,9 +210,15 @@ bool CSpecifyODBCQueryDlogBase::Save() {
         return true;
     }
     const unistring text = CutToLength(GetCtlText(kQuery), kMaxQueryLength);
-    Profile().SetQuery(text);
     const ScriptRuntime* runtime = GetScriptRuntime();
     const bool inStep = runtime && runtime->GetStepID() != 0;
+    // Anything but one SELECT statement is refused before the source sees it.
+    if (!inStep && Quarn::ProhibitedSQL(text)) {
+        const bool blank = std::ranges::all_of(text, [](char16_t c) { return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t'; });
+        ReportError(DBError(blank ? Quarn::OVODBCError::kNoStatement : Quarn::OVODBCError::kProhibited));
+        return false;
+    }
+    Profile().SetQuery(text);
     // The whole query runs once on the source, its result closed unread:
     // a query the source refuses (or that is not one SELECT) keeps the dialog.
     if (!inStep && !mTranslator.OpenQueryBuilder(true, true)) {

@@ -19,6 +19,28 @@ class OVSimpleODBC;
 
 class OVImportODBCUI;
 
+/// One ODBC data source as a data source panel or picker holds it: the
+/// profile (source, sign-in) and the connection to it.
+class OVOdbcDataSourceRef {
+public:
+    OVOdbcDataSourceRef();
+    virtual ~OVOdbcDataSourceRef();
+    OVOdbcDataSourceRef(const OVOdbcDataSourceRef&) = delete;
+    OVOdbcDataSourceRef& operator=(const OVOdbcDataSourceRef&) = delete;
+
+    void GetDsn(Quarn::unistring& dataSource) const;
+    /// Lets the user choose the source; on OK the profile takes it and
+    /// forgets the sign-in it had (even for the same source chosen again),
+    /// else `error` is the user's cancel and nothing changed.
+    void SelectDsn(Quarn::DBError& error, Quarn::DBFileUser* file, bool chooseText);
+    Quarn::OVODBCConnProfile& GetProfile() const { return *mProfile; }
+    Quarn::OVSimpleODBC& GetConnection() const { return *mConnection; }
+
+private:
+    std::unique_ptr<Quarn::OVSimpleODBC> mConnection;
+    std::unique_ptr<Quarn::OVODBCConnProfile> mProfile;
+};
+
 /// The data sources the driver manager knows, name and description; the one
 /// the caller names is chosen at first (ignoring case). OK is enabled only
 /// while a source is chosen and writes its name back.

@@ -391,8 +391,7 @@ bool SQLWherePage::InsertCriterion() {
         text = ODBCXSqlString::AddTable(text, right->schema, right->name, quote);
     } else {
         // The column's type says how its values are written.
-        const unistring fullName = left->FullName();
-        const int16_t type = Quarn::GetColumnDataType(mSheet.GetConnection(), fullName, leftColumn);
+        const int16_t type = Quarn::GetColumnDataType(mSheet.GetConnection(), left->schema, left->name, leftColumn);
         const bool isCharacter = Quarn::XSqlIsCharColumn(type);
         const bool needsN = Quarn::XSqlNeedPrefixN(type);
         const auto literal = [&](int field, unistring& out) {

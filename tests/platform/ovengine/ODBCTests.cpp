@@ -218,10 +218,10 @@ TEST(ODBCSource, ListsTablesColumnsAndTheQuoteCharacter) {
     OVODBCColumns columns(connection, u"", u"Order Lines");
     ASSERT_EQ(columns.GetColumns().size(), 4u);
     EXPECT_EQ(columns.GetColumns()[1].name, u"Item");
-    EXPECT_TRUE(XSqlIsCharColumn(GetColumnDataType(connection, u"Order Lines", u"Item")));
-    EXPECT_FALSE(XSqlIsCharColumn(GetColumnDataType(connection, u"Order Lines", u"Quantity")));
+    EXPECT_TRUE(XSqlIsCharColumn(GetColumnDataType(connection, u"", u"Order Lines", u"Item")));
+    EXPECT_FALSE(XSqlIsCharColumn(GetColumnDataType(connection, u"", u"Order Lines", u"Quantity")));
     // A name that holds SQL is only ever an argument: it matches nothing.
-    EXPECT_EQ(GetColumnDataType(connection, u"Order Lines' OR '1'='1", u"Item"), 0);
+    EXPECT_EQ(GetColumnDataType(connection, u"", u"Order Lines' OR '1'='1", u"Item"), 0);
 
     // Values of the program's own go in as parameters, quotes and all.
     ASSERT_FALSE(connection
