@@ -5,6 +5,8 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "ovengine/OVImportODBC.h"
 #include "ovengine/OVSimpleODBC.h"
+#include "basekit/Task.h"
+#include "testing/Clock.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +238,41 @@ TEST(ODBCSource, ListsTablesColumnsAndTheQuoteCharacter) {
     ASSERT_FALSE(connection.GetValue(0, value, isNull).IsError());
     EXPECT_EQ(value, u"Reader's lamp");
     EXPECT_FALSE(connection.Fetch());
+}
+
+// Each row read takes the source 10 ms on the program's clock.
+class SlowSource : public TaskHandler {
+public:
+    bool Continue(Task&) override {
+        Testing::Clock::Advance(10);
+        return true;
+    }
+};
+
+// The values a criterion's value is picked from: distinct, empty ones left
+// out, at most 2,000, and no more than 5 seconds of a slow source.
+TEST(ODBCSource, TheValuesListIsBoundedInCountAndTime) {
+    std::string sql = "CREATE TABLE \"Big.Table\" (Code VARCHAR(10));";
+    sql += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+           "INSERT INTO \"Big.Table\" SELECT printf('c%04d', i) FROM n;";
+    sql += "INSERT INTO \"Big.Table\" VALUES (''), (NULL), ('c0001');";
+    ODBCSource source(sql.c_str());
+    OVSimpleODBC connection;
+    ASSERT_FALSE(connection.Connect(u"Test Orders", u"", u"").IsError());
+    std::vector<unistring> values;
+    ASSERT_FALSE(OVODBCValueList::Read(connection, u"", u"Big.Table", u"Code", values).IsError());
+    ASSERT_EQ(values.size(), OVODBCValueList::kMaxValues);
+    EXPECT_EQ(values.front(), u"c0001");
+    EXPECT_EQ(values[1], u"c0002"); // the empty value and the copy of c0001 left out
+    EXPECT_EQ(values.back(), u"c2000");
+
+    SlowSource slow;
+    TaskHandler::SetDefault(&slow);
+    ASSERT_FALSE(OVODBCValueList::Read(connection, u"", u"Big.Table", u"Code", values).IsError());
+    TaskHandler::SetDefault(nullptr);
+    // 500 rows in 5 seconds: the null and the empty value sort first and are left out.
+    EXPECT_EQ(values.size(), 498u);
+    EXPECT_EQ(values.back(), u"c0498");
 }
 
 TEST(ODBCSource, AnUnknownSourceOrDriverIsOutOfReach) {
