@@ -14,7 +14,10 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -22,29 +25,41 @@ namespace {
 
 using namespace Quarn;
 
-// A data source "Test Orders" over a SQLite file made from `sql`, in a
-// temporary ODBCSYSINI: the machine's own ODBC set-up plays no part.
+// The ODBC set-up of the tests, one for the whole run since the driver
+// manager reads it once: "Test Orders" over a SQLite file in a temporary
+// folder and "PG Orders" over a PostgreSQL cluster's socket there. The
+// machine's own ODBC set-up plays no part.
+const Testing::TemporaryFolder& ODBCFolder() {
+    static const Testing::TemporaryFolder folder;
+    static const bool written = [] {
+        const Testing::TemporaryFolder* made = &folder;
+        // The server, run as another user, reaches its socket folder inside.
+        std::filesystem::permissions(made->GetPath(), std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add);
+        std::ofstream(made->Append("odbcinst.ini")) << "[SQLite3]\nDriver=" OV_SQLITE_ODBC_DRIVER
+                                                       "\n[PostgreSQL]\nDriver=" OV_POSTGRES_ODBC_DRIVER "\n";
+        std::ofstream(made->Append("odbc.ini"))
+            << "[Test Orders]\nDescription=Orders of the test\nDriver=SQLite3\nDatabase=" << made->Append("orders.sqlite")
+            << "\n[PG Orders]\nDriver=PostgreSQL\nServername=" << made->Append("pg") << "\nDatabase=postgres\n";
+        setenv("ODBCSYSINI", made->GetPath().c_str(), 1);
+        setenv("ODBCINI", made->Append("odbc.ini").c_str(), 1);
+        return true;
+    }();
+    (void)written;
+    return folder;
+}
+
+// The SQLite file of "Test Orders" made anew from `sql`.
 class ODBCSource {
 public:
     explicit ODBCSource(const char* sql) {
-        const std::string db = mFolder.Append("orders.sqlite");
+        const std::string db = ODBCFolder().Append("orders.sqlite");
+        std::filesystem::remove(db);
         sqlite3* handle = nullptr;
         EXPECT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
         sqlite3_close(handle);
-        std::ofstream(mFolder.Append("odbcinst.ini")) << "[SQLite3]\nDriver=" OV_SQLITE_ODBC_DRIVER "\n";
-        std::ofstream(mFolder.Append("odbc.ini"))
-            << "[Test Orders]\nDescription=Orders of the test\nDriver=SQLite3\nDatabase=" << db << "\n";
-        setenv("ODBCSYSINI", mFolder.GetPath().c_str(), 1);
-        setenv("ODBCINI", mFolder.Append("odbc.ini").c_str(), 1);
     }
-    ~ODBCSource() {
-        unsetenv("ODBCSYSINI");
-        unsetenv("ODBCINI");
-    }
-
-private:
-    Testing::TemporaryFolder mFolder;
 };
 
 constexpr const char* kOrders = R"(
@@ -205,10 +220,11 @@ TEST(ODBCStatements, TheBuilderEditsTheStatementInPlace) {
 TEST(ODBCSource, ListsTablesColumnsAndTheQuoteCharacter) {
     ODBCSource source(kOrders);
     OV_ODBC_DSN sources;
-    ASSERT_EQ(sources.GetEntries().size(), 1u);
+    ASSERT_EQ(sources.GetEntries().size(), 2u);
     EXPECT_EQ(sources.GetEntries()[0].GetName(), u"Test Orders");
     // The driver manager describes a source by its driver.
     EXPECT_EQ(sources.GetEntries()[0].GetDesp(), u"SQLite3");
+    EXPECT_EQ(sources.GetEntries()[1].GetName(), u"PG Orders");
 
     OVSimpleODBC connection;
     ASSERT_FALSE(connection.Connect(u"Test Orders", u"", u"").IsError());
@@ -349,6 +365,78 @@ TEST(ODBCImport, AProhibitedOrFailingQueryIsRefused) {
     // A path is no data source.
     AnsweredODBCImport fromPath(u"SELECT 1");
     EXPECT_TRUE(fromPath.OpenTranslator(UniversalPath::FromPlatform("/tmp/x.csv")).IsError());
+}
+
+// A PostgreSQL cluster of the test's own in the tests' ODBC folder, reached
+// through a Unix socket there (no TCP), stopped and removed at the end. The
+// server refuses to run as root: a root test runs it as the postgres user.
+class PostgresCluster {
+public:
+    static constexpr const char* kBin = "/usr/lib/postgresql/15/bin";
+
+    PostgresCluster() {
+        if (!std::filesystem::exists(std::string(kBin) + "/pg_ctl")) return;
+        mFolder = ODBCFolder().Append("pg");
+        std::filesystem::remove_all(mFolder);
+        if (!std::filesystem::create_directory(mFolder)) return;
+        mAs = geteuid() == 0 ? "runuser -u postgres -- " : "";
+        if (geteuid() == 0 && std::system(("chown postgres " + mFolder).c_str()) != 0) return;
+        if (Run("/initdb -D " + mFolder + "/data -A trust -U tester --no-sync > " + mFolder + "/initdb.log 2>&1") != 0)
+            return;
+        mStarted = Run("/pg_ctl -D " + mFolder + "/data -l " + mFolder + "/server.log -w -o \"-k " + mFolder +
+                       " -c listen_addresses=''\" start > /dev/null") == 0;
+    }
+    ~PostgresCluster() {
+        if (mStarted) Run("/pg_ctl -D " + mFolder + "/data -m immediate -w stop > /dev/null 2>&1");
+        if (!mFolder.empty()) std::filesystem::remove_all(mFolder);
+    }
+    bool IsStarted() const { return mStarted; }
+
+private:
+    int Run(const std::string& command) const { return std::system((mAs + kBin + command).c_str()); }
+
+    std::string mFolder;
+    std::string mAs;
+    bool mStarted{false};
+};
+
+// The same query imported from SQLite and from PostgreSQL gives the same
+// records: a table name that must be quoted, a text holding a quote.
+TEST(ODBCImport, SQLiteAndPostgreSQLGiveTheSameRecords) {
+    PostgresCluster cluster;
+    if (!cluster.IsStarted()) GTEST_SKIP() << "no PostgreSQL server to start (scripts/deps.sh installs it)";
+    ODBCSource source(kOrders);
+    {
+        OVSimpleODBC setup;
+        ASSERT_FALSE(setup.Connect(u"PG Orders", u"tester", u"").IsError()) << setup.GetLastMessage().ToUTF8();
+        for (const char16_t* statement :
+             {u"CREATE TABLE \"Order Lines\" (\"OrderID\" INTEGER, \"Item\" VARCHAR(80), \"Quantity\" INTEGER, "
+              u"\"Shipped\" DATE)",
+              u"INSERT INTO \"Order Lines\" VALUES (1001, 'Oak shelf', 2, '2026-03-02'), "
+              u"(1003, 'Reader''s lamp', 1, '2026-03-09'), (1005, 'Walnut desk', NULL, NULL)"})
+            ASSERT_FALSE(setup.ExecuteDirect(statement).IsError()) << setup.GetLastMessage().ToUTF8();
+    }
+    const auto import = [](const char16_t* dataSource) {
+        std::vector<std::vector<unistring>> rows;
+        OVODBCConnProfile profile;
+        profile.SetDataSourceName(dataSource);
+        profile.SetUserName(u"tester");
+        profile.SetQuery(u"SELECT \"Item\", \"Quantity\", \"Shipped\" FROM \"Order Lines\" ORDER BY \"OrderID\"");
+        OVImportODBC translator(profile);
+        EXPECT_FALSE(translator.RestartFile(true).IsError()) << translator.GetConnection().GetLastMessage().ToUTF8();
+        EXPECT_EQ(translator.GetHeaderNames(), (std::vector<unistring>{u"Item", u"Quantity", u"Shipped"}));
+        DelimitedRow row;
+        while (translator.GetNextRecord(row) == OVImportTranslator::Next::kRecord) {
+            rows.emplace_back();
+            for (const auto& value : row.values)
+                rows.back().push_back(value.at(0));
+        }
+        return rows;
+    };
+    const std::vector<std::vector<unistring>> fromSQLite = import(u"Test Orders");
+    EXPECT_EQ(fromSQLite.size(), 3u);
+    EXPECT_EQ(fromSQLite.at(1).at(0), u"Reader's lamp");
+    EXPECT_EQ(import(u"PG Orders"), fromSQLite);
 }
 
 } // namespace
