@@ -341,10 +341,25 @@ OVODBCColumns::OVODBCColumns(OVSimpleODBC& connection, const unistring& schema, 
     }
     if (mError = connection.PrepareStatement(); mError.IsError()) return;
     SQLHSTMT statement = connection.GetStatementHandle();
-    // The names are the catalogue function's arguments, taken literally.
+    // The names are the catalogue function's arguments, never SQL text; as
+    // patterns, their "_" and "%" are escaped so that they match themselves only.
     SQLSetStmtAttr(statement, SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(SQL_FALSE), 0);
-    unistring schemaArg = schema;
-    unistring tableArg = table;
+    SQLWCHAR escapeText[8] = {};
+    SQLSMALLINT escapeLength = 0;
+    SQLGetInfoW(connection.GetConnectionHandle(), SQL_SEARCH_PATTERN_ESCAPE, escapeText, sizeof escapeText,
+                &escapeLength);
+    const unistring escape = FromWide(escapeText, std::min<size_t>(size_t(std::max<SQLSMALLINT>(escapeLength, 0)) / 2, 7));
+    const auto literal = [&](const unistring& name) {
+        if (escape.empty()) return name;
+        unistring out;
+        for (char16_t c : name) {
+            if (c == u'_' || c == u'%' || unistring(1, c) == escape) out += escape;
+            out += c;
+        }
+        return out;
+    };
+    unistring schemaArg = literal(schema);
+    unistring tableArg = literal(table);
     if (!Succeeded(SQLColumnsW(statement, nullptr, 0, schema.empty() ? nullptr : Wide(schemaArg),
                                schema.empty() ? 0 : SQL_NTS, Wide(tableArg), SQL_NTS, nullptr, 0))) {
         mError = connection.Fail(SQL_HANDLE_STMT, statement, OVODBCError::kRefused);

@@ -238,6 +238,8 @@ TEST(ODBCSource, ListsTablesColumnsAndTheQuoteCharacter) {
     EXPECT_EQ(columns.GetColumns()[1].name, u"Item");
     EXPECT_TRUE(XSqlIsCharColumn(GetColumnDataType(connection, u"", u"Order Lines", u"Item")));
     EXPECT_FALSE(XSqlIsCharColumn(GetColumnDataType(connection, u"", u"Order Lines", u"Quantity")));
+    // A name's "_" matches itself only, not any character.
+    EXPECT_EQ(GetColumnDataType(connection, u"", u"Order_Lines", u"Item"), 0);
     // A name that holds SQL is only ever an argument: it matches nothing.
     EXPECT_EQ(GetColumnDataType(connection, u"", u"Order Lines' OR '1'='1", u"Item"), 0);
 
