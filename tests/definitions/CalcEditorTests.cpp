@@ -560,16 +560,22 @@ TEST_F(CalcEditorTest, AnODBCStepQueryAsACalculationOpensTheEditorAtOnce) {
     Testing::ScriptedUser::Queue(Testing::Answer::Button(Dialog::kCalcRadio));
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL).SetItem(101, u"\"SELECT 2\""));
     Testing::ScriptedUser::Queue(Testing::Answer::Button(Dialog::kSpecify));
-    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(101, u"\"SELECT \" & City"));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(101, u"\"SELECT \" & Upper ( \"x\" )"));
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK));
     Quarn::DBError error;
-    ASSERT_TRUE(import.SpecifyImportSourceForStep(File(), error));
+    const bool ok = import.SpecifyImportSourceForStep(File(), error);
     const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    std::string shown;
+    for (const Testing::TranscriptEntry& entry : transcript)
+        shown += Testing::ScriptedUser::FormatLine(entry) + "\n";
+    ASSERT_TRUE(ok) << shown;
     ASSERT_GE(transcript.size(), 2u);
     EXPECT_EQ(transcript[0].shown.id, static_cast<int>(CSpecifyODBCQueryDlogDefinition::kTemplate));
     EXPECT_NE(transcript[1].shown.id, transcript[0].shown.id) << "the editor came at once";
+    ASSERT_GE(transcript.size(), 3u);
+    EXPECT_EQ(transcript[2].shown.text, u"\"SELECT 1\"") << "the cancelled edit left the calculation as it was";
     EXPECT_EQ(import.GetProfile().GetQueryKind(), Quarn::OVODBCConnProfile::kQueryCalculated);
-    EXPECT_EQ(import.GetProfile().GetODBCCalcString(), u"\"SELECT \" & City");
+    EXPECT_EQ(import.GetProfile().GetODBCCalcString(), u"\"SELECT \" & Upper ( \"x\" )") << shown;
 }
 
 } // namespace

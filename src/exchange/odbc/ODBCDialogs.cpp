@@ -285,12 +285,17 @@ BOOL CSpecifyODBCQueryDlogDefinition::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
         case kTextRadio:
+            // A click checks the radio it falls on, and only that one of the two.
+            CheckDlgButton(kTextRadio, BST_CHECKED);
+            CheckDlgButton(kCalcRadio, BST_UNCHECKED);
             SetMode(Quarn::OVODBCConnProfile::kQueryText);
             return TRUE;
         case kCalcRadio:
+            CheckDlgButton(kCalcRadio, BST_CHECKED);
+            CheckDlgButton(kTextRadio, BST_UNCHECKED);
             SetMode(Quarn::OVODBCConnProfile::kQueryCalculated);
             // Choosing the calculation opens it at once.
-            if (IsDlgButtonChecked(kCalcRadio) == BST_CHECKED) EditCalculation();
+            EditCalculation();
             return TRUE;
         case kSpecify:
             EditCalculation();
