@@ -377,7 +377,8 @@ public:
     static constexpr const char* kBin = "/usr/lib/postgresql/15/bin";
 
     PostgresCluster() {
-        if (!std::filesystem::exists(std::string(kBin) + "/pg_ctl")) return;
+        if (!std::filesystem::exists(std::string(kBin) + "/pg_ctl") || !std::filesystem::exists(OV_POSTGRES_ODBC_DRIVER))
+            return;
         mFolder = ODBCFolder().Append("pg");
         std::filesystem::remove_all(mFolder);
         if (!std::filesystem::create_directory(mFolder)) return;
@@ -406,7 +407,7 @@ private:
 // records: a table name that must be quoted, a text holding a quote.
 TEST(ODBCImport, SQLiteAndPostgreSQLGiveTheSameRecords) {
     PostgresCluster cluster;
-    if (!cluster.IsStarted()) GTEST_SKIP() << "no PostgreSQL server to start (scripts/deps.sh installs it)";
+    if (!cluster.IsStarted()) GTEST_SKIP() << "no PostgreSQL server or driver (scripts/deps.sh installs them)";
     ODBCSource source(kOrders);
     {
         OVSimpleODBC setup;
