@@ -1,10 +1,13 @@
 // samples/runs/odbc-import.txt against a data source of the test's own: the
 // sample's orders in a SQLite file behind "Orvel Orders" in a temporary
-// ODBCSYSINI. Read back: the imported records in the run's copy, the
-// statement the builder wrote as its picture shows it, and the transcript,
-// which never holds the password typed.
+// ODBCSYSINI. Read back: the imported records and the external data source
+// in the run's copy, the statement the builder wrote as its picture shows
+// it, and the transcript, which never holds the password typed.
 #include "AppFixture.h"
 
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBFileRefCatalog.h"
+#include "dbcore/KTFile.h"
 #include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "viewkit/IImage.h"
@@ -77,6 +80,24 @@ TEST_F(OdbcImportRun, TheBuiltQueryImportsItsRowsIntoANewTable) {
         }
     EXPECT_GT(dark, 800) << "the statement fills its field";
     EXPECT_TRUE(Picture("odbc-imported.png"));
+
+    // The data source added in File/Manage/External Data Sources..., as the
+    // run's copy keeps it: its name from the chosen source, and the user
+    // name proposed; no password.
+    EXPECT_TRUE(Picture("data-sources.png"));
+    Quarn::KTFile file;
+    ASSERT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(Copy())).IsError());
+    Quarn::DBFileRefCatalog refs(file);
+    auto members = refs.MakeFileRefIterator(Quarn::DBCatalog::kOrderCustom);
+    ASSERT_TRUE(members->Next());
+    auto* ref = dynamic_cast<Quarn::DBFileReference*>(members->Current());
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->GetName(), u"Orvel Orders");
+    EXPECT_TRUE(ref->IsODBC());
+    EXPECT_EQ(ref->GetDataSourceName(), u"Orvel Orders");
+    EXPECT_EQ(ref->GetAuthentication(), Quarn::DBFileRef::kStoredUser);
+    EXPECT_EQ(ref->GetUserNameW(), u"reader");
+    EXPECT_FALSE(members->Next());
 }
 
 } // namespace
