@@ -4,6 +4,9 @@
 #include "EnglishModule.h"
 #include "ODBCSource.h"
 
+#include "dbcore/DBFileRefCatalog.h"
+#include "dbcore/KTFile.h"
+#include "exchange/odbc/DataSourceDialogs.h"
 #include "exchange/odbc/ODBCDialogs.h"
 #include "exchange/odbc/OVImportODBCUI.h"
 #include "exchange/odbc/SQLQueryBuilder.h"
@@ -339,6 +342,77 @@ TEST_F(ODBCDialogs, MissingCriteriaPartsAndPendingCriteriaKeepTheSheet) {
     for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
         asked += entry.shown.id == XSaveChangesDialog::kTemplate;
     EXPECT_EQ(asked, 2u);
+}
+
+// The editor of a file's data source, as a table of what the user does and
+// what the file keeps: a new one starts as files; OK waits for a name and
+// the type's own text; each type keeps what was typed into it, and OK saves
+// the chosen type's only; a suggested name never replaces one typed and is
+// made unique.
+TEST_F(ODBCDialogs, TheDataSourceEditorKeepsWhatItsTypeNeeds) {
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    KTSerialKey<9> taken;
+    ASSERT_FALSE(refs.CreateFileRef(u"Test Orders", {u"file:Old"}, taken).IsError());
+
+    using E = CEditDataSourceDialogWin;
+    {
+        E editor(refs, KTSerialKey<9>(KUnknown));
+        Open(editor);
+        EXPECT_EQ(editor.IsDlgButtonChecked(E::kFilesType), BST_CHECKED);
+        const auto okEnabled = [&] { return ::IsWindowEnabled(editor.GetDlgItem(IDOK)->m_hWnd) != 0; };
+        EXPECT_FALSE(okEnabled());
+        const struct {
+            int item;
+            const char16_t* text; // null: a click on the item
+            bool ok;
+        } steps[] = {
+            {E::kName, u"  ", false},        {E::kPaths, u"file:Shared", false}, {E::kName, u"Shared", true},
+            {E::kODBCType, nullptr, false},  // the DSN is still blank
+            {E::kDsn, u"Test Orders", true}, {E::kFilesType, nullptr, true},    // the paths are still there
+            {E::kPaths, u"\r\n", false},   {E::kODBCType, nullptr, true},
+        };
+        for (const auto& step : steps) {
+            if (step.text) {
+                editor.SetDlgItemText(step.item, step.text);
+                editor.SendMessage(WM_COMMAND, MAKEWPARAM(step.item, EN_CHANGE), 0);
+            } else {
+                editor.SendMessage(WM_COMMAND, MAKEWPARAM(step.item, BN_CLICKED), 0);
+            }
+            EXPECT_EQ(okEnabled(), step.ok) << step.item;
+        }
+        editor.DestroyWindow();
+    }
+
+    // Through the dialogs: the chosen source names a new data source, made
+    // unique beside "Test Orders"; only the ODBC panel is saved.
+    ScriptedUser::Queue(Answer::Button(E::kODBCType).SetItem(E::kPaths, u"file:Ignored"));
+    ScriptedUser::Queue(Answer::Button(E::kSpecifyDsn));
+    ScriptedUser::Queue(Answer::Button(1).SetItem(XSelectDsnDialog::kList, 0));
+    ScriptedUser::Queue(Answer::Button(1));
+    E made(refs, KTSerialKey<9>(KUnknown));
+    ASSERT_EQ(made.DoModal(), IDOK) << Transcript();
+    DBFileReference ref(refs, made.GetKey());
+    EXPECT_EQ(ref.GetName(), u"Test Orders 2");
+    EXPECT_TRUE(ref.IsODBC());
+    EXPECT_EQ(ref.GetDataSourceName(), u"Test Orders");
+    EXPECT_TRUE(ref.GetPaths().empty());
+    EXPECT_EQ(ref.GetAuthentication(), DBFileRef::kAskUser);
+
+    // A name typed first is kept when a source is chosen after it.
+    ScriptedUser::Reset();
+    ScriptedUser::Queue(Answer::Button(E::kODBCType).SetItem(E::kName, u"Mine"));
+    ScriptedUser::Queue(Answer::Button(E::kSpecifyDsn));
+    ScriptedUser::Queue(Answer::Button(1).SetItem(XSelectDsnDialog::kList, 0));
+    ScriptedUser::Queue(Answer::Button(1));
+    E named(refs, KTSerialKey<9>(KUnknown));
+    ASSERT_EQ(named.DoModal(), IDOK) << Transcript();
+    EXPECT_EQ(DBFileReference(refs, named.GetKey()).GetName(), u"Mine");
+    EXPECT_EQ(refs.GetMemberCount(), 3u);
+    EXPECT_EQ(CManageDataSourcesDlog::RowText(refs, named.GetKey()), u"Mine\tODBC\tDSN: Test Orders");
+    EXPECT_EQ(CManageDataSourcesDlog::RowText(refs, taken), u"Test Orders\tFiles\tPaths: file:Old");
 }
 
 } // namespace
