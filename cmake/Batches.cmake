@@ -10,6 +10,8 @@
 # they were: moved between batches, some of its older files clash.
 set(OV_UNBATCHED
     platform/dbcore/DBFieldIndex.cpp
+    platform/ovengine/OVSimpleODBC.cpp
+    platform/ovengine/OVImportODBC.cpp
     platform/win/WinUserWindows.cpp
     platform/testing/ScriptedUser.cpp
     platform/viewkit/PictureCodecs.cpp

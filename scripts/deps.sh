@@ -27,6 +27,9 @@ packages=(
     libhunspell-dev hunspell-en-us hunspell-en-gb  # the spelling engine (platform/spellkit) and its dictionaries
     libcups2-dev   # the machine's printers and their print jobs (platform/win)
     cups-daemon cups-client cups-filters printer-driver-cups-pdf  # the printing tests' own scheduler and queues
+    unixodbc-dev   # ODBC data sources imported from (platform/ovengine)
+    libsqliteodbc  # ... the SQLite driver of the build's sample data source and of the tests
+    odbc-postgresql postgresql  # ... the PostgreSQL driver, and the server the tests start for it
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

@@ -42,6 +42,61 @@ DBError DBFileRef::SetPaths(const std::vector<unistring>& paths) {
     return WriteTextList(KPathList, paths);
 }
 
+namespace {
+
+// An ODBC source's own items lie below its path list, each under its number.
+enum : uint16_t { kKindItem = 1, kDataSourceItem = 2, kAuthenticationItem = 3, kUserItem = 4, kTablesItem = 5 };
+
+KTKey<255> FileRefItemKey(uint16_t item) {
+    return KTAbstractKey::Concat(KPathList, KTInt16Key(item));
+}
+
+} // namespace
+
+DBFileRef::Kind DBFileRef::GetKind() const {
+    int16_t kind = kFiles;
+    return ReadSwapped(FileRefItemKey(kKindItem), kind) && kind == kODBC ? kODBC : kFiles;
+}
+
+DBError DBFileRef::SetKind(Kind kind) {
+    if (kind != kFiles && kind != kODBC) return DBError(DBError::kInvalidRequest);
+    return WriteSwapped(FileRefItemKey(kKindItem), static_cast<int16_t>(kind));
+}
+
+unistring DBFileRef::GetDataSourceName() const {
+    return ReadTextItem(FileRefItemKey(kDataSourceItem));
+}
+
+DBError DBFileRef::SetDataSourceName(const unistring& name) {
+    return WriteTextItem(FileRefItemKey(kDataSourceItem), name);
+}
+
+DBFileRef::Authentication DBFileRef::GetAuthentication() const {
+    int16_t mode = kAskUser;
+    return ReadSwapped(FileRefItemKey(kAuthenticationItem), mode) && mode == kStoredUser ? kStoredUser : kAskUser;
+}
+
+DBError DBFileRef::SetAuthentication(Authentication mode) {
+    if (mode != kAskUser && mode != kStoredUser) return DBError(DBError::kInvalidRequest);
+    return WriteSwapped(FileRefItemKey(kAuthenticationItem), static_cast<int16_t>(mode));
+}
+
+unistring DBFileRef::GetUserNameW() const {
+    return ReadTextItem(FileRefItemKey(kUserItem));
+}
+
+DBError DBFileRef::SetUserName(const unistring& user) {
+    return WriteTextItem(FileRefItemKey(kUserItem), user);
+}
+
+std::vector<unistring> DBFileRef::GetTableFilter() const {
+    return ReadTextList(FileRefItemKey(kTablesItem));
+}
+
+DBError DBFileRef::SetTableFilter(const std::vector<unistring>& tables) {
+    return WriteTextList(FileRefItemKey(kTablesItem), tables);
+}
+
 DBError DBFunctionCatalog::CreateFunction(const unistring& name, const std::vector<unistring>& parameters,
                                           const unistring& formula, KTSerialKey<9>& key) {
     return CreateFilled<DBFunction>(*this, name, key, [&](DBFunction& function) {

@@ -23,12 +23,38 @@ public:
     std::unique_ptr<DBMemberIterator> MakeFileRefIterator(int32_t ordering) { return MakeIterator(ordering); }
 };
 
+/// One external data source of a file: a list of paths to other files of the
+/// program, or an ODBC data source with how it signs in and which tables it
+/// offers. A reference written before it had a kind is one of paths, read as
+/// it always was.
 class DBFileRef : public DBCatalogMember {
 public:
+    enum Kind : int16_t { kFiles = 0, kODBC = 1 };
+    /// How an ODBC source signs in: the user is asked each time, or the
+    /// stored user name is proposed. No password is ever written into the
+    /// file: whoever reads the file would read it.
+    enum Authentication : int16_t { kAskUser = 0, kStoredUser = 1 };
+
     DBFileRef(DBFileRefCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
 
     std::vector<unistring> GetPaths() const;
     DBError SetPaths(const std::vector<unistring>& paths);
+
+    Kind GetKind() const;
+    DBError SetKind(Kind kind);
+    bool IsODBC() const { return GetKind() == kODBC; }
+    unistring GetDataSourceName() const;
+    DBError SetDataSourceName(const unistring& name);
+    Authentication GetAuthentication() const;
+    DBError SetAuthentication(Authentication mode);
+    unistring GetUserNameW() const;
+    DBError SetUserName(const unistring& user);
+    /// The tables offered: the names of those shown, empty for all.
+    std::vector<unistring> GetTableFilter() const;
+    DBError SetTableFilter(const std::vector<unistring>& tables);
 };
+
+/// The name the external data sources go by.
+using DBFileReference = DBFileRef;
 
 } // namespace Quarn

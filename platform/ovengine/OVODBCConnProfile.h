@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/SecureClear.h"
 #include "basekit/unistring.h"
 
 #include <cstdint>
@@ -7,17 +8,35 @@
 namespace Quarn {
 
 /// How a step or a connection reaches an ODBC data source: the source's name,
-/// the query as a text or as a calculation that makes it, and the
-/// connection's option flags.
+/// the account that signs in, the query as a text or as a calculation that
+/// makes it, and the connection's option flags.
 class OVODBCConnProfile {
 public:
     enum : int32_t { kQueryText = 0, kQueryCalculated = 1 };
+    /// Flag bits: the sign-in is remembered; the remember choice may change
+    /// (a script step's source was specified).
+    enum : uint32_t { kRememberSignIn = 0x20, kStepSource = 0x200 };
+
+    OVODBCConnProfile() = default;
+    OVODBCConnProfile(const OVODBCConnProfile&) = default;
+    OVODBCConnProfile& operator=(const OVODBCConnProfile&) = default;
+    ~OVODBCConnProfile() { SecureClear(mPassword); }
 
     const unistring& GetDataSourceName() const { return mDataSource; }
     void SetDataSourceName(const unistring& name) { mDataSource = name; }
+    const unistring& GetUserNameW() const { return mUser; }
+    void SetUserName(const unistring& user) { mUser = user; }
+    /// The password is only ever handed to the driver; it is never printed.
+    const unistring& GetPassword() const { return mPassword; }
+    void SetPassword(const unistring& password) {
+        SecureClear(mPassword);
+        mPassword = password;
+    }
     int32_t GetQueryKind() const { return mQueryKind; }
     void SetQueryKind(int32_t kind) { mQueryKind = kind; }
     const unistring& GetQuery() const { return mQuery; }
+    /// The query as the query dialog shows it.
+    const unistring& GetQueryForDialog() const { return mQuery; }
     void SetQuery(const unistring& query) { mQuery = query; }
     /// The calculation whose result is the query (kQueryCalculated).
     const unistring& GetODBCCalcString() const { return mCalc; }
@@ -27,6 +46,8 @@ public:
 
 private:
     unistring mDataSource;
+    unistring mUser;
+    unistring mPassword;
     int32_t mQueryKind{kQueryText};
     unistring mQuery;
     unistring mCalc;

@@ -87,6 +87,7 @@ constexpr Handler kNothing = [](const CommandContext&) {};
 constexpr Handler kFindReplace = [](const CommandContext& c) { DoFindReplaceCommand(c.window, c.command); };
 // These hand their error back to the caller, who reports it.
 constexpr Handler kValueLists = [](const CommandContext& c) { ReportError(DoManageValueListsCommand(c.window)); };
+constexpr Handler kDataSources = [](const CommandContext& c) { ReportError(DoManageDataSourcesCommand(c.window)); };
 constexpr Handler kThemes = [](const CommandContext& c) { ReportError(DoManageThemesCommand(c.window)); };
 constexpr Handler kPrintSetup = [](const CommandContext& c) { ReportError(DoPrintSetupCommand(c.window)); };
 constexpr Handler kPrint = [](const CommandContext& c) { ReportError(DoPrintCommand(c.window, c.command)); };
@@ -205,6 +206,7 @@ constexpr CommandRow kFixedCommands[] = {
     {49224, 49224, kFile, kProps, false},
     {49225, 49226, kFontSize, kDirty, false},
     {49227, 49227, kTabs, kDirty, false},
+    {49230, 49230, kDataSources, kProps, false},
     {49236, 49236, kStatusArea, kDirty, true},
     {49242, 49244, kInsert, kDirty, false},
     {49245, 49245, kEdit, kDirty, false},

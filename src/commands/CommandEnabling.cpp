@@ -299,6 +299,7 @@ void UpdateFileCommandUI(const Query& q) {
     switch (c) {
     case 49154:
     case 49161:
+    case 49230:
         return q.ui->Enable(Writable(*w));
     case 49224:
         return q.ui->Enable(w->GetFileUser().IsLocal() &&
@@ -795,6 +796,7 @@ constexpr RuleRow kRules[] = {
     {49197, 49221, UpdateTextFormatRule},
     {49222, 49224, UpdateFileCommandUI},
     {49225, 49227, UpdateTextFormatRule},
+    {49230, 49230, UpdateFileCommandUI},
     {49236, 49236, UpdateFindInStatusUI},
     {49242, 49248, EditCommandRule},
     {49249, 49250, UpdateRecordNavigationUI},

@@ -20,6 +20,7 @@
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/export/SaveAsExcel.h"
 #include "exchange/import/OVImportManagerUI.h"
+#include "exchange/odbc/DataSourceDialogs.h"
 #include "find/FindReplaceDialogs.h"
 #include "find/FindsMenuCache.h"
 #include "layout/render/WindowRefreshCoordinator.h"
@@ -458,6 +459,13 @@ DBError DoManageValueListsCommand(OVWindowModel* window) {
     if (DBError error = CheckFullAccess(window); error.IsError()) return error;
     if (!ExitActiveObjectForCommand(*window, 49161)) return DBError();
     RunDefineValueLists(window->GetFileUser(), Quarn::KTSerialKey<9>(Quarn::KUnknown));
+    return DBError();
+}
+
+DBError DoManageDataSourcesCommand(OVWindowModel* window) {
+    if (DBError error = CheckFullAccess(window); error.IsError()) return error;
+    if (!ExitActiveObjectForCommand(*window, 49230)) return DBError();
+    RunManageDataSources(window->GetFileUser());
     return DBError();
 }
 

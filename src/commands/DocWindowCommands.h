@@ -53,6 +53,8 @@ Quarn::DBError DoImportExportCommand(Quarn::OVWindowModel* window, uint32_t comm
 Quarn::DBError DoManageThemesCommand(Quarn::OVWindowModel* window);
 /// Manage Value Lists on the window's file; the dialog reports its own failures.
 Quarn::DBError DoManageValueListsCommand(Quarn::OVWindowModel* window);
+/// Manage External Data Sources on the window's file.
+Quarn::DBError DoManageDataSourcesCommand(Quarn::OVWindowModel* window);
 Quarn::DBError DoPreferencesCommand(Quarn::OVWindowModel* window, uint32_t command);
 /// The application's Preferences sheet, which the application installs: runs
 /// it on the page asked for (3 the plug-ins) and stores its result; 1 when the

@@ -17,6 +17,8 @@
 #include "definitions/CalcModelVariants.h"
 #include "definitions/CalculationDialog.h"
 #include "docwindow/OVDocWindow.h"
+#include "exchange/odbc/ODBCDialogs.h"
+#include "exchange/odbc/OVImportODBCUI.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/ScriptRuntimeBase.h"
@@ -545,6 +547,35 @@ TEST_F(CalcEditorTest, AnEnabledPlugInsFunctionsAreListedUnderItsNameAndCalculat
     plugIn->SetStatus(Quarn::DBPlugIn::kDisabled);
     EXPECT_TRUE(model.GetFunctions({}, kPlugInView).empty());
     EXPECT_TRUE(model.GetFunctions(u"sampletw", kAllView).empty());
+}
+
+// A script step's ODBC query stated as a calculation of the file: choosing
+// that mode opens the calculation editor at once, and cancelling it keeps the
+// calculation there was; Specify edits it again and OK keeps the new one.
+TEST_F(CalcEditorTest, AnODBCStepQueryAsACalculationOpensTheEditorAtOnce) {
+    using Dialog = CSpecifyODBCQueryDlogBase;
+    OVImportODBCUI import;
+    import.GetProfile().SetODBCCalcString(u"\"SELECT 1\"");
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(Dialog::kCalcRadio));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL).SetItem(101, u"\"SELECT 2\""));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(Dialog::kSpecify));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(101, u"\"SELECT \" & Upper ( \"x\" )"));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK));
+    Quarn::DBError error;
+    const bool ok = import.SpecifyImportSourceForStep(File(), error);
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    std::string shown;
+    for (const Testing::TranscriptEntry& entry : transcript)
+        shown += Testing::ScriptedUser::FormatLine(entry) + "\n";
+    ASSERT_TRUE(ok) << shown;
+    ASSERT_GE(transcript.size(), 2u);
+    EXPECT_EQ(transcript[0].shown.id, static_cast<int>(CSpecifyODBCQueryDlogDefinition::kTemplate));
+    EXPECT_NE(transcript[1].shown.id, transcript[0].shown.id) << "the editor came at once";
+    ASSERT_GE(transcript.size(), 3u);
+    EXPECT_EQ(transcript[2].shown.text, u"\"SELECT 1\"") << "the cancelled edit left the calculation as it was";
+    EXPECT_EQ(import.GetProfile().GetQueryKind(), Quarn::OVODBCConnProfile::kQueryCalculated);
+    EXPECT_EQ(import.GetProfile().GetODBCCalcString(), u"\"SELECT \" & Upper ( \"x\" )") << shown;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "basekit/Unicode.h"
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportMapDialog.h"
+#include "exchange/odbc/OVImportODBCUI.h"
 #include "platkit/XResource.h"
 
 #include <string>
@@ -22,8 +23,10 @@ using Quarn::unistring;
 
 namespace {
 
-// The open chooser's mode bits, with and without a script step asking.
-constexpr uint32_t kChooserFlags = 0x614;
+// The open chooser's mode bits, with and without a script step asking. The
+// menu's chooser lists the import files and the ODBC data source (list 158);
+// a folder is imported by a script step only.
+constexpr uint32_t kChooserFlags = 0xA14;
 constexpr uint32_t kChooserFlagsInScript = 0x214;
 constexpr uint32_t kTriggersSuspended = 0x8000;
 
@@ -39,6 +42,8 @@ bool OVImportTranslatorUIService::AskFirstRowOption(const unistring& sourceName,
 
 std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construct(Quarn::QuadChar fileType) {
     (void)mSession;
+    // An ODBC data source asks the user for the source, the sign-in and the query.
+    if (fileType == Quarn::OVTranslationData::FTODBC) return std::make_unique<OVImportODBCUI>();
     return OVImportTranslatorService::Construct(fileType);
 }
 

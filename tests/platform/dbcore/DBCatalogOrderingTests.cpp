@@ -236,6 +236,27 @@ TEST(DBCatalogKinds, EachKindKeepsItsMembersApartWithTheirOwnData) {
     auto iterator = refs.MakeFileRefIterator(DBCatalog::kOrderByName);
     ASSERT_TRUE(iterator->Next());
     EXPECT_NE(dynamic_cast<DBFileRef*>(iterator->Current()), nullptr);
+
+    // A reference of paths written before references had kinds reads as one;
+    // an ODBC reference keeps its source, sign-in mode, user and tables,
+    // and its paths stay as they were.
+    DBFileReference old(refs, ref);
+    EXPECT_EQ(old.GetKind(), DBFileRef::kFiles);
+    EXPECT_EQ(old.GetAuthentication(), DBFileRef::kAskUser);
+    EXPECT_TRUE(old.GetDataSourceName().empty());
+    ASSERT_FALSE(old.SetKind(DBFileRef::kODBC).IsError());
+    ASSERT_FALSE(old.SetDataSourceName(u"Orvel Orders").IsError());
+    ASSERT_FALSE(old.SetAuthentication(DBFileRef::kStoredUser).IsError());
+    ASSERT_FALSE(old.SetUserName(u"reader").IsError());
+    ASSERT_FALSE(old.SetTableFilter({u"Orders", u"Order Lines"}).IsError());
+    EXPECT_EQ(old.SetKind(static_cast<DBFileRef::Kind>(7)).GetError(), DBError::kInvalidRequest);
+    DBFileReference read(refs, ref);
+    EXPECT_TRUE(read.IsODBC());
+    EXPECT_EQ(read.GetDataSourceName(), u"Orvel Orders");
+    EXPECT_EQ(read.GetAuthentication(), DBFileRef::kStoredUser);
+    EXPECT_EQ(read.GetUserNameW(), u"reader");
+    EXPECT_EQ(read.GetTableFilter(), (Names{u"Orders", u"Order Lines"}));
+    EXPECT_EQ(read.GetPaths(), (Names{u"file:Shared", u"file:/data/Shared"}));
 }
 
 namespace {

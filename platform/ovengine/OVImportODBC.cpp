@@ -1,0 +1,199 @@
+#include "ovengine/OVImportODBC.h"
+
+#include "basekit/SecureClear.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace Quarn {
+
+namespace {
+
+int32_t FieldTypeOfSql(int16_t type) {
+    switch (type) {
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+    case SQL_BIGINT:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_BIT:
+        return DBField::kDataNumber;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        return DBField::kDataDate;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+        return DBField::kDataTime;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        return DBField::kDataTimestamp;
+    default:
+        return DBField::kDataText;
+    }
+}
+
+} // namespace
+
+OVImportODBC::OVImportODBC(OVODBCConnProfile profile)
+    : OVImportTranslator(OVTranslationData::FTODBC), mProfile(std::move(profile)) {
+    // The columns' names come from the source, never from a first row.
+    mFirstRowIsData = false;
+}
+
+OVImportODBC::~OVImportODBC() {
+    mConnection.Disconnect(true);
+}
+
+bool OVImportODBC::ChooseDataSource(unistring&, OVSimpleODBC&) {
+    return false;
+}
+
+bool OVImportODBC::AskSignIn(bool, const unistring&, OVODBCConnProfile&, bool&, unistring&, unistring&) {
+    return false;
+}
+
+bool OVImportODBC::SpecifyQuery(DBError& error) {
+    error = DBError(DBError::kUserCancel);
+    return false;
+}
+
+bool OVImportODBC::RunQueryBuilder(const unistring&, unistring&, OVSimpleODBC&, bool) {
+    return false;
+}
+
+DBError OVImportODBC::Connect() {
+    return mConnection.Connect(mProfile.GetDataSourceName(), mProfile.GetUserNameW(), mProfile.GetPassword());
+}
+
+DBError OVImportODBC::OpenTranslator(const UniversalPath& path) {
+    mError = DBError();
+    if (!path.IsEmpty()) return mError = DBError(DBError::kUserCancel);
+    unistring dataSource = mProfile.GetDataSourceName();
+    if (!ChooseDataSource(dataSource, mConnection)) return mError = DBError(DBError::kUserCancel);
+    if (dataSource != mProfile.GetDataSourceName()) {
+        // Another source: the sign-in remembered for the one before is not its.
+        mProfile.SetUserName({});
+        mProfile.SetPassword({});
+    }
+    mProfile.SetDataSourceName(dataSource);
+    mRemember = (mProfile.GetFlags() & OVODBCConnProfile::kRememberSignIn) != 0;
+    unistring user;
+    unistring password;
+    const bool signedIn = AskSignIn(false, dataSource, mProfile, mRemember, user, password);
+    if (!signedIn) {
+        SecureClear(password);
+        return mError = DBError(DBError::kUserCancel);
+    }
+    mProfile.SetUserName(user);
+    mProfile.SetPassword(password);
+    SecureClear(password);
+    mProfile.SetFlags(mRemember ? OVODBCConnProfile::kRememberSignIn : 0,
+                      mRemember ? 0 : OVODBCConnProfile::kRememberSignIn);
+    if (DBError error = Connect(); error.IsError()) return mError = error;
+    DBError queryError;
+    if (!SpecifyQuery(queryError)) {
+        mConnection.Disconnect(true);
+        return mError = queryError.IsError() ? queryError : DBError(DBError::kUserCancel);
+    }
+    return RestartFile(true);
+}
+
+void OVImportODBC::CloseTranslator() {
+    mQueryOpen = false;
+    mConnection.Disconnect(true);
+    // A sign-in the user did not ask to keep goes with the connection.
+    if (!mRemember) mProfile.SetPassword({});
+}
+
+DBError OVImportODBC::RunQuery() {
+    mQueryOpen = false;
+    const unistring& query = mProfile.GetQuery();
+    if (ProhibitedSQL(query)) {
+        bool blank = true;
+        for (char16_t c : query)
+            if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') blank = false;
+        return DBError(blank ? OVODBCError::kNoStatement : OVODBCError::kProhibited);
+    }
+    if (!mConnection.IsConnected())
+        if (DBError error = Connect(); error.IsError()) return error;
+    if (DBError error = mConnection.ExecuteDirect(query, -1); error.IsError()) return error;
+    mQueryOpen = true;
+    return DBError();
+}
+
+DBError OVImportODBC::RestartFile(bool) {
+    if (DBError error = RunQuery(); error.IsError()) return mError = error;
+    const std::vector<OVODBCColumnInfo>& columns = mConnection.GetColumns();
+    mColumnCount = int32_t(columns.size());
+    mHeaderNames.clear();
+    mSqlTypes.clear();
+    for (const OVODBCColumnInfo& column : columns) {
+        mHeaderNames.push_back(column.name);
+        mSqlTypes.push_back(column.sqlType);
+    }
+    mRepetitions.assign(columns.size(), 1);
+    mRecordsSinceRestart = 0;
+    return DBError();
+}
+
+OVImportTranslator::Next OVImportODBC::GetNextRecord(DelimitedRow& record) {
+    record = DelimitedRow();
+    if (!mQueryOpen) return Next::kEnd;
+    if (!mConnection.Fetch()) {
+        mQueryOpen = false;
+        if (mConnection.GetLastError().IsError()) {
+            mError = mConnection.GetLastError();
+        } else {
+            mRecordCount = mRecordsSinceRestart;
+        }
+        mConnection.CloseCursor();
+        return Next::kEnd;
+    }
+    record.line = ++mRecordsSinceRestart;
+    record.values.resize(size_t(mColumnCount));
+    for (size_t column = 0; column < size_t(mColumnCount); ++column) {
+        unistring value;
+        bool isNull = false;
+        if (DBError error = mConnection.GetValue(column, value, isNull); error.IsError()) {
+            mError = error;
+            return Next::kBadRecord;
+        }
+        // A value longer than a field holds is imported cut; the record
+        // says so and the import logs it.
+        if (value.size() > DBData::kMaxTextLength) {
+            record.cut.push_back({column, 0, int64_t(value.size())});
+            value.resize(DBData::kMaxTextLength);
+        }
+        record.values[column].push_back(std::move(value));
+    }
+    return Next::kRecord;
+}
+
+int32_t OVImportODBC::GetColumnDataType(int32_t column) const {
+    return column >= 0 && size_t(column) < mSqlTypes.size() ? FieldTypeOfSql(mSqlTypes[size_t(column)])
+                                                            : DBField::kDataText;
+}
+
+bool OVImportODBC::OpenQueryBuilder(bool check, bool testOnOK) {
+    if (check) {
+        if (ProhibitedSQL(mProfile.GetQuery())) return false;
+        if (!mConnection.IsConnected() && Connect().IsError()) return false;
+        // The whole query runs, and its result is closed unread.
+        const DBError error = mConnection.ExecuteDirect(mProfile.GetQuery(), -1);
+        mConnection.CloseCursor();
+        mQueryOpen = false;
+        return !error.IsError();
+    }
+    unistring statement = mProfile.GetQuery();
+    if (!RunQueryBuilder(mProfile.GetDataSourceName(), statement, mConnection, testOnOK)) return false;
+    mProfile.SetQuery(statement);
+    return true;
+}
+
+} // namespace Quarn

@@ -1,0 +1,83 @@
+#pragma once
+
+// A file's external data sources: the dialog that lists them (File > Manage >
+// External Data Sources...) and the editor of one, with its name, its type
+// and the items of that type: the paths of other files of the program, or an
+// ODBC data source with how it signs in.
+
+#include "basekit/unistring.h"
+#include "dbcore/KTKey.h"
+#include "ui/dialogs/COVDialog.h"
+
+#include <vector>
+
+namespace Quarn {
+class DBFileRefCatalog;
+class DBFileUser;
+} // namespace Quarn
+
+/// The editor of one data source; a new one when the key is KUnknown. OK
+/// writes the reference in one commit; Cancel drops what was changed.
+class CEditDataSourceDialogWin : public COVDialog {
+public:
+    static constexpr UINT kTemplate = 8234;
+    enum : int {
+        kName = 101, kFilesType = 103, kODBCType = 104,
+        // The files' panel: one path a line.
+        kPathsLabel = 156, kPaths = 158,
+        // The ODBC panel: the source chosen with Specify..., the sign-in.
+        kDsnLabel = 201, kDsn = 202, kSpecifyDsn = 203, kAskUser = 204, kStoredUser = 205, kUserLabel = 206,
+        kUser = 209
+    };
+    static constexpr size_t kMaxNameLength = 100;
+    static constexpr size_t kMaxPathsLength = 30000;
+
+    CEditDataSourceDialogWin(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key);
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+    /// Specify... opens the data source chooser and leaves the editor up.
+    bool StaysOpenAcrossPresses() const override { return true; }
+    const Quarn::KTSerialKey<9>& GetKey() const { return mKey; }
+
+private:
+    int ChosenType() const;
+    void ShowPanel();
+    void UpdateOK();
+    void SuggestName(const Quarn::unistring& name);
+
+    Quarn::DBFileRefCatalog& mCatalog;
+    Quarn::KTSerialKey<9> mKey;
+};
+
+/// The data sources of a file, with their type and details: New, Edit and
+/// Delete act at once, each kept as it is made.
+class CManageDataSourcesDlog : public COVDialog {
+public:
+    static constexpr UINT kTemplate = 8230;
+    enum : int { kNew = 100, kEdit = 101, kDelete = 102, kList = 103 };
+
+    CManageDataSourcesDlog(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& selected);
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+    void OnCancel() override;
+    bool StaysOpenAcrossPresses() const override { return true; }
+    /// After the dialog: the data source selected then, KUnknown for none.
+    const Quarn::KTSerialKey<9>& GetSelectedKey() const { return mSelected; }
+
+    /// A row's text: name, type and details, tab-separated.
+    static Quarn::unistring RowText(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key);
+
+private:
+    void Fill(const Quarn::KTAbstractKey& select);
+    void UpdateButtons();
+    void TakeSelected();
+
+    Quarn::DBFileRefCatalog& mCatalog;
+    Quarn::KTSerialKey<9> mSelected;
+    std::vector<Quarn::KTSerialKey<9>> mKeys;
+};
+
+/// Runs the manage dialog on the file's data sources.
+void RunManageDataSources(Quarn::DBFileUser& file);

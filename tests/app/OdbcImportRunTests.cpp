@@ -1,0 +1,103 @@
+// samples/runs/odbc-import.txt against a data source of the test's own: the
+// sample's orders in a SQLite file behind "Orvel Orders" in a temporary
+// ODBCSYSINI. Read back: the imported records and the external data source
+// in the run's copy, the statement the builder wrote as its picture shows
+// it, and the transcript, which never holds the password typed.
+#include "AppFixture.h"
+
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBFileRefCatalog.h"
+#include "dbcore/KTFile.h"
+#include "testing/ScriptedUser.h"
+#include "testing/TemporaryFolder.h"
+#include "viewkit/IImage.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class OdbcImportRun : public SampleRunFixture {
+protected:
+    void SetUp() override {
+        SampleRunFixture::SetUp();
+        std::ifstream in(OV_ODBC_SAMPLE_SQL);
+        std::stringstream sql;
+        sql << in.rdbuf();
+        const std::string db = mSource.Append("orders.sqlite");
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(handle, sql.str().c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(handle);
+        std::ofstream(mSource.Append("odbcinst.ini")) << "[SQLite3]\nDriver=" OV_SQLITE_ODBC_DRIVER "\n";
+        std::ofstream(mSource.Append("odbc.ini")) << "[Orvel Orders]\nDriver=SQLite3\nDatabase=" << db << "\n";
+        setenv("ODBCSYSINI", mSource.GetPath().c_str(), 1);
+        setenv("ODBCINI", mSource.Append("odbc.ini").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("ODBCSYSINI");
+        unsetenv("ODBCINI");
+        SampleRunFixture::TearDown();
+    }
+
+    Testing::TemporaryFolder mSource;
+};
+
+TEST_F(OdbcImportRun, TheBuiltQueryImportsItsRowsIntoANewTable) {
+    ASSERT_EQ(Play("odbc-import.txt"), 0);
+    // Quillford's orders, the largest total first, a quote kept in its name.
+    const struct {
+        const char16_t* customer;
+        const char16_t* total;
+    } rows[] = {{u"Mira O'Dell", u"310.25"}, {u"Ada Brennan", u"120.5"}, {u"Lena Voss", u"89.9"}};
+    for (uint64_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(TableText(Copy(), u"Orvel Orders", u"Customer", i + 1), rows[i].customer) << i;
+        EXPECT_EQ(TableText(Copy(), u"Orvel Orders", u"City", i + 1), u"Quillford") << i;
+        EXPECT_EQ(TableText(Copy(), u"Orvel Orders", u"Total", i + 1), rows[i].total) << i;
+    }
+    EXPECT_EQ(TableText(Copy(), u"Orvel Orders", u"Customer", 4), u"<no record>");
+
+    bool signedIn = false;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript()) {
+        const std::string line = Testing::ScriptedUser::FormatLine(entry);
+        EXPECT_EQ(line.find("p;DSN"), std::string::npos) << line;
+        signedIn |= entry.shown.id == 4103;
+    }
+    EXPECT_TRUE(signedIn);
+
+    // The builder's picture: the sheet over the window, its statement's
+    // field holding dark text most of its width across.
+    const IImage::Ptr builder = Picture("odbc-builder.png");
+    ASSERT_TRUE(builder);
+    int dark = 0;
+    for (int y = 418; y < 432; ++y)
+        for (int x = 146; x < 960; ++x) {
+            const uint32_t p = builder->GetPixel(x, y);
+            dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 800) << "the statement fills its field";
+    EXPECT_TRUE(Picture("odbc-imported.png"));
+
+    // The data source added in File/Manage/External Data Sources..., as the
+    // run's copy keeps it: its name from the chosen source, and the user
+    // name proposed; no password.
+    EXPECT_TRUE(Picture("data-sources.png"));
+    Quarn::KTFile file;
+    ASSERT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(Copy())).IsError());
+    Quarn::DBFileRefCatalog refs(file);
+    auto members = refs.MakeFileRefIterator(Quarn::DBCatalog::kOrderCustom);
+    ASSERT_TRUE(members->Next());
+    auto* ref = dynamic_cast<Quarn::DBFileReference*>(members->Current());
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->GetName(), u"Orvel Orders");
+    EXPECT_TRUE(ref->IsODBC());
+    EXPECT_EQ(ref->GetDataSourceName(), u"Orvel Orders");
+    EXPECT_EQ(ref->GetAuthentication(), Quarn::DBFileRef::kStoredUser);
+    EXPECT_EQ(ref->GetUserNameW(), u"reader");
+    EXPECT_FALSE(members->Next());
+}
+
+} // namespace

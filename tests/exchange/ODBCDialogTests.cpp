@@ -1,0 +1,418 @@
+// The dialogs of an ODBC import, answered as a user answers them, over a
+// SQLite data source of the test's own: the chooser, the sign-in, the query
+// dialog and the builder's sheet, whose statement is read back as it left it.
+#include "EnglishModule.h"
+#include "ODBCSource.h"
+
+#include "dbcore/DBFileRefCatalog.h"
+#include "dbcore/KTFile.h"
+#include "exchange/odbc/DataSourceDialogs.h"
+#include "exchange/odbc/ODBCDialogs.h"
+#include "exchange/odbc/OVImportODBCUI.h"
+#include "exchange/odbc/SQLQueryBuilder.h"
+#include "ovengine/OVSimpleODBC.h"
+#include "testing/ScriptedUser.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace Quarn;
+using Testing::Answer;
+using Testing::ScriptedUser;
+
+constexpr const char* kOrders = R"(
+CREATE TABLE Orders (OrderID INTEGER, Customer VARCHAR(60), City VARCHAR(40), Total NUMERIC(10,2));
+INSERT INTO Orders VALUES (1001, 'Ada Brennan', 'Quillford', 120.50);
+INSERT INTO Orders VALUES (1002, 'Tomas Vey', 'Harlow Cross', 48.00);
+INSERT INTO Orders VALUES (1003, 'Mira O''Dell', 'Quillford', 310.25);
+CREATE TABLE "v1.2 data" (Item VARCHAR(20), Amount INTEGER);
+INSERT INTO "v1.2 data" VALUES ('a', 1);
+)";
+
+class ODBCDialogs : public ::testing::Test {
+protected:
+    // One source for the suite: the driver manager reads its set-up once.
+    static void SetUpTestSuite() { sSource = new ODBCSource(kOrders); }
+    static void TearDownTestSuite() {
+        delete sSource;
+        sSource = nullptr;
+    }
+    void SetUp() override { ScriptedUser::Reset(); }
+    void TearDown() override { ScriptedUser::Reset(); }
+
+    // The dialogs shown, as their template (or alert) numbers and texts.
+    static std::vector<std::string> Shown() {
+        std::vector<std::string> lines;
+        for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
+            lines.push_back(ScriptedUser::FormatLine(entry));
+        return lines;
+    }
+    static std::string Transcript() {
+        std::string all;
+        for (const std::string& line : Shown())
+            all += line + "\n";
+        return all;
+    }
+    static bool ShowedText(const std::string& text) {
+        for (const std::string& line : Shown())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    EnglishModule mEnglish;
+    static ODBCSource* sSource;
+};
+
+ODBCSource* ODBCDialogs::sSource = nullptr;
+
+// A dialog made and opened without running, for a look at its items.
+template <typename Dialog>
+void Open(Dialog& dialog) {
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+}
+
+TEST_F(ODBCDialogs, TheChooserAndTheSignIn) {
+    OVSimpleODBC connection;
+    const struct {
+        const char16_t* preselected;
+        int selected;
+        bool okEnabled;
+    } choosers[] = {
+        {u"test orders", 0, true}, // the name in another case is found
+        {u"Elsewhere", -1, false}, // no match: nothing chosen, OK greyed
+        {u"", -1, false},
+    };
+    for (const auto& c : choosers) {
+        unistring dataSource = c.preselected;
+        XSelectDsnDialog dialog(connection, dataSource, true, nullptr, true);
+        Open(dialog);
+        EXPECT_EQ(dialog.GetItemRows(XSelectDsnDialog::kList).size(), 1u);
+        EXPECT_EQ(dialog.GetItemSelection(XSelectDsnDialog::kList), c.selected);
+        EXPECT_EQ(::IsWindowEnabled(dialog.GetDlgItem(IDOK)->m_hWnd) != 0, c.okEnabled);
+        const auto shown = [&](int item) {
+            return (::GetWindowLongPtrW(dialog.GetDlgItem(item)->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+        };
+        EXPECT_TRUE(shown(XSelectDsnDialog::kLocalNote));
+        EXPECT_FALSE(shown(XSelectDsnDialog::kHostedNote));
+        dialog.DestroyWindow();
+    }
+
+    // Choosing a source forgets the sign-in, even for the same source.
+    OVOdbcDataSourceRef ref;
+    ref.GetProfile().SetDataSourceName(u"Test Orders");
+    ref.GetProfile().SetUserName(u"reader");
+    ref.GetProfile().SetPassword(u"secret");
+    ScriptedUser::Queue(Answer::Button(1));
+    DBError error;
+    ref.SelectDsn(error, nullptr, true);
+    EXPECT_FALSE(error.IsError());
+    EXPECT_EQ(ref.GetProfile().GetDataSourceName(), u"Test Orders");
+    EXPECT_TRUE(ref.GetProfile().GetUserNameW().empty());
+    EXPECT_TRUE(ref.GetProfile().GetPassword().empty());
+    ref.GetProfile().SetUserName(u"kept");
+    ScriptedUser::Queue(Answer::Button(2));
+    ref.SelectDsn(error, nullptr, true);
+    EXPECT_EQ(error.GetError(), DBError::kUserCancel);
+    EXPECT_EQ(ref.GetProfile().GetUserNameW(), u"kept");
+
+    // The sign-in: the remember box may change with force or the profile's
+    // bits 0x20 or 0x200; a long source name is cut in the prompt.
+    const struct {
+        bool force;
+        uint32_t flags;
+        bool mayChange;
+    } signIns[] = {
+        {false, 0, false}, {true, 0, true}, {false, OVODBCConnProfile::kRememberSignIn, true},
+        {false, OVODBCConnProfile::kStepSource, true},
+    };
+    for (const auto& c : signIns) {
+        OVImportODBCUI import;
+        OVODBCConnProfile profile;
+        profile.SetFlags(c.flags, 0);
+        bool remember = false;
+        unistring user;
+        unistring password;
+        ScriptedUser::Queue(Answer::Button(1).SetItem(XPasswordDialog::kUser, u"reader")
+                                .SetItem(XPasswordDialog::kPassword, u"p;DSN=Other")
+                                .SetItem(XPasswordDialog::kRemember, 1));
+        ASSERT_TRUE(import.AskSignIn(c.force, u"Test Orders", profile, remember, user, password));
+        EXPECT_EQ(user, u"reader");
+        EXPECT_EQ(password, u"p;DSN=Other");
+        EXPECT_EQ(remember, c.mayChange) << c.force << " " << c.flags;
+    }
+    EXPECT_FALSE(ShowedText("p;DSN")) << "a password is never printed";
+    XPasswordDialog dialog(u"A data source with a name much longer than thirty", u"", u"", false);
+    Open(dialog);
+    EXPECT_NE(dialog.GetCtlText(XPasswordDialog::kPrompt).find(u"\"A data source with a name much\""),
+              unistring::npos)
+        << dialog.GetCtlText(XPasswordDialog::kPrompt).ToUTF8();
+    EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(XPasswordDialog::kRemember)->m_hWnd));
+    dialog.DestroyWindow();
+}
+
+// The builder's hook replaced by a fixed statement, to see what the query
+// dialog does with the builder's result.
+class BuiltImport : public OVImportODBCUI {
+public:
+    bool RunQueryBuilder(const unistring&, unistring& statement, OVSimpleODBC&, bool) override {
+        statement = u"SELECT Customer FROM Orders";
+        return true;
+    }
+};
+
+TEST_F(ODBCDialogs, TheQueryDialogChecksTheQueryAndCancelRestoresIt) {
+    BuiltImport import;
+    import.GetProfile().SetDataSourceName(u"Test Orders");
+    import.GetProfile().SetQuery(u"SELECT City FROM Orders");
+    ASSERT_FALSE(import.Connect().IsError()) << import.GetConnection().GetLastMessage().ToUTF8();
+
+    // The builder's statement replaces the text; Cancel then restores the
+    // query the dialog opened with.
+    ScriptedUser::Queue(Answer::Button(CSpecifyODBCQueryDlogBase::kBuilder));
+    ScriptedUser::Queue(Answer::Button(2));
+    DBError error;
+    {
+        CSpecifyODBCQueryDlogExecution dialog(import);
+        EXPECT_EQ(dialog.RunModal(error), IDCANCEL);
+    }
+    EXPECT_EQ(error.GetError(), DBError::kUserCancel);
+    EXPECT_EQ(import.GetProfile().GetQuery(), u"SELECT City FROM Orders");
+
+    // A query the source refuses (3906), and one that is not a single
+    // SELECT (4503), keep the dialog up and the loaded query; the second never
+    // reaches the source, whose table keeps its rows.
+    const struct {
+        const char16_t* typed;
+        const char* alert;
+    } refused[] = {
+        {u"SELECT * FROM Missing", "The query is not valid"},
+        {u"DELETE FROM Orders", "This SQL statement is not allowed here"},
+        {u"SELECT 1; DELETE FROM Orders", "This SQL statement is not allowed here"},
+        {u"  ", "Please enter an SQL statement"},
+    };
+    for (const auto& c : refused) {
+        ScriptedUser::Reset();
+        ScriptedUser::Queue(Answer::Button(1).SetItem(CSpecifyODBCQueryDlogBase::kQuery, c.typed));
+        ScriptedUser::Queue(Answer::Button(1)); // the alert
+        ScriptedUser::Queue(Answer::Button(2)); // the dialog, still up
+        CSpecifyODBCQueryDlogExecution dialog(import);
+        EXPECT_EQ(dialog.RunModal(error), IDCANCEL);
+        EXPECT_TRUE(ShowedText(c.alert)) << unistring(c.typed).ToUTF8();
+        EXPECT_EQ(import.GetProfile().GetQuery(), u"SELECT City FROM Orders");
+    }
+    EXPECT_EQ(sSource->Count("SELECT COUNT(*) FROM Orders"), 3);
+
+    ScriptedUser::Reset();
+    ScriptedUser::Queue(Answer::Button(1).SetItem(CSpecifyODBCQueryDlogBase::kQuery, u"SELECT Total FROM Orders"));
+    CSpecifyODBCQueryDlogExecution dialog(import);
+    EXPECT_EQ(dialog.RunModal(error), IDOK);
+    EXPECT_EQ(import.GetProfile().GetQuery(), u"SELECT Total FROM Orders");
+}
+
+// The builder's sheet answered page by page: SELECT (12544), WHERE (12545),
+// ORDER BY (12546); the statement it hands back, or none when it was cancelled.
+struct SheetRun {
+    std::vector<Answer> answers;
+    const char16_t* before;
+    const char16_t* after; // null: the sheet ends without OK
+};
+
+unistring RunSheet(const SheetRun& run, bool& ok) {
+    for (const Answer& answer : run.answers)
+        ScriptedUser::Queue(answer);
+    OVSimpleODBC connection;
+    EXPECT_FALSE(connection.Connect(u"Test Orders", u"", u"").IsError());
+    unistring statement = run.before;
+    SQLQueryProSheet sheet(u"Test Orders", statement, connection, true);
+    ok = sheet.DoModal() == IDOK;
+    return statement;
+}
+
+TEST_F(ODBCDialogs, TheBuilderWritesCriteriaAndSortOrder) {
+    // Tables by name ignoring case: Orders (0), v1.2 data (1). Orders'
+    // columns sorted on the SELECT page: City 0, Customer 1, OrderID 2,
+    // Total 3; on the WHERE page in the source's order: OrderID 0,
+    // Customer 1, City 2, Total 3.
+    const auto where = [](int column, int op, const char16_t* value) {
+        Answer a = Answer::Button(SQLBasePage::kInsert)
+                       .SetItem(SQLWherePage::kLeftTable, 0)
+                       .SetItem(SQLWherePage::kLeftColumn, column)
+                       .SetItem(SQLWherePage::kOperator, op)
+                       .SetItem(SQLWherePage::kCompareColumn, 0)
+                       .SetItem(SQLWherePage::kCompareValue, 1);
+        if (value) a.SetItem(SQLWherePage::kValue, value);
+        return a;
+    };
+    const unistring base = u"SELECT \"Orders\".\"Customer\"\nFROM \"Orders\"";
+    const SheetRun runs[] = {
+        // Operators 0 to 5 against a value: a text quoted, its quote doubled.
+        {{Answer::Button(12545), where(1, 0, u"Mira O'Dell"), Answer::Button(1)},
+         base.c_str(),
+         u"SELECT \"Orders\".\"Customer\"\nFROM \"Orders\"\nWHERE \"Orders\".\"Customer\" = 'Mira O''Dell'"},
+        // A number stands as typed; operator 7 takes a value even with the column radio on.
+        {{Answer::Button(12545), where(3, 2, u"100"),
+          where(2, 7, u"Q%").SetItem(SQLWherePage::kCompareColumn, 1).SetItem(SQLWherePage::kCompareValue, 0)
+              .SetItem(SQLWherePage::kOr, 1).SetItem(SQLWherePage::kAnd, 0),
+          Answer::Button(1)},
+         base.c_str(),
+         u"SELECT \"Orders\".\"Customer\"\nFROM \"Orders\"\nWHERE \"Orders\".\"Total\" > 100 OR "
+         u"\"Orders\".\"City\" NOT LIKE 'Q%'"},
+        // Operators 10 and 11 take no operand, and NOT goes before the column.
+        {{Answer::Button(12545), where(2, 11, nullptr).SetItem(SQLWherePage::kNot, 1), Answer::Button(1)},
+         base.c_str(),
+         u"SELECT \"Orders\".\"Customer\"\nFROM \"Orders\"\nWHERE NOT \"Orders\".\"City\" IS NOT NULL"},
+        // A range takes its low and high values.
+        {{Answer::Button(12545),
+          where(3, 9, nullptr).SetItem(SQLWherePage::kLow, u"50").SetItem(SQLWherePage::kHigh, u"200"),
+          Answer::Button(1)},
+         base.c_str(),
+         u"SELECT \"Orders\".\"Customer\"\nFROM \"Orders\"\nWHERE \"Orders\".\"Total\" BETWEEN 50 AND 200"},
+        // A table whose name holds a "." is written whole, quoted.
+        {{Answer::Button(SQLBasePage::kInsert).SetItem(SQLSelectPage::kTables, 1).SetItem(SQLSelectPage::kColumns, 1),
+          Answer::Button(12545),
+          Answer::Button(SQLBasePage::kInsert)
+              .SetItem(SQLWherePage::kLeftTable, 1)
+              .SetItem(SQLWherePage::kLeftColumn, 0)
+              .SetItem(SQLWherePage::kCompareColumn, 0)
+              .SetItem(SQLWherePage::kCompareValue, 1)
+              .SetItem(SQLWherePage::kValue, u"a"),
+          Answer::Button(1)},
+         u"",
+         u"SELECT \"v1.2 data\".\"Item\"\nFROM \"v1.2 data\"\nWHERE \"v1.2 data\".\"Item\" = 'a'"},
+        // ORDER BY, descending.
+        {{Answer::Button(12546),
+          Answer::Button(SQLOrderByPage::kMove).SetItem(SQLOrderByPage::kSource, 0)
+              .SetItem(SQLOrderByPage::kAscending, 0).SetItem(SQLOrderByPage::kDescending, 1),
+          Answer::Button(SQLBasePage::kInsert), Answer::Button(1)},
+         base.c_str(),
+         u"SELECT \"Orders\".\"Customer\"\nFROM \"Orders\"\nORDER BY \"Orders\".\"Customer\" DESC"},
+        // A prohibited statement is refused at OK (test-on-OK) before the
+        // source sees it, and Cancel leaves the caller's text.
+        {{Answer::Button(1).SetItem(SQLBasePage::kSQLText, u"DELETE FROM Orders"), Answer::Button(1),
+          Answer::Button(2)},
+         base.c_str(),
+         nullptr},
+        // Leaving the SELECT page empty is refused (4500): the page stays.
+        {{Answer::Button(12545).SetItem(SQLBasePage::kSQLText, u""), Answer::Button(1), Answer::Button(2)},
+         base.c_str(),
+         nullptr},
+    };
+    for (const SheetRun& run : runs) {
+        ScriptedUser::Reset();
+        bool ok = false;
+        const unistring statement = RunSheet(run, ok);
+        EXPECT_EQ(ok, run.after != nullptr) << statement.ToUTF8() << "\n" << Transcript();
+        EXPECT_EQ(statement, run.after ? unistring(run.after) : unistring(run.before));
+    }
+    EXPECT_EQ(sSource->Count("SELECT COUNT(*) FROM Orders"), 3);
+}
+
+TEST_F(ODBCDialogs, MissingCriteriaPartsAndPendingCriteriaKeepTheSheet) {
+    const unistring base = u"SELECT \"Orders\".\"Customer\"\nFROM \"Orders\"";
+    // An empty value (4504) stops the insert; OK then keeps the sheet
+    // until an insert does not stop for one.
+    SheetRun noValue{{Answer::Button(12545),
+                      Answer::Button(SQLBasePage::kInsert).SetItem(SQLWherePage::kCompareColumn, 0)
+                          .SetItem(SQLWherePage::kCompareValue, 1).SetItem(SQLWherePage::kValue, u""),
+                      Answer::Button(1), // the alert
+                      Answer::Button(1), // OK: kept
+                      Answer::Button(2)},
+                     base.c_str(), nullptr};
+    bool ok = true;
+    EXPECT_EQ(RunSheet(noValue, ok), base);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(ShowedText("Please enter a value"));
+
+    // Criteria composed and not inserted are offered at OK: Cancel keeps
+    // the sheet, Insert puts them in.
+    ScriptedUser::Reset();
+    SheetRun pending{{Answer::Button(12545),
+                      Answer::Button(SQLWherePage::kCompareValue).SetItem(SQLWherePage::kLeftColumn, 2)
+                          .SetItem(SQLWherePage::kCompareColumn, 0).SetItem(SQLWherePage::kValue, u"Quillford"),
+                      Answer::Button(1), Answer::Button(2), // OK; the question cancelled
+                      Answer::Button(1), Answer::Button(1)}, // OK; Insert
+                     base.c_str(), nullptr};
+    EXPECT_EQ(RunSheet(pending, ok), base + u"\nWHERE \"Orders\".\"City\" = 'Quillford'");
+    EXPECT_TRUE(ok);
+    size_t asked = 0;
+    for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
+        asked += entry.shown.id == XSaveChangesDialog::kTemplate;
+    EXPECT_EQ(asked, 2u);
+}
+
+// The editor of a file's data source, as a table of what the user does and
+// what the file keeps: a new one starts as files; OK waits for a name and
+// the type's own text; each type keeps what was typed into it, and OK saves
+// the chosen type's only; a suggested name never replaces one typed and is
+// made unique.
+TEST_F(ODBCDialogs, TheDataSourceEditorKeepsWhatItsTypeNeeds) {
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    KTSerialKey<9> taken;
+    ASSERT_FALSE(refs.CreateFileRef(u"Test Orders", {u"file:Old"}, taken).IsError());
+
+    using E = CEditDataSourceDialogWin;
+    {
+        E editor(refs, KTSerialKey<9>(KUnknown));
+        Open(editor);
+        EXPECT_EQ(editor.IsDlgButtonChecked(E::kFilesType), BST_CHECKED);
+        const auto okEnabled = [&] { return ::IsWindowEnabled(editor.GetDlgItem(IDOK)->m_hWnd) != 0; };
+        EXPECT_FALSE(okEnabled());
+        const struct {
+            int item;
+            const char16_t* text; // null: a click on the item
+            bool ok;
+        } steps[] = {
+            {E::kName, u"  ", false},        {E::kPaths, u"file:Shared", false}, {E::kName, u"Shared", true},
+            {E::kODBCType, nullptr, false},  // the DSN is still blank
+            {E::kDsn, u"Test Orders", true}, {E::kFilesType, nullptr, true},    // the paths are still there
+            {E::kPaths, u"\r\n", false},   {E::kODBCType, nullptr, true},
+        };
+        for (const auto& step : steps) {
+            if (step.text) {
+                editor.SetDlgItemText(step.item, step.text);
+                editor.SendMessage(WM_COMMAND, MAKEWPARAM(step.item, EN_CHANGE), 0);
+            } else {
+                editor.SendMessage(WM_COMMAND, MAKEWPARAM(step.item, BN_CLICKED), 0);
+            }
+            EXPECT_EQ(okEnabled(), step.ok) << step.item;
+        }
+        editor.DestroyWindow();
+    }
+
+    // Through the dialogs: the chosen source names a new data source, made
+    // unique beside "Test Orders"; only the ODBC panel is saved.
+    ScriptedUser::Queue(Answer::Button(E::kODBCType).SetItem(E::kPaths, u"file:Ignored"));
+    ScriptedUser::Queue(Answer::Button(E::kSpecifyDsn));
+    ScriptedUser::Queue(Answer::Button(1).SetItem(XSelectDsnDialog::kList, 0));
+    ScriptedUser::Queue(Answer::Button(1));
+    E made(refs, KTSerialKey<9>(KUnknown));
+    ASSERT_EQ(made.DoModal(), IDOK) << Transcript();
+    DBFileReference ref(refs, made.GetKey());
+    EXPECT_EQ(ref.GetName(), u"Test Orders 2");
+    EXPECT_TRUE(ref.IsODBC());
+    EXPECT_EQ(ref.GetDataSourceName(), u"Test Orders");
+    EXPECT_TRUE(ref.GetPaths().empty());
+    EXPECT_EQ(ref.GetAuthentication(), DBFileRef::kAskUser);
+
+    // A name typed first is kept when a source is chosen after it.
+    ScriptedUser::Reset();
+    ScriptedUser::Queue(Answer::Button(E::kODBCType).SetItem(E::kName, u"Mine"));
+    ScriptedUser::Queue(Answer::Button(E::kSpecifyDsn));
+    ScriptedUser::Queue(Answer::Button(1).SetItem(XSelectDsnDialog::kList, 0));
+    ScriptedUser::Queue(Answer::Button(1));
+    E named(refs, KTSerialKey<9>(KUnknown));
+    ASSERT_EQ(named.DoModal(), IDOK) << Transcript();
+    EXPECT_EQ(DBFileReference(refs, named.GetKey()).GetName(), u"Mine");
+    EXPECT_EQ(refs.GetMemberCount(), 3u);
+    EXPECT_EQ(CManageDataSourcesDlog::RowText(refs, named.GetKey()), u"Mine\tODBC\tDSN: Test Orders");
+    EXPECT_EQ(CManageDataSourcesDlog::RowText(refs, taken), u"Test Orders\tFiles\tPaths: file:Old");
+}
+
+} // namespace
