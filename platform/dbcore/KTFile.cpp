@@ -612,6 +612,20 @@ struct KTFile::Store {
         Bytes ValueOf(const Sibling& row) const { return {bytes.data() + row.value, row.valueSize}; }
     } walk;
 
+    // The last step that found no child at all (a list walked from its start
+    // that is empty, as most tables' deleted records are): asked again before
+    // the next write, it is answered without a query.
+    struct NoChild {
+        bool valid{false};
+        bool forward{true};
+        uint64_t modCount{0};
+        std::vector<uint8_t> parent;
+        std::vector<uint8_t> from;
+        bool Answers(Bytes p, Bytes f, bool fw, uint64_t count) const {
+            return valid && modCount == count && forward == fw && Same(parent, p) && Same(from, f);
+        }
+    } noChild;
+
     ReadCache reads;
 
     // Serials counted inside a transaction, written to their nodes once, when
@@ -1937,6 +1951,11 @@ int32_t KTFile::StepChild(Bytes parent, Bytes from, bool forward, BlobProxy& pro
                      Same(ahead.KeyOf(ahead.rows[ahead.next - 1]), from);
     if (continues && ahead.next == ahead.rows.size() && ahead.reachedEnd) return 0;
     if (!continues || ahead.next == ahead.rows.size()) {
+        if (mStore->serials.empty() && mStore->noChild.Answers(parent, from, forward, mModCount)) return 0;
+        // `from` may lie in the buffer about to be refilled too.
+        uint8_t fromCopy[KTAbstractKey::kMaxLength];
+        const size_t fromSize = std::min(from.size(), sizeof fromCopy);
+        std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(fromSize), fromCopy);
         ahead.valid = false;
         ahead.rows.clear();
         ahead.bytes.clear();
@@ -1964,7 +1983,17 @@ int32_t KTFile::StepChild(Bytes parent, Bytes from, bool forward, BlobProxy& pro
                                   static_cast<uint32_t>(value.size())});
             bytes += value.size();
         }
-        if (ahead.rows.empty()) return 0;
+        if (ahead.rows.empty()) {
+            if (result == SQLITE_DONE && mStore->serials.empty()) {
+                auto& none = mStore->noChild;
+                none.valid = true;
+                none.forward = forward;
+                none.modCount = mModCount;
+                none.parent.assign(parent.begin(), parent.end());
+                none.from.assign(fromCopy, fromCopy + fromSize);
+            }
+            return 0;
+        }
         ahead.valid = true;
         ahead.forward = forward;
         ahead.reachedEnd = result == SQLITE_DONE && ahead.rows.size() < static_cast<size_t>(kWalkAheadRows);

@@ -557,6 +557,27 @@ TEST_F(KTPositionTest, NodesReadEarlierNeverHideAWriteOrARollBack) {
     }
 }
 
+TEST_F(KTPositionTest, AWalkThatFoundNoChildSeesTheFirstOneMadeAfterIt) {
+    KTPosition items;
+    ASSERT_FALSE(items.PutAnchor(file, KItems).IsError());
+    const auto walked = [&items] {
+        std::vector<KTKey<255>> both = Walk(items, true);
+        for (const KTKey<255>& key : Walk(items, false))
+            both.push_back(key);
+        return both.size();
+    };
+    ASSERT_EQ(walked(), 0u);
+    ASSERT_EQ(walked(), 0u);
+    ASSERT_FALSE(file.BeginTransaction().IsError());
+    ASSERT_FALSE(PutText(items, KTSerialKey<5>(1), "one").IsError());
+    EXPECT_EQ(walked(), 2u) << "made in the transaction";
+    ASSERT_FALSE(file.AbortTransaction().IsError());
+    EXPECT_EQ(walked(), 0u) << "rolled back";
+    EXPECT_EQ(walked(), 0u);
+    ASSERT_FALSE(PutText(items, KTSerialKey<5>(2), "two").IsError());
+    EXPECT_EQ(walked(), 2u) << "made after the walks";
+}
+
 TEST_F(KTPositionTest, RewrittenNodesAreWhatEveryReadSeesAndFollowTheirTransaction) {
     KTPosition items;
     ASSERT_FALSE(items.PutAnchor(file, KItems).IsError());
