@@ -905,8 +905,8 @@ DBError KTFile::OpenStore(const std::string& location, int flags) {
     if (result != SQLITE_OK) return FailWith(MapResult(result), result);
     sqlite3_extended_result_codes(store->db, 1);
     // Only the statement that writes staged rows calls it, never a file's own schema.
-    result = sqlite3_create_function_v2(store->db, "kt_staged", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, store.get(),
-                                        &Store::StagedValue, nullptr, nullptr, nullptr);
+    result = sqlite3_create_function_v2(store->db, "kt_staged", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                        store.get(), &Store::StagedValue, nullptr, nullptr, nullptr);
     if (result != SQLITE_OK) return FailWith(MapResult(result), result);
     mStore = std::move(store);
     return {};
@@ -1786,7 +1786,8 @@ DBError KTFile::VisitBelowChildren(const KTAbstractKey& path,
 DBError KTFile::RewriteNode(const KTAbstractKey& path, const uint8_t* data, uint32_t size) {
     if (mTransactionDepth == 0 || !IsOpen() || path.IsEmpty()) return WriteNode(path, data, size, false);
     Store& store = *mStore;
-    if (store.stagedFailure != SQLITE_OK) return FailWith(MapResult(store.stagedFailure), store.stagedFailure);
+    if (const int failure = store.stagedFailure; failure != SQLITE_OK)
+        return FailWith(MapResult(failure), failure);
     if (!store.serials.empty())
         if (DBError error = SettleSerialsBelow(ContentOf(path)); error.IsError()) return error;
     const PathSplit split = SplitPath(path);

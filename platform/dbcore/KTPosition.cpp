@@ -84,7 +84,8 @@ DBError KTPosition::SetAnchor(const KTPosition& position, const KTAbstractKey& k
 bool KTPosition::GetAnchor(KTFile& file, const KTAbstractKey& key) {
     KTKey<255> path;
     NullBlobProxy none;
-    if (SetAnchorToRoot(file).IsError() || !key.IsWellFormed() || !path.Append(key) || file.ReadNode(path, none) == 0) {
+    if (SetAnchorToRoot(file).IsError() || !key.IsWellFormed() || !path.Append(key) ||
+        file.ReadNode(path, none) == 0) {
         mTree.SetFile(&file);
         mKTType = file.GetType();
         Invalidate();

@@ -239,8 +239,8 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
     std::optional<KTTransaction> reading;
     if (DBFile* main = file.GetMainFile()) reading.emplace(*main);
     KTPosition records;
-    const bool anyRecords =
-        file.GetMainFile() && records.GetAnchor(*file.GetMainFile(), KTAbstractKey::Concat(KRecords, tableKey));
+    const bool anyRecords = file.GetMainFile() &&
+                            records.GetAnchor(*file.GetMainFile(), KTAbstractKey::Concat(KRecords, tableKey));
     std::vector<uint8_t> packed;
     std::vector<uint8_t> stored;
     for (uint64_t offset = 1; offset <= count; ++offset) {
@@ -271,8 +271,8 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
                 if (columns[c].kept) {
                     value = DBData();
                     if (there) value.Clear(columns[c].dataType);
-                    if (there && DBRecord::GetStoredValue(records, cursor.GetRowKey(), packed, columns[c].field,
-                                                          uint16_t(r + 1), stored) &&
+                    if (there && DBRecord::GetStoredValue(records, cursor.GetRowKey(), packed,
+                                                          columns[c].field, uint16_t(r + 1), stored) &&
                         DBRecord::DecodeValue(stored, columns[c].dataType, value).IsError())
                         value = DBData();
                 } else if (ReadExportValue(file, columns[c].repetitions[r], cursor, value, columns[c].related)

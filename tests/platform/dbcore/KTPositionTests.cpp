@@ -610,7 +610,8 @@ TEST_F(KTPositionTest, RewrittenNodesAreWhatEveryReadSeesAndFollowTheirTransacti
         std::string held; // every child's data after it, the file reopened
     };
     const Case cases[] = {
-        {"outside a transaction, a plain put", [&] { rewrite(1, "a"); }, "a old2 old3 old4 old5 old6 <none> "},
+        {"outside a transaction, a plain put", [&] { rewrite(1, "a"); },
+         "a old2 old3 old4 old5 old6 <none> "},
         {"in order, out of order, emptied, and a node that was not there",
          [&] {
              begin();
