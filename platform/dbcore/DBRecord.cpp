@@ -494,8 +494,13 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
     if (!error.IsError()) {
         std::vector<uint8_t> written;
         DBPackedRecord::Write(merged, written);
-        error = written.empty() ? records.Put(key)
-                                : records.Put(key, written.data(), static_cast<uint32_t>(written.size()));
+        // In a caller's batch, the row of a record read above goes with those
+        // of the records after it in one write.
+        if (!transaction && !IsNew())
+            error = records.Rewrite(key, written.data(), static_cast<uint32_t>(written.size()));
+        else
+            error = written.empty() ? records.Put(key)
+                                    : records.Put(key, written.data(), static_cast<uint32_t>(written.size()));
     }
     if (!error.IsError() && transaction) error = transaction->Commit();
     if (error.IsError()) return error;

@@ -407,6 +407,16 @@ bool Same(Bytes a, Bytes b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
+// SQLite's order of blobs: their common bytes, then the shorter first.
+bool BlobLess(Bytes a, Bytes b) {
+    const size_t common = std::min(a.size(), b.size());
+    const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+    return order < 0 || (order == 0 && a.size() < b.size());
+}
+
+// The most rows staged before they are written.
+constexpr size_t kMaxStagedRows = 4096;
+
 std::string_view AsText(Bytes bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -602,6 +612,20 @@ struct KTFile::Store {
         Bytes ValueOf(const Sibling& row) const { return {bytes.data() + row.value, row.valueSize}; }
     } walk;
 
+    // The last step that found no child at all (a list walked from its start
+    // that is empty, as most tables' deleted records are): asked again before
+    // the next write, it is answered without a query.
+    struct NoChild {
+        bool valid{false};
+        bool forward{true};
+        uint64_t modCount{0};
+        std::vector<uint8_t> parent;
+        std::vector<uint8_t> from;
+        bool Answers(Bytes p, Bytes f, bool fw, uint64_t count) const {
+            return valid && modCount == count && forward == fw && Same(parent, p) && Same(from, f);
+        }
+    } noChild;
+
     ReadCache reads;
 
     // Serials counted inside a transaction, written to their nodes once, when
@@ -637,9 +661,111 @@ struct KTFile::Store {
     // each count, made when first needed.
     sqlite3_stmt* childWrites[kChildrenAStatement + 1]{};
 
+    // New data of nodes known to be there, children of one parent in key
+    // order, waiting inside a transaction for the file's next statement:
+    // then one statement walks their range and writes them where it stands,
+    // where a statement a node would search the tree for each one. Rows
+    // keep their room from one run to the next.
+    struct StagedRow {
+        std::vector<uint8_t> key;
+        std::vector<uint8_t> data;
+    };
+    std::vector<uint8_t> stagedParent;
+    std::vector<StagedRow> staged;
+    size_t stagedCount{0};
+    // The rows the writing statement is reading now (stagedCount is 0 by then).
+    size_t stagedLive{0};
+    // A failed write of staged rows: the transaction may no longer commit.
+    int stagedFailure{SQLITE_OK};
+    sqlite3_stmt* rewriteStaged{nullptr};
+
+    // Where the last look-up found its row: the statement walks the rows in
+    // key order and asks for each twice, so the next answer is there or just after.
+    mutable size_t stagedHint{0};
+
+    const StagedRow* FindStaged(Bytes key) const {
+        for (size_t at = stagedHint; at < stagedLive && at < stagedHint + 2; ++at)
+            if (Same(staged[at].key, key)) {
+                stagedHint = at;
+                return &staged[at];
+            }
+        const auto end = staged.begin() + static_cast<std::ptrdiff_t>(stagedLive);
+        const auto found = std::lower_bound(staged.begin(), end, key, [](const StagedRow& row, Bytes wanted) {
+            return BlobLess(row.key, wanted);
+        });
+        if (found == end || !Same(found->key, key)) return nullptr;
+        stagedHint = static_cast<size_t>(found - staged.begin());
+        return &*found;
+    }
+
+    /// The writing statement's look-up: (key, 0) whether the key's row is
+    /// staged, (key, 1) its new data (NULL for none).
+    static void StagedValue(sqlite3_context* context, int, sqlite3_value** args) {
+        const auto* store = static_cast<const Store*>(sqlite3_user_data(context));
+        const auto* bytes = static_cast<const uint8_t*>(sqlite3_value_blob(args[0]));
+        const Bytes key(bytes, bytes ? static_cast<size_t>(sqlite3_value_bytes(args[0])) : 0);
+        const StagedRow* row = store->FindStaged(key);
+        if (sqlite3_value_int(args[1]) == 0) {
+            sqlite3_result_int(context, row ? 1 : 0);
+        } else if (!row || row->data.empty()) {
+            sqlite3_result_null(context);
+        } else {
+            sqlite3_result_blob(context, row->data.data(), static_cast<int>(row->data.size()), SQLITE_STATIC);
+        }
+    }
+
+    /// Writes the staged rows; SQLITE_OK, or the failure, which is kept.
+    int FlushStaged() {
+        if (stagedCount == 0) return SQLITE_OK;
+        // Emptied first: the statements below must not come back here.
+        stagedLive = stagedCount;
+        stagedCount = 0;
+        stagedHint = 0;
+        if (!rewriteStaged)
+            sqlite3_prepare_v3(db,
+                               "UPDATE kt SET value = kt_staged(key, 1) WHERE parent = ?1 AND key >= ?2 AND "
+                               "key <= ?3 AND kt_staged(key, 0)",
+                               -1, SQLITE_PREPARE_PERSISTENT, &rewriteStaged, nullptr);
+        int result = SQLITE_ERROR;
+        {
+            Query query(rewriteStaged);
+            query.Bind(1, stagedParent);
+            query.Bind(2, staged.front().key);
+            query.Bind(3, staged[stagedLive - 1].key);
+            result = query.Step();
+        }
+        if (result == SQLITE_DONE) result = SQLITE_OK;
+        // A row that was not there after all is written as a put would.
+        if (result == SQLITE_OK && static_cast<size_t>(sqlite3_changes(db)) != stagedLive) {
+            for (size_t i = 0; i < stagedLive && result == SQLITE_OK; ++i) {
+                Query query(Prepare(kUpsertNode));
+                query.Bind(1, stagedParent);
+                query.Bind(2, staged[i].key);
+                query.BindData(3, staged[i].data.data(), static_cast<uint32_t>(staged[i].data.size()));
+                result = query.Step();
+                if (result == SQLITE_DONE) result = SQLITE_OK;
+            }
+        }
+        stagedLive = 0;
+        if (result != SQLITE_OK) {
+            stagedFailure = result;
+            reads.Forget();
+        }
+        return result;
+    }
+
+    /// Drops the staged rows with the transaction they were written in.
+    void DropStaged() {
+        stagedCount = 0;
+        stagedFailure = SQLITE_OK;
+    }
+
     ~Store() { Close(); }
 
     int Close() {
+        DropStaged();
+        sqlite3_finalize(rewriteStaged);
+        rewriteStaged = nullptr;
         for (auto*& statement : statements) {
             sqlite3_finalize(statement);
             statement = nullptr;
@@ -654,6 +780,8 @@ struct KTFile::Store {
     }
 
     sqlite3_stmt* Prepare(Statement id) {
+        // Every other statement sees the staged rows as written.
+        if (stagedCount > 0) (void)FlushStaged();
         if (!statements[id])
             sqlite3_prepare_v3(db, kStatements[id].sql, -1, SQLITE_PREPARE_PERSISTENT, &statements[id],
                                nullptr);
@@ -663,6 +791,7 @@ struct KTFile::Store {
     /// The upsert of `count` children of one parent (?1): child i's key is
     /// ?(2i+2) and its data ?(2i+3).
     sqlite3_stmt* PrepareChildWrite(size_t count) {
+        if (stagedCount > 0) (void)FlushStaged();
         if (!childWrites[count]) {
             std::string sql = "INSERT INTO kt(parent, key, value) VALUES";
             for (size_t i = 0; i < count; ++i)
@@ -729,6 +858,7 @@ DBError KTFile::Fail(int result) {
     // Some failures make SQLite roll the whole transaction back on its own.
     if (mTransactionDepth > 0 && IsOpen() && sqlite3_get_autocommit(mStore->db)) {
         mTransactionDepth = 0;
+        mStore->DropStaged();
         ForgetSerials();
         ForgetKnownParent();
         ForgetReads();
@@ -745,6 +875,7 @@ DBError KTFile::Run(int statement) {
 }
 
 DBError KTFile::Execute(const char* sql) {
+    if (DBError error = WriteStaged(); error.IsError()) return error;
     int result = sqlite3_exec(mStore->db, sql, nullptr, nullptr, nullptr);
     return result == SQLITE_OK ? DBError() : Fail(result);
 }
@@ -773,6 +904,10 @@ DBError KTFile::OpenStore(const std::string& location, int flags) {
     int result = sqlite3_open_v2(location.c_str(), &store->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) return FailWith(MapResult(result), result);
     sqlite3_extended_result_codes(store->db, 1);
+    // Only the statement that writes staged rows calls it, never a file's own schema.
+    result = sqlite3_create_function_v2(store->db, "kt_staged", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                        store.get(), &Store::StagedValue, nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK) return FailWith(MapResult(result), result);
     mStore = std::move(store);
     return {};
 }
@@ -1152,6 +1287,9 @@ DBError KTFile::BeginTransaction() {
 
 DBError KTFile::CommitTransaction() {
     if (!IsOpen() || mTransactionDepth == 0) return FailWith(DBError::kInvalidRequest);
+    // Rows staged in it go in with it; one that could not be written keeps
+    // the transaction from committing.
+    if (DBError error = WriteStaged(); error.IsError()) return error;
     if (mTransactionDepth > 1) {
         DBError error = Run(kNestRelease);
         if (error.IsError()) return error;
@@ -1173,6 +1311,7 @@ DBError KTFile::CommitTransaction() {
     error = Run(kCommit);
     if (!error.IsError() || sqlite3_get_autocommit(mStore->db)) {
         mTransactionDepth = 0;
+        mStore->DropStaged();
         ForgetSerials();
         ForgetKnownParent();
     }
@@ -1196,6 +1335,8 @@ DBError KTFile::AbortTransaction() {
             serial.dirty = true;
         --mTransactionDepth;
     } else {
+        // What was staged goes back with the rest unwritten.
+        mStore->DropStaged();
         error = Run(kRollback);
         mTransactionDepth = 0;
         ForgetSerials();
@@ -1642,6 +1783,40 @@ DBError KTFile::VisitBelowChildren(const KTAbstractKey& path,
     return result == SQLITE_DONE ? DBError() : Fail(result);
 }
 
+DBError KTFile::RewriteNode(const KTAbstractKey& path, const uint8_t* data, uint32_t size) {
+    if (mTransactionDepth == 0 || !IsOpen() || path.IsEmpty()) return WriteNode(path, data, size, false);
+    Store& store = *mStore;
+    if (const int failure = store.stagedFailure; failure != SQLITE_OK)
+        return FailWith(MapResult(failure), failure);
+    if (!store.serials.empty())
+        if (DBError error = SettleSerialsBelow(ContentOf(path)); error.IsError()) return error;
+    const PathSplit split = SplitPath(path);
+    // A run is of one parent's children in key order; any other row begins a new one.
+    const bool continues = store.stagedCount > 0 && Same(store.stagedParent, split.parent) &&
+                           BlobLess(store.staged[store.stagedCount - 1].key, split.key);
+    if (!continues || store.stagedCount >= kMaxStagedRows)
+        if (DBError error = WriteStaged(); error.IsError()) return error;
+    if (store.stagedCount == 0) store.stagedParent.assign(split.parent.begin(), split.parent.end());
+    if (store.staged.size() <= store.stagedCount) store.staged.emplace_back();
+    Store::StagedRow& row = store.staged[store.stagedCount];
+    row.key.assign(split.key.begin(), split.key.end());
+    if (data && size > 0)
+        row.data.assign(data, data + size);
+    else
+        row.data.clear();
+    ++store.stagedCount;
+    store.reads.Wrote(ContentOf(path), true, {data, data ? size : 0});
+    NoteWriteAt(path);
+    return {};
+}
+
+DBError KTFile::WriteStaged() {
+    if (!IsOpen()) return {};
+    if (const int result = mStore->FlushStaged(); result != SQLITE_OK) return Fail(result);
+    const int failure = mStore->stagedFailure;
+    return failure == SQLITE_OK ? DBError() : FailWith(MapResult(failure), failure);
+}
+
 DBError KTFile::WriteNode(const KTAbstractKey& path, const uint8_t* data, uint32_t size, bool append) {
     if (!IsOpen() || path.IsEmpty()) return FailWith(DBError::kInvalidRequest);
     PathSplit split = SplitPath(path);
@@ -1777,6 +1952,11 @@ int32_t KTFile::StepChild(Bytes parent, Bytes from, bool forward, BlobProxy& pro
                      Same(ahead.KeyOf(ahead.rows[ahead.next - 1]), from);
     if (continues && ahead.next == ahead.rows.size() && ahead.reachedEnd) return 0;
     if (!continues || ahead.next == ahead.rows.size()) {
+        if (mStore->serials.empty() && mStore->noChild.Answers(parent, from, forward, mModCount)) return 0;
+        // `from` may lie in the buffer about to be refilled too.
+        uint8_t fromCopy[KTAbstractKey::kMaxLength];
+        const size_t fromSize = std::min(from.size(), sizeof fromCopy);
+        std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(fromSize), fromCopy);
         ahead.valid = false;
         ahead.rows.clear();
         ahead.bytes.clear();
@@ -1804,7 +1984,17 @@ int32_t KTFile::StepChild(Bytes parent, Bytes from, bool forward, BlobProxy& pro
                                   static_cast<uint32_t>(value.size())});
             bytes += value.size();
         }
-        if (ahead.rows.empty()) return 0;
+        if (ahead.rows.empty()) {
+            if (result == SQLITE_DONE && mStore->serials.empty()) {
+                auto& none = mStore->noChild;
+                none.valid = true;
+                none.forward = forward;
+                none.modCount = mModCount;
+                none.parent.assign(parent.begin(), parent.end());
+                none.from.assign(fromCopy, fromCopy + fromSize);
+            }
+            return 0;
+        }
         ahead.valid = true;
         ahead.forward = forward;
         ahead.reachedEnd = result == SQLITE_DONE && ahead.rows.size() < static_cast<size_t>(kWalkAheadRows);

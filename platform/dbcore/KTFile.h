@@ -160,6 +160,12 @@ private:
     // Node work for positions; paths are full paths from the root.
     int32_t ReadNode(const KTAbstractKey& path, BlobProxy& proxy);
     DBError WriteNode(const KTAbstractKey& path, const uint8_t* data, uint32_t size, bool append);
+    /// As WriteNode, for a node known to be there: inside a transaction its
+    /// row may wait, with the rows of its siblings written after it, until
+    /// the file's next statement, which writes them all in one pass.
+    DBError RewriteNode(const KTAbstractKey& path, const uint8_t* data, uint32_t size);
+    /// Writes the rows waiting; the failure of an earlier write of them too.
+    DBError WriteStaged();
     /// Writes children of the node at the path (which must be there) in as
     /// few statements as can be; all or none of them.
     DBError WriteChildren(const KTAbstractKey& path, std::span<const KTChildData> children);

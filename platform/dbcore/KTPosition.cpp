@@ -81,6 +81,20 @@ DBError KTPosition::SetAnchor(const KTPosition& position, const KTAbstractKey& k
     return {};
 }
 
+bool KTPosition::GetAnchor(KTFile& file, const KTAbstractKey& key) {
+    KTKey<255> path;
+    NullBlobProxy none;
+    if (SetAnchorToRoot(file).IsError() || !key.IsWellFormed() || !path.Append(key) ||
+        file.ReadNode(path, none) == 0) {
+        mTree.SetFile(&file);
+        mKTType = file.GetType();
+        Invalidate();
+        return false;
+    }
+    AnchorAt(file, path);
+    return true;
+}
+
 DBError KTPosition::PutAnchor(const KTPosition& position, const KTAbstractKey& key) {
     KTKey<255> path;
     DBError error = position.MakePath(key, path);
@@ -144,6 +158,13 @@ DBError KTPosition::Put(const KTAbstractKey& key, const void* data, uint32_t len
     DBError error = MakePath(key, path);
     if (error.IsError()) return error;
     return GetFilePtr()->WriteNode(path, static_cast<const uint8_t*>(data), length, false);
+}
+
+DBError KTPosition::Rewrite(const KTAbstractKey& key, const void* data, uint32_t length) {
+    KTKey<255> path;
+    DBError error = MakePath(key, path);
+    if (error.IsError()) return error;
+    return GetFilePtr()->RewriteNode(path, static_cast<const uint8_t*>(data), length);
 }
 
 DBError KTPosition::PutChildren(const KTAbstractKey& key, std::span<const ChildData> children) {

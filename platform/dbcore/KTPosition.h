@@ -116,14 +116,9 @@ public:
     /// Forgets the anchor; the position stays with its file.
     void Invalidate();
 
-    bool GetAnchor(KTFile& file, const KTAbstractKey& key) {
-        SetAnchorToRoot(file);
-        if (GetAnchor(*this, key).IsError()) {
-            Invalidate();
-            return false;
-        }
-        return true;
-    }
+    /// Whether the node is there, anchored at it if so; a node not there
+    /// is an answer here, not an error (none is made).
+    bool GetAnchor(KTFile& file, const KTAbstractKey& key);
     DBError SetAnchor(KTFile& file, const KTAbstractKey& key) {
         SetAnchorToRoot(file);
         return SetAnchor(*this, key);
@@ -144,6 +139,10 @@ public:
 
     /// Stores the data at the node, making it and its missing ancestors.
     DBError Put(const KTAbstractKey& key, const void* data, uint32_t length);
+    /// As Put, for a node the caller read in the transaction open now: the
+    /// write may wait to go with those of the node's next siblings, in one
+    /// statement. Reads of the file see it at once.
+    DBError Rewrite(const KTAbstractKey& key, const void* data, uint32_t length);
     /// Stores at most maxLength bytes of the proxy's data, after the node's
     /// present data when append is set.
     DBError Put(const KTAbstractKey& key, const BlobProxy& source, bool append, int32_t maxLength);

@@ -229,6 +229,10 @@ void DelimitedTextReader::EndRepetition(DelimitedRow& row) {
     }
     mRepetitions.push_back(std::move(mValue));
     mValue.clear();
+    if (!mSpareTexts.empty()) {
+        mValue = std::move(mSpareTexts.back());
+        mSpareTexts.pop_back();
+    }
 }
 
 void DelimitedTextReader::EndValue(DelimitedRow& row) {
@@ -236,6 +240,10 @@ void DelimitedTextReader::EndValue(DelimitedRow& row) {
     if (mFault != Fault::kNone) return;
     row.values.push_back(std::move(mRepetitions));
     mRepetitions.clear();
+    if (!mSpareValues.empty()) {
+        mRepetitions = std::move(mSpareValues.back());
+        mSpareValues.pop_back();
+    }
 }
 
 DelimitedTextReader::Result DelimitedTextReader::EndRow(DelimitedRow& row, int64_t endPosition) {
@@ -265,8 +273,23 @@ DelimitedTextReader::Result DelimitedTextReader::EndRow(DelimitedRow& row, int64
     return Result::kBadRow;
 }
 
-DelimitedTextReader::Result DelimitedTextReader::Next(DelimitedRow& row) {
+void DelimitedTextReader::Recycle(DelimitedRow& row) {
+    // A long text's room is let go: it would be held for every record after it.
+    constexpr size_t kMaxSpareUnits = 1024;
+    for (std::vector<unistring>& value : row.values) {
+        for (unistring& text : value)
+            if (text.capacity() > 0 && text.capacity() <= kMaxSpareUnits) {
+                text.clear();
+                mSpareTexts.push_back(std::move(text));
+            }
+        value.clear();
+        mSpareValues.push_back(std::move(value));
+    }
     row.values.clear();
+}
+
+DelimitedTextReader::Result DelimitedTextReader::Next(DelimitedRow& row) {
+    Recycle(row);
     row.cut.clear();
     row.line = 0;
     mFault = Fault::kNone;

@@ -141,6 +141,11 @@ private:
 
     unistring mValue;
     std::vector<unistring> mRepetitions;
+    /// The room of the record before, taken back by the next one: a record
+    /// costs its characters, not its allocations.
+    std::vector<unistring> mSpareTexts;
+    std::vector<std::vector<unistring>> mSpareValues;
+    void Recycle(DelimitedRow& row);
     size_t mValueLimit{SIZE_MAX};
     size_t mRecordLimit{SIZE_MAX};
     size_t mCountLimit{SIZE_MAX};

@@ -13,6 +13,8 @@
 #include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
 #include "ovengine/DelimitedText.h"
 #include "ovengine/ExcelWriter2007.h"
@@ -193,7 +195,14 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
         DBFieldSpec groupBy;
         bool grouped;
         std::unique_ptr<DBRelatedSet> related;
+        /// A value the record itself keeps (a data field of the set's own
+        /// table, not global) is taken from the record's row, read once for
+        /// all its values; any other is read as a window shows it.
+        bool kept{false};
+        uint64_t field{0};
+        int32_t dataType{0};
     };
+    const KTSerialKey<9> tableKey = rows->GetTableKey();
     std::vector<Column> columns;
     std::vector<unistring> names;
     mLostCharacters = 0;
@@ -207,7 +216,12 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
             repetitions.push_back(fieldSpec);
             repetitions.back().SetRepetition(uint16_t(r));
         }
-        columns.push_back({std::move(repetitions), exported.summaryBy, exported.IsGrouped(), nullptr});
+        DBFileUser::FieldFacts facts;
+        const bool kept = fieldSpec.GetTableAliasKey() == rows->GetTableAliasKey() &&
+                          file.GetFieldFacts(tableKey, fieldSpec.GetFieldKey(), facts) && facts.exists &&
+                          facts.fieldType == DBField::kFieldTypeData && !facts.IsGlobalData();
+        columns.push_back({std::move(repetitions), exported.summaryBy, exported.IsGrouped(), nullptr, kept,
+                           KTSerialKey<9>(fieldSpec.GetFieldKey()).GetValue(), facts.dataType});
         names.push_back(fieldSpec.GetName(file));
     }
     DelimitedTextWriter writer(format);
@@ -224,6 +238,11 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
     // read. Anything a read writes (a catalog made on first use) is kept.
     std::optional<KTTransaction> reading;
     if (DBFile* main = file.GetMainFile()) reading.emplace(*main);
+    KTPosition records;
+    const bool anyRecords = file.GetMainFile() &&
+                            records.GetAnchor(*file.GetMainFile(), KTAbstractKey::Concat(KRecords, tableKey));
+    std::vector<uint8_t> packed;
+    std::vector<uint8_t> stored;
     for (uint64_t offset = 1; offset <= count; ++offset) {
         if (task) {
             task->SetCurrent(int64_t(offset - 1));
@@ -235,6 +254,8 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
         // come in one query, kept for the reads of their values.
         if (reading && (offset - 1) % DBRecord::kReadAheadRecords == 0)
             (void)DBRecord::ReadAheadOfSet(*file.GetMainFile(), *rows, offset, count, {});
+        // A record deleted since the find has no values: they are written empty.
+        const bool there = anyRecords && cursor.IsValid() && records.Get(cursor.GetRowKey(), packed) != 0;
         for (size_t c = 0; c < columns.size(); ++c) {
             // The texts are written over those of the record before, keeping
             // their room.
@@ -247,8 +268,17 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
             repetitions.resize(columns[c].repetitions.size());
             for (size_t r = 0; r < repetitions.size(); ++r) {
                 // A value that cannot be read is written empty.
-                if (ReadExportValue(file, columns[c].repetitions[r], cursor, value, columns[c].related).IsError())
+                if (columns[c].kept) {
                     value = DBData();
+                    if (there) value.Clear(columns[c].dataType);
+                    if (there && DBRecord::GetStoredValue(records, cursor.GetRowKey(), packed,
+                                                          columns[c].field, uint16_t(r + 1), stored) &&
+                        DBRecord::DecodeValue(stored, columns[c].dataType, value).IsError())
+                        value = DBData();
+                } else if (ReadExportValue(file, columns[c].repetitions[r], cursor, value, columns[c].related)
+                               .IsError()) {
+                    value = DBData();
+                }
                 repetitions[r] = ExportText(value);
             }
             while (repetitions.size() > 1 && repetitions.back().empty())

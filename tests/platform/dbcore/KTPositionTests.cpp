@@ -557,6 +557,114 @@ TEST_F(KTPositionTest, NodesReadEarlierNeverHideAWriteOrARollBack) {
     }
 }
 
+TEST_F(KTPositionTest, AWalkThatFoundNoChildSeesTheFirstOneMadeAfterIt) {
+    KTPosition items;
+    ASSERT_FALSE(items.PutAnchor(file, KItems).IsError());
+    const auto walked = [&items] {
+        std::vector<KTKey<255>> both = Walk(items, true);
+        for (const KTKey<255>& key : Walk(items, false))
+            both.push_back(key);
+        return both.size();
+    };
+    ASSERT_EQ(walked(), 0u);
+    ASSERT_EQ(walked(), 0u);
+    ASSERT_FALSE(file.BeginTransaction().IsError());
+    ASSERT_FALSE(PutText(items, KTSerialKey<5>(1), "one").IsError());
+    EXPECT_EQ(walked(), 2u) << "made in the transaction";
+    ASSERT_FALSE(file.AbortTransaction().IsError());
+    EXPECT_EQ(walked(), 0u) << "rolled back";
+    EXPECT_EQ(walked(), 0u);
+    ASSERT_FALSE(PutText(items, KTSerialKey<5>(2), "two").IsError());
+    EXPECT_EQ(walked(), 2u) << "made after the walks";
+}
+
+TEST_F(KTPositionTest, RewrittenNodesAreWhatEveryReadSeesAndFollowTheirTransaction) {
+    KTPosition items;
+    ASSERT_FALSE(items.PutAnchor(file, KItems).IsError());
+    const auto key = [](uint64_t n) { return KTKey<255>(KTSerialKey<5>(n)); };
+    for (uint64_t n = 1; n <= 6; ++n)
+        ASSERT_FALSE(PutText(items, key(n), Label("old", n)).IsError());
+    const auto rewrite = [&](uint64_t n, const std::string& text) {
+        ASSERT_FALSE(items.Rewrite(key(n), text.data(), static_cast<uint32_t>(text.size())).IsError());
+    };
+    // Every child's data as a query over the table reads it, and as a read of the node.
+    const auto listed = [&] {
+        std::string all;
+        EXPECT_FALSE(items.ForEachChild(KNull, [&all](KTPosition::Bytes, KTPosition::Bytes data) {
+            all.append(data.begin(), data.end()).push_back(' ');
+            return true;
+        }).IsError());
+        return all;
+    };
+    const auto read = [&] {
+        std::string all;
+        for (uint64_t n = 1; n <= 7; ++n)
+            all += Data(items, key(n)) + ' ';
+        return all;
+    };
+    const auto begin = [this] { ASSERT_FALSE(file.BeginTransaction().IsError()); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::string held; // every child's data after it, the file reopened
+    };
+    const Case cases[] = {
+        {"outside a transaction, a plain put", [&] { rewrite(1, "a"); },
+         "a old2 old3 old4 old5 old6 <none> "},
+        {"in order, out of order, emptied, and a node that was not there",
+         [&] {
+             begin();
+             rewrite(2, "b");
+             rewrite(4, "d");
+             EXPECT_EQ(read(), "a b old3 d old5 old6 <none> ");
+             rewrite(3, "c");
+             rewrite(5, "");
+             rewrite(7, "g");
+             EXPECT_EQ(listed(), "a b c d  old6 g ");
+             ASSERT_FALSE(file.CommitTransaction().IsError());
+         },
+         "a b c d  old6 g "},
+        {"rolled back with the transaction",
+         [&] {
+             begin();
+             rewrite(1, "x");
+             rewrite(2, "y");
+             ASSERT_FALSE(file.AbortTransaction().IsError());
+             EXPECT_EQ(read(), "a b c d  old6 g ");
+         },
+         "a b c d  old6 g "},
+        {"an inner level rolled back takes back only its own",
+         [&] {
+             begin();
+             rewrite(1, "outer");
+             begin();
+             rewrite(2, "inner");
+             EXPECT_EQ(listed(), "outer inner c d  old6 g ");
+             ASSERT_FALSE(file.AbortTransaction().IsError());
+             rewrite(3, "after");
+             ASSERT_FALSE(file.CommitTransaction().IsError());
+         },
+         "outer b after d  old6 g "},
+        {"deleted after its rewrite stays deleted",
+         [&] {
+             begin();
+             rewrite(4, "gone");
+             ASSERT_FALSE(items.Delete(key(4)).IsError());
+             rewrite(6, "six");
+             ASSERT_FALSE(file.CommitTransaction().IsError());
+         },
+         "outer b after <none>  six g "},
+    };
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        Reopen();
+        ASSERT_TRUE(items.GetAnchor(file, KItems));
+        EXPECT_EQ(read(), step.held);
+    }
+}
+
 TEST_F(KTPositionTest, ChildrenAndTheirSubtreesAreVisitedInKeyOrder) {
     KTPosition records;
     ASSERT_FALSE(records.PutAnchor(file, KRecords).IsError());

@@ -499,6 +499,28 @@ TEST_F(ImportExportTest, AFailedExportLeavesTheOldFile) {
     EXPECT_EQ(ReadFileText(path), "kept\r\n");
 }
 
+// A record deleted since the find keeps its row in a comma file, with no
+// values: the rows stay those of the found set, the others' values theirs.
+TEST_F(ImportExportTest, ARecordDeletedSinceTheFindIsARowOfNoValues) {
+    Set(0, keys.firstName, u"Ada");
+    Set(1, keys.firstName, u"Gone");
+    Set(2, keys.firstName, u"Cy");
+    ASSERT_EQ(window->GetRowSet()->GetRowCount(), 3u);
+    ASSERT_FALSE(DBRecord(*fileUser, keys.table, keys.records[1]).Delete().IsError());
+    const std::string path = folder.Append("out.csv");
+    AnsweredExport exporter(path, OVTranslationData::FTCommaSep);
+    ASSERT_FALSE(exporter.PerformExport(*window).IsError());
+    EXPECT_EQ(exporter.GetRecordsExported(), 3);
+    std::vector<std::string> lines;
+    const std::string text = ReadFileText(path);
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 3u) << text;
+    EXPECT_NE(lines[0].find("Ada"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].find_first_not_of(','), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("Cy"), std::string::npos) << lines[2];
+}
+
 // Formats offered but not built yet are refused with their own errors (which
 // the program words), never taken in silence: nothing is written or read.
 TEST_F(ImportExportTest, FormatsNotBuiltAreRefusedWithTheirOwnErrors) {
