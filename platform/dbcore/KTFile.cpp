@@ -683,6 +683,15 @@ struct KTFile::Store {
     // key order and asks for each twice, so the next answer is there or just after.
     mutable size_t stagedHint{0};
 
+    // The rows the writing statement has walked, and how many it may walk:
+    // staged rows far apart among rows left alone (a found set sorted by
+    // another field, a few records of a large table) would make it walk most
+    // of the table for a handful of writes. Past the limit it stops, and the
+    // rows are written one by one.
+    mutable size_t stagedWalked{0};
+    size_t stagedWalkLimit{0};
+    mutable bool stagedTooSparse{false};
+
     const StagedRow* FindStaged(Bytes key) const {
         for (size_t at = stagedHint; at < stagedLive && at < stagedHint + 2; ++at)
             if (Same(staged[at].key, key)) {
@@ -704,6 +713,11 @@ struct KTFile::Store {
         const auto* store = static_cast<const Store*>(sqlite3_user_data(context));
         const auto* bytes = static_cast<const uint8_t*>(sqlite3_value_blob(args[0]));
         const Bytes key(bytes, bytes ? static_cast<size_t>(sqlite3_value_bytes(args[0])) : 0);
+        if (sqlite3_value_int(args[1]) == 0 && ++store->stagedWalked > store->stagedWalkLimit) {
+            store->stagedTooSparse = true;
+            sqlite3_result_error(context, "staged rows too far apart", -1);
+            return;
+        }
         const StagedRow* row = store->FindStaged(key);
         if (sqlite3_value_int(args[1]) == 0) {
             sqlite3_result_int(context, row ? 1 : 0);
@@ -727,6 +741,9 @@ struct KTFile::Store {
                                "key <= ?3 AND kt_staged(key, 0)",
                                -1, SQLITE_PREPARE_PERSISTENT, &rewriteStaged, nullptr);
         int result = SQLITE_ERROR;
+        stagedWalked = 0;
+        stagedWalkLimit = 4 * stagedLive + 64;
+        stagedTooSparse = false;
         {
             Query query(rewriteStaged);
             query.Bind(1, stagedParent);
@@ -735,8 +752,13 @@ struct KTFile::Store {
             result = query.Step();
         }
         if (result == SQLITE_DONE) result = SQLITE_OK;
+        // Stopped as too sparse, the rows it wrote are written again with
+        // the rest: the same data, so whether SQLite kept them does not matter.
+        const bool oneByOne = stagedTooSparse;
+        stagedTooSparse = false;
+        if (oneByOne) result = SQLITE_OK;
         // A row that was not there after all is written as a put would.
-        if (result == SQLITE_OK && static_cast<size_t>(sqlite3_changes(db)) != stagedLive) {
+        if (result == SQLITE_OK && (oneByOne || static_cast<size_t>(sqlite3_changes(db)) != stagedLive)) {
             for (size_t i = 0; i < stagedLive && result == SQLITE_OK; ++i) {
                 Query query(Prepare(kUpsertNode));
                 query.Bind(1, stagedParent);

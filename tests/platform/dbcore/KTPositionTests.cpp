@@ -665,6 +665,31 @@ TEST_F(KTPositionTest, RewrittenNodesAreWhatEveryReadSeesAndFollowTheirTransacti
     }
 }
 
+// Rewrites far apart among many rows left alone (a found set in another
+// order, a few records of a large table) are written one by one, and every
+// one of them lands; so do the rows of a run broken off part-way.
+TEST_F(KTPositionTest, RewritesFarApartAmongManyRowsAllLand) {
+    KTPosition items;
+    ASSERT_FALSE(items.PutAnchor(file, KItems).IsError());
+    const auto key = [](uint64_t n) { return KTKey<255>(KTSerialKey<5>(n)); };
+    constexpr uint64_t kRows = 600;
+    for (uint64_t n = 1; n <= kRows; ++n)
+        ASSERT_FALSE(PutText(items, key(n), Label("old", n)).IsError());
+    const std::vector<uint64_t> rewritten = {1, 2, 3, 300, 301, 599, 600, 5, 450};
+    ASSERT_FALSE(file.BeginTransaction().IsError());
+    for (uint64_t n : rewritten) {
+        const std::string text = Label("new", n);
+        ASSERT_FALSE(items.Rewrite(key(n), text.data(), static_cast<uint32_t>(text.size())).IsError());
+    }
+    ASSERT_FALSE(file.CommitTransaction().IsError());
+    Reopen();
+    ASSERT_TRUE(items.GetAnchor(file, KItems));
+    for (uint64_t n = 1; n <= kRows; ++n) {
+        const bool isNew = std::find(rewritten.begin(), rewritten.end(), n) != rewritten.end();
+        ASSERT_EQ(Data(items, key(n)), Label(isNew ? "new" : "old", n)) << n;
+    }
+}
+
 TEST_F(KTPositionTest, ChildrenAndTheirSubtreesAreVisitedInKeyOrder) {
     KTPosition records;
     ASSERT_FALSE(records.PutAnchor(file, KRecords).IsError());
