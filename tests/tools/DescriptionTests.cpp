@@ -71,6 +71,7 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
 
     const LayoutDef& layout = solution.layouts[0];
     EXPECT_EQ(layout.width, 300);
+    EXPECT_FALSE(layout.ruler) << "no text ruler unless asked for";
     ASSERT_EQ(layout.parts.size(), 2u);
     EXPECT_EQ(layout.parts[1].type, 4);
     ASSERT_EQ(layout.objects.size(), 2u);
@@ -81,6 +82,13 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     EXPECT_EQ(layout.objects[1].top, 50);
     EXPECT_EQ(layout.objects[1].width, 150);
     EXPECT_EQ(layout.objects[1].origin.line, 13);
+
+    std::string ruled = kGoodSolution;
+    const std::string card = "layout Card occurrence=People view=form width=300";
+    ruled.replace(ruled.find(card), card.size(), card + " ruler");
+    Solution withRuler;
+    ASSERT_EQ(Parse(ruled, &withRuler), std::vector<std::string>{});
+    EXPECT_TRUE(withRuler.layouts[0].ruler);
 
     std::string anchored = kGoodSolution;
     const std::string field = "    field Name at=100,50 size=150,20";

@@ -335,6 +335,9 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         EXPECT_EQ(layout.GetTableAliasKey(), mContacts);
         EXPECT_EQ(layout.GetViewStyle(), e.viewStyle);
         EXPECT_EQ(layout.HasLayoutFlag(Quarn::OVLayout::kTableViewFlag), e.viewStyle == Quarn::OVLayout::kTableView);
+        // The Notes Sheet alone shows the text ruler over the notes being typed.
+        EXPECT_EQ(layout.HasLayoutFlag(Quarn::OVLayout::kTextRulerFlag), catalog.GetMemberName(key) == u"Notes Sheet")
+            << index;
         EXPECT_EQ(layout.GetLayoutWidth().Value(), e.width);
         ASSERT_EQ(layout.GetPartList().GetCount(), e.parts.size());
         for (size_t p = 0; p < e.parts.size(); ++p) {

@@ -761,7 +761,8 @@ public:
                                        {},
                                        {},
                                        {},
-                                       {}});
+                                       {},
+                                       l.HasFlag("ruler")});
         p.mBlock = Block::kLayout;
     }
     static void OnTheme(Parser& p, const ParsedLine& l) {
@@ -1285,8 +1286,8 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "[second=<calculation>] [input=<field>;...] [password=<field>;...] [commit=<button>;...]",
      Block::kScript, 1, 2, "", "exit nodialog nofieldnames", &Parser::OnStep,
      "calc name field find sort message button file print style service topic command second input password commit"},
-    {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width>", Block::kNone, 1, 1,
-     "occurrence view width", "", &Parser::OnLayout},
+    {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width> [ruler]", Block::kNone, 1,
+     1, "occurrence view width", "ruler", &Parser::OnLayout},
     {"part",
      "part header|body|subsummary|grandsummary|footer height=<height> [alternate] [currentrow] [by=<field>]",
      Block::kLayout, 1, 1, "height", "alternate currentrow", &Parser::OnPart, "by"},

@@ -236,6 +236,8 @@ struct LayoutDef {
     std::vector<ObjectDef> objects;
     std::string theme; // empty: the layout has no theme of its own
     Origin themeOrigin;
+    /// The text ruler shows over the field being typed into.
+    bool ruler{false};
 };
 
 /// A theme's style lines (see ThemeDescription.h), checked as they are read.

@@ -429,6 +429,7 @@ private:
                                       TableViewFlags::kNewLayoutDefaults);
             else
                 layout.SetLayoutFlags(TableViewFlags::kNewLayoutDefaults);
+            if (def.ruler) layout.SetLayoutFlags(layout.GetLayoutFlags() | Quarn::OVLayout::kTextRulerFlag);
             layout.SetBaseWidth(def.width);
             for (const PartDef& part : def.parts) {
                 const uint16_t options = (part.alternate ? Quarn::LayoutPart::kAltStylingOption : 0) |

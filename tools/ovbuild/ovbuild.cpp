@@ -27,7 +27,9 @@
 //                                         dataentry: the set "[Data Entry Only]",
 //                                         which works with records but only views
 //                                         layouts and may not manage them
-//   layout <name> occurrence=<occurrence> view=form|list|table width=<width>
+//   layout <name> occurrence=<occurrence> view=form|list|table width=<width> [ruler]
+//                                         ruler: the text ruler shows over the
+//                                         field being typed into
 //       part header|body|footer height=<height>   in this order, stacked from 0
 //       text <text> at=<left>,<top> size=<width>,<height>
 //       field <field> at=<left>,<top> size=<width>,<height>
