@@ -69,6 +69,18 @@ TEST_F(LayoutKnobsRun, TheKnobsStandAroundTheSelectionHeldAfterEveryStepThatRebu
         EXPECT_EQ(KnobsAround(*picture, step.notSelected), 0);
     }
 
+    // The way Orders was dragged along is the layout's own backdrop again:
+    // nothing of it, nor of its selection's glow, stays where a step of the
+    // drag had put it.
+    {
+        const IImage::Ptr moved = Picture("knobs-moved.png");
+        ASSERT_TRUE(moved);
+        const uint32_t backdrop = moved->GetPixel(100, 300) & 0xFFFFFF;
+        for (int x = kOrdersBefore.x + 2; x < kOrdersMoved.x - 4; ++x)
+            for (int y : {kOrdersBefore.y - 1, kOrdersBefore.y + 10})
+                ASSERT_EQ(moved->GetPixel(x, y) & 0xFFFFFF, backdrop) << "at " << x << ", " << y;
+    }
+
     // A click on a selected object that moved nothing left nothing to ask:
     // the Cancel queued for a question never came, and the window left
     // layout mode, its layout on the browse backdrop, no knob left.

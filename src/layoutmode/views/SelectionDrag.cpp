@@ -374,7 +374,7 @@ void SelectionViewManager::TrackMove(CoordPoint start, CoordPoint current, uint6
     for (const MoveRecord& record : mMoveRecords)
         if (LayoutObjectView* view = ViewByID(record.view)) view->MoveObjectBy(delta, nullptr);
     RefreshSelection();
-    MarkKnobsDirty();
+    RefreshSelectionDisplay();
     ShowTrackingTip(GetSelectionBounds(), true, 0);
     if (noSnap)
         ClearGuideMarks(false, false);
@@ -492,7 +492,7 @@ void SelectionViewManager::OnKnobMouseUp(SelectionKnobView* knob, CoordPoint sta
     if (changed) GrowLayoutToSelection();
     EndDragUndoPoint(changed);
     RefreshSelection();
-    MarkKnobsDirty();
+    RefreshSelectionDisplay();
 }
 
 CoordRect SelectionViewManager::ResizeSelection(int32_t knob, CoordPoint start, CoordPoint current,
@@ -655,7 +655,7 @@ CoordRect SelectionViewManager::ResizeSelection(int32_t knob, CoordPoint start, 
         anyChanged = true;
     }
     RefreshSelection();
-    MarkKnobsDirty();
+    RefreshSelectionDisplay();
     ShowTrackingTip(anyChanged ? changedUnion : Rounded(work), false, 0);
     // The marks name the edges where they now lie, after a flip.
     uint32_t guideMask = edges;
