@@ -1,4 +1,5 @@
 #include "definitions/CDocPrefSheet.h"
+#include "definitions/ScriptPickerExtended.h"
 
 #include "basekit/SecureClear.h"
 #include "dbcore/DBAuthenticationInfo.h"
@@ -449,16 +450,19 @@ private:
         return Quarn::DBResource::GetResourceString(329, kTriggerNoScriptText);
     }
 
-    /// The script picker over the file's scripts, the event's script
-    /// preselected: the script chosen turns the event on; cancelled, an event
-    /// without a script stays off.
+    /// The script picker with a parameter over the file's scripts, the
+    /// event's script and parameter preselected: the script chosen, with its
+    /// parameter, turns the event on; cancelled, an event without a script
+    /// stays off.
     void ChooseScript() {
         Quarn::OVScriptCatalog& scripts = mModel.GetFileUser().GetScriptCatalog();
         const int scriptRow = GetItemSelection(kTriggerScriptItem);
-        Quarn::KTSerialKey<9> key(Quarn::KUnknown);
+        Quarn::KTSerialKey<9> key(Quarn::KUnknown), reference(Quarn::KNull);
         if (scriptRow >= 1 && size_t(scriptRow) <= mScripts.size())
             scripts.GetKeyByName(mScripts[size_t(scriptRow - 1)], key);
-        if (RunScriptPicker(mModel.GetFileUser(), key)) {
+        unistring parameter(GetDlgItemText(kTriggerParameterItem));
+        if (RunScriptPickerExtended(mModel.GetFileUser(), key, reference, parameter, true)) {
+            SetDlgItemText(kTriggerParameterItem, parameter);
             // The picker may have made scripts: the pop-up lists them too.
             FillScripts();
             const unistring name = scripts.GetMemberName(key);
