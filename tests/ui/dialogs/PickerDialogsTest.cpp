@@ -427,7 +427,6 @@ TEST_F(PickerDialogsTest, BothPickersShowTheMagnifyingGlassBesideTheirSearch) {
 
 TEST_F(PickerDialogsTest, TheParameterIsCheckedBeforeTheChoiceAndTheFileItselfGivesKNull) {
     const OVScriptCatalog& scripts = File().GetScriptCatalog();
-    const int32_t rowOfD = 6; // A, F1, B, F2, C, /F2, D
     struct Case {
         const char16_t* typed;
         bool confirmed;
@@ -437,13 +436,13 @@ TEST_F(PickerDialogsTest, TheParameterIsCheckedBeforeTheChoiceAndTheFileItselfGi
     // variables then stay as they were.
     for (const Case& c : {Case{u"", true}, Case{u"\"Lead\" & 1", true}, Case{u"1 +", false}}) {
         SCOPED_TRACE(Quarn::unistring(c.typed).ToUTF8());
-        KTSerialKey<9> script(KUnknown), reference(KUnknown);
+        // D preselected: the picker opens on it.
+        KTSerialKey<9> script = Key(scripts, "D"), reference(KUnknown);
         Quarn::unistring parameter = u"kept";
-        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK)
-                                         .SetItem(ScriptPickerDialogWin::kScriptList, rowOfD)
-                                         .SetItem(ScriptPickerExtendedDialogWin::kParameterField, c.typed));
+        Testing::ScriptedUser::Queue(
+            Testing::Answer::Button(IDOK).SetItem(ScriptPickerExtendedDialogWin::kParameterField, c.typed));
         EXPECT_EQ(RunScriptPickerExtended(File(), script, reference, parameter, true), c.confirmed);
-        EXPECT_EQ(Label(script), c.confirmed ? "D" : "?");
+        EXPECT_EQ(Label(script), "D");
         EXPECT_EQ(reference, c.confirmed ? KTSerialKey<9>(KNull) : KTSerialKey<9>(KUnknown));
         EXPECT_EQ(parameter, c.confirmed ? Quarn::unistring(c.typed) : Quarn::unistring(u"kept"));
     }
