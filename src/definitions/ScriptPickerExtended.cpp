@@ -95,8 +95,8 @@ void ScriptPickerExtendedDialogWin::OnOK() {
     ScriptPickerDialogWin::OnOK();
 }
 
-bool RunScriptPickerExtended(OVFileUser& fileUser, KTSerialKey<9>& scriptKey, KTSerialKey<9>& fileReferenceKey,
-                             unistring& parameter, bool editingAllowed) {
+bool RunScriptPickerExtended(OVFileUser& fileUser, KTSerialKey<9>& scriptKey,
+                             KTSerialKey<9>& fileReferenceKey, unistring& parameter, bool editingAllowed) {
     KTSerialKey<9> script = scriptKey, reference = fileReferenceKey;
     unistring text = parameter;
     ScriptPickerExtendedDialogWin dialog(

@@ -65,7 +65,8 @@ DialogTemplate ScriptPickerTemplate(bool extended = false) {
 std::string RedSquare() {
     IImage::Ptr image = IImage::CreateWithSize(4, 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) image->SetPixel(x, y, 0xFFFF0000);
+        for (int x = 0; x < 4; ++x)
+            image->SetPixel(x, y, 0xFFFF0000);
     const std::vector<uint8_t> png = image->EncodePNG();
     return std::string(png.begin(), png.end());
 }
@@ -92,8 +93,10 @@ protected:
                    {ResourceModule::Kind::kImage, 0, CSearchIconCtl::kImageId, {}, RedSquare()},
                    DialogTest::Template(5041, NewNameTemplate()),
                    DialogTest::Template(2600, DialogTest::AlertTemplate("", 2)),
-                   DialogTest::Text(329, 324, "New Script"), DialogTest::Text(329, 1944, "New Folder"),
-                   DialogTest::Text(329, 342, "All"), DialogTest::Text(329, 869, "No folders")});
+                   DialogTest::Text(329, 324, "New Script"),
+                   DialogTest::Text(329, 1944, "New Folder"),
+                   DialogTest::Text(329, 342, "All"),
+                   DialogTest::Text(329, 869, "No folders")});
         DBError error;
         ASSERT_FALSE(
             session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("p.ovp12")), {})
@@ -407,7 +410,8 @@ TEST_F(PickerDialogsTest, BothPickersShowTheMagnifyingGlassBesideTheirSearch) {
     LayoutPickerDialogWin layouts(model);
     KTSerialKey<9> script;
     ScriptPickerDialogWin scripts(std::make_unique<ScriptPickerModel>(File(), script, true));
-    for (FolderPickerDialog* dialog : {static_cast<FolderPickerDialog*>(&layouts), static_cast<FolderPickerDialog*>(&scripts)}) {
+    for (FolderPickerDialog* dialog :
+         {static_cast<FolderPickerDialog*>(&layouts), static_cast<FolderPickerDialog*>(&scripts)}) {
         ASSERT_TRUE(dialog->CreateDialogWindow(nullptr));
         dialog->SendMessage(WM_INITDIALOG, 0, 0);
         const HWND item = ::GetDlgItem(dialog->m_hWnd, 102);
