@@ -422,8 +422,11 @@ public:
         if (LOWORD(wParam) == kTriggerListItem && HIWORD(wParam) == kTriggerRowPicked) {
             const int row = GetItemSelection(kTriggerListItem);
             if (row >= 0 && row != mCurrent) {
-                SaveRow();
-                LoadRow(row);
+                // A parameter at fault keeps its row until it is mended.
+                if (SaveRow())
+                    LoadRow(row);
+                else
+                    SetItemSelection(kTriggerListItem, mCurrent);
             }
             return TRUE;
         }
@@ -435,15 +438,9 @@ public:
         return COVPropertyPage::OnSetActive();
     }
 
-    BOOL OnKillActive() override {
-        SaveRow();
-        return COVPropertyPage::OnKillActive();
-    }
+    BOOL OnKillActive() override { return SaveRow() ? COVPropertyPage::OnKillActive() : FALSE; }
 
-    BOOL OnApply() override {
-        SaveRow();
-        return COVPropertyPage::OnApply();
-    }
+    BOOL OnApply() override { return SaveRow() ? COVPropertyPage::OnApply() : FALSE; }
 
 private:
     static unistring GetNoScriptText() {
@@ -509,15 +506,23 @@ private:
     }
 
     // What the user set below the list goes to the row it was shown for; a
-    // row turned on without a script stays off, as it could run nothing.
-    void SaveRow() {
+    // row turned on without a script stays off, as it could run nothing. The
+    // parameter is a formula evaluated as the event happens: one at fault is
+    // shown and nothing is taken (false).
+    bool SaveRow() {
         DialogTriggerEntry* entry = mModel.GetWindowTriggers().GetRow(mCurrent);
-        if (!entry) return;
+        if (!entry) return true;
         const int scriptRow = GetItemSelection(kTriggerScriptItem);
         const unistring script = scriptRow >= 1 && size_t(scriptRow) <= mScripts.size()
                                      ? mScripts[size_t(scriptRow - 1)]
                                      : unistring();
         const unistring parameter(GetDlgItemText(kTriggerParameterItem));
+        if (parameter != entry->trigger.parameter) {
+            if (Quarn::DBError error = CheckScriptParameter(mModel.GetFileUser(), parameter); error.IsError()) {
+                ShowScriptParameterError(*this, kTriggerParameterItem, error, parameter);
+                return false;
+            }
+        }
         const bool on = IsDlgButtonChecked(kTriggerOnItem) != 0 && !script.empty();
         if (script != entry->trigger.scriptName || parameter != entry->trigger.parameter) {
             entry->trigger.scriptName = script;
@@ -526,6 +531,7 @@ private:
             mModel.GetWindowTriggers().SetModified();
         }
         if (on != (entry->state == DialogTriggerEntry::kOn)) mListData.SetCheck(mCurrent, on);
+        return true;
     }
 
     CDocPrefModel& mModel;

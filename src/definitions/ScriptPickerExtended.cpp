@@ -23,11 +23,23 @@ ScriptPickerExtendedModel::ScriptPickerExtendedModel(OVFileUser& fileUser, KTSer
     : ScriptPickerModel(fileUser, scriptKey, editingAllowed), mFileReferenceKey(fileReferenceKey),
       mParameter(parameter) {}
 
+DBError CheckScriptParameter(OVFileUser& fileUser, const unistring& text) {
+    if (text.empty()) return {};
+    return DBCalcFormula::IsValid(text, KTSerialKey<9>(KUnknown), fileUser.GetTableAliasCatalog(), kFormulaLocale,
+                                  0);
+}
+
+void ShowScriptParameterError(CDialog& dialog, int field, DBError& error, const unistring& text) {
+    dialog.GotoDlgCtrl(field);
+    if (const DBScanError* span = DBScanError::Retrieve(error))
+        if (CWnd* item = dialog.GetDlgItem(field))
+            item->SendMessage(EM_SETSEL, WPARAM(span->Begin()), LPARAM(span->End()));
+    ShowCalcErrorAlert(error, text, {}, true);
+}
+
 DBError ScriptPickerExtendedModel::ValidateParameter(const unistring& text) {
     mParameter = text;
-    if (text.empty()) return {};
-    return DBCalcFormula::IsValid(text, KTSerialKey<9>(KUnknown), GetFileUser().GetTableAliasCatalog(),
-                                  kFormulaLocale, 0);
+    return CheckScriptParameter(GetFileUser(), text);
 }
 
 bool ScriptPickerExtendedModel::EditParameter(unistring& text) {
@@ -83,11 +95,7 @@ void ScriptPickerExtendedDialogWin::OnOK() {
     const unistring text(GetDlgItemText(kParameterField));
     DBError error = mExtended.ValidateParameter(text);
     if (error.IsError()) {
-        GotoDlgCtrl(kParameterField);
-        if (const DBScanError* span = DBScanError::Retrieve(error))
-            if (CWnd* field = GetDlgItem(kParameterField))
-                field->SendMessage(EM_SETSEL, WPARAM(span->Begin()), LPARAM(span->End()));
-        ShowCalcErrorAlert(error, text, {}, true);
+        ShowScriptParameterError(*this, kParameterField, error, text);
         return;
     }
     // The scripts listed are the current file's.

@@ -4,6 +4,15 @@
 #include "dbcore/DBError.h"
 #include "ui/dialogs/lists/ScriptPicker.h"
 
+/// Checks a script's parameter as a running script evaluates it (the file's
+/// table occurrences, no context): an empty one is valid; a formula at fault
+/// gives its error, which carries the faulty span.
+Quarn::DBError CheckScriptParameter(Quarn::OVFileUser& fileUser, const Quarn::unistring& text);
+
+/// Where a parameter at fault is shown: the field takes the focus with the
+/// faulty span selected, and the error's alert is shown.
+void ShowScriptParameterError(CDialog& dialog, int field, Quarn::DBError& error, const Quarn::unistring& text);
+
 /// The script picker that also gives the script a parameter: a calculation
 /// formula, checked against the file before the choice is taken, whose
 /// result the script reads as Get ( ScriptParameter ). Scripts are those of
