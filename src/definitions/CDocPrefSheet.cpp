@@ -1,5 +1,4 @@
 #include "definitions/CDocPrefSheet.h"
-#include "definitions/ScriptPickerExtended.h"
 
 #include "basekit/SecureClear.h"
 #include "dbcore/DBAuthenticationInfo.h"
@@ -8,6 +7,7 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTFile.h"
+#include "definitions/ScriptPickerExtended.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
