@@ -255,9 +255,15 @@ DBError ScriptRuntimeBase::RunScriptTrigger(OVWindowModel& window, const ScriptT
         mTriggerState = std::make_unique<ScriptTriggerState>(ScriptTriggerState{&window, trigger.event, true});
         mLastScriptResult = DBData();
     }
-    // The trigger's parameter is the script's, as Get ( ScriptParameter ) reads it.
+    // The trigger's parameter is a formula, evaluated in the trigger's window
+    // as the event happens; its result is the script's Get ( ScriptParameter ).
     DBData parameter;
-    if (!trigger.parameter.empty()) (void)parameter.SetAsText(trigger.parameter);
+    if (!trigger.parameter.empty()) {
+        if (DBError error = EvaluateText(trigger.parameter, parameter, &window); error.IsError()) {
+            if (runsNow) mTriggerState.reset();
+            return error;
+        }
+    }
     DBError error = CallScript(&window, fileUser, key, parameter);
     if (!runsNow) return error;
     if (!mStack.empty()) {
@@ -459,7 +465,10 @@ DBError ScriptRuntimeBase::DoSetVariable(const unistring& name, const DBData& va
 }
 
 DBError ScriptRuntimeBase::EvaluateText(const unistring& text, DBData& result) {
-    OVWindowModel* window = GetWindow(true);
+    return EvaluateText(text, result, GetWindow(true));
+}
+
+DBError ScriptRuntimeBase::EvaluateText(const unistring& text, DBData& result, OVWindowModel* window) {
     OVFileUser* fileUser = window ? &window->GetFileUser() : nullptr;
     if (const ScriptStackElement* frame = GetCurrentStackFrame(); !fileUser && frame)
         fileUser = frame->fileUser;

@@ -407,6 +407,8 @@ protected:
     virtual DBError PerformEngineStep(const ScriptStep& step);
     /// A calculation's text evaluated like the current step's calculations.
     DBError EvaluateText(const unistring& text, DBData& result);
+    /// In that window's context (its file, layout and record).
+    DBError EvaluateText(const unistring& text, DBData& result, OVWindowModel* window);
     /// Moves into the field the current step names; 0 when it names none.
     DBError GoToStepField(OVWindowModel& window);
     double Now() const;

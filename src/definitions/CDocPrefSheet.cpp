@@ -7,6 +7,7 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTFile.h"
+#include "definitions/ScriptPickerExtended.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
@@ -421,8 +422,11 @@ public:
         if (LOWORD(wParam) == kTriggerListItem && HIWORD(wParam) == kTriggerRowPicked) {
             const int row = GetItemSelection(kTriggerListItem);
             if (row >= 0 && row != mCurrent) {
-                SaveRow();
-                LoadRow(row);
+                // A parameter at fault keeps its row until it is mended.
+                if (SaveRow())
+                    LoadRow(row);
+                else
+                    SetItemSelection(kTriggerListItem, mCurrent);
             }
             return TRUE;
         }
@@ -434,31 +438,28 @@ public:
         return COVPropertyPage::OnSetActive();
     }
 
-    BOOL OnKillActive() override {
-        SaveRow();
-        return COVPropertyPage::OnKillActive();
-    }
+    BOOL OnKillActive() override { return SaveRow() ? COVPropertyPage::OnKillActive() : FALSE; }
 
-    BOOL OnApply() override {
-        SaveRow();
-        return COVPropertyPage::OnApply();
-    }
+    BOOL OnApply() override { return SaveRow() ? COVPropertyPage::OnApply() : FALSE; }
 
 private:
     static unistring GetNoScriptText() {
         return Quarn::DBResource::GetResourceString(329, kTriggerNoScriptText);
     }
 
-    /// The script picker over the file's scripts, the event's script
-    /// preselected: the script chosen turns the event on; cancelled, an event
-    /// without a script stays off.
+    /// The script picker with a parameter over the file's scripts, the
+    /// event's script and parameter preselected: the script chosen, with its
+    /// parameter, turns the event on; cancelled, an event without a script
+    /// stays off.
     void ChooseScript() {
         Quarn::OVScriptCatalog& scripts = mModel.GetFileUser().GetScriptCatalog();
         const int scriptRow = GetItemSelection(kTriggerScriptItem);
-        Quarn::KTSerialKey<9> key(Quarn::KUnknown);
+        Quarn::KTSerialKey<9> key(Quarn::KUnknown), reference(Quarn::KNull);
         if (scriptRow >= 1 && size_t(scriptRow) <= mScripts.size())
             scripts.GetKeyByName(mScripts[size_t(scriptRow - 1)], key);
-        if (RunScriptPicker(mModel.GetFileUser(), key)) {
+        unistring parameter(GetDlgItemText(kTriggerParameterItem));
+        if (RunScriptPickerExtended(mModel.GetFileUser(), key, reference, parameter, true)) {
+            SetDlgItemText(kTriggerParameterItem, parameter);
             // The picker may have made scripts: the pop-up lists them too.
             FillScripts();
             const unistring name = scripts.GetMemberName(key);
@@ -505,15 +506,23 @@ private:
     }
 
     // What the user set below the list goes to the row it was shown for; a
-    // row turned on without a script stays off, as it could run nothing.
-    void SaveRow() {
+    // row turned on without a script stays off, as it could run nothing. The
+    // parameter is a formula evaluated as the event happens: one at fault is
+    // shown and nothing is taken (false).
+    bool SaveRow() {
         DialogTriggerEntry* entry = mModel.GetWindowTriggers().GetRow(mCurrent);
-        if (!entry) return;
+        if (!entry) return true;
         const int scriptRow = GetItemSelection(kTriggerScriptItem);
         const unistring script = scriptRow >= 1 && size_t(scriptRow) <= mScripts.size()
                                      ? mScripts[size_t(scriptRow - 1)]
                                      : unistring();
         const unistring parameter(GetDlgItemText(kTriggerParameterItem));
+        if (parameter != entry->trigger.parameter) {
+            if (Quarn::DBError error = CheckScriptParameter(mModel.GetFileUser(), parameter); error.IsError()) {
+                ShowScriptParameterError(*this, kTriggerParameterItem, error, parameter);
+                return false;
+            }
+        }
         const bool on = IsDlgButtonChecked(kTriggerOnItem) != 0 && !script.empty();
         if (script != entry->trigger.scriptName || parameter != entry->trigger.parameter) {
             entry->trigger.scriptName = script;
@@ -522,6 +531,7 @@ private:
             mModel.GetWindowTriggers().SetModified();
         }
         if (on != (entry->state == DialogTriggerEntry::kOn)) mListData.SetCheck(mCurrent, on);
+        return true;
     }
 
     CDocPrefModel& mModel;

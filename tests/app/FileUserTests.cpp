@@ -549,7 +549,7 @@ TEST_F(AppFixture, TheTriggersPageKeepsAWindowEventsScriptInTheFile) {
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK)
                                      .SetItem(100, 1)
                                      .SetItem(102, 1)
-                                     .SetItem(103, u"from the page")
+                                     .SetItem(103, u"\"from the page\"")
                                      .SetItem(104, 1));
     file->ShowFileOptions();
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.id,
@@ -559,7 +559,7 @@ TEST_F(AppFixture, TheTriggersPageKeepsAWindowEventsScriptInTheFile) {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].trigger.event, 202);
     EXPECT_EQ(stored[0].trigger.scriptName, script);
-    EXPECT_EQ(stored[0].trigger.parameter, u"from the page");
+    EXPECT_EQ(stored[0].trigger.parameter, u"\"from the page\"");
     EXPECT_TRUE(stored[0].enabled);
 
     // Read back: the page opens on the event that is on, its description whole.
@@ -569,7 +569,7 @@ TEST_F(AppFixture, TheTriggersPageKeepsAWindowEventsScriptInTheFile) {
     EXPECT_TRUE(list.GetCheck(1));
     EXPECT_EQ(list.GetItemText(1, ScriptTriggerListData::kEventColumn), u"Last window closing");
     EXPECT_EQ(list.GetItemText(1, ScriptTriggerListData::kDescriptionColumn),
-              u"\"" + script + u"\"; Parameter: from the page");
+              u"\"" + script + u"\"; Parameter: \"from the page\"");
 
     // Turned off, the script stays with its event for the next time.
     Testing::ScriptedUser::Queue(Testing::Answer::Button(12547));
@@ -579,6 +579,22 @@ TEST_F(AppFixture, TheTriggersPageKeepsAWindowEventsScriptInTheFile) {
     ASSERT_EQ(off.size(), 1u);
     EXPECT_FALSE(off[0].enabled);
     EXPECT_EQ(off[0].trigger.scriptName, script);
+
+    // The parameter is a formula: one at fault brings its alert and nothing is taken.
+    const size_t before = Testing::ScriptedUser::GetTranscript().size();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(12547));
+    Testing::ScriptedUser::Queue(
+        Testing::Answer::Button(IDOK).SetItem(100, 1).SetItem(103, u"1 +").SetItem(104, 1));
+    file->ShowFileOptions();
+    bool alerted = false;
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    for (size_t i = before; i < transcript.size(); ++i)
+        alerted = alerted || transcript[i].shown.kind == Testing::ShownKind::kAlert;
+    EXPECT_TRUE(alerted);
+    const std::vector<Quarn::OVFileUser::FileTrigger> kept = file->GetWindowTriggers();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].trigger.parameter, u"\"from the page\"");
+    EXPECT_FALSE(kept[0].enabled);
 }
 
 namespace {

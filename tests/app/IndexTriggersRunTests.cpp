@@ -90,7 +90,7 @@ TEST_F(IndexTriggersRun, AValueFromTheIndexAndAWindowTriggerKeptInTheFile) {
     EXPECT_TRUE(std::ranges::is_sorted(stored.cities));
     ASSERT_EQ(stored.triggers.size(), 1u);
     EXPECT_EQ(stored.triggers[0].trigger.event, 201);
-    EXPECT_EQ(stored.triggers[0].trigger.parameter, u"from the run");
+    EXPECT_EQ(stored.triggers[0].trigger.parameter, u"\"from the run\"");
     EXPECT_FALSE(stored.triggers[0].trigger.scriptName.empty());
     EXPECT_TRUE(stored.triggers[0].enabled);
 

@@ -77,6 +77,7 @@ int DarkestGutterRow(const IImage& picture) {
 TEST_F(PickersRun, FileOptionsKeepTheLayoutAndTheScriptChosenInThePickersAndTheFileOpensWithThem) {
     ASSERT_EQ(Play("pickers.txt"), 0);
     ASSERT_TRUE(Picture("pickers-layout.png"));
+    ASSERT_TRUE(Picture("pickers-parameter.png"));
     {
         using namespace Quarn;
         OVSession session;
@@ -95,6 +96,9 @@ TEST_F(PickersRun, FileOptionsKeepTheLayoutAndTheScriptChosenInThePickersAndTheF
             if (stored.trigger.event == 201) {
                 found = true;
                 EXPECT_EQ(stored.trigger.scriptName, u"Next Contact");
+                // The formula the calculation editor gave the picker, not the cancelled run's.
+                EXPECT_EQ(stored.trigger.parameter, u"\"Record \" & 2");
+                EXPECT_TRUE(stored.trigger.fileReference.empty());
                 EXPECT_TRUE(stored.enabled);
             }
         EXPECT_TRUE(found);

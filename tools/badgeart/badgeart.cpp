@@ -122,8 +122,10 @@ bool InSegment(double px, double py, double ax, double ay, double bx, double by,
 }
 
 // The find badge: a grey ring with a handle to the lower right, 12 x 12.
-Picture DrawSearchGlass() {
-    return DrawSmooth(12, [](double x, double y) {
+Picture DrawSearchGlass(int side = 12) {
+    const double k = side / 12.0;
+    return DrawSmooth(side, [k](double x, double y) {
+        x /= k, y /= k;
         const double dx = x - 4.75, dy = y - 4.75, d = dx * dx + dy * dy;
         if (d <= 3.9 * 3.9 && d >= 2.4 * 2.4) return 0x6E6E6Eu;
         if (InSegment(x, y, 7.6, 7.6, 11, 11, 1.1)) return 0x6E6E6Eu;
@@ -794,6 +796,8 @@ int main(int argc, char** argv) {
         {"1533", DrawSortImage(kRefusedSign, false, false)},
         {"1570", DrawAddRemove(true)},
         {"1571", DrawAddRemove(false)},
+        // The search fields' magnifying glass.
+        {"6100", DrawSearchGlass(16)},
     };
     emit("ZoomOut", DrawMagnifier(false));
     emit("ZoomIn", DrawMagnifier(true));

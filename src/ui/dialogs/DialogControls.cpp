@@ -1014,6 +1014,46 @@ COVDlogSampleCtl* SetSampleDrawer(XWndView& view, int item, ISampleDrawer* drawe
     return sample;
 }
 
+// ---- CSearchIconCtl -------------------------------------------------------------
+
+CSearchIconCtl::~CSearchIconCtl() {
+    if (m_hWnd) UnsubclassWindow();
+}
+
+bool CSearchIconCtl::LoadIcon() {
+    mBitmaps.Clear();
+    mPixels.clear();
+    std::vector<uint32_t> source;
+    int width = 0, height = 0;
+    if (!LoadPicture(kImageId, source, width, height)) return false;
+    // Scaled into its square, nearest pixel, whatever size the module's picture has.
+    mPixels.resize(size_t(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            mPixels[size_t(y) * kSide + size_t(x)] =
+                source[size_t(y * height / kSide) * size_t(width) + size_t(x * width / kSide)];
+    if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    return true;
+}
+
+void CSearchIconCtl::DrawFace(IGraphics& g, const RECT& r) const {
+    DrawPixels(g, mPixels, kSide, kSide, r.left, r.top);
+}
+
+LRESULT CSearchIconCtl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == STM_GETIMAGE) {
+        if (wParam != IMAGE_BITMAP || mPixels.empty()) return 0;
+        return LRESULT(mBitmaps.Get(false, mPixels, kSide, kSide));
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+CSearchIconCtl* AttachSearchIcon(XWndView& view, int item) {
+    CSearchIconCtl* icon = Attach<CSearchIconCtl>(view, item);
+    if (icon && !icon->HasImage()) icon->LoadIcon();
+    return icon;
+}
+
 CWXBevelButton* AttachBevelButton(XWndView& view, int item) {
     return Attach<CWXBevelButton>(view, item);
 }

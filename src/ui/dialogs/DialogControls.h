@@ -458,6 +458,33 @@ private:
 /// before the area is first drawn); none when the item is missing.
 COVDlogSampleCtl* SetSampleDrawer(XWndView& view, int item, ISampleDrawer* drawer);
 
+/// The magnifying glass beside a search field: the module's picture 6100
+/// drawn into 16 x 16 pixels at the item's top-left. A face drawn elsewhere
+/// (the desktop's) takes it as the item's picture (STM_GETIMAGE).
+class CSearchIconCtl : public CWnd, public IDrawnControl {
+public:
+    static constexpr uint32_t kImageId = 6100;
+    static constexpr int kSide = 16;
+
+    ~CSearchIconCtl() override;
+    /// Reads the picture; false, and nothing drawn, when the module has none.
+    bool LoadIcon();
+    bool HasImage() const { return !mPixels.empty(); }
+    /// The picture as drawn, kSide x kSide straight ARGB; empty without one.
+    const std::vector<uint32_t>& GetPixels() const { return mPixels; }
+
+    void DrawFace(IGraphics& g, const RECT& bounds) const override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::vector<uint32_t> mPixels;
+    ButtonBitmaps mBitmaps;
+};
+
+/// Makes the dialog's item the search icon with its picture read; none when
+/// the item is missing.
+CSearchIconCtl* AttachSearchIcon(XWndView& view, int item);
+
 /// Enables or disables the control and has it redrawn; the state it had before.
 bool EnableAndRedraw(CWnd* control, bool enable);
 /// Removes blanks at either end; whether anything was removed.

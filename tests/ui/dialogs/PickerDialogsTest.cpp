@@ -6,13 +6,17 @@
 #include "app/OVAppSession.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/M_DBCustomList.h"
+#include "definitions/ScriptPickerExtended.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "testing/TemporaryFolder.h"
+#include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/lists/FolderPopup.h"
 #include "ui/dialogs/lists/LayoutPicker.h"
 #include "ui/dialogs/lists/ScriptPicker.h"
+#include "viewkit/IImage.h"
+#include "viewkit/RasterGraphics.h"
 
 #include <map>
 #include <string>
@@ -30,23 +34,41 @@ DialogTemplate LayoutPickerTemplate() {
             360,
             "Specify Layout",
             {{101, Kind::kCombo, 0, true, true, ""},
+             {102, Kind::kPicture, 0, true, true, ""},
              {104, Kind::kEdit, 0, true, true, ""},
              {105, Kind::kList, 0, true, true, ""},
              {2, Kind::kButton, 0, true, true, "Cancel"},
              {1, Kind::kDefaultButton, 0, true, true, "OK"}}};
 }
 
-DialogTemplate ScriptPickerTemplate() {
+DialogTemplate ScriptPickerTemplate(bool extended = false) {
     DialogTemplate t{400,
                      400,
                      "Specify Script",
                      {{105, Kind::kCombo, 0, true, true, ""},
                       {122, Kind::kEdit, 0, true, true, ""},
                       {106, Kind::kList, 0, true, true, ""}}};
+    if (extended) {
+        t.items.push_back({107, Kind::kCombo, 0, true, true, ""});
+        t.items.push_back({109, Kind::kEdit, 0, true, true, ""});
+        t.items.push_back({110, Kind::kButton, 0, true, true, "Edit"});
+    } else {
+        t.items.push_back({102, Kind::kPicture, 0, true, true, ""});
+    }
     for (uint32_t id : {112u, 116u, 113u, 114u, 115u, 2u})
         t.items.push_back({id, Kind::kButton, 0, true, true, "B"});
     t.items.push_back({1, Kind::kDefaultButton, 0, true, true, "OK"});
     return t;
+}
+
+/// A small red square: the module's magnifying glass for these tests.
+std::string RedSquare() {
+    IImage::Ptr image = IImage::CreateWithSize(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            image->SetPixel(x, y, 0xFFFF0000);
+    const std::vector<uint8_t> png = image->EncodePNG();
+    return std::string(png.begin(), png.end());
 }
 
 DialogTemplate NewNameTemplate() {
@@ -67,10 +89,14 @@ protected:
         DialogTest::Fixture::SetUp();
         UseModule({DialogTest::Template(LayoutPickerDialogWin::kTemplate, LayoutPickerTemplate()),
                    DialogTest::Template(ScriptPickerDialogWin::kTemplate, ScriptPickerTemplate()),
+                   DialogTest::Template(ScriptPickerExtendedDialogWin::kTemplate, ScriptPickerTemplate(true)),
+                   {ResourceModule::Kind::kImage, 0, CSearchIconCtl::kImageId, {}, RedSquare()},
                    DialogTest::Template(5041, NewNameTemplate()),
                    DialogTest::Template(2600, DialogTest::AlertTemplate("", 2)),
-                   DialogTest::Text(329, 324, "New Script"), DialogTest::Text(329, 1944, "New Folder"),
-                   DialogTest::Text(329, 342, "All"), DialogTest::Text(329, 869, "No folders")});
+                   DialogTest::Text(329, 324, "New Script"),
+                   DialogTest::Text(329, 1944, "New Folder"),
+                   DialogTest::Text(329, 342, "All"),
+                   DialogTest::Text(329, 869, "No folders")});
         DBError error;
         ASSERT_FALSE(
             session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("p.ovp12")), {})
@@ -377,6 +403,71 @@ TEST_F(PickerDialogsTest, ADuplicateStandsAfterItsScriptUniquelyNamedAndSelected
     for (int id : {112, 113, 114, 115, 116})
         EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(viewing.m_hWnd, id))) << id;
     viewing.DestroyWindow();
+}
+
+TEST_F(PickerDialogsTest, BothPickersShowTheMagnifyingGlassBesideTheirSearch) {
+    LayoutPickerModel model{&File(), KTSerialKey<9>(KUnknown), KTSerialKey<9>(KUnknown)};
+    LayoutPickerDialogWin layouts(model);
+    KTSerialKey<9> script;
+    ScriptPickerDialogWin scripts(std::make_unique<ScriptPickerModel>(File(), script, true));
+    for (FolderPickerDialog* dialog :
+         {static_cast<FolderPickerDialog*>(&layouts), static_cast<FolderPickerDialog*>(&scripts)}) {
+        ASSERT_TRUE(dialog->CreateDialogWindow(nullptr));
+        dialog->SendMessage(WM_INITDIALOG, 0, 0);
+        const HWND item = ::GetDlgItem(dialog->m_hWnd, 102);
+        const auto* icon = dynamic_cast<const CSearchIconCtl*>(CWnd::FromHandlePermanent(item));
+        ASSERT_NE(icon, nullptr);
+        // The module's picture fills the icon's 16 x 16 square at the item's top-left, nothing beyond it.
+        RasterGraphics g(20, 20);
+        icon->DrawFace(g, RECT{0, 0, 20, 20});
+        EXPECT_EQ(g.GetImage()->GetPixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(g.GetImage()->GetPixel(15, 15) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_NE(g.GetImage()->GetPixel(17, 17) & 0xFFFFFF, 0xFF0000u);
+        // A face drawn elsewhere takes it as the item's picture.
+        EXPECT_NE(::SendMessageW(item, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+        dialog->DestroyWindow();
+    }
+}
+
+TEST_F(PickerDialogsTest, TheParameterIsCheckedBeforeTheChoiceAndTheFileItselfGivesKNull) {
+    const OVScriptCatalog& scripts = File().GetScriptCatalog();
+    struct Case {
+        const char16_t* typed;
+        bool confirmed;
+    };
+    // A formula at fault keeps the picker open (its default pressed again
+    // brings the fault again, and the run ends cancelled); the caller's
+    // variables then stay as they were.
+    for (const Case& c : {Case{u"", true}, Case{u"\"Lead\" & 1", true}, Case{u"1 +", false}}) {
+        SCOPED_TRACE(Quarn::unistring(c.typed).ToUTF8());
+        // D preselected: the picker opens on it.
+        KTSerialKey<9> script = Key(scripts, "D"), reference(KUnknown);
+        Quarn::unistring parameter = u"kept";
+        Testing::ScriptedUser::Queue(
+            Testing::Answer::Button(IDOK).SetItem(ScriptPickerExtendedDialogWin::kParameterField, c.typed));
+        EXPECT_EQ(RunScriptPickerExtended(File(), script, reference, parameter, true), c.confirmed);
+        EXPECT_EQ(Label(script), "D");
+        EXPECT_EQ(reference, c.confirmed ? KTSerialKey<9>(KNull) : KTSerialKey<9>(KUnknown));
+        EXPECT_EQ(parameter, c.confirmed ? Quarn::unistring(c.typed) : Quarn::unistring(u"kept"));
+    }
+
+    // The faulty part of the formula is selected in the field.
+    KTSerialKey<9> script(KUnknown), reference(KUnknown);
+    Quarn::unistring parameter;
+    ScriptPickerExtendedDialogWin dialog(
+        std::make_unique<ScriptPickerExtendedModel>(File(), script, reference, parameter, true));
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    Pick(dialog, ScriptPickerDialogWin::kScriptList, Key(scripts, "D"));
+    dialog.SetDlgItemText(ScriptPickerExtendedDialogWin::kParameterField, u"1 + Nowhere::Field");
+    dialog.OnOK();
+    EXPECT_EQ(script, KTSerialKey<9>(KUnknown));
+    DWORD begin = 0, end = 0;
+    ::SendMessageW(::GetDlgItem(dialog.m_hWnd, ScriptPickerExtendedDialogWin::kParameterField), EM_GETSEL,
+                   WPARAM(&begin), LPARAM(&end));
+    EXPECT_LT(begin, end);
+    EXPECT_GE(begin, 4u);
+    dialog.DestroyWindow();
 }
 
 } // namespace

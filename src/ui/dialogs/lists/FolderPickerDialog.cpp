@@ -1,6 +1,7 @@
 #include "ui/dialogs/lists/FolderPickerDialog.h"
 
 #include "platkit/XUIBehavior.h"
+#include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/lists/DBByCustomOrderWithFolders.h"
 
 using namespace Quarn;
@@ -21,6 +22,7 @@ bool FolderPickerDialog::SetUpList(std::unique_ptr<OVFolderCatalogListData> data
     mListCtrl = std::make_unique<CWinListCtrl>(mData.get());
     if (!AttachListCtrl(*this, mItems.list, *mListCtrl)) return false;
     if (CWnd* search = GetDlgItem(mItems.search)) search->SendMessage(EM_LIMITTEXT, kPickerSearchLimit);
+    if (mItems.searchIcon) AttachSearchIcon(*this, mItems.searchIcon);
     // Folders are a matter of the custom order alone.
     mData->Sort(DBCatalog::kOrderCustom, true, 0);
     FillFolderPopup();

@@ -15,6 +15,8 @@ public:
         int folderPopup;
         int list;
         int search;
+        /// The magnifying glass beside the search field; 0 for none.
+        int searchIcon{0};
     };
 
     FolderPickerDialog(UINT templateId, Items items);

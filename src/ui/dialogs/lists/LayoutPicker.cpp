@@ -13,7 +13,7 @@ constexpr UINT kLayoutRowPicked = 1;
 } // namespace
 
 LayoutPickerDialogWin::LayoutPickerDialogWin(LayoutPickerModel& model)
-    : FolderPickerDialog(kTemplate, {kFolderPopup, kLayoutList, kSearchField}), mModel(model) {}
+    : FolderPickerDialog(kTemplate, {kFolderPopup, kLayoutList, kSearchField, kSearchIcon}), mModel(model) {}
 
 BOOL LayoutPickerDialogWin::OnInitDialog() {
     COVDialog::OnInitDialog();

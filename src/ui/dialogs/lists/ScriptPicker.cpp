@@ -98,7 +98,15 @@ DBError ScriptPickerModel::OpenOrRename(const KTAbstractKey& key) {
 // ---- ScriptPickerDialogWin ---------------------------------------------------------------
 
 ScriptPickerDialogWin::ScriptPickerDialogWin(std::unique_ptr<ScriptPickerModel> model)
-    : FolderPickerDialog(kTemplate, {kFolderPopup, kScriptList, kSearchField}), mModel(std::move(model)) {}
+    : ScriptPickerDialogWin(kTemplate, std::move(model)) {}
+
+ScriptPickerDialogWin::ScriptPickerDialogWin(UINT templateId, std::unique_ptr<ScriptPickerModel> model)
+    : FolderPickerDialog(templateId, {kFolderPopup, kScriptList, kSearchField, kSearchIcon}),
+      mModel(std::move(model)) {}
+
+bool ScriptPickerDialogWin::CanEdit() const {
+    return mModel->IsEditingAllowed() && !mModel->GetFileUser().IsReadOnly();
+}
 
 ScriptPickerDialogWin::~ScriptPickerDialogWin() = default;
 
@@ -124,7 +132,7 @@ void ScriptPickerDialogWin::UpdateButtons() {
     if (!mModel->IsEditingAllowed()) return;
     const KTSerialKey<9> selected = GetSelectedKey();
     const bool any = selected != KUnknown;
-    const bool writable = !mModel->GetFileUser().IsReadOnly();
+    const bool writable = CanEdit();
     EnableCtl(kNewButton, writable);
     EnableCtl(kNewFolderButton, writable);
     EnableCtl(kDeleteButton, writable && any);
@@ -182,7 +190,7 @@ LRESULT ScriptPickerDialogWin::WindowProc(UINT message, WPARAM wParam, LPARAM lP
 }
 
 void ScriptPickerDialogWin::OnNew(bool folder) {
-    if (!mModel->IsEditingAllowed() || mModel->GetFileUser().IsReadOnly()) return;
+    if (!CanEdit()) return;
     GotoDlgCtrl(kScriptList);
     KTSerialKey<9> key;
     const int32_t shift = GetListData().GetNewMemberShift();
@@ -203,7 +211,7 @@ void ScriptPickerDialogWin::OnNew(bool folder) {
 }
 
 void ScriptPickerDialogWin::OnDelete() {
-    if (!mModel->IsEditingAllowed() || GetListCtrl().GetSelectedCount() == 0) return;
+    if (!CanEdit() || GetListCtrl().GetSelectedCount() == 0) return;
     const int32_t first = GetListCtrl().GetNextSelection(-1);
     GotoDlgCtrl(kScriptList);
     std::vector<KTSerialKey<9>> everything;
@@ -224,7 +232,7 @@ void ScriptPickerDialogWin::OnDelete() {
 
 void ScriptPickerDialogWin::OnEdit() {
     const KTSerialKey<9> key = GetSelectedKey();
-    if (!mModel->IsEditingAllowed() || key == KUnknown) return;
+    if (!CanEdit() || key == KUnknown) return;
     if (const DBError error = mModel->OpenOrRename(key); error.IsError()) ReportError(error);
     GetListData().Reload();
     GetListData().SelectMembersByKey({key});
@@ -233,7 +241,7 @@ void ScriptPickerDialogWin::OnEdit() {
 
 void ScriptPickerDialogWin::OnDuplicate() {
     const KTSerialKey<9> selected = GetSelectedKey();
-    if (!mModel->IsEditingAllowed() || selected == KUnknown || mModel->IsFolder(selected)) return;
+    if (!CanEdit() || selected == KUnknown || mModel->IsFolder(selected)) return;
     if (GetListData().GetGroupKey() == selected) GetListData().ShowFolder(KUnknown);
     std::vector<KTSerialKey<9>> keys, made;
     GetListData().OVCatalogListData::GetSelectedKeys(keys);

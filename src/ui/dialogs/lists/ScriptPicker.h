@@ -78,8 +78,15 @@ public:
     /// Each press of a button that changes the list takes its own answer.
     bool StaysOpenAcrossPresses() const override { return mModel->IsEditingAllowed(); }
 
-private:
+protected:
+    /// A picker on its own template with the same list and buttons.
+    ScriptPickerDialogWin(UINT templateId, std::unique_ptr<ScriptPickerModel> model);
+    /// Whether the list's scripts may be changed from here.
+    virtual bool CanEdit() const;
     void UpdateButtons();
+    ScriptPickerModel& GetModel() const { return *mModel; }
+
+private:
     void OnNew(bool folder);
     void OnDelete();
     void OnEdit();
