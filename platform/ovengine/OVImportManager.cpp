@@ -556,6 +556,22 @@ DBError OVImportManager::OpenSource(QuadChar type) {
     return DBError();
 }
 
+DBError OVImportManager::OpenSourceForNewTable(const UniversalPath& path, bool firstRowHoldsNames) {
+    if (DBError error = SetupImport(path, false, true); error.IsError()) return error;
+    const QuadChar type = GuessFileType(mSourcePath, OVTranslationData::FTAllAvailable, false);
+    std::unique_ptr<OVImportTranslatorService> service = CreateTranslatorService();
+    // A data source that is no file (ODBC) has no path to import again.
+    if (type == OVTranslationData::FTODBC) return DBError(kFormatNotSupported);
+    mTranslator = service ? service->Create(type) : nullptr;
+    if (!mTranslator) return DBError(kFormatNotSupported);
+    if (DBError error = mTranslator->OpenTranslator(mSourcePath); error.IsError()) return error;
+    if (mTranslator->AllowsFirstRowQuestion()) mTranslator->SetFirstRowIsData(!firstRowHoldsNames);
+    if (DBError error = mTranslator->RestartFile(true); error.IsError()) return error;
+    mOptions.SetCharacterSet(mTranslator->GetCharacterSet());
+    mOptions.SetColumnCount(mTranslator->GetColumnCount());
+    return DBError();
+}
+
 DBError OVImportManager::PerformImport(QuadChar type) {
     // Whatever runs out of memory on the way ends the import with its error;
     // the import itself keeps the records it committed.
