@@ -500,10 +500,17 @@ DBError OVImportManager::ReorderByNameMatching() {
     std::vector<OVImportFieldMapEntry> made(std::max(columns, old.size()),
                                             {KTSerialKey<9>(KUnknown), OVImportFieldMapEntry::kDoNotImport, true});
     std::vector<bool> placed(old.size(), false);
+    DBTableAliasCatalog* catalog = &GetTargetFile().GetTableAliasCatalog();
     for (size_t column = 0; column < columns && column < names.size(); ++column) {
         if (names[column].empty()) continue;
+        // A field made from this column was given the name cleaned of what a
+        // field's name may not hold: it matches under that name too.
+        const unistring name = FoldCase(names[column]);
+        const unistring cleaned = FoldCase(MakeValidFieldName(names[column], catalog, 0));
         for (size_t i = 0; i < old.size(); ++i) {
-            if (placed[i] || !(FoldCase(fields->GetMemberName(old[i].fieldKey)) == FoldCase(names[column]))) continue;
+            if (placed[i]) continue;
+            const unistring field = FoldCase(fields->GetMemberName(old[i].fieldKey));
+            if (!(field == name) && !(field == cleaned)) continue;
             made[column] = {old[i].fieldKey, mOptions.GetDefaultMapping(old[i].fieldKey),
                             mOptions.FieldCannotTakeData(old[i].fieldKey)};
             placed[i] = true;

@@ -2203,6 +2203,8 @@ TEST_F(SampleRunScripts, IntoNewTableMakesATableAndAButtonThatImportsItAgain) {
             EXPECT_EQ(TableText(Copy(), u"records", field, offset), ContactText(Copy(), field, offset))
                 << Quarn::unistring(field).ToUTF8() << " " << offset;
     EXPECT_EQ(TableText(Copy(), u"records", u"First Name", 51), u"<no record>");
+    // A column whose name a field may not hold is matched again by the name its field was given.
+    EXPECT_EQ(TableText(Copy(), u"records", u"Other Phones_2_", 1), u"555-0301");
     // The button's label in the header of the new layout.
     const IImage::Ptr made = Picture("auto-import.png");
     ASSERT_NE(made, nullptr);

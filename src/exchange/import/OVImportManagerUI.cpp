@@ -23,7 +23,9 @@
 #include "ui/dialogs/AutoImportModel.h"
 #include "platkit/XResource.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 using Quarn::DBError;
 using Quarn::unistring;
@@ -133,7 +135,6 @@ constexpr int32_t kLayoutEnteredTrigger = 101;
 constexpr int32_t kNoNewLayout = 1;
 // Flags the script and its steps are stored with; their meanings are the engine's.
 constexpr uint32_t kImportStepFlags = 0x2000000 | Quarn::ScriptStep::kNoDialog | 0x8000;
-constexpr uint32_t kButtonObjectFlags = 0x30000202 | 0x10000;
 constexpr uint64_t kAutoImportLayoutFlag = 0x40000;
 // The label's font when the layout has none to give: the size the theme's fields use.
 constexpr int32_t kLabelFontSize = 12;
@@ -155,6 +156,13 @@ unistring OVImportManagerUI::AutoImportVariableName(const Quarn::KTAbstractKey& 
 DBError OVImportManagerUI::PerformAutoImport() {
     Quarn::OVWindowModel& window = GetWindowModel();
     Quarn::OVFileUser& file = GetTargetFile();
+    // The script imports the source again from wherever the file is opened:
+    // a path relative to the working folder would name another file then.
+    if (const std::string given = mLink.sourcePath.GetPlatformFormat(); !given.empty() && given.front() != '/') {
+        std::error_code failed;
+        const std::filesystem::path whole = std::filesystem::absolute(given, failed);
+        if (!failed) mLink.sourcePath = Quarn::UniversalPath::FromPlatform(whole.lexically_normal().string());
+    }
     // 1. Both names start as the source's, the table is still to be made.
     const unistring baseName = mLink.sourcePath.GetBaseName();
     mLink.layoutName = baseName;
@@ -352,7 +360,8 @@ void OVImportManagerUI::AddAutoImportButton(Quarn::OVLayout& layout, const Quarn
     auto* button = dynamic_cast<Quarn::ScriptStepButtonLayoutObject*>(object);
     if (!button) return;
     button->SetText(mLink.scriptName);
-    button->SetFlag(kButtonObjectFlags, true);
+    // No object flags: the object's own bits here lock it in layout mode and
+    // make it a group's button, neither of which a plain button is.
     Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
     step.SetKey(scriptKey);
     step.SetStateFlags(Quarn::ScriptStep::kDirtyState);
