@@ -329,7 +329,11 @@ DBError OVImportManagerUI::DecorateAutoImportLayout(const Quarn::KTSerialKey<9>&
     // 6. The button, then the layout stored.
     AddAutoImportButton(layout, scriptKey, box);
     layout.SetLayoutFlags(layout.GetLayoutFlags() | kAutoImportLayoutFlag);
-    return layout.Commit();
+    if (DBError error = layout.Commit(); error.IsError()) return error;
+    // The imported rows are shown as a table, the button above them.
+    window.SetNeedLayoutReload(true);
+    (void)window.SetViewStyle(Quarn::DataEntryView::kTableView);
+    return DBError();
 }
 
 DBError OVImportManagerUI::FitHeaderToButton(Quarn::OVLayout& layout, const Quarn::CoordRect& box) {
