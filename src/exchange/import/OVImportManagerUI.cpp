@@ -163,7 +163,7 @@ DBError OVImportManagerUI::PerformAutoImport() {
         const std::filesystem::path whole = std::filesystem::absolute(given, failed);
         if (!failed) mLink.sourcePath = Quarn::UniversalPath::FromPlatform(whole.lexically_normal().string());
     }
-    // 1. Both names start as the source's, the table is still to be made.
+    // Both names start as the source's, the table is still to be made.
     const unistring baseName = mLink.sourcePath.GetBaseName();
     mLink.layoutName = baseName;
     mLink.scriptName = baseName;
@@ -177,20 +177,20 @@ DBError OVImportManagerUI::PerformAutoImport() {
             mLink.firstRowHoldsNames = peek.GetTranslator()->AsksFirstRow();
         if (peek.GetTranslator()) peek.GetTranslator()->CloseTranslator();
     }
-    // 2. The user sees the names and the first-row choice; any answer but OK changes nothing.
+    // The user sees the names and the first-row choice; any answer but OK changes nothing.
     {
         AutoImportModel model(mLink);
         std::unique_ptr<ModalDialogUI> dialog = CreateAutoImportUI(&model);
         if (!dialog || dialog->DoModal() != IDOK) return DBError();
         model.Apply();
     }
-    // 3. The source is read before anything is made: one that cannot be
+    // The source is read before anything is made: one that cannot be
     // read ends the import with its error and leaves the file as it was.
     if (DBError error = OpenSourceForNewTable(mLink.sourcePath, mLink.firstRowHoldsNames); error.IsError()) {
         if (GetTranslator()) GetTranslator()->CloseTranslator();
         return error;
     }
-    // 4. The new table, its fields named from the source.
+    // The new table, its fields named from the source.
     Quarn::KTSerialKey<9> made;
     if (DBError error = CreateNewTargetTable(made); error.IsError()) {
         GetTranslator()->CloseTranslator();
@@ -202,7 +202,7 @@ DBError OVImportManagerUI::PerformAutoImport() {
     }
     mLink.tableAliasKey = made;
     (void)MarkLinkedFields();
-    // 5. Every column into its field, records added.
+    // Every column into its field, records added.
     Quarn::OVImportOptions& options = GetOptions();
     options.SetTargetFile(&file);
     options.SetTable(made, true);
@@ -215,7 +215,7 @@ DBError OVImportManagerUI::PerformAutoImport() {
     options.SetOrderChanged(true);
     options.RebuildOrder(1);
     DBError result = DoImportOperation(false);
-    // 6. The script that imports again, and the layout's trigger and button.
+    // The script that imports again, and the layout's trigger and button.
     Quarn::KTSerialKey<9> scriptKey(Quarn::KUnknown);
     if (!result.IsError()) result = CreateAutoImportScript(remembered, scriptKey);
     if (!result.IsError()) result = DecorateAutoImportLayout(scriptKey, remembered);
@@ -228,7 +228,7 @@ DBError OVImportManagerUI::PerformAutoImport() {
         RemoveAutoImport(scriptKey, remembered);
         return result;
     }
-    // 7. The window shows the dressed layout.
+    // The window shows the dressed layout.
     window.SetNeedLayoutReload(true);
     if (auto* doc = dynamic_cast<OVDocWindow*>(&window)) doc->UpdateViewsNow(true);
     return DBError();
@@ -305,7 +305,7 @@ DBError OVImportManagerUI::DecorateAutoImportLayout(const Quarn::KTSerialKey<9>&
     Quarn::OVLayoutCatalog& layouts = file.GetLayoutCatalog();
     Quarn::OVLayout layout(layouts, layoutKey);
     if (layout.Open().IsError()) return DBError();
-    // 1. The layout's name and its trigger.
+    // The layout's name and its trigger.
     if (!mLink.layoutName.empty() && !(layouts.GetMemberName(layoutKey) == mLink.layoutName)) {
         const unistring name = layouts.MakeUniqueName(mLink.layoutName, layoutKey);
         if (DBError error = layouts.RenameMember(layoutKey, name); error.IsError()) return error;
@@ -315,18 +315,19 @@ DBError OVImportManagerUI::DecorateAutoImportLayout(const Quarn::KTSerialKey<9>&
     trigger.event = kLayoutEnteredTrigger;
     trigger.scriptName = mLink.scriptName;
     layout.SetScriptTrigger(trigger);
-    // 3. The label's box: the name's width and a quarter more for each
-    // character's spacing; an empty name has no width to spread.
+    // The label's box: the name's width and one average character more, a
+    // line and a quarter high. The character's width is the name's width over
+    // its length: an empty name has none, and its box no width.
     const int32_t size = kLabelFontSize;
     const int32_t width = LabelTextWidth(mLink.scriptName, size);
     const int32_t length = int32_t(mLink.scriptName.size());
     const int32_t right = length == 0 ? 0 : width + width / length;
     const int32_t bottom = size + size / 4;
-    // 4. The button: 36 wider, 6 higher, 5 below and 16 right of the label.
+    // The button: 36 wider, 6 higher, 5 below and 16 right of the label.
     const Quarn::CoordRect box{16, 5, Quarn::Coord(right + 36), Quarn::Coord(bottom + 6)};
-    // 5. The header holds it with as much room below as above.
+    // The header holds it with as much room below as above.
     if (DBError error = FitHeaderToButton(layout, box); error.IsError()) return error;
-    // 6. The button, then the layout stored.
+    // The button, then the layout stored.
     AddAutoImportButton(layout, scriptKey, box);
     layout.SetLayoutFlags(layout.GetLayoutFlags() | kAutoImportLayoutFlag);
     if (DBError error = layout.Commit(); error.IsError()) return error;
