@@ -500,10 +500,17 @@ DBError OVImportManager::ReorderByNameMatching() {
     std::vector<OVImportFieldMapEntry> made(std::max(columns, old.size()),
                                             {KTSerialKey<9>(KUnknown), OVImportFieldMapEntry::kDoNotImport, true});
     std::vector<bool> placed(old.size(), false);
+    DBTableAliasCatalog* catalog = &GetTargetFile().GetTableAliasCatalog();
     for (size_t column = 0; column < columns && column < names.size(); ++column) {
         if (names[column].empty()) continue;
+        // A field made from this column was given the name cleaned of what a
+        // field's name may not hold: it matches under that name too.
+        const unistring name = FoldCase(names[column]);
+        const unistring cleaned = FoldCase(MakeValidFieldName(names[column], catalog, 0));
         for (size_t i = 0; i < old.size(); ++i) {
-            if (placed[i] || !(FoldCase(fields->GetMemberName(old[i].fieldKey)) == FoldCase(names[column]))) continue;
+            if (placed[i]) continue;
+            const unistring field = FoldCase(fields->GetMemberName(old[i].fieldKey));
+            if (!(field == name) && !(field == cleaned)) continue;
             made[column] = {old[i].fieldKey, mOptions.GetDefaultMapping(old[i].fieldKey),
                             mOptions.FieldCannotTakeData(old[i].fieldKey)};
             placed[i] = true;
@@ -550,6 +557,22 @@ DBError OVImportManager::OpenSource(QuadChar type) {
     if (!mTranslator) return DBError(kFormatNotSupported);
     if (DBError error = mTranslator->OpenTranslator(mSourcePath); error.IsError()) return error;
     if (!mTranslator->SpecifyFirstRowIsData(*service)) return DBError(DBError::kUserCancel);
+    if (DBError error = mTranslator->RestartFile(true); error.IsError()) return error;
+    mOptions.SetCharacterSet(mTranslator->GetCharacterSet());
+    mOptions.SetColumnCount(mTranslator->GetColumnCount());
+    return DBError();
+}
+
+DBError OVImportManager::OpenSourceForNewTable(const UniversalPath& path, bool firstRowHoldsNames) {
+    if (DBError error = SetupImport(path, false, true); error.IsError()) return error;
+    const QuadChar type = GuessFileType(mSourcePath, OVTranslationData::FTAllAvailable, false);
+    std::unique_ptr<OVImportTranslatorService> service = CreateTranslatorService();
+    // A data source that is no file (ODBC) has no path to import again.
+    if (type == OVTranslationData::FTODBC) return DBError(kFormatNotSupported);
+    mTranslator = service ? service->Create(type) : nullptr;
+    if (!mTranslator) return DBError(kFormatNotSupported);
+    if (DBError error = mTranslator->OpenTranslator(mSourcePath); error.IsError()) return error;
+    if (mTranslator->AllowsFirstRowQuestion()) mTranslator->SetFirstRowIsData(!firstRowHoldsNames);
     if (DBError error = mTranslator->RestartFile(true); error.IsError()) return error;
     mOptions.SetCharacterSet(mTranslator->GetCharacterSet());
     mOptions.SetColumnCount(mTranslator->GetColumnCount());

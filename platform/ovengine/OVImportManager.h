@@ -305,6 +305,11 @@ public:
     /// Names the source, so that no chooser is shown; the target is the
     /// window's table, or a new table when `newTable` is set.
     DBError SetupImport(const UniversalPath& path, bool newTable, bool);
+    /// Opens the named source for a table made from it, without asking the
+    /// user anything: its first row holds the fields' names or is data, as
+    /// the caller says. A source no translator reads is refused before
+    /// anything is made.
+    DBError OpenSourceForNewTable(const UniversalPath& path, bool firstRowHoldsNames);
     /// The import itself, once the translator and options are ready.
     DBError DoImportOperation(bool);
 

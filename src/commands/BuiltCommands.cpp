@@ -66,6 +66,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50279, 50279},   // minimize window
     {50281, 50281},   // save records as a workbook
     {50283, 50283},   // table view: Modify Table View
+    {50286, 50286},   // import records from a file into a new table
     {50290, 50294},   // table view: the grand summaries; the table's properties
     {50301, 50302},   // insert audio or video, insert a PDF into the container field being edited
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part

@@ -334,7 +334,7 @@ void UpdateImportExportUI(const Query& q) {
     if (c == 50167 || c == 50281)
         return q.ui->Enable(notFind && !ScriptPaused() && HasMenuAccess(w) && HasFoundSet(*w) &&
                             w->GetFileUser().HasAccess(Quarn::DBPrivileges::kExportPrivilege));
-    if (c == 50170 || (c >= 50218 && c <= 50220))
+    if (c == 50170 || c == 50286 || (c >= 50218 && c <= 50220))
         return q.ui->Enable(notFind && !ScriptPaused() && HasMenuAccess(w) && w->GetLayoutDataAccess() == 3 &&
                             !(IsMenuContext() && !Writable(*w)));
     switch (c) {
@@ -847,6 +847,7 @@ constexpr RuleRow kRules[] = {
     {50167, 50167, UpdateImportExportUI},
     {50168, 50168, UpdateSendMailUI},
     {50170, 50170, UpdateImportExportUI},
+    {50286, 50286, UpdateImportExportUI},
     {50171, 50172, UpdateRecordCommandUI},
     {50190, 50192, UpdateRecordCommandUI},
     {50195, 50199, UpdateRecordCommandUI},

@@ -50,6 +50,7 @@ namespace {
 
 constexpr int32_t kTriggerIntervened = 3000;
 constexpr int32_t kUserCancel = 1;
+constexpr int32_t kFileMissingError = 100;
 
 /// Runs the command again once the script trigger that took it over is done.
 void CaptureCommand(uint32_t command) {
@@ -435,7 +436,30 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
     case 50170: {
         if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
         OVImportManagerUI importer(*window);
+        // A step that names its source and shows no dialog imports it as it
+        // stands: the source's first row as the step says, columns to fields
+        // by name or place.
+        const Quarn::ScriptStep* step = fromStep ? runtime->GetCurrentStep() : nullptr;
+        const Quarn::ScriptStepOptions* options = fromStep ? runtime->GetCurrentStepOptions() : nullptr;
+        if (step && options && step->HasFlag(Quarn::ScriptStep::kNoDialog) && !options->paths.empty()) {
+            Quarn::UniversalPath source;
+            if (!FindScriptStepFile(options->paths, window->GetFileUser().GetPath().GetParent(), source))
+                return Report(DBError(kFileMissingError));
+            (void)importer.SetupImport(source, false, true);
+            importer.SetUnattended(options->GetValue(OVImportManagerUI::kFirstRowNamesOption) != 0);
+        }
         result = importer.PerformImport(Quarn::OVTranslationData::FTNone);
+        break;
+    }
+    case 50286: {
+        // A new table changes the file's schema: full access only.
+        if (DBError error = CheckFullAccess(window); error.IsError()) return error;
+        if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
+        OVImportManagerUI importer(*window);
+        Quarn::QuadChar type = Quarn::OVTranslationData::FTNone;
+        bool chosen = false;
+        result = importer.ChooseSourceFile(importer.GetLinkInfo().sourcePath, type, chosen, nullptr);
+        if (!result.IsError() && chosen) result = importer.PerformAutoImport();
         break;
     }
     case 50218:

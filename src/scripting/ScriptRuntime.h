@@ -164,3 +164,7 @@ private:
 /// The session's script runtime, set at start-up; none before and after.
 ScriptRuntime* GetScriptRuntime();
 void SetScriptRuntime(ScriptRuntime* runtime);
+
+/// The first file of a step's list (one a line) that exists; a relative one
+/// is looked for beside `base`, the database file's folder. None: false.
+bool FindScriptStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found);

@@ -419,3 +419,7 @@ Quarn::DBError ScriptRuntime::DoShowCustomDialog(Quarn::OVWindowModel* window, b
     SetLastMessageHit(hit);
     return {};
 }
+
+bool FindScriptStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found) {
+    return FindStepFile(list, base, found);
+}

@@ -2181,4 +2181,34 @@ TEST_F(SampleRunScripts, PreviewShowsThePaperAndItsPagesFirstAndLast) {
     EXPECT_TRUE(near(last->GetPixel(181, 431), 0xFFFFFF, 2)) << "the last page's rows end earlier";
 }
 
+// Into New Table on the sample's records file: a table named from the file,
+// its fields named from the first row, the 50 records; its layout shows the
+// button, whose script deletes the records and imports the file again, so
+// each record is there once after the click.
+TEST_F(SampleRunScripts, IntoNewTableMakesATableAndAButtonThatImportsItAgain) {
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    std::filesystem::create_directories(mFiles.Append("samples/contacts"));
+    std::filesystem::copy_file(std::filesystem::path(runs ? runs : "samples/runs") / "../contacts/records.csv",
+                               mFiles.Append("samples/contacts/records.csv"));
+    ASSERT_EQ(Play("auto-import.txt"), 0);
+    size_t asked = 0, summed = 0;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript()) {
+        asked += entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 1528;
+        summed += entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 4120;
+    }
+    EXPECT_EQ(asked, 1u) << "the automatic import dialog";
+    EXPECT_EQ(summed, 1u) << "the import's summary; the script's import shows none";
+    for (const char16_t* field : {u"First Name", u"Last Name", u"City"})
+        for (uint64_t offset : {1u, 25u, 50u})
+            EXPECT_EQ(TableText(Copy(), u"records", field, offset), ContactText(Copy(), field, offset))
+                << Quarn::unistring(field).ToUTF8() << " " << offset;
+    EXPECT_EQ(TableText(Copy(), u"records", u"First Name", 51), u"<no record>");
+    // A column whose name a field may not hold is matched again by the name its field was given.
+    EXPECT_EQ(TableText(Copy(), u"records", u"Other Phones_2_", 1), u"555-0301");
+    // The button's label in the header of the new layout.
+    const IImage::Ptr made = Picture("auto-import.png");
+    ASSERT_NE(made, nullptr);
+    EXPECT_GT(InkIn(*made, 16, 90, 5, 28), 40) << "the button";
+}
+
 } // namespace

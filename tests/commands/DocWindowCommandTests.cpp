@@ -509,6 +509,8 @@ TEST_F(DocWindowCommandTest, ARestrictedAccountIsShownTheRefusalsOfTheHandlers) 
         {"File Options", [](Quarn::OVWindowModel* w) { return DoPreferencesCommand(w, 49154); }, true},
         {"Edit User Dictionary", [](Quarn::OVWindowModel* w) { return DoSpellingCommand(w, 49166); }, true},
         {"Import Records", [](Quarn::OVWindowModel* w) { return DoImportExportCommand(w, 50170); }, true},
+        {"Import Records Into New Table", [](Quarn::OVWindowModel* w) { return DoImportExportCommand(w, 50286); },
+         true},
         {"Print", [](Quarn::OVWindowModel* w) { return DoPrintCommand(w, 49160); }, false},
         {"Print Setup", [](Quarn::OVWindowModel* w) { return DoPrintSetupCommand(w); }, false},
         {"Manage Themes", [](Quarn::OVWindowModel* w) { return DoManageThemesCommand(w); }, false},

@@ -227,7 +227,7 @@ TEST_F(DesktopFront, SortRecordsGrownByItsGripKeepsItsButtonsInTheCornerAndReope
     EXPECT_EQ(ContactText(mSolution, u"First Name", 21).ToUTF8(), "SortedUlla");
 }
 
-// File > Import Records...: the file is picked in the desktop's chooser by
+// File > Import Records > File...: the file is picked in the desktop's chooser by
 // typing its path; a folder typed opens in the chooser, and a missing file is
 // refused there first, with the reason.
 // The mapping dialog's "Don't import first record" is clicked, so the header
@@ -239,7 +239,12 @@ TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
     StartProgram();
     ASSERT_NE(OpenMenu(kFileMenuX).window, 0u) << "the File menu never opened";
     Settle();
-    ClickAt(kImportRecordsX, kImportRecordsY);
+    // Import Records opens its submenu under the pointer; its first item, File..., is chosen by key.
+    Tool("xdotool mousemove " + std::to_string(kImportRecordsX) + " " + std::to_string(kImportRecordsY));
+    Settle();
+    Tool("xdotool key Right");
+    Settle();
+    Tool("xdotool key Return");
     std::vector<unsigned long> seen;
     const Box chooser = WaitForNewDialog(seen);
     ASSERT_NE(chooser.window, 0u) << "the file chooser never showed; the program wrote:\n" << Errors();

@@ -14,9 +14,18 @@
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportMapDialog.h"
 #include "exchange/odbc/OVImportODBCUI.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/ScriptTrigger.h"
+#include "ui/dialogs/AutoImportModel.h"
 #include "platkit/XResource.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 using Quarn::DBError;
 using Quarn::unistring;
@@ -33,6 +42,10 @@ constexpr uint32_t kTriggersSuspended = 0x8000;
 } // namespace
 
 bool OVImportTranslatorUIService::AskFirstRowOption(const unistring& sourceName, bool& firstRowIsData) {
+    if (mFirstRowHoldsNames) {
+        firstRowIsData = !*mFirstRowHoldsNames;
+        return true;
+    }
     bool answer = firstRowIsData;
     CImportFirstRowOptionDlg dialog(answer, Quarn::Unicode::ParamText(XGetResString(329, 374), sourceName));
     if (dialog.DoModal() != IDOK) return false;
@@ -48,6 +61,7 @@ std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construc
 }
 
 DBError OVImportManagerUI::RunMappingDialog() {
+    if (mUnattended) return DBError();
     OVImportMapDialog dialog(*this, false);
     return dialog.DoModal() == IDOK ? DBError() : DBError(DBError::kUserCancel);
 }
@@ -84,6 +98,7 @@ DBError OVImportManagerUI::CreateNewTargetTable(Quarn::KTSerialKey<9>& tableAlia
 }
 
 std::unique_ptr<Quarn::OVImportTranslatorService> OVImportManagerUI::CreateTranslatorService() {
+    if (mUnattended) return std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession(), *mUnattended);
     return std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession());
 }
 
@@ -105,6 +120,284 @@ DBError OVImportManagerUI::ChooseSourceFile(Quarn::UniversalPath& path, Quarn::Q
 void OVImportManagerUI::ShowImportSummary(const unistring& logName, int64_t read, int64_t imported,
                                           int64_t skipped) {
     if (auto* doc = dynamic_cast<OVDocWindow*>(&GetWindowModel())) doc->UpdateViewsNow(true);
+    if (mUnattended) return;
     CImportSummaryDlog dialog(logName, read, imported, skipped);
     (void)dialog.DoModal();
+}
+
+// ---------------------------------------------------------------------------
+// Automatic import into a new table.
+
+namespace {
+
+constexpr int32_t kLayoutEnteredTrigger = 101;
+// The answer when the window did not go to a layout of the new table.
+constexpr int32_t kNoNewLayout = 1;
+// Flags the script and its steps are stored with; their meanings are the engine's.
+constexpr uint32_t kImportStepFlags = 0x2000000 | Quarn::ScriptStep::kNoDialog | 0x8000;
+constexpr uint64_t kAutoImportLayoutFlag = 0x40000;
+// The label's font when the layout has none to give: the size the theme's fields use.
+constexpr int32_t kLabelFontSize = 12;
+constexpr int16_t kImportRecordsStep = 35;
+constexpr int16_t kFreezeWindowStep = 79;
+
+// The width of the name in the label's font: an average character's
+// advance, as wide as the fields' font sets its text.
+int32_t LabelTextWidth(const unistring& name, int32_t fontSize) {
+    return int32_t(uint16_t(name.size() * size_t(fontSize) * 11 / 20));
+}
+
+} // namespace
+
+unistring OVImportManagerUI::AutoImportVariableName(const Quarn::KTAbstractKey& tableAliasKey) {
+    return u"$$ovauto_" + unistring::FromUTF8(std::to_string(Quarn::KTSerialKey<9>(tableAliasKey).GetValue()));
+}
+
+DBError OVImportManagerUI::PerformAutoImport() {
+    Quarn::OVWindowModel& window = GetWindowModel();
+    Quarn::OVFileUser& file = GetTargetFile();
+    // The script imports the source again from wherever the file is opened:
+    // a path relative to the working folder would name another file then.
+    if (const std::string given = mLink.sourcePath.GetPlatformFormat(); !given.empty() && given.front() != '/') {
+        std::error_code failed;
+        const std::filesystem::path whole = std::filesystem::absolute(given, failed);
+        if (!failed) mLink.sourcePath = Quarn::UniversalPath::FromPlatform(whole.lexically_normal().string());
+    }
+    // Both names start as the source's, the table is still to be made.
+    const unistring baseName = mLink.sourcePath.GetBaseName();
+    mLink.layoutName = baseName;
+    mLink.scriptName = baseName;
+    mLink.tableAliasKey = Quarn::KTSerialKey<9>(Quarn::KUnknown);
+    const Quarn::KTSerialKey<9> remembered = window.GetLayoutKey();
+    if (file.IsReadOnly()) return DBError(DBError::kAccessDenied);
+    // The dialog proposes what the source's first row looks like.
+    {
+        OVImportManagerUI peek(window);
+        if (!peek.OpenSourceForNewTable(mLink.sourcePath, false).IsError())
+            mLink.firstRowHoldsNames = peek.GetTranslator()->AsksFirstRow();
+        if (peek.GetTranslator()) peek.GetTranslator()->CloseTranslator();
+    }
+    // The user sees the names and the first-row choice; any answer but OK changes nothing.
+    {
+        AutoImportModel model(mLink);
+        std::unique_ptr<ModalDialogUI> dialog = CreateAutoImportUI(&model);
+        if (!dialog || dialog->DoModal() != IDOK) return DBError();
+        model.Apply();
+    }
+    // The source is read before anything is made: one that cannot be
+    // read ends the import with its error and leaves the file as it was.
+    if (DBError error = OpenSourceForNewTable(mLink.sourcePath, mLink.firstRowHoldsNames); error.IsError()) {
+        if (GetTranslator()) GetTranslator()->CloseTranslator();
+        return error;
+    }
+    // The new table, its fields named from the source.
+    Quarn::KTSerialKey<9> made;
+    if (DBError error = CreateNewTargetTable(made); error.IsError()) {
+        GetTranslator()->CloseTranslator();
+        if (!(made == Quarn::KUnknown) && made.GetValue() != 0) {
+            mLink.tableAliasKey = made;
+            RemoveAutoImport(Quarn::KTSerialKey<9>(Quarn::KUnknown), remembered);
+        }
+        return error;
+    }
+    mLink.tableAliasKey = made;
+    (void)MarkLinkedFields();
+    // Every column into its field, records added.
+    Quarn::OVImportOptions& options = GetOptions();
+    options.SetTargetFile(&file);
+    options.SetTable(made, true);
+    options.SetColumnCount(GetTranslator()->GetColumnCount());
+    options.SetAction(Quarn::OVImportOptions::kAddRecords);
+    options.SetFlag(Quarn::OVImportOptions::kAddRemaining, true);
+    options.SetFlag(Quarn::OVImportOptions::kAutoEnter | Quarn::OVImportOptions::kContainerReference |
+                        Quarn::OVImportOptions::kSplitRepetitions,
+                    false);
+    options.SetOrderChanged(true);
+    options.RebuildOrder(1);
+    DBError result = DoImportOperation(false);
+    // The script that imports again, and the layout's trigger and button.
+    Quarn::KTSerialKey<9> scriptKey(Quarn::KUnknown);
+    if (!result.IsError()) result = CreateAutoImportScript(remembered, scriptKey);
+    if (!result.IsError()) result = DecorateAutoImportLayout(scriptKey, remembered);
+    // The window reached no layout of the table: it keeps its records, with
+    // nothing to dress.
+    if (result.GetError() == kNoNewLayout) return result;
+    if (result.IsError()) {
+        // A table half filled, or without the script that fills it again,
+        // is no table the user asked for.
+        RemoveAutoImport(scriptKey, remembered);
+        return result;
+    }
+    // The window shows the dressed layout.
+    window.SetNeedLayoutReload(true);
+    if (auto* doc = dynamic_cast<OVDocWindow*>(&window)) doc->UpdateViewsNow(true);
+    return DBError();
+}
+
+DBError OVImportManagerUI::MarkLinkedFields() {
+    Quarn::OVFileUser& file = GetTargetFile();
+    const Quarn::KTSerialKey<9> tableKey = file.GetTableAliasCatalog().GetBaseTableKey(mLink.tableAliasKey);
+    Quarn::DBFieldCatalog* fields = file.GetFieldCatalog(tableKey);
+    if (!fields) return DBError();
+    for (const Quarn::KTSerialKey<9>& key : fields->GetOrder(Quarn::KList)) {
+        Quarn::DBField field(*fields, key);
+        if (field.GetFieldType() == 0) continue;
+        (void)field.SetOptions(field.GetOptions() | kLinkedFieldOption);
+    }
+    return DBError();
+}
+
+DBError OVImportManagerUI::CreateAutoImportScript(const Quarn::KTSerialKey<9>& rememberedLayout,
+                                                  Quarn::KTSerialKey<9>& scriptKey) {
+    using Quarn::ScriptStep;
+    namespace id = Quarn::ScriptStepID;
+    Quarn::OVWindowModel& window = GetWindowModel();
+    const Quarn::KTSerialKey<9> layoutKey = window.GetLayoutKey();
+    if (layoutKey == rememberedLayout) return DBError(kNoNewLayout);
+    Quarn::OVFileUser& file = GetTargetFile();
+    Quarn::OVScriptCatalog& scripts = file.GetScriptCatalog();
+    // A name another script has gets a number, as a second import of the same source would.
+    unistring name = mLink.scriptName.empty() ? unistring(u"Import") : mLink.scriptName;
+    name = scripts.MakeUniqueName(name, Quarn::KUnknown);
+    Quarn::OVScript script(scripts);
+    if (DBError error = script.Create(name); error.IsError()) return error;
+    scriptKey = Quarn::KTSerialKey<9>(script.GetKey());
+    mLink.scriptName = name;
+    const unistring variable = AutoImportVariableName(mLink.tableAliasKey);
+    auto add = [&](int16_t stepId, uint32_t flags, uint16_t value, const unistring& text,
+                   const Quarn::ScriptStepOptions& options = {}, const Quarn::KTAbstractKey* key = nullptr) {
+        ScriptStep step(stepId);
+        step.SetFlags(flags);
+        step.SetStepValue(value);
+        if (key) step.SetKey(*key);
+        step.SetStateFlags(ScriptStep::kDirtyState);
+        script.AddStep(step, text, options);
+    };
+    add(id::kIf, 0, 0, variable + u" <> 1");
+    add(id::kGoToLayout, 0, ScriptStep::kLayoutByKey, {}, {}, &layoutKey);
+    add(kFreezeWindowStep, 0, 0, {});
+    add(id::kShowAllRecords, 0, 0, {});
+    add(id::kDeleteAllRecords, ScriptStep::kNoDialog, 0, {});
+    Quarn::ScriptStepOptions import;
+    import.paths = mLink.sourcePath.GetUserEntryFormat();
+    // The first row read as the table was made from it, at every repeat.
+    import.values[kFirstRowNamesOption] = mLink.firstRowHoldsNames ? 1 : 0;
+    add(kImportRecordsStep, kImportStepFlags, 1, {}, import);
+    Quarn::ScriptStepOptions set;
+    set.name = variable;
+    set.calcs = {u"1", u"1"};
+    add(id::kSetVariable, 0, 0, {}, set);
+    add(id::kGoToLayout, 0, ScriptStep::kLayoutOriginal, {});
+    add(id::kEndIf, 0, 0, {});
+    if (script.FindEndIf(0) == Quarn::OVScript::kNoStep) {
+        script.Abort();
+        return DBError(104);
+    }
+    return script.Commit();
+}
+
+DBError OVImportManagerUI::DecorateAutoImportLayout(const Quarn::KTSerialKey<9>& scriptKey,
+                                                    const Quarn::KTSerialKey<9>& rememberedLayout) {
+    Quarn::OVWindowModel& window = GetWindowModel();
+    const Quarn::KTSerialKey<9> layoutKey = window.GetLayoutKey();
+    if (layoutKey == rememberedLayout) return DBError(kNoNewLayout);
+    Quarn::OVFileUser& file = GetTargetFile();
+    Quarn::OVLayoutCatalog& layouts = file.GetLayoutCatalog();
+    Quarn::OVLayout layout(layouts, layoutKey);
+    if (layout.Open().IsError()) return DBError();
+    // The layout's name and its trigger.
+    if (!mLink.layoutName.empty() && !(layouts.GetMemberName(layoutKey) == mLink.layoutName)) {
+        const unistring name = layouts.MakeUniqueName(mLink.layoutName, layoutKey);
+        if (DBError error = layouts.RenameMember(layoutKey, name); error.IsError()) return error;
+        mLink.layoutName = name;
+    }
+    Quarn::ScriptTrigger trigger;
+    trigger.event = kLayoutEnteredTrigger;
+    trigger.scriptName = mLink.scriptName;
+    layout.SetScriptTrigger(trigger);
+    // The label's box: the name's width and one average character more, a
+    // line and a quarter high. The character's width is the name's width over
+    // its length: an empty name has none, and its box no width.
+    const int32_t size = kLabelFontSize;
+    const int32_t width = LabelTextWidth(mLink.scriptName, size);
+    const int32_t length = int32_t(mLink.scriptName.size());
+    const int32_t right = length == 0 ? 0 : width + width / length;
+    const int32_t bottom = size + size / 4;
+    // The button: 36 wider, 6 higher, 5 below and 16 right of the label.
+    const Quarn::CoordRect box{16, 5, Quarn::Coord(right + 36), Quarn::Coord(bottom + 6)};
+    // The header holds it with as much room below as above.
+    if (DBError error = FitHeaderToButton(layout, box); error.IsError()) return error;
+    // The button, then the layout stored.
+    AddAutoImportButton(layout, scriptKey, box);
+    layout.SetLayoutFlags(layout.GetLayoutFlags() | kAutoImportLayoutFlag);
+    if (DBError error = layout.Commit(); error.IsError()) return error;
+    // The imported rows are shown as a table, the button above them.
+    window.SetNeedLayoutReload(true);
+    (void)window.SetViewStyle(Quarn::DataEntryView::kTableView);
+    return DBError();
+}
+
+DBError OVImportManagerUI::FitHeaderToButton(Quarn::OVLayout& layout, const Quarn::CoordRect& box) {
+    const double needed = 2 * box.y.Value() + box.height.Value();
+    Quarn::LayoutPartList& parts = layout.GetPartList();
+    int32_t header = parts.FindPart(Quarn::LayoutPart::kHeaderPart);
+    const double had = parts.GetPartHeight(Quarn::LayoutPart::kHeaderPart).Value();
+    if (had >= needed) return DBError();
+    if (header < 0) {
+        if (DBError error = parts.AddPart(Quarn::LayoutPart::kHeaderPart, 0, 0, &header); error.IsError())
+            return error;
+    }
+    const double delta = needed - had;
+    parts.SetPartHeight(header, Quarn::Coord(needed));
+    // What lay below the header lies as far below it still.
+    for (const auto& object : layout.GetObjectStore()) {
+        Quarn::CoordRect bounds = object->GetBounds();
+        if (bounds.y.Value() < had) continue;
+        bounds.y = Quarn::Coord(bounds.y.Value() + delta);
+        object->SetBounds(bounds);
+    }
+    return DBError();
+}
+
+void OVImportManagerUI::AddAutoImportButton(Quarn::OVLayout& layout, const Quarn::KTSerialKey<9>& scriptKey,
+                                            const Quarn::CoordRect& box) {
+    Quarn::LayoutObject* object = layout.AddObject(Quarn::LayoutObject::kButtonObject, box);
+    auto* button = dynamic_cast<Quarn::ScriptStepButtonLayoutObject*>(object);
+    if (!button) return;
+    button->SetText(mLink.scriptName);
+    // No object flags: the object's own bits here lock it in layout mode and
+    // make it a group's button, neither of which a plain button is.
+    Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
+    step.SetKey(scriptKey);
+    step.SetStateFlags(Quarn::ScriptStep::kDirtyState);
+    button->SetScriptStep(step);
+}
+
+void OVImportManagerUI::RemoveAutoImport(const Quarn::KTSerialKey<9>& scriptKey,
+                                         const Quarn::KTSerialKey<9>& rememberedLayout) {
+    Quarn::OVWindowModel& window = GetWindowModel();
+    Quarn::OVFileUser& file = GetTargetFile();
+    const Quarn::KTSerialKey<9> alias = mLink.tableAliasKey;
+    if (rememberedLayout.GetValue() != 0 && !(window.GetLayoutKey() == rememberedLayout))
+        (void)window.GotoLayout(rememberedLayout);
+    if (scriptKey.GetValue() != 0 && file.GetScriptCatalog().MemberExists(scriptKey))
+        (void)file.GetScriptCatalog().DeleteMember(scriptKey);
+    if (alias.GetValue() == 0) return;
+    Quarn::OVLayoutCatalog& layouts = file.GetLayoutCatalog();
+    for (const Quarn::KTSerialKey<9>& layoutKey : layouts.GetOrder(Quarn::KList)) {
+        Quarn::OVLayout layout(layouts, layoutKey);
+        if (layout.Open().IsError()) continue;
+        const bool ours = layout.GetTableAliasKey() == alias;
+        layout.Abort();
+        if (ours) (void)layouts.DeleteMember(layoutKey);
+    }
+    const Quarn::KTSerialKey<9> tableKey = file.GetTableAliasCatalog().GetBaseTableKey(alias);
+    Quarn::DBSchema& schema = *GetSchema();
+    if (schema.Begin().IsError()) return;
+    (void)file.GetTableAliasCatalog().DeleteMember(alias);
+    if (tableKey.GetValue() != 0) (void)file.GetTableCatalog().DeleteMember(tableKey);
+    (void)schema.Commit();
+    window.SetNeedLayoutReload(true);
+    window.OnLayoutListChange();
+    mLink.tableAliasKey = Quarn::KTSerialKey<9>(Quarn::KUnknown);
 }

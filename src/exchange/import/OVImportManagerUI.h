@@ -1,12 +1,15 @@
 #pragma once
 
+#include "basekit/Coord.h"
 #include "ovengine/OVImportManager.h"
 
 #include <memory>
+#include <optional>
 
 namespace Quarn {
+class OVLayout;
 class OVSession;
-}
+} // namespace Quarn
 
 /// Makes the translators of the program's import sources. The delimited text
 /// files are the engine's own.
@@ -14,12 +17,16 @@ class OVImportTranslatorUIService : public Quarn::OVImportTranslatorService {
 public:
     explicit OVImportTranslatorUIService(Quarn::OVSession& session)
         : OVImportTranslatorService(&session), mSession(session) {}
+    /// The first-row answer given in advance (a script step's): nobody is asked.
+    OVImportTranslatorUIService(Quarn::OVSession& session, bool firstRowHoldsNames)
+        : OVImportTranslatorService(&session), mSession(session), mFirstRowHoldsNames(firstRowHoldsNames) {}
 
     bool AskFirstRowOption(const Quarn::unistring& sourceName, bool& firstRowIsData) override;
     std::unique_ptr<Quarn::OVImportTranslator> Construct(Quarn::QuadChar fileType) override;
 
 private:
     Quarn::OVSession& mSession;
+    std::optional<bool> mFirstRowHoldsNames;
 };
 
 /// The program's side of an import: it asks for the source, runs the
@@ -38,4 +45,46 @@ public:
                                     bool* optionTarget) override;
     void ShowImportSummary(const Quarn::unistring& logName, int64_t read, int64_t imported,
                            int64_t skipped) override;
+
+    /// Imports the link's source into a new table, after the user has seen
+    /// the names of its layout and script, and leaves behind a script that
+    /// imports the source again, run by the layout as it opens and by a button
+    /// on it. 0 when the user cancelled (nothing changed), 1 when the window
+    /// reached no new layout. A source that cannot be read, or an import
+    /// that fails, leaves no table, layout or script behind.
+    Quarn::DBError PerformAutoImport() override;
+    Quarn::OVImportLinkToInfo& GetLinkInfo() { return mLink; }
+    /// Imports as a script step that names its source and shows no dialog:
+    /// no first-row question (the step says it), no mapping dialog (the
+    /// columns go to the fields their names or places match), no summary.
+    void SetUnattended(bool firstRowHoldsNames) { mUnattended = firstRowHoldsNames; }
+
+    /// The name of the variable that tells the script the import already ran.
+    static Quarn::unistring AutoImportVariableName(const Quarn::KTAbstractKey& tableAliasKey);
+    /// Makes the layout's header (adding one when it has none) high enough
+    /// for the button with as much room below it as above; a lower header
+    /// grows by just what is missing, and every object from its old bottom
+    /// down moves down as far.
+    static Quarn::DBError FitHeaderToButton(Quarn::OVLayout& layout, const Quarn::CoordRect& button);
+    /// The option value of an Import Records step that says its source's
+    /// first row names the fields.
+    static constexpr uint16_t kFirstRowNamesOption = 1;
+    /// Field option of a field made from a linked source.
+    static constexpr uint32_t kLinkedFieldOption = 0x100;
+
+private:
+    Quarn::DBError CreateAutoImportScript(const Quarn::KTSerialKey<9>& rememberedLayout,
+                                          Quarn::KTSerialKey<9>& scriptKey);
+    Quarn::DBError DecorateAutoImportLayout(const Quarn::KTSerialKey<9>& scriptKey,
+                                            const Quarn::KTSerialKey<9>& rememberedLayout);
+    void AddAutoImportButton(Quarn::OVLayout& layout, const Quarn::KTSerialKey<9>& scriptKey,
+                             const Quarn::CoordRect& box);
+    Quarn::DBError MarkLinkedFields();
+    /// Takes away what a failed automatic import made: the table with its
+    /// records, its occurrence, its layouts and the script; the window goes
+    /// back to the layout it showed.
+    void RemoveAutoImport(const Quarn::KTSerialKey<9>& scriptKey, const Quarn::KTSerialKey<9>& rememberedLayout);
+
+    Quarn::OVImportLinkToInfo mLink;
+    std::optional<bool> mUnattended;
 };
