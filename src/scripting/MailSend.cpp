@@ -56,6 +56,37 @@ std::vector<Quarn::unistring> SplitAddresses(const Quarn::unistring& text) {
     return addresses;
 }
 
+// Straight to the SMTP server of the preferences, after the program's own
+// compose window when asked. Never shows an alert: the error says it all.
+Quarn::DBError SendViaSmtp(const SmtpOptions& smtp, ComposedMail mail, bool showDialog) {
+    if (showDialog && CComposeMailDlog(mail).DoModal() != IDOK) return Quarn::DBError(kMailUserCancel);
+    Mail::Message message;
+    message.from = smtp.senderAddress.ToUTF8();
+    message.to = Mail::SplitAddresses(mail.to.ToUTF8());
+    message.cc = Mail::SplitAddresses(mail.cc.ToUTF8());
+    message.bcc = Mail::SplitAddresses(mail.bcc.ToUTF8());
+    message.subject = mail.subject.ToUTF8();
+    message.body = mail.body.ToUTF8();
+    // A folder path (ending in "/") carries no file.
+    if (!mail.attachmentPath.empty() && mail.attachmentPath.back() != u'/')
+        message.attachmentPath = mail.attachmentPath.ToUTF8();
+    // A line break in a header text would add headers of its own: refused, nothing sent.
+    if (Mail::Check(message) != Mail::Problem::kNone) return Quarn::DBError(kMailClientFailed);
+    Mail::SmtpServer server;
+    server.host = smtp.host.ToUTF8();
+    server.port = smtp.port;
+    server.security = Mail::SmtpServer::Security(smtp.security);
+    server.account = smtp.account.ToUTF8();
+    Quarn::unistring password = SmtpSessionPassword::Get(smtp.host, smtp.account);
+    server.password = password.ToUTF8();
+    Quarn::SecureClear(password);
+    const Mail::SendResult result = Mail::SendBySmtp(server, message);
+    volatile char* secret = server.password.data();
+    for (size_t i = 0; i < server.password.size(); ++i)
+        secret[i] = 0;
+    return result.error == Mail::SendError::kNone ? Quarn::DBError() : Quarn::DBError(kMailClientFailed);
+}
+
 } // namespace
 
 MailSystemKind GetMailSystemKind() {
@@ -68,6 +99,12 @@ void SendMailViaMAPI(Quarn::DBError& error, const Quarn::unistring& to, const Qu
                      const Quarn::unistring& bcc, const Quarn::unistring& subject, const Quarn::unistring& body,
                      const Quarn::unistring& attachmentPath, bool showDialog) {
     error = Quarn::DBError();
+    // With an SMTP server in the preferences the message goes there; without
+    // one, to the mail client of the profile.
+    if (const SmtpOptions smtp = SmtpOptions::Load(); !smtp.host.empty()) {
+        error = SendViaSmtp(smtp, ComposedMail{to, cc, bcc, subject, body, attachmentPath}, showDialog);
+        return;
+    }
     AnsiTexts texts;
     std::vector<MapiRecipDesc> recipients;
     const std::pair<const Quarn::unistring*, ULONG> classes[] = {{&to, MAPI_TO}, {&cc, MAPI_CC}, {&bcc, MAPI_BCC}};

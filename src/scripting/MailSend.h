@@ -19,7 +19,9 @@ constexpr int32_t kMailUserCancel = 1;
 /// The mail client failed or there is none.
 constexpr int32_t kMailClientFailed = -1;
 
-/// Hands one message to the default mail client. The recipient texts may each
+/// Sends one message straight to the SMTP server of the preferences when they
+/// name one (`showDialog`: the program's compose window first), else hands it
+/// to the default mail client. The recipient texts may each
 /// hold several addresses separated by ";" or ","; an attachment is sent when
 /// the path ends in a file name. `showDialog` lets the client show the message
 /// before it goes. The error is 0 once the client took the message, 1 when the

@@ -142,6 +142,43 @@ void CSendMailDlog::OnOK() {
     COVDialog::OnOK();
 }
 
+// Compose ---------------------------------------------------------------------------------
+
+CComposeMailDlog::CComposeMailDlog(ComposedMail& mail, CWnd* parent)
+    : COVDialog(kTemplate, nullptr, parent), mMail(mail) {}
+
+BOOL CComposeMailDlog::OnInitDialog() {
+    const BOOL result = COVDialog::OnInitDialog();
+    SetDlgItemText(kToItem, mMail.to);
+    SetDlgItemText(kCcItem, mMail.cc);
+    SetDlgItemText(kBccItem, mMail.bcc);
+    SetDlgItemText(kSubjectItem, mMail.subject);
+    SetDlgItemText(kBodyItem, mMail.body);
+    const std::string path = mMail.attachmentPath.ToUTF8();
+    const size_t slash = path.find_last_of('/');
+    SetDlgItemText(kAttachmentItem, mMail.attachmentPath.empty()
+                                        ? std::u16string(u"(none)")
+                                        : std::u16string(Quarn::unistring::FromUTF8(path.substr(slash + 1))));
+    GotoDlgCtrl(kToItem);
+    return result;
+}
+
+void CComposeMailDlog::OnOK() {
+    constexpr const char16_t* kCaption = u"Send Mail";
+    ComposedMail edited = mMail;
+    edited.to = GetDlgItemText(kToItem);
+    edited.cc = GetDlgItemText(kCcItem);
+    edited.bcc = GetDlgItemText(kBccItem);
+    edited.subject = GetDlgItemText(kSubjectItem);
+    edited.body = GetDlgItemText(kBodyItem);
+    // A line break in an address or the subject would start a header of its own.
+    for (const int item : {kToItem, kCcItem, kBccItem, kSubjectItem})
+        if (!Mail::IsHeaderSafe(Quarn::unistring(GetDlgItemText(item)).ToUTF8()))
+            return Refuse(*this, item, u"Addresses and the subject may hold no line breaks.", kCaption);
+    mMail = edited;
+    COVDialog::OnOK();
+}
+
 // SMTP options ---------------------------------------------------------------------------
 
 CSmtpOptionsDlog::CSmtpOptionsDlog(SmtpOptions& options, CWnd* parent)

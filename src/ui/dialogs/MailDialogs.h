@@ -101,6 +101,37 @@ private:
     SmtpOptions& mOptions;
 };
 
+/// A message as written, before it goes: the program's own compose window for
+/// mail that goes straight to the SMTP server.
+struct ComposedMail {
+    Quarn::unistring to;
+    Quarn::unistring cc;
+    Quarn::unistring bcc;
+    Quarn::unistring subject;
+    Quarn::unistring body;
+    /// Shown by name only; the file cannot be changed here.
+    Quarn::unistring attachmentPath;
+};
+
+class CComposeMailDlog : public COVDialog {
+public:
+    static constexpr UINT kTemplate = 5812;
+    enum : int {
+        kToItem = 301,
+        kCcItem = 303,
+        kBccItem = 305,
+        kSubjectItem = 307,
+        kBodyItem = 309,
+        kAttachmentItem = 311,
+    };
+    explicit CComposeMailDlog(ComposedMail& mail, CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    ComposedMail& mMail;
+};
+
 /// The send-mail options dialog on the options, which change only on OK; 1 for OK.
 int RunSendMailDialog(MailOptions& options, MailFormulaCheck check);
 /// The SMTP options dialog; the options and the session's password change only on OK.
