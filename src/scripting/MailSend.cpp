@@ -1,5 +1,7 @@
 #include "scripting/MailSend.h"
 
+#include "scripting/CSpecifyFileDlog.h"
+
 #include "basekit/SecureClear.h"
 #include "basekit/Unicode.h"
 #include "dbcore/DBCursor.h"
@@ -9,6 +11,7 @@
 #include "mailkit/MailMessage.h"
 #include "mailkit/SmtpSender.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XSound.h"
 #include "win/WinMapi.h"
@@ -195,6 +198,23 @@ std::string FirstBadAddress(const Mail::Message& message) {
 
 } // namespace
 
+bool ChooseAttachmentList(Quarn::unistring& path, const Quarn::UniversalPath& filePath) {
+    std::vector<Quarn::UniversalPath> paths;
+    if (!path.empty()) paths.push_back(Quarn::UniversalPath::FromPlatform(path));
+    if (CSpecifyFileDlog(paths, CSpecifyFileDlog::kSendMailStep, filePath).DoModal() != IDOK) return false;
+    if (paths.empty()) {
+        path.clear();
+        return true;
+    }
+    // The message carries one file: the first of the list, a relative one
+    // found beside the database file.
+    std::string chosen = paths.front().GetPlatformFormat();
+    if (!chosen.empty() && chosen.front() != '/' && filePath.IsLocal())
+        chosen = filePath.GetParent().GetPlatformFormat() + "/" + chosen;
+    path = Quarn::unistring::FromUTF8(chosen);
+    return true;
+}
+
 MailOptions& GetSessionMailOptions() {
     static MailOptions options;
     return options;
@@ -214,7 +234,10 @@ Quarn::DBError SendRecordMail(Quarn::OVWindowModel& window, MailOptions& options
             Quarn::unistring ignored;
             return evaluate(formula, ignored);
         };
-        if (RunSendMailDialog(options, check) != IDOK) return Quarn::DBError(Quarn::Error::kUserCancel);
+        if (RunSendMailDialog(options, check, [&window](Quarn::unistring& path) {
+                return ChooseAttachmentList(path, window.GetFileUser().GetPath());
+            }) != IDOK)
+            return Quarn::DBError(Quarn::Error::kUserCancel);
     }
     std::array<Quarn::unistring, MailOptions::kFieldCount> texts;
     for (int field = 0; field < MailOptions::kFieldCount; ++field)

@@ -3,6 +3,7 @@
 // Mail through the user's default mail client (Simple MAPI): the Send Mail step
 // and command, Send Link, and the commands that mail a file they wrote.
 
+#include "basekit/UniversalPath.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "ui/dialogs/MailDialogs.h"
@@ -34,6 +35,11 @@ void SendMailViaMAPI(Quarn::DBError& error, const Quarn::unistring& to, const Qu
 namespace Quarn {
 class OVWindowModel;
 }
+
+/// The Specify File list of the Send Mail options' attachment (a platform
+/// path, in and out), relative lines starting beside the database file; false
+/// when cancelled.
+bool ChooseAttachmentList(Quarn::unistring& path, const Quarn::UniversalPath& filePath);
 
 /// The Send Mail command's options, kept while the program runs.
 MailOptions& GetSessionMailOptions();

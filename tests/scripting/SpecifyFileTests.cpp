@@ -3,6 +3,7 @@
 #include "DocWindowFixture.h"
 
 #include "scripting/CSpecifyFileDlog.h"
+#include "scripting/MailSend.h"
 #include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,34 @@ TEST_F(SpecifyFileTest, AChosenFileOrFolderIsAddedRelativeToTheBase) {
         EXPECT_EQ(ScriptedUser::GetPendingCount(), 0u);
         EXPECT_EQ(dialog->listed.ToUTF8(), c.listed);
         EXPECT_TRUE(paths.empty());
+    }
+}
+
+TEST_F(SpecifyFileTest, TheMailAttachmentIsTheFirstFileOfTheListFoundBesideTheDatabase) {
+    const std::string dir = folder.string();
+    const UniversalPath database = UniversalPath::FromPlatform(dir + "/Solution.ovp12");
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool chosen;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a relative line", Answer::Button(1).SetItem(CSpecifyFileDlog::kPathsItem, u"file:notes.txt\rfile:/etc/hostname"),
+         true, dir + "/notes.txt"},
+        {"a full path", Answer::Button(1).SetItem(CSpecifyFileDlog::kPathsItem, u"/etc/hostname"), true,
+         "/etc/hostname"},
+        {"an emptied list", Answer::Button(1).SetItem(CSpecifyFileDlog::kPathsItem, u""), true, ""},
+        {"cancelled", Answer::Button(2).SetItem(CSpecifyFileDlog::kPathsItem, u"/etc/hostname"), false,
+         "/kept/report.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUser::Queue(c.answer);
+        unistring path = u"/kept/report.pdf";
+        EXPECT_EQ(ChooseAttachmentList(path, database), c.chosen);
+        EXPECT_EQ(path.ToUTF8(), c.path);
+        EXPECT_EQ(ScriptedUser::GetPendingCount(), 0u);
     }
 }
 

@@ -71,8 +71,10 @@ void SmtpSessionPassword::Set(const Quarn::unistring& host, const Quarn::unistri
 
 // Send mail ------------------------------------------------------------------------------
 
-CSendMailDlog::CSendMailDlog(MailOptions& options, MailFormulaCheck check, CWnd* parent)
-    : COVDialog(kTemplate, nullptr, parent), mOptions(options), mEdited(options), mCheck(std::move(check)) {}
+CSendMailDlog::CSendMailDlog(MailOptions& options, MailFormulaCheck check, CWnd* parent,
+                             MailAttachmentChooser chooser)
+    : COVDialog(kTemplate, nullptr, parent), mOptions(options), mEdited(options), mCheck(std::move(check)),
+      mChooser(std::move(chooser)) {}
 
 BOOL CSendMailDlog::OnInitDialog() {
     const BOOL result = COVDialog::OnInitDialog();
@@ -99,6 +101,11 @@ BOOL CSendMailDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (id == kSmtpOptionsItem) {
             SmtpOptions smtp = SmtpOptions::Load();
             RunSMTPOptionsDialog(smtp);
+            return TRUE;
+        }
+        if (id == kChooseFileItem && mChooser) {
+            (void)mChooser(mEdited.attachmentPath);
+            ShowAttachment();
             return TRUE;
         }
         if (id == kChooseFileItem) {
@@ -235,8 +242,8 @@ void CSmtpOptionsDlog::OnOK() {
     COVDialog::OnOK();
 }
 
-int RunSendMailDialog(MailOptions& options, MailFormulaCheck check) {
-    CSendMailDlog dialog(options, std::move(check));
+int RunSendMailDialog(MailOptions& options, MailFormulaCheck check, MailAttachmentChooser chooser) {
+    CSendMailDlog dialog(options, std::move(check), nullptr, std::move(chooser));
     return dialog.DoModal();
 }
 

@@ -47,6 +47,9 @@ public:
 
 /// Checks a field's calculation; an error keeps the dialog open on that field.
 using MailFormulaCheck = std::function<Quarn::DBError(const Quarn::unistring& formula)>;
+/// Chooses the attachment (a platform path, in and out); false leaves it.
+/// None: a plain file chooser.
+using MailAttachmentChooser = std::function<bool(Quarn::unistring& path)>;
 
 class CSendMailDlog : public COVDialog {
 public:
@@ -67,7 +70,8 @@ public:
     static constexpr int kFieldItems[MailOptions::kFieldCount] = {kToItem, kCcItem, kBccItem, kSubjectItem,
                                                                    kMessageItem};
 
-    CSendMailDlog(MailOptions& options, MailFormulaCheck check, CWnd* parent = nullptr);
+    CSendMailDlog(MailOptions& options, MailFormulaCheck check, CWnd* parent = nullptr,
+                  MailAttachmentChooser chooser = {});
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
@@ -78,6 +82,7 @@ private:
     MailOptions& mOptions;
     MailOptions mEdited;
     MailFormulaCheck mCheck;
+    MailAttachmentChooser mChooser;
 };
 
 class CSmtpOptionsDlog : public COVDialog {
@@ -133,6 +138,6 @@ private:
 };
 
 /// The send-mail options dialog on the options, which change only on OK; 1 for OK.
-int RunSendMailDialog(MailOptions& options, MailFormulaCheck check);
+int RunSendMailDialog(MailOptions& options, MailFormulaCheck check, MailAttachmentChooser chooser = {});
 /// The SMTP options dialog; the options and the session's password change only on OK.
 int RunSMTPOptionsDialog(SmtpOptions& options);
