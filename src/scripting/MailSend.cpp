@@ -79,6 +79,9 @@ Quarn::DBError SendViaSmtp(const SmtpOptions& smtp, ComposedMail mail, bool show
     server.host = smtp.host.ToUTF8();
     server.port = smtp.port;
     server.security = Mail::SmtpServer::Security(smtp.security);
+    // A message that leaves this computer goes encrypted or not at all.
+    if (server.security == Mail::SmtpServer::Security::kNone && !Mail::IsLocalHost(server.host))
+        server.security = Mail::SmtpServer::Security::kStartTLS;
     server.account = smtp.account.ToUTF8();
     Quarn::unistring password = SmtpSessionPassword::Get(smtp.host, smtp.account);
     server.password = password.ToUTF8();
