@@ -49,9 +49,11 @@ protected:
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder / "inner");
         std::ofstream(folder / "notes.txt") << "notes";
+        std::ofstream(folder.string() + "-elsewhere.txt") << "elsewhere";
     }
     void TearDown() override {
         std::filesystem::remove_all(folder);
+        std::filesystem::remove(folder.string() + "-elsewhere.txt");
         DocWindowFixture::TearDown();
     }
     std::vector<int> ShownIds(size_t from) const {
@@ -136,7 +138,8 @@ TEST_F(SpecifyFileTest, AChosenFileOrFolderIsAddedRelativeToTheBase) {
     };
     const Case cases[] = {
         {"a file beside the base", 63, dir + "/notes.txt", "was.txt\rfile:notes.txt"},
-        {"a file elsewhere", 63, "/etc/hostname", "was.txt\rfile:/etc/hostname"},
+        // Its name begins with the folder's, but it lies beside the folder, not in it.
+        {"a file elsewhere", 63, dir + "-elsewhere.txt", "was.txt\rfile:" + dir + "-elsewhere.txt"},
         {"the base's folder itself", CSpecifyFileDlog::kFolder, dir, "was.txt\rfile:./"},
         {"a folder inside it", CSpecifyFileDlog::kFolder, dir + "/inner", "was.txt\rfile:inner/"},
     };
