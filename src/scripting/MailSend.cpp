@@ -1,5 +1,7 @@
 #include "scripting/MailSend.h"
 
+#include "scripting/CSpecifyFileDlog.h"
+
 #include "basekit/SecureClear.h"
 #include "basekit/Unicode.h"
 #include "dbcore/DBCursor.h"
@@ -9,6 +11,7 @@
 #include "mailkit/MailMessage.h"
 #include "mailkit/SmtpSender.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XSound.h"
 #include "win/WinMapi.h"
@@ -56,6 +59,40 @@ std::vector<Quarn::unistring> SplitAddresses(const Quarn::unistring& text) {
     return addresses;
 }
 
+// Straight to the SMTP server of the preferences, after the program's own
+// compose window when asked. Never shows an alert: the error says it all.
+Quarn::DBError SendViaSmtp(const SmtpOptions& smtp, ComposedMail mail, bool showDialog) {
+    if (showDialog && CComposeMailDlog(mail).DoModal() != IDOK) return Quarn::DBError(kMailUserCancel);
+    Mail::Message message;
+    message.from = smtp.senderAddress.ToUTF8();
+    message.to = Mail::SplitAddresses(mail.to.ToUTF8());
+    message.cc = Mail::SplitAddresses(mail.cc.ToUTF8());
+    message.bcc = Mail::SplitAddresses(mail.bcc.ToUTF8());
+    message.subject = mail.subject.ToUTF8();
+    message.body = mail.body.ToUTF8();
+    // A folder path (ending in "/") carries no file.
+    if (!mail.attachmentPath.empty() && mail.attachmentPath.back() != u'/')
+        message.attachmentPath = mail.attachmentPath.ToUTF8();
+    // A line break in a header text would add headers of its own: refused, nothing sent.
+    if (Mail::Check(message) != Mail::Problem::kNone) return Quarn::DBError(kMailClientFailed);
+    Mail::SmtpServer server;
+    server.host = smtp.host.ToUTF8();
+    server.port = smtp.port;
+    server.security = Mail::SmtpServer::Security(smtp.security);
+    // A message that leaves this computer goes encrypted or not at all.
+    if (server.security == Mail::SmtpServer::Security::kNone && !Mail::IsLocalHost(server.host))
+        server.security = Mail::SmtpServer::Security::kStartTLS;
+    server.account = smtp.account.ToUTF8();
+    Quarn::unistring password = SmtpSessionPassword::Get(smtp.host, smtp.account);
+    server.password = password.ToUTF8();
+    Quarn::SecureClear(password);
+    const Mail::SendResult result = Mail::SendBySmtp(server, message);
+    volatile char* secret = server.password.data();
+    for (size_t i = 0; i < server.password.size(); ++i)
+        secret[i] = 0;
+    return result.error == Mail::SendError::kNone ? Quarn::DBError() : Quarn::DBError(kMailClientFailed);
+}
+
 } // namespace
 
 MailSystemKind GetMailSystemKind() {
@@ -68,6 +105,12 @@ void SendMailViaMAPI(Quarn::DBError& error, const Quarn::unistring& to, const Qu
                      const Quarn::unistring& bcc, const Quarn::unistring& subject, const Quarn::unistring& body,
                      const Quarn::unistring& attachmentPath, bool showDialog) {
     error = Quarn::DBError();
+    // With an SMTP server in the preferences the message goes there; without
+    // one, to the mail client of the profile.
+    if (const SmtpOptions smtp = SmtpOptions::Load(); !smtp.host.empty()) {
+        error = SendViaSmtp(smtp, ComposedMail{to, cc, bcc, subject, body, attachmentPath}, showDialog);
+        return;
+    }
     AnsiTexts texts;
     std::vector<MapiRecipDesc> recipients;
     const std::pair<const Quarn::unistring*, ULONG> classes[] = {{&to, MAPI_TO}, {&cc, MAPI_CC}, {&bcc, MAPI_BCC}};
@@ -158,6 +201,23 @@ std::string FirstBadAddress(const Mail::Message& message) {
 
 } // namespace
 
+bool ChooseAttachmentList(Quarn::unistring& path, const Quarn::UniversalPath& filePath) {
+    std::vector<Quarn::UniversalPath> paths;
+    if (!path.empty()) paths.push_back(Quarn::UniversalPath::FromPlatform(path));
+    if (CSpecifyFileDlog(paths, CSpecifyFileDlog::kSendMailStep, filePath).DoModal() != IDOK) return false;
+    if (paths.empty()) {
+        path.clear();
+        return true;
+    }
+    // The message carries one file: the first of the list, a relative one
+    // found beside the database file.
+    std::string chosen = paths.front().GetPlatformFormat();
+    if (!chosen.empty() && chosen.front() != '/' && filePath.IsLocal())
+        chosen = filePath.GetParent().GetPlatformFormat() + "/" + chosen;
+    path = Quarn::unistring::FromUTF8(chosen);
+    return true;
+}
+
 MailOptions& GetSessionMailOptions() {
     static MailOptions options;
     return options;
@@ -177,7 +237,10 @@ Quarn::DBError SendRecordMail(Quarn::OVWindowModel& window, MailOptions& options
             Quarn::unistring ignored;
             return evaluate(formula, ignored);
         };
-        if (RunSendMailDialog(options, check) != IDOK) return Quarn::DBError(Quarn::Error::kUserCancel);
+        if (RunSendMailDialog(options, check, [&window](Quarn::unistring& path) {
+                return ChooseAttachmentList(path, window.GetFileUser().GetPath());
+            }) != IDOK)
+            return Quarn::DBError(Quarn::Error::kUserCancel);
     }
     std::array<Quarn::unistring, MailOptions::kFieldCount> texts;
     for (int field = 0; field < MailOptions::kFieldCount; ++field)

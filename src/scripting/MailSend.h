@@ -3,6 +3,7 @@
 // Mail through the user's default mail client (Simple MAPI): the Send Mail step
 // and command, Send Link, and the commands that mail a file they wrote.
 
+#include "basekit/UniversalPath.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "ui/dialogs/MailDialogs.h"
@@ -19,7 +20,9 @@ constexpr int32_t kMailUserCancel = 1;
 /// The mail client failed or there is none.
 constexpr int32_t kMailClientFailed = -1;
 
-/// Hands one message to the default mail client. The recipient texts may each
+/// Sends one message straight to the SMTP server of the preferences when they
+/// name one (`showDialog`: the program's compose window first), else hands it
+/// to the default mail client. The recipient texts may each
 /// hold several addresses separated by ";" or ","; an attachment is sent when
 /// the path ends in a file name. `showDialog` lets the client show the message
 /// before it goes. The error is 0 once the client took the message, 1 when the
@@ -32,6 +35,11 @@ void SendMailViaMAPI(Quarn::DBError& error, const Quarn::unistring& to, const Qu
 namespace Quarn {
 class OVWindowModel;
 }
+
+/// The Specify File list of the Send Mail options' attachment (a platform
+/// path, in and out), relative lines starting beside the database file; false
+/// when cancelled.
+bool ChooseAttachmentList(Quarn::unistring& path, const Quarn::UniversalPath& filePath);
 
 /// The Send Mail command's options, kept while the program runs.
 MailOptions& GetSessionMailOptions();

@@ -1,5 +1,7 @@
 #include "scripting/ScriptRuntime.h"
 
+#include "scripting/COpenURLDlog.h"
+
 #include "app/MainLoop.h"
 #include "app/WindowList.h"
 #include "commands/CommandHandlers.h"
@@ -324,7 +326,8 @@ Quarn::DBError ScriptRuntime::DoInstallFile(Quarn::OVWindowModel&, Quarn::OVPlug
     return Quarn::DBError(kStepNotAvailable);
 }
 Quarn::DBError ScriptRuntime::DoInsertFromURLUI(Quarn::OVWindowModel&) {
-    return Quarn::DBError(kStepNotAvailable);
+    COpenURLDlog dialog(mInsertAddress, COpenURLDlog::kInsertFromURL);
+    return dialog.DoModal() == IDOK ? Quarn::DBError() : Quarn::DBError(Quarn::Error::kUserCancel);
 }
 Quarn::DBError ScriptRuntime::DoExecuteSQLUI(Quarn::OVWindowModel&) {
     return Quarn::DBError(kStepNotAvailable);

@@ -61,6 +61,7 @@ public:
     Quarn::DBError DoAskOpenFile(Quarn::OVWindowModel& window) override;
     Quarn::DBError DoChangePasswordUI(Quarn::OVWindowModel& window) override;
     Quarn::DBError DoInstallFile(Quarn::OVWindowModel& window, Quarn::OVPluginHelper* helper) override;
+    /// Edits the address Insert from URL is about to read (mInsertAddress).
     Quarn::DBError DoInsertFromURLUI(Quarn::OVWindowModel& window) override;
     Quarn::DBError DoExecuteSQLUI(Quarn::OVWindowModel& window) override;
 
@@ -142,6 +143,9 @@ public:
     Quarn::DBError DoSendDDEExecute(Quarn::OVWindowModel* window);
     Quarn::DBError DoDialPhone(Quarn::OVWindowModel* window);
     Quarn::DBError DoOpenURL(Quarn::OVWindowModel* window);
+    /// Reads an http or https address (calculation 0, shown for editing
+    /// unless the step has no dialog) into the step's field as text.
+    Quarn::DBError DoInsertFromURL(Quarn::OVWindowModel* window);
     Quarn::DBError DoPerformFindReplace(Quarn::OVWindowModel* window, bool& performed);
     /// The step's message with up to three buttons; the button pressed goes to
     /// the engine (SetLastMessageHit).
@@ -157,6 +161,8 @@ private:
     bool mPauseOnErrorFired{false};
     bool mKeystrokeTriggersEnabled{true};
     bool mSkipScriptRuntime{false};
+    /// The address Insert from URL reads, while its step runs.
+    Quarn::unistring mInsertAddress;
     Quarn::unistring mStepName;
     std::map<const Quarn::OVFileUser*, DebugLogin> mDebugLogins;
 };

@@ -316,6 +316,7 @@ constexpr StepRow kSteps[] = {
     {157, InstallPlugInFile},
     {158, FieldThenInsertFile<50302>},
     {159, FieldThenInsertFile<50301>},
+    {160, Handler<&ScriptRuntime::DoInsertFromURL>},
     {162, NotAvailable}, // Open from the hosted service: none is offered
     {163, NotAvailable},
     {165, ManageThemes},

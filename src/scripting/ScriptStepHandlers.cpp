@@ -15,6 +15,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
+#include "netkit/UrlFetch.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -42,8 +43,13 @@ Quarn::DBError NotAvailable() {
     return Quarn::DBError(kNotAvailable);
 }
 
-// Open URL's one calculation: the address.
+// Open URL's and Insert from URL's one calculation: the address.
 constexpr int32_t kAddressCalc = 0;
+// What Insert from URL reads at most, and for how long.
+constexpr int32_t kInsertTimeoutSeconds = 30;
+constexpr size_t kInsertMaxBytes = size_t(8) << 20;
+// The page could not be read (no connection, an error status, too large).
+constexpr int32_t kURLNotRead = 2009;
 /// Dial Phone's number.
 constexpr int32_t kNumberCalc = 0;
 
@@ -326,6 +332,38 @@ Quarn::DBError ScriptRuntime::DoOpenURL(Quarn::OVWindowModel*) {
     // An address nobody could open is as good as none given.
     return error.IsError() ? Quarn::DBError(kOptionsMissing) : Quarn::DBError();
 }
+Quarn::DBError ScriptRuntime::DoInsertFromURL(Quarn::OVWindowModel* window) {
+    const Quarn::ScriptStackElement* frame = GetCurrentStackFrame();
+    const Quarn::OVScript::Step* stored = frame && frame->script ? frame->script->GetStep(frame->index) : nullptr;
+    if (!window || !stored || stored->options.field.IsEmpty()) return Quarn::DBError(kOptionsMissing);
+    Quarn::DBData value;
+    if (const Quarn::DBError error = SolveCalculation(kAddressCalc, value); error.IsError()) return error;
+    mInsertAddress = value.GetAsText();
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    if (!step || !step->HasFlag(Quarn::ScriptStep::kNoDialog)) {
+        if (const Quarn::DBError error = DoInsertFromURLUI(*window); error.IsError()) return error;
+    }
+    const std::string address = mInsertAddress.ToUTF8();
+    mInsertAddress.clear();
+    if (address.empty()) return Quarn::DBError(kOptionsMissing);
+    // Only the web is read: a script's address never opens a file of this
+    // computer or another protocol, and a read is bounded in time and size.
+    Net::FetchLimits limits;
+    limits.timeoutSeconds = kInsertTimeoutSeconds;
+    limits.maxBytes = kInsertMaxBytes;
+    const Net::FetchResult fetched = Net::FetchURL(address, limits);
+    switch (fetched.error) {
+    case Net::FetchError::kNone: break;
+    case Net::FetchError::kBadAddress: return Quarn::DBError(kOptionsMissing);
+    default: return Quarn::DBError(kURLNotRead);
+    }
+    Quarn::DBData text;
+    // The page's bytes as UTF-8; a byte that is none stands as U+FFFD.
+    if (text.SetAsText(Quarn::unistring::FromUTF8(fetched.body), Quarn::DBData::kTypeText).IsError())
+        return Quarn::DBError(kURLNotRead);
+    return window->SetCurrentFieldData(InputFieldSpec(stored->options.field, *window), text);
+}
+
 Quarn::DBError ScriptRuntime::DoPerformFindReplace(Quarn::OVWindowModel*, bool& performed) {
     performed = false;
     return NotAvailable();

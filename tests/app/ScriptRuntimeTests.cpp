@@ -264,7 +264,9 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {131, {3, false}}, {132, {3, false}}, {139, {3, false}}, {142, {3, false}},
         {143, {kShowsSomething, true}}, {144, {3, true}}, {148, {3, false}},
         {149, {kShowsSomething, false}}, {152, {3, true}}, {157, {3, false}},
-        {158, {3, false}}, {159, {3, false}}, {162, {3, false}},
+        {158, {3, false}}, {159, {3, false}},
+        {160, {5, false}}, // Insert from URL without a step to read
+        {162, {3, false}},
         {163, {3, false}}, {165, {3, false}}, {166, {3, false}}, {170, {3, false}},
         {171, {3, false}}, {172, {3, false}}, {174, {0, false}}, {175, {3, false}},
         {181, {3, false}},

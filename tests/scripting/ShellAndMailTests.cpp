@@ -1,8 +1,10 @@
 // Shell requests, mail through the mail client, and Send Link.
 #include "DocWindowFixture.h"
+#include "SmtpSink.h"
 
 #include "basekit/UniversalPath.h"
 #include "commands/CommandController.h"
+#include "mailkit/MailMessage.h"
 #include "docwindow/OVDocWindow.h"
 #include "platkit/XScrap.h"
 #include "platkit/XSound.h"
@@ -11,12 +13,14 @@
 #include "scripting/ShellRequests.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/MailDialogs.h"
 #include "win/WinMapi.h"
 #include "win/WinProfile.h"
 #include "win/WinShellExecute.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -187,6 +191,65 @@ TEST_F(ShellAndMailTest, TheMailClientGetsTheMessageAsComposed) {
     EXPECT_TRUE(client.last->recipients.empty());
     EXPECT_EQ(client.last->body, "<null>");
     EXPECT_EQ(client.last->flags, MAPI_LOGON_UI);
+}
+
+TEST_F(ShellAndMailTest, WithAnSmtpServerSetTheMessageGoesThereAfterTheComposeWindow) {
+    SmtpSink sink;
+    ASSERT_TRUE(sink.IsRunning());
+    Testing::TemporaryFolder folder;
+    const std::string attachment = folder.Append("report.bin");
+    const std::string bytes("\x00\x01binary\xFF", 10);
+    std::ofstream(attachment, std::ios::binary) << bytes;
+    SmtpOptions smtp;
+    smtp.senderAddress = u"orvel@example.com";
+    smtp.host = u"127.0.0.1";
+    smtp.port = sink.Port();
+    smtp.security = SmtpOptions::kNoSecurity;
+    struct Case {
+        const char* name;
+        int port;                          // 0: the sink's
+        std::optional<Testing::Answer> composed; // none: no compose window
+        unistring subject;
+        int32_t error;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"typed in the compose window",
+         0,
+         Testing::Answer::Button(1).SetItem(CComposeMailDlog::kCcItem, u"c@example.com"),
+         u"Grüße aus Marrowby",
+         0,
+         true},
+        {"straight, without a window", 0, std::nullopt, u"Plain", 0, true},
+        {"cancelled in the compose window", 0, Testing::Answer::Button(2), u"Never", 1, false},
+        {"a line break in the subject", 0, std::nullopt, u"Hi\r\nBcc: all@example.com", -1, false},
+        {"the server down", 1, std::nullopt, u"Lost", -1, false},
+    };
+    int taken = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        smtp.port = c.port ? c.port : sink.Port();
+        smtp.Save();
+        if (c.composed) ScriptedUser::Queue(*c.composed);
+        const size_t from = Shown();
+        DBError error;
+        SendMailViaMAPI(error, u"a@example.com; b@example.com", {}, {}, c.subject, u"Body text",
+                        unistring::FromUTF8(attachment), c.composed.has_value());
+        EXPECT_EQ(error.GetError(), c.error);
+        EXPECT_EQ(Shown() - from, c.composed ? 1u : 0u);
+        if (c.composed) EXPECT_EQ(ScriptedUser::GetTranscript()[from].shown.id, int(CComposeMailDlog::kTemplate));
+        if (!c.delivered) continue;
+        const std::optional<std::string> mail = sink.Message(++taken);
+        ASSERT_TRUE(mail);
+        const std::string encodedSubject = "=?UTF-8?B?" + Mail::Base64(c.subject.ToUTF8()) + "?=";
+        for (const std::string& part : {std::string("a@example.com"), std::string("b@example.com"),
+                                        c.subject == u"Plain" ? std::string("Subject: Plain") : encodedSubject,
+                                        std::string("Body text"), std::string("report.bin"), Mail::Base64(bytes)})
+            EXPECT_NE(mail->find(part), std::string::npos) << part << " in " << *mail;
+        EXPECT_EQ(mail->find("c@example.com") != std::string::npos, c.composed.has_value());
+    }
+    EXPECT_FALSE(sink.Message(taken + 1, 0));
+    WriteProfileStringW(u"Mail", u"SMTPServer", u"");
 }
 
 TEST_F(ShellAndMailTest, ALinkKeepsEveryCharacterOfTheFileName) {

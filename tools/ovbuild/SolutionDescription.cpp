@@ -83,7 +83,7 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 38> kStepKinds{{
+constexpr std::array<StepKind, 39> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
@@ -129,6 +129,8 @@ constexpr std::array<StepKind, 38> kStepKinds{{
     {"Send DDE Execute", 64, StepParameter::kNone, "service topic command"},
     {"Dial Phone", 65, StepParameter::kNone, "calc"},
     {"Open URL", 111, StepParameter::kNone, "calc"},
+    // field= takes what the address (calc=) holds.
+    {"Insert from URL", 160, StepParameter::kNone, "field calc"},
 }};
 
 // The kinds of window New Window opens, as its style option numbers them.
@@ -608,10 +610,12 @@ public:
         if (l.HasFlag("exit") && kind->parameter != StepParameter::kRecord)
             return p.Report(l.origin, "only \"Go to Record/Request/Page\" takes exit");
         constexpr int16_t kSaveAsExcel = 143;
-        constexpr int16_t kSendEvent = 57, kSendExecute = 64, kDialPhone = 65, kOpenURL = 111;
-        if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL)
-            return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\" and \"Open URL\" "
-                                      "take nodialog");
+        constexpr int16_t kSendEvent = 57, kSendExecute = 64, kDialPhone = 65, kOpenURL = 111,
+                          kInsertFromURL = 160;
+        if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL &&
+            kind->id != kInsertFromURL)
+            return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\" and "
+                                      "\"Insert from URL\" take nodialog");
         if (hasFlag("nofieldnames") && kind->id != kSaveAsExcel)
             return p.Report(l.origin, "only \"Save Records as Excel\" takes nofieldnames");
         StepDef step;

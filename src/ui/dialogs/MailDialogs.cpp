@@ -71,8 +71,10 @@ void SmtpSessionPassword::Set(const Quarn::unistring& host, const Quarn::unistri
 
 // Send mail ------------------------------------------------------------------------------
 
-CSendMailDlog::CSendMailDlog(MailOptions& options, MailFormulaCheck check, CWnd* parent)
-    : COVDialog(kTemplate, nullptr, parent), mOptions(options), mEdited(options), mCheck(std::move(check)) {}
+CSendMailDlog::CSendMailDlog(MailOptions& options, MailFormulaCheck check, CWnd* parent,
+                             MailAttachmentChooser chooser)
+    : COVDialog(kTemplate, nullptr, parent), mOptions(options), mEdited(options), mCheck(std::move(check)),
+      mChooser(std::move(chooser)) {}
 
 BOOL CSendMailDlog::OnInitDialog() {
     const BOOL result = COVDialog::OnInitDialog();
@@ -99,6 +101,11 @@ BOOL CSendMailDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (id == kSmtpOptionsItem) {
             SmtpOptions smtp = SmtpOptions::Load();
             RunSMTPOptionsDialog(smtp);
+            return TRUE;
+        }
+        if (id == kChooseFileItem && mChooser) {
+            (void)mChooser(mEdited.attachmentPath);
+            ShowAttachment();
             return TRUE;
         }
         if (id == kChooseFileItem) {
@@ -139,6 +146,43 @@ void CSendMailDlog::OnOK() {
         edited.formulas[size_t(field)] = formula;
     }
     mOptions = edited;
+    COVDialog::OnOK();
+}
+
+// Compose ---------------------------------------------------------------------------------
+
+CComposeMailDlog::CComposeMailDlog(ComposedMail& mail, CWnd* parent)
+    : COVDialog(kTemplate, nullptr, parent), mMail(mail) {}
+
+BOOL CComposeMailDlog::OnInitDialog() {
+    const BOOL result = COVDialog::OnInitDialog();
+    SetDlgItemText(kToItem, mMail.to);
+    SetDlgItemText(kCcItem, mMail.cc);
+    SetDlgItemText(kBccItem, mMail.bcc);
+    SetDlgItemText(kSubjectItem, mMail.subject);
+    SetDlgItemText(kBodyItem, mMail.body);
+    const std::string path = mMail.attachmentPath.ToUTF8();
+    const size_t slash = path.find_last_of('/');
+    SetDlgItemText(kAttachmentItem, mMail.attachmentPath.empty()
+                                        ? std::u16string(u"(none)")
+                                        : std::u16string(Quarn::unistring::FromUTF8(path.substr(slash + 1))));
+    GotoDlgCtrl(kToItem);
+    return result;
+}
+
+void CComposeMailDlog::OnOK() {
+    constexpr const char16_t* kCaption = u"Send Mail";
+    ComposedMail edited = mMail;
+    edited.to = GetDlgItemText(kToItem);
+    edited.cc = GetDlgItemText(kCcItem);
+    edited.bcc = GetDlgItemText(kBccItem);
+    edited.subject = GetDlgItemText(kSubjectItem);
+    edited.body = GetDlgItemText(kBodyItem);
+    // A line break in an address or the subject would start a header of its own.
+    for (const int item : {kToItem, kCcItem, kBccItem, kSubjectItem})
+        if (!Mail::IsHeaderSafe(Quarn::unistring(GetDlgItemText(item)).ToUTF8()))
+            return Refuse(*this, item, u"Addresses and the subject may hold no line breaks.", kCaption);
+    mMail = edited;
     COVDialog::OnOK();
 }
 
@@ -198,8 +242,8 @@ void CSmtpOptionsDlog::OnOK() {
     COVDialog::OnOK();
 }
 
-int RunSendMailDialog(MailOptions& options, MailFormulaCheck check) {
-    CSendMailDlog dialog(options, std::move(check));
+int RunSendMailDialog(MailOptions& options, MailFormulaCheck check, MailAttachmentChooser chooser) {
+    CSendMailDlog dialog(options, std::move(check), nullptr, std::move(chooser));
     return dialog.DoModal();
 }
 

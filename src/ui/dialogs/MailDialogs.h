@@ -47,6 +47,9 @@ public:
 
 /// Checks a field's calculation; an error keeps the dialog open on that field.
 using MailFormulaCheck = std::function<Quarn::DBError(const Quarn::unistring& formula)>;
+/// Chooses the attachment (a platform path, in and out); false leaves it.
+/// None: a plain file chooser.
+using MailAttachmentChooser = std::function<bool(Quarn::unistring& path)>;
 
 class CSendMailDlog : public COVDialog {
 public:
@@ -67,7 +70,8 @@ public:
     static constexpr int kFieldItems[MailOptions::kFieldCount] = {kToItem, kCcItem, kBccItem, kSubjectItem,
                                                                    kMessageItem};
 
-    CSendMailDlog(MailOptions& options, MailFormulaCheck check, CWnd* parent = nullptr);
+    CSendMailDlog(MailOptions& options, MailFormulaCheck check, CWnd* parent = nullptr,
+                  MailAttachmentChooser chooser = {});
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
@@ -78,6 +82,7 @@ private:
     MailOptions& mOptions;
     MailOptions mEdited;
     MailFormulaCheck mCheck;
+    MailAttachmentChooser mChooser;
 };
 
 class CSmtpOptionsDlog : public COVDialog {
@@ -101,7 +106,38 @@ private:
     SmtpOptions& mOptions;
 };
 
+/// A message as written, before it goes: the program's own compose window for
+/// mail that goes straight to the SMTP server.
+struct ComposedMail {
+    Quarn::unistring to;
+    Quarn::unistring cc;
+    Quarn::unistring bcc;
+    Quarn::unistring subject;
+    Quarn::unistring body;
+    /// Shown by name only; the file cannot be changed here.
+    Quarn::unistring attachmentPath;
+};
+
+class CComposeMailDlog : public COVDialog {
+public:
+    static constexpr UINT kTemplate = 5812;
+    enum : int {
+        kToItem = 301,
+        kCcItem = 303,
+        kBccItem = 305,
+        kSubjectItem = 307,
+        kBodyItem = 309,
+        kAttachmentItem = 311,
+    };
+    explicit CComposeMailDlog(ComposedMail& mail, CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    ComposedMail& mMail;
+};
+
 /// The send-mail options dialog on the options, which change only on OK; 1 for OK.
-int RunSendMailDialog(MailOptions& options, MailFormulaCheck check);
+int RunSendMailDialog(MailOptions& options, MailFormulaCheck check, MailAttachmentChooser chooser = {});
 /// The SMTP options dialog; the options and the session's password change only on OK.
 int RunSMTPOptionsDialog(SmtpOptions& options);
