@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ovengine/OVImportManager.h"
+#include "ovengine/OVODBCConnProfile.h"
 
 #include <memory>
+#include <optional>
 
 namespace Quarn {
 class OVSession;
@@ -14,12 +16,20 @@ class OVImportTranslatorUIService : public Quarn::OVImportTranslatorService {
 public:
     explicit OVImportTranslatorUIService(Quarn::OVSession& session)
         : OVImportTranslatorService(&session), mSession(session) {}
+    /// An ODBC translator made by the service starts from this profile and,
+    /// without `asks`, asks nothing.
+    void SetODBCSource(const Quarn::OVODBCConnProfile& profile, bool asks) {
+        mODBCSource = profile;
+        mAsks = asks;
+    }
 
     bool AskFirstRowOption(const Quarn::unistring& sourceName, bool& firstRowIsData) override;
     std::unique_ptr<Quarn::OVImportTranslator> Construct(Quarn::QuadChar fileType) override;
 
 private:
     Quarn::OVSession& mSession;
+    std::optional<Quarn::OVODBCConnProfile> mODBCSource;
+    bool mAsks{true};
 };
 
 /// The program's side of an import: it asks for the source, runs the
@@ -27,6 +37,14 @@ private:
 class OVImportManagerUI : public Quarn::OVImportManager {
 public:
     using OVImportManager::OVImportManager;
+
+    /// The ODBC source a script step keeps: PerformImport(FTODBC) then reads
+    /// it. Without `asks` nothing is asked and no summary shown: the columns
+    /// go to the fields of their names in the window's table.
+    void SetStepSource(const Quarn::OVODBCConnProfile& profile, bool asks) {
+        mStepSource = profile;
+        mAsks = asks;
+    }
 
     /// The summary dialog's template.
     static constexpr int kSummaryDialog = 4120;
@@ -38,4 +56,8 @@ public:
                                     bool* optionTarget) override;
     void ShowImportSummary(const Quarn::unistring& logName, int64_t read, int64_t imported,
                            int64_t skipped) override;
+
+private:
+    std::optional<Quarn::OVODBCConnProfile> mStepSource;
+    bool mAsks{true};
 };
