@@ -541,4 +541,42 @@ TEST_F(ODBCDialogs, AddFileAddsThePathBelowThoseTyped) {
               (std::vector<unistring>{u"file:Typed", u"file:Other", UniversalPath::FromPlatform(away).GetUserEntryFormat()}));
 }
 
+// Both dialogs grow with their border: the list and the texts take the new
+// width, the list and the tables offered the new height, and OK goes to the
+// bottom-right corner.
+TEST_F(ODBCDialogs, TheDataSourceDialogsGrowWithTheirBorder) {
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    using E = CEditDataSourceDialogWin;
+    using M = CManageDataSourcesDlog;
+    M manage(refs, KTSerialKey<9>(KUnknown));
+    E editor(refs, KTSerialKey<9>(KUnknown));
+    const struct {
+        DialogWin* dialog;
+        int grows;    // wider and taller
+        int widens;   // wider only
+    } cases[] = {{&manage, M::kList, M::kList}, {&editor, E::kTables, E::kName}};
+    for (const auto& c : cases) {
+        Open(*c.dialog);
+        ASSERT_EQ(c.dialog->IsResizable(), 1u);
+        const auto rect = [&](int item) {
+            RECT r{};
+            ::GetWindowRect(c.dialog->GetDlgItem(item)->m_hWnd, &r);
+            return r;
+        };
+        const RECT grows = rect(c.grows), widens = rect(c.widens), ok = rect(IDOK);
+        RECT frame{};
+        c.dialog->GetWindowRect(&frame);
+        c.dialog->ResizeTo(frame.right - frame.left + 100, frame.bottom - frame.top + 60);
+        EXPECT_EQ(rect(c.grows).right - rect(c.grows).left, grows.right - grows.left + 100);
+        EXPECT_EQ(rect(c.grows).bottom - rect(c.grows).top, grows.bottom - grows.top + 60);
+        EXPECT_EQ(rect(c.widens).right - rect(c.widens).left, widens.right - widens.left + 100);
+        EXPECT_EQ(rect(IDOK).left, ok.left + 100);
+        EXPECT_EQ(rect(IDOK).top, ok.top + 60);
+        c.dialog->DestroyWindow();
+    }
+}
+
 } // namespace

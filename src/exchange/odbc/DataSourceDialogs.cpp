@@ -56,10 +56,10 @@ std::vector<unistring> PathLines(const unistring& text) {
 // The editor.
 
 CEditDataSourceDialogWin::CEditDataSourceDialogWin(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key)
-    : COVDialog(kTemplate), mCatalog(catalog), mKey(key) {}
+    : DialogWin(kTemplate), mCatalog(catalog), mKey(key) {}
 
 BOOL CEditDataSourceDialogWin::OnInitDialog() {
-    const BOOL result = COVDialog::OnInitDialog();
+    const BOOL result = DialogWin::OnInitDialog();
     // A new data source starts as one of files.
     DBFileRef::Kind kind = DBFileRef::kFiles;
     if (!(mKey == Quarn::KUnknown)) {
@@ -195,7 +195,7 @@ BOOL CEditDataSourceDialogWin::OnCommand(WPARAM wParam, LPARAM lParam) {
             break;
         }
     }
-    return COVDialog::OnCommand(wParam, lParam);
+    return DialogWin::OnCommand(wParam, lParam);
 }
 
 void CEditDataSourceDialogWin::OnOK() {
@@ -229,7 +229,7 @@ void CEditDataSourceDialogWin::OnOK() {
 // The manage dialog.
 
 CManageDataSourcesDlog::CManageDataSourcesDlog(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& selected)
-    : COVDialog(kTemplate), mCatalog(catalog), mSelected(selected) {}
+    : DialogWin(kTemplate), mCatalog(catalog), mSelected(selected) {}
 
 unistring CManageDataSourcesDlog::RowText(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key) {
     DBFileRef ref(catalog, key);
@@ -264,7 +264,7 @@ CManageDataSourcesDlog::~CManageDataSourcesDlog() {
 }
 
 BOOL CManageDataSourcesDlog::OnInitDialog() {
-    const BOOL result = COVDialog::OnInitDialog();
+    const BOOL result = DialogWin::OnInitDialog();
     // Every change made in the dialog is held in the catalog's transaction
     // until OK or Cancel.
     if (!mCatalog.IsOpen()) {
@@ -316,7 +316,7 @@ BOOL CManageDataSourcesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
         Fill(Quarn::KUnknown);
         return TRUE;
     }
-    return COVDialog::OnCommand(wParam, lParam);
+    return DialogWin::OnCommand(wParam, lParam);
 }
 
 void CManageDataSourcesDlog::OnOK() {
@@ -338,7 +338,7 @@ BOOL CManageDataSourcesDlog::PreTranslateMessage(MSG* pMsg) {
         SendMessage(WM_COMMAND, MAKEWPARAM(UINT(IDOK), BN_CLICKED), 0);
         return TRUE;
     }
-    return COVDialog::PreTranslateMessage(pMsg);
+    return DialogWin::PreTranslateMessage(pMsg);
 }
 
 void CManageDataSourcesDlog::OnCancel() {

@@ -7,7 +7,7 @@
 
 #include "basekit/unistring.h"
 #include "dbcore/KTKey.h"
-#include "ui/dialogs/COVDialog.h"
+#include "ui/dialogs/ModalDialogs.h"
 
 #include <vector>
 
@@ -18,7 +18,7 @@ class DBFileUser;
 
 /// The editor of one data source; a new one when the key is KUnknown. OK
 /// writes the reference in one commit; Cancel drops what was changed.
-class CEditDataSourceDialogWin : public COVDialog {
+class CEditDataSourceDialogWin : public DialogWin {
 public:
     static constexpr UINT kTemplate = 8234;
     enum : int {
@@ -55,7 +55,7 @@ private:
 
 /// The data sources of a file, with their type and details. What New, Edit
 /// and Delete change is held until OK keeps it all; Cancel drops it all.
-class CManageDataSourcesDlog : public COVDialog {
+class CManageDataSourcesDlog : public DialogWin {
 public:
     static constexpr UINT kTemplate = 8230;
     enum : int { kNew = 100, kEdit = 101, kDelete = 102, kList = 103 };
