@@ -579,4 +579,40 @@ TEST_F(ODBCDialogs, TheDataSourceDialogsGrowWithTheirBorder) {
     }
 }
 
+// A step performed without dialogs takes everything from its profile and
+// asks nothing; its query (a calculation's result, say) reaches the source
+// only when it is one SELECT statement.
+TEST_F(ODBCDialogs, AStepWithoutDialogsAsksNothingAndRunsOnlyOneSelect) {
+    const struct {
+        const char16_t* dataSource;
+        const char16_t* query;
+        int32_t error;
+        int64_t records;
+    } cases[] = {
+        {u"Test Orders", u"SELECT Customer, City FROM Orders WHERE City = 'Quillford'", 0, 2},
+        {u"Test Orders", u"DELETE FROM Orders", OVODBCError::kProhibited, 0},
+        {u"Test Orders", u"SELECT 1; DELETE FROM Orders", OVODBCError::kProhibited, 0},
+        {u"Test Orders", u"", OVODBCError::kNoStatement, 0},
+        {u"", u"SELECT Customer FROM Orders", DBError::kUserCancel, 0},
+    };
+    for (const auto& c : cases) {
+        ScriptedUser::Reset();
+        OVODBCConnProfile profile;
+        profile.SetDataSourceName(c.dataSource);
+        profile.SetUserName(u"reader");
+        profile.SetQuery(c.query);
+        OVImportODBCUI import(profile, true, false);
+        const DBError error = import.OpenTranslator(UniversalPath());
+        EXPECT_EQ(error.GetError(), c.error) << ToUTF8(c.query);
+        int64_t records = 0;
+        DelimitedRow row;
+        while (!error.IsError() && import.GetNextRecord(row) == OVImportTranslator::Next::kRecord)
+            ++records;
+        EXPECT_EQ(records, c.records) << ToUTF8(c.query);
+        import.CloseTranslator();
+        EXPECT_TRUE(ScriptedUser::GetTranscript().empty()) << Transcript();
+        EXPECT_EQ(sSource->Count("SELECT COUNT(*) FROM Orders"), 3);
+    }
+}
+
 } // namespace
