@@ -479,6 +479,19 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
     return Report(result);
 }
 
+DBError DoImportFromODBCStep(OVWindowModel* window, const Quarn::OVODBCConnProfile& profile, bool asks) {
+    if (!window) return DBError();
+    constexpr uint32_t kImportRecords = 50170;
+    if (DBError error = CheckPrivilege(window, GetCommandPrivilege(kImportRecords)); error.IsError())
+        return Report(error);
+    if (!IsCommandEnabled(window, kImportRecords, true)) return Report(DBError(kCommandNotAllowed));
+    if (!ExitActiveObjectForCommand(*window, kImportRecords)) return Report(DBError(kUserCancel));
+    if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
+    OVImportManagerUI importer(*window);
+    importer.SetStepSource(profile, asks);
+    return Report(importer.PerformImport(Quarn::OVTranslationData::FTODBC));
+}
+
 DBError DoManageValueListsCommand(OVWindowModel* window) {
     if (DBError error = CheckFullAccess(window); error.IsError()) return error;
     if (!ExitActiveObjectForCommand(*window, 49161)) return DBError();

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 namespace Quarn {
+class OVODBCConnProfile;
 class OVWindowModel;
 }
 
@@ -50,6 +51,11 @@ Quarn::DBError DoFindReplaceCommand(Quarn::OVWindowModel* window, uint32_t comma
 /// same afterwards (direction included).
 Quarn::DBError RunFindReplaceOperation(Quarn::OVWindowModel& window, uint32_t command);
 Quarn::DBError DoImportExportCommand(Quarn::OVWindowModel* window, uint32_t command);
+/// Import Records from the ODBC source a script step keeps (its query
+/// already worked out): with `asks` the chooser, sign-in, query and mapping
+/// dialogs start from it; without, the records go to the fields of the
+/// columns' names in the window's table and nothing is asked.
+Quarn::DBError DoImportFromODBCStep(Quarn::OVWindowModel* window, const Quarn::OVODBCConnProfile& profile, bool asks);
 Quarn::DBError DoManageThemesCommand(Quarn::OVWindowModel* window);
 /// Manage Value Lists on the window's file; the dialog reports its own failures.
 Quarn::DBError DoManageValueListsCommand(Quarn::OVWindowModel* window);

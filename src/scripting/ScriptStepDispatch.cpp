@@ -10,7 +10,9 @@
 #include "commands/DocWindowCommands.h"
 #include "commands/InsertFromIndex.h"
 #include "docwindow/OVDocWindow.h"
+#include "dbcore/DBData.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVODBCStepSource.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptStep.h"
 #include "scripting/ScriptRuntime.h"
@@ -106,6 +108,24 @@ DBError InsertFile(StepCall& call) {
 template <uint32_t command> DBError ImportExport(StepCall& call) {
     call.performed = true;
     return DoImportExportCommand(call.window, command);
+}
+
+// Import Records: a step that keeps an ODBC source imports from it (its
+// calculated query worked out first, and refused unless it is one SELECT
+// statement when it runs); any other asks for a source as the menu does.
+DBError ImportRecords(StepCall& call) {
+    Quarn::OVODBCConnProfile profile;
+    const Quarn::ScriptStepOptions* options = call.runtime.GetCurrentStepOptions();
+    if (!options || !Quarn::ODBCStepSource::Read(*options, profile)) return ImportExport<50170>(call);
+    call.performed = true;
+    if (profile.GetQueryKind() == Quarn::OVODBCConnProfile::kQueryCalculated) {
+        Quarn::DBData value;
+        if (DBError error = call.runtime.SolveCalculation(1, value); error.IsError()) return error;
+        profile.SetQuery(value.GetAsText());
+    }
+    const Quarn::ScriptStep* step = call.runtime.GetCurrentStep();
+    const bool asks = !(step && step->HasFlag(Quarn::ScriptStep::kNoDialog));
+    return DoImportFromODBCStep(call.window, profile, asks);
 }
 
 template <uint32_t command> DBError Preferences(StepCall& call) {
@@ -256,7 +276,7 @@ constexpr StepRow kSteps[] = {
     {32, OpenHelp},
     {33, OpenFile},
     {34, CloseFile},
-    {35, ImportExport<50170>},
+    {35, ImportRecords},
     {36, ImportExport<50167>},
     {37, Handler<&ScriptRuntime::DoSaveCopyAs>},
     {41, EnterPreviewMode},

@@ -101,3 +101,29 @@ TEST_F(OdbcImportRun, TheBuiltQueryImportsItsRowsIntoANewTable) {
 }
 
 } // namespace
+
+namespace {
+
+// The sample's script Import Orders: its step keeps the data source, the user
+// name and a calculated query, and asks nothing.
+TEST_F(OdbcImportRun, TheImportOrdersScriptImportsWithoutADialog) {
+    ASSERT_EQ(Play("odbc-step.txt"), 0);
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        ADD_FAILURE() << "shown: " << Testing::ScriptedUser::FormatLine(entry);
+    uint64_t count = 0;
+    while (ContactText(Copy(), u"Company", count + 1) != u"<no record>")
+        ++count;
+    // The new contacts come last, in the query's order.
+    const char16_t* customers[] = {u"Mira O'Dell", u"Ada Brennan", u"Lena Voss"};
+    ASSERT_GT(count, std::size(customers));
+    const uint64_t first = count - std::size(customers) + 1;
+    for (uint64_t i = 0; i < std::size(customers); ++i) {
+        EXPECT_EQ(ContactText(Copy(), u"Company", first + i), customers[i]) << i;
+        EXPECT_EQ(ContactText(Copy(), u"City", first + i), u"Quillford") << i;
+        EXPECT_EQ(ContactText(Copy(), u"Category", first + i), u"Customer") << i;
+    }
+    EXPECT_NE(ContactText(Copy(), u"Company", first - 1), u"Lena Voss");
+    EXPECT_TRUE(Picture("odbc-step.png"));
+}
+
+} // namespace

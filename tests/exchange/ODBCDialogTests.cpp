@@ -10,11 +10,18 @@
 #include "exchange/odbc/ODBCDialogs.h"
 #include "exchange/odbc/OVImportODBCUI.h"
 #include "exchange/odbc/SQLQueryBuilder.h"
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/KTEngine.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVODBCStepSource.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/OVSession.h"
 #include "ovengine/OVSimpleODBC.h"
 #include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -388,7 +395,9 @@ TEST_F(ODBCDialogs, TheDataSourceEditorKeepsWhatItsTypeNeeds) {
 
     // Through the dialogs: the chosen source names a new data source, made
     // unique beside "Test Orders"; only the ODBC panel is saved.
-    ScriptedUser::Queue(Answer::Button(E::kODBCType).SetItem(E::kPaths, u"file:Ignored"));
+    ScriptedUser::Queue(Answer::Button(E::kODBCType)
+                            .SetItem(E::kPaths, u"file:Ignored")
+                            .SetItem(E::kTables, u"Orders\r\n\r\n Order Lines "));
     ScriptedUser::Queue(Answer::Button(E::kSpecifyDsn));
     ScriptedUser::Queue(Answer::Button(1).SetItem(XSelectDsnDialog::kList, 0));
     ScriptedUser::Queue(Answer::Button(1));
@@ -400,6 +409,8 @@ TEST_F(ODBCDialogs, TheDataSourceEditorKeepsWhatItsTypeNeeds) {
     EXPECT_EQ(ref.GetDataSourceName(), u"Test Orders");
     EXPECT_TRUE(ref.GetPaths().empty());
     EXPECT_EQ(ref.GetAuthentication(), DBFileRef::kAskUser);
+    // The tables it offers, one a line, blank lines left out.
+    EXPECT_EQ(ref.GetTableFilter(), (std::vector<unistring>{u"Orders", u"Order Lines"}));
 
     // A name typed first is kept when a source is chosen after it.
     ScriptedUser::Reset();
@@ -413,6 +424,195 @@ TEST_F(ODBCDialogs, TheDataSourceEditorKeepsWhatItsTypeNeeds) {
     EXPECT_EQ(refs.GetMemberCount(), 3u);
     EXPECT_EQ(CManageDataSourcesDlog::RowText(refs, named.GetKey()), u"Mine\tODBC\tDSN: Test Orders");
     EXPECT_EQ(CManageDataSourcesDlog::RowText(refs, taken), u"Test Orders\tFiles\tPaths: file:Old");
+}
+
+// An Import Records step's ODBC source, stated through the chooser, the
+// sign-in and the definition dialog: the step keeps the source, the user
+// name and the query, never the password; a cancel anywhere leaves the step
+// as it was.
+TEST_F(ODBCDialogs, AStepsSourceIsStatedThroughItsDialogs) {
+    Testing::TemporaryFolder folder;
+    OVSession session;
+    DBError error;
+    RefCountedObjPtr<DBFileUser> created;
+    ASSERT_FALSE(session
+                     .CreateFileUser(error, created, UniversalPath::FromPlatform(folder.Append("Step.ovp12")),
+                                     DBAuthenticationInfo())
+                     .IsError());
+    auto* file = dynamic_cast<OVFileUser*>(created.get());
+    ASSERT_NE(file, nullptr);
+    using Q = CSpecifyODBCQueryDlogBase;
+    const std::vector<Answer> stated = {
+        Answer::Button(1).SetItem(XSelectDsnDialog::kList, 0),
+        Answer::Button(1).SetItem(XPasswordDialog::kUser, u"reader").SetItem(XPasswordDialog::kPassword, u"s;ecret"),
+        Answer::Button(1).SetItem(Q::kQuery, u"SELECT Customer FROM Orders"),
+    };
+    // Cancelled at each dialog in turn, then answered to the end.
+    for (size_t cancelAt = 0; cancelAt <= stated.size(); ++cancelAt) {
+        ScriptedUser::Reset();
+        for (size_t i = 0; i < stated.size() && i <= cancelAt; ++i)
+            ScriptedUser::Queue(i == cancelAt ? Answer::Button(IDCANCEL) : stated[i]);
+        ScriptStep step(35);
+        ScriptStepOptions options;
+        const DBError result = SpecifyImportSourceForStep(*file, step, options, 0x218);
+        if (cancelAt < stated.size()) {
+            EXPECT_EQ(result.GetError(), DBError::kUserCancel) << cancelAt << "\n" << Transcript();
+            EXPECT_TRUE(options.IsEmpty()) << cancelAt;
+            EXPECT_FALSE(step.HasFlag(ScriptStep::kOwnOptions)) << cancelAt;
+            continue;
+        }
+        ASSERT_FALSE(result.IsError()) << Transcript();
+        EXPECT_TRUE(step.HasFlag(ScriptStep::kOwnOptions));
+        OVODBCConnProfile profile;
+        ASSERT_TRUE(ODBCStepSource::Read(options, profile));
+        EXPECT_EQ(profile.GetDataSourceName(), u"Test Orders");
+        EXPECT_EQ(profile.GetUserNameW(), u"reader");
+        EXPECT_EQ(profile.GetQueryKind(), OVODBCConnProfile::kQueryText);
+        EXPECT_EQ(profile.GetQuery(), u"SELECT Customer FROM Orders");
+        EXPECT_TRUE(profile.GetPassword().empty());
+        for (const unistring& calc : options.calcs)
+            EXPECT_EQ(calc.find(u"ecret"), unistring::npos);
+        EXPECT_FALSE(ShowedText("ecret"));
+    }
+}
+
+// What the manage dialog changed is kept by its OK and dropped by its Cancel:
+// a data source made and one deleted in it.
+TEST_F(ODBCDialogs, TheManageDialogsCancelDropsItsChanges) {
+    using E = CEditDataSourceDialogWin;
+    using M = CManageDataSourcesDlog;
+    for (const int close : {IDOK, IDCANCEL}) {
+        Testing::TemporaryFolder folder;
+        KTFile file;
+        ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+        DBFileRefCatalog refs(file);
+        KTSerialKey<9> old;
+        ASSERT_FALSE(refs.CreateFileRef(u"Old", {u"file:Old"}, old).IsError());
+        ScriptedUser::Reset();
+        ScriptedUser::Queue(Answer::Button(M::kNew));
+        ScriptedUser::Queue(Answer::Button(1).SetItem(E::kName, u"Shared").SetItem(E::kPaths, u"file:Shared"));
+        ScriptedUser::Queue(Answer::Button(M::kDelete).SetItem(M::kList, 0));
+        ScriptedUser::Queue(Answer::Button(close));
+        M dialog(refs, KTSerialKey<9>(KUnknown));
+        EXPECT_EQ(dialog.DoModal(), close) << Transcript();
+        EXPECT_EQ(ScriptedUser::GetPendingCount(), 0u) << Transcript();
+        std::vector<unistring> names;
+        auto members = refs.MakeFileRefIterator(DBCatalog::kOrderCustom);
+        while (members->Next())
+            names.push_back(members->Current()->GetName());
+        EXPECT_EQ(names, close == IDOK ? std::vector<unistring>{u"Shared"} : std::vector<unistring>{u"Old"})
+            << close << "\n" << Transcript();
+        EXPECT_FALSE(refs.IsOpen());
+    }
+}
+
+// Add File... puts a chosen file below the paths typed: one beside the data
+// source's file by its name alone, without the program's extension, another
+// by its whole path; the first file's name names a new data source.
+TEST_F(ODBCDialogs, AddFileAddsThePathBelowThoseTyped) {
+    using E = CEditDataSourceDialogWin;
+    Testing::TemporaryFolder folder;
+    Testing::TemporaryFolder elsewhere;
+    const unistring extension = KTEngine::GetDefaultExtension();
+    KTEngine::SetDefaultExtension(u"ovp12");
+    struct Restore {
+        unistring extension;
+        ~Restore() { KTEngine::SetDefaultExtension(extension); }
+    } restore{extension};
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovp12"))).IsError());
+    DBFileRefCatalog refs(file);
+    const std::string away = elsewhere.Append("Away.ovp12");
+    std::ofstream(folder.Append("Other.OVP12")) << "x";
+    std::ofstream(away) << "x";
+    ScriptedUser::Queue(Answer::Button(E::kAddFile).SetItem(E::kPaths, u"file:Typed\r\n"));
+    ScriptedUser::Queue(Answer::Path(folder.Append("Other.OVP12")));
+    ScriptedUser::Queue(Answer::Button(E::kAddFile));
+    ScriptedUser::Queue(Answer::Path(away));
+    ScriptedUser::Queue(Answer::Button(E::kAddFile));
+    ScriptedUser::Queue(Answer::Button(IDCANCEL)); // the chooser: nothing is added
+    ScriptedUser::Queue(Answer::Button(1));
+    E editor(refs, KTSerialKey<9>(KUnknown));
+    ASSERT_EQ(editor.DoModal(), IDOK) << Transcript();
+    EXPECT_EQ(ScriptedUser::GetPendingCount(), 0u);
+    DBFileReference ref(refs, editor.GetKey());
+    EXPECT_EQ(ref.GetName(), u"Other");
+    EXPECT_EQ(ref.GetPaths(),
+              (std::vector<unistring>{u"file:Typed", u"file:Other", UniversalPath::FromPlatform(away).GetUserEntryFormat()}));
+}
+
+// Both dialogs grow with their border: the list and the texts take the new
+// width, the list and the tables offered the new height, and OK goes to the
+// bottom-right corner.
+TEST_F(ODBCDialogs, TheDataSourceDialogsGrowWithTheirBorder) {
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    using E = CEditDataSourceDialogWin;
+    using M = CManageDataSourcesDlog;
+    M manage(refs, KTSerialKey<9>(KUnknown));
+    E editor(refs, KTSerialKey<9>(KUnknown));
+    const struct {
+        DialogWin* dialog;
+        int grows;    // wider and taller
+        int widens;   // wider only
+    } cases[] = {{&manage, M::kList, M::kList}, {&editor, E::kTables, E::kName}};
+    for (const auto& c : cases) {
+        Open(*c.dialog);
+        ASSERT_EQ(c.dialog->IsResizable(), 1u);
+        const auto rect = [&](int item) {
+            RECT r{};
+            ::GetWindowRect(c.dialog->GetDlgItem(item)->m_hWnd, &r);
+            return r;
+        };
+        const RECT grows = rect(c.grows), widens = rect(c.widens), ok = rect(IDOK);
+        RECT frame{};
+        c.dialog->GetWindowRect(&frame);
+        c.dialog->ResizeTo(frame.right - frame.left + 100, frame.bottom - frame.top + 60);
+        EXPECT_EQ(rect(c.grows).right - rect(c.grows).left, grows.right - grows.left + 100);
+        EXPECT_EQ(rect(c.grows).bottom - rect(c.grows).top, grows.bottom - grows.top + 60);
+        EXPECT_EQ(rect(c.widens).right - rect(c.widens).left, widens.right - widens.left + 100);
+        EXPECT_EQ(rect(IDOK).left, ok.left + 100);
+        EXPECT_EQ(rect(IDOK).top, ok.top + 60);
+        c.dialog->DestroyWindow();
+    }
+}
+
+// A step performed without dialogs takes everything from its profile and
+// asks nothing; its query (a calculation's result, say) reaches the source
+// only when it is one SELECT statement.
+TEST_F(ODBCDialogs, AStepWithoutDialogsAsksNothingAndRunsOnlyOneSelect) {
+    const struct {
+        const char16_t* dataSource;
+        const char16_t* query;
+        int32_t error;
+        int64_t records;
+    } cases[] = {
+        {u"Test Orders", u"SELECT Customer, City FROM Orders WHERE City = 'Quillford'", 0, 2},
+        {u"Test Orders", u"DELETE FROM Orders", OVODBCError::kProhibited, 0},
+        {u"Test Orders", u"SELECT 1; DELETE FROM Orders", OVODBCError::kProhibited, 0},
+        {u"Test Orders", u"", OVODBCError::kNoStatement, 0},
+        {u"", u"SELECT Customer FROM Orders", DBError::kUserCancel, 0},
+    };
+    for (const auto& c : cases) {
+        ScriptedUser::Reset();
+        OVODBCConnProfile profile;
+        profile.SetDataSourceName(c.dataSource);
+        profile.SetUserName(u"reader");
+        profile.SetQuery(c.query);
+        OVImportODBCUI import(profile, true, false);
+        const DBError error = import.OpenTranslator(UniversalPath());
+        EXPECT_EQ(error.GetError(), c.error) << ToUTF8(c.query);
+        int64_t records = 0;
+        DelimitedRow row;
+        while (!error.IsError() && import.GetNextRecord(row) == OVImportTranslator::Next::kRecord)
+            ++records;
+        EXPECT_EQ(records, c.records) << ToUTF8(c.query);
+        import.CloseTranslator();
+        EXPECT_TRUE(ScriptedUser::GetTranscript().empty()) << Transcript();
+        EXPECT_EQ(sSource->Count("SELECT COUNT(*) FROM Orders"), 3);
+    }
 }
 
 } // namespace

@@ -251,6 +251,13 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:15: style= is document, card"},
         {"    step \"Go to Layout\" Card", "    step \"Show All Records\" style=card",
          "sol.txt:15: the step \"Show All Records\" takes no style="},
+        {"    step \"Go to Layout\" Card", "    step \"Import Records\" odbc=Orders",
+         "sol.txt:15: the step \"Import Records\" needs odbc= and one of query= and querycalc="},
+        {"    step \"Go to Layout\" Card", "    step \"Import Records\" odbc=Orders query=x querycalc=y",
+         "sol.txt:15: the step \"Import Records\" needs odbc= and one of query= and querycalc="},
+        {"    step \"Go to Layout\" Card", "    step \"Show All Records\" nodialog",
+         "sol.txt:15: only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\" and \"Import Records\" "
+         "take nodialog"},
         {"records People file=people.csv", "records People file=../people.csv",
          "sol.txt:17: file= takes a file name"},
         {"occurrence People table=People", "occurrence People table=Persons",

@@ -4,6 +4,7 @@
 #include "basekit/unistring.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/OVODBCStepSource.h"
 #include "ovengine/ScriptStep.h"
 #include "ovengine/ThemeDef.h"
 
@@ -83,7 +84,7 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 39> kStepKinds{{
+constexpr std::array<StepKind, 40> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
@@ -131,6 +132,10 @@ constexpr std::array<StepKind, 39> kStepKinds{{
     {"Open URL", 111, StepParameter::kNone, "calc"},
     // field= takes what the address (calc=) holds.
     {"Insert from URL", 160, StepParameter::kNone, "field calc"},
+    // odbc= names the ODBC data source to import from, user= the user name
+    // that signs in, query= the SQL text or querycalc= the calculation that
+    // makes it.
+    {"Import Records", 35, StepParameter::kNone, "odbc user query querycalc"},
 }};
 
 // The kinds of window New Window opens, as its style option numbers them.
@@ -611,11 +616,11 @@ public:
             return p.Report(l.origin, "only \"Go to Record/Request/Page\" takes exit");
         constexpr int16_t kSaveAsExcel = 143;
         constexpr int16_t kSendEvent = 57, kSendExecute = 64, kDialPhone = 65, kOpenURL = 111,
-                          kInsertFromURL = 160;
+                          kInsertFromURL = 160, kImportRecords = 35;
         if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL &&
-            kind->id != kInsertFromURL)
-            return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\" and "
-                                      "\"Insert from URL\" take nodialog");
+            kind->id != kInsertFromURL && kind->id != kImportRecords)
+            return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\", "
+                                      "\"Insert from URL\" and \"Import Records\" take nodialog");
         if (hasFlag("nofieldnames") && kind->id != kSaveAsExcel)
             return p.Report(l.origin, "only \"Save Records as Excel\" takes nofieldnames");
         StepDef step;
@@ -677,6 +682,18 @@ public:
                 start = end + 1;
             }
         };
+        if (kind->id == kImportRecords) {
+            // The ODBC source the step keeps with its own options.
+            if (!l.HasAttribute("odbc") || l.HasAttribute("query") == l.HasAttribute("querycalc"))
+                return p.Report(l.origin, "the step \"Import Records\" needs odbc= and one of query= and querycalc=");
+            step.variable = l.Attribute("odbc");
+            const bool calculated = l.HasAttribute("querycalc");
+            step.calcs.push_back({1, l.Attribute(calculated ? "querycalc" : "query")});
+            step.calcs.push_back({2, l.HasAttribute("user") ? l.Attribute("user") : std::string()});
+            step.values = {{Quarn::ODBCStepSource::kSourceValue, 1},
+                           {Quarn::ODBCStepSource::kQueryKindValue, calculated ? 1 : 0}};
+            step.flags |= Quarn::ScriptStep::kOwnOptions;
+        }
         if (l.HasAttribute("message")) step.calcs.push_back({1, l.Attribute("message")});
         if (l.HasAttribute("button")) step.calcs.push_back({5, l.Attribute("button")});
         if (l.HasAttribute("second")) step.calcs.push_back({6, l.Attribute("second")});
@@ -1287,9 +1304,11 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "[find=<field>:<criterion>;...] [sort=<field>[:descending];...] [message=<calculation>] "
      "[button=<calculation>] [file=<path>;...] [print=browsed|current|blank] [style=document|card] [exit] "
      "[nodialog] [nofieldnames] [service=<calculation>] [topic=<calculation>] [command=<calculation>] "
-     "[second=<calculation>] [input=<field>;...] [password=<field>;...] [commit=<button>;...]",
+     "[second=<calculation>] [input=<field>;...] [password=<field>;...] [commit=<button>;...] "
+     "[odbc=<data source> [user=<name>] query=<SQL>|querycalc=<calculation>]",
      Block::kScript, 1, 2, "", "exit nodialog nofieldnames", &Parser::OnStep,
-     "calc name field find sort message button file print style service topic command second input password commit"},
+     "calc name field find sort message button file print style service topic command second input password commit "
+     "odbc user query querycalc"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width> [ruler]", Block::kNone, 1,
      1, "occurrence view width", "ruler", &Parser::OnLayout},
     {"part",

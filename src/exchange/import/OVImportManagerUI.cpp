@@ -56,12 +56,14 @@ bool OVImportTranslatorUIService::AskFirstRowOption(const unistring& sourceName,
 std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construct(Quarn::QuadChar fileType) {
     (void)mSession;
     // An ODBC data source asks the user for the source, the sign-in and the query.
-    if (fileType == Quarn::OVTranslationData::FTODBC) return std::make_unique<OVImportODBCUI>();
+    if (fileType == Quarn::OVTranslationData::FTODBC)
+        return mODBCSource ? std::make_unique<OVImportODBCUI>(*mODBCSource, true, mAsks)
+                           : std::make_unique<OVImportODBCUI>();
     return OVImportTranslatorService::Construct(fileType);
 }
 
 DBError OVImportManagerUI::RunMappingDialog() {
-    if (mUnattended) return DBError();
+    if (mUnattended || !mAsks) return DBError();
     OVImportMapDialog dialog(*this, false);
     return dialog.DoModal() == IDOK ? DBError() : DBError(DBError::kUserCancel);
 }
@@ -98,13 +100,22 @@ DBError OVImportManagerUI::CreateNewTargetTable(Quarn::KTSerialKey<9>& tableAlia
 }
 
 std::unique_ptr<Quarn::OVImportTranslatorService> OVImportManagerUI::CreateTranslatorService() {
-    if (mUnattended) return std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession(), *mUnattended);
-    return std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession());
+    auto service = mUnattended
+                       ? std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession(), *mUnattended)
+                       : std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession());
+    if (mStepSource) service->SetODBCSource(*mStepSource, mAsks);
+    return service;
 }
 
 DBError OVImportManagerUI::ChooseSourceFile(Quarn::UniversalPath& path, Quarn::QuadChar& type, bool& chosen,
                                             bool* optionTarget) {
     chosen = false;
+    if (mStepSource) {
+        // The step names its source: nothing is chosen.
+        type = Quarn::OVTranslationData::FTODBC;
+        chosen = true;
+        return DBError();
+    }
     const ScriptRuntime* runtime = GetScriptRuntime();
     const bool inScript = runtime && runtime->GetStepID() != 0;
     bool isNewFile = false;
@@ -120,7 +131,7 @@ DBError OVImportManagerUI::ChooseSourceFile(Quarn::UniversalPath& path, Quarn::Q
 void OVImportManagerUI::ShowImportSummary(const unistring& logName, int64_t read, int64_t imported,
                                           int64_t skipped) {
     if (auto* doc = dynamic_cast<OVDocWindow*>(&GetWindowModel())) doc->UpdateViewsNow(true);
-    if (mUnattended) return;
+    if (mUnattended || !mAsks) return;
     CImportSummaryDlog dialog(logName, read, imported, skipped);
     (void)dialog.DoModal();
 }

@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "ovengine/OVImportManager.h"
+#include "ovengine/OVODBCConnProfile.h"
 
 #include <memory>
 #include <optional>
@@ -20,6 +21,12 @@ public:
     /// The first-row answer given in advance (a script step's): nobody is asked.
     OVImportTranslatorUIService(Quarn::OVSession& session, bool firstRowHoldsNames)
         : OVImportTranslatorService(&session), mSession(session), mFirstRowHoldsNames(firstRowHoldsNames) {}
+    /// An ODBC translator made by the service starts from this profile and,
+    /// without `asks`, asks nothing.
+    void SetODBCSource(const Quarn::OVODBCConnProfile& profile, bool asks) {
+        mODBCSource = profile;
+        mAsks = asks;
+    }
 
     bool AskFirstRowOption(const Quarn::unistring& sourceName, bool& firstRowIsData) override;
     std::unique_ptr<Quarn::OVImportTranslator> Construct(Quarn::QuadChar fileType) override;
@@ -27,6 +34,8 @@ public:
 private:
     Quarn::OVSession& mSession;
     std::optional<bool> mFirstRowHoldsNames;
+    std::optional<Quarn::OVODBCConnProfile> mODBCSource;
+    bool mAsks{true};
 };
 
 /// The program's side of an import: it asks for the source, runs the
@@ -34,6 +43,14 @@ private:
 class OVImportManagerUI : public Quarn::OVImportManager {
 public:
     using OVImportManager::OVImportManager;
+
+    /// The ODBC source a script step keeps: PerformImport(FTODBC) then reads
+    /// it. Without `asks` nothing is asked and no summary shown: the columns
+    /// go to the fields of their names in the window's table.
+    void SetStepSource(const Quarn::OVODBCConnProfile& profile, bool asks) {
+        mStepSource = profile;
+        mAsks = asks;
+    }
 
     /// The summary dialog's template.
     static constexpr int kSummaryDialog = 4120;
@@ -68,7 +85,7 @@ public:
     static Quarn::DBError FitHeaderToButton(Quarn::OVLayout& layout, const Quarn::CoordRect& button);
     /// The option value of an Import Records step that says its source's
     /// first row names the fields.
-    static constexpr uint16_t kFirstRowNamesOption = 1;
+    static constexpr uint16_t kFirstRowNamesOption = 3;
     /// Field option of a field made from a linked source.
     static constexpr uint32_t kLinkedFieldOption = 0x100;
 
@@ -87,4 +104,6 @@ private:
 
     Quarn::OVImportLinkToInfo mLink;
     std::optional<bool> mUnattended;
+    std::optional<Quarn::OVODBCConnProfile> mStepSource;
+    bool mAsks{true};
 };

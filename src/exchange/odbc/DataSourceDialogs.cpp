@@ -5,10 +5,15 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileRefCatalog.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/KTEngine.h"
+#include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
+#include "files/FileDialogs.h"
+#include "ovengine/OVTranslationData.h"
 #include "exchange/odbc/ODBCDialogs.h"
 #include "ovengine/OVSimpleODBC.h"
 #include "platkit/XResource.h"
+#include "win/WinUserExtras.h"
 #include "ui/dialogs/ErrorReporting.h"
 
 #include <algorithm>
@@ -51,10 +56,10 @@ std::vector<unistring> PathLines(const unistring& text) {
 // The editor.
 
 CEditDataSourceDialogWin::CEditDataSourceDialogWin(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key)
-    : COVDialog(kTemplate), mCatalog(catalog), mKey(key) {}
+    : DialogWin(kTemplate), mCatalog(catalog), mKey(key) {}
 
 BOOL CEditDataSourceDialogWin::OnInitDialog() {
-    const BOOL result = COVDialog::OnInitDialog();
+    const BOOL result = DialogWin::OnInitDialog();
     // A new data source starts as one of files.
     DBFileRef::Kind kind = DBFileRef::kFiles;
     if (!(mKey == Quarn::KUnknown)) {
@@ -67,6 +72,10 @@ BOOL CEditDataSourceDialogWin::OnInitDialog() {
         SetCtlText(kPaths, paths);
         SetCtlText(kDsn, ref.GetDataSourceName());
         SetCtlText(kUser, ref.GetUserNameW());
+        unistring tables;
+        for (const unistring& table : ref.GetTableFilter())
+            tables += (tables.empty() ? u"" : u"\r\n") + table;
+        SetCtlText(kTables, tables);
         CheckDlgButton(ref.GetAuthentication() == DBFileRef::kStoredUser ? kStoredUser : kAskUser, BST_CHECKED);
     } else {
         CheckDlgButton(kAskUser, BST_CHECKED);
@@ -88,9 +97,9 @@ void CEditDataSourceDialogWin::ShowPanel() {
     // What was typed into either panel stays while the type changes; OK
     // keeps the chosen type's only.
     const int type = ChosenType();
-    for (int item : {kPathsLabel, kPaths})
+    for (int item : {kPathsLabel, kAddFile, kPaths})
         ShowCtl(item, type == DBFileRef::kFiles);
-    for (int item : {kDsnLabel, kDsn, kSpecifyDsn, kAskUser, kStoredUser, kUserLabel, kUser})
+    for (int item : {kDsnLabel, kDsn, kSpecifyDsn, kAskUser, kStoredUser, kUserLabel, kUser, kTablesLabel, kTables})
         ShowCtl(item, type == DBFileRef::kODBC);
     EnableCtl(kUser, IsDlgButtonChecked(kStoredUser) == BST_CHECKED);
     UpdateOK();
@@ -111,6 +120,39 @@ void CEditDataSourceDialogWin::SuggestName(const unistring& name) {
     if (mCatalog.CheckName(unique, mKey).IsError()) unique = mCatalog.MakeUniqueName(unique, mKey, kMaxNameLength);
     SetCtlText(kName, unique);
     SetCtlFocus(kName);
+    UpdateOK();
+}
+
+void CEditDataSourceDialogWin::AddFile() {
+    // One database file of the program; nothing changes when none is chosen.
+    constexpr uint32_t kOneDatabaseFile = 0x84;
+    Quarn::UniversalPath path;
+    Quarn::QuadChar type = Quarn::OVTranslationData::FTOVPro;
+    bool isNewFile = false;
+    if (!ChooseFileToOpen(path, type, isNewFile, kOneDatabaseFile, 0, {}) || path.IsEmpty()) return;
+    unistring entry = path.GetUserEntryFormat();
+    unistring suggestion = path.GetBaseName();
+    // A file beside this one is named by its name alone, so that the two
+    // can move together; the program's own extension is left out.
+    const Quarn::UniversalPath& own = mCatalog.GetFile().GetPath();
+    if (path.IsLocal() && !own.IsEmpty() && path.GetParent() == own.GetParent()) {
+        unistring name = path.GetName();
+        unistring extension = Quarn::KTEngine::GetDefaultExtension();
+        if (!extension.empty() && extension[0] != u'.') extension = u"." + extension;
+        if (!extension.empty() && name.size() > extension.size() &&
+            Quarn::FoldCase(name.substr(name.size() - extension.size())) == Quarn::FoldCase(extension))
+            name.resize(name.size() - extension.size());
+        entry = u"file:" + name;
+    }
+    unistring text = Trimmed(GetCtlText(kPaths));
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
+    const size_t start = text.empty() ? 0 : text.size() + 2;
+    if (!text.empty()) text += u"\r\n";
+    text += entry;
+    SetCtlText(kPaths, text);
+    if (CWnd* paths = GetDlgItem(kPaths)) paths->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(text.size()));
+    SuggestName(suggestion);
+    SetCtlFocus(kPaths);
     UpdateOK();
 }
 
@@ -135,6 +177,9 @@ BOOL CEditDataSourceDialogWin::OnCommand(WPARAM wParam, LPARAM lParam) {
             CheckDlgButton(id == kAskUser ? kStoredUser : kAskUser, BST_UNCHECKED);
             ShowPanel();
             return TRUE;
+        case kAddFile:
+            AddFile();
+            return TRUE;
         case kSpecifyDsn: {
             Quarn::OVSimpleODBC connection;
             unistring dataSource = GetCtlText(kDsn);
@@ -150,7 +195,7 @@ BOOL CEditDataSourceDialogWin::OnCommand(WPARAM wParam, LPARAM lParam) {
             break;
         }
     }
-    return COVDialog::OnCommand(wParam, lParam);
+    return DialogWin::OnCommand(wParam, lParam);
 }
 
 void CEditDataSourceDialogWin::OnOK() {
@@ -168,6 +213,7 @@ void CEditDataSourceDialogWin::OnOK() {
         if (!error.IsError()) error = ref.SetAuthentication(stored ? DBFileRef::kStoredUser : DBFileRef::kAskUser);
         // The user name only: no password is ever kept in the file.
         if (!error.IsError()) error = ref.SetUserName(stored ? Trimmed(GetCtlText(kUser)) : unistring());
+        if (!error.IsError()) error = ref.SetTableFilter(PathLines(GetCtlText(kTables).substr(0, kMaxPathsLength)));
     }
     if (!error.IsError()) error = ref.Commit();
     if (error.IsError()) {
@@ -183,7 +229,7 @@ void CEditDataSourceDialogWin::OnOK() {
 // The manage dialog.
 
 CManageDataSourcesDlog::CManageDataSourcesDlog(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& selected)
-    : COVDialog(kTemplate), mCatalog(catalog), mSelected(selected) {}
+    : DialogWin(kTemplate), mCatalog(catalog), mSelected(selected) {}
 
 unistring CManageDataSourcesDlog::RowText(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key) {
     DBFileRef ref(catalog, key);
@@ -213,8 +259,22 @@ void CManageDataSourcesDlog::Fill(const Quarn::KTAbstractKey& select) {
     UpdateButtons();
 }
 
+CManageDataSourcesDlog::~CManageDataSourcesDlog() {
+    if (mOpened) mCatalog.Revert();
+}
+
 BOOL CManageDataSourcesDlog::OnInitDialog() {
-    const BOOL result = COVDialog::OnInitDialog();
+    const BOOL result = DialogWin::OnInitDialog();
+    // Every change made in the dialog is held in the catalog's transaction
+    // until OK or Cancel.
+    if (!mCatalog.IsOpen()) {
+        if (DBError error = mCatalog.Open(); error.IsError()) {
+            ReportError(error);
+            EndDialog(IDCANCEL);
+            return result;
+        }
+        mOpened = true;
+    }
     Fill(mSelected);
     GotoDlgCtrl(kList);
     return result;
@@ -256,16 +316,35 @@ BOOL CManageDataSourcesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
         Fill(Quarn::KUnknown);
         return TRUE;
     }
-    return COVDialog::OnCommand(wParam, lParam);
+    return DialogWin::OnCommand(wParam, lParam);
 }
 
 void CManageDataSourcesDlog::OnOK() {
     TakeSelected();
+    if (mOpened) {
+        // A failed commit keeps the dialog and its changes.
+        if (DBError error = mCatalog.Commit(); error.IsError()) {
+            ReportError(error);
+            return;
+        }
+        mOpened = false;
+    }
     EndDialog(IDOK);
+}
+
+BOOL CManageDataSourcesDlog::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == WPARAM(VK_RETURN) &&
+        (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(UINT(IDOK), BN_CLICKED), 0);
+        return TRUE;
+    }
+    return DialogWin::PreTranslateMessage(pMsg);
 }
 
 void CManageDataSourcesDlog::OnCancel() {
     TakeSelected();
+    if (mOpened) mCatalog.Revert();
+    mOpened = false;
     EndDialog(IDCANCEL);
 }
 

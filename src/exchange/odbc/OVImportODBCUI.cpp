@@ -4,18 +4,29 @@
 #include "dbcore/DBError.h"
 #include "exchange/odbc/ODBCDialogs.h"
 #include "exchange/odbc/SQLQueryBuilder.h"
+#include "ovengine/OVODBCStepSource.h"
+#include "ovengine/ScriptStep.h"
 
 using Quarn::DBError;
 using Quarn::OVODBCConnProfile;
 using Quarn::unistring;
 
 bool OVImportODBCUI::ChooseDataSource(unistring& dataSource, Quarn::OVSimpleODBC& connection) {
+    if (!mAsks) return !dataSource.empty();
     XSelectDsnDialog dialog(connection, dataSource, mChooseText, nullptr, true);
     return dialog.DoModal() == IDOK;
 }
 
 bool OVImportODBCUI::AskSignIn(bool force, const unistring& dataSource, OVODBCConnProfile& profile, bool& remember,
                                unistring& user, unistring& password) {
+    if (!mAsks) {
+        // No password is kept for a step; a source that needs one refuses
+        // the connection, and that error is the step's.
+        user = profile.GetUserNameW();
+        Quarn::SecureClear(password);
+        remember = false;
+        return true;
+    }
     const uint32_t flags = profile.GetFlags();
     const bool mayChange =
         force || (flags & (OVODBCConnProfile::kRememberSignIn | OVODBCConnProfile::kStepSource)) != 0;
@@ -30,6 +41,12 @@ bool OVImportODBCUI::AskSignIn(bool force, const unistring& dataSource, OVODBCCo
 }
 
 bool OVImportODBCUI::SpecifyQuery(DBError& error) {
+    if (!mAsks) {
+        // The query goes to the source as it stands; anything but one SELECT
+        // statement is refused when it runs.
+        if (GetProfile().GetQuery().empty()) error = DBError(Quarn::OVODBCError::kNoStatement);
+        return !error.IsError();
+    }
     CSpecifyODBCQueryDlogExecution dialog(*this);
     return dialog.RunModal(error) == IDOK;
 }
@@ -43,4 +60,36 @@ bool OVImportODBCUI::RunQueryBuilder(const unistring& dataSource, unistring& sta
                                      Quarn::OVSimpleODBC& connection, bool testOnOK) {
     SQLQueryProSheet sheet(dataSource, statement, connection, testOnOK);
     return sheet.DoModal() == IDOK;
+}
+
+DBError SpecifyImportSourceForStep(Quarn::OVFileUser& file, Quarn::ScriptStep& step,
+                                   Quarn::ScriptStepOptions& options, uint32_t profileFlags) {
+    OVODBCConnProfile profile;
+    (void)Quarn::ODBCStepSource::Read(options, profile);
+    profile.SetFlags(profileFlags | OVODBCConnProfile::kStepSource, 0);
+    OVImportODBCUI import(std::move(profile));
+    OVODBCConnProfile& stated = import.GetProfile();
+    unistring dataSource = stated.GetDataSourceName();
+    if (!import.ChooseDataSource(dataSource, import.GetConnection())) return DBError(DBError::kUserCancel);
+    if (dataSource != stated.GetDataSourceName()) stated.SetUserName({});
+    stated.SetDataSourceName(dataSource);
+    bool remember = false;
+    unistring user;
+    unistring password;
+    const bool signedIn = import.AskSignIn(true, dataSource, stated, remember, user, password);
+    if (!signedIn) {
+        Quarn::SecureClear(password);
+        return DBError(DBError::kUserCancel);
+    }
+    stated.SetUserName(user);
+    stated.SetPassword(password);
+    Quarn::SecureClear(password);
+    // The query dialog's builder and its check of the query need the source.
+    if (DBError error = import.Connect(); error.IsError()) return error;
+    DBError error;
+    if (!import.SpecifyImportSourceForStep(file, error)) return error.IsError() ? error : DBError(DBError::kUserCancel);
+    import.GetConnection().Disconnect(true);
+    Quarn::ODBCStepSource::Write(stated, options);
+    step.SetFlags(step.GetFlags() | Quarn::ScriptStep::kOwnOptions);
+    return DBError();
 }

@@ -2,9 +2,13 @@
 
 #include "ovengine/OVImportODBC.h"
 
+#include <cstdint>
+
 namespace Quarn {
 class DBError;
 class OVFileUser;
+class ScriptStep;
+struct ScriptStepOptions;
 } // namespace Quarn
 
 /// The engine's ODBC import with its questions answered by the program's
@@ -12,8 +16,11 @@ class OVFileUser;
 /// answer is true exactly when its dialog ended with OK.
 class OVImportODBCUI : public Quarn::OVImportODBC {
 public:
-    explicit OVImportODBCUI(Quarn::OVODBCConnProfile profile = {}, bool chooseText = true)
-        : OVImportODBC(std::move(profile)), mChooseText(chooseText) {}
+    /// Without `asks` (a script step performed without dialogs) the profile
+    /// answers every question: its data source, its user name with no
+    /// password, and its query; a profile lacking one of them fails.
+    explicit OVImportODBCUI(Quarn::OVODBCConnProfile profile = {}, bool chooseText = true, bool asks = true)
+        : OVImportODBC(std::move(profile)), mChooseText(chooseText), mAsks(asks) {}
 
     bool ChooseDataSource(Quarn::unistring& dataSource, Quarn::OVSimpleODBC& connection) override;
     bool AskSignIn(bool force, const Quarn::unistring& dataSource, Quarn::OVODBCConnProfile& profile, bool& remember,
@@ -26,4 +33,13 @@ public:
 
 private:
     bool mChooseText;
+    bool mAsks;
 };
+
+/// Lets the user state the ODBC source of an Import Records step: the data
+/// source, the sign-in (which checks that it connects) and the query, as
+/// SQL text or as a calculation. On OK the source goes into the step's
+/// options, and the step performs with them; any cancel leaves the step as
+/// it was. `profileFlags` are added to the step's profile flags.
+Quarn::DBError SpecifyImportSourceForStep(Quarn::OVFileUser& file, Quarn::ScriptStep& step,
+                                          Quarn::ScriptStepOptions& options, uint32_t profileFlags);
