@@ -13,6 +13,7 @@
 #include "basekit/Unicode.h"
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportMapDialog.h"
+#include "exchange/import/OVImportXMLUI.h"
 #include "exchange/odbc/OVImportODBCUI.h"
 #include "platkit/XResource.h"
 
@@ -44,6 +45,8 @@ std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construc
     (void)mSession;
     // An ODBC data source asks the user for the source, the sign-in and the query.
     if (fileType == Quarn::OVTranslationData::FTODBC) return std::make_unique<OVImportODBCUI>();
+    // An XML source asks for its document and style sheet.
+    if (fileType == Quarn::OVTranslationData::FTXML) return std::make_unique<OVImportXMLUI>();
     return OVImportTranslatorService::Construct(fileType);
 }
 
