@@ -18,7 +18,7 @@ constexpr int32_t kRecordsGrammarText = 2765;
 
 } // namespace
 
-CXMLExportBase::CXMLExportBase(OVXMLExportProfile& profile, UINT templateId, Quarn::OVFileUser& file, bool expand)
+CXMLExportBase::CXMLExportBase(OVXMLExportProfile& profile, UINT templateId, Quarn::OVFileUser* file, bool expand)
     : COVDialog(templateId), mProfile(profile), mFile(file), mExpand(expand) {}
 
 CXMLExportBase::~CXMLExportBase() = default;
@@ -138,6 +138,6 @@ void CXMLExportBase::OnOK() {
 }
 
 bool OVExportXMLUI::AskExportOptions(OVXMLExportProfile& profile, Quarn::OVFileUser& file) {
-    CXMLExportExecution dialog(profile, file);
+    CXMLExportExecution dialog(profile, &file);
     return dialog.DoModal() == IDOK;
 }

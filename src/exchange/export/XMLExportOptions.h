@@ -26,7 +26,8 @@ public:
     static constexpr int kGrammarMenu = 5046;
     static constexpr uint32_t kMaxAddress = 2048;
 
-    CXMLExportBase(Quarn::OVXMLExportProfile& profile, UINT templateId, Quarn::OVFileUser& file, bool expand);
+    /// `file`: the file user of the export (none outside one).
+    CXMLExportBase(Quarn::OVXMLExportProfile& profile, UINT templateId, Quarn::OVFileUser* file, bool expand);
     ~CXMLExportBase() override;
 
     BOOL OnInitDialog() override;
@@ -46,7 +47,7 @@ protected:
     std::unique_ptr<XMenu> mGrammarMenu;
     std::vector<Quarn::UniversalPath> mFiles;
     Quarn::OVXMLExportProfile& mProfile;
-    Quarn::OVFileUser& mFile;
+    Quarn::OVFileUser* mFile;
     bool mExpand;
     COVPopupCtl* mGrammar{nullptr};
     COVEditCtl* mAddress{nullptr};
@@ -56,7 +57,7 @@ protected:
 class CXMLExportExecution : public CXMLExportBase {
 public:
     static constexpr UINT kTemplate = 5046;
-    CXMLExportExecution(Quarn::OVXMLExportProfile& profile, Quarn::OVFileUser& file)
+    CXMLExportExecution(Quarn::OVXMLExportProfile& profile, Quarn::OVFileUser* file)
         : CXMLExportBase(profile, kTemplate, file, true) {}
 };
 

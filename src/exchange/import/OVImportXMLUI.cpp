@@ -56,7 +56,7 @@ void CSpecifyXMLDialogBase::Load() {
     mProfileXMLPath = xml.file;
     mChosenXMLPath = mProfileXMLPath;
     // Run now, a calculation's result is an address.
-    mXMLSource = xml.kind == OVXMLSourceSpec::kCalculation ? OVXMLSourceSpec::kHTTP : xml.kind;
+    mXMLSource = xml.kind == OVXMLSourceSpec::kCalculation ? int16_t(OVXMLSourceSpec::kHTTP) : xml.kind;
     if (mXMLSource != OVXMLSourceSpec::kHTTP) mXMLSource = OVXMLSourceSpec::kFile;
     // An address with a named file beside it opens on the file.
     if (mXMLSource == OVXMLSourceSpec::kHTTP && !mProfileXMLPath.IsEmpty()) mXMLSource = OVXMLSourceSpec::kFile;
@@ -65,7 +65,7 @@ void CSpecifyXMLDialogBase::Load() {
     SelectXMLSource(mXMLSource);
 
     const OVXMLSourceSpec& xsl = mProfile.XSL();
-    mXSLSource = xsl.kind == OVXMLSourceSpec::kCalculation ? OVXMLSourceSpec::kNone : xsl.kind;
+    mXSLSource = xsl.kind == OVXMLSourceSpec::kCalculation ? int16_t(OVXMLSourceSpec::kNone) : xsl.kind;
     if (mXSLSource == OVXMLSourceSpec::kFile) {
         if (mProfile.GetXSLFileList().empty()) mXSLSource = OVXMLSourceSpec::kNone;
         else ShowName(kXSLFileName, mProfile.GetXSLFileList().front().GetName());
@@ -73,7 +73,7 @@ void CSpecifyXMLDialogBase::Load() {
     mXSLAddress->SetText(xsl.http.substr(0, kMaxAddress));
     mLastXSLRadio = mXSLSource;
     CheckDlgButton(kUseXSLBox, mXSLSource != OVXMLSourceSpec::kNone ? BST_CHECKED : BST_UNCHECKED);
-    SelectXSLSource(mXSLSource == OVXMLSourceSpec::kNone ? OVXMLSourceSpec::kFile : mXSLSource);
+    SelectXSLSource(mXSLSource == OVXMLSourceSpec::kNone ? int16_t(OVXMLSourceSpec::kFile) : mXSLSource);
 }
 
 void CSpecifyXMLDialogBase::SelectXMLSource(int16_t source) {
