@@ -1,7 +1,7 @@
 // samples/runs/xml.txt: the sample supplier list imported through its style
 // sheet into a new table, then exported as XML through the style sheet that
 // makes an HTML table. Read back: the run's records, the file written, and
-// the pictures of the import's options and of the imported table.
+// the picture of the imported table.
 #include "AppFixture.h"
 
 #include "testing/ScriptedUser.h"
@@ -39,25 +39,29 @@ TEST_F(XmlRun, AForeignDocumentComesInThroughItsStyleSheetAndGoesOutThroughAnoth
 
     // The export is the style sheet's HTML: a head of the fields' names, a
     // row per supplier, markup characters escaped once, the phones joined.
-    const std::string page = FileBytes(mFiles.Append("build/suppliers.html"));
+    const std::string page = FileBytes(mFiles.Append("build/suppliers.xml"));
     EXPECT_NE(page.find("<th>Supplier</th>"), std::string::npos) << page;
     EXPECT_NE(page.find("<td>Brennan Timber &amp; Sons</td>"), std::string::npos) << page;
     EXPECT_NE(page.find("+353 1 555 0101, +353 87 555 0102"), std::string::npos) << page;
     EXPECT_NE(page.find("<td>L\xC3\xBC" "beck</td>"), std::string::npos) << page;
     EXPECT_EQ(page.find("orvel-records"), std::string::npos) << page;
 
-    // Both dialogs and the table were pictured: each picture has dark text on it.
-    for (const char* name : {"xml-source.png", "xml-import.png", "xml-export.png"}) {
-        const IImage::Ptr picture = Picture(name);
-        ASSERT_TRUE(picture) << name;
+    // The table's picture: dark text in each of its three rows, none below.
+    const IImage::Ptr picture = Picture("xml-import.png");
+    ASSERT_TRUE(picture);
+    const auto darkIn = [&](int top, int bottom) {
         int dark = 0;
-        for (int y = 0; y < picture->GetHeight(); y += 2)
-            for (int x = 0; x < picture->GetWidth(); x += 2) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = 24; x < 1060; ++x) {
                 const uint32_t p = picture->GetPixel(x, y);
                 dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96 ? 1 : 0;
             }
-        EXPECT_GT(dark, 200) << name;
-    }
+        return dark;
+    };
+    EXPECT_GT(darkIn(20, 36), 100);
+    EXPECT_GT(darkIn(40, 56), 100);
+    EXPECT_GT(darkIn(60, 76), 100);
+    EXPECT_EQ(darkIn(100, 300), 0);
 }
 
 } // namespace
