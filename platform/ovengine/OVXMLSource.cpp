@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
@@ -45,14 +46,27 @@ struct DocFree {
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
+// Called where a document type declaration begins, before any of its
+// declarations is read: the parse ends there.
+void StopAtDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
 /// A document as libxml2 reads it for a transformation: no network, no
 /// entities substituted, no external subset loaded; one declaring a document
-/// type is refused outright, as the program's own reader refuses it.
+/// type is refused outright (its declarations never read), as the program's
+/// own reader refuses it.
 DocPtr ReadDocument(const std::string& bytes) {
     if (bytes.size() > OVXMLSource::kMaxBytes) return nullptr;
-    DocPtr doc(xmlReadMemory(bytes.data(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOWARNING |
-                                                                                    XML_PARSE_NOERROR));
-    if (!doc || doc->intSubset || doc->extSubset) return nullptr;
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(
+        xmlCreateMemoryParserCtxt(bytes.data(), int(bytes.size())), xmlFreeParserCtxt);
+    if (!context) return nullptr;
+    (void)xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+    context->sax->internalSubset = StopAtDocumentType;
+    (void)xmlParseDocument(context.get());
+    DocPtr doc(context->myDoc);
+    context->myDoc = nullptr;
+    if (!doc || !context->wellFormed || doc->intSubset || doc->extSubset) return nullptr;
     return doc;
 }
 

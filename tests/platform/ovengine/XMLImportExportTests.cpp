@@ -261,6 +261,11 @@ TEST_F(XMLImportExportTest, ABrokenSourceEndsWithItsErrorAndNoRecords) {
         {"unknown type", "<orvel-records><fields><field name=\"A\" type=\"blob\"/></fields></orvel-records>",
          OVXMLSourceSpec::kNone, "", OVXMLError::kNotInGrammar},
         {"not a style sheet", records, OVXMLSourceSpec::kFile, "<p>hello</p>", OVXMLError::kStyleSheetFailed},
+        {"a document type before the sheet", "<!DOCTYPE catalogue SYSTEM \"" + secret + "\"><catalogue/>",
+         OVXMLSourceSpec::kFile, goodSheet, OVXMLError::kMalformed},
+        {"a sheet with a document type", records, OVXMLSourceSpec::kFile,
+         "<!DOCTYPE s [<!ENTITY e SYSTEM \"" + secret + "\">]>" + goodSheet.substr(goodSheet.find("<xsl:stylesheet")),
+         OVXMLError::kStyleSheetFailed},
         {"a sheet that stops", records, OVXMLSourceSpec::kFile,
          sheetHead + "<xsl:template match=\"/\"><xsl:message terminate=\"yes\">no</xsl:message></xsl:template>"
                      "</xsl:stylesheet>",
