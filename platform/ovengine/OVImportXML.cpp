@@ -102,8 +102,16 @@ unistring OVImportXML::GetDataSourceName() const {
 }
 
 unistring OVImportXML::GetDataSourceBaseName() const {
-    if (mProfile.XML().kind == OVXMLSourceSpec::kHTTP) return u"XML";
-    return mProfile.XML().file.GetBaseName();
+    if (mProfile.XML().kind != OVXMLSourceSpec::kHTTP) return mProfile.XML().file.GetBaseName();
+    // An address's last path segment without its query and extension names a
+    // table made from it.
+    unistring name = mProfile.XML().http;
+    name = name.substr(0, std::min(name.find(u'?'), name.find(u'#')));
+    const size_t slash = name.rfind(u'/');
+    if (slash != unistring::npos && slash + 1 < name.size() && name.find(u"//") + 1 != slash) name = name.substr(slash + 1);
+    else name.clear();
+    if (const size_t dot = name.rfind(u'.'); dot != unistring::npos && dot > 0) name.resize(dot);
+    return name.empty() ? unistring(u"XML") : name;
 }
 
 int32_t OVImportXML::GetColumnDataType(int32_t column) const {

@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -86,7 +87,8 @@ private:
                 request.append(buffer, size_t(got));
             }
             const size_t start = request.find(' ') + 1;
-            const std::string path = request.substr(start, request.find(' ', start) - start);
+            std::string path = request.substr(start, request.find(' ', start) - start);
+            path.resize(std::min(path.size(), path.find('?')));
             const auto found = mBodies.find(path);
             const std::string body = found == mBodies.end() ? "missing" : found->second;
             const std::string reply = std::string(found == mBodies.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
@@ -190,15 +192,17 @@ protected:
     OVWindowModel* window{nullptr};
 };
 
-// The sample supplier list through its style sheet, once from the file and
-// once from an HTTP address: a new table named after the document, its
+// The sample supplier list through its style sheet, once from files and
+// once from HTTP addresses: a new table named after the document, its
 // fields the grammar's, one record per supplier with the phones as
 // repetitions and the markup characters back as they were.
 TEST_F(XMLImportExportTest, AForeignDocumentImportsThroughItsStyleSheet) {
-    LoopbackHTTP server({{"/suppliers.xsl", Sample("suppliers-to-records.xsl")}});
+    LoopbackHTTP server({{"/suppliers.xsl", Sample("suppliers-to-records.xsl")},
+                         {"/feeds/suppliers.xml", Sample("suppliers.xml")}});
     for (const bool fromHTTP : {false, true}) {
         OVXMLImportProfile profile = FileProfile(std::string(OV_XML_SAMPLES) + "/suppliers.xml");
         if (fromHTTP) {
+            profile.XML() = {OVXMLSourceSpec::kHTTP, {}, server.Address("/feeds/suppliers.xml?day=1"), {}};
             profile.XSL().kind = OVXMLSourceSpec::kHTTP;
             profile.XSL().http = server.Address("/suppliers.xsl");
         } else {
