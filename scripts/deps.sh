@@ -8,6 +8,7 @@ packages=(
     libsqlite3-dev libicu-dev libssl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev libtiff-dev zlib1g-dev
+    libxslt1-dev   # style sheets of XML imports and exports (platform/ovengine)
     libexpat1-dev libboost-regex-dev libxlsxwriter-dev unzip
     poppler-utils  # the printing tests read the printed PDFs with pdfinfo and pdftotext
     xlsx2csv       # the workbook run's test reads the saved workbook back with it
@@ -15,7 +16,7 @@ packages=(
     fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji
     fonts-noto-cjk  # the faces Japanese, Chinese and Korean input falls back to
     libgtk-3-dev   # the desktop front (platform/display)
-    libcurl4-openssl-dev  # mail sent straight to an SMTP server (platform/mailkit)
+    libcurl4-openssl-dev  # mail sent straight to an SMTP server (platform/mailkit), XML from HTTP addresses (platform/ovengine)
     xvfb xauth xdotool x11-apps xclip  # the desktop tests: a server, real input, screenshots, the clipboard
     libxfixes-dev  # ... and the pointer shape shown
     x11-xkb-utils  # ... and a keyboard with AltGr and dead keys (setxkbmap)

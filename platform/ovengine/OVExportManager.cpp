@@ -1,5 +1,6 @@
 #include "ovengine/OVExportManager.h"
 
+#include "basekit/File.h"
 #include "basekit/Task.h"
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCursor.h"
@@ -25,6 +26,10 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/OVXMLRecords.h"
+#include "ovengine/OVXMLSource.h"
+
+#include <fstream>
 
 #include <algorithm>
 #include <optional>
@@ -92,7 +97,12 @@ bool OVExportManager::ExportHeader(OVFileUser*, DataExportInfo&, OVExportOptions
     return true;
 }
 
+bool OVExportXML::AskExportOptions(OVXMLExportProfile&, OVFileUser&) {
+    return true;
+}
+
 std::unique_ptr<OVExportTranslator> OVExportManager::CreateExportTranslator(QuadChar type, OVWindowModel& window) {
+    if (type == OVTranslationData::FTXMLExport) return std::make_unique<OVExportXML>(mXMLProfile);
     if (type != OVTranslationData::FTExcel2007Export) return nullptr;
     return std::make_unique<OVExportExcel>(window, mOutputPath,
                                            std::make_unique<ExcelWriter2007>(window, mOutputPath, nullptr));
@@ -160,14 +170,22 @@ DBError OVExportManager::PerformExport(OVWindowModel& window) {
                            type == OVTranslationData::FTMerge;
     const bool workbook = type == OVTranslationData::FTExcel2007Export;
     const bool database = type == OVTranslationData::FTOVPro;
-    // A format without a writer (XML) is refused, with its own word, before a file is touched.
-    if (!delimited && !workbook && !database) return DBError(kNoFormatWriter);
+    const bool xml = type == OVTranslationData::FTXMLExport;
+    // A format without a writer is refused, with its own word, before a file is touched.
+    if (!delimited && !workbook && !database && !xml) return DBError(kNoFormatWriter);
     // The file remembers the last order chosen for it while it is open.
     mOptions = window.GetFileUser().GetExportOptions();
     if (!AskExportOrder(window, mOptions, type, false, window.GetLayout(), false))
         return DBError(DBError::kUserCancel);
     window.GetFileUser().GetExportOptions() = mOptions;
     if (workbook) return WriteWorkbook(window);
+    if (xml) {
+        const DBError result = WriteXML(window);
+        if (result.IsError()) return result;
+        if (mInfo.openAfterExport) (void)OpenExportedFile(mOutputPath);
+        if (mInfo.mailAfterExport) (void)MailExportedFile(mOutputPath);
+        return result;
+    }
     BeginExportWait();
     const DBError result = database ? WriteDatabase(window) : WriteDelimited(window);
     EndExportWait();
@@ -422,6 +440,118 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
     }
     if (mInfo.openAfterExport) (void)OpenExportedFile(mOutputPath);
     if (mInfo.mailAfterExport) (void)MailExportedFile(mOutputPath);
+    return result;
+}
+
+DBError OVExportManager::WriteXML(OVWindowModel& window) {
+    OVFileUser& file = window.GetFileUser();
+    DBRowSet* rows = window.GetRowSet();
+    std::unique_ptr<OVExportTranslator> translator = CreateExportTranslator(OVTranslationData::FTXMLExport, window);
+    auto* xml = dynamic_cast<OVExportXML*>(translator.get());
+    if (!xml) return DBError(DBError::kInvalidRequest);
+    OVXMLExportProfile& profile = xml->GetProfile();
+    if (!xml->AskExportOptions(profile, file)) return DBError(DBError::kUserCancel);
+    // The style sheet is read before any record, so that one that cannot be
+    // had ends the export with nothing written.
+    std::string styleSheet;
+    switch (profile.GetStyleSheetKind()) {
+    case OVXMLExportProfile::kNoStyleSheet:
+        break;
+    case OVXMLExportProfile::kStyleSheetFile: {
+        UniversalPath sheet;
+        for (const UniversalPath& candidate : profile.GetUniversalPathList())
+            if (File::Exists(candidate)) {
+                sheet = candidate;
+                break;
+            }
+        if (DBError error = OVXMLSource::ReadFile(sheet, styleSheet); error.IsError()) return error;
+        break;
+    }
+    case OVXMLExportProfile::kStyleSheetHTTP:
+        if (DBError error = OVXMLSource::FetchHTTP(profile.GetHTTPRequest(), styleSheet); error.IsError())
+            return error;
+        break;
+    default:
+        // A calculation is the asker's to evaluate; unevaluated it names nothing.
+        return DBError(DBError::kInvalidRequest);
+    }
+
+    struct Column {
+        DBFieldSpec fieldSpec;
+        int32_t repetitions;
+        DBFieldSpec groupBy;
+        bool grouped;
+        std::unique_ptr<DBRelatedSet> related;
+    };
+    std::vector<Column> columns;
+    std::vector<OVXMLRecords::Column> described;
+    for (const ExportField& exported : mOptions.GetFields()) {
+        const DBFieldSpec& fieldSpec = exported.field;
+        DBFieldCatalog* catalog = fieldSpec.GetFieldCatalog(file);
+        if (!catalog) continue;
+        const DBField field(*catalog, fieldSpec.GetFieldKey());
+        const int32_t repetitions = std::max(field.GetMaxRepetitions(), 1);
+        columns.push_back({fieldSpec, repetitions, exported.summaryBy, exported.IsGrouped(), nullptr});
+        described.push_back({fieldSpec.GetName(file), field.GetDataType(), repetitions});
+    }
+    BeginExportWait();
+    std::string document = OVXMLRecords::BeginDocument(window.GetFileUser().GetFileName(), described);
+    const uint64_t count = rows->GetRowCount();
+    std::unique_ptr<Task> task = CreateExportTask(kExportTask, 0, 0, int64_t(count));
+    DBCursor cursor(rows, 1);
+    DBData value;
+    std::vector<std::vector<unistring>> values(columns.size());
+    DBError result;
+    std::optional<KTTransaction> reading;
+    if (DBFile* main = file.GetMainFile()) reading.emplace(*main);
+    for (uint64_t offset = 1; offset <= count; ++offset) {
+        if (task) {
+            task->SetCurrent(int64_t(offset - 1));
+            if (!task->Continue()) {
+                result = DBError(DBError::kUserCancel);
+                break;
+            }
+        }
+        if (offset > 1) (void)cursor.GetNext();
+        if (reading && (offset - 1) % DBRecord::kReadAheadRecords == 0)
+            (void)DBRecord::ReadAheadOfSet(*file.GetMainFile(), *rows, offset, count, {});
+        for (size_t c = 0; c < columns.size(); ++c) {
+            Column& column = columns[c];
+            values[c].assign(size_t(column.repetitions), unistring());
+            if (column.grouped && !StartsGroup(file, column.groupBy, rows, offset)) continue;
+            for (int32_t r = 0; r < column.repetitions; ++r) {
+                DBFieldSpec repetition = column.fieldSpec;
+                repetition.SetRepetition(uint16_t(r + 1));
+                // A value that cannot be read is written empty.
+                if (ReadExportValue(file, repetition, cursor, value, column.related).IsError()) value = DBData();
+                values[c][size_t(r)] = ExportText(value);
+            }
+        }
+        OVXMLRecords::AppendRecord(document, values);
+        ++mExported;
+    }
+    if (reading && !reading->GetError().IsError()) (void)reading->Commit();
+    reading.reset();
+    task.reset();
+    OVXMLRecords::EndDocument(document);
+    if (!result.IsError() && profile.GetStyleSheetKind() != OVXMLExportProfile::kNoStyleSheet) {
+        std::string transformed;
+        result = OVXMLSource::Transform(document, styleSheet, transformed);
+        document = std::move(transformed);
+    }
+    if (!result.IsError()) {
+        FileReplacement replacement;
+        result = replacement.Begin(mOutputPath);
+        if (!result.IsError()) {
+            std::ofstream out(replacement.GetWritePath(), std::ios::binary | std::ios::trunc);
+            out.write(document.data(), std::streamsize(document.size()));
+            out.close();
+            result = out ? replacement.Commit() : DBError(DBError::kDiskFull);
+            if (result.IsError()) replacement.Abandon();
+        }
+    }
+    EndExportWait();
+    if (result.IsError()) mExported = 0;
     return result;
 }
 

@@ -60,6 +60,46 @@ private:
     std::unique_ptr<ExcelWriter2007> mWriter;
 };
 
+/// The options of an XML export: the grammar (1-based, of the grammar
+/// pop-up; the program writes one, its records grammar) and the style sheet
+/// that transforms the written document: kind 0 none, 1 the first existing
+/// file of the list, 2 an HTTP address, 3 a calculation whose result is an
+/// address (evaluated by whoever asks for the options).
+class OVXMLExportProfile {
+public:
+    enum : int16_t { kNoStyleSheet = 0, kStyleSheetFile = 1, kStyleSheetHTTP = 2, kStyleSheetCalculation = 3 };
+    int16_t GetGrammar() const { return mGrammar; }
+    void SetGrammar(int16_t grammar) { mGrammar = grammar; }
+    int16_t GetStyleSheetKind() const { return mKind; }
+    void SetStyleSheetKind(int16_t kind) { mKind = kind; }
+    const std::vector<UniversalPath>& GetUniversalPathList() const { return mFiles; }
+    void SetXSLFileList(std::vector<UniversalPath> files) { mFiles = std::move(files); }
+    const unistring& GetHTTPRequest() const { return mHTTP; }
+    void SetHTTPRequest(const unistring& request) { mHTTP = request; }
+    const unistring& GetCalcFormula() const { return mFormula; }
+    void SetCalcFormula(const unistring& formula) { mFormula = formula; }
+
+private:
+    int16_t mGrammar{1};
+    int16_t mKind{kNoStyleSheet};
+    std::vector<UniversalPath> mFiles;
+    unistring mHTTP;
+    unistring mFormula;
+};
+
+/// Writes an export as XML in the records grammar, through the profile's
+/// style sheet when it names one.
+class OVExportXML : public OVExportTranslator {
+public:
+    explicit OVExportXML(OVXMLExportProfile& profile) : mProfile(profile) {}
+    /// The grammar and style sheet; false when the user cancelled. The engine asks nobody.
+    virtual bool AskExportOptions(OVXMLExportProfile& profile, OVFileUser& file);
+    OVXMLExportProfile& GetProfile() { return mProfile; }
+
+private:
+    OVXMLExportProfile& mProfile;
+};
+
 /// One column of an export: a field, and for a summary field exported once
 /// per group, the field whose values make the groups (empty otherwise).
 struct ExportField {
@@ -140,6 +180,8 @@ public:
 
     DataExportInfo& GetExportInfo() { return mInfo; }
     OVExportOptions& GetExportOptions() { return mOptions; }
+    /// The grammar and style sheet of XML exports made by this manager.
+    OVXMLExportProfile& GetXMLProfile() { return mXMLProfile; }
     const UniversalPath& GetOutputPath() const { return mOutputPath; }
     /// Records written by the last export.
     int64_t GetRecordsExported() const { return mExported; }
@@ -179,6 +221,7 @@ private:
     DBError WriteDelimited(OVWindowModel& window);
     DBError WriteWorkbook(OVWindowModel& window);
     DBError WriteDatabase(OVWindowModel& window);
+    DBError WriteXML(OVWindowModel& window);
     /// The value of one field of a record as text, its repetitions joined by
     /// the repetition separator; `dataType` is the field's when it has one
     /// repetition, text otherwise.
@@ -201,6 +244,7 @@ private:
 
     DataExportInfo mInfo;
     OVExportOptions mOptions;
+    OVXMLExportProfile mXMLProfile;
     UniversalPath mOutputPath;
     int64_t mExported{0};
     int64_t mLostCharacters{0};

@@ -1,4 +1,5 @@
 #include "ovengine/OVImportManager.h"
+#include "ovengine/OVImportXML.h"
 
 #include "basekit/File.h"
 #include "basekit/Task.h"
@@ -306,6 +307,7 @@ bool OVImportTranslatorService::AskFirstRowOption(const unistring&, bool& firstR
 
 std::unique_ptr<OVImportTranslator> OVImportTranslatorService::Construct(QuadChar fileType) {
     if (fileType == OVTranslationData::FTOVPro && mSession) return std::make_unique<OVImportOVTable_Explicit>(*mSession);
+    if (fileType == OVTranslationData::FTXML) return std::make_unique<OVImportXML>();
     if (!IsDelimited(fileType)) return nullptr;
     return std::make_unique<OVImportTranslator>(fileType);
 }

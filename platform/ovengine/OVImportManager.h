@@ -209,8 +209,8 @@ public:
     /// Whether the first row of the named source holds field names; true on
     /// OK. Without a user to ask the row is data.
     virtual bool AskFirstRowOption(const unistring& sourceName, bool& firstRowIsData);
-    /// Tab, comma and merge files, and database files when the service has
-    /// a session; none for any other type.
+    /// Tab, comma and merge files, XML in the records grammar, and database
+    /// files when the service has a session; none for any other type.
     virtual std::unique_ptr<OVImportTranslator> Construct(QuadChar fileType);
     std::unique_ptr<OVImportTranslator> Create(QuadChar fileType) { return Construct(fileType); }
 

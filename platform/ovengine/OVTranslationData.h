@@ -43,7 +43,7 @@ class OVTranslationManager {
 public:
     /// The type of the file at the path by its extension (any case): ".ovp12"
     /// the program's database type, ".tab" and ".txt" tab-separated text,
-    /// ".csv" comma-separated text, ".mer" a merge file. For another
+    /// ".csv" comma-separated text, ".mer" a merge file, ".xml" an XML source. For another
     /// extension the type given stands, FTAllAvailable becoming not recognised.
     static QuadChar GuessFileType(const UniversalPath& path, QuadChar type, bool);
 

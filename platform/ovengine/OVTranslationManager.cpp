@@ -13,12 +13,13 @@ struct ExtensionType {
     QuadChar type;
 };
 
-constexpr std::array<ExtensionType, 5> kExtensionTypes{{
+constexpr std::array<ExtensionType, 6> kExtensionTypes{{
     {u"ovp12", OVTranslationData::FTOVPro},
     {u"tab", OVTranslationData::FTTabSep},
     {u"txt", OVTranslationData::FTTabSep},
     {u"csv", OVTranslationData::FTCommaSep},
     {u"mer", OVTranslationData::FTMerge},
+    {u"xml", OVTranslationData::FTXML},
 }};
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/CExportPutDlg.h"
 #include "exchange/export/SaveAsExcel.h"
+#include "exchange/export/XMLExportOptions.h"
 
 #include "app/COVProApp.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -82,6 +83,8 @@ std::unique_ptr<Quarn::OVExportTranslator> OVExportManagerUI::CreateExportTransl
     if (type == Quarn::OVTranslationData::FTExcel2007Export)
         return std::make_unique<OVExportExcelUI>(
             window, GetOutputPath(), std::make_unique<Quarn::ExcelWriter2007>(window, GetOutputPath(), nullptr));
+    // The grammar and the style sheet are asked when the export runs.
+    if (type == Quarn::OVTranslationData::FTXMLExport) return std::make_unique<OVExportXMLUI>(GetXMLProfile());
     return Quarn::OVExportManager::CreateExportTranslator(type, window);
 }
 

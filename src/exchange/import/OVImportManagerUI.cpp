@@ -13,6 +13,7 @@
 #include "basekit/Unicode.h"
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportMapDialog.h"
+#include "exchange/import/OVImportXMLUI.h"
 #include "exchange/odbc/OVImportODBCUI.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -59,6 +60,8 @@ std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construc
     if (fileType == Quarn::OVTranslationData::FTODBC)
         return mODBCSource ? std::make_unique<OVImportODBCUI>(*mODBCSource, true, mAsks)
                            : std::make_unique<OVImportODBCUI>();
+    // An XML source asks for its document and style sheet.
+    if (fileType == Quarn::OVTranslationData::FTXML) return std::make_unique<OVImportXMLUI>();
     return OVImportTranslatorService::Construct(fileType);
 }
 

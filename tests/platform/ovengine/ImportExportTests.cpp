@@ -12,6 +12,7 @@
 #include "dbcore/DBRowSet.h"
 #include "ovengine/OVExportManager.h"
 #include "ovengine/OVImportManager.h"
+#include "ovengine/OVXMLSource.h"
 #include "ovengine/OVWindowModel.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -143,6 +145,7 @@ TEST_F(ImportExportTest, EveryFormatBringsTheRecordsBackValueForValue) {
         {"out.csv", OVTranslationData::FTCommaSep, {u"Field1", u"Field2"}},
         {"out.tab", OVTranslationData::FTTabSep, {u"Field1", u"Field2"}},
         {"out.mer", OVTranslationData::FTMerge, {u"First Name", u"City"}},
+        {"out.xml", OVTranslationData::FTXMLExport, {u"First Name", u"City"}},
     };
     uint64_t found = window->GetRowSet()->GetRowCount();
     for (const Case& c : cases) {
@@ -169,7 +172,7 @@ TEST_F(ImportExportTest, EveryFormatBringsTheRecordsBackValueForValue) {
     }
     // The window's table: its three records, then three copies for each format.
     const auto after = Values(keys.occurrence);
-    ASSERT_EQ(after.size(), 12u);
+    ASSERT_EQ(after.size(), 15u);
     for (size_t i = 3; i < after.size(); ++i)
         EXPECT_EQ(after[i], before[i % 3]) << i;
 }
@@ -522,17 +525,16 @@ TEST_F(ImportExportTest, ARecordDeletedSinceTheFindIsARowOfNoValues) {
 }
 
 // Formats offered but not built yet are refused with their own errors (which
-// the program words), never taken in silence: nothing is written or read.
+// the program words), never taken in silence: nothing is written or read. An
+// XML source that is not XML at all is refused as malformed.
 TEST_F(ImportExportTest, FormatsNotBuiltAreRefusedWithTheirOwnErrors) {
-    AnsweredExport xml(folder.Append("out.xml"), OVTranslationData::FTXMLExport);
-    EXPECT_EQ(xml.PerformExport(*window).GetError(), OVExportManager::kNoFormatWriter);
-    EXPECT_FALSE(std::filesystem::exists(folder.Append("out.xml")));
-    for (const auto& [name, type] : {std::pair{"book.xlsx", OVTranslationData::FTNone},
-                                     {"book.xlsx", OVTranslationData::FTExcel2007},
-                                     {"data.xml", OVTranslationData::FTXML}}) {
+    for (const auto& [name, type, code] :
+         {std::tuple{"book.xlsx", OVTranslationData::FTNone, OVImportManager::kFormatNotSupported},
+          {"book.xlsx", OVTranslationData::FTExcel2007, OVImportManager::kFormatNotSupported},
+          {"data.xml", OVTranslationData::FTXML, int32_t(OVXMLError::kMalformed)}}) {
         OVImportManager importer(*window);
         ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(Source(name, "PK")), false, false).IsError());
-        EXPECT_EQ(importer.PerformImport(type).GetError(), OVImportManager::kFormatNotSupported) << name;
+        EXPECT_EQ(importer.PerformImport(type).GetError(), code) << name;
         EXPECT_EQ(importer.GetRecordsRead(), 0);
     }
     EXPECT_EQ(Values(keys.occurrence).size(), 3u);
