@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+#include <cstring>
 #include <string>
 
 namespace Quarn {
@@ -17,6 +19,26 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide c
 SQLWCHAR* Wide(const unistring& text) {
     return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str()));
 }
+
+// A text handed to the driver manager as a terminated wide string. Its
+// conversion for the driver reads past the terminator (some 60 bytes, seen
+// in unixODBC's connect): the copy keeps that much zeroed room after it, so
+// the reading stays inside memory of ours.
+class WideArg {
+public:
+    explicit WideArg(const unistring& text) : mUnits(text.size() + 1 + kSlack, 0) {
+        std::copy(text.begin(), text.end(), mUnits.begin());
+    }
+    // A password passes through here too: nothing of it stays behind.
+    ~WideArg() { explicit_bzero(mUnits.data(), mUnits.size() * sizeof(SQLWCHAR)); }
+    WideArg(const WideArg&) = delete;
+    WideArg& operator=(const WideArg&) = delete;
+    operator SQLWCHAR*() { return mUnits.data(); }
+
+private:
+    static constexpr size_t kSlack = 64;
+    std::vector<SQLWCHAR> mUnits;
+};
 
 unistring FromWide(const SQLWCHAR* text, size_t units) {
     return unistring(std::u16string_view(reinterpret_cast<const char16_t*>(text), units));
@@ -115,7 +137,8 @@ DBError OVSimpleODBC::Connect(const unistring& dataSource, const unistring& user
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(mLoginTimeout.count())), 0);
     // Three arguments, never one connection string: a ";" in a password
     // stays part of the password.
-    const SQLRETURN rc = SQLConnectW(connection, Wide(dataSource), SQL_NTS, Wide(user), SQL_NTS, Wide(password), SQL_NTS);
+    const SQLRETURN rc = SQLConnectW(connection, WideArg(dataSource), SQL_NTS, WideArg(user), SQL_NTS,
+                                      WideArg(password), SQL_NTS);
     if (!Succeeded(rc)) {
         // A source the driver manager does not know, or whose driver is
         // missing, is out of reach; anything else is the source refusing.
@@ -189,7 +212,7 @@ DBError OVSimpleODBC::ExecuteDirect(const unistring& text, int64_t limit) {
     SQLHSTMT statement = mStatement.load();
     SQLSetStmtAttr(statement, SQL_ATTR_MAX_ROWS,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit < 0 ? 0 : limit)), 0);
-    const SQLRETURN rc = SQLExecDirectW(statement, Wide(text), SQL_NTS);
+    const SQLRETURN rc = SQLExecDirectW(statement, WideArg(text), SQL_NTS);
     if (!Succeeded(rc) && rc != SQL_NO_DATA) return Fail(SQL_HANDLE_STMT, statement, OVODBCError::kRefused);
     return DescribeResult();
 }
@@ -198,7 +221,7 @@ DBError OVSimpleODBC::ExecuteWithParameters(const unistring& text, const std::ve
     mError = DBError();
     if (DBError error = PrepareStatement(); error.IsError()) return error;
     SQLHSTMT statement = mStatement.load();
-    if (!Succeeded(SQLPrepareW(statement, Wide(text), SQL_NTS)))
+    if (!Succeeded(SQLPrepareW(statement, WideArg(text), SQL_NTS)))
         return Fail(SQL_HANDLE_STMT, statement, OVODBCError::kRefused);
     std::vector<SQLLEN> lengths(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
@@ -360,8 +383,8 @@ OVODBCColumns::OVODBCColumns(OVSimpleODBC& connection, const unistring& schema, 
     };
     unistring schemaArg = literal(schema);
     unistring tableArg = literal(table);
-    if (!Succeeded(SQLColumnsW(statement, nullptr, 0, schema.empty() ? nullptr : Wide(schemaArg),
-                               schema.empty() ? 0 : SQL_NTS, Wide(tableArg), SQL_NTS, nullptr, 0))) {
+    if (!Succeeded(SQLColumnsW(statement, nullptr, 0, schema.empty() ? nullptr : static_cast<SQLWCHAR*>(WideArg(schemaArg)),
+                               schema.empty() ? 0 : SQL_NTS, WideArg(tableArg), SQL_NTS, nullptr, 0))) {
         mError = connection.Fail(SQL_HANDLE_STMT, statement, OVODBCError::kRefused);
         return;
     }

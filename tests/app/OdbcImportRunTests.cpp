@@ -32,7 +32,7 @@ protected:
         ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(handle, sql.str().c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(handle);
-        std::ofstream(mSource.Append("odbcinst.ini")) << "[SQLite3]\nDriver=" OV_SQLITE_ODBC_DRIVER "\n";
+        std::ofstream(mSource.Append("odbcinst.ini")) << "[SQLite3]\nDontDLClose=1\nDriver=" OV_SQLITE_ODBC_DRIVER "\n";
         std::ofstream(mSource.Append("odbc.ini")) << "[Orvel Orders]\nDriver=SQLite3\nDatabase=" << db << "\n";
         setenv("ODBCSYSINI", mSource.GetPath().c_str(), 1);
         setenv("ODBCINI", mSource.Append("odbc.ini").c_str(), 1);

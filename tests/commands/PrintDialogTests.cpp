@@ -145,6 +145,8 @@ TEST_F(PrintDialogTest, TheScaleCheckGivesTheSamePaperForAnyScale) {
         SCOPED_TRACE(scale);
         PrintDlgData data;
         data.Init();
+        // The names Init made go before the printer's own take their place.
+        data.Release();
         data.hDevNames = BuildDevNamesForPrinter(u"Orvel PDF");
         ASSERT_NE(data.hDevNames, nullptr);
         HANDLE printer{nullptr};

@@ -20,7 +20,7 @@ public:
         EXPECT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
         sqlite3_close(handle);
-        std::ofstream(mFolder.Append("odbcinst.ini")) << "[SQLite3]\nDriver=" OV_SQLITE_ODBC_DRIVER "\n";
+        std::ofstream(mFolder.Append("odbcinst.ini")) << "[SQLite3]\nDontDLClose=1\nDriver=" OV_SQLITE_ODBC_DRIVER "\n";
         std::ofstream(mFolder.Append("odbc.ini")) << "[" << name << "]\nDriver=SQLite3\nDatabase=" << db << "\n";
         setenv("ODBCSYSINI", mFolder.GetPath().c_str(), 1);
         setenv("ODBCINI", mFolder.Append("odbc.ini").c_str(), 1);

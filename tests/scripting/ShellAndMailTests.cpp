@@ -198,7 +198,7 @@ TEST_F(ShellAndMailTest, WithAnSmtpServerSetTheMessageGoesThereAfterTheComposeWi
     ASSERT_TRUE(sink.IsRunning());
     Testing::TemporaryFolder folder;
     const std::string attachment = folder.Append("report.bin");
-    const std::string bytes("\x00\x01binary\xFF", 10);
+    const std::string bytes("\x00\x01" "binary\xFF", 9);
     std::ofstream(attachment, std::ios::binary) << bytes;
     SmtpOptions smtp;
     smtp.senderAddress = u"orvel@example.com";

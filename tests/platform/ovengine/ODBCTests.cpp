@@ -36,8 +36,8 @@ const Testing::TemporaryFolder& ODBCFolder() {
         // The server, run as another user, reaches its socket folder inside.
         std::filesystem::permissions(made->GetPath(), std::filesystem::perms::others_exec,
                                      std::filesystem::perm_options::add);
-        std::ofstream(made->Append("odbcinst.ini")) << "[SQLite3]\nDriver=" OV_SQLITE_ODBC_DRIVER
-                                                       "\n[PostgreSQL]\nDriver=" OV_POSTGRES_ODBC_DRIVER "\n";
+        std::ofstream(made->Append("odbcinst.ini")) << "[SQLite3]\nDontDLClose=1\nDriver=" OV_SQLITE_ODBC_DRIVER
+                                                       "\n[PostgreSQL]\nDontDLClose=1\nDriver=" OV_POSTGRES_ODBC_DRIVER "\n";
         std::ofstream(made->Append("odbc.ini"))
             << "[Test Orders]\nDescription=Orders of the test\nDriver=SQLite3\nDatabase=" << made->Append("orders.sqlite")
             << "\n[PG Orders]\nDriver=PostgreSQL\nServername=" << made->Append("pg") << "\nDatabase=postgres\n";
