@@ -96,14 +96,14 @@ constexpr int kUnbuiltControls[] = {114, 51164, 51430, 51403, 51404};
 // How each button of the bar is drawn; an image button's icon (normal,
 // pressed), the view-style buttons' by mode.
 enum class Theme { kStyled, kMenu, kDefault, kFieldPicker, kLeftSegment, kRightSegment, kImage };
-struct ThemeSpec {
+struct ThemeRow {
     int id;
     Theme theme;
     bool mnemonics;
     UINT normal;
     UINT pressed;
 };
-constexpr ThemeSpec kThemes[] = {
+constexpr ThemeRow kThemes[] = {
     {101, Theme::kMenu, false, 0, 0},          {51164, Theme::kImage, false, 6245, 6311},
     {51430, Theme::kFieldPicker, false, 0, 0}, {50197, Theme::kImage, false, 0, 0},
     {50198, Theme::kImage, false, 0, 0},       {50199, Theme::kImage, false, 0, 0},
@@ -178,29 +178,29 @@ void CStatusLayoutBar::DrawFace(IGraphics& g, const RECT& bounds) const {
 }
 
 void CStatusLayoutBar::SetupThemesAndWidths() {
-    for (const ThemeSpec& spec : kThemes) {
-        if (!GetDlgItem(spec.id)) continue;
+    for (const ThemeRow& row : kThemes) {
+        if (!GetDlgItem(row.id)) continue;
         auto button = std::make_unique<CStatusBarButton>();
-        if (spec.theme == Theme::kImage) {
+        if (row.theme == Theme::kImage) {
             // An image button whose icon the module lacks stays a captioned button.
-            const UINT* viewStyle = spec.normal ? nullptr : kViewStyleIcons[0][spec.id - kFormView];
+            const UINT* viewStyle = row.normal ? nullptr : kViewStyleIcons[0][row.id - kFormView];
             CXTPImageManagerIcon* icon = viewStyle ? GetToolbarIcon(viewStyle[0], viewStyle[1], 0)
-                                                   : GetToolbarIcon(spec.normal, spec.pressed, 0);
+                                                   : GetToolbarIcon(row.normal, row.pressed, 0);
             if (!icon) continue;
             icon->InternalRelease();
-            if (!button->SubclassDlgItem(spec.id, *this)) continue;
-            if (spec.normal) (void)SetButtonIconFromImages(*button, spec.normal, spec.pressed);
-            SetDlgItemText(spec.id, u"");
+            if (!button->SubclassDlgItem(row.id, *this)) continue;
+            if (row.normal) (void)SetButtonIconFromImages(*button, row.normal, row.pressed);
+            SetDlgItemText(row.id, u"");
         } else {
-            if (!button->SubclassDlgItem(spec.id, *this)) continue;
+            if (!button->SubclassDlgItem(row.id, *this)) continue;
             // Captions stand centred on the themed backgrounds.
             ::SetWindowLongPtrW(button->m_hWnd, GWL_STYLE,
                                 ::GetWindowLongPtrW(button->m_hWnd, GWL_STYLE) | LONG_PTR(CXTButton::kAlignCentre));
         }
-        std::unique_ptr<CXTButtonTheme> theme = MakeTheme(spec.theme, &mMode);
-        if (auto* styled = dynamic_cast<StyledButtonBase*>(theme.get())) styled->SetMnemonics(spec.mnemonics);
+        std::unique_ptr<CXTButtonTheme> theme = MakeTheme(row.theme, &mMode);
+        if (auto* styled = dynamic_cast<StyledButtonBase*>(theme.get())) styled->SetMnemonics(row.mnemonics);
         button->SetTheme(std::move(theme));
-        mButtons[spec.id] = std::move(button);
+        mButtons[row.id] = std::move(button);
     }
     if (CStatusBarButton* picker = GetButton(51430))
         picker->SetTextAndImagePos(POINT{-1, -1}, POINT{ScaleToScreenX(22), 2});
