@@ -271,26 +271,31 @@ std::string FileNameOf(const std::u16string& job) {
 
 namespace Win {
 
-PrinterDefinition MakePDFPrinter(const std::u16string& name, const std::u16string& folder) {
-    PrinterDefinition printer;
-    printer.name = name;
-    printer.driver = u"Orvel PDF Writer";
-    printer.port = folder;
+DEVMODEW DefaultDeviceMode(const std::u16string& name, WORD driverExtra) {
     DEVMODEW mode;
     const size_t length = std::min<size_t>(name.size(), CCHDEVICENAME - 1);
     std::copy_n(name.data(), length, mode.dmDeviceName);
     mode.dmSpecVersion = 0x0401;
     mode.dmDriverVersion = 0x0100;
     mode.dmSize = sizeof(DEVMODEW);
-    mode.dmDriverExtra = sizeof(kDriverMark);
+    mode.dmDriverExtra = driverExtra;
     mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_DEFAULTSOURCE | DM_COLLATE;
     mode.dmOrientation = DMORIENT_PORTRAIT;
-    mode.dmPaperSize = DMPAPER_LETTER;
     mode.dmScale = 100;
     mode.dmCopies = 1;
     mode.dmDefaultSource = 7;
     mode.dmPrintQuality = 300;
     mode.dmYResolution = 300;
+    return mode;
+}
+
+PrinterDefinition MakePDFPrinter(const std::u16string& name, const std::u16string& folder) {
+    PrinterDefinition printer;
+    printer.name = name;
+    printer.driver = u"Orvel PDF Writer";
+    printer.port = folder;
+    DEVMODEW mode = DefaultDeviceMode(name, sizeof(kDriverMark));
+    mode.dmPaperSize = DMPAPER_LETTER;
     // The spooler draws each copy itself: the driver collates nothing.
     mode.dmCollate = 0;
     printer.defaultMode.resize(sizeof(DEVMODEW) + sizeof(kDriverMark));

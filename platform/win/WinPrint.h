@@ -267,6 +267,10 @@ struct PrinterDefinition {
 /// The longest wait for the print server's list of printers, in milliseconds.
 constexpr int kPrintServerWait = 3000;
 
+/// A printer's default device mode before its paper and collation: portrait,
+/// 100 %, one copy, 300 dpi, as much of the name as fits (a printer is always
+/// found by its full name), followed by `driverExtra` bytes of its driver.
+DEVMODEW DefaultDeviceMode(const std::u16string& name, WORD driverExtra);
 /// The PDF printer printing into `folder`.
 PrinterDefinition MakePDFPrinter(const std::u16string& name, const std::u16string& folder);
 /// Replaces the table with these printers (none: no printer installed); the

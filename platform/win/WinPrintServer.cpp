@@ -40,28 +40,13 @@ PrinterMedia MediaOf(const cups_size_t& size) {
 }
 
 std::vector<uint8_t> QueueMode(const std::u16string& name, const PrinterMedia& media) {
-    DEVMODEW mode;
-    // The device mode holds what fits of the name; the printer is always
-    // found by its full name.
-    const size_t length = std::min<size_t>(name.size(), CCHDEVICENAME - 1);
-    std::copy_n(name.data(), length, mode.dmDeviceName);
-    mode.dmSpecVersion = 0x0401;
-    mode.dmDriverVersion = 0x0100;
-    mode.dmSize = sizeof(DEVMODEW);
-    mode.dmDriverExtra = sizeof(kQueueDriverMark);
-    mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_DEFAULTSOURCE | DM_COLLATE;
-    mode.dmOrientation = DMORIENT_PORTRAIT;
+    DEVMODEW mode = Win::DefaultDeviceMode(name, sizeof(kQueueDriverMark));
     mode.dmPaperSize = media.paperCode;
     if (media.paperCode == DMPAPER_USER) {
         mode.dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
         mode.dmPaperWidth = SHORT(std::lround(media.width * 254 / 72));
         mode.dmPaperLength = SHORT(std::lround(media.height * 254 / 72));
     }
-    mode.dmScale = 100;
-    mode.dmCopies = 1;
-    mode.dmDefaultSource = 7;
-    mode.dmPrintQuality = 300;
-    mode.dmYResolution = 300;
     // The server makes and collates the copies.
     mode.dmCollate = 1;
     std::vector<uint8_t> bytes(sizeof(DEVMODEW) + sizeof(kQueueDriverMark));
