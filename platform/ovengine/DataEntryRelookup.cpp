@@ -125,6 +125,7 @@ DBError DataEntryView::RelookupRecords() {
     const uint64_t count = rows->GetRowCount();
     const uint16_t matchRepetition = std::max<uint16_t>(match.GetRepetition(), 1);
     uint64_t held = 0;
+    uint64_t written = 0;
     DBError result;
     {
         Task task(kRelookupTask);
@@ -181,9 +182,13 @@ DBError DataEntryView::RelookupRecords() {
                     if (result = value.SetAsText(value.GetAsText(), target.dataType); result.IsError()) break;
                 if (result = record.SetFieldData(target.field, value); result.IsError()) break;
             }
-            if (!result.IsError() && record.IsDirty()) result = record.Commit();
+            if (!result.IsError() && record.IsDirty()) {
+                result = record.Commit();
+                if (!result.IsError()) ++written;
+            }
         }
     }
+    if (written > 0) mFileUser->NotifyRecordsChange(rows->GetTableKey());
     OnRecordChange();
     if (result.IsError() || held == 0) return result;
     DBError locked(kRecordsLocked);

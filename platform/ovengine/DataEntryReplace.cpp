@@ -251,6 +251,7 @@ DBError DataEntryView::ReplaceRecords() {
         }
         if (!result.IsError() && !cancelled) task.SetCurrent(static_cast<int64_t>(count));
     }
+    if (written > 0) mFileUser->NotifyRecordsChange(rows->GetTableKey());
     OnRecordChange();
     // The field's own serial goes on from the last number handed out, so that
     // new records continue the run.

@@ -200,4 +200,17 @@ void OVFileUser::NotifyFieldChange(const KTAbstractKey& tableKey, const KTAbstra
     }
 }
 
+void OVFileUser::NotifyRecordsChange(const KTAbstractKey& tableKey) {
+    std::vector<RefCountedObjPtr<OVWindowModel>> windows;
+    for (size_t index = 0; index < GetWindowCount(); ++index)
+        if (OVWindowModel* window = GetWindow(index)) windows.emplace_back(window);
+    for (const RefCountedObjPtr<OVWindowModel>& window : windows) {
+        if (DBRowSet* rows = window->GetRowSet(); rows && rows->GetTableKey() == KTSerialKey<9>(tableKey)) {
+            rows->SetSummariesTouched(true);
+            if (rows->GetRowOrder() == 1) rows->NoteRecordChange();
+        }
+        window->OnDataChange(kManyRecordsChanged, tableKey, std::vector<KTSerialKey<9>>());
+    }
+}
+
 } // namespace Quarn

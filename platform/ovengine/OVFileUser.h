@@ -116,6 +116,11 @@ public:
     /// A field of a record of the base table was committed: every window of
     /// the file hears of it, so that each shows the new value.
     void NotifyFieldChange(const KTAbstractKey& tableKey, const KTAbstractKey& recordKey, const DBFieldSpec& field);
+    /// Many records of the base table were rewritten at once (a replace, a
+    /// relookup): every window of the file showing that table hears of it as
+    /// one change, and shows its records afresh.
+    static constexpr uint32_t kManyRecordsChanged = 0x400;
+    void NotifyRecordsChange(const KTAbstractKey& tableKey);
 
 private:
     OVSession& mSession;

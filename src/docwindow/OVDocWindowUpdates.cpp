@@ -263,8 +263,9 @@ void OVDocWindow::OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey&
                                const std::vector<Quarn::KTSerialKey<9>>& records) {
     DSDocWindow::OnDataChange(changeFlags, tableKey, records);
     const Quarn::DBFieldSpec noField;
-    // A change of one kind over many records is one note, not one per record.
-    if ((changeFlags & kChangeKindMask) == kChangeKindMany && records.size() >= 2)
+    // A change of one kind over many records is one note, not one per record;
+    // without a list it stands for the whole table.
+    if ((changeFlags & kChangeKindMask) == kChangeKindMany && records.size() != 1)
         NoteDataChange(int32_t(changeFlags), tableKey, Quarn::KTSerialKey<9>(), noField);
     else
         for (const Quarn::KTSerialKey<9>& record : records)
