@@ -1,6 +1,8 @@
 #include "app/COVProApp.h"
 #include "entry/SpellOptions.h"
 #include "entry/SpellTyping.h"
+#include "entry/LookupDialog.h"
+#include "definitions/CDefFieldsOptionsSheet.h"
 #include "ovengine/FileFormats.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
@@ -295,6 +297,7 @@ bool COVProApp::InitSessionServices() {
     InstallInspectorPalette(MainWindow());
     InstallEnablingQueries();
     SetPreferencesSheetRunner(RunPreferencesDialog);
+    SetLookupDialogRunner(RunLookupDialog);
     StartSpelling();
     InitKeyboardLayoutSupport();
     CopyCharacterMapFiles();

@@ -28,6 +28,7 @@ constexpr UINT kFirstItemCommand = 0xA800;
 constexpr uint32_t kTextLimit = 255;
 
 uint16_t sStartPage = 0;
+LookupDialogRunner sLookupRunner = nullptr;
 
 int CommandId(WPARAM wParam) {
     return LOWORD(wParam);
@@ -79,6 +80,10 @@ void SelectAllText(XWndView& view, int item) {
 } // namespace
 
 // ---- the sheet ---------------------------------------------------------------------
+
+void SetLookupDialogRunner(LookupDialogRunner runner) {
+    sLookupRunner = runner;
+}
 
 bool RunFieldOptionsSheet(DBField& field, int /*option*/, ContainerStorageChangeSet* changes) {
     unistring caption = XGetResString(329, 918);
@@ -235,10 +240,12 @@ void CAutoEnterOptionsPage::UpdateControls() {
     if (serial) SelectAllText(*this, kSerialNext);
     EnableCtl(kSerialOnCommit, serial && !mField.IsShadow());
     EnableCtl(kReplaceExisting, Checked(*this, kCalculated));
-    // Looked-up values are defined in a dialog this program does not have:
-    // a stored choice shows, and no new one can be made.
-    EnableCtl(kLookup, false);
-    EnableCtl(kSpecifyLookup, false);
+    EnableCtl(kLookup, sLookupRunner != nullptr);
+    EnableCtl(kSpecifyLookup, sLookupRunner != nullptr);
+}
+
+bool CAutoEnterOptionsPage::RunLookup() {
+    return sLookupRunner && sLookupRunner(mField);
 }
 
 void CAutoEnterOptionsPage::ClearAllBut(int keep) {
@@ -288,6 +295,23 @@ BOOL CAutoEnterOptionsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         UpdateControls();
         return TRUE;
+    case kLookup:
+        if (Checked(*this, kLookup)) {
+            CheckDlgButton(kCalculated, 0);
+            UpdateControls();
+            if (!RunLookup()) CheckDlgButton(kLookup, 0);
+        }
+        UpdateControls();
+        return TRUE;
+    case kSpecifyLookup: {
+        CheckDlgButton(kCalculated, 0);
+        UpdateControls();
+        const bool wasOn = Checked(*this, kLookup);
+        CheckDlgButton(kLookup, 1);
+        if (!RunLookup()) CheckDlgButton(kLookup, wasOn ? 1 : 0);
+        UpdateControls();
+        return TRUE;
+    }
     case kSpecifyCalc:
         CheckDlgButton(kCalculated, 1);
         CheckDlgButton(kLookup, 0);

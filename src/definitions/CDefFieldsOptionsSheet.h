@@ -21,6 +21,13 @@ class DBField;
 /// the field's name put in; true when the user pressed OK.
 bool RunFieldOptionsSheet(Quarn::DBField& field, int option, ContainerStorageChangeSet* changes);
 
+/// The dialog where a looked-up value is defined belongs to the field-entry
+/// tools, above this layer; they hand it over at start-up. It opens the field
+/// on its own and commits it on OK (true). Without one the lookup items stay
+/// greyed.
+using LookupDialogRunner = bool (*)(Quarn::DBField& field);
+void SetLookupDialogRunner(LookupDialogRunner runner);
+
 /// A page of the Options sheet: the field it edits; showing it makes it the
 /// page the next sheet opens on; its values go into the field definition (or
 /// come from it) through the data exchange.
@@ -90,6 +97,8 @@ private:
     void SaveValues() override { SaveToField(); }
     void ClearAllBut(int keep);
     void RunCalculation();
+    /// Runs the lookup dialog; false when it was cancelled or is missing.
+    bool RunLookup();
     XMenu* BuildValueMenu(int firstVariable);
 
     std::unique_ptr<XMenu> mCreationMenu;

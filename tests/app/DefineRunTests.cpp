@@ -1,8 +1,9 @@
 // A value list defined and used as a user does it (samples/runs/define.txt):
 // Manage Value Lists makes "Regions" with two custom values, Category's
 // validation holds it to that list, and "East" typed into it is refused
-// until North is typed instead. The run's copy of the file and the manage
-// dialog's picture are read.
+// until North is typed instead. A looked-up value defined and filled
+// (samples/runs/lookup.txt). The run's copy of the file and the pictures
+// are read.
 #include "AppFixture.h"
 
 #include "basekit/UniversalPath.h"
@@ -105,6 +106,59 @@ TEST_F(DefineRun, TheListMadeHoldsCategoryToItsValuesAndTheManageDialogListsIt) 
     ASSERT_TRUE(picture);
     EXPECT_EQ(ListTextRows(*picture), 6);
     ASSERT_TRUE(Picture("define-refused.png"));
+}
+
+// Whether two rows of a column of the table's picture show the same pixels:
+// the same text in the same cell style.
+bool SameCells(const IImage& image, int left, int right, int rowA, int rowB, int top, int pitch) {
+    for (int dy = 2; dy < pitch - 2; ++dy)
+        for (int x = left; x < right; ++x)
+            if (image.GetPixel(x, top + rowA * pitch + dy) != image.GetPixel(x, top + rowB * pitch + dy)) return false;
+    return true;
+}
+
+TEST_F(DefineRun, ALookedUpValueIsDefinedAndEveryRowShowsWhatRelookupWrote) {
+    const std::string sample = PlaceSolution();
+    ASSERT_EQ(Play("lookup.txt"), 0);
+    // The first contacts have calls; the fourth has none.
+    EXPECT_EQ(ContactText(Copy(), u"Company", 1), u"Asked for the spring catalogue");
+    EXPECT_EQ(ContactText(Copy(), u"Company", 2), u"Timber samples");
+    EXPECT_EQ(ContactText(Copy(), u"Company", 4), u"(no calls)");
+    EXPECT_EQ(ContactText(Copy(), u"Company", 50), u"(no calls)");
+
+    OVSession session;
+    DBError error;
+    RefCountedObjPtr<DBFileUser> opened;
+    session.OpenFileUser(error, opened, UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError());
+    DBFileUser& file = *opened;
+    KTSerialKey<9> contacts, calls, company, note;
+    DBTableAliasCatalog& aliases = file.GetTableAliasCatalog();
+    ASSERT_TRUE(aliases.GetKeyByName(u"Contacts", contacts) && aliases.GetKeyByName(u"Calls", calls));
+    DBFieldCatalog* fields = file.GetFieldCatalog(aliases.GetBaseTableKey(contacts));
+    ASSERT_TRUE(fields && fields->GetKeyByName(u"Company", company));
+    ASSERT_TRUE(file.GetFieldCatalog(aliases.GetBaseTableKey(calls))->GetKeyByName(u"Note", note));
+    const DBField field(*fields, company);
+    EXPECT_TRUE(field.HasAnyOfOptions(DBField::kOptionLookup));
+    DBField::LookupDef lookup;
+    ASSERT_TRUE(field.GetLookupDef(lookup));
+    EXPECT_EQ(lookup.context, contacts);
+    EXPECT_EQ(lookup.source.GetTableAliasKey(), calls);
+    EXPECT_EQ(lookup.source.GetFieldKey(), note);
+    EXPECT_EQ(lookup.type, DBField::kLookupConstant);
+    EXPECT_EQ(field.GetLookupConstant(), u"(no calls)");
+
+    ASSERT_TRUE(Picture("lookup-dialog.png"));
+    // Every row of the table shows the value written, not the one it had:
+    // the rows without a call look alike, and unlike the first.
+    const IImage::Ptr table = Picture("lookup-relooked.png");
+    ASSERT_TRUE(table);
+    // Rows of the table start below its header at y = 20, one every 20 pixels;
+    // Company spans x = 543 to 801.
+    constexpr int kLeft = 550, kRight = 790, kTop = 20, kPitch = 20;
+    EXPECT_TRUE(SameCells(*table, kLeft, kRight, 3, 4, kTop, kPitch));
+    EXPECT_TRUE(SameCells(*table, kLeft, kRight, 3, 20, kTop, kPitch));
+    EXPECT_FALSE(SameCells(*table, kLeft, kRight, 0, 3, kTop, kPitch));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "dbcore/DBValueListCatalog.h"
 #include "definitions/CDefFieldsOptionsSheet.h"
 #include "definitions/ContainerStorageChangeSet.h"
+#include "entry/LookupDialog.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
 #include "testing/ScriptedUser.h"
@@ -308,6 +309,62 @@ TEST_F(FieldOptionsSheetTest, FuriganaPairsOnlyWithAnotherTextField) {
             EXPECT_EQ(paired, Key(u"First Name"));
         }
     }
+}
+
+TEST_F(FieldOptionsSheetTest, TheLookupIsDefinedInItsOwnDialogAndCommittedByIt) {
+    using P = CAutoEnterOptionsPage;
+    using L = CLookupDlog;
+    const auto lookupOf = [&](const char16_t* name) {
+        DBField::LookupDef lookup;
+        return Stored(name).GetLookupDef(lookup) ? std::optional<DBField::LookupDef>(lookup) : std::nullopt;
+    };
+    const std::optional<DBField::LookupDef> before = lookupOf(u"Opening Note");
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->type, DBField::kLookupKeep);
+
+    // Specify on a field that has one: the dialog starts on it; Cancel there
+    // keeps it and the box stays checked.
+    EXPECT_TRUE(Run(u"Opening Note", {Answer::Button(P::kSpecifyLookup), Answer::Button(IDCANCEL), Answer::Button(IDOK)}));
+    EXPECT_TRUE(Stored(u"Opening Note").HasAnyOfOptions(DBField::kOptionLookup));
+    EXPECT_EQ(lookupOf(u"Opening Note")->type, DBField::kLookupKeep);
+    const auto& shown = ScriptedUser::GetTranscript();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[1].shown.id, static_cast<int>(L::kTemplate));
+    EXPECT_EQ(shown[1].shown.title, u"Lookup for Field \"Opening Note\"");
+
+    // A constant when nothing matches, empty values not copied.
+    ScriptedUser::Reset();
+    EXPECT_TRUE(Run(u"Opening Note",
+                    {Answer::Button(P::kSpecifyLookup),
+                     Answer::Button(IDOK).SetItem(L::kConstant, 1).SetItem(L::kConstantText, u"(no calls)").SetItem(L::kCopyEmpty, 0),
+                     Answer::Button(IDOK)}));
+    std::optional<DBField::LookupDef> after = lookupOf(u"Opening Note");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->type, DBField::kLookupConstant);
+    EXPECT_EQ(after->flags, DBField::kLookupSkipEmpty);
+    EXPECT_EQ(after->source.GetFieldKey(), before->source.GetFieldKey());
+    EXPECT_EQ(after->context, before->context);
+    EXPECT_EQ(Stored(u"Opening Note").GetLookupConstant(), u"(no calls)");
+
+    // A field without one: OK stays greyed until a field is picked, so the
+    // dialog ends cancelled and the box is cleared again.
+    ScriptedUser::Reset();
+    EXPECT_TRUE(Run(u"City", {Answer::Button(P::kLookup), Answer::Button(IDOK), Answer::Button(IDOK)}));
+    EXPECT_FALSE(Stored(u"City").HasAnyOfOptions(DBField::kOptionLookup));
+    EXPECT_FALSE(lookupOf(u"City"));
+
+    // The source pop-up lists Contacts, a line, the related heading, then
+    // Calls, whose fields are Email, Called On and Note.
+    constexpr int64_t kCallsRow = 3;
+    // Picked from the related occurrence's fields, then the sheet cancelled:
+    // what the dialog committed stays, the sheet's own box does not.
+    ScriptedUser::Reset();
+    EXPECT_FALSE(Run(u"City", {Answer::Button(P::kLookup),
+                               Answer::Button(IDOK).SetItem(L::kSourcePopup, kCallsRow).SetItem(L::kFieldList, int64_t{2}),
+                               Answer::Button(IDCANCEL)}));
+    EXPECT_FALSE(Stored(u"City").HasAnyOfOptions(DBField::kOptionLookup));
+    ASSERT_TRUE(lookupOf(u"City"));
+    EXPECT_EQ(lookupOf(u"City")->source.GetFieldKey(), Key(u"Note", u"Calls"));
 }
 
 } // namespace
