@@ -688,9 +688,13 @@ DBError ActiveObjectBase::SaveField() {
         if (DBError error = record.SetFieldData(held.field.GetFieldKey(), held.value, held.field.GetRepetition());
             error.IsError())
             return error;
+    std::vector<KTSerialKey<9>> lookedUp;
     if (mDirty) {
         if (DBError error = record.SetFieldData(mFieldSpec.GetFieldKey(), value, mFieldSpec.GetRepetition());
             error.IsError())
+            return error;
+        // A new match value brings the values its lookups take, written with it.
+        if (DBError error = mWindow->LookUpFromMatchField(mFieldSpec, value, record, lookedUp); error.IsError())
             return error;
     }
     if (DBError error = record.Commit(); error.IsError()) return error;
@@ -702,6 +706,8 @@ DBError ActiveObjectBase::SaveField() {
         mWindow->GetFileUser().NotifyFieldChange(tableKey, recordKey, mFieldSpec);
     }
     for (const HeldField& held : written) mWindow->GetFileUser().NotifyFieldChange(tableKey, recordKey, held.field);
+    for (const KTSerialKey<9>& field : lookedUp)
+        mWindow->GetFileUser().NotifyFieldChange(tableKey, recordKey, DBFieldSpec(mFieldSpec.GetTableAliasKey(), field));
     OnSaveField();
     return DBError();
 }

@@ -93,11 +93,62 @@ DBError FindNearestRecord(DBFileUser& fileUser, const LookupTarget& target, cons
     return {};
 }
 
+/// Sets, in the record being written, the value each lookup takes for the
+/// match value: its first related record's, or what its lookup says without
+/// one. The fields given a value are added to `changed`.
+DBError SetLookedUpValues(DBFileUser& fileUser, const std::vector<LookupTarget>& targets, const DBData& matchValue,
+                          DBRecord& record, std::vector<KTSerialKey<9>>* changed) {
+    for (const LookupTarget& target : targets) {
+        RefCountedObjPtr<DBRowSet> related;
+        const DBError found = fileUser.FindRelatedRecords(target.lookup.source.GetTableAliasKey(),
+                                                          target.relatedMatchField, matchValue.GetAsText(), related);
+        if (found.IsError() && found.GetError() != DBError::kNoRecordsMatch) return found;
+        DBData value;
+        KTSerialKey<9> sourceKey;
+        if (related && !related->IsEmpty()) {
+            sourceKey = related->GetRowKey(1);
+        } else if (target.lookup.type == DBField::kLookupNextLower ||
+                   target.lookup.type == DBField::kLookupNextHigher) {
+            if (DBError error = FindNearestRecord(fileUser, target, matchValue, sourceKey); error.IsError())
+                return error;
+        }
+        if (sourceKey.GetValue() != 0) {
+            const KTSerialKey<9> sourceTable =
+                fileUser.GetTableAliasCatalog().GetBaseTableKey(target.lookup.source.GetTableAliasKey());
+            const DBRecord source(fileUser, sourceTable, sourceKey);
+            if (DBError error = source.GetFieldData(target.lookup.source.GetFieldKey(), value,
+                                                    std::max<uint16_t>(target.lookup.source.GetRepetition(), 1));
+                error.IsError())
+                return error;
+            if (value.IsEmpty() && (target.lookup.flags & DBField::kLookupSkipEmpty)) continue;
+        } else if (target.lookup.type == DBField::kLookupConstant) {
+            if (DBError error = value.SetAsText(target.constant, target.dataType); error.IsError()) return error;
+        } else {
+            continue; // no match: the value stays
+        }
+        if (value.IsEmpty()) value.Clear(target.dataType);
+        if (!value.IsEmpty() && value.GetDataType() != target.dataType)
+            if (DBError error = value.SetAsText(value.GetAsText(), target.dataType); error.IsError()) return error;
+        if (DBError error = record.SetFieldData(target.field, value); error.IsError()) return error;
+        if (changed) changed->push_back(target.field);
+    }
+    return {};
+}
+
 } // namespace
 
 bool DataEntryView::IsLookupMatchField(const DBFieldSpec& field) const {
     const DBRowSet* rows = GetRowSet();
     return rows && !FindLookupTargets(*mFileUser, *rows, field).empty();
+}
+
+DBError DataEntryView::LookUpFromMatchField(const DBFieldSpec& match, const DBData& matchValue, DBRecord& record,
+                                            std::vector<KTSerialKey<9>>& changed) const {
+    const DBRowSet* rows = GetRowSet();
+    if (!rows || !(record.GetTableKey() == rows->GetTableKey())) return {};
+    const std::vector<LookupTarget> targets = FindLookupTargets(*mFileUser, *rows, match);
+    if (targets.empty()) return {};
+    return SetLookedUpValues(*mFileUser, targets, matchValue, record, &changed);
 }
 
 bool DataEntryView::ConfirmRelookup(const DBField&) {
@@ -146,42 +197,8 @@ DBError DataEntryView::RelookupRecords() {
             DBData matchValue;
             if (result = record.GetFieldData(match.GetFieldKey(), matchValue, matchRepetition); result.IsError())
                 break;
-            for (const LookupTarget& target : targets) {
-                RefCountedObjPtr<DBRowSet> related;
-                DBError found = mFileUser->FindRelatedRecords(target.lookup.source.GetTableAliasKey(),
-                                                              target.relatedMatchField, matchValue.GetAsText(), related);
-                if (found.IsError() && found.GetError() != DBError::kNoRecordsMatch) {
-                    result = found;
-                    break;
-                }
-                DBData value;
-                KTSerialKey<9> sourceKey;
-                if (related && !related->IsEmpty()) {
-                    sourceKey = related->GetRowKey(1);
-                } else if (target.lookup.type == DBField::kLookupNextLower ||
-                           target.lookup.type == DBField::kLookupNextHigher) {
-                    if (result = FindNearestRecord(*mFileUser, target, matchValue, sourceKey); result.IsError())
-                        break;
-                }
-                if (sourceKey.GetValue() != 0) {
-                    const KTSerialKey<9> sourceTable =
-                        mFileUser->GetTableAliasCatalog().GetBaseTableKey(target.lookup.source.GetTableAliasKey());
-                    const DBRecord source(*mFileUser, sourceTable, sourceKey);
-                    if (result = source.GetFieldData(target.lookup.source.GetFieldKey(), value,
-                                                     std::max<uint16_t>(target.lookup.source.GetRepetition(), 1));
-                        result.IsError())
-                        break;
-                    if (value.IsEmpty() && (target.lookup.flags & DBField::kLookupSkipEmpty)) continue;
-                } else if (target.lookup.type == DBField::kLookupConstant) {
-                    if (result = value.SetAsText(target.constant, target.dataType); result.IsError()) break;
-                } else {
-                    continue; // no match: the value stays
-                }
-                if (value.IsEmpty()) value.Clear(target.dataType);
-                if (!value.IsEmpty() && value.GetDataType() != target.dataType)
-                    if (result = value.SetAsText(value.GetAsText(), target.dataType); result.IsError()) break;
-                if (result = record.SetFieldData(target.field, value); result.IsError()) break;
-            }
+            if (result = SetLookedUpValues(*mFileUser, targets, matchValue, record, nullptr); result.IsError())
+                break;
             if (!result.IsError() && record.IsDirty()) {
                 result = record.Commit();
                 if (!result.IsError()) ++written;

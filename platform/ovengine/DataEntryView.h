@@ -19,6 +19,7 @@ class DBData;
 class DBField;
 class DBFieldSpec;
 class DBFileUser;
+class DBRecord;
 class DBRecordCursor;
 class DBRequestSet;
 class DBRowSet;
@@ -310,6 +311,11 @@ public:
     DBError RelookupRecords();
     /// Whether the field, of the found set's occurrence, feeds a lookup.
     bool IsLookupMatchField(const DBFieldSpec& field) const;
+    /// A record's match field took a new value: the fields whose lookups it
+    /// feeds take theirs in the record, written with it; those set are added
+    /// to `changed`. Nothing for a field that feeds no lookup.
+    DBError LookUpFromMatchField(const DBFieldSpec& match, const DBData& matchValue, DBRecord& record,
+                                 std::vector<KTSerialKey<9>>& changed) const;
     /// The window's question before a relookup of the match field; the
     /// engine's window has no one to ask and answers no.
     virtual bool ConfirmRelookup(const DBField& matchField);

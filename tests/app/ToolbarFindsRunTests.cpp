@@ -349,6 +349,20 @@ const RelookupCase kRelookupCases[] = {
 INSTANTIATE_TEST_SUITE_P(Records, RelookupRun, ::testing::ValuesIn(kRelookupCases),
                          [](const ::testing::TestParamInfo<RelookupCase>& info) { return std::string(info.param.name); });
 
+// A new match value typed brings what its lookups take at once, with the
+// record; a value no call has leaves the looked-up field as it was.
+TEST_F(ToolbarFindsRun, TypingAMatchValueLooksTheFieldUp) {
+    ASSERT_EQ(Run({"click 300 180 after 1000", "key ctrl+a", "type bram@oakhollow.example", "key tab after 300",
+                   "menu Records/Next Record after 300", "click 300 180 after 300", "key ctrl+a",
+                   "type nobody@example.org", "key tab after 300", "close-window after 500"}),
+              0);
+    const std::string copy = ProgramFolder() + "/runs/Orvel Sample.ovp12";
+    EXPECT_EQ(ContactText(copy, u"Email", 1), u"bram@oakhollow.example");
+    EXPECT_EQ(ContactText(copy, u"Opening Note", 1), u"Timber samples");
+    EXPECT_EQ(ContactText(copy, u"Email", 2), u"nobody@example.org");
+    EXPECT_EQ(ContactText(copy, u"Opening Note", 2), u"");
+}
+
 // samples/runs/toolbar-finds.txt: the toolbar's buttons are drawn with their
 // pictures, New Record and Find on the toolbar work, Perform Find finds the 9
 // of Marrowby, Constrain keeps 4, Find Again selects "morning" in Notes and a
