@@ -181,13 +181,15 @@ Quarn::DBError ConvertFile(Quarn::DBError& error, const Quarn::UniversalPath& ol
     const Quarn::UniversalPath folder = level && level->choice && level->choice->has_value()
                                             ? level->choice->value().folder
                                             : Quarn::UniversalPath();
-    if (!AskConvertedFileName(oldPath, newPath, folder.IsEmpty() ? nullptr : &folder)) {
+    // The old file may be given another name in the conversion dialog first.
+    Quarn::UniversalPath source = oldPath;
+    if (!AskConvertedFileName(source, newPath, folder.IsEmpty() ? nullptr : &folder)) {
         error = Quarn::DBError(kCancel);
         return error;
     }
     const Quarn::UniversalPath log =
         newPath.GetParent().Append(Quarn::DBResource::GetResourceString(129, 919));
-    OVFileConverter converter(oldPath, newPath, log, withOption ? 0x20000 : 0, folder);
+    OVFileConverter converter(source, newPath, log, withOption ? 0x20000 : 0, folder);
     const int32_t result = converter.Run().GetError();
     switch (result) {
     case 0:
@@ -197,7 +199,7 @@ Quarn::DBError ConvertFile(Quarn::DBError& error, const Quarn::UniversalPath& ol
         break;
     case 806:
     case 807:
-        error = FileError(result, oldPath);
+        error = FileError(result, source);
         break;
     case 805:
         error = Quarn::DBError(2000);
