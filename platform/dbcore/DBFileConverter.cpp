@@ -5,7 +5,6 @@
 #include "basekit/Unicode.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBLogger.h"
-#include "dbcore/DBResource.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
@@ -121,12 +120,7 @@ DBError DBFileConverter::Run() {
     if (mLogger) mLogger->SetPrintName(mOldPath.GetName());
     Log(kLogStarted);
     DBError error = Validate();
-    if (mLogger) {
-        unistring line = DBResource::GetResourceString(kLogGroup, kLogVersionLine);
-        if (line.empty()) line = u"^1 (^2)";
-        DBResource::SetParamText(line, {mVersionText, Decimal(mSourceVersion)});
-        mLogger->LogText(line);
-    }
+    Log(kLogVersionLine, {mVersionText, Decimal(mSourceVersion)});
     if (!error.IsError() && File::Exists(mNewPath)) error = WithName(DBError(DBError::kFileExists), mNewPath);
     if (error.IsError()) {
         Log(kLogNotConverted);

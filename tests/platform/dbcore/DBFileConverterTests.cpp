@@ -300,3 +300,34 @@ TEST(DBFileConverter, AConversionKilledMidwayLeavesNoFileUnderTheNewName) {
     KTFile converted;
     EXPECT_FALSE(converted.Open(newer).IsError());
 }
+
+// A source that is no database of ours, or not there, is refused before
+// anything is written, and the log says it was not converted.
+TEST(DBFileConverter, ASourceThatCannotBeReadIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* name;
+        const char* contents; // none: no file
+        int32_t error;
+    } cases[] = {
+        {"not a database", "plain text, no tree", DBError::kFileDamaged},
+        {"missing", nullptr, DBError::kFileNotFound},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Testing::TemporaryFolder folder;
+        if (row.contents) std::ofstream(folder.Append("old.ovk")) << row.contents;
+        const std::string log = folder.Append("log.txt");
+        DBFileConverter converter(UniversalPath::FromPlatform(folder.Append("old.ovk")),
+                                  UniversalPath::FromPlatform(folder.Append("new.ovk")),
+                                  {UniversalPath::FromPlatform(log), nullptr, 0});
+        EXPECT_EQ(converter.Run().GetError(), row.error);
+        EXPECT_FALSE(converter.IsSourceReadable());
+        EXPECT_EQ(converter.GetVersionText(), u"?.??");
+        EXPECT_TRUE(converter.GetNewPath().IsEmpty());
+        EXPECT_FALSE(std::filesystem::exists(folder.Append("new.ovk")));
+        const std::vector<std::string> texts = LogTexts(log);
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_NE(texts.back().find(LogMark(962)), std::string::npos) << texts.back();
+        if (row.contents) EXPECT_EQ(ReadWhole(folder.Append("old.ovk")), row.contents);
+    }
+}
