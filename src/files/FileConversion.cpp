@@ -7,6 +7,7 @@
 #include "ui/dialogs/OVTaskHandler.h"
 #include "ui/dialogs/UniqueNames.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,10 +34,12 @@ bool IsPlainFileName(const Quarn::unistring& name) {
     return true;
 }
 
-/// Renaming needs the file's folder to be written; the file itself the user
-/// must be allowed to change.
+/// Renaming needs the file's folder to be written; a file marked read-only
+/// (no one may write it) is left under its name, whoever runs the program.
 bool MayRename(const Quarn::UniversalPath& path) {
-    return ::access(path.GetPlatformFormat().c_str(), W_OK) == 0 &&
+    struct stat info;
+    return ::stat(path.GetPlatformFormat().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           (info.st_mode & 0222) != 0 && ::access(path.GetPlatformFormat().c_str(), W_OK) == 0 &&
            ::access(path.GetParent().GetPlatformFormat().c_str(), W_OK) == 0;
 }
 
