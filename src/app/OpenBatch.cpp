@@ -49,7 +49,8 @@ Quarn::DBError FileError(int32_t code, const Quarn::UniversalPath& path, int32_t
 Quarn::DBError ReadFormatVersion(const Quarn::UniversalPath& path, uint16_t& version, bool& unreadable) {
     unreadable = false;
     Quarn::KTFile file;
-    Quarn::DBError error = file.Open(path, true);
+    // Only read: an older file stays as it was until it is converted.
+    Quarn::DBError error = file.Open(path, true, true);
     if (error.IsError()) return error;
     Quarn::KTPosition root = file.GetRootPosition();
     const Quarn::KTKey<4> key = Quarn::KTAbstractKey::Concat<4>(Quarn::KStatus, Quarn::KVersion);
