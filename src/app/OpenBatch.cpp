@@ -12,6 +12,8 @@
 #include "dbcore/KTPosition.h"
 #include "files/FileConversion.h"
 #include "ovengine/OVTranslationData.h"
+#include "ovengine/ScriptStep.h"
+#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
@@ -182,9 +184,13 @@ Quarn::DBError ConvertFile(Quarn::DBError& error, const Quarn::UniversalPath& ol
     const Quarn::UniversalPath folder = level && level->choice && level->choice->has_value()
                                             ? level->choice->value().folder
                                             : Quarn::UniversalPath();
-    // The old file may be given another name in the conversion dialog first.
+    // The old file may be given another name in the conversion dialog first;
+    // a script step performed without dialogs asks nothing.
+    ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptStep* step = runtime && runtime->IsRunning() ? runtime->GetCurrentStep() : nullptr;
+    const bool withoutDialogs = step && step->HasFlag(Quarn::ScriptStep::kNoDialog);
     Quarn::UniversalPath source = oldPath;
-    if (!AskConvertedFileName(source, newPath, folder.IsEmpty() ? nullptr : &folder)) {
+    if (!AskConvertedFileName(source, newPath, folder.IsEmpty() ? nullptr : &folder, withoutDialogs)) {
         error = Quarn::DBError(kCancel);
         return error;
     }

@@ -129,9 +129,9 @@ bool CConversionDlog::ProposeConvertedName() {
 }
 
 bool AskConvertedFileName(Quarn::UniversalPath& oldPath, Quarn::UniversalPath& newPath,
-                          const Quarn::UniversalPath* folder) {
-    if (folder) {
-        newPath = ConvertedPath(oldPath, *folder);
+                          const Quarn::UniversalPath* folder, bool withoutDialogs) {
+    if (folder || withoutDialogs) {
+        newPath = ConvertedPath(oldPath, folder ? *folder : oldPath.GetParent());
         return true;
     }
     CConversionDlog dialog(oldPath, newPath);

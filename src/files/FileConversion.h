@@ -9,9 +9,10 @@
 /// Otherwise the conversion dialog asks whether the old file is first to be
 /// renamed, then the save dialog where the converted file goes; `oldPath`
 /// becomes the old file's name after a rename. False when the user cancels;
-/// a rename is then taken back.
+/// a rename is then taken back. `withoutDialogs` (a script step performed
+/// without dialogs) asks nothing: the converted file goes beside the old one.
 bool AskConvertedFileName(Quarn::UniversalPath& oldPath, Quarn::UniversalPath& newPath,
-                          const Quarn::UniversalPath* folder);
+                          const Quarn::UniversalPath* folder, bool withoutDialogs = false);
 
 /// The conversion dialog: the old file may first be given another name, a
 /// plain name in its own folder that no file there has; then the save dialog

@@ -152,3 +152,33 @@ TEST_F(ConversionDialog, TheOldPathIsRefusedForTheConvertedFileAndAReadOnlyFileK
 }
 
 } // namespace
+
+namespace {
+
+// Performed without dialogs, or in a batch with a folder for the converted
+// files, nothing is asked: the converted file takes a free name there.
+TEST_F(ConversionDialog, WithoutDialogsTheConvertedFileGoesBesideTheOldOne) {
+    std::ofstream(mFolder.Append("Old Converted.ovp12")) << "an earlier conversion";
+    fs::create_directory(mFolder.Append("batch"));
+    const struct {
+        const char* name;
+        bool withoutDialogs;
+        bool batch;
+        std::string expected;
+    } cases[] = {
+        {"no dialogs", true, false, mFolder.Append("Old Converted 2.ovp12")},
+        {"batch folder", false, true, mFolder.Append("batch/Old Converted.ovp12")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UniversalPath oldPath = UniversalPath::FromPlatform(mFolder.Append("Old.ovp"));
+        UniversalPath newPath;
+        const UniversalPath batch = UniversalPath::FromPlatform(mFolder.Append("batch"));
+        EXPECT_TRUE(AskConvertedFileName(oldPath, newPath, c.batch ? &batch : nullptr, c.withoutDialogs));
+        EXPECT_EQ(newPath.GetPlatformFormat(), c.expected);
+        EXPECT_EQ(oldPath.GetPlatformFormat(), mFolder.Append("Old.ovp"));
+    }
+    EXPECT_TRUE(ScriptedUser::GetTranscript().empty());
+}
+
+} // namespace
