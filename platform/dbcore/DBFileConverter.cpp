@@ -47,7 +47,7 @@ DBError WithName(DBError error, const UniversalPath& path) {
     return error;
 }
 
-unistring Decimal(uint32_t value) {
+unistring Decimal(int64_t value) {
     return unistring::FromUTF8(std::to_string(value));
 }
 
@@ -183,7 +183,7 @@ DBError DBFileConverter::Run() {
         if (error.GetError() == kCancelled) {
             Log(kLogNotConverted);
         } else {
-            Log(kLogFailed, {Decimal(static_cast<uint32_t>(error.GetError()))});
+            Log(kLogFailed, {Decimal(error.GetError())});
             if (error.GetError() == -1) error = DBError(kSourceLost);
         }
     } else {
