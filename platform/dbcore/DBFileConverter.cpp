@@ -82,9 +82,10 @@ DBError DBFileConverter::ReadVersion() {
     if (mVersionRead) return mReadError;
     mVersionRead = true;
     // Only ever read: the source stays byte for byte as it was, and nothing
-    // is made beside it.
-    // A file of the storage layout before records were packed is brought up
-    // to date as it is read, in memory.
+    // is made beside it. Opening it is the probe: a file that is no database
+    // of ours, or damaged past reading, is refused here. A file of the storage
+    // layout before records were packed is brought up to date as it is read,
+    // in memory.
     mSource = new DBFile;
     mReadError = mSource->Open(mOldPath, true, true);
     if (!mReadError.IsError()) {
@@ -97,9 +98,6 @@ DBError DBFileConverter::ReadVersion() {
         if (root.Get(KTAbstractKey::Concat<4>(KStatus, KDescription), bytes) != 0 && !bytes.empty())
             (void)Unicode::ExpandSCSU(std::string(bytes.begin(), bytes.end()), description);
         mVersionText = description.empty() ? Decimal(mSourceVersion) + u".0" : description;
-        // The probe: the tree must be walkable from its root.
-        KTKey<255> first;
-        (void)root.GetNext(first);
     } else {
         mSource.reset();
         mReadError = WithName(mReadError, mOldPath);
