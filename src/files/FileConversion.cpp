@@ -19,8 +19,9 @@ constexpr int32_t kRenameFailedError = 4002;
 /// The converted file's place in the folder: a name no file there has yet, so
 /// that a conversion never writes over an earlier one.
 Quarn::UniversalPath ConvertedPath(const Quarn::UniversalPath& oldPath, const Quarn::UniversalPath& folder) {
-    Quarn::UniversalPath path =
-        folder.Append(oldPath.GetBaseName()).WithExtension(Quarn::KTEngine::GetDefaultExtension().substr(1));
+    Quarn::unistring extension = Quarn::KTEngine::GetDefaultExtension();
+    if (!extension.empty() && extension.front() == u'.') extension.erase(0, 1);
+    Quarn::UniversalPath path = folder.Append(oldPath.GetBaseName()).WithExtension(extension);
     MakeDupFileNameWithSuffix(path, kDupSuffixGroup, kConvertedSuffix);
     return path;
 }

@@ -3,6 +3,7 @@
 // save dialog is cancelled, and the converted file never given the old one's path.
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
+#include "dbcore/KTEngine.h"
 #include "files/FileConversion.h"
 #include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
@@ -39,9 +40,12 @@ protected:
                       .GetError(),
                   0);
         ResourceModule::SetCurrent(english);
+        mExtension = Quarn::KTEngine::GetDefaultExtension();
+        Quarn::KTEngine::SetDefaultExtension(u".ovp12");
         std::ofstream(mFolder.Append("Old.ovp")) << "old contents";
     }
     void TearDown() override {
+        Quarn::KTEngine::SetDefaultExtension(mExtension);
         ResourceModule::SetCurrent(mPrevious);
         EXPECT_EQ(ScriptedUser::GetPendingCount(), 0u);
         ScriptedUser::Reset();
@@ -63,6 +67,7 @@ protected:
 
     Testing::TemporaryFolder mFolder;
     std::shared_ptr<const ResourceModule> mPrevious;
+    Quarn::unistring mExtension;
 };
 
 // Ticked or not, confirmed, the save dialog answered or cancelled: where the

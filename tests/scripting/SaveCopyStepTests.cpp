@@ -3,6 +3,7 @@
 #include "DocWindowFixture.h"
 
 #include "dbcore/DBFile.h"
+#include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
