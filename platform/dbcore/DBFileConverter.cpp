@@ -136,6 +136,9 @@ DBError DBFileConverter::Run() {
         KTPosition sourceRoot = mSource->GetRootPosition();
         Throw(FixStorageHeader());
         Throw(OpenDestination());
+        // The steps' writes go in one transaction: the file is not in place
+        // before they all succeeded, so one sync at the end serves them all.
+        Throw(mDestination->BeginTransaction());
         Throw(UpdateToVersion11());
         Check(runTask);
         Throw(ConvertV11ToV1200());
@@ -158,6 +161,7 @@ DBError DBFileConverter::Run() {
         Check(runTask);
         Throw(ConvertAppNodes(sourceRoot));
         Check(runTask);
+        Throw(mDestination->CommitTransaction());
         Throw(mDestination->Close());
         mDestination.reset();
         Throw(KTFile::MoveIntoPlace(mBuildingPath, mNewPath));
