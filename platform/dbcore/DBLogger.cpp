@@ -16,10 +16,14 @@ UniversalPath DBLogger::LogPathIn(const UniversalPath& folder) {
     return folder.Append(name);
 }
 
-void DBLogger::Log(int32_t id, const std::vector<unistring>& params) {
-    unistring text = DBResource::GetResourceString(kTextGroup, id);
+void DBLogger::Log(int32_t group, int32_t id, const std::vector<unistring>& params) {
+    unistring text = DBResource::GetResourceString(group, id);
     if (text.empty()) text = u"(" + unistring::FromUTF8(std::to_string(id)) + u") ^1 ^2 ^3";
     DBResource::SetParamText(text, params);
+    LogText(text);
+}
+
+void DBLogger::LogText(const unistring& text) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);

@@ -24,7 +24,11 @@ public:
     static UniversalPath LogPathIn(const UniversalPath& folder);
 
     void SetPrintName(const unistring& name) { mPrintName = name; }
-    void Log(int32_t id, const std::vector<unistring>& params = {});
+    void Log(int32_t id, const std::vector<unistring>& params = {}) { Log(kTextGroup, id, params); }
+    /// A line of another group's text (the conversion's are of group 129).
+    void Log(int32_t group, int32_t id, const std::vector<unistring>& params);
+    /// A line of a text composed by the caller.
+    void LogText(const unistring& text);
     void Flush();
     const UniversalPath& GetPath() const { return mPath; }
 

@@ -1136,7 +1136,7 @@ void KTFile::Remove(const UniversalPath& path) {
     if (path.IsLocal()) RemoveWithJournals(path.GetPlatformFormat());
 }
 
-DBError KTFile::Open(const UniversalPath& path, bool acceptOlderFormat) {
+DBError KTFile::Open(const UniversalPath& path, bool acceptOlderFormat, bool onlyRead) {
     if (IsOpen()) return FailWith(DBError::kInvalidRequest);
     mPath = path;
     mTemporary = false;
@@ -1151,8 +1151,8 @@ DBError KTFile::Open(const UniversalPath& path, bool acceptOlderFormat) {
     DBError error = CheckOurs(location, acceptOlderFormat, format);
     // A file that may not be written, or whose folder may not (the log and
     // shared-memory files live beside it), opens read-only rather than not at all.
-    const bool folderWritable = MayWrite(FolderOf(location));
-    const bool readOnly = !MayWrite(location) || !folderWritable;
+    const bool folderWritable = !onlyRead && MayWrite(FolderOf(location));
+    const bool readOnly = onlyRead || !MayWrite(location) || !folderWritable;
     const bool upgrade = !error.IsError() && format < kFormatVersion && UpgradesLayout();
     if (upgrade && readOnly) {
         error = UpgradeInMemory(location, format);
@@ -1211,6 +1211,23 @@ int CopyDatabase(sqlite3* from, sqlite3* to) {
 }
 
 } // namespace
+
+DBError KTFile::BackupInto(const UniversalPath& to) {
+    if (!IsOpen() || mTemporary || !to.IsLocal()) return FailWith(DBError::kInvalidRequest);
+    const std::string location = to.GetPlatformFormat();
+    struct stat info;
+    if (::lstat(location.c_str(), &info) == 0) return FailWith(DBError::kFileExists);
+    sqlite3* copy = nullptr;
+    int result = sqlite3_open_v2(location.c_str(), &copy,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result == SQLITE_OK) result = CopyDatabase(mStore->db, copy);
+    if (result == SQLITE_OK) result = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+    const int closed = sqlite3_close(copy);
+    if (result == SQLITE_OK) result = closed;
+    if (result == SQLITE_OK) return {};
+    RemoveWithJournals(location);
+    return FailWith(MapResult(result), result);
+}
 
 DBError KTFile::UpgradeInPlace(const std::string& location, int32_t fromFormat) {
     const UniversalPath building = MakeBuildingPath(mPath);

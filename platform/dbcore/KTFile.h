@@ -75,7 +75,13 @@ public:
     /// convert it: acceptOlderFormat), anything not ours with kFileDamaged; both
     /// are left exactly as they were. Writes committed but still in the log
     /// beside the file count, as SQLite reads them.
-    DBError Open(const UniversalPath& path, bool acceptOlderFormat = false);
+    /// With `readOnly` the file is only read, as one that may not be written
+    /// is: nothing is written into it or beside it.
+    DBError Open(const UniversalPath& path, bool acceptOlderFormat = false, bool readOnly = false);
+    /// Writes the file's committed contents, through SQLite's online backup,
+    /// into a new file at `to`, which must not exist (kFileExists); the new
+    /// file stands on its own, with no journal beside it.
+    DBError BackupInto(const UniversalPath& to);
     /// Writes a copy of the file's committed contents to `to` through SQLite's
     /// online backup. The copy is built beside `to` under another name and
     /// moved into place only when complete, replacing a file that is there,

@@ -13,8 +13,10 @@ struct ExtensionType {
     QuadChar type;
 };
 
-constexpr std::array<ExtensionType, 6> kExtensionTypes{{
+constexpr std::array<ExtensionType, 7> kExtensionTypes{{
     {u"ovp12", OVTranslationData::FTOVPro},
+    // Database files of older versions, which open converted.
+    {u"ovp", OVTranslationData::FTOVPro},
     {u"tab", OVTranslationData::FTTabSep},
     {u"txt", OVTranslationData::FTTabSep},
     {u"csv", OVTranslationData::FTCommaSep},

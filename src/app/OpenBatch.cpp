@@ -12,6 +12,8 @@
 #include "dbcore/KTPosition.h"
 #include "files/FileConversion.h"
 #include "ovengine/OVTranslationData.h"
+#include "ovengine/ScriptStep.h"
+#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
@@ -49,7 +51,8 @@ Quarn::DBError FileError(int32_t code, const Quarn::UniversalPath& path, int32_t
 Quarn::DBError ReadFormatVersion(const Quarn::UniversalPath& path, uint16_t& version, bool& unreadable) {
     unreadable = false;
     Quarn::KTFile file;
-    Quarn::DBError error = file.Open(path, true);
+    // Only read: an older file stays as it was until it is converted.
+    Quarn::DBError error = file.Open(path, true, true);
     if (error.IsError()) return error;
     Quarn::KTPosition root = file.GetRootPosition();
     const Quarn::KTKey<4> key = Quarn::KTAbstractKey::Concat<4>(Quarn::KStatus, Quarn::KVersion);
@@ -181,13 +184,19 @@ Quarn::DBError ConvertFile(Quarn::DBError& error, const Quarn::UniversalPath& ol
     const Quarn::UniversalPath folder = level && level->choice && level->choice->has_value()
                                             ? level->choice->value().folder
                                             : Quarn::UniversalPath();
-    if (!AskConvertedFileName(oldPath, newPath, folder.IsEmpty() ? nullptr : &folder)) {
+    // The old file may be given another name in the conversion dialog first;
+    // a script step performed without dialogs asks nothing.
+    ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptStep* step = runtime && runtime->IsRunning() ? runtime->GetCurrentStep() : nullptr;
+    const bool withoutDialogs = step && step->HasFlag(Quarn::ScriptStep::kNoDialog);
+    Quarn::UniversalPath source = oldPath;
+    if (!AskConvertedFileName(source, newPath, folder.IsEmpty() ? nullptr : &folder, withoutDialogs)) {
         error = Quarn::DBError(kCancel);
         return error;
     }
     const Quarn::UniversalPath log =
         newPath.GetParent().Append(Quarn::DBResource::GetResourceString(129, 919));
-    OVFileConverter converter(oldPath, newPath, log, withOption ? 0x20000 : 0, folder);
+    OVFileConverter converter(source, newPath, log, withOption ? 0x20000 : 0, folder);
     const int32_t result = converter.Run().GetError();
     switch (result) {
     case 0:
@@ -197,7 +206,7 @@ Quarn::DBError ConvertFile(Quarn::DBError& error, const Quarn::UniversalPath& ol
         break;
     case 806:
     case 807:
-        error = FileError(result, oldPath);
+        error = FileError(result, source);
         break;
     case 805:
         error = Quarn::DBError(2000);

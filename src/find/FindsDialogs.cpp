@@ -4,6 +4,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XUIBehavior.h"
+#include "ui/dialogs/ByIDItemMenu.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/QuestionAlerts.h"
 
@@ -148,7 +149,7 @@ BOOL CUDManageObjectsDialog::OnInitDialog() {
         return result;
     }
     data.Reload();
-    if (mExpert.HasOrderPopup() && (mOrderPopup = AttachPopupCtl(*this, kOrderPopup))) {
+    if (mExpert.HasOrderPopup() && (mOrderPopup = AttachByIDItemMenu(*this, kOrderPopup))) {
         data.FillOrderPopup(*mOrderPopup);
     } else {
         ShowCtl(kOrderLabel, false);
@@ -182,7 +183,7 @@ void CUDManageObjectsDialog::UpdateButtons() {
 }
 
 void CUDManageObjectsDialog::ShowOrder() {
-    if (mOrderPopup) mOrderPopup->SetSelectedItem(static_cast<int32_t>(mExpert.GetListData().GetOrderMode()) + 1);
+    if (mOrderPopup) mOrderPopup->SelectByKey(static_cast<int32_t>(mExpert.GetListData().GetOrderMode()));
 }
 
 void CUDManageObjectsDialog::Perform(int32_t button) {
@@ -217,9 +218,10 @@ BOOL CUDManageObjectsDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (id == kOrderPopup && code == kSelectionChanged && mOrderPopup) {
-        const int32_t item = mOrderPopup->GetSelectedItem();
+        // The items are keyed by the orders they stand for.
+        const std::optional<int32_t> order = mOrderPopup->GetSelectedKey();
         CUDListData& data = mExpert.GetListData();
-        if (item > 0 && data.Sort(item + 99, true, false)) data.Reload();
+        if (order && data.Sort(*order + 100, true, false)) data.Reload();
         UpdateButtons();
         return TRUE;
     }

@@ -9,7 +9,7 @@
 
 class ClientUserDataObject;
 class ClientUserDataObjectManagerBase;
-class COVPopupCtl;
+class ByIDItemMenu;
 class OVUserAccount;
 namespace Quarn {
 class DBFileUser;
@@ -21,7 +21,7 @@ class OVWindowModel;
 class CUDListData : public XListDataSpec {
 public:
     virtual void Reload() {}
-    virtual void FillOrderPopup(COVPopupCtl&) {}
+    virtual void FillOrderPopup(ByIDItemMenu&) {}
     virtual uint32_t GetOrderMode() const { return 0; }
     /// A click on a column's header (sub-item 0, 1, ...) or a choice of an
     /// order (sub-item 100 + the order); false when refused.
@@ -150,6 +150,6 @@ private:
     Quarn::OVWindowModel* mWindow;
     CUDGenDialogExpertBase& mExpert;
     CWinListCtrl mList;
-    COVPopupCtl* mOrderPopup{nullptr};
+    ByIDItemMenu* mOrderPopup{nullptr};
     uint32_t mInitialOrder{0};
 };

@@ -8,6 +8,7 @@
 #include "find/SavedFindsManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
+#include "ui/dialogs/ByIDItemMenu.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
 
@@ -175,12 +176,14 @@ bool CUDSavedFindsListData::MoveItem(int32_t from, int32_t to) {
     return true;
 }
 
-void CUDSavedFindsListData::FillOrderPopup(COVPopupCtl& popup) {
-    popup.ClearItems();
-    // By name, by creation, custom: the drop-down's items 1 to 3 are the orders 0 to 2.
-    for (int32_t text : {2703, 2702, 2704})
-        popup.AppendItem(FindsText(text));
-    popup.SetSelectedItem(static_cast<int32_t>(mOrderMode) + 1);
+void CUDSavedFindsListData::FillOrderPopup(ByIDItemMenu& popup) {
+    popup.ClearKeyedItems();
+    // By name, by creation, custom: each item keyed by the order it stands for.
+    const std::pair<int32_t, int32_t> orders[] = {
+        {OVUserAccount::kOrderByName, 2703}, {OVUserAccount::kOrderByCreation, 2702}, {OVUserAccount::kOrderCustom, 2704}};
+    for (const auto& [order, text] : orders)
+        popup.AppendKeyedItem(order, FindsText(text));
+    popup.SelectByKey(static_cast<int32_t>(mOrderMode));
 }
 
 DBError CUDSavedFindsListData::DeleteRows(int32_t row, int32_t count) {

@@ -21,7 +21,7 @@ public:
     /// A dragged row: the arrangement becomes the custom order.
     bool MoveItem(int32_t from, int32_t to) override;
     void Reload() override;
-    void FillOrderPopup(COVPopupCtl& popup) override;
+    void FillOrderPopup(ByIDItemMenu& popup) override;
     uint32_t GetOrderMode() const override { return mOrderMode; }
     /// Sub-item 0 (the names' header) orders by name; 100 + n picks order n;
     /// anything else is refused.

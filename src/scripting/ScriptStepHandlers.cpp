@@ -17,6 +17,7 @@
 #include "dbcore/DBRowSet.h"
 #include "netkit/UrlFetch.h"
 #include "docwindow/OVDocWindow.h"
+#include "files/SaveCopy.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
@@ -38,6 +39,10 @@ namespace {
 constexpr int32_t kNotAvailable = Quarn::ScriptRuntimeBase::kStepNotAvailable;
 constexpr int32_t kForEngine = Quarn::ScriptRuntimeBase::kStepForEngine;
 constexpr int32_t kOptionsMissing = Quarn::ScriptRuntimeBase::kStepOptionsMissing;
+// A step that cannot act in its window (a hosted file), and a file it names
+// that cannot be made.
+constexpr int32_t kStepNotPossible = 3;
+constexpr int32_t kStepFileNotCreatable = 800;
 
 Quarn::DBError NotAvailable() {
     return Quarn::DBError(kNotAvailable);
@@ -86,6 +91,31 @@ bool FindStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base
             path = Quarn::UniversalPath::FromPlatform(base.GetPlatformFormat() + "/" + path.GetPlatformFormat());
         }
         if (Quarn::Directory::Exists(path) && !Quarn::Directory::IsFolder(path)) {
+            found = path;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first file of the step's list (one a line) that may be made: its folder
+// is there and it names no folder; a relative one goes beside the database
+// file. None: false.
+bool FindCreatableStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base,
+                           Quarn::UniversalPath& found) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find_first_of(u"\r\n", start);
+        if (end == Quarn::unistring::npos) end = list.size();
+        const Quarn::unistring line = list.substr(start, end - start);
+        start = end + 1;
+        Quarn::UniversalPath path;
+        if (line.empty() || !path.SetUserEntryFormat(line) || path.IsHosted()) continue;
+        if (path.GetPlatformFormat().front() != '/') {
+            if (base.IsEmpty()) continue;
+            path = Quarn::UniversalPath::FromPlatform(base.GetPlatformFormat() + "/" + path.GetPlatformFormat());
+        }
+        if (Quarn::Directory::IsFolder(path.GetParent()) && !Quarn::Directory::IsFolder(path)) {
             found = path;
             return true;
         }
@@ -227,8 +257,24 @@ Quarn::DBError ScriptRuntime::DoBeep(Quarn::OVWindowModel*) {
 Quarn::DBError ScriptRuntime::DoConvertFile(Quarn::OVWindowModel*) {
     return NotAvailable();
 }
-Quarn::DBError ScriptRuntime::DoSaveCopyAs(Quarn::OVWindowModel*) {
-    return NotAvailable();
+Quarn::DBError ScriptRuntime::DoSaveCopyAs(Quarn::OVWindowModel* window) {
+    // A copy is written of a file on this machine only.
+    if (!window || !window->GetFileUser().GetPath().IsLocal()) return Quarn::DBError(kStepNotPossible);
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    const Quarn::ScriptStepOptions* options = GetCurrentStepOptions();
+    Quarn::UniversalPath path = window->GetFileUser().GetPath();
+    uint32_t flags = kSaveCopyAsk | kSaveCopyPerform;
+    if (options && !options->paths.empty()) {
+        flags = kSaveCopyPerform;
+        if (!FindCreatableStepFile(options->paths, path.GetParent(), path)) {
+            SetAlertParams(options->paths);
+            return Quarn::DBError(kStepFileNotCreatable);
+        }
+    }
+    // The step's value counts the kinds from 1; a value outside them is
+    // refused by the copy itself, with nothing written.
+    int32_t kind = step ? int32_t(step->GetStepValue()) - 1 : kCopyAsIs;
+    return SaveCopyOfFile(window->GetFileUser(), path, kind, flags);
 }
 Quarn::DBError ScriptRuntime::DoGetDirectory(Quarn::OVWindowModel*) {
     return NotAvailable();

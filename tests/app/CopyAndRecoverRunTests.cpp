@@ -1,7 +1,8 @@
 // Copies of an open file in each kind Save a Copy writes, and damaged files
 // recovered: each copy and each recovered file is opened on its own and its
 // records, layouts and container fields read; the damaged fixture is a copy of
-// the sample with one page of records zeroed and its tail cut off.
+// the sample with one page of records zeroed and its tail cut off. And the
+// sample in the stored form of an older version, converted on opening.
 #include "AppFixture.h"
 
 #include "dbcore/DBDamagedFile.h"
@@ -12,6 +13,7 @@
 #include "dbcore/DBSchema.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "dbcore/KTFile.h"
 #include "basekit/Task.h"
 #include "files/FileRecover.h"
 #include "files/SaveCopy.h"
@@ -297,6 +299,41 @@ TEST_F(CopyAndRecoverRun, CopiesSavedAndADamagedFileRecoveredFromTheFileMenu) {
     const IImage::Ptr clonePicture = Picture("clone.png");
     ASSERT_TRUE(clonePicture);
     EXPECT_GT(HeaderPixels(*clonePicture), 1000);
+}
+
+// The sample as version 1204 stored it, opened from the File menu: the
+// conversion dialog and the save dialog answered, the converted file opens
+// with every record and layout and the current version's stamp, the old file
+// is left as it was, and a clone saved of the converted file keeps its layouts.
+TEST_F(CopyAndRecoverRun, AnOlderFileOpenedFromTheFileMenuIsConvertedIntoANewOne) {
+    const std::string sample = CopyOfSample("Sample.ovp12");
+    const Contents original = Read(sample);
+    fs::create_directories("build/legacy");
+    fs::copy_file(OV_LEGACY_SAMPLE_FILE, "build/legacy/Contacts 1204.ovp");
+    const std::string legacyBytes = FileBytes("build/legacy/Contacts 1204.ovp");
+    ASSERT_FALSE(Read("build/legacy/Contacts 1204.ovp").opened) << "an older file opens only converted";
+
+    ASSERT_EQ(Play("convert-old.txt"), 0);
+
+    EXPECT_TRUE(FileBytes("build/legacy/Contacts 1204.ovp") == legacyBytes);
+    const Contents converted = Read("build/Converted.ovp12");
+    ASSERT_TRUE(converted.opened);
+    EXPECT_EQ(converted.contacts, original.contacts);
+    EXPECT_EQ(converted.layouts, original.layouts);
+    EXPECT_EQ(ContactText("build/Converted.ovp12", u"City", 1), ContactText(sample, u"City", 1));
+    const Contents clone = Read("build/Clone.ovp12");
+    ASSERT_TRUE(clone.opened);
+    EXPECT_EQ(clone.contacts, 0u);
+    EXPECT_EQ(clone.layouts, original.layouts);
+    for (const char* path : {"build/Converted.ovp12", "build/Clone.ovp12"}) {
+        Quarn::KTFile file;
+        ASSERT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(path)).IsError()) << path;
+        EXPECT_EQ(file.GetFormatVersion(), 1208) << path;
+    }
+    EXPECT_FALSE(FileBytes("build/Conversion Log.txt").empty());
+    const IImage::Ptr picture = Picture("converted.png");
+    ASSERT_TRUE(picture);
+    EXPECT_GT(HeaderPixels(*picture), 1000);
 }
 
 } // namespace

@@ -238,7 +238,8 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {16, {4, false}},  // Go to Record/Request/Page outside preview: the engine's
         {18, {kShowsSomething, false}}, {19, {kShowsSomething, false}},  {29, {3, false}}, {31, {3, false}},
         {32, {kShowsSomething, false}}, {33, {kShowsSomething, false}}, {34, {kShowsSomething, false}},
-        {35, {kShowsSomething, false}}, {36, {kShowsSomething, false}}, {37, {3, false}},
+        {35, {kShowsSomething, false}}, {36, {kShowsSomething, false}},
+        {37, {kShowsSomething, false}}, // Save a Copy As without a path asks where
         {41, {kShowsSomething, false}}, {42, {kShowsSomething, false}}, {43, {kShowsSomething, false}},
         {44, {kShowsSomething, false}}, {45, {3, false}},
         {46, {3, false}}, // Cut without a field entered: disabled

@@ -7,6 +7,7 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFile.h"
+#include "dbcore/DBFileConverter.h"
 #include "dbcore/DBFunctionCatalog.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRecord.h"
@@ -15,6 +16,9 @@
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
+#include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -866,6 +870,67 @@ TEST(SampleBuilder, AFailedBuildLeavesTheEarlierFileAsItWas) {
     EXPECT_NE(printed.find("cannot make the field"), std::string::npos) << printed;
     EXPECT_EQ(ReadFile(output), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.GetPath()), fs::directory_iterator()), 2);
+}
+
+// The sample written in an older version's stored form opens only converted,
+// and the conversion gives back what the current form holds: its stamp, its
+// scripts' member flags (kept before 1203 as one flag word) and its records.
+TEST(SampleBuilder, AnOlderFormOpensOnlyConvertedAndConvertsBackToTheSample) {
+    const auto scriptFlags = [](const std::string& path) {
+        std::vector<std::pair<uint64_t, uint64_t>> flags;
+        Quarn::KTFile file;
+        EXPECT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(path), true).IsError()) << path;
+        Quarn::KTPosition root = file.GetRootPosition();
+        Quarn::KTPosition items;
+        if (items.SetAnchor(root, Quarn::KTAbstractKey::Concat<4>(Quarn::KScriptDefs, Quarn::KItems)).IsError())
+            return flags;
+        Quarn::KTKey<255> key;
+        while (items.GetNext(key) != 0) {
+            Quarn::KTPosition item;
+            if (item.SetAnchor(items, key).IsError()) continue;
+            uint64_t member = 99, own = 99;
+            (void)item.GetSwapped(Quarn::KMemberFlags, member);
+            (void)item.GetSwapped(Quarn::KPrivateMemberFlags, own);
+            flags.emplace_back(member, own);
+        }
+        return flags;
+    };
+    const auto expected = scriptFlags(OV_TEST_SAMPLE_FILE);
+    ASSERT_FALSE(expected.empty());
+    for (const int version : {1207, 1204, 1202, 7}) {
+        SCOPED_TRACE(version);
+        Testing::TemporaryFolder folder;
+        const std::string older = folder.Append("older.ovp");
+        std::string printed;
+        ASSERT_EQ(RunBuilder("--format " + std::to_string(version) + " \"" + std::string(OV_SAMPLE_DESCRIPTION) +
+                                 "\" \"" + older + "\"",
+                             printed),
+                  0)
+            << printed;
+        {
+            Quarn::KTFile file;
+            EXPECT_EQ(file.Open(Quarn::UniversalPath::FromPlatform(older)).GetError(), Quarn::DBError::kNeedsConversion);
+            ASSERT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(older), true).IsError());
+            EXPECT_EQ(file.GetFormatVersion(), version);
+        }
+        if (version < 1203) EXPECT_NE(scriptFlags(older), expected) << "the flags are one word before 1203";
+        const std::string converted = folder.Append("converted.ovp12");
+        ASSERT_FALSE(Quarn::DBFileConverter(Quarn::UniversalPath::FromPlatform(older),
+                                            Quarn::UniversalPath::FromPlatform(converted), {})
+                         .Run()
+                         .IsError());
+        EXPECT_EQ(scriptFlags(converted), expected);
+        Quarn::OVSession session;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+        Quarn::DBError error;
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(converted), nullptr,
+                             Quarn::DBAuthenticationInfo::EmptyInfo(), 0);
+        ASSERT_EQ(error.GetError(), 0);
+        (void)session.CloseFileUser(error, opened.get());
+    }
+    std::string printed;
+    for (const char* refused : {"1208", "6", "12o4"})
+        EXPECT_EQ(RunBuilder(std::string("--format ") + refused + " a b", printed), 2) << refused;
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "SolutionBuilder.h"
+
+#include "OlderForm.h"
 #include "ovengine/LayoutObject.h"
 
 #include "ThemeDescription.h"
@@ -127,7 +129,8 @@ bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<s
 }
 
 bool BuildSolution(const std::string& description, const std::string& output, bool force,
-                   std::vector<std::string>& problems, bool autoLogin, int32_t formatsLanguage) {
+                   std::vector<std::string>& problems, bool autoLogin, int32_t formatsLanguage,
+                   uint16_t formatVersion) {
     SolutionSource source;
     if (!LoadSolution(description, source, problems)) return false;
 
@@ -147,7 +150,8 @@ bool BuildSolution(const std::string& description, const std::string& output, bo
     const fs::path building(output + ".building");
     RemoveWithCompanions(building);
     std::string problem;
-    if (!WriteSolutionFile(source, building.string(), problem, autoLogin, formatsLanguage)) {
+    if (!WriteSolutionFile(source, building.string(), problem, autoLogin, formatsLanguage) ||
+        (formatVersion != 0 && !WriteOlderForm(building.string(), formatVersion, problem))) {
         RemoveWithCompanions(building);
         // A problem of a line of the description names that line itself.
         problems.push_back(problem.starts_with(description + ":") ? problem : output + ": " + problem);

@@ -40,7 +40,10 @@ bool WriteSolutionFile(const SolutionSource& source, const std::string& path, st
 /// The whole build: loads the description and writes its file to `output`
 /// through a temporary file beside it, renamed into place only when
 /// everything succeeded. An existing output is refused unless `force` is set.
+/// A `formatVersion` other than 0 writes the file in that older version's
+/// stored form (IsOlderFormVersion), as a file to be converted.
 bool BuildSolution(const std::string& description, const std::string& output, bool force,
-                   std::vector<std::string>& problems, bool autoLogin = true, int32_t formatsLanguage = 0);
+                   std::vector<std::string>& problems, bool autoLogin = true, int32_t formatsLanguage = 0,
+                   uint16_t formatVersion = 0);
 
 } // namespace ovbuild

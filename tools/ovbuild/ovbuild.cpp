@@ -1,6 +1,7 @@
 // ovbuild: builds a database file from a solution description.
 //
-//   ovbuild [--force] [--no-autologin] [--formats <language>] <description> <database file>
+//   ovbuild [--force] [--no-autologin] [--formats <language>] [--format <version>]
+//           <description> <database file>
 //
 // --no-autologin builds the file with no account logging in on its own, so
 // that opening it always asks for an account and its password.
@@ -8,6 +9,8 @@
 // the formats of another language (a language number, 1 to 65535, as files
 // store it: 7 German, 12 French, ...); a machine of another language then
 // offers to show them in its own formats.
+// --format writes the file in the stored form of an older file version (7,
+// 11, 1200 to 1207), as a file the program converts before it opens it.
 //
 // A description is UTF-8 text, one statement a line; '#' starts a comment
 // line. A line is a keyword and its words; a word with blanks goes in double
@@ -54,6 +57,7 @@
 // and renamed into place once complete; an existing file is replaced only
 // with --force. The records go in one transaction.
 
+#include "OlderForm.h"
 #include "SolutionBuilder.h"
 
 #include <charconv>
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
     bool force = false;
     bool autoLogin = true;
     int32_t formatsLanguage = 0;
+    int32_t formatVersion = 0;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -81,6 +86,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "ovbuild: --formats takes a language number from 1 to 65535\n");
                 return 2;
             }
+        } else if (argument == "--format") {
+            const std::string_view value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+            const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), formatVersion);
+            if (value.empty() || failure != std::errc() || end != value.data() + value.size() ||
+                !ovbuild::IsOlderFormVersion(formatVersion)) {
+                std::fprintf(stderr, "ovbuild: --format takes an older file version: 7, 11 or 1200 to 1207\n");
+                return 2;
+            }
         } else if (argument.starts_with("-")) {
             std::fprintf(stderr, "ovbuild: unknown option %s\n", argv[i]);
             return 2;
@@ -89,11 +102,13 @@ int main(int argc, char** argv) {
         }
     }
     if (paths.size() != 2) {
-        std::fprintf(stderr, "usage: ovbuild [--force] [--no-autologin] [--formats <language>] <description> <database file>\n");
+        std::fprintf(stderr, "usage: ovbuild [--force] [--no-autologin] [--formats <language>] [--format <version>] "
+                             "<description> <database file>\n");
         return 2;
     }
     std::vector<std::string> problems;
-    if (!ovbuild::BuildSolution(paths[0], paths[1], force, problems, autoLogin, formatsLanguage)) {
+    if (!ovbuild::BuildSolution(paths[0], paths[1], force, problems, autoLogin, formatsLanguage,
+                                static_cast<uint16_t>(formatVersion))) {
         for (const std::string& problem : problems)
             std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;

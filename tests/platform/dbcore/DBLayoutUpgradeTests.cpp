@@ -13,6 +13,7 @@
 #include "dbcore/DBSession.h"
 #include "dbcore/DBSortSpec.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/KTFile.h"
 
 #include "main/WithoutFileRightOverride.h"
 #include "testing/TemporaryFolder.h"
@@ -124,11 +125,20 @@ TEST(DBLayoutUpgrade, AFileOfTheLayoutBeforePackingKeepsEveryValue) {
         fs::copy_file(kFixture, old);
         std::string path = old;
         if (converted) {
+            // Only a file of an older version converts: the fixture as the
+            // version before the current one stamped it.
+            {
+                KTFile stamped;
+                ASSERT_FALSE(stamped.Open(UniversalPath::FromPlatform(old), true).IsError());
+                ASSERT_FALSE(stamped.SetFormatVersion(KTFile::kCurrentFileVersion - 1).IsError());
+                ASSERT_FALSE(stamped.Close().IsError());
+            }
+            const std::string before = ReadWhole(old);
             path = folder.Append("items new.ovk");
             ASSERT_FALSE(DBFileConverter(UniversalPath::FromPlatform(old), UniversalPath::FromPlatform(path), {})
                              .Run()
                              .IsError());
-            EXPECT_EQ(ReadWhole(old), ReadWhole(kFixture)) << "the converted file stays as it was";
+            EXPECT_EQ(ReadWhole(old), before) << "the converted file stays as it was";
         }
         {
             OpenedItems items(path);

@@ -282,6 +282,7 @@ TEST(TranslationManager, UnicodeHeadersAndFileTypes) {
         {"a.Txt", OVTranslationData::FTNone, OVTranslationData::FTTabSep},
         {"a.mer", OVTranslationData::FTAllAvailable, OVTranslationData::FTMerge},
         {"a.ovp12", OVTranslationData::FTAllAvailable, OVTranslationData::FTOVPro},
+        {"Contacts 1204.OVP", OVTranslationData::FTAllAvailable, OVTranslationData::FTOVPro},
         {"a.Xml", OVTranslationData::FTAllAvailable, OVTranslationData::FTXML},
         {"a.doc", OVTranslationData::FTAllAvailable, OVTranslationData::FTNone},
         {"a.doc", OVTranslationData::FTMerge, OVTranslationData::FTMerge},

@@ -13,6 +13,7 @@
 #include "win/RegistryStore.h"
 #include "win/WinKeyState.h"
 #include "testing/TemporaryFolder.h"
+#include "ui/dialogs/ByIDItemMenu.h"
 #include "ui/dialogs/ColourPicker.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ModalDialogs.h"
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -1175,6 +1177,61 @@ TEST_F(UniqueNameTest, TheNewNameDialogRefusesBlankAndLongNamesWithTheirErrors) 
         EXPECT_EQ(AlertTexts().front(), c.alert);
         EXPECT_EQ(dialog.shown, c.itemAfter);
     }
+}
+
+// A keyed drop-down list selects by key: nothing on an empty list or for a
+// key no item has, the first of two items with one key, and what the user
+// picks reads back as its item's key.
+TEST_F(DialogServicesTest, AKeyedListSelectsByTheKeyItsItemsCarry) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, std::u16string>> items;
+        int32_t selectFirst; // the item selected before, by place (0: none)
+        int32_t key;
+        int32_t selected;
+    };
+    const Case cases[] = {
+        {"an empty list", {}, 0, 1, 0},
+        {"a key no item has", {{10, u"Ten"}, {20, u"Twenty"}}, 2, 30, 2},
+        {"two items with one key", {{10, u"Ten"}, {20, u"First twenty"}, {20, u"Second twenty"}}, 1, 20, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlsDialog dialog([&](ControlsDialog& d) {
+            ByIDItemMenu* menu = AttachByIDItemMenu(d, kPopupItem);
+            ASSERT_NE(menu, nullptr);
+            for (const auto& [key, text] : c.items)
+                menu->AppendKeyedItem(key, text);
+            menu->SetSelectedItem(c.selectFirst);
+            menu->SelectByKey(c.key);
+            EXPECT_EQ(menu->GetSelectedItem(), c.selected);
+            EXPECT_EQ(menu->GetSelectedKey().has_value(), c.selected != 0);
+            menu->ClearKeyedItems();
+            EXPECT_EQ(menu->GetItemCount(), 0);
+            EXPECT_FALSE(menu->GetSelectedKey().has_value());
+        });
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+        dialog.DoModal();
+    }
+
+    // The user's pick (rows from 0) reads back as its item's key.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(kPopupItem, int64_t{1}));
+    ByIDItemMenu* picked = nullptr;
+    std::optional<int32_t> heard;
+    ControlsDialog dialog([&](ControlsDialog& d) {
+        picked = AttachByIDItemMenu(d, kPopupItem);
+        ASSERT_NE(picked, nullptr);
+        picked->AppendKeyedItem(7, u"Seven");
+        picked->AppendKeyedItem(3, u"Three");
+        picked->SelectByKey(7);
+        EXPECT_EQ(picked->GetSelectedKey(), std::optional<int32_t>(7));
+    });
+    dialog.onCommand = [&](int id, int) {
+        if (id == kPopupItem && picked) heard = picked->GetSelectedKey();
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.chosen, 2);
+    EXPECT_EQ(heard, std::optional<int32_t>(3));
 }
 
 } // namespace
