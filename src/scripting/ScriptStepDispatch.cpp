@@ -318,7 +318,6 @@ constexpr StepRow kSteps[] = {
     {113, NotAvailable}, // Open Sharing
     {114, OpenFileOptions},
     {115, Handler<&ScriptRuntime::DoAllowFormattingBar>},
-    {117, NotAvailable}, // Execute SQL
     {118, NotAvailable}, // Open Remote: no hosts are reached from here
     {119, Handler<&ScriptRuntime::DoMoveResizeWindow>},
     {120, Handler<&ScriptRuntime::DoArrangeAllWindows>},
