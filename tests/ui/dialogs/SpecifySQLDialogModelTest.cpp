@@ -187,13 +187,13 @@ TEST_F(SpecifySQLWindow, AStepsQueryIsEditedInTheWindow) {
 // what the user leaves there is handed out.
 TEST_F(SpecifySQLWindow, AConnectionHandedInShowsItsQueryAsText) {
     FakeSQLHost host;
-    host.solved = u"INSERT INTO Calls VALUES ('made')";
+    host.solved = u"INSERT INTO Reminders VALUES ('made')";
     OVODBCConnProfile profile;
     profile.SetDataSourceName(u"Sales");
     profile.SetQueryKind(OVODBCConnProfile::kQueryCalculated);
     ProSpecifySQLModel model(host, profile);
     EXPECT_EQ(Run(model, Testing::Answer::Button(1)), 1);
-    EXPECT_EQ(model.GetDirectQuery(), u"INSERT INTO Calls VALUES ('made')");
+    EXPECT_EQ(model.GetDirectQuery(), u"INSERT INTO Reminders VALUES ('made')");
     EXPECT_EQ(profile.GetQueryKind(), OVODBCConnProfile::kQueryText);
 }
 
