@@ -369,6 +369,8 @@ bool IsStepDispatched(int32_t stepId) {
 
 Quarn::DBError ScriptRuntime::DispatchStep(bool& performed) {
     const int32_t id = std::abs(GetStepID());
+    // The alerts of a step that fails name it.
+    SetStepName(Quarn::ScriptStep::GetName(static_cast<int16_t>(id)));
     const StepRow* row = id <= kLastDispatchedStep ? FindStep(id) : nullptr;
     if (!row) return DBError(kForEngine);
     StepCall call{*this, GetWindow(true), performed};

@@ -150,9 +150,14 @@ std::vector<std::pair<std::string, std::string>> Reminders(const std::string& db
 TEST_F(OdbcImportRun, TheAddReminderScriptRunsItsStatementOnceConfirmed) {
     ASSERT_EQ(Play("execute-sql.txt"), 0);
     int shown = 0;
-    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+    bool cancelNamed = false;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript()) {
         shown += entry.shown.id == 5546 ? 1 : 0;
+        // The cancelled step is named in the alert that asks whether to go on.
+        cancelNamed |= entry.shown.id == 2514 && entry.shown.text.find(u"\"Execute SQL\"") != std::u16string::npos;
+    }
     EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(cancelNamed);
     const auto rows = Reminders(mSource.Append("orders.sqlite"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].first, "Ada Brennan");
