@@ -52,9 +52,11 @@ DBError ScriptRuntimeBase::PerformExecuteSQL(const ScriptStep& step, const Scrip
     OVODBCConnProfile profile;
     if (!ODBCStepSource::Read(options, profile)) return DBError(kStepOptionsMissing);
     unistring statement;
-    if (window && !step.HasFlag(ScriptStep::kNoDialog)) {
+    if (!step.HasFlag(ScriptStep::kNoDialog)) {
         // The window shows the statement (a calculated one worked out) and
-        // hands back what the user let run; a cancel ends the step.
+        // hands back what the user let run; a cancel ends the step. Without a
+        // window to show it over, nothing runs unseen.
+        if (!window) return DBError(kNoWindow);
         statement = profile.GetQuery();
         if (DBError error = DoExecuteSQLUI(*window, statement, profile); error.IsError()) return error;
     } else if (profile.GetQueryKind() == OVODBCConnProfile::kQueryCalculated) {
