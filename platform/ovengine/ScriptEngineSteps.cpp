@@ -4,6 +4,8 @@
 #include "dbcore/DBSortSpec.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVODBCStepSource.h"
+#include "ovengine/OVSimpleODBC.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
@@ -43,6 +45,38 @@ DBError ScriptRuntimeBase::GoToStepField(OVWindowModel& window) {
     const OVScript::Step* step = frame && frame->script ? frame->script->GetStep(frame->index) : nullptr;
     if (!step || step->options.field.IsEmpty()) return DBError();
     return window.GotoField(window.GetFileUser(), AsFieldSpec(step->options.field, window));
+}
+
+DBError ScriptRuntimeBase::PerformExecuteSQL(const ScriptStep& step, const ScriptStepOptions& options,
+                                              OVWindowModel* window) {
+    OVODBCConnProfile profile;
+    if (!ODBCStepSource::Read(options, profile)) return DBError(kStepOptionsMissing);
+    unistring statement;
+    if (!step.HasFlag(ScriptStep::kNoDialog)) {
+        // The window shows the statement (a calculated one worked out) and
+        // hands back what the user let run; a cancel ends the step. Without a
+        // window to show it over, nothing runs unseen.
+        if (!window) return DBError(kNoWindow);
+        statement = profile.GetQuery();
+        if (DBError error = DoExecuteSQLUI(*window, statement, profile); error.IsError()) return error;
+    } else if (profile.GetQueryKind() == OVODBCConnProfile::kQueryCalculated) {
+        DBData value;
+        if (DBError error = SolveCalculation(1, value); error.IsError()) return error;
+        statement = value.GetAsText();
+    } else {
+        statement = profile.GetQuery();
+    }
+    if (statement.find_first_not_of(u" \t\r\n\u2029") == unistring::npos)
+        return DBError(OVODBCError::kNoStatement);
+    // The statement is the user's own and goes to the source as it stands:
+    // the program adds nothing to it. The source commits each statement.
+    OVSimpleODBC connection;
+    if (DBError error = connection.Connect(profile.GetDataSourceName(), profile.GetUserNameW(), profile.GetPassword());
+        error.IsError())
+        return error;
+    const DBError error = connection.ExecuteDirect(statement);
+    connection.Disconnect(error.IsError());
+    return error;
 }
 
 DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
@@ -150,6 +184,8 @@ DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
         return DBError();
     case id::kPauseResume:
         return DoPauseResume();
+    case id::kExecuteSQL:
+        return PerformExecuteSQL(step, options, GetWindow(true));
     default:
         break;
     }

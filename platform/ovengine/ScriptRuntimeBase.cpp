@@ -715,7 +715,7 @@ DBError ScriptRuntimeBase::DoAVPlayerOperation(OVWindowModel&) {
 DBError ScriptRuntimeBase::DoInsertFromURLUI(OVWindowModel&) {
     return DBError(kStepNotAvailable);
 }
-DBError ScriptRuntimeBase::DoExecuteSQLUI(OVWindowModel&) {
+DBError ScriptRuntimeBase::DoExecuteSQLUI(OVWindowModel&, unistring&, OVODBCConnProfile&) {
     return DBError(kStepNotAvailable);
 }
 DBError ScriptRuntimeBase::DoToggleTouchKeyboard(OVWindowModel&) {

@@ -20,6 +20,7 @@ namespace Quarn {
 
 class DBCalcFormula;
 class OVFileUser;
+class OVODBCConnProfile;
 class OVPluginHelper;
 class OVScript;
 struct ScriptStepOptions;
@@ -217,7 +218,9 @@ public:
     virtual DBError DoInsertFromDevice(OVWindowModel& window);
     virtual DBError DoAVPlayerOperation(OVWindowModel& window);
     virtual DBError DoInsertFromURLUI(OVWindowModel& window);
-    virtual DBError DoExecuteSQLUI(OVWindowModel& window);
+    /// Execute SQL shows the step's statement before it runs: the user may
+    /// change it (`statement` in and out) and the data source (`profile`).
+    virtual DBError DoExecuteSQLUI(OVWindowModel& window, unistring& statement, OVODBCConnProfile& profile);
     virtual DBError DoToggleTouchKeyboard(OVWindowModel& window);
     virtual DBError DoToggleMenubar(OVWindowModel& window);
 
@@ -411,6 +414,9 @@ protected:
     DBError EvaluateText(const unistring& text, DBData& result, OVWindowModel* window);
     /// Moves into the field the current step names; 0 when it names none.
     DBError GoToStepField(OVWindowModel& window);
+    /// Execute SQL: the step's statement, as the user wrote it or as the
+    /// step's calculation makes it, runs on the step's ODBC data source.
+    DBError PerformExecuteSQL(const ScriptStep& step, const ScriptStepOptions& options, OVWindowModel* window);
     double Now() const;
 
 private:

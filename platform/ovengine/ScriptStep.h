@@ -29,6 +29,7 @@ inline constexpr int16_t kLoop = 71;
 inline constexpr int16_t kExitLoopIf = 72;
 inline constexpr int16_t kEndLoop = 73;
 inline constexpr int16_t kShowCustomDialog = 87;
+inline constexpr int16_t kExecuteSQL = 117;
 inline constexpr int16_t kElseIf = 125;
 inline constexpr int16_t kSetVariable = 141;
 

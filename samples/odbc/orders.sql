@@ -22,3 +22,9 @@ INSERT INTO "Order Lines" VALUES (1001, 'Oak shelf', 2);
 INSERT INTO "Order Lines" VALUES (1001, 'Brass hinge', 8);
 INSERT INTO "Order Lines" VALUES (1003, 'Reader''s lamp', 1);
 INSERT INTO "Order Lines" VALUES (1005, 'Walnut desk', 1);
+
+-- Reminders noted by the sample's script Add Reminder.
+CREATE TABLE Reminders (
+    Customer VARCHAR(60) NOT NULL,
+    Note VARCHAR(200) NOT NULL
+);

@@ -5,6 +5,7 @@
 #include "app/MainLoop.h"
 #include "app/WindowList.h"
 #include "commands/CommandHandlers.h"
+#include "commands/SpecifySQL.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "docwindow/OVDocWindow.h"
@@ -329,8 +330,10 @@ Quarn::DBError ScriptRuntime::DoInsertFromURLUI(Quarn::OVWindowModel&) {
     COpenURLDlog dialog(mInsertAddress, COpenURLDlog::kInsertFromURL);
     return dialog.DoModal() == IDOK ? Quarn::DBError() : Quarn::DBError(Quarn::Error::kUserCancel);
 }
-Quarn::DBError ScriptRuntime::DoExecuteSQLUI(Quarn::OVWindowModel&) {
-    return Quarn::DBError(kStepNotAvailable);
+Quarn::DBError ScriptRuntime::DoExecuteSQLUI(Quarn::OVWindowModel& window, Quarn::unistring& statement,
+                                             Quarn::OVODBCConnProfile& profile) {
+    return RunSpecifySQLDialog(window, nullptr, nullptr, &profile, &statement) ? Quarn::DBError()
+                                                                               : Quarn::DBError(Quarn::Error::kUserCancel);
 }
 
 // ---- The process-wide runtime ----

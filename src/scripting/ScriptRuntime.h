@@ -63,7 +63,10 @@ public:
     Quarn::DBError DoInstallFile(Quarn::OVWindowModel& window, Quarn::OVPluginHelper* helper) override;
     /// Edits the address Insert from URL is about to read (mInsertAddress).
     Quarn::DBError DoInsertFromURLUI(Quarn::OVWindowModel& window) override;
-    Quarn::DBError DoExecuteSQLUI(Quarn::OVWindowModel& window) override;
+    /// The Specify SQL window over the step's connection: the statement the
+    /// user lets run comes back in `statement`; a cancel is error 1.
+    Quarn::DBError DoExecuteSQLUI(Quarn::OVWindowModel& window, Quarn::unistring& statement,
+                                  Quarn::OVODBCConnProfile& profile) override;
 
     // ---- The program's calls ----
     /// Clears a pending user-interface update of the running script and brings

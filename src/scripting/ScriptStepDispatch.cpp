@@ -318,7 +318,6 @@ constexpr StepRow kSteps[] = {
     {113, NotAvailable}, // Open Sharing
     {114, OpenFileOptions},
     {115, Handler<&ScriptRuntime::DoAllowFormattingBar>},
-    {117, NotAvailable}, // Execute SQL
     {118, NotAvailable}, // Open Remote: no hosts are reached from here
     {119, Handler<&ScriptRuntime::DoMoveResizeWindow>},
     {120, Handler<&ScriptRuntime::DoArrangeAllWindows>},
@@ -370,6 +369,8 @@ bool IsStepDispatched(int32_t stepId) {
 
 Quarn::DBError ScriptRuntime::DispatchStep(bool& performed) {
     const int32_t id = std::abs(GetStepID());
+    // The alerts of a step that fails name it.
+    SetStepName(Quarn::ScriptStep::GetName(static_cast<int16_t>(id)));
     const StepRow* row = id <= kLastDispatchedStep ? FindStep(id) : nullptr;
     if (!row) return DBError(kForEngine);
     StepCall call{*this, GetWindow(true), performed};

@@ -127,3 +127,42 @@ TEST_F(OdbcImportRun, TheImportOrdersScriptImportsWithoutADialog) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> Reminders(const std::string& db) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    sqlite3* handle = nullptr;
+    if (sqlite3_open(db.c_str(), &handle) != SQLITE_OK) return rows;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT Customer, Note FROM Reminders", -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                              reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    return rows;
+}
+
+// The sample's script Add Reminder: its Execute SQL step shows the Specify SQL
+// window; cancelled, nothing runs; confirmed, the statement writes its row.
+TEST_F(OdbcImportRun, TheAddReminderScriptRunsItsStatementOnceConfirmed) {
+    ASSERT_EQ(Play("execute-sql.txt"), 0);
+    int shown = 0;
+    bool cancelNamed = false;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript()) {
+        shown += entry.shown.id == 5546 ? 1 : 0;
+        // The cancelled step is named in the alert that asks whether to go on.
+        cancelNamed |= entry.shown.id == 2514 && entry.shown.text.find(u"\"Execute SQL\"") != std::u16string::npos;
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(cancelNamed);
+    const auto rows = Reminders(mSource.Append("orders.sqlite"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].first, "Ada Brennan");
+    EXPECT_EQ(rows[0].second, "Call about oak shelves");
+    EXPECT_TRUE(Picture("execute-sql.png"));
+}
+
+} // namespace

@@ -260,7 +260,7 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {94, {kShowsSomething, false}}, {95, {kShowsSomething, false}},
         {96, {3, false}}, {102, {3, false}}, {105, {kShowsSomething, false}},
         {106, {0, false}}, {108, {kShowsSomething, false}}, {109, {kShowsSomething, false}}, {111, {3, false}}, {113, {3, false}},
-        {114, {kShowsSomething, false}}, {115, {3, false}}, {117, {3, false}}, {118, {3, false}},
+        {114, {kShowsSomething, false}}, {115, {3, false}}, {118, {3, false}},
         {119, {3, false}}, {120, {3, false}}, {128, {3, false}}, {129, {kShowsSomething, false}},
         {131, {3, false}}, {132, {3, false}}, {139, {3, false}}, {142, {3, false}},
         {143, {kShowsSomething, true}}, {144, {3, true}}, {148, {3, false}},

@@ -256,8 +256,10 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
         {"    step \"Go to Layout\" Card", "    step \"Import Records\" odbc=Orders query=x querycalc=y",
          "sol.txt:15: the step \"Import Records\" needs odbc= and one of query= and querycalc="},
         {"    step \"Go to Layout\" Card", "    step \"Show All Records\" nodialog",
-         "sol.txt:15: only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\", \"Insert from URL\" "
-         "and \"Import Records\" take nodialog"},
+         "sol.txt:15: only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\", \"Insert from URL\", "
+         "\"Import Records\" and \"Execute SQL\" take nodialog"},
+        {"    step \"Go to Layout\" Card", "    step \"Execute SQL\" query=x",
+         "sol.txt:15: the step \"Execute SQL\" needs odbc= and one of query= and querycalc="},
         {"records People file=people.csv", "records People file=../people.csv",
          "sol.txt:17: file= takes a file name"},
         {"occurrence People table=People", "occurrence People table=Persons",

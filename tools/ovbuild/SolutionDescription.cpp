@@ -84,7 +84,7 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 40> kStepKinds{{
+constexpr std::array<StepKind, 41> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
@@ -136,6 +136,8 @@ constexpr std::array<StepKind, 40> kStepKinds{{
     // that signs in, query= the SQL text or querycalc= the calculation that
     // makes it.
     {"Import Records", 35, StepParameter::kNone, "odbc user query querycalc"},
+    // The same for the statement Execute SQL runs on the source.
+    {"Execute SQL", 117, StepParameter::kNone, "odbc user query querycalc"},
 }};
 
 // The kinds of window New Window opens, as its style option numbers them.
@@ -616,11 +618,12 @@ public:
             return p.Report(l.origin, "only \"Go to Record/Request/Page\" takes exit");
         constexpr int16_t kSaveAsExcel = 143;
         constexpr int16_t kSendEvent = 57, kSendExecute = 64, kDialPhone = 65, kOpenURL = 111,
-                          kInsertFromURL = 160, kImportRecords = 35;
+                          kInsertFromURL = 160, kImportRecords = 35, kExecuteSQL = 117;
+        const bool odbcSource = kind->id == kImportRecords || kind->id == kExecuteSQL;
         if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL &&
-            kind->id != kInsertFromURL && kind->id != kImportRecords)
+            kind->id != kInsertFromURL && !odbcSource)
             return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\", "
-                                      "\"Insert from URL\" and \"Import Records\" take nodialog");
+                                      "\"Insert from URL\", \"Import Records\" and \"Execute SQL\" take nodialog");
         if (hasFlag("nofieldnames") && kind->id != kSaveAsExcel)
             return p.Report(l.origin, "only \"Save Records as Excel\" takes nofieldnames");
         StepDef step;
@@ -682,10 +685,11 @@ public:
                 start = end + 1;
             }
         };
-        if (kind->id == kImportRecords) {
+        if (odbcSource) {
             // The ODBC source the step keeps with its own options.
             if (!l.HasAttribute("odbc") || l.HasAttribute("query") == l.HasAttribute("querycalc"))
-                return p.Report(l.origin, "the step \"Import Records\" needs odbc= and one of query= and querycalc=");
+                return p.Report(l.origin, "the step \"" + l.words[0] +
+                                              "\" needs odbc= and one of query= and querycalc=");
             step.variable = l.Attribute("odbc");
             const bool calculated = l.HasAttribute("querycalc");
             step.calcs.push_back({1, l.Attribute(calculated ? "querycalc" : "query")});

@@ -62,12 +62,10 @@ bool OVImportODBCUI::RunQueryBuilder(const unistring& dataSource, unistring& sta
     return sheet.DoModal() == IDOK;
 }
 
-DBError SpecifyImportSourceForStep(Quarn::OVFileUser& file, Quarn::ScriptStep& step,
-                                   Quarn::ScriptStepOptions& options, uint32_t profileFlags) {
-    OVODBCConnProfile profile;
-    (void)Quarn::ODBCStepSource::Read(options, profile);
-    profile.SetFlags(profileFlags | OVODBCConnProfile::kStepSource, 0);
-    OVImportODBCUI import(std::move(profile));
+namespace {
+
+// The data source chosen and signed in to, which checks that it connects.
+DBError ChooseAndSignIn(OVImportODBCUI& import) {
     OVODBCConnProfile& stated = import.GetProfile();
     unistring dataSource = stated.GetDataSourceName();
     if (!import.ChooseDataSource(dataSource, import.GetConnection())) return DBError(DBError::kUserCancel);
@@ -84,12 +82,44 @@ DBError SpecifyImportSourceForStep(Quarn::OVFileUser& file, Quarn::ScriptStep& s
     stated.SetUserName(user);
     stated.SetPassword(password);
     Quarn::SecureClear(password);
+    return import.Connect();
+}
+
+} // namespace
+
+DBError SpecifyImportSourceForStep(Quarn::OVFileUser& file, Quarn::ScriptStep& step,
+                                   Quarn::ScriptStepOptions& options, uint32_t profileFlags) {
+    OVODBCConnProfile profile;
+    (void)Quarn::ODBCStepSource::Read(options, profile);
+    profile.SetFlags(profileFlags | OVODBCConnProfile::kStepSource, 0);
+    OVImportODBCUI import(std::move(profile));
+    OVODBCConnProfile& stated = import.GetProfile();
     // The query dialog's builder and its check of the query need the source.
-    if (DBError error = import.Connect(); error.IsError()) return error;
+    if (DBError error = ChooseAndSignIn(import); error.IsError()) return error;
     DBError error;
     if (!import.SpecifyImportSourceForStep(file, error)) return error.IsError() ? error : DBError(DBError::kUserCancel);
     import.GetConnection().Disconnect(true);
     Quarn::ODBCStepSource::Write(stated, options);
     step.SetFlags(step.GetFlags() | Quarn::ScriptStep::kOwnOptions);
     return DBError();
+}
+
+DBError ChooseODBCDataSourceForStep(Quarn::ScriptStep& step, Quarn::ScriptStepOptions& options) {
+    OVODBCConnProfile profile;
+    (void)Quarn::ODBCStepSource::Read(options, profile);
+    profile.SetFlags(OVODBCConnProfile::kStepSource, 0);
+    OVImportODBCUI import(std::move(profile));
+    if (DBError error = ChooseAndSignIn(import); error.IsError()) return error;
+    import.GetConnection().Disconnect(true);
+    Quarn::ODBCStepSource::Write(import.GetProfile(), options);
+    step.SetFlags(step.GetFlags() | Quarn::ScriptStep::kOwnOptions);
+    return DBError();
+}
+
+bool AskODBCSignIn(OVODBCConnProfile& profile) {
+    XPasswordDialog dialog(profile.GetDataSourceName(), profile.GetUserNameW(), profile.GetPassword(), false);
+    if (dialog.DoModal() != IDOK) return false;
+    profile.SetUserName(dialog.GetUser());
+    profile.SetPassword(dialog.GetPassword());
+    return true;
 }

@@ -43,3 +43,12 @@ private:
 /// it was. `profileFlags` are added to the step's profile flags.
 Quarn::DBError SpecifyImportSourceForStep(Quarn::OVFileUser& file, Quarn::ScriptStep& step,
                                           Quarn::ScriptStepOptions& options, uint32_t profileFlags);
+
+/// Lets the user choose the ODBC data source of a step and sign in to it,
+/// which checks that it connects. On OK the source goes into the step's
+/// options (its user name, never a password), the step's query kept; a
+/// cancel leaves the step as it was.
+Quarn::DBError ChooseODBCDataSourceForStep(Quarn::ScriptStep& step, Quarn::ScriptStepOptions& options);
+/// Asks for the user name and password the profile's data source is signed
+/// in to with; false when cancelled. The password stays in the profile only.
+bool AskODBCSignIn(Quarn::OVODBCConnProfile& profile);

@@ -1,9 +1,14 @@
 // The ODBC layer over the SQLite driver, in a data source the tests make in a
 // folder of their own: statements refused before the driver sees them, names
 // and literals written for the source, and a query's rows read as records.
+#include "EntrySession.h"
+#include "SolutionFixture.h"
+
 #include "basekit/unistring.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "ovengine/OVImportODBC.h"
+#include "ovengine/OVODBCStepSource.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "ovengine/OVSimpleODBC.h"
 #include "basekit/Task.h"
 #include "testing/Clock.h"
@@ -440,6 +445,125 @@ TEST(ODBCImport, SQLiteAndPostgreSQLGiveTheSameRecords) {
     EXPECT_EQ(fromSQLite.size(), 3u);
     EXPECT_EQ(fromSQLite.at(1).at(0), u"Reader's lamp");
     EXPECT_EQ(import(u"PG Orders"), fromSQLite);
+}
+
+} // namespace
+
+namespace {
+
+// Execute SQL in a script: the step's statement runs on its data source as
+// the user wrote it or as the step's calculation makes it; the window the
+// program shows before it may change the statement or cancel the step.
+class SQLWindowRuntime : public ScriptRuntimeBase {
+public:
+    using ScriptRuntimeBase::ScriptRuntimeBase;
+    DBError DoExecuteSQLUI(OVWindowModel&, unistring& statement, OVODBCConnProfile& profile) override {
+        shownStatement = statement;
+        shownSource = profile.GetDataSourceName();
+        if (!answer.empty()) statement = answer;
+        return DBError(answerError);
+    }
+    unistring shownStatement{u"<not shown>"};
+    unistring shownSource;
+    unistring answer;
+    int32_t answerError{0};
+};
+
+class SQLWindowSession : public OVTest::EntrySession<ActiveObjectBase> {
+public:
+    ScriptRuntimeBase* CreateScriptRuntime() override { return new SQLWindowRuntime(this); }
+};
+
+class ExecuteSQLStep : public OVTest::SolutionTest<SQLWindowSession> {
+protected:
+    void SetUp() override {
+        SolutionTest::SetUp();
+        window = session.OpenWindow(*fileUser, false, true);
+        ASSERT_NE(window, nullptr);
+        runtime = dynamic_cast<SQLWindowRuntime*>(session.GetScriptRuntime());
+        ASSERT_NE(runtime, nullptr);
+    }
+    // A script of one Execute SQL step over the source; an empty source
+    // name leaves the step without one.
+    DBError RunStep(const unistring& dataSource, const unistring& query, bool calculated, bool dialog) {
+        OVODBCConnProfile profile;
+        profile.SetDataSourceName(dataSource);
+        profile.SetQueryKind(calculated ? OVODBCConnProfile::kQueryCalculated : OVODBCConnProfile::kQueryText);
+        (calculated ? profile.SetODBCCalcString(query) : profile.SetQuery(query));
+        ScriptStepOptions options;
+        if (!dataSource.empty()) ODBCStepSource::Write(profile, options);
+        ScriptStep step(ScriptStepID::kExecuteSQL);
+        step.SetFlags(dialog ? 0 : ScriptStep::kNoDialog);
+        OVScript script(fileUser->GetScriptCatalog());
+        unistring name = u"Run SQL ";
+        name.push_back(char16_t(u'A' + made++));
+        EXPECT_FALSE(script.Create(name).IsError());
+        // The step's error is kept for the script to read.
+        ScriptStep capture(ScriptStepID::kSetErrorCapture);
+        capture.SetStepValue(1);
+        script.AddStep(capture, {}, {});
+        script.AddStep(step, {}, options);
+        EXPECT_FALSE(script.Commit().IsError());
+        EXPECT_FALSE(runtime->CallScript(window, *fileUser, script.GetKey(), DBData()).IsError());
+        return DBError(runtime->GetLastError());
+    }
+
+    OVWindowModel* window{nullptr};
+    SQLWindowRuntime* runtime{nullptr};
+    int made{0};
+};
+
+std::vector<std::string> Notes() {
+    std::vector<std::string> notes;
+    sqlite3* handle = nullptr;
+    if (sqlite3_open(ODBCFolder().Append("orders.sqlite").c_str(), &handle) != SQLITE_OK) return notes;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT Note FROM Notes ORDER BY rowid", -1, &statement, nullptr) == SQLITE_OK)
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            notes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    return notes;
+}
+
+TEST_F(ExecuteSQLStep, TheStatementRunsOnTheSourceOrFailsWithItsError) {
+    constexpr int32_t kCancelled = 1, kNoSource = 5;
+    const struct {
+        const char16_t* dataSource;
+        const char16_t* query;
+        bool calculated;
+        bool dialog;
+        const char16_t* answer; // what the window hands back (empty: as shown)
+        int32_t answerError;
+        int32_t error;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {u"Test Orders", u"INSERT INTO Notes VALUES ('typed')", false, false, u"", 0, 0, {"typed"}},
+        // A quote the calculation writes is the user's own SQL.
+        {u"Test Orders", u"\"INSERT INTO Notes VALUES ('\" & Upper ( \"made\" ) & \"')\"", true, false, u"", 0, 0,
+         {"MADE"}},
+        {u"Test Orders", u"INSERT INTO Notes VALUES ('shown')", false, true, u"", 0, 0, {"shown"}},
+        {u"Test Orders", u"INSERT INTO Notes VALUES ('shown')", false, true,
+         u"INSERT INTO Notes VALUES ('changed')", 0, 0, {"changed"}},
+        {u"Test Orders", u"INSERT INTO Notes VALUES ('shown')", false, true, u"", kCancelled, kCancelled, {}},
+        {u"Test Orders", u"UPDATE Notes SET Note = 'none' WHERE Note = 'absent'", false, false, u"", 0, 0, {}},
+        {u"Test Orders", u"INSERT INTO Missing VALUES (1)", false, false, u"", 0, OVODBCError::kRefused, {}},
+        {u"Test Orders", u"  \r\n ", false, false, u"", 0, OVODBCError::kNoStatement, {}},
+        {u"No Such Source", u"INSERT INTO Notes VALUES ('lost')", false, false, u"", 0, OVODBCError::kUnreachable,
+         {}},
+        {u"", u"INSERT INTO Notes VALUES ('lost')", false, false, u"", 0, kNoSource, {}},
+    };
+    for (const auto& c : cases) {
+        const ODBCSource source("CREATE TABLE Notes (Note VARCHAR(40));");
+        runtime->shownStatement = u"<not shown>";
+        runtime->answer = c.answer;
+        runtime->answerError = c.answerError;
+        EXPECT_EQ(RunStep(c.dataSource, c.query, c.calculated, c.dialog).GetError(), c.error) << ToUTF8(c.query);
+        EXPECT_EQ(Notes(), c.notes) << ToUTF8(c.query);
+        // The window shows the step's source and statement; nothing asks without it.
+        EXPECT_EQ(runtime->shownStatement, c.dialog ? unistring(c.query) : unistring(u"<not shown>"));
+        if (c.dialog) EXPECT_EQ(runtime->shownSource, u"Test Orders");
+    }
 }
 
 } // namespace

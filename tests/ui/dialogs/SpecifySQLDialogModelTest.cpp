@@ -1,8 +1,14 @@
 // The Specify SQL model over a step's ODBC profile and over a profile handed in.
+#include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/SpecifySQLDialogModel.h"
+
+#include "basekit/UniversalPath.h"
+#include "bridgekit/SpecifySQLInteropWindow.h"
+#include "ui/dialogs/ModalDialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -132,6 +138,63 @@ TEST(SpecifySQLDialogModel, AProfileHandedInIsEditedInPlaceAndMustConnect) {
     // Opened with its own flags but 32 and 512, and with 8, 16 and 64.
     EXPECT_EQ(host.connectedFlags, uint32_t{1 | 8 | 16 | 64});
     EXPECT_EQ(host.reported, (std::vector<int32_t>{1011, 1011}));
+}
+
+class SpecifySQLWindow : public DialogTest::Fixture {
+protected:
+    void SetUp() override {
+        DialogTest::Fixture::SetUp();
+        const char* bin = std::getenv("OV_TEST_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        std::shared_ptr<const Quarn::ResourceModule> module;
+        ASSERT_FALSE(Quarn::ResourceModule::Load(
+                         Quarn::UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
+                         .IsError());
+        Quarn::ResourceModule::SetCurrent(module);
+    }
+    static int Run(ProSpecifySQLModel& model, const Testing::Answer& answer) {
+        Testing::ScriptedUser::Queue(answer);
+        ModalDialogUIInteropWrapperWin ui(new SpecifySQLInteropWindow(&model));
+        return ui.DoModal();
+    }
+};
+
+// The window over a step's source: the text typed is the query the step
+// keeps; a calculated query keeps its calculation; Cancel changes nothing.
+TEST_F(SpecifySQLWindow, AStepsQueryIsEditedInTheWindow) {
+    FakeSQLHost host;
+    Quarn::ScriptStep step(117);
+    OVODBCConnProfile stored;
+    stored.SetDataSourceName(u"Sales");
+    stored.SetQuery(u"SELECT 1");
+    host.profiles[117] = stored;
+    ProSpecifySQLModel model(host, step);
+    EXPECT_EQ(Run(model, Testing::Answer::Button(2).SetItem(107, u"DELETE FROM Sales")), 2);
+    EXPECT_EQ(LastShown().shown.id, int(SpecifySQLInteropWindow::kTemplate));
+    EXPECT_EQ(host.profiles[117].GetQuery(), u"SELECT 1");
+    EXPECT_EQ(Run(model, Testing::Answer::Button(1).SetItem(107, u"UPDATE Sales SET a = 1")), 1);
+    EXPECT_EQ(host.profiles[117].GetQueryKind(), OVODBCConnProfile::kQueryText);
+    EXPECT_EQ(host.profiles[117].GetQuery(), u"UPDATE Sales SET a = 1");
+
+    host.profiles[117].SetQueryKind(OVODBCConnProfile::kQueryCalculated);
+    host.profiles[117].SetODBCCalcString(u"\"SELECT \" & 2");
+    EXPECT_EQ(Run(model, Testing::Answer::Button(1)), 1);
+    EXPECT_EQ(host.profiles[117].GetQueryKind(), OVODBCConnProfile::kQueryCalculated);
+    EXPECT_EQ(host.profiles[117].GetODBCCalcString(), u"\"SELECT \" & 2");
+}
+
+// A connection handed in: its query worked out is shown as text to run, and
+// what the user leaves there is handed out.
+TEST_F(SpecifySQLWindow, AConnectionHandedInShowsItsQueryAsText) {
+    FakeSQLHost host;
+    host.solved = u"INSERT INTO Reminders VALUES ('made')";
+    OVODBCConnProfile profile;
+    profile.SetDataSourceName(u"Sales");
+    profile.SetQueryKind(OVODBCConnProfile::kQueryCalculated);
+    ProSpecifySQLModel model(host, profile);
+    EXPECT_EQ(Run(model, Testing::Answer::Button(1)), 1);
+    EXPECT_EQ(model.GetDirectQuery(), u"INSERT INTO Reminders VALUES ('made')");
+    EXPECT_EQ(profile.GetQueryKind(), OVODBCConnProfile::kQueryText);
 }
 
 } // namespace
