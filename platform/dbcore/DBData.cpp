@@ -219,8 +219,20 @@ bool ReadStyles(std::span<const uint8_t> bytes, DBTextStyles& styles) {
 } // namespace
 
 void DBData::Clear(int32_t dataType) {
-    *this = DBData();
+    // Member by member: a value set again and again (a record's values read
+    // or written in turn) keeps the room of a short text instead of giving
+    // it back and asking for it anew each time; a long text's is given back.
+    constexpr size_t kKeptTextRoom = 256;
     mType = dataType;
+    mEmpty = true;
+    if (mText.capacity() > kKeptTextRoom)
+        unistring().swap(mText);
+    else
+        mText.clear();
+    mCount = 0;
+    mContainerType = QuadChar();
+    if (mBytes.capacity()) std::vector<uint8_t>().swap(mBytes);
+    mStyles = DBTextStyles();
 }
 
 void DBData::SetCount(int32_t dataType, int64_t count) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace Quarn {
 
@@ -377,17 +378,37 @@ DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint
     return ReadValue(*mFileUser.GetMainFile(), mTableKey, mKey, fieldKey, repetition, dataType, data);
 }
 
-DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition) {
-    int32_t dataType = 0;
+DBError DBRecord::PendingPlace(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition,
+                               DBData*& place, int32_t& dataType) {
     int32_t fieldType = 0;
     DBError error = CheckField(fieldKey, repetition, dataType, &fieldType);
     if (error.IsError()) return error;
     if (mFileUser.IsReadOnly() || fieldType != DBField::kFieldTypeData ||
         (!data.IsEmpty() && data.GetDataType() != dataType && !HoldsAsIs(dataType, data)))
         return DBError(DBError::kInvalidRequest);
-    DBData& pending = mPending[{KTSerialKey<9>(fieldKey).GetValue(), repetition}];
-    pending = data;
-    if (data.IsEmpty()) pending.Clear(dataType);
+    place = &mPending[{KTSerialKey<9>(fieldKey).GetValue(), repetition}];
+    return {};
+}
+
+DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition) {
+    DBData* pending = nullptr;
+    int32_t dataType = 0;
+    if (DBError error = PendingPlace(fieldKey, data, repetition, pending, dataType); error.IsError()) return error;
+    if (data.IsEmpty())
+        pending->Clear(dataType);
+    else
+        *pending = data;
+    return {};
+}
+
+DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, DBData&& data, uint16_t repetition) {
+    DBData* pending = nullptr;
+    int32_t dataType = 0;
+    if (DBError error = PendingPlace(fieldKey, data, repetition, pending, dataType); error.IsError()) return error;
+    if (data.IsEmpty())
+        pending->Clear(dataType);
+    else
+        *pending = std::move(data);
     return {};
 }
 
