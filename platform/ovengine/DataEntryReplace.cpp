@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace Quarn {
 
@@ -239,7 +240,7 @@ DBError DataEntryView::ReplaceRecords() {
                     ++batchHeld;
                     continue;
                 }
-                result = record.SetFieldData(field.GetKey(), value, repetition);
+                result = record.SetFieldData(field.GetKey(), std::move(value), repetition);
                 // The batch goes back whole when a record fails.
                 if (!result.IsError()) result = record.CommitInBatch();
                 if (!result.IsError()) ++batchWritten;

@@ -967,7 +967,7 @@ DBError OVImportManager::ImportRecords() {
                         // A value going into one record alone is let go once
                         // taken: a long one is held as few times as can be.
                         if (into.size() == 1) unistring().swap(repetitions[r]);
-                        error = record.SetFieldData(target.field, value, uint16_t(r + 1));
+                        error = record.SetFieldData(target.field, std::move(value), uint16_t(r + 1));
                         if (error.IsError())
                             problem = target.name.ToUTF8() + " does not take \"" + Excerpt(value.GetAsText()) + "\"";
                     }
