@@ -353,9 +353,22 @@ DBError DBData::Flatten(std::vector<uint8_t>& bytes) const {
     case kTypeText:
     case kTypeNumber: {
         // A type byte alone would read back as a damaged file.
-        std::string stored = mText.size() <= kMaxTextLength && IsWellFormed(mText)
-                                 ? Unicode::CompressSCSU(mText)
-                                 : std::string();
+        if (mText.empty() || mText.size() > kMaxTextLength) {
+            bytes.clear();
+            return DBError(DBError::kInvalidRequest);
+        }
+        // Most values are plain ASCII, which is well formed and its own SCSU:
+        // its units go in as bytes, with no text made between.
+        if (Unicode::IsPlainForSCSU(mText)) {
+            if (!mStyles.IsEmpty()) {
+                bytes[0] |= kStyledFlag;
+                PutBigEndian(bytes, mText.size(), 4);
+            }
+            bytes.insert(bytes.end(), mText.begin(), mText.end());
+            if (!mStyles.IsEmpty()) PutStyles(bytes, mStyles);
+            break;
+        }
+        std::string stored = IsWellFormed(mText) ? Unicode::CompressSCSU(mText) : std::string();
         if (stored.empty()) {
             bytes.clear();
             return DBError(DBError::kInvalidRequest);
