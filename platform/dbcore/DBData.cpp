@@ -348,6 +348,9 @@ void DBData::DaysToDate(int32_t days, int32_t& year, int32_t& month, int32_t& da
 DBError DBData::Flatten(std::vector<uint8_t>& bytes) const {
     bytes.clear();
     if (mEmpty) return {};
+    // Room for the type, a styled text's length and the text as plain bytes,
+    // asked for once.
+    if (mType == kTypeText || mType == kTypeNumber) bytes.reserve(5 + mText.size());
     bytes.push_back(static_cast<uint8_t>(mType));
     switch (mType) {
     case kTypeText:

@@ -487,7 +487,12 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
                            : DBError(DBError::kDataMissing);
             continue;
         }
-        const KTKey<255> apartPath = ApartPath(key, fieldKey, place.second);
+        // The node of a value kept apart, named only for a value that has one.
+        std::optional<KTKey<255>> apartNode;
+        const auto apartPath = [&]() -> const KTKey<255>& {
+            if (!apartNode) apartNode = ApartPath(key, fieldKey, place.second);
+            return *apartNode;
+        };
         // The field's index follows the value in the same transaction.
         const int32_t dataType = facts.dataType;
         if (tableIndexed && DBFieldIndex::Indexes(dataType)) {
@@ -496,7 +501,7 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
                 DBData previous;
                 if (had && !old->apart) {
                     (void)DecodeValue(old->bytes, dataType, previous);
-                } else if (had && records.Get(apartPath, apartBefore) != 0) {
+                } else if (had && records.Get(apartPath(), apartBefore) != 0) {
                     (void)DecodeValue(apartBefore, dataType, previous);
                 }
                 error = index.Update(key.GetValue(), previous, pending.second);
@@ -504,9 +509,9 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
             }
         }
         const bool apart = DBPackedRecord::KeepsApart(stored.size());
-        if (had && old->apart && !apart) error = records.Delete(apartPath);
+        if (had && old->apart && !apart) error = records.Delete(apartPath());
         if (!error.IsError() && apart)
-            error = records.Put(apartPath, stored.data(), static_cast<uint32_t>(stored.size()));
+            error = records.Put(apartPath(), stored.data(), static_cast<uint32_t>(stored.size()));
         if (!stored.empty())
             merged.push_back({place.first, place.second, apart, apart ? Bytes() : Bytes(stored)});
         if (had) ++old;
