@@ -171,14 +171,17 @@ bool IsPlainSCSU(const std::string& bytes) {
 
 } // namespace
 
+bool IsPlainForSCSU(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) {
+        return (c >= 0x20 && c <= 0x7F) || c == 0 || c == 0x09 || c == 0x0A || c == 0x0D;
+    });
+}
+
 std::string CompressSCSU(const unistring& text) {
     if (text.empty()) return {};
     // Characters that SCSU's initial state passes through are their own bytes,
     // as the converter writes them: most values are such, and skip it.
-    const bool plain = std::all_of(text.begin(), text.end(), [](char16_t c) {
-        return (c >= 0x20 && c <= 0x7F) || c == 0 || c == 0x09 || c == 0x0A || c == 0x0D;
-    });
-    if (plain) return std::string(text.begin(), text.end());
+    if (IsPlainForSCSU(text)) return std::string(text.begin(), text.end());
     UErrorCode status = U_ZERO_ERROR;
     UConverter* c = SCSU(status);
     if (!c) return {};

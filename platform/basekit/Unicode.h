@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Quarn::Unicode {
 
@@ -48,6 +49,9 @@ unistring StripMnemonicAmpersands(const unistring& text, bool keepDoubled);
 /// The Standard Compression Scheme for Unicode, the form strings take in
 /// byte-order streams and stored records.
 std::string CompressSCSU(const unistring& text);
+/// Whether SCSU keeps every unit of the text as its own byte (printable
+/// ASCII, tab, line ends and NUL), as CompressSCSU then writes it.
+bool IsPlainForSCSU(std::u16string_view text);
 /// False when the bytes are not valid SCSU; text then holds what could be read.
 bool ExpandSCSU(const std::string& bytes, unistring& text);
 

@@ -219,8 +219,20 @@ bool ReadStyles(std::span<const uint8_t> bytes, DBTextStyles& styles) {
 } // namespace
 
 void DBData::Clear(int32_t dataType) {
-    *this = DBData();
+    // Member by member: a value set again and again (a record's values read
+    // or written in turn) keeps the room of a short text instead of giving
+    // it back and asking for it anew each time; a long text's is given back.
+    constexpr size_t kKeptTextRoom = 256;
     mType = dataType;
+    mEmpty = true;
+    if (mText.capacity() > kKeptTextRoom)
+        unistring().swap(mText);
+    else
+        mText.clear();
+    mCount = 0;
+    mContainerType = QuadChar();
+    if (mBytes.capacity()) std::vector<uint8_t>().swap(mBytes);
+    mStyles = DBTextStyles();
 }
 
 void DBData::SetCount(int32_t dataType, int64_t count) {
@@ -336,14 +348,30 @@ void DBData::DaysToDate(int32_t days, int32_t& year, int32_t& month, int32_t& da
 DBError DBData::Flatten(std::vector<uint8_t>& bytes) const {
     bytes.clear();
     if (mEmpty) return {};
+    // Room for the type, a styled text's length and the text as plain bytes,
+    // asked for once.
+    if (mType == kTypeText || mType == kTypeNumber) bytes.reserve(5 + mText.size());
     bytes.push_back(static_cast<uint8_t>(mType));
     switch (mType) {
     case kTypeText:
     case kTypeNumber: {
         // A type byte alone would read back as a damaged file.
-        std::string stored = mText.size() <= kMaxTextLength && IsWellFormed(mText)
-                                 ? Unicode::CompressSCSU(mText)
-                                 : std::string();
+        if (mText.empty() || mText.size() > kMaxTextLength) {
+            bytes.clear();
+            return DBError(DBError::kInvalidRequest);
+        }
+        // Most values are plain ASCII, which is well formed and its own SCSU:
+        // its units go in as bytes, with no text made between.
+        if (Unicode::IsPlainForSCSU(mText)) {
+            if (!mStyles.IsEmpty()) {
+                bytes[0] |= kStyledFlag;
+                PutBigEndian(bytes, mText.size(), 4);
+            }
+            bytes.insert(bytes.end(), mText.begin(), mText.end());
+            if (!mStyles.IsEmpty()) PutStyles(bytes, mStyles);
+            break;
+        }
+        std::string stored = IsWellFormed(mText) ? Unicode::CompressSCSU(mText) : std::string();
         if (stored.empty()) {
             bytes.clear();
             return DBError(DBError::kInvalidRequest);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace Quarn {
 
@@ -377,17 +378,37 @@ DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint
     return ReadValue(*mFileUser.GetMainFile(), mTableKey, mKey, fieldKey, repetition, dataType, data);
 }
 
-DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition) {
-    int32_t dataType = 0;
+DBError DBRecord::PendingPlace(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition,
+                               DBData*& place, int32_t& dataType) {
     int32_t fieldType = 0;
     DBError error = CheckField(fieldKey, repetition, dataType, &fieldType);
     if (error.IsError()) return error;
     if (mFileUser.IsReadOnly() || fieldType != DBField::kFieldTypeData ||
         (!data.IsEmpty() && data.GetDataType() != dataType && !HoldsAsIs(dataType, data)))
         return DBError(DBError::kInvalidRequest);
-    DBData& pending = mPending[{KTSerialKey<9>(fieldKey).GetValue(), repetition}];
-    pending = data;
-    if (data.IsEmpty()) pending.Clear(dataType);
+    place = &mPending[{KTSerialKey<9>(fieldKey).GetValue(), repetition}];
+    return {};
+}
+
+DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition) {
+    DBData* pending = nullptr;
+    int32_t dataType = 0;
+    if (DBError error = PendingPlace(fieldKey, data, repetition, pending, dataType); error.IsError()) return error;
+    if (data.IsEmpty())
+        pending->Clear(dataType);
+    else
+        *pending = data;
+    return {};
+}
+
+DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, DBData&& data, uint16_t repetition) {
+    DBData* pending = nullptr;
+    int32_t dataType = 0;
+    if (DBError error = PendingPlace(fieldKey, data, repetition, pending, dataType); error.IsError()) return error;
+    if (data.IsEmpty())
+        pending->Clear(dataType);
+    else
+        *pending = std::move(data);
     return {};
 }
 
@@ -466,7 +487,12 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
                            : DBError(DBError::kDataMissing);
             continue;
         }
-        const KTKey<255> apartPath = ApartPath(key, fieldKey, place.second);
+        // The node of a value kept apart, named only for a value that has one.
+        std::optional<KTKey<255>> apartNode;
+        const auto apartPath = [&]() -> const KTKey<255>& {
+            if (!apartNode) apartNode = ApartPath(key, fieldKey, place.second);
+            return *apartNode;
+        };
         // The field's index follows the value in the same transaction.
         const int32_t dataType = facts.dataType;
         if (tableIndexed && DBFieldIndex::Indexes(dataType)) {
@@ -475,7 +501,7 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
                 DBData previous;
                 if (had && !old->apart) {
                     (void)DecodeValue(old->bytes, dataType, previous);
-                } else if (had && records.Get(apartPath, apartBefore) != 0) {
+                } else if (had && records.Get(apartPath(), apartBefore) != 0) {
                     (void)DecodeValue(apartBefore, dataType, previous);
                 }
                 error = index.Update(key.GetValue(), previous, pending.second);
@@ -483,9 +509,9 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
             }
         }
         const bool apart = DBPackedRecord::KeepsApart(stored.size());
-        if (had && old->apart && !apart) error = records.Delete(apartPath);
+        if (had && old->apart && !apart) error = records.Delete(apartPath());
         if (!error.IsError() && apart)
-            error = records.Put(apartPath, stored.data(), static_cast<uint32_t>(stored.size()));
+            error = records.Put(apartPath(), stored.data(), static_cast<uint32_t>(stored.size()));
         if (!stored.empty())
             merged.push_back({place.first, place.second, apart, apart ? Bytes() : Bytes(stored)});
         if (had) ++old;

@@ -50,6 +50,9 @@ public:
     /// computed, a value of another data type than the field's (empty values
     /// fit any), or a file that may not be written.
     DBError SetFieldData(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition = 1);
+    /// As above, taking the value over instead of copying it; a value the
+    /// record refuses is left as it was.
+    DBError SetFieldData(const KTAbstractKey& fieldKey, DBData&& data, uint16_t repetition = 1);
     bool IsDirty() const { return !mPending.empty(); }
     /// Writes the changes (and, for a new record, the record) in one
     /// transaction; kDataMissing when the record was deleted meanwhile.
@@ -119,6 +122,10 @@ private:
     /// value among the changes to write.
     DBError RecomputeStoredCalculations();
     DBError CommitWithin(bool ownTransaction);
+    /// The place of a pending change that may take `data`, or the error that
+    /// refuses it; `dataType` is the field's.
+    DBError PendingPlace(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition, DBData*& place,
+                         int32_t& dataType);
 
     DBFileUser& mFileUser;
     KTSerialKey<9> mTableKey;

@@ -587,6 +587,9 @@ private:
 
 struct KTFile::Store {
     sqlite3* db{nullptr};
+    // Whether the connection may write its main file, fixed when it opened
+    // it; asked before every change, so asked of SQLite once (-1: not yet).
+    int readOnly{-1};
     sqlite3_stmt* statements[kStatementCount]{};
     // A node known to be there while a transaction holds the write lock, so
     // that puts of many children need not look up their parent every time.
@@ -1387,7 +1390,9 @@ DBError KTFile::AbortTransaction() {
 }
 
 bool KTFile::IsReadOnly() const {
-    return IsOpen() && (mReadOnlyCopy || sqlite3_db_readonly(mStore->db, "main") == 1);
+    if (!IsOpen()) return false;
+    if (mStore->readOnly < 0) mStore->readOnly = sqlite3_db_readonly(mStore->db, "main") == 1 ? 1 : 0;
+    return mReadOnlyCopy || mStore->readOnly == 1;
 }
 
 DBError KTFile::SetFormatVersion(uint16_t version) {

@@ -84,10 +84,12 @@ DBError KTPosition::SetAnchor(const KTPosition& position, const KTAbstractKey& k
 bool KTPosition::GetAnchor(KTFile& file, const KTAbstractKey& key) {
     KTKey<255> path;
     NullBlobProxy none;
-    if (SetAnchorToRoot(file).IsError() || !key.IsWellFormed() || !path.Append(key) ||
-        file.ReadNode(path, none) == 0) {
+    // Looked up from the root, without anchoring there first: a record's
+    // table is looked up this way several times for each record changed.
+    if (!file.IsOpen() || !key.IsWellFormed() || !path.Append(key) || file.ReadNode(path, none) == 0) {
         mTree.SetFile(&file);
         mKTType = file.GetType();
+        mModCount = file.GetModCount();
         Invalidate();
         return false;
     }

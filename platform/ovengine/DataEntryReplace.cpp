@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace Quarn {
 
@@ -216,7 +217,10 @@ DBError DataEntryView::ReplaceRecords() {
                 const KTSerialKey<9> recordKey = rows->GetRowKey(offset);
                 DBRecord record(*mFileUser, rows->GetTableKey(), recordKey);
                 // A record gone since the find is no longer in the set to change.
-                if (!record.Exists()) continue;
+                // Its commit finds that out before it writes anything, so it is
+                // asked first only where a number would be used up for it, and
+                // after a formula that failed on its missing values.
+                if (action == ReplaceSettings::kSerialNumbers && !record.Exists()) continue;
                 DBData value = current;
                 if (action == ReplaceSettings::kSerialNumbers) {
                     // Every record of the set takes its number, written or not, so
@@ -233,15 +237,23 @@ DBError DataEntryView::ReplaceRecords() {
                     DBData computed;
                     result = formula->Evaluate(context, computed);
                     if (!result.IsError()) result = AsFieldValue(computed, dataType, value);
+                    if (result.IsError() && !record.Exists()) {
+                        result = DBError();
+                        continue;
+                    }
                     if (result.IsError()) break;
                 }
                 if (IsRecordHeldElsewhere(recordKey)) {
                     ++batchHeld;
                     continue;
                 }
-                result = record.SetFieldData(field.GetKey(), value, repetition);
+                result = record.SetFieldData(field.GetKey(), std::move(value), repetition);
                 // The batch goes back whole when a record fails.
                 if (!result.IsError()) result = record.CommitInBatch();
+                if (result.GetError() == DBError::kDataMissing && !record.Exists()) {
+                    result = DBError();
+                    continue;
+                }
                 if (!result.IsError()) ++batchWritten;
             }
             if (!result.IsError()) result = batch.Commit();

@@ -25,6 +25,7 @@
 #include "ovengine/OVWindowModel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -34,6 +35,19 @@
 namespace Quarn {
 
 namespace {
+
+/// Whether the file holds the byte anywhere; one it cannot read may hold it.
+bool MayHoldByte(const UniversalPath& path, char byte) {
+    File in;
+    if (in.Open(path, File::kRead).IsError()) return true;
+    std::vector<char> chunk(256 * 1024);
+    for (;;) {
+        size_t got = 0;
+        if (in.Read(chunk.data(), chunk.size(), &got).IsError()) return true;
+        if (got == 0) return false;
+        if (std::memchr(chunk.data(), byte, got)) return true;
+    }
+}
 
 DelimitedFormat FormatOf(QuadChar type) {
     if (type == OVTranslationData::FTTabSep) return DelimitedFormat::kTab;
@@ -217,6 +231,13 @@ int32_t OVImportTranslator::GetRepetitionCount(int32_t column) const {
 DBError OVImportTranslator::LearnRepetitions() {
     const std::pair<bool, int32_t> reading(mFirstRowIsData, mCharacterSet);
     if (mRepetitionsLearned == reading) return {};
+    // The separator of repetitions is the byte 0x1D in every set a source
+    // is read in (UTF-16's unit holds it too): a source without that byte
+    // has one value a column everywhere, and need not be parsed for it.
+    if (!MayHoldByte(mSource, char(kRepetitionSeparator))) {
+        mRepetitionsLearned = reading;
+        return {};
+    }
     DelimitedTextReader reader(FormatOf(mFileType));
     reader.SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
     if (DBError error = reader.Open(mSource, OVCharacterSet::ConverterName(mCharacterSet)); error.IsError())
@@ -946,7 +967,7 @@ DBError OVImportManager::ImportRecords() {
                         // A value going into one record alone is let go once
                         // taken: a long one is held as few times as can be.
                         if (into.size() == 1) unistring().swap(repetitions[r]);
-                        error = record.SetFieldData(target.field, value, uint16_t(r + 1));
+                        error = record.SetFieldData(target.field, std::move(value), uint16_t(r + 1));
                         if (error.IsError())
                             problem = target.name.ToUTF8() + " does not take \"" + Excerpt(value.GetAsText()) + "\"";
                     }

@@ -396,31 +396,42 @@ TEST_F(ImportExportTest, FilesAsOtherProgramsWriteThemComeInWhole) {
 }
 
 // A table made from a file takes, for each column, as many repetitions as its
-// values have anywhere in the file, and every repetition comes in.
+// values have anywhere in the file, and every repetition comes in, in UTF-8
+// and in UTF-16 (whose separator unit holds its byte beside a zero).
 TEST_F(ImportExportTest, ANewTableKeepsEveryRepetition) {
-    const std::string path = Source("phones.csv", "Ann,1\n"
-                                                  "Ben,2\x1D" "3\x1D" "4\n"
-                                                  "Cid,5\x1D" "6\n");
-    OVImportManager importer(*window);
-    ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(path), true, false).IsError());
-    ASSERT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError());
-    const KTSerialKey<9> made = importer.GetOptions().GetTableAliasKey();
-    DBFieldCatalog* fields = fileUser->GetFieldCatalog(fileUser->GetTableAliasCatalog().GetBaseTableKey(made));
-    ASSERT_NE(fields, nullptr);
-    const std::vector<KTSerialKey<9>> keysMade = fields->GetOrder(KList);
-    ASSERT_EQ(keysMade.size(), 2u);
-    EXPECT_EQ(DBField(*fields, keysMade[0]).GetMaxRepetitions(), 1);
-    EXPECT_EQ(DBField(*fields, keysMade[1]).GetMaxRepetitions(), 3);
-    RefCountedObjPtr<DBRowSet> all;
-    ASSERT_FALSE(fileUser->FindAll(made, all).IsError());
-    ASSERT_EQ(all->GetRowCount(), 3u);
-    std::vector<unistring> ben;
-    for (uint16_t r = 1; r <= 3; ++r) {
-        DBData value;
-        EXPECT_FALSE(fileUser->GetFieldData(DBFieldSpec(made, keysMade[1], r), DBCursor(all.get(), 2), value).IsError());
-        ben.push_back(value.GetAsText());
+    const std::string text = "Ann,1\n"
+                             "Ben,2\x1D" "3\x1D" "4\n"
+                             "Cid,5\x1D" "6\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : text)
+        utf16 += std::string{c, '\0'};
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"phones.csv", text}, {"phones16.csv", utf16}};
+    for (const auto& c : cases) {
+        OVImportManager importer(*window);
+        ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(Source(c.name, c.bytes)), true, false).IsError());
+        ASSERT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError()) << c.name;
+        const KTSerialKey<9> made = importer.GetOptions().GetTableAliasKey();
+        DBFieldCatalog* fields = fileUser->GetFieldCatalog(fileUser->GetTableAliasCatalog().GetBaseTableKey(made));
+        ASSERT_NE(fields, nullptr);
+        const std::vector<KTSerialKey<9>> keysMade = fields->GetOrder(KList);
+        ASSERT_EQ(keysMade.size(), 2u) << c.name;
+        EXPECT_EQ(DBField(*fields, keysMade[0]).GetMaxRepetitions(), 1) << c.name;
+        EXPECT_EQ(DBField(*fields, keysMade[1]).GetMaxRepetitions(), 3) << c.name;
+        RefCountedObjPtr<DBRowSet> all;
+        ASSERT_FALSE(fileUser->FindAll(made, all).IsError());
+        ASSERT_EQ(all->GetRowCount(), 3u) << c.name;
+        std::vector<unistring> ben;
+        for (uint16_t r = 1; r <= 3; ++r) {
+            DBData value;
+            EXPECT_FALSE(
+                fileUser->GetFieldData(DBFieldSpec(made, keysMade[1], r), DBCursor(all.get(), 2), value).IsError());
+            ben.push_back(value.GetAsText());
+        }
+        EXPECT_EQ(ben, (std::vector<unistring>{u"2", u"3", u"4"})) << c.name;
     }
-    EXPECT_EQ(ben, (std::vector<unistring>{u"2", u"3", u"4"}));
 }
 
 // The import log names each column whose values stayed out, and why.

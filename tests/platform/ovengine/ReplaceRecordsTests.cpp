@@ -150,6 +150,40 @@ TEST_F(ReplaceRecordsTest, EachChoiceWritesEveryRecordOfTheFoundSetAndOutlastsRe
     EXPECT_EQ(Cities(), (std::vector<unistring>{u"ADA!", u"BRUNO!", u"CHIARA!"}));
 }
 
+// A record deleted since the find is passed over by every choice: a formula
+// that cannot be worked out for it stops nothing, and the records of the set
+// around it are written.
+TEST_F(ReplaceRecordsTest, ARecordDeletedSinceTheFindIsPassedOver) {
+    const ReplaceCase cases[] = {
+        {"current contents", ReplaceSettings::kCurrentContents, u"", 1, u"", {u"Arden", u"Arden", u"Arden"}},
+        {"serial numbers", ReplaceSettings::kSerialNumbers, u"7", 1, u"", {u"7", u"8", u"9"}},
+        // Its empty name leaves nothing to divide by.
+        {"calculated result", ReplaceSettings::kCalculatedResult, u"", 1,
+         u"Upper ( ${First Name} ) & Length ( ${First Name} ) / Length ( ${First Name} )",
+         {u"ADA1", u"BRUNO1", u"CHIARA1"}},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCities({u"Arden", u"Brisa", u"Cove"});
+        // A record found with the others, then deleted behind the window's back.
+        DBRecord gone(*fileUser, keys.table);
+        ASSERT_FALSE(gone.Commit().IsError());
+        ASSERT_FALSE(window->ShowAllRecords().IsError());
+        ASSERT_EQ(window->GetRowSet()->GetRowCount(), keys.records.size() + 1);
+        Enter(*window, 1, keys.city);
+        ASSERT_FALSE(DBRecord(*fileUser, keys.table, gone.GetKey()).Delete().IsError());
+        window->answer = [&](ReplaceSettings& settings) {
+            settings.SetReplaceAction(c.action);
+            settings.SetSerialStartValue(c.serialStart);
+            settings.SetSerialIncrementAmount(c.increment);
+            if (c.action == ReplaceSettings::kCalculatedResult) settings.AdoptCalcFormula(Formula(c.formula));
+        };
+        EXPECT_FALSE(window->ReplaceRecords().IsError());
+        EXPECT_EQ(Cities(), c.expected);
+        EXPECT_FALSE(DBRecord(*fileUser, keys.table, gone.GetKey()).Exists());
+    }
+}
+
 TEST_F(ReplaceRecordsTest, WhatIsTypedIsKeptFirstAndIsWhatReplacesTheOthers) {
     SetCities({u"Arden", u"Brisa", u"Cove"});
     Enter(*window, 3, keys.city);
