@@ -290,6 +290,13 @@ public:
     OVDocWindow& GetWindow() override { return *this; }
     void SetZoom(float factor) override;
     void CompleteInputComposition() override;
+    /// The paragraph settings of the text object being edited in place in
+    /// layout mode, which the ruler and the paragraph dialogs set as they set
+    /// a typed field's; false (nothing changed) when no such text is edited.
+    bool GetLayoutTextParagraphs(Quarn::ParagraphStyle& style) const;
+    bool ApplyLayoutTextParagraphs(const Quarn::ParagraphStyle& style);
+    /// The view that text is laid out in; none when no such text is edited.
+    IView* GetLayoutTextParagraphsView() const;
     bool HandleTextInputKey(const ViewEvent& key) override;
     bool UsesInlineInput() const override;
     bool IsTextFieldActive() const override;

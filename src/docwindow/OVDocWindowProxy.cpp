@@ -631,9 +631,46 @@ void OVDocWindow::ForwardToActiveObject(bool clearTypeAhead, bool clearSubset) {
 
 void OVDocWindow::CompleteInputComposition() {
     const DSActiveObjectBase* active = GetActiveObject();
-    if (!active || IsHidden()) return;
-    // Input methods come with field entry; a composition in progress is
-    // completed by the view that hosts the active object.
+    if (!active || IsHidden() || !mComposing) return;
+    // A field whose object runs a script on its change leaves the composition
+    // to the input method: completing it here would run that script mid-exit.
+    constexpr int32_t kObjectModifyTrigger = 3;
+    if (const Quarn::LayoutObject* object = active->GetLayoutObj();
+        object && object->GetScriptTrigger(kObjectModifyTrigger))
+        return;
+    // The committed text is the composition the user already saw: keystroke
+    // triggers do not see it again.
+    ScriptRuntime* runtime = Runtime();
+    const bool keystrokes = runtime && runtime->AreKeystrokeTriggersEnabled();
+    if (runtime) runtime->SetKeystrokeTriggersEnabled(false);
+    ForceCompleteIMEComposition();
+    if (runtime) runtime->SetKeystrokeTriggersEnabled(keystrokes);
+}
+
+namespace {
+
+LayoutTextEditor* LayoutTextEditorOf(const OVDocWindow& window) {
+    if (window.GetUserMode() != OVDocWindow::kLayoutMode) return nullptr;
+    DocViewController* views = window.GetDocViewController();
+    ProLayoutViewController* layout = views ? views->GetLayoutViewController() : nullptr;
+    return layout && layout->GetTextEditor().IsEditing() ? &layout->GetTextEditor() : nullptr;
+}
+
+} // namespace
+
+bool OVDocWindow::GetLayoutTextParagraphs(Quarn::ParagraphStyle& style) const {
+    const LayoutTextEditor* editor = LayoutTextEditorOf(*this);
+    return editor && editor->GetParagraphStyle(style);
+}
+
+bool OVDocWindow::ApplyLayoutTextParagraphs(const Quarn::ParagraphStyle& style) {
+    LayoutTextEditor* editor = LayoutTextEditorOf(*this);
+    return editor && editor->ApplyParagraphStyle(style);
+}
+
+IView* OVDocWindow::GetLayoutTextParagraphsView() const {
+    const LayoutTextEditor* editor = LayoutTextEditorOf(*this);
+    return editor ? editor->GetParagraphTextView() : nullptr;
 }
 
 bool OVDocWindow::HandleTextInputKey(const ViewEvent& key) {
@@ -664,8 +701,10 @@ void OVDocWindow::BeginComposition() {
     mComposing = true;
     // Only a composition shown in the field takes the selection's place; the
     // input method's own window leaves the field alone until the commit.
-    if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject()); active && UsesInlineInput())
-        active->StartComposition();
+    auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject());
+    if (active && UsesInlineInput()) active->StartComposition();
+    if (active && !UsesInlineInput())
+        active->SetCompositionFont(GetInputMethodWindow(), GetScaleFactor() > 0 ? GetScaleFactor() : 1.0);
 }
 
 bool OVDocWindow::EndComposition() {
