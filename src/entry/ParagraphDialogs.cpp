@@ -5,6 +5,7 @@
 #include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/TextRulerState.h"
+#include "ovengine/CommandManager.h"
 #include "platkit/XMenu.h"
 #include "platkit/XText.h"
 #include "platkit/XUIBehavior.h"

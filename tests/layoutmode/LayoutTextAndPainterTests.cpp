@@ -771,14 +771,14 @@ TEST_F(LayoutTextAndPainterTest, AMarkerDraggedPastTheRulersEndScrollsTheLayoutU
     // Within the ruler: no scrolling.
     rulerView.OnMouseDrag(event(ViewEvent::Kind::MouseDrag, {press.x + 10, press.y}));
     EXPECT_FALSE(rulerView.IsAutoScrolling());
-    const CoordPoint beyond{rulerView.GetVisibleBounds().Right() + 10, press.y};
+    const CoordPoint beyond{rulerView.GetVisibleBounds().Right() + 2, press.y};
     rulerView.OnMouseDrag(event(ViewEvent::Kind::MouseDrag, beyond));
     EXPECT_TRUE(rulerView.IsAutoScrolling());
     for (int i = 0; i < 3; ++i) {
         Testing::Clock::Advance(60);
         Viewkit::DeliverDueTimers();
     }
-    EXPECT_NEAR(double(scrollView->GetCurScrollPos().x) - start, 3 * 10 * CVRulerView::kAutoScrollFactor, 0.5)
+    EXPECT_NEAR(double(scrollView->GetCurScrollPos().x) - start, 3 * 2 * CVRulerView::kAutoScrollFactor, 0.5)
         << "three steps of twice the overshoot";
     rulerView.OnMouseUp(event(ViewEvent::Kind::MouseUp, beyond));
     EXPECT_FALSE(rulerView.IsAutoScrolling());

@@ -352,8 +352,10 @@ void CVRulerView::EndDragLine() {
 
 bool CVRulerView::OnMouseDrag(const ViewEvent& event) {
     if (!mMarkerDrag) return true;
-    mLastDragPoint = ConvertPointFromView(event.location, nullptr);
-    MoveMarker(mLastDragPoint);
+    // Kept in the window's coordinates: the ruler itself may move with the
+    // content it scrolls, the pointer does not.
+    mLastDragPoint = event.location;
+    MoveMarker(ConvertPointFromView(mLastDragPoint, nullptr));
     FollowPointer();
     return true;
 }
@@ -371,7 +373,7 @@ double CVRulerView::AutoScrollStep(CoordPoint point) const {
 }
 
 void CVRulerView::FollowPointer() {
-    if (!mMarkerDrag || AutoScrollStep(mLastDragPoint) == 0) {
+    if (!mMarkerDrag || AutoScrollStep(ConvertPointFromView(mLastDragPoint, nullptr)) == 0) {
         StopAutoScroll();
         return;
     }
@@ -390,7 +392,7 @@ void CVRulerView::OnTimer(ViewTimerID timer) {
     OVDocWindowProxy* proxy = GetProxy();
     ScrollerViewController* scroller = proxy ? proxy->GetWindow().GetScrollerViewController() : nullptr;
     ScrollView* scrollView = scroller ? scroller->GetScrollView() : nullptr;
-    const double step = AutoScrollStep(mLastDragPoint);
+    const double step = AutoScrollStep(ConvertPointFromView(mLastDragPoint, nullptr));
     if (!mMarkerDrag || !scrollView || step == 0) {
         StopAutoScroll();
         return;
@@ -399,7 +401,7 @@ void CVRulerView::OnTimer(ViewTimerID timer) {
     // at a new place in the text, within its limits.
     scrollView->Scroll({step, 0}, true);
     NeedsDisplay(true);
-    MoveMarker(mLastDragPoint);
+    MoveMarker(ConvertPointFromView(mLastDragPoint, nullptr));
 }
 
 void CVRulerView::MoveMarker(CoordPoint point) {

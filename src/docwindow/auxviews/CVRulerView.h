@@ -158,6 +158,7 @@ private:
     tagRulerMarker mDragged;
     tagRulerMarker mCompanion;
     ViewID mDragLine{0};
+    /// Where the pointer was last, in the window's coordinates.
     Quarn::CoordPoint mLastDragPoint;
     ViewTimerID mAutoScrollTimer{0};
 };

@@ -1,7 +1,9 @@
 #include "layoutmode/views/LayoutTextEditor.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/RulerViewController.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/SpellTyping.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
@@ -86,6 +88,14 @@ public:
 private:
     std::vector<CoordRect> mMarks;
 };
+
+/// The horizontal ruler measures the text edited: it is drawn again when the
+/// editing starts or ends and when the text's paragraphs change.
+void RedrawTextRuler(OVDocWindow& window) {
+    ScrollerViewController* scroller = window.GetScrollerViewController();
+    RulerViewController* ruler = scroller ? scroller->GetHorizontalRulerController() : nullptr;
+    if (ruler && ruler->IsAttached()) ruler->Redraw();
+}
 
 LayoutView* LayoutViewOf(OVDocWindow& window) {
     DocViewController* controller = window.GetDocViewController();
@@ -200,6 +210,7 @@ bool LayoutTextEditor::Begin(LayoutObjectView& view, const CoordPoint* at, bool 
     if (LayoutView* layoutView = view.GetEnclosingLayoutView(); at && layoutView)
         PlaceCaret(*layoutView, *at);
     ShowCaret();
+    RedrawTextRuler(mWindow);
     return true;
 }
 
@@ -235,6 +246,7 @@ void LayoutTextEditor::End() {
     mObjectKey = Quarn::KTSerialKey<9>();
     mStepsWhenMade.reset();
     mEnding = false;
+    RedrawTextRuler(mWindow);
 }
 
 void LayoutTextEditor::RemoveEmptiedObject(LayoutObject& object) {
@@ -370,6 +382,13 @@ bool LayoutTextEditor::ApplyParagraphStyle(const Quarn::ParagraphStyle& style) {
     const Quarn::OVStyle::Value* ownAlign =
         object->GetOwnStyle().Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kTextAlign);
     const bool alignChanges = alignment != 0 && !(ownAlign && *ownAlign == Quarn::OVStyle::Value(alignment));
+    // Recording a step ends any text editing first: this one goes on.
+    struct GoingOn {
+        bool& ending;
+        const bool was;
+        explicit GoingOn(bool& flag) : ending(flag), was(flag) { ending = true; }
+        ~GoingOn() { ending = was; }
+    } goingOn(mEnding);
     // The text typed so far is a step of its own, before the settings'.
     RecordEditedText(object, mObjectKey);
     mOriginal = mText;
@@ -383,6 +402,7 @@ bool LayoutTextEditor::ApplyParagraphStyle(const Quarn::ParagraphStyle& style) {
     layout->SetDirty(true);
     if (LayoutObjectView* view = EditedView()) TellTextChanged(*view);
     ShowCaret();
+    RedrawTextRuler(mWindow);
     return true;
 }
 
