@@ -255,6 +255,8 @@ TEST_F(InputMethodTest, TheInputMethodsOwnWindowComposesInTheFieldsFaceAtTheWind
         ASSERT_TRUE(Win::SetKeyboardLayouts(c.layouts));
         window->SetZoom(c.zoom);
         ASSERT_FLOAT_EQ(float(window->GetScaleFactor()), c.zoom);
+        // The zoom lays the window out again: the field is entered anew.
+        ASSERT_FALSE(window->GotoObject(field->GetKey()).IsError());
         Prepare(u"one ", 4, 4);
         XInteractiveText* text = Active().GetInteractiveText();
         ASSERT_NE(text, nullptr);
