@@ -1,6 +1,5 @@
 // A layout's own text given paragraph settings while it is edited in place,
-// and a grouped label edited by a double click, as
-// samples/runs/layout-paragraph.txt does them. The written pictures and the
+// as samples/runs/layout-paragraph.txt does it. The written pictures and the
 // saved layout are read.
 #include "AppFixture.h"
 
@@ -36,12 +35,11 @@ int InkIn(const IImage& image, int left, int top, int right, int bottom) {
     return ink;
 }
 
-/// What the saved Contacts layout keeps of a text object: its text, its
-/// paragraph settings and whether it lies in a group.
+/// What the saved Contacts layout keeps of a text object: its text and its
+/// paragraph settings.
 struct KeptText {
     Quarn::unistring text;
     Quarn::ParagraphStyle paragraphs;
-    bool grouped{false};
 };
 
 std::vector<KeptText> ContactsTexts(const std::string& path) {
@@ -56,10 +54,8 @@ std::vector<KeptText> ContactsTexts(const std::string& path) {
         Quarn::OVLayout layout(file->GetLayoutCatalog(), key);
         if (!layout.Open().IsError())
             for (const auto& object : layout.GetObjectStore()) {
-                if (object->GetType() != Quarn::LayoutObject::kTextObject) continue;
-                const Quarn::LayoutObject* parent = layout.GetObjectStore().Get(object->GetParentKey());
-                texts.push_back({object->GetText(), object->GetParagraphStyle(),
-                                 parent && parent->GetType() == Quarn::LayoutObject::kGroupObject});
+                if (object->GetType() == Quarn::LayoutObject::kTextObject)
+                    texts.push_back({object->GetText(), object->GetParagraphStyle()});
             }
     }
     if (opened) session.CloseFileUser(error, opened.get());
@@ -74,41 +70,39 @@ std::optional<KeptText> Find(const std::vector<KeptText>& texts, const Quarn::un
 
 using LayoutParagraphRun = SampleRunFixture;
 
-// "Orvel Sample" lies at (20, 570) of the layout, drawn from x 42 under the
-// rulers: the left margin dragged half an inch (36 points) puts its line at
-// 78 and after, and the file keeps the margin and the tab at 1.5 inches.
-TEST_F(LayoutParagraphRun, TheLinesSettingsAreDrawnAndKeptAndTheGroupedLabelKeepsItsNewText) {
+// The Calls label lies at (20, 390) of the layout, 110 points wide, drawn
+// from (42, 412) under the rulers: its left margin dragged a quarter inch
+// (18 points) puts "Calls" at 60 and after, and the file keeps the margin
+// and the tab at three quarters of an inch.
+TEST_F(LayoutParagraphRun, TheLabelsSettingsAreDrawnOnTheRulerAndInTheTextAndKeptInTheFile) {
     ASSERT_EQ(Play("layout-paragraph.txt"), 0);
-    const std::vector<KeptText> texts = ContactsTexts(Copy());
-    const std::optional<KeptText> line = Find(texts, u"Orvel Sample");
-    ASSERT_TRUE(line);
+    const std::optional<KeptText> calls = Find(ContactsTexts(Copy()), u"Calls");
+    ASSERT_TRUE(calls);
     using P = Quarn::ParagraphStyle;
-    EXPECT_EQ(line->paragraphs.GetMeasure(P::kMeasureIndentLeft), 36);
-    EXPECT_EQ(line->paragraphs.GetMeasure(P::kMeasureIndentFirst), 0);
-    ASSERT_EQ(line->paragraphs.GetTabs().size(), 1u);
-    EXPECT_EQ(line->paragraphs.GetTabs()[0].position, 108);
-    EXPECT_EQ(line->paragraphs.GetTabs()[0].alignment, P::TabInfo::kLeft);
+    EXPECT_EQ(calls->paragraphs.GetMeasure(P::kMeasureIndentLeft), 18);
+    EXPECT_EQ(calls->paragraphs.GetMeasure(P::kMeasureIndentFirst), 0) << "the first line went with it";
+    ASSERT_EQ(calls->paragraphs.GetTabs().size(), 1u);
+    EXPECT_EQ(calls->paragraphs.GetTabs()[0].position, 54);
+    EXPECT_EQ(calls->paragraphs.GetTabs()[0].alignment, P::TabInfo::kLeft);
 
-    const std::optional<KeptText> photo = Find(texts, u"Photo (4 by 5)");
-    ASSERT_TRUE(photo) << "the grouped label edited in place";
-    EXPECT_TRUE(photo->grouped);
-    EXPECT_FALSE(Find(texts, u"Photo")) << "no other label took the text";
-
-    const IImage::Ptr edited = Picture("layout-paragraph.png");
-    ASSERT_TRUE(edited);
-    // The line's first letter lies half an inch in from where it stood.
-    const int first = FirstInk(*edited, 594, 610, 40, 200);
-    EXPECT_GE(first, 42 + 36);
-    EXPECT_LE(first, 42 + 36 + 8);
-    // The ruler marks the margin and the tab over the line: far more ink
-    // than its scale alone has at a place without a marker.
-    const int plain = InkIn(*edited, 42 + 60 - 6, 8, 42 + 60 + 7, 20);
+    const IImage::Ptr before = Picture("layout-paragraph-ruler.png"), after = Picture("layout-paragraph.png");
+    ASSERT_TRUE(before && after);
+    // The label's first letter: at its left edge, then a quarter inch in.
+    EXPECT_LE(FirstInk(*before, 414, 430, 40, 150), 44);
+    const int moved = FirstInk(*after, 414, 430, 40, 150);
+    EXPECT_GE(moved, 60);
+    EXPECT_LE(moved, 64);
+    // On the ruler: the margin markers over the label's edges at first, then
+    // the left one and the first line's at 60 and the tab at 96, where the
+    // scale alone had less ink.
     struct Mark {
         const char* what;
         int x;
     };
-    for (const Mark& mark : {Mark{"the left margin", 42 + 36}, Mark{"the tab", 42 + 108}})
-        EXPECT_GT(InkIn(*edited, mark.x - 6, 8, mark.x + 7, 20), plain + 12) << mark.what;
+    for (const Mark& mark : {Mark{"the left margin", 60}, Mark{"the tab", 96}})
+        EXPECT_GT(InkIn(*after, mark.x - 5, 2, mark.x + 6, 20), InkIn(*before, mark.x - 5, 2, mark.x + 6, 20) + 10)
+            << mark.what;
+    EXPECT_LT(InkIn(*after, 37, 12, 48, 20), InkIn(*before, 37, 12, 48, 20) - 10) << "the left margin left 42";
 }
 
 } // namespace

@@ -761,7 +761,7 @@ TEST_F(LayoutTextAndPainterTest, AMarkerDraggedPastTheRulersEndScrollsTheLayoutU
         e.kind = kind;
         e.button = ViewEvent::kLeftButton;
         e.clickCount = 1;
-        e.location = rulerView.ConvertPointToView(at, nullptr);
+        e.location = at;
         return e;
     };
     const CoordPoint press{marker.x + marker.width / 2, marker.y + marker.height - 1};

@@ -299,7 +299,9 @@ bool CVRulerView::OnMouseDown(const ViewEvent& event) {
         return true;
     }
     if (event.button != ViewEvent::kLeftButton || !IsTextRuler() || !mRuler->CanEditMarkers()) return true;
-    const CoordPoint at = ConvertPointFromView(event.location, nullptr);
+    // The event's point is the ruler's own (the ruler need not start at the
+    // window's corner: the vertical ruler or the status area may come first).
+    const CoordPoint at = event.location;
     tagRulerMarker marker = HitTestMarker(at);
     const RulerScale scale = GetScale();
     if (!marker.IsValid() && GetTextArea().Contains(at))
@@ -354,8 +356,8 @@ bool CVRulerView::OnMouseDrag(const ViewEvent& event) {
     if (!mMarkerDrag) return true;
     // Kept in the window's coordinates: the ruler itself may move with the
     // content it scrolls, the pointer does not.
-    mLastDragPoint = event.location;
-    MoveMarker(ConvertPointFromView(mLastDragPoint, nullptr));
+    mLastDragPoint = ConvertPointToView(event.location, nullptr);
+    MoveMarker(event.location);
     FollowPointer();
     return true;
 }
