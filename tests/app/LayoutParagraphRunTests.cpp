@@ -1,5 +1,6 @@
 // A layout's own text given paragraph settings while it is edited in place,
-// as samples/runs/layout-paragraph.txt does it. The written pictures and the
+// and a grouped label edited by a double click, as
+// samples/runs/layout-paragraph.txt does them. The written pictures and the
 // saved layout are read.
 #include "AppFixture.h"
 
@@ -35,11 +36,12 @@ int InkIn(const IImage& image, int left, int top, int right, int bottom) {
     return ink;
 }
 
-/// What the saved Contacts layout keeps of a text object: its text and its
-/// paragraph settings.
+/// What the saved Contacts layout keeps of a text object: its text, its
+/// paragraph settings and whether it lies in a group.
 struct KeptText {
     Quarn::unistring text;
     Quarn::ParagraphStyle paragraphs;
+    bool grouped{false};
 };
 
 std::vector<KeptText> ContactsTexts(const std::string& path) {
@@ -54,8 +56,10 @@ std::vector<KeptText> ContactsTexts(const std::string& path) {
         Quarn::OVLayout layout(file->GetLayoutCatalog(), key);
         if (!layout.Open().IsError())
             for (const auto& object : layout.GetObjectStore()) {
-                if (object->GetType() == Quarn::LayoutObject::kTextObject)
-                    texts.push_back({object->GetText(), object->GetParagraphStyle()});
+                if (object->GetType() != Quarn::LayoutObject::kTextObject) continue;
+                const Quarn::LayoutObject* parent = layout.GetObjectStore().Get(object->GetParentKey());
+                texts.push_back({object->GetText(), object->GetParagraphStyle(),
+                                 parent && parent->GetType() == Quarn::LayoutObject::kGroupObject});
             }
     }
     if (opened) session.CloseFileUser(error, opened.get());
@@ -73,10 +77,15 @@ using LayoutParagraphRun = SampleRunFixture;
 // The Calls label lies at (20, 390) of the layout, 110 points wide, drawn
 // from (42, 412) under the rulers: its left margin dragged a quarter inch
 // (18 points) puts "Calls" at 60 and after, and the file keeps the margin
-// and the tab at three quarters of an inch.
+// and the tab at three quarters of an inch. The Photo label, edited by a
+// double click in its group, keeps its new text there.
 TEST_F(LayoutParagraphRun, TheLabelsSettingsAreDrawnOnTheRulerAndInTheTextAndKeptInTheFile) {
     ASSERT_EQ(Play("layout-paragraph.txt"), 0);
-    const std::optional<KeptText> calls = Find(ContactsTexts(Copy()), u"Calls");
+    const std::vector<KeptText> texts = ContactsTexts(Copy());
+    const std::optional<KeptText> photo = Find(texts, u"Photo (4 by 5)");
+    ASSERT_TRUE(photo) << "the grouped label edited in place";
+    EXPECT_TRUE(photo->grouped);
+    const std::optional<KeptText> calls = Find(texts, u"Calls");
     ASSERT_TRUE(calls);
     using P = Quarn::ParagraphStyle;
     EXPECT_EQ(calls->paragraphs.GetMeasure(P::kMeasureIndentLeft), 18);
