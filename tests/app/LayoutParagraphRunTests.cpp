@@ -96,9 +96,10 @@ TEST_F(LayoutParagraphRun, TheLabelsSettingsAreDrawnOnTheRulerAndInTheTextAndKep
 
     const IImage::Ptr before = Picture("layout-paragraph-ruler.png"), after = Picture("layout-paragraph.png");
     ASSERT_TRUE(before && after);
-    // The label's first letter: at its left edge, then a quarter inch in.
-    EXPECT_LE(FirstInk(*before, 414, 430, 40, 150), 44);
-    const int moved = FirstInk(*after, 414, 430, 40, 150);
+    // The label's first letter: at its left edge, then a quarter inch in
+    // (looked for right of the selection's knobs at 42).
+    EXPECT_LE(FirstInk(*before, 414, 428, 46, 150), 50);
+    const int moved = FirstInk(*after, 414, 428, 46, 150);
     EXPECT_GE(moved, 60);
     EXPECT_LE(moved, 64);
     // On the ruler: the margin markers over the label's edges at first, then
