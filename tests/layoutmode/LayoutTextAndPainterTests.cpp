@@ -678,6 +678,45 @@ TEST_F(LayoutTextAndPainterTest, ATextEditedInPlaceTakesParagraphSettingsAsOneSt
     EXPECT_FALSE(IsCommandEnabled(window, kTabsCommand, false)) << "left";
 }
 
+// Format/Paragraph... on a text edited in place: Cancel after Apply takes
+// back what Apply gave it and leaves the text typed, OK keeps the margin.
+TEST_F(LayoutTextAndPainterTest, TheParagraphDialogsCancelAfterApplyLeavesTheTextEditedInPlaceAsItWas) {
+    constexpr uint32_t kParagraphCommand = 49221;
+    const auto answer = [](const std::string& lines) {
+        Testing::RunScript script;
+        std::string error;
+        ASSERT_TRUE(Testing::ScriptedUser::ParseRunScript(lines, "paragraph.txt", script, error)) << error;
+        for (const Testing::Answer& each : script.answers)
+            Testing::ScriptedUser::Queue(each);
+    };
+    window->SetRulerUnits(Quarn::OVWindowModel::kPoints);
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    Click(*text, {30, 30}, 2);
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    Type(u"x");
+    // The undo brings the layout's objects back anew: the text is looked up again.
+    const auto key = text->GetKey();
+    const auto current = [&] { return window->GetLayout()->GetObjectStore().Get(key); };
+    const size_t steps = Undo().GetUndoCount();
+    Testing::ScriptedUser::Reset();
+    answer("answer 12321 item 107 48\nanswer 2");
+    ASSERT_TRUE(ExecuteCommand(window, kParagraphCommand, 0));
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->GetParagraphStyle().GetMeasure(ParagraphStyle::kMeasureIndentLeft), 0);
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 1) << "the typed text's step stays";
+    EXPECT_EQ(current()->GetText().size(), 6u);
+
+    Testing::ScriptedUser::Reset();
+    answer("answer 1 item 107 48");
+    ASSERT_TRUE(Editor().IsEditing(*current())) << "the text is still edited";
+    ASSERT_TRUE(ExecuteCommand(window, kParagraphCommand, 0));
+    EXPECT_EQ(current()->GetParagraphStyle().GetMeasure(ParagraphStyle::kMeasureIndentLeft), 48);
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 2);
+    Testing::ScriptedUser::Reset();
+    Editor().End();
+    text = current();
+}
+
 // The settings are kept in the object's record; a record written before
 // texts kept any reads as a text without them.
 TEST_F(LayoutTextAndPainterTest, AnObjectsRecordKeepsItsParagraphSettingsAndAnOlderRecordHasNone) {
