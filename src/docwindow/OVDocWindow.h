@@ -302,7 +302,10 @@ public:
     bool IsTextFieldActive() const override;
     void BeginComposition() override;
     bool EndComposition() override;
-    void PlaceCompositionWindow() override {}
+    /// With the input method's own window (document preference 4): that
+    /// window is placed at the caret of the field being typed into, over the
+    /// field's text area down to the window's bottom, in the window's pixels.
+    void PlaceCompositionWindow() override;
     void UpdateCompositionPosition(int32_t) override {}
     int32_t GetActiveObjectKind() const override;
     int32_t GetText(Quarn::unistring& text, int32_t start, int32_t end) const override;

@@ -14,7 +14,9 @@
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "entry/ActiveObject.h"
+#include "entry/ActiveObjectView.h"
 #include "entry/EntryServices.h"
+#include "layout/objects/ActiveTextView.h"
 #include "layout/render/tableview/TableViewCommands.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"
 #include "layout/objects/LayoutObjectView.h"
@@ -32,6 +34,7 @@
 #include "platkit/XFontMetric.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
+#include "platkit/XText.h"
 #include "print/PreviewContextMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptTriggerGate.h"
@@ -43,7 +46,9 @@
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
+#include "win/AfxDialog.h"
 #include "win/AfxWin.h"
+#include "win/WinKeyboard.h"
 #include "win/WinSystemParams.h"
 
 #include <algorithm>
@@ -703,8 +708,37 @@ void OVDocWindow::BeginComposition() {
     // input method's own window leaves the field alone until the commit.
     auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject());
     if (active && UsesInlineInput()) active->StartComposition();
-    if (active && !UsesInlineInput())
+    if (active && !UsesInlineInput()) {
         active->SetCompositionFont(GetInputMethodWindow(), GetScaleFactor() > 0 ? GetScaleFactor() : 1.0);
+        PlaceCompositionWindow();
+    }
+}
+
+void OVDocWindow::PlaceCompositionWindow() {
+    if (UsesInlineInput()) return;
+    auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject());
+    XInteractiveText* text = active ? active->GetInteractiveText() : nullptr;
+    DocViewController* views = GetDocViewController();
+    ActiveObjectView* shown = views ? views->GetActiveObjectView() : nullptr;
+    ActiveTextView* field = shown ? shown->GetTextView() : nullptr;
+    // The view the text is laid out in, inside the field's border.
+    IView* textView = field && field->GetEditingView() ? static_cast<IView*>(field->GetEditingView())
+                                                       : static_cast<IView*>(field);
+    IView* top = textView ? textView->GetTopLevelView() : nullptr;
+    const HWND host = GetInputMethodWindow();
+    if (!text || !top || !host) return;
+    const Quarn::CoordRect area = textView->GetBoundingRectOfRectInTermsOfView(textView->GetBounds(), top);
+    const Quarn::CoordRect caret = textView->GetBoundingRectOfRectInTermsOfView(
+        text->GetCaretRect(std::min(text->GetSelectionStart(), text->GetCharacters().size())), top);
+    COMPOSITIONFORM form;
+    form.dwStyle = CFS_RECT;
+    form.ptCurrentPos = {LONG(std::lround(double(caret.x))), LONG(std::lround(double(caret.y)))};
+    form.rcArea = {LONG(std::lround(double(area.x))), LONG(std::lround(double(area.y))),
+                   LONG(std::lround(double(area.Right()))), LONG(std::lround(double(top->GetBounds().Bottom())))};
+    if (const HIMC context = ::ImmGetContext(host)) {
+        (void)::ImmSetCompositionWindow(context, &form);
+        ::ImmReleaseContext(host, context);
+    }
 }
 
 bool OVDocWindow::EndComposition() {

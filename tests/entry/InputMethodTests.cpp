@@ -234,7 +234,7 @@ TEST_F(InputMethodTest, ACompositionIsInlineUnlessTheDocumentAsksForTheInputMeth
 
 // In the input method's own window the composition is drawn in the face of
 // the text at the caret, or one of the keyboard's script where that face
-// lacks its characters, at the window's zoom.
+// lacks its characters, at the window's zoom; the window stands at the caret.
 TEST_F(InputMethodTest, TheInputMethodsOwnWindowComposesInTheFieldsFaceAtTheWindowsZoom) {
     struct Case {
         const char* layouts;
@@ -270,6 +270,14 @@ TEST_F(InputMethodTest, TheInputMethodsOwnWindowComposesInTheFieldsFaceAtTheWind
         EXPECT_EQ(Quarn::unistring(font.lfFaceName), c.drawnIn);
         EXPECT_EQ(font.lfHeight, c.height);
         EXPECT_EQ(font.lfWidth, 0);
+        // Its window stands at the caret, after "one ", over the field's text.
+        COMPOSITIONFORM form;
+        ASSERT_TRUE(ImmGetCompositionWindow(ImmGetContext(target), &form));
+        EXPECT_EQ(form.dwStyle, CFS_RECT);
+        EXPECT_GT(form.ptCurrentPos.x, form.rcArea.left + LONG(10 * c.zoom));
+        EXPECT_LT(form.ptCurrentPos.x, form.rcArea.right);
+        EXPECT_GE(form.ptCurrentPos.y, form.rcArea.top);
+        EXPECT_LT(form.ptCurrentPos.y, form.rcArea.bottom);
         ASSERT_TRUE(Win::CancelInputMethodComposition(target));
     }
     window->SetZoom(1);
