@@ -48,8 +48,11 @@ namespace {
 // bars have none. Version 16 added a popover's edge and option flags and a
 // slide control's dot flags and slide order; older ones take the defaults.
 // Version 17 added what a chart shows (its kind, title and calculations);
-// older charts are bars of nothing until set up.
-constexpr uint8_t kObjectRecordVersion = 17;
+// older charts are bars of nothing until set up. Version 18 added, at the
+// record's very end, a text's paragraph settings (indents, line spacing, tab
+// stops); older texts have none and are laid out as before.
+constexpr uint8_t kObjectRecordVersion = 18;
+constexpr uint8_t kParagraphStyleVersion = 18;
 constexpr uint8_t kChartDataVersion = 17;
 constexpr uint8_t kLateKindDataVersion = 13;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
@@ -214,6 +217,9 @@ void LayoutObject::WriteRecord(NodeRecordWriter& record) const {
     }
     record.Stream().Put(mTooltipCalc);
     WriteLateKindData(record.Stream());
+    const bool paragraphs = mParagraphStyle.GetEnableMask() != 0;
+    record.Stream().Put(static_cast<uint8_t>(paragraphs ? 1 : 0));
+    if (paragraphs) mParagraphStyle.Write(record.Stream());
 }
 
 DBError LayoutObject::Read(KTPosition& objectPosition) {
@@ -274,7 +280,14 @@ DBError LayoutObject::ReadRecord(NodeRecordReader& record) {
         record.Stream().Get(tooltip);
     }
     if (version >= kLateKindDataVersion && !ReadLateKindData(record.Stream())) return DBError(DBError::kFileDamaged);
+    ParagraphStyle paragraphs;
+    if (version >= kParagraphStyleVersion) {
+        uint8_t present = 0;
+        record.Stream().Get(present);
+        if (present > 1 || (present == 1 && !paragraphs.Read(record.Stream()))) return DBError(DBError::kFileDamaged);
+    }
     if (!record.IsGood()) return DBError(DBError::kFileDamaged);
+    mParagraphStyle = std::move(paragraphs);
     mQuickFind = quickFind != 0;
     mScriptTriggers.clear();
     for (const ScriptTrigger& trigger : triggers)

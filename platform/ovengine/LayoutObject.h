@@ -3,6 +3,7 @@
 #include "basekit/Coord.h"
 #include "basekit/Forward.h"
 #include "basekit/QuadChar.h"
+#include "basekit/TextStyles.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBFieldSpec.h"
@@ -157,6 +158,11 @@ public:
     bool HasTextFlag(uint32_t bits) const { return (mTextFlags & bits) != 0; }
     void SetTextFlag(uint32_t bits, bool on) { mTextFlags = on ? (mTextFlags | bits) : (mTextFlags & ~bits); }
 
+    /// The paragraph settings a text object keeps of its own (indents, line
+    /// spacing, tab stops); none enabled for a text laid out by its style alone.
+    const ParagraphStyle& GetParagraphStyle() const { return mParagraphStyle; }
+    void SetParagraphStyle(const ParagraphStyle& style) { mParagraphStyle = style; }
+
     /// The repetitions of its field that a field object shows: from the first
     /// (from 1), as many as the count's absolute value (a negative count lays
     /// them out across rather than down).
@@ -282,6 +288,7 @@ private:
     DBFieldSpec mFieldSpec;
     unistring mText;
     uint32_t mTextFlags{0};
+    ParagraphStyle mParagraphStyle;
     uint32_t mAnchors{kAnchorLeft | kAnchorTop};
     KTSerialKey<9> mParentKey;
     KTSerialKey<9> mLabelKey;

@@ -129,6 +129,7 @@ struct Keyboard {
     std::set<HIMC> contexts;
     std::map<HWND, HIMC> associated;
     std::map<HIMC, COMPOSITIONFORM> compositionWindows;
+    std::map<HIMC, LOGFONTW> compositionFonts;
 };
 
 Keyboard& TheKeyboard() {
@@ -290,6 +291,7 @@ BOOL ImmDestroyContext(HIMC context) {
     for (auto it = keyboard.associated.begin(); it != keyboard.associated.end();)
         it = it->second == context ? keyboard.associated.erase(it) : std::next(it);
     keyboard.compositionWindows.erase(context);
+    keyboard.compositionFonts.erase(context);
     delete reinterpret_cast<char*>(context);
     return TRUE;
 }
@@ -317,6 +319,23 @@ BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form) {
     const auto found = windows.find(context);
     if (!form || found == windows.end()) return FALSE;
     *form = found->second;
+    return TRUE;
+}
+
+BOOL ImmGetCompositionFontW(HIMC context, LOGFONTW* font) {
+    const Keyboard& keyboard = TheKeyboard();
+    if (!font || !context) return FALSE;
+    const auto found = keyboard.compositionFonts.find(context);
+    *font = found != keyboard.compositionFonts.end() ? found->second : LOGFONTW{};
+    return TRUE;
+}
+
+BOOL ImmSetCompositionFontW(HIMC context, const LOGFONTW* font) {
+    Keyboard& keyboard = TheKeyboard();
+    if (!font || !context) return FALSE;
+    LOGFONTW kept = *font;
+    kept.lfFaceName[31] = 0;
+    keyboard.compositionFonts[context] = kept;
     return TRUE;
 }
 

@@ -60,6 +60,21 @@ struct COMPOSITIONFORM {
 BOOL ImmSetCompositionWindow(HIMC context, const COMPOSITIONFORM* form);
 BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form);
 
+/// The font the input method's own composition window draws in: a height
+/// below 0 is the characters' height in pixels, a width of 0 the face's own.
+struct LOGFONTW {
+    LONG lfHeight{0};
+    LONG lfWidth{0};
+    LONG lfWeight{0};
+    BYTE lfItalic{0};
+    BYTE lfCharSet{0};
+    WCHAR lfFaceName[32]{};
+};
+/// Both false without a context; a context's font is the input method's
+/// default (no face, height 0) until one is set.
+BOOL ImmGetCompositionFontW(HIMC context, LOGFONTW* font);
+BOOL ImmSetCompositionFontW(HIMC context, const LOGFONTW* font);
+
 /// The input method open or closed, and its conversion and sentence modes.
 constexpr DWORD IME_CMODE_NATIVE = 0x0001;
 constexpr DWORD IME_CMODE_KATAKANA = 0x0002;

@@ -385,10 +385,12 @@ void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t comma
     }
     if (command == kOtherSpacing || command == kTabsCommand) {
         // The paragraph and tab dialogs set what the text being typed into
-        // shows; layout-mode objects keep no indents or tabs of their own.
+        // shows: a field's text, or in layout mode a text object edited in place.
         OVDocWindow* document = DocumentOf(window);
-        ui.Enable(document && document->GetUserMode() != Quarn::DataEntryView::kLayoutMode &&
-                  props->GetTypedText() && CanEditTextRuler(*document));
+        Quarn::ParagraphStyle style;
+        const bool layoutMode = document && document->GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+        const bool target = layoutMode ? document->GetLayoutTextParagraphs(style) : props->GetTypedText() != nullptr;
+        ui.Enable(document && target && CanEditTextRuler(*document));
         return;
     }
     if (command >= kSingleSpacing && command <= kOtherSpacing) {

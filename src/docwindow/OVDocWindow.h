@@ -290,12 +290,22 @@ public:
     OVDocWindow& GetWindow() override { return *this; }
     void SetZoom(float factor) override;
     void CompleteInputComposition() override;
+    /// The paragraph settings of the text object being edited in place in
+    /// layout mode, which the ruler and the paragraph dialogs set as they set
+    /// a typed field's; false (nothing changed) when no such text is edited.
+    bool GetLayoutTextParagraphs(Quarn::ParagraphStyle& style) const;
+    bool ApplyLayoutTextParagraphs(const Quarn::ParagraphStyle& style);
+    /// The view that text is laid out in; none when no such text is edited.
+    IView* GetLayoutTextParagraphsView() const;
     bool HandleTextInputKey(const ViewEvent& key) override;
     bool UsesInlineInput() const override;
     bool IsTextFieldActive() const override;
     void BeginComposition() override;
     bool EndComposition() override;
-    void PlaceCompositionWindow() override {}
+    /// With the input method's own window (document preference 4): that
+    /// window is placed at the caret of the field being typed into, over the
+    /// field's text area down to the window's bottom, in the window's pixels.
+    void PlaceCompositionWindow() override;
     void UpdateCompositionPosition(int32_t) override {}
     int32_t GetActiveObjectKind() const override;
     int32_t GetText(Quarn::unistring& text, int32_t start, int32_t end) const override;

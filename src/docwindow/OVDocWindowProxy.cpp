@@ -14,7 +14,9 @@
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "entry/ActiveObject.h"
+#include "entry/ActiveObjectView.h"
 #include "entry/EntryServices.h"
+#include "layout/objects/ActiveTextView.h"
 #include "layout/render/tableview/TableViewCommands.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"
 #include "layout/objects/LayoutObjectView.h"
@@ -32,6 +34,7 @@
 #include "platkit/XFontMetric.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
+#include "platkit/XText.h"
 #include "print/PreviewContextMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptTriggerGate.h"
@@ -43,7 +46,9 @@
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
+#include "win/AfxDialog.h"
 #include "win/AfxWin.h"
+#include "win/WinKeyboard.h"
 #include "win/WinSystemParams.h"
 
 #include <algorithm>
@@ -631,9 +636,46 @@ void OVDocWindow::ForwardToActiveObject(bool clearTypeAhead, bool clearSubset) {
 
 void OVDocWindow::CompleteInputComposition() {
     const DSActiveObjectBase* active = GetActiveObject();
-    if (!active || IsHidden()) return;
-    // Input methods come with field entry; a composition in progress is
-    // completed by the view that hosts the active object.
+    if (!active || IsHidden() || !mComposing) return;
+    // A field whose object runs a script on its change leaves the composition
+    // to the input method: completing it here would run that script mid-exit.
+    constexpr int32_t kObjectModifyTrigger = 3;
+    if (const Quarn::LayoutObject* object = active->GetLayoutObj();
+        object && object->GetScriptTrigger(kObjectModifyTrigger))
+        return;
+    // The committed text is the composition the user already saw: keystroke
+    // triggers do not see it again.
+    ScriptRuntime* runtime = Runtime();
+    const bool keystrokes = runtime && runtime->AreKeystrokeTriggersEnabled();
+    if (runtime) runtime->SetKeystrokeTriggersEnabled(false);
+    ForceCompleteIMEComposition();
+    if (runtime) runtime->SetKeystrokeTriggersEnabled(keystrokes);
+}
+
+namespace {
+
+LayoutTextEditor* LayoutTextEditorOf(const OVDocWindow& window) {
+    if (window.GetUserMode() != OVDocWindow::kLayoutMode) return nullptr;
+    DocViewController* views = window.GetDocViewController();
+    ProLayoutViewController* layout = views ? views->GetLayoutViewController() : nullptr;
+    return layout && layout->GetTextEditor().IsEditing() ? &layout->GetTextEditor() : nullptr;
+}
+
+} // namespace
+
+bool OVDocWindow::GetLayoutTextParagraphs(Quarn::ParagraphStyle& style) const {
+    const LayoutTextEditor* editor = LayoutTextEditorOf(*this);
+    return editor && editor->GetParagraphStyle(style);
+}
+
+bool OVDocWindow::ApplyLayoutTextParagraphs(const Quarn::ParagraphStyle& style) {
+    LayoutTextEditor* editor = LayoutTextEditorOf(*this);
+    return editor && editor->ApplyParagraphStyle(style);
+}
+
+IView* OVDocWindow::GetLayoutTextParagraphsView() const {
+    const LayoutTextEditor* editor = LayoutTextEditorOf(*this);
+    return editor ? editor->GetParagraphTextView() : nullptr;
 }
 
 bool OVDocWindow::HandleTextInputKey(const ViewEvent& key) {
@@ -664,8 +706,39 @@ void OVDocWindow::BeginComposition() {
     mComposing = true;
     // Only a composition shown in the field takes the selection's place; the
     // input method's own window leaves the field alone until the commit.
-    if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject()); active && UsesInlineInput())
-        active->StartComposition();
+    auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject());
+    if (active && UsesInlineInput()) active->StartComposition();
+    if (active && !UsesInlineInput()) {
+        active->SetCompositionFont(GetInputMethodWindow(), GetScaleFactor() > 0 ? GetScaleFactor() : 1.0);
+        PlaceCompositionWindow();
+    }
+}
+
+void OVDocWindow::PlaceCompositionWindow() {
+    if (UsesInlineInput()) return;
+    auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject());
+    XInteractiveText* text = active ? active->GetInteractiveText() : nullptr;
+    DocViewController* views = GetDocViewController();
+    ActiveObjectView* shown = views ? views->GetActiveObjectView() : nullptr;
+    ActiveTextView* field = shown ? shown->GetTextView() : nullptr;
+    // The view the text is laid out in, inside the field's border.
+    IView* textView = field && field->GetEditingView() ? static_cast<IView*>(field->GetEditingView())
+                                                       : static_cast<IView*>(field);
+    IView* top = textView ? textView->GetTopLevelView() : nullptr;
+    const HWND host = GetInputMethodWindow();
+    if (!text || !top || !host) return;
+    const Quarn::CoordRect area = textView->GetBoundingRectOfRectInTermsOfView(textView->GetBounds(), top);
+    const Quarn::CoordRect caret = textView->GetBoundingRectOfRectInTermsOfView(
+        text->GetCaretRect(std::min(text->GetSelectionStart(), text->GetCharacters().size())), top);
+    COMPOSITIONFORM form;
+    form.dwStyle = CFS_RECT;
+    form.ptCurrentPos = {LONG(std::lround(double(caret.x))), LONG(std::lround(double(caret.y)))};
+    form.rcArea = {LONG(std::lround(double(area.x))), LONG(std::lround(double(area.y))),
+                   LONG(std::lround(double(area.Right()))), LONG(std::lround(double(top->GetBounds().Bottom())))};
+    if (const HIMC context = ::ImmGetContext(host)) {
+        (void)::ImmSetCompositionWindow(context, &form);
+        ::ImmReleaseContext(host, context);
+    }
 }
 
 bool OVDocWindow::EndComposition() {

@@ -210,6 +210,10 @@ void ActiveObject::OnSwitchPanel() {
 
 Quarn::DBError ActiveObject::ExitObject(bool save) {
     mRefocused = false;
+    // A composition still open is part of what the user typed: it is
+    // committed into the field before the field is left and saved.
+    if (save && GetKind() == kTextKind)
+        if (OVDocWindow* window = GetDocWindow()) window->CompleteInputComposition();
     Quarn::DBError error;
     switch (GetOwner()) {
     case kDataEntryOwner:

@@ -151,6 +151,11 @@ public:
     /// changed from now on (the selection goes with the first composition),
     /// and the commit that ends it tells the object's change trigger.
     void StartComposition();
+    /// A composition shown in the input method's own window starts: that
+    /// window draws it in the face of the text at the selection (one of the
+    /// keyboard's script when that face lacks its characters) at the
+    /// window's zoom, `scale` times the text's size.
+    void SetCompositionFont(HWND window, double scale);
     /// The committed text is in: the change trigger of a composition that
     /// replaced a selection runs now.
     void NoteCompositionReplacement();

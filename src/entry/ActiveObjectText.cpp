@@ -18,11 +18,13 @@
 #include "ui/dialogs/ErrorReporting.h"
 #include "viewkit/TextShaping.h"
 #include "viewkit/ViewEvent.h"
+#include "win/AfxDialog.h"
 #include "win/WinKeyboard.h"
 #include "win/WinKeyState.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 using Quarn::CoordPoint;
@@ -452,6 +454,29 @@ void ActiveObject::StartComposition() {
     }
     mCompositionReplaces = true;
     SetDirty(true);
+}
+
+void ActiveObject::SetCompositionFont(HWND window, double scale) {
+    if (GetKind() != kTextKind || !window) return;
+    SyncTextFromEntry();
+    if (!mText) return;
+    const XCharStyle& style = mText->GetCharStyleAt(std::min(mText->GetSelectionStart(), mText->GetSelectionEnd()));
+    Quarn::unistring face = style.fontName;
+    const int32_t codeSet = KeyboardCodeSet(WORD(::GetKeyboardLayout(0) & 0xFFFF));
+    if (const char* language = CodeSetLanguage(codeSet); language && !igFaceSupportsLanguage(face, language))
+        face = Quarn::unistring::FromUTF8(KeyboardFallbackFontName(codeSet, face.ToUTF8()));
+    const HIMC context = ::ImmGetContext(window);
+    if (!context) return;
+    LOGFONTW font;
+    if (::ImmGetCompositionFontW(context, &font)) {
+        font.lfWidth = 0;
+        font.lfHeight = -LONG(std::clamp<double>(std::lround(scale * style.size), 1, INT16_MAX));
+        const size_t length = std::min<size_t>(face.size(), std::size(font.lfFaceName) - 1);
+        std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
+        std::copy_n(face.begin(), length, font.lfFaceName);
+        (void)::ImmSetCompositionFontW(context, &font);
+    }
+    ::ImmReleaseContext(window, context);
 }
 
 void ActiveObject::NoteCompositionReplacement() {

@@ -5,12 +5,14 @@
 #include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/TextRulerState.h"
+#include "ovengine/CommandManager.h"
 #include "platkit/XMenu.h"
 #include "platkit/XText.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/DialogConversions.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "viewkit/IView.h"
 #include "win/AfxCmdTarget.h"
 
 #include <algorithm>
@@ -54,23 +56,64 @@ DSActiveObjectBase* TypedActive(OVDocWindow& window) {
     return active && active->GetTypedText() ? active : nullptr;
 }
 
+bool IsLayoutText(const OVDocWindow& window) {
+    Quarn::ParagraphStyle style;
+    return window.GetLayoutTextParagraphs(style);
+}
+
+/// The text the dialogs set: a field's text being typed into, or in layout
+/// mode a text object being edited in place.
+bool HasParagraphTarget(OVDocWindow& window) {
+    return (TypedActive(window) || IsLayoutText(window)) && CanEditTextRuler(window);
+}
+
+bool ReadTargetStyle(OVDocWindow& window, ParagraphStyle& style) {
+    if (!HasParagraphTarget(window)) return false;
+    if (DSActiveObjectBase* active = TypedActive(window)) return active->GetTypedParagraphStyle(style);
+    return window.GetLayoutTextParagraphs(style);
+}
+
 double TypedTextWidth(OVDocWindow& window) {
-    DSActiveObjectBase* active = TypedActive(window);
-    XInteractiveText* text = active ? active->GetTypedText() : nullptr;
-    return text && text->GetDestRect().width > 0 ? double(text->GetDestRect().width) : kWidestText;
+    if (DSActiveObjectBase* active = TypedActive(window)) {
+        XInteractiveText* text = active->GetTypedText();
+        return text && text->GetDestRect().width > 0 ? double(text->GetDestRect().width) : kWidestText;
+    }
+    const IView* view = window.GetLayoutTextParagraphsView();
+    return view && view->GetFrame().width > 0 ? double(view->GetFrame().width) : kWidestText;
 }
 
 bool ApplyToTypedText(OVDocWindow& window, const ParagraphStyle& style) {
+    if (!HasParagraphTarget(window)) return false;
     DSActiveObjectBase* active = TypedActive(window);
-    if (!active || !CanEditTextRuler(window)) return false;
-    if (!active->ApplyTypedParagraphStyle(style)) return false;
+    if (active ? !active->ApplyTypedParagraphStyle(style) : !window.ApplyLayoutTextParagraphs(style)) return false;
     (void)UpdateTextRulerState(window, true);
     return true;
 }
 
-void UndoApplied(OVDocWindow& window) {
-    if (auto* active = dynamic_cast<DSActiveObjectBase*>(window.GetActiveObject())) (void)active->DoUndo();
+/// The layout's steps before a dialog opens: what its Cancel takes back lies above them.
+size_t LayoutStepsBefore(OVDocWindow& window) {
+    // The text typed so far is a step of its own, kept by Cancel.
+    if (window.GetUserMode() == OVDocWindow::kLayoutMode) {
+        ParagraphStyle nothing;
+        (void)window.ApplyLayoutTextParagraphs(nothing);
+    }
+    return window.GetLayoutUndoManager().GetUndoCount();
+}
+
+void UndoApplied(OVDocWindow& window, size_t layoutSteps) {
+    if (window.GetUserMode() == OVDocWindow::kLayoutMode) {
+        while (window.GetLayoutUndoManager().GetUndoCount() > layoutSteps)
+            if (window.DoUndo().IsError()) break;
+    } else if (auto* active = dynamic_cast<DSActiveObjectBase*>(window.GetActiveObject())) {
+        (void)active->DoUndo();
+    }
     (void)UpdateTextRulerState(window, true);
+}
+
+/// Whether the dialog is left without its text (the field was left meanwhile).
+bool TargetGone(OVDocWindow& window) {
+    if (window.GetUserMode() == OVDocWindow::kLayoutMode) return !IsLayoutText(window);
+    return !window.GetActiveObject() || window.GetActiveObject()->GetKind() == 0;
 }
 
 double EditValue(const XWndView& view, int item) {
@@ -118,7 +161,7 @@ int32_t CheckMargins(double left, double right, double indent, double width) {
 CParagraphFormatDlog::CParagraphFormatDlog(OVDocWindow& window, bool focusMargins, bool showApply,
                                            ParagraphStyle& style, double textWidth)
     : COVDialog(kTemplate), mWindow(window), mFocusMargins(focusMargins), mShowApply(showApply),
-      mStyle(style), mTextWidth(textWidth) {}
+      mStyle(style), mTextWidth(textWidth), mLayoutSteps(LayoutStepsBefore(window)) {}
 
 CParagraphFormatDlog::~CParagraphFormatDlog() = default;
 
@@ -132,7 +175,7 @@ bool CParagraphFormatDlog::Run(bool& tabsAsked) {
         tabsAsked = true;
         return true;
     }
-    if (mApplied) UndoApplied(mWindow);
+    if (mApplied) UndoApplied(mWindow, mLayoutSteps);
     return false;
 }
 
@@ -246,9 +289,9 @@ BOOL CParagraphFormatDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (item == kApplyItem) {
-        if (TypedActive(mWindow) && Store()) {
+        if (HasParagraphTarget(mWindow) && Store()) {
             mApplied = ApplyToTypedText(mWindow, mStyle) || mApplied;
-            if (!mWindow.GetActiveObject() || mWindow.GetActiveObject()->GetKind() == 0) EndDialog(2);
+            if (TargetGone(mWindow)) EndDialog(2);
         }
         return TRUE;
     }
@@ -272,7 +315,7 @@ Quarn::unistring TabListData::GetItemText(int32_t row, int32_t) const {
 
 CTabFormatDlog::CTabFormatDlog(OVDocWindow& window, int32_t tabShown, bool showApply, ParagraphStyle& style)
     : COVDialog(kTemplate), mWindow(window), mTabShown(tabShown), mShowApply(showApply), mStyle(style),
-      mListData(std::make_unique<TabListData>(window, style)),
+      mListData(std::make_unique<TabListData>(window, style)), mLayoutSteps(LayoutStepsBefore(window)),
       mListCtrl(std::make_unique<CWinListCtrl>(mListData.get())) {
     mListCtrl->SetColumnWidths({0});
 }
@@ -404,7 +447,7 @@ void CTabFormatDlog::UpdateButtons() {
 }
 
 void CTabFormatDlog::OnCancel() {
-    if (mApplied) UndoApplied(mWindow);
+    if (mApplied) UndoApplied(mWindow, mLayoutSteps);
     COVDialog::OnCancel();
 }
 
@@ -483,13 +526,13 @@ BOOL CTabFormatDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case kApplyItem: {
-        if (!TypedActive(mWindow)) return TRUE;
+        if (!HasParagraphTarget(mWindow)) return TRUE;
         ParagraphStyle applied = mStyle;
         std::vector<ParagraphStyle::TabInfo> tabs = applied.GetTabs();
         applied.DisableAll();
         applied.SetTabs(std::move(tabs));
         mApplied = ApplyToTypedText(mWindow, applied) || mApplied;
-        if (!mWindow.GetActiveObject() || mWindow.GetActiveObject()->GetKind() == 0) EndDialog(2);
+        if (TargetGone(mWindow)) EndDialog(2);
         return TRUE;
     }
     default:
@@ -500,9 +543,8 @@ BOOL CTabFormatDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
 // The Format menu's openers.
 
 bool OpenParagraphDialog(OVDocWindow& window, bool focusMargins) {
-    DSActiveObjectBase* active = TypedActive(window);
     ParagraphStyle style;
-    if (!active || !CanEditTextRuler(window) || !active->GetTypedParagraphStyle(style)) return false;
+    if (!ReadTargetStyle(window, style)) return false;
     CParagraphFormatDlog dialog(window, focusMargins, true, style, TypedTextWidth(window));
     bool tabsAsked = false;
     if (!dialog.Run(tabsAsked)) return true;
@@ -512,9 +554,8 @@ bool OpenParagraphDialog(OVDocWindow& window, bool focusMargins) {
 }
 
 bool OpenTabDialog(OVDocWindow& window, int32_t tabShown) {
-    DSActiveObjectBase* active = TypedActive(window);
     ParagraphStyle style;
-    if (!active || !CanEditTextRuler(window) || !active->GetTypedParagraphStyle(style)) return false;
+    if (!ReadTargetStyle(window, style)) return false;
     CTabFormatDlog dialog(window, tabShown, true, style);
     if (dialog.DoModal() == 2) return true;
     (void)ApplyToTypedText(window, style);

@@ -83,6 +83,8 @@ private:
     /// 2 centimetres, 3 inches).
     int32_t mUnits[3]{0, 1, 1};
     bool mApplied{false};
+    /// In layout mode, the layout's steps before the dialog: Cancel takes back those above.
+    size_t mLayoutSteps{0};
 };
 
 /// The rows of the tab list: each tab stop's position in the window's units.
@@ -144,6 +146,7 @@ private:
     bool mShowApply;
     Quarn::ParagraphStyle& mStyle;
     std::unique_ptr<TabListData> mListData;
+    size_t mLayoutSteps{0};
     std::unique_ptr<CWinListCtrl> mListCtrl;
     bool mApplied{false};
 };

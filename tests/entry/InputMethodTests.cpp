@@ -17,7 +17,10 @@
 #include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "win/AfxDialog.h"
 #include "win/WinKeyboard.h"
+
+#include <string>
 
 namespace {
 
@@ -227,6 +230,74 @@ TEST_F(InputMethodTest, ACompositionIsInlineUnlessTheDocumentAsksForTheInputMeth
         EXPECT_EQ(Active().GetTextObj(), u"one \u65E5\u672C");
         EXPECT_TRUE(Active().IsDirty());
     }
+}
+
+// In the input method's own window the composition is drawn in the face of
+// the text at the caret, or one of the keyboard's script where that face
+// lacks its characters, at the window's zoom; the window stands at the caret.
+TEST_F(InputMethodTest, TheInputMethodsOwnWindowComposesInTheFieldsFaceAtTheWindowsZoom) {
+    struct Case {
+        const char* layouts;
+        const char16_t* face;
+        float zoom;
+        const char16_t* drawnIn;
+        LONG height;
+    };
+    const Case cases[] = {
+        {"us", u"DejaVu Sans", 1, u"DejaVu Sans", -18},
+        {"us", u"DejaVu Sans", 2, u"DejaVu Sans", -36},
+        {"kr", u"DejaVu Sans", 1.5f, u"Gulim", -27},
+    };
+    const uint32_t preferences = window->GetFileUser().GetPreferences();
+    ASSERT_FALSE(window->GetFileUser().SetPreferences(preferences | 4).IsError());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layouts + std::string(" at ") + std::to_string(c.zoom));
+        ASSERT_TRUE(Win::SetKeyboardLayouts(c.layouts));
+        window->SetZoom(c.zoom);
+        ASSERT_FLOAT_EQ(float(window->GetScaleFactor()), c.zoom);
+        // The zoom lays the window out again: the field is entered anew.
+        ASSERT_FALSE(window->GotoObject(field->GetKey()).IsError());
+        Prepare(u"one ", 4, 4);
+        XInteractiveText* text = Active().GetInteractiveText();
+        ASSERT_NE(text, nullptr);
+        XCharStyle style = text->GetCharStyleAt(0);
+        style.fontName = c.face;
+        style.size = 18;
+        text->SetCharStyle(0, 4, style);
+        ASSERT_TRUE(Win::ComposeInputMethodText(target, u"\uD55C"));
+        LOGFONTW font;
+        ASSERT_TRUE(ImmGetCompositionFontW(ImmGetContext(target), &font));
+        EXPECT_EQ(Quarn::unistring(font.lfFaceName), c.drawnIn);
+        EXPECT_EQ(font.lfHeight, c.height);
+        EXPECT_EQ(font.lfWidth, 0);
+        // Its window stands at the caret, after "one ", over the field's text.
+        COMPOSITIONFORM form;
+        ASSERT_TRUE(ImmGetCompositionWindow(ImmGetContext(target), &form));
+        EXPECT_EQ(form.dwStyle, CFS_RECT);
+        EXPECT_GT(form.ptCurrentPos.x, form.rcArea.left + LONG(10 * c.zoom));
+        EXPECT_LT(form.ptCurrentPos.x, form.rcArea.right);
+        EXPECT_GE(form.ptCurrentPos.y, form.rcArea.top);
+        EXPECT_LT(form.ptCurrentPos.y, form.rcArea.bottom);
+        ASSERT_TRUE(Win::CancelInputMethodComposition(target));
+    }
+    window->SetZoom(1);
+    ASSERT_FALSE(window->GetFileUser().SetPreferences(preferences).IsError());
+}
+
+// Leaving a field commits the composition still open in it: the field keeps
+// it as committed text and the input method holds nothing more.
+TEST_F(InputMethodTest, LeavingTheFieldCommitsTheCompositionStillOpen) {
+    CTopLevelView* host = window->GetWindowController()->GetTopLevelView();
+    ASSERT_TRUE(Win::SetKeyboardLayouts("us,jp"));
+    Prepare(u"one ", 4, 4);
+    ASSERT_TRUE(Win::ComposeInputMethodText(target, u"\u306B\u307B\u3093"));
+    ASSERT_TRUE(host->IsIMEComposingString());
+    ASSERT_EQ(Composed(), Span(4, 7));
+    ASSERT_FALSE(Active().ExitObject(true).IsError());
+    EXPECT_FALSE(host->IsIMEComposingString());
+    ASSERT_FALSE(window->GotoObject(field->GetKey()).IsError());
+    EXPECT_EQ(Active().GetTextObj(), u"one \u306B\u307B\u3093");
+    EXPECT_EQ(Composed(), Span(0, 0));
 }
 
 // A trigger's script waiting for the user lets keys into the field; text an

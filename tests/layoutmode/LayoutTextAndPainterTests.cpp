@@ -6,7 +6,10 @@
 #include "commands/CommandEnabling.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/CVRulerView.h"
+#include "docwindow/auxviews/RulerViewController.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/TextLayoutObjectView.h"
@@ -20,17 +23,22 @@
 #include "entry/SpellOptions.h"
 #include "entry/SpellTyping.h"
 #include "platkit/XSound.h"
+#include "platkit/XText.h"
+#include "testing/Clock.h"
 #include "testing/ScriptedUser.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/AppUIState.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -591,6 +599,266 @@ TEST_F(LayoutTextAndPainterTest, EnteringATextFocusesItAndLeavingItTakesTheFocus
     EXPECT_FALSE(focused(*titleView));
     Editor().End();
     window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+}
+
+} // namespace
+
+namespace {
+
+using Quarn::ParagraphStyle;
+
+ParagraphStyle Indented(double left, std::vector<double> tabs) {
+    ParagraphStyle style;
+    style.SetMeasure(ParagraphStyle::kMeasureIndentLeft, left);
+    std::vector<ParagraphStyle::TabInfo> stops;
+    for (double position : tabs)
+        stops.push_back({position, ParagraphStyle::TabInfo::kLeft});
+    style.SetTabs(std::move(stops));
+    return style;
+}
+
+// A text object edited in place keeps paragraph settings of its own: the
+// paragraph dialogs and the ruler give them as one step after the text typed,
+// its text is laid out by them, and what does not fit a text is refused.
+TEST_F(LayoutTextAndPainterTest, ATextEditedInPlaceTakesParagraphSettingsAsOneStepAndIsLaidOutByThem) {
+    constexpr uint32_t kParagraphCommand = 49221, kTabsCommand = 49227;
+    ParagraphStyle shown;
+    EXPECT_FALSE(window->GetLayoutTextParagraphs(shown)) << "nothing edited";
+    EXPECT_FALSE(IsCommandEnabled(window, kTabsCommand, false));
+
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    Click(*text, {30, 30}, 2);
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    EXPECT_TRUE(IsCommandEnabled(window, kParagraphCommand, false));
+    EXPECT_TRUE(IsCommandEnabled(window, kTabsCommand, false));
+    ASSERT_TRUE(window->GetLayoutTextParagraphs(shown));
+    EXPECT_EQ(shown.GetMeasure(ParagraphStyle::kMeasureIndentLeft), 0);
+    EXPECT_EQ(shown.GetMeasure(ParagraphStyle::kMeasureLeading), 1) << "single spacing";
+    EXPECT_TRUE(shown.GetTabs().empty());
+
+    Key(0, 0x24); // Home: the caret before the text
+    const double caretBefore = double(Editor().GetCaretRect().x);
+    Type(u"x");
+    const size_t steps = Undo().GetUndoCount();
+    ASSERT_TRUE(window->ApplyLayoutTextParagraphs(Indented(30, {80, 50})));
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 2) << "the typed text, then the settings";
+    EXPECT_EQ(text->GetText(), u"xTitle");
+    ASSERT_TRUE(window->GetLayoutTextParagraphs(shown));
+    EXPECT_EQ(shown.GetMeasure(ParagraphStyle::kMeasureIndentLeft), 30);
+    ASSERT_EQ(shown.GetTabs().size(), 2u);
+    EXPECT_EQ(shown.GetTabs()[0].position, 50) << "the tabs in order";
+    // The text is laid out from the new margin: the caret moved with it.
+    auto* view = dynamic_cast<TextLayoutObjectView*>(View().FindViewForObjectKey(text->GetKey(), 1, false));
+    ASSERT_NE(view, nullptr);
+    XText* laidOut = view->AcquireTextObject();
+    EXPECT_EQ(laidOut->GetLeftIndent(), 30);
+    EXPECT_EQ(laidOut->GetTabStops().size(), 2u);
+    EXPECT_NEAR(double(Editor().GetCaretRect().x) - caretBefore, 30 + 6, 4) << "the margin and the x";
+
+    // What does not fit a text is refused and changes nothing.
+    ParagraphStyle negative = Indented(-5, {});
+    ParagraphStyle spaced;
+    spaced.SetMeasure(ParagraphStyle::kMeasureLeading, 20);
+    ParagraphStyle badAlignment;
+    badAlignment.SetAlignment(9);
+    for (const ParagraphStyle* refused : {&negative, &spaced, &badAlignment})
+        EXPECT_FALSE(window->ApplyLayoutTextParagraphs(*refused));
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 2);
+    EXPECT_EQ(text->GetParagraphStyle().GetMeasure(ParagraphStyle::kMeasureIndentLeft), 30);
+
+    // Undo takes the settings back alone.
+    const auto key = text->GetKey();
+    Editor().End();
+    ASSERT_FALSE(Undo().Undo().IsError());
+    text = window->GetLayout()->GetObjectStore().Get(key);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetParagraphStyle().GetEnableMask(), 0u);
+    EXPECT_EQ(text->GetText(), u"xTitle");
+    window->GetDocViewController()->UpdateIfNeeded();
+    EXPECT_FALSE(IsCommandEnabled(window, kTabsCommand, false)) << "left";
+}
+
+// Format/Paragraph... on a text edited in place: Cancel after Apply takes
+// back what Apply gave it and leaves the text typed, OK keeps the margin.
+TEST_F(LayoutTextAndPainterTest, TheParagraphDialogsCancelAfterApplyLeavesTheTextEditedInPlaceAsItWas) {
+    constexpr uint32_t kParagraphCommand = 49221;
+    const auto answer = [](const std::string& lines) {
+        Testing::RunScript script;
+        std::string error;
+        ASSERT_TRUE(Testing::ScriptedUser::ParseRunScript(lines, "paragraph.txt", script, error)) << error;
+        for (const Testing::Answer& each : script.answers)
+            Testing::ScriptedUser::Queue(each);
+    };
+    window->SetRulerUnits(Quarn::OVWindowModel::kPoints);
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    Click(*text, {30, 30}, 2);
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    Type(u"x");
+    // The undo brings the layout's objects back anew: the text is looked up again.
+    const auto key = text->GetKey();
+    const auto current = [&] { return window->GetLayout()->GetObjectStore().Get(key); };
+    const size_t steps = Undo().GetUndoCount();
+    Testing::ScriptedUser::Reset();
+    answer("answer 12321 item 107 48\nanswer 2");
+    ASSERT_TRUE(ExecuteCommand(window, kParagraphCommand, 0));
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->GetParagraphStyle().GetMeasure(ParagraphStyle::kMeasureIndentLeft), 0);
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 1) << "the typed text's step stays";
+    EXPECT_EQ(current()->GetText().size(), 6u);
+
+    Testing::ScriptedUser::Reset();
+    answer("answer 1 item 107 48");
+    ASSERT_TRUE(Editor().IsEditing(*current())) << "the text is still edited";
+    ASSERT_TRUE(ExecuteCommand(window, kParagraphCommand, 0));
+    EXPECT_EQ(current()->GetParagraphStyle().GetMeasure(ParagraphStyle::kMeasureIndentLeft), 48);
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 2);
+    Testing::ScriptedUser::Reset();
+    Editor().End();
+    text = current();
+}
+
+// The settings are kept in the object's record; a record written before
+// texts kept any reads as a text without them.
+TEST_F(LayoutTextAndPainterTest, AnObjectsRecordKeepsItsParagraphSettingsAndAnOlderRecordHasNone) {
+    text->SetParagraphStyle(Indented(12, {40}));
+    LayoutObject read(LayoutObject::kTextObject);
+    ASSERT_FALSE(read.SetFromRecordBytes(text->GetRecordBytes()).IsError());
+    EXPECT_TRUE(read.GetParagraphStyle() == text->GetParagraphStyle());
+
+    LayoutObject plain(LayoutObject::kTextObject);
+    plain.SetText(u"Old");
+    std::string older = plain.GetRecordBytes();
+    // The older record: one version back, without the settings' mark at its end.
+    older[0] = char(older[0] - 1);
+    older.pop_back();
+    LayoutObject fromOlder(LayoutObject::kTextObject);
+    fromOlder.SetParagraphStyle(Indented(3, {}));
+    ASSERT_FALSE(fromOlder.SetFromRecordBytes(older).IsError());
+    EXPECT_EQ(fromOlder.GetText(), u"Old");
+    EXPECT_EQ(fromOlder.GetParagraphStyle().GetEnableMask(), 0u);
+
+    std::string damaged = text->GetRecordBytes();
+    damaged.resize(damaged.size() - 3);
+    EXPECT_TRUE(read.SetFromRecordBytes(damaged).IsError()) << "cut short";
+}
+
+// With the layout rulers shown, the horizontal ruler measures the text
+// object being edited and its markers set the object's paragraphs.
+TEST_F(LayoutTextAndPainterTest, TheRulerMeasuresATextEditedInPlaceAndItsMarkersSetItsParagraphs) {
+    window->SetFlag(OVDocWindow::kLayoutRulersFlag, true);
+    ScrollerViewController* scroller = window->GetScrollerViewController();
+    ASSERT_NE(scroller, nullptr);
+    scroller->Update(false);
+    RulerViewController& ruler = *scroller->GetHorizontalRulerController();
+    EXPECT_FALSE(ruler.IsTextRuler()) << "nothing edited";
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    Click(*text, {30, 30}, 2);
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    ASSERT_TRUE(ruler.IsTextRuler());
+    EXPECT_TRUE(ruler.CanEditMarkers());
+    EXPECT_NEAR(ruler.GetTextAreaWidth(), 120, 12);
+
+    tagRulerMarker left = ruler.GetMarker(tagRulerMarker::kParagraph, tagRulerMarker::kLeftMargin);
+    left.position = 24;
+    ruler.ApplyMarker(left, false);
+    ruler.InsertTabAt(60);
+    const ParagraphStyle& kept = text->GetParagraphStyle();
+    EXPECT_EQ(kept.GetMeasure(ParagraphStyle::kMeasureIndentLeft), 24);
+    EXPECT_EQ(kept.GetMeasure(ParagraphStyle::kMeasureIndentFirst), 0) << "the first line went with it";
+    ASSERT_EQ(kept.GetTabs().size(), 1u);
+    EXPECT_EQ(kept.GetTabs()[0].position, 60);
+
+    // Leaving the text leaves the ruler measuring nothing.
+    Editor().End();
+    EXPECT_FALSE(ruler.IsTextRuler()) << "left";
+    window->SetFlag(OVDocWindow::kLayoutRulersFlag, false);
+}
+
+// A marker dragged past the ruler's end scrolls the layout on a timer while
+// the pointer stays there; letting go stops it.
+TEST_F(LayoutTextAndPainterTest, AMarkerDraggedPastTheRulersEndScrollsTheLayoutUntilLetGo) {
+    window->SetFlag(OVDocWindow::kLayoutRulersFlag, true);
+    window->SetZoom(4);
+    window->GetDocViewController()->SetNeedsUpdate(0);
+    window->GetDocViewController()->UpdateIfNeeded();
+    ScrollerViewController* scroller = window->GetScrollerViewController();
+    ASSERT_NE(scroller, nullptr);
+    scroller->Update(false);
+    ScrollView* scrollView = scroller->GetScrollView();
+    ASSERT_NE(scrollView, nullptr);
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    Click(*text, {30, 30}, 2);
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    RulerViewController& ruler = *scroller->GetHorizontalRulerController();
+    ASSERT_TRUE(ruler.IsTextRuler());
+    CVRulerView& rulerView = *ruler.GetRulerView();
+
+    const CoordRect marker =
+        rulerView.GetMarkerRect(ruler.GetMarker(tagRulerMarker::kParagraph, tagRulerMarker::kLeftMargin));
+    const auto event = [&](ViewEvent::Kind kind, CoordPoint at) {
+        ViewEvent e;
+        e.kind = kind;
+        e.button = ViewEvent::kLeftButton;
+        e.clickCount = 1;
+        e.location = at;
+        return e;
+    };
+    const CoordPoint press{marker.x + marker.width / 2, marker.y + marker.height - 1};
+    rulerView.OnMouseDown(event(ViewEvent::Kind::MouseDown, press));
+    ASSERT_TRUE(rulerView.IsDraggingMarker());
+    const double start = double(scrollView->GetCurScrollPos().x);
+    // Within the ruler: no scrolling.
+    rulerView.OnMouseDrag(event(ViewEvent::Kind::MouseDrag, {press.x + 10, press.y}));
+    EXPECT_FALSE(rulerView.IsAutoScrolling());
+    const CoordPoint beyond{rulerView.GetVisibleBounds().Right() + 2, press.y};
+    rulerView.OnMouseDrag(event(ViewEvent::Kind::MouseDrag, beyond));
+    EXPECT_TRUE(rulerView.IsAutoScrolling());
+    for (int i = 0; i < 3; ++i) {
+        Testing::Clock::Advance(60);
+        Viewkit::DeliverDueTimers();
+    }
+    EXPECT_NEAR(double(scrollView->GetCurScrollPos().x) - start, 3 * 2 * CVRulerView::kAutoScrollFactor, 0.5)
+        << "three steps of twice the overshoot";
+    rulerView.OnMouseUp(event(ViewEvent::Kind::MouseUp, beyond));
+    EXPECT_FALSE(rulerView.IsAutoScrolling());
+    const double after = double(scrollView->GetCurScrollPos().x);
+    Testing::Clock::Advance(200);
+    Viewkit::DeliverDueTimers();
+    EXPECT_EQ(double(scrollView->GetCurScrollPos().x), after);
+    // The margin went as far as it may: the text's own right margin less the gap.
+    EXPECT_NEAR(text->GetParagraphStyle().GetMeasure(Quarn::ParagraphStyle::kMeasureIndentLeft),
+                ruler.GetTextAreaWidth() - 2, 1);
+
+    Editor().End();
+    window->SetZoom(1);
+    window->SetFlag(OVDocWindow::kLayoutRulersFlag, false);
+}
+
+// A double click in a group edits the text member under it in place; the
+// clicks in that text then place its caret, and one elsewhere in the group
+// edits nothing.
+TEST_F(LayoutTextAndPainterTest, ADoubleClickInAGroupEditsTheTextMemberUnderIt) {
+    Quarn::OVLayout& layout = *window->GetLayout();
+    LayoutObject* group = layout.AddObject(LayoutObject::kGroupObject, {20, 20, 240, 30});
+    text->SetParentKey(group->GetKey());
+    shape->SetParentKey(group->GetKey());
+    window->GetDocViewController()->SetNeedsUpdate(0);
+    window->GetDocViewController()->UpdateIfNeeded();
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+
+    Click(*shape, {210, 30}, 2);
+    EXPECT_FALSE(Editor().IsEditing()) << "the rectangle has no text";
+    Click(*text, {139, 30}, 2);
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    EXPECT_EQ(Editor().GetCaret(), 5u);
+    Click(*text, {21, 30});
+    EXPECT_TRUE(Editor().IsEditing(*text));
+    EXPECT_EQ(Editor().GetCaret(), 0u) << "the click placed the caret";
+    Type(u"A ");
+    ClickBackground({700, 5});
+    EXPECT_FALSE(Editor().IsEditing());
+    EXPECT_EQ(text->GetText(), u"A Title");
+    EXPECT_EQ(text->GetParentKey(), group->GetKey()) << "still grouped";
 }
 
 } // namespace

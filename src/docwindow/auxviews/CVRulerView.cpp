@@ -4,8 +4,10 @@
 #include "docwindow/auxviews/RulerViewController.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "viewkit/IGraphics.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -296,7 +299,9 @@ bool CVRulerView::OnMouseDown(const ViewEvent& event) {
         return true;
     }
     if (event.button != ViewEvent::kLeftButton || !IsTextRuler() || !mRuler->CanEditMarkers()) return true;
-    const CoordPoint at = ConvertPointFromView(event.location, nullptr);
+    // The event's point is the ruler's own (the ruler need not start at the
+    // window's corner: the vertical ruler or the status area may come first).
+    const CoordPoint at = event.location;
     tagRulerMarker marker = HitTestMarker(at);
     const RulerScale scale = GetScale();
     if (!marker.IsValid() && GetTextArea().Contains(at))
@@ -349,8 +354,56 @@ void CVRulerView::EndDragLine() {
 
 bool CVRulerView::OnMouseDrag(const ViewEvent& event) {
     if (!mMarkerDrag) return true;
-    MoveMarker(ConvertPointFromView(event.location, nullptr));
+    // Kept in the window's coordinates: the ruler itself may move with the
+    // content it scrolls, the pointer does not.
+    mLastDragPoint = ConvertPointToView(event.location, nullptr);
+    MoveMarker(event.location);
+    FollowPointer();
     return true;
+}
+
+CVRulerView::~CVRulerView() {
+    StopAutoScroll();
+}
+
+double CVRulerView::AutoScrollStep(CoordPoint point) const {
+    const CoordRect visible = GetVisibleBounds();
+    double beyond = 0;
+    if (point.x < visible.x) beyond = double(point.x - visible.x);
+    if (point.x > visible.Right()) beyond = double(point.x - visible.Right());
+    return std::clamp(beyond * kAutoScrollFactor, -kLargestAutoScrollStep, kLargestAutoScrollStep);
+}
+
+void CVRulerView::FollowPointer() {
+    if (!mMarkerDrag || AutoScrollStep(ConvertPointFromView(mLastDragPoint, nullptr)) == 0) {
+        StopAutoScroll();
+        return;
+    }
+    if (!mAutoScrollTimer) mAutoScrollTimer = AcquireTimer(kAutoScrollInterval);
+}
+
+void CVRulerView::StopAutoScroll() {
+    if (mAutoScrollTimer) ReleaseTimer(std::exchange(mAutoScrollTimer, 0));
+}
+
+void CVRulerView::OnTimer(ViewTimerID timer) {
+    if (timer == 0 || timer != mAutoScrollTimer) {
+        CVAuxRulerView::OnTimer(timer);
+        return;
+    }
+    OVDocWindowProxy* proxy = GetProxy();
+    ScrollerViewController* scroller = proxy ? proxy->GetWindow().GetScrollerViewController() : nullptr;
+    ScrollView* scrollView = scroller ? scroller->GetScrollView() : nullptr;
+    const double step = AutoScrollStep(ConvertPointFromView(mLastDragPoint, nullptr));
+    if (!mMarkerDrag || !scrollView || step == 0) {
+        StopAutoScroll();
+        return;
+    }
+    // The text moves under the ruler: the marker stays under the pointer,
+    // at a new place in the text, within its limits.
+    scrollView->Scroll({step, 0}, true);
+    NeedsDisplay(true);
+    MoveMarker(ConvertPointFromView(mLastDragPoint, nullptr));
 }
 
 void CVRulerView::MoveMarker(CoordPoint point) {
@@ -379,6 +432,7 @@ std::string CVRulerView::Automation_GetMeaningfulTitleForUserAsUTF8String() cons
 bool CVRulerView::OnMouseUp(const ViewEvent& event) {
     if (!mMarkerDrag || event.button == ViewEvent::kRightButton) return true;
     mMarkerDrag = false;
+    StopAutoScroll();
     EndDragLine();
     const tagRulerMarker dragged = mDragged;
     const bool alt = mAlt;

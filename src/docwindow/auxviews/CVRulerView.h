@@ -61,7 +61,14 @@ class CVRulerView : public CVAuxRulerView {
 public:
     static constexpr double kScaleBandHeight = 16;
 
+    /// While a marker is dragged past the ruler's end the content scrolls
+    /// on a timer, by a step of this many pixels for each pixel beyond it.
+    static constexpr double kAutoScrollInterval = 0.05;
+    static constexpr double kAutoScrollFactor = 2;
+    static constexpr double kLargestAutoScrollStep = 40;
+
     CVRulerView() = default;
+    ~CVRulerView() override;
 
     virtual void InitRuler(bool vertical, double textHeight);
     bool IsVertical() const { return mVertical; }
@@ -80,6 +87,8 @@ public:
     bool OnMouseUp(const ViewEvent& event) override;
     /// A marker of the text ruler follows the pointer.
     bool OnMouseDrag(const ViewEvent& event) override;
+    void OnTimer(ViewTimerID timer) override;
+    bool IsAutoScrolling() const { return mAutoScrollTimer != 0; }
     bool OnKeyDown(const ViewEvent&) override { return true; }
     bool OnKeyUp(const ViewEvent&) override { return true; }
     int32_t CharacterIndexAtPoint(Quarn::CoordPoint) override { return 0; }
@@ -125,6 +134,12 @@ private:
     void DrawMarkers(IGraphics& graphics);
     void DrawMarker(IGraphics& graphics, const tagRulerMarker& marker);
     void MoveMarker(Quarn::CoordPoint point);
+    /// The horizontal scroll step for the pointer: how far past the ruler's
+    /// visible ends it lies, scaled; 0 within them.
+    double AutoScrollStep(Quarn::CoordPoint point) const;
+    /// Starts or stops the autoscroll timer for where the pointer is now.
+    void FollowPointer();
+    void StopAutoScroll();
     /// The thin line that runs from the ruler down through the text while a
     /// marker is dragged, in the ruler's top-most view.
     void BeginDragLine();
@@ -143,4 +158,7 @@ private:
     tagRulerMarker mDragged;
     tagRulerMarker mCompanion;
     ViewID mDragLine{0};
+    /// Where the pointer was last, in the window's coordinates.
+    Quarn::CoordPoint mLastDragPoint;
+    ViewTimerID mAutoScrollTimer{0};
 };

@@ -9,6 +9,7 @@
 #include "docwindow/OVDocWindowProxy.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "entry/ActiveObjectView.h"
+#include "entry/TextRulerState.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
@@ -151,19 +152,33 @@ bool RulerViewController::IsTextRuler() const {
     if (!mHorizontal || !GetProxy()) return false;
     const OVDocWindow& window = GetProxy()->GetWindow();
     const int32_t mode = window.GetUserMode();
-    if (mode != Quarn::DataEntryView::kBrowseMode && mode != Quarn::DataEntryView::kFindMode) return false;
+    if (mode != Quarn::DataEntryView::kBrowseMode && mode != Quarn::DataEntryView::kFindMode &&
+        mode != Quarn::DataEntryView::kLayoutMode)
+        return false;
     if (!window.AreRulersShown()) return false;
     return GetTextAreaOrigin() != Quarn::CoordPoint{};
 }
 
+namespace {
+
+/// The view the edited text is laid out in: inside the active field's
+/// border, or in layout mode the text object edited in place.
+IView* EditedTextView(const OVDocWindowProxy* proxy) {
+    if (!proxy) return nullptr;
+    const OVDocWindow& window = const_cast<OVDocWindowProxy*>(proxy)->GetWindow();
+    if (window.GetUserMode() == Quarn::DataEntryView::kLayoutMode) return window.GetLayoutTextParagraphsView();
+    const DocViewController* document = window.GetDocViewController();
+    const ActiveObjectView* active = document ? document->GetActiveObjectView() : nullptr;
+    ActiveTextView* field = active ? active->GetTextView() : nullptr;
+    return field && field->GetEditingView() ? static_cast<IView*>(field->GetEditingView())
+                                            : static_cast<IView*>(field);
+}
+
+} // namespace
+
 Quarn::CoordPoint RulerViewController::GetTextAreaOrigin() const {
     CVRulerView* ruler = GetRulerView();
-    const DocViewController* document = GetProxy() ? GetProxy()->GetWindow().GetDocViewController() : nullptr;
-    const ActiveObjectView* active = document ? document->GetActiveObjectView() : nullptr;
-    // The view the text is laid out in, inside the field's border.
-    ActiveTextView* field = active ? active->GetTextView() : nullptr;
-    IView* text = field && field->GetEditingView() ? static_cast<IView*>(field->GetEditingView())
-                                                   : static_cast<IView*>(field);
+    IView* text = EditedTextView(GetProxy());
     if (!ruler || !text || !text->GetParent() || text->GetTopLevelView() != ruler->GetTopLevelView() ||
         !ruler->GetTopLevelView())
         return {};
@@ -172,11 +187,7 @@ Quarn::CoordPoint RulerViewController::GetTextAreaOrigin() const {
 }
 
 Quarn::CoordRect RulerViewController::GetTextAreaInView(const IView* view) const {
-    const DocViewController* document = GetProxy() ? GetProxy()->GetWindow().GetDocViewController() : nullptr;
-    const ActiveObjectView* active = document ? document->GetActiveObjectView() : nullptr;
-    ActiveTextView* field = active ? active->GetTextView() : nullptr;
-    IView* text = field && field->GetEditingView() ? static_cast<IView*>(field->GetEditingView())
-                                                   : static_cast<IView*>(field);
+    IView* text = EditedTextView(GetProxy());
     if (!text || !text->GetParent() || !view) return {};
     return text->GetParent()->GetBoundingRectOfRectInTermsOfView(text->GetFrame(), view);
 }
@@ -184,7 +195,8 @@ Quarn::CoordRect RulerViewController::GetTextAreaInView(const IView* view) const
 double RulerViewController::GetTextZoom() const {
     if (!GetProxy()) return 1;
     const OVDocWindow& window = GetProxy()->GetWindow();
-    const Quarn::ActiveObjectBase* editing = window.GetActiveObject();
+    const Quarn::ActiveObjectBase* editing =
+        window.GetUserMode() == Quarn::DataEntryView::kLayoutMode ? nullptr : window.GetActiveObject();
     const int32_t part = editing ? editing->GetOwningViewPartType() : 0;
     if (part == Quarn::LayoutPart::kTopNavPart || part == Quarn::LayoutPart::kBottomNavPart) return 1;
     return window.GetScaleFactor() > 0 ? window.GetScaleFactor() : 1.0;
@@ -230,6 +242,8 @@ void RulerViewController::SetTabSettingsOpener(TabSettingsOpener opener) {
 
 bool RulerViewController::ReadRulerStyle(Quarn::ParagraphStyle& style) const {
     if (!IsTextRuler()) return false;
+    const OVDocWindow& window = GetProxy()->GetWindow();
+    if (window.GetUserMode() == Quarn::DataEntryView::kLayoutMode) return window.GetLayoutTextParagraphs(style);
     auto* active = dynamic_cast<DSActiveObjectBase*>(GetProxy()->GetWindow().GetActiveObject());
     return active && active->GetTypedParagraphStyle(style);
 }
@@ -237,6 +251,9 @@ bool RulerViewController::ReadRulerStyle(Quarn::ParagraphStyle& style) const {
 bool RulerViewController::CanEditMarkers() const {
     Quarn::ParagraphStyle style;
     if (!ReadRulerStyle(style)) return false;
+    // In layout mode, a text object the layout lets change.
+    if (GetProxy()->GetWindow().GetUserMode() == Quarn::DataEntryView::kLayoutMode)
+        return CanEditTextRuler(GetProxy()->GetWindow());
     const auto* active = GetProxy()->GetWindow().GetActiveObject();
     return active && !active->HasFlag(Quarn::ActiveObjectBase::kEditRefusedFlag |
                                       Quarn::ActiveObjectBase::kNoTextStyleMenusFlag);
@@ -244,6 +261,10 @@ bool RulerViewController::CanEditMarkers() const {
 
 void RulerViewController::WriteRulerStyle(const Quarn::ParagraphStyle& style) {
     if (!CanEditMarkers()) return;
+    if (OVDocWindow& window = GetProxy()->GetWindow(); window.GetUserMode() == Quarn::DataEntryView::kLayoutMode) {
+        if (window.ApplyLayoutTextParagraphs(style)) Redraw();
+        return;
+    }
     auto* active = dynamic_cast<DSActiveObjectBase*>(GetProxy()->GetWindow().GetActiveObject());
     if (active && active->ApplyTypedParagraphStyle(style)) Redraw();
 }

@@ -158,6 +158,8 @@ XText* TextLayoutObjectView::AcquireTextObject() {
     const Quarn::unistring& text = proxy ? proxy->GetDisplayTextAndState(placeholder).text : kNone;
     if (!(mProvidedText->GetCharacters() == text)) mProvidedText->SetCharacters(text);
     GetTextStyle(OVStyle::kNormal).ApplyTo(*mProvidedText);
+    if (const Quarn::LayoutObject* object = GetLayoutObject())
+        ApplyObjectParagraphs(object->GetParagraphStyle(), *mProvidedText);
     if (mTextView) {
         const CoordRect frame = mTextView->GetFrame();
         mProvidedText->SetDestRect({0, 0, std::ceil(double(frame.width)), frame.height});

@@ -93,6 +93,32 @@ void ObjectTextStyle::ApplyTo(XText& text) const {
         text.SetVerticalJustification(verticalJustification);
 }
 
+void ApplyObjectParagraphs(const Quarn::ParagraphStyle& style, XText& text) {
+    using P = Quarn::ParagraphStyle;
+    const auto measure = [&](uint32_t bit, P::Measure which) {
+        return style.IsEnabled(bit) ? style.GetMeasure(which) : 0.0;
+    };
+    const double left = std::max(0.0, measure(P::kIndentLeft, P::kMeasureIndentLeft));
+    const double right = std::max(0.0, measure(P::kIndentRight, P::kMeasureIndentRight));
+    // The first line never starts left of the text.
+    const double first = std::max(-left, measure(P::kIndentFirst, P::kMeasureIndentFirst));
+    if (text.GetLeftIndent() != left || text.GetRightIndent() != right || text.GetFirstIndent() != first)
+        text.SetIndents(left, right, first);
+    double lines = 1;
+    if (style.IsEnabled(P::kLeading)) {
+        lines = style.GetMeasure(P::kMeasureLeading);
+        // Points count 16 to a line, as the text engine spaces them.
+        if (style.IsEnabled(P::kLeadingUnits) && style.GetLeadingUnits() != 0) lines /= 16;
+        lines = std::clamp(lines, 0.5, 10.0);
+    }
+    if (text.GetLineSpacing() != lines) text.SetLineSpacing(lines);
+    std::vector<XTabStop> tabs;
+    if (style.IsEnabled(P::kTabs))
+        for (const P::TabInfo& tab : style.GetTabs())
+            tabs.push_back({tab.position, std::clamp(tab.alignment, 1, 4), tab.decimal ? tab.decimal : u'.'});
+    if (!(text.GetTabStops() == tabs)) text.SetTabStops(std::move(tabs));
+}
+
 void ApplyValueStyles(const Quarn::DBTextStyles& styles, XText& text) {
     const size_t size = text.GetCharacters().size();
     for (const Quarn::DBTextStyleRun& run : styles.runs) {

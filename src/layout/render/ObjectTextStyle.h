@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/TextStyles.h"
 #include "dbcore/DBData.h"
 #include "ovengine/OVStyle.h"
 #include "platkit/XText.h"
@@ -22,6 +23,11 @@ struct ObjectTextStyle {
     /// characters styled on their own keep their style.
     void ApplyTo(XText& text) const;
 };
+
+/// Gives a text object's text the paragraph settings it keeps (indents,
+/// line spacing, tab stops); what the style leaves disabled is the plain
+/// setting: no indent, single spacing, no tab stops.
+void ApplyObjectParagraphs(const Quarn::ParagraphStyle& style, XText& text);
 
 /// Gives a text the look its value keeps of its own: its runs (within the
 /// text), and its alignment and line spacing where it has them.

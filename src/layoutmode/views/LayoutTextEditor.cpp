@@ -1,7 +1,9 @@
 #include "layoutmode/views/LayoutTextEditor.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/RulerViewController.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/SpellTyping.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
@@ -28,6 +30,7 @@
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 using Quarn::CoordPoint;
@@ -85,6 +88,14 @@ public:
 private:
     std::vector<CoordRect> mMarks;
 };
+
+/// The horizontal ruler measures the text edited: it is drawn again when the
+/// editing starts or ends and when the text's paragraphs change.
+void RedrawTextRuler(OVDocWindow& window) {
+    ScrollerViewController* scroller = window.GetScrollerViewController();
+    RulerViewController* ruler = scroller ? scroller->GetHorizontalRulerController() : nullptr;
+    if (ruler && ruler->IsAttached()) ruler->Redraw();
+}
 
 LayoutView* LayoutViewOf(OVDocWindow& window) {
     DocViewController* controller = window.GetDocViewController();
@@ -199,6 +210,7 @@ bool LayoutTextEditor::Begin(LayoutObjectView& view, const CoordPoint* at, bool 
     if (LayoutView* layoutView = view.GetEnclosingLayoutView(); at && layoutView)
         PlaceCaret(*layoutView, *at);
     ShowCaret();
+    RedrawTextRuler(mWindow);
     return true;
 }
 
@@ -234,6 +246,7 @@ void LayoutTextEditor::End() {
     mObjectKey = Quarn::KTSerialKey<9>();
     mStepsWhenMade.reset();
     mEnding = false;
+    RedrawTextRuler(mWindow);
 }
 
 void LayoutTextEditor::RemoveEmptiedObject(LayoutObject& object) {
@@ -297,6 +310,105 @@ void LayoutTextEditor::RecordEditedText(LayoutObject* object, const Quarn::KTAbs
         if (LayoutObjectView* view = layoutView->FindViewForObjectKey(key, 1, false)) {
             TellTextChanged(*view);
         }
+}
+
+namespace {
+
+/// The edited object whose paragraphs may be set: a text object that is not locked.
+bool TakesParagraphs(const LayoutObject* object) {
+    return object && object->GetType() == LayoutObject::kTextObject && !object->IsLocked();
+}
+
+} // namespace
+
+bool LayoutTextEditor::GetParagraphStyle(Quarn::ParagraphStyle& style) const {
+    using P = Quarn::ParagraphStyle;
+    const LayoutObject* object = EditedObject();
+    const ShownText shown = ShownTextOf(EditedView());
+    if (!TakesParagraphs(object) || !shown.text) return false;
+    const P& own = object->GetParagraphStyle();
+    style = {};
+    // The alignment is the object's style's, as the text shows it.
+    style.SetAlignment(shown.text->GetAlignment() + 1);
+    for (const auto& [bit, which] : {std::pair{P::kIndentLeft, P::kMeasureIndentLeft},
+                                     std::pair{P::kIndentRight, P::kMeasureIndentRight},
+                                     std::pair{P::kIndentFirst, P::kMeasureIndentFirst}})
+        style.SetMeasure(which, own.IsEnabled(bit) ? own.GetMeasure(which) : 0.0);
+    const bool points = own.IsEnabled(P::kLeading | P::kLeadingUnits) && own.GetLeadingUnits() != 0;
+    style.SetMeasure(P::kMeasureLeading, own.IsEnabled(P::kLeading) ? own.GetMeasure(P::kMeasureLeading) : 1.0);
+    style.SetLeadingUnits(points ? 1 : 0);
+    style.SetTabs(own.IsEnabled(P::kTabs) ? own.GetTabs() : std::vector<P::TabInfo>{});
+    return true;
+}
+
+bool LayoutTextEditor::ApplyParagraphStyle(const Quarn::ParagraphStyle& style) {
+    using P = Quarn::ParagraphStyle;
+    LayoutObject* object = EditedObject();
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!TakesParagraphs(object) || !layout) return false;
+    P stored = object->GetParagraphStyle();
+    int32_t alignment = 0;
+    if (style.IsEnabled(P::kAlignment)) {
+        alignment = style.GetAlignment();
+        if (alignment < Quarn::OVStyle::kAlignLeft || alignment > Quarn::OVStyle::kAlignJustify) return false;
+    }
+    for (const auto& [bit, which] : {std::pair{P::kIndentLeft, P::kMeasureIndentLeft},
+                                     std::pair{P::kIndentRight, P::kMeasureIndentRight},
+                                     std::pair{P::kIndentFirst, P::kMeasureIndentFirst}}) {
+        if (!style.IsEnabled(bit)) continue;
+        const double value = style.GetMeasure(which);
+        if (!std::isfinite(value) || (which != P::kMeasureIndentFirst && value < 0)) return false;
+        stored.SetMeasure(which, value);
+    }
+    // The first line never starts left of the text.
+    if (stored.IsEnabled(P::kIndentFirst))
+        stored.SetMeasure(P::kMeasureIndentFirst,
+                          std::max(stored.GetMeasure(P::kMeasureIndentFirst),
+                                   stored.IsEnabled(P::kIndentLeft) ? -stored.GetMeasure(P::kMeasureIndentLeft) : 0.0));
+    if (style.IsEnabled(P::kLeading)) {
+        const bool points = style.IsEnabled(P::kLeadingUnits) && style.GetLeadingUnits() != 0;
+        const double lines = style.GetMeasure(P::kMeasureLeading) / (points ? 16 : 1);
+        if (!(lines >= 0.5 && lines <= 10)) return false;
+        stored.SetMeasure(P::kMeasureLeading, style.GetMeasure(P::kMeasureLeading));
+        stored.SetLeadingUnits(points ? 1 : 0);
+    }
+    if (style.IsEnabled(P::kTabs)) {
+        std::vector<P::TabInfo> tabs = style.GetTabs();
+        if (std::ranges::any_of(tabs, [](const P::TabInfo& tab) { return !std::isfinite(tab.position) || tab.position < 0; }))
+            return false;
+        std::ranges::sort(tabs, {}, &P::TabInfo::position);
+        stored.SetTabs(std::move(tabs));
+    }
+    const Quarn::OVStyle::Value* ownAlign =
+        object->GetOwnStyle().Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kTextAlign);
+    const bool alignChanges = alignment != 0 && !(ownAlign && *ownAlign == Quarn::OVStyle::Value(alignment));
+    // Recording a step ends any text editing first: this one goes on.
+    struct GoingOn {
+        bool& ending;
+        const bool was;
+        explicit GoingOn(bool& flag) : ending(flag), was(flag) { ending = true; }
+        ~GoingOn() { ending = was; }
+    } goingOn(mEnding);
+    // The text typed so far is a step of its own, before the settings'.
+    RecordEditedText(object, mObjectKey);
+    mOriginal = mText;
+    mStepsWhenMade.reset();
+    object = EditedObject();
+    if (!object) return false;
+    if (stored == object->GetParagraphStyle() && !alignChanges) return true;
+    if (PushLayoutUndoSnapshot(mWindow, Quarn::kUndoFormat, 0, true, true).IsError()) return false;
+    object->SetParagraphStyle(stored);
+    if (alignChanges) object->EditOwnStyle().Set(Quarn::OVStyle::kTextAlign, alignment);
+    layout->SetDirty(true);
+    if (LayoutObjectView* view = EditedView()) TellTextChanged(*view);
+    ShowCaret();
+    RedrawTextRuler(mWindow);
+    return true;
+}
+
+IView* LayoutTextEditor::GetParagraphTextView() const {
+    if (!TakesParagraphs(EditedObject())) return nullptr;
+    return ShownTextOf(EditedView()).view;
 }
 
 void LayoutTextEditor::SetText(Quarn::unistring text, size_t caret) {

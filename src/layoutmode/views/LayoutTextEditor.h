@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/TextStyles.h"
 #include "dbcore/KTKey.h"
 #include "basekit/unistring.h"
 #include "viewkit/Forward.h"
@@ -53,6 +54,19 @@ public:
     /// ends the editing. Keys with Control or Alt end the editing and are
     /// left to the menus. True when the key was taken.
     bool HandleKey(const ViewEvent& event);
+
+    /// The paragraph settings of the text object being edited, every
+    /// attribute enabled: its alignment, indents, line spacing and tab stops.
+    /// False for a button's label, a locked object, or when nothing is edited.
+    bool GetParagraphStyle(Quarn::ParagraphStyle& style) const;
+    /// Gives the edited text object the enabled settings of the style as one
+    /// step that Undo takes back. The text typed so far is kept as its own
+    /// step first, even when the settings change nothing. False, with nothing changed, when there is no such text
+    /// or the settings do not fit it.
+    bool ApplyParagraphStyle(const Quarn::ParagraphStyle& style);
+    /// The view the edited text object's text is laid out in; none for a
+    /// button's label or when nothing is edited.
+    IView* GetParagraphTextView() const;
 
     const Quarn::unistring& GetText() const { return mText; }
     size_t GetCaret() const { return mCaret; }

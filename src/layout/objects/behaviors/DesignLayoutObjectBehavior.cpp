@@ -13,6 +13,9 @@
 #include "layout/render/LayoutView.h"
 #include "ovengine/LayoutObject.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int32_t kPointerTool = 1, kTextTool = 2, kFormatPainterTool = 11;
@@ -110,7 +113,46 @@ bool DesignLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     const DesignTarget target(GetOriginalView());
     if (!target || event.button != ViewEvent::kLeftButton) return false;
     target.delegate->ObjectMouseButton(*target.view, target.InLayoutView(event.location), false);
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (event.clickCount >= 2 && ToolOf(GetWindowModel()) == kPointerTool && object &&
+        object->GetType() == Quarn::LayoutObject::kGroupObject)
+        (void)EditMemberTextAt(target.InLayoutView(event.location));
     return true;
+}
+
+bool DesignLayoutObjectBehavior::EditMemberTextAt(Quarn::CoordPoint point) {
+    const Quarn::LayoutObject* group = GetLayoutObject();
+    const Quarn::OVLayout* layout = GetWindowModel() ? GetWindowModel()->GetLayout() : nullptr;
+    LayoutObjectView* view = GetOriginalView();
+    LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
+    if (!group || !layout || !layoutView) return false;
+    const Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+    // The members of nested groups too; a later member lies in front of an earlier one.
+    std::vector<const Quarn::LayoutObject*> texts;
+    std::vector<const Quarn::LayoutObject*> pending{group};
+    while (!pending.empty()) {
+        const Quarn::LayoutObject* parent = pending.back();
+        pending.pop_back();
+        for (const Quarn::LayoutObject* member : store.GetChildren(parent->GetKey())) {
+            if (member->GetType() == Quarn::LayoutObject::kGroupObject) pending.push_back(member);
+            if (member->GetType() == Quarn::LayoutObject::kTextObject) texts.push_back(member);
+        }
+    }
+    // The store lists the objects back to front: the frontmost text at the point is edited.
+    for (size_t index = store.GetCount(); index-- > 0;) {
+        const Quarn::LayoutObject* text = store.GetAt(index);
+        if (std::ranges::find(texts, text) == texts.end()) continue;
+        LayoutObjectView* member = layoutView->FindViewForObjectKey(text->GetKey(), 1, false);
+        if (!member || !member->GetParent() || !member->GetBehavior()) continue;
+        const Quarn::CoordRect frame = member->GetParent()->GetBoundingRectOfRectInTermsOfView(member->GetFrame(), layoutView);
+        if (!frame.Contains(point)) continue;
+        ViewEvent click;
+        click.kind = ViewEvent::Kind::MouseUp;
+        click.button = ViewEvent::kLeftButton;
+        click.location = layoutView->ConvertPointToView(point, member);
+        return member->GetBehavior()->EnterObject(&click);
+    }
+    return false;
 }
 
 void DesignLayoutObjectBehavior::HandleDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) {
@@ -242,6 +284,8 @@ bool DesignTextLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint p
     if (!object) return false;
     const int32_t tool = ToolOf(GetWindowModel());
     if (tool == kTextTool || (tool == kFormatPainterTool && !IsInGroup(GetWindowModel(), *object))) return false;
+    // A grouped text edited in place takes the clicks that place its caret.
+    if (IsTextBeingEdited()) return false;
     return DesignLayoutObjectBehavior::ShouldPassEventToParent(point);
 }
 

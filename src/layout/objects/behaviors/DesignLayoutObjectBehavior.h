@@ -66,6 +66,11 @@ protected:
     bool ShowContextMenuWhileEditing(const ViewEvent& event);
 
 private:
+    /// A double click in a group: the text object among its members (the
+    /// frontmost at the point, in layout-view coordinates) is edited in
+    /// place; false when none lies there.
+    bool EditMemberTextAt(Quarn::CoordPoint point);
+
     int32_t mLabelPickingMode{0};
     bool mDragVetoed{false};
 };
