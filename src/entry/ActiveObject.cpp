@@ -115,8 +115,11 @@ ActiveObjectView* ActiveObject::GetActiveObjectView() const {
 
 namespace {
 
-// Only a layout with the text ruler, or a ruler still live, has a ruler to follow the field.
+// The formatting bar shows the look of the text entered, or none once it is
+// left. Only a layout with the text ruler, or a ruler still live, has a ruler
+// to follow the field.
 void RefreshTextRulerOf(OVDocWindow& window) {
+    window.SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
     const Quarn::OVLayout* layout = window.GetLayout();
     if (window.IsTextRulerLive() || (layout && layout->HasLayoutFlag(Quarn::OVLayout::kTextRulerFlag)))
         (void)UpdateTextRulerState(window, false);

@@ -65,6 +65,8 @@ public:
     bool IsItalic() const { return IsStyle(kItalicCommand); }
     bool IsUnderline() const { return IsStyle(kUnderlineCommand); }
     bool IsHighlight() const { return IsStyle(kHighlightCommand); }
+    /// Whether the selection has the style in part of it only.
+    bool IsStyleMixed(uint32_t command) const;
     void TogglePlain() { Execute(kPlainCommand); }
     void ToggleBold() { Execute(kBoldCommand); }
     void ToggleItalic() { Execute(kItalicCommand); }
