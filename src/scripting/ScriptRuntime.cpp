@@ -7,11 +7,13 @@
 #include "commands/CommandHandlers.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
+#include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"
+#include "platkit/XMLWindow.h"
 #include "scripting/MailSend.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ModalState.h"
@@ -20,6 +22,7 @@
 #include "win/WinUser.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -366,12 +369,28 @@ void ScriptRuntime::SetDataViewerShown(bool shown) {
 }
 
 void ScriptRuntime::FullUIUpdate() {
-    // The menus and status areas read their state when they are next shown.
     ++sFullUIUpdateCount;
     if (sScriptRuntime) {
         sScriptRuntime->Notify(kFullUIUpdateMessage);
         sScriptRuntime->DataModel().FullUIUpdate();
     }
+    // A window opening or closing changes what every other window offers (its
+    // Window menu, the commands that need another window, the toolbars that
+    // show them): each document window reads its status area and menus afresh.
+    // While two or more document-modal windows are up the others are out of
+    // reach, and they are brought up to date when those close.
+    std::vector<OVDocWindow*> windows;
+    int modal = 0;
+    for (XMLWindow* platform : XMLWindow::GetWindowList()) {
+        auto* document = dynamic_cast<OVDocWindow*>(WindowModelFromXMLWindow(platform, true));
+        if (!document) continue;
+        windows.push_back(document);
+        if (document->IsDocumentModal()) ++modal;
+    }
+    if (modal >= 2) return;
+    // A window still being made is brought up to date when it first shows.
+    for (OVDocWindow* window : windows)
+        if (window->IsInitialized()) window->RefreshWindow(false, false, false);
 }
 
 int32_t ScriptRuntime::GetFullUIUpdateCount() {

@@ -8,6 +8,7 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
 #include "ovengine/OVLayout.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "scripting/ScriptRuntime.h"
@@ -179,4 +180,23 @@ TEST_F(PendingUpdatesTest, RefreshWindowFlushesAtOnceAndRenderPassesBracketTheCo
 
     window->HideWindow();
     EXPECT_FALSE(window->BeginRenderPass()) << "a hidden window is not drawn";
+}
+
+TEST_F(PendingUpdatesTest, AnotherWindowOpeningOrClosingRefreshesThisOnesStatusArea) {
+    // The open window's status views are the log's; a second window of the
+    // file opens and closes beside it.
+    log.told.clear();
+    auto* second = dynamic_cast<OVDocWindow*>(
+        window->GetFileUser().GetSession().OpenWindow(window->GetFileUser(), nullptr, nullptr, nullptr, false, true,
+                                                      Quarn::KUnknown, 0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_GE(log.FullRefreshes(), 1) << "opening";
+    EXPECT_EQ(window->GetPendingUpdates() & OVDocWindow::kPendingFullStatusRefresh, 0u) << "done at once";
+    log.told.clear();
+    ASSERT_FALSE(second->CloseWindow().IsError());
+    EXPECT_GE(log.FullRefreshes(), 1) << "closing";
+    // Without a window opening or closing, nothing is refreshed.
+    log.told.clear();
+    window->OnIdle(false);
+    EXPECT_EQ(log.FullRefreshes(), 0);
 }
