@@ -17,7 +17,9 @@
 #include "ovengine/LayoutObject.h"
 #include "platkit/XColorPalette.h"
 #include "platkit/XText.h"
+#include "testing/Clock.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/ColourPicker.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
 
@@ -329,6 +331,50 @@ TEST_F(TypedTextFormatTest, TheFormattingBarsStyleButtonsShowAMixedSelection) {
     EXPECT_FALSE(bold->IsMixedState());
     EXPECT_EQ(bold->GetCheckState(), BST_CHECKED);
     EXPECT_TRUE(shows(*bold, bold->GetIcon(), CXTPImageManagerIcon::kPressed));
+}
+
+} // namespace
+
+namespace {
+
+// Colours picked one after the other in the text colour's palette go to the
+// selection once, as the last one, a moment after the last pick.
+TEST_F(TypedTextFormatTest, ColoursPickedInQuickSuccessionApplyTheLastOnce) {
+    XInteractiveText* text = Type(u"Hello world", 0, 5);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
+    Window()->FlushPendingUpdates();
+    CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
+    ASSERT_TRUE(bar && bar->HasWindow());
+    FWXColorPalette* palette = bar->GetColorButton(CStatusFormattingBar::kTextColorButton);
+    ASSERT_NE(palette, nullptr);
+    const auto pick = [&](const Quarn::OVStyle::Color& color) {
+        palette->SetButtonColor(color);
+        ::SendMessageW(bar->GetSafeHwnd(), WM_COMMAND,
+                       MAKEWPARAM(CStatusFormattingBar::kTextColorButton, ColorPalettePopupWindowDelegate::kColorChangedCode),
+                       LPARAM(palette->GetSafeHwnd()));
+    };
+    const auto pump = [] {
+        MSG message;
+        for (int turns = 0; turns < 1000 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++turns)
+            ::DispatchMessageW(&message);
+    };
+    const igColor before = text->GetCharStyleAt(0).color;
+    pick(Quarn::OVStyle::Color{1, 0, 0, 1});
+    pick(Quarn::OVStyle::Color{0, 0, 1, 1});
+    pump();
+    EXPECT_EQ(text->GetCharStyleAt(0).color.red, before.red) << "not yet";
+    Testing::Clock::Advance(11);
+    pump();
+    const igColor after = text->GetCharStyleAt(0).color;
+    EXPECT_EQ(after.red, 0.0f);
+    EXPECT_EQ(after.blue, 1.0f);
+    EXPECT_EQ(text->GetCharStyleAt(6).color.blue, before.blue) << "only the selection";
+    // A pick just before the bar goes is still applied.
+    pick(Quarn::OVStyle::Color{0, 1, 0, 1});
+    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
+    Window()->FlushPendingUpdates();
+    EXPECT_EQ(text->GetCharStyleAt(0).color.green, 1.0f);
 }
 
 } // namespace

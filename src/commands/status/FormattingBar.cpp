@@ -221,6 +221,12 @@ CStatusFormattingBar::CStatusFormattingBar(DocWindowStatusController& controller
 }
 
 CStatusFormattingBar::~CStatusFormattingBar() {
+    // A colour picked just before the bar goes is not lost.
+    while (!mPendingColors.empty()) {
+        const int id = mPendingColors.begin()->first;
+        if (m_hWnd) ::KillTimer(m_hWnd, UINT_PTR(id));
+        ApplyPendingColor(id);
+    }
     (void)mModel.RemoveReceiver(this);
     mButtons.clear();
     if (mFace) mFace->InternalRelease();
@@ -391,10 +397,28 @@ FWXColorPalette* CStatusFormattingBar::GetColorButton(int id) const {
 void CStatusFormattingBar::OnColorPicked(int id) {
     const FWXColorPalette* button = GetColorButton(id);
     if (!button) return;
+    // Colours picked one after the other as the pointer runs over the palette
+    // go to the selection once, as the last one: a pick waits a moment, and
+    // one made meanwhile takes its place.
+    PendingColor& pending = mPendingColors[id];
+    pending.color = button->GetButtonColor();
+    if (pending.waiting) return;
+    if (m_hWnd && ::SetTimer(m_hWnd, UINT_PTR(id), kColorDelayMs, nullptr)) {
+        pending.waiting = true;
+        return;
+    }
+    ApplyPendingColor(id);
+}
+
+void CStatusFormattingBar::ApplyPendingColor(int id) {
+    const auto found = mPendingColors.find(id);
+    if (found == mPendingColors.end()) return;
+    const Quarn::OVStyle::Color color = found->second.color;
+    mPendingColors.erase(found);
     if (id == kTextColorButton)
-        mModel.SetTextColor(button->GetButtonColor());
+        mModel.SetTextColor(color);
     else
-        mModel.SetFillColor(button->GetButtonColor());
+        mModel.SetFillColor(color);
 }
 
 void CStatusFormattingBar::OnControl(int id) {
@@ -424,6 +448,11 @@ void CStatusFormattingBar::OnControl(int id) {
 LRESULT CStatusFormattingBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && HIWORD(wParam) == ColorPalettePopupWindowDelegate::kColorChangedCode) {
         OnColorPicked(int(LOWORD(wParam)));
+        return 0;
+    }
+    if (message == WM_TIMER && GetColorButton(int(wParam))) {
+        ::KillTimer(m_hWnd, wParam);
+        ApplyPendingColor(int(wParam));
         return 0;
     }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {

@@ -155,12 +155,21 @@ public:
 private:
     void OnControl(int id);
     void OnColorPicked(int id);
+    /// The colour last picked in the palette goes to the selection.
+    void ApplyPendingColor(int id);
     int32_t WidthOf(int id) const;
     /// Each button's theme and icon; an image button is as wide as its icon.
     void SetupThemesAndWidths();
 
     std::unique_ptr<FWXColorPalette> mTextColor;
     std::unique_ptr<FWXColorPalette> mFillColor;
+    /// How long a pick waits for the next one (a timer named by the palette's item).
+    static constexpr UINT kColorDelayMs = 10;
+    struct PendingColor {
+        Quarn::OVStyle::Color color;
+        bool waiting{false};
+    };
+    std::map<int, PendingColor> mPendingColors;
 
     DocWindowStatusController& mController;
     FormattingStatusModel& mModel;
