@@ -115,11 +115,8 @@ ActiveObjectView* ActiveObject::GetActiveObjectView() const {
 
 namespace {
 
-// The formatting bar shows the look of the text entered, or none once it is
-// left. Only a layout with the text ruler, or a ruler still live, has a ruler
-// to follow the field.
+// Only a layout with the text ruler, or a ruler still live, has a ruler to follow the field.
 void RefreshTextRulerOf(OVDocWindow& window) {
-    window.SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
     const Quarn::OVLayout* layout = window.GetLayout();
     if (window.IsTextRulerLive() || (layout && layout->HasLayoutFlag(Quarn::OVLayout::kTextRulerFlag)))
         (void)UpdateTextRulerState(window, false);
@@ -160,6 +157,8 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
     OVDocWindow* window = GetDocWindow();
     if (!window) return error;
     ApplyInputMethodOfField(*window);
+    // The formatting bar shows the look of the text entered.
+    window->SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
     RefreshTextRulerOf(*window);
     if (IsWindowFrozen()) {
         window->GetRefreshCoordinator().RequestActiveObjectRestyle();
@@ -213,6 +212,7 @@ void ActiveObject::OnSwitchPanel() {
 
 Quarn::DBError ActiveObject::ExitObject(bool save) {
     mRefocused = false;
+    const bool wasActive = IsActive();
     Quarn::DBError error;
     switch (GetOwner()) {
     case kDataEntryOwner:
@@ -236,7 +236,11 @@ Quarn::DBError ActiveObject::ExitObject(bool save) {
     }
     if (!error.IsError() && !IsActive()) {
         if (ActiveObjectView* view = GetActiveObjectView()) view->DetachActiveView();
-        if (OVDocWindow* window = GetDocWindow()) RefreshTextRulerOf(*window);
+        if (OVDocWindow* window = GetDocWindow()) {
+            // The formatting bar no longer shows the look of the text left.
+            if (wasActive) window->SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
+            RefreshTextRulerOf(*window);
+        }
     }
     return error;
 }

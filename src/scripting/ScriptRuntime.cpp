@@ -376,7 +376,7 @@ void ScriptRuntime::FullUIUpdate() {
     }
     // A window opening or closing changes what every other window offers (its
     // Window menu, the commands that need another window, the toolbars that
-    // show them): each document window reads its status area and menus afresh.
+    // show them): each document window reads its status area and views afresh.
     // While two or more document-modal windows are up the others are out of
     // reach, and they are brought up to date when those close.
     std::vector<OVDocWindow*> windows;
@@ -388,9 +388,11 @@ void ScriptRuntime::FullUIUpdate() {
         if (document->IsDocumentModal()) ++modal;
     }
     if (modal >= 2) return;
-    // A window still being made is brought up to date when it first shows.
+    // Each is marked for the refresh its next update pass performs, in the
+    // order of the window's own work (a window still being made is brought up
+    // to date when it first shows).
     for (OVDocWindow* window : windows)
-        if (window->IsInitialized()) window->RefreshWindow(false, false, false);
+        if (window->IsInitialized()) window->InvalidateWindowContent();
 }
 
 int32_t ScriptRuntime::GetFullUIUpdateCount() {

@@ -184,19 +184,17 @@ TEST_F(PendingUpdatesTest, RefreshWindowFlushesAtOnceAndRenderPassesBracketTheCo
 
 TEST_F(PendingUpdatesTest, AnotherWindowOpeningOrClosingRefreshesThisOnesStatusArea) {
     // The open window's status views are the log's; a second window of the
-    // file opens and closes beside it.
+    // file opens and closes beside it, and this window's next pass refreshes.
     log.told.clear();
     auto* second = dynamic_cast<OVDocWindow*>(
         window->GetFileUser().GetSession().OpenWindow(window->GetFileUser(), nullptr, nullptr, nullptr, false, true,
                                                       Quarn::KUnknown, 0));
     ASSERT_NE(second, nullptr);
-    EXPECT_GE(log.FullRefreshes(), 1) << "opening";
-    EXPECT_EQ(window->GetPendingUpdates() & OVDocWindow::kPendingFullStatusRefresh, 0u) << "done at once";
-    log.told.clear();
+    EXPECT_NE(window->GetPendingUpdates() & OVDocWindow::kPendingFullStatusRefresh, 0u) << "opening";
+    EXPECT_EQ(Flushed(), kFull);
     ASSERT_FALSE(second->CloseWindow().IsError());
-    EXPECT_GE(log.FullRefreshes(), 1) << "closing";
+    EXPECT_NE(window->GetPendingUpdates() & OVDocWindow::kPendingFullStatusRefresh, 0u) << "closing";
+    EXPECT_EQ(Flushed(), kFull);
     // Without a window opening or closing, nothing is refreshed.
-    log.told.clear();
-    window->OnIdle(false);
-    EXPECT_EQ(log.FullRefreshes(), 0);
+    EXPECT_TRUE(Flushed().empty());
 }
