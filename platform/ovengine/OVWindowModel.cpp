@@ -16,11 +16,14 @@ namespace {
 // Window style: the user may zoom the window (the zoom commands, the wheel
 // with its modifier). A new window has it; a copy takes its source's styles.
 constexpr uint32_t kZoomableStyle = 0x80000;
+// Window style: the program brings its interface up to date everywhere when
+// the window opens and when it closes. A new window has it.
+constexpr uint32_t kInterfaceFollowsStyle = 0x4;
 } // namespace
 
 OVWindowModel::OVWindowModel(OVFileUser& fileUser, const KTAbstractKey& layoutKey, const unistring* name,
                              const CoordRect* rect, uint32_t windowId, uint32_t flags)
-    : DataEntryView(fileUser, layoutKey), mWindowId(windowId), mFlags(flags), mStyles(kZoomableStyle) {
+    : DataEntryView(fileUser, layoutKey), mWindowId(windowId), mFlags(flags), mStyles(kZoomableStyle | kInterfaceFollowsStyle) {
     if (name) mWindowName = *name;
     if (rect) mState = {*rect, *rect};
 }

@@ -316,6 +316,13 @@ DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
         window->SetRequests(requests);
         return window->FindRecords(requests);
     }
+    case id::kFindMatchingRecords: {
+        const uint16_t how = step.GetStepValue() == 0 ? ScriptStep::kMatchReplace : step.GetStepValue();
+        if (how > ScriptStep::kMatchExtend) return DBError(kStepNotAvailable);
+        if (!options.field.IsEmpty())
+            if (DBError error = GoToStepField(*window); error.IsError()) return error;
+        return window->FindMatchingRecords(how == ScriptStep::kMatchConstrain, how == ScriptStep::kMatchExtend);
+    }
     case id::kOmitRecord:
         return window->OmitRecords(true, false);
     case id::kRefreshObject:

@@ -32,6 +32,10 @@ inline constexpr int16_t kShowCustomDialog = 87;
 inline constexpr int16_t kExecuteSQL = 117;
 inline constexpr int16_t kElseIf = 125;
 inline constexpr int16_t kSetVariable = 141;
+/// Finds the records whose value in a field is the current record's. Its value
+/// says what becomes of the found set; its field, when it names one, is gone
+/// to first, else the field being edited is matched.
+inline constexpr int16_t kFindMatchingRecords = 155;
 
 inline constexpr int16_t kGoToField = 200;
 inline constexpr int16_t kNewRecord = 201;
@@ -68,6 +72,9 @@ public:
     /// Step values of Go to Layout: the layout the script started on, the
     /// step's layout key, calculation 0 as a layout name or number.
     enum : uint16_t { kLayoutOriginal = 1, kLayoutByName = 2, kLayoutByNumber = 3, kLayoutByKey = 5 };
+    /// Step values of Find Matching Records: the matches replace the found
+    /// set, narrow it, or are added to it. 0 is taken as a replacing find.
+    enum : uint16_t { kMatchReplace = 1, kMatchConstrain = 2, kMatchExtend = 3 };
     /// New Window keeps the kind of window it opens under this option value:
     /// a document window, or a card over the script's window.
     static constexpr uint16_t kWindowStyleValue = 1;

@@ -39,6 +39,7 @@ constexpr std::pair<int16_t, const char16_t*> kStepNames[] = {
     {117, u"Execute SQL"},
     {125, u"Else If"},
     {141, u"Set Variable"},
+    {155, u"Find Matching Records"},
     {200, u"Go to Field"},
     {201, u"New Record/Request"},
     {202, u"Delete Record/Request"},

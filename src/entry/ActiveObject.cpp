@@ -157,6 +157,8 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
     OVDocWindow* window = GetDocWindow();
     if (!window) return error;
     ApplyInputMethodOfField(*window);
+    // The formatting bar shows the look of the text entered.
+    window->SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
     RefreshTextRulerOf(*window);
     if (IsWindowFrozen()) {
         window->GetRefreshCoordinator().RequestActiveObjectRestyle();
@@ -214,6 +216,8 @@ Quarn::DBError ActiveObject::ExitObject(bool save) {
     // committed into the field before the field is left and saved.
     if (save && GetKind() == kTextKind)
         if (OVDocWindow* window = GetDocWindow()) window->CompleteInputComposition();
+
+    const bool wasActive = IsActive();
     Quarn::DBError error;
     switch (GetOwner()) {
     case kDataEntryOwner:
@@ -237,7 +241,11 @@ Quarn::DBError ActiveObject::ExitObject(bool save) {
     }
     if (!error.IsError() && !IsActive()) {
         if (ActiveObjectView* view = GetActiveObjectView()) view->DetachActiveView();
-        if (OVDocWindow* window = GetDocWindow()) RefreshTextRulerOf(*window);
+        if (OVDocWindow* window = GetDocWindow()) {
+            // The formatting bar no longer shows the look of the text left.
+            if (wasActive) window->SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
+            RefreshTextRulerOf(*window);
+        }
     }
     return error;
 }

@@ -46,7 +46,8 @@ public:
     /// A change of the entry's selection or text made outside the keys (the
     /// Edit commands, Find, an undo) reaches the text engine that shows the
     /// field at once, caret and selection included.
-    void OnSelectionChange() override { ShowEntryText(); }
+    /// The text shows the new selection, and the formatting bar its look.
+    void OnSelectionChange() override;
     void OnTextChange() override { ShowEntryText(); }
     /// The views of the panel brought in front hear that its bounds changed.
     void OnSwitchPanel() override;

@@ -5,6 +5,7 @@
 #include "app/OVAppFileUser.h"
 #include "basekit/Unicode.h"
 #include "dbcore/DBData.h"
+#include "docwindow/OVDocWindow.h"
 #include "entry/InputMethods.h"
 #include "entry/SpellTyping.h"
 #include "layout/render/ObjectTextStyle.h"
@@ -256,6 +257,11 @@ void ActiveObject::SyncTextFromEntry() {
         return;
     }
     OnLoadField();
+}
+
+void ActiveObject::OnSelectionChange() {
+    ShowEntryText();
+    if (OVDocWindow* window = GetDocWindow()) window->SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
 }
 
 void ActiveObject::ShowEntryText() {

@@ -8,11 +8,13 @@
 #include "commands/SpecifySQL.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
+#include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"
+#include "platkit/XMLWindow.h"
 #include "scripting/MailSend.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ModalState.h"
@@ -21,6 +23,7 @@
 #include "win/WinUser.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -369,12 +372,30 @@ void ScriptRuntime::SetDataViewerShown(bool shown) {
 }
 
 void ScriptRuntime::FullUIUpdate() {
-    // The menus and status areas read their state when they are next shown.
     ++sFullUIUpdateCount;
     if (sScriptRuntime) {
         sScriptRuntime->Notify(kFullUIUpdateMessage);
         sScriptRuntime->DataModel().FullUIUpdate();
     }
+    // A window opening or closing changes what every other window offers (its
+    // Window menu, the commands that need another window, the toolbars that
+    // show them): each document window reads its status area and views afresh.
+    // While two or more document-modal windows are up the others are out of
+    // reach, and they are brought up to date when those close.
+    std::vector<OVDocWindow*> windows;
+    int modal = 0;
+    for (XMLWindow* platform : XMLWindow::GetWindowList()) {
+        auto* document = dynamic_cast<OVDocWindow*>(WindowModelFromXMLWindow(platform, true));
+        if (!document) continue;
+        windows.push_back(document);
+        if (document->IsDocumentModal()) ++modal;
+    }
+    if (modal >= 2) return;
+    // Each is marked for the refresh its next update pass performs, in the
+    // order of the window's own work (a window still being made is brought up
+    // to date when it first shows).
+    for (OVDocWindow* window : windows)
+        if (window->IsInitialized()) window->InvalidateWindowContent();
 }
 
 int32_t ScriptRuntime::GetFullUIUpdateCount() {

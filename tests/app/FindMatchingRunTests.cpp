@@ -26,3 +26,19 @@ TEST_F(FindMatchingRun, TheFieldsMenuFindsItsValueAndConstrainsTheFoundSet) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FindMatchingRun, TheScriptStepFindsTheCurrentRecordsCity) {
+    ASSERT_EQ(Play("find-matching-script.txt"), 0);
+    int matched = 0, others = 0;
+    for (uint64_t record = 1; ContactText(Copy(), u"First Name", record) != u"<no record>"; ++record) {
+        const bool sameCity = ContactText(Copy(), u"City", record) == u"Marrowby";
+        EXPECT_EQ(ContactText(Copy(), u"Notes", record) == u"Matched", sameCity) << record;
+        (sameCity ? matched : others) += 1;
+    }
+    EXPECT_GT(matched, 1);
+    EXPECT_GT(others, 0);
+}
+
+} // namespace

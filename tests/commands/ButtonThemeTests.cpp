@@ -3,6 +3,7 @@
 // how captions fit, and the status toolbar's names under a custom menu set.
 #include "DocWindowFixture.h"
 
+#include "basekit/ResourceModule.h"
 #include "commands/CommandController.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/MenuBar.h"
@@ -10,6 +11,7 @@
 #include "commands/status/DocWindowStatus.h"
 #include "commands/status/FormattingBar.h"
 #include "commands/status/LayoutBar.h"
+#include "commands/status/NavigationBars.h"
 #include "commands/status/StatusButtonBar.h"
 #include "commands/status/StatusViewControllers.h"
 #include "docwindow/OVDocFrameWnd.h"
@@ -263,6 +265,81 @@ TEST_F(ButtonThemeTest, ACustomMenuSetsTitlesNameTheToolbarsButtonsAtOnce) {
     EXPECT_EQ(tip(), ownTip);
     EXPECT_EQ(toolbar->GetControls()->FindControl(kShowAll)->GetCaption(), own);
     EXPECT_EQ(toolbar->GetControls()->GetOriginalControls()->FindControl(kShowAll)->GetCaption(), own);
+}
+
+// The navigation bar stands on the toolbar's face: the module's face picture
+// stretched over the window the bar lies in, its first column from the
+// window's eighth row down, repeated across the bar and behind each control
+// from where the control lies. It is made once, for the first window.
+TEST_F(ButtonThemeTest, TheNavigationBarsStandOnTheToolbarsFace) {
+    CBrowseNavDialog* nav = GetFrame()->GetBrowseNavDialog();
+    ASSERT_TRUE(nav && nav->HasWindow());
+    const HWND parent = ::GetParent(nav->m_hWnd);
+    ReleaseToolbarFaceBrush();
+    EXPECT_EQ(MakeToolbarFaceBrush(nullptr, nav->m_hWnd), nullptr) << "no window, no face";
+    const IImage* face = MakeToolbarFaceBrush(parent, nav->m_hWnd);
+    ASSERT_NE(face, nullptr);
+    RECT window{};
+    ASSERT_TRUE(::GetWindowRect(parent, &window));
+    const int height = int(window.bottom - window.top);
+    ASSERT_EQ(face->GetWidth(), 1);
+    ASSERT_EQ(face->GetHeight(), height - 7);
+    // Row by row, the picture's row that the window's row falls on.
+    const std::string* bytes = Quarn::ResourceModule::GetCurrent()->FindImage(
+        "OFFICE2007BLACK_TOOLBARFACEHORIZONTAL_BMP", Quarn::ResourceModule::kPNG);
+    ASSERT_NE(bytes, nullptr);
+    const IImage::Ptr picture = IImage::CreateFromEncodedRawBits(bytes->data(), bytes->size());
+    ASSERT_NE(picture, nullptr);
+    for (int y : {0, 1, 20, face->GetHeight() - 1})
+        EXPECT_EQ(face->GetPixel(0, y), picture->GetPixel(0, int((int64_t(y + 7) * picture->GetHeight() +
+                                                                  picture->GetHeight() / 2) / height)))
+            << y;
+    // A later window, of another height (the bar's own), shares the column made first.
+    EXPECT_EQ(MakeToolbarFaceBrush(nav->m_hWnd, nav->m_hWnd), face);
+
+    // The bar's face: each row the column's row, across the whole bar.
+    RECT bar{};
+    ::GetClientRect(nav->m_hWnd, &bar);
+    const int width = int(bar.right), rows = int(bar.bottom);
+    ASSERT_GT(width, 0);
+    IImage::Ptr drawn = IImage::CreateWithSize(width, rows);
+    {
+        RasterGraphics g(drawn.get());
+        nav->DrawFace(g, RECT{0, 0, width, rows});
+    }
+    for (int y = 0; y < rows; y += 5)
+        for (int x : {0, width / 2, width - 1})
+            EXPECT_EQ(drawn->GetPixel(x, y), face->GetPixel(0, y)) << x << "," << y;
+    // Behind a control: the column from the control's top in the bar.
+    const HWND count = nav->GetDlgItem(CNavDialogBase::kCountText)->GetSafeHwnd();
+    RECT item{}, barPlace{};
+    ::GetWindowRect(count, &item);
+    ::GetWindowRect(nav->m_hWnd, &barPlace);
+    const IImage::Ptr child = MakeChildFaceBrush(nav->m_hWnd, count);
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->GetHeight(), int(item.bottom - item.top));
+    for (int y = 0; y < child->GetHeight(); ++y)
+        EXPECT_EQ(child->GetPixel(0, y), face->GetPixel(0, int(item.top - barPlace.top) + y)) << y;
+}
+
+// Sharing needs files served to other users, which this program does not
+// serve: the Share button is there, greyed, and pressing it or its command
+// does nothing and says so.
+TEST_F(ButtonThemeTest, TheShareButtonIsGreyedAndDoesNothing) {
+    constexpr int kShare = CControlPopupCloud::kControlId;
+    constexpr uint32_t kShareCommand = 49413;
+    CStatusButtonBar* buttons = views->GetButtonBar(OVDocFrameWnd::kBrowseNavigationBar);
+    ASSERT_NE(buttons, nullptr);
+    buttons->UpdateButtons();
+    CWnd* share = buttons->GetDlgItem(kShare);
+    ASSERT_NE(share, nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(share->GetSafeHwnd()));
+    EXPECT_FALSE(CStatusButtonBar::IsControlEnabled(*window, kShare));
+    EXPECT_FALSE(window->GetStatusController()->IsCommandEnabled(kShareCommand));
+    EXPECT_FALSE(RunStatusCommand(*window, kShare));
+    EXPECT_FALSE(PerformCommand(window, kShareCommand, 0, 1));
+    buttons->OnButton(kShare);
+    EXPECT_EQ(window->GetUserMode(), DataEntryView::kBrowseMode);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
 #include "ovengine/OVLayout.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "scripting/ScriptRuntime.h"
@@ -179,4 +180,21 @@ TEST_F(PendingUpdatesTest, RefreshWindowFlushesAtOnceAndRenderPassesBracketTheCo
 
     window->HideWindow();
     EXPECT_FALSE(window->BeginRenderPass()) << "a hidden window is not drawn";
+}
+
+TEST_F(PendingUpdatesTest, AnotherWindowOpeningOrClosingRefreshesThisOnesStatusArea) {
+    // The open window's status views are the log's; a second window of the
+    // file opens and closes beside it, and this window's next pass refreshes.
+    log.told.clear();
+    auto* second = dynamic_cast<OVDocWindow*>(
+        window->GetFileUser().GetSession().OpenWindow(window->GetFileUser(), nullptr, nullptr, nullptr, false, true,
+                                                      Quarn::KUnknown, 0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(window->GetPendingUpdates() & OVDocWindow::kPendingFullStatusRefresh, 0u) << "opening";
+    EXPECT_EQ(Flushed(), kFull);
+    ASSERT_FALSE(second->CloseWindow().IsError());
+    EXPECT_NE(window->GetPendingUpdates() & OVDocWindow::kPendingFullStatusRefresh, 0u) << "closing";
+    EXPECT_EQ(Flushed(), kFull);
+    // Without a window opening or closing, nothing is refreshed.
+    EXPECT_TRUE(Flushed().empty());
 }

@@ -6,6 +6,7 @@
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/TextFormatCommands.h"
+#include "commands/status/ButtonThemes.h"
 #include "commands/status/FormattingBar.h"
 #include "commands/status/StatusViewControllers.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
@@ -16,7 +17,11 @@
 #include "ovengine/LayoutObject.h"
 #include "platkit/XColorPalette.h"
 #include "platkit/XText.h"
+#include "testing/Clock.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/ColourPicker.h"
+#include "viewkit/IImage.h"
+#include "viewkit/RasterGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +241,140 @@ TEST_F(TypedTextFormatTest, ALineThicknessIsNamedByItsRange) {
     };
     for (const auto& [thickness, text] : cases)
         EXPECT_EQ(FormattingStatusModel::GetLineThicknessText(thickness), text) << thickness;
+}
+
+} // namespace
+
+namespace {
+
+// A style button over a selection that has the style in part only stands
+// mixed: indeterminate, its own picture for that, never lit; a click makes
+// the whole selection take the style.
+TEST_F(TypedTextFormatTest, TheFormattingBarsStyleButtonsShowAMixedSelection) {
+    // The bar shown first follows the field entered and each new selection.
+    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
+    Window()->FlushPendingUpdates();
+    FormattingViewControllerWin32* host = Window()->GetWindowController()->GetFormattingViewController();
+    ASSERT_NE(host, nullptr);
+    CStatusFormattingBar* bar = host->GetBar();
+    ASSERT_TRUE(bar && bar->HasWindow());
+    auto* bold = dynamic_cast<CXTMixedStateImageButton*>(bar->GetButton(kBold));
+    auto* italic = dynamic_cast<CXTMixedStateImageButton*>(bar->GetButton(kItalic));
+    ASSERT_TRUE(bold && italic);
+    EXPECT_FALSE(::IsWindowEnabled(bold->m_hWnd)) << "no text to set bold";
+    XInteractiveText* text = Type(u"Hello world", 0, 5);
+    ASSERT_NE(text, nullptr);
+    Window()->FlushPendingUpdates();
+    EXPECT_TRUE(::IsWindowEnabled(bold->m_hWnd)) << "the field entered";
+    ASSERT_NE(bold->GetIndeterminateImage(), nullptr);
+    const auto click = [&](int id) {
+        ::SendMessageW(bar->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       LPARAM(bar->GetDlgItem(id)->GetSafeHwnd()));
+    };
+    const auto select = [&](int32_t start, int32_t end) {
+        ASSERT_FALSE(Active().SelectTextRange(start, end).IsError());
+        Window()->FlushPendingUpdates();
+    };
+    // Whether the button draws exactly the image's variant.
+    const auto shows = [](CXTMixedStateImageButton& button, CXTPImageManagerIcon* icon,
+                          CXTPImageManagerIcon::Variant variant) {
+        const int width = button.GetIconSize().cx, height = button.GetIconSize().cy;
+        IImage::Ptr drawn = IImage::CreateWithSize(width, height);
+        {
+            RasterGraphics g(drawn.get());
+            button.DrawFace(g, RECT{0, 0, width, height});
+        }
+        const IImage* expected = icon->GetVariant(variant);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (drawn->GetPixel(x, y) != expected->GetPixel(x, y)) return false;
+        return true;
+    };
+    click(kBold);
+    ASSERT_TRUE(text->GetCharStyleAt(0).bold);
+
+    struct Case {
+        const char* what;
+        int32_t start, end;
+        int boldState;
+        bool boldMixed;
+    };
+    const Case cases[] = {
+        {"part bold", 3, 8, BST_INDETERMINATE, true},
+        {"all bold", 0, 5, BST_CHECKED, false},
+        {"none bold", 6, 11, BST_UNCHECKED, false},
+        {"all of it", 0, 11, BST_INDETERMINATE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(c.start, c.end);
+        EXPECT_EQ(bold->GetCheckState(), c.boldState);
+        EXPECT_EQ(bold->IsMixedState(), c.boldMixed);
+        EXPECT_EQ(italic->GetCheckState(), BST_UNCHECKED);
+        EXPECT_FALSE(italic->IsMixedState());
+    }
+    // Mixed: the mixed picture, not lit under the pointer; the other buttons light.
+    EXPECT_TRUE(shows(*bold, bold->GetIndeterminateImage(), CXTPImageManagerIcon::kNormal));
+    ::SendMessageW(bold->m_hWnd, WM_MOUSEMOVE, 0, 0);
+    ::SendMessageW(italic->m_hWnd, WM_MOUSEMOVE, 0, 0);
+    EXPECT_TRUE(bold->IsHot());
+    EXPECT_TRUE(shows(*bold, bold->GetIndeterminateImage(), CXTPImageManagerIcon::kNormal));
+    EXPECT_TRUE(shows(*italic, italic->GetIcon(), CXTPImageManagerIcon::kHot));
+    ::SendMessageW(bold->m_hWnd, WM_MOUSELEAVE, 0, 0);
+    ::SendMessageW(italic->m_hWnd, WM_MOUSELEAVE, 0, 0);
+
+    // A click over the mixed selection makes all of it bold: checked, its own picture pressed.
+    click(kBold);
+    for (int32_t i = 0; i < 11; ++i)
+        EXPECT_TRUE(text->GetCharStyleAt(i).bold) << i;
+    Window()->FlushPendingUpdates();
+    EXPECT_FALSE(bold->IsMixedState());
+    EXPECT_EQ(bold->GetCheckState(), BST_CHECKED);
+    EXPECT_TRUE(shows(*bold, bold->GetIcon(), CXTPImageManagerIcon::kPressed));
+}
+
+} // namespace
+
+namespace {
+
+// Colours picked one after the other in the text colour's palette go to the
+// selection once, as the last one, a moment after the last pick.
+TEST_F(TypedTextFormatTest, ColoursPickedInQuickSuccessionApplyTheLastOnce) {
+    XInteractiveText* text = Type(u"Hello world", 0, 5);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
+    Window()->FlushPendingUpdates();
+    CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
+    ASSERT_TRUE(bar && bar->HasWindow());
+    FWXColorPalette* palette = bar->GetColorButton(CStatusFormattingBar::kTextColorButton);
+    ASSERT_NE(palette, nullptr);
+    const auto pick = [&](const Quarn::OVStyle::Color& color) {
+        palette->SetButtonColor(color);
+        ::SendMessageW(bar->GetSafeHwnd(), WM_COMMAND,
+                       MAKEWPARAM(CStatusFormattingBar::kTextColorButton, ColorPalettePopupWindowDelegate::kColorChangedCode),
+                       LPARAM(palette->GetSafeHwnd()));
+    };
+    const auto pump = [] {
+        MSG message;
+        for (int turns = 0; turns < 1000 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++turns)
+            ::DispatchMessageW(&message);
+    };
+    const igColor before = text->GetCharStyleAt(0).color;
+    pick(Quarn::OVStyle::Color{1, 0, 0, 1});
+    pick(Quarn::OVStyle::Color{0, 0, 1, 1});
+    pump();
+    EXPECT_EQ(text->GetCharStyleAt(0).color.red, before.red) << "not yet";
+    Testing::Clock::Advance(11);
+    pump();
+    const igColor after = text->GetCharStyleAt(0).color;
+    EXPECT_EQ(after.red, 0.0f);
+    EXPECT_EQ(after.blue, 1.0f);
+    EXPECT_EQ(text->GetCharStyleAt(6).color.blue, before.blue) << "only the selection";
+    // A pick just before the bar goes is still applied.
+    pick(Quarn::OVStyle::Color{0, 1, 0, 1});
+    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
+    Window()->FlushPendingUpdates();
+    EXPECT_EQ(text->GetCharStyleAt(0).color.green, 1.0f);
 }
 
 } // namespace

@@ -133,11 +133,12 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
         "    step \"Go to Record/Request/Page\" Next exit\n"
         "    step \"Perform Script\" Start calc=2\n"
         "    step \"Save Records as Excel\" calc=\"\\\"Found\\\"\" file=\"out.xlsx;file:/tmp/out.xlsx\" nodialog nofieldnames\n"
-        "    step \"Print\" nodialog print=current");
+        "    step \"Print\" nodialog print=current\n"
+        "    step \"Find Matching Records\" Constrain field=Name");
     Solution withOptions;
     ASSERT_EQ(Parse(scripted, &withOptions), std::vector<std::string>{});
     const std::vector<StepDef>& steps = withOptions.scripts[0].steps;
-    ASSERT_EQ(steps.size(), 9u);
+    ASSERT_EQ(steps.size(), 10u);
     EXPECT_EQ(steps[1].criteria,
               (std::vector<std::pair<std::string, std::string>>{{"Name", "=Ann"}, {"Born On", "2001"}}));
     EXPECT_EQ(steps[2].sortLevels,
@@ -157,6 +158,9 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     EXPECT_EQ(steps[7].flags, 32u | Quarn::ScriptStep::kNoDialog | 0x2000000u);
     EXPECT_EQ(steps[8].printType, 2);
     EXPECT_EQ(steps[8].flags, Quarn::ScriptStep::kNoDialog | Quarn::ScriptStep::kOwnOptions);
+    EXPECT_EQ(steps[9].stepId, Quarn::ScriptStepID::kFindMatchingRecords);
+    EXPECT_EQ(steps[9].value, Quarn::ScriptStep::kMatchConstrain);
+    EXPECT_EQ(steps[9].field, "Name");
 }
 
 TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
@@ -233,6 +237,8 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:16: the step \"Go to Record/Request/Page\" goes to First"},
         {"    step \"Go to Record/Request/Page\" First", "    step \"Scroll Window\" Sideways",
          "sol.txt:16: the step \"Scroll Window\" goes to Home, End, Page Up, Page Down or To Selection"},
+        {"    step \"Go to Layout\" Card", "    step \"Find Matching Records\" Narrow field=Name",
+         "sol.txt:15: the step \"Find Matching Records\" is Replace, Constrain or Extend"},
         {"    step \"Go to Layout\" Card", "    step \"Sort Records\" sort=Nome:descending",
          "sol.txt:15: no field \"Nome\" for the script"},
         {"    step \"Go to Layout\" Card", "    step \"Perform Find\" find=Name",

@@ -749,6 +749,26 @@ std::vector<NumberedBitmap> DrawToolbarImages() {
         out.push_back({b.normal, DrawImageButton(b.width, b.height, *b.sign, b.ink, false)});
         out.push_back({b.pressed, DrawImageButton(b.width, b.height, *b.sign, b.ink, true)});
     }
+    // The formatting bar's style buttons over a selection that mixes the
+    // style: a face between raised and sunk, the sign grey above a blue dash.
+    const Palette half{0xE8E8E8, 0xD6D6D6, 0x8E8E8E, 0};
+    const Palette halfPressed{0xC6C6C6, 0xD4D4D4, 0x7C7C7C, 0};
+    const std::pair<std::pair<int, int>, const Sign*> mixed[] = {
+        {{6930, 6931}, &kBoldSign}, {{6932, 6933}, &kItalicSign}, {{6934, 6935}, &kUnderlineSign}};
+    for (const auto& [numbers, sign] : mixed)
+        for (const bool pressed : {false, true}) {
+            constexpr int kWidth = 24, kHeight = 20;
+            Bitmap face = DrawFace(kWidth, kHeight, pressed ? halfPressed : half, End::kRound, End::kRound, false);
+            const int left = (kWidth - 12) / 2 + (pressed ? 1 : 0), top = (kHeight - 12) / 2 - 1 + (pressed ? 1 : 0);
+            for (int row = 0; row < 12; ++row)
+                for (int col = 0; col < 12; ++col)
+                    if ((*sign)[row][col] == '#') face.Set(left + col, top + row, 0xFF000000 | 0x8A8A8A);
+            for (int x = left + 2; x < left + 10; ++x) {
+                face.Set(x, top + 12, 0xFF000000 | kBlueRGB);
+                face.Set(x, top + 13, 0xFF000000 | kBlueRGB);
+            }
+            out.push_back({pressed ? numbers.second : numbers.first, face});
+        }
     return out;
 }
 
@@ -834,6 +854,23 @@ int main(int argc, char** argv) {
             ok = false;
         }
         source += std::to_string(image.number) + " = " + file + "\n";
+    }
+    // The navigation bars' face, stretched over the window they lie in: a
+    // light edge at its top, then a blue-grey that darkens towards the bottom.
+    {
+        Bitmap face(2, 64);
+        for (int y = 0; y < face.height; ++y) {
+            const uint32_t colour = y < 1 ? 0xF7F9FC : y < 6 ? Mix(0xE6ECF3, 0xCDD6E1, (y - 1) / 4.0)
+                                                           : Mix(0xCDD6E1, 0xB3BFCD, (y - 6) / 57.0);
+            for (int x = 0; x < face.width; ++x)
+                face.Set(x, y, 0xFF000000 | colour);
+        }
+        const std::string file = "ToolbarFaceHorizontal.png";
+        if (!WritePixels(face.width, face.height, face.pixels, folder / file)) {
+            std::fprintf(stderr, "badgeart: cannot write %s\n", (folder / file).c_str());
+            ok = false;
+        }
+        source += "OFFICE2007BLACK_TOOLBARFACEHORIZONTAL_BMP = " + file + "\n";
     }
     for (const auto& [number, picture] : kSortImages) {
         const std::string file = std::string("SortLevel_") + number + ".png";

@@ -73,7 +73,7 @@ constexpr std::array<NamedNumber, 4> kAnchorSides{{
     {"bottom", ObjectDef::kAnchorBottom},
 }};
 
-enum class StepParameter { kNone, kLayout, kRecord, kScript, kSwitch, kScroll, kMenuSet };
+enum class StepParameter { kNone, kLayout, kRecord, kScript, kSwitch, kScroll, kMenuSet, kMatching };
 
 struct StepKind {
     std::string_view name;
@@ -84,7 +84,7 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 41> kStepKinds{{
+constexpr std::array<StepKind, 42> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
@@ -138,6 +138,9 @@ constexpr std::array<StepKind, 41> kStepKinds{{
     {"Import Records", 35, StepParameter::kNone, "odbc user query querycalc"},
     // The same for the statement Execute SQL runs on the source.
     {"Execute SQL", 117, StepParameter::kNone, "odbc user query querycalc"},
+
+    // Replace, Constrain or Extend; field= is gone to first, else the field being edited is matched.
+    {"Find Matching Records", Quarn::ScriptStepID::kFindMatchingRecords, StepParameter::kMatching, "field"},
 }};
 
 // The kinds of window New Window opens, as its style option numbers them.
@@ -149,6 +152,8 @@ constexpr std::array<NamedNumber, 2> kWindowStyles{{
 constexpr std::array<std::string_view, 4> kRecordChoices{"First", "Last", "Previous", "Next"};
 // Where Scroll Window goes, as its step values 1 to 5 number it.
 constexpr std::array<std::string_view, 5> kScrollChoices{"Home", "End", "Page Up", "Page Down", "To Selection"};
+// What Find Matching Records does with the found set, as its step values 1 to 3 number it.
+constexpr std::array<std::string_view, 3> kMatchingChoices{"Replace", "Constrain", "Extend"};
 // What a Print step prints, as the file's print types 1 to 3 number it.
 constexpr std::array<std::string_view, 3> kPrintChoices{"browsed", "current", "blank"};
 
@@ -644,6 +649,12 @@ public:
                 return p.Report(l.origin, "the step \"" + l.words[0] +
                                               "\" goes to Home, End, Page Up, Page Down or To Selection");
             step.value = static_cast<uint16_t>(choice - kScrollChoices.begin() + 1);
+        }
+        if (kind->parameter == StepParameter::kMatching) {
+            const auto choice = std::ranges::find(kMatchingChoices, l.words[1]);
+            if (choice == kMatchingChoices.end())
+                return p.Report(l.origin, "the step \"" + l.words[0] + "\" is Replace, Constrain or Extend");
+            step.value = static_cast<uint16_t>(choice - kMatchingChoices.begin() + 1);
         }
         if (noDialog) step.flags |= Quarn::ScriptStep::kNoDialog;
         if (kind->parameter == StepParameter::kSwitch) {

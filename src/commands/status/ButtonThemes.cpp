@@ -53,6 +53,86 @@ int ScaleToScreenX(int length) {
     return MulDiv(length, ScreenDpiX(), 96);
 }
 
+namespace {
+
+constexpr const char* kToolbarFaceImage = "OFFICE2007BLACK_TOOLBARFACEHORIZONTAL_BMP";
+// The face's rows above this belong to the window's top edge, not to a bar.
+constexpr int kFaceColumnTop = 7;
+
+struct FaceColumn {
+    bool made{false};
+    IImage::Ptr column;
+};
+
+FaceColumn& ToolbarFaceColumn() {
+    static FaceColumn face;
+    return face;
+}
+
+} // namespace
+
+const IImage* MakeToolbarFaceBrush(HWND window, HWND navigationBar) {
+    (void)navigationBar;
+    FaceColumn& face = ToolbarFaceColumn();
+    if (face.made) return face.column.get();
+    RECT place{};
+    if (!window || !::GetWindowRect(window, &place)) return nullptr;
+    const int width = int(place.right - place.left), height = int(place.bottom - place.top);
+    // A window not yet placed makes nothing: the first one that is, does.
+    if (width <= 0 || height <= kFaceColumnTop) return nullptr;
+    face.made = true;
+    const auto module = Quarn::ResourceModule::GetCurrent();
+    const std::string* bytes = module ? module->FindImage(kToolbarFaceImage, Quarn::ResourceModule::kPNG) : nullptr;
+    const IImage::Ptr picture = bytes ? IImage::CreateFromEncodedRawBits(bytes->data(), bytes->size()) : IImage::Ptr();
+    if (!picture) return nullptr;
+    // Only the first column of the stretched picture is kept: each row of the
+    // window takes the picture's row it falls on.
+    IImage::Ptr column = IImage::CreateWithSize(1, height - kFaceColumnTop);
+    if (!column) return nullptr;
+    for (int y = 0; y < column->GetHeight(); ++y) {
+        const int64_t row = (int64_t(y + kFaceColumnTop) * picture->GetHeight() + picture->GetHeight() / 2) / height;
+        column->GetBits()[y] = picture->GetPixel(0, int(std::min<int64_t>(row, picture->GetHeight() - 1)));
+    }
+    face.column = column;
+    return face.column.get();
+}
+
+IImage::Ptr MakeChildFaceBrush(HWND navigationBar, HWND control) {
+    const IImage* face = ToolbarFaceColumn().column.get();
+    RECT bar{}, item{};
+    if (!face || !navigationBar || !control || !::GetWindowRect(navigationBar, &bar) ||
+        !::GetWindowRect(control, &item))
+        return {};
+    const int height = int(item.bottom - item.top);
+    if (height <= 0) return {};
+    IImage::Ptr column = IImage::CreateWithSize(1, height);
+    if (!column) return {};
+    const int top = int(item.top - bar.top);
+    const int rows = face->GetHeight();
+    for (int y = 0; y < height; ++y)
+        column->GetBits()[y] = face->GetBits()[((top + y) % rows + rows) % rows];
+    return column;
+}
+
+void FillWithFaceBrush(IGraphics& g, const IImage& column, const RECT& bounds) {
+    const int width = int(bounds.right - bounds.left), height = int(bounds.bottom - bounds.top);
+    const int rows = column.GetHeight();
+    if (width <= 0 || height <= 0 || rows <= 0) return;
+    // The column is drawn a band at a time, each stretched across the width.
+    for (int top = 0; top < height; top += rows) {
+        const int band = std::min(rows, height - top);
+        IImage::Ptr part = IImage::CreateWithSize(1, band);
+        if (!part) return;
+        std::copy_n(column.GetBits(), band, part->GetBits());
+        g.DrawImage(part.get(), {Quarn::Coord(bounds.left), Quarn::Coord(bounds.top + top), Quarn::Coord(width),
+                                 Quarn::Coord(band)});
+    }
+}
+
+void ReleaseToolbarFaceBrush() {
+    ToolbarFaceColumn() = FaceColumn{};
+}
+
 ToolbarIconCache& GetToolbarIconCache() {
     static ToolbarIconCache cache;
     return cache;
@@ -117,6 +197,7 @@ void ReleaseToolbarIcons() {
     for (auto& [name, icon] : NamedIconCache())
         if (icon) icon->InternalRelease();
     NamedIconCache().clear();
+    ReleaseToolbarFaceBrush();
 }
 
 bool SetButtonIconFromImages(CXTButton& button, UINT normal, UINT pressed) {
@@ -272,8 +353,20 @@ void LayoutBarRightSegmentedButtonTheme::LoadImages() {
 
 void ImageOnlyButton::DrawItem(IGraphics& g, const XTDrawItem* item, CXTButton& button) {
     if (!item) return;
-    if (CXTPImageManagerIcon* icon = button.GetIcon()) {
-        const bool pressed = (item->itemState & ODS_SELECTED) || button.IsChecked();
+    const auto* mixed = dynamic_cast<const CXTMixedStateImageButton*>(&button);
+    const int check = mixed ? mixed->GetCheckState() : button.IsChecked() ? BST_CHECKED : BST_UNCHECKED;
+    CXTPImageManagerIcon* icon = button.GetIcon();
+    bool extra = false;
+    if (mixed && check == BST_INDETERMINATE && mixed->GetIndeterminateImage()) {
+        icon = mixed->GetIndeterminateImage();
+        extra = true;
+    } else if (mixed && mixed->GetCheckedImage() && (check == BST_CHECKED || check == BST_INDETERMINATE)) {
+        icon = mixed->GetCheckedImage();
+        extra = true;
+    }
+    if (icon) {
+        // An extra image is the state itself: it shows pressed only while pressed.
+        const bool pressed = (item->itemState & ODS_SELECTED) || (button.IsChecked() && !extra);
         const IImage* image = icon->GetVariant(VariantFor(item->itemState, pressed, CanHilite(button)));
         const POINT at = CalculateImagePosition(*item, button);
         const SIZE size = GetImageSize(*item, button);
@@ -284,6 +377,11 @@ void ImageOnlyButton::DrawItem(IGraphics& g, const XTDrawItem* item, CXTButton& 
     if ((button.GetXButtonStyle() & CXTButton::kStyleFocusRect) && (item->itemState & ODS_FOCUS) &&
         !(item->itemState & ODS_NOFOCUSRECT))
         DrawFocusRect(g, item->rcItem);
+}
+
+bool ImageOnlyButton::CanHilite(const CXTButton& button) const {
+    if (const auto* mixed = dynamic_cast<const CXTMixedStateImageButton*>(&button)) return mixed->CanHilite();
+    return CXTButtonTheme::CanHilite(button);
 }
 
 POINT ImageOnlyButton::CalculateImagePosition(const XTDrawItem& item, const CXTButton&) const {
@@ -342,6 +440,30 @@ void DropArrowButton::DrawItem(IGraphics& g, const XTDrawItem* item, CXTButton& 
     const RECT& r = item->rcItem;
     g.DrawImage(image, {Quarn::Coord(r.right - mArrow->GetWidth()), Quarn::Coord(r.top),
                         Quarn::Coord(mArrow->GetWidth()), Quarn::Coord(mArrow->GetHeight())});
+}
+
+CXTMixedStateImageButton::~CXTMixedStateImageButton() {
+    for (CXTPImageManagerIcon*& image : mImages)
+        if (image) image->InternalRelease();
+}
+
+void CXTMixedStateImageButton::SetExtraImages(CXTPImageManagerIcon* indeterminate, CXTPImageManagerIcon* checked) {
+    CXTPImageManagerIcon* given[2] = {indeterminate, checked};
+    for (int i = 0; i < 2; ++i) {
+        if (given[i]) given[i]->InternalAddRef();
+        if (mImages[i]) mImages[i]->InternalRelease();
+        mImages[i] = given[i];
+    }
+}
+
+void CXTMixedStateImageButton::SetCheckState(bool checked, bool mixed) {
+    mMixed = mixed;
+    if (m_hWnd)
+        ::SendMessageW(m_hWnd, BM_SETCHECK, mixed ? BST_INDETERMINATE : checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int CXTMixedStateImageButton::GetCheckState() const {
+    return m_hWnd ? int(::SendMessageW(m_hWnd, BM_GETCHECK, 0, 0)) : BST_UNCHECKED;
 }
 
 void CStatusBarButton::DrawFace(IGraphics& g, const RECT& bounds) const {

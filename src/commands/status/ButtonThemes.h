@@ -7,6 +7,7 @@
 
 #include "ui/dialogs/DialogControls.h"
 #include "xtp/XTButton.h"
+#include "viewkit/IImage.h"
 #include "xtp/XTPImageManager.h"
 
 #include <cstdint>
@@ -33,6 +34,24 @@ bool SetButtonIconFromImages(CXTButton& button, UINT normal, UINT pressed);
 
 /// Scales a length given at 96 dots per inch to the screen's horizontal resolution.
 int ScaleToScreenX(int length);
+
+/// The navigation bars' face is a pattern of one column repeated across: the
+/// module's picture "OFFICE2007BLACK_TOOLBARFACEHORIZONTAL_BMP" stretched over
+/// the window the bar lies in, its column at x = 0 from y = 7 down. The column
+/// is made on the first call in the process, for that window's height, and
+/// kept (windows resized later share it); none when the module lacks the
+/// picture or the window has no room below y = 7.
+const IImage* MakeToolbarFaceBrush(HWND window, HWND navigationBar);
+/// The part of the face behind one control of a navigation bar: a column as
+/// high as the control, taken from the face's column where the control's top
+/// lies in the bar (the pattern starts at the bar's top). None without the
+/// face's column.
+IImage::Ptr MakeChildFaceBrush(HWND navigationBar, HWND control);
+/// Fills `bounds` with a face column: each row takes the column's row at the
+/// same height from `bounds`' top, repeated down when the column is shorter.
+void FillWithFaceBrush(IGraphics& g, const IImage& column, const RECT& bounds);
+/// The face column made, for the program's exit to let go of.
+void ReleaseToolbarFaceBrush();
 
 /// The themes drawn of three images. The images load on the first draw.
 class StyledButtonBase : public CXTButtonTheme {
@@ -140,7 +159,10 @@ protected:
 /// checked, lit while the pointer is over it, greyed while disabled.
 class ImageOnlyButton : public CXTButtonTheme {
 public:
+    /// A mixed-state button shows its extra image for its state, and is never
+    /// lit while it shows the mixed state.
     void DrawItem(IGraphics& g, const XTDrawItem* item, CXTButton& button) override;
+    bool CanHilite(const CXTButton& button) const override;
     POINT CalculateImagePosition(const XTDrawItem& item, const CXTButton& button) const override;
     virtual SIZE GetImageSize(const XTDrawItem& item, const CXTButton& button) const;
 };
@@ -168,6 +190,33 @@ private:
 class CStatusBarButton : public CXTButton, public IDrawnControl {
 public:
     void DrawFace(IGraphics& g, const RECT& bounds) const override;
+};
+
+/// An image button with a third state, for a selection that mixes what the
+/// button sets: it then stands indeterminate (BST_INDETERMINATE) with its
+/// mixed-state flag set, shows its first extra image and is not lit under the
+/// pointer. Its second extra image, when it has one, shows it checked (and
+/// indeterminate, without a first one). Without extra images it is drawn as
+/// any image button.
+class CXTMixedStateImageButton : public CStatusBarButton {
+public:
+    ~CXTMixedStateImageButton() override;
+    /// The images of the indeterminate and the checked state (none: the
+    /// button's own icon); the button holds a reference to each.
+    void SetExtraImages(CXTPImageManagerIcon* indeterminate, CXTPImageManagerIcon* checked);
+    CXTPImageManagerIcon* GetIndeterminateImage() const { return mImages[0]; }
+    CXTPImageManagerIcon* GetCheckedImage() const { return mImages[1]; }
+    /// Checked or not; `mixed` makes it indeterminate whatever `checked` says.
+    void SetCheckState(bool checked, bool mixed);
+    /// BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE.
+    int GetCheckState() const;
+    bool IsMixedState() const { return mMixed; }
+    /// The hilite test: lit under the pointer, but never while mixed.
+    bool CanHilite() const { return !mMixed && IsHot(); }
+
+private:
+    CXTPImageManagerIcon* mImages[2]{};
+    bool mMixed{false};
 };
 
 /// A label of a bar whose face changes with the mode: black text, white on

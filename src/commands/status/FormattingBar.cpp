@@ -85,6 +85,9 @@ constexpr std::pair<int, std::pair<UINT, UINT>> kIcons[] = {
     {49198, {6231, 6232}}, {49199, {6235, 6236}}, {49200, {6243, 6244}}, {49212, {6239, 6240}},
     {49213, {6233, 6234}}, {49214, {6241, 6242}}, {49215, {6237, 6238}},
 };
+// The images the style buttons show over a selection that mixes their style (normal, pressed).
+constexpr std::pair<int, std::pair<UINT, UINT>> kMixedIcons[] = {
+    {49198, {6930, 6931}}, {49199, {6932, 6933}}, {49200, {6934, 6935}}};
 constexpr UINT kFaceImage = 6144;
 constexpr int kPlainButton = 49197;
 
@@ -127,6 +130,13 @@ bool FormattingStatusModel::IsStyle(uint32_t command) const {
     if (!key) return false;
     const Prop& prop = *CurrentProps(mWindow).GetProp(*key);
     return IsDetermined(prop) && prop.GetBool();
+}
+
+bool FormattingStatusModel::IsStyleMixed(uint32_t command) const {
+    const Quarn::unistring* key = StyleKey(command);
+    if (!key) return false;
+    const Prop& prop = *CurrentProps(mWindow).GetProp(*key);
+    return prop.IsEnabled() && prop.IsMixed();
 }
 
 bool FormattingStatusModel::IsTextColorEnabled() const {
@@ -211,6 +221,12 @@ CStatusFormattingBar::CStatusFormattingBar(DocWindowStatusController& controller
 }
 
 CStatusFormattingBar::~CStatusFormattingBar() {
+    // A colour picked just before the bar goes is not lost.
+    while (!mPendingColors.empty()) {
+        const int id = mPendingColors.begin()->first;
+        if (m_hWnd) ::KillTimer(m_hWnd, UINT_PTR(id));
+        ApplyPendingColor(id);
+    }
     (void)mModel.RemoveReceiver(this);
     mButtons.clear();
     if (mFace) mFace->InternalRelease();
@@ -245,7 +261,17 @@ void CStatusFormattingBar::SetupThemesAndWidths() {
         CXTPImageManagerIcon* icon = GetToolbarIcon(images.first, images.second, 0);
         if (!icon) continue;
         icon->InternalRelease();
-        auto button = std::make_unique<CStatusBarButton>();
+        const auto mixed = std::ranges::find(kMixedIcons, id, &std::pair<int, std::pair<UINT, UINT>>::first);
+        std::unique_ptr<CStatusBarButton> button;
+        if (mixed != std::end(kMixedIcons)) {
+            auto styled = std::make_unique<CXTMixedStateImageButton>();
+            CXTPImageManagerIcon* image = GetToolbarIcon(mixed->second.first, mixed->second.second, 0);
+            styled->SetExtraImages(image, nullptr);
+            if (image) image->InternalRelease();
+            button = std::move(styled);
+        } else {
+            button = std::make_unique<CStatusBarButton>();
+        }
         if (!button->SubclassDlgItem(id, *this)) continue;
         (void)SetButtonIconFromImages(*button, images.first, images.second);
         button->SetTheme(std::make_unique<ImageOnlyButton>());
@@ -337,7 +363,10 @@ void CStatusFormattingBar::UpdateControls() {
     for (const auto& [id, on] : checks) {
         mController.InvalidateCommand(uint32_t(id));
         if (CWnd* item = GetDlgItem(id)) {
-            item->SendMessage(BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+            if (auto* mixed = dynamic_cast<CXTMixedStateImageButton*>(GetButton(id)))
+                mixed->SetCheckState(on, mModel.IsStyleMixed(uint32_t(id)));
+            else
+                item->SendMessage(BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
             ::EnableWindow(item->GetSafeHwnd(), mController.IsCommandEnabled(uint32_t(id)));
         }
     }
@@ -368,10 +397,28 @@ FWXColorPalette* CStatusFormattingBar::GetColorButton(int id) const {
 void CStatusFormattingBar::OnColorPicked(int id) {
     const FWXColorPalette* button = GetColorButton(id);
     if (!button) return;
+    // Colours picked one after the other as the pointer runs over the palette
+    // go to the selection once, as the last one: a pick waits a moment, and
+    // one made meanwhile takes its place.
+    PendingColor& pending = mPendingColors[id];
+    pending.color = button->GetButtonColor();
+    if (pending.waiting) return;
+    if (m_hWnd && ::SetTimer(m_hWnd, UINT_PTR(id), kColorDelayMs, nullptr)) {
+        pending.waiting = true;
+        return;
+    }
+    ApplyPendingColor(id);
+}
+
+void CStatusFormattingBar::ApplyPendingColor(int id) {
+    const auto found = mPendingColors.find(id);
+    if (found == mPendingColors.end()) return;
+    const Quarn::OVStyle::Color color = found->second.color;
+    mPendingColors.erase(found);
     if (id == kTextColorButton)
-        mModel.SetTextColor(button->GetButtonColor());
+        mModel.SetTextColor(color);
     else
-        mModel.SetFillColor(button->GetButtonColor());
+        mModel.SetFillColor(color);
 }
 
 void CStatusFormattingBar::OnControl(int id) {
@@ -401,6 +448,11 @@ void CStatusFormattingBar::OnControl(int id) {
 LRESULT CStatusFormattingBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && HIWORD(wParam) == ColorPalettePopupWindowDelegate::kColorChangedCode) {
         OnColorPicked(int(LOWORD(wParam)));
+        return 0;
+    }
+    if (message == WM_TIMER && GetColorButton(int(wParam))) {
+        ::KillTimer(m_hWnd, wParam);
+        ApplyPendingColor(int(wParam));
         return 0;
     }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {

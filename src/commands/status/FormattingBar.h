@@ -65,6 +65,8 @@ public:
     bool IsItalic() const { return IsStyle(kItalicCommand); }
     bool IsUnderline() const { return IsStyle(kUnderlineCommand); }
     bool IsHighlight() const { return IsStyle(kHighlightCommand); }
+    /// Whether the selection has the style in part of it only.
+    bool IsStyleMixed(uint32_t command) const;
     void TogglePlain() { Execute(kPlainCommand); }
     void ToggleBold() { Execute(kBoldCommand); }
     void ToggleItalic() { Execute(kItalicCommand); }
@@ -153,12 +155,21 @@ public:
 private:
     void OnControl(int id);
     void OnColorPicked(int id);
+    /// The colour last picked in the palette goes to the selection.
+    void ApplyPendingColor(int id);
     int32_t WidthOf(int id) const;
     /// Each button's theme and icon; an image button is as wide as its icon.
     void SetupThemesAndWidths();
 
     std::unique_ptr<FWXColorPalette> mTextColor;
     std::unique_ptr<FWXColorPalette> mFillColor;
+    /// How long a pick waits for the next one (a timer named by the palette's item).
+    static constexpr UINT kColorDelayMs = 10;
+    struct PendingColor {
+        Quarn::OVStyle::Color color;
+        bool waiting{false};
+    };
+    std::map<int, PendingColor> mPendingColors;
 
     DocWindowStatusController& mController;
     FormattingStatusModel& mModel;

@@ -1,6 +1,7 @@
 #include "commands/status/NavigationBars.h"
 
 #include "basekit/Unicode.h"
+#include "commands/status/ButtonThemes.h"
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/OVDocWindow.h"
 #include "platkit/XResource.h"
@@ -220,6 +221,11 @@ double CNavDialogBase::CursorPosition() const {
     return mCount > StatusNavigation::kSliderRange
                ? double(StatusNavigation::SliderToPosition(int32_t(std::lround(v)), mCount))
                : v;
+}
+
+void CNavDialogBase::DrawFace(IGraphics& g, const RECT& bounds) const {
+    if (!m_hWnd) return;
+    if (const IImage* face = MakeToolbarFaceBrush(::GetParent(m_hWnd), m_hWnd)) FillWithFaceBrush(g, *face, bounds);
 }
 
 LRESULT CNavDialogBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,6 +4,7 @@
 // paging button each way, the number, a slider, the count and the sort state.
 
 #include "commands/status/StatusToolbars.h"
+#include "ui/dialogs/DialogControls.h"
 
 #include <cstdint>
 #include <string>
@@ -38,7 +39,7 @@ int64_t ChannelClickTarget(double clicked, int64_t current);
 
 /// The common part of the three navigation bars. Everything shown comes from
 /// the status model at each `Update`; the moves go back through it.
-class CNavDialogBase : public CStatusNavDialog {
+class CNavDialogBase : public CStatusNavDialog, public IDrawnControl {
 public:
     static constexpr int kFirstButton = 300;
     static constexpr int kSecondButton = 301;
@@ -75,6 +76,9 @@ public:
     int LayoutControls(int height);
     /// The slider, the paging buttons and the number's loss of the keyboard.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    /// The toolbar's face, as the window the bar lies in makes it, behind the
+    /// bar's controls.
+    void DrawFace(IGraphics& g, const RECT& bounds) const override;
 
 protected:
     void UpdateCommon(DocWindowStatusModel& model);

@@ -624,3 +624,60 @@ TEST_F(ScriptInterpreterTest, ResumeGoesOnWithAPausedScriptOnly) {
     EXPECT_FALSE(runtime->IsRunning());
     EXPECT_EQ(Var(u"$$step"), u"2");
 }
+
+TEST_F(ScriptInterpreterTest, FindMatchingRecordsFindsByTheFieldsValueInTheCurrentRecord) {
+    // Ada and Chiara share a city; Bruno's holds a find operator, matched as characters.
+    const unistring cities[] = {u"Oslo", u"=Oslo", u"Oslo"};
+    for (size_t i = 0; i < keys.records.size(); ++i) {
+        DBRecord record(*fileUser, keys.table, keys.records[i]);
+        DBData value;
+        ASSERT_FALSE(value.SetAsText(cities[i]).IsError());
+        ASSERT_FALSE(record.SetFieldData(keys.city, value).IsError());
+        ASSERT_FALSE(record.Commit().IsError());
+    }
+    ScriptStepOptions adaOrBruno;
+    adaOrBruno.requests = {{false, {{Field(keys.firstName), u"Ada"}}}, {false, {{Field(keys.firstName), u"Bruno"}}}};
+    ScriptStepOptions byCity;
+    byCity.field = Field(keys.city);
+    struct Case {
+        const char* what;
+        bool startWithAdaOrBruno;
+        uint16_t record;
+        uint16_t value;
+        bool withField;
+        std::vector<unistring> found;
+        const char16_t* error;
+    };
+    const Case cases[] = {
+        {"replacing", false, 1, ScriptStep::kMatchReplace, true, {u"Ada", u"Chiara"}, u"0"},
+        {"no value replaces too", false, 3, 0, true, {u"Ada", u"Chiara"}, u"0"},
+        {"an operator is a character", false, 2, ScriptStep::kMatchReplace, true, {u"Bruno"}, u"0"},
+        {"constraining", true, 1, ScriptStep::kMatchConstrain, true, {u"Ada"}, u"0"},
+        {"extending", true, 1, ScriptStep::kMatchExtend, true, {u"Ada", u"Bruno", u"Chiara"}, u"0"},
+        {"no field being edited", true, 1, ScriptStep::kMatchReplace, false, {u"Ada", u"Bruno"}, u"5"},
+        {"an unknown value", true, 1, 4, true, {u"Ada", u"Bruno"}, u"3"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const unistring number = unistring::FromNumber(++run);
+        ASSERT_FALSE(window->ShowAllRecords().IsError());
+        S start = c.startWithAdaOrBruno ? S{id::kPerformFind, {}, 0, adaOrBruno} : S{id::kShowAllRecords, {}};
+        S match{id::kFindMatchingRecords, {}, c.value, c.withField ? byCity : ScriptStepOptions{}};
+        const KTSerialKey<9> script = MakeScript(u"Start " + number, {
+                                                               {id::kSetErrorCapture, {}, 1},
+                                                               start,
+                                                               {id::kGoToRecord, u"", ScriptStep::kGotoFirst},
+                                                           });
+        ASSERT_FALSE(Run(script).IsError());
+        ASSERT_FALSE(window->SelectRow(c.record).IsError());
+        const KTSerialKey<9> find = MakeScript(u"Match " + number, {
+                                                            {id::kSetErrorCapture, {}, 1},
+                                                            match,
+                                                            Set(u"$$error", u"Get ( LastError )"),
+                                                        });
+        ASSERT_FALSE(Run(find).IsError());
+        EXPECT_EQ(Var(u"$$error"), c.error);
+        EXPECT_EQ(FirstNames(), c.found);
+    }
+}
