@@ -13,13 +13,14 @@ struct ExtensionType {
     QuadChar type;
 };
 
-constexpr std::array<ExtensionType, 6> kExtensionTypes{{
+constexpr std::array<ExtensionType, 7> kExtensionTypes{{
     {u"ovp12", OVTranslationData::FTOVPro},
     {u"tab", OVTranslationData::FTTabSep},
     {u"txt", OVTranslationData::FTTabSep},
     {u"csv", OVTranslationData::FTCommaSep},
     {u"mer", OVTranslationData::FTMerge},
     {u"xml", OVTranslationData::FTXML},
+    {u"xlsx", OVTranslationData::FTExcel2007},
 }};
 
 } // namespace

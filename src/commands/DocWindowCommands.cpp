@@ -462,9 +462,14 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
         if (!result.IsError() && chosen) result = importer.PerformAutoImport();
         break;
     }
+    case 50220: {
+        if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
+        OVImportManagerUI importer(*window);
+        result = importer.PerformImport(Quarn::OVTranslationData::FTBatchFile);
+        break;
+    }
     case 50218:
     case 50219:
-    case 50220:
         if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
         result = NotBuilt();
         break;

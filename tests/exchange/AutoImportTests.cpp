@@ -152,18 +152,20 @@ TEST_F(AutoImport, TheScriptImportsAgainOnceAndTheLayoutRunsIt) {
     ASSERT_TRUE(file->GetScriptCatalog().GetKeyByName(u"people", scriptKey));
     OVScript script(file->GetScriptCatalog(), scriptKey);
     ASSERT_FALSE(script.Open().IsError());
-    const std::vector<int16_t> steps = {68, 6, 79, 23, 10, 35, 141, 6, 70};
+    // The old records go after the import, and only after one that worked.
+    const std::vector<int16_t> steps = {68, 6, 79, 23, 214, 35, 68, 214, 70, 68, 10, 70, 23, 141, 6, 70};
     ASSERT_EQ(script.GetStepCount(), steps.size());
     for (size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ(script.GetStep(i)->step.GetStepID(), steps[i]) << i;
     EXPECT_EQ(script.GetStep(0)->text, variable + u" <> 1");
     EXPECT_EQ(script.GetStep(1)->step.GetLayoutKey(), window->GetLayoutKey());
-    EXPECT_TRUE(script.GetStep(4)->step.HasFlag(ScriptStep::kNoDialog));
     EXPECT_TRUE(script.GetStep(5)->step.HasFlag(ScriptStep::kNoDialog));
     EXPECT_EQ(script.GetStep(5)->options.paths, source.GetUserEntryFormat());
-    EXPECT_EQ(script.GetStep(6)->options.name, variable);
-    EXPECT_EQ(script.GetStep(6)->options.calcs.front(), u"1");
-    EXPECT_EQ(script.FindEndIf(0), 8u);
+    EXPECT_EQ(script.GetStep(6)->text, u"Get ( LastError ) = 0");
+    EXPECT_TRUE(script.GetStep(10)->step.HasFlag(ScriptStep::kNoDialog));
+    EXPECT_EQ(script.GetStep(13)->options.name, variable);
+    EXPECT_EQ(script.GetStep(13)->options.calcs.front(), u"1");
+    EXPECT_EQ(script.FindEndIf(0), 15u);
 
     OVLayout layout(file->GetLayoutCatalog(), window->GetLayoutKey());
     ASSERT_FALSE(layout.Open().IsError());

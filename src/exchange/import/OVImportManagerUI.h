@@ -8,6 +8,7 @@
 #include <optional>
 
 namespace Quarn {
+class DBFileUser;
 class OVLayout;
 class OVSession;
 } // namespace Quarn
@@ -28,6 +29,9 @@ public:
         mAsks = asks;
     }
 
+    /// The file a folder import's references are written relative to.
+    void SetTargetFile(const Quarn::DBFileUser* target) { mTarget = target; }
+
     bool AskFirstRowOption(const Quarn::unistring& sourceName, bool& firstRowIsData) override;
     std::unique_ptr<Quarn::OVImportTranslator> Construct(Quarn::QuadChar fileType) override;
 
@@ -36,6 +40,7 @@ private:
     std::optional<bool> mFirstRowHoldsNames;
     std::optional<Quarn::OVODBCConnProfile> mODBCSource;
     bool mAsks{true};
+    const Quarn::DBFileUser* mTarget{nullptr};
 };
 
 /// The program's side of an import: it asks for the source, runs the
