@@ -293,6 +293,13 @@ int64_t OVImportTranslator::GetProgressCurrent() const {
 }
 
 bool OVImportTranslator::SpecifyFirstRowIsData(OVImportTranslatorService& service) {
+    // A file of rows read as a step says: a file holding its names alone
+    // gives no record. A merge file's first row is its names by its format.
+    if (bool stated = true; (IsDelimited(mFileType) || mFileType == OVTranslationData::FTExcel2007) &&
+                            mFileType != OVTranslationData::FTMerge && service.StatesFirstRow(stated)) {
+        SetFirstRowIsData(stated);
+        return true;
+    }
     if (!mAsksFirstRow) return true;
     bool firstRowIsData = false;
     if (!service.AskFirstRowOption(GetDataSourceName(), firstRowIsData)) return false;

@@ -214,6 +214,10 @@ public:
     /// Whether the first row of the named source holds field names; true on
     /// OK. Without a user to ask the row is data.
     virtual bool AskFirstRowOption(const unistring& sourceName, bool& firstRowIsData);
+    /// Whether the first row holds names is given in advance (a script
+    /// step's option): it holds for every source of rows, however its first
+    /// row looks.
+    virtual bool StatesFirstRow(bool& /*firstRowIsData*/) const { return false; }
     /// Tab, comma and merge files, XML in the records grammar, and database
     /// files when the service has a session; none for any other type.
     virtual std::unique_ptr<OVImportTranslator> Construct(QuadChar fileType);

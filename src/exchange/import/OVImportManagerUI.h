@@ -33,6 +33,10 @@ public:
     void SetTargetFile(const Quarn::DBFileUser* target) { mTarget = target; }
 
     bool AskFirstRowOption(const Quarn::unistring& sourceName, bool& firstRowIsData) override;
+    bool StatesFirstRow(bool& firstRowIsData) const override {
+        if (mFirstRowHoldsNames) firstRowIsData = !*mFirstRowHoldsNames;
+        return mFirstRowHoldsNames.has_value();
+    }
     std::unique_ptr<Quarn::OVImportTranslator> Construct(Quarn::QuadChar fileType) override;
 
 private:
