@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -107,6 +108,27 @@ TEST_F(WorkbookImport, TheSheetsRangesAndCellsAreRead) {
     EXPECT_NE(std::find(ranges.begin(), ranges.end(), std::vector<std::vector<unistring>>{{u"Oslo"}, {u"Rome"}}),
               ranges.end());
     EXPECT_NE(std::find(ranges.begin(), ranges.end(), std::vector<std::vector<unistring>>{{u"Ada"}}), ranges.end());
+}
+
+// A choice value tells a range from a worksheet by the bit 0x1000: a name
+// at that position or later would read as another, and is not offered.
+TEST_F(WorkbookImport, ANameAtPosition0x1000OrLaterIsNotUsable) {
+    const std::string many = folder.Append("many.xlsx");
+    lxw_workbook* book = workbook_new(many.c_str());
+    (void)workbook_add_worksheet(book, "Data");
+    for (int i = 0; i < 0x1000 + 2; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "N%05d", i);
+        ASSERT_EQ(workbook_define_name(book, name, "=Data!$A$1:$B$2"), LXW_NO_ERROR);
+    }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    Parser parser;
+    ASSERT_FALSE(parser.Open(UniversalPath::FromPlatform(many)).IsError());
+    ASSERT_EQ(parser.GetDefinedNames().size(), size_t(0x1000 + 2));
+    EXPECT_TRUE(parser.GetDefinedNames()[0x0FFF].usable);
+    EXPECT_FALSE(parser.GetDefinedNames()[0x1000].usable);
+    EXPECT_FALSE(parser.GetDefinedNames()[0x1001].usable);
+    EXPECT_EQ(parser.GetUsableRangeCount(), size_t(0x1000));
 }
 
 TEST_F(WorkbookImport, AWorkbookThatCannotBeReadOrPassesALimitIsRefused) {
