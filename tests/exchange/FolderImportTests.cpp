@@ -15,6 +15,7 @@
 #include "ovengine/OVWindowModel.h"
 #include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
+#include "viewkit/IImage.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,8 @@ TEST_F(FolderImport, TheFilesTakenAreThoseOfTheKindChosenAsDeepAsAsked) {
         EXPECT_EQ(names, c.names) << c.enclosed << c.pictures;
         EXPECT_EQ(batch.GetKinds(), c.kinds) << c.enclosed << c.pictures;
         EXPECT_EQ(batch.GetRefusedCount(), c.refused) << c.enclosed << c.pictures;
-        EXPECT_EQ(batch.GetColumnCount(), 3);
+        // Pictures have a thumbnail column besides.
+        EXPECT_EQ(batch.GetColumnCount(), c.pictures ? 4 : 3);
         EXPECT_EQ(batch.GetHeaderNames().front(), c.pictures ? u"Picture" : u"Text");
     }
 }
@@ -131,16 +133,26 @@ TEST_F(FolderImport, ARecordHoldsTheFilesContentsNameAndPath) {
     ASSERT_EQ(batch.GetNextRecord(row), OVImportTranslator::Next::kRecord);
     EXPECT_EQ(row.values[0].front(), u"(the file's picture, PDF, movie or sound)");
     EXPECT_EQ(row.values[1].front(), u"a.png");
+    EXPECT_EQ(row.values[3].front(), u"(a small picture of the file)");
     EXPECT_TRUE(row.data.empty());
     batch.SetMappingDialogUp(false);
     ASSERT_FALSE(batch.RestartFile(true).IsError());
     ASSERT_EQ(batch.GetNextRecord(row), OVImportTranslator::Next::kRecord);
     const std::string whole = std::filesystem::canonical(folder.Append("a.png")).string();
     EXPECT_EQ(row.values[2].front(), u"file://" + unistring::FromUTF8(whole).substr(1));
-    ASSERT_EQ(row.data.size(), 1u);
+    ASSERT_EQ(row.data.size(), 2u);
     EXPECT_EQ(row.data[0].first, 0u);
     EXPECT_EQ(row.data[0].second.GetDataType(), DBData::kTypeContainer);
     EXPECT_FALSE(row.data[0].second.GetContainerBytes().empty());
+    // The thumbnail of a picture smaller than its box is the picture's size.
+    EXPECT_EQ(row.data[1].first, 3u);
+    EXPECT_EQ(row.data[1].second.GetContainerType(), QuadChar::kType_PNG);
+    const std::vector<uint8_t>& png = row.data[1].second.GetContainerBytes();
+    const IImage::Ptr thumbnail = IImage::CreateFromEncodedRawBits(png.data(), png.size());
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->GetWidth(), 2);
+    EXPECT_EQ(thumbnail->GetHeight(), 2);
+    EXPECT_EQ(thumbnail->GetPixel(0, 0) & 0xFFFFFF, 0xFF0000u);
 
     // A text file's text, whatever its byte order; a text longer than a field
     // holds is cut and said to be.
@@ -190,17 +202,21 @@ TEST_F(FolderImport, TheImportMakesARecordForEachFile) {
         DBFieldCatalog* fields = file->GetFieldCatalog(table);
         ASSERT_NE(fields, nullptr);
         const std::vector<KTSerialKey<9>> order = fields->GetOrder(KList);
-        ASSERT_EQ(order.size(), 3u);
+        ASSERT_EQ(order.size(), 4u);
         RefCountedObjPtr<DBRowSet> all;
         ASSERT_FALSE(file->FindAll(made, all).IsError());
         ASSERT_EQ(all->GetRowCount(), 3u) << reference;
         std::vector<unistring> names;
         for (uint64_t offset = 1; offset <= all->GetRowCount(); ++offset) {
             DBRecord record(*file, table, all->GetRowKey(offset));
-            DBData content, name;
+            DBData content, name, thumbnail;
             ASSERT_FALSE(record.GetFieldData(order[0], content).IsError());
             ASSERT_FALSE(record.GetFieldData(order[1], name).IsError());
+            ASSERT_FALSE(record.GetFieldData(order[3], thumbnail).IsError());
             names.push_back(name.GetAsText());
+            // A sound has no thumbnail; the picture has one.
+            if (name.GetAsText() == u"e.wav") EXPECT_TRUE(thumbnail.IsEmpty());
+            if (name.GetAsText() == u"a.png") EXPECT_FALSE(thumbnail.IsEmpty());
             EXPECT_FALSE(content.IsEmpty()) << reference;
             // By reference the field names the file; else it holds its bytes.
             const std::string file = name.GetAsText().ToUTF8();

@@ -2,12 +2,14 @@
 
 #include "basekit/File.h"
 #include "basekit/Unicode.h"
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBFileUser.h"
 #include "platkit/XResource.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/FileChoosers.h"
+#include "viewkit/PictureCodecs.h"
 #include "web/ContainerDataAccessor.h"
 #include "web/ContainerFileLoading.h"
 
@@ -28,9 +30,12 @@ namespace {
 
 constexpr int32_t kTexts = 329;
 // Column names: the content with pictures and with text, the name, the path.
-constexpr int32_t kPictureName = 2387, kFileNameName = 2388, kFilePathName = 2389, kTextName = 2398;
-// What the content shows while the mapping dialog is up.
-constexpr int32_t kPicturePlaceholder = 2391, kTextPlaceholder = 2399;
+constexpr int32_t kPictureName = 2387, kFileNameName = 2388, kFilePathName = 2389, kThumbnailName = 2390,
+                  kTextName = 2398;
+// What the contents show while the mapping dialog is up.
+constexpr int32_t kPicturePlaceholder = 2391, kThumbnailPlaceholder = 2392, kTextPlaceholder = 2399;
+// The most bytes of a picture read for its thumbnail.
+constexpr uintmax_t kMostThumbnailBytes = uintmax_t(64) << 20;
 // The folder's line of the options dialog, and its line without one.
 constexpr int32_t kNoFolderText = 2396;
 constexpr uint32_t kStepWithoutDialog = 0x80;
@@ -165,10 +170,11 @@ DBError OVImportBatch::OpenTranslator(const UniversalPath& path) {
     }
     mSource = folder;
     const bool pictures = mProfile.IsPictureAndMovieImport();
-    mColumnCount = 3;
+    mColumnCount = pictures ? 4 : 3;
     mHeaderNames = {XGetResString(kTexts, pictures ? kPictureName : kTextName), XGetResString(kTexts, kFileNameName),
                     XGetResString(kTexts, kFilePathName)};
-    mRepetitions.assign(3, 1);
+    if (pictures) mHeaderNames.push_back(XGetResString(kTexts, kThumbnailName));
+    mRepetitions.assign(size_t(mColumnCount), 1);
     mRecordCount = int64_t(mTaken.size());
     return mError = DBError();
 }
@@ -328,7 +334,50 @@ DBError OVImportBatch::FileContents(size_t index, Quarn::DelimitedRow& record) {
     }
     if (error.IsError()) return error;
     record.data.emplace_back(size_t(kContentColumn), std::move(value));
+    // Pictures and PDF files have a thumbnail; one that cannot be made leaves it empty.
+    if (kind == kPicture || kind == kPDF) record.data.emplace_back(size_t(kThumbnailColumn), MakeThumbnail(path));
     return DBError();
+}
+
+Quarn::DBData OVImportBatch::MakeThumbnail(const UniversalPath& path) {
+    Quarn::DBData value;
+    std::error_code failed;
+    const uintmax_t size = std::filesystem::file_size(path.GetPlatformFormat(), failed);
+    if (failed || size == 0 || size > kMostThumbnailBytes) return value;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::ifstream in(path.GetPlatformFormat(), std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return value;
+    const IImage::Ptr picture = PictureCodecs::Decode(bytes);
+    if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) return value;
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    const double scale = std::min(1.0, double(kThumbnailSide) / double(std::max(width, height)));
+    const int w = std::max(1, int(width * scale)), h = std::max(1, int(height * scale));
+    const IImage::Ptr small = IImage::CreateWithSize(w, h);
+    if (!small) return value;
+    // Each pixel of the thumbnail the mean of the picture's pixels it covers.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int x0 = x * width / w, x1 = std::max(x0 + 1, (x + 1) * width / w);
+            const int y0 = y * height / h, y1 = std::max(y0 + 1, (y + 1) * height / h);
+            uint64_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint32_t p = picture->GetPixel(sx, sy);
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += (p >> (8 * c)) & 0xFF;
+                }
+            const uint64_t count = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+            uint32_t mean = 0;
+            for (int c = 0; c < 4; ++c)
+                mean |= uint32_t(sum[c] / count) << (8 * c);
+            small->SetPixel(x, y, mean);
+        }
+    std::vector<uint8_t> png = small->EncodePNG();
+    if (png.empty()) return value;
+    Quarn::DBBinaryData data;
+    data.AddStream(Quarn::QuadChar::kType_PNG, std::move(png));
+    data.StoreInto(value);
+    return value;
 }
 
 DBError OVImportBatch::RestartFile(bool) {
@@ -339,7 +388,7 @@ DBError OVImportBatch::RestartFile(bool) {
 }
 
 OVImportBatch::Next OVImportBatch::GetNextRecord(Quarn::DelimitedRow& record) {
-    record.values.assign(3, {unistring()});
+    record.values.assign(size_t(std::max(mColumnCount, 3)), {unistring()});
     record.cut.clear();
     record.data.clear();
     if (mAborted || mNext >= mTaken.size()) return Next::kEnd;
@@ -352,6 +401,8 @@ OVImportBatch::Next OVImportBatch::GetNextRecord(Quarn::DelimitedRow& record) {
         // The dialog shows what a content is, not the content.
         record.values[kContentColumn] = {
             XGetResString(kTexts, mKinds[index] == kText ? kTextPlaceholder : kPicturePlaceholder)};
+        if (mKinds[index] == kPicture || mKinds[index] == kPDF)
+            record.values[kThumbnailColumn] = {XGetResString(kTexts, kThumbnailPlaceholder)};
         return Next::kRecord;
     }
     if (DBError error = FileContents(index, record); error.IsError()) {
@@ -383,6 +434,7 @@ unistring OVImportBatch::GetDataSourceBaseName() const {
 }
 
 int32_t OVImportBatch::GetColumnDataType(int32_t column) const {
-    if (column == kContentColumn && mProfile.IsPictureAndMovieImport()) return Quarn::DBData::kTypeContainer;
+    if ((column == kContentColumn || column == kThumbnailColumn) && mProfile.IsPictureAndMovieImport())
+        return Quarn::DBData::kTypeContainer;
     return Quarn::DBData::kTypeText;
 }

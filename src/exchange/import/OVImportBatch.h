@@ -50,7 +50,9 @@ class OVImportBatch : public Quarn::OVImportTranslator {
 public:
     enum FileKind : int32_t { kPicture = 0, kMovie = 1, kText = 2, kPDF = 3 };
     /// The columns of a record.
-    enum : int32_t { kContentColumn = 0, kNameColumn = 1, kPathColumn = 2 };
+    enum : int32_t { kContentColumn = 0, kNameColumn = 1, kPathColumn = 2, kThumbnailColumn = 3 };
+    /// The side a thumbnail fits in.
+    static constexpr int kThumbnailSide = 128;
     /// How deep a walk with the enclosed folders goes.
     static constexpr int kDeepest = 100;
     /// Errors: no file of the folder could be taken; some were refused; a
@@ -93,6 +95,10 @@ public:
     /// in bounded pieces and cut to the longest text a field holds (`cut`
     /// set to its whole length then). kOutOfMemory when it does not fit.
     static Quarn::DBError ReadTextFile(const Quarn::UniversalPath& path, Quarn::unistring& text, int64_t& cutFrom);
+    /// A picture's thumbnail as a PNG container value fitting in
+    /// kThumbnailSide by kThumbnailSide (a smaller picture keeps its size);
+    /// empty for a file that is no picture decoded here.
+    static Quarn::DBData MakeThumbnail(const Quarn::UniversalPath& path);
 
 protected:
     /// What the user is asked; the program's dialog. False on Cancel.
