@@ -447,6 +447,8 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
                 return Report(DBError(kFileMissingError));
             (void)importer.SetupImport(source, false, true);
             importer.SetUnattended(options->GetValue(OVImportManagerUI::kFirstRowNamesOption) != 0);
+            if (const int32_t sheet = options->GetValue(OVImportManagerUI::kWorksheetOption); sheet > 0)
+                importer.SetStepWorksheet(sheet - 1);
         }
         result = importer.PerformImport(Quarn::OVTranslationData::FTNone);
         break;

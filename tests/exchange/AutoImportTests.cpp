@@ -2,6 +2,7 @@
 // layout and a script that import it again; a cancel or a failure leaves the
 // file as it was.
 #include "exchange/import/OVImportManagerUI.h"
+#include "exchange/import/OVImportExcelUI.h"
 
 #include "EnglishModule.h"
 
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -240,6 +243,38 @@ TEST_F(AutoImport, ASourceThatCannotBeImportedLeavesNothingBehind) {
         EXPECT_EQ(Contents(), before) << source.GetPlatformFormat();
         EXPECT_EQ(window->GetLayoutKey(), layout);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A workbook: the chooser asks once which sheet, the table is made from it,
+// and the script keeps the choice so that its import reads the same sheet.
+TEST_F(AutoImport, AWorkbooksChosenSheetIsKeptByTheScript) {
+    const std::string path = folder.Append("book.xlsx");
+    lxw_workbook* book = workbook_new(path.c_str());
+    lxw_worksheet* first = workbook_add_worksheet(book, "First");
+    lxw_worksheet* second = workbook_add_worksheet(book, "Second");
+    worksheet_write_string(first, 0, 0, "Wrong", nullptr);
+    worksheet_write_string(second, 0, 0, "Town", nullptr);
+    worksheet_write_number(second, 0, 1, 1, nullptr);
+    worksheet_write_string(second, 1, 0, "Oslo", nullptr);
+    worksheet_write_number(second, 1, 1, 2, nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1)); // the automatic-import dialog
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(OVExcel2007ChooseWorksheetDlg::kList, int64_t(1)));
+    ASSERT_FALSE(Run(UniversalPath::FromPlatform(path)).IsError());
+    EXPECT_EQ(Records(), (std::vector<std::vector<unistring>>{{u"Town", u"1"}, {u"Oslo", u"2"}}));
+    size_t chooser = 0;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        chooser += entry.shown.id == int(OVExcel2007ChooseWorksheetDlg::kTemplate);
+    EXPECT_EQ(chooser, 1u);
+    KTSerialKey<9> scriptKey;
+    ASSERT_TRUE(file->GetScriptCatalog().GetKeyByName(u"book", scriptKey));
+    OVScript script(file->GetScriptCatalog(), scriptKey);
+    ASSERT_FALSE(script.Open().IsError());
+    EXPECT_EQ(script.GetStep(5)->options.GetValue(OVImportManagerUI::kWorksheetOption), 2);
 }
 
 } // namespace

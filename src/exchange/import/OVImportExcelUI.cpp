@@ -154,6 +154,7 @@ void OVExcel2007ChooseWorksheetDlg::OnOK() {
 }
 
 int16_t OVImportExcel2007UI::ChooseWorksheet(int32_t previous, bool hasPrevious) {
+    if (!mAsks) return Quarn::OVImportExcel2007::ChooseWorksheet(previous, hasPrevious);
     OVExcel2007ChooseWorksheetDlg dialog(GetProfile(), GetParser(), previous, hasPrevious);
     if (dialog.DoModal() != IDOK) return -1;
     return dialog.GetAnswer();

@@ -48,8 +48,14 @@ private:
 };
 
 /// The engine's workbook import asking for its sheet with the dialog above.
+/// Without `asks` (a step that shows no dialog) it takes the profile's
+/// choice, else the first worksheet.
 class OVImportExcel2007UI : public Quarn::OVImportExcel2007 {
 public:
-    using Quarn::OVImportExcel2007::OVImportExcel2007;
+    explicit OVImportExcel2007UI(Quarn::OVExcelProfile profile = {}, bool asks = true)
+        : Quarn::OVImportExcel2007(std::move(profile)), mAsks(asks) {}
     int16_t ChooseWorksheet(int32_t previous, bool hasPrevious) override;
+
+private:
+    bool mAsks;
 };

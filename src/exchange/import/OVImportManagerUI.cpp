@@ -65,7 +65,12 @@ std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construc
     // An XML source asks for its document and style sheet.
     if (fileType == Quarn::OVTranslationData::FTXML) return std::make_unique<OVImportXMLUI>();
     // A workbook asks which of its sheets or named ranges to read.
-    if (fileType == Quarn::OVTranslationData::FTExcel2007) return std::make_unique<OVImportExcel2007UI>();
+    if (fileType == Quarn::OVTranslationData::FTExcel2007) {
+        Quarn::OVExcelProfile profile;
+        if (mWorksheet) profile.SetWorksheetIndex(*mWorksheet);
+        // A source named in advance is read as it was: nobody is asked.
+        return std::make_unique<OVImportExcel2007UI>(profile, !mFirstRowHoldsNames && mAsks);
+    }
     // A folder asks for its options, and the folder, as it opens.
     if (fileType == Quarn::OVTranslationData::FTBatchFile)
         return std::make_unique<OVImportBatch>(Quarn::OVBatchFileProfile(), mAsks, mTarget);
@@ -115,6 +120,7 @@ std::unique_ptr<Quarn::OVImportTranslatorService> OVImportManagerUI::CreateTrans
                        : std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession());
     if (mStepSource) service->SetODBCSource(*mStepSource, mAsks);
     service->SetTargetFile(&GetTargetFile());
+    if (mStepWorksheet) service->SetWorksheet(*mStepWorksheet);
     return service;
 }
 
@@ -199,7 +205,9 @@ DBError OVImportManagerUI::PerformAutoImport() {
     if (file.IsReadOnly()) return DBError(DBError::kAccessDenied);
     // The dialog proposes what the source's first row looks like.
     {
+        // Quiet: a workbook's first worksheet tells, and the chooser comes once, below.
         OVImportManagerUI peek(window);
+        peek.SetUnattended(false);
         if (!peek.OpenSourceForNewTable(mLink.sourcePath, false).IsError())
             mLink.firstRowHoldsNames = peek.GetTranslator()->AsksFirstRow();
         if (peek.GetTranslator()) peek.GetTranslator()->CloseTranslator();
@@ -314,6 +322,9 @@ DBError OVImportManagerUI::CreateAutoImportScript(const Quarn::KTSerialKey<9>& r
     import.paths = mLink.sourcePath.GetUserEntryFormat();
     // The first row read as the table was made from it, at every repeat.
     import.values[kFirstRowNamesOption] = mLink.firstRowHoldsNames ? 1 : 0;
+    // The worksheet or range the table was made from.
+    if (auto* workbook = dynamic_cast<Quarn::OVImportExcel2007*>(GetTranslator()))
+        import.values[kWorksheetOption] = workbook->GetProfile().GetWorksheetIndex() + 1;
     add(kImportRecordsStep, kImportStepFlags, 1, {}, import);
     add(id::kIf, 0, 0, u"Get ( LastError ) = 0");
     add(id::kShowOmittedOnly, 0, 0, {});
