@@ -31,6 +31,7 @@ packages=(
     unixodbc-dev   # ODBC data sources imported from (platform/ovengine)
     libsqliteodbc  # ... the SQLite driver of the build's sample data source and of the tests
     odbc-postgresql postgresql  # ... the PostgreSQL driver, and the server the tests start for it
+    libzip-dev     # workbooks imported are zip archives (platform/ovengine)
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

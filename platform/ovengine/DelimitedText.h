@@ -2,6 +2,7 @@
 
 #include "basekit/UniversalPath.h"
 #include "basekit/unistring.h"
+#include "dbcore/DBData.h"
 #include "dbcore/DBError.h"
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct UConverter;
@@ -37,6 +39,9 @@ struct DelimitedRow {
         int64_t length{0};
     };
     std::vector<CutValue> cut;
+    /// Values that are no text (a file's bytes for a container): the
+    /// column's first repetition takes the value as it stands.
+    std::vector<std::pair<size_t, DBData>> data;
 };
 
 /// Reads the records of a delimited text file one at a time, however large the

@@ -1,4 +1,5 @@
 #include "ovengine/OVImportManager.h"
+#include "ovengine/OVImportExcel2007.h"
 #include "ovengine/OVImportXML.h"
 
 #include "basekit/File.h"
@@ -313,6 +314,13 @@ int64_t OVImportTranslator::GetProgressCurrent() const {
 }
 
 bool OVImportTranslator::SpecifyFirstRowIsData(OVImportTranslatorService& service) {
+    // A file of rows read as a step says: a file holding its names alone
+    // gives no record. A merge file's first row is its names by its format.
+    if (bool stated = true; (IsDelimited(mFileType) || mFileType == OVTranslationData::FTExcel2007) &&
+                            mFileType != OVTranslationData::FTMerge && service.StatesFirstRow(stated)) {
+        SetFirstRowIsData(stated);
+        return true;
+    }
     if (!mAsksFirstRow) return true;
     bool firstRowIsData = false;
     if (!service.AskFirstRowOption(GetDataSourceName(), firstRowIsData)) return false;
@@ -329,6 +337,7 @@ bool OVImportTranslatorService::AskFirstRowOption(const unistring&, bool& firstR
 std::unique_ptr<OVImportTranslator> OVImportTranslatorService::Construct(QuadChar fileType) {
     if (fileType == OVTranslationData::FTOVPro && mSession) return std::make_unique<OVImportOVTable_Explicit>(*mSession);
     if (fileType == OVTranslationData::FTXML) return std::make_unique<OVImportXML>();
+    if (fileType == OVTranslationData::FTExcel2007) return std::make_unique<OVImportExcel2007>();
     if (!IsDelimited(fileType)) return nullptr;
     return std::make_unique<OVImportTranslator>(fileType);
 }
@@ -460,7 +469,7 @@ bool OVImportOptions::FieldCannotTakeData(const KTAbstractKey& fieldKey) const {
     if (!fields || fieldKey == KUnknown || !fields->MemberExists(fieldKey)) return true;
     const DBField field(*fields, fieldKey);
     return field.GetFieldType() != DBField::kFieldTypeData || field.IsGlobalData() ||
-           field.GetDataType() == DBField::kDataContainer;
+           (field.GetDataType() == DBField::kDataContainer && !mContainersTakeData);
 }
 
 int32_t OVImportOptions::GetDefaultMapping(const KTAbstractKey& fieldKey) const {
@@ -582,6 +591,7 @@ DBError OVImportManager::OpenSource(QuadChar type) {
     if (!mTranslator->SpecifyFirstRowIsData(*service)) return DBError(DBError::kUserCancel);
     if (DBError error = mTranslator->RestartFile(true); error.IsError()) return error;
     mOptions.SetCharacterSet(mTranslator->GetCharacterSet());
+    mOptions.SetContainersTakeData(mTranslator->GivesContainerData());
     mOptions.SetColumnCount(mTranslator->GetColumnCount());
     return DBError();
 }
@@ -598,6 +608,7 @@ DBError OVImportManager::OpenSourceForNewTable(const UniversalPath& path, bool f
     if (mTranslator->AllowsFirstRowQuestion()) mTranslator->SetFirstRowIsData(!firstRowHoldsNames);
     if (DBError error = mTranslator->RestartFile(true); error.IsError()) return error;
     mOptions.SetCharacterSet(mTranslator->GetCharacterSet());
+    mOptions.SetContainersTakeData(mTranslator->GivesContainerData());
     mOptions.SetColumnCount(mTranslator->GetColumnCount());
     return DBError();
 }
@@ -954,6 +965,15 @@ DBError OVImportManager::ImportRecords() {
                     // An update empties what the source leaves empty.
                     const size_t count = std::min(adding ? repetitions.size() : size_t(target.repetitions),
                                                   size_t(target.repetitions));
+                    const auto given = std::ranges::find(row.data, target.column,
+                                                         &std::pair<size_t, DBData>::first);
+                    if (given != row.data.end()) {
+                        // A value that is no text goes in as it stands.
+                        if (!given->second.IsEmpty()) error = record.SetFieldData(target.field, given->second, 1);
+                        if (error.IsError()) problem = target.name.ToUTF8() + " does not take the file's contents";
+                        if (error.IsError()) break;
+                        continue;
+                    }
                     for (size_t r = 0; r < count && !error.IsError(); ++r) {
                         static const unistring kEmpty;
                         const unistring& text = r < repetitions.size() ? repetitions[r] : kEmpty;

@@ -111,6 +111,9 @@ public:
     bool SpecifyFirstRowIsData(OVImportTranslatorService& service);
     /// A source whose columns are not fixed by its file; none of these is.
     bool HasFreeColumns() const { return false; }
+    /// A source whose records carry values that are no text (a file's
+    /// bytes), which container fields take.
+    virtual bool GivesContainerData() const { return false; }
     void SetMappingDialogUp(bool up) { mMappingDialogUp = up; }
     bool IsMappingDialogUp() const { return mMappingDialogUp; }
     void ClearError() { mError = DBError(); }
@@ -142,6 +145,8 @@ protected:
     int64_t mRecordsSinceRestart{0};
     std::vector<int32_t> mRepetitions;
     DBError mError;
+    /// A source that reads its own first row says whether it looks like names.
+    void SetAsksFirstRow(bool on) { mAsksFirstRow = on; }
 
 private:
     DBError OpenReader();
@@ -209,6 +214,10 @@ public:
     /// Whether the first row of the named source holds field names; true on
     /// OK. Without a user to ask the row is data.
     virtual bool AskFirstRowOption(const unistring& sourceName, bool& firstRowIsData);
+    /// Whether the first row holds names is given in advance (a script
+    /// step's option): it holds for every source of rows, however its first
+    /// row looks.
+    virtual bool StatesFirstRow(bool& /*firstRowIsData*/) const { return false; }
     /// Tab, comma and merge files, XML in the records grammar, and database
     /// files when the service has a session; none for any other type.
     virtual std::unique_ptr<OVImportTranslator> Construct(QuadChar fileType);
@@ -263,6 +272,8 @@ public:
     /// Import for a field that can take data, else do not import.
     int32_t GetDefaultMapping(const KTAbstractKey& fieldKey) const;
     bool FieldCannotTakeData(const KTAbstractKey& fieldKey) const;
+    /// Container fields take data only from a source that gives it.
+    void SetContainersTakeData(bool on) { mContainersTakeData = on; }
     /// The target's fields; none for a target without a table.
     DBFieldCatalog* GetFieldCatalog() const;
 
@@ -282,6 +293,7 @@ private:
     int32_t mColumnCount{0};
     std::vector<OVImportFieldMapEntry> mFieldMap;
     int32_t mAction{kAddRecords};
+    bool mContainersTakeData{false};
     uint32_t mFlags{0};
     int32_t mCharacterSet{OVCharacterSet::kUTF8};
     bool mOrderChanged{false};

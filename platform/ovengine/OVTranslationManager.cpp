@@ -22,6 +22,7 @@ constexpr std::array<ExtensionType, 7> kExtensionTypes{{
     {u"csv", OVTranslationData::FTCommaSep},
     {u"mer", OVTranslationData::FTMerge},
     {u"xml", OVTranslationData::FTXML},
+    {u"xlsx", OVTranslationData::FTExcel2007},
 }};
 
 } // namespace

@@ -325,6 +325,8 @@ DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
     }
     case id::kOmitRecord:
         return window->OmitRecords(true, false);
+    case id::kShowOmittedOnly:
+        return window->FindOmittedRecords();
     case id::kRefreshObject:
         return DoRefreshObject(*window, step.GetStepValue() == 1);
     case id::kNewWindow: {

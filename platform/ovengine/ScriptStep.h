@@ -52,6 +52,8 @@ inline constexpr int16_t kAllowUserAbort = 211;
 inline constexpr int16_t kNewWindow = 212;
 /// Step value 1: the object's related records are read again first.
 inline constexpr int16_t kRefreshObject = 213;
+/// The found set becomes the table's records it did not hold.
+inline constexpr int16_t kShowOmittedOnly = 214;
 } // namespace ScriptStepID
 
 /// One step of a script, as a plain record.

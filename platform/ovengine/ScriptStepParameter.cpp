@@ -54,6 +54,7 @@ constexpr std::pair<int16_t, const char16_t*> kStepNames[] = {
     {211, u"Allow User Abort"},
     {212, u"New Window"},
     {213, u"Refresh Object"},
+    {214, u"Show Omitted Only"},
 };
 
 } // namespace

@@ -447,6 +447,8 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
                 return Report(DBError(kFileMissingError));
             (void)importer.SetupImport(source, false, true);
             importer.SetUnattended(options->GetValue(OVImportManagerUI::kFirstRowNamesOption) != 0);
+            if (const int32_t sheet = options->GetValue(OVImportManagerUI::kWorksheetOption); sheet > 0)
+                importer.SetStepWorksheet(sheet - 1);
         }
         result = importer.PerformImport(Quarn::OVTranslationData::FTNone);
         break;
@@ -462,9 +464,14 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
         if (!result.IsError() && chosen) result = importer.PerformAutoImport();
         break;
     }
+    case 50220: {
+        if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
+        OVImportManagerUI importer(*window);
+        result = importer.PerformImport(Quarn::OVTranslationData::FTBatchFile);
+        break;
+    }
     case 50218:
     case 50219:
-    case 50220:
         if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
         result = NotBuilt();
         break;

@@ -15,9 +15,11 @@
 #include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -219,4 +221,47 @@ TEST_F(ContainerInsertTest, ExportFieldContentsWritesTheFieldToTheChosenFileUnde
     // Nothing entered: no field to export.
     Active().Exit(false);
     EXPECT_EQ(ContainerInsert::ExportFieldContents(*Window()).GetError(), ContainerInsert::kNoFieldActive);
+}
+
+// The file chosen to replace is replaced only by a whole new one: a write cut
+// short (the process may write no more than a few bytes to any file) leaves
+// it as it was, with nothing beside it.
+TEST_F(ContainerInsertTest, AWriteThatFailsKeepsTheFileItWasToReplace) {
+    const std::string target = mFolder.Append("kept.bin");
+    std::ofstream(target, std::ios::binary) << "old";
+    const std::vector<uint8_t> bytes(5000, 'n');
+    const auto read = [&] {
+        std::ifstream in(target, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto files = [&] {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(mFolder.GetPath()))
+            ++count;
+        return count;
+    };
+    const size_t before = files();
+    {
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 1000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        Answer replace = Answer::Path(target);
+        replace.replace = true;
+        ScriptedUser::Queue(replace);
+        const DBError error = ContainerInsert::SaveBinaryDataAs(bytes, u"kept.bin");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(error.GetError(), ContainerInsert::kFileNotWritten);
+    }
+    EXPECT_EQ(read(), "old");
+    EXPECT_EQ(files(), before);
+    Answer replace = Answer::Path(target);
+    replace.replace = true;
+    ScriptedUser::Queue(replace);
+    ASSERT_FALSE(ContainerInsert::SaveBinaryDataAs(bytes, u"kept.bin").IsError());
+    EXPECT_EQ(read(), std::string(5000, 'n'));
+    EXPECT_EQ(files(), before);
 }

@@ -2,6 +2,7 @@
 // layout and a script that import it again; a cancel or a failure leaves the
 // file as it was.
 #include "exchange/import/OVImportManagerUI.h"
+#include "exchange/import/OVImportExcelUI.h"
 
 #include "EnglishModule.h"
 
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -152,18 +155,20 @@ TEST_F(AutoImport, TheScriptImportsAgainOnceAndTheLayoutRunsIt) {
     ASSERT_TRUE(file->GetScriptCatalog().GetKeyByName(u"people", scriptKey));
     OVScript script(file->GetScriptCatalog(), scriptKey);
     ASSERT_FALSE(script.Open().IsError());
-    const std::vector<int16_t> steps = {68, 6, 79, 23, 10, 35, 141, 6, 70};
+    // The old records go after the import, and only after one that worked.
+    const std::vector<int16_t> steps = {68, 6, 79, 23, 214, 35, 68, 214, 70, 68, 10, 70, 23, 141, 6, 70};
     ASSERT_EQ(script.GetStepCount(), steps.size());
     for (size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ(script.GetStep(i)->step.GetStepID(), steps[i]) << i;
     EXPECT_EQ(script.GetStep(0)->text, variable + u" <> 1");
     EXPECT_EQ(script.GetStep(1)->step.GetLayoutKey(), window->GetLayoutKey());
-    EXPECT_TRUE(script.GetStep(4)->step.HasFlag(ScriptStep::kNoDialog));
     EXPECT_TRUE(script.GetStep(5)->step.HasFlag(ScriptStep::kNoDialog));
     EXPECT_EQ(script.GetStep(5)->options.paths, source.GetUserEntryFormat());
-    EXPECT_EQ(script.GetStep(6)->options.name, variable);
-    EXPECT_EQ(script.GetStep(6)->options.calcs.front(), u"1");
-    EXPECT_EQ(script.FindEndIf(0), 8u);
+    EXPECT_EQ(script.GetStep(6)->text, u"Get ( LastError ) = 0");
+    EXPECT_TRUE(script.GetStep(10)->step.HasFlag(ScriptStep::kNoDialog));
+    EXPECT_EQ(script.GetStep(13)->options.name, variable);
+    EXPECT_EQ(script.GetStep(13)->options.calcs.front(), u"1");
+    EXPECT_EQ(script.FindEndIf(0), 15u);
 
     OVLayout layout(file->GetLayoutCatalog(), window->GetLayoutKey());
     ASSERT_FALSE(layout.Open().IsError());
@@ -238,6 +243,38 @@ TEST_F(AutoImport, ASourceThatCannotBeImportedLeavesNothingBehind) {
         EXPECT_EQ(Contents(), before) << source.GetPlatformFormat();
         EXPECT_EQ(window->GetLayoutKey(), layout);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A workbook: the chooser asks once which sheet, the table is made from it,
+// and the script keeps the choice so that its import reads the same sheet.
+TEST_F(AutoImport, AWorkbooksChosenSheetIsKeptByTheScript) {
+    const std::string path = folder.Append("book.xlsx");
+    lxw_workbook* book = workbook_new(path.c_str());
+    lxw_worksheet* first = workbook_add_worksheet(book, "First");
+    lxw_worksheet* second = workbook_add_worksheet(book, "Second");
+    worksheet_write_string(first, 0, 0, "Wrong", nullptr);
+    worksheet_write_string(second, 0, 0, "Town", nullptr);
+    worksheet_write_number(second, 0, 1, 1, nullptr);
+    worksheet_write_string(second, 1, 0, "Oslo", nullptr);
+    worksheet_write_number(second, 1, 1, 2, nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1)); // the automatic-import dialog
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(OVExcel2007ChooseWorksheetDlg::kList, int64_t(1)));
+    ASSERT_FALSE(Run(UniversalPath::FromPlatform(path)).IsError());
+    EXPECT_EQ(Records(), (std::vector<std::vector<unistring>>{{u"Town", u"1"}, {u"Oslo", u"2"}}));
+    size_t chooser = 0;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        chooser += entry.shown.id == int(OVExcel2007ChooseWorksheetDlg::kTemplate);
+    EXPECT_EQ(chooser, 1u);
+    KTSerialKey<9> scriptKey;
+    ASSERT_TRUE(file->GetScriptCatalog().GetKeyByName(u"book", scriptKey));
+    OVScript script(file->GetScriptCatalog(), scriptKey);
+    ASSERT_FALSE(script.Open().IsError());
+    EXPECT_EQ(script.GetStep(5)->options.GetValue(OVImportManagerUI::kWorksheetOption), 2);
 }
 
 } // namespace

@@ -19,6 +19,11 @@
 #include "web/ContainerFileLoading.h"
 #include "win/AfxDialog.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Quarn::DBError;
 using Quarn::unistring;
 namespace Loading = ContainerFileLoading;
@@ -159,15 +164,43 @@ DBError InsertPictureOrPDF(Quarn::OVWindowModel& window, bool picture) {
 }
 
 // Writes the bytes to the path; any failure is kFileNotWritten carrying the
-// path, so the alert names the file.
+// path, so the alert names the file. The bytes go to a new file beside the
+// target, which takes the target's name only once it is whole: a file the
+// user chose to replace stays as it was when the writing fails.
 DBError WriteFile(const Quarn::UniversalPath& path, const std::vector<uint8_t>& bytes) {
-    Quarn::File file;
-    Quarn::Error error = file.Open(path, Quarn::File::kWrite);
-    if (!error.IsError() && !bytes.empty()) error = file.Write(bytes.data(), bytes.size());
-    file.Close();
+    const std::string target = path.GetPlatformFormat();
+    std::string beside = target + ".XXXXXX";
+    Quarn::Error error;
+    const int descriptor = ::mkstemp(beside.data());
+    // The file system's answer in the words the file alerts know.
+    const auto failure = [](int code) {
+        return Quarn::Error(code == ENOENT ? Quarn::File::kFileNotFound : Quarn::File::kFileIOError);
+    };
+    if (descriptor < 0) {
+        error = failure(errno);
+    } else {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t wrote = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) break;
+            done += size_t(wrote);
+        }
+        const bool whole = done == bytes.size() && ::fsync(descriptor) == 0;
+        const int saved = errno;
+        ::close(descriptor);
+        // Made for the user's eyes as any new file of theirs is.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        (void)::chmod(beside.c_str(), 0666 & ~mask);
+        if (!whole || ::rename(beside.c_str(), target.c_str()) != 0) {
+            error = failure(whole ? errno : saved);
+            ::unlink(beside.c_str());
+        }
+    }
     if (!error.IsError()) return DBError();
     DBError failed(kFileNotWritten);
-    Quarn::DBFileError::Attach(failed, error.GetError(), unistring::FromUTF8(path.GetPlatformFormat()));
+    Quarn::DBFileError::Attach(failed, error.GetError(), unistring::FromUTF8(target));
     return failed;
 }
 

@@ -12,6 +12,8 @@
 #include "scripting/ScriptRuntime.h"
 #include "basekit/Unicode.h"
 #include "exchange/import/ImportDialogs.h"
+#include "exchange/import/OVImportBatch.h"
+#include "exchange/import/OVImportExcelUI.h"
 #include "exchange/import/OVImportMapDialog.h"
 #include "exchange/import/OVImportXMLUI.h"
 #include "exchange/odbc/OVImportODBCUI.h"
@@ -62,6 +64,16 @@ std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construc
                            : std::make_unique<OVImportODBCUI>();
     // An XML source asks for its document and style sheet.
     if (fileType == Quarn::OVTranslationData::FTXML) return std::make_unique<OVImportXMLUI>();
+    // A workbook asks which of its sheets or named ranges to read.
+    if (fileType == Quarn::OVTranslationData::FTExcel2007) {
+        Quarn::OVExcelProfile profile;
+        if (mWorksheet) profile.SetWorksheetIndex(*mWorksheet);
+        // A source named in advance is read as it was: nobody is asked.
+        return std::make_unique<OVImportExcel2007UI>(profile, !mFirstRowHoldsNames && mAsks);
+    }
+    // A folder asks for its options, and the folder, as it opens.
+    if (fileType == Quarn::OVTranslationData::FTBatchFile)
+        return std::make_unique<OVImportBatch>(Quarn::OVBatchFileProfile(), mAsks, mTarget);
     return OVImportTranslatorService::Construct(fileType);
 }
 
@@ -107,6 +119,8 @@ std::unique_ptr<Quarn::OVImportTranslatorService> OVImportManagerUI::CreateTrans
                        ? std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession(), *mUnattended)
                        : std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession());
     if (mStepSource) service->SetODBCSource(*mStepSource, mAsks);
+    service->SetTargetFile(&GetTargetFile());
+    if (mStepWorksheet) service->SetWorksheet(*mStepWorksheet);
     return service;
 }
 
@@ -116,6 +130,11 @@ DBError OVImportManagerUI::ChooseSourceFile(Quarn::UniversalPath& path, Quarn::Q
     if (mStepSource) {
         // The step names its source: nothing is chosen.
         type = Quarn::OVTranslationData::FTODBC;
+        chosen = true;
+        return DBError();
+    }
+    if (type == Quarn::OVTranslationData::FTBatchFile) {
+        // The folder is named in the folder import's own options.
         chosen = true;
         return DBError();
     }
@@ -186,7 +205,9 @@ DBError OVImportManagerUI::PerformAutoImport() {
     if (file.IsReadOnly()) return DBError(DBError::kAccessDenied);
     // The dialog proposes what the source's first row looks like.
     {
+        // Quiet: a workbook's first worksheet tells, and the chooser comes once, below.
         OVImportManagerUI peek(window);
+        peek.SetUnattended(false);
         if (!peek.OpenSourceForNewTable(mLink.sourcePath, false).IsError())
             mLink.firstRowHoldsNames = peek.GetTranslator()->AsksFirstRow();
         if (peek.GetTranslator()) peek.GetTranslator()->CloseTranslator();
@@ -290,13 +311,28 @@ DBError OVImportManagerUI::CreateAutoImportScript(const Quarn::KTSerialKey<9>& r
     add(id::kIf, 0, 0, variable + u" <> 1");
     add(id::kGoToLayout, 0, ScriptStep::kLayoutByKey, {}, {}, &layoutKey);
     add(kFreezeWindowStep, 0, 0, {});
+    // The records go only once the source is in: the found set is emptied
+    // first, so that the import finds just the records it adds. After a good
+    // import the records it did not add are the old ones, and go; after a
+    // failed one the found set holds what it added before it stopped, which
+    // goes instead, and the old records stay as they were.
     add(id::kShowAllRecords, 0, 0, {});
-    add(id::kDeleteAllRecords, ScriptStep::kNoDialog, 0, {});
+    add(id::kShowOmittedOnly, 0, 0, {});
     Quarn::ScriptStepOptions import;
     import.paths = mLink.sourcePath.GetUserEntryFormat();
     // The first row read as the table was made from it, at every repeat.
     import.values[kFirstRowNamesOption] = mLink.firstRowHoldsNames ? 1 : 0;
+    // The worksheet or range the table was made from.
+    if (auto* workbook = dynamic_cast<Quarn::OVImportExcel2007*>(GetTranslator()))
+        import.values[kWorksheetOption] = workbook->GetProfile().GetWorksheetIndex() + 1;
     add(kImportRecordsStep, kImportStepFlags, 1, {}, import);
+    add(id::kIf, 0, 0, u"Get ( LastError ) = 0");
+    add(id::kShowOmittedOnly, 0, 0, {});
+    add(id::kEndIf, 0, 0, {});
+    add(id::kIf, 0, 0, u"Get ( FoundCount ) > 0");
+    add(id::kDeleteAllRecords, ScriptStep::kNoDialog, 0, {});
+    add(id::kEndIf, 0, 0, {});
+    add(id::kShowAllRecords, 0, 0, {});
     Quarn::ScriptStepOptions set;
     set.name = variable;
     set.calcs = {u"1", u"1"};

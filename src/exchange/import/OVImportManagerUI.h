@@ -8,6 +8,7 @@
 #include <optional>
 
 namespace Quarn {
+class DBFileUser;
 class OVLayout;
 class OVSession;
 } // namespace Quarn
@@ -28,7 +29,16 @@ public:
         mAsks = asks;
     }
 
+    /// The file a folder import's references are written relative to.
+    void SetTargetFile(const Quarn::DBFileUser* target) { mTarget = target; }
+    /// The worksheet (or named range) a workbook is read from, given in advance.
+    void SetWorksheet(int32_t choice) { mWorksheet = choice; }
+
     bool AskFirstRowOption(const Quarn::unistring& sourceName, bool& firstRowIsData) override;
+    bool StatesFirstRow(bool& firstRowIsData) const override {
+        if (mFirstRowHoldsNames) firstRowIsData = !*mFirstRowHoldsNames;
+        return mFirstRowHoldsNames.has_value();
+    }
     std::unique_ptr<Quarn::OVImportTranslator> Construct(Quarn::QuadChar fileType) override;
 
 private:
@@ -36,6 +46,8 @@ private:
     std::optional<bool> mFirstRowHoldsNames;
     std::optional<Quarn::OVODBCConnProfile> mODBCSource;
     bool mAsks{true};
+    const Quarn::DBFileUser* mTarget{nullptr};
+    std::optional<int32_t> mWorksheet;
 };
 
 /// The program's side of an import: it asks for the source, runs the
@@ -75,6 +87,8 @@ public:
     /// no first-row question (the step says it), no mapping dialog (the
     /// columns go to the fields their names or places match), no summary.
     void SetUnattended(bool firstRowHoldsNames) { mUnattended = firstRowHoldsNames; }
+    /// The worksheet or named range of a workbook the step keeps.
+    void SetStepWorksheet(int32_t choice) { mStepWorksheet = choice; }
 
     /// The name of the variable that tells the script the import already ran.
     static Quarn::unistring AutoImportVariableName(const Quarn::KTAbstractKey& tableAliasKey);
@@ -86,6 +100,8 @@ public:
     /// The option value of an Import Records step that says its source's
     /// first row names the fields.
     static constexpr uint16_t kFirstRowNamesOption = 3;
+    /// The option value that keeps a workbook's worksheet or range, plus 1.
+    static constexpr uint16_t kWorksheetOption = 4;
     /// Field option of a field made from a linked source.
     static constexpr uint32_t kLinkedFieldOption = 0x100;
 
@@ -104,6 +120,7 @@ private:
 
     Quarn::OVImportLinkToInfo mLink;
     std::optional<bool> mUnattended;
+    std::optional<int32_t> mStepWorksheet;
     std::optional<Quarn::OVODBCConnProfile> mStepSource;
     bool mAsks{true};
 };

@@ -11,6 +11,7 @@
 #include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/OVExportManager.h"
+#include "ovengine/Excel2007FileParser.h"
 #include "ovengine/OVImportManager.h"
 #include "ovengine/OVXMLSource.h"
 #include "ovengine/OVWindowModel.h"
@@ -537,11 +538,13 @@ TEST_F(ImportExportTest, ARecordDeletedSinceTheFindIsARowOfNoValues) {
 
 // Formats offered but not built yet are refused with their own errors (which
 // the program words), never taken in silence: nothing is written or read. An
-// XML source that is not XML at all is refused as malformed.
+// XML source that is not XML at all is refused as malformed, a workbook that
+// is no zip archive as damaged.
 TEST_F(ImportExportTest, FormatsNotBuiltAreRefusedWithTheirOwnErrors) {
     for (const auto& [name, type, code] :
-         {std::tuple{"book.xlsx", OVTranslationData::FTNone, OVImportManager::kFormatNotSupported},
-          {"book.xlsx", OVTranslationData::FTExcel2007, OVImportManager::kFormatNotSupported},
+         {std::tuple{"book.xlsx", OVTranslationData::FTNone, Excel2007FileParser::kRefused},
+          {"book.xlsx", OVTranslationData::FTExcel2007, Excel2007FileParser::kRefused},
+          {"book.xls", OVTranslationData::FTExcel2003, OVImportManager::kFormatNotSupported},
           {"data.xml", OVTranslationData::FTXML, int32_t(OVXMLError::kMalformed)}}) {
         OVImportManager importer(*window);
         ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(Source(name, "PK")), false, false).IsError());

@@ -1,0 +1,86 @@
+// samples/runs/folder-import.txt and sheet-import.txt: a folder of pictures
+// and a workbook's named range imported into new tables as a user would.
+// Read back: the run's records and the pictures of the tables.
+#include "AppFixture.h"
+
+#include "testing/ScriptedUser.h"
+#include "viewkit/IImage.h"
+
+#include <xlsxwriter.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using ImportMoreRun = SampleRunFixture;
+
+// Dark pixels in the rows of the picture from top to bottom.
+int DarkIn(const IImage& picture, int top, int bottom) {
+    int dark = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 24; x < 900; ++x) {
+            const uint32_t p = picture.GetPixel(x, y);
+            dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96 ? 1 : 0;
+        }
+    return dark;
+}
+
+TEST_F(ImportMoreRun, AFolderOfPicturesBecomesARecordForEachPicture) {
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    const std::filesystem::path samples = std::filesystem::path(runs ? runs : "samples/runs") / "../contacts/images";
+    std::filesystem::create_directories(mFiles.Append("samples/contacts"));
+    std::filesystem::copy(samples, mFiles.Append("samples/contacts/images"));
+    ASSERT_EQ(Play("folder-import.txt"), 0);
+
+    const char16_t* pictures[] = {u"ada-quillfeather.png", u"bram-oakhollow.png", u"corin-halvane.jpg",
+                                  u"delphine-marsk.png",   u"edric-summerlea.png", u"orvel-stamp.gif"};
+    for (uint64_t i = 0; i < std::size(pictures); ++i)
+        EXPECT_EQ(TableText(Copy(), u"images", u"File Name", i + 1), pictures[i]) << i;
+    EXPECT_EQ(TableText(Copy(), u"images", u"File Name", 7), u"<no record>");
+    // The script beside the pictures is told as left out.
+    bool told = false;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        told = told || entry.shown.text.find(u"1 files in the folder \"images\"") != Quarn::unistring::npos;
+    EXPECT_TRUE(told);
+    const IImage::Ptr picture = Picture("folder-import.png");
+    ASSERT_TRUE(picture);
+    EXPECT_GT(DarkIn(*picture, 20, 36), 100);
+}
+
+TEST_F(ImportMoreRun, AWorkbooksNamedRangeBecomesATableOfTypedFields) {
+    lxw_workbook* book = workbook_new(mFiles.Append("build/staff.xlsx").c_str());
+    lxw_worksheet* people = workbook_add_worksheet(book, "People");
+    (void)workbook_add_worksheet(book, "Towns");
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "d mmm yyyy");
+    const char* heads[] = {"Name", "Born", "Age"};
+    for (lxw_col_t c = 0; c < 3; ++c)
+        worksheet_write_string(people, 0, c, heads[c], nullptr);
+    lxw_datetime born[] = {{1990, 5, 1, 0, 0, 0}, {1985, 12, 31, 0, 0, 0}, {2001, 2, 3, 0, 0, 0}};
+    const char* names[] = {"Ada", "Ben", "Cy"};
+    const double ages[] = {35, 40, 24};
+    for (lxw_row_t r = 0; r < 3; ++r) {
+        worksheet_write_string(people, r + 1, 0, names[r], nullptr);
+        worksheet_write_datetime(people, r + 1, 1, &born[r], date);
+        worksheet_write_number(people, r + 1, 2, ages[r], nullptr);
+    }
+    // The range leaves the last person out.
+    workbook_define_name(book, "Adults", "=People!$A$1:$C$3");
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    ASSERT_EQ(Play("sheet-import.txt"), 0);
+
+    EXPECT_EQ(TableText(Copy(), u"staff", u"Name", 1), u"Ada");
+    EXPECT_EQ(TableText(Copy(), u"staff", u"Born", 1), u"1990-05-01");
+    EXPECT_EQ(TableText(Copy(), u"staff", u"Age", 2), u"40");
+    EXPECT_EQ(TableText(Copy(), u"staff", u"Name", 2), u"Ben");
+    EXPECT_EQ(TableText(Copy(), u"staff", u"Name", 3), u"<no record>");
+    const IImage::Ptr picture = Picture("sheet-import.png");
+    ASSERT_TRUE(picture);
+    EXPECT_GT(DarkIn(*picture, 20, 36), 100);
+    EXPECT_GT(DarkIn(*picture, 40, 56), 100);
+    EXPECT_EQ(DarkIn(*picture, 80, 300), 0);
+}
+
+} // namespace
