@@ -1,5 +1,6 @@
 #include "ui/dialogs/SmallDialogModels.h"
 
+#include "dbcore/DBError.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
 
