@@ -456,6 +456,7 @@ public:
                                                                                : 1;
         for (size_t i = 0; i < std::size(mFormats); ++i)
             mFormats[i] = i == formats ? 1 : 0;
+        mFilledFormats = formats;
         const BOOL result = COVPropertyPage::OnInitDialog();
         if (!mFullAccess)
             for (int id : kTextPageItems)
@@ -468,9 +469,24 @@ public:
         if (!mFullAccess) return TRUE;
         for (size_t i = 0; i < std::size(kTextOptionBits); ++i)
             mModel.SetPreferenceBits(kTextOptionBits[i], mOptions[i] != 0);
-        mModel.SetPreferenceBits(CDocPrefModel::kSystemFormats, mFormats[0] != 0);
-        mModel.SetPreferenceBits(CDocPrefModel::kAskFormats, mFormats[2] != 0);
+        // The button the user checked, else the one filled in.
+        size_t formats = mFormats[mFilledFormats] ? mFilledFormats : 1;
+        for (size_t i = 0; i < std::size(mFormats); ++i)
+            if (mFormats[i] && i != mFilledFormats) formats = i;
+        mModel.SetPreferenceBits(CDocPrefModel::kSystemFormats, formats == 0);
+        mModel.SetPreferenceBits(CDocPrefModel::kAskFormats, formats == 2);
         return TRUE;
+    }
+
+    // A radio button clicked is the group's one choice.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        const auto it = std::find(std::begin(kFormatsItems), std::end(kFormatsItems), int(LOWORD(wParam)));
+        if (it != std::end(kFormatsItems) && HIWORD(wParam) == BN_CLICKED) {
+            for (int id : kFormatsItems)
+                CheckDlgButton(id, id == *it ? 1 : 0);
+            return TRUE;
+        }
+        return COVPropertyPage::OnCommand(wParam, lParam);
     }
 
 private:
@@ -486,6 +502,7 @@ private:
     bool mFullAccess{true};
     int mOptions[4]{};
     int mFormats[3]{};
+    size_t mFilledFormats{1};
 };
 
 /// The scripts the file's window events start: the list of events, each with
