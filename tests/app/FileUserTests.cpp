@@ -930,3 +930,40 @@ TEST_F(AppFixture, TheIconPageKeepsTheFilesPictureInTheFileAndItsWindowsShowIt) 
     ASSERT_TRUE(file->GetThumbnailSource(source));
     EXPECT_EQ(PictureSize(source), std::pair(200, 100));
 }
+
+TEST_F(AppFixture, TheTextPageKeepsTheTextOptionsAndTheFormatsTheWindowsShow) {
+    using Testing::Answer;
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    auto* window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* what;
+        Answer answer;
+        uint32_t bits;      // of 0x1, 0x2, 0x8, 0x200 and 0x400
+        bool systemFormats; // the window's flag afterwards
+        int32_t lineBreak;
+    };
+    // The radio buttons are a group: the one the user turns on is the choice.
+    const Case cases[] = {
+        {"the system's formats and one line-breaking option",
+         Answer::Button(IDOK).SetItem(105, 1).SetItem(101, 1), 0x401, true, 1},
+        {"asking, with smart quotes and the other option",
+         Answer::Button(IDOK).SetItem(107, 1).SetItem(101, 0).SetItem(102, 1).SetItem(100, 1), 0x20A, true, 2},
+        {"the file's own formats", Answer::Button(IDOK).SetItem(106, 1).SetItem(102, 0).SetItem(100, 0), 0, false, 3},
+        {"cancelled", Answer::Button(IDCANCEL).SetItem(105, 1).SetItem(101, 1), 0, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::ScriptedUser::Queue(Answer::Button(12546));
+        Testing::ScriptedUser::Queue(c.answer);
+        file->ShowFileOptions();
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+        EXPECT_EQ(file->GetPreferences() & 0x60B, c.bits);
+        // Asking leaves the window's choice to the question it asks.
+        EXPECT_EQ(window->HasFlag(OVDocWindow::kSystemFormatsFlag), c.systemFormats);
+        EXPECT_EQ(window->GetLineBreakOption(), c.lineBreak);
+    }
+}
