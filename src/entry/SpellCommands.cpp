@@ -438,6 +438,11 @@ BOOL SpellCheckDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
         UpdateControls();
         return TRUE;
     }
+    // A suggestion double-clicked replaces the word, as Replace does.
+    if (item == kSuggestionsItem && HIWORD(wParam) == LBN_DBLCLK) {
+        if (!mFinished && GetItemSelection(kSuggestionsItem) >= 0) OnReplace();
+        return TRUE;
+    }
     if (HIWORD(wParam) == kShortcutCode && item != IDCANCEL && item != IDOK) {
         // A button's key presses it only when the button could be clicked.
         const CWnd* button = GetDlgItem(item);
