@@ -2,6 +2,10 @@
 
 #include "basekit/UniversalPath.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 class XRegistry;
 
 namespace Quarn {
@@ -25,6 +29,10 @@ private:
     UniversalPath mFolder;
     XRegistry* mRegistry{nullptr};
 };
+
+/// The MD5 of the bytes as 32 lower-case hex digits: the checksum the
+/// registry keeps of a file's thumbnails (section "FileThumbnails").
+std::string ThumbnailChecksum(const std::vector<uint8_t>& bytes);
 
 /// The thumbnail service of the process.
 extern DBFileThumbnails gDBFileThumbnails;

@@ -104,6 +104,30 @@ public:
     DBError SetPreferences(uint32_t preferences);
     bool HasDocumentPref(uint32_t bits) const { return (GetPreferences() & bits) == bits; }
 
+    /// The pictures that stand for the file: three PNG thumbnails made from
+    /// one source picture, kept in the main file under KStatus / KThumbNails.
+    enum ThumbnailSize : int { kLargeThumbnail = 1, kSmallThumbnail = 2, kMiniThumbnail = 3 };
+    /// Stored thumbnails larger than this are damage and read as none.
+    static constexpr uint32_t kMaxThumbnailBytes = 4 * 1024 * 1024;
+    /// What the file's icon was made from: 100 nothing chosen, 999 a picture
+    /// from a file, any other value one of the program's own icons; and the
+    /// scaling (1 keeps the picture's proportions, 2 fills the square).
+    struct IconChoice {
+        uint16_t icon{100};
+        uint16_t scaling{1};
+    };
+    IconChoice GetIconChoice() const;
+    DBError SetIconChoice(IconChoice choice);
+    /// False (and no bytes) when the file has no thumbnail of the size.
+    bool GetDocumentThumbnail(int size, std::vector<uint8_t>& png) const;
+    DBError SaveDocumentThumbnail(int size, const std::vector<uint8_t>& png);
+    /// The picture the thumbnails were made from, as PNG (under KOrigThumbImg).
+    bool GetThumbnailSource(std::vector<uint8_t>& png) const;
+    DBError SaveThumbnailSource(const std::vector<uint8_t>& png);
+    /// The stored thumbnails take effect wherever the program shows the file;
+    /// the engine itself shows them nowhere.
+    virtual void ApplyDocumentThumbnails() {}
+
     DBTableCatalog& GetTableCatalog() { return *mTables; }
     DBTableAliasCatalog& GetTableAliasCatalog() { return *mTableAliases; }
     DBValueListCatalog& GetValueListCatalog() { return *mValueLists; }

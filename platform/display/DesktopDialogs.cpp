@@ -273,6 +273,14 @@ void OnListSelection(GtkTreeSelection* selection, Item* item) {
     if (row >= 0) PickRow(item, row);
 }
 
+// A row double-clicked (or Return on it): picked, then the dialog hears of
+// the double click.
+void OnListRowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, Item* item) {
+    if (item->face->syncing || !path || gtk_tree_path_get_depth(path) < 1) return;
+    PickRow(item, gtk_tree_path_get_indices(path)[0]);
+    if (IsWindow(item->hwnd)) item->face->ItemCommand(*item, LBN_DBLCLK);
+}
+
 void OnComboChanged(GtkComboBox* combo, Item* item) {
     if (item->face->syncing) return;
     const int row = gtk_combo_box_get_active(combo);
@@ -732,6 +740,7 @@ GtkWidget* MakeWidget(Item& item) {
                                                     0, nullptr);
         g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), "changed", G_CALLBACK(OnListSelection),
                          &item);
+        g_signal_connect(widget, "row-activated", G_CALLBACK(OnListRowActivated), &item);
         break;
     }
     case DialogItemKind::kCombo:

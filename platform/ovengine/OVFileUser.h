@@ -75,12 +75,15 @@ public:
     /// for a file without layouts.
     KTSerialKey<9> GetDefaultLayoutKey();
     uint32_t GetDocumentPreferences() const { return GetPreferences(); }
-    /// The text preferences of the file's user interface (line breaking and the
-    /// like); kept for the session, 0 until set.
-    uint32_t GetTextPreferences() const { return mTextPreferences; }
+    /// The text options of the file's document preferences: 0x1 and 0x2 the
+    /// line-breaking rules, 0x4 input-method text composed in its own window.
+    static constexpr uint32_t kTextPreferenceBits = 0x7;
+    uint32_t GetTextPreferences() const { return GetPreferences() & kTextPreferenceBits; }
     /// The export order last chosen for the file, kept for the session.
     OVExportOptions& GetExportOptions() { return *mExportOptions; }
-    void SetTextPreferences(uint32_t preferences) { mTextPreferences = preferences; }
+    DBError SetTextPreferences(uint32_t preferences) {
+        return SetPreferences((GetPreferences() & ~kTextPreferenceBits) | (preferences & kTextPreferenceBits));
+    }
 
     /// Flags of the file's state kept for the program; their meaning lies with it.
     void SetStateFlags(uint32_t flags) { mStateFlags |= flags; }
@@ -130,7 +133,6 @@ private:
     std::vector<OVWindowModel*> mWindows;
     size_t mVisibleCount{0};
     uint32_t mStateFlags{0};
-    uint32_t mTextPreferences{0};
     std::unique_ptr<OVExportOptions> mExportOptions;
 };
 

@@ -85,6 +85,8 @@ constexpr UINT LB_GETCURSEL = 0x0188;
 constexpr UINT LB_GETTEXT = 0x0189;
 constexpr UINT LB_GETCOUNT = 0x018B;
 constexpr UINT LB_RESETCONTENT = 0x0184;
+/// WM_COMMAND notification of a list: a row double-clicked (or activated by Return).
+constexpr UINT LBN_DBLCLK = 2;
 /// Adds a row to a list's selection or takes it out (wParam TRUE to select,
 /// lParam the row; -1 every row), for lists that keep several selected.
 constexpr UINT LB_SETSEL = 0x0185;

@@ -153,6 +153,13 @@ constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_SETTINGCHANGE = 0x001A;
+/// The window's icon: wParam ICON_SMALL or ICON_BIG, lParam the icon, which
+/// here is a 32-bit DIB section (CreateDIBSection) that the caller keeps;
+/// WM_SETICON answers the icon it replaces, WM_GETICON the one kept.
+constexpr UINT WM_GETICON = 0x007F;
+constexpr UINT WM_SETICON = 0x0080;
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_FONTCHANGE = 0x001D;
 constexpr UINT WM_SETCURSOR = 0x0020;
@@ -520,8 +527,8 @@ LRESULT DispatchMessageW(const MSG* msg);
 /// No dialog takes keyboard messages yet: always FALSE.
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
 /// WM_NCCREATE gives TRUE, WM_CLOSE destroys the window, WM_SETTEXT keeps the
-/// text, WM_GETTEXT copies it, WM_PAINT validates the window; everything else
-/// gives 0.
+/// text, WM_GETTEXT copies it, WM_SETICON and WM_GETICON keep and answer the
+/// icons, WM_PAINT validates the window; everything else gives 0.
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 DWORD GetMessageTime();

@@ -43,6 +43,7 @@ struct Window {
     std::vector<HWND> children; // z-order, top first
     LONG_PTR id{0};             // GWLP_ID: a child's id, a top-level window's menu
     LONG_PTR userData{0};
+    LPARAM icons[2]{}; // ICON_SMALL, ICON_BIG
     WNDPROC procedure{nullptr};
     std::vector<BYTE> extraBytes;
     int kind{0};

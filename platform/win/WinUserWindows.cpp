@@ -1053,6 +1053,17 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             return CopyText(w->title, reinterpret_cast<LPWSTR>(lParam),
                             int(std::min<WPARAM>(wParam, INT32_MAX)));
         return 0;
+    case WM_SETICON:
+        if (Window* w = Find(window); w && wParam <= ICON_BIG) {
+            const LPARAM before = w->icons[wParam];
+            w->icons[wParam] = lParam;
+            if (!w->parent && before != lParam) TellDisplayChanged(window);
+            return before;
+        }
+        return 0;
+    case WM_GETICON:
+        if (const Window* w = Find(window); w && wParam <= ICON_BIG) return w->icons[wParam];
+        return 0;
     }
     return 0;
 }

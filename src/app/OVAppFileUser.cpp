@@ -306,10 +306,10 @@ void OVAppFileUser::ShowFileOptions() {
     model.SetSpellingSignal(mSpellManager.GetSignal());
     const Quarn::unistring title = XGetResString(329, 1001) + XGetResString(129, 1009) +
                                    GetPath().GetBaseName() + XGetResString(129, 1010);
-    // The pages this file's options have: opening, spelling, text and the window's triggers.
+    // Every page: opening, spelling, text, the window's triggers and the icon.
     CDocPrefSheet sheet(title, model,
-                        CDocPrefSheet::kOpenPageBit | CDocPrefSheet::kSpellingPageBit | CDocPrefSheet::kTextPageBit |
-                            CDocPrefSheet::kTriggersPageBit,
+                        CDocPrefSheet::kOpenPageBit | CDocPrefSheet::kIconPageBit | CDocPrefSheet::kSpellingPageBit |
+                            CDocPrefSheet::kTextPageBit | CDocPrefSheet::kTriggersPageBit,
                         0);
     if (sheet.DoModal() != 1) return;
     if (Quarn::DBError error = model.Apply(); error.IsError()) {
@@ -323,6 +323,11 @@ void OVAppFileUser::ShowFileOptions() {
     }
     ApplyFileSpellingSettings(*this);
     ResetWindowPreferences();
+}
+
+void OVAppFileUser::ApplyDocumentThumbnails() {
+    for (size_t i = 0; i < GetWindowCount(); ++i)
+        if (auto* window = dynamic_cast<OVDocWindow*>(GetWindow(i))) window->ShowFileIcon();
 }
 
 void OVAppFileUser::ResetWindowPreferences() {

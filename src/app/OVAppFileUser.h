@@ -60,6 +60,8 @@ public:
     Quarn::DBError SaveState() override;
 
     Quarn::DBError SetShareable(bool on) override;
+    /// The file's windows show its thumbnails as their icons.
+    void ApplyDocumentThumbnails() override;
     void OnCatalogChange(const Quarn::KTAbstractKey& catalogKey,
                          const Quarn::KTAbstractKey& memberKey) override;
     void OnDisconnect(int32_t kind, const Quarn::unistring& notification) override;

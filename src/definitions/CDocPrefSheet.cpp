@@ -4,6 +4,7 @@
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBCatalog.h"
 #include "dbcore/DBError.h"
+#include "dbcore/DBFileThumbnails.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTFile.h"
@@ -11,13 +12,24 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
+#include "platkit/XDialogLayout.h"
+#include "platkit/XFileDialog.h"
+#include "platkit/XRegistry.h"
 #include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/COVDialog.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/PictureBitmap.h"
 #include "ui/dialogs/lists/LayoutPicker.h"
 #include "ui/dialogs/lists/ScriptPicker.h"
 
+#include "basekit/ResourceModule.h"
+#include "viewkit/PictureCodecs.h"
+#include "viewkit/RasterGraphics.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 
 using Quarn::unistring;
@@ -93,7 +105,62 @@ CDocPrefModel::CDocPrefModel(Quarn::OVFileUser& fileUser)
         row->trigger = stored.trigger;
         row->state = stored.enabled ? DialogTriggerEntry::kOn : DialogTriggerEntry::kOff;
     }
+    const Quarn::DBFileUser::IconChoice icon = fileUser.GetIconChoice();
+    mIconChoice = icon.icon;
+    mIconScaling = icon.scaling;
+    LoadThumbnails();
 }
+
+const std::vector<uint8_t>& CDocPrefModel::GetThumbnail(int size) const {
+    static const std::vector<uint8_t> kNone;
+    return size >= Quarn::DBFileUser::kLargeThumbnail && size <= Quarn::DBFileUser::kMiniThumbnail
+               ? mThumbnails[size - 1]
+               : kNone;
+}
+
+void CDocPrefModel::LoadThumbnails() {
+    // Nothing chosen: whatever the file holds is not this sheet's to show.
+    if (mIconChoice == 100) return;
+    std::vector<uint8_t> source;
+    if (mFileUser.GetThumbnailSource(source))
+        if (IImage::Ptr picture = PictureCodecs::Decode(source, Quarn::QuadChar::kType_PNG)) {
+            mSourcePicture = picture;
+            mSourceChecksum = Quarn::ThumbnailChecksum(source);
+        }
+    for (int size : {Quarn::DBFileUser::kLargeThumbnail, Quarn::DBFileUser::kSmallThumbnail,
+                     Quarn::DBFileUser::kMiniThumbnail}) {
+        std::vector<uint8_t> png;
+        if (mFileUser.GetDocumentThumbnail(size, png)) mThumbnails[size - 1] = std::move(png);
+    }
+}
+
+void CDocPrefModel::SaveThumbnails() {
+    for (const std::vector<uint8_t>& thumbnail : mThumbnails)
+        if (thumbnail.empty()) return;
+    if (mIconChoice != 100) {
+        const Quarn::unistring path = mFileUser.GetPath().GetUserEntryFormat();
+        XRegistry& registry = XGetAppRegistry();
+        const auto record = [&](const char16_t* suffix, const std::vector<uint8_t>& png) {
+            registry.Write(u"FileThumbnails", path + suffix, Quarn::unistring::FromUTF8(Quarn::ThumbnailChecksum(png)));
+        };
+        Quarn::DBError error = mFileUser.SaveDocumentThumbnail(Quarn::DBFileUser::kLargeThumbnail, mThumbnails[0]);
+        record(u"_large", mThumbnails[0]);
+        if (!error.IsError())
+            error = mFileUser.SaveDocumentThumbnail(Quarn::DBFileUser::kSmallThumbnail, mThumbnails[1]);
+        if (!error.IsError()) {
+            error = mFileUser.SaveDocumentThumbnail(Quarn::DBFileUser::kMiniThumbnail, mThumbnails[2]);
+            record(u"_mini", mThumbnails[2]);
+        }
+        if (!error.IsError() && mSourcePicture) {
+            const std::vector<uint8_t> source = mSourcePicture->EncodePNG();
+            if (const std::string checksum = Quarn::ThumbnailChecksum(source);
+                !source.empty() && checksum != mSourceChecksum && !mFileUser.SaveThumbnailSource(source).IsError())
+                mSourceChecksum = checksum;
+        }
+    }
+    mFileUser.ApplyDocumentThumbnails();
+}
+
 
 bool CDocPrefModel::DefaultAccountHasPassword() const {
     Quarn::DBUserAccountCatalog& accounts = mFileUser.GetUserAccountCatalog();
@@ -143,6 +210,10 @@ Quarn::DBError CDocPrefModel::Apply() {
         Quarn::DBError error = mFileUser.SetWindowTriggers(triggers);
         if (error.IsError()) return error;
     }
+    const Quarn::DBFileUser::IconChoice icon = mFileUser.GetIconChoice();
+    if (icon.icon != mIconChoice || icon.scaling != mIconScaling)
+        if (Quarn::DBError error = mFileUser.SetIconChoice({mIconChoice, mIconScaling}); error.IsError()) return error;
+    SaveThumbnails();
     return Quarn::DBError();
 }
 
@@ -355,39 +426,83 @@ private:
     size_t mFilled{0};
 };
 
-/// How typed text is treated: quotes made typographic.
+/// How typed text is treated: quotes made typographic, the three text
+/// options, and whether dates, times and numbers follow the system's formats
+/// (always, never, or asking whenever the file's differ).
 class CDocPrefSheet::TextPage : public COVPropertyPage {
 public:
     explicit TextPage(CDocPrefModel& model) : COVPropertyPage(kTextPageTemplate), mModel(model) {}
 
     void DoDataExchange(CDataExchange* pDX) override {
-        DDX_Check(pDX, kSmartQuotesItem, mSmartQuotes);
-        DDX_Check(pDX, kInputMethodWindowItem, mInputMethodWindow);
+        for (size_t i = 0; i < std::size(kTextOptionItems); ++i)
+            DDX_Check(pDX, kTextOptionItems[i], mOptions[i]);
+        for (size_t i = 0; i < std::size(kFormatsItems); ++i)
+            DDX_Check(pDX, kFormatsItems[i], mFormats[i]);
     }
 
     BOOL OnSetActive() override {
-        static constexpr int kItems[] = {kSmartQuotesItem, kInputMethodWindowItem};
-        OpenPage::CheckAccess(mModel.GetFileUser(), *this, kItems);
+        OpenPage::CheckAccess(mModel.GetFileUser(), *this, kTextPageItems);
         return COVPropertyPage::OnSetActive();
     }
 
     BOOL OnInitDialog() override {
-        mSmartQuotes = mModel.UsesSmartQuotes() ? 1 : 0;
-        mInputMethodWindow = mModel.UsesInputMethodWindow() ? 1 : 0;
-        return COVPropertyPage::OnInitDialog();
+        mFullAccess = mModel.GetFileUser().HasGlobalAccess();
+        const uint32_t preferences = mModel.GetPreferences();
+        for (size_t i = 0; i < std::size(kTextOptionBits); ++i)
+            mOptions[i] = (preferences & kTextOptionBits[i]) != 0 ? 1 : 0;
+        // Asking wins over always; neither bit is the file's own formats.
+        const size_t formats = (preferences & CDocPrefModel::kAskFormats)      ? 2
+                               : (preferences & CDocPrefModel::kSystemFormats) ? 0
+                                                                               : 1;
+        for (size_t i = 0; i < std::size(mFormats); ++i)
+            mFormats[i] = i == formats ? 1 : 0;
+        mFilledFormats = formats;
+        const BOOL result = COVPropertyPage::OnInitDialog();
+        if (!mFullAccess)
+            for (int id : kTextPageItems)
+                EnableCtl(id, false);
+        return result;
     }
 
     BOOL OnApply() override {
         if (!UpdateData(TRUE)) return FALSE;
-        mModel.SetSmartQuotes(mSmartQuotes != 0);
-        mModel.SetInputMethodWindow(mInputMethodWindow != 0);
+        if (!mFullAccess) return TRUE;
+        for (size_t i = 0; i < std::size(kTextOptionBits); ++i)
+            mModel.SetPreferenceBits(kTextOptionBits[i], mOptions[i] != 0);
+        // The button the user checked, else the one filled in.
+        size_t formats = mFormats[mFilledFormats] ? mFilledFormats : 1;
+        for (size_t i = 0; i < std::size(mFormats); ++i)
+            if (mFormats[i] && i != mFilledFormats) formats = i;
+        mModel.SetPreferenceBits(CDocPrefModel::kSystemFormats, formats == 0);
+        mModel.SetPreferenceBits(CDocPrefModel::kAskFormats, formats == 2);
         return TRUE;
     }
 
+    // A radio button clicked is the group's one choice.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        const auto it = std::find(std::begin(kFormatsItems), std::end(kFormatsItems), int(LOWORD(wParam)));
+        if (it != std::end(kFormatsItems) && HIWORD(wParam) == BN_CLICKED) {
+            for (int id : kFormatsItems)
+                CheckDlgButton(id, id == *it ? 1 : 0);
+            return TRUE;
+        }
+        return COVPropertyPage::OnCommand(wParam, lParam);
+    }
+
 private:
+    // Check boxes 100 to 103 and their bits; radio buttons 105 (always the
+    // system's formats), 106 (the file's), 107 (ask).
+    static constexpr int kTextOptionItems[] = {kSmartQuotesItem, 101, 102, kInputMethodWindowItem};
+    static constexpr uint32_t kTextOptionBits[] = {CDocPrefModel::kSmartQuotes, CDocPrefModel::kLineBreakA,
+                                                   CDocPrefModel::kLineBreakB, CDocPrefModel::kInputMethodWindow};
+    static constexpr int kFormatsItems[] = {105, 106, 107};
+    static constexpr int kTextPageItems[] = {101, 102, 103, 100, 105, 106, 107};
+
     CDocPrefModel& mModel;
-    int mSmartQuotes{0};
-    int mInputMethodWindow{0};
+    bool mFullAccess{true};
+    int mOptions[4]{};
+    int mFormats[3]{};
+    size_t mFilledFormats{1};
 };
 
 /// The scripts the file's window events start: the list of events, each with
@@ -541,15 +656,248 @@ private:
     int32_t mCurrent{-1};
 };
 
+namespace {
+// The Icon page: the icon pop-up, the button that chooses a picture file, the
+// scaling pop-up, the three previews and its label.
+constexpr int kIconPopupItem = 100, kIconFileItem = 101, kScalingItem = 102;
+constexpr int kPreviewItems[] = {103, 104, 110};
+constexpr int kIconPageItems[] = {103, 104, 110, kScalingItem, kIconPopupItem, kIconFileItem, 107};
+constexpr uint16_t kNoIcon = 100, kPictureFileIcon = 999;
+constexpr int16_t kSeparatorValue = -555;
+/// The program's own icons: the entries of this group, numbered from 0, each
+/// "<value> <name>", the picture of entry i the image 8500 + i.
+constexpr int32_t kBuiltInIconTexts = 341;
+constexpr uint32_t kBuiltInIconImageBase = 8497;
+/// The square boxes of the large, small and mini thumbnails.
+constexpr int kThumbnailBoxes[] = {288, 192, 96};
+/// A picture file larger than this is refused as one that does not decode.
+constexpr std::uintmax_t kMaxPictureFileBytes = 16u * 1024u * 1024u;
+constexpr int32_t kPictureDoesNotDecode = 734;
+constexpr UINT kIconRowPicked = 1;
+
+/// The size fitted into the box keeping the picture's proportions.
+void FitIntoBox(int w, int h, int box, int& width, int& height) {
+    width = height = box;
+    if (w <= 0 || h <= 0) return;
+    const float rw = float(w) / float(box), rh = float(h) / float(box);
+    if (rw > rh)
+        height = std::max(1, int(float(h) / rw));
+    else
+        width = std::max(1, int(float(w) / rh));
+}
+
+/// The picture drawn at that size, as PNG; empty when it cannot be made.
+std::vector<uint8_t> MakeThumbnail(const IImage& picture, int width, int height) {
+    IImage::Ptr target = IImage::CreateWithSize(width, height);
+    if (!target) return {};
+    RasterGraphics graphics(target.get());
+    graphics.DrawImage(&picture, {Quarn::Coord(0), Quarn::Coord(0), Quarn::Coord(width), Quarn::Coord(height)});
+    return target->EncodePNG();
+}
+
+} // namespace
+
+/// The picture that stands for the file: one of the program's own icons or a
+/// picture file, made at once into the file's three thumbnails.
+class CDocPrefSheet::IconPage : public COVPropertyPage {
+public:
+    explicit IconPage(CDocPrefModel& model) : COVPropertyPage(kIconPageTemplate), mModel(model) {}
+
+    BOOL OnInitDialog() override {
+        const BOOL result = COVPropertyPage::OnInitDialog();
+        mPicture = mModel.GetSourcePicture();
+        for (int size = 1; size <= 3; ++size)
+            mThumbnails[size - 1] = mModel.GetThumbnail(size);
+        AddItemRow(kScalingItem, XGetResString(329, 3091));
+        AddItemRow(kScalingItem, XGetResString(329, 3092));
+        mChoice = mModel.GetIconChoice();
+        FillIcons();
+        return result;
+    }
+
+    BOOL OnSetActive() override {
+        OpenPage::CheckAccess(mModel.GetFileUser(), *this, kIconPageItems);
+        return COVPropertyPage::OnSetActive();
+    }
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        switch (LOWORD(wParam)) {
+        case kIconPopupItem:
+            if (HIWORD(wParam) == kIconRowPicked) IconChanged();
+            return TRUE;
+        case kScalingItem:
+            if (HIWORD(wParam) == kIconRowPicked) MakeThumbnails();
+            return TRUE;
+        case kIconFileItem:
+            if (HIWORD(wParam) == BN_CLICKED) ChoosePictureFile();
+            return TRUE;
+        default:
+            return COVPropertyPage::OnCommand(wParam, lParam);
+        }
+    }
+
+    // Storing never fails.
+    BOOL OnKillActive() override {
+        Store();
+        return COVPropertyPage::OnKillActive();
+    }
+    BOOL OnApply() override {
+        Store();
+        return COVPropertyPage::OnApply();
+    }
+
+    ~IconPage() override {
+        for (HBITMAP preview : mPreviews)
+            if (preview) DeleteObject(preview);
+    }
+
+private:
+    int ItemOfValue(int value) const {
+        const auto it = std::find(mValues.begin(), mValues.end(), value);
+        return it == mValues.end() ? 3 : int(it - mValues.begin()) + 1;
+    }
+    int ValueOfItem(int item) const {
+        return item >= 1 && size_t(item) <= mValues.size() ? mValues[size_t(item - 1)] : kNoIcon;
+    }
+    int SelectedItem() const { return GetItemSelection(kIconPopupItem) + 1; }
+
+    void FillIcons() {
+        mValues = {kPictureFileIcon, kSeparatorValue};
+        AddItemRow(kIconPopupItem, XGetResString(329, 3124));
+        AddItemRow(kIconPopupItem, u"");
+        for (int32_t i = 0;; ++i) {
+            const unistring entry = XGetResString(kBuiltInIconTexts, i, 2);
+            const size_t blank = entry.find(u' ');
+            if (entry.empty() || blank == unistring::npos) break;
+            int value = 0;
+            for (size_t c = 0; c < blank && value < 100000; ++c)
+                value = entry[c] >= u'0' && entry[c] <= u'9' ? value * 10 + (entry[c] - u'0') : -1000000;
+            if (value <= 0 || value == kNoIcon || value == kPictureFileIcon) break;
+            mValues.push_back(value);
+            AddItemRow(kIconPopupItem, entry.substr(blank + 1));
+        }
+        SetItemSelection(kIconPopupItem, ItemOfValue(mChoice) - 1);
+        ShowPreviews();
+        SetItemSelection(kScalingItem, mModel.GetIconScaling() >= 1 && mModel.GetIconScaling() <= 2
+                                           ? mModel.GetIconScaling() - 1
+                                           : -1);
+        if (CWnd* scaling = GetDlgItem(kScalingItem); scaling && IsWindowEnabled(scaling->m_hWnd))
+            EnableCtl(kScalingItem, mChoice == kPictureFileIcon);
+        if (!mPicture) IconChanged();
+    }
+
+    void IconChanged() {
+        const int value = ValueOfItem(SelectedItem());
+        if (value == kPictureFileIcon) {
+            ChoosePictureFile();
+            return;
+        }
+        if (value == kSeparatorValue || value == kNoIcon) {
+            SetItemSelection(kIconPopupItem, ItemOfValue(mChoice) - 1);
+            return;
+        }
+        const auto module = Quarn::ResourceModule::GetCurrent();
+        const std::string* bytes =
+            module ? module->Find(Quarn::ResourceModule::Kind::kImage, 0,
+                                  uint32_t(SelectedItem()) + kBuiltInIconImageBase)
+                   : nullptr;
+        IImage::Ptr picture = bytes ? IImage::CreateFromEncodedRawBits(bytes->data(), bytes->size()) : nullptr;
+        if (!picture) return; // the module lacks the picture: the choice stays
+        mPicture = picture;
+        MakeThumbnails();
+        mChoice = uint16_t(value);
+        EnableCtl(kScalingItem, false);
+    }
+
+    void ChoosePictureFile() {
+        XNSFReply reply;
+        XFileDialog dialog(XFileDialog::Mode::kOpen, XGetResString(329, 1160), {}, 1, 0, 0, &reply);
+        const unistring png = XGetResString(329, 2443), jpeg = XGetResString(329, 2447);
+        dialog.SetFilterText(XGetResString(329, 2483) + u" (" + png + u";" + jpeg + u")|" + png + u";" + jpeg + u"|" +
+                             XGetResString(329, 2442) + u"|" + png + u"|" + XGetResString(329, 2446) + u"|" + jpeg);
+        if (dialog.DoModal() == 1 && reply.good) {
+            if (IImage::Ptr picture = ReadPicture(reply.path)) {
+                mPicture = picture;
+                MakeThumbnails();
+                mChoice = kPictureFileIcon;
+            } else {
+                ReportError(Quarn::DBError(kPictureDoesNotDecode));
+            }
+        }
+        SetItemSelection(kIconPopupItem, ItemOfValue(mChoice) - 1);
+        EnableCtl(kScalingItem, mChoice == kPictureFileIcon);
+    }
+
+    /// The picture in the file; none for a file that is not a regular one,
+    /// larger than the bound, unreadable or not a whole picture.
+    static IImage::Ptr ReadPicture(const Quarn::UniversalPath& path) {
+        const std::string native = path.GetPlatformFormat();
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(native, error)) return nullptr;
+        const std::uintmax_t size = std::filesystem::file_size(native, error);
+        if (error || size == 0 || size > kMaxPictureFileBytes) return nullptr;
+        std::ifstream in(native, std::ios::binary);
+        std::vector<uint8_t> bytes(size_t(size), 0);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return nullptr;
+        // The content tells the type: a picture named for another kind still reads.
+        return PictureCodecs::Decode(bytes);
+    }
+
+    void MakeThumbnails() {
+        if (!mPicture) return;
+        const bool keepProportions = GetItemSelection(kScalingItem) != 1;
+        for (size_t i = 0; i < std::size(kThumbnailBoxes); ++i) {
+            int width = kThumbnailBoxes[i], height = kThumbnailBoxes[i];
+            if (keepProportions)
+                FitIntoBox(mPicture->GetWidth(), mPicture->GetHeight(), kThumbnailBoxes[i], width, height);
+            if (std::vector<uint8_t> png = MakeThumbnail(*mPicture, width, height); !png.empty())
+                mThumbnails[i] = std::move(png);
+        }
+        if (!mThumbnails[0].empty() && !mThumbnails[1].empty() && !mThumbnails[2].empty()) ShowPreviews();
+    }
+
+    // Every preview shows the mini thumbnail, within the picture item's square.
+    void ShowPreviews() {
+        for (size_t i = 0; i < std::size(kPreviewItems); ++i) {
+            HBITMAP preview = CreatePictureBitmap(mThumbnails[2], XDialogMetrics::kPictureSize);
+            if (CWnd* item = GetDlgItem(kPreviewItems[i]))
+                SendMessageW(item->m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(preview));
+            if (mPreviews[i]) DeleteObject(mPreviews[i]);
+            mPreviews[i] = preview;
+        }
+    }
+
+    void Store() {
+        if (!GetDlgItem(kIconPopupItem)) return;
+        mModel.SetSourcePicture(mPicture);
+        mModel.SetLargeThumbnail(mThumbnails[0]);
+        mModel.SetSmallThumbnail(mThumbnails[1]);
+        mModel.SetMiniThumbnail(mThumbnails[2]);
+        if (const int scaling = GetItemSelection(kScalingItem); scaling >= 0) mModel.SetIconScaling(uint16_t(scaling + 1));
+        const int value = ValueOfItem(SelectedItem());
+        if (value > 0) mModel.SetIconChoice(uint16_t(value));
+    }
+
+    CDocPrefModel& mModel;
+    IImage::Ptr mPicture;
+    std::vector<uint8_t> mThumbnails[3];
+    std::vector<int> mValues;
+    uint16_t mChoice{kNoIcon};
+    HBITMAP mPreviews[3]{};
+};
+
 CDocPrefSheet::CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, unsigned pageMask, int option)
     : COVPropertySheet(title, &model, nullptr, option, kSheetId),
       mOpenPage(std::make_unique<OpenPage>(model)), mSpellingPage(std::make_unique<SpellingPage>(model)),
-      mTextPage(std::make_unique<TextPage>(model)), mTriggersPage(std::make_unique<TriggersPage>(model)) {
-    // In the pages' order; the Icon page is not offered yet.
+      mTextPage(std::make_unique<TextPage>(model)), mTriggersPage(std::make_unique<TriggersPage>(model)),
+      mIconPage(std::make_unique<IconPage>(model)) {
+    // In the pages' order; the Icon page last, so that the pages a user
+    // already knows keep their places.
     if (pageMask & kOpenPageBit) AddPage(mOpenPage.get());
     if (pageMask & kSpellingPageBit) AddPage(mSpellingPage.get());
     if (pageMask & kTextPageBit) AddPage(mTextPage.get());
     if (pageMask & kTriggersPageBit) AddPage(mTriggersPage.get());
+    if (pageMask & kIconPageBit) AddPage(mIconPage.get());
 }
 
 CDocPrefSheet::~CDocPrefSheet() = default;

@@ -2,12 +2,14 @@
 
 #include "dbcore/KTKey.h"
 #include "platkit/XModel.h"
+#include "viewkit/IImage.h"
 #include "ui/dialogs/COVPropertySheet.h"
 #include "ui/dialogs/ScriptTriggerDialogModels.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quarn {
 class DBError;
@@ -20,17 +22,26 @@ class CDocPrefModel : public XModel {
 public:
     /// Bits of the file's document preferences.
     enum : uint32_t {
+        /// The two bits of the text's line-breaking rules.
+        kLineBreakA = 0x1,
+        kLineBreakB = 0x2,
         kInputMethodWindow = 0x4,
         kSmartQuotes = 0x8,
         kNoVisualSpelling = 0x10,
         /// The file opens on the layout of GetOpenLayoutKey.
         kSwitchToLayout = 0x40,
+        /// Dates, times and numbers: asked about in every new window whenever
+        /// the file's formats differ from the system's; else, with the second
+        /// bit, always shown in the system's formats.
+        kAskFormats = 0x200,
+        kSystemFormats = 0x400,
     };
 
     explicit CDocPrefModel(Quarn::OVFileUser& fileUser);
 
     Quarn::OVFileUser& GetFileUser() const { return mFileUser; }
     uint32_t GetPreferences() const { return mPreferences; }
+    void SetPreferenceBits(uint32_t bits, bool on) { SetBits(bits, on); }
     bool UsesSmartQuotes() const { return (mPreferences & kSmartQuotes) != 0; }
     void SetSmartQuotes(bool on) { SetBits(kSmartQuotes, on); }
     /// Input-method compositions shown in the input method's own window
@@ -58,6 +69,22 @@ public:
     /// Whether the account the file logs in with has a password.
     bool DefaultAccountHasPassword() const;
 
+    /// The pictures that stand for the file, as the Icon page makes them: the
+    /// icon chosen (100 none, 999 a picture file, else one of the program's
+    /// own), its scaling (1 keeps the proportions, 2 fills the square), the
+    /// picture itself and its three PNG thumbnails (large, small, mini).
+    uint16_t GetIconChoice() const { return mIconChoice; }
+    void SetIconChoice(uint16_t choice) { mIconChoice = choice; }
+    uint16_t GetIconScaling() const { return mIconScaling; }
+    void SetIconScaling(uint16_t scaling) { mIconScaling = scaling; }
+    const IImage::Ptr& GetSourcePicture() const { return mSourcePicture; }
+    void SetSourcePicture(IImage::Ptr picture) { mSourcePicture = std::move(picture); }
+    /// Empty when the model has none of the size (DBFileUser::ThumbnailSize).
+    const std::vector<uint8_t>& GetThumbnail(int size) const;
+    void SetLargeThumbnail(std::vector<uint8_t> png) { mThumbnails[0] = std::move(png); }
+    void SetSmallThumbnail(std::vector<uint8_t> png) { mThumbnails[1] = std::move(png); }
+    void SetMiniThumbnail(std::vector<uint8_t> png) { mThumbnails[2] = std::move(png); }
+
     /// The file's window triggers as the Script Triggers page edits them.
     WindowTriggerDialogModel& GetWindowTriggers() { return mTriggers; }
 
@@ -68,6 +95,11 @@ public:
     Quarn::DBError Apply();
 
 private:
+    void LoadThumbnails();
+    /// Stores the three thumbnails (all or none), records their checksums in
+    /// the registry under the file's path, keeps a changed source picture and
+    /// lets the thumbnails take effect. Nothing when one of them is missing.
+    void SaveThumbnails();
     void SetBits(uint32_t bits, bool on) { mPreferences = on ? mPreferences | bits : mPreferences & ~bits; }
 
     Quarn::OVFileUser& mFileUser;
@@ -76,7 +108,14 @@ private:
     Quarn::unistring mDefaultAccount;
     WindowTriggerDialogModel mTriggers;
     uint16_t mSpellingSignal{8};
+    uint16_t mIconChoice{100};
+    uint16_t mIconScaling{1};
+    IImage::Ptr mSourcePicture;
+    /// The checksum of the source picture as loaded: an unchanged one is not written again.
+    std::string mSourceChecksum;
+    std::vector<uint8_t> mThumbnails[3];
 };
+
 
 /// The File Options sheet over a CDocPrefModel; its pages write into the model
 /// when the sheet is confirmed. A mask of page bits says which pages it shows.
@@ -93,6 +132,7 @@ public:
     static constexpr unsigned kSpellingPageTemplate = 1722;
     static constexpr unsigned kTextPageTemplate = 1723;
     static constexpr unsigned kTriggersPageTemplate = 1725;
+    static constexpr unsigned kIconPageTemplate = 1726;
 
     CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, unsigned pageMask, int option);
     ~CDocPrefSheet() override;
@@ -102,8 +142,10 @@ private:
     class SpellingPage;
     class TextPage;
     class TriggersPage;
+    class IconPage;
     std::unique_ptr<OpenPage> mOpenPage;
     std::unique_ptr<SpellingPage> mSpellingPage;
     std::unique_ptr<TextPage> mTextPage;
     std::unique_ptr<TriggersPage> mTriggersPage;
+    std::unique_ptr<IconPage> mIconPage;
 };

@@ -62,9 +62,11 @@
 #include "viewkit/ScrollView.h"
 #include "viewkit/Viewkit.h"
 #include "web/ELOManager.h"
+#include "ui/dialogs/PictureBitmap.h"
 
 #include <cmath>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -233,7 +235,22 @@ XMLWindow* OVDocWindow::CreatePlatformWindow(const Quarn::CoordRect& rectIn,
     SetWindowBounds(rect);
     GetWindowState().restoredRect = restored;
     if (recreation) FinishPlatformWindowRecreate(wasMaximized);
+    ShowFileIcon();
     return mPlatformWindow;
+}
+
+void OVDocWindow::ShowFileIcon() {
+    const HWND frame = GetPlatformWindow();
+    Quarn::DBFileUser& file = GetFileUser();
+    const bool chosen = file.GetIconChoice().icon != 100;
+    const int sizes[] = {Quarn::DBFileUser::kMiniThumbnail, Quarn::DBFileUser::kLargeThumbnail};
+    for (WPARAM which : {ICON_SMALL, ICON_BIG}) {
+        std::vector<uint8_t> png;
+        HBITMAP icon = chosen && frame && file.GetDocumentThumbnail(sizes[which], png) ? CreatePictureBitmap(png) : nullptr;
+        if (frame) SendMessageW(frame, WM_SETICON, which, LPARAM(icon));
+        if (mFileIcons[which]) DeleteObject(mFileIcons[which]);
+        mFileIcons[which] = icon;
+    }
 }
 
 void OVDocWindow::DestroyPlatformWindow() {
@@ -250,6 +267,8 @@ void OVDocWindow::DestroyPlatformWindow() {
     }
     mController.reset();
     mPlatformWindow = nullptr;
+    for (HBITMAP& icon : mFileIcons)
+        if (icon) DeleteObject(std::exchange(icon, nullptr));
 }
 
 void OVDocWindow::DetachPlatformWindow() {

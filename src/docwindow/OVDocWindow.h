@@ -2,6 +2,7 @@
 
 #include "docwindow/DSDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
+#include "win/WinGdi.h"
 #include "win/WinUser.h"
 
 #include <cstdint>
@@ -70,6 +71,8 @@ public:
     static constexpr uint32_t kAskFormatsFlag = 0x2000000;
     /// Document preference: the file asks whether to use the system's formats.
     static constexpr uint32_t kAskFormatsPreference = 512;
+    /// The file's formats give way to the system's in every window.
+    static constexpr uint32_t kSystemFormatsPreference = 1024;
     /// Format menu and its Use System Formats item.
     static constexpr int kFormatMenuId = 6;
     static constexpr uint32_t kUseSystemFormatsCommand = 50201;
@@ -388,6 +391,9 @@ public:
     /// The platform window and its native handle; none while the window has none.
     XMLWindow* GetXMLWindow() const { return mPlatformWindow; }
     HWND GetPlatformWindow() const;
+    /// The file's thumbnails become the platform window's icons (the mini one
+    /// small, the large one big); a file without any leaves it without.
+    void ShowFileIcon();
     /// The window the input method talks to: the view host, which has the keyboard.
     HWND GetInputMethodWindow() const;
     /// Ends the input method's composition in progress with its text.
@@ -596,6 +602,8 @@ private:
     std::unique_ptr<ProDocPreviewControllerWin> mPreviewController;
     CVPreviewDisplay* mPreviewDisplay{nullptr};
     XMLWindow* mPlatformWindow{nullptr};
+    /// The icons the platform window shows (ICON_SMALL, ICON_BIG), deleted with the window.
+    HBITMAP mFileIcons[2]{};
     std::unique_ptr<DocWinControllerWin32> mController;
     // True while the proxy's view update runs.
     bool mExplicitUpdate{false};

@@ -389,5 +389,9 @@ void OVDocWindow::OnThemeChange() {
 void OVDocWindow::OnPreferencesChange() {
     if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject()))
         active->SetLineBreakOption(GetLineBreakOption());
+    // A file that asks about its formats leaves the window's choice to the
+    // question; otherwise the file says whether the system's formats are used.
+    if (!GetFileUser().HasDocumentPref(kAskFormatsPreference))
+        SetFlag(kSystemFormatsFlag, GetFileUser().HasDocumentPref(kSystemFormatsPreference));
     InvalidateRecordDisplay();
 }

@@ -17,6 +17,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XMenu.h"
 #include "platkit/XText.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -437,6 +438,11 @@ BOOL SpellCheckDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
         UpdateControls();
         return TRUE;
     }
+    // A suggestion double-clicked replaces the word, as Replace does.
+    if (item == kSuggestionsItem && HIWORD(wParam) == LBN_DBLCLK) {
+        if (!mFinished && GetItemSelection(kSuggestionsItem) >= 0) OnReplace();
+        return TRUE;
+    }
     if (HIWORD(wParam) == kShortcutCode && item != IDCANCEL && item != IDOK) {
         // A button's key presses it only when the button could be clicked.
         const CWnd* button = GetDlgItem(item);
@@ -603,11 +609,18 @@ Quarn::DBError DoSpellCommand(Quarn::OVWindowModel* window, uint32_t command) {
         RunSpellCheck(window, kModeSelection);
         return {};
     case 49164:
-        RunSpellCheck(window, kModeRecord);
+    case 49165: {
+        // Walking the fields and records is the check's doing, not the
+        // user's: no script trigger runs meanwhile. The field left entered
+        // then has its entering finished.
+        Quarn::ScriptRuntimeBase* runtime = window->GetScriptRuntime();
+        const bool triggers = runtime && runtime->AreUserTriggersEnabled();
+        if (runtime) runtime->SetUserTriggersEnabled(false);
+        RunSpellCheck(window, command == 49164 ? kModeRecord : kModeFoundSet);
+        if (runtime) runtime->SetUserTriggersEnabled(triggers);
+        if (ActiveObject* entered = ActiveOf(window)) entered->OnBelatedEnterObject();
         return {};
-    case 49165:
-        RunSpellCheck(window, kModeFoundSet);
-        return {};
+    }
     case 49166:
         return SpellEditUserDictionary(window);
     case 49167:

@@ -8,6 +8,7 @@
 #include "commands/InsertFromIndex.h"
 #include "dbcore/DBCatalog.h"
 #include "dbcore/DBFile.h"
+#include "dbcore/DBFileThumbnails.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTKeyConstants.h"
@@ -25,7 +26,10 @@
 #include "print/PrintSettings.h"
 #include "ui/dialogs/CatalogChangeListenerRegistry.h"
 #include "ui/dialogs/ScriptTriggerDialogModels.h"
+#include "platkit/XRegistry.h"
+#include "viewkit/IImage.h"
 #include "win/AfxWin.h"
+#include "win/WinGdi.h"
 #include "win/WinHost.h"
 
 #include <sqlite3.h>
@@ -33,7 +37,9 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <fstream>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -822,4 +828,142 @@ TEST_F(AppFixture, InsertFromIndexListsValuesOrWordsAndRemembersWordsForTheWindo
     ASSERT_TRUE(again.SetByValue(true));
     EXPECT_TRUE(again.RememberMode());
     EXPECT_FALSE(window->HasFlag(ProInsertFromIndexModel::kRemembersWordsFlag));
+}
+
+namespace {
+
+/// The decoded PNG's size; (0, 0) when it does not decode.
+std::pair<int, int> PictureSize(const std::vector<uint8_t>& png) {
+    const IImage::Ptr image = png.empty() ? IImage::Ptr() : IImage::CreateFromEncodedRawBits(png.data(), png.size());
+    return image ? std::pair{image->GetWidth(), image->GetHeight()} : std::pair{0, 0};
+}
+
+/// The icon the window shows (ICON_SMALL or ICON_BIG): its size and the
+/// pixel in its middle, or (0, 0, 0) without one.
+std::tuple<int, int, uint32_t> WindowIcon(HWND window, WPARAM which) {
+    const auto bitmap = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETICON, which, 0));
+    BITMAP info{};
+    if (!bitmap || !GetObjectW(bitmap, int(sizeof info), &info) || !info.bmBits) return {0, 0, 0u};
+    const auto* pixels = static_cast<const uint32_t*>(info.bmBits);
+    return {info.bmWidth, info.bmHeight, pixels[size_t(info.bmHeight / 2) * size_t(info.bmWidth) + size_t(info.bmWidth / 2)]};
+}
+
+} // namespace
+
+TEST_F(AppFixture, TheIconPageKeepsTheFilesPictureInTheFileAndItsWindowsShowIt) {
+    using Testing::Answer;
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    auto* window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    ASSERT_NE(window, nullptr);
+    // A file without a chosen icon shows none.
+    EXPECT_EQ(file->GetIconChoice().icon, 100);
+    EXPECT_EQ(std::get<0>(WindowIcon(window->GetPlatformWindow(), ICON_SMALL)), 0);
+
+    // A red picture twice as wide as high, and a file that is no picture.
+    IImage::Ptr red = IImage::CreateWithSize(200, 100);
+    ASSERT_TRUE(red);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            red->SetPixel(x, y, 0xFFFF0000);
+    const std::vector<uint8_t> redPNG = red->EncodePNG();
+    const std::string picture = mFiles.Append("red.png"), damaged = mFiles.Append("damaged.png");
+    std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(redPNG.data()), std::streamsize(redPNG.size()));
+    std::ofstream(damaged, std::ios::binary) << "\x89PNG but nothing after";
+
+    const Answer iconPage = Answer::Button(12548);
+    struct Case {
+        const char* what;
+        std::vector<Answer> answers;
+        uint16_t icon;
+        uint16_t scaling;
+        std::pair<int, int> large, mini;
+        uint32_t middle; // the small icon's middle pixel
+        std::vector<int> alerts;
+    };
+    const Case cases[] = {
+        // The page opens on the first of the program's icons; the third is picked.
+        {"the program's third icon", {iconPage, Answer::Button(IDOK).SetItem(100, 4)}, 3, 1, {288, 288}, {96, 96},
+         0xFFE0932B, {}},
+        {"a picture file kept in proportion",
+         {iconPage, Answer::Button(101), Answer::Path(picture), Answer::Button(IDOK)}, 999, 1, {288, 144}, {96, 48},
+         0xFFFF0000, {}},
+        {"the picture stretched to the square", {iconPage, Answer::Button(IDOK).SetItem(102, 1)}, 999, 2, {288, 288},
+         {96, 96}, 0xFFFF0000, {}},
+        // A file that does not decode is refused; the picture stays.
+        {"a damaged picture file",
+         {iconPage, Answer::Button(101), Answer::Path(damaged), Answer::Button(IDOK), Answer::Button(IDOK)}, 999, 2,
+         {288, 288}, {96, 96}, 0xFFFF0000, {10000}},
+        {"cancelled after choosing an icon", {iconPage, Answer::Button(IDCANCEL).SetItem(100, 2)}, 999, 2,
+         {288, 288}, {96, 96}, 0xFFFF0000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = Testing::ScriptedUser::GetTranscript().size();
+        for (const Answer& answer : c.answers)
+            Testing::ScriptedUser::Queue(answer);
+        file->ShowFileOptions();
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+        EXPECT_EQ(AlertsSince(before), c.alerts);
+        EXPECT_EQ(file->GetIconChoice().icon, c.icon);
+        EXPECT_EQ(file->GetIconChoice().scaling, c.scaling);
+        std::vector<uint8_t> large, small, mini;
+        ASSERT_TRUE(file->GetDocumentThumbnail(Quarn::DBFileUser::kLargeThumbnail, large));
+        ASSERT_TRUE(file->GetDocumentThumbnail(Quarn::DBFileUser::kSmallThumbnail, small));
+        ASSERT_TRUE(file->GetDocumentThumbnail(Quarn::DBFileUser::kMiniThumbnail, mini));
+        EXPECT_EQ(PictureSize(large), c.large);
+        EXPECT_EQ(PictureSize(mini), c.mini);
+        // The registry knows the thumbnails the file holds.
+        Quarn::unistring checksum;
+        XGetAppRegistry().Read(u"FileThumbnails", file->GetPath().GetUserEntryFormat() + u"_large", checksum);
+        EXPECT_EQ(checksum, Quarn::unistring::FromUTF8(Quarn::ThumbnailChecksum(large)));
+        // The window shows the mini thumbnail as its small icon, the large one as its big icon.
+        const auto [width, height, middle] = WindowIcon(window->GetPlatformWindow(), ICON_SMALL);
+        EXPECT_EQ(std::pair(width, height), c.mini);
+        EXPECT_EQ(middle, c.middle);
+        EXPECT_EQ(std::get<0>(WindowIcon(window->GetPlatformWindow(), ICON_BIG)), c.large.first);
+    }
+    // The source picture is kept whole in the file.
+    std::vector<uint8_t> source;
+    ASSERT_TRUE(file->GetThumbnailSource(source));
+    EXPECT_EQ(PictureSize(source), std::pair(200, 100));
+}
+
+TEST_F(AppFixture, TheTextPageKeepsTheTextOptionsAndTheFormatsTheWindowsShow) {
+    using Testing::Answer;
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    auto* window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* what;
+        Answer answer;
+        uint32_t bits;      // of 0x1, 0x2, 0x8, 0x200 and 0x400
+        bool systemFormats; // the window's flag afterwards
+        int32_t lineBreak;
+    };
+    // The radio buttons are a group: the one the user turns on is the choice.
+    const Case cases[] = {
+        {"the system's formats and one line-breaking option",
+         Answer::Button(IDOK).SetItem(105, 1).SetItem(101, 1), 0x401, true, 1},
+        {"asking, with smart quotes and the other option",
+         Answer::Button(IDOK).SetItem(107, 1).SetItem(101, 0).SetItem(102, 1).SetItem(100, 1), 0x20A, true, 2},
+        {"the file's own formats", Answer::Button(IDOK).SetItem(106, 1).SetItem(102, 0).SetItem(100, 0), 0, false, 3},
+        {"cancelled", Answer::Button(IDCANCEL).SetItem(105, 1).SetItem(101, 1), 0, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::ScriptedUser::Queue(Answer::Button(12546));
+        Testing::ScriptedUser::Queue(c.answer);
+        file->ShowFileOptions();
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+        EXPECT_EQ(file->GetPreferences() & 0x60B, c.bits);
+        // Asking leaves the window's choice to the question it asks.
+        EXPECT_EQ(window->HasFlag(OVDocWindow::kSystemFormatsFlag), c.systemFormats);
+        EXPECT_EQ(window->GetLineBreakOption(), c.lineBreak);
+    }
 }

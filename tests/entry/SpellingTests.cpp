@@ -714,3 +714,22 @@ TEST_F(SpellingTest, LayoutModeCheckSelectionChecksTheSelectedTextsAlone) {
 }
 
 } // namespace
+
+TEST_F(SpellingTest, ADoubleClickedSuggestionReplacesTheWord) {
+    Testing::ScriptedUser::QueueInput(Testing::Input::Menu({u"Records", u"New Record"}));
+    PlayUser();
+    EnterEmptyField(u"First Name");
+    Type(u"wrold");
+    OpenChecker();
+    SpellCheckWalk walk(*Window(), Checker(), 3);
+    SpellCheckDialog dialog(walk, Checker(), false, false);
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    ASSERT_EQ(dialog.GetDlgItemText(SpellCheckDialog::kWordItem), u"wrold");
+    ASSERT_GE(dialog.GetItemSelection(SpellCheckDialog::kSuggestionsItem), 0);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(UINT(SpellCheckDialog::kSuggestionsItem), LBN_DBLCLK), 0);
+    EXPECT_EQ(ValueOf(u"First Name"), u"world");
+    // The check went on past the word: nothing more in the record.
+    EXPECT_TRUE(dialog.IsFinished());
+    dialog.DestroyWindow();
+}

@@ -3,7 +3,8 @@
 // the import mapping list, the find badge, the container pictures (waiting
 // content, sound, sample data), the buttons of a window's toggle area and
 // the add and remove signs of list dialogs' image buttons, the status
-// bars' button faces, bar faces and image buttons,
+// bars' button faces, bar faces and image buttons, the program's own icons
+// for a database file (8500 and on, 128 x 128),
 // and writes them as PNG files with the resource source that names them.
 //
 //   badgeart <folder>
@@ -112,6 +113,24 @@ template <typename Shade> Picture DrawSmooth(int side, Shade shade) {
 }
 
 constexpr uint32_t kNone = 0xFF000000;
+
+// One of the program's own icons for a database file: a sheet of paper with
+// a folded corner in the icon's colour, its sign large and white upon it.
+Picture DrawDatabaseIcon(uint32_t colour, const Pattern& sign) {
+    constexpr int kSide = 128;
+    constexpr double kLeft = 18, kRight = 110, kTop = 8, kBottom = 120, kFold = 26;
+    return DrawSmooth(kSide, [&](double x, double y) -> uint32_t {
+        if (x < kLeft || x > kRight || y < kTop || y > kBottom) return kNone;
+        // The folded corner: cut off above the diagonal, its flap a darker shade.
+        const double intoCorner = (x - (kRight - kFold)) - (y - kTop);
+        if (intoCorner > 0) return kNone;
+        if (x > kRight - kFold && y < kTop + kFold) return Darker(colour);
+        const int col = int((x - 29) / 14), row = int((y - 40) / 14);
+        if (x >= 29 && y >= 40 && col < 5 && row < 5 && sign[size_t(row)][col] == '#') return 0xFFFFFF;
+        const bool edge = x < kLeft + 3 || x > kRight - 3 || y > kBottom - 3 || y < kTop + 3;
+        return edge ? Darker(colour) : colour;
+    });
+}
 
 bool InSegment(double px, double py, double ax, double ay, double bx, double by, double halfWidth) {
     const double dx = bx - ax, dy = by - ay;
@@ -847,6 +866,24 @@ int main(int argc, char** argv) {
     };
     for (const auto& [family, colour] : kFamilies)
         emit(std::string("FileIcon_") + family + "_32x32", DrawFile(colour));
+    // The program's own icons for a database file, in the order of their list (texts of group 341).
+    const std::pair<uint32_t, Pattern> kDatabaseIcons[] = {
+        {0x2E7FBF, {"#####", "#...#", "#####", "#...#", "#####"}}, // records
+        {0x3C9F4A, {"#.#.#", ".....", "#.#.#", ".....", "#.#.#"}}, // ledger
+        {0xE0932B, {".###.", "#...#", "#...#", "#...#", ".###."}}, // contacts
+        {0xC8442F, {"#####", "#.#.#", "#####", "#.#.#", "#####"}}, // calendar
+        {0x7B5BC4, {"..#..", ".###.", "#####", ".###.", "..#.."}}, // collection
+        {0x5E5E5E, {"#####", ".....", "#####", ".....", "#####"}}, // notes
+    };
+    for (size_t i = 0; i < std::size(kDatabaseIcons); ++i) {
+        const std::string number = std::to_string(8500 + i);
+        const std::string file = "DatabaseIcon_" + number + ".png";
+        if (!WritePNG(DrawDatabaseIcon(kDatabaseIcons[i].first, kDatabaseIcons[i].second), folder / file)) {
+            std::fprintf(stderr, "badgeart: cannot write %s\n", (folder / file).c_str());
+            ok = false;
+        }
+        source += number + " = " + file + "\n";
+    }
     for (const NumberedBitmap& image : DrawToolbarImages()) {
         const std::string file = "Toolbar_" + std::to_string(image.number) + ".png";
         if (!WritePixels(image.bitmap.width, image.bitmap.height, image.bitmap.pixels, folder / file)) {

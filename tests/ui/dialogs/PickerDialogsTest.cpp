@@ -17,6 +17,7 @@
 #include "ui/dialogs/lists/ScriptPicker.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
+#include "win/WinToolTip.h"
 
 #include <map>
 #include <string>
@@ -55,7 +56,7 @@ DialogTemplate ScriptPickerTemplate(bool extended = false) {
     } else {
         t.items.push_back({102, Kind::kPicture, 0, true, true, ""});
     }
-    for (uint32_t id : {112u, 116u, 113u, 114u, 115u, 2u})
+    for (uint32_t id : {112u, 116u, 113u, 114u, 115u, 111u, 2u})
         t.items.push_back({id, Kind::kButton, 0, true, true, "B"});
     t.items.push_back({1, Kind::kDefaultButton, 0, true, true, "OK"});
     return t;
@@ -69,6 +70,14 @@ std::string RedSquare() {
             image->SetPixel(x, y, 0xFFFF0000);
     const std::vector<uint8_t> png = image->EncodePNG();
     return std::string(png.begin(), png.end());
+}
+
+/// The script pickers' menu of the list's commands.
+std::string CommandsMenu() {
+    MenuTemplate menu;
+    menu.title = "Script";
+    menu.items = {{MenuItemTemplate::Kind::kCommand, 114, "&Edit"}, {MenuItemTemplate::Kind::kCommand, 115, "&Duplicate"}};
+    return menu.Encode();
 }
 
 DialogTemplate NewNameTemplate() {
@@ -96,7 +105,11 @@ protected:
                    DialogTest::Text(329, 324, "New Script"),
                    DialogTest::Text(329, 1944, "New Folder"),
                    DialogTest::Text(329, 342, "All"),
-                   DialogTest::Text(329, 869, "No folders")});
+                   DialogTest::Text(329, 869, "No folders"),
+                   DialogTest::Text(329, 1928, "Find by name"),
+                   DialogTest::Text(329, 1930, "New script"),
+                   DialogTest::Text(329, 1938, "Delete"),
+                   {ResourceModule::Kind::kMenu, 0, ScriptPickerDialogWin::kCommandsMenu, {}, CommandsMenu()}});
         DBError error;
         ASSERT_FALSE(
             session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("p.ovp12")), {})
@@ -471,3 +484,44 @@ TEST_F(PickerDialogsTest, TheParameterIsCheckedBeforeTheChoiceAndTheFileItselfGi
 }
 
 } // namespace
+
+TEST_F(PickerDialogsTest, TheMenuButtonEditsAFoldersNameOrDuplicatesAScriptAndTheButtonsHaveTips) {
+    KTSerialKey<9> script;
+    OVScriptCatalog& scripts = File().GetScriptCatalog();
+    ScriptPickerDialogWin dialog(std::make_unique<ScriptPickerModel>(File(), script, true));
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    const size_t before = scripts.GetOrdered(DBCatalog::kOrderByCreation).size();
+    struct Case {
+        const char* row;
+        const char16_t* choice;
+        std::vector<Testing::Answer> more;
+        size_t added;
+        const char16_t* folderName;
+    };
+    // Edit is a folder's (its name), Duplicate a script's: the other is greyed and does nothing.
+    const Case cases[] = {
+        {"A", u"Duplicate", {}, 1, u"F1"},
+        {"A", u"Edit", {}, 1, u"F1"},
+        {"F1", u"Duplicate", {}, 1, u"F1"},
+        {"F1", u"Edit", {Testing::Answer::Button(IDOK).SetItem(100, u"Renamed")}, 1, u"Renamed"},
+    };
+    const KTSerialKey<9> folder = Key(scripts, "F1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + Quarn::ToUTF8(c.choice));
+        Pick(dialog, ScriptPickerDialogWin::kScriptList, c.row == std::string("A") ? Key(scripts, "A") : folder);
+        Testing::ScriptedUser::Queue(Testing::Answer::Choice(c.choice));
+        for (const Testing::Answer& answer : c.more)
+            Testing::ScriptedUser::Queue(answer);
+        dialog.PressButton(ScriptPickerDialogWin::kMenuButton);
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+        EXPECT_EQ(scripts.GetOrdered(DBCatalog::kOrderByCreation).size(), before + c.added);
+        EXPECT_EQ(scripts.GetMemberName(folder), c.folderName);
+    }
+    const std::pair<int, const char16_t*> kTips[] = {{ScriptPickerDialogWin::kSearchField, u"Find by name"},
+                                                     {ScriptPickerDialogWin::kNewButton, u"New script"},
+                                                     {ScriptPickerDialogWin::kDeleteButton, u"Delete"}};
+    for (const auto& [id, tip] : kTips)
+        EXPECT_EQ(Win::GetToolTipText(::GetDlgItem(dialog.m_hWnd, id), POINT{1, 1}), tip) << id;
+    dialog.DestroyWindow();
+}

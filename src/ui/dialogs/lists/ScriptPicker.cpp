@@ -3,11 +3,13 @@
 #include "dbcore/M_DBCustomList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
+#include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/UniqueNames.h"
+#include "win/WinToolTip.h"
 
 using namespace Quarn;
 
@@ -17,6 +19,8 @@ constexpr int32_t kNewScriptText = 324, kNewFolderText = 1944;
 constexpr UINT kScriptRowPicked = 1;
 /// Opening a script for editing is not offered here.
 constexpr int32_t kNoEditingAccess = 9;
+/// The tips of the search field and of the new and delete buttons.
+constexpr int32_t kSearchTip = 1928, kNewTip = 1930, kDeleteTip = 1938;
 } // namespace
 
 // ---- ScriptPickerModel -------------------------------------------------------------------
@@ -119,8 +123,11 @@ BOOL ScriptPickerDialogWin::OnInitDialog() {
     GetListCtrl().SetColumnWidths({0});
     GetListCtrl().SetColumnSubItems({2});
     if (!mModel->IsEditingAllowed())
-        for (int id : {kNewButton, kNewFolderButton, kDeleteButton, kEditCommand, kDuplicateCommand})
+        for (int id : {kNewButton, kNewFolderButton, kDeleteButton, kEditCommand, kDuplicateCommand, kMenuButton})
             ShowCtl(id, false);
+    for (const auto& [id, tip] : {std::pair{int(kSearchField), kSearchTip}, std::pair{int(kNewButton), kNewTip},
+                                  std::pair{int(kDeleteButton), kDeleteTip}})
+        if (HWND item = ::GetDlgItem(m_hWnd, id)) Win::AddToolTip(item, XGetResString(kScriptPickerTexts, tip));
     Preselect(mModel->GetScriptKey());
     UpdateButtons();
     GotoDlgCtrl(kFolderPopup);
@@ -135,6 +142,7 @@ void ScriptPickerDialogWin::UpdateButtons() {
     const bool writable = CanEdit();
     EnableCtl(kNewButton, writable);
     EnableCtl(kNewFolderButton, writable);
+    EnableCtl(kMenuButton, writable);
     EnableCtl(kDeleteButton, writable && any);
     // Only a folder's name is edited here.
     EnableCtl(kEditCommand, writable && any && GetListData().GetCatalog()->MemberIsFolderBegin(selected));
@@ -175,6 +183,9 @@ BOOL ScriptPickerDialogWin::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case kDuplicateCommand:
         OnDuplicate();
+        return TRUE;
+    case kMenuButton:
+        OnMenu();
         return TRUE;
     default:
         return FolderPickerDialog::OnCommand(wParam, lParam);
@@ -250,6 +261,27 @@ void ScriptPickerDialogWin::OnDuplicate() {
     GetListData().Reload();
     GetListData().SelectMembersByKey(made);
     ListChanged();
+}
+
+// The list's commands as a menu below the button: Edit with a row selected
+// (a folder's name, here), Duplicate with a row that is not a folder.
+void ScriptPickerDialogWin::OnMenu() {
+    if (!CanEdit()) return;
+    std::unique_ptr<XMenu> menu = XMenu::Create(kCommandsMenu);
+    CWnd* button = GetDlgItem(kMenuButton);
+    if (!menu || !button) return;
+    const KTSerialKey<9> selected = GetSelectedKey();
+    const bool any = selected != KUnknown;
+    menu->EnableItemAt(0, any && GetListData().GetCatalog()->MemberIsFolderBegin(selected));
+    menu->EnableItemAt(1, any && !mModel->IsFolder(selected));
+    RECT r{};
+    ::GetWindowRect(button->m_hWnd, &r);
+    const UINT chosen = menu->PopupMenuSelect(POINT{r.left, r.bottom}, m_hWnd, -1, 0, &r);
+    GotoDlgCtrl(kScriptList);
+    if (chosen == UINT(kEditCommand))
+        OnEdit();
+    else if (chosen == UINT(kDuplicateCommand))
+        OnDuplicate();
 }
 
 void ScriptPickerDialogWin::OnOK() {

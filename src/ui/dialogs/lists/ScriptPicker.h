@@ -55,10 +55,13 @@ private:
 class ScriptPickerDialogWin : public FolderPickerDialog {
 public:
     static constexpr UINT kTemplate = 1501;
+    static constexpr int kCommandsMenu = 10225;
     enum : int {
         kSearchIcon = 102,
         kFolderPopup = 105,
         kScriptList = 106,
+        /// Opens the menu of the list's commands (menu 10225: Edit, Duplicate).
+        kMenuButton = 111,
         kNewButton = 112,
         kDeleteButton = 113,
         kEditCommand = 114,
@@ -91,6 +94,7 @@ private:
     void OnDelete();
     void OnEdit();
     void OnDuplicate();
+    void OnMenu();
     /// After the list changed: the folder pop-up and the rows' indents follow.
     void ListChanged();
 
