@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/UniversalPath.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "docwindow/DSScriptRuntimeBase.h"
