@@ -306,6 +306,8 @@ public:
     DBError DoSetVariable(const unistring& name, const DBData& value);
     /// The variable by its full name; false when it is not set.
     bool GetVariable(const unistring& name, DBData& value) const;
+    /// The $$global variables, by name folded to lower case.
+    const std::map<unistring, DBData>& GetGlobalVariables() const { return mGlobals; }
     /// Go to Record/Request/Page's target from the step's option (first,
     /// last, previous, next, or calculation 0's number), kept within lowest
     /// and highest. `exitLoop`: next or previous went past the end with the
