@@ -263,9 +263,11 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {96, {3, false}}, {102, {3, false}}, {105, {kShowsSomething, false}},
         {106, {0, false}}, {108, {kShowsSomething, false}}, {109, {kShowsSomething, false}}, {111, {3, false}}, {113, {3, false}},
         {114, {kShowsSomething, false}},
-        {115, {0, false}}, // Allow Formatting Bar {117, {3, false}}, {118, {3, false}},
+        {115, {0, false}}, // Allow Formatting Bar
+        {117, {3, false}}, {118, {3, false}},
         {119, {3, false}}, // Move/Resize Window without a step to read
-        {120, {0, false}}, // Arrange All Windows without a choice {128, {3, false}}, {129, {kShowsSomething, false}},
+        {120, {0, false}}, // Arrange All Windows without a choice
+        {128, {3, false}}, {129, {kShowsSomething, false}},
         {131, {3, false}}, {132, {3, false}}, {139, {3, false}}, {142, {3, false}},
         {143, {kShowsSomething, true}}, {144, {3, true}}, {148, {3, false}},
         {149, {kShowsSomething, false}}, {152, {3, true}}, {157, {3, false}},
