@@ -397,9 +397,9 @@ TEST_F(AppFixture, AScriptPausesOnceOnANewErrorWhenTheDebuggerAsks) {
     Quarn::OVWindowModel* window = GetFrontWindowModel();
     ASSERT_NE(window, nullptr);
     Quarn::OVFileUser& file = window->GetFileUser();
-    // Beep is not available here (error 3); setting a variable succeeds.
+    // Speak is not available here (error 3); setting a variable succeeds.
     const Quarn::KTSerialKey<9> key = AddScript(
-        file, u"Fails", {Step(93), SetVariable(u"$a", u"1"), SetVariable(u"$b", u"2")});
+        file, u"Fails", {Step(66), SetVariable(u"$a", u"1"), SetVariable(u"$b", u"2")});
     Quarn::RefCountedObjPtr<WatchedRuntime> runtime(new WatchedRuntime(&file.GetSession()));
     runtime->DataModel().SetPauseOnError(true);
     EXPECT_EQ(runtime->CallScript(window, file, key, Quarn::DBData()).GetError(), 0);
