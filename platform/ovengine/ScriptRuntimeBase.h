@@ -197,6 +197,9 @@ public:
     virtual void CheckError(const DBError& error);
     virtual DBError SpecifyRecordNumber(OVWindowModel& window, int32_t& number);
     virtual bool OkToPerformScript(OVFileUser& /*fileUser*/) { return true; }
+    /// Asked before a script's first step: an error keeps the script from
+    /// starting and is its caller's result.
+    virtual DBError CheckScriptBeforeRun(const OVScript& /*script*/) { return DBError(); }
     virtual DBError DoUndoRedo(OVWindowModel& window, int32_t direction);
     virtual DBError DoRelogin(OVWindowModel& window);
     virtual DBError DoCreateWindow(OVWindowModel& window);

@@ -1,6 +1,13 @@
 // The block check of scripts: which If chains and loops are refused, where the
 // walk stops, and how the steps of a sound script are linked.
+#include "AppFixture.h"
+
+#include "app/WindowList.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/OVWindowModel.h"
 #include "scripting/ScriptBlockCheck.h"
+#include "scripting/ScriptRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -90,4 +97,43 @@ TEST(ScriptBlockCheck, StartsWhereItIsToldAndStopsAtTheFirstFault) {
     size_t position = 1;
     EXPECT_EQ(CheckScriptBlocksAt(steps, position).GetError(), kMisplacedBlockStep);
     EXPECT_EQ(position, 2u);
+}
+
+// A script whose blocks do not nest never starts: the user is told why, and
+// its first step (which would set a variable) is never performed.
+TEST_F(AppFixture, AScriptWithAFaultyBlockIsRefusedBeforeItsFirstStep) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    Quarn::OVFileUser& file = window->GetFileUser();
+    ScriptRuntime& runtime = *GetScriptRuntime();
+    const struct {
+        const char16_t* name;
+        int16_t last; // the step after Set Variable
+        int32_t error;
+    } cases[] = {
+        {u"Stray End If", ID::kEndIf, kMisplacedBlockStep},
+        {u"Open Loop", ID::kLoop, kBlockLeftOpen},
+        {u"Sound", ID::kSetVariable, 0},
+    };
+    for (const auto& c : cases) {
+        Quarn::OVScript script(file.GetScriptCatalog());
+        ASSERT_FALSE(script.Create(c.name).IsError());
+        Quarn::ScriptStepOptions set;
+        set.name = u"$$ran";
+        set.calcs = {u"\"yes\""};
+        script.AddStep(Quarn::ScriptStep(ID::kSetVariable), {}, set);
+        script.AddStep(Quarn::ScriptStep(c.last), {}, set);
+        ASSERT_FALSE(script.Commit().IsError());
+        Testing::ScriptedUser::Reset();
+        Quarn::DBData cleared;
+        ASSERT_FALSE(runtime.DoSetVariable(u"$$ran", cleared).IsError());
+        (void)runtime.CallScript(window, file, script.GetKey(), Quarn::DBData());
+        Quarn::DBData ran;
+        (void)runtime.GetVariable(u"$$ran", ran);
+        EXPECT_EQ(ran.GetAsText(), c.error ? u"" : u"yes") << Quarn::unistring(c.name).ToUTF8();
+        EXPECT_EQ(runtime.GetLastError(), c.error) << Quarn::unistring(c.name).ToUTF8();
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), c.error ? 1u : 0u) << Quarn::unistring(c.name).ToUTF8();
+    }
 }
