@@ -289,6 +289,7 @@ DBError ScriptRuntimeBase::PushFrame(OVFileUser& fileUser, const KTAbstractKey& 
     auto script = std::make_shared<OVScript>(fileUser.GetScriptCatalog(), scriptKey);
     if (DBError error = script->Open(); error.IsError())
         return error.GetError() == DBError::kDataMissing ? DBError(kScriptMissing) : error;
+    if (DBError error = CheckScriptBeforeRun(*script); error.IsError()) return error;
     auto frame = std::make_unique<ScriptStackElement>();
     frame->fileUser = &fileUser;
     frame->scriptKey = KTSerialKey<9>(scriptKey);

@@ -198,6 +198,9 @@ public:
     virtual void CheckError(const DBError& error);
     virtual DBError SpecifyRecordNumber(OVWindowModel& window, int32_t& number);
     virtual bool OkToPerformScript(OVFileUser& /*fileUser*/) { return true; }
+    /// Asked before a script's first step: an error keeps the script from
+    /// starting and is its caller's result.
+    virtual DBError CheckScriptBeforeRun(const OVScript& /*script*/) { return DBError(); }
     virtual DBError DoUndoRedo(OVWindowModel& window, int32_t direction);
     virtual DBError DoRelogin(OVWindowModel& window);
     virtual DBError DoCreateWindow(OVWindowModel& window);
@@ -309,6 +312,8 @@ public:
     DBError DoSetVariable(const unistring& name, const DBData& value);
     /// The variable by its full name; false when it is not set.
     bool GetVariable(const unistring& name, DBData& value) const;
+    /// The $$global variables, by name folded to lower case.
+    const std::map<unistring, DBData>& GetGlobalVariables() const { return mGlobals; }
     /// Go to Record/Request/Page's target from the step's option (first,
     /// last, previous, next, or calculation 0's number), kept within lowest
     /// and highest. `exitLoop`: next or previous went past the end with the

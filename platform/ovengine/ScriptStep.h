@@ -29,6 +29,7 @@ inline constexpr int16_t kLoop = 71;
 inline constexpr int16_t kExitLoopIf = 72;
 inline constexpr int16_t kEndLoop = 73;
 inline constexpr int16_t kShowCustomDialog = 87;
+inline constexpr int16_t kGoToPortalRow = 99;
 inline constexpr int16_t kExecuteSQL = 117;
 inline constexpr int16_t kElseIf = 125;
 inline constexpr int16_t kSetVariable = 141;
@@ -141,6 +142,19 @@ public:
     bool HasStateFlag(uint32_t bits) const { return (mStateFlags & bits) != 0; }
     void SetStateFlags(uint32_t flags) { mStateFlags = flags; }
     bool IsDirty() const { return HasStateFlag(kDirtyState); }
+
+    /// State flag: the block check linked the step (its branch target is set).
+    static constexpr uint32_t kLinkedState = 2;
+    /// Where execution goes on from a block step, as the block check linked it.
+    uint16_t GetBranchTarget() const { return mBranchTarget; }
+    void SetBranchTarget(uint16_t index) {
+        mBranchTarget = index;
+        mStateFlags |= kLinkedState;
+    }
+    /// Parameter 0 of Else If and the Go to steps: the step index the check
+    /// gave (an End If, an End Loop), -1 for none.
+    int32_t GetBlockParameter() const { return mBlockParameter; }
+    void SetBlockParameter(int32_t index) { mBlockParameter = index; }
     void SetDirty(bool on) { mStateFlags = on ? (mStateFlags | kDirtyState) : (mStateFlags & ~kDirtyState); }
 
 private:
@@ -151,6 +165,8 @@ private:
     uint32_t mFlags{0};
     uint32_t mStateFlags{0};
     KTKey<13> mSecondKey;
+    uint16_t mBranchTarget{0};
+    int32_t mBlockParameter{-1};
 };
 
 } // namespace Quarn

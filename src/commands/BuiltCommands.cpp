@@ -39,6 +39,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49323, 49323},   // into the navigation bar's number
     {49326, 49331},   // back to the previous mode; highlighted text; into the quick find field; quick find;
                       // the ruler units round
+    {49372, 49372},   // the Data Viewer
     {50152, 50152},   // change password
     {50155, 50165},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit,
                       // omit several; show all records, show omitted only

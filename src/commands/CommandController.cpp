@@ -21,6 +21,7 @@
 #include "ovengine/OVFileUser.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
+#include "scripting/DataViewer.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/Palettes.h"
 #include "win/AfxWin.h"
@@ -69,6 +70,7 @@ constexpr Handler kRecord = [](const CommandContext& c) {
 constexpr Handler kPreferences = [](const CommandContext& c) { DoPreferencesCommand(c.window, c.command); };
 constexpr Handler kWindow = [](const CommandContext& c) { DoWindowCommand(*c.window, c.command); };
 constexpr Handler kFile = [](const CommandContext& c) { DoFileCommand(nullptr, c.window, c.command); };
+constexpr Handler kDataViewer = [](const CommandContext& c) { ShowDataViewer(c.window); };
 constexpr Handler kSpelling = [](const CommandContext& c) { DoSpellingCommand(c.window, c.command); };
 constexpr Handler kEdit = [](const CommandContext& c) { DoEditCommand(c.window, c.command); };
 constexpr Handler kActiveObject = [](const CommandContext& c) {
@@ -239,6 +241,7 @@ constexpr CommandRow kFixedCommands[] = {
     {49332, 49364, kFile, kProps, false},
     {49366, 49367, kHelpLink, kDirty, false},
     {49369, 49369, kFile, kProps, false},
+    {49372, 49372, kDataViewer, kNone, false},
     {49405, 49407, kGuide, kDirty, false},
     {49409, 49409, kThemes, kProps, false},
     // Shown with the cloud interface only, which the engine never shows here.

@@ -836,6 +836,7 @@ constexpr RuleRow kRules[] = {
     {49365, 49365, Update49365},
     {49366, 49367, Enabled},
     {49369, 49369, UpdateFileCommandUI},
+    {49372, 49372, Enabled},
     {49405, 49406, UpdateGuideUI},
     {49409, 49409, UpdateFileCommandUI},
     {49410, 49415, EnabledUnlessBlocked},

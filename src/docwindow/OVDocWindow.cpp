@@ -205,6 +205,16 @@ bool OVDocWindow::GetDefaultWindowRect(Quarn::CoordRect& rect) {
     return true;
 }
 
+bool OVDocWindow::GetFrameClientRect(Quarn::CoordRect& rect) {
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (!main || !main->GetSafeHwnd()) return false;
+    RECT client{};
+    HWND clientWindow = main->m_hWndMDIClient ? main->m_hWndMDIClient : main->GetSafeHwnd();
+    if (!::GetClientRect(clientWindow, &client)) return false;
+    rect = PixelsToUnits(client);
+    return true;
+}
+
 XMLWindow* OVDocWindow::CreatePlatformWindow(const Quarn::CoordRect& rectIn,
                                              const Quarn::CoordRect& restoredIn, bool fitToScreen,
                                              bool kiosk) {

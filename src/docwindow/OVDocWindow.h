@@ -427,6 +427,13 @@ public:
     /// The main frame's client area less room for cascading, in 96-per-inch
     /// units; false without a main frame.
     static bool GetDefaultWindowRect(Quarn::CoordRect& rect);
+    /// The main frame's whole client area (where document windows stand), in
+    /// 96-per-inch units from its own top-left corner; false without a main frame.
+    static bool GetFrameClientRect(Quarn::CoordRect& rect);
+    /// The platform window maximized within the main frame, or restored there
+    /// from being minimized or maximized.
+    void MaximizeInFrame() const;
+    void RestoreInFrame() const;
 
     /// Starts preview mode's pagination (the window's preview controller)
     /// at page 1.

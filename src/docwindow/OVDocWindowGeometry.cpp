@@ -45,6 +45,14 @@ void OVDocWindow::SendToMDIClient(UINT message) const {
         ::SendMessageW(client, message, reinterpret_cast<WPARAM>(frame), 0);
 }
 
+void OVDocWindow::MaximizeInFrame() const {
+    SendToMDIClient(WM_MDIMAXIMIZE);
+}
+
+void OVDocWindow::RestoreInFrame() const {
+    SendToMDIClient(WM_MDIRESTORE);
+}
+
 void OVDocWindow::ShowWindow() {
     HWND frame = GetPlatformWindow();
     if (frame && IsIconic(frame)) SendToMDIClient(WM_MDIRESTORE);

@@ -1,4 +1,5 @@
 #include "scripting/ScriptRuntime.h"
+#include "scripting/ScriptBlockCheck.h"
 
 #include "scripting/COpenURLDlog.h"
 
@@ -17,6 +18,7 @@
 #include "platkit/XMLWindow.h"
 #include "scripting/MailSend.h"
 #include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/ModalState.h"
 #include "ui/dialogs/QuestionAlerts.h"
 #include "win/WinKeyState.h"
@@ -400,4 +402,14 @@ void ScriptRuntime::FullUIUpdate() {
 
 int32_t ScriptRuntime::GetFullUIUpdateCount() {
     return sFullUIUpdateCount;
+}
+
+Quarn::DBError ScriptRuntime::CheckScriptBeforeRun(const Quarn::OVScript& script) {
+    std::vector<Quarn::ScriptStep> steps;
+    steps.reserve(script.GetStepCount());
+    for (size_t i = 0; i < script.GetStepCount(); ++i)
+        steps.push_back(script.GetStep(i)->step);
+    const Quarn::DBError error = ValidateScriptBlocks(steps);
+    if (error.IsError()) ReportError(error);
+    return error;
 }

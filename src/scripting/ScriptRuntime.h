@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/UniversalPath.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "docwindow/DSScriptRuntimeBase.h"
@@ -55,6 +56,9 @@ public:
     void OnSetLastError(int32_t error) override;
     /// The error goes to the alert that lets the user stop the script.
     void CheckError(const Quarn::DBError& error) override;
+    /// A script whose If chains or loops do not nest never starts: its fault
+    /// is shown and is the result.
+    Quarn::DBError CheckScriptBeforeRun(const Quarn::OVScript& script) override;
     Quarn::DBError SpecifyRecordNumber(Quarn::OVWindowModel& window, int32_t& number) override;
     Quarn::DBError DoRelogin(Quarn::OVWindowModel& window) override;
     Quarn::DBError DoSendMail(Quarn::OVWindowModel& window) override;

@@ -29,6 +29,13 @@
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/DialPhone.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/FileChoosers.h"
+#include "app/KioskMode.h"
+#include "commands/CommandController.h"
+#include "docwindow/controllers/DocWindowArranger.h"
+#include "ovengine/OVSession.h"
+#include "platkit/XSound.h"
+#include "win/WinSystemParams.h"
 
 #include <algorithm>
 #include <memory>
@@ -47,6 +54,23 @@ constexpr int32_t kStepFileNotCreatable = 800;
 Quarn::DBError NotAvailable() {
     return Quarn::DBError(kNotAvailable);
 }
+
+// The step names no window that exists.
+constexpr int32_t kNoWindow = 112;
+// Adjust Window's choices.
+enum : uint16_t { kResizeToFit = 1, kMaximize = 2, kMinimize = 3, kRestore = 4, kHide = 5 };
+// Allow Formatting Bar's step flag: the bar may show.
+constexpr uint32_t kAllowFormattingBarFlag = 0x20000;
+// Undo/Redo's commands: undo, redo, and the toggle between them.
+constexpr uint32_t kUndoStepCommand = 49320;
+constexpr uint32_t kRedoStepCommand = 49321;
+constexpr uint32_t kToggleUndoCommand = 57643;
+constexpr uint32_t kNewFileCommand = 57600;
+// Get Directory: the chooser's title and the folder it starts in; the step
+// flag that offers a new folder.
+constexpr int32_t kFolderTitleCalc = 3;
+constexpr int32_t kStartFolderCalc = 4;
+constexpr uint32_t kNewFolderFlag = 0x100;
 
 // Open URL's and Insert from URL's one calculation: the address.
 constexpr int32_t kAddressCalc = 0;
@@ -230,29 +254,127 @@ bool StoreInputFields(Quarn::OVWindowModel& window, const std::array<Quarn::DBFi
 
 } // namespace
 
-Quarn::DBError ScriptRuntime::DoAdjustWindow(Quarn::OVWindowModel*) {
-    return NotAvailable();
+Quarn::DBError ScriptRuntime::DoAdjustWindow(Quarn::OVWindowModel* window) {
+    if (!window) return Quarn::DBError(kNoWindow);
+    if (Quarn::OVWindowModel* modal = GetSession()->GetLastModalDocWnd();
+        modal && window != modal && !window->IsCardWindow())
+        return NotAvailable();
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    const uint16_t value = step ? step->GetStepValue() : 0;
+    // A card floats over its parent: it neither fills the frame nor leaves it.
+    if (window->IsCardWindow() && (value == kMaximize || value == kMinimize || value == kHide)) return NotAvailable();
+    auto* document = dynamic_cast<OVDocWindow*>(window);
+    switch (value) {
+    case kResizeToFit: {
+        if (!document) return NotAvailable();
+        document->ShowWindow();
+        if (window->IsMinimized()) document->RestoreInFrame();
+        Quarn::CoordRect frame, restored, available;
+        document->GetWindowRects(frame, restored, false, false);
+        if (!OVDocWindow::GetFrameClientRect(available)) return NotAvailable();
+        document->FitWindowToContent(frame, available);
+        if (IsKioskModeOn()) {
+            frame.x = available.x + (available.width - frame.width) / 2;
+            frame.y = available.y + (available.height - frame.height) / 2;
+        }
+        if (frame.Left() < available.Left() || frame.Top() < available.Top() || frame.Right() > available.Right() ||
+            frame.Bottom() > available.Bottom()) {
+            frame.x = available.x;
+            frame.y = available.y;
+        }
+        document->SetRestoredBounds(frame);
+        return {};
+    }
+    case kMaximize:
+        if (!document) return NotAvailable();
+        document->ShowWindow();
+        document->MaximizeInFrame();
+        document->UpdateViewsNow(false);
+        return {};
+    case kMinimize:
+        if (IsTrulyPaused() || window->IsDialogWindow() || IsKioskModeOn() || window->GetChildCardWindow())
+            return NotAvailable();
+        window->MinimizeWindow();
+        return {};
+    case kRestore:
+        if (!document) return NotAvailable();
+        document->ShowWindow();
+        document->RestoreInFrame();
+        document->UpdateViewsNow(false);
+        return {};
+    case kHide:
+        if (IsTrulyPaused() || window->IsDialogWindow() || window->GetChildCardWindow()) return NotAvailable();
+        window->HideWindow();
+        return {};
+    default:
+        return {};
+    }
 }
-Quarn::DBError ScriptRuntime::DoMoveResizeWindow(Quarn::OVWindowModel*) {
-    return NotAvailable();
+Quarn::DBError ScriptRuntime::DoMoveResizeWindow(Quarn::OVWindowModel* window) {
+    // A step here names no other window: it moves the script's own.
+    Quarn::OVWindowModel* target = GetLimitWindow();
+    if (!target) target = window;
+    if (!target) return Quarn::DBError(kNoWindow);
+    if (Quarn::OVWindowModel* modal = GetSession()->GetLastModalDocWnd();
+        modal && target != modal && target != modal->GetChildCardWindow())
+        return NotAvailable();
+    auto* document = dynamic_cast<OVDocWindow*>(target);
+    if (!document) return NotAvailable();
+    Quarn::CoordRect before, restored;
+    document->GetWindowRects(before, restored, false, false);
+    target->SetWindowBounds(before);
+    Quarn::CoordRect rect;
+    if (const Quarn::DBError error = GetSpecifiedWindowRect(*target, rect); error.IsError()) return error;
+    if (rect == before) return {};
+    ApplyMinimumWindowSize(rect);
+    document->SetRestoredBounds(rect);
+    document->ShowWindow();
+    return {};
 }
 Quarn::DBError ScriptRuntime::DoArrangeAllWindows(Quarn::OVWindowModel*) {
-    return NotAvailable();
+    if (GetSession()->GetLastModalDocWnd()) return NotAvailable();
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    uint32_t command = 0;
+    switch (step ? step->GetStepValue() : 0) {
+    case 1: command = DocWindowArrangerWin32::kTileHorizontalCommand; break;
+    case 2: command = DocWindowArrangerWin32::kTileVerticalCommand; break;
+    case 3: command = DocWindowArrangerWin32::kCascadeCommand; break;
+    // Bringing the windows to the front in a stack has no form here.
+    case 4: return NotAvailable();
+    default: return {};
+    }
+    (void)ExecuteCommand(nullptr, command, 1);
+    return {};
 }
-Quarn::DBError ScriptRuntime::DoAllowFormattingBar(Quarn::OVWindowModel*) {
-    return NotAvailable();
+Quarn::DBError ScriptRuntime::DoAllowFormattingBar(Quarn::OVWindowModel* window) {
+    auto* document = dynamic_cast<OVDocWindow*>(window);
+    if (!document || window->IsCardWindow()) return NotAvailable();
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    document->SetFlag(OVDocWindow::kNoFormattingBarFlag, !(step && step->HasFlag(kAllowFormattingBarFlag)));
+    document->ToggleFormattingBar(false);
+    return {};
 }
-Quarn::DBError ScriptRuntime::DoFreezeWindow(Quarn::OVWindowModel*) {
-    return NotAvailable();
+Quarn::DBError ScriptRuntime::DoFreezeWindow(Quarn::OVWindowModel* window) {
+    SetWindowFrozen(IsRunning(), false);
+    if (window) OVDocWindow::InvalidateWindowContent(window);
+    return {};
 }
-Quarn::DBError ScriptRuntime::PerformUndoRedo(Quarn::OVWindowModel*) {
-    return NotAvailable();
+Quarn::DBError ScriptRuntime::PerformUndoRedo(Quarn::OVWindowModel* window) {
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    const uint16_t value = step ? step->GetStepValue() : 0;
+    const uint32_t command = value == 1 ? kUndoStepCommand : value == 2 ? kRedoStepCommand : kToggleUndoCommand;
+    return PerformCommand(window, command, 1, 1) ? Quarn::DBError() : NotAvailable();
 }
-bool ScriptRuntime::DoNewFile(Quarn::OVWindowModel*) {
-    return false;
+bool ScriptRuntime::DoNewFile(Quarn::OVWindowModel* window) {
+    if (GetSession()->GetLastModalDocWnd()) return false;
+    return PerformCommand(window, kNewFileCommand, 1, 1);
 }
 Quarn::DBError ScriptRuntime::DoBeep(Quarn::OVWindowModel*) {
-    return NotAvailable();
+    XSound::SysBeep(1);
+    // Whoever cannot hear the beep sees it.
+    BOOL showSounds = FALSE;
+    if (SystemParametersInfoW(SPI_GETSHOWSOUNDS, 0, &showSounds, 0) && showSounds) XSound::FlashMenuBar();
+    return {};
 }
 Quarn::DBError ScriptRuntime::DoConvertFile(Quarn::OVWindowModel*) {
     return NotAvailable();
@@ -276,8 +398,36 @@ Quarn::DBError ScriptRuntime::DoSaveCopyAs(Quarn::OVWindowModel* window) {
     int32_t kind = step ? int32_t(step->GetStepValue()) - 1 : kCopyAsIs;
     return SaveCopyOfFile(window->GetFileUser(), path, kind, flags);
 }
-Quarn::DBError ScriptRuntime::DoGetDirectory(Quarn::OVWindowModel*) {
-    return NotAvailable();
+Quarn::DBError ScriptRuntime::DoGetDirectory(Quarn::OVWindowModel* window) {
+    const Quarn::ScriptStepOptions* options = GetCurrentStepOptions();
+    if (!options || options->name.empty()) return Quarn::DBError(kOptionsMissing);
+    Quarn::DBError result;
+    Quarn::unistring title = XGetResString(329, 3112);
+    Quarn::DBData value;
+    if (const Quarn::DBError error = SolveCalculation(kFolderTitleCalc, value);
+        error.IsError() && error.GetError() != kOptionsMissing)
+        return error;
+    else if (!error.IsError() && !value.GetAsText().empty())
+        title = value.GetAsText();
+    Quarn::UniversalPath folder;
+    value = Quarn::DBData();
+    if (const Quarn::DBError error = SolveCalculation(kStartFolderCalc, value);
+        error.IsError() && error.GetError() != kOptionsMissing)
+        return error;
+    else if (!error.IsError() && !value.GetAsText().empty())
+        folder = Quarn::UniversalPath::FromPlatform(value.GetAsText().ToUTF8());
+    CWnd* owner = nullptr;
+    if (auto* document = dynamic_cast<OVDocWindow*>(window)) owner = CWnd::FromHandle(document->GetPlatformWindow());
+    const Quarn::ScriptStep* step = GetCurrentStep();
+    const bool newFolder = step && step->HasFlag(kNewFolderFlag);
+    if (!BrowseForFolder(XGetResString(329, 3113), folder, owner, newFolder, title))
+        return Quarn::DBError(Quarn::Error::kUserCancel);
+    // The variable keeps the folder's own path, without the form's prefix.
+    Quarn::unistring chosen = folder.GetUserEntryFormat();
+    if (const size_t colon = chosen.find(u':'); colon != Quarn::unistring::npos) chosen.erase(0, colon + 1);
+    Quarn::DBData text;
+    text.SetAsText(chosen, Quarn::DBData::kTypeText);
+    return DoSetVariable(options->name, text);
 }
 Quarn::DBError ScriptRuntime::DoSendEvent(Quarn::OVWindowModel* window) {
     const Quarn::ScriptStepOptions* options = GetCurrentStepOptions();

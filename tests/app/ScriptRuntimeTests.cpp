@@ -236,7 +236,8 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
     const std::map<int32_t, Expected> programSteps = {
         {11, {3, false}},  // Insert From Index: no index list here
         {16, {4, false}},  // Go to Record/Request/Page outside preview: the engine's
-        {18, {kShowsSomething, false}}, {19, {kShowsSomething, false}},  {29, {3, false}}, {31, {3, false}},
+        {18, {kShowsSomething, false}}, {19, {kShowsSomething, false}},  {29, {3, false}},
+        {31, {0, false}}, // Adjust Window without a choice leaves the window as it is
         {32, {kShowsSomething, false}}, {33, {kShowsSomething, false}}, {34, {kShowsSomething, false}},
         {35, {kShowsSomething, false}}, {36, {kShowsSomething, false}},
         {37, {kShowsSomething, false}}, // Save a Copy As without a path asks where
@@ -251,17 +252,23 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {62, {3, false}}, {63, {kShowsSomething, false}},
         {64, {5, false}}, // Send DDE Execute without a step to read
         {65, {3, false}},
-        {66, {3, false}}, {67, {3, false}}, {78, {3, false}}, {79, {3, false}},
+        {66, {3, false}}, {67, {3, false}}, {78, {3, false}},
+        {79, {0, false}}, // Freeze Window
         {80, {kShowsSomething, false}},
         {81, {0, false}}, // Scroll Window without a value scrolls nothing
-        {82, {3, false}}, {84, {3, false}},
+        {82, {kShowsSomething, false}}, {84, {3, false}},
         {87, {5, false}}, // Show Custom Dialog without a step to read
-        {88, {3, false}}, {93, {3, false}},
+        {88, {3, false}},
+        {93, {0, false}}, // Beep
         {94, {kShowsSomething, false}}, {95, {kShowsSomething, false}},
         {96, {3, false}}, {102, {3, false}}, {105, {kShowsSomething, false}},
         {106, {0, false}}, {108, {kShowsSomething, false}}, {109, {kShowsSomething, false}}, {111, {3, false}}, {113, {3, false}},
-        {114, {kShowsSomething, false}}, {115, {3, false}}, {118, {3, false}},
-        {119, {3, false}}, {120, {3, false}}, {128, {3, false}}, {129, {kShowsSomething, false}},
+        {114, {kShowsSomething, false}},
+        {115, {0, false}}, // Allow Formatting Bar
+        {118, {3, false}},
+        {119, {3, false}}, // Move/Resize Window without a step to read
+        {120, {0, false}}, // Arrange All Windows without a choice
+        {128, {3, false}}, {129, {kShowsSomething, false}},
         {131, {3, false}}, {132, {3, false}}, {139, {3, false}}, {142, {3, false}},
         {143, {kShowsSomething, true}}, {144, {3, true}}, {148, {3, false}},
         {149, {kShowsSomething, false}}, {152, {3, true}}, {157, {3, false}},
@@ -270,7 +277,7 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {162, {3, false}},
         {163, {3, false}}, {165, {3, false}}, {166, {3, false}}, {170, {3, false}},
         {171, {3, false}}, {172, {3, false}}, {174, {0, false}}, {175, {3, false}},
-        {181, {3, false}},
+        {181, {5, false}}, // Get Directory without a variable
     };
     for (int32_t id = 1; id <= 182; ++id) {
         const auto row = programSteps.find(id);
@@ -391,9 +398,9 @@ TEST_F(AppFixture, AScriptPausesOnceOnANewErrorWhenTheDebuggerAsks) {
     Quarn::OVWindowModel* window = GetFrontWindowModel();
     ASSERT_NE(window, nullptr);
     Quarn::OVFileUser& file = window->GetFileUser();
-    // Beep is not available here (error 3); setting a variable succeeds.
+    // Speak is not available here (error 3); setting a variable succeeds.
     const Quarn::KTSerialKey<9> key = AddScript(
-        file, u"Fails", {Step(93), SetVariable(u"$a", u"1"), SetVariable(u"$b", u"2")});
+        file, u"Fails", {Step(66), SetVariable(u"$a", u"1"), SetVariable(u"$b", u"2")});
     Quarn::RefCountedObjPtr<WatchedRuntime> runtime(new WatchedRuntime(&file.GetSession()));
     runtime->DataModel().SetPauseOnError(true);
     EXPECT_EQ(runtime->CallScript(window, file, key, Quarn::DBData()).GetError(), 0);

@@ -354,6 +354,10 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:19: a folder begins with a layout or script, not with a separator"},
         {"# a comment line", "-", "sol.txt:1: a separator follows the layout or script it stands after"},
         {"", "-\n-", "sol.txt:19: the scripts have a separator already"},
+        {"    step \"Go to Layout\" Card", "    step \"End If\"",
+         "sol.txt:15: \"End If\" does not belong here"},
+        {"    step \"Go to Record/Request/Page\" First", "    step Loop",
+         "sol.txt:14: the script \"Start\" leaves an If or a Loop open"},
     };
     for (const Case& c : cases) {
         std::string text = kGoodSolution;

@@ -7,6 +7,7 @@
 #include "ovengine/OVODBCStepSource.h"
 #include "ovengine/ScriptStep.h"
 #include "ovengine/ThemeDef.h"
+#include "scripting/ScriptBlockCheck.h"
 
 #include <algorithm>
 #include <array>
@@ -138,7 +139,6 @@ constexpr std::array<StepKind, 42> kStepKinds{{
     {"Import Records", 35, StepParameter::kNone, "odbc user query querycalc"},
     // The same for the statement Execute SQL runs on the source.
     {"Execute SQL", 117, StepParameter::kNone, "odbc user query querycalc"},
-
     // Replace, Constrain or Extend; field= is gone to first, else the field being edited is matched.
     {"Find Matching Records", Quarn::ScriptStepID::kFindMatchingRecords, StepParameter::kMatching, "field"},
 }};
@@ -1276,6 +1276,7 @@ private:
     void CheckNames(const auto& items, std::string_view what);
     void CheckLayout(const LayoutDef& layout);
     void CheckMenus();
+    void CheckScriptBlocks(const ScriptDef& script);
 
     const std::string& mFile;
     std::vector<std::pair<int, std::string>> mFound;
@@ -1565,6 +1566,23 @@ void Parser::CheckLayout(const LayoutDef& layout) {
     }
 }
 
+// The script's If chains and loops must nest as the program runs them; a step
+// out of place is named at its line, a block left open at the script's.
+void Parser::CheckScriptBlocks(const ScriptDef& script) {
+    std::vector<Quarn::ScriptStep> steps;
+    for (const StepDef& step : script.steps)
+        steps.emplace_back(step.stepId);
+    size_t position = 0;
+    const int32_t error = CheckScriptBlocksAt(steps, position).GetError();
+    if (error == kMisplacedBlockStep && position > 0) {
+        const StepDef& step = script.steps[position - 1];
+        Report(step.origin, "\"" + Quarn::ScriptStep::GetName(step.stepId).ToUTF8() +
+                                "\" does not belong here: it closes or continues no block it is in");
+    } else if (error == kBlockLeftOpen) {
+        Report(script.origin, "the script \"" + script.name + "\" leaves an If or a Loop open at its end");
+    }
+}
+
 void Parser::Check() {
     const Solution& s = mSolution;
     CheckNames(s.tables, "a table");
@@ -1574,6 +1592,8 @@ void Parser::Check() {
     CheckNames(s.scripts, "a script");
     CheckNames(s.layouts, "a layout");
     CheckNames(s.themes, "a theme");
+    for (const ScriptDef& script : s.scripts)
+        CheckScriptBlocks(script);
     for (const TableDef& table : s.tables) {
         CheckNames(table.fields, "a field");
         if (table.fields.empty()) Report(table.origin, "the table \"" + table.name + "\" has no fields");

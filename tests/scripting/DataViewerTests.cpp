@@ -1,0 +1,88 @@
+// The Data Viewer: who sees values, what it lists, what its tip shows and
+// what it keeps of the watch list.
+#include "AppFixture.h"
+#include "ClerkAccount.h"
+
+#include "app/WindowList.h"
+#include "dbcore/DBData.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVWindowModel.h"
+#include "platkit/XRegistry.h"
+#include "scripting/DataViewer.h"
+#include "scripting/ScriptRuntime.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+bool HasRow(const std::vector<DataViewerRow>& rows, const char16_t* name, const char16_t* value) {
+    return std::ranges::any_of(rows, [&](const DataViewerRow& r) { return r.name == name && r.value == value; });
+}
+
+} // namespace
+
+// A user without full access sees the message instead of values until a
+// full-access login for debugging is known; then the values show.
+TEST_F(AppFixture, TheDataViewerShowsValuesOnlyToFullAccessOrADebugLogin) {
+    const std::string path = PlaceSolution();
+    AddClerkAccount(path, u"Contact List");
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    ScriptRuntime* runtime = GetScriptRuntime();
+    EXPECT_FALSE(CanShowDataViewerValues(runtime, window));
+    EXPECT_FALSE(runtime->AuthenticateForDebugging(u"Clerk", u"", &window->GetFileUser(), false).GetError() == 0);
+    EXPECT_FALSE(CanShowDataViewerValues(runtime, window));
+    ASSERT_EQ(runtime->AuthenticateForDebugging(u"Admin", u"inkwell", &window->GetFileUser(), false).GetError(), 0);
+    EXPECT_TRUE(CanShowDataViewerValues(runtime, window));
+}
+
+TEST_F(AppFixture, TheDataViewerListsTheRecordsFieldsThenTheGlobalVariables) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    ScriptRuntime* runtime = GetScriptRuntime();
+    Quarn::DBData value;
+    value.SetAsText(u"kept", Quarn::DBData::kTypeText);
+    ASSERT_FALSE(runtime->DoSetVariable(u"$$watched", value).IsError());
+    const std::vector<DataViewerRow> rows = CollectDataViewerRows(runtime, window);
+    EXPECT_TRUE(HasRow(rows, u"First Name", u"Ada")) << rows.size();
+    EXPECT_TRUE(HasRow(rows, u"$$watched", u"kept"));
+    // Fields come first, variables after them.
+    const auto field = std::ranges::find_if(rows, [](const DataViewerRow& r) { return r.name == u"First Name"; });
+    const auto variable = std::ranges::find_if(rows, [](const DataViewerRow& r) { return r.name == u"$$watched"; });
+    EXPECT_LT(field, variable);
+}
+
+TEST(DataViewer, ATipShowsAtMostTheFirst1024CharactersWithoutSplittingOne) {
+    const Quarn::unistring emoji = u"\U0001F600";
+    const struct {
+        const char* what;
+        Quarn::unistring value;
+        Quarn::unistring tip;
+    } cases[] = {
+        {"short", u"Ada", u"Ada"},
+        {"1,023 characters whole", Quarn::unistring(1023, u'a'), Quarn::unistring(1023, u'a')},
+        {"5,000 characters cut", Quarn::unistring(5000, u'b'), Quarn::unistring(1024, u'b')},
+        {"a pair across the cut stays out", Quarn::unistring(1023, u'c') + emoji + u"d", Quarn::unistring(1023, u'c')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataViewerTipText(c.value), c.tip) << c.what;
+}
+
+// Three entries write the keys of entries 0, 1 and 2; a key an earlier, longer
+// list wrote for entry 5 stays.
+TEST_F(AppFixture, TheWatchListKeepsOneKeyPerEntryAndLeavesHigherOnes) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_TRUE(XGetAppRegistry().Write(u"Watch List\\Watch5", u"Expression", u"Old"));
+    WriteDataViewerWatchList({u"$$a", u"Get ( FoundCount )", u"First Name"});
+    const std::vector<Quarn::unistring> read = ReadDataViewerWatchList();
+    EXPECT_EQ(read, (std::vector<Quarn::unistring>{u"$$a", u"Get ( FoundCount )", u"First Name"}));
+    Quarn::unistring kept;
+    EXPECT_TRUE(XGetAppRegistry().Read(u"Watch List\\Watch5", u"Expression", kept));
+    EXPECT_EQ(kept, u"Old");
+    EXPECT_FALSE(XGetAppRegistry().Exists(u"Watch List\\Watch3", u"Expression"));
+}
