@@ -13,7 +13,7 @@ struct ExtensionType {
     QuadChar type;
 };
 
-constexpr std::array<ExtensionType, 7> kExtensionTypes{{
+constexpr std::array<ExtensionType, 8> kExtensionTypes{{
     {u"ovp12", OVTranslationData::FTOVPro},
     // Database files of older versions, which open converted.
     {u"ovp", OVTranslationData::FTOVPro},

@@ -1,5 +1,6 @@
 #include "ui/dialogs/lists/FolderPopup.h"
 
+#include "dbcore/KTKeyConstants.h"
 #include "platkit/XResource.h"
 #include "ui/dialogs/lists/DBByCustomOrderWithFolders.h"
 #include "win/AfxDialog.h"
