@@ -68,7 +68,9 @@ TEST_F(SaveCopyStepTest, TheStepsValueChoosesTheKindAndABadOneWritesNothing) {
         SCOPED_TRACE(path);
         EXPECT_EQ(Run(c.value, unistring::FromUTF8(path)), c.error);
         EXPECT_EQ(fs::exists(path), c.error == 0);
-        if (c.error == 0) EXPECT_TRUE(Opens(path));
+        if (c.error == 0) {
+            EXPECT_TRUE(Opens(path));
+        }
     }
     for (const auto& entry : fs::directory_iterator(folder.GetPath()))
         EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos) << entry.path();
