@@ -99,9 +99,11 @@ constexpr int32_t kServiceCalc = 0;
 constexpr int32_t kTopicCalc = 1;
 constexpr int32_t kExecuteCommandCalc = 2;
 
-// The first file of the step's list (one a line) that exists; a relative one
-// is looked for beside the database file. None: false.
-bool FindStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found) {
+// The first path of the step's list (one a line) that the test takes; a
+// relative one is taken beside the database file. None: false.
+template <typename Takes>
+bool FindStepPath(const Quarn::unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found,
+                  Takes takes) {
     size_t start = 0;
     while (start <= list.size()) {
         size_t end = list.find_first_of(u"\r\n", start);
@@ -114,7 +116,7 @@ bool FindStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base
             if (base.IsEmpty()) continue;
             path = Quarn::UniversalPath::FromPlatform(base.GetPlatformFormat() + "/" + path.GetPlatformFormat());
         }
-        if (Quarn::Directory::Exists(path) && !Quarn::Directory::IsFolder(path)) {
+        if (takes(path)) {
             found = path;
             return true;
         }
@@ -122,29 +124,20 @@ bool FindStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base
     return false;
 }
 
-// The first file of the step's list (one a line) that may be made: its folder
-// is there and it names no folder; a relative one goes beside the database
-// file. None: false.
+// The first file of the step's list that exists.
+bool FindStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found) {
+    return FindStepPath(list, base, found, [](const Quarn::UniversalPath& path) {
+        return Quarn::Directory::Exists(path) && !Quarn::Directory::IsFolder(path);
+    });
+}
+
+// The first file of the step's list that may be made: its folder is there
+// and it names no folder.
 bool FindCreatableStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base,
                            Quarn::UniversalPath& found) {
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find_first_of(u"\r\n", start);
-        if (end == Quarn::unistring::npos) end = list.size();
-        const Quarn::unistring line = list.substr(start, end - start);
-        start = end + 1;
-        Quarn::UniversalPath path;
-        if (line.empty() || !path.SetUserEntryFormat(line) || path.IsHosted()) continue;
-        if (path.GetPlatformFormat().front() != '/') {
-            if (base.IsEmpty()) continue;
-            path = Quarn::UniversalPath::FromPlatform(base.GetPlatformFormat() + "/" + path.GetPlatformFormat());
-        }
-        if (Quarn::Directory::IsFolder(path.GetParent()) && !Quarn::Directory::IsFolder(path)) {
-            found = path;
-            return true;
-        }
-    }
-    return false;
+    return FindStepPath(list, base, found, [](const Quarn::UniversalPath& path) {
+        return Quarn::Directory::IsFolder(path.GetParent()) && !Quarn::Directory::IsFolder(path);
+    });
 }
 
 // The first name of the list that names no folder: a program the PATH finds.
