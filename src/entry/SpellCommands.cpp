@@ -40,6 +40,11 @@ constexpr UINT kSuggestionBlock = 0x8B00;
 constexpr UINT kIgnoreAllCommand = 49303;
 constexpr UINT kLearnCommand = 49304;
 constexpr UINT kSpellingCommand = 49305;
+constexpr UINT kNoSuggestionsCommand = 49306;
+/// The context menu's spelling submenu and its texts (group 329).
+constexpr UINT kSpellingMenu = 5555;
+constexpr int32_t kSpellingMenuTitle = 1054, kIgnoreAllTitle = 1055, kLearnTitle = 1056, kSpellingTitle = 1057,
+                  kNoSuggestionsTitle = 1058;
 constexpr int32_t kNoUsableUserDictionary = 921;
 /// The file's options could not be written.
 constexpr int32_t kOptionsNotSaved = 27;
@@ -688,12 +693,16 @@ bool AppendSpellingContextItems(Quarn::OVWindowModel* window, size_t offset, XMe
     if (!text || !IsMisspelledAtOffset(window, *text, offset)) return false;
     CollectSuggestionsAtOffset(window, *text, offset);
     const std::vector<Quarn::unistring>& suggestions = GetSpellingSuggestions();
+    auto spelling = std::make_unique<XMenu>(kSpellingMenu, Text329(kSpellingMenuTitle));
     for (size_t i = 0; i < suggestions.size() && i < kMenuSuggestions; ++i)
-        menu.AppendItem(kSuggestionBlock + UINT(i), suggestions[i]);
-    if (!suggestions.empty()) menu.AppendSeparator();
-    menu.AppendItem(kIgnoreAllCommand, u"Ignore All");
-    menu.AppendItem(kLearnCommand, u"Learn");
-    menu.AppendItem(kSpellingCommand, u"Spelling\u2026");
+        spelling->AppendItem(kSuggestionBlock + UINT(i), suggestions[i]);
+    // A word the dictionaries have nothing near says so, greyed.
+    if (suggestions.empty()) spelling->AppendItem(kNoSuggestionsCommand, Text329(kNoSuggestionsTitle));
+    spelling->AppendSeparator();
+    spelling->AppendItem(kIgnoreAllCommand, Text329(kIgnoreAllTitle));
+    spelling->AppendItem(kLearnCommand, Text329(kLearnTitle));
+    spelling->AppendItem(kSpellingCommand, Text329(kSpellingTitle));
+    menu.AppendSubMenu(std::move(spelling));
     menu.AppendSeparator();
     return true;
 }

@@ -335,21 +335,28 @@ TEST_F(SpellingTest, TheContextMenuOffersSuggestionsIgnoreAllLearnAndTheDialog) 
     EXPECT_FALSE(AppendSpellingContextItems(Window(), 2, plain));
     EXPECT_EQ(plain.GetItemCount(), 0);
 
+    // The items stand in a submenu titled Spelling, followed by a separator.
+    const auto spellingCommands = [](const XMenu& menu) {
+        std::vector<UINT> commands;
+        const XMenu* spelling = menu.GetItemCount() > 0 ? menu.GetSubMenuAt(0) : nullptr;
+        for (int i = 0; spelling && i < spelling->GetItemCount(); ++i)
+            commands.push_back(spelling->GetItemCommand(i));
+        return commands;
+    };
     XMenu menu(0);
     ASSERT_TRUE(AppendSpellingContextItems(Window(), 8, menu));
-    std::vector<UINT> commands;
-    for (int i = 0; i < menu.GetItemCount(); ++i)
-        commands.push_back(menu.GetItemCommand(i));
-    EXPECT_EQ(commands, (std::vector<UINT>{0x8B00, 0, 49303, 49304, 49305, 0}));
-    EXPECT_EQ(menu.GetItemText(0), u"world");
+    ASSERT_EQ(menu.GetItemCount(), 2);
+    EXPECT_EQ(menu.GetItemText(0), u"Spelling");
+    EXPECT_EQ(spellingCommands(menu), (std::vector<UINT>{0x8B00, 0, 49303, 49304, 49305}));
+    EXPECT_EQ(menu.GetSubMenuAt(0)->GetItemText(0), u"world");
+    EXPECT_EQ(menu.GetSubMenuAt(0)->GetItemText(2), u"Ignore All");
     // The field's own menu leads with them when the caret stands in the word.
     text.SetSelection(8, 8);
     auto* docWindow = dynamic_cast<OVDocWindow*>(Window());
     ASSERT_NE(docWindow, nullptr);
     std::unique_ptr<XMenu> fieldMenu = BuildFieldContextMenu(*docWindow);
     ASSERT_TRUE(fieldMenu && fieldMenu->GetItemCount() > 5);
-    EXPECT_EQ(fieldMenu->GetItemCommand(0), 0x8B00u);
-    EXPECT_EQ(fieldMenu->GetItemCommand(2), 49303u);
+    EXPECT_EQ(spellingCommands(*fieldMenu), (std::vector<UINT>{0x8B00, 0, 49303, 49304, 49305}));
     ApplySpellingSuggestionAt(Window(), 0);
     EXPECT_EQ(Active().GetTextObj(), u"hello world Smiht ");
 
@@ -359,6 +366,13 @@ TEST_F(SpellingTest, TheContextMenuOffersSuggestionsIgnoreAllLearnAndTheDialog) 
     EXPECT_FALSE(DoSpellCommand(Window(), 49304).IsError());
     EXPECT_EQ(ReadBytes(mConfigFolder / "User.upr"), NewUserDictionaryBytes() + "Smiht\n");
     EXPECT_TRUE(Checker().CheckWord(u"Smiht", false));
+
+    // A word with nothing near it offers the greyed "No Suggestions".
+    text.SetSelection(18, 18);
+    Type(u"qzxjvkw ");
+    XMenu none(0);
+    ASSERT_TRUE(AppendSpellingContextItems(Window(), 20, none));
+    EXPECT_EQ(spellingCommands(none), (std::vector<UINT>{49306, 0, 49303, 49304, 49305}));
 }
 
 /// The spelling dialogs shown since `from`, by what they said.
