@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr size_t kContextCharacters = 28;
 /// The object is locked: its text cannot change.
 constexpr int32_t kLockedObject = 3312;
 
@@ -83,10 +82,10 @@ public:
 
     const Quarn::unistring& GetWord() const override { return mWord; }
 
-    Quarn::unistring GetContext() const override {
+    Quarn::unistring GetContext(double availableWidth) const override {
         const Quarn::LayoutObject* object = Object();
         if (!object || mWord.empty()) return {};
-        return SpellingContext(object->GetText(), mWordStart, mWord.size(), kContextCharacters);
+        return SpellingContext(object->GetText(), mWordStart, mWord.size(), availableWidth);
     }
 
     Quarn::DBError Replace(const Quarn::unistring& replacement, bool automatic) override {

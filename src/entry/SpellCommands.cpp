@@ -20,11 +20,15 @@
 #include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XMenu.h"
 #include "platkit/XText.h"
+#include "viewkit/TextShaping.h"
 #include "ui/dialogs/ErrorReporting.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+
+#include <unicode/uchar.h>
 
 namespace {
 
@@ -32,7 +36,8 @@ constexpr int32_t kModeCorrectWord = 0;
 constexpr int32_t kModeSelection = 1;
 constexpr int32_t kModeRecord = 3;
 constexpr int32_t kModeFoundSet = 4;
-constexpr size_t kContextCharacters = 28;
+/// The sample line's width when its item has none yet.
+constexpr double kSampleWidth = 400;
 /// The notification code of a command that a dialog's shortcut key sent.
 constexpr UINT kShortcutCode = 1;
 constexpr size_t kMenuSuggestions = 5;
@@ -223,19 +228,70 @@ bool SpellCheckWalk::FindNext() {
     }
 }
 
-Quarn::unistring SpellingContext(const Quarn::unistring& text, size_t wordStart, size_t wordLength, size_t around) {
-    const size_t from = wordStart > around ? wordStart - around : 0;
-    const size_t to = std::min(text.size(), wordStart + wordLength + around);
-    Quarn::unistring context = text.substr(from, to - from);
-    for (char16_t& c : context)
-        if (c < 0x20) c = u' ';
-    return (from > 0 ? u"\u2026" : u"") + context + (to < text.size() ? u"\u2026" : u"");
+namespace {
+
+// Widths as the dialog's sample line shows them: the interface face at 12
+// points, in whole units.
+double MeasureContextText(std::u16string_view text) {
+    igTextSpan span;
+    span.size = 12;
+    return std::round(igMeasureText(text, span));
 }
 
-Quarn::unistring SpellCheckWalk::GetContext() const {
+// What the sample line shows for a character of the text: nothing for a NUL,
+// a space for a break or another character that draws nothing.
+bool ContextCharacter(char16_t c, char16_t& shown) {
+    if (c == 0) return false;
+    const int8_t type = u_charType(c);
+    const bool blank = type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR ||
+                       type == U_CONTROL_CHAR || type == U_FORMAT_CHAR || type == U_PRIVATE_USE_CHAR ||
+                       type == U_SURROGATE;
+    shown = blank ? u' ' : c;
+    return true;
+}
+
+} // namespace
+
+Quarn::unistring SpellingContext(const Quarn::unistring& text, size_t wordStart, size_t wordLength,
+                                 double availableWidth) {
+    constexpr char16_t kEllipsis[] = u"\u2026";
+    wordStart = std::min(wordStart, text.size());
+    wordLength = std::min(wordLength, text.size() - wordStart);
+    const double available = availableWidth - 2 * MeasureContextText(kEllipsis) - 6;
+    const std::u16string_view all(text.data(), text.size());
+    const std::u16string_view word = all.substr(wordStart, wordLength);
+    const auto shown = [](std::u16string_view part) {
+        std::u16string out;
+        for (char16_t c : part)
+            if (char16_t s = 0; ContextCharacter(c, s)) out.push_back(s);
+        return out;
+    };
+    size_t from = wordStart;
+    size_t to = wordStart + wordLength;
+    const double wordWidth = MeasureContextText(shown(word));
+    if (wordWidth < available) {
+        // Half of what is left goes to each side, taken a character at a time.
+        const double half = (available - wordWidth) / 2;
+        while (from > 0 && MeasureContextText(shown(all.substr(from, wordStart - from))) < half) --from;
+        while (to < all.size() && MeasureContextText(shown(all.substr(wordStart + wordLength, to - wordStart - wordLength))) < half)
+            ++to;
+    }
+    std::u16string before = shown(all.substr(from, wordStart - from));
+    std::u16string after = shown(all.substr(wordStart + wordLength, to - wordStart - wordLength));
+    const std::u16string middle = shown(word);
+    const auto line = [&] { return std::u16string(kEllipsis) + before + middle + after + kEllipsis; };
+    // Too wide still: a character goes from each end, never from the word.
+    while (MeasureContextText(line()) > available && (!before.empty() || !after.empty())) {
+        if (!after.empty()) after.pop_back();
+        if (!before.empty()) before.erase(0, 1);
+    }
+    return Quarn::unistring(line());
+}
+
+Quarn::unistring SpellCheckWalk::GetContext(double availableWidth) const {
     const ActiveObject* active = Active();
     if (!active || mWord.empty()) return {};
-    return SpellingContext(active->GetTextObj(), mWordStart, mWord.size(), kContextCharacters);
+    return SpellingContext(active->GetTextObj(), mWordStart, mWord.size(), availableWidth);
 }
 
 Quarn::DBError SpellCheckWalk::Replace(const Quarn::unistring& replacement, bool automatic) {
@@ -294,7 +350,10 @@ BOOL SpellCheckDialog::OnInitDialog() {
 void SpellCheckDialog::ShowQuestionableWord() {
     const Quarn::unistring word = SpellChecker::FullwidthToAscii(mWalk.GetWord());
     SetDlgItemText(kWordItem, word);
-    SetDlgItemText(kSampleItem, mWalk.GetContext());
+    RECT sample{};
+    if (CWnd* item = GetDlgItem(kSampleItem)) ::GetClientRect(item->m_hWnd, &sample);
+    SetDlgItemText(kSampleItem, mWalk.GetContext(sample.right > sample.left ? double(sample.right - sample.left)
+                                                                             : kSampleWidth));
     mSuggestions.clear();
     ::SendMessageW(GetDlgItem(kSuggestionsItem)->m_hWnd, LB_RESETCONTENT, 0, 0);
     if (!mChecker.CheckWord(word, false)) mSuggestions = mChecker.AllSuggestions();

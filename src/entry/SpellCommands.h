@@ -24,8 +24,8 @@ public:
     virtual bool FindNext() = 0;
     /// The questionable word shown; empty when none.
     virtual const Quarn::unistring& GetWord() const = 0;
-    /// The text around the word, with ellipses where it was cut.
-    virtual Quarn::unistring GetContext() const = 0;
+    /// The text around the word as a line of that width, between ellipses.
+    virtual Quarn::unistring GetContext(double availableWidth) const = 0;
     /// Replaces the word (and, not automatic, later ones alike).
     virtual Quarn::DBError Replace(const Quarn::unistring& replacement, bool automatic) = 0;
     /// Steps past the word.
@@ -33,9 +33,12 @@ public:
     virtual bool IsFieldEditable() const = 0;
 };
 
-/// The text around a word of a text: up to `around` characters each side,
-/// ellipses where it was cut, control characters as spaces.
-Quarn::unistring SpellingContext(const Quarn::unistring& text, size_t wordStart, size_t wordLength, size_t around);
+/// The text around a word of a text as one line of the width given, as the
+/// spelling dialog's interface face sets it: the word in the middle, as much
+/// of the text each side as fits, an ellipsis at both ends; NULs left out,
+/// breaks and other invisible characters as spaces.
+Quarn::unistring SpellingContext(const Quarn::unistring& text, size_t wordStart, size_t wordLength,
+                                 double availableWidth);
 
 /// What the spelling dialog walks in browse mode: the selection (1), the
 /// current record (3) or every record of the found set (4), field by field;
@@ -46,7 +49,7 @@ public:
 
     bool FindNext() override;
     const Quarn::unistring& GetWord() const override { return mWord; }
-    Quarn::unistring GetContext() const override;
+    Quarn::unistring GetContext(double availableWidth) const override;
     Quarn::DBError Replace(const Quarn::unistring& replacement, bool automatic) override;
     void Skip() override { mResume = mWordStart + mWord.size(); }
     bool IsFieldEditable() const override;

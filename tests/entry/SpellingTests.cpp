@@ -21,6 +21,7 @@
 #include "platkit/XSound.h"
 #include "platkit/XText.h"
 #include "testing/ScriptedUser.h"
+#include "viewkit/TextShaping.h"
 #include "win/RunningDialogs.h"
 #include "win/WinUser.h"
 
@@ -138,6 +139,49 @@ protected:
 };
 
 const unistring kSeventyLetters(70, u'q');
+
+// The dialog's sample line: the word whole in the middle, as much of the
+// text each side as the width holds, an ellipsis at both ends.
+TEST(SpellingContextLine, FitsTheWidthAroundTheWord) {
+    const auto width = [](const unistring& line) {
+        igTextSpan span;
+        span.size = 12;
+        return igMeasureText(std::u16string_view(line.data(), line.size()), span);
+    };
+    const unistring longText = u"the quick brown fox jumps over the lazy dog while Smiht waits by the river "
+                               u"for the ferry that comes twice a day in summer and once in winter";
+    const size_t at = longText.find(u"Smiht");
+    struct Case {
+        const char* name;
+        unistring text;
+        size_t start, length;
+        double available;
+        unistring expected; // empty: only the rules below are checked
+    };
+    const std::vector<Case> cases = {
+        {"a short text whole", u"a Smiht b", 2, 5, 400, u"\u2026a Smiht b\u2026"},
+        {"breaks as spaces, a NUL left out", unistring(u"x\nSmiht\t\0y", 10), 2, 5, 400, u"\u2026x Smiht y\u2026"},
+        {"a long text cut at both sides", longText, at, 5, 200, {}},
+        {"a word wider than the line stays whole", u"one Smiht two", 4, 5, 10, u"\u2026Smiht\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unistring line = SpellingContext(c.text, c.start, c.length, c.available);
+        if (!c.expected.empty()) EXPECT_EQ(line, c.expected);
+        ASSERT_GE(line.size(), 2u);
+        EXPECT_EQ(line.front(), u'\u2026');
+        EXPECT_EQ(line.back(), u'\u2026');
+        EXPECT_NE(line.find(u"Smiht"), unistring::npos);
+        if (c.expected.empty()) {
+            EXPECT_LE(width(line), c.available);
+            // Both sides keep some of the text, about as much as each other.
+            const size_t word = line.find(u"Smiht");
+            EXPECT_GT(word, 5u);
+            EXPECT_GT(line.size() - word - 5, 5u);
+            EXPECT_LT(line.size(), longText.size());
+        }
+    }
+}
 
 TEST_F(SpellingTest, CheckerFindsTheQuestionableWordsOfAText) {
     OpenChecker();
