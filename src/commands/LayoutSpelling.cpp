@@ -6,15 +6,19 @@
 #include "entry/SpellCommands.h"
 #include "entry/SpellTyping.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PanelLayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
+#include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/views/LayoutTextEditor.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/CommandManager.h"
+#include "ovengine/DotLayoutObject.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/TabLayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/ErrorReporting.h"
 
@@ -71,6 +75,7 @@ public:
                                            [&](const auto& pair) { return pair.first == ascii; });
             if (same == mChangeAll.end()) {
                 mChecker.CountQuestionable();
+                RevealCurrentPanel();
                 return true;
             }
             const Quarn::unistring replacement = same->second;
@@ -134,11 +139,42 @@ private:
         return layout && mIndex < mObjects.size() ? layout->GetObjectStore().Get(mObjects[mIndex]) : nullptr;
     }
 
-    /// The object's view takes its new text at once.
-    void ShowChangedText(const Quarn::KTAbstractKey& key) {
+    LayoutView* GetLayoutView() const {
         DocViewController* controller = mWindow.GetDocViewController();
         LayoutViewController* layoutController = controller ? controller->GetLayoutViewController() : nullptr;
-        LayoutView* layoutView = layoutController ? layoutController->GetLayoutView() : nullptr;
+        return layoutController ? layoutController->GetLayoutView() : nullptr;
+    }
+
+    /// A word in a text on a tab or slide panel behind another is shown: the
+    /// panel and every panel it lies in come to the front, the outermost first.
+    /// A panel whose view is not made yet comes forward in the layout, which
+    /// its view follows when it is made.
+    void RevealCurrentPanel() {
+        Quarn::OVLayout* layout = mWindow.GetLayout();
+        const Quarn::LayoutObject* object = Object();
+        if (!layout || !object) return;
+        Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+        LayoutView* layoutView = GetLayoutView();
+        const std::vector<Quarn::LayoutObject*> ancestors = store.GetAncestors(*object);
+        bool moved = false;
+        for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+            const auto* tab = dynamic_cast<const Quarn::TabLayoutObject::Panel*>(*it);
+            const auto* slide = dynamic_cast<const Quarn::DotLayoutObject::Panel*>(*it);
+            if (!tab && !slide) continue;
+            if (tab ? tab->IsActivePanel(store) : slide->IsActivePanel(store)) continue;
+            if (auto* view = layoutView ? dynamic_cast<PanelLayoutObjectView*>(
+                                              layoutView->FindViewForObjectKey((*it)->GetKey(), 1, false))
+                                        : nullptr)
+                view->BringToFront(true);
+            else
+                moved |= tab ? tab->MakePanelActive(store) : slide->MakePanelActive(store);
+        }
+        if (moved) mWindow.GetRefreshCoordinator().RequestFullRefresh();
+    }
+
+    /// The object's view takes its new text at once.
+    void ShowChangedText(const Quarn::KTAbstractKey& key) {
+        LayoutView* layoutView = GetLayoutView();
         LayoutObjectView* view = layoutView ? layoutView->FindViewForObjectKey(key, 1, false) : nullptr;
         if (!view) return;
         if (LayoutObjectRenderProxy* proxy = view->GetRenderProxy()) proxy->InvalidateData();

@@ -7,6 +7,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/SpellChecker.h"
+#include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/FieldContextMenu.h"
 #include "entry/SpellCommands.h"
@@ -769,6 +770,35 @@ TEST_F(SpellingTest, LayoutModeCheckSelectionChecksTheSelectedTextsAlone) {
             << before[index].ToUTF8();
         ++index;
     }
+}
+
+// A word on a slide behind another is shown: Check Selection on the third
+// slide's label of the Showcase layout brings that slide to the front.
+TEST_F(SpellingTest, LayoutModeBringsTheSlideOfTheWordToTheFront) {
+    using A = Testing::Answer;
+    constexpr uint32_t kShowcaseLayoutCommand = 0x8606;
+    ASSERT_TRUE(ExecuteCommand(Window(), kShowcaseLayoutCommand, 1));
+    ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kLayoutMode, true, true).IsError());
+    Quarn::LayoutObjectStore& store = Window()->GetLayout()->GetObjectStore();
+    Quarn::LayoutObject* label = nullptr;
+    for (const auto& object : store) {
+        object->Select(false);
+        if (object->GetType() == Quarn::LayoutObject::kTextObject && object->GetText() == u"Customer Since")
+            label = object.get();
+    }
+    ASSERT_NE(label, nullptr);
+    const std::vector<Quarn::LayoutObject*> around = store.GetAncestors(*label);
+    ASSERT_FALSE(around.empty());
+    Quarn::LayoutObject* slide = around.front();
+    Quarn::LayoutObject* control = store.Get(slide->GetParentKey());
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(store.GetVisiblePanel(*control), slide) << "the first slide shows at first";
+    label->SetText(u"Customer Smiht");
+    label->Select(true);
+    Testing::ScriptedUser::Queue(A::Button(IDCANCEL));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Menu({u"Edit", u"Spelling", u"Check Selection"}));
+    PlayUser();
+    EXPECT_EQ(store.GetVisiblePanel(*control), slide);
 }
 
 } // namespace
