@@ -266,6 +266,12 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "\"Import Records\" and \"Execute SQL\" take nodialog"},
         {"    step \"Go to Layout\" Card", "    step \"Execute SQL\" query=x",
          "sol.txt:15: the step \"Execute SQL\" needs odbc= and one of query= and querycalc="},
+        {"    step \"Go to Layout\" Card", "    step \"Import Records\" xmlfile=a.xml xmlurl=http://h/a.xml",
+         "sol.txt:15: the step \"Import Records\" takes one of xmlfile=, xmlurl= and xmlcalc=, at most one of "
+         "xslfile=, xslurl= and xslcalc=, and no odbc="},
+        {"    step \"Go to Layout\" Card", "    step \"Import Records\" xslfile=a.xsl",
+         "sol.txt:15: the step \"Import Records\" takes one of xmlfile=, xmlurl= and xmlcalc=, at most one of "
+         "xslfile=, xslurl= and xslcalc=, and no odbc="},
         {"records People file=people.csv", "records People file=../people.csv",
          "sol.txt:17: file= takes a file name"},
         {"occurrence People table=People", "occurrence People table=Persons",

@@ -5,6 +5,7 @@
 #include "dbcore/DBUserAccountCatalog.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVODBCStepSource.h"
+#include "ovengine/OVXMLStepSource.h"
 #include "ovengine/ScriptStep.h"
 #include "ovengine/ThemeDef.h"
 #include "scripting/ScriptBlockCheck.h"
@@ -136,7 +137,7 @@ constexpr std::array<StepKind, 42> kStepKinds{{
     // odbc= names the ODBC data source to import from, user= the user name
     // that signs in, query= the SQL text or querycalc= the calculation that
     // makes it.
-    {"Import Records", 35, StepParameter::kNone, "odbc user query querycalc"},
+    {"Import Records", 35, StepParameter::kNone, "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc"},
     // The same for the statement Execute SQL runs on the source.
     {"Execute SQL", 117, StepParameter::kNone, "odbc user query querycalc"},
     // Replace, Constrain or Extend; field= is gone to first, else the field being edited is matched.
@@ -624,7 +625,10 @@ public:
         constexpr int16_t kSaveAsExcel = 143;
         constexpr int16_t kSendEvent = 57, kSendExecute = 64, kDialPhone = 65, kOpenURL = 111,
                           kInsertFromURL = 160, kImportRecords = 35, kExecuteSQL = 117;
-        const bool odbcSource = kind->id == kImportRecords || kind->id == kExecuteSQL;
+        const bool xmlSource = kind->id == kImportRecords &&
+                               std::ranges::any_of(std::array{"xmlfile", "xmlurl", "xmlcalc", "xslfile", "xslurl", "xslcalc"},
+                                                   [&l](const char* key) { return l.HasAttribute(key); });
+        const bool odbcSource = (kind->id == kImportRecords && !xmlSource) || kind->id == kExecuteSQL;
         if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL &&
             kind->id != kInsertFromURL && !odbcSource)
             return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\", "
@@ -696,6 +700,48 @@ public:
                 start = end + 1;
             }
         };
+        if (xmlSource) {
+            // The XML document and style sheet the step keeps with its own
+            // options: each a file list (";" between files), an address or a
+            // calculation that makes one.
+            const auto kindOf = [&l](const std::string& prefix, int& count) {
+                int16_t found = Quarn::OVXMLSourceSpec::kNone;
+                count = 0;
+                for (const auto& [suffix, kind] : {std::pair{"file", Quarn::OVXMLSourceSpec::kFile},
+                                                   std::pair{"url", Quarn::OVXMLSourceSpec::kHTTP},
+                                                   std::pair{"calc", Quarn::OVXMLSourceSpec::kCalculation}})
+                    if (l.HasAttribute(prefix + suffix)) {
+                        found = int16_t(kind);
+                        ++count;
+                    }
+                return found;
+            };
+            int xmlCount = 0, xslCount = 0;
+            const int16_t xmlKind = kindOf("xml", xmlCount);
+            const int16_t xslKind = kindOf("xsl", xslCount);
+            if (xmlCount != 1 || xslCount > 1 || l.HasAttribute("odbc"))
+                return p.Report(l.origin, "the step \"" + l.words[0] +
+                                              "\" takes one of xmlfile=, xmlurl= and xmlcalc=, at most one of "
+                                              "xslfile=, xslurl= and xslcalc=, and no odbc=");
+            const auto text = [&l](const std::string& prefix, int16_t kind) {
+                if (kind == Quarn::OVXMLSourceSpec::kHTTP) return l.Attribute(prefix + "url");
+                if (kind == Quarn::OVXMLSourceSpec::kCalculation) return l.Attribute(prefix + "calc");
+                return std::string();
+            };
+            step.calcs.push_back({1, text("xml", xmlKind)});
+            step.calcs.push_back({2, text("xsl", xslKind)});
+            std::string xslFiles = xslKind == Quarn::OVXMLSourceSpec::kFile ? l.Attribute("xslfile") : std::string();
+            std::ranges::replace(xslFiles, ';', '\r');
+            step.calcs.push_back({3, xslFiles});
+            if (xmlKind == Quarn::OVXMLSourceSpec::kFile) {
+                step.paths = l.Attribute("xmlfile");
+                std::ranges::replace(step.paths, ';', '\r');
+            }
+            step.values = {{Quarn::XMLStepSource::kSourceValue, Quarn::XMLStepSource::kXMLSource},
+                           {Quarn::XMLStepSource::kXMLKindValue, xmlKind},
+                           {Quarn::XMLStepSource::kXSLKindValue, xslKind}};
+            step.flags |= Quarn::ScriptStep::kOwnOptions;
+        }
         if (odbcSource) {
             // The ODBC source the step keeps with its own options.
             if (!l.HasAttribute("odbc") || l.HasAttribute("query") == l.HasAttribute("querycalc"))
