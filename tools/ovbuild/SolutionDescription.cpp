@@ -136,8 +136,11 @@ constexpr std::array<StepKind, 42> kStepKinds{{
     {"Insert from URL", 160, StepParameter::kNone, "field calc"},
     // odbc= names the ODBC data source to import from, user= the user name
     // that signs in, query= the SQL text or querycalc= the calculation that
-    // makes it.
-    {"Import Records", 35, StepParameter::kNone, "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc"},
+    // makes it. Or xmlfile= (files, ";" between them, the first found is
+    // read), xmlurl= or xmlcalc= (the calculation that makes an address) name
+    // an XML document, and xslfile=, xslurl= or xslcalc= its style sheet.
+    {"Import Records", 35, StepParameter::kNone,
+     "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc"},
     // The same for the statement Execute SQL runs on the source.
     {"Execute SQL", 117, StepParameter::kNone, "odbc user query querycalc"},
     // Replace, Constrain or Extend; field= is gone to first, else the field being edited is matched.
@@ -1367,10 +1370,11 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "[button=<calculation>] [file=<path>;...] [print=browsed|current|blank] [style=document|card] [exit] "
      "[nodialog] [nofieldnames] [service=<calculation>] [topic=<calculation>] [command=<calculation>] "
      "[second=<calculation>] [input=<field>;...] [password=<field>;...] [commit=<button>;...] "
-     "[odbc=<data source> [user=<name>] query=<SQL>|querycalc=<calculation>]",
+     "[odbc=<data source> [user=<name>] query=<SQL>|querycalc=<calculation>] "
+     "[xmlfile=<path>;...|xmlurl=<address>|xmlcalc=<calculation> [xslfile=<path>;...|xslurl=<address>|xslcalc=<calculation>]]",
      Block::kScript, 1, 2, "", "exit nodialog nofieldnames", &Parser::OnStep,
      "calc name field find sort message button file print style service topic command second input password commit "
-     "odbc user query querycalc"},
+     "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width> [ruler]", Block::kNone, 1,
      1, "occurrence view width", "ruler", &Parser::OnLayout},
     {"part",
