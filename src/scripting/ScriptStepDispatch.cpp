@@ -144,13 +144,13 @@ DBError WorkOutXMLSources(StepCall& call, const Quarn::XMLStepSource::Stored& st
 DBError ImportRecords(StepCall& call) {
     Quarn::OVODBCConnProfile profile;
     const Quarn::ScriptStepOptions* options = call.runtime.GetCurrentStepOptions();
-    const Quarn::ScriptStep* current = call.runtime.GetCurrentStep();
-    const bool asksForXML = !(current && current->HasFlag(Quarn::ScriptStep::kNoDialog));
+    const Quarn::ScriptStep* step = call.runtime.GetCurrentStep();
+    const bool asks = !(step && step->HasFlag(Quarn::ScriptStep::kNoDialog));
     if (Quarn::XMLStepSource::Stored stored; options && Quarn::XMLStepSource::Read(*options, stored)) {
         call.performed = true;
         Quarn::OVXMLImportProfile xml;
         if (DBError error = WorkOutXMLSources(call, stored, xml); error.IsError()) return error;
-        return DoImportFromXMLStep(call.window, xml, asksForXML);
+        return DoImportFromXMLStep(call.window, xml, asks);
     }
     if (!options || !Quarn::ODBCStepSource::Read(*options, profile)) return ImportExport<50170>(call);
     call.performed = true;
@@ -159,8 +159,6 @@ DBError ImportRecords(StepCall& call) {
         if (DBError error = call.runtime.SolveCalculation(1, value); error.IsError()) return error;
         profile.SetQuery(value.GetAsText());
     }
-    const Quarn::ScriptStep* step = call.runtime.GetCurrentStep();
-    const bool asks = !(step && step->HasFlag(Quarn::ScriptStep::kNoDialog));
     return DoImportFromODBCStep(call.window, profile, asks);
 }
 
