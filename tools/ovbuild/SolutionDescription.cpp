@@ -628,12 +628,12 @@ public:
         constexpr int16_t kSaveAsExcel = 143;
         constexpr int16_t kSendEvent = 57, kSendExecute = 64, kDialPhone = 65, kOpenURL = 111,
                           kInsertFromURL = 160, kImportRecords = 35, kExecuteSQL = 117;
+        constexpr std::array kXMLKeys{"xmlfile", "xmlurl", "xmlcalc", "xslfile", "xslurl", "xslcalc"};
         const bool xmlSource = kind->id == kImportRecords &&
-                               std::ranges::any_of(std::array{"xmlfile", "xmlurl", "xmlcalc", "xslfile", "xslurl", "xslcalc"},
-                                                   [&l](const char* key) { return l.HasAttribute(key); });
+                               std::ranges::any_of(kXMLKeys, [&l](const char* key) { return l.HasAttribute(key); });
         const bool odbcSource = (kind->id == kImportRecords && !xmlSource) || kind->id == kExecuteSQL;
         if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL &&
-            kind->id != kInsertFromURL && !odbcSource)
+            kind->id != kInsertFromURL && !odbcSource && !xmlSource)
             return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\", "
                                       "\"Insert from URL\", \"Import Records\" and \"Execute SQL\" take nodialog");
         if (hasFlag("nofieldnames") && kind->id != kSaveAsExcel)
