@@ -1,6 +1,7 @@
 #include "ovengine/OVXMLSource.h"
 
-#include <curl/curl.h>
+#include "netkit/UrlFetch.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -12,7 +13,6 @@
 
 #include <fstream>
 #include <memory>
-#include <mutex>
 
 namespace Quarn {
 
@@ -70,15 +70,6 @@ DocPtr ReadDocument(const std::string& bytes) {
     return doc;
 }
 
-size_t Collect(char* data, size_t size, size_t count, void* target) {
-    auto* bytes = static_cast<std::string*>(target);
-    const size_t length = size * count;
-    // Answering less than was given stops the transfer.
-    if (bytes->size() + length > OVXMLSource::kMaxBytes) return 0;
-    bytes->append(data, length);
-    return length;
-}
-
 } // namespace
 
 DBError OVXMLSource::Read(const OVXMLSourceSpec& source, std::string& bytes) {
@@ -106,31 +97,12 @@ DBError OVXMLSource::ReadFile(const UniversalPath& path, std::string& bytes) {
 
 DBError OVXMLSource::FetchHTTP(const unistring& address, std::string& bytes) {
     bytes.clear();
-    const std::string url = address.ToUTF8();
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return DBError(OVXMLError::kUnreachable);
-    static std::once_flag started;
-    std::call_once(started, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return DBError(DBError::kOutOfMemory);
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, kTimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxBytes));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &bytes);
-    const CURLcode result = curl_easy_perform(c);
-    if (result == CURLE_OK) return DBError();
-    const bool tooLarge = result == CURLE_FILESIZE_EXCEEDED ||
-                          (result == CURLE_WRITE_ERROR && bytes.size() <= kMaxBytes && !bytes.empty());
-    bytes.clear();
-    return DBError(tooLarge ? OVXMLError::kTooLarge : OVXMLError::kUnreachable);
+    Net::FetchResult fetched = Net::FetchURL(address.ToUTF8(), {int32_t(kTimeoutSeconds), kMaxBytes});
+    if (fetched.error == Net::FetchError::kNone) {
+        bytes = std::move(fetched.body);
+        return DBError();
+    }
+    return DBError(fetched.error == Net::FetchError::kTooLarge ? OVXMLError::kTooLarge : OVXMLError::kUnreachable);
 }
 
 DBError OVXMLSource::Transform(const std::string& document, const std::string& styleSheet, std::string& output) {

@@ -43,9 +43,8 @@ class OVXMLSource {
 public:
     /// The most bytes a document or a style sheet may have.
     static constexpr size_t kMaxBytes = 64 * 1024 * 1024;
-    /// Seconds an HTTP request may take in all, and to connect.
+    /// Seconds an HTTP request may take in all.
     static constexpr long kTimeoutSeconds = 60;
-    static constexpr long kConnectSeconds = 15;
 
     /// The bytes of a file or an HTTP address (other kinds are refused).
     static DBError Read(const OVXMLSourceSpec& source, std::string& bytes);

@@ -499,6 +499,19 @@ DBError DoImportFromODBCStep(OVWindowModel* window, const Quarn::OVODBCConnProfi
     return Report(importer.PerformImport(Quarn::OVTranslationData::FTODBC));
 }
 
+DBError DoImportFromXMLStep(OVWindowModel* window, const Quarn::OVXMLImportProfile& profile, bool asks) {
+    if (!window) return DBError();
+    constexpr uint32_t kImportRecords = 50170;
+    if (DBError error = CheckPrivilege(window, GetCommandPrivilege(kImportRecords)); error.IsError())
+        return Report(error);
+    if (!IsCommandEnabled(window, kImportRecords, true)) return Report(DBError(kCommandNotAllowed));
+    if (!ExitActiveObjectForCommand(*window, kImportRecords)) return Report(DBError(kUserCancel));
+    if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
+    OVImportManagerUI importer(*window);
+    importer.SetStepXMLSource(profile, asks);
+    return Report(importer.PerformImport(Quarn::OVTranslationData::FTXML));
+}
+
 DBError DoManageValueListsCommand(OVWindowModel* window) {
     if (DBError error = CheckFullAccess(window); error.IsError()) return error;
     if (!ExitActiveObjectForCommand(*window, 49161)) return DBError();

@@ -17,6 +17,7 @@
 namespace Quarn {
 class OVODBCConnProfile;
 class OVWindowModel;
+class OVXMLImportProfile;
 }
 
 /// Flags of the running script step that the handlers read.
@@ -56,6 +57,11 @@ Quarn::DBError DoImportExportCommand(Quarn::OVWindowModel* window, uint32_t comm
 /// dialogs start from it; without, the records go to the fields of the
 /// columns' names in the window's table and nothing is asked.
 Quarn::DBError DoImportFromODBCStep(Quarn::OVWindowModel* window, const Quarn::OVODBCConnProfile& profile, bool asks);
+/// Import Records from the XML sources a script step keeps (its files found,
+/// its calculations worked out into addresses): with `asks` the XML source
+/// dialog opens on them and the mapping dialog follows; without, the records
+/// go to the fields of the columns' names in the window's table.
+Quarn::DBError DoImportFromXMLStep(Quarn::OVWindowModel* window, const Quarn::OVXMLImportProfile& profile, bool asks);
 Quarn::DBError DoManageThemesCommand(Quarn::OVWindowModel* window);
 /// Manage Value Lists on the window's file; the dialog reports its own failures.
 Quarn::DBError DoManageValueListsCommand(Quarn::OVWindowModel* window);

@@ -13,6 +13,7 @@
 #include "dbcore/DBData.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVODBCStepSource.h"
+#include "ovengine/OVXMLStepSource.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptStep.h"
 #include "scripting/ScriptRuntime.h"
@@ -110,12 +111,47 @@ template <uint32_t command> DBError ImportExport(StepCall& call) {
     return DoImportExportCommand(call.window, command);
 }
 
+// The XML sources a step keeps, as an import reads them: a calculation's
+// result is an address; the first file of each list that exists is the one.
+DBError WorkOutXMLSources(StepCall& call, const Quarn::XMLStepSource::Stored& stored,
+                          Quarn::OVXMLImportProfile& profile) {
+    using Quarn::OVXMLSourceSpec;
+    const Quarn::UniversalPath base =
+        call.window ? call.window->GetFileUser().GetPath().GetParent() : Quarn::UniversalPath();
+    const auto workOut = [&](const OVXMLSourceSpec& kept, int32_t calculation, OVXMLSourceSpec& source) {
+        source = kept;
+        if (kept.kind != OVXMLSourceSpec::kCalculation) return DBError();
+        Quarn::DBData value;
+        if (DBError error = call.runtime.SolveCalculation(calculation, value); error.IsError()) return error;
+        source.kind = OVXMLSourceSpec::kHTTP;
+        source.http = value.GetAsText();
+        return DBError();
+    };
+    if (DBError error = workOut(stored.xml, 1, profile.XML()); error.IsError()) return error;
+    if (DBError error = workOut(stored.xsl, 2, profile.XSL()); error.IsError()) return error;
+    Quarn::UniversalPath found;
+    if (FindScriptStepFile(stored.xmlFiles, base, found)) profile.XML().file = found;
+    found = Quarn::UniversalPath();
+    profile.SetXSLFileList(FindScriptStepFile(stored.xslFiles, base, found) ? std::vector{found}
+                                                                              : std::vector<Quarn::UniversalPath>{});
+    return DBError();
+}
+
 // Import Records: a step that keeps an ODBC source imports from it (its
 // calculated query worked out first, and refused unless it is one SELECT
-// statement when it runs); any other asks for a source as the menu does.
+// statement when it runs), one that keeps XML sources from them; any other
+// asks for a source as the menu does.
 DBError ImportRecords(StepCall& call) {
     Quarn::OVODBCConnProfile profile;
     const Quarn::ScriptStepOptions* options = call.runtime.GetCurrentStepOptions();
+    const Quarn::ScriptStep* step = call.runtime.GetCurrentStep();
+    const bool asks = !(step && step->HasFlag(Quarn::ScriptStep::kNoDialog));
+    if (Quarn::XMLStepSource::Stored stored; options && Quarn::XMLStepSource::Read(*options, stored)) {
+        call.performed = true;
+        Quarn::OVXMLImportProfile xml;
+        if (DBError error = WorkOutXMLSources(call, stored, xml); error.IsError()) return error;
+        return DoImportFromXMLStep(call.window, xml, asks);
+    }
     if (!options || !Quarn::ODBCStepSource::Read(*options, profile)) return ImportExport<50170>(call);
     call.performed = true;
     if (profile.GetQueryKind() == Quarn::OVODBCConnProfile::kQueryCalculated) {
@@ -123,8 +159,6 @@ DBError ImportRecords(StepCall& call) {
         if (DBError error = call.runtime.SolveCalculation(1, value); error.IsError()) return error;
         profile.SetQuery(value.GetAsText());
     }
-    const Quarn::ScriptStep* step = call.runtime.GetCurrentStep();
-    const bool asks = !(step && step->HasFlag(Quarn::ScriptStep::kNoDialog));
     return DoImportFromODBCStep(call.window, profile, asks);
 }
 

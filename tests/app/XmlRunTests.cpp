@@ -64,4 +64,33 @@ TEST_F(XmlRun, AForeignDocumentComesInThroughItsStyleSheetAndGoesOutThroughAnoth
     EXPECT_EQ(darkIn(100, 300), 0);
 }
 
+// samples/runs/xml-step.txt: the sample's Import Suppliers step asks with the
+// XML source dialog, where the document and its style sheet are chosen; the
+// suppliers come into a new table.
+TEST_F(XmlRun, AScriptStepImportsTheDocumentGivenInItsDialog) {
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    const std::filesystem::path samples = std::filesystem::path(runs ? runs : "samples/runs") / "../xml";
+    std::filesystem::create_directories(mFiles.Append("samples/xml"));
+    for (const char* name : {"suppliers.xml", "suppliers-to-records.xsl"})
+        std::filesystem::copy_file(samples / name, mFiles.Append(std::string("samples/xml/") + name));
+    ASSERT_EQ(Play("xml-step.txt"), 0);
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+
+    const char16_t* suppliers[] = {u"Brennan Timber & Sons", u"Voss Glaswerk", u"O'Dell \"Quick\" Freight"};
+    for (uint64_t i = 0; i < std::size(suppliers); ++i)
+        EXPECT_EQ(TableText(Copy(), u"suppliers", u"Supplier", i + 1), suppliers[i]) << i;
+    EXPECT_EQ(TableText(Copy(), u"suppliers", u"Town", 2), u"L\u00FCbeck");
+    EXPECT_EQ(TableText(Copy(), u"suppliers", u"Supplier", 4), u"<no record>");
+
+    const IImage::Ptr picture = Picture("xml-step.png");
+    ASSERT_TRUE(picture);
+    int dark = 0;
+    for (int y = 20; y < 76; ++y)
+        for (int x = 24; x < 1060; ++x) {
+            const uint32_t p = picture->GetPixel(x, y);
+            dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 300);
+}
+
 } // namespace

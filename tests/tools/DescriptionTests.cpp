@@ -1,6 +1,7 @@
 #include "ovbuild/RecordTable.h"
 #include "ovbuild/SolutionDescription.h"
 #include "ovbuild/ThemeDescription.h"
+#include "ovengine/OVXMLStepSource.h"
 #include "ovengine/ScriptStep.h"
 #include "ovengine/ThemeDef.h"
 
@@ -134,11 +135,12 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
         "    step \"Perform Script\" Start calc=2\n"
         "    step \"Save Records as Excel\" calc=\"\\\"Found\\\"\" file=\"out.xlsx;file:/tmp/out.xlsx\" nodialog nofieldnames\n"
         "    step \"Print\" nodialog print=current\n"
-        "    step \"Find Matching Records\" Constrain field=Name");
+        "    step \"Find Matching Records\" Constrain field=Name\n"
+        "    step \"Import Records\" xmlfile=\"a.xml;file:/tmp/b.xml\" xslcalc=\"\\\"https://h/\\\" & Name\" nodialog");
     Solution withOptions;
     ASSERT_EQ(Parse(scripted, &withOptions), std::vector<std::string>{});
     const std::vector<StepDef>& steps = withOptions.scripts[0].steps;
-    ASSERT_EQ(steps.size(), 10u);
+    ASSERT_EQ(steps.size(), 11u);
     EXPECT_EQ(steps[1].criteria,
               (std::vector<std::pair<std::string, std::string>>{{"Name", "=Ann"}, {"Born On", "2001"}}));
     EXPECT_EQ(steps[2].sortLevels,
@@ -161,6 +163,14 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     EXPECT_EQ(steps[9].stepId, Quarn::ScriptStepID::kFindMatchingRecords);
     EXPECT_EQ(steps[9].value, Quarn::ScriptStep::kMatchConstrain);
     EXPECT_EQ(steps[9].field, "Name");
+    EXPECT_EQ(steps[10].paths, "a.xml\rfile:/tmp/b.xml");
+    EXPECT_EQ(steps[10].calcs,
+              (std::vector<std::pair<int, std::string>>{{1, ""}, {2, "\"https://h/\" & Name"}, {3, ""}}));
+    EXPECT_EQ(steps[10].values, (std::map<uint16_t, int32_t>{{Quarn::XMLStepSource::kSourceValue, 2},
+                                                             {Quarn::XMLStepSource::kXMLKindValue, 1},
+                                                             {Quarn::XMLStepSource::kXSLKindValue, 3}}));
+    EXPECT_EQ(steps[10].flags & (Quarn::ScriptStep::kNoDialog | Quarn::ScriptStep::kOwnOptions),
+              Quarn::ScriptStep::kNoDialog | Quarn::ScriptStep::kOwnOptions);
 }
 
 TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
@@ -266,6 +276,12 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "\"Import Records\" and \"Execute SQL\" take nodialog"},
         {"    step \"Go to Layout\" Card", "    step \"Execute SQL\" query=x",
          "sol.txt:15: the step \"Execute SQL\" needs odbc= and one of query= and querycalc="},
+        {"    step \"Go to Layout\" Card", "    step \"Import Records\" xmlfile=a.xml xmlurl=http://h/a.xml",
+         "sol.txt:15: the step \"Import Records\" takes one of xmlfile=, xmlurl= and xmlcalc=, at most one of "
+         "xslfile=, xslurl= and xslcalc=, and no odbc="},
+        {"    step \"Go to Layout\" Card", "    step \"Import Records\" xslfile=a.xsl",
+         "sol.txt:15: the step \"Import Records\" takes one of xmlfile=, xmlurl= and xmlcalc=, at most one of "
+         "xslfile=, xslurl= and xslcalc=, and no odbc="},
         {"records People file=people.csv", "records People file=../people.csv",
          "sol.txt:17: file= takes a file name"},
         {"occurrence People table=People", "occurrence People table=Persons",

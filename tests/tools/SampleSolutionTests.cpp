@@ -27,6 +27,7 @@
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/OVXMLStepSource.h"
 #include "ovengine/ScriptRuntimeBase.h"
 #include "ovengine/TabLayoutObject.h"
 #include "ovengine/ThemeDef.h"
@@ -546,7 +547,7 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
                                                       u"Show Details Card", u"Previous Contact", u"Next Contact",
                                                       u"Use Contacts Menus", u"Notes Without Hashes",
                                                       u"Notes Rewritten", u"Ask Name", u"Notify Tool", u"Open Website",
-                                                      u"Send to Tool", u"Fetch Notes", u"Import Orders", u"Add Reminder", u"Same City", u"Browsing", u"Browsing",
+                                                      u"Send to Tool", u"Fetch Notes", u"Import Orders", u"Add Reminder", u"Same City", u"Import Suppliers", u"Browsing", u"Browsing",
                                                       u"Record by Record", u"Record by Record"}));
     EXPECT_EQ(CustomOrder(catalog),
               (std::vector<unistring>{u"Show Contact List", u"Find Customers", u"New Prospect", u"Count Contacts",
@@ -554,7 +555,8 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
                                       u"[Browsing", u"[Record by Record+", u"Previous Contact", u"Next Contact",
                                       u"]Record by Record", u"]Browsing", u"Use Contacts Menus",
                                       u"Notes Without Hashes", u"Notes Rewritten", u"Ask Name", u"Notify Tool", u"Open Website",
-                                      u"Send to Tool", u"Fetch Notes", u"Import Orders", u"Add Reminder", u"Same City"}));
+                                      u"Send to Tool", u"Fetch Notes", u"Import Orders", u"Add Reminder", u"Same City",
+                                      u"Import Suppliers"}));
     Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
     ASSERT_EQ(script.Open().GetError(), 0);
     struct Step {
@@ -586,6 +588,21 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     EXPECT_EQ(card.GetStep(0)->step.GetLayoutKey(), cardLayout);
     EXPECT_EQ(card.GetStep(0)->options.values.at(Quarn::ScriptStep::kWindowStyleValue),
               Quarn::ScriptStep::kCardWindowStyle);
+
+    // Import Suppliers keeps its XML document and style sheet as files.
+    KTSerialKey<9> suppliersScript;
+    ASSERT_TRUE(catalog.GetKeyByName(u"Import Suppliers", suppliersScript));
+    Quarn::OVScript suppliers(catalog, suppliersScript);
+    ASSERT_EQ(suppliers.Open().GetError(), 0);
+    ASSERT_EQ(suppliers.GetStepCount(), 1u);
+    Quarn::XMLStepSource::Stored stored;
+    ASSERT_TRUE(Quarn::XMLStepSource::Read(suppliers.GetStep(0)->options, stored));
+    EXPECT_TRUE(suppliers.GetStep(0)->step.HasFlag(Quarn::ScriptStep::kOwnOptions));
+    EXPECT_FALSE(suppliers.GetStep(0)->step.HasFlag(Quarn::ScriptStep::kNoDialog));
+    EXPECT_EQ(stored.xml.kind, Quarn::OVXMLSourceSpec::kFile);
+    EXPECT_EQ(stored.xmlFiles, u"suppliers.xml");
+    EXPECT_EQ(stored.xsl.kind, Quarn::OVXMLSourceSpec::kFile);
+    EXPECT_EQ(stored.xslFiles, u"suppliers-to-records.xsl");
 }
 
 // The menu set, its menus as the description lists them, and the script step

@@ -5,6 +5,7 @@
 #include "dbcore/DBUserAccountCatalog.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVODBCStepSource.h"
+#include "ovengine/OVXMLStepSource.h"
 #include "ovengine/ScriptStep.h"
 #include "ovengine/ThemeDef.h"
 #include "scripting/ScriptBlockCheck.h"
@@ -135,8 +136,11 @@ constexpr std::array<StepKind, 42> kStepKinds{{
     {"Insert from URL", 160, StepParameter::kNone, "field calc"},
     // odbc= names the ODBC data source to import from, user= the user name
     // that signs in, query= the SQL text or querycalc= the calculation that
-    // makes it.
-    {"Import Records", 35, StepParameter::kNone, "odbc user query querycalc"},
+    // makes it. Or xmlfile= (files, ";" between them, the first found is
+    // read), xmlurl= or xmlcalc= (the calculation that makes an address) name
+    // an XML document, and xslfile=, xslurl= or xslcalc= its style sheet.
+    {"Import Records", 35, StepParameter::kNone,
+     "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc"},
     // The same for the statement Execute SQL runs on the source.
     {"Execute SQL", 117, StepParameter::kNone, "odbc user query querycalc"},
     // Replace, Constrain or Extend; field= is gone to first, else the field being edited is matched.
@@ -624,9 +628,12 @@ public:
         constexpr int16_t kSaveAsExcel = 143;
         constexpr int16_t kSendEvent = 57, kSendExecute = 64, kDialPhone = 65, kOpenURL = 111,
                           kInsertFromURL = 160, kImportRecords = 35, kExecuteSQL = 117;
-        const bool odbcSource = kind->id == kImportRecords || kind->id == kExecuteSQL;
+        constexpr std::array kXMLKeys{"xmlfile", "xmlurl", "xmlcalc", "xslfile", "xslurl", "xslcalc"};
+        const bool xmlSource = kind->id == kImportRecords &&
+                               std::ranges::any_of(kXMLKeys, [&l](const char* key) { return l.HasAttribute(key); });
+        const bool odbcSource = (kind->id == kImportRecords && !xmlSource) || kind->id == kExecuteSQL;
         if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL &&
-            kind->id != kInsertFromURL && !odbcSource)
+            kind->id != kInsertFromURL && !odbcSource && !xmlSource)
             return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\", "
                                       "\"Insert from URL\", \"Import Records\" and \"Execute SQL\" take nodialog");
         if (hasFlag("nofieldnames") && kind->id != kSaveAsExcel)
@@ -696,6 +703,48 @@ public:
                 start = end + 1;
             }
         };
+        if (xmlSource) {
+            // The XML document and style sheet the step keeps with its own
+            // options: each a file list (";" between files), an address or a
+            // calculation that makes one.
+            const auto kindOf = [&l](const std::string& prefix, int& count) {
+                int16_t found = Quarn::OVXMLSourceSpec::kNone;
+                count = 0;
+                for (const auto& [suffix, kind] : {std::pair{"file", Quarn::OVXMLSourceSpec::kFile},
+                                                   std::pair{"url", Quarn::OVXMLSourceSpec::kHTTP},
+                                                   std::pair{"calc", Quarn::OVXMLSourceSpec::kCalculation}})
+                    if (l.HasAttribute(prefix + suffix)) {
+                        found = int16_t(kind);
+                        ++count;
+                    }
+                return found;
+            };
+            int xmlCount = 0, xslCount = 0;
+            const int16_t xmlKind = kindOf("xml", xmlCount);
+            const int16_t xslKind = kindOf("xsl", xslCount);
+            if (xmlCount != 1 || xslCount > 1 || l.HasAttribute("odbc"))
+                return p.Report(l.origin, "the step \"" + l.words[0] +
+                                              "\" takes one of xmlfile=, xmlurl= and xmlcalc=, at most one of "
+                                              "xslfile=, xslurl= and xslcalc=, and no odbc=");
+            const auto text = [&l](const std::string& prefix, int16_t kind) {
+                if (kind == Quarn::OVXMLSourceSpec::kHTTP) return l.Attribute(prefix + "url");
+                if (kind == Quarn::OVXMLSourceSpec::kCalculation) return l.Attribute(prefix + "calc");
+                return std::string();
+            };
+            step.calcs.push_back({1, text("xml", xmlKind)});
+            step.calcs.push_back({2, text("xsl", xslKind)});
+            std::string xslFiles = xslKind == Quarn::OVXMLSourceSpec::kFile ? l.Attribute("xslfile") : std::string();
+            std::ranges::replace(xslFiles, ';', '\r');
+            step.calcs.push_back({3, xslFiles});
+            if (xmlKind == Quarn::OVXMLSourceSpec::kFile) {
+                step.paths = l.Attribute("xmlfile");
+                std::ranges::replace(step.paths, ';', '\r');
+            }
+            step.values = {{Quarn::XMLStepSource::kSourceValue, Quarn::XMLStepSource::kXMLSource},
+                           {Quarn::XMLStepSource::kXMLKindValue, xmlKind},
+                           {Quarn::XMLStepSource::kXSLKindValue, xslKind}};
+            step.flags |= Quarn::ScriptStep::kOwnOptions;
+        }
         if (odbcSource) {
             // The ODBC source the step keeps with its own options.
             if (!l.HasAttribute("odbc") || l.HasAttribute("query") == l.HasAttribute("querycalc"))
@@ -1321,10 +1370,11 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "[button=<calculation>] [file=<path>;...] [print=browsed|current|blank] [style=document|card] [exit] "
      "[nodialog] [nofieldnames] [service=<calculation>] [topic=<calculation>] [command=<calculation>] "
      "[second=<calculation>] [input=<field>;...] [password=<field>;...] [commit=<button>;...] "
-     "[odbc=<data source> [user=<name>] query=<SQL>|querycalc=<calculation>]",
+     "[odbc=<data source> [user=<name>] query=<SQL>|querycalc=<calculation>] "
+     "[xmlfile=<path>;...|xmlurl=<address>|xmlcalc=<calculation> [xslfile=<path>;...|xslurl=<address>|xslcalc=<calculation>]]",
      Block::kScript, 1, 2, "", "exit nodialog nofieldnames", &Parser::OnStep,
      "calc name field find sort message button file print style service topic command second input password commit "
-     "odbc user query querycalc"},
+     "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width> [ruler]", Block::kNone, 1,
      1, "occurrence view width", "ruler", &Parser::OnLayout},
     {"part",

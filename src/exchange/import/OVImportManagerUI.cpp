@@ -63,7 +63,8 @@ std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construc
         return mODBCSource ? std::make_unique<OVImportODBCUI>(*mODBCSource, true, mAsks)
                            : std::make_unique<OVImportODBCUI>();
     // An XML source asks for its document and style sheet.
-    if (fileType == Quarn::OVTranslationData::FTXML) return std::make_unique<OVImportXMLUI>();
+    if (fileType == Quarn::OVTranslationData::FTXML)
+        return mXMLSource ? std::make_unique<OVImportXMLUI>(*mXMLSource, mAsks) : std::make_unique<OVImportXMLUI>();
     // A workbook asks which of its sheets or named ranges to read.
     if (fileType == Quarn::OVTranslationData::FTExcel2007) {
         Quarn::OVExcelProfile profile;
@@ -119,6 +120,7 @@ std::unique_ptr<Quarn::OVImportTranslatorService> OVImportManagerUI::CreateTrans
                        ? std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession(), *mUnattended)
                        : std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession());
     if (mStepSource) service->SetODBCSource(*mStepSource, mAsks);
+    if (mStepXMLSource) service->SetXMLSource(*mStepXMLSource, mAsks);
     service->SetTargetFile(&GetTargetFile());
     if (mStepWorksheet) service->SetWorksheet(*mStepWorksheet);
     return service;
@@ -130,6 +132,13 @@ DBError OVImportManagerUI::ChooseSourceFile(Quarn::UniversalPath& path, Quarn::Q
     if (mStepSource) {
         // The step names its source: nothing is chosen.
         type = Quarn::OVTranslationData::FTODBC;
+        chosen = true;
+        return DBError();
+    }
+    if (mStepXMLSource) {
+        // The translator reads the step's sources (asking first, if it asks).
+        path = Quarn::UniversalPath();
+        type = Quarn::OVTranslationData::FTXML;
         chosen = true;
         return DBError();
     }

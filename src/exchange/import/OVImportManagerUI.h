@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "ovengine/OVImportManager.h"
+#include "ovengine/OVImportXML.h"
 #include "ovengine/OVODBCConnProfile.h"
 
 #include <memory>
@@ -28,6 +29,11 @@ public:
         mODBCSource = profile;
         mAsks = asks;
     }
+    /// Likewise the XML translator, from the sources a script step keeps.
+    void SetXMLSource(const Quarn::OVXMLImportProfile& profile, bool asks) {
+        mXMLSource = profile;
+        mAsks = asks;
+    }
 
     /// The file a folder import's references are written relative to.
     void SetTargetFile(const Quarn::DBFileUser* target) { mTarget = target; }
@@ -45,6 +51,7 @@ private:
     Quarn::OVSession& mSession;
     std::optional<bool> mFirstRowHoldsNames;
     std::optional<Quarn::OVODBCConnProfile> mODBCSource;
+    std::optional<Quarn::OVXMLImportProfile> mXMLSource;
     bool mAsks{true};
     const Quarn::DBFileUser* mTarget{nullptr};
     std::optional<int32_t> mWorksheet;
@@ -61,6 +68,13 @@ public:
     /// go to the fields of their names in the window's table.
     void SetStepSource(const Quarn::OVODBCConnProfile& profile, bool asks) {
         mStepSource = profile;
+        mAsks = asks;
+    }
+    /// The XML sources a script step keeps (files found, calculations worked
+    /// out): PerformImport(FTXML) then reads them, asking with the XML source
+    /// dialog first when `asks`.
+    void SetStepXMLSource(const Quarn::OVXMLImportProfile& profile, bool asks) {
+        mStepXMLSource = profile;
         mAsks = asks;
     }
 
@@ -122,5 +136,6 @@ private:
     std::optional<bool> mUnattended;
     std::optional<int32_t> mStepWorksheet;
     std::optional<Quarn::OVODBCConnProfile> mStepSource;
+    std::optional<Quarn::OVXMLImportProfile> mStepXMLSource;
     bool mAsks{true};
 };

@@ -177,6 +177,7 @@ void CSpecifyXMLDialogBase::OnOK() {
 }
 
 bool OVImportXMLUI::SpecifyXMLSource(Quarn::OVXMLImportProfile& profile, DBError& error) {
+    if (!mAsks) return true;
     CSpecifyXMLDialogExecution dialog(profile);
     return dialog.Run(error) == IDOK;
 }

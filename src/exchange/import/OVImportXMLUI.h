@@ -73,6 +73,13 @@ public:
 /// The engine's XML import asking for its sources with the dialog above.
 class OVImportXMLUI : public Quarn::OVImportXML {
 public:
-    using Quarn::OVImportXML::OVImportXML;
+    OVImportXMLUI() = default;
+    /// The sources a script step keeps: with `asks` the dialog opens on them,
+    /// without they are read as they stand.
+    OVImportXMLUI(Quarn::OVXMLImportProfile profile, bool asks)
+        : Quarn::OVImportXML(std::move(profile)), mAsks(asks) {}
     bool SpecifyXMLSource(Quarn::OVXMLImportProfile& profile, Quarn::DBError& error) override;
+
+private:
+    bool mAsks{true};
 };

@@ -15,6 +15,7 @@
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/OVXMLRecords.h"
 #include "ovengine/OVXMLSource.h"
+#include "ovengine/OVXMLStepSource.h"
 
 #include <gtest/gtest.h>
 
@@ -347,6 +348,56 @@ TEST_F(XMLImportExportTest, AnExportParsesBackOrIsTheStyleSheetsOutput) {
     EXPECT_EQ(failing.PerformExport(*window).GetError(), OVXMLError::kStyleSheetFailed);
     EXPECT_EQ(failing.GetRecordsExported(), 0);
     EXPECT_EQ(ReadAll(html), page);
+}
+
+// A step's XML sources go into its options and come back as they were, for
+// every kind of document and style sheet; options that hold another source,
+// or kinds out of range, are no XML source.
+TEST(XMLStepSource, KeepsEveryKindAndRefusesOthers) {
+    const struct {
+        int16_t xml;
+        int16_t xsl;
+    } kinds[] = {{OVXMLSourceSpec::kFile, OVXMLSourceSpec::kNone},
+                 {OVXMLSourceSpec::kHTTP, OVXMLSourceSpec::kFile},
+                 {OVXMLSourceSpec::kCalculation, OVXMLSourceSpec::kHTTP},
+                 {OVXMLSourceSpec::kFile, OVXMLSourceSpec::kCalculation}};
+    for (const auto& k : kinds) {
+        XMLStepSource::Stored stored;
+        stored.xml.kind = k.xml;
+        stored.xsl.kind = k.xsl;
+        (k.xml == OVXMLSourceSpec::kCalculation ? stored.xml.formula : stored.xml.http) = u"\"http://h/\" & Name";
+        (k.xsl == OVXMLSourceSpec::kCalculation ? stored.xsl.formula : stored.xsl.http) = u"https://h/s.xsl";
+        stored.xmlFiles = u"a.xml\rfile:/data/b.xml";
+        stored.xslFiles = u"s.xsl";
+        ScriptStepOptions options;
+        XMLStepSource::Write(stored, options);
+        XMLStepSource::Stored back;
+        ASSERT_TRUE(XMLStepSource::Read(options, back)) << k.xml << k.xsl;
+        EXPECT_EQ(back.xml.kind, k.xml);
+        EXPECT_EQ(back.xsl.kind, k.xsl);
+        EXPECT_EQ(back.xml.formula, stored.xml.formula);
+        EXPECT_EQ(back.xml.http, stored.xml.http);
+        EXPECT_EQ(back.xsl.formula, stored.xsl.formula);
+        EXPECT_EQ(back.xsl.http, stored.xsl.http);
+        EXPECT_EQ(back.xmlFiles, stored.xmlFiles);
+        EXPECT_EQ(back.xslFiles, stored.xslFiles);
+    }
+
+    ScriptStepOptions odbc;
+    odbc.name = u"Orders";
+    odbc.values[XMLStepSource::kSourceValue] = 1;
+    XMLStepSource::Stored untouched;
+    untouched.xmlFiles = u"kept";
+    EXPECT_FALSE(XMLStepSource::Read(odbc, untouched));
+    EXPECT_FALSE(XMLStepSource::Read(ScriptStepOptions(), untouched));
+    for (const auto& [subKey, kind] : {std::pair{XMLStepSource::kXMLKindValue, 0}, std::pair{XMLStepSource::kXMLKindValue, 4},
+                                       std::pair{XMLStepSource::kXSLKindValue, -1}}) {
+        ScriptStepOptions bad;
+        XMLStepSource::Write({}, bad);
+        bad.values[subKey] = kind;
+        EXPECT_FALSE(XMLStepSource::Read(bad, untouched)) << subKey << " " << kind;
+    }
+    EXPECT_EQ(untouched.xmlFiles, u"kept");
 }
 
 } // namespace
