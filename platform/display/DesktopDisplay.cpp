@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -90,6 +91,7 @@ struct TopWindow {
     double wheel{0};           // smooth scrolling not yet a whole step
     std::u16string committed;  // what the input method typed for the key in hand
     bool composing{false};     // the input method shows a composition
+    LPARAM icons[2]{};         // the small and big icons the desktop was last given
 };
 
 // What a menu item's signals need.
@@ -163,6 +165,7 @@ private:
     GtkWindow* ParentFor(HWND owner);
     bool ModalWait(const std::function<bool()>& done, HWND owner);
     static void Place(TopWindow& top, const RECT& wanted);
+    static void ShowIcons(TopWindow& top);
     TopWindow* Find(HWND window);
     TopWindow& Make(HWND window);
     void BuildBar(TopWindow& top);
@@ -291,6 +294,64 @@ void DesktopDisplay::Place(TopWindow& top, const RECT& wanted) {
         gtk_window_set_default_size(GTK_WINDOW(top.window), width, height);
 }
 
+namespace {
+
+constexpr UINT kMDIGetActive = 0x0229; // WM_MDIGETACTIVE
+
+// The window a top-level window shows the icons of: its own when it has one,
+// else the active document inside it (the child of its MDI client in front),
+// which on a desktop fills the window.
+HWND IconSourceOf(HWND window) {
+    if (SendMessageW(window, WM_GETICON, ICON_SMALL, 0) || SendMessageW(window, WM_GETICON, ICON_BIG, 0)) return window;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR name[16]{};
+        GetClassNameW(child, name, 16);
+        if (std::u16string_view(name) == u"MDIClient")
+            return reinterpret_cast<HWND>(SendMessageW(child, kMDIGetActive, 0, 0));
+    }
+    return nullptr;
+}
+
+// A window's icon as the toolkit takes it: the DIB section holds premultiplied
+// 32-bit pixels, the toolkit's own image format. Null for anything else.
+GdkPixbuf* PixbufOfIcon(LPARAM icon) {
+    BITMAP info{};
+    if (!icon || !GetObjectW(reinterpret_cast<HGDIOBJ>(icon), int(sizeof info), &info) || !info.bmBits ||
+        info.bmWidth <= 0 || info.bmHeight <= 0)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, info.bmWidth, info.bmHeight);
+    cairo_surface_flush(surface);
+    unsigned char* rows = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto* bits = static_cast<const uint32_t*>(info.bmBits);
+    for (int y = 0; y < info.bmHeight; ++y)
+        std::memcpy(rows + size_t(y) * size_t(stride), bits + size_t(y) * size_t(info.bmWidth),
+                    size_t(info.bmWidth) * 4);
+    cairo_surface_mark_dirty(surface);
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, info.bmWidth, info.bmHeight);
+    cairo_surface_destroy(surface);
+    return pixbuf;
+}
+
+} // namespace
+
+// The desktop is given the icons again only when they are other bitmaps: a
+// window without any shows the desktop's default.
+void DesktopDisplay::ShowIcons(TopWindow& top) {
+    const HWND source = IconSourceOf(top.hwnd);
+    LPARAM icons[2]{};
+    for (WPARAM which : {ICON_SMALL, ICON_BIG})
+        icons[which] = source ? SendMessageW(source, WM_GETICON, which, 0) : 0;
+    if (icons[0] == top.icons[0] && icons[1] == top.icons[1]) return;
+    top.icons[0] = icons[0];
+    top.icons[1] = icons[1];
+    GList* list = nullptr;
+    for (LPARAM icon : icons)
+        if (GdkPixbuf* pixbuf = PixbufOfIcon(icon)) list = g_list_append(list, pixbuf);
+    gtk_window_set_icon_list(GTK_WINDOW(top.window), list);
+    g_list_free_full(list, g_object_unref);
+}
+
 void DesktopDisplay::TopLevelChanged(HWND window) {
     if (mGone) return;
     TopWindow* top = Find(window);
@@ -302,6 +363,7 @@ void DesktopDisplay::TopLevelChanged(HWND window) {
     if (!top && !visible) return;
     if (!top) top = &Make(window);
     gtk_window_set_title(GTK_WINDOW(top->window), Utf8Of(WindowTextOf(window)).c_str());
+    ShowIcons(*top);
     RECT r{};
     GetWindowRect(window, &r);
     const RECT wanted{r.left, r.top, r.left + std::max(1, int(r.right - r.left)), r.top + std::max(1, int(r.bottom - r.top))};

@@ -1,5 +1,6 @@
 #include "win/AfxFrameWnd.h"
 #include "win/WinDisplay.h"
+#include "win/WinUserState.h"
 
 #include "win/AfxApp.h"
 #include "win/AfxRes.h"
@@ -62,6 +63,15 @@ void NotifyActivation(HWND deactivated, HWND activated) {
     if (activated) ::SendMessageW(activated, WM_MDIACTIVATE, wParam, lParam);
 }
 
+// The desktop window holding the client shows the active document's icon:
+// another document in front is news to it.
+void TellDisplayFrontChanged(HWND client) {
+    HWND root = client;
+    while (root && (::GetWindowLongPtrW(root, GWL_STYLE) & LONG_PTR(WS_CHILD)))
+        root = ::GetParent(root);
+    if (root) Win::Detail::TellDisplayChanged(root);
+}
+
 void Activate(HWND client, MDIClient& state, HWND child) {
     DropGoneChildren(client, state);
     const HWND previous = ActiveChild(client, state);
@@ -70,6 +80,7 @@ void Activate(HWND client, MDIClient& state, HWND child) {
     state.order.insert(state.order.begin(), child);
     ::BringWindowToTop(child);
     NotifyActivation(previous, child);
+    TellDisplayFrontChanged(client);
 }
 
 void Destroy(HWND client, MDIClient& state, HWND child) {
@@ -83,6 +94,7 @@ void Destroy(HWND client, MDIClient& state, HWND child) {
         NotifyActivation(child, next);
     }
     ::DestroyWindow(child);
+    TellDisplayFrontChanged(client);
 }
 
 HWND ChildWithId(HWND client, MDIClient& state, UINT id) {

@@ -1057,7 +1057,8 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (Window* w = Find(window); w && wParam <= ICON_BIG) {
             const LPARAM before = w->icons[wParam];
             w->icons[wParam] = lParam;
-            if (!w->parent && before != lParam) TellDisplayChanged(window);
+            // A document's icon shows on the desktop window that holds it.
+            if (before != lParam) TellDisplayChanged(RootOf(window));
             return before;
         }
         return 0;

@@ -91,4 +91,17 @@ TEST_F(LayoutKnobsRun, TheKnobsStandAroundTheSelectionHeldAfterEveryStepThatRebu
         << "browse mode's backdrop beside the layout";
 }
 
+// samples/runs/layout-click-labels.txt: a label clicked in its middle, not
+// only by its edge, is what the click selects.
+TEST_F(LayoutKnobsRun, ALabelClickedInItsMiddleIsSelected) {
+    ASSERT_EQ(Play("layout-click-labels.txt"), 0);
+    constexpr Box kCityLabel{20, 230, 110, 20}, kPhotoGroup{440, 80, 160, 190};
+    const IImage::Ptr city = Picture("labels-city.png"), photo = Picture("labels-photo.png");
+    ASSERT_TRUE(city && photo);
+    EXPECT_EQ(KnobsAround(*city, kCityLabel), 8);
+    EXPECT_EQ(KnobsAround(*city, kPhotoGroup), 0);
+    EXPECT_EQ(KnobsAround(*photo, kPhotoGroup), 8);
+    EXPECT_EQ(KnobsAround(*photo, kCityLabel), 0);
+}
+
 } // namespace

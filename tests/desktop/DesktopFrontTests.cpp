@@ -4,6 +4,8 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -195,6 +197,51 @@ TEST_F(DesktopFront, KioskModeTakesTheWholeScreenAndItsKeyLeavesIt) {
     const std::optional<int> exit = WaitForExit();
     ASSERT_TRUE(exit.has_value()) << "the close box did not end the program";
     EXPECT_EQ(*exit, 0);
+}
+
+// A file whose options give it an icon: the program's window on the desktop
+// shows the document's icon, its pixels those of the picture chosen.
+TEST_F(DesktopFront, TheWindowShowsTheIconTheFileWasGiven) {
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    std::ifstream in(fs::path(runs ? runs : "samples/runs") / "../contacts/images/ada-quillfeather.png", std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(png.empty());
+    {
+        Quarn::OVSession session;
+        Quarn::DBError error;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> file;
+        session.OpenFileUser(error, file, Quarn::UniversalPath::FromPlatform(mSolution), nullptr, {}, 0);
+        ASSERT_FALSE(error.IsError());
+        for (int size : {Quarn::DBFileUser::kLargeThumbnail, Quarn::DBFileUser::kSmallThumbnail,
+                         Quarn::DBFileUser::kMiniThumbnail})
+            ASSERT_FALSE(file->SaveDocumentThumbnail(size, png).IsError());
+        ASSERT_FALSE(file->SetIconChoice({999, 1}).IsError());
+    }
+    // _NET_WM_ICON: width, height, then the pixels as ARGB, for each icon.
+    const auto icons = [&] {
+        std::vector<unsigned long> values;
+        Display* display = OpenDisplay("asking the server (the window's icons)");
+        if (!display) return values;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, mWindow, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                               XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+            data && format == 32)
+            values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + items);
+        if (data) XFree(data);
+        XCloseDisplay(display);
+        return values;
+    };
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return icons().size() >= 2 + 24 * 24; }, 20s)) << "the window shows no icon";
+    const std::vector<unsigned long> shown = icons();
+    EXPECT_EQ(shown[0], 24u);
+    EXPECT_EQ(shown[1], 24u);
+    // The portrait is opaque and not one flat colour.
+    EXPECT_EQ(shown[2] >> 24 & 0xFF, 0xFFu);
+    EXPECT_NE(std::count(shown.begin() + 2, shown.begin() + 2 + 24 * 24, shown[2]), 24 * 24);
 }
 
 } // namespace

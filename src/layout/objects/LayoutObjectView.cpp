@@ -858,8 +858,16 @@ void LayoutObjectView::ViewVisibleNotification() {
 
 bool LayoutObjectView::IsHitOnOutlineOnly(const StyleImagedBox* box) {
     const LayoutObject* object = GetLayoutObject();
-    return box && IsLayoutModeWindow() && box->backgroundFillKind == StyleConverter::kNoFill && object &&
-           object->GetType() != LayoutObject::kGraphicObject;
+    if (!box || !IsLayoutModeWindow() || box->backgroundFillKind != StyleConverter::kNoFill || !object) return false;
+    // An unfilled frame lets clicks inside it reach what lies behind; a text,
+    // a field or a picture shows its content all over its box, and a click
+    // anywhere on that content means the object.
+    switch (object->GetType()) {
+    case LayoutObject::kTextObject:
+    case LayoutObject::kFieldObject:
+    case LayoutObject::kGraphicObject: return false;
+    default: return true;
+    }
 }
 
 bool LayoutObjectView::HitTestObjectShape(Quarn::CoordPoint point) {

@@ -140,7 +140,7 @@ public:
     virtual CSSBlockView* BuildSubviews();
     virtual void BuildSubviewsIfNeeded();
     /// Only the outline counts as the object: layout mode, a box without fill,
-    /// and not a graphic object.
+    /// and not an object showing content all over its box (text, field, graphic).
     virtual bool IsHitOnOutlineOnly(const StyleImagedBox* box);
     virtual bool IsEnclosedByRect(const Quarn::CoordRect& rect);
     virtual bool HitTestObjectShape(Quarn::CoordPoint point);
