@@ -82,7 +82,7 @@ DBError OpenForeignFileAsDatabase(Quarn::UniversalPath path, Quarn::QuadChar typ
     MakeNewDatabasePath(newPath, destination);
     if (!destination) {
         Quarn::UniversalPath chosen = newPath.GetParent();
-        if (!AskSaveFilePath(chosen, newPath.GetName(), kNewFilePrompt)) return DBError(DBError::kUserCancel);
+        if (!AskSaveFilePath(chosen, newPath.GetName(), kNewFilePrompt, path.GetName())) return DBError(DBError::kUserCancel);
         newPath = chosen;
     }
 

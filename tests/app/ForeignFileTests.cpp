@@ -39,7 +39,14 @@ TEST_F(SampleRunFixture, OpeningACommaFileMakesADatabaseOfItsRows) {
             EXPECT_EQ(TableText(made, u"records", field, offset), ContactText(Copy(), field, offset))
                 << Quarn::unistring(field).ToUTF8() << " " << offset;
     EXPECT_EQ(TableText(made, u"records", u"First Name", 51), u"<no record>");
-    EXPECT_NE(Picture("new-from-csv.png"), nullptr);
+    // The new file's window shows its layout: the first record's first value.
+    const IImage::Ptr shown = Picture("new-from-csv.png");
+    ASSERT_NE(shown, nullptr);
+    int ink = 0;
+    for (int y = 48; y < 66; ++y)
+        for (int x = 138; x < 170; ++x)
+            ink += (shown->GetPixel(x, y) & 0xFF) < 0x80;
+    EXPECT_GT(ink, 20) << "\"Ada\" in First Name";
 }
 
 // With a destination folder the new file takes a free name there, nobody
