@@ -74,6 +74,15 @@ TEST_F(AppFixture, AForeignFileBecomesANewFileOrNoneAtAll) {
     // closeAfter: only the solution's file is still open.
     EXPECT_EQ(mApp->GetSession()->GetFileUserList().AtomicCountOfItems(), 1u);
 
+    // Without a destination the user names the file; a refusal makes none.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    const Quarn::DBError refusedName = OpenForeignFileAsDatabase(
+        Quarn::UniversalPath::FromPlatform(mFiles.Append("people.csv")), Quarn::OVTranslationData::FTNone, nullptr,
+        false);
+    EXPECT_EQ(refusedName.GetError(), 1);
+    EXPECT_EQ(SaveDialogsShown(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(mFiles.Append("people.ovp12")));
+
     const struct {
         const char* source;
         int32_t error;
