@@ -15,6 +15,8 @@
 #include "testing/ScriptedUser.h"
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -37,7 +39,8 @@ void Discard(OVAppSession& session, Quarn::OVWindowModel* window, Quarn::OVFileU
     session.CloseFileUser(closing, kept.get());
     session.OnWindowListChange();
     const std::string location = path.GetPlatformFormat();
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((location + suffix).c_str());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::remove((location + suffix).c_str());
 }
 
 } // namespace
@@ -82,7 +85,8 @@ DBError OpenForeignFileAsDatabase(Quarn::UniversalPath path, Quarn::QuadChar typ
     MakeNewDatabasePath(newPath, destination);
     if (!destination) {
         Quarn::UniversalPath chosen = newPath.GetParent();
-        if (!AskSaveFilePath(chosen, newPath.GetName(), kNewFilePrompt, path.GetName())) return DBError(DBError::kUserCancel);
+        if (!AskSaveFilePath(chosen, newPath.GetName(), kNewFilePrompt, path.GetName()))
+            return DBError(DBError::kUserCancel);
         newPath = chosen;
     }
 
@@ -102,7 +106,8 @@ DBError OpenForeignFileAsDatabase(Quarn::UniversalPath path, Quarn::QuadChar typ
         return DBError(DBError::kInvalidRequest);
     }
     DBError result;
-    {
+    // Running out of memory on the way is one more failure that leaves no file.
+    try {
         OVImportManagerUI importer(*window);
         importer.SetUnattended(firstRowHoldsNames);
         Quarn::KTSerialKey<9> table(Quarn::KUnknown);
@@ -110,6 +115,10 @@ DBError OpenForeignFileAsDatabase(Quarn::UniversalPath path, Quarn::QuadChar typ
         if (!result.IsError()) result = importer.CreateNewTargetTable(table);
         if (!result.IsError()) result = importer.ImportEveryColumnInto(table);
         if (importer.GetTranslator()) importer.GetTranslator()->CloseTranslator();
+    } catch (const std::bad_alloc&) {
+        result = DBError(DBError::kOutOfMemory);
+    } catch (const std::length_error&) {
+        result = DBError(DBError::kOutOfMemory);
     }
     if (result.IsError()) {
         Discard(*session, window, *file);

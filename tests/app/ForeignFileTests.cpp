@@ -29,7 +29,8 @@ size_t SaveDialogsShown() {
 TEST_F(SampleRunFixture, OpeningACommaFileMakesADatabaseOfItsRows) {
     const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
     std::filesystem::create_directories(mFiles.Append("samples/contacts"));
-    std::filesystem::copy_file(std::filesystem::path(runs ? runs : "samples/runs") / "../contacts/records.csv",
+    std::filesystem::copy_file(std::filesystem::path(runs ? runs : "samples/runs") /
+                                   "../contacts/records.csv",
                                mFiles.Append("samples/contacts/records.csv"));
     ASSERT_EQ(Play("open-foreign.txt"), 0);
     const std::string made = mFiles.Append("samples/contacts/records.ovp12");
@@ -62,9 +63,9 @@ TEST_F(AppFixture, AForeignFileBecomesANewFileOrNoneAtAll) {
     WriteText(mFiles.Append("list.xml"), "<list/>");
     const Quarn::UniversalPath destination = Quarn::UniversalPath::FromPlatform(folder.string());
 
-    const Quarn::DBError made = OpenForeignFileAsDatabase(
-        Quarn::UniversalPath::FromPlatform(mFiles.Append("people.csv")), Quarn::OVTranslationData::FTNone,
-        &destination, true);
+    const Quarn::DBError made =
+        OpenForeignFileAsDatabase(Quarn::UniversalPath::FromPlatform(mFiles.Append("people.csv")),
+                                  Quarn::OVTranslationData::FTNone, &destination, true);
     EXPECT_FALSE(made.IsError()) << made.GetError();
     EXPECT_EQ(SaveDialogsShown(), 0u);
     EXPECT_EQ(FileBytes((folder / "people.ovp12").string()), "taken");
@@ -76,9 +77,9 @@ TEST_F(AppFixture, AForeignFileBecomesANewFileOrNoneAtAll) {
 
     // Without a destination the user names the file; a refusal makes none.
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
-    const Quarn::DBError refusedName = OpenForeignFileAsDatabase(
-        Quarn::UniversalPath::FromPlatform(mFiles.Append("people.csv")), Quarn::OVTranslationData::FTNone, nullptr,
-        false);
+    const Quarn::DBError refusedName =
+        OpenForeignFileAsDatabase(Quarn::UniversalPath::FromPlatform(mFiles.Append("people.csv")),
+                                  Quarn::OVTranslationData::FTNone, nullptr, false);
     EXPECT_EQ(refusedName.GetError(), 1);
     EXPECT_EQ(SaveDialogsShown(), 1u);
     EXPECT_FALSE(std::filesystem::exists(mFiles.Append("people.ovp12")));
@@ -88,9 +89,9 @@ TEST_F(AppFixture, AForeignFileBecomesANewFileOrNoneAtAll) {
         int32_t error;
     } refused[] = {{"empty.csv", 106}, {"list.xml", 817}};
     for (const auto& c : refused) {
-        const Quarn::DBError error = OpenForeignFileAsDatabase(
-            Quarn::UniversalPath::FromPlatform(mFiles.Append(c.source)), Quarn::OVTranslationData::FTNone,
-            &destination, false);
+        const Quarn::DBError error =
+            OpenForeignFileAsDatabase(Quarn::UniversalPath::FromPlatform(mFiles.Append(c.source)),
+                                      Quarn::OVTranslationData::FTNone, &destination, false);
         EXPECT_TRUE(error.IsError()) << c.source;
         if (c.error) {
             EXPECT_EQ(error.GetError(), c.error) << c.source;
