@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <xlsxwriter.h>
+
 namespace {
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
@@ -74,6 +76,23 @@ TEST_F(AppFixture, AForeignFileBecomesANewFileOrNoneAtAll) {
     EXPECT_EQ(TableText(second, u"people", u"Name", 3), u"<no record>");
     // closeAfter: only the solution's file is still open.
     EXPECT_EQ(mApp->GetSession()->GetFileUserList().AtomicCountOfItems(), 1u);
+
+    // A workbook's first sheet becomes the table the same way.
+    {
+        lxw_workbook* book = workbook_new(mFiles.Append("staff.xlsx").c_str());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        worksheet_write_string(sheet, 0, 0, "Name", nullptr);
+        worksheet_write_string(sheet, 0, 1, "Age", nullptr);
+        worksheet_write_string(sheet, 1, 0, "Ada", nullptr);
+        worksheet_write_number(sheet, 1, 1, 34, nullptr);
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    }
+    const Quarn::DBError fromSheet = OpenForeignFileAsDatabase(
+        Quarn::UniversalPath::FromPlatform(mFiles.Append("staff.xlsx")), Quarn::OVTranslationData::FTNone,
+        &destination, true);
+    EXPECT_FALSE(fromSheet.IsError()) << fromSheet.GetError();
+    EXPECT_EQ(TableText((folder / "staff.ovp12").string(), u"staff", u"Name", 1), u"Ada");
+    EXPECT_EQ(TableText((folder / "staff.ovp12").string(), u"staff", u"Age", 1), u"34");
 
     // Without a destination the user names the file; a refusal makes none.
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
