@@ -87,9 +87,9 @@ TEST_F(AppFixture, AForeignFileBecomesANewFileOrNoneAtAll) {
         worksheet_write_number(sheet, 1, 1, 34, nullptr);
         ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
     }
-    const Quarn::DBError fromSheet = OpenForeignFileAsDatabase(
-        Quarn::UniversalPath::FromPlatform(mFiles.Append("staff.xlsx")), Quarn::OVTranslationData::FTNone,
-        &destination, true);
+    const Quarn::DBError fromSheet =
+        OpenForeignFileAsDatabase(Quarn::UniversalPath::FromPlatform(mFiles.Append("staff.xlsx")),
+                                  Quarn::OVTranslationData::FTNone, &destination, true);
     EXPECT_FALSE(fromSheet.IsError()) << fromSheet.GetError();
     EXPECT_EQ(TableText((folder / "staff.ovp12").string(), u"staff", u"Name", 1), u"Ada");
     EXPECT_EQ(TableText((folder / "staff.ovp12").string(), u"staff", u"Age", 1), u"34");
