@@ -2,6 +2,7 @@
 
 #include "app/COVProApp.h"
 #include "app/FileKeys.h"
+#include "app/ForeignFiles.h"
 #include "app/KioskMode.h"
 #include "basekit/Directory.h"
 #include "basekit/File.h"
@@ -78,6 +79,10 @@ bool AddFileToOpenBatch(const Quarn::UniversalPath& path, Quarn::QuadChar fileTy
     if (Quarn::Directory::IsFolder(path)) return OpenFolderInBatch(path, remaining);
     if (fileType == Quarn::OVTranslationData::FTNone || fileType == Quarn::OVTranslationData::FTAllAvailable)
         fileType = Quarn::OVTranslationManager::GuessFileType(path, fileType, true);
+    // The open dialog offers every file as a database; one whose name says it
+    // is comma or tab text, or a workbook, is read as what it is.
+    else if (fileType == Quarn::OVTranslationData::FTOVPro && path.IsLocal())
+        fileType = Quarn::OVTranslationManager::GuessFileType(path, fileType, true);
 
     Quarn::DBError error;
     bool result = true;
@@ -114,7 +119,9 @@ bool AddFileToOpenBatch(const Quarn::UniversalPath& path, Quarn::QuadChar fileTy
             level->conversionList.push_back(request);
         }
     } else if (!(fileType == Quarn::OVTranslationData::FTNone)) {
-        error = FileError(kRefusedType, path);
+        // A file of another kind becomes a new database file made from it.
+        error = OpenForeignFileAsDatabase(path, fileType, nullptr, false);
+        if (error.GetError() == kRefusedType) error = FileError(kRefusedType, path);
         return HandleBatchFileError(error, remaining, path);
     }
 

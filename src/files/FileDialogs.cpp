@@ -144,8 +144,11 @@ bool ChooseFileToOpen(Quarn::UniversalPath& path, Quarn::QuadChar& fileType, boo
     return true;
 }
 
-bool AskSaveFilePath(Quarn::UniversalPath& path, const Quarn::unistring& proposedName, int promptId) {
-    COpenMgrPutDlg dialog(proposedName, XGetResString(329, promptId), path);
+bool AskSaveFilePath(Quarn::UniversalPath& path, const Quarn::unistring& proposedName, int promptId,
+                     const Quarn::unistring& promptParam) {
+    Quarn::unistring prompt = XGetResString(329, promptId);
+    if (!promptParam.empty()) Quarn::DBResource::SetParamText(prompt, promptParam, 0);
+    COpenMgrPutDlg dialog(proposedName, prompt, path);
     if (dialog.DoModal() != 1 || !dialog.GetReply().good) return false;
     path = dialog.GetReply().path;
     return true;

@@ -25,8 +25,9 @@ bool ChooseFileToOpen(Quarn::UniversalPath& path, Quarn::QuadChar& fileType, boo
                       int promptId, const Quarn::unistring& promptParam, bool* optionTarget = nullptr);
 /// Asks for the path of a new database file in the save dialog: `path` brings
 /// the start location and takes back the chosen file; the prompt is text
-/// (329, promptId). True when a file was chosen.
-bool AskSaveFilePath(Quarn::UniversalPath& path, const Quarn::unistring& proposedName, int promptId);
+/// (329, promptId), its "^1" replaced by `promptParam`. True when a file was chosen.
+bool AskSaveFilePath(Quarn::UniversalPath& path, const Quarn::unistring& proposedName, int promptId,
+                     const Quarn::unistring& promptParam = {});
 /// The same with the caller's FILTER_LIST and its entry (from 1), which
 /// `typeIndex` brings and takes back as the user left it.
 bool AskSaveFilePath(Quarn::UniversalPath& path, const Quarn::unistring& proposedName, int promptId,

@@ -246,19 +246,7 @@ DBError OVImportManagerUI::PerformAutoImport() {
     }
     mLink.tableAliasKey = made;
     (void)MarkLinkedFields();
-    // Every column into its field, records added.
-    Quarn::OVImportOptions& options = GetOptions();
-    options.SetTargetFile(&file);
-    options.SetTable(made, true);
-    options.SetColumnCount(GetTranslator()->GetColumnCount());
-    options.SetAction(Quarn::OVImportOptions::kAddRecords);
-    options.SetFlag(Quarn::OVImportOptions::kAddRemaining, true);
-    options.SetFlag(Quarn::OVImportOptions::kAutoEnter | Quarn::OVImportOptions::kContainerReference |
-                        Quarn::OVImportOptions::kSplitRepetitions,
-                    false);
-    options.SetOrderChanged(true);
-    options.RebuildOrder(1);
-    DBError result = DoImportOperation(false);
+    DBError result = ImportEveryColumnInto(made);
     // The script that imports again, and the layout's trigger and button.
     Quarn::KTSerialKey<9> scriptKey(Quarn::KUnknown);
     if (!result.IsError()) result = CreateAutoImportScript(remembered, scriptKey);
@@ -276,6 +264,22 @@ DBError OVImportManagerUI::PerformAutoImport() {
     window.SetNeedLayoutReload(true);
     if (auto* doc = dynamic_cast<OVDocWindow*>(&window)) doc->UpdateViewsNow(true);
     return DBError();
+}
+
+DBError OVImportManagerUI::ImportEveryColumnInto(const Quarn::KTSerialKey<9>& tableAliasKey) {
+    // Every column into its field, records added.
+    Quarn::OVImportOptions& options = GetOptions();
+    options.SetTargetFile(&GetTargetFile());
+    options.SetTable(tableAliasKey, true);
+    options.SetColumnCount(GetTranslator()->GetColumnCount());
+    options.SetAction(Quarn::OVImportOptions::kAddRecords);
+    options.SetFlag(Quarn::OVImportOptions::kAddRemaining, true);
+    options.SetFlag(Quarn::OVImportOptions::kAutoEnter | Quarn::OVImportOptions::kContainerReference |
+                        Quarn::OVImportOptions::kSplitRepetitions,
+                    false);
+    options.SetOrderChanged(true);
+    options.RebuildOrder(1);
+    return DoImportOperation(false);
 }
 
 DBError OVImportManagerUI::MarkLinkedFields() {

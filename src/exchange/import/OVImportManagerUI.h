@@ -104,6 +104,10 @@ public:
     /// The worksheet or named range of a workbook the step keeps.
     void SetStepWorksheet(int32_t choice) { mStepWorksheet = choice; }
 
+    /// Imports the open source (OpenSourceForNewTable) into the table made
+    /// from it, every column into the field made from it, records added.
+    Quarn::DBError ImportEveryColumnInto(const Quarn::KTSerialKey<9>& tableAliasKey);
+
     /// The name of the variable that tells the script the import already ran.
     static Quarn::unistring AutoImportVariableName(const Quarn::KTAbstractKey& tableAliasKey);
     /// Makes the layout's header (adding one when it has none) high enough
