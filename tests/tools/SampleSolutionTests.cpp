@@ -930,7 +930,9 @@ TEST(SampleBuilder, AnOlderFormOpensOnlyConvertedAndConvertsBackToTheSample) {
             ASSERT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(older), true).IsError());
             EXPECT_EQ(file.GetFormatVersion(), version);
         }
-        if (version < 1203) EXPECT_NE(scriptFlags(older), expected) << "the flags are one word before 1203";
+        if (version < 1203) {
+            EXPECT_NE(scriptFlags(older), expected) << "the flags are one word before 1203";
+        }
         const std::string converted = folder.Append("converted.ovp12");
         ASSERT_FALSE(Quarn::DBFileConverter(Quarn::UniversalPath::FromPlatform(older),
                                             Quarn::UniversalPath::FromPlatform(converted), {})
