@@ -216,7 +216,9 @@ TEST_F(AutoImport, TheHeaderGrowsByTheMissingHeightAndTheObjectsMoveWithIt) {
     for (const auto& c : cases) {
         OVLayout layout(file->GetLayoutCatalog());
         ASSERT_FALSE(layout.Create(u"Shape " + unistring::FromUTF8(std::to_string(++number))).IsError());
-        if (c.header > 0) ASSERT_FALSE(layout.GetPartList().AddPart(LayoutPart::kHeaderPart, c.header).IsError());
+        if (c.header > 0) {
+            ASSERT_FALSE(layout.GetPartList().AddPart(LayoutPart::kHeaderPart, c.header).IsError());
+        }
         ASSERT_FALSE(layout.GetPartList().AddPart(LayoutPart::kBodyPart, 200).IsError());
         for (double top : {2.0, 25.0, 60.0})
             ASSERT_NE(layout.AddObject(LayoutObject::kRectangleObject, {10, top, 30, 10}), nullptr);

@@ -215,8 +215,12 @@ TEST_F(FolderImport, TheImportMakesARecordForEachFile) {
             ASSERT_FALSE(record.GetFieldData(order[3], thumbnail).IsError());
             names.push_back(name.GetAsText());
             // A sound has no thumbnail; the picture has one.
-            if (name.GetAsText() == u"e.wav") EXPECT_TRUE(thumbnail.IsEmpty());
-            if (name.GetAsText() == u"a.png") EXPECT_FALSE(thumbnail.IsEmpty());
+            if (name.GetAsText() == u"e.wav") {
+                EXPECT_TRUE(thumbnail.IsEmpty());
+            }
+            if (name.GetAsText() == u"a.png") {
+                EXPECT_FALSE(thumbnail.IsEmpty());
+            }
             EXPECT_FALSE(content.IsEmpty()) << reference;
             // By reference the field names the file; else it holds its bytes.
             const std::string file = name.GetAsText().ToUTF8();

@@ -66,7 +66,9 @@ TEST_F(XMLDialogs, TheImportDialogOpensOnWhatCanBeAskedNow) {
         EXPECT_EQ(dialog.IsDlgButtonChecked(c.xmlRadio == 100 ? 101 : 100), BST_UNCHECKED) << c.xml;
         EXPECT_EQ(dialog.IsDlgButtonChecked(CSpecifyXMLDialogBase::kUseXSLBox) == BST_CHECKED, c.useXSL) << c.xsl;
         EXPECT_EQ(dialog.IsDlgButtonChecked(c.xslRadio), BST_CHECKED) << c.xsl;
-        if (c.xslFiles) EXPECT_EQ(dialog.GetCtlText(CSpecifyXMLDialogBase::kXSLFileName), u"\"a.xsl\"");
+        if (c.xslFiles) {
+            EXPECT_EQ(dialog.GetCtlText(CSpecifyXMLDialogBase::kXSLFileName), u"\"a.xsl\"");
+        }
         dialog.DestroyWindow();
     }
 }

@@ -100,7 +100,9 @@ TEST_F(ConversionDialog, TheOldFileIsRenamedOnlyForAConversionThatGoesOn) {
 
         EXPECT_EQ(Names(), c.names);
         EXPECT_EQ(oldPath.GetName().ToUTF8(), c.oldName);
-        if (c.result) EXPECT_EQ(newPath.GetPlatformFormat(), mFolder.Append("New.ovp12"));
+        if (c.result) {
+            EXPECT_EQ(newPath.GetPlatformFormat(), mFolder.Append("New.ovp12"));
+        }
         EXPECT_EQ(ShownIds().front(), int(CConversionDlog::kTemplate));
         // Put things back for the next case.
         if (!fs::exists(mFolder.Append("Old.ovp"))) fs::rename(mFolder.Append(c.oldName), mFolder.Append("Old.ovp"));
