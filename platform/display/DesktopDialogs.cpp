@@ -338,24 +338,6 @@ void OnDaySelected(GtkCalendar* calendar, Item* item) {
     SendMessageW(item->dialog, WM_NOTIFY, WPARAM(item->id), reinterpret_cast<LPARAM>(&change));
 }
 
-// A picture as the toolkit draws it: the item's DIB section is already
-// premultiplied 32-bit pixels, which is the toolkit's own image format.
-cairo_surface_t* SurfaceOf(LRESULT image) {
-    BITMAP info{};
-    if (!image || !GetObjectW(reinterpret_cast<HGDIOBJ>(image), int(sizeof info), &info) || !info.bmBits ||
-        info.bmWidth <= 0 || info.bmHeight <= 0)
-        return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, info.bmWidth, info.bmHeight);
-    cairo_surface_flush(surface);
-    unsigned char* rows = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const auto* bits = static_cast<const uint32_t*>(info.bmBits);
-    for (int y = 0; y < info.bmHeight; ++y)
-        std::memcpy(rows + size_t(y) * size_t(stride), bits + size_t(y) * size_t(info.bmWidth),
-                    size_t(info.bmWidth) * 4);
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
 
 // The keyboard moved to an item: the dialog's own focus follows, so that
 // what it checks when the keyboard leaves an item runs.
@@ -459,7 +441,7 @@ void SyncItem(Face& face, Item& item) {
             // before its text when it has one.
             if (const LRESULT image = SendMessageW(item.hwnd, BM_GETIMAGE, IMAGE_BITMAP, 0); image != item.image) {
                 item.image = image;
-                cairo_surface_t* surface = SurfaceOf(image);
+                cairo_surface_t* surface = SurfaceOfBitmap(image);
                 gtk_button_set_image(GTK_BUTTON(item.widget), surface ? gtk_image_new_from_surface(surface) : nullptr);
                 gtk_button_set_always_show_image(GTK_BUTTON(item.widget), surface != nullptr);
                 if (surface) cairo_surface_destroy(surface);
@@ -543,7 +525,7 @@ void SyncItem(Face& face, Item& item) {
         const LRESULT image = SendMessageW(item.hwnd, STM_GETIMAGE, IMAGE_BITMAP, 0);
         if (image == item.image) break;
         item.image = image;
-        cairo_surface_t* surface = SurfaceOf(image);
+        cairo_surface_t* surface = SurfaceOfBitmap(image);
         gtk_image_set_from_surface(GTK_IMAGE(item.widget), surface);
         if (surface) cairo_surface_destroy(surface);
         break;
@@ -1138,6 +1120,23 @@ GtkWindow* DialogFaces::WindowOf(HWND dialog) const {
 void DialogFaces::Sync() {
     for (auto& [handle, face] : mFaces)
         SyncFace(*face);
+}
+
+cairo_surface_t* SurfaceOfBitmap(intptr_t image) {
+    BITMAP info{};
+    if (!image || !GetObjectW(reinterpret_cast<HGDIOBJ>(image), int(sizeof info), &info) || !info.bmBits ||
+        info.bmWidth <= 0 || info.bmHeight <= 0)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, info.bmWidth, info.bmHeight);
+    cairo_surface_flush(surface);
+    unsigned char* rows = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto* bits = static_cast<const uint32_t*>(info.bmBits);
+    for (int y = 0; y < info.bmHeight; ++y)
+        std::memcpy(rows + size_t(y) * size_t(stride), bits + size_t(y) * size_t(info.bmWidth),
+                    size_t(info.bmWidth) * 4);
+    cairo_surface_mark_dirty(surface);
+    return surface;
 }
 
 } // namespace Display

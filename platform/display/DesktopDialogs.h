@@ -18,6 +18,11 @@
 
 namespace Display {
 
+/// A window-system bitmap (a DIB section of premultiplied 32-bit pixels, the
+/// toolkit's own image format) as a cairo surface the caller owns; null for
+/// anything else.
+cairo_surface_t* SurfaceOfBitmap(intptr_t bitmap);
+
 /// How a face hands the program its input: queued for the window, delivered
 /// when the program next waits, in order with the rest of the desktop's input.
 using QueueInput = std::function<void(HWND target, UINT message, WPARAM wParam, LPARAM lParam)>;

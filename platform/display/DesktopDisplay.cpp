@@ -312,23 +312,12 @@ HWND IconSourceOf(HWND window) {
     return nullptr;
 }
 
-// A window's icon as the toolkit takes it: the DIB section holds premultiplied
-// 32-bit pixels, the toolkit's own image format. Null for anything else.
+// A window's icon as the toolkit takes it; null for anything but a bitmap.
 GdkPixbuf* PixbufOfIcon(LPARAM icon) {
-    BITMAP info{};
-    if (!icon || !GetObjectW(reinterpret_cast<HGDIOBJ>(icon), int(sizeof info), &info) || !info.bmBits ||
-        info.bmWidth <= 0 || info.bmHeight <= 0)
-        return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, info.bmWidth, info.bmHeight);
-    cairo_surface_flush(surface);
-    unsigned char* rows = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const auto* bits = static_cast<const uint32_t*>(info.bmBits);
-    for (int y = 0; y < info.bmHeight; ++y)
-        std::memcpy(rows + size_t(y) * size_t(stride), bits + size_t(y) * size_t(info.bmWidth),
-                    size_t(info.bmWidth) * 4);
-    cairo_surface_mark_dirty(surface);
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, info.bmWidth, info.bmHeight);
+    cairo_surface_t* surface = SurfaceOfBitmap(icon);
+    if (!surface) return nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, cairo_image_surface_get_width(surface),
+                                                    cairo_image_surface_get_height(surface));
     cairo_surface_destroy(surface);
     return pixbuf;
 }

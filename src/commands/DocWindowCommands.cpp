@@ -486,14 +486,24 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
     return Report(result);
 }
 
+namespace {
+
+// A step's import asks what Import Records asks of the window first: the
+// user's privilege, the command allowed now, the field left.
+DBError PrepareStepImport(OVWindowModel& window) {
+    constexpr uint32_t kImportRecords = 50170;
+    if (DBError error = CheckPrivilege(&window, GetCommandPrivilege(kImportRecords)); error.IsError()) return error;
+    if (!IsCommandEnabled(&window, kImportRecords, true)) return DBError(kCommandNotAllowed);
+    if (!ExitActiveObjectForCommand(window, kImportRecords)) return DBError(kUserCancel);
+    if (OVDocWindow* doc = AsDocWindow(&window)) doc->UpdateViewsNow(true);
+    return {};
+}
+
+} // namespace
+
 DBError DoImportFromODBCStep(OVWindowModel* window, const Quarn::OVODBCConnProfile& profile, bool asks) {
     if (!window) return DBError();
-    constexpr uint32_t kImportRecords = 50170;
-    if (DBError error = CheckPrivilege(window, GetCommandPrivilege(kImportRecords)); error.IsError())
-        return Report(error);
-    if (!IsCommandEnabled(window, kImportRecords, true)) return Report(DBError(kCommandNotAllowed));
-    if (!ExitActiveObjectForCommand(*window, kImportRecords)) return Report(DBError(kUserCancel));
-    if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
+    if (DBError error = PrepareStepImport(*window); error.IsError()) return Report(error);
     OVImportManagerUI importer(*window);
     importer.SetStepSource(profile, asks);
     return Report(importer.PerformImport(Quarn::OVTranslationData::FTODBC));
@@ -501,12 +511,7 @@ DBError DoImportFromODBCStep(OVWindowModel* window, const Quarn::OVODBCConnProfi
 
 DBError DoImportFromXMLStep(OVWindowModel* window, const Quarn::OVXMLImportProfile& profile, bool asks) {
     if (!window) return DBError();
-    constexpr uint32_t kImportRecords = 50170;
-    if (DBError error = CheckPrivilege(window, GetCommandPrivilege(kImportRecords)); error.IsError())
-        return Report(error);
-    if (!IsCommandEnabled(window, kImportRecords, true)) return Report(DBError(kCommandNotAllowed));
-    if (!ExitActiveObjectForCommand(*window, kImportRecords)) return Report(DBError(kUserCancel));
-    if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
+    if (DBError error = PrepareStepImport(*window); error.IsError()) return Report(error);
     OVImportManagerUI importer(*window);
     importer.SetStepXMLSource(profile, asks);
     return Report(importer.PerformImport(Quarn::OVTranslationData::FTXML));
