@@ -391,14 +391,7 @@ DBError DBRecord::PendingPlace(const KTAbstractKey& fieldKey, const DBData& data
 }
 
 DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition) {
-    DBData* pending = nullptr;
-    int32_t dataType = 0;
-    if (DBError error = PendingPlace(fieldKey, data, repetition, pending, dataType); error.IsError()) return error;
-    if (data.IsEmpty())
-        pending->Clear(dataType);
-    else
-        *pending = data;
-    return {};
+    return SetFieldData(fieldKey, DBData(data), repetition);
 }
 
 DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, DBData&& data, uint16_t repetition) {
