@@ -150,7 +150,8 @@ gboolean NodeGrabFocus(AtkComponent* component) {
     return state.node.focusable && Act(state, Win::AccessibleAction::kFocus);
 }
 
-void NodeComponentInit(AtkComponentIface* iface) {
+void NodeComponentInit(gpointer gIface, gpointer) {
+    auto* iface = static_cast<AtkComponentIface*>(gIface);
     iface->get_extents = NodeExtents;
     iface->grab_focus = NodeGrabFocus;
 }
@@ -172,7 +173,8 @@ gboolean NodeDoAction(AtkAction* action, gint index) {
     return Act(state, state.node.invokable ? Win::AccessibleAction::kInvoke : Win::AccessibleAction::kSelect);
 }
 
-void NodeActionInit(AtkActionIface* iface) {
+void NodeActionInit(gpointer gIface, gpointer) {
+    auto* iface = static_cast<AtkActionIface*>(gIface);
     iface->get_n_actions = NodeActionCount;
     iface->get_name = NodeActionName;
     iface->do_action = NodeDoAction;
@@ -208,7 +210,8 @@ gunichar NodeCharacterAt(AtkText* text, gint offset) {
     return g_utf8_get_char(g_utf8_offset_to_pointer(value.c_str(), offset));
 }
 
-void NodeTextInit(AtkTextIface* iface) {
+void NodeTextInit(gpointer gIface, gpointer) {
+    auto* iface = static_cast<AtkTextIface*>(gIface);
     iface->get_text = NodeText;
     iface->get_character_count = NodeCharacterCount;
     iface->get_caret_offset = NodeCaretOffset;
@@ -219,7 +222,8 @@ void NodeSetText(AtkEditableText* text, const gchar* value) {
     Act(StateOf(text), Win::AccessibleAction::kSetValue, value ? value : "");
 }
 
-void NodeEditableInit(AtkEditableTextIface* iface) {
+void NodeEditableInit(gpointer gIface, gpointer) {
+    auto* iface = static_cast<AtkEditableTextIface*>(gIface);
     iface->set_text_contents = NodeSetText;
 }
 
@@ -242,10 +246,10 @@ GType ov_node_get_type() {
     static GType type = 0;
     if (!type) {
         const GTypeInfo info{sizeof(OvNodeClass), nullptr, nullptr, NodeClassInit, nullptr, nullptr,
-                             sizeof(OvNode),      0,       NodeInstanceInit};
+                             sizeof(OvNode),      0,       NodeInstanceInit, nullptr};
         type = g_type_register_static(ATK_TYPE_OBJECT, "OvAccessibleNode", &info, GTypeFlags(0));
-        const GInterfaceInfo component{reinterpret_cast<GInterfaceInitFunc>(NodeComponentInit), nullptr, nullptr};
-        const GInterfaceInfo action{reinterpret_cast<GInterfaceInitFunc>(NodeActionInit), nullptr, nullptr};
+        const GInterfaceInfo component{NodeComponentInit, nullptr, nullptr};
+        const GInterfaceInfo action{NodeActionInit, nullptr, nullptr};
         g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
         g_type_add_interface_static(type, ATK_TYPE_ACTION, &action);
     }
@@ -256,10 +260,10 @@ GType ov_value_node_get_type() {
     static GType type = 0;
     if (!type) {
         const GTypeInfo info{sizeof(OvNodeClass), nullptr, nullptr, nullptr, nullptr, nullptr, sizeof(OvNode), 0,
-                             nullptr};
+                             nullptr, nullptr};
         type = g_type_register_static(ov_node_get_type(), "OvAccessibleValueNode", &info, GTypeFlags(0));
-        const GInterfaceInfo text{reinterpret_cast<GInterfaceInitFunc>(NodeTextInit), nullptr, nullptr};
-        const GInterfaceInfo editable{reinterpret_cast<GInterfaceInitFunc>(NodeEditableInit), nullptr, nullptr};
+        const GInterfaceInfo text{NodeTextInit, nullptr, nullptr};
+        const GInterfaceInfo editable{NodeEditableInit, nullptr, nullptr};
         g_type_add_interface_static(type, ATK_TYPE_TEXT, &text);
         g_type_add_interface_static(type, ATK_TYPE_EDITABLE_TEXT, &editable);
     }

@@ -93,8 +93,8 @@ DBError OVImportODBC::OpenTranslator(const UniversalPath& path) {
     mProfile.SetUserName(user);
     mProfile.SetPassword(password);
     SecureClear(password);
-    mProfile.SetFlags(mRemember ? OVODBCConnProfile::kRememberSignIn : 0,
-                      mRemember ? 0 : OVODBCConnProfile::kRememberSignIn);
+    mProfile.SetFlags(mRemember ? uint32_t(OVODBCConnProfile::kRememberSignIn) : 0u,
+                      mRemember ? 0u : uint32_t(OVODBCConnProfile::kRememberSignIn));
     if (DBError error = Connect(); error.IsError()) return mError = error;
     DBError queryError;
     if (!SpecifyQuery(queryError)) {

@@ -317,7 +317,7 @@ DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
         return window->FindRecords(requests);
     }
     case id::kFindMatchingRecords: {
-        const uint16_t how = step.GetStepValue() == 0 ? ScriptStep::kMatchReplace : step.GetStepValue();
+        const uint16_t how = step.GetStepValue() == 0 ? uint16_t(ScriptStep::kMatchReplace) : step.GetStepValue();
         if (how > ScriptStep::kMatchExtend) return DBError(kStepNotAvailable);
         if (!options.field.IsEmpty())
             if (DBError error = GoToStepField(*window); error.IsError()) return error;

@@ -196,7 +196,7 @@ bool igFaceSupportsLanguage(std::u16string_view family, const char* language) {
 igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igTextSpan>& spans,
                                  double wrapWidth, Alignment alignment, bool vertical,
                                  const igParagraphFormat& format)
-    : mText(text), mUtf16Length(text.size()), mVertical(vertical), mIndent(format.indent) {
+    : mIndent(format.indent), mText(text), mUtf16Length(text.size()), mVertical(vertical) {
     // Unpaired surrogates and NULs are shown as U+FFFD; each keeps its own
     // UTF-16 unit so that offsets still match the stored text.
     std::string utf8;

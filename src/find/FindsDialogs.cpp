@@ -54,7 +54,7 @@ CUDAddObjectDialog::CUDAddObjectDialog(OVWindowModel* window, CUDGenDialogExpert
     : COVDialog(kTemplate), mWindow(window), mExpert(expert), mObject(object) {}
 
 BOOL CUDAddObjectDialog::OnInitDialog() {
-    const BOOL result = COVDialog::OnInitDialog();
+    COVDialog::OnInitDialog();
     SetWindowText(mExpert.GetAddTitle().c_str());
     SetCtlText(kPrompt, mExpert.GetAddPrompt());
     SetCtlText(kNameLabel, mExpert.GetNameLabel());

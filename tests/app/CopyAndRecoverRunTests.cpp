@@ -149,8 +149,9 @@ TEST_F(CopyAndRecover, EachKindOfCopyOpensWithWhatItKeeps) {
             EXPECT_EQ((options & DBField::kOptionStoredExternally) != 0, c.kind != kCopySelfContained);
             EXPECT_EQ((options & 0x4000) != 0, c.kind == kCopySelfContained);
         }
-        if (c.kind == kCopyCompacted || c.kind == kCopyClone)
+        if (c.kind == kCopyCompacted || c.kind == kCopyClone) {
             EXPECT_LE(fs::file_size(destination.GetPlatformFormat()), sourceBytes.size());
+        }
         // Nothing but the copy is left beside it.
         for (const auto& entry : fs::directory_iterator(mFiles.GetPath()))
             EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos) << entry.path();
@@ -186,7 +187,7 @@ TEST_F(CopyAndRecover, TooLittleRoomAsksBeforeTheCopy) {
         EXPECT_EQ(CheckFreeSpace(c.available, c.needed).GetError(), c.result);
         const auto& shown = Testing::ScriptedUser::GetTranscript();
         ASSERT_EQ(shown.size(), c.answer ? 1u : 0u);
-        if (c.answer) EXPECT_EQ(shown.front().shown.text, u"There is not enough room on the disk for this file. Go on anyway?");
+        if (c.answer) { EXPECT_EQ(shown.front().shown.text, u"There is not enough room on the disk for this file. Go on anyway?"); }
     }
 }
 

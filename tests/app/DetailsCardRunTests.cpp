@@ -9,7 +9,7 @@ namespace {
 
 /// The sample's header blue, at its darkest (the gradient's end).
 bool IsHeaderBlue(uint32_t pixel) {
-    const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+    const int r = int(pixel >> 16 & 0xFF), b = int(pixel & 0xFF);
     return b > 100 && b - r > 40 && r < 80;
 }
 

@@ -38,10 +38,11 @@ Stored ReadCopy(const std::string& path) {
         if (!layout->Open().IsError()) {
             const Quarn::KTSerialKey<9> occurrence = layout->GetTableAliasKey();
             Quarn::DBFieldCatalog* fields = Quarn::DBFieldSpec(occurrence, cityKey).GetFieldCatalog(*file);
-            if (fields && fields->GetKeyByName(u"City", cityKey))
+            if (fields && fields->GetKeyByName(u"City", cityKey)) {
                 EXPECT_FALSE(
                     file->GetIndexValues(Quarn::DBFieldSpec(occurrence, cityKey), false, "", stored.cities)
                         .IsError());
+            }
         }
     }
     if (opened) session.CloseFileUser(error, opened.get());

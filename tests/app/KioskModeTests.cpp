@@ -59,7 +59,7 @@ TEST_F(AppFixture, AFileThatAsksForKioskModeTakesTheScreenUntilTheLeaveKey) {
     EXPECT_TRUE(SameRect(WindowRect(main), screen));
     EXPECT_EQ(GetWindowLongPtrW(main, GWL_STYLE) & LONG_PTR(WS_CAPTION | WS_THICKFRAME), 0);
     EXPECT_EQ(GetMenu(main), nullptr);
-    if (CStatusBar* bar = frame->GetStatusBar()) EXPECT_FALSE(IsWindowVisible(bar->GetSafeHwnd()));
+    if (CStatusBar* bar = frame->GetStatusBar()) { EXPECT_FALSE(IsWindowVisible(bar->GetSafeHwnd())); }
     EXPECT_TRUE(window->IsKioskWindow());
     EXPECT_FALSE(window->IsStatusAreaVisible());
     EXPECT_TRUE(SameRect(WindowRect(window->GetPlatformWindow()), screen)) << "the window fills the screen";

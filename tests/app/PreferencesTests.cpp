@@ -92,8 +92,9 @@ TEST_F(Preferences, EachHasItsDefaultAndAChangeIsKeptByTheNextRunAloneWritten) {
         const std::string text = StoreText();
         EXPECT_TRUE(Stores(text, p.valueName));
         for (const Preference& other : Table())
-            if (&other != &p)
+            if (&other != &p) {
                 EXPECT_FALSE(Stores(text, other.valueName)) << other.valueName << " was not changed";
+            }
 
         Restart();
         EXPECT_TRUE(p.isChanged(CurrentAppPreferences(), CurrentSeparatePreference()));

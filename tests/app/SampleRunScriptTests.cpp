@@ -1803,10 +1803,11 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
             const Quarn::unistring field = Quarn::unistring::FromUTF8(header[column].text);
             // The form's portal fields hold the first related call's values:
             // Ada's first call is her first.
-            if (field == u"Note")
+            if (field == u"Note") {
                 EXPECT_EQ(column < book.rows[1].size() ? book.rows[1][column].text : "",
                           "Asked for the spring catalogue")
                     << name;
+            }
             // A picture's cell holds its file's name (the sample's PNGs keep none).
             if (field == u"Called On" || field == u"Note" || field == u"Photo") continue;
             for (uint64_t offset = 1; offset <= 50; ++offset) {
@@ -1834,7 +1835,7 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
     EXPECT_EQ(rows[0][0], "First Name");
     for (size_t column = 0; column < rows[0].size(); ++column) {
         const Quarn::unistring field = Quarn::unistring::FromUTF8(rows[0][column]);
-        if (field == u"Note") EXPECT_EQ(rows[1][column], "Asked for the spring catalogue");
+        if (field == u"Note") { EXPECT_EQ(rows[1][column], "Asked for the spring catalogue"); }
         if (field == u"Called On" || field == u"Note" || field == u"Photo") continue;
         for (uint64_t offset = 1; offset <= 50; ++offset) {
             ASSERT_EQ(rows[offset].size(), rows[0].size()) << offset;

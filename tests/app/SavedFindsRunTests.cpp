@@ -43,7 +43,8 @@ std::vector<StoredFind> StoredFinds(const std::string& path, uint32_t& mode) {
     std::vector<size_t> custom;
     account.GetSavedFindOrder(finds, mode, custom);
     for (size_t index : SavedFindsManager::OrderFinds(finds, mode, true, custom)) {
-        StoredFind find{finds[index]->GetName(), {}, {}};
+        StoredFind find;
+        find.name = finds[index]->GetName();
         account.LoadFindRequests(account.GetClientUserDataKey(), finds[index]->GetKey(), find.requests);
         if (!find.requests.IsEmpty())
             for (const auto& criterion : find.requests.GetRequests()[0])

@@ -203,7 +203,7 @@ TEST_P(ToolbarClickRun, AClickOnTheButtonReachesItsCommand) {
     ASSERT_EQ(sMoments.size(), 1u);
     EXPECT_EQ(sMoments[0].mode, c.mode);
     EXPECT_EQ(sMoments[0].found, c.found);
-    if (c.mode == 1) EXPECT_EQ(sMoments[0].requests, c.requests);
+    if (c.mode == 1) { EXPECT_EQ(sMoments[0].requests, c.requests); }
 }
 
 // Browse mode's buttons: New Record 700-790, Delete Record 794-900, Show All

@@ -55,7 +55,7 @@ protected:
         return key;
     }
     CustomMenuItem Script(const char* title, const char* script, uint32_t command = 0) {
-        CustomMenuItem item = Command(title, command, command ? CustomMenuItem::kReplacesCommand : 0);
+        CustomMenuItem item = Command(title, command, command ? uint32_t(CustomMenuItem::kReplacesCommand) : 0u);
         item.action = Quarn::ScriptStep(Quarn::ScriptStepID::kPerformScript);
         item.action.SetKey(ScriptKey(script));
         return item;

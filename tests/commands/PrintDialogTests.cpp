@@ -100,7 +100,7 @@ TEST_F(PrintDialogTest, TheDialogStoresWhatToPrintTheFirstPageNumberAndTheCopies
         EXPECT_EQ(RunDocumentPrintDialog(*Window()), c.confirmed);
         EXPECT_EQ(File().GetPrintType(), c.type);
         EXPECT_EQ(Settings().GetPageNumberingOffset(), c.offset);
-        if (!c.confirmed && c.answer.button == 1) EXPECT_GT(XSound::GetBeepCount(), beeps);
+        if (!c.confirmed && c.answer.button == 1) { EXPECT_GT(XSound::GetBeepCount(), beeps); }
         if (c.check) c.check(Settings());
         EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
     }

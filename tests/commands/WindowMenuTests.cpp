@@ -103,7 +103,7 @@ TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
         XMenu* menu = Bar().FindMenu(c.menu);
         ASSERT_NE(menu, nullptr) << c.menu;
         EXPECT_EQ(menu->GetItemCommand(c.index), c.command) << c.menu << " " << c.index;
-        if (c.text) EXPECT_EQ(menu->GetItemText(c.index), c.text) << c.menu << " " << c.index;
+        if (c.text) { EXPECT_EQ(menu->GetItemText(c.index), c.text) << c.menu << " " << c.index; }
     }
     // Text, fill and line colours all come from the picker.
     EXPECT_EQ(Bar().FindMenu(25), nullptr);

@@ -223,7 +223,7 @@ TEST_F(ButtonAndPanelKeysTest, ReturnGoesOnInBrowseModeAndPerformsTheFindInFindM
                     ASSERT_FALSE(window->GotoObject(object->GetKey()).IsError());
                 }
             }
-            if (c.findMode) ASSERT_FALSE(Active().SetText(u"Ada").IsError());
+            if (c.findMode) { ASSERT_FALSE(Active().SetText(u"Ada").IsError()); }
         } else if (c.enter != 0) {
             ASSERT_FALSE(window->GotoObject(Object(c.enter)->GetKey()).IsError());
         }

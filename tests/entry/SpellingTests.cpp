@@ -168,7 +168,7 @@ TEST(SpellingContextLine, FitsTheWidthAroundTheWord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const unistring line = SpellingContext(c.text, c.start, c.length, c.available);
-        if (!c.expected.empty()) EXPECT_EQ(line, c.expected);
+        if (!c.expected.empty()) { EXPECT_EQ(line, c.expected); }
         ASSERT_GE(line.size(), 2u);
         EXPECT_EQ(line.front(), u'\u2026');
         EXPECT_EQ(line.back(), u'\u2026');

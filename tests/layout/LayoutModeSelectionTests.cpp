@@ -745,17 +745,20 @@ TEST_F(LayoutModeGestureTest, EachKindOfObjectDrawnComesWithWhatItNeedsToBeOfUse
                 EXPECT_EQ(child->GetBounds(), box) << c.what << ": a panel fills its control";
             }
         }
-        if (c.type == LayoutObject::kButtonObject)
+        if (c.type == LayoutObject::kButtonObject) {
             EXPECT_EQ(dynamic_cast<const Quarn::ButtonLayoutObject&>(*made).GetGlyphSize(), 18);
-        if (c.type == LayoutObject::kTabControlObject)
+        }
+        if (c.type == LayoutObject::kTabControlObject) {
             EXPECT_EQ(children.front()->GetText(), u"Tab 1") << "the first panel is named";
+        }
         // The new object is the selection; once the window has drawn again, its
         // front panel or its segments are shown in it.
         EXPECT_TRUE(made->IsSelected()) << c.what;
         window->GetDocViewController()->UpdateIfNeeded();
         for (LayoutObject* child : children)
-            if (c.childType == LayoutObject::kButtonObject || child == store.GetVisiblePanel(*made))
+            if (c.childType == LayoutObject::kButtonObject || child == store.GetVisiblePanel(*made)) {
                 EXPECT_NE(Layout().FindViewForObjectKey(child->GetKey(), 1, false), nullptr) << c.what;
+            }
     }
     // Each drawing is one step; undone, an object goes with its panels or segments.
     ASSERT_EQ(undo.GetUndoCount(), stepsBefore + std::size(cases));

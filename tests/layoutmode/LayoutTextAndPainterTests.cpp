@@ -379,8 +379,9 @@ TEST_F(LayoutTextAndPainterTest, ATextEmptiedWithNothingDrawnAroundItGoesWithIts
         window->GetDocViewController()->UpdateIfNeeded();
         EXPECT_EQ(store.Get(key) == nullptr, c.removed) << c.what;
         EXPECT_EQ(Undo().GetUndoCount(), steps + 1) << c.what;
-        if (c.groupMembers == 1)
+        if (c.groupMembers == 1) {
             EXPECT_EQ(store.Get(groupKey), nullptr) << c.what << ": the emptied group goes";
+        }
         if (c.groupMembers == 2) {
             ASSERT_NE(store.Get(groupKey), nullptr) << c.what;
             EXPECT_EQ(store.Get(groupKey)->GetBounds(), shape->GetBounds())
@@ -393,7 +394,7 @@ TEST_F(LayoutTextAndPainterTest, ATextEmptiedWithNothingDrawnAroundItGoesWithIts
         shape = store.Get(shapeKey);
         ASSERT_TRUE(text && shape) << c.what;
         EXPECT_EQ(text->GetText(), u"Title") << c.what;
-        if (c.groupMembers > 0) EXPECT_NE(store.Get(groupKey), nullptr) << c.what;
+        if (c.groupMembers > 0) { EXPECT_NE(store.Get(groupKey), nullptr) << c.what; }
         // The next case starts from the text and the rectangle alone, unstyled.
         text->EditOwnStyle() = plain;
         text->SetParentKey(LayoutObject::kNoObjectKey);

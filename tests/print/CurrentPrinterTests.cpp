@@ -196,7 +196,7 @@ TEST_F(CurrentPrinterTest, APrinterIsFoundByItsFullNameNeverByTheDeviceModesCutO
         const auto* mode = static_cast<const DEVMODEW*>(GlobalLock(block));
         EXPECT_EQ(mode->dmDriverVersion, c.driverVersion) << Quarn::ToUTF8(c.printer);
         // Without the full name the current printer serves, not the cut name's.
-        if (c.printer.empty()) EXPECT_EQ(std::u16string(mode->dmDeviceName), u"Desk PDF");
+        if (c.printer.empty()) { EXPECT_EQ(std::u16string(mode->dmDeviceName), u"Desk PDF"); }
         GlobalUnlock(block);
         GlobalFree(block);
     }

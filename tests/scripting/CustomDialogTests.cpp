@@ -137,7 +137,7 @@ TEST_F(CustomDialogTest, APasswordFieldTakesWhatIsTypedUnseen) {
     EXPECT_EQ(Value(u"Notes"), u"s3cret");
     // The transcript keeps no password.
     for (const Testing::ItemValue& item : ScriptedUser::GetTranscript().back().answer.items)
-        if (const auto* text = std::get_if<unistring>(&item.value)) EXPECT_NE(*text, u"s3cret");
+        if (const auto* text = std::get_if<unistring>(&item.value)) { EXPECT_NE(*text, u"s3cret"); }
 }
 
 TEST_F(CustomDialogTest, AValueItsFieldCannotTakeKeepsTheDialogAndTheRecord) {

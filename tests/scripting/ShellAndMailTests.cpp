@@ -237,7 +237,7 @@ TEST_F(ShellAndMailTest, WithAnSmtpServerSetTheMessageGoesThereAfterTheComposeWi
                         unistring::FromUTF8(attachment), c.composed.has_value());
         EXPECT_EQ(error.GetError(), c.error);
         EXPECT_EQ(Shown() - from, c.composed ? 1u : 0u);
-        if (c.composed) EXPECT_EQ(ScriptedUser::GetTranscript()[from].shown.id, int(CComposeMailDlog::kTemplate));
+        if (c.composed) { EXPECT_EQ(ScriptedUser::GetTranscript()[from].shown.id, int(CComposeMailDlog::kTemplate)); }
         if (!c.delivered) continue;
         const std::optional<std::string> mail = sink.Message(++taken);
         ASSERT_TRUE(mail);

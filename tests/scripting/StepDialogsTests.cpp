@@ -101,7 +101,7 @@ TEST_F(StepDialogsTest, AnOmitCountBeyondTheFoundSetIsBroughtDownOrCancelledInAS
         int64_t count = 1;
         const bool confirmed = window->SpecifyOmitCount(count);
         EXPECT_EQ(confirmed, c.omitted.has_value());
-        if (c.omitted) EXPECT_EQ(count, *c.omitted);
+        if (c.omitted) { EXPECT_EQ(count, *c.omitted); }
         const std::vector<int> shown = ShownIds(from);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(ScriptedUser::GetPendingCount(), 0u);

@@ -834,7 +834,7 @@ private:
             DBError error = menu.Open();
             if (!error.IsError()) {
                 Quarn::OVCustomMenu::MenuDef menuDef;
-                menuDef.flags = def.modes | (def.standard ? Quarn::OVCustomMenu::kStandardMenu : 0);
+                menuDef.flags = def.modes | (def.standard ? unsigned(Quarn::OVCustomMenu::kStandardMenu) : 0u);
                 menuDef.standardMenuId = def.standard;
                 menu.SetMenuDef(menuDef);
                 menu.SetTitleCalc(QuotedCalc(def.title));
@@ -850,8 +850,8 @@ private:
                         catalog.GetKeyByName(Text(itemDef.submenu), item.submenuKey);
                         break;
                     case MenuItemDef::Kind::kItem:
-                        item.flags = (itemDef.replace ? Quarn::CustomMenuItem::kReplacesCommand : 0) |
-                                     (itemDef.fixed ? Quarn::CustomMenuItem::kFixedTitle : 0);
+                        item.flags = (itemDef.replace ? unsigned(Quarn::CustomMenuItem::kReplacesCommand) : 0u) |
+                                     (itemDef.fixed ? unsigned(Quarn::CustomMenuItem::kFixedTitle) : 0u);
                         item.command = itemDef.command;
                         item.name = QuotedCalc(itemDef.title);
                         item.install = Text(itemDef.install);

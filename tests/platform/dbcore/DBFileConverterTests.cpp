@@ -328,6 +328,6 @@ TEST(DBFileConverter, ASourceThatCannotBeReadIsRefusedBeforeAnythingIsWritten) {
         const std::vector<std::string> texts = LogTexts(log);
         ASSERT_EQ(texts.size(), 3u);
         EXPECT_NE(texts.back().find(LogMark(962)), std::string::npos) << texts.back();
-        if (row.contents) EXPECT_EQ(ReadWhole(folder.Append("old.ovk")), row.contents);
+        if (row.contents) { EXPECT_EQ(ReadWhole(folder.Append("old.ovk")), row.contents); }
     }
 }

@@ -147,7 +147,7 @@ TEST(DBRequestEdit, AValueIsReadForTheFieldsTypeAndAnErrorLeftStandingRefusesIt)
         EXPECT_EQ(handler.codes.size(), c.handled) << unistring(c.text).ToUTF8();
         unistring stored;
         cursor.GetData(age, stored);
-        if (c.result == 0) EXPECT_EQ(stored, c.text);
+        if (c.result == 0) { EXPECT_EQ(stored, c.text); }
     }
     unistring stored;
     cursor.GetData(age, stored);

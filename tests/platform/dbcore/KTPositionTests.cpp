@@ -552,7 +552,7 @@ TEST_F(KTPositionTest, NodesReadEarlierNeverHideAWriteOrARollBack) {
         Data(items, name);
         Data(items, type);
         step.change();
-        if (step.name != "<big>") EXPECT_EQ(Data(items, name), step.name);
+        if (step.name != "<big>") { EXPECT_EQ(Data(items, name), step.name); }
         EXPECT_EQ(Data(items, type), step.type);
     }
 }

@@ -562,7 +562,7 @@ TEST_F(ExecuteSQLStep, TheStatementRunsOnTheSourceOrFailsWithItsError) {
         EXPECT_EQ(Notes(), c.notes) << ToUTF8(c.query);
         // The window shows the step's source and statement; nothing asks without it.
         EXPECT_EQ(runtime->shownStatement, c.dialog ? unistring(c.query) : unistring(u"<not shown>"));
-        if (c.dialog) EXPECT_EQ(runtime->shownSource, u"Test Orders");
+        if (c.dialog) { EXPECT_EQ(runtime->shownSource, u"Test Orders"); }
     }
 }
 

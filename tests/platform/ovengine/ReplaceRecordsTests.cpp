@@ -283,7 +283,7 @@ protected:
             const unistring before = unistring(u"c") + unistring::FromNumber(i);
             const bool changed = city.GetAsText() == before + u"!1";
             EXPECT_TRUE(changed || city.GetAsText() == before) << i;
-            if (changed) EXPECT_EQ(i, replaced++) << "replaced after one that was not";
+            if (changed) { EXPECT_EQ(i, replaced++) << "replaced after one that was not"; }
             unistring expected = city.GetAsText();
             for (char16_t& c : expected) c = c == u'c' ? u'C' : c;
             EXPECT_EQ(upper.GetAsText(), expected) << i;

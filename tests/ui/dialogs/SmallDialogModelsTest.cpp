@@ -61,7 +61,7 @@ TEST_F(SmallDialogModels, AFontSizeOutsideOneToFiveHundredIsRefusedWithBothBound
         const size_t shown = Testing::ScriptedUser::GetTranscript().size();
         EXPECT_EQ(model.SetSize(c.size), c.taken);
         ASSERT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + (c.taken ? 0 : 1));
-        if (!c.taken) EXPECT_EQ(LastShown().shown.text, u"Please enter a number from 1 to 500.");
+        if (!c.taken) { EXPECT_EQ(LastShown().shown.text, u"Please enter a number from 1 to 500."); }
     }
     EXPECT_EQ(model.GetSize(), 500);
     EXPECT_EQ(size, 12); // nothing reaches the caller before Apply

@@ -195,8 +195,9 @@ TEST_F(ValueListDialogsTest, ValuesFromAFieldAskForTheFieldAtOnceAndCancelKeepsT
         EXPECT_EQ(stored.GetCustomValues(), std::vector<unistring>{u"Kept"});
         KTSerialKey<9> table, field;
         EXPECT_EQ(stored.GetSourceField(table, field), c.kind == DBValueList::kFromField);
-        if (c.kind == DBValueList::kFromField)
+        if (c.kind == DBValueList::kFromField) {
             EXPECT_EQ(OVValueListListData::Describe(stored, *user), u"Values of field Places::City");
+        }
     }
 }
 
