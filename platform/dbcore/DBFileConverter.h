@@ -73,6 +73,11 @@ protected:
     /// The program's own step after the engine's, on the opened destination;
     /// the source's root is given to read from. Nothing here.
     virtual DBError ConvertAppNodes(KTPosition& sourceRoot);
+    /// Moves the destination's layouts, which versions before 1205 kept as
+    /// flat lists of old object records, to the current object model. The
+    /// engine alone has no layout model: here a file with such layouts is
+    /// refused (806), so that it never comes out with layouts no one can open.
+    virtual DBError ConvertLayoutModel(KTPosition& sourceRoot);
 
     /// The destination while the run has it open.
     KTFile& GetDestination() { return *mDestination; }

@@ -19,6 +19,7 @@
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "files/FileConversion.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -934,8 +935,17 @@ TEST(SampleBuilder, AnOlderFormOpensOnlyConvertedAndConvertsBackToTheSample) {
             EXPECT_NE(scriptFlags(older), expected) << "the flags are one word before 1203";
         }
         const std::string converted = folder.Append("converted.ovp12");
-        ASSERT_FALSE(Quarn::DBFileConverter(Quarn::UniversalPath::FromPlatform(older),
-                                            Quarn::UniversalPath::FromPlatform(converted), {})
+        if (version < 1205) {
+            // The engine alone has no layout model to bring old layouts into.
+            EXPECT_EQ(Quarn::DBFileConverter(Quarn::UniversalPath::FromPlatform(older),
+                                             Quarn::UniversalPath::FromPlatform(converted), {})
+                          .Run()
+                          .GetError(),
+                      Quarn::DBFileConverter::kNotConvertible);
+            EXPECT_FALSE(fs::exists(converted));
+        }
+        ASSERT_FALSE(OVFileConverter(Quarn::UniversalPath::FromPlatform(older),
+                                     Quarn::UniversalPath::FromPlatform(converted), {}, 0, {})
                          .Run()
                          .IsError());
         EXPECT_EQ(scriptFlags(converted), expected);

@@ -1,0 +1,173 @@
+// Layouts kept as flat old object lists brought into the object tree: the
+// brackets and portal places become parents, and a converted member loads as
+// a layout's objects do.
+#include "basekit/SwapStream.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "files/conversion/LayoutModelConversion.h"
+#include "ovengine/LayoutObject.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Quarn;
+
+/// One old record: its kind, bounds, key serial (0 for none) and portal place.
+struct Old {
+    uint8_t kind;
+    float left, top, width, height;
+    uint32_t serial{0};
+    int16_t portal{-1};
+};
+
+std::string ListBytes(const std::vector<Old>& records) {
+    std::ostringstream stream;
+    SwapOStream out(stream);
+    out.Put(static_cast<uint16_t>(records.size()));
+    for (const Old& r : records) {
+        out.Put(r.top);
+        out.Put(r.left);
+        out.Put(r.top + r.height);
+        out.Put(r.left + r.width);
+        out.Put(r.kind);
+        const uint8_t length = r.kind == 14 ? 18 : r.kind == 16 || r.kind == 18 ? 20 : 0;
+        out.Put(length);
+        out.Put(uint32_t{0x30000000});
+        out.Put(r.portal);
+        out.Put(int16_t{0});
+        const KTSerialKey<9> key(r.serial);
+        stream.write(reinterpret_cast<const char*>(key.GetBytes()), r.serial ? 6 : 0);
+        if (!r.serial) stream << std::string(6, '\0');
+        const std::string penFill("\x02\x01\x00\x00\x00\x00\x02\x00\xff\xff\xff\x00", 12);
+        switch (r.kind) {
+        case 0: stream << std::string(6 + 6, '\0'), out.Put(uint16_t{1}), stream << std::string(12, '\0'); break;
+        case 1: stream << std::string(2, '\0') << penFill; break;
+        case 3: case 5: case 6: case 7: stream << penFill; break;
+        case 8: stream << std::string(30, '\0'); break;
+        case 9: stream << std::string(2, '\0'); break;
+        case 11: stream << std::string(6, '\0'), out.Put(int16_t{0}), out.Put(int16_t{3}), out.Put(int16_t{1}),
+                 stream << std::string(6, '\0') << penFill; break;
+        case 14: stream << std::string(6, '\0') << penFill; break;
+        case 16: stream << std::string(8, '\0') << penFill; break;
+        default: break;
+        }
+    }
+    return stream.str();
+}
+
+OldLayout::ObjectList Structured(const std::vector<Old>& records, bool& built) {
+    OldLayout::ObjectList list;
+    EXPECT_TRUE(list.Read(ListBytes(records)));
+    EXPECT_TRUE(list.AssignKeys(100));
+    built = list.BuildHierarchy() && list.AssignPortalMembers();
+    return list;
+}
+
+TEST(LayoutModelConversion, BracketsAndPortalPlacesBecomeParents) {
+    struct Case {
+        const char* name;
+        std::vector<Old> records;
+        bool builds;
+        std::vector<int> parents;
+        std::vector<bool> made;
+    };
+    const Case cases[] = {
+        {"a group start, objects and an end make one group",
+         {{9, 0, 0, 0, 0}, {5, 10, 10, 20, 20}, {1, 40, 10, 20, 20}, {8, 10, 10, 50, 20}},
+         true, {-1, 3, 3, -1}, {false, true, true, true}},
+        {"a tab control with one panel holding an object",
+         {{14, 0, 0, 200, 100}, {16, 0, 20, 200, 80}, {5, 10, 30, 20, 20}, {17, 0, 0, 0, 0}, {15, 0, 0, 0, 0}},
+         true, {-1, 0, 1, 0, -1}, {true, true, true, false, false}},
+        {"an end whose innermost start is of another kind fails", {{9, 0, 0, 0, 0}, {15, 0, 0, 0, 0}}, false, {}, {}},
+        {"an end without a start fails", {{8, 0, 0, 0, 0}}, false, {}, {}},
+        {"a group start without an end leaves its members at the top",
+         {{5, 0, 0, 10, 10}, {9, 0, 0, 0, 0}, {1, 0, 0, 10, 10}}, true, {-1, -1, -1}, {true, false, true}},
+        {"a member naming a portal's place lies in the portal",
+         {{11, 0, 0, 100, 90}, {0, 0, 0, 50, 30, 0, 0}}, true, {-1, 0}, {true, true}},
+        {"an empty group makes no object", {{9, 0, 0, 0, 0}, {8, 0, 0, 10, 10}}, true, {-1, -1}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool built = false;
+        const OldLayout::ObjectList list = Structured(c.records, built);
+        EXPECT_EQ(built, c.builds);
+        if (!built || !c.builds) continue;
+        for (size_t i = 0; i < c.parents.size(); ++i) {
+            EXPECT_EQ(list.entries[i].parent, c.parents[i]) << i;
+            EXPECT_EQ(!list.entries[i].notCreated, c.made[i]) << i;
+        }
+    }
+}
+
+class LayoutMemberConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("layouts.ovk"))).IsError());
+        KTPosition root = file.GetRootPosition();
+        ASSERT_FALSE(member.PutAnchor(root, KTAbstractKey::Concat<4>(KLayoutDefs, KItems)).IsError());
+        ASSERT_FALSE(member.PutAnchor(member, KTSerialKey<9>(1)).IsError());
+        KTPosition items;
+        ASSERT_FALSE(items.PutAnchor(member, KItems).IsError());
+        ASSERT_FALSE(items.PutSwapped(KSerNum, uint32_t{7}).IsError());
+    }
+    void PutList(const std::vector<Old>& records) {
+        const std::string bytes = ListBytes(records);
+        ASSERT_FALSE(member.Put(KList, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
+    }
+    uint32_t Serial() {
+        uint32_t serial = 0;
+        KTPosition items;
+        EXPECT_FALSE(items.SetAnchor(member, KItems).IsError());
+        (void)items.GetSwapped(KSerNum, serial);
+        return serial;
+    }
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    KTPosition member;
+};
+
+TEST_F(LayoutMemberConversion, AConvertedMemberLoadsItsObjectsInTheirGroup) {
+    PutList({{9, 0, 0, 0, 0}, {5, 10, 10, 20, 20, 3}, {6, 40, 10, 20, 50, 4}, {8, 10, 10, 50, 50, 5},
+             {3, 100, 100, 50, 1}});
+    ASSERT_TRUE(OldLayout::HasOldObjectList(member));
+    ASSERT_FALSE(OldLayout::ConvertLayoutObjects(member).IsError());
+    EXPECT_FALSE(OldLayout::HasOldObjectList(member));
+    LayoutObjectStore store;
+    ASSERT_FALSE(store.Load(member).IsError());
+    ASSERT_EQ(store.GetCount(), 4u);
+    const LayoutObject* group = store.Get(KTSerialKey<9>(5));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetType(), LayoutObject::kGroupObject);
+    EXPECT_EQ(store.GetChildren(KTSerialKey<9>(5)).size(), 2u);
+    const LayoutObject* rounded = store.Get(KTSerialKey<9>(4));
+    ASSERT_TRUE(rounded);
+    EXPECT_EQ(rounded->GetBounds().height, 50);
+    const auto* radius = std::get_if<OVStyle::Length>(
+        rounded->GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopLeftRadius));
+    ASSERT_TRUE(radius);
+    EXPECT_DOUBLE_EQ(radius->value, 4);
+    // The group start and the line had no key: both were given one.
+    EXPECT_EQ(Serial(), 9u);
+}
+
+TEST_F(LayoutMemberConversion, OldDataThatDoesNotHoldTogetherLeavesTheMemberAsItWas) {
+    PutList({{5, 10, 10, 20, 20, 3}, {15, 0, 0, 0, 0}});
+    EXPECT_EQ(OldLayout::ConvertLayoutObjects(member).GetError(), -1);
+    EXPECT_TRUE(OldLayout::HasOldObjectList(member));
+    std::string cut = ListBytes({{5, 10, 10, 20, 20, 3}, {5, 10, 10, 20, 20, 4}});
+    cut.resize(cut.size() - 5);
+    ASSERT_FALSE(member.Put(KList, cut.data(), static_cast<uint32_t>(cut.size())).IsError());
+    EXPECT_EQ(OldLayout::ConvertLayoutObjects(member).GetError(), -1) << "a truncated list";
+    EXPECT_EQ(Serial(), 7u);
+}
+
+} // namespace
