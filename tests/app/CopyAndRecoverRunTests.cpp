@@ -334,6 +334,17 @@ TEST_F(CopyAndRecoverRun, AnOlderFileOpenedFromTheFileMenuIsConvertedIntoANewOne
     const IImage::Ptr picture = Picture("converted.png");
     ASSERT_TRUE(picture);
     EXPECT_GT(HeaderPixels(*picture), 1000);
+    // The old file kept its layouts as flat lists of old records: converted,
+    // the form draws as the sample's own does, pixel for pixel.
+    const IImage::Ptr own = Picture("sample-form.png");
+    ASSERT_TRUE(own);
+    ASSERT_EQ(own->GetWidth(), picture->GetWidth());
+    ASSERT_EQ(own->GetHeight(), picture->GetHeight());
+    int differing = 0;
+    for (int y = 0; y < own->GetHeight(); ++y)
+        for (int x = 0; x < own->GetWidth(); ++x)
+            differing += own->GetPixel(x, y) != picture->GetPixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace
