@@ -1,8 +1,11 @@
 // Layouts kept as flat old object lists brought into the object tree: the
 // brackets and portal places become parents, and a converted member loads as
 // a layout's objects do.
+#include "basekit/ResourceModule.h"
 #include "basekit/SwapStream.h"
+#include "basekit/Unicode.h"
 #include "basekit/UniversalPath.h"
+#include "dbcore/DBLogger.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
@@ -12,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +117,16 @@ TEST(LayoutModelConversion, BracketsAndPortalPlacesBecomeParents) {
 class LayoutMemberConversion : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The log's texts come from the program's English module.
+        previous = ResourceModule::GetCurrent();
+        const char* bin = std::getenv("OV_TEST_BIN_DIR");
+        std::shared_ptr<const ResourceModule> english;
+        ASSERT_EQ(ResourceModule::Load(UniversalPath::FromPlatform(std::string(bin ? bin : ".") +
+                                                                   "/English/OVRsrc.DLL"),
+                                       english)
+                      .GetError(),
+                  0);
+        ResourceModule::SetCurrent(english);
         ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("layouts.ovk"))).IsError());
         KTPosition root = file.GetRootPosition();
         ASSERT_FALSE(member.PutAnchor(root, KTAbstractKey::Concat<4>(KLayoutDefs, KItems)).IsError());
@@ -130,6 +146,8 @@ protected:
         (void)items.GetSwapped(KSerNum, serial);
         return serial;
     }
+    void TearDown() override { ResourceModule::SetCurrent(previous); }
+    std::shared_ptr<const ResourceModule> previous;
     Testing::TemporaryFolder folder;
     KTFile file;
     KTPosition member;
@@ -168,6 +186,36 @@ TEST_F(LayoutMemberConversion, OldDataThatDoesNotHoldTogetherLeavesTheMemberAsIt
     ASSERT_FALSE(member.Put(KList, cut.data(), static_cast<uint32_t>(cut.size())).IsError());
     EXPECT_EQ(OldLayout::ConvertLayoutObjects(member).GetError(), -1) << "a truncated list";
     EXPECT_EQ(Serial(), 7u);
+}
+
+// A layout whose old list does not hold together is logged and left alone;
+// the others convert, and the count of converted layouts ends the log.
+TEST_F(LayoutMemberConversion, EveryLayoutOfTheFileConvertsAndABrokenOneIsLoggedAlone) {
+    PutList({{8, 0, 0, 0, 0}});
+    KTPosition root = file.GetRootPosition();
+    KTPosition second;
+    ASSERT_FALSE(second.PutAnchor(root, KTAbstractKey::Concat<4>(KLayoutDefs, KItems)).IsError());
+    ASSERT_FALSE(second.PutAnchor(second, KTSerialKey<9>(2)).IsError());
+    const std::string name = Unicode::CompressSCSU(u"Broken");
+    ASSERT_FALSE(member.Put(KName, name.data(), static_cast<uint32_t>(name.size())).IsError());
+    const std::string bytes = ListBytes({{5, 10, 10, 20, 20, 3}, {1, 10, 40, 20, 20, 4}});
+    ASSERT_FALSE(second.Put(KList, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
+
+    const std::string logPath = folder.Append("log.txt");
+    {
+        DBLogger logger(UniversalPath::FromPlatform(logPath));
+        ASSERT_FALSE(OldLayout::ConvertLayouts(root, &logger).IsError());
+        logger.Flush();
+    }
+    EXPECT_TRUE(OldLayout::HasOldObjectList(member));
+    EXPECT_FALSE(OldLayout::HasOldObjectList(second));
+    LayoutObjectStore store;
+    ASSERT_FALSE(store.Load(second).IsError());
+    EXPECT_EQ(store.GetCount(), 2u);
+    std::ifstream in(logPath);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(log.find("\"Broken\" could not be converted (error -1)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Layouts converted: 1."), std::string::npos) << log;
 }
 
 } // namespace

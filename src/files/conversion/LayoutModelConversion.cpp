@@ -1,5 +1,6 @@
 #include "files/conversion/LayoutModelConversion.h"
 
+#include "basekit/Unicode.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBLogger.h"
 #include "dbcore/KTKeyConstants.h"
@@ -81,6 +82,13 @@ CoordRect LineBounds(CoordRect bounds, const Pen& pen) {
     bounds = {std::round(bounds.x.Value()), std::round(bounds.y.Value()), std::round(bounds.width.Value()),
               std::round(bounds.height.Value())};
     return bounds;
+}
+
+unistring LayoutName(KTPosition& member) {
+    std::vector<uint8_t> bytes;
+    unistring name;
+    if (member.Get(KName, bytes) != 0) (void)Unicode::ExpandSCSU(std::string(bytes.begin(), bytes.end()), name);
+    return name;
 }
 
 } // namespace
@@ -362,8 +370,7 @@ DBError ConvertLayouts(KTPosition& root, DBLogger* logger) {
         if (error.IsError()) {
             if (logger)
                 logger->Log(kLogGroup, kLogLayoutFailed,
-                            {unistring::FromUTF8(std::to_string(error.GetError())),
-                             unistring::FromUTF8(std::to_string(KTSerialKey<9>(key).GetValue()))});
+                            {unistring::FromUTF8(std::to_string(error.GetError())), LayoutName(member)});
             // Old data that does not hold together fails that layout alone.
             if (error.GetError() != -1) return error;
             continue;

@@ -78,7 +78,7 @@ Quarn::DBError ConvertLayoutObjects(Quarn::KTPosition& member);
 bool HasOldObjectList(Quarn::KTPosition& member);
 
 /// Every layout of the file's root converted. A layout whose old data do not
-/// hold together is logged (129/938 with -1 and the layout's key), left as it
+/// hold together is logged (129/938 with -1 and the layout's name), left as it
 /// was and out of the count logged at the end (129/928); the file's own
 /// errors end the conversion.
 Quarn::DBError ConvertLayouts(Quarn::KTPosition& root, Quarn::DBLogger* logger);
