@@ -171,6 +171,79 @@ TEST_F(CopyAndRecover, EachKindOfCopyOpensWithWhatItKeeps) {
     EXPECT_TRUE(Read(source).opened);
 }
 
+// The dialog's kind list renames a proposal the user left as it was between
+// the copy's and the clone's names; its two boxes have the copy mailed and
+// opened once it is written, as the step's flags do without the dialog.
+TEST_F(CopyAndRecover, TheDialogNamesTheProposalByItsKindAndItsBoxesFollowTheCopyUp) {
+    StartProgram(); // the suffixes' texts
+    const std::string source = CopyOfSample("Source.ovp12");
+    Quarn::OVSession session;
+    DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(source), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError()) << error.GetError();
+    std::vector<std::string> followed;
+    SetSaveCopyFollowUp({[&](const Quarn::UniversalPath& copy) {
+                             followed.push_back("mail " + copy.GetName().ToUTF8());
+                             return DBError();
+                         },
+                         [&](const Quarn::UniversalPath& copy) {
+                             followed.push_back("open " + copy.GetName().ToUTF8());
+                             return DBError();
+                         }});
+    const auto answer = [&](const char* name, int64_t kind, int64_t open, int64_t mail) {
+        Testing::Answer chosen = Testing::Answer::Path(mFiles.Append(name));
+        chosen.items = {{kSaveCopyKindList, kind}, {kSaveCopyOpenBox, open}, {kSaveCopyMailBox, mail}};
+        return chosen;
+    };
+    struct Case {
+        const char* name;
+        Testing::Answer answer;
+        uint32_t flags;
+        const char* written;
+        std::vector<std::string> followed;
+    };
+    const Case cases[] = {
+        {"the proposal taken onto the clone is the clone's", answer("Source Copy.ovp12", 2, 1, 1),
+         kSaveCopyAsk | kSaveCopyPerform, "Source Clone.ovp12", {"mail Source Clone.ovp12", "open Source Clone.ovp12"}},
+        {"a name of the user's own stays", answer("Mine.ovp12", 2, 0, 1), kSaveCopyAsk | kSaveCopyPerform,
+         "Mine.ovp12", {"mail Mine.ovp12"}},
+        {"the boxes decide over the flags", answer("Boxes.ovp12", 0, 0, 0),
+         kSaveCopyAsk | kSaveCopyPerform | kSaveCopyOpenAfterwards, "Boxes.ovp12", {}},
+        {"without the dialog the flags decide", Testing::Answer::Button(2),
+         kSaveCopyPerform | kSaveCopyOpenAfterwards, "Flags.ovp12", {"open Flags.ovp12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::ScriptedUser::Reset();
+        followed.clear();
+        Quarn::UniversalPath path = Quarn::UniversalPath::FromPlatform(
+            c.flags & kSaveCopyAsk ? source : mFiles.Append(c.written));
+        if (c.flags & kSaveCopyAsk) Testing::ScriptedUser::Queue(c.answer);
+        int32_t kind = kCopyAsIs;
+        ASSERT_FALSE(SaveCopyOfFile(*opened, path, kind, c.flags).IsError());
+        EXPECT_EQ(path.GetName().ToUTF8(), c.written);
+        EXPECT_TRUE(fs::exists(mFiles.Append(c.written)));
+        EXPECT_EQ(followed, c.followed);
+        EXPECT_EQ(GetSaveCopyMemory().lastCopyKind, kind);
+    }
+    // Back and forth: a proposal never edited follows the kind each time.
+    SaveCopyMemory& memory = GetSaveCopyMemory();
+    memory.copyBasePath = Quarn::UniversalPath::FromPlatform(mFiles.Append("Base.ovp12"));
+    memory.lastProposedName = u"Base Copy.ovp12";
+    Quarn::unistring name = memory.lastProposedName;
+    EXPECT_FALSE(RenameCopyProposal(kCopyAsIs, kCopyCompacted, name, memory));
+    EXPECT_TRUE(RenameCopyProposal(kCopyCompacted, kCopyClone, name, memory));
+    EXPECT_EQ(name, u"Base Clone.ovp12");
+    EXPECT_TRUE(RenameCopyProposal(kCopyClone, kCopySelfContained, name, memory));
+    EXPECT_EQ(name, u"Base Copy.ovp12");
+    name = u"Edited.ovp12";
+    EXPECT_FALSE(RenameCopyProposal(kCopySelfContained, kCopyClone, name, memory));
+    EXPECT_EQ(name, u"Edited.ovp12");
+    SetSaveCopyFollowUp({});
+    (void)session.CloseFileUser(error, opened.get());
+}
+
 TEST_F(CopyAndRecover, TooLittleRoomAsksBeforeTheCopy) {
     StartProgram(); // the question's text
     struct Case {
