@@ -11,6 +11,8 @@
 #include "dbcore/DBFieldIndex.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "ovengine/OVSession.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/UniqueNames.h"
@@ -219,8 +221,9 @@ DBError SaveCopyOfFile(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& path, 
     return error;
 }
 
-DBError CheckFreeSpace(uint64_t available, uint64_t needed) {
+DBError CheckFreeSpace(uint64_t available, uint64_t needed, bool errorsCaptured) {
     if (available >= needed) return {};
+    if (errorsCaptured) return DBError(kNotEnoughRoomForCopy);
     return ShowCodeAlert(Quarn::Error(kNotEnoughRoomForCopy)) == 1 ? DBError() : DBError(DBError::kUserCancel);
 }
 
@@ -239,7 +242,12 @@ DBError CheckFreeSpaceForCopy(Quarn::DBFileUser& fileUser, const Quarn::Universa
         return error;
     }
     const uint64_t available = static_cast<uint64_t>(volume.f_bavail) * volume.f_frsize;
-    return CheckFreeSpace(available, static_cast<uint64_t>(size) + static_cast<uint64_t>(extra > 0 ? extra : 0));
+    // A script that captures its errors is never stopped by a question.
+    auto* session = dynamic_cast<Quarn::OVSession*>(&fileUser.GetSession());
+    Quarn::ScriptRuntimeBase* runtime = session ? session->GetScriptRuntime() : nullptr;
+    const bool captured = runtime && runtime->IsScriptRunning() && runtime->CaptureErrors();
+    return CheckFreeSpace(available, static_cast<uint64_t>(size) + static_cast<uint64_t>(extra > 0 ? extra : 0),
+                          captured);
 }
 
 DBError MarkContainerFieldsEmbedded(Quarn::DBFileUser& fileUser) {

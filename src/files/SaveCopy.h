@@ -73,7 +73,8 @@ Quarn::DBError CheckFreeSpaceForCopy(Quarn::DBFileUser& fileUser, const Quarn::U
                                      int64_t extra);
 /// With `needed` bytes more than `available`, asks whether to go on anyway:
 /// kUserCancel unless the user goes on (0).
-Quarn::DBError CheckFreeSpace(uint64_t available, uint64_t needed);
+/// While a script runs that captures its errors, nothing is asked: 809.
+Quarn::DBError CheckFreeSpace(uint64_t available, uint64_t needed, bool errorsCaptured = false);
 
 /// Turns every container field of the file stored outside it into an embedded
 /// one whose data is still to be brought in (the transfer mark set).

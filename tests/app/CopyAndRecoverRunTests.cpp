@@ -250,13 +250,16 @@ TEST_F(CopyAndRecover, TooLittleRoomAsksBeforeTheCopy) {
         uint64_t available, needed;
         int answer; // 0: no question
         int32_t result;
+        bool captured{false};
     };
     for (const Case& c : {Case{1000, 1000, 0, 0}, Case{999, 1000, 2, DBError::kUserCancel},
-                          Case{999, 1000, 1, 0}, Case{0, 1, 2, DBError::kUserCancel}}) {
-        SCOPED_TRACE(std::to_string(c.available) + " for " + std::to_string(c.needed));
+                          Case{999, 1000, 1, 0}, Case{0, 1, 2, DBError::kUserCancel},
+                          Case{999, 1000, 0, kNotEnoughRoomForCopy, true}, Case{1000, 1000, 0, 0, true}}) {
+        SCOPED_TRACE(std::to_string(c.available) + " for " + std::to_string(c.needed) +
+                     (c.captured ? " in a script that captures errors" : ""));
         Testing::ScriptedUser::Reset();
         if (c.answer) Testing::ScriptedUser::Queue(Testing::Answer::Button(c.answer));
-        EXPECT_EQ(CheckFreeSpace(c.available, c.needed).GetError(), c.result);
+        EXPECT_EQ(CheckFreeSpace(c.available, c.needed, c.captured).GetError(), c.result);
         const auto& shown = Testing::ScriptedUser::GetTranscript();
         ASSERT_EQ(shown.size(), c.answer ? 1u : 0u);
         if (c.answer) EXPECT_EQ(shown.front().shown.text, u"There is not enough room on the disk for this file. Go on anyway?");
