@@ -14,9 +14,12 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
 #include "basekit/Task.h"
 #include "files/FileRecover.h"
 #include "files/SaveCopy.h"
+#include "files/conversion/LayoutModelConversion.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
@@ -388,6 +391,22 @@ TEST_F(CopyAndRecoverRun, AnOlderFileOpenedFromTheFileMenuIsConvertedIntoANewOne
     fs::copy_file(OV_LEGACY_SAMPLE_FILE, "build/legacy/Contacts 1204.ovp");
     const std::string legacyBytes = FileBytes("build/legacy/Contacts 1204.ovp");
     ASSERT_FALSE(Read("build/legacy/Contacts 1204.ovp").opened) << "an older file opens only converted";
+    {
+        // Its layouts with objects are the flat lists of old records that version kept.
+        Quarn::KTFile legacy;
+        ASSERT_FALSE(legacy.Open(Quarn::UniversalPath::FromPlatform("build/legacy/Contacts 1204.ovp"), true).IsError());
+        Quarn::KTPosition root = legacy.GetRootPosition();
+        Quarn::KTPosition layouts;
+        ASSERT_FALSE(
+            layouts.SetAnchor(root, Quarn::KTAbstractKey::Concat<4>(Quarn::KLayoutDefs, Quarn::KItems)).IsError());
+        Quarn::KTKey<255> key;
+        int oldLists = 0;
+        while (layouts.GetNext(key) != 0) {
+            Quarn::KTPosition member;
+            if (!member.SetAnchor(layouts, key).IsError() && OldLayout::HasOldObjectList(member)) ++oldLists;
+        }
+        EXPECT_GT(oldLists, 0);
+    }
 
     ASSERT_EQ(Play("convert-old.txt"), 0);
 
