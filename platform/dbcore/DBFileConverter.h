@@ -50,7 +50,8 @@ public:
     /// 0 on success. Before anything is written: the source's own error when it
     /// cannot be read, 806 when its version does not convert, 815 when the new
     /// file exists already. 1 when the user cancelled; a step's error when it
-    /// failed. After any failure the new path is empty and no new file is there.
+    /// failed (806 too for layouts of the old model that no subclass converts).
+    /// After any failure the new path is empty and no new file is there.
     virtual DBError Run();
 
     /// Reads the source's version and description (once) and probes that it
