@@ -3,6 +3,7 @@
 // a layout's objects do.
 #include "basekit/ResourceModule.h"
 #include "basekit/SwapStream.h"
+#include "basekit/TextStyles.h"
 #include "basekit/Unicode.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBLogger.h"
@@ -175,6 +176,45 @@ TEST_F(LayoutMemberConversion, AConvertedMemberLoadsItsObjectsInTheirGroup) {
     EXPECT_DOUBLE_EQ(radius->value, 4);
     // The group start and the line had no key: both were given one.
     EXPECT_EQ(Serial(), 9u);
+}
+
+// A field's pen is kept in its format record, with the bits of the sides
+// that draw a border: the others draw none.
+TEST_F(LayoutMemberConversion, AFieldTakesItsPenAndItsBordersFromItsFormatRecord) {
+    PutList({{0, 10, 10, 100, 20, 3}});
+    std::ostringstream stream;
+    SwapOStream out(stream);
+    CharacterStyle().Write(out);
+    out.Put(uint16_t{0});
+    ParagraphStyle().Write(out);
+    stream << std::string(58 + 90 + 60, '\0');
+    out.Put(uint16_t{0});
+    out.Put(uint8_t{0x1 | 0x4});
+    stream << std::string("\x02\x01\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00", 12) << std::string(6, '\0');
+    KTKey<255> format(KItems);
+    format.Append(KTSerialKey<9>(3));
+    format.Append(KFormat);
+    const std::string bytes = stream.str();
+    ASSERT_FALSE(member.Put(format, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
+
+    ASSERT_FALSE(OldLayout::ConvertLayoutObjects(member).IsError());
+    LayoutObjectStore store;
+    ASSERT_FALSE(store.Load(member).IsError());
+    const LayoutObject* field = store.Get(KTSerialKey<9>(3));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->GetType(), LayoutObject::kFieldObject);
+    const OVStyle& style = field->GetOwnStyle();
+    const auto borderStyle = [&](OVStyle::Property property) {
+        const auto* value = std::get_if<int32_t>(style.Find(OVStyle::kSelf, OVStyle::kNormal, property));
+        return value ? *value : -1;
+    };
+    EXPECT_EQ(borderStyle(OVStyle::kBorderTopStyle), OVStyle::kBorderSolid);
+    EXPECT_EQ(borderStyle(OVStyle::kBorderBottomStyle), OVStyle::kBorderSolid);
+    EXPECT_EQ(borderStyle(OVStyle::kBorderLeftStyle), OVStyle::kBorderNone);
+    EXPECT_EQ(borderStyle(OVStyle::kBorderRightStyle), OVStyle::kBorderNone);
+    const auto* width = std::get_if<OVStyle::Length>(style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopWidth));
+    ASSERT_TRUE(width);
+    EXPECT_EQ(width->value, 1);
 }
 
 TEST_F(LayoutMemberConversion, OldDataThatDoesNotHoldTogetherLeavesTheMemberAsItWas) {

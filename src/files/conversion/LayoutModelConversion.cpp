@@ -2,6 +2,7 @@
 
 #include "basekit/Unicode.h"
 #include "basekit/unistring.h"
+#include "basekit/SwapStream.h"
 #include "dbcore/DBLogger.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 
@@ -223,6 +225,18 @@ bool ObjectList::AssignPortalMembers() {
     return true;
 }
 
+void ObjectList::ReadFormats(KTPosition& member) {
+    for (ListEntry& entry : entries) {
+        if (entry.newKey) continue;
+        KTPosition node;
+        std::vector<uint8_t> bytes;
+        if (node.SetAnchor(member, ItemOf(entry.key)).IsError() || node.Get(KFormat, bytes) == 0) continue;
+        std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+        SwapIStream in(stream);
+        entry.formatRead = entry.format.Read(in, entry.record);
+    }
+}
+
 bool ObjectList::CreateObjects(KTPosition& member) {
     for (ListEntry& entry : entries) {
         if (entry.notCreated) continue;
@@ -297,12 +311,15 @@ void ObjectList::ConvertStyles() {
         const ObjectRecord& record = entry.record;
         LayoutObject& object = *entry.object;
         OVStyle& style = object.EditOwnStyle();
-        if (record.kind != kGroupEnd && record.kind != kTabControlStart) {
+        const bool field = record.kind == kField;
+        if (record.kind != kGroupEnd && record.kind != kTabControlStart && (!field || entry.formatRead)) {
             StyledObject styled{object.GetType(), record.displayType};
-            ApplyPenAndFill(record.penFill, style, OVStyle::kSelf, OVStyle::kNormal, styled);
+            ApplyPenAndFill(field ? entry.format.penFill : record.penFill, style, OVStyle::kSelf, OVStyle::kNormal,
+                            styled);
         }
         if (record.kind == kRoundedRectangle || (record.kind == kText && (record.textOptions & 0x10) != 0))
             ApplyRoundedCorners(style, object.GetBounds().width, object.GetBounds().height);
+        if (field && entry.formatRead) ApplyFieldBorders(style, entry.format.borderBits, record.displayType == 2);
         if (record.kind == kPortal) {
             ApplyFillToBackground(style, record.penFill.fill, OVStyle::kPortalRow, OVStyle::kNormal, {});
             UpdateBottomBorderFromPen(style, record.penFill.pen, OVStyle::kPortalRow, OVStyle::kNormal);
@@ -324,9 +341,9 @@ DBError ConvertLayoutObjects(KTPosition& member) {
     if (!items.SetAnchor(member, KItems).IsError()) (void)items.GetSwapped(KSerNum, lastSerial);
 
     ObjectList list;
-    if (!list.Read(std::string(bytes.begin(), bytes.end())) || !list.AssignKeys(lastSerial) ||
-        !list.BuildHierarchy() || !list.AssignPortalMembers() || !list.CreateObjects(member))
-        return DBError(-1);
+    if (!list.Read(std::string(bytes.begin(), bytes.end())) || !list.AssignKeys(lastSerial)) return DBError(-1);
+    list.ReadFormats(member);
+    if (!list.BuildHierarchy() || !list.AssignPortalMembers() || !list.CreateObjects(member)) return DBError(-1);
     list.ConvertStyles();
 
     // The current form: every object's record at its node and the order

@@ -38,6 +38,9 @@ struct ListEntry {
     bool newKey{false};
     /// The object was read from the record its node keeps.
     bool fromNode{false};
+    /// The object's format record, when its node keeps one.
+    ObjectFormat format;
+    bool formatRead{false};
 };
 
 /// The new object type an old kind makes; 0 for none.
@@ -60,13 +63,17 @@ public:
     /// Records naming a portal are placed in it; groups with no members make
     /// no object.
     bool AssignPortalMembers();
+    /// Each keyed record's format record from its node (`member` is the
+    /// layout's node), when it keeps one that reads.
+    void ReadFormats(Quarn::KTPosition& member);
     /// Makes the objects. `member` is the layout's node: an object whose node
     /// keeps a record of its own (its text, name, triggers and own looks,
     /// which the old list does not hold) is read from it; the list gives
     /// its bounds and its place among the others.
     bool CreateObjects(Quarn::KTPosition& member);
-    /// Looks of objects made from their old records alone: pens and fills,
-    /// rounded corners, rotation.
+    /// Looks of objects made from their old records alone: pens and fills (a
+    /// field's from its format record), rounded corners, a field's borders
+    /// by its border bits, portal rows, rotation.
     void ConvertStyles();
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace OldLayout {
 
@@ -274,6 +275,25 @@ void ApplyPenAndFill(const PenFill& block, OVStyle& style, OVStyle::Component co
     // 6. Both borders written.
     WriteBorders(style, a, state, width, borderColor, borderStyle);
     if (bStyle != OVStyle::kBorderNone || object.IsTabObject()) WriteBorders(style, b, state, bWidth, bColor, bStyle);
+}
+
+void ApplyFieldBorders(OVStyle& style, uint8_t borderBits, bool editBox) {
+    const int32_t* effect = Current<int32_t>(style, OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFillEffect);
+    const OVStyle::Component component =
+        effect && *effect != 0 && *effect != 4 ? OVStyle::kInnerBorder : OVStyle::kSelf;
+    if ((borderBits & 0x10) != 0 || editBox) {
+        const Side& top = kSides[0];
+        const Side& bottom = kSides[2];
+        for (const auto& [from, to] : {std::pair{top.style, bottom.style}, std::pair{top.color, bottom.color},
+                                       std::pair{top.width, bottom.width}})
+            if (const OVStyle::Value* value = style.Find(component, OVStyle::kNormal, from))
+                style.Set(OVStyle::kRepeatBorder, OVStyle::kNormal, to, *value);
+    }
+    if (editBox) return;
+    // kSides runs top, right, bottom, left.
+    constexpr uint8_t kSideBits[4] = {0x1, 0x8, 0x4, 0x2};
+    for (size_t i = 0; i < kSides.size(); ++i)
+        if ((borderBits & kSideBits[i]) == 0) style.Set(component, OVStyle::kNormal, kSides[i].style, OVStyle::kBorderNone);
 }
 
 double RoundedCornerRadius(double width, double height) {

@@ -52,6 +52,13 @@ void ApplyFillToBackground(Quarn::OVStyle& style, const Fill& fill, Quarn::OVSty
 void ApplyPenAndFill(const PenFill& block, Quarn::OVStyle& style, Quarn::OVStyle::Component component,
                      Quarn::OVStyle::State state, const StyledObject& object);
 
+/// A field's borders by its border bits (0x1 top, 0x2 left, 0x4 bottom, 0x8
+/// right, 0x10 between repetitions): on the component that draws them (the
+/// inner border for the raised and sunken effects), a side whose bit is clear
+/// draws none, unless the field is an edit box with its own frame; the
+/// border between repetitions takes the top's looks.
+void ApplyFieldBorders(Quarn::OVStyle& style, uint8_t borderBits, bool editBox);
+
 /// The corner radius of a rounded rectangle (and of a text with rounded
 /// corners) of that size.
 double RoundedCornerRadius(double width, double height);
