@@ -315,7 +315,9 @@ DBError DBFileConverter::ConvertV1203ToV1204() {
 
 DBError DBFileConverter::ConvertV1204ToV1205() {
     if (mSourceVersion >= 1205) return {};
-    DBError error = SetFileVersion(1205);
+    KTPosition sourceRoot = mSource->GetRootPosition();
+    DBError error = ConvertLayoutModel(sourceRoot);
+    if (!error.IsError()) error = SetFileVersion(1205);
     return error.IsError() ? error : CheckSourceOpen();
 }
 
@@ -336,6 +338,20 @@ DBError DBFileConverter::ConvertToV1208() {
 }
 
 DBError DBFileConverter::ConvertAppNodes(KTPosition&) {
+    return {};
+}
+
+DBError DBFileConverter::ConvertLayoutModel(KTPosition&) {
+    KTPosition root = mDestination->GetRootPosition();
+    KTPosition layouts;
+    if (layouts.SetAnchor(root, KTAbstractKey::Concat<4>(KLayoutDefs, KItems)).IsError()) return {};
+    KTKey<255> key;
+    while (layouts.GetNext(key) != 0) {
+        KTPosition member;
+        std::vector<uint8_t> list;
+        if (!member.SetAnchor(layouts, key).IsError() && member.Get(KList, list) != 0 && list.size() >= 2)
+            return WithName(DBError(kNotConvertible), mOldPath);
+    }
     return {};
 }
 

@@ -50,7 +50,8 @@ public:
     /// 0 on success. Before anything is written: the source's own error when it
     /// cannot be read, 806 when its version does not convert, 815 when the new
     /// file exists already. 1 when the user cancelled; a step's error when it
-    /// failed. After any failure the new path is empty and no new file is there.
+    /// failed (806 too for layouts of the old model that no subclass converts).
+    /// After any failure the new path is empty and no new file is there.
     virtual DBError Run();
 
     /// Reads the source's version and description (once) and probes that it
@@ -73,6 +74,11 @@ protected:
     /// The program's own step after the engine's, on the opened destination;
     /// the source's root is given to read from. Nothing here.
     virtual DBError ConvertAppNodes(KTPosition& sourceRoot);
+    /// Moves the destination's layouts, which versions before 1205 kept as
+    /// flat lists of old object records, to the current object model. The
+    /// engine alone has no layout model: here a file with such layouts is
+    /// refused (806), so that it never comes out with layouts no one can open.
+    virtual DBError ConvertLayoutModel(KTPosition& sourceRoot);
 
     /// The destination while the run has it open.
     KTFile& GetDestination() { return *mDestination; }

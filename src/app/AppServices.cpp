@@ -12,8 +12,11 @@
 #include "commands/MenuBar.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/EntryServices.h"
+#include "files/SaveCopy.h"
 #include "find/FindsMenuAccess.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "scripting/MailSend.h"
+#include "scripting/ShellRequests.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/ErrorReporting.h"
 
@@ -67,4 +70,14 @@ void InstallAppServices() {
     SetDialogHost(&host);
     SetFindsMenuAccess(&menuAccess);
     SetAppAddressOpener([](const Quarn::unistring& address) { return AppURLRequest(address).Execute(); });
+    SetSaveCopyFollowUp({[](const Quarn::UniversalPath& copy) {
+                             Quarn::DBError error;
+                             SendMailViaMAPI(error, {}, {}, {}, {}, {}, Quarn::unistring::FromUTF8(copy.GetPlatformFormat()), true);
+                             return error;
+                         },
+                         [](const Quarn::UniversalPath& copy) {
+                             Quarn::DBError error;
+                             ShellOpenPath(error, copy, nullptr);
+                             return error;
+                         }});
 }

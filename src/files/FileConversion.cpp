@@ -3,6 +3,7 @@
 #include "dbcore/KTEngine.h"
 #include "dbcore/KTFile.h"
 #include "files/FileDialogs.h"
+#include "files/conversion/LayoutModelConversion.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/OVTaskHandler.h"
 #include "ui/dialogs/UniqueNames.h"
@@ -150,3 +151,8 @@ OVFileConverter::OVFileConverter(const Quarn::UniversalPath& oldPath, const Quar
                                  const Quarn::UniversalPath& logPath, uint32_t options,
                                  const Quarn::UniversalPath& folder)
     : Quarn::DBFileConverter(oldPath, newPath, {logPath, &sDefaultTaskHandler, options}), mFolder(folder) {}
+
+Quarn::DBError OVFileConverter::ConvertLayoutModel(Quarn::KTPosition&) {
+    Quarn::KTPosition root = GetDestination().GetRootPosition();
+    return OldLayout::ConvertLayouts(root, GetLogger());
+}

@@ -55,6 +55,9 @@ public:
 
     const Quarn::UniversalPath& GetFolder() const { return mFolder; }
 
+protected:
+    Quarn::DBError ConvertLayoutModel(Quarn::KTPosition& sourceRoot) override;
+
 private:
     Quarn::UniversalPath mFolder;
 };

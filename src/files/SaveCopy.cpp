@@ -11,6 +11,8 @@
 #include "dbcore/DBFieldIndex.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "ovengine/OVSession.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/UniqueNames.h"
@@ -32,18 +34,26 @@ constexpr int32_t kCloneSuffix = 459;
 /// A field option: the container's data is still to be brought into the file.
 constexpr uint32_t kTransferPending = 0x4000;
 
+SaveCopyFollowUp sFollowUp;
+
 /// A name beside the file that no file has yet, so that accepting the
 /// suggestion never asks to replace anything.
-Quarn::UniversalPath SuggestedCopyPath(const Quarn::UniversalPath& path, int32_t kind) {
-    Quarn::UniversalPath suggestion = path.WithExtension(Quarn::KTEngine::GetDefaultExtension().substr(1));
+Quarn::UniversalPath SuggestedCopyPath(const Quarn::UniversalPath& base, int32_t kind) {
+    Quarn::UniversalPath suggestion = base;
     MakeDupFileNameWithSuffix(suggestion, kDupSuffixGroup, kind == kCopyClone ? kCloneSuffix : kCopySuffix);
     return suggestion;
 }
 
-/// The save dialog with its kind list: on the desktop the desktop's chooser
-/// (the kind stays the one last chosen); headless the scripted user's answer,
-/// whose value of the kind list picks the kind. False on a cancel.
-bool AskCopyPathAndKind(const Quarn::UniversalPath& suggestion, Quarn::UniversalPath& chosen, int32_t& kind) {
+/// The save dialog with its kind list and its two boxes, proposing a name
+/// beside the original: on the desktop the desktop's chooser (the kind and
+/// the boxes stay as last chosen); headless the scripted user's answer, whose
+/// values of the kind list and the boxes count. A kind chosen other than the
+/// one proposed renames a proposal taken as it was. False on a cancel.
+bool AskCopyPathAndKind(const Quarn::UniversalPath& original, Quarn::UniversalPath& chosen, int32_t& kind) {
+    SaveCopyMemory& memory = GetSaveCopyMemory();
+    memory.copyBasePath = original.WithExtension(Quarn::KTEngine::GetDefaultExtension().substr(1));
+    const Quarn::UniversalPath suggestion = SuggestedCopyPath(memory.copyBasePath, kind);
+    memory.lastProposedName = suggestion.GetName();
     const Testing::Shown shown{Testing::ShownKind::kSaveFile, kSaveCopyDialog, {}, suggestion.GetName()};
     Testing::Answer answer = Testing::Answer::Button(2);
     std::string path = suggestion.GetPlatformFormat();
@@ -55,14 +65,24 @@ bool AskCopyPathAndKind(const Quarn::UniversalPath& suggestion, Quarn::Universal
                      ? Testing::Answer::Button(2)
                      : Testing::ScriptedUser::Take(shown, Testing::Answer::Path(suggestion.GetPlatformFormat()));
     if (answer.button != 1 || answer.path.empty()) return false;
-    for (const Testing::ItemValue& value : answer.items) {
-        if (value.item != kSaveCopyKindList) continue;
-        if (const int64_t* position = std::get_if<int64_t>(&value.value))
-            // A position outside the list reads as its first kind, as the list does.
-            kind = *position >= kCopyAsIs && *position <= kCopySelfContained ? static_cast<int32_t>(*position)
-                                                                             : kCopyAsIs;
-    }
     chosen = Quarn::UniversalPath::FromPlatform(answer.path);
+    for (const Testing::ItemValue& value : answer.items) {
+        const int64_t* number = std::get_if<int64_t>(&value.value);
+        if (!number) continue;
+        if (value.item == kSaveCopyKindList) {
+            // A position outside the list reads as its first kind, as the list does.
+            const int32_t previous = kind;
+            kind = *number >= kCopyAsIs && *number <= kCopySelfContained ? static_cast<int32_t>(*number) : kCopyAsIs;
+            Quarn::unistring name = chosen.GetName();
+            if (chosen.GetParent() == memory.copyBasePath.GetParent() &&
+                RenameCopyProposal(previous, kind, name, memory))
+                chosen = chosen.GetParent().Append(name);
+        } else if (value.item == kSaveCopyOpenBox) {
+            memory.openAfterwards = *number != 0;
+        } else if (value.item == kSaveCopyMailBox) {
+            memory.mailAfterwards = *number != 0;
+        }
+    }
     return true;
 }
 
@@ -127,16 +147,42 @@ DBError SelfContainedCopy(Quarn::DBFileUser& fileUser, const Quarn::UniversalPat
 
 } // namespace
 
+SaveCopyMemory& GetSaveCopyMemory() {
+    static SaveCopyMemory memory;
+    return memory;
+}
+
+bool RenameCopyProposal(int32_t previous, int32_t kind, Quarn::unistring& name, SaveCopyMemory& memory) {
+    const bool ontoClone = previous != kCopyClone && kind == kCopyClone;
+    const bool offClone = previous == kCopyClone && kind != kCopyClone;
+    // A name the user typed is the user's.
+    if ((!ontoClone && !offClone) || name != memory.lastProposedName || memory.copyBasePath.IsEmpty()) return false;
+    const Quarn::UniversalPath renamed = SuggestedCopyPath(memory.copyBasePath, kind);
+    memory.lastProposedName = renamed.GetName();
+    name = memory.lastProposedName;
+    return true;
+}
+
+void SetSaveCopyFollowUp(SaveCopyFollowUp followUp) {
+    sFollowUp = std::move(followUp);
+}
+
 DBError SaveCopyOfFile(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& path, int32_t& kind, uint32_t flags) {
     Quarn::DBFile* file = fileUser.GetMainFile();
     if (!file || kind < kCopyAsIs || kind > kCopySelfContained) return DBError(DBError::kInvalidRequest);
+    SaveCopyMemory& memory = GetSaveCopyMemory();
+    memory.lastCopyKind = kind;
+    bool openAfterwards = (flags & kSaveCopyOpenAfterwards) != 0;
+    bool mailAfterwards = (flags & kSaveCopyMailAfterwards) != 0;
     if (flags & kSaveCopyAsk) {
         Quarn::UniversalPath chosen;
         int32_t chosenKind = kind;
-        if (!AskCopyPathAndKind(SuggestedCopyPath(path, kind), chosen, chosenKind))
-            return DBError(DBError::kUserCancel);
+        if (!AskCopyPathAndKind(path, chosen, chosenKind)) return DBError(DBError::kUserCancel);
         path = chosen;
         kind = chosenKind;
+        memory.lastCopyKind = kind;
+        openAfterwards = memory.openAfterwards;
+        mailAfterwards = memory.mailAfterwards;
     }
     if (!(flags & kSaveCopyPerform)) return {};
     std::error_code failed;
@@ -163,11 +209,21 @@ DBError SaveCopyOfFile(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& path, 
         error = SelfContainedCopy(fileUser, path);
         break;
     }
-    return NamingCopy(error, path);
+    error = NamingCopy(error, path);
+    if (error.IsError()) return error;
+    // The copy is written; a mail that could not go or a copy that would not
+    // open is said, a mail the user cancelled in the mail client is not.
+    if (mailAfterwards && sFollowUp.mail) {
+        const DBError mailed = sFollowUp.mail(path);
+        if (mailed.IsError() && mailed != DBError::kUserCancel) error = mailed;
+    }
+    if (openAfterwards && sFollowUp.open && !error.IsError()) error = sFollowUp.open(path);
+    return error;
 }
 
-DBError CheckFreeSpace(uint64_t available, uint64_t needed) {
+DBError CheckFreeSpace(uint64_t available, uint64_t needed, bool errorsCaptured) {
     if (available >= needed) return {};
+    if (errorsCaptured) return DBError(kNotEnoughRoomForCopy);
     return ShowCodeAlert(Quarn::Error(kNotEnoughRoomForCopy)) == 1 ? DBError() : DBError(DBError::kUserCancel);
 }
 
@@ -186,7 +242,12 @@ DBError CheckFreeSpaceForCopy(Quarn::DBFileUser& fileUser, const Quarn::Universa
         return error;
     }
     const uint64_t available = static_cast<uint64_t>(volume.f_bavail) * volume.f_frsize;
-    return CheckFreeSpace(available, static_cast<uint64_t>(size) + static_cast<uint64_t>(extra > 0 ? extra : 0));
+    // A script that captures its errors is never stopped by a question.
+    auto* session = dynamic_cast<Quarn::OVSession*>(&fileUser.GetSession());
+    Quarn::ScriptRuntimeBase* runtime = session ? session->GetScriptRuntime() : nullptr;
+    const bool captured = runtime && runtime->IsScriptRunning() && runtime->CaptureErrors();
+    return CheckFreeSpace(available, static_cast<uint64_t>(size) + static_cast<uint64_t>(extra > 0 ? extra : 0),
+                          captured);
 }
 
 DBError MarkContainerFieldsEmbedded(Quarn::DBFileUser& fileUser) {

@@ -389,6 +389,9 @@ Quarn::DBError ScriptRuntime::DoSaveCopyAs(Quarn::OVWindowModel* window) {
     // The step's value counts the kinds from 1; a value outside them is
     // refused by the copy itself, with nothing written.
     int32_t kind = step ? int32_t(step->GetStepValue()) - 1 : kCopyAsIs;
+    // Two of the step's flags ask for the copy to be opened and mailed afterwards.
+    if (step && (step->GetFlags() & 0x20000000)) flags |= kSaveCopyOpenAfterwards;
+    if (step && (step->GetFlags() & 0x40000000)) flags |= kSaveCopyMailAfterwards;
     return SaveCopyOfFile(window->GetFileUser(), path, kind, flags);
 }
 Quarn::DBError ScriptRuntime::DoGetDirectory(Quarn::OVWindowModel* window) {

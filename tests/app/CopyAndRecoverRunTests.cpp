@@ -14,9 +14,12 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
 #include "basekit/Task.h"
 #include "files/FileRecover.h"
 #include "files/SaveCopy.h"
+#include "files/conversion/LayoutModelConversion.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
@@ -172,19 +175,95 @@ TEST_F(CopyAndRecover, EachKindOfCopyOpensWithWhatItKeeps) {
     EXPECT_TRUE(Read(source).opened);
 }
 
+// The dialog's kind list renames a proposal the user left as it was between
+// the copy's and the clone's names; its two boxes have the copy mailed and
+// opened once it is written, as the step's flags do without the dialog.
+TEST_F(CopyAndRecover, TheDialogNamesTheProposalByItsKindAndItsBoxesFollowTheCopyUp) {
+    StartProgram(); // the suffixes' texts
+    const std::string source = CopyOfSample("Source.ovp12");
+    Quarn::OVSession session;
+    DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(source), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError()) << error.GetError();
+    std::vector<std::string> followed;
+    SetSaveCopyFollowUp({[&](const Quarn::UniversalPath& copy) {
+                             followed.push_back("mail " + copy.GetName().ToUTF8());
+                             return DBError();
+                         },
+                         [&](const Quarn::UniversalPath& copy) {
+                             followed.push_back("open " + copy.GetName().ToUTF8());
+                             return DBError();
+                         }});
+    const auto answer = [&](const char* name, int64_t kind, int64_t open, int64_t mail) {
+        Testing::Answer chosen = Testing::Answer::Path(mFiles.Append(name));
+        chosen.items = {{kSaveCopyKindList, kind}, {kSaveCopyOpenBox, open}, {kSaveCopyMailBox, mail}};
+        return chosen;
+    };
+    struct Case {
+        const char* name;
+        Testing::Answer answer;
+        uint32_t flags;
+        const char* written;
+        std::vector<std::string> followed;
+    };
+    const Case cases[] = {
+        {"the proposal taken onto the clone is the clone's", answer("Source Copy.ovp12", 2, 1, 1),
+         kSaveCopyAsk | kSaveCopyPerform, "Source Clone.ovp12", {"mail Source Clone.ovp12", "open Source Clone.ovp12"}},
+        {"a name of the user's own stays", answer("Mine.ovp12", 2, 0, 1), kSaveCopyAsk | kSaveCopyPerform,
+         "Mine.ovp12", {"mail Mine.ovp12"}},
+        {"the boxes decide over the flags", answer("Boxes.ovp12", 0, 0, 0),
+         kSaveCopyAsk | kSaveCopyPerform | kSaveCopyOpenAfterwards, "Boxes.ovp12", {}},
+        {"without the dialog the flags decide", Testing::Answer::Button(2),
+         kSaveCopyPerform | kSaveCopyOpenAfterwards, "Flags.ovp12", {"open Flags.ovp12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::ScriptedUser::Reset();
+        followed.clear();
+        Quarn::UniversalPath path = Quarn::UniversalPath::FromPlatform(
+            c.flags & kSaveCopyAsk ? source : mFiles.Append(c.written));
+        if (c.flags & kSaveCopyAsk) Testing::ScriptedUser::Queue(c.answer);
+        int32_t kind = kCopyAsIs;
+        ASSERT_FALSE(SaveCopyOfFile(*opened, path, kind, c.flags).IsError());
+        EXPECT_EQ(path.GetName().ToUTF8(), c.written);
+        EXPECT_TRUE(fs::exists(mFiles.Append(c.written)));
+        EXPECT_EQ(followed, c.followed);
+        EXPECT_EQ(GetSaveCopyMemory().lastCopyKind, kind);
+    }
+    // Back and forth: a proposal never edited follows the kind each time.
+    SaveCopyMemory& memory = GetSaveCopyMemory();
+    memory.copyBasePath = Quarn::UniversalPath::FromPlatform(mFiles.Append("Base.ovp12"));
+    memory.lastProposedName = u"Base Copy.ovp12";
+    Quarn::unistring name = memory.lastProposedName;
+    EXPECT_FALSE(RenameCopyProposal(kCopyAsIs, kCopyCompacted, name, memory));
+    EXPECT_TRUE(RenameCopyProposal(kCopyCompacted, kCopyClone, name, memory));
+    EXPECT_EQ(name, u"Base Clone.ovp12");
+    EXPECT_TRUE(RenameCopyProposal(kCopyClone, kCopySelfContained, name, memory));
+    EXPECT_EQ(name, u"Base Copy.ovp12");
+    name = u"Edited.ovp12";
+    EXPECT_FALSE(RenameCopyProposal(kCopySelfContained, kCopyClone, name, memory));
+    EXPECT_EQ(name, u"Edited.ovp12");
+    SetSaveCopyFollowUp({});
+    (void)session.CloseFileUser(error, opened.get());
+}
+
 TEST_F(CopyAndRecover, TooLittleRoomAsksBeforeTheCopy) {
     StartProgram(); // the question's text
     struct Case {
         uint64_t available, needed;
         int answer; // 0: no question
         int32_t result;
+        bool captured{false};
     };
     for (const Case& c : {Case{1000, 1000, 0, 0}, Case{999, 1000, 2, DBError::kUserCancel},
-                          Case{999, 1000, 1, 0}, Case{0, 1, 2, DBError::kUserCancel}}) {
-        SCOPED_TRACE(std::to_string(c.available) + " for " + std::to_string(c.needed));
+                          Case{999, 1000, 1, 0}, Case{0, 1, 2, DBError::kUserCancel},
+                          Case{999, 1000, 0, kNotEnoughRoomForCopy, true}, Case{1000, 1000, 0, 0, true}}) {
+        SCOPED_TRACE(std::to_string(c.available) + " for " + std::to_string(c.needed) +
+                     (c.captured ? " in a script that captures errors" : ""));
         Testing::ScriptedUser::Reset();
         if (c.answer) Testing::ScriptedUser::Queue(Testing::Answer::Button(c.answer));
-        EXPECT_EQ(CheckFreeSpace(c.available, c.needed).GetError(), c.result);
+        EXPECT_EQ(CheckFreeSpace(c.available, c.needed, c.captured).GetError(), c.result);
         const auto& shown = Testing::ScriptedUser::GetTranscript();
         ASSERT_EQ(shown.size(), c.answer ? 1u : 0u);
         if (c.answer) { EXPECT_EQ(shown.front().shown.text, u"There is not enough room on the disk for this file. Go on anyway?"); }
@@ -313,6 +392,22 @@ TEST_F(CopyAndRecoverRun, AnOlderFileOpenedFromTheFileMenuIsConvertedIntoANewOne
     fs::copy_file(OV_LEGACY_SAMPLE_FILE, "build/legacy/Contacts 1204.ovp");
     const std::string legacyBytes = FileBytes("build/legacy/Contacts 1204.ovp");
     ASSERT_FALSE(Read("build/legacy/Contacts 1204.ovp").opened) << "an older file opens only converted";
+    {
+        // Its layouts with objects are the flat lists of old records that version kept.
+        Quarn::KTFile legacy;
+        ASSERT_FALSE(legacy.Open(Quarn::UniversalPath::FromPlatform("build/legacy/Contacts 1204.ovp"), true).IsError());
+        Quarn::KTPosition root = legacy.GetRootPosition();
+        Quarn::KTPosition layouts;
+        ASSERT_FALSE(
+            layouts.SetAnchor(root, Quarn::KTAbstractKey::Concat<4>(Quarn::KLayoutDefs, Quarn::KItems)).IsError());
+        Quarn::KTKey<255> key;
+        int oldLists = 0;
+        while (layouts.GetNext(key) != 0) {
+            Quarn::KTPosition member;
+            if (!member.SetAnchor(layouts, key).IsError() && OldLayout::HasOldObjectList(member)) ++oldLists;
+        }
+        EXPECT_GT(oldLists, 0);
+    }
 
     ASSERT_EQ(Play("convert-old.txt"), 0);
 
@@ -335,6 +430,17 @@ TEST_F(CopyAndRecoverRun, AnOlderFileOpenedFromTheFileMenuIsConvertedIntoANewOne
     const IImage::Ptr picture = Picture("converted.png");
     ASSERT_TRUE(picture);
     EXPECT_GT(HeaderPixels(*picture), 1000);
+    // The old file kept its layouts as flat lists of old records: converted,
+    // the form draws as the sample's own does, pixel for pixel.
+    const IImage::Ptr own = Picture("sample-form.png");
+    ASSERT_TRUE(own);
+    ASSERT_EQ(own->GetWidth(), picture->GetWidth());
+    ASSERT_EQ(own->GetHeight(), picture->GetHeight());
+    int differing = 0;
+    for (int y = 0; y < own->GetHeight(); ++y)
+        for (int x = 0; x < own->GetWidth(); ++x)
+            differing += own->GetPixel(x, y) != picture->GetPixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

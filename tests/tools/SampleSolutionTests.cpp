@@ -19,6 +19,7 @@
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "files/FileConversion.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -914,6 +915,41 @@ TEST(SampleBuilder, AnOlderFormOpensOnlyConvertedAndConvertsBackToTheSample) {
     };
     const auto expected = scriptFlags(OV_TEST_SAMPLE_FILE);
     ASSERT_FALSE(expected.empty());
+    // Every layout's objects: key, type, bounds, parent, place among the
+    // parent's objects (the drawing order), text and flags.
+    const auto layoutObjects = [](const std::string& path) {
+        std::vector<std::string> objects;
+        Quarn::KTFile file;
+        EXPECT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(path), true).IsError()) << path;
+        Quarn::KTPosition root = file.GetRootPosition();
+        Quarn::KTPosition layouts;
+        if (layouts.SetAnchor(root, Quarn::KTAbstractKey::Concat<4>(Quarn::KLayoutDefs, Quarn::KItems)).IsError())
+            return objects;
+        Quarn::KTKey<255> key;
+        while (layouts.GetNext(key) != 0) {
+            Quarn::KTPosition member;
+            if (member.SetAnchor(layouts, key).IsError()) continue;
+            Quarn::LayoutObjectStore store;
+            EXPECT_FALSE(store.Load(member).IsError());
+            objects.push_back("layout of " + std::to_string(store.GetCount()));
+            const size_t first = objects.size();
+            for (const auto& object : store) {
+                const Quarn::CoordRect b = object->GetBounds();
+                const auto siblings = store.GetChildren(object->GetParentKey());
+                const auto place = std::find(siblings.begin(), siblings.end(), object.get()) - siblings.begin();
+                objects.push_back(std::to_string(object->GetKey().GetValue()) + " " + std::to_string(place) + " " +
+                                  std::to_string(object->GetType()) + " " + std::to_string(b.x.Value()) + "," +
+                                  std::to_string(b.y.Value()) + "," + std::to_string(b.width.Value()) + "," +
+                                  std::to_string(b.height.Value()) + " in " +
+                                  std::to_string(Quarn::KTSerialKey<9>(object->GetParentKey()).GetValue()) + " " +
+                                  object->GetText().ToUTF8() + " " + std::to_string(object->GetFlags()));
+            }
+            std::sort(objects.begin() + static_cast<std::ptrdiff_t>(first), objects.end());
+        }
+        return objects;
+    };
+    const auto expectedObjects = layoutObjects(OV_TEST_SAMPLE_FILE);
+    ASSERT_GT(expectedObjects.size(), 20u);
     for (const int version : {1207, 1204, 1202, 7}) {
         SCOPED_TRACE(version);
         Testing::TemporaryFolder folder;
@@ -934,11 +970,21 @@ TEST(SampleBuilder, AnOlderFormOpensOnlyConvertedAndConvertsBackToTheSample) {
             EXPECT_NE(scriptFlags(older), expected) << "the flags are one word before 1203";
         }
         const std::string converted = folder.Append("converted.ovp12");
-        ASSERT_FALSE(Quarn::DBFileConverter(Quarn::UniversalPath::FromPlatform(older),
-                                            Quarn::UniversalPath::FromPlatform(converted), {})
+        if (version < 1205) {
+            // The engine alone has no layout model to bring old layouts into.
+            EXPECT_EQ(Quarn::DBFileConverter(Quarn::UniversalPath::FromPlatform(older),
+                                             Quarn::UniversalPath::FromPlatform(converted), {})
+                          .Run()
+                          .GetError(),
+                      Quarn::DBFileConverter::kNotConvertible);
+            EXPECT_FALSE(fs::exists(converted));
+        }
+        ASSERT_FALSE(OVFileConverter(Quarn::UniversalPath::FromPlatform(older),
+                                     Quarn::UniversalPath::FromPlatform(converted), {}, 0, {})
                          .Run()
                          .IsError());
         EXPECT_EQ(scriptFlags(converted), expected);
+        EXPECT_EQ(layoutObjects(converted), expectedObjects);
         Quarn::OVSession session;
         Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
         Quarn::DBError error;
