@@ -50,7 +50,7 @@ std::vector<OldLayout::ObjectRecord> ReadWithFollower(const std::string& record)
     std::vector<OldLayout::ObjectRecord> records;
     EXPECT_TRUE(OldLayout::ReadObjectList(list.data, records));
     EXPECT_EQ(records.size(), 2u);
-    if (records.size() == 2) EXPECT_EQ(records[1].kind, 10);
+    if (records.size() == 2) { EXPECT_EQ(records[1].kind, 10); }
     return records;
 }
 
