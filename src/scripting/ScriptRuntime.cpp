@@ -1,5 +1,6 @@
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptBlockCheck.h"
+#include "scripting/ScriptingManager.h"
 
 #include "scripting/COpenURLDlog.h"
 
@@ -402,6 +403,10 @@ void ScriptRuntime::FullUIUpdate() {
 
 int32_t ScriptRuntime::GetFullUIUpdateCount() {
     return sFullUIUpdateCount;
+}
+
+bool ScriptRuntime::OkToPerformScript(Quarn::OVFileUser&) {
+    return !GetScriptingManager().CheckBeforeScript().IsError();
 }
 
 Quarn::DBError ScriptRuntime::CheckScriptBeforeRun(const Quarn::OVScript& script) {

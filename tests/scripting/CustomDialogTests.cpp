@@ -156,6 +156,37 @@ TEST_F(CustomDialogTest, AValueItsFieldCannotTakeKeepsTheDialogAndTheRecord) {
     EXPECT_EQ(Value(u"Customer Since"), since);
 }
 
+// A calculation field can never be stored into: the dialog ends as pressed
+// when another button leaves without storing, else it waits for a correction.
+TEST_F(CustomDialogTest, AFieldThatCanNeverBeStoredEndsTheDialogOnlyWhenABackWayExists) {
+    const unistring first = Value(u"First Name");
+    struct Case {
+        const char* name;
+        std::array<bool, 3> commits;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"Skip leaves without storing", {true, false, false}, true},
+        {"both buttons store", {true, true, false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUser::Queue(Answer::Button(100).SetItem(107, u"Grace").SetItem(109, u"Someone Else"));
+        ScriptedUser::Queue(Answer::Button(1)); // the alert
+        const std::vector<int> shown = Run(Step({{u"First Name"}, {u"Full Name"}}, c.commits));
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[0], int(CShowCustomDialogRuntimeTwo::kTemplate));
+        EXPECT_EQ(shown[1], kErrorAlert);
+        if (c.ends) {
+            EXPECT_EQ(shown.size(), 2u);
+            EXPECT_EQ(runtime->GetLastMessageHit(), 1);
+        } else {
+            EXPECT_GT(shown.size(), 2u);
+        }
+        SetValue(u"First Name", first);
+    }
+}
+
 // The dialog shows a long value cut; left as it was, the field keeps all its text.
 TEST_F(CustomDialogTest, AnUnchangedLongValueKeepsAllItsText) {
     const unistring notes(CShowCustomDialogRuntimeBase::kMaxValueLength + 10, u'n');
