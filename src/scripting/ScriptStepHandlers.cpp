@@ -239,6 +239,13 @@ InputStoreResult StoreInputFields(Quarn::OVWindowModel& window, const std::array
         Quarn::DBFieldCatalog* catalog = fields[i].GetFieldCatalog(window.GetFileUser());
         if (!catalog) continue;
         const Quarn::DBField field(*catalog, fields[i].GetFieldKey());
+        // A field that holds no values of its own (a calculation, a summary)
+        // fails its store whatever was typed: found before anything is stored.
+        if (!field.Exists() || field.GetFieldType() != Quarn::DBField::kFieldTypeData) {
+            const Quarn::DBError error(Quarn::DBError::kInvalidRequest);
+            ReportError(error);
+            return {true, error};
+        }
         Quarn::DBData value;
         if (value.SetAsText(*changed[i], field.GetDataType()).IsError()) {
             Quarn::DBError error(kFieldValueRefused);

@@ -157,33 +157,26 @@ TEST_F(CustomDialogTest, AValueItsFieldCannotTakeKeepsTheDialogAndTheRecord) {
 }
 
 // A calculation field can never be stored into: the dialog ends as pressed
-// when another button leaves without storing, else it waits for a correction.
+// when another button leaves without storing, else it waits for a correction
+// (which this test's user never makes). Either way nothing typed is stored.
 TEST_F(CustomDialogTest, AFieldThatCanNeverBeStoredEndsTheDialogOnlyWhenABackWayExists) {
     const unistring first = Value(u"First Name");
     struct Case {
         const char* name;
         std::array<bool, 3> commits;
-        bool ends;
+        int hit;
     };
     const Case cases[] = {
-        {"Skip leaves without storing", {true, false, false}, true},
-        {"both buttons store", {true, true, false}, false},
+        {"the first button leaves without storing", {false, true, false}, 2},
+        {"both buttons store", {true, true, false}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedUser::Queue(Answer::Button(100).SetItem(107, u"Grace").SetItem(109, u"Someone Else"));
-        ScriptedUser::Queue(Answer::Button(1)); // the alert
-        const std::vector<int> shown = Run(Step({{u"First Name"}, {u"Full Name"}}, c.commits));
-        ASSERT_GE(shown.size(), 2u);
-        EXPECT_EQ(shown[0], int(CShowCustomDialogRuntimeTwo::kTemplate));
-        EXPECT_EQ(shown[1], kErrorAlert);
-        if (c.ends) {
-            EXPECT_EQ(shown.size(), 2u);
-            EXPECT_EQ(runtime->GetLastMessageHit(), 1);
-        } else {
-            EXPECT_GT(shown.size(), 2u);
-        }
-        SetValue(u"First Name", first);
+        ScriptedUser::Queue(Answer::Button(101).SetItem(107, u"Grace").SetItem(109, u"Someone Else"));
+        EXPECT_EQ(Run(Step({{u"First Name"}, {u"Full Name"}}, c.commits)),
+                  std::vector<int>{int(CShowCustomDialogRuntimeTwo::kTemplate)});
+        EXPECT_EQ(runtime->GetLastMessageHit(), c.hit);
+        EXPECT_EQ(Value(u"First Name"), first);
     }
 }
 

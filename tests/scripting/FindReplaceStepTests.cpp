@@ -76,6 +76,8 @@ TEST_F(FindReplaceStepTest, TheStepReplacesByItsOwnSettingsAndLeavesThemForTheDi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int32_t error = Run(c.find, u"\"Harbourton\"", c.mode);
+        // The last replacement waits in the field being edited.
+        ASSERT_FALSE(window->CommitRecord().IsError());
         if (c.error >= 0) {
             EXPECT_EQ(error, c.error);
         }
