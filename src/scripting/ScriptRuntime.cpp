@@ -3,6 +3,7 @@
 #include "scripting/ScriptingManager.h"
 
 #include "scripting/COpenURLDlog.h"
+#include "scripting/DataViewer.h"
 
 #include "app/MainLoop.h"
 #include "app/WindowList.h"
@@ -58,6 +59,8 @@ constexpr int32_t kDebugUpdateParts[] = {6, 7};
 } // namespace
 
 ScriptRuntime::~ScriptRuntime() {
+    // The viewer reads this runtime's values: it goes first.
+    CloseDataViewer();
     if (sScriptRuntime == this) SetScriptRuntime(nullptr);
 }
 
@@ -70,6 +73,7 @@ void ScriptRuntime::FlushPendingUIUpdate(ScriptRuntime* runtime) {
 }
 
 void ScriptRuntime::Shutdown() {
+    CloseDataViewer();
     AbortScript();
     SetRunning(false);
     SetQueued(false);
@@ -359,7 +363,9 @@ bool sDataViewerShown = false;
 } // namespace
 
 void ScriptRuntime::RefreshDataViewer(bool) {
-    if (sDataViewerShown) ++sDataViewerRefreshCount;
+    if (!sDataViewerShown) return;
+    ++sDataViewerRefreshCount;
+    RefreshShownDataViewer();
 }
 
 int32_t ScriptRuntime::GetDataViewerRefreshCount() {

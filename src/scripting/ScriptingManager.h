@@ -4,6 +4,7 @@
 #include "dbcore/DBError.h"
 #include "dbcore/KTKey.h"
 #include "ovengine/OVScript.h"
+#include "ui/dialogs/ScriptingPreferences.h"
 
 #include <functional>
 #include <map>
@@ -119,16 +120,21 @@ public:
     /// Forgets the file and its edits.
     void RemoveFile(const Quarn::OVFileUser& file);
 
+    /// The script text colours and the functions filter, read from the
+    /// registry when the manager was made.
+    OVScriptingPreferencesModel& GetPreferences() { return mPreferences; }
+
     // Hooks of the script workspace, which this program does not have.
     bool OnFileOpened(Quarn::OVFileUser&) { return false; }
     void OnFileClosed(Quarn::OVFileUser&) {}
     bool TakeLayoutButton() { return false; }
 
 private:
-    ScriptingManager() = default;
+    ScriptingManager() { mPreferences.Load(); }
 
     std::vector<Quarn::OVFileUser*> mFiles;
     std::map<const Quarn::OVFileUser*, std::unique_ptr<ScriptEditSession>> mSessions;
+    OVScriptingPreferencesModel mPreferences;
 };
 
 ScriptingManager& GetScriptingManager();

@@ -6,9 +6,11 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
+#include "platkit/XRegistry.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptingManager.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/ScriptingPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +212,73 @@ TEST_F(ScriptingManagerTest, ClosingAFileAsksAboutItsChangedScripts) {
     Quarn::OVFileUser& reopened = OpenSecondFile();
     Quarn::KTSerialKey<9> found;
     EXPECT_TRUE(reopened.GetScriptCatalog().GetKeyByName(u"Kept and renamed", found));
+}
+
+} // namespace
+
+namespace {
+
+using Color = OVScriptingPreferencesModel::Color;
+
+TEST(ScriptingPreferences, ColoursAreReadFromCSSTextOnly) {
+    const struct {
+        const char16_t* text;
+        bool read;
+        Color color;
+    } cases[] = {
+        {u"rgb(255, 0, 51)", true, {1, 0, 0.2f, 1}},
+        {u"  RGBA(0, 255, 0, 0.5) ", true, {0, 1, 0, 0.5f}},
+        {u"#336699", true, {0.2f, 0.4f, 0.6f, 1}},
+        {u"rgb(256, 0, 0)", false, {}},
+        {u"rgb(1, 2)", false, {}},
+        {u"rgb(1, 2, 3, 4)", false, {}},
+        {u"rgb(1, 2, three)", false, {}},
+        {u"#12345", false, {}},
+        {u"blue", false, {}},
+        {u"", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(unistring(c.text).ToUTF8());
+        Color color;
+        ASSERT_EQ(OVScriptingPreferencesModel::ColorFromCSS(c.text, color), c.read);
+        if (!c.read) continue;
+        EXPECT_NEAR(color.red, c.color.red, 0.002f);
+        EXPECT_NEAR(color.green, c.color.green, 0.002f);
+        EXPECT_NEAR(color.blue, c.color.blue, 0.002f);
+        EXPECT_NEAR(color.alpha, c.color.alpha, 0.002f);
+        // Written back and read again, it is the same colour.
+        Color again;
+        ASSERT_TRUE(OVScriptingPreferencesModel::ColorFromCSS(OVScriptingPreferencesModel::ColorToCSS(color), again));
+        EXPECT_NEAR(again.blue, color.blue, 0.003f);
+        EXPECT_NEAR(again.alpha, color.alpha, 0.003f);
+    }
+}
+
+// What the registry holds is read over the defaults; a value that is no
+// colour keeps its default, and indices past the six do nothing.
+TEST_F(AppFixture, ScriptingPreferencesKeepTheirColoursAndFilterInTheRegistry) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_TRUE(XGetAppRegistry().Write(u"ScriptingWorkspace", u"kColorPurpose_Comment", u"not a colour"));
+    ASSERT_TRUE(XGetAppRegistry().Write(u"ScriptingWorkspace", u"kColorPurpose_TableField", u"rgb(0, 0, 255)"));
+    OVScriptingPreferencesModel preferences;
+    preferences.Load();
+    EXPECT_EQ(preferences.GetColor(OVScriptingPreferencesModel::kComment), (Color{0, 0.6f, 0, 1}));
+    EXPECT_EQ(preferences.GetColor(OVScriptingPreferencesModel::kTableField), (Color{0, 0, 1, 1}));
+    EXPECT_EQ(preferences.GetColor(6), Quarn::OVStyle::kNoColor);
+    preferences.SetColor(6, Color{1, 1, 1, 1});
+    EXPECT_EQ(preferences.GetColor(6), Quarn::OVStyle::kNoColor);
+
+    preferences.SetColor(OVScriptingPreferencesModel::kRegularStep, Color{1, 0, 0, 1});
+    preferences.SetFunctionsFilter(true);
+    preferences.Save();
+    OVScriptingPreferencesModel read;
+    read.Load();
+    EXPECT_EQ(read.GetColor(OVScriptingPreferencesModel::kRegularStep), (Color{1, 0, 0, 1}));
+    EXPECT_TRUE(read.GetFunctionsFilter());
+    int32_t filter = 0;
+    EXPECT_TRUE(XGetAppRegistry().Read(u"ScriptingWorkspace", u"kCalcDialogFunctionsFilter", filter));
+    EXPECT_EQ(filter, 1);
 }
 
 } // namespace
