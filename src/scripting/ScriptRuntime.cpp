@@ -214,8 +214,10 @@ void ScriptRuntime::CheckError(const Quarn::DBError& error) {
 
 void ScriptRuntime::OnCloseFile(Quarn::OVFileUser& fileUser) {
     RefreshDataViewer(true);
-    // A login given for debugging this file goes with it.
+    // A login given for debugging this file goes with it, and so do the
+    // scripts kept open for editing (their windows asked about them before).
     mDebugLogins.erase(&fileUser);
+    GetScriptingManager().RemoveFile(fileUser);
     Quarn::ScriptRuntimeBase::OnCloseFile(fileUser);
     OnDebugCleanup();
 }
