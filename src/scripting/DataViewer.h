@@ -10,6 +10,7 @@
 namespace Quarn {
 class OVWindowModel;
 }
+class CDataViewerDlog;
 class ScriptRuntime;
 
 /// One row of the Data Viewer: a field of the window's table with its value
@@ -38,12 +39,11 @@ std::vector<Quarn::unistring> ReadDataViewerWatchList();
 void WriteDataViewerWatchList(const std::vector<Quarn::unistring>& expressions);
 
 /// Shows the viewer (made the first time) beside the windows; it stays up
-/// while the user and scripts go on working.
+/// while the user and scripts go on working, showing the front window's values.
 void ShowDataViewer(Quarn::OVWindowModel* window);
 /// Tools > Data Viewer: shows the viewer, or puts it away when it is up.
 void ToggleDataViewer(Quarn::OVWindowModel* window);
 /// The viewer shown now; null when it is put away or was never made.
-class CDataViewerDlog;
 CDataViewerDlog* GetShownDataViewer();
 /// Reads the rows and values again when the viewer is up.
 void RefreshShownDataViewer();
