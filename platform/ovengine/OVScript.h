@@ -110,6 +110,12 @@ public:
 
     size_t GetStepCount() const { return mSteps.size(); }
     const Step* GetStep(size_t index) const { return index < mSteps.size() ? &mSteps[index] : nullptr; }
+    /// A step to change in place; the block links are worked out again.
+    Step* EditStep(size_t index) {
+        if (index >= mSteps.size()) return nullptr;
+        mLinks.reset();
+        return &mSteps[index];
+    }
     void AddStep(int16_t stepId, const unistring& text = {});
     /// The full form: the step's record, its text and options.
     void AddStep(const ScriptStep& step, const unistring& text, const ScriptStepOptions& options);

@@ -8,8 +8,8 @@
 #include "dbcore/KTKeyConstants.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMenu.h"
-#include "constants/RegistryKeys.h"
 #include "platkit/XRegistry.h"
+#include "ui/dialogs/ScriptingPreferences.h"
 
 #include <algorithm>
 #include <iterator>
@@ -33,9 +33,7 @@ constexpr int32_t kFieldDescriptionText = 327;
 constexpr int32_t kParameterFunctionId = 155;
 // A field of another file that the program reads like one of its own.
 constexpr uint32_t kOptionReadAsLocal = 0x1000000;
-// The window's functions filter and its panel widths.
-const Quarn::unistring kPreferencesSection(RegistryKeys::kScriptingWorkspaceSection);
-const Quarn::unistring kFunctionsFilterValue(RegistryKeys::kCalcDialogFunctionsFilter);
+// The window's panel widths.
 constexpr char16_t kPanelSection[] = u"CalcDialog";
 constexpr char16_t kLeftPanelValue[] = u"LeftPanelWidth";
 constexpr char16_t kRightPanelValue[] = u"RightPanelWidth";
@@ -544,13 +542,16 @@ unistring CalcModel::GetDataTypeName(int32_t dataType) {
 }
 
 int32_t CalcModel::GetFunctionsView() {
-    int32_t value = 0;
-    if (!XGetAppRegistry().Read(kPreferencesSection, kFunctionsFilterValue, value)) return 0;
-    return value != 0 ? 1 : 0;
+    OVScriptingPreferencesModel preferences;
+    preferences.Load();
+    return preferences.GetFunctionsFilter() ? 1 : 0;
 }
 
 void CalcModel::SetFunctionsView(int32_t view) {
-    XGetAppRegistry().Write(kPreferencesSection, kFunctionsFilterValue, view != 0 ? 1 : 0);
+    OVScriptingPreferencesModel preferences;
+    preferences.Load();
+    preferences.SetFunctionsFilter(view != 0);
+    preferences.Save();
 }
 
 void CalcModel::SavePanelWidths(const std::vector<int32_t>& widths) {

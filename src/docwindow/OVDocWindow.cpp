@@ -396,11 +396,14 @@ Quarn::DBError OVDocWindow::OnCloseWindow() {
     }
     Quarn::DBError error = DSDocWindow::OnCloseWindow();
     if (error.IsError() || GetFileUser().GetWindowCount() > 1) return error;
-    // The file's last window: the file gets ready to close behind it, and the
-    // scripts let go of what they kept of it.
-    if (auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser())) error = file->PrepareToClose(false);
+    // The file's last window: scripts being edited are saved or dropped while
+    // the file can still take them, then the file gets ready to close.
+    error = ScriptingManager::Instance().CloseFileScripts(GetFileUser());
     if (error.IsError()) return error;
-    return ScriptingManager::Instance().ReleaseFile(GetFileUser());
+    if (auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser())) error = file->PrepareToClose(false);
+    // A file that stays open keeps taking part.
+    if (error.IsError()) ScriptingManager::Instance().AddFile(GetFileUser());
+    return error;
 }
 
 void OVDocWindow::ConfirmQueryResult(Quarn::DBError& error) {

@@ -286,9 +286,9 @@ void WindowFindReplaceTarget::Beep() {
     XSound::SysBeep(1);
 }
 
-DBError RunFindReplace(OVWindowModel& window, FindReplaceSettings& settings) {
+DBError RunFindReplace(OVWindowModel& window, FindReplaceSettings& settings, uint32_t stepFlags) {
     WindowFindReplaceTarget target(window);
-    FindReplaceEngine engine(target, settings);
+    FindReplaceEngine engine(target, settings, stepFlags);
     return engine.Perform();
 }
 

@@ -38,8 +38,10 @@ private:
 };
 
 /// One run of find and replace for the window by the settings: the Find
-/// Again and Replace commands. The result has its counts folded in.
-Quarn::DBError RunFindReplace(Quarn::OVWindowModel& window, FindReplaceSettings& settings);
+/// Again and Replace commands, and the script step, which passes its step
+/// flags (without dialogs, Replace All neither asks nor sums up). The result
+/// has its counts folded in.
+Quarn::DBError RunFindReplace(Quarn::OVWindowModel& window, FindReplaceSettings& settings, uint32_t stepFlags = 0);
 
 /// The Find/Replace dialog over the window: each of its buttons runs once by
 /// what it shows, and closing it keeps what it shows in the settings. 2 when

@@ -126,6 +126,18 @@ Quarn::unistring CSpecifyFileDlog::MakeListText(const Quarn::UniversalPath& chos
     return text;
 }
 
+bool ChooseScriptStepFile(Quarn::UniversalPath& path, int16_t stepId, CWnd* parent) {
+    if (stepId != CSpecifyFileDlog::kSendMailStep) return false;
+    ListFileFilter any(u"All Files|*.*");
+    FileSelectOptions open(parent, 0);
+    open.SetFilter(&any);
+    if (!path.IsEmpty() && path.IsLocal()) open.SetStartLocation(path.GetParent());
+    std::vector<Quarn::UniversalPath> paths;
+    if (!open.RunOpenDialog(paths) || paths.empty()) return false;
+    path = paths.front();
+    return true;
+}
+
 void CSpecifyFileDlog::AddChosen() {
     Quarn::UniversalPath start;
     if (!mPaths.empty()) start = mPaths.front();
@@ -133,16 +145,16 @@ void CSpecifyFileDlog::AddChosen() {
     if (mStepId == kFolder) {
         chosen = start;
         if (!BrowseForFolder(XGetResString(kPathListTexts, kFolderPromptText), chosen, this, true, {})) return;
+    } else if (mStepId >= 0) {
+        chosen = start;
+        if (!ChooseScriptStepFile(chosen, mStepId, this)) return;
     } else {
         ListFileFilter xml(u"XML Files|*.xml");
         ListFileFilter xsl(u"XSL Style Sheets|*.xsl;*.xslt");
-        ListFileFilter any(u"All Files|*.*");
         FileSelectOptions open(this, 0);
-        open.SetFilter(mStepId == kXMLSource ? &xml : mStepId == kStyleSheet ? &xsl : &any);
+        open.SetFilter(mStepId == kXMLSource ? &xml : &xsl);
         if (!start.IsEmpty() && start.IsLocal()) open.SetStartLocation(start.GetParent());
         std::vector<Quarn::UniversalPath> paths;
-        // Only the attachment list of Send Mail has a chooser among the steps.
-        if (mStepId >= 0 && mStepId != kSendMailStep) return;
         if (!open.RunOpenDialog(paths)) return;
         chosen = paths.front();
     }

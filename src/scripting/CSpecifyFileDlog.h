@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+/// The chooser behind the add button of a script step's file list: only Send
+/// Mail's attachment (step 63) has one; other steps choose nothing. True, with
+/// `path` the file chosen, when the user chose one; `path` also gives the
+/// folder the chooser starts in.
+bool ChooseScriptStepFile(Quarn::UniversalPath& path, int16_t stepId, CWnd* parent);
+
 /// The list of file references a step or a source names: typed one per line,
 /// or added with the chooser that suits the list. Lines are the user-entry form
 /// of paths; a relative one starts from the folder of the base path.

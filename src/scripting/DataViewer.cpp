@@ -12,7 +12,10 @@
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XRegistry.h"
 #include "platkit/XResource.h"
+#include "platkit/XUIBehavior.h"
+#include "app/WindowList.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "win/AfxApp.h"
 
 namespace {
 
@@ -87,32 +90,90 @@ void WriteDataViewerWatchList(const std::vector<Quarn::unistring>& expressions) 
         (void)XGetAppRegistry().Write(WatchKey(i), u"Expression", expressions[i]);
 }
 
-CDataViewerDlog::CDataViewerDlog(ScriptRuntime* runtime, Quarn::OVWindowModel* window)
-    : COVDialog(kTemplate), mRuntime(runtime), mWindow(window), mWatches(ReadDataViewerWatchList()) {}
+namespace {
+
+// Where a list's column widths are kept: one value per column, by its number in words.
+const Quarn::unistring kColumnNames[] = {u"Zero", u"One", u"Two"};
+
+Quarn::unistring WidthsKey(UINT id) {
+    return u"Dialogs\\" + Quarn::unistring::FromNumber(int64_t(id));
+}
+
+std::vector<int32_t> ReadColumnWidths(UINT id, size_t columns, int32_t first) {
+    std::vector<int32_t> widths;
+    for (size_t i = 0; i < columns; ++i) {
+        int32_t width = 0;
+        // The last column takes what the others leave unless the user sized it.
+        if (!XGetAppRegistry().Read(WidthsKey(id), kColumnNames[i], width) || width < 0)
+            width = i + 1 == columns ? 0 : first;
+        widths.push_back(width);
+    }
+    return widths;
+}
+
+void WriteColumnWidths(UINT id, const std::vector<int32_t>& widths) {
+    for (size_t i = 0; i < widths.size() && i < std::size(kColumnNames); ++i)
+        (void)XGetAppRegistry().Write(WidthsKey(id), kColumnNames[i], widths[i]);
+}
+
+// A row as one line, for the faces that show a list's first column only:
+// the name, then its value after two blanks. The value is the second column too.
+Quarn::unistring RowLine(const Quarn::unistring& name, const Quarn::unistring& value) {
+    if (value.empty()) return name;
+    return name + u"  " + DataViewerTipText(value);
+}
+
+std::unique_ptr<CDataViewerDlog>& Viewer() {
+    static std::unique_ptr<CDataViewerDlog> viewer;
+    return viewer;
+}
+
+} // namespace
+
+CDataViewerDlog::CDataViewerDlog(ScriptRuntime* runtime)
+    : InteropModelessWindow(kTemplate), mRuntime(runtime), mWatches(ReadDataViewerWatchList()),
+      mValueWidths(ReadColumnWidths(kTemplate, 2, kNameWidth)),
+      mWatchWidths(ReadColumnWidths(kWatchWidthsId, 2, kNameWidth)) {
+    mValuesCtrl.SetColumnWidths(mValueWidths);
+    mWatchCtrl.SetColumnWidths(mWatchWidths);
+}
+
+CDataViewerDlog::~CDataViewerDlog() {
+    mValuesCtrl.SetModel(nullptr);
+    mWatchCtrl.SetModel(nullptr);
+}
 
 BOOL CDataViewerDlog::OnInitDialog() {
-    const BOOL result = COVDialog::OnInitDialog();
-    ScriptRuntime::SetDataViewerShown(true);
-    Refresh();
+    const BOOL result = InteropModelessWindow::OnInitDialog();
+    (void)AttachListCtrl(mView, kValuesList, mValuesCtrl);
+    (void)AttachListCtrl(mView, kWatchList, mWatchCtrl);
     return result;
 }
 
 void CDataViewerDlog::Refresh() {
+    if (!m_hWnd) return;
     FillValues();
     FillWatches();
     ShowTip();
 }
 
 void CDataViewerDlog::FillValues() {
-    mValuesShown = CanShowDataViewerValues(mRuntime, mWindow);
-    mRows = mValuesShown ? CollectDataViewerRows(mRuntime, mWindow) : std::vector<DataViewerRow>{};
-    CWnd* list = GetDlgItem(kValuesList);
-    if (list) {
-        ::SendMessageW(list->m_hWnd, LB_RESETCONTENT, 0, 0);
-        for (const DataViewerRow& row : mRows) {
-            const Quarn::unistring line = row.name + u"  " + DataViewerTipText(row.value);
-            ::SendMessageW(list->m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-        }
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    mValuesShown = CanShowDataViewerValues(mRuntime, window);
+    // The selection names rows by their names: it stays on the same values.
+    std::vector<Quarn::unistring> selected;
+    for (int32_t row = mValuesCtrl.GetNextSelection(-1); row >= 0; row = mValuesCtrl.GetNextSelection(row))
+        if (size_t(row) < mRows.size()) selected.push_back(mRows[size_t(row)].name);
+    mRows = mValuesShown ? CollectDataViewerRows(mRuntime, window) : std::vector<DataViewerRow>{};
+    mValuesCtrl.SelectNone();
+    mValuesData.DeleteAllItems();
+    for (size_t i = 0; i < mRows.size(); ++i) {
+        const int32_t row = mValuesData.InsertItem(int32_t(i), RowLine(mRows[i].name, mRows[i].value));
+        mValuesData.SetItemText(row, 1, DataViewerTipText(mRows[i].value));
+        if (std::ranges::find(selected, mRows[i].name) != selected.end()) mValuesCtrl.SelectItem(row, true, true);
+    }
+    if (CWnd* list = GetDlgItem(kValuesList)) {
+        ::InvalidateRect(list->m_hWnd, nullptr, TRUE);
         ::ShowWindow(list->m_hWnd, mValuesShown ? SW_SHOW : SW_HIDE);
     }
     SetDlgItemText(kHiddenMessage, mValuesShown ? Quarn::unistring() : XGetResString(329, kValuesHiddenText));
@@ -120,25 +181,25 @@ void CDataViewerDlog::FillValues() {
 }
 
 void CDataViewerDlog::FillWatches() {
-    CWnd* list = GetDlgItem(kWatchList);
-    if (!list) return;
-    ::SendMessageW(list->m_hWnd, LB_RESETCONTENT, 0, 0);
-    for (const Quarn::unistring& expression : mWatches) {
+    mWatchCtrl.SelectNone();
+    mWatchData.DeleteAllItems();
+    for (size_t i = 0; i < mWatches.size(); ++i) {
         Quarn::unistring shown;
         if (mValuesShown && mRuntime) {
             Quarn::DBData value;
-            if (!mRuntime->EvaluateInContext(expression, value).IsError()) shown = DataViewerTipText(value.GetAsText());
+            if (!mRuntime->EvaluateInContext(mWatches[i], value).IsError()) shown = DataViewerTipText(value.GetAsText());
         }
-        const Quarn::unistring line = expression + u"  " + shown;
-        ::SendMessageW(list->m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        const int32_t row = mWatchData.InsertItem(int32_t(i), RowLine(mWatches[i], shown));
+        mWatchData.SetItemText(row, 1, shown);
     }
+    if (CWnd* list = GetDlgItem(kWatchList)) ::InvalidateRect(list->m_hWnd, nullptr, TRUE);
 }
 
 // The tip under the list: the value of the one selected row; nothing for none or several.
 void CDataViewerDlog::ShowTip() {
     Quarn::unistring tip;
-    if (CWnd* list = GetDlgItem(kValuesList); list && mValuesShown) {
-        const auto selected = ::SendMessageW(list->m_hWnd, LB_GETCURSEL, 0, 0);
+    if (mValuesShown && mValuesCtrl.GetSelectedCount() == 1) {
+        const int32_t selected = mValuesCtrl.GetNextSelection(-1);
         if (selected >= 0 && size_t(selected) < mRows.size()) tip = DataViewerTipText(mRows[size_t(selected)].value);
     }
     SetDlgItemText(kTipText, tip);
@@ -147,7 +208,10 @@ void CDataViewerDlog::ShowTip() {
 BOOL CDataViewerDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int item = LOWORD(wParam);
     // Whatever the list reports, its selection may have changed.
-    if (item == kValuesList) ShowTip();
+    if (item == kValuesList) {
+        ShowTip();
+        return TRUE;
+    }
     if (item == kWatchButton) {
         const Quarn::unistring expression = GetDlgItemText(kWatchEdit);
         if (!expression.empty()) {
@@ -157,22 +221,62 @@ BOOL CDataViewerDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     }
-    return COVDialog::OnCommand(wParam, lParam);
+    if (item == IDOK) {
+        OnCancel();
+        return TRUE;
+    }
+    return InteropModelessWindow::OnCommand(wParam, lParam);
 }
 
-void CDataViewerDlog::OnOK() {
+void CDataViewerDlog::SaveState() const {
+    WriteColumnWidths(kTemplate, mValueWidths);
     WriteDataViewerWatchList(mWatches);
-    ScriptRuntime::SetDataViewerShown(false);
-    COVDialog::OnOK();
+    WriteColumnWidths(kWatchWidthsId, mWatchWidths);
 }
 
 void CDataViewerDlog::OnCancel() {
-    WriteDataViewerWatchList(mWatches);
+    SaveState();
+    InteropModelessWindow::OnCancel();
     ScriptRuntime::SetDataViewerShown(false);
-    COVDialog::OnCancel();
 }
 
-void ShowDataViewer(Quarn::OVWindowModel* window) {
-    CDataViewerDlog viewer(GetScriptRuntime(), window);
-    (void)viewer.DoModal();
+void ShowDataViewer(Quarn::OVWindowModel*) {
+    std::unique_ptr<CDataViewerDlog>& viewer = Viewer();
+    if (!viewer) {
+        auto made = std::make_unique<CDataViewerDlog>(GetScriptRuntime());
+        CWnd* main = AfxGetMainWnd();
+        if (!made->Create(main ? main->m_hWnd : nullptr)) {
+            ReportError(Quarn::DBError(Quarn::DBError::kInvalidRequest));
+            return;
+        }
+        viewer = std::move(made);
+    }
+    viewer->Refresh();
+    viewer->SetVisible(true);
+    ScriptRuntime::SetDataViewerShown(viewer->IsVisible());
+}
+
+void ToggleDataViewer(Quarn::OVWindowModel* window) {
+    if (CDataViewerDlog* viewer = GetShownDataViewer())
+        viewer->OnCancel();
+    else
+        ShowDataViewer(window);
+}
+
+CDataViewerDlog* GetShownDataViewer() {
+    const std::unique_ptr<CDataViewerDlog>& viewer = Viewer();
+    return viewer && viewer->IsVisible() ? viewer.get() : nullptr;
+}
+
+void RefreshShownDataViewer() {
+    if (CDataViewerDlog* viewer = GetShownDataViewer()) viewer->Refresh();
+}
+
+void CloseDataViewer() {
+    std::unique_ptr<CDataViewerDlog>& viewer = Viewer();
+    if (!viewer) return;
+    if (viewer->IsVisible()) viewer->SaveState();
+    if (viewer->m_hWnd) viewer->DestroyWindow();
+    viewer.reset();
+    ScriptRuntime::SetDataViewerShown(false);
 }

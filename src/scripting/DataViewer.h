@@ -1,13 +1,16 @@
 #pragma once
 
 #include "basekit/unistring.h"
-#include "ui/dialogs/COVDialog.h"
+#include "bridgekit/InteropModelessWindow.h"
+#include "platkit/XListData.h"
+#include "platkit/XWndView.h"
 
 #include <vector>
 
 namespace Quarn {
 class OVWindowModel;
 }
+class CDataViewerDlog;
 class ScriptRuntime;
 
 /// One row of the Data Viewer: a field of the window's table with its value
@@ -35,32 +38,56 @@ Quarn::unistring DataViewerTipText(const Quarn::unistring& value);
 std::vector<Quarn::unistring> ReadDataViewerWatchList();
 void WriteDataViewerWatchList(const std::vector<Quarn::unistring>& expressions);
 
-/// Tools > Data Viewer: the viewer over the window (the front one when none).
+/// Shows the viewer (made the first time) beside the windows; it stays up
+/// while the user and scripts go on working, showing the front window's values.
 void ShowDataViewer(Quarn::OVWindowModel* window);
+/// Tools > Data Viewer: shows the viewer, or puts it away when it is up.
+void ToggleDataViewer(Quarn::OVWindowModel* window);
+/// The viewer shown now; null when it is put away or was never made.
+CDataViewerDlog* GetShownDataViewer();
+/// Reads the rows and values again when the viewer is up.
+void RefreshShownDataViewer();
+/// Keeps what the viewer keeps (the watch list, the column widths) and
+/// destroys it: the program is quitting.
+void CloseDataViewer();
 
-/// The Data Viewer (Tools menu): the current values of the front window's
-/// fields and the script variables, or the reason they are hidden; below
-/// them the watched expressions with their values, to which an expression
-/// can be added. The watch list is kept when the viewer closes.
-class CDataViewerDlog : public COVDialog {
+/// The Data Viewer: the current values of the front window's fields and the
+/// script variables, or the reason they are hidden; below them the watched
+/// expressions with their values, to which an expression can be added. It
+/// stands beside the windows without holding them back, and a running
+/// script refreshes it as its steps change values. Its close box puts it
+/// away, keeping the watch list and the widths of the lists' columns.
+class CDataViewerDlog : public InteropModelessWindow {
 public:
     static constexpr UINT kTemplate = 5580;
+    /// The watched expressions' list keeps its widths under this number.
+    static constexpr UINT kWatchWidthsId = 5581;
     static constexpr int kValuesList = 113;
     static constexpr int kHiddenMessage = 143;
     static constexpr int kTipText = 115;
     static constexpr int kWatchList = 122;
     static constexpr int kWatchEdit = 120;
     static constexpr int kWatchButton = 121;
+    /// The width a list's first column takes before the user changed it:
+    /// the list's, as faces that show one column show the whole row there.
+    static constexpr int32_t kNameWidth = 430;
 
-    CDataViewerDlog(ScriptRuntime* runtime, Quarn::OVWindowModel* window);
+    explicit CDataViewerDlog(ScriptRuntime* runtime);
+    ~CDataViewerDlog() override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    void OnOK() override;
+    /// The close box and Escape put the viewer away and keep its state.
     void OnCancel() override;
 
     /// Reads the values again and shows them.
     void Refresh();
+    /// Writes the watch list and the column widths to the registry.
+    void SaveState() const;
     const std::vector<Quarn::unistring>& GetWatchList() const { return mWatches; }
+    const std::vector<DataViewerRow>& GetRows() const { return mRows; }
+    const std::vector<int32_t>& GetValueWidths() const { return mValueWidths; }
+    const std::vector<int32_t>& GetWatchWidths() const { return mWatchWidths; }
+    bool AreValuesShown() const { return mValuesShown; }
 
 private:
     void FillValues();
@@ -68,8 +95,12 @@ private:
     void ShowTip();
 
     ScriptRuntime* mRuntime;
-    Quarn::OVWindowModel* mWindow;
     std::vector<DataViewerRow> mRows;
     std::vector<Quarn::unistring> mWatches;
+    std::vector<int32_t> mValueWidths, mWatchWidths;
+    XListData mValuesData, mWatchData;
+    CWinListCtrl mValuesCtrl{&mValuesData}, mWatchCtrl{&mWatchData};
+    // Holds the list items that show the lists; it lets go of them first.
+    XWndView mView{*this};
     bool mValuesShown{false};
 };

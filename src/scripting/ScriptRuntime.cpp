@@ -1,7 +1,9 @@
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptBlockCheck.h"
+#include "scripting/ScriptingManager.h"
 
 #include "scripting/COpenURLDlog.h"
+#include "scripting/DataViewer.h"
 
 #include "app/MainLoop.h"
 #include "app/WindowList.h"
@@ -57,6 +59,8 @@ constexpr int32_t kDebugUpdateParts[] = {6, 7};
 } // namespace
 
 ScriptRuntime::~ScriptRuntime() {
+    // The viewer reads this runtime's values: it goes first.
+    CloseDataViewer();
     if (sScriptRuntime == this) SetScriptRuntime(nullptr);
 }
 
@@ -69,6 +73,7 @@ void ScriptRuntime::FlushPendingUIUpdate(ScriptRuntime* runtime) {
 }
 
 void ScriptRuntime::Shutdown() {
+    CloseDataViewer();
     AbortScript();
     SetRunning(false);
     SetQueued(false);
@@ -209,8 +214,10 @@ void ScriptRuntime::CheckError(const Quarn::DBError& error) {
 
 void ScriptRuntime::OnCloseFile(Quarn::OVFileUser& fileUser) {
     RefreshDataViewer(true);
-    // A login given for debugging this file goes with it.
+    // A login given for debugging this file goes with it, and so do the
+    // scripts kept open for editing (their windows asked about them before).
     mDebugLogins.erase(&fileUser);
+    GetScriptingManager().RemoveFile(fileUser);
     Quarn::ScriptRuntimeBase::OnCloseFile(fileUser);
     OnDebugCleanup();
 }
@@ -358,7 +365,9 @@ bool sDataViewerShown = false;
 } // namespace
 
 void ScriptRuntime::RefreshDataViewer(bool) {
-    if (sDataViewerShown) ++sDataViewerRefreshCount;
+    if (!sDataViewerShown) return;
+    ++sDataViewerRefreshCount;
+    RefreshShownDataViewer();
 }
 
 int32_t ScriptRuntime::GetDataViewerRefreshCount() {
@@ -402,6 +411,10 @@ void ScriptRuntime::FullUIUpdate() {
 
 int32_t ScriptRuntime::GetFullUIUpdateCount() {
     return sFullUIUpdateCount;
+}
+
+bool ScriptRuntime::OkToPerformScript(Quarn::OVFileUser&) {
+    return !GetScriptingManager().CheckBeforeScript().IsError();
 }
 
 Quarn::DBError ScriptRuntime::CheckScriptBeforeRun(const Quarn::OVScript& script) {

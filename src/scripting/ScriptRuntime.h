@@ -59,6 +59,8 @@ public:
     /// A script whose If chains or loops do not nest never starts: its fault
     /// is shown and is the result.
     Quarn::DBError CheckScriptBeforeRun(const Quarn::OVScript& script) override;
+    /// Scripts changed in an edit are saved or dropped first, as the user says.
+    bool OkToPerformScript(Quarn::OVFileUser& fileUser) override;
     Quarn::DBError SpecifyRecordNumber(Quarn::OVWindowModel& window, int32_t& number) override;
     Quarn::DBError DoRelogin(Quarn::OVWindowModel& window) override;
     Quarn::DBError DoSendMail(Quarn::OVWindowModel& window) override;

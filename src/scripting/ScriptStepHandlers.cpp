@@ -30,9 +30,12 @@
 #include "ui/dialogs/DialPhone.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/FileChoosers.h"
+#include "app/COVProApp.h"
 #include "app/KioskMode.h"
 #include "commands/CommandController.h"
 #include "docwindow/controllers/DocWindowArranger.h"
+#include "find/FindReplaceDialogs.h"
+#include "find/FindReplaceSettings.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XSound.h"
 #include "win/WinSystemParams.h"
@@ -57,6 +60,10 @@ Quarn::DBError NotAvailable() {
 
 // The step names no window that exists.
 constexpr int32_t kNoWindow = 112;
+// Perform Find/Replace: what it finds and what replaces it; a script
+// trigger took over before the run was done.
+constexpr int32_t kFindTextCalc = 0, kReplaceTextCalc = 1;
+constexpr int32_t kTriggerTookOver = 3000;
 // Adjust Window's choices.
 enum : uint16_t { kResizeToFit = 1, kMaximize = 2, kMinimize = 3, kRestore = 4, kHide = 5 };
 // Allow Formatting Bar's step flag: the bar may show.
@@ -218,19 +225,33 @@ Quarn::unistring CurrentFieldText(Quarn::OVWindowModel& window, const Quarn::DBF
 // Every changed text is first read as its field's type, so that a value the
 // field cannot take stores nothing at all; then each is stored in turn. A
 // refusal is reported and keeps the dialog open.
-bool StoreInputFields(Quarn::OVWindowModel& window, const std::array<Quarn::DBFieldSpec, 3>& fields,
-                      const std::array<std::optional<Quarn::unistring>, 3>& changed) {
+// What became of the typed values: refused before anything was stored (the
+// user corrects them), or stored up to the first field that failed.
+struct InputStoreResult {
+    bool accepted{true};
+    Quarn::DBError storeError;
+};
+
+InputStoreResult StoreInputFields(Quarn::OVWindowModel& window, const std::array<Quarn::DBFieldSpec, 3>& fields,
+                                  const std::array<std::optional<Quarn::unistring>, 3>& changed) {
     for (size_t i = 0; i < fields.size(); ++i) {
         if (!changed[i]) continue;
         Quarn::DBFieldCatalog* catalog = fields[i].GetFieldCatalog(window.GetFileUser());
         if (!catalog) continue;
         const Quarn::DBField field(*catalog, fields[i].GetFieldKey());
+        // A field that holds no values of its own (a calculation, a summary)
+        // fails its store whatever was typed: found before anything is stored.
+        if (!field.Exists() || field.GetFieldType() != Quarn::DBField::kFieldTypeData) {
+            const Quarn::DBError error(Quarn::DBError::kInvalidRequest);
+            ReportError(error);
+            return {true, error};
+        }
         Quarn::DBData value;
         if (value.SetAsText(*changed[i], field.GetDataType()).IsError()) {
             Quarn::DBError error(kFieldValueRefused);
             error.AttachDetail(new Quarn::DBFieldError(field.GetName()));
             ReportError(error);
-            return false;
+            return {false, {}};
         }
     }
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -239,10 +260,22 @@ bool StoreInputFields(Quarn::OVWindowModel& window, const std::array<Quarn::DBFi
         value.SetAsText(*changed[i], Quarn::DBData::kTypeText);
         if (const Quarn::DBError error = window.SetCurrentFieldData(fields[i], value); error.IsError()) {
             ReportError(error);
-            return false;
+            return {true, error};
         }
     }
-    return true;
+    return {};
+}
+
+// A field that can never take a value (missing, not modifiable, a request the
+// engine refuses) would keep the dialog open for good; it ends as pressed
+// while the user had a button that leaves without storing.
+bool EndsAfterFailedStore(const Quarn::DBError& error, const std::array<Quarn::unistring, 3>& buttons,
+                          const std::array<bool, 3>& commits) {
+    constexpr int32_t kHopeless[] = {102, Quarn::DBError::kInvalidRequest, 111, 4};
+    if (std::ranges::find(kHopeless, error.GetError()) == std::end(kHopeless)) return false;
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (!buttons[i].empty() && !commits[i]) return true;
+    return false;
 }
 
 } // namespace
@@ -556,9 +589,40 @@ Quarn::DBError ScriptRuntime::DoInsertFromURL(Quarn::OVWindowModel* window) {
     return window->SetCurrentFieldData(InputFieldSpec(stored->options.field, *window), text);
 }
 
-Quarn::DBError ScriptRuntime::DoPerformFindReplace(Quarn::OVWindowModel*, bool& performed) {
+Quarn::DBError ScriptRuntime::DoPerformFindReplace(Quarn::OVWindowModel* window, bool& performed) {
     performed = false;
-    return NotAvailable();
+    const Quarn::ScriptStackElement* frame = GetCurrentStackFrame();
+    const Quarn::OVScript::Step* stored = frame && frame->script ? frame->script->GetStep(frame->index) : nullptr;
+    if (!window || !stored) return Quarn::DBError(kOptionsMissing);
+    if (window->GetUserMode() == Quarn::DataEntryView::kPreviewMode) return NotAvailable();
+    Quarn::DBData value;
+    if (const Quarn::DBError error = SolveCalculation(kFindTextCalc, value); error.IsError()) return error;
+    FindReplaceSettings settings;
+    settings.findText = value.GetAsText();
+    if (settings.findText.empty()) return Quarn::DBError(kOptionsMissing);
+    if (stored->GetCalculation(kReplaceTextCalc)) {
+        if (const Quarn::DBError error = SolveCalculation(kReplaceTextCalc, value); error.IsError()) return error;
+        settings.replaceText = value.GetAsText();
+    }
+    // The step keeps the settings in their own order after the operation.
+    const Quarn::ScriptStepOptions& options = stored->options;
+    settings.mode = std::clamp(options.GetValue(0), int32_t(FindReplaceSettings::kFindNext),
+                               int32_t(FindReplaceSettings::kReplaceAll));
+    settings.direction = std::clamp(options.GetValue(1), int32_t(FindReplaceSettings::kForward),
+                                    int32_t(FindReplaceSettings::kAll));
+    settings.recordScope = options.GetValue(2) != 0 ? FindReplaceSettings::kCurrent : FindReplaceSettings::kEvery;
+    settings.fieldScope = options.GetValue(3) != 0 ? FindReplaceSettings::kCurrent : FindReplaceSettings::kEvery;
+    settings.wholeWords = options.GetValue(4) != 0;
+    settings.matchCase = options.GetValue(5) != 0;
+    // The Find/Replace dialog starts from what the script last used.
+    FindReplaceSettings* shared = nullptr;
+    if (COVProApp* app = COVProApp::GetApp()) {
+        app->GetFindReplaceSettings() = settings;
+        shared = &app->GetFindReplaceSettings();
+    }
+    const Quarn::DBError error = RunFindReplace(*window, shared ? *shared : settings, stored->step.GetFlags());
+    performed = error != kTriggerTookOver;
+    return error;
 }
 
 Quarn::DBError ScriptRuntime::DoGoToRecordOrPage(Quarn::OVWindowModel* window) {
@@ -630,8 +694,13 @@ Quarn::DBError ScriptRuntime::DoShowCustomDialog(Quarn::OVWindowModel* window, b
     if (highest > 0) {
         dialog->SetButtonChoices(
             commits,
-            [this, window, &fields](const std::array<std::optional<Quarn::unistring>, 3>& changed) {
-                if (!StoreInputFields(*window, fields, changed)) return false;
+            [this, window, &fields, &buttons, &commits](const std::array<std::optional<Quarn::unistring>, 3>& changed) {
+                const InputStoreResult stored = StoreInputFields(*window, fields, changed);
+                if (!stored.accepted) return false;
+                if (stored.storeError.IsError()) {
+                    (void)window->Abort();
+                    return EndsAfterFailedStore(stored.storeError, buttons, commits);
+                }
                 SetLastError(0);
                 return true;
             },

@@ -268,7 +268,8 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {118, {3, false}},
         {119, {3, false}}, // Move/Resize Window without a step to read
         {120, {0, false}}, // Arrange All Windows without a choice
-        {128, {3, false}}, {129, {kShowsSomething, false}},
+        {128, {5, false}}, // Perform Find/Replace without a step to read
+        {129, {kShowsSomething, false}},
         {131, {3, false}}, {132, {3, false}}, {139, {3, false}}, {142, {3, false}},
         {143, {kShowsSomething, true}}, {144, {3, true}}, {148, {3, false}},
         {149, {kShowsSomething, false}}, {152, {3, true}}, {157, {3, false}},

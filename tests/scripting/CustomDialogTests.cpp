@@ -156,6 +156,30 @@ TEST_F(CustomDialogTest, AValueItsFieldCannotTakeKeepsTheDialogAndTheRecord) {
     EXPECT_EQ(Value(u"Customer Since"), since);
 }
 
+// A calculation field can never be stored into: the dialog ends as pressed
+// when another button leaves without storing, else it waits for a correction
+// (which this test's user never makes). Either way nothing typed is stored.
+TEST_F(CustomDialogTest, AFieldThatCanNeverBeStoredEndsTheDialogOnlyWhenABackWayExists) {
+    const unistring first = Value(u"First Name");
+    struct Case {
+        const char* name;
+        std::array<bool, 3> commits;
+        int hit;
+    };
+    const Case cases[] = {
+        {"the first button leaves without storing", {false, true, false}, 2},
+        {"both buttons store", {true, true, false}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUser::Queue(Answer::Button(101).SetItem(107, u"Grace").SetItem(109, u"Someone Else"));
+        EXPECT_EQ(Run(Step({{u"First Name"}, {u"Full Name"}}, c.commits)),
+                  std::vector<int>{int(CShowCustomDialogRuntimeTwo::kTemplate)});
+        EXPECT_EQ(runtime->GetLastMessageHit(), c.hit);
+        EXPECT_EQ(Value(u"First Name"), first);
+    }
+}
+
 // The dialog shows a long value cut; left as it was, the field keeps all its text.
 TEST_F(CustomDialogTest, AnUnchangedLongValueKeepsAllItsText) {
     const unistring notes(CShowCustomDialogRuntimeBase::kMaxValueLength + 10, u'n');

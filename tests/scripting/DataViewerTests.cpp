@@ -6,6 +6,8 @@
 #include "app/WindowList.h"
 #include "dbcore/DBData.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/ScriptStep.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XRegistry.h"
 #include "scripting/DataViewer.h"
@@ -85,4 +87,42 @@ TEST_F(AppFixture, TheWatchListKeepsOneKeyPerEntryAndLeavesHigherOnes) {
     EXPECT_TRUE(XGetAppRegistry().Read(u"Watch List\\Watch5", u"Expression", kept));
     EXPECT_EQ(kept, u"Old");
     EXPECT_FALSE(XGetAppRegistry().Exists(u"Watch List\\Watch3", u"Expression"));
+}
+
+// The viewer stays up while a script runs and shows what the script set; put
+// away, it keeps the watch list and its lists' column widths, and takes the
+// widths again the next time it is made.
+TEST_F(AppFixture, TheViewerFollowsAScriptAndKeepsItsStateWhenPutAway) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_TRUE(XGetAppRegistry().Write(u"Dialogs\\5580", u"Zero", 180));
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    ShowDataViewer(window);
+    CDataViewerDlog* viewer = GetShownDataViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->GetValueWidths().front(), 180);
+    EXPECT_FALSE(HasRow(viewer->GetRows(), u"$$seen", u"7"));
+
+    Quarn::OVScript script(window->GetFileUser().GetScriptCatalog());
+    ASSERT_FALSE(script.Create(u"Sets a value").IsError());
+    Quarn::ScriptStepOptions options;
+    options.name = u"$$seen";
+    options.calcs = {u"7"};
+    script.AddStep(Quarn::ScriptStep(Quarn::ScriptStepID::kSetVariable), {}, options);
+    ASSERT_FALSE(script.Commit().IsError());
+    ASSERT_FALSE(GetScriptRuntime()->CallScript(window, window->GetFileUser(), script.GetKey(), {}).IsError());
+    ASSERT_EQ(GetShownDataViewer(), viewer);
+    EXPECT_TRUE(HasRow(viewer->GetRows(), u"$$seen", u"7"));
+
+    viewer->SetDlgItemText(CDataViewerDlog::kWatchEdit, u"$$seen + 1");
+    viewer->SendMessage(WM_COMMAND, CDataViewerDlog::kWatchButton, 0);
+    ToggleDataViewer(window);
+    EXPECT_EQ(GetShownDataViewer(), nullptr);
+    EXPECT_EQ(ReadDataViewerWatchList(), std::vector<Quarn::unistring>{u"$$seen + 1"});
+    int32_t width = 0;
+    EXPECT_TRUE(XGetAppRegistry().Read(u"Dialogs\\5580", u"Zero", width));
+    EXPECT_EQ(width, 180);
+    EXPECT_TRUE(XGetAppRegistry().Read(u"Dialogs\\5581", u"Zero", width));
+    EXPECT_EQ(width, CDataViewerDlog::kNameWidth);
 }
