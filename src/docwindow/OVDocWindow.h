@@ -298,6 +298,10 @@ public:
     /// a typed field's; false (nothing changed) when no such text is edited.
     bool GetLayoutTextParagraphs(Quarn::ParagraphStyle& style) const;
     bool ApplyLayoutTextParagraphs(const Quarn::ParagraphStyle& style);
+    /// Layout mode: whether a text object's or a button's text is being
+    /// edited, and the text typed at its caret (false when none is).
+    bool IsEditingLayoutText() const;
+    bool InsertLayoutText(const Quarn::unistring& text);
     /// The view that text is laid out in; none when no such text is edited.
     IView* GetLayoutTextParagraphsView() const;
     bool HandleTextInputKey(const ViewEvent& key) override;

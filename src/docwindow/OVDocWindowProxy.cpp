@@ -676,6 +676,15 @@ bool OVDocWindow::ApplyLayoutTextParagraphs(const Quarn::ParagraphStyle& style) 
     return editor && editor->ApplyParagraphStyle(style);
 }
 
+bool OVDocWindow::IsEditingLayoutText() const {
+    return LayoutTextEditorOf(*this) != nullptr;
+}
+
+bool OVDocWindow::InsertLayoutText(const Quarn::unistring& text) {
+    LayoutTextEditor* editor = LayoutTextEditorOf(*this);
+    return editor && editor->InsertText(text);
+}
+
 IView* OVDocWindow::GetLayoutTextParagraphsView() const {
     const LayoutTextEditor* editor = LayoutTextEditorOf(*this);
     return editor ? editor->GetParagraphTextView() : nullptr;

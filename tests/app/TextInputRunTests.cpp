@@ -184,4 +184,24 @@ TEST_F(TextInputRun, ALabelEditedInPlaceIsKeptAndAnEmptiedOneGoesInOneStep) {
         EXPECT_GT(InkIn(*picture, 62, 228, 100, 248), 20) << "\" / Town\" drawn after \"City\"";
 }
 
+// samples/runs/insert-symbol.txt: Insert/Symbol... types the picked value's
+// symbol at the caret of the label being edited; the list shown again and
+// left by closing the window changes nothing.
+TEST_F(TextInputRun, ASymbolPickedFromTheListIsTypedIntoTheEditedLabel) {
+    ASSERT_EQ(Play("insert-symbol.txt"), 0);
+    const std::vector<Quarn::unistring> texts = LayoutTexts(Copy(), u"Contacts");
+    EXPECT_NE(std::ranges::find(texts, u"City / {{CurrentDate}}"), texts.end());
+    EXPECT_EQ(std::ranges::find(texts, u"City"), texts.end());
+
+    const IImage::Ptr list = Picture("insert-symbol-list.png");
+    const IImage::Ptr browse = Picture("insert-symbol.png");
+    ASSERT_TRUE(list && browse);
+    // The label's second line holds the symbol in browse mode.
+    EXPECT_GT(InkIn(*browse, 20, 244, 130, 258), 60);
+    // In the list the picked row, the sixth, is marked; the row above it is not.
+    const auto shade = [&](int y) { return list->GetPixel(700, y) & 0xFFFFFF; };
+    EXPECT_NE(shade(188), 0xFFFFFFu);
+    EXPECT_EQ(shade(172), 0xFFFFFFu);
+}
+
 } // namespace
