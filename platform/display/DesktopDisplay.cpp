@@ -15,6 +15,7 @@
 #include "win/WinDisplay.h"
 #include "win/WinGdi.h"
 #include "win/WinInputMethod.h"
+#include "win/WinKeyboard.h"
 #include "win/WinKeyState.h"
 #include "win/WinMenu.h"
 #include "win/WinUser.h"
@@ -141,6 +142,7 @@ public:
     /// Hands what waits to the program; what was meant for a window destroyed
     /// since is dropped.
     void DeliverInput();
+    void FollowCaret(HWND target);
 
 private:
     static gboolean OnDraw(GtkWidget*, cairo_t* cr, TopWindow* top);
@@ -1375,7 +1377,40 @@ void DesktopDisplay::DeliverInput() {
             Win::ComposeInputMethodText(input.target, input.text);
         else
             Win::CancelInputMethodComposition(input.target);
+        if (IsWindow(input.target)) FollowCaret(input.target);
     }
+}
+
+// The desktop's input method shows its candidates (and a composition the
+// program leaves to it) where the window placed its own windows: at the
+// caret, counted from the top-level window's content area.
+void DesktopDisplay::FollowCaret(HWND target) {
+    HWND root = target;
+    while (HWND parent = GetParent(root))
+        root = parent;
+    TopWindow* top = Find(root);
+    const HIMC context = ImmGetContext(target);
+    if (!top || !context) return;
+    COMPOSITIONFORM composition;
+    CANDIDATEFORM candidate;
+    POINT at{};
+    LONG height = 1;
+    const bool placed = ImmGetCompositionWindow(context, &composition) && composition.dwStyle != CFS_DEFAULT;
+    if (placed && composition.rcArea.right > composition.rcArea.left) {
+        at = composition.ptCurrentPos;
+    } else if (ImmGetCandidateWindow(context, 0, &candidate)) {
+        at = candidate.ptCurrentPos;
+        height = std::max<LONG>(1, candidate.rcArea.bottom - candidate.rcArea.top);
+    } else if (placed) {
+        at = composition.ptCurrentPos;
+    } else {
+        ImmReleaseContext(target, context);
+        return;
+    }
+    ImmReleaseContext(target, context);
+    ClientToScreen(target, &at);
+    GdkRectangle caret{int(at.x - top->placed.left), int(at.y - top->placed.top), 1, int(height)};
+    gtk_im_context_set_cursor_location(top->inputMethod, &caret);
 }
 
 void OnDisplayClosed(GdkDisplay*, gboolean, gpointer) {

@@ -554,6 +554,8 @@ bool Win::ComposeInputMethodText(HWND window, const std::u16string& text, const 
     std::u16string bytes = attributes;
     bytes.resize(text.size(), char16_t(ATTR_INPUT));
     PendingComposition() = WindowComposition{window, text, bytes};
+    // Shown in the input method's own window only when the window leaves it there.
+    if (starting) Win::NoteSystemComposition(false);
     if (starting) ::SendMessageW(window, WM_IME_STARTCOMPOSITION, 0, 0);
     if (::IsWindow(window))
         ::SendMessageW(window, WM_IME_COMPOSITION, text.empty() ? 0 : WPARAM(text[0]),
@@ -569,6 +571,11 @@ bool Win::CancelInputMethodComposition(HWND window) {
     PendingComposition().reset();
     if (::IsWindow(window)) ::SendMessageW(window, WM_IME_ENDCOMPOSITION, 0, 0);
     return true;
+}
+
+HWND Win::GetComposingWindow() {
+    const std::optional<WindowComposition>& pending = PendingComposition();
+    return pending ? pending->window : nullptr;
 }
 
 const std::u16string* Win::GetCommittedInputMethodText() {

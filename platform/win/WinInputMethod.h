@@ -53,6 +53,11 @@ bool ComposeInputMethodText(HWND window, const std::u16string& text, const std::
 /// Ends a composition without a result: an empty composition, then
 /// WM_IME_ENDCOMPOSITION.
 bool CancelInputMethodComposition(HWND window);
+/// The default procedure's part: a composition left to it is shown by the
+/// input method from then on; its end, or a new composition, hides it.
+void NoteSystemComposition(bool shown);
+/// The window whose composition is in progress; none between compositions.
+HWND GetComposingWindow();
 /// The text being committed; none outside a commit.
 const std::u16string* GetCommittedInputMethodText();
 } // namespace Win

@@ -130,6 +130,9 @@ struct Keyboard {
     std::map<HWND, HIMC> associated;
     std::map<HIMC, COMPOSITIONFORM> compositionWindows;
     std::map<HIMC, LOGFONTW> compositionFonts;
+    std::map<std::pair<HIMC, DWORD>, CANDIDATEFORM> candidateWindows;
+    // Whether the input method shows the composition in its own window.
+    bool systemComposition{false};
 };
 
 Keyboard& TheKeyboard() {
@@ -292,6 +295,7 @@ BOOL ImmDestroyContext(HIMC context) {
         it = it->second == context ? keyboard.associated.erase(it) : std::next(it);
     keyboard.compositionWindows.erase(context);
     keyboard.compositionFonts.erase(context);
+    std::erase_if(keyboard.candidateWindows, [context](const auto& entry) { return entry.first.first == context; });
     delete reinterpret_cast<char*>(context);
     return TRUE;
 }
@@ -317,6 +321,21 @@ BOOL ImmSetCompositionWindow(HIMC context, const COMPOSITIONFORM* form) {
 BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form) {
     const auto& windows = TheKeyboard().compositionWindows;
     const auto found = windows.find(context);
+    if (!form || found == windows.end()) return FALSE;
+    *form = found->second;
+    return TRUE;
+}
+
+BOOL ImmSetCandidateWindow(HIMC context, const CANDIDATEFORM* form) {
+    constexpr DWORD kCandidateWindows = 4;
+    if (!context || !form || form->dwIndex >= kCandidateWindows) return FALSE;
+    TheKeyboard().candidateWindows[{context, form->dwIndex}] = *form;
+    return TRUE;
+}
+
+BOOL ImmGetCandidateWindow(HIMC context, DWORD index, CANDIDATEFORM* form) {
+    const auto& windows = TheKeyboard().candidateWindows;
+    const auto found = windows.find({context, index});
     if (!form || found == windows.end()) return FALSE;
     *form = found->second;
     return TRUE;
@@ -453,4 +472,25 @@ char16_t Win::CharacterOfKey(int virtualKey, bool shift, bool capsLock) {
     const uint32_t code = xkb_state_key_get_utf32(state.get(), xkb_keycode_t(evdev + 8));
     // Characters beyond the first plane are no single key's character here.
     return code > 0 && code < 0x10000 ? char16_t(code) : 0;
+}
+
+void Win::NoteSystemComposition(bool shown) {
+    TheKeyboard().systemComposition = shown;
+}
+
+bool Win::GetCompositionWindowState(CompositionWindowState& state) {
+    const HWND window = Win::GetComposingWindow();
+    if (!TheKeyboard().systemComposition || !window || !::IsWindow(window)) return false;
+    // The window's own context answers for it, as ImmGetContext gives it.
+    const HIMC context = ::ImmGetContext(window);
+    const LONG bytes = ::ImmGetCompositionStringW(context, DWORD(GCS_COMPSTR), nullptr, 0);
+    if (bytes <= 0) return false;
+    state.window = window;
+    state.text.assign(size_t(bytes) / sizeof(char16_t), u'\0');
+    ::ImmGetCompositionStringW(context, DWORD(GCS_COMPSTR), state.text.data(), DWORD(bytes));
+    state.form = {};
+    (void)::ImmGetCompositionWindow(context, &state.form);
+    state.font = {};
+    (void)::ImmGetCompositionFontW(context, &state.font);
+    return true;
 }

@@ -60,6 +60,20 @@ struct COMPOSITIONFORM {
 BOOL ImmSetCompositionWindow(HIMC context, const COMPOSITIONFORM* form);
 BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form);
 
+/// Where the input method's candidate window of an index stands: style
+/// CFS_EXCLUDE keeps it off the area, next to the current position.
+constexpr DWORD CFS_CANDIDATEPOS = 0x0040;
+constexpr DWORD CFS_EXCLUDE = 0x0080;
+struct CANDIDATEFORM {
+    DWORD dwIndex{0};
+    DWORD dwStyle{0};
+    POINT ptCurrentPos{};
+    RECT rcArea{};
+};
+/// Indexes 0 to 3; false for another or without a context.
+BOOL ImmSetCandidateWindow(HIMC context, const CANDIDATEFORM* form);
+BOOL ImmGetCandidateWindow(HIMC context, DWORD index, CANDIDATEFORM* form);
+
 /// The font the input method's own composition window draws in: a height
 /// below 0 is the characters' height in pixels, a width of 0 the face's own.
 struct LOGFONTW {
@@ -138,4 +152,18 @@ std::string GetKeyboardLayoutName(HKL layout);
 /// virtual key, at its place on a US keyboard), with Shift and Caps Lock as
 /// given; 0 for a key that types none.
 char16_t CharacterOfKey(int virtualKey, bool shift, bool capsLock);
+
+/// The input method's own composition window, shown while a window composes
+/// and leaves the composition to the default procedure (it does not draw it
+/// itself): the composition's text, where the window's context placed the
+/// composition window (client coordinates of the window; CFS_DEFAULT: at the
+/// client area's top left) and the font it set.
+struct CompositionWindowState {
+    HWND window{nullptr};
+    std::u16string text;
+    COMPOSITIONFORM form;
+    LOGFONTW font;
+};
+/// False while no such window is shown.
+bool GetCompositionWindowState(CompositionWindowState& state);
 } // namespace Win

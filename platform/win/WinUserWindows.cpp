@@ -1007,7 +1007,15 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_NCHITTEST:
         return HTCLIENT;
+    case WM_IME_STARTCOMPOSITION:
+        // A composition nobody draws is drawn by the input method in its own window.
+        Win::NoteSystemComposition(true);
+        return 0;
+    case WM_IME_ENDCOMPOSITION:
+        Win::NoteSystemComposition(false);
+        return 0;
     case WM_IME_COMPOSITION:
+        if ((lParam & GCS_COMPSTR) != 0) Win::NoteSystemComposition(true);
         // A committed result nobody took arrives as typed characters.
         if ((lParam & GCS_RESULTSTR) != 0)
             if (const std::u16string* text = Win::GetCommittedInputMethodText())

@@ -16,6 +16,7 @@
 #include "win/AfxDialog.h"
 #include "win/WinGdi.h"
 #include "win/WinHost.h"
+#include "win/WinKeyboard.h"
 #include "win/WinMonthCal.h"
 #include "win/WinToolTip.h"
 
@@ -300,6 +301,49 @@ void DrawToolTip(RasterGraphics& g, HWND frame, const Win::ToolTipWindow& tip) {
         const LONG top = r.top + LONG(i) * row;
         DrawTextIn(g, lines[i], RECT{r.left, top, r.right, top + row}, kText, false);
     }
+}
+
+// The width of a text in a face at a size, by the backend in force.
+double MeasureInFace(std::u16string_view text, std::u16string_view face, double size) {
+    if (igGetTextBackend() != igTextBackend::kFonts) return igFontModel::Measure(text) * size;
+    igTextSpan span;
+    span.length = text.size();
+    span.family = std::u16string(face);
+    span.size = size;
+    return igMeasureText(text, span);
+}
+
+constexpr igColor kCompositionFace{1.0f, 0.98f, 0.9f, 1};
+
+// The input method's own composition window over everything but the tip:
+// its text in the font the window gave it, underlined with dots, the box's
+// top left at the point the window placed it (or the client area's top left
+// by default), kept inside the placed area's right edge.
+void DrawCompositionWindow(RasterGraphics& g, HWND frame, const Win::CompositionWindowState& shown) {
+    const std::u16string face = shown.font.lfFaceName[0] ? std::u16string(shown.font.lfFaceName) : u"Sans";
+    const double size = shown.font.lfHeight < 0 ? double(-shown.font.lfHeight)
+                        : shown.font.lfHeight > 0 ? double(shown.font.lfHeight)
+                                                  : kControlFontSize;
+    POINT at{0, 0};
+    if (shown.form.dwStyle != CFS_DEFAULT) at = shown.form.ptCurrentPos;
+    const LONG width = LONG(std::ceil(MeasureInFace(shown.text, face, size))) + 6;
+    const LONG height = LONG(std::ceil(size * 1.3)) + 4;
+    if (shown.form.dwStyle == CFS_RECT && shown.form.rcArea.right > shown.form.rcArea.left)
+        at.x = std::max(shown.form.rcArea.left, std::min(at.x, shown.form.rcArea.right - width));
+    ClientToScreen(shown.window, &at);
+    ScreenToClient(frame, &at);
+    const RECT r{at.x, at.y, at.x + width, at.y + height};
+    Box(g, r, kCompositionFace);
+    const double baseline = r.top + 2 + size;
+    g.DrawStyledText(Quarn::unistring(shown.text), {Quarn::Coord(r.left + 3), Quarn::Coord(baseline)},
+                     igFontSpec{face, size}, kText);
+    g.SaveState();
+    g.SetStrokeColor(kText);
+    g.SetStrokeWidth(1);
+    g.SetLineDash({1, 1}, 0);
+    const double underline = std::min(double(r.bottom) - 1.5, baseline + 2.5);
+    g.StrokeLine({Quarn::Coord(r.left + 3), Quarn::Coord(underline)}, {Quarn::Coord(r.right - 3), Quarn::Coord(underline)});
+    g.RestoreState();
 }
 
 // A drop-down's drawn surface and its place in the frame.
@@ -587,10 +631,15 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     while (inside && inside != frame)
         inside = GetParent(inside);
     if (!inside) tip.shown = false;
+    Win::CompositionWindowState composition;
+    bool composing = Win::GetCompositionWindowState(composition);
+    for (inside = composing ? composition.window : nullptr; inside && inside != frame;)
+        inside = GetParent(inside);
+    if (!inside) composing = false;
     const std::vector<HWND> dropDowns = DropDownsOver(frame);
     std::vector<HWND> dialogs = PalettesUp();
     for (HWND modal : ModalDialogsUp()) dialogs.push_back(modal);
-    if (host.top <= 0 && !tip.shown && dropDowns.empty() && dialogs.empty())
+    if (host.top <= 0 && !tip.shown && !composing && dropDowns.empty() && dialogs.empty())
         return written(WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path)));
     Win::WindowSurface surface;
     if (!Win::ReadWindowSurface(drawn, surface) || surface.pixels.empty())
@@ -638,6 +687,7 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     }
     for (HWND dialog : dialogs)
         DrawDialog(g, *image, dialog);
+    if (composing) DrawCompositionWindow(g, frame, composition);
     if (tip.shown) DrawToolTip(g, frame, tip);
     return written(RasterGraphics(image.get()).WritePNG(Quarn::UniversalPath::FromPlatform(path)));
 }

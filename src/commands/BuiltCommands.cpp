@@ -82,6 +82,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51322, 51323},   // manage saved finds, save the current find
     {51327, 51327},   // manage the recent finds
     {51329, 51329},   // show or hide the inspector
+    {51362, 51362},   // a symbol into the text being edited in layout mode
     {51368, 51369},   // snap to guides, dynamic guides
     {51405, 51408},   // copy and paste object styles
     {51416, 51417},   // the layout shown again with its styles

@@ -669,6 +669,13 @@ void UpdateLayoutArrangeUI(const Query& q) {
                  IsLayoutArrangeCommandEnabled(*w, q.command));
 }
 
+// Insert > Symbol... types into the text being edited in layout mode.
+void UpdateLayoutSymbolUI(const Query& q) {
+    const auto* w = dynamic_cast<const OVDocWindow*>(q.window);
+    q.ui->Enable(w && Kind() == kDocumentFront && !IsBlockedByScript() && w->GetUserMode() == kLayout &&
+                 w->IsEditingLayoutText());
+}
+
 void UpdateLayoutStyleUI(const Query& q) {
     auto* w = dynamic_cast<OVDocWindow*>(q.window);
     q.ui->Enable(w && Kind() == kDocumentFront && IsLayoutStyleCommandEnabled(*w, q.command));
@@ -949,6 +956,7 @@ constexpr RuleRow kRules[] = {
     {57665, 57665, UpdateFileCommandUI},
     {57670, 57670, Enabled},
     {0xFF00, 0xFFFF, UpdateMDIChildUI},
+    {51362, 51362, UpdateLayoutSymbolUI},
 };
 
 Rule FindRule(uint32_t command) {

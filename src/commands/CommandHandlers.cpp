@@ -4,12 +4,14 @@
 #include "app/LoginDialogs.h"
 #include "app/WindowList.h"
 #include "basekit/SecureClear.h"
+#include "dbcore/DBResource.h"
 #include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/InsertFromIndex.h"
+#include "ui/dialogs/SmallDialogModels.h"
 #include "commands/WindowMenu.h"
 #include "constants/SharedConstants.h"
 #include "dbcore/DBFile.h"
@@ -39,8 +41,10 @@
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/WinKeyState.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -324,8 +328,34 @@ void DoWindowCommand(Quarn::OVWindowModel& window, uint32_t command) {
 void RunStatusAreaCommand(Quarn::OVWindowModel&) {
     NotBuilt();
 }
+namespace {
+
+// Layout mode: one of the values a layout text shows in place of a symbol,
+// picked from a list, typed as its symbol at the caret of the text being edited.
+void InsertSymbolIntoLayoutText(OVDocWindow& window) {
+    constexpr int32_t kSymbolNames = 131, kFirstSymbol = 1, kLastSymbol = 16;
+    constexpr int32_t kTitleText = 3028, kPromptText = 3029, kListContext = 14059;
+    if (!window.IsEditingLayoutText()) return;
+    std::vector<Quarn::unistring> names;
+    for (int32_t number = kFirstSymbol; number <= kLastSymbol; ++number)
+        if (Quarn::unistring name = Quarn::DBResource::GetResourceString(kSymbolNames, number); !name.empty())
+            names.push_back(std::move(name));
+    std::sort(names.begin(), names.end());
+    const int32_t picked =
+        ShowListMessageBox(Quarn::DBResource::GetResourceString(329, kTitleText),
+                           Quarn::DBResource::GetResourceString(329, kPromptText), names, kListContext);
+    if (picked < 0 || size_t(picked) >= names.size()) return;
+    (void)window.InsertLayoutText(u"{{" + names[size_t(picked)] + u"}}");
+}
+
+} // namespace
+
 void DoInsertCommand(Quarn::OVWindowModel* window, uint32_t command) {
-    constexpr uint32_t kInsertFromIndex = 49246;
+    constexpr uint32_t kInsertFromIndex = 49246, kInsertSymbol = 51362;
+    if (command == kInsertSymbol) {
+        if (auto* document = dynamic_cast<OVDocWindow*>(window)) InsertSymbolIntoLayoutText(*document);
+        return;
+    }
     Quarn::ActiveObjectBase* active = window ? window->GetActiveObject() : nullptr;
     if (command != kInsertFromIndex || !active) {
         NotBuilt();

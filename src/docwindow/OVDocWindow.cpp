@@ -302,6 +302,12 @@ void OVDocWindow::ForceCompleteIMEComposition() {
     if (CTopLevelView* host = frame ? frame->GetTopLevelView() : nullptr) host->ForceCompletionOfIMEComposition();
 }
 
+bool OVDocWindow::IsHostComposing() const {
+    auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(GetPlatformWindow()));
+    const CTopLevelView* host = frame ? frame->GetTopLevelView() : nullptr;
+    return host && host->IsIMEComposingString();
+}
+
 Quarn::DBError OVDocWindow::Init() {
     Quarn::DBError error = DSDocWindow::Init();
     if (error.IsError()) {

@@ -298,6 +298,10 @@ public:
     /// a typed field's; false (nothing changed) when no such text is edited.
     bool GetLayoutTextParagraphs(Quarn::ParagraphStyle& style) const;
     bool ApplyLayoutTextParagraphs(const Quarn::ParagraphStyle& style);
+    /// Layout mode: whether a text object's or a button's text is being
+    /// edited, and the text typed at its caret (false when none is).
+    bool IsEditingLayoutText() const;
+    bool InsertLayoutText(const Quarn::unistring& text);
     /// The view that text is laid out in; none when no such text is edited.
     IView* GetLayoutTextParagraphsView() const;
     bool HandleTextInputKey(const ViewEvent& key) override;
@@ -305,11 +309,16 @@ public:
     bool IsTextFieldActive() const override;
     void BeginComposition() override;
     bool EndComposition() override;
-    /// With the input method's own window (document preference 4): that
-    /// window is placed at the caret of the field being typed into, over the
-    /// field's text area down to the window's bottom, in the window's pixels.
+    /// The input method's composition window is placed at the caret of the
+    /// field being typed into, in the host window's pixels (scroll and zoom
+    /// counted); with its own window (document preference 4) over the
+    /// field's text area down to the window's bottom, else over nothing.
     void PlaceCompositionWindow() override;
-    void UpdateCompositionPosition(int32_t) override {}
+    /// Inline compositions: the candidate window of that index next to the
+    /// caret, kept off the caret's line. Nothing with the own window.
+    void UpdateCompositionPosition(int32_t index) override;
+    /// The own window, or else candidate window 0, follows the caret.
+    void PlaceIMEWindows();
     int32_t GetActiveObjectKind() const override;
     int32_t GetText(Quarn::unistring& text, int32_t start, int32_t end) const override;
     void GetSelection(int32_t& start, int32_t& end) const override;
@@ -398,6 +407,8 @@ public:
     HWND GetInputMethodWindow() const;
     /// Ends the input method's composition in progress with its text.
     void ForceCompleteIMEComposition();
+    /// Whether the view host's input method holds a composition now.
+    bool IsHostComposing() const;
     DocWinControllerWin32* GetWindowController() const { return mController.get(); }
     /// The platform window went away under the window (the frame was destroyed).
     void DetachPlatformWindow();

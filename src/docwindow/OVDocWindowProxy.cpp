@@ -648,6 +648,9 @@ void OVDocWindow::CompleteInputComposition() {
     ScriptRuntime* runtime = Runtime();
     const bool keystrokes = runtime && runtime->AreKeystrokeTriggersEnabled();
     if (runtime) runtime->SetKeystrokeTriggersEnabled(false);
+    // Text committed before it, still waiting for its keystroke trigger's
+    // script, goes in first: it was typed first, and the field is about to be left.
+    (void)ReplayCompositionKeystroke(*this);
     ForceCompleteIMEComposition();
     if (runtime) runtime->SetKeystrokeTriggersEnabled(keystrokes);
 }
@@ -671,6 +674,15 @@ bool OVDocWindow::GetLayoutTextParagraphs(Quarn::ParagraphStyle& style) const {
 bool OVDocWindow::ApplyLayoutTextParagraphs(const Quarn::ParagraphStyle& style) {
     LayoutTextEditor* editor = LayoutTextEditorOf(*this);
     return editor && editor->ApplyParagraphStyle(style);
+}
+
+bool OVDocWindow::IsEditingLayoutText() const {
+    return LayoutTextEditorOf(*this) != nullptr;
+}
+
+bool OVDocWindow::InsertLayoutText(const Quarn::unistring& text) {
+    LayoutTextEditor* editor = LayoutTextEditorOf(*this);
+    return editor && editor->InsertText(text);
 }
 
 IView* OVDocWindow::GetLayoutTextParagraphsView() const {
@@ -714,31 +726,74 @@ void OVDocWindow::BeginComposition() {
     }
 }
 
-void OVDocWindow::PlaceCompositionWindow() {
-    if (UsesInlineInput()) return;
-    auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject());
+namespace {
+
+// Where the caret of the field being typed into stands in the host window's
+// pixels, and the area its text is laid out in; false without such a field.
+bool FieldCaretPlacement(const OVDocWindow& window, Quarn::CoordRect& area, Quarn::CoordRect& caret,
+                         Quarn::Coord& bottom) {
+    auto* active = dynamic_cast<ActiveObject*>(window.DSDocWindow::GetActiveObject());
     XInteractiveText* text = active ? active->GetInteractiveText() : nullptr;
-    DocViewController* views = GetDocViewController();
+    DocViewController* views = window.GetDocViewController();
     ActiveObjectView* shown = views ? views->GetActiveObjectView() : nullptr;
     ActiveTextView* field = shown ? shown->GetTextView() : nullptr;
     // The view the text is laid out in, inside the field's border.
     IView* textView = field && field->GetEditingView() ? static_cast<IView*>(field->GetEditingView())
                                                        : static_cast<IView*>(field);
     IView* top = textView ? textView->GetTopLevelView() : nullptr;
-    const HWND host = GetInputMethodWindow();
-    if (!text || !top || !host) return;
-    const Quarn::CoordRect area = textView->GetBoundingRectOfRectInTermsOfView(textView->GetBounds(), top);
-    const Quarn::CoordRect caret = textView->GetBoundingRectOfRectInTermsOfView(
+    if (!text || !top) return false;
+    area = textView->GetBoundingRectOfRectInTermsOfView(textView->GetBounds(), top);
+    caret = textView->GetBoundingRectOfRectInTermsOfView(
         text->GetCaretRect(std::min(text->GetSelectionStart(), text->GetCharacters().size())), top);
+    bottom = top->GetBounds().Bottom();
+    return true;
+}
+
+LONG Pixel(Quarn::Coord value) {
+    return LONG(std::lround(double(value)));
+}
+
+} // namespace
+
+void OVDocWindow::PlaceCompositionWindow() {
+    const HWND host = GetInputMethodWindow();
+    Quarn::CoordRect area, caret;
+    Quarn::Coord bottom = 0;
+    if (!host || !FieldCaretPlacement(*this, area, caret, bottom)) return;
     COMPOSITIONFORM form;
     form.dwStyle = CFS_RECT;
-    form.ptCurrentPos = {LONG(std::lround(double(caret.x))), LONG(std::lround(double(caret.y)))};
-    form.rcArea = {LONG(std::lround(double(area.x))), LONG(std::lround(double(area.y))),
-                   LONG(std::lround(double(area.Right()))), LONG(std::lround(double(top->GetBounds().Bottom())))};
+    form.ptCurrentPos = {Pixel(caret.x), Pixel(caret.y)};
+    form.rcArea = UsesInlineInput() ? RECT{0, 0, 0, Pixel(bottom)}
+                                    : RECT{Pixel(area.x), Pixel(area.y), Pixel(area.Right()), Pixel(bottom)};
     if (const HIMC context = ::ImmGetContext(host)) {
         (void)::ImmSetCompositionWindow(context, &form);
         ::ImmReleaseContext(host, context);
     }
+}
+
+void OVDocWindow::UpdateCompositionPosition(int32_t index) {
+    if (!UsesInlineInput() || index < 0) return;
+    const HWND host = GetInputMethodWindow();
+    Quarn::CoordRect area, caret;
+    Quarn::Coord bottom = 0;
+    if (!host || !FieldCaretPlacement(*this, area, caret, bottom)) return;
+    CANDIDATEFORM form;
+    form.dwIndex = DWORD(index);
+    form.dwStyle = CFS_EXCLUDE;
+    form.ptCurrentPos = {Pixel(caret.x), Pixel(caret.y)};
+    form.rcArea = {Pixel(caret.x), Pixel(caret.y), Pixel(caret.Right()), Pixel(caret.Bottom())};
+    if (const HIMC context = ::ImmGetContext(host)) {
+        (void)::ImmSetCandidateWindow(context, &form);
+        ::ImmReleaseContext(host, context);
+    }
+}
+
+void OVDocWindow::PlaceIMEWindows() {
+    if (!HasActiveText()) return;
+    if (UsesInlineInput())
+        UpdateCompositionPosition(0);
+    else
+        PlaceCompositionWindow();
 }
 
 bool OVDocWindow::EndComposition() {
@@ -815,6 +870,8 @@ void OVDocWindow::UpdateComposition(const TextComposition& composition) {
     if (!IsTextFieldActive()) return;
     if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject()))
         active->ComposeText(composition.text, composition.cursor);
+    // The candidates follow the caret as the composition grows.
+    PlaceIMEWindows();
 }
 
 bool OVDocWindow::HasActivePopover() const {

@@ -172,9 +172,11 @@ void OVDocWindow::OnIdle(bool busy) {
         GetRefreshCoordinator().Flush(true);
         Viewkit::DeliverPostedMessages();
         if ((mPendingUpdates & kPendingWindowMoved) != 0) {
-            // The active object's composition window follows the platform window;
-            // input methods come with field entry.
+            // The input method's windows follow the platform window while a
+            // composition is open, and once more when one just opened or closed.
             mPendingUpdates &= ~kPendingWindowMoved;
+            const bool composing = IsHostComposing();
+            if (composing || composing != mComposing) PlaceIMEWindows();
         }
         if ((mPendingUpdates & kPendingTextRuler) != 0) RefreshTextRulerAtIdle(*this);
         // Drop-down lists and calendars open and close here, out of the

@@ -8,7 +8,10 @@
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/TextInput.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,41 @@ void KeystrokeTrigger::PerformAction(Quarn::OVWindowModel& window) {
             proxy->InsertText(TextInput{mText, mFromComposition});
     }
     SetKeystrokeTriggersEnabled(saved);
+}
+
+namespace {
+
+std::vector<std::unique_ptr<Quarn::TriggerAction>> TakeAllCapturedActions(ScriptRuntime& runtime) {
+    std::vector<std::unique_ptr<Quarn::TriggerAction>> actions;
+    while (runtime.GetCapturedActionCount() > 0)
+        actions.push_back(runtime.TakeCapturedAction(runtime.GetCapturedAction(0)));
+    return actions;
+}
+
+} // namespace
+
+bool ReplayCompositionKeystroke(Quarn::OVWindowModel& window) {
+    ScriptRuntime* runtime = GetScriptRuntime();
+    if (!runtime) return false;
+    std::vector<std::unique_ptr<Quarn::TriggerAction>> waiting = TakeAllCapturedActions(*runtime);
+    const auto committed = std::find_if(waiting.begin(), waiting.end(), [](const auto& action) {
+        const auto* keystroke = dynamic_cast<const KeystrokeTrigger*>(action.get());
+        return keystroke && keystroke->IsFromComposition();
+    });
+    std::unique_ptr<Quarn::TriggerAction> replayed;
+    if (committed != waiting.end()) {
+        replayed = std::move(*committed);
+        waiting.erase(committed);
+    }
+    // Performing drops whatever else is held; what waited before waits on,
+    // ahead of anything the insertion itself hands over.
+    if (replayed) replayed->PerformAction(window);
+    std::vector<std::unique_ptr<Quarn::TriggerAction>> newer = TakeAllCapturedActions(*runtime);
+    for (auto& action : waiting)
+        runtime->CaptureTriggerAction(std::move(action), false);
+    for (auto& action : newer)
+        runtime->CaptureTriggerAction(std::move(action), false);
+    return replayed != nullptr;
 }
 
 bool KeystrokeTrigger::GetKeystrokeText(Quarn::unistring& text) const {

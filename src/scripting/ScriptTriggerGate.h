@@ -49,12 +49,21 @@ public:
     bool GetKeystrokeText(Quarn::unistring& text) const;
     /// The modifier keys held with it; 0 once performed.
     uint64_t GetModifierKeys() const { return mEvent ? mEvent->modifiers : 0; }
+    /// Text an input method committed, not a key or typed text.
+    bool IsFromComposition() const { return mFromComposition && !mText.empty(); }
 
 private:
     std::unique_ptr<ViewEvent> mEvent;
     Quarn::unistring mText;
     bool mFromComposition{false};
 };
+
+/// Text an input method committed that still waits for its keystroke
+/// trigger's script is inserted now, ahead of a composition about to be
+/// completed, so that the two keep the order they were typed in and neither
+/// is left without its field; it is taken from the script runtime, not
+/// inserted again later. False when no such text waits.
+bool ReplayCompositionKeystroke(Quarn::OVWindowModel& window);
 
 /// The text a keystroke trigger sees for a key-down: the typed character, or a
 /// control character for navigation and editing keys, or U+F704 (F1) to U+F716

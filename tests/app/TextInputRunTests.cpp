@@ -36,6 +36,36 @@ int InkIn(const IImage& image, int left, int top, int right, int bottom) {
     return ink;
 }
 
+/// The input method's own composition window: the pixels of its face
+/// (inclusive bounds); none when it is not drawn.
+struct FaceBox {
+    int left{0}, top{0}, right{-1}, bottom{-1};
+    bool Found() const { return right >= left; }
+    int Height() const { return bottom - top + 1; }
+};
+
+FaceBox CompositionWindowIn(const IImage& image) {
+    constexpr uint32_t kCompositionFace = 0xFFFAE6;
+    FaceBox box{image.GetWidth(), image.GetHeight(), -1, -1};
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if ((image.GetPixel(x, y) & 0xFFFFFF) == kCompositionFace) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box.right >= 0 ? box : FaceBox{};
+}
+
+/// The right end of the ink of a row band left of a column; -1 without any.
+int InkEndBefore(const IImage& image, int top, int bottom, int left, int before) {
+    for (int x = before - 1; x >= left; --x)
+        for (int y = top; y < bottom; ++y)
+            if (IsInk(image.GetPixel(x, y))) return x;
+    return -1;
+}
+
 class TextInputRun : public SampleRunFixture {};
 
 // samples/runs/text-input.txt: "にほん" composed after the text of Notes, then
@@ -85,7 +115,49 @@ TEST_F(TextInputRun, CommittedTextPassesTheFieldsTriggersAndTheOwnWindowLeavesTh
     // would be drawn and underlined here; in its own window it is not.
     constexpr int kTop = 512, kBottom = 536, kAfterText = 232, kRight = 300;
     EXPECT_EQ(InkIn(*replaced, kAfterText, kTop, kRight, kBottom), 0);
-    EXPECT_EQ(InkIn(*ownWindow, kAfterText, kTop, kRight, kBottom), 0) << "no composition in the field";
+    // The own window stands over the field at the caret; the field itself shows nothing of it.
+    const FaceBox window = CompositionWindowIn(*ownWindow);
+    ASSERT_TRUE(window.Found()) << "the input method's own window is drawn";
+    EXPECT_EQ(InkIn(*ownWindow, kAfterText, kTop, kRight, kBottom) -
+                  InkIn(*ownWindow, std::max(kAfterText, window.left - 1), std::max(kTop, window.top - 1),
+                        std::min(kRight, window.right + 2), std::min(kBottom, window.bottom + 2)),
+              0)
+        << "no composition in the field";
+}
+
+// samples/runs/ime-window.txt: with the input method's own window the
+// composition shows in it, at the caret after the text of Notes, in the
+// field's face; at 150% and scrolled it stands at the caret's new place, its
+// face grown with the zoom. The commits are kept.
+TEST_F(TextInputRun, TheOwnCompositionWindowStandsAtTheCaretInTheFaceAtTheWindowsZoom) {
+    ASSERT_EQ(Play("ime-window.txt"), 0);
+    EXPECT_EQ(ContactText(Copy(), u"Notes"), u"Prefers calls in the morning.\u65E5\u672C\u8A9E");
+
+    const IImage::Ptr atCaret = Picture("ime-window-caret.png");
+    const IImage::Ptr zoomed = Picture("ime-window-zoomed.png");
+    ASSERT_TRUE(atCaret && zoomed);
+    struct Case {
+        const IImage* picture;
+        int lineTop, lineBottom; // the first line of Notes
+        int fieldLeft;
+    };
+    const Case cases[] = {{atCaret.get(), 512, 536, 30}, {zoomed.get(), 570, 606, 45}};
+    std::vector<int> heights;
+    for (const Case& c : cases) {
+        const FaceBox window = CompositionWindowIn(*c.picture);
+        ASSERT_TRUE(window.Found());
+        // Its left edge is where the text ends, the caret; its top on the caret's line.
+        const int textEnd = InkEndBefore(*c.picture, c.lineTop, c.lineBottom, c.fieldLeft, window.left - 1);
+        ASSERT_GE(textEnd, 0);
+        EXPECT_LE(window.left - textEnd, 6) << "at the caret";
+        EXPECT_GE(window.left - textEnd, 1);
+        EXPECT_GE(window.top, c.lineTop);
+        EXPECT_LE(window.top, c.lineTop + 10);
+        // The composition is drawn in it.
+        EXPECT_GT(InkIn(*c.picture, window.left, window.top, window.right + 1, window.bottom + 1), 40);
+        heights.push_back(window.Height());
+    }
+    EXPECT_GE(heights[1] * 10, heights[0] * 13) << "the face grows with the zoom";
 }
 
 // The same run then edits labels in place in layout mode: City's gains
@@ -110,6 +182,26 @@ TEST_F(TextInputRun, ALabelEditedInPlaceIsKeptAndAnEmptiedOneGoesInOneStep) {
     // City's label reads longer in both: its step was not taken back.
     for (const IImage::Ptr& picture : {emptied, undone})
         EXPECT_GT(InkIn(*picture, 62, 228, 100, 248), 20) << "\" / Town\" drawn after \"City\"";
+}
+
+// samples/runs/insert-symbol.txt: Insert/Symbol... types the picked value's
+// symbol at the caret of the label being edited; the list shown again and
+// left by closing the window changes nothing.
+TEST_F(TextInputRun, ASymbolPickedFromTheListIsTypedIntoTheEditedLabel) {
+    ASSERT_EQ(Play("insert-symbol.txt"), 0);
+    const std::vector<Quarn::unistring> texts = LayoutTexts(Copy(), u"Contacts");
+    EXPECT_NE(std::ranges::find(texts, u"City / {{CurrentDate}}"), texts.end());
+    EXPECT_EQ(std::ranges::find(texts, u"City"), texts.end());
+
+    const IImage::Ptr list = Picture("insert-symbol-list.png");
+    const IImage::Ptr browse = Picture("insert-symbol.png");
+    ASSERT_TRUE(list && browse);
+    // The label's second line holds the symbol in browse mode.
+    EXPECT_GT(InkIn(*browse, 20, 244, 130, 258), 60);
+    // In the list the picked row, the sixth, is marked; the row above it is not.
+    const auto shade = [&](int y) { return list->GetPixel(700, y) & 0xFFFFFF; };
+    EXPECT_NE(shade(188), 0xFFFFFFu);
+    EXPECT_EQ(shade(172), 0xFFFFFFu);
 }
 
 } // namespace

@@ -120,6 +120,36 @@ TEST_F(TriggerGateTest, AKeystrokeGivenBackIsTypedOnceWithTriggersLetThroughMean
     EXPECT_EQ(active.GetTextObj(), u"abXX");
 }
 
+// Text an input method committed while the field's keystroke script still
+// runs waits for it; a composition completed meanwhile (the field being
+// left) lets that text in first, once. A typed key stays held for its script.
+TEST_F(TriggerGateTest, CommittedTextStillHeldGoesInBeforeTheCompositionCompletedAfterIt) {
+    const Quarn::LayoutObject* city = nullptr;
+    for (const auto& object : window->GetLayout()->GetObjectStore())
+        if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+            object->GetFieldSpec().GetName(window->GetFileUser()) == u"City")
+            city = object.get();
+    ASSERT_NE(city, nullptr);
+    ASSERT_FALSE(window->GotoObject(city->GetKey()).IsError());
+    auto& active = dynamic_cast<ActiveObject&>(*window->Quarn::OVWindowModel::GetActiveObject());
+    ASSERT_FALSE(active.SetText(u"ab").IsError());
+    ASSERT_FALSE(active.DoSetSelection(2, 2).IsError());
+
+    const size_t before = runtime->GetCapturedActionCount();
+    runtime->CaptureTriggerAction(std::make_unique<KeystrokeTrigger>(Key('Y', 0, u'y')), false);
+    runtime->CaptureTriggerAction(std::make_unique<KeystrokeTrigger>(Key(0, 0, 0), u"\u65E5\u672C", true), false);
+    window->BeginComposition();
+    window->CompleteInputComposition();
+    EXPECT_EQ(active.GetTextObj(), u"ab\u65E5\u672C");
+    EXPECT_EQ(runtime->GetCapturedActionCount(), before + 1) << "the typed key still waits";
+    // Nothing more waits for a second completion.
+    window->BeginComposition();
+    window->CompleteInputComposition();
+    EXPECT_EQ(active.GetTextObj(), u"ab\u65E5\u672C");
+    EXPECT_FALSE(ReplayCompositionKeystroke(*window));
+    runtime->ClearActiveTriggerAction();
+}
+
 TEST(TriggerText, EachKeyGivesTheTextKeystrokeTriggersSee) {
     constexpr uint32_t kF1 = 0x70, kF19 = 0x82, kF20 = 0x83;
     struct Case {

@@ -423,6 +423,14 @@ void LayoutTextEditor::SetText(Quarn::unistring text, size_t caret) {
     ShowCaret();
 }
 
+bool LayoutTextEditor::InsertText(const Quarn::unistring& inserted) {
+    if (!IsEditing() || !EditedObject()) return false;
+    Quarn::unistring text = mText;
+    text.insert(mCaret, inserted);
+    SetText(std::move(text), mCaret + inserted.size());
+    return true;
+}
+
 bool LayoutTextEditor::HandleKey(const ViewEvent& event) {
     if (!IsEditing()) return false;
     if (!EditedObject()) {

@@ -54,6 +54,9 @@ public:
     /// ends the editing. Keys with Control or Alt end the editing and are
     /// left to the menus. True when the key was taken.
     bool HandleKey(const ViewEvent& event);
+    /// Types the text at the caret of the text being edited, the caret after
+    /// it; false when nothing is edited.
+    bool InsertText(const Quarn::unistring& text);
 
     /// The paragraph settings of the text object being edited, every
     /// attribute enabled: its alignment, indents, line spacing and tab stops.

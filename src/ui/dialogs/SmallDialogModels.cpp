@@ -1,6 +1,7 @@
 #include "ui/dialogs/SmallDialogModels.h"
 
 #include "dbcore/DBError.h"
+#include "dbcore/DBResource.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
 
@@ -44,4 +45,18 @@ void GenericListMessageBoxModel::SetFirstButton(const Quarn::unistring& text, bo
     mFirstText = text;
     mFirstPresent = present;
     mFirstEnabledWhenSelectable = present && enabledWhenSelectable;
+}
+
+int32_t ShowListMessageBox(const Quarn::unistring& title, const Quarn::unistring& message,
+                           const std::vector<Quarn::unistring>& items, int32_t kind) {
+    constexpr int32_t kButtonTexts = 329, kCloseText = 91;
+    GenericListMessageBoxModel model(title, message, &items);
+    model.SetSelectable(1);
+    model.SetFirstButton(Quarn::DBResource::GetResourceString(kButtonTexts, kCloseText), true, true);
+    model.SetSecondButton(Quarn::unistring(), false);
+    model.SetKind(kind);
+    GenericListMessageBoxUIWrapperWin window(&model);
+    if (window.DoModal() != IDOK) return -1;
+    const std::vector<int32_t> selection = model.GetSelection();
+    return selection.empty() ? -1 : selection.front();
 }

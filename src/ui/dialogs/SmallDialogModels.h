@@ -4,6 +4,8 @@
 // (Format > Size > Other...) and the list message box.
 
 #include "basekit/unistring.h"
+#include "bridgekit/GenericListMessageBoxInteropWindow.h"
+#include "ui/dialogs/ModalDialogs.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,33 +32,33 @@ private:
     int32_t mEdited;
 };
 
-/// A message with a list of items to pick from: a first button (OK, present
-/// and enabled when items may be picked) and a second one.
-class GenericListMessageBoxModel {
+/// A message with a list of items to pick from: a first button (present and
+/// enabled when items may be picked) and a second one.
+class GenericListMessageBoxModel : public IGenericListMessageBoxModelWrapper {
 public:
     GenericListMessageBoxModel(Quarn::unistring title, Quarn::unistring message,
                                const std::vector<Quarn::unistring>* items)
         : mTitle(std::move(title)), mMessage(std::move(message)), mItems(items) {}
 
-    const Quarn::unistring& GetTitle() const { return mTitle; }
-    const Quarn::unistring& GetMessage() const { return mMessage; }
-    int32_t IsSelectable() const { return mSelectable; }
+    Quarn::unistring GetTitle() const override { return mTitle; }
+    Quarn::unistring GetMessage() const override { return mMessage; }
+    int32_t IsSelectable() const override { return mSelectable; }
     void SetSelectable(int32_t selectable) { mSelectable = selectable; }
-    int32_t GetItemCount() const { return mItems ? int32_t(mItems->size()) : 0; }
-    bool IsValidIndex(int32_t index) const { return index >= 0 && index < GetItemCount(); }
+    int32_t GetItemCount() const override { return mItems ? int32_t(mItems->size()) : 0; }
+    bool IsValidIndex(int32_t index) const override { return index >= 0 && index < GetItemCount(); }
     /// The item, or an empty text for an index outside the list.
-    Quarn::unistring GetItemText(int32_t index) const;
+    Quarn::unistring GetItemText(int32_t index) const override;
     const std::vector<Quarn::unistring>* GetItems() const { return mItems; }
 
     /// Every item, in order, in place of what was selected.
-    void SelectAll();
-    void ClearSelection() { mSelection.clear(); }
-    void AddToSelection(int32_t index) { mSelection.push_back(index); }
+    void SelectAll() override;
+    void ClearSelection() override { mSelection.clear(); }
+    void AddToSelection(int32_t index) override { mSelection.push_back(index); }
     std::vector<int32_t> GetSelection() const { return mSelection; }
 
-    Quarn::unistring GetSecondButton(bool& enabled) const;
-    Quarn::unistring GetFirstButton(bool& enabled) const;
-    bool HasFirstButton() const { return mFirstPresent; }
+    Quarn::unistring GetSecondButton(bool& enabled) const override;
+    Quarn::unistring GetFirstButton(bool& enabled) const override;
+    bool HasFirstButton() const override { return mFirstPresent; }
     void SetSecondButton(const Quarn::unistring& text, bool enabled);
     /// The first button's text; enabled-when-selectable counts only when present.
     void SetFirstButton(const Quarn::unistring& text, bool enabledWhenSelectable, bool present);
@@ -76,3 +78,20 @@ private:
     Quarn::unistring mFirstText;
     int32_t mKind{0};
 };
+
+/// The list message box as the program runs it.
+class GenericListMessageBoxUI : public virtual ModalDialogUI {};
+
+/// Its managed window run through the bridge over the caller's model.
+class GenericListMessageBoxUIWrapperWin : public ModalDialogUIInteropWrapperWin, public GenericListMessageBoxUI {
+public:
+    explicit GenericListMessageBoxUIWrapperWin(IGenericListMessageBoxModelWrapper* model)
+        : ModalDialogUIInteropWrapperWin(new GenericListMessageBoxInteropWindow(model)) {}
+};
+
+/// Shows the message and the items to pick one from, the first button
+/// closing the window without a pick (its text 329/91). The picked item's
+/// index, or -1 when the window was closed without one. `kind` is kept with
+/// the model for the window.
+int32_t ShowListMessageBox(const Quarn::unistring& title, const Quarn::unistring& message,
+                           const std::vector<Quarn::unistring>& items, int32_t kind);

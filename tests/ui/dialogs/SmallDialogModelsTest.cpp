@@ -206,4 +206,28 @@ TEST_F(SmallDialogModels, TheConnectionLostWindowNamesTheFileAndRetriesThroughTh
     }
 }
 
+// The list message box answers the picked row; its first button ("Cancel",
+// 329/91), closing, and OK with nothing picked answer -1.
+TEST_F(SmallDialogModels, TheListMessageBoxAnswersThePickedRowOrNone) {
+    UseProgramModule();
+    const std::vector<unistring> items = {u"AccountName", u"CurrentDate", u"PageNumber"};
+    struct Case {
+        Testing::Answer answer;
+        int32_t picked;
+    };
+    const Case cases[] = {
+        {Testing::Answer::Button(1).SetItem(101, 2), 2},
+        {Testing::Answer::Button(1), 0}, // the first row is picked when the window opens
+        {Testing::Answer::Button(2).SetItem(101, 1), -1},
+    };
+    for (const Case& c : cases) {
+        Testing::ScriptedUser::Queue(c.answer);
+        EXPECT_EQ(ShowListMessageBox(u"Insert Symbol", u"Choose:", items, 14059), c.picked);
+        EXPECT_EQ(LastShown().shown.id, int(GenericListMessageBoxInteropWindow::kTemplate));
+    }
+    // An empty list offers nothing to pick: OK stays greyed and the window ends as cancelled.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    EXPECT_EQ(ShowListMessageBox(u"Insert Symbol", u"Choose:", {}, 0), -1);
+}
+
 } // namespace
