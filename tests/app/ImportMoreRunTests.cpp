@@ -83,4 +83,30 @@ TEST_F(ImportMoreRun, AWorkbooksNamedRangeBecomesATableOfTypedFields) {
     EXPECT_EQ(DarkIn(*picture, 80, 300), 0);
 }
 
+// The sample's script Import New Contacts: its step keeps the file, its first
+// row and its map, and asks nothing; the columns go where the map sends them,
+// not where their names would.
+TEST_F(ImportMoreRun, AStepsKeptMapSendsTheColumnsToItsFields) {
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    const std::filesystem::path source =
+        std::filesystem::path(runs ? runs : "samples/runs") / "../contacts/new-contacts.csv";
+    std::filesystem::copy_file(source, ProgramFolder() + "/new-contacts.csv");
+    ASSERT_EQ(Play("import-step.txt"), 0);
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        ADD_FAILURE() << "shown: " << Testing::ScriptedUser::FormatLine(entry);
+    uint64_t count = 0;
+    while (ContactText(Copy(), u"First Name", count + 1) != u"<no record>")
+        ++count;
+    ASSERT_GT(count, 2u);
+    const struct {
+        const char16_t *first, *last, *city;
+    } made[] = {{u"Zephyrine", u"Ashgrove", u"Quillby"}, {u"Odalys", u"Fenwick", u"Marrowdale"}};
+    for (uint64_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(ContactText(Copy(), u"First Name", count - 1 + i), made[i].first) << i;
+        EXPECT_EQ(ContactText(Copy(), u"Last Name", count - 1 + i), made[i].last) << i;
+        EXPECT_EQ(ContactText(Copy(), u"City", count - 1 + i), made[i].city) << i;
+    }
+    EXPECT_TRUE(Picture("import-step.png"));
+}
+
 } // namespace
