@@ -264,6 +264,26 @@ TEST_F(DocWindowCommandTest, MenuItemsShowTheShortcutsOfBuiltCommandsOnly) {
     }
 }
 
+// Import Records from an ODBC data source or an XML source asks for the
+// source in its own dialog, with no file chooser before it; a cancel there
+// imports nothing and is the command's answer.
+TEST_F(DocWindowCommandTest, TheODBCAndXMLImportsAskForTheirSourceFirst) {
+    PlaceSolution();
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    for (const auto& [command, dialog] : {std::pair{50218u, "4109"}, std::pair{50219u, "5048"}}) {
+        Testing::ScriptedUser::Reset();
+        ASSERT_TRUE(IsCommandEnabled(window, command, false)) << command;
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+        EXPECT_EQ(DoImportExportCommand(window, command).GetError(), DBError::kUserCancel) << command;
+        ASSERT_EQ(Shown(), 1u) << command;
+        EXPECT_NE(Testing::ScriptedUser::FormatLine(Testing::ScriptedUser::GetTranscript().front()).find(dialog),
+                  std::string::npos)
+            << Testing::ScriptedUser::FormatLine(Testing::ScriptedUser::GetTranscript().front());
+    }
+}
+
 TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothing) {
     PlaceSolution();
     StartProgram();
