@@ -95,7 +95,7 @@ DBError OVImportExcel::ReadWorkbook(const UniversalPath& path, int32_t sheet, st
     return DBError();
 }
 
-int16_t OVImportExcel::ChooseWorksheet(const std::vector<unistring>& names) {
+int16_t OVImportExcel::ChooseWorksheet(const UniversalPath&, const std::vector<unistring>& names) {
     if (names.empty()) return -1;
     const int32_t kept = mProfile.GetWorksheetIndex();
     return int16_t((mProfile.HasChoice() && size_t(kept) < names.size() ? kept : 0) + 1);
@@ -105,7 +105,7 @@ DBError OVImportExcel::OpenTranslator(const UniversalPath& path) {
     if (DBError error = ReadWorkbook(path, -1, mNames, nullptr); error.IsError()) return mError = error;
     // A workbook without a worksheet gives nothing to read.
     if (mNames.empty()) return mError = DBError(Excel2007FileParser::kRefused);
-    const int16_t choice = ChooseWorksheet(mNames);
+    const int16_t choice = ChooseWorksheet(path, mNames);
     if (choice < 1) return mError = DBError(DBError::kUserCancel);
     mProfile.SetWorksheetIndex(choice - 1);
     mProfile.SetWorksheetName(mNames[size_t(choice - 1)]);

@@ -34,7 +34,7 @@ public:
 protected:
     /// The worksheet's position plus 1, or -1 when the user cancelled. The
     /// engine alone takes the profile's choice, else the first worksheet.
-    virtual int16_t ChooseWorksheet(const std::vector<unistring>& names);
+    virtual int16_t ChooseWorksheet(const UniversalPath& path, const std::vector<unistring>& names);
 
 private:
     OVExcelProfile mProfile;

@@ -73,11 +73,11 @@ std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construc
         // A source named in advance is read as it was: nobody is asked.
         return std::make_unique<OVImportExcel2007UI>(profile, !mFirstRowHoldsNames && mAsks);
     }
-    // An older workbook is read from the worksheet given in advance, else its first.
+    // An older workbook asks which worksheet, as a newer one does.
     if (fileType == Quarn::OVTranslationData::FTExcel2003) {
         Quarn::OVExcelProfile profile;
         if (mWorksheet) profile.SetWorksheetIndex(*mWorksheet);
-        return std::make_unique<Quarn::OVImportExcel>(profile);
+        return std::make_unique<OVImportExcelUI>(profile, !mFirstRowHoldsNames && mAsks);
     }
     // A folder asks for its options, and the folder, as it opens.
     if (fileType == Quarn::OVTranslationData::FTBatchFile)
