@@ -32,6 +32,7 @@ packages=(
     libsqliteodbc  # ... the SQLite driver of the build's sample data source and of the tests
     odbc-postgresql postgresql  # ... the PostgreSQL driver, and the server the tests start for it
     libzip-dev     # workbooks imported are zip archives (platform/ovengine)
+    libfreexl-dev  # ... and older .xls workbooks are read through FreeXL (platform/ovengine)
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

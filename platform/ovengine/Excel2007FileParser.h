@@ -54,6 +54,13 @@ public:
     /// Reads the workbook's list of sheets, names, shared strings and styles.
     DBError Open(const UniversalPath& path);
     void Close();
+    /// Stands for a workbook another reader opened, which gives worksheets
+    /// only: the list of a worksheet chooser, with no defined names.
+    void SetWorksheetList(const UniversalPath& path, std::vector<unistring> sheets) {
+        Close();
+        mPath = path;
+        mSheets = std::move(sheets);
+    }
 
     const std::vector<unistring>& GetWorksheetRecords() const { return mSheets; }
     const std::vector<DefinedName>& GetDefinedNames() const { return mNames; }

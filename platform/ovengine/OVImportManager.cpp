@@ -1,4 +1,6 @@
 #include "ovengine/OVImportManager.h"
+#include "ovengine/OVImportExcel.h"
+#include "ovengine/OVImportHTML.h"
 #include "ovengine/OVImportExcel2007.h"
 #include "ovengine/OVImportXML.h"
 
@@ -165,18 +167,20 @@ OVImportTranslator::~OVImportTranslator() = default;
 DBError OVImportTranslator::OpenReader() {
     mReader = std::make_unique<DelimitedTextReader>(FormatOf(mFileType));
     mReader->SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
-    mError = mReader->Open(mSource, OVCharacterSet::ConverterName(mCharacterSet));
+    mError = mConverted ? mReader->OpenBytes(*mConverted, "UTF-8")
+                        : mReader->Open(mSource, OVCharacterSet::ConverterName(mCharacterSet));
     return mError;
 }
 
+DBError OVImportTranslator::OpenConverted(const UniversalPath& path, std::string text) {
+    mSourceSize = int64_t(text.size());
+    mCharacterSet = OVCharacterSet::kUTF8;
+    mConverted = std::move(text);
+    return OpenRows(path);
+}
+
 DBError OVImportTranslator::OpenTranslator(const UniversalPath& path) {
-    mSource = path;
-    mColumnCount = 0;
-    mHeaderNames.clear();
-    mAsksFirstRow = false;
-    mRecordCount = -1;
-    mRepetitions.clear();
-    mRepetitionsLearned.reset();
+    mConverted.reset();
     {
         File file;
         if (file.Open(path, File::kRead).IsError()) return mError = DBError(DBError::kFileNotFound);
@@ -189,6 +193,17 @@ DBError OVImportTranslator::OpenTranslator(const UniversalPath& path) {
     else if (mCharacterSet == OVCharacterSet::kUTF8 && mFileType != OVTranslationData::FTOVPro &&
              !OVTranslationManager::IsWellFormedUTF8(path))
         mCharacterSet = OVCharacterSet::kWindowsLatin1;
+    return OpenRows(path);
+}
+
+DBError OVImportTranslator::OpenRows(const UniversalPath& path) {
+    mSource = path;
+    mColumnCount = 0;
+    mHeaderNames.clear();
+    mAsksFirstRow = false;
+    mRecordCount = -1;
+    mRepetitions.clear();
+    mRepetitionsLearned.reset();
     if (DBError error = OpenReader(); error.IsError()) return error;
     // The first readable row tells the number of columns.
     DelimitedRow row;
@@ -338,6 +353,8 @@ std::unique_ptr<OVImportTranslator> OVImportTranslatorService::Construct(QuadCha
     if (fileType == OVTranslationData::FTOVPro && mSession) return std::make_unique<OVImportOVTable_Explicit>(*mSession);
     if (fileType == OVTranslationData::FTXML) return std::make_unique<OVImportXML>();
     if (fileType == OVTranslationData::FTExcel2007) return std::make_unique<OVImportExcel2007>();
+    if (fileType == OVTranslationData::FTHTML) return std::make_unique<OVImportHTML>();
+    if (fileType == OVTranslationData::FTExcel2003) return std::make_unique<OVImportExcel>();
     if (!IsDelimited(fileType)) return nullptr;
     return std::make_unique<OVImportTranslator>(fileType);
 }
@@ -626,6 +643,11 @@ DBError OVImportManager::PerformImport(QuadChar type) {
 }
 
 DBError OVImportManager::PerformImportSteps(QuadChar type) {
+    if (DBError error = DefineImport(type); error.IsError()) return error;
+    return DoImportOperation(false);
+}
+
+DBError OVImportManager::DefineImport(QuadChar type) {
     // A read-only target gives its error before any source is asked for or read.
     if (GetTargetFile().IsReadOnly()) return DBError(DBError::kAccessDenied);
     if (mOptions.GetTableAliasKey() == KUnknown) {
@@ -635,8 +657,7 @@ DBError OVImportManager::PerformImportSteps(QuadChar type) {
     }
     if (DBError error = OpenSource(type); error.IsError()) return error;
     if (DBError error = GenerateDefaultMapping(); error.IsError()) return error;
-    if (DBError error = RunMappingDialog(); error.IsError()) return error;
-    return DoImportOperation(false);
+    return RunMappingDialog();
 }
 
 DBError OVImportManager::DoImportOperation(bool) {

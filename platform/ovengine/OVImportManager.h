@@ -147,9 +147,15 @@ protected:
     DBError mError;
     /// A source that reads its own first row says whether it looks like names.
     void SetAsksFirstRow(bool on) { mAsksFirstRow = on; }
+    /// Opens the source at `path` as the tab text (UTF-8) it was turned into:
+    /// the records are read from those bytes, and the progress counts them.
+    DBError OpenConverted(const UniversalPath& path, std::string text);
 
 private:
     DBError OpenReader();
+    DBError OpenRows(const UniversalPath& path);
+    /// The tab text a converted source is read from.
+    std::optional<std::string> mConverted;
     std::unique_ptr<DelimitedTextReader> mReader;
     /// How the source was read to its end for its repetitions: whether its
     /// first row was data, and in which character set.
@@ -322,10 +328,16 @@ public:
     /// the caller says. A source no translator reads is refused before
     /// anything is made.
     DBError OpenSourceForNewTable(const UniversalPath& path, bool firstRowHoldsNames);
+    /// Everything of PerformImport before the records are read: the source
+    /// opened, the map made and shown. The translator stays open for
+    /// DoImportOperation, or for the caller to close.
+    DBError DefineImport(QuadChar type);
     /// The import itself, once the translator and options are ready.
     DBError DoImportOperation(bool);
 
     OVWindowModel& GetWindowModel() const { return mWindow; }
+    /// The source named or chosen.
+    const UniversalPath& GetSourcePath() const { return mSourcePath; }
     OVFileUser& GetTargetFile() const;
     OVImportTranslator* GetTranslator() const { return mTranslator.get(); }
     OVImportOptions& GetOptions() { return mOptions; }

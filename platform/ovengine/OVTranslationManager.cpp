@@ -13,7 +13,7 @@ struct ExtensionType {
     QuadChar type;
 };
 
-constexpr std::array<ExtensionType, 8> kExtensionTypes{{
+constexpr std::array<ExtensionType, 11> kExtensionTypes{{
     {u"ovp12", OVTranslationData::FTOVPro},
     // Database files of older versions, which open converted.
     {u"ovp", OVTranslationData::FTOVPro},
@@ -23,6 +23,10 @@ constexpr std::array<ExtensionType, 8> kExtensionTypes{{
     {u"mer", OVTranslationData::FTMerge},
     {u"xml", OVTranslationData::FTXML},
     {u"xlsx", OVTranslationData::FTExcel2007},
+    // A page's first table, read as tab text.
+    {u"htm", OVTranslationData::FTHTML},
+    {u"html", OVTranslationData::FTHTML},
+    {u"xls", OVTranslationData::FTExcel2003},
 }};
 
 } // namespace

@@ -50,9 +50,9 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
                       // the text ruler; use system formats
     {50204, 50204},   // formatting bar
     {50206, 50211},   // table view: column width, sort up and down; new, duplicate and delete record
-    {50213, 50217},   // unsort; constrain and extend the found set; insert a picture into the
-                      // container field being edited; export the contents of the field being edited
-    {50220, 50220},   // import records from a folder's files
+    {50213, 50220},   // unsort; constrain and extend the found set; insert a picture into the
+                      // container field being edited; export the contents of the field being edited;
+                      // import records from an ODBC data source, an XML source, a folder's files
     {50222, 50230},   // sort by a field up, down; revert record; next, previous, go to request; find
                       // the records matching the field being edited: new, constrained, extended
     {50233, 50233},   // clear the recent finds

@@ -450,6 +450,11 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
             if (const int32_t sheet = options->GetValue(OVImportManagerUI::kWorksheetOption); sheet > 0)
                 importer.SetStepWorksheet(sheet - 1);
         }
+        // The map, action and options the step keeps, into the table they were kept for.
+        if (Quarn::ImportStepProfile::Stored kept; options && Quarn::ImportStepProfile::Read(*options, kept)) {
+            importer.GetOptions().SetTableAliasKey(kept.tableAliasKey);
+            importer.SetStepProfile(kept);
+        }
         result = importer.PerformImport(Quarn::OVTranslationData::FTNone);
         break;
     }
@@ -471,10 +476,15 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
         break;
     }
     case 50218:
-    case 50219:
+    case 50219: {
+        // The translator asks for the data source, or the XML document and
+        // its style sheet, as it opens.
         if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
-        result = NotBuilt();
+        OVImportManagerUI importer(*window);
+        result = importer.PerformImport(command == 50218 ? Quarn::OVTranslationData::FTODBC
+                                                         : Quarn::OVTranslationData::FTXML);
         break;
+    }
     case 50281:
         // The layout's own save reports its failures; a cancel is not one.
         if (DBError saved = SaveLayoutBeforeOutput(*window); saved.IsError()) return saved;
@@ -515,6 +525,21 @@ DBError DoImportFromXMLStep(OVWindowModel* window, const Quarn::OVXMLImportProfi
     OVImportManagerUI importer(*window);
     importer.SetStepXMLSource(profile, asks);
     return Report(importer.PerformImport(Quarn::OVTranslationData::FTXML));
+}
+
+DBError DoImportFromFolderStep(OVWindowModel* window, const Quarn::OVBatchFileProfile& profile,
+                               const Quarn::ScriptStepOptions& options, bool asks) {
+    if (!window) return DBError();
+    if (DBError error = PrepareStepImport(*window); error.IsError()) return Report(error);
+    OVImportManagerUI importer(*window);
+    importer.SetStepFolder(profile, asks);
+    Quarn::UniversalPath folder;
+    if (profile.GetFolderLocation(folder)) (void)importer.SetupImport(folder, false, true);
+    if (Quarn::ImportStepProfile::Stored kept; Quarn::ImportStepProfile::Read(options, kept)) {
+        importer.GetOptions().SetTableAliasKey(kept.tableAliasKey);
+        importer.SetStepProfile(kept);
+    }
+    return Report(importer.PerformImport(Quarn::OVTranslationData::FTBatchFile));
 }
 
 DBError DoManageValueListsCommand(OVWindowModel* window) {

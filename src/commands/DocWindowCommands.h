@@ -15,7 +15,9 @@
 #include <cstdint>
 
 namespace Quarn {
+class OVBatchFileProfile;
 class OVODBCConnProfile;
+struct ScriptStepOptions;
 class OVWindowModel;
 class OVXMLImportProfile;
 }
@@ -62,6 +64,11 @@ Quarn::DBError DoImportFromODBCStep(Quarn::OVWindowModel* window, const Quarn::O
 /// dialog opens on them and the mapping dialog follows; without, the records
 /// go to the fields of the columns' names in the window's table.
 Quarn::DBError DoImportFromXMLStep(Quarn::OVWindowModel* window, const Quarn::OVXMLImportProfile& profile, bool asks);
+/// Import Records from the folder a script step keeps (already found), with
+/// its options: with `asks` the folder options dialog opens on them; without,
+/// nothing is asked. The step's kept map and target go with it.
+Quarn::DBError DoImportFromFolderStep(Quarn::OVWindowModel* window, const Quarn::OVBatchFileProfile& profile,
+                                      const Quarn::ScriptStepOptions& options, bool asks);
 Quarn::DBError DoManageThemesCommand(Quarn::OVWindowModel* window);
 /// Manage Value Lists on the window's file; the dialog reports its own failures.
 Quarn::DBError DoManageValueListsCommand(Quarn::OVWindowModel* window);

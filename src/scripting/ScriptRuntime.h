@@ -183,3 +183,5 @@ void SetScriptRuntime(ScriptRuntime* runtime);
 /// The first file of a step's list (one a line) that exists; a relative one
 /// is looked for beside `base`, the database file's folder. None: false.
 bool FindScriptStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found);
+/// The same for a folder: the first line of the list that names one.
+bool FindScriptStepFolder(const Quarn::unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found);

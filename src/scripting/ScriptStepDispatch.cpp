@@ -12,6 +12,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "dbcore/DBData.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVImportStepProfile.h"
 #include "ovengine/OVODBCStepSource.h"
 #include "ovengine/OVXMLStepSource.h"
 #include "ovengine/OVWindowModel.h"
@@ -151,6 +152,18 @@ DBError ImportRecords(StepCall& call) {
         Quarn::OVXMLImportProfile xml;
         if (DBError error = WorkOutXMLSources(call, stored, xml); error.IsError()) return error;
         return DoImportFromXMLStep(call.window, xml, asks);
+    }
+    Quarn::OVBatchFileProfile folderProfile;
+    if (Quarn::unistring folders; options && Quarn::FolderStepSource::Read(*options, folderProfile, folders)) {
+        call.performed = true;
+        const Quarn::UniversalPath base =
+            call.window ? call.window->GetFileUser().GetPath().GetParent() : Quarn::UniversalPath();
+        // A folder that is not there is asked for when the step asks, else it is the step's error.
+        if (Quarn::UniversalPath found; FindScriptStepFolder(folders, base, found))
+            folderProfile.SetFolderLocation(found);
+        else if (!asks)
+            return DBError(100);
+        return DoImportFromFolderStep(call.window, folderProfile, *options, asks);
     }
     if (!options || !Quarn::ODBCStepSource::Read(*options, profile)) return ImportExport<50170>(call);
     call.performed = true;

@@ -722,3 +722,9 @@ Quarn::DBError ScriptRuntime::DoShowCustomDialog(Quarn::OVWindowModel* window, b
 bool FindScriptStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found) {
     return FindStepFile(list, base, found);
 }
+
+bool FindScriptStepFolder(const Quarn::unistring& list, const Quarn::UniversalPath& base,
+                          Quarn::UniversalPath& found) {
+    return FindStepPath(list, base, found,
+                        [](const Quarn::UniversalPath& path) { return Quarn::Directory::IsFolder(path); });
+}

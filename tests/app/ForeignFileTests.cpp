@@ -94,6 +94,16 @@ TEST_F(AppFixture, AForeignFileBecomesANewFileOrNoneAtAll) {
     EXPECT_EQ(TableText((folder / "staff.ovp12").string(), u"staff", u"Name", 1), u"Ada");
     EXPECT_EQ(TableText((folder / "staff.ovp12").string(), u"staff", u"Age", 1), u"34");
 
+    // A page's first table is read as tab text: its rows become the records.
+    WriteText(mFiles.Append("towns.html"), "<html><body><p>Towns</p><table><tr><th>Town</th><th>Rank</th></tr>"
+                                           "<tr><td>Marrowby</td><td>3</td></tr></table></body></html>");
+    const Quarn::DBError fromPage =
+        OpenForeignFileAsDatabase(Quarn::UniversalPath::FromPlatform(mFiles.Append("towns.html")),
+                                  Quarn::OVTranslationData::FTNone, &destination, true);
+    EXPECT_FALSE(fromPage.IsError()) << fromPage.GetError();
+    EXPECT_EQ(TableText((folder / "towns.ovp12").string(), u"towns", u"Town", 1), u"Marrowby");
+    EXPECT_EQ(TableText((folder / "towns.ovp12").string(), u"towns", u"Rank", 1), u"3");
+
     // Without a destination the user names the file; a refusal makes none.
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
     const Quarn::DBError refusedName =

@@ -6,8 +6,6 @@
 #include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
-#include <xlsxwriter.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -50,25 +48,9 @@ TEST_F(ImportMoreRun, AFolderOfPicturesBecomesARecordForEachPicture) {
 }
 
 TEST_F(ImportMoreRun, AWorkbooksNamedRangeBecomesATableOfTypedFields) {
-    lxw_workbook* book = workbook_new(mFiles.Append("build/staff.xlsx").c_str());
-    lxw_worksheet* people = workbook_add_worksheet(book, "People");
-    (void)workbook_add_worksheet(book, "Towns");
-    lxw_format* date = workbook_add_format(book);
-    format_set_num_format(date, "d mmm yyyy");
-    const char* heads[] = {"Name", "Born", "Age"};
-    for (lxw_col_t c = 0; c < 3; ++c)
-        worksheet_write_string(people, 0, c, heads[c], nullptr);
-    lxw_datetime born[] = {{1990, 5, 1, 0, 0, 0}, {1985, 12, 31, 0, 0, 0}, {2001, 2, 3, 0, 0, 0}};
-    const char* names[] = {"Ada", "Ben", "Cy"};
-    const double ages[] = {35, 40, 24};
-    for (lxw_row_t r = 0; r < 3; ++r) {
-        worksheet_write_string(people, r + 1, 0, names[r], nullptr);
-        worksheet_write_datetime(people, r + 1, 1, &born[r], date);
-        worksheet_write_number(people, r + 1, 2, ages[r], nullptr);
-    }
-    // The range leaves the last person out.
-    workbook_define_name(book, "Adults", "=People!$A$1:$C$3");
-    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    // The workbook the build wrote, where the run looks for it.
+    std::filesystem::create_directories(mFiles.Append("build/samples/imports"));
+    std::filesystem::copy_file(OV_SAMPLE_WORKBOOK, mFiles.Append("build/samples/imports/staff.xlsx"));
     ASSERT_EQ(Play("sheet-import.txt"), 0);
 
     EXPECT_EQ(TableText(Copy(), u"staff", u"Name", 1), u"Ada");
@@ -81,6 +63,32 @@ TEST_F(ImportMoreRun, AWorkbooksNamedRangeBecomesATableOfTypedFields) {
     EXPECT_GT(DarkIn(*picture, 20, 36), 100);
     EXPECT_GT(DarkIn(*picture, 40, 56), 100);
     EXPECT_EQ(DarkIn(*picture, 80, 300), 0);
+}
+
+// The sample's script Import New Contacts: its step keeps the file, its first
+// row and its map, and asks nothing; the columns go where the map sends them,
+// not where their names would.
+TEST_F(ImportMoreRun, AStepsKeptMapSendsTheColumnsToItsFields) {
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    const std::filesystem::path source =
+        std::filesystem::path(runs ? runs : "samples/runs") / "../contacts/new-contacts.csv";
+    std::filesystem::copy_file(source, ProgramFolder() + "/new-contacts.csv");
+    ASSERT_EQ(Play("import-step.txt"), 0);
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        ADD_FAILURE() << "shown: " << Testing::ScriptedUser::FormatLine(entry);
+    uint64_t count = 0;
+    while (ContactText(Copy(), u"First Name", count + 1) != u"<no record>")
+        ++count;
+    ASSERT_GT(count, 2u);
+    const struct {
+        const char16_t *first, *last, *city;
+    } made[] = {{u"Zephyrine", u"Ashgrove", u"Quillby"}, {u"Odalys", u"Fenwick", u"Marrowdale"}};
+    for (uint64_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(ContactText(Copy(), u"First Name", count - 1 + i), made[i].first) << i;
+        EXPECT_EQ(ContactText(Copy(), u"Last Name", count - 1 + i), made[i].last) << i;
+        EXPECT_EQ(ContactText(Copy(), u"City", count - 1 + i), made[i].city) << i;
+    }
+    EXPECT_TRUE(Picture("import-step.png"));
 }
 
 } // namespace

@@ -93,4 +93,24 @@ TEST_F(XmlRun, AScriptStepImportsTheDocumentGivenInItsDialog) {
     EXPECT_GT(dark, 300);
 }
 
+// The XML Data Source item of File/Import Records asks for the document and
+// style sheet straight away, and imports what they give.
+TEST_F(XmlRun, TheXMLDataSourceItemAsksForTheDocumentAtOnce) {
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    const std::filesystem::path samples = std::filesystem::path(runs ? runs : "samples/runs") / "../xml";
+    std::filesystem::create_directories(mFiles.Append("samples/xml"));
+    for (const char* name : {"suppliers.xml", "suppliers-to-records.xsl"})
+        std::filesystem::copy_file(samples / name, mFiles.Append(std::string("samples/xml/") + name));
+    ASSERT_EQ(Play("xml-menu.txt"), 0);
+    // No file chooser came before the XML options.
+    const auto& shown = Testing::ScriptedUser::GetTranscript();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(Testing::ScriptedUser::FormatLine(shown.front()).find("open-file"), std::string::npos)
+        << Testing::ScriptedUser::FormatLine(shown.front());
+    EXPECT_EQ(TableText(Copy(), u"suppliers", u"Supplier", 1), u"Brennan Timber & Sons");
+    EXPECT_EQ(TableText(Copy(), u"suppliers", u"Town", 2), u"L\u00FCbeck");
+    EXPECT_EQ(TableText(Copy(), u"suppliers", u"Supplier", 4), u"<no record>");
+    EXPECT_TRUE(Picture("xml-menu.png"));
+}
+
 } // namespace

@@ -47,7 +47,7 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
         int menu; // the standard menu that shows it; 0 for none
     };
     const Case cases[] = {
-        {50218, 0},   // import records from an ODBC source
+        {50221, 0},   // a number between the import commands that runs nothing
         {57650, 9},   // cascade windows
         {49183, 156}, // help
         {50280, 0},   // a Window command that runs nothing

@@ -264,6 +264,26 @@ TEST_F(DocWindowCommandTest, MenuItemsShowTheShortcutsOfBuiltCommandsOnly) {
     }
 }
 
+// Import Records from an ODBC data source or an XML source asks for the
+// source in its own dialog, with no file chooser before it; a cancel there
+// imports nothing and is the command's answer.
+TEST_F(DocWindowCommandTest, TheODBCAndXMLImportsAskForTheirSourceFirst) {
+    PlaceSolution();
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    for (const auto& [command, dialog] : {std::pair{50218u, "4109"}, std::pair{50219u, "5048"}}) {
+        Testing::ScriptedUser::Reset();
+        ASSERT_TRUE(IsCommandEnabled(window, command, false)) << command;
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+        EXPECT_EQ(DoImportExportCommand(window, command).GetError(), DBError::kUserCancel) << command;
+        ASSERT_EQ(Shown(), 1u) << command;
+        EXPECT_NE(Testing::ScriptedUser::FormatLine(Testing::ScriptedUser::GetTranscript().front()).find(dialog),
+                  std::string::npos)
+            << Testing::ScriptedUser::FormatLine(Testing::ScriptedUser::GetTranscript().front());
+    }
+}
+
 TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothing) {
     PlaceSolution();
     StartProgram();
@@ -271,9 +291,13 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
     ASSERT_NE(window, nullptr);
     COVProApp* app = COVProApp::GetApp();
 
-    // Import while the command is disabled reports 3, which shows nothing.
-    EXPECT_FALSE(IsCommandEnabled(window, 50218, false));
-    EXPECT_EQ(DoImportExportCommand(window, 50218).GetError(), kCommandNotAllowed);
+    // Import while the command is disabled (in find mode) reports 3, which shows nothing.
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kFindMode).IsError());
+    for (const uint32_t command : {50218u, 50219u}) {
+        EXPECT_FALSE(IsCommandEnabled(window, command, false)) << command;
+        EXPECT_EQ(DoImportExportCommand(window, command).GetError(), kCommandNotAllowed) << command;
+    }
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
 
     // Recover with new databases disallowed: 2022, and no dialog.
     app->SetNoNewDatabases(true);
@@ -292,7 +316,6 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
     const Case cases[] = {
         {"Manage Themes", [](Quarn::OVWindowModel* w) { return DoManageThemesCommand(w); }},
         {"Insert Picture", [](Quarn::OVWindowModel* w) { return DoInsertFileCommand(w, 50216); }},
-        {"Import from ODBC", [](Quarn::OVWindowModel* w) { return DoImportExportCommand(w, 50218); }},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.run(window).GetError(), kCommandNotAllowed) << c.what;

@@ -5,6 +5,7 @@
 #include "exchange/import/OVImportManagerUI.h"
 
 #include "EnglishModule.h"
+#include "../platform/ovengine/BiffWorkbook.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -264,6 +265,52 @@ TEST_F(WorkbookImport, TheChosenSheetBecomesATableOfTypedFields) {
     EXPECT_EQ(records, (std::vector<std::vector<unistring>>{{u"Ada", u"1990-05-01", u"35"},
                                                             {u"Ben", u"1985-12-31", u"40.5"}}));
     (void)session.CloseFileUser(error, file);
+}
+
+// An older .xls workbook asks with the same chooser, which lists its
+// worksheets; the one chosen becomes the new table.
+TEST_F(WorkbookImport, AnOlderWorkbooksChosenWorksheetIsImported) {
+    const std::string old = folder.Append("older.xls");
+    std::ofstream(old, std::ios::binary) << BiffTest::XlsFile(
+        {{u"People", {{u"Name"}, {u"Ada"}}}, {u"Towns", {{u"Town", u"Land"}, {u"Oslo", u"Norway"}, {u"Rome", u"Italy"}}}});
+    Testing::TemporaryFolder elsewhere;
+    OVSession session;
+    DBError error;
+    RefCountedObjPtr<DBFileUser> created;
+    ASSERT_FALSE(session
+                     .CreateFileUser(error, created, UniversalPath::FromPlatform(elsewhere.Append("Fresh.ovp12")),
+                                     DBAuthenticationInfo())
+                     .IsError());
+    auto* file = dynamic_cast<OVFileUser*>(created.get());
+    ASSERT_NE(file, nullptr);
+    OVWindowModel* window = session.OpenWindow(*file, true, false);
+    ASSERT_NE(window, nullptr);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(Chooser::kList, int64_t(1)));
+    OVImportManagerUI importer(*window);
+    ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(old), true, false).IsError());
+    ASSERT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError());
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_FALSE(transcript.empty());
+    EXPECT_NE(Testing::ScriptedUser::FormatLine(transcript.front()).find("4100"), std::string::npos)
+        << Testing::ScriptedUser::FormatLine(transcript.front());
+    const KTSerialKey<9> made = importer.GetOptions().GetTableAliasKey();
+    const KTSerialKey<9> table = file->GetTableAliasCatalog().GetBaseTableKey(made);
+    DBFieldCatalog* fields = file->GetFieldCatalog(table);
+    ASSERT_NE(fields, nullptr);
+    RefCountedObjPtr<DBRowSet> all;
+    ASSERT_FALSE(file->FindAll(made, all).IsError());
+    std::vector<std::vector<unistring>> records;
+    for (uint64_t offset = 1; offset <= all->GetRowCount(); ++offset) {
+        DBRecord record(*file, table, all->GetRowKey(offset));
+        records.emplace_back();
+        for (const KTSerialKey<9>& key : fields->GetOrder(KList)) {
+            DBData data;
+            (void)record.GetFieldData(key, data);
+            records.back().push_back(data.GetAsText());
+        }
+    }
+    EXPECT_EQ(records, (std::vector<std::vector<unistring>>{
+                           {u"Town", u"Land"}, {u"Oslo", u"Norway"}, {u"Rome", u"Italy"}}));
 }
 
 } // namespace

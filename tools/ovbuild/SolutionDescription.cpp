@@ -4,6 +4,7 @@
 #include "basekit/unistring.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/OVImportStepProfile.h"
 #include "ovengine/OVODBCStepSource.h"
 #include "ovengine/OVXMLStepSource.h"
 #include "ovengine/ScriptStep.h"
@@ -139,8 +140,11 @@ constexpr std::array<StepKind, 42> kStepKinds{{
     // makes it. Or xmlfile= (files, ";" between them, the first found is
     // read), xmlurl= or xmlcalc= (the calculation that makes an address) name
     // an XML document, and xslfile=, xslurl= or xslcalc= its style sheet.
+    // file= (";" between files, the first found is read) with map= (the
+    // fields of the columns in order, ";" between them) and names (its
+    // first row names the columns) keeps a file source with its map.
     {"Import Records", 35, StepParameter::kNone,
-     "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc"},
+     "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc file map"},
     // The same for the statement Execute SQL runs on the source.
     {"Execute SQL", 117, StepParameter::kNone, "odbc user query querycalc"},
     // Replace, Constrain or Extend; field= is gone to first, else the field being edited is matched.
@@ -610,7 +614,7 @@ public:
                             "unknown script step \"" + l.words[0] + "\" (use " + Choices(kStepKinds) + ")");
         // A step without a parameter reads its option word where a parameter would stand.
         const bool wordIsFlag = l.words.size() == 2 && kind->parameter == StepParameter::kNone &&
-                                (l.words[1] == "nodialog" || l.words[1] == "nofieldnames");
+                                (l.words[1] == "nodialog" || l.words[1] == "nofieldnames" || l.words[1] == "names");
         const auto hasFlag = [&](std::string_view flag) {
             return l.HasFlag(flag) || (wordIsFlag && l.words[1] == flag);
         };
@@ -631,9 +635,10 @@ public:
         constexpr std::array kXMLKeys{"xmlfile", "xmlurl", "xmlcalc", "xslfile", "xslurl", "xslcalc"};
         const bool xmlSource = kind->id == kImportRecords &&
                                std::ranges::any_of(kXMLKeys, [&l](const char* key) { return l.HasAttribute(key); });
-        const bool odbcSource = (kind->id == kImportRecords && !xmlSource) || kind->id == kExecuteSQL;
+        const bool fileSource = kind->id == kImportRecords && !xmlSource && l.HasAttribute("file");
+        const bool odbcSource = (kind->id == kImportRecords && !xmlSource && !fileSource) || kind->id == kExecuteSQL;
         if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL &&
-            kind->id != kInsertFromURL && !odbcSource && !xmlSource)
+            kind->id != kInsertFromURL && !odbcSource && !xmlSource && !fileSource)
             return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\", "
                                       "\"Insert from URL\", \"Import Records\" and \"Execute SQL\" take nodialog");
         if (hasFlag("nofieldnames") && kind->id != kSaveAsExcel)
@@ -743,6 +748,22 @@ public:
             step.values = {{Quarn::XMLStepSource::kSourceValue, Quarn::XMLStepSource::kXMLSource},
                            {Quarn::XMLStepSource::kXMLKindValue, xmlKind},
                            {Quarn::XMLStepSource::kXSLKindValue, xslKind}};
+            step.flags |= Quarn::ScriptStep::kOwnOptions;
+        }
+        if (fileSource) {
+            // The file, its first row and the map the step keeps: the map's
+            // fields are of the script's table occurrence, which it imports into.
+            if (!l.HasAttribute("map") || l.HasAttribute("odbc"))
+                return p.Report(l.origin, "the step \"" + l.words[0] + "\" with file= needs map= and takes no odbc=");
+            step.paths = l.Attribute("file");
+            std::ranges::replace(step.paths, ';', '\r');
+            const std::vector<std::string> map = split(l.Attribute("map"), ';');
+            step.field = map[0];
+            step.moreFields.assign(map.begin() + 1, map.end());
+            constexpr uint16_t kFirstRowNamesValue = 3;
+            step.values = {{kFirstRowNamesValue, hasFlag("names") ? 1 : 0},
+                           {Quarn::ImportStepProfile::kActionValue, Quarn::OVImportOptions::kAddRecords},
+                           {Quarn::ImportStepProfile::kFlagsValue, 1}};
             step.flags |= Quarn::ScriptStep::kOwnOptions;
         }
         if (odbcSource) {
@@ -1371,10 +1392,11 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "[nodialog] [nofieldnames] [service=<calculation>] [topic=<calculation>] [command=<calculation>] "
      "[second=<calculation>] [input=<field>;...] [password=<field>;...] [commit=<button>;...] "
      "[odbc=<data source> [user=<name>] query=<SQL>|querycalc=<calculation>] "
-     "[xmlfile=<path>;...|xmlurl=<address>|xmlcalc=<calculation> [xslfile=<path>;...|xslurl=<address>|xslcalc=<calculation>]]",
-     Block::kScript, 1, 2, "", "exit nodialog nofieldnames", &Parser::OnStep,
+     "[xmlfile=<path>;...|xmlurl=<address>|xmlcalc=<calculation> [xslfile=<path>;...|xslurl=<address>|xslcalc=<calculation>]] "
+     "[map=<field>;... [names]]",
+     Block::kScript, 1, 2, "", "exit nodialog nofieldnames names", &Parser::OnStep,
      "calc name field find sort message button file print style service topic command second input password commit "
-     "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc"},
+     "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc map"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width> [ruler]", Block::kNone, 1,
      1, "occurrence view width", "ruler", &Parser::OnLayout},
     {"part",

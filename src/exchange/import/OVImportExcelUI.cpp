@@ -159,3 +159,13 @@ int16_t OVImportExcel2007UI::ChooseWorksheet(int32_t previous, bool hasPrevious)
     if (dialog.DoModal() != IDOK) return -1;
     return dialog.GetAnswer();
 }
+
+int16_t OVImportExcelUI::ChooseWorksheet(const Quarn::UniversalPath& path, const std::vector<unistring>& names) {
+    if (!mAsks) return Quarn::OVImportExcel::ChooseWorksheet(path, names);
+    Excel2007FileParser list;
+    list.SetWorksheetList(path, names);
+    const Quarn::OVExcelProfile& profile = GetProfile();
+    OVExcel2007ChooseWorksheetDlg dialog(GetProfile(), list, profile.GetWorksheetIndex(), profile.HasChoice());
+    if (dialog.DoModal() != IDOK) return -1;
+    return dialog.GetAnswer();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ovengine/OVImportExcel.h"
 #include "ovengine/OVImportExcel2007.h"
 #include "ui/dialogs/COVDialog.h"
 
@@ -55,6 +56,21 @@ public:
     explicit OVImportExcel2007UI(Quarn::OVExcelProfile profile = {}, bool asks = true)
         : Quarn::OVImportExcel2007(std::move(profile)), mAsks(asks) {}
     int16_t ChooseWorksheet(int32_t previous, bool hasPrevious) override;
+
+private:
+    bool mAsks;
+};
+
+/// The older .xls import asking for its worksheet with the same chooser,
+/// whose named ranges stay unavailable: FreeXL gives none. Without `asks` it
+/// takes the profile's choice, else the first worksheet.
+class OVImportExcelUI : public Quarn::OVImportExcel {
+public:
+    explicit OVImportExcelUI(Quarn::OVExcelProfile profile = {}, bool asks = true)
+        : Quarn::OVImportExcel(std::move(profile)), mAsks(asks) {}
+
+protected:
+    int16_t ChooseWorksheet(const Quarn::UniversalPath& path, const std::vector<Quarn::unistring>& names) override;
 
 private:
     bool mAsks;

@@ -21,6 +21,7 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVImportExcel.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptTrigger.h"
 #include "ui/dialogs/AutoImportModel.h"
@@ -72,15 +73,23 @@ std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construc
         // A source named in advance is read as it was: nobody is asked.
         return std::make_unique<OVImportExcel2007UI>(profile, !mFirstRowHoldsNames && mAsks);
     }
+    // An older workbook asks which worksheet, as a newer one does.
+    if (fileType == Quarn::OVTranslationData::FTExcel2003) {
+        Quarn::OVExcelProfile profile;
+        if (mWorksheet) profile.SetWorksheetIndex(*mWorksheet);
+        return std::make_unique<OVImportExcelUI>(profile, !mFirstRowHoldsNames && mAsks);
+    }
     // A folder asks for its options, and the folder, as it opens.
     if (fileType == Quarn::OVTranslationData::FTBatchFile)
-        return std::make_unique<OVImportBatch>(Quarn::OVBatchFileProfile(), mAsks, mTarget);
+        return std::make_unique<OVImportBatch>(mFolderSource.value_or(Quarn::OVBatchFileProfile()), mAsks, mTarget);
     return OVImportTranslatorService::Construct(fileType);
 }
 
 DBError OVImportManagerUI::RunMappingDialog() {
-    if (mUnattended || !mAsks) return DBError();
-    OVImportMapDialog dialog(*this, false);
+    if (mStepProfile && GetOptions().GetTableAliasKey() == mStepProfile->tableAliasKey)
+        Quarn::ImportStepProfile::Apply(*mStepProfile, GetOptions());
+    if (!mDefining && (mUnattended || !mAsks)) return DBError();
+    OVImportMapDialog dialog(*this, mDefining);
     return dialog.DoModal() == IDOK ? DBError() : DBError(DBError::kUserCancel);
 }
 
@@ -121,6 +130,7 @@ std::unique_ptr<Quarn::OVImportTranslatorService> OVImportManagerUI::CreateTrans
                        : std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession());
     if (mStepSource) service->SetODBCSource(*mStepSource, mAsks);
     if (mStepXMLSource) service->SetXMLSource(*mStepXMLSource, mAsks);
+    if (mStepFolder) service->SetFolderSource(*mStepFolder, mAsks);
     service->SetTargetFile(&GetTargetFile());
     if (mStepWorksheet) service->SetWorksheet(*mStepWorksheet);
     return service;
@@ -142,8 +152,10 @@ DBError OVImportManagerUI::ChooseSourceFile(Quarn::UniversalPath& path, Quarn::Q
         chosen = true;
         return DBError();
     }
-    if (type == Quarn::OVTranslationData::FTBatchFile) {
-        // The folder is named in the folder import's own options.
+    if (type == Quarn::OVTranslationData::FTBatchFile || type == Quarn::OVTranslationData::FTODBC ||
+        type == Quarn::OVTranslationData::FTXML) {
+        // The folder is named in the folder import's own options, a data
+        // source or an XML document in the translator's own dialogs.
         chosen = true;
         return DBError();
     }
@@ -337,6 +349,8 @@ DBError OVImportManagerUI::CreateAutoImportScript(const Quarn::KTSerialKey<9>& r
     import.values[kFirstRowNamesOption] = mLink.firstRowHoldsNames ? 1 : 0;
     // The worksheet or range the table was made from.
     if (auto* workbook = dynamic_cast<Quarn::OVImportExcel2007*>(GetTranslator()))
+        import.values[kWorksheetOption] = workbook->GetProfile().GetWorksheetIndex() + 1;
+    if (auto* workbook = dynamic_cast<Quarn::OVImportExcel*>(GetTranslator()))
         import.values[kWorksheetOption] = workbook->GetProfile().GetWorksheetIndex() + 1;
     add(kImportRecordsStep, kImportStepFlags, 1, {}, import);
     add(id::kIf, 0, 0, u"Get ( LastError ) = 0");

@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "ovengine/OVImportManager.h"
+#include "ovengine/OVImportStepProfile.h"
 #include "ovengine/OVImportXML.h"
 #include "ovengine/OVODBCConnProfile.h"
 
@@ -29,6 +30,11 @@ public:
         mODBCSource = profile;
         mAsks = asks;
     }
+    /// A folder import starts from the folder and options a script step keeps.
+    void SetFolderSource(const Quarn::OVBatchFileProfile& profile, bool asks) {
+        mFolderSource = profile;
+        mAsks = asks;
+    }
     /// Likewise the XML translator, from the sources a script step keeps.
     void SetXMLSource(const Quarn::OVXMLImportProfile& profile, bool asks) {
         mXMLSource = profile;
@@ -52,6 +58,7 @@ private:
     std::optional<bool> mFirstRowHoldsNames;
     std::optional<Quarn::OVODBCConnProfile> mODBCSource;
     std::optional<Quarn::OVXMLImportProfile> mXMLSource;
+    std::optional<Quarn::OVBatchFileProfile> mFolderSource;
     bool mAsks{true};
     const Quarn::DBFileUser* mTarget{nullptr};
     std::optional<int32_t> mWorksheet;
@@ -75,6 +82,19 @@ public:
     /// dialog first when `asks`.
     void SetStepXMLSource(const Quarn::OVXMLImportProfile& profile, bool asks) {
         mStepXMLSource = profile;
+        mAsks = asks;
+    }
+
+    /// The map, action and options a script step keeps: the import takes
+    /// them whenever its target is the table they were kept for, before the
+    /// mapping dialog shows them (or in its place, unattended).
+    void SetStepProfile(const Quarn::ImportStepProfile::Stored& profile) { mStepProfile = profile; }
+    /// The mapping dialog shows what a step being defined will do, and
+    /// nothing is imported.
+    void SetDefining(bool on) { mDefining = on; }
+    /// A folder a script step keeps, with its options: nothing is asked unless `asks`.
+    void SetStepFolder(const Quarn::OVBatchFileProfile& profile, bool asks) {
+        mStepFolder = profile;
         mAsks = asks;
     }
 
@@ -141,5 +161,8 @@ private:
     std::optional<int32_t> mStepWorksheet;
     std::optional<Quarn::OVODBCConnProfile> mStepSource;
     std::optional<Quarn::OVXMLImportProfile> mStepXMLSource;
+    std::optional<Quarn::ImportStepProfile::Stored> mStepProfile;
+    std::optional<Quarn::OVBatchFileProfile> mStepFolder;
+    bool mDefining{false};
     bool mAsks{true};
 };

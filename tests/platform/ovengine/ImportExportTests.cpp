@@ -1,6 +1,7 @@
 // Records go out to tab, comma and merge files and come back in: into the
 // window's table or a new one, bad rows skipped with their lines logged, and
 // a stopped import keeping what it had done.
+#include "BiffWorkbook.h"
 #include "EntrySession.h"
 #include "FileSizeLimit.h"
 #include "SolutionFixture.h"
@@ -12,6 +13,8 @@
 #include "dbcore/DBRowSet.h"
 #include "ovengine/OVExportManager.h"
 #include "ovengine/Excel2007FileParser.h"
+#include "ovengine/OVImportExcel.h"
+#include "ovengine/OVImportHTML.h"
 #include "ovengine/OVImportManager.h"
 #include "ovengine/OVXMLSource.h"
 #include "ovengine/OVWindowModel.h"
@@ -544,7 +547,7 @@ TEST_F(ImportExportTest, FormatsNotBuiltAreRefusedWithTheirOwnErrors) {
     for (const auto& [name, type, code] :
          {std::tuple{"book.xlsx", OVTranslationData::FTNone, Excel2007FileParser::kRefused},
           {"book.xlsx", OVTranslationData::FTExcel2007, Excel2007FileParser::kRefused},
-          {"book.xls", OVTranslationData::FTExcel2003, OVImportManager::kFormatNotSupported},
+          {"book.xls", OVTranslationData::FTExcel2003, Excel2007FileParser::kRefused},
           {"data.xml", OVTranslationData::FTXML, int32_t(OVXMLError::kMalformed)}}) {
         OVImportManager importer(*window);
         ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(Source(name, "PK")), false, false).IsError());
@@ -552,6 +555,61 @@ TEST_F(ImportExportTest, FormatsNotBuiltAreRefusedWithTheirOwnErrors) {
         EXPECT_EQ(importer.GetRecordsRead(), 0);
     }
     EXPECT_EQ(Values(keys.occurrence).size(), 3u);
+}
+
+// A page's first table is read as tab text: a row a record, header and data
+// cells alike, white space made single blanks, a nested table's text part of
+// its cell, quotes kept; a page without a table gives nothing.
+TEST_F(ImportExportTest, APagesFirstTableIsReadAsTabText) {
+    const struct {
+        const char* page;
+        const char* text;
+    } cases[] = {
+        {"<html><body><p>Intro</p><table><tr><th>Name</th><th>City</th></tr>"
+         "<tr><td> Ada\n  Lovelace </td><td>London</td></tr></table>"
+         "<table><tr><td>Second</td></tr></table></body></html>",
+         "Name\tCity\r\nAda Lovelace\tLondon\r\n"},
+        // Sections, a line break, a quote, an unclosed cell, characters beyond ASCII.
+        {"<table><thead><tr><td>A<td>B</thead><tbody><tr><td>x<br>y<td>say \"hi\"</tbody></table>",
+         "A\tB\r\nx y\t\"say \"\"hi\"\"\"\r\n"},
+        {"<table><tr><td>outer<table><tr><td>inner</td></tr></table></td><td>Zo\xC3\xAB</td></tr></table>",
+         "outer inner\tZo\xC3\xAB\r\n"},
+        {"<html><body><p>No table here</p></body></html>", ""},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        ASSERT_TRUE(OVImportHTML::TableAsTabText(c.page, text)) << c.page;
+        EXPECT_EQ(text, c.text) << c.page;
+    }
+    // Imported into a new table, the page's rows are its records.
+    OVImportManager importer(*window);
+    const std::string path = Source("people.html", cases[0].page);
+    ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(path), true, false).IsError());
+    ASSERT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError());
+    EXPECT_EQ(Values(importer.GetOptions().GetTableAliasKey()),
+              (std::vector<std::vector<unistring>>{{u"Name", u"City"}, {u"Ada Lovelace", u"London"}}));
+}
+
+// An older .xls workbook: its worksheets are listed by name, the first is
+// read unless another is chosen, strings and numbers each as text.
+TEST_F(ImportExportTest, AnOlderWorkbooksWorksheetIsReadAsRows) {
+    const std::vector<BiffTest::Sheet> sheets = {
+        {u"People", {{u"Name", u"Age"}, {u"Ada", 36.0}, {u"Zo\u00EB \"Z\"", 41.5}}},
+        {u"Other", {{u"x"}, {u"y", -2.0}}},
+    };
+    const std::string path = Source("book.xls", BiffTest::XlsFile(sheets));
+    std::vector<unistring> names;
+    std::string text;
+    ASSERT_FALSE(OVImportExcel::ReadWorkbook(UniversalPath::FromPlatform(path), 1, names, &text).IsError());
+    EXPECT_EQ(names, (std::vector<unistring>{u"People", u"Other"}));
+    EXPECT_EQ(text, "x\t\r\ny\t-2\r\n");
+
+    OVImportManager importer(*window);
+    ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(path), true, false).IsError());
+    ASSERT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError());
+    EXPECT_EQ(Values(importer.GetOptions().GetTableAliasKey()),
+              (std::vector<std::vector<unistring>>{
+                  {u"Name", u"Age"}, {u"Ada", u"36"}, {u"Zo\u00EB \"Z\"", u"41.5"}}));
 }
 
 } // namespace
