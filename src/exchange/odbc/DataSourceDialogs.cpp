@@ -13,10 +13,13 @@
 #include "exchange/odbc/ODBCDialogs.h"
 #include "ovengine/OVSimpleODBC.h"
 #include "platkit/XResource.h"
+#include "platkit/XUIBehavior.h"
 #include "win/WinUserExtras.h"
 #include "ui/dialogs/ErrorReporting.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 using Quarn::DBError;
 using Quarn::DBFileRef;
@@ -28,6 +31,8 @@ constexpr int kODBCTypeText = 1569;
 constexpr int kFilesTypeText = 1568;
 constexpr int kODBCDetailsText = 1570;
 constexpr int kFilesDetailsText = 1572;
+// Creation order, name, custom order.
+constexpr int32_t kFirstViewOrderText = 2702;
 
 unistring Trimmed(const unistring& text) {
     size_t begin = 0;
@@ -51,7 +56,79 @@ std::vector<unistring> PathLines(const unistring& text) {
     return paths;
 }
 
+// The types a path of the list may name, as they are written before its ":".
+constexpr int32_t kFirstPathTypeText = 1378;
+constexpr int32_t kLastPathTypeText = 1381;
+
+bool IsDataSourcePathLine(const unistring& line) {
+    unistring text = line;
+    const size_t colon = text.find(u':');
+    // A ":" after a folder separator belongs to a name, and one in first
+    // place has no type before it.
+    if (colon != unistring::npos && colon > 0 && text.substr(0, colon).find(u'/') == unistring::npos) {
+        const unistring type = Quarn::FoldCase(text.substr(0, colon));
+        text.replace(0, colon, type);
+        bool allowed = false;
+        for (int32_t id = kFirstPathTypeText; !allowed && id <= kLastPathTypeText; ++id)
+            allowed = XGetResString(329, id) == type + u":";
+        if (!allowed) return false;
+    }
+    Quarn::UniversalPath path;
+    if (!path.SetUserEntryFormat(text) || path.IsEmpty()) return false;
+    if (!text.empty() && text.back() == u'/') return false;
+    if (path.IsLocal()) {
+        std::error_code ignored;
+        const std::filesystem::path local(path.GetPlatformFormat());
+        if (local.is_absolute() && std::filesystem::is_directory(local, ignored)) return false;
+    }
+    return true;
+}
+
+unistring JoinedPaths(const std::vector<unistring>& paths) {
+    unistring text;
+    for (const unistring& path : paths)
+        text += (text.empty() ? u"" : u"\r") + path;
+    return text;
+}
+
 } // namespace
+
+bool CEditDataSourceDialogWin::FindBadPathLine(const unistring& text, size_t& start, size_t& end) {
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find_first_of(u"\r\n", lineStart);
+        if (lineEnd == unistring::npos) lineEnd = text.size();
+        const unistring line = Trimmed(text.substr(lineStart, lineEnd - lineStart));
+        if (!line.empty() && !IsDataSourcePathLine(line)) {
+            start = lineStart;
+            end = lineEnd;
+            return true;
+        }
+        // CR LF ends one line, not two.
+        if (lineEnd + 1 < text.size() && text[lineEnd] == u'\r' && text[lineEnd + 1] == u'\n') ++lineEnd;
+        lineStart = lineEnd + 1;
+    }
+    return false;
+}
+
+DBError CEditDataSourceDialogWin::SavePaths(DBFileRef& ref) {
+    const unistring text = GetCtlText(kPaths).substr(0, kMaxPathsLength);
+    const std::vector<unistring> paths = PathLines(text);
+    // What was stored already was checked when it was stored.
+    if (JoinedPaths(paths) == JoinedPaths(ref.GetPaths())) return DBError();
+    size_t start = 0;
+    size_t end = 0;
+    DBError error;
+    if (FindBadPathLine(text, start, end)) {
+        if (CWnd* edit = GetDlgItem(kPaths))
+            edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+        error = DBError(kInvalidPathError);
+    } else if (ref.SetPaths(paths).IsError()) {
+        error = DBError(kInvalidPathError);
+    }
+    if (error.IsError()) SetCtlFocus(kPaths);
+    return error;
+}
 
 // The editor.
 
@@ -76,7 +153,10 @@ BOOL CEditDataSourceDialogWin::OnInitDialog() {
         for (const unistring& table : ref.GetTableFilter())
             tables += (tables.empty() ? u"" : u"\r\n") + table;
         SetCtlText(kTables, tables);
-        CheckDlgButton(ref.GetAuthentication() == DBFileRef::kStoredUser ? kStoredUser : kAskUser, BST_CHECKED);
+        SetCtlText(kService, ref.GetServiceName().substr(0, kMaxPathsLength));
+        const DBFileRef::Authentication mode = ref.GetAuthentication();
+        CheckDlgButton(mode == DBFileRef::kStoredUser ? kStoredUser : mode == DBFileRef::kSystemSignIn ? kSystemSignIn : kAskUser,
+                       BST_CHECKED);
     } else {
         CheckDlgButton(kAskUser, BST_CHECKED);
     }
@@ -93,15 +173,23 @@ int CEditDataSourceDialogWin::ChosenType() const {
     return 2;
 }
 
+int CEditDataSourceDialogWin::ChosenSignIn() const {
+    if (IsDlgButtonChecked(kStoredUser) == BST_CHECKED) return DBFileRef::kStoredUser;
+    if (IsDlgButtonChecked(kSystemSignIn) == BST_CHECKED) return DBFileRef::kSystemSignIn;
+    return DBFileRef::kAskUser;
+}
+
 void CEditDataSourceDialogWin::ShowPanel() {
     // What was typed into either panel stays while the type changes; OK
     // keeps the chosen type's only.
     const int type = ChosenType();
     for (int item : {kPathsLabel, kAddFile, kPaths})
         ShowCtl(item, type == DBFileRef::kFiles);
-    for (int item : {kDsnLabel, kDsn, kSpecifyDsn, kAskUser, kStoredUser, kUserLabel, kUser, kTablesLabel, kTables})
+    for (int item : {kDsnLabel, kDsn, kSpecifyDsn, kAskUser, kStoredUser, kSystemSignIn, kUserLabel, kUser,
+                     kServiceLabel, kService, kTablesLabel, kTables})
         ShowCtl(item, type == DBFileRef::kODBC);
-    EnableCtl(kUser, IsDlgButtonChecked(kStoredUser) == BST_CHECKED);
+    EnableCtl(kUser, ChosenSignIn() == DBFileRef::kStoredUser);
+    EnableCtl(kService, ChosenSignIn() == DBFileRef::kSystemSignIn);
     UpdateOK();
 }
 
@@ -173,8 +261,9 @@ BOOL CEditDataSourceDialogWin::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case kAskUser:
         case kStoredUser:
-            CheckDlgButton(id, BST_CHECKED);
-            CheckDlgButton(id == kAskUser ? kStoredUser : kAskUser, BST_UNCHECKED);
+        case kSystemSignIn:
+            for (int radio : {kAskUser, kStoredUser, kSystemSignIn})
+                CheckDlgButton(radio, radio == id ? BST_CHECKED : BST_UNCHECKED);
             ShowPanel();
             return TRUE;
         case kAddFile:
@@ -206,13 +295,26 @@ void CEditDataSourceDialogWin::OnOK() {
     DBError error = mKey == Quarn::KUnknown ? ref.Create(name) : ref.Open();
     if (!error.IsError() && !(mKey == Quarn::KUnknown) && ref.GetName() != name) error = ref.SetName(name);
     if (!error.IsError()) error = ref.SetKind(static_cast<DBFileRef::Kind>(type));
-    if (!error.IsError() && type == DBFileRef::kFiles) error = ref.SetPaths(PathLines(GetCtlText(kPaths)));
+    if (!error.IsError() && type == DBFileRef::kFiles) {
+        error = SavePaths(ref);
+        if (error.IsError()) {
+            ref.Abort();
+            ReportError(error);
+            return;
+        }
+    }
     if (!error.IsError() && type == DBFileRef::kODBC) {
-        const bool stored = IsDlgButtonChecked(kStoredUser) == BST_CHECKED;
+        const auto mode = static_cast<DBFileRef::Authentication>(ChosenSignIn());
         error = ref.SetDataSourceName(Trimmed(GetCtlText(kDsn)));
-        if (!error.IsError()) error = ref.SetAuthentication(stored ? DBFileRef::kStoredUser : DBFileRef::kAskUser);
-        // The user name only: no password is ever kept in the file.
-        if (!error.IsError()) error = ref.SetUserName(stored ? Trimmed(GetCtlText(kUser)) : unistring());
+        if (!error.IsError()) error = ref.SetAuthentication(mode);
+        // The user name only: no password is ever kept in the file. What the
+        // other modes do not use is stored empty.
+        if (!error.IsError())
+            error = ref.SetUserName(mode == DBFileRef::kStoredUser ? Trimmed(GetCtlText(kUser)) : unistring());
+        if (!error.IsError())
+            error = ref.SetServiceName(mode == DBFileRef::kSystemSignIn
+                                           ? Trimmed(GetCtlText(kService)).substr(0, kMaxPathsLength)
+                                           : unistring());
         if (!error.IsError()) error = ref.SetTableFilter(PathLines(GetCtlText(kTables).substr(0, kMaxPathsLength)));
     }
     if (!error.IsError()) error = ref.Commit();
@@ -226,36 +328,87 @@ void CEditDataSourceDialogWin::OnOK() {
     EndDialog(IDOK);
 }
 
+// The list.
+
+OVFileReferenceListData::OVFileReferenceListData(Quarn::DBFileRefCatalog& catalog, CWinListCtrl* control)
+    : OVCatalogListData(nullptr, control) {
+    SetCatalog(&catalog);
+}
+
+unistring OVFileReferenceListData::TypeText(const DBFileRef& ref) {
+    return XGetResString(329, ref.IsODBC() ? kODBCTypeText : kFilesTypeText);
+}
+
+unistring OVFileReferenceListData::DetailsText(const DBFileRef& ref) {
+    if (ref.IsODBC()) return XGetResString(329, kODBCDetailsText) + ref.GetDataSourceName();
+    unistring paths;
+    for (const unistring& path : ref.GetPaths())
+        paths += (paths.empty() ? u"" : u"; ") + path;
+    return XGetResString(329, kFilesDetailsText) + paths;
+}
+
+unistring OVFileReferenceListData::GetSubItem1000Text(Quarn::DBCatalogMember& member) const {
+    const DBFileRef ref(static_cast<Quarn::DBFileRefCatalog&>(member.GetParentCatalog()), member.GetKey());
+    return DetailsText(ref);
+}
+
+unistring OVFileReferenceListData::GetSubItemText(Quarn::DBCatalogMember& member, int32_t subItem) const {
+    if (subItem != kTypeSubItem) return {};
+    const DBFileRef ref(static_cast<Quarn::DBFileRefCatalog&>(member.GetParentCatalog()), member.GetKey());
+    return TypeText(ref);
+}
+
+// The behaviour.
+
+void OVDefineFileReferenceBehavior::InitListCtrl(CWinListCtrl& control) const {
+    // The name and the type keep their widths; the details fill the rest.
+    control.SetColumnWidths({120, 120, 0});
+    control.SetColumnSubItems({OVFileReferenceListData::kNameSubItem, OVFileReferenceListData::kTypeSubItem,
+                               OVFileReferenceListData::kDetailsSubItem});
+    control.SetDragEnabled(true);
+}
+
+std::unique_ptr<DBFileRef> OVDefineFileReferenceBehavior::CreateMember(const Quarn::KTAbstractKey& key) const {
+    return std::make_unique<DBFileRef>(mCatalog, key);
+}
+
+bool OVDefineFileReferenceBehavior::EditNewMember(Quarn::KTSerialKey<9>& made) const {
+    CEditDataSourceDialogWin editor(mCatalog, Quarn::KTSerialKey<9>(Quarn::KUnknown));
+    if (editor.DoModal() != IDOK) return false;
+    made = editor.GetKey();
+    return true;
+}
+
+bool OVDefineFileReferenceBehavior::EditMember(const Quarn::KTAbstractKey& key) const {
+    CEditDataSourceDialogWin editor(mCatalog, key);
+    return editor.DoModal() == IDOK;
+}
+
 // The manage dialog.
 
 CManageDataSourcesDlog::CManageDataSourcesDlog(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& selected)
-    : DialogWin(kTemplate), mCatalog(catalog), mSelected(selected) {}
+    : DialogWin(kTemplate), mCatalog(catalog), mSelected(selected), mBehavior(catalog) {}
 
 unistring CManageDataSourcesDlog::RowText(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key) {
     DBFileRef ref(catalog, key);
-    unistring details;
-    if (ref.IsODBC()) {
-        details = XGetResString(329, kODBCDetailsText) + ref.GetDataSourceName();
-    } else {
-        unistring paths;
-        for (const unistring& path : ref.GetPaths())
-            paths += (paths.empty() ? u"" : u"; ") + path;
-        details = XGetResString(329, kFilesDetailsText) + paths;
+    return ref.GetName() + u"\t" + OVFileReferenceListData::TypeText(ref) + u"\t" +
+           OVFileReferenceListData::DetailsText(ref);
+}
+
+std::vector<Quarn::KTSerialKey<9>> CManageDataSourcesDlog::GetRowKeys() const {
+    std::vector<Quarn::KTSerialKey<9>> keys;
+    for (int32_t row = 0; mData && row < mData->GetItemCount(); ++row) {
+        Quarn::KTSerialKey<9> key;
+        if (mData->GetMemberKey(row, key)) keys.push_back(key);
     }
-    return ref.GetName() + u"\t" + XGetResString(329, ref.IsODBC() ? kODBCTypeText : kFilesTypeText) + u"\t" +
-           details;
+    return keys;
 }
 
 void CManageDataSourcesDlog::Fill(const Quarn::KTAbstractKey& select) {
-    if (CWnd* list = GetDlgItem(kList)) list->SendMessage(LB_RESETCONTENT, 0, 0);
-    mKeys.clear();
-    auto members = mCatalog.MakeFileRefIterator(Quarn::DBCatalog::kOrderCustom);
-    while (members->Next())
-        if (Quarn::DBCatalogMember* member = members->Current()) mKeys.push_back(member->GetKey());
-    for (const auto& key : mKeys)
-        AddItemRow(kList, RowText(mCatalog, key));
-    for (size_t i = 0; i < mKeys.size(); ++i)
-        if (mKeys[i] == select) SetItemSelection(kList, static_cast<int>(i));
+    if (!mData) return;
+    mData->Reload();
+    mListCtrl->SelectNone();
+    if (const int32_t row = mData->FindItemByKey(select); row >= 0) mListCtrl->SelectItem(row);
     UpdateButtons();
 }
 
@@ -275,22 +428,34 @@ BOOL CManageDataSourcesDlog::OnInitDialog() {
         }
         mOpened = true;
     }
+    mData = std::make_unique<OVFileReferenceListData>(mCatalog);
+    mListCtrl = std::make_unique<CWinListCtrl>(mData.get());
+    if (!AttachListCtrl(*this, kList, *mListCtrl)) {
+        EndDialog(IDCANCEL);
+        return result;
+    }
+    mBehavior.InitListCtrl(*mListCtrl);
+    for (int32_t text = kFirstViewOrderText; text < kFirstViewOrderText + 3; ++text)
+        AddItemRow(kViewOrder, XGetResString(329, text));
     Fill(mSelected);
     GotoDlgCtrl(kList);
     return result;
 }
 
 void CManageDataSourcesDlog::UpdateButtons() {
-    const int row = GetItemSelection(kList);
-    const bool chosen = row >= 0 && static_cast<size_t>(row) < mKeys.size();
-    EnableCtl(kEdit, chosen);
-    EnableCtl(kDelete, chosen);
+    const int32_t selected = mListCtrl ? mListCtrl->GetSelectedCount() : 0;
+    EnableCtl(kEdit, selected == 1);
+    EnableCtl(kDelete, selected > 0);
+    // A drag makes the order a custom one; the pop-up says which order shows.
+    const int32_t order = mData ? mData->GetSortSubItem() : Quarn::DBCatalog::kOrderByCreation;
+    for (int entry = 0; entry < 3; ++entry)
+        if (kViewOrders[entry] == order && GetItemSelection(kViewOrder) != entry) SetItemSelection(kViewOrder, entry);
 }
 
 void CManageDataSourcesDlog::TakeSelected() {
-    const int row = GetItemSelection(kList);
-    mSelected = row >= 0 && static_cast<size_t>(row) < mKeys.size() ? mKeys[static_cast<size_t>(row)]
-                                                                    : Quarn::KTSerialKey<9>(Quarn::KUnknown);
+    std::vector<Quarn::KTSerialKey<9>> keys;
+    if (mData) mData->GetSelectedKeys(keys);
+    mSelected = keys.size() == 1 ? keys.front() : Quarn::KTSerialKey<9>(Quarn::KUnknown);
 }
 
 BOOL CManageDataSourcesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -298,21 +463,38 @@ BOOL CManageDataSourcesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT code = HIWORD(wParam);
     if (id == kList) {
         UpdateButtons();
-        if (code == 2 && GetItemSelection(kList) >= 0) SendMessage(WM_COMMAND, MAKEWPARAM(kEdit, BN_CLICKED), 0);
+        if (code == 2 && mListCtrl && mListCtrl->GetSelectedCount() == 1)
+            SendMessage(WM_COMMAND, MAKEWPARAM(kEdit, BN_CLICKED), 0);
         return TRUE;
     }
-    if (code == BN_CLICKED && (id == kNew || id == kEdit)) {
+    if (id == kViewOrder) {
+        const int entry = GetItemSelection(kViewOrder);
+        if (entry >= 0 && entry < 3 && mData) {
+            TakeSelected();
+            mData->Sort(kViewOrders[entry], true, 0);
+            Fill(mSelected);
+        }
+        return TRUE;
+    }
+    if (code == BN_CLICKED && id == kNew) {
+        Quarn::KTSerialKey<9> made;
+        if (mBehavior.EditNewMember(made)) Fill(made);
+        return TRUE;
+    }
+    if (code == BN_CLICKED && id == kEdit) {
         TakeSelected();
-        if (id == kEdit && mSelected == Quarn::KUnknown) return TRUE;
-        CEditDataSourceDialogWin editor(mCatalog, id == kNew ? Quarn::KTSerialKey<9>(Quarn::KUnknown) : mSelected);
-        if (editor.DoModal() == IDOK) Fill(editor.GetKey());
+        if (mSelected == Quarn::KUnknown) return TRUE;
+        if (mBehavior.EditMember(mSelected)) Fill(mSelected);
         return TRUE;
     }
     if (code == BN_CLICKED && id == kDelete) {
-        TakeSelected();
-        if (mSelected == Quarn::KUnknown) return TRUE;
-        DBFileRef ref(mCatalog, mSelected);
-        if (DBError error = ref.Delete(); error.IsError()) ReportError(error);
+        std::vector<Quarn::KTSerialKey<9>> keys;
+        if (mData) mData->GetSelectedKeys(keys);
+        for (const auto& key : keys)
+            if (DBError error = mBehavior.CreateMember(key)->Delete(); error.IsError()) {
+                ReportError(error);
+                break;
+            }
         Fill(Quarn::KUnknown);
         return TRUE;
     }
