@@ -507,6 +507,33 @@ TEST_F(ODBCDialogs, TheManageDialogsCancelDropsItsChanges) {
     }
 }
 
+// The editor as other parts of the program run it: OK keeps the data source
+// made (its paths as the file panel reads them back, line breaks and all),
+// Cancel makes none.
+TEST_F(ODBCDialogs, TheEditorRunsThroughItsUserInterface) {
+    using E = CEditDataSourceDialogWin;
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    for (const int close : {IDCANCEL, IDOK}) {
+        ScriptedUser::Reset();
+        ScriptedUser::Queue(Answer::Button(close).SetItem(E::kName, u"Shared").SetItem(E::kPaths, u"file:A\r\nfile:B"));
+        const std::unique_ptr<CEditDataSourceUI> editor = CreateEditDataSourceUI(refs, KUnknown);
+        ASSERT_EQ(editor->DoModal(), close) << Transcript();
+        EXPECT_EQ(refs.GetMemberCount(), close == IDOK ? 1u : 0u);
+        if (close == IDOK)
+            EXPECT_EQ(DBFileReference(refs, editor->GetKey()).GetPaths(), (std::vector<unistring>{u"file:A", u"file:B"}));
+    }
+    E editor(refs, KTSerialKey<9>(KUnknown));
+    Open(editor);
+    CEDS_OrvelTypeSubView panel(editor);
+    panel.SetItemText(E::kPaths, u"file:A\rfile:B ", false);
+    EXPECT_EQ(editor.GetCtlText(E::kPaths), u"file:A\r\nfile:B ");
+    EXPECT_EQ(panel.GetItemText(E::kPaths, true), u"file:A\rfile:B");
+    editor.DestroyWindow();
+}
+
 // The manage dialog's view order: the pop-up sorts the rows, a dragged row
 // makes the order shown the custom one (and the pop-up says so), which the
 // custom entry shows again later; Cancel drops the custom order. With

@@ -111,54 +111,250 @@ bool CEditDataSourceDialogWin::FindBadPathLine(const unistring& text, size_t& st
     return false;
 }
 
-DBError CEditDataSourceDialogWin::SavePaths(DBFileRef& ref) {
-    const unistring text = GetCtlText(kPaths).substr(0, kMaxPathsLength);
+// The panels.
+
+DBError CEditDataSourceBaseView::SaveToReference(DBFileRef&, int& focusItem) {
+    focusItem = -1;
+    return DBError(-1);
+}
+
+void CEditDataSourceBaseView::SetItemText(int item, const unistring& text, bool selectAll) {
+    unistring shown;
+    for (const char16_t c : text) {
+        shown.push_back(c);
+        if (c == u'\r') shown.push_back(u'\n');
+    }
+    mEditor.SetCtlText(item, shown);
+    if (selectAll)
+        if (CWnd* edit = mEditor.GetDlgItem(item)) edit->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(shown.size()));
+}
+
+unistring CEditDataSourceBaseView::GetItemText(int item, bool trim) const {
+    const unistring shown = mEditor.GetCtlText(item);
+    unistring text;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        text.push_back(shown[i]);
+        if (shown[i] == u'\r' && i + 1 < shown.size() && shown[i + 1] == u'\n') ++i;
+    }
+    return trim ? Trimmed(text) : text;
+}
+
+void CEditDataSourceBaseView::EnableItem(int item, bool enable) {
+    if (mEditor.GetDlgItem(item)) mEditor.EnableCtl(item, enable);
+}
+
+void CEditDataSourceBaseView::FocusItem(int item) {
+    if (mEditor.GetDlgItem(item)) mEditor.SetCtlFocus(item);
+}
+
+bool CEditDataSourceBaseView::IsItemChecked(int item) const {
+    return mEditor.GetDlgItem(item) && mEditor.IsDlgButtonChecked(item) == BST_CHECKED;
+}
+
+void CEditDataSourceBaseView::ShowItems(std::initializer_list<int> items, bool show) {
+    for (const int item : items)
+        mEditor.ShowCtl(item, show);
+}
+
+using E = CEditDataSourceDialogWin;
+
+void CEDS_OrvelTypeSubView::LoadFromReference(const DBFileRef* ref) {
+    if (!ref || ref->IsODBC()) return;
+    SetItemText(E::kPaths, JoinedPaths(ref->GetPaths()), true);
+}
+
+void CEDS_OrvelTypeSubView::Show(bool show) {
+    ShowItems({E::kPathsLabel, E::kAddFile, E::kPaths}, show);
+}
+
+bool CEDS_OrvelTypeSubView::GetRequiredText(unistring& text) const {
+    text = PathLines(mEditor.GetCtlText(E::kPaths)).empty() ? unistring() : GetItemText(E::kPaths, true);
+    return true;
+}
+
+bool CEDS_OrvelTypeSubView::OnCommand(int item, UINT code) {
+    if (item == E::kPaths && code == EN_CHANGE) {
+        mEditor.UpdateOK();
+        return true;
+    }
+    if (item == E::kAddFile && code == BN_CLICKED) {
+        AddFile();
+        return true;
+    }
+    return false;
+}
+
+void CEDS_OrvelTypeSubView::AddFile() {
+    // One database file of the program; nothing changes when none is chosen.
+    constexpr uint32_t kOneDatabaseFile = 0x84;
+    Quarn::UniversalPath path;
+    Quarn::QuadChar type = Quarn::OVTranslationData::FTOVPro;
+    bool isNewFile = false;
+    if (!ChooseFileToOpen(path, type, isNewFile, kOneDatabaseFile, 0, {}) || path.IsEmpty()) return;
+    unistring entry = path.GetUserEntryFormat();
+    unistring suggestion = path.GetBaseName();
+    // A file beside this one is named by its name alone, so that the two
+    // can move together; the program's own extension is left out.
+    const Quarn::UniversalPath& own = mEditor.GetCatalog().GetFile().GetPath();
+    if (path.IsLocal() && !own.IsEmpty() && path.GetParent() == own.GetParent()) {
+        unistring name = path.GetName();
+        unistring extension = Quarn::KTEngine::GetDefaultExtension();
+        if (!extension.empty() && extension[0] != u'.') extension = u"." + extension;
+        if (!extension.empty() && name.size() > extension.size() &&
+            Quarn::FoldCase(name.substr(name.size() - extension.size())) == Quarn::FoldCase(extension))
+            name.resize(name.size() - extension.size());
+        entry = u"file:" + name;
+    }
+    unistring text = Trimmed(mEditor.GetCtlText(E::kPaths));
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
+    const size_t start = text.empty() ? 0 : text.size() + 2;
+    if (!text.empty()) text += u"\r\n";
+    text += entry;
+    mEditor.SetCtlText(E::kPaths, text);
+    if (CWnd* paths = mEditor.GetDlgItem(E::kPaths))
+        paths->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(text.size()));
+    mEditor.SuggestName(suggestion);
+    FocusItem(E::kPaths);
+    mEditor.UpdateOK();
+}
+
+DBError CEDS_OrvelTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
+    focusItem = -1;
+    const unistring text = mEditor.GetCtlText(E::kPaths).substr(0, E::kMaxPathsLength);
     const std::vector<unistring> paths = PathLines(text);
     // What was stored already was checked when it was stored.
-    if (JoinedPaths(paths) == JoinedPaths(ref.GetPaths())) return DBError();
+    if (!ref.IsODBC() && JoinedPaths(paths) == JoinedPaths(ref.GetPaths())) return DBError();
     size_t start = 0;
     size_t end = 0;
     DBError error;
-    if (FindBadPathLine(text, start, end)) {
-        if (CWnd* edit = GetDlgItem(kPaths))
+    if (E::FindBadPathLine(text, start, end)) {
+        if (CWnd* edit = mEditor.GetDlgItem(E::kPaths))
             edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
-        error = DBError(kInvalidPathError);
+        error = DBError(E::kInvalidPathError);
     } else if (ref.SetPaths(paths).IsError()) {
-        error = DBError(kInvalidPathError);
+        error = DBError(E::kInvalidPathError);
     }
-    if (error.IsError()) SetCtlFocus(kPaths);
+    if (error.IsError()) {
+        focusItem = E::kPaths;
+        FocusItem(E::kPaths);
+    }
+    return error;
+}
+
+void CEDS_ODBCTypeSubView::LoadFromReference(const DBFileRef* ref) {
+    DBFileRef::Authentication mode = DBFileRef::kAskUser;
+    if (ref) {
+        SetItemText(E::kDsn, ref->GetDataSourceName(), false);
+        if (ref->IsODBC()) mEditor.SuggestName(ref->GetDataSourceName());
+        SetItemText(E::kUser, ref->GetUserNameW(), false);
+        SetItemText(E::kService, ref->GetServiceName().substr(0, E::kMaxPathsLength), false);
+        unistring tables;
+        for (const unistring& table : ref->GetTableFilter())
+            tables += (tables.empty() ? u"" : u"\r") + table;
+        SetItemText(E::kTables, tables.substr(0, E::kMaxPathsLength), false);
+        mode = ref->GetAuthentication();
+    }
+    for (const int radio : {E::kAskUser, E::kStoredUser, E::kSystemSignIn})
+        mEditor.CheckDlgButton(radio, BST_UNCHECKED);
+    mEditor.CheckDlgButton(mode == DBFileRef::kStoredUser     ? E::kStoredUser
+                           : mode == DBFileRef::kSystemSignIn ? E::kSystemSignIn
+                                                              : E::kAskUser,
+                           BST_CHECKED);
+}
+
+void CEDS_ODBCTypeSubView::Show(bool show) {
+    ShowItems({E::kDsnLabel, E::kDsn, E::kSpecifyDsn, E::kAskUser, E::kStoredUser, E::kSystemSignIn, E::kUserLabel,
+               E::kUser, E::kServiceLabel, E::kService, E::kTablesLabel, E::kTables},
+              show);
+    if (show) EnableForSignIn();
+}
+
+bool CEDS_ODBCTypeSubView::GetRequiredText(unistring& text) const {
+    text = GetItemText(E::kDsn, true);
+    return true;
+}
+
+DBFileRef::Authentication CEDS_ODBCTypeSubView::ChosenSignIn() const {
+    if (IsItemChecked(E::kStoredUser)) return DBFileRef::kStoredUser;
+    if (IsItemChecked(E::kSystemSignIn)) return DBFileRef::kSystemSignIn;
+    return DBFileRef::kAskUser;
+}
+
+void CEDS_ODBCTypeSubView::EnableForSignIn() {
+    EnableItem(E::kUser, ChosenSignIn() == DBFileRef::kStoredUser);
+    EnableItem(E::kService, ChosenSignIn() == DBFileRef::kSystemSignIn);
+}
+
+bool CEDS_ODBCTypeSubView::OnCommand(int item, UINT code) {
+    if (item == E::kDsn && code == EN_CHANGE) {
+        mEditor.UpdateOK();
+        return true;
+    }
+    if (code != BN_CLICKED) return false;
+    switch (item) {
+    case E::kAskUser:
+    case E::kStoredUser:
+    case E::kSystemSignIn:
+        for (const int radio : {E::kAskUser, E::kStoredUser, E::kSystemSignIn})
+            mEditor.CheckDlgButton(radio, radio == item ? BST_CHECKED : BST_UNCHECKED);
+        EnableForSignIn();
+        return true;
+    case E::kSpecifyDsn: {
+        Quarn::OVSimpleODBC connection;
+        unistring dataSource = GetItemText(E::kDsn, true);
+        XSelectDsnDialog chooser(connection, dataSource, true, nullptr, true);
+        if (chooser.DoModal() == IDOK) {
+            SetItemText(E::kDsn, dataSource, false);
+            mEditor.SuggestName(dataSource);
+            mEditor.UpdateOK();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+DBError CEDS_ODBCTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
+    focusItem = -1;
+    const DBFileRef::Authentication mode = ChosenSignIn();
+    DBError error = ref.SetDataSourceName(GetItemText(E::kDsn, true));
+    if (!error.IsError()) error = ref.SetAuthentication(mode);
+    // The user name only: no password is ever kept in the file. What the
+    // other ways of signing in do not use is stored empty.
+    if (!error.IsError())
+        error = ref.SetUserName(mode == DBFileRef::kStoredUser ? GetItemText(E::kUser, true) : unistring());
+    if (!error.IsError())
+        error = ref.SetServiceName(mode == DBFileRef::kSystemSignIn
+                                       ? GetItemText(E::kService, true).substr(0, E::kMaxPathsLength)
+                                       : unistring());
+    if (!error.IsError()) error = ref.SetTableFilter(PathLines(GetItemText(E::kTables, false).substr(0, E::kMaxPathsLength)));
     return error;
 }
 
 // The editor.
 
 CEditDataSourceDialogWin::CEditDataSourceDialogWin(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key)
-    : DialogWin(kTemplate), mCatalog(catalog), mKey(key) {}
+    : ModalDialogWin(kTemplate), mCatalog(catalog), mKey(key) {}
+
+CEditDataSourceDialogWin::~CEditDataSourceDialogWin() = default;
 
 BOOL CEditDataSourceDialogWin::OnInitDialog() {
-    const BOOL result = DialogWin::OnInitDialog();
+    const BOOL result = ModalDialogWin::OnInitDialog();
+    mFilesPanel = std::make_unique<CEDS_OrvelTypeSubView>(*this);
+    mODBCPanel = std::make_unique<CEDS_ODBCTypeSubView>(*this);
+    mCurrent = nullptr;
     // A new data source starts as one of files.
     DBFileRef::Kind kind = DBFileRef::kFiles;
     if (!(mKey == Quarn::KUnknown)) {
         DBFileRef ref(mCatalog, mKey);
         kind = ref.GetKind();
         SetCtlText(kName, ref.GetName().substr(0, kMaxNameLength));
-        unistring paths;
-        for (const unistring& path : ref.GetPaths())
-            paths += (paths.empty() ? u"" : u"\r\n") + path;
-        SetCtlText(kPaths, paths);
-        SetCtlText(kDsn, ref.GetDataSourceName());
-        SetCtlText(kUser, ref.GetUserNameW());
-        unistring tables;
-        for (const unistring& table : ref.GetTableFilter())
-            tables += (tables.empty() ? u"" : u"\r\n") + table;
-        SetCtlText(kTables, tables);
-        SetCtlText(kService, ref.GetServiceName().substr(0, kMaxPathsLength));
-        const DBFileRef::Authentication mode = ref.GetAuthentication();
-        CheckDlgButton(mode == DBFileRef::kStoredUser ? kStoredUser : mode == DBFileRef::kSystemSignIn ? kSystemSignIn : kAskUser,
-                       BST_CHECKED);
+        mFilesPanel->LoadFromReference(&ref);
+        mODBCPanel->LoadFromReference(&ref);
     } else {
-        CheckDlgButton(kAskUser, BST_CHECKED);
+        mFilesPanel->LoadFromReference(nullptr);
+        mODBCPanel->LoadFromReference(nullptr);
     }
     CheckDlgButton(kFilesType, kind == DBFileRef::kFiles ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(kODBCType, kind == DBFileRef::kODBC ? BST_CHECKED : BST_UNCHECKED);
@@ -173,32 +369,22 @@ int CEditDataSourceDialogWin::ChosenType() const {
     return 2;
 }
 
-int CEditDataSourceDialogWin::ChosenSignIn() const {
-    if (IsDlgButtonChecked(kStoredUser) == BST_CHECKED) return DBFileRef::kStoredUser;
-    if (IsDlgButtonChecked(kSystemSignIn) == BST_CHECKED) return DBFileRef::kSystemSignIn;
-    return DBFileRef::kAskUser;
-}
-
 void CEditDataSourceDialogWin::ShowPanel() {
     // What was typed into either panel stays while the type changes; OK
-    // keeps the chosen type's only.
+    // saves the chosen type's only.
     const int type = ChosenType();
-    for (int item : {kPathsLabel, kAddFile, kPaths})
-        ShowCtl(item, type == DBFileRef::kFiles);
-    for (int item : {kDsnLabel, kDsn, kSpecifyDsn, kAskUser, kStoredUser, kSystemSignIn, kUserLabel, kUser,
-                     kServiceLabel, kService, kTablesLabel, kTables})
-        ShowCtl(item, type == DBFileRef::kODBC);
-    EnableCtl(kUser, ChosenSignIn() == DBFileRef::kStoredUser);
-    EnableCtl(kService, ChosenSignIn() == DBFileRef::kSystemSignIn);
+    mCurrent = type == DBFileRef::kFiles ? mFilesPanel.get() : type == DBFileRef::kODBC ? mODBCPanel.get() : nullptr;
+    for (CEditDataSourceBaseView* panel : {mFilesPanel.get(), mODBCPanel.get()})
+        if (panel && panel != mCurrent) panel->Show(false);
+    if (mCurrent) mCurrent->Show(true);
     UpdateOK();
 }
 
 void CEditDataSourceDialogWin::UpdateOK() {
-    bool ok = !Trimmed(GetCtlText(kName)).empty();
-    const int type = ChosenType();
-    if (type == DBFileRef::kFiles) ok = ok && !PathLines(GetCtlText(kPaths)).empty();
-    if (type == DBFileRef::kODBC) ok = ok && !Trimmed(GetCtlText(kDsn)).empty();
-    EnableCtl(IDOK, ok && type != 2);
+    bool ok = mCurrent && !Trimmed(GetCtlText(kName)).empty();
+    unistring required;
+    if (ok && mCurrent->GetRequiredText(required)) ok = !Trimmed(required).empty();
+    EnableCtl(IDOK, ok);
 }
 
 void CEditDataSourceDialogWin::SuggestName(const unistring& name) {
@@ -211,121 +397,56 @@ void CEditDataSourceDialogWin::SuggestName(const unistring& name) {
     UpdateOK();
 }
 
-void CEditDataSourceDialogWin::AddFile() {
-    // One database file of the program; nothing changes when none is chosen.
-    constexpr uint32_t kOneDatabaseFile = 0x84;
-    Quarn::UniversalPath path;
-    Quarn::QuadChar type = Quarn::OVTranslationData::FTOVPro;
-    bool isNewFile = false;
-    if (!ChooseFileToOpen(path, type, isNewFile, kOneDatabaseFile, 0, {}) || path.IsEmpty()) return;
-    unistring entry = path.GetUserEntryFormat();
-    unistring suggestion = path.GetBaseName();
-    // A file beside this one is named by its name alone, so that the two
-    // can move together; the program's own extension is left out.
-    const Quarn::UniversalPath& own = mCatalog.GetFile().GetPath();
-    if (path.IsLocal() && !own.IsEmpty() && path.GetParent() == own.GetParent()) {
-        unistring name = path.GetName();
-        unistring extension = Quarn::KTEngine::GetDefaultExtension();
-        if (!extension.empty() && extension[0] != u'.') extension = u"." + extension;
-        if (!extension.empty() && name.size() > extension.size() &&
-            Quarn::FoldCase(name.substr(name.size() - extension.size())) == Quarn::FoldCase(extension))
-            name.resize(name.size() - extension.size());
-        entry = u"file:" + name;
-    }
-    unistring text = Trimmed(GetCtlText(kPaths));
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
-    const size_t start = text.empty() ? 0 : text.size() + 2;
-    if (!text.empty()) text += u"\r\n";
-    text += entry;
-    SetCtlText(kPaths, text);
-    if (CWnd* paths = GetDlgItem(kPaths)) paths->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(text.size()));
-    SuggestName(suggestion);
-    SetCtlFocus(kPaths);
-    UpdateOK();
-}
-
 BOOL CEditDataSourceDialogWin::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = static_cast<int>(LOWORD(wParam));
     const UINT code = HIWORD(wParam);
-    if (code == EN_CHANGE && (id == kName || id == kPaths || id == kDsn)) {
+    if (code == EN_CHANGE && id == kName) {
         UpdateOK();
         return TRUE;
     }
-    if (code == BN_CLICKED) {
-        switch (id) {
-        case kFilesType:
-        case kODBCType:
-            CheckDlgButton(id, BST_CHECKED);
-            CheckDlgButton(id == kFilesType ? kODBCType : kFilesType, BST_UNCHECKED);
-            ShowPanel();
-            return TRUE;
-        case kAskUser:
-        case kStoredUser:
-        case kSystemSignIn:
-            for (int radio : {kAskUser, kStoredUser, kSystemSignIn})
-                CheckDlgButton(radio, radio == id ? BST_CHECKED : BST_UNCHECKED);
-            ShowPanel();
-            return TRUE;
-        case kAddFile:
-            AddFile();
-            return TRUE;
-        case kSpecifyDsn: {
-            Quarn::OVSimpleODBC connection;
-            unistring dataSource = GetCtlText(kDsn);
-            XSelectDsnDialog chooser(connection, dataSource, true, nullptr, true);
-            if (chooser.DoModal() == IDOK) {
-                SetCtlText(kDsn, dataSource);
-                SuggestName(dataSource);
-                UpdateOK();
-            }
-            return TRUE;
-        }
-        default:
-            break;
-        }
+    if (code == BN_CLICKED && (id == kFilesType || id == kODBCType)) {
+        CheckDlgButton(id, BST_CHECKED);
+        CheckDlgButton(id == kFilesType ? kODBCType : kFilesType, BST_UNCHECKED);
+        ShowPanel();
+        return TRUE;
     }
-    return DialogWin::OnCommand(wParam, lParam);
+    if (mCurrent && mCurrent->OnCommand(id, code)) return TRUE;
+    return ModalDialogWin::OnCommand(wParam, lParam);
 }
 
 void CEditDataSourceDialogWin::OnOK() {
-    const int type = ChosenType();
     const unistring name = Trimmed(GetCtlText(kName)).substr(0, kMaxNameLength);
-    if (name.empty() || type == 2) return;
+    if (name.empty() || !mCurrent) return;
+    const int type = mCurrent->GetSourceType();
     DBFileRef ref(mCatalog, mKey);
     DBError error = mKey == Quarn::KUnknown ? ref.Create(name) : ref.Open();
     if (!error.IsError() && !(mKey == Quarn::KUnknown) && ref.GetName() != name) error = ref.SetName(name);
+    int focusItem = -1;
+    // The panel reads the kind the reference had, so the kind changes after it.
+    if (!error.IsError()) error = mCurrent->SaveToReference(ref, focusItem);
     if (!error.IsError()) error = ref.SetKind(static_cast<DBFileRef::Kind>(type));
-    if (!error.IsError() && type == DBFileRef::kFiles) {
-        error = SavePaths(ref);
-        if (error.IsError()) {
-            ref.Abort();
-            ReportError(error);
-            return;
-        }
-    }
-    if (!error.IsError() && type == DBFileRef::kODBC) {
-        const auto mode = static_cast<DBFileRef::Authentication>(ChosenSignIn());
-        error = ref.SetDataSourceName(Trimmed(GetCtlText(kDsn)));
-        if (!error.IsError()) error = ref.SetAuthentication(mode);
-        // The user name only: no password is ever kept in the file. What the
-        // other modes do not use is stored empty.
-        if (!error.IsError())
-            error = ref.SetUserName(mode == DBFileRef::kStoredUser ? Trimmed(GetCtlText(kUser)) : unistring());
-        if (!error.IsError())
-            error = ref.SetServiceName(mode == DBFileRef::kSystemSignIn
-                                           ? Trimmed(GetCtlText(kService)).substr(0, kMaxPathsLength)
-                                           : unistring());
-        if (!error.IsError()) error = ref.SetTableFilter(PathLines(GetCtlText(kTables).substr(0, kMaxPathsLength)));
-    }
     if (!error.IsError()) error = ref.Commit();
     if (error.IsError()) {
         ref.Abort();
-        SetCtlFocus(kName);
+        if (focusItem < 0) SetCtlFocus(kName);
         ReportError(error);
         return;
     }
     mKey = ref.GetKey();
     EndDialog(IDOK);
+}
+
+CEditDataSourceUIWrapperWin::CEditDataSourceUIWrapperWin(std::unique_ptr<CEditDataSourceDialogWin> window)
+    : ModalDialogUIWrapperWin(std::move(window)) {}
+
+Quarn::KTSerialKey<9> CEditDataSourceUIWrapperWin::GetKey() const {
+    const auto* editor = static_cast<const CEditDataSourceDialogWin*>(GetWindow());
+    return editor ? editor->GetKey() : Quarn::KTSerialKey<9>(Quarn::KUnknown);
+}
+
+std::unique_ptr<CEditDataSourceUI> CreateEditDataSourceUI(Quarn::DBFileRefCatalog& catalog,
+                                                          const Quarn::KTAbstractKey& key) {
+    return std::make_unique<CEditDataSourceUIWrapperWin>(std::make_unique<CEditDataSourceDialogWin>(catalog, key));
 }
 
 // The list.
@@ -373,15 +494,14 @@ std::unique_ptr<DBFileRef> OVDefineFileReferenceBehavior::CreateMember(const Qua
 }
 
 bool OVDefineFileReferenceBehavior::EditNewMember(Quarn::KTSerialKey<9>& made) const {
-    CEditDataSourceDialogWin editor(mCatalog, Quarn::KTSerialKey<9>(Quarn::KUnknown));
-    if (editor.DoModal() != IDOK) return false;
-    made = editor.GetKey();
+    const std::unique_ptr<CEditDataSourceUI> editor = CreateEditDataSourceUI(mCatalog, Quarn::KUnknown);
+    if (editor->DoModal() != IDOK) return false;
+    made = editor->GetKey();
     return true;
 }
 
 bool OVDefineFileReferenceBehavior::EditMember(const Quarn::KTAbstractKey& key) const {
-    CEditDataSourceDialogWin editor(mCatalog, key);
-    return editor.DoModal() == IDOK;
+    return CreateEditDataSourceUI(mCatalog, key)->DoModal() == IDOK;
 }
 
 // The manage dialog.

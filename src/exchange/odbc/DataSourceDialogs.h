@@ -9,20 +9,58 @@
 #include "dbcore/KTKey.h"
 #include "ui/dialogs/ModalDialogs.h"
 #include "ui/dialogs/lists/OVCatalogListData.h"
+#include "dbcore/DBFileRefCatalog.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 namespace Quarn {
 class DBError;
-class DBFileRef;
 class DBFileRefCatalog;
 class DBFileUser;
 } // namespace Quarn
 
+class CEditDataSourceDialogWin;
+
+/// The items of one type of data source in the editor: they load from the
+/// reference, name the text OK needs, and save into the reference at OK.
+/// Both types' panels live as long as the editor, so what was typed into
+/// one stays while the other is shown.
+class CEditDataSourceBaseView {
+public:
+    explicit CEditDataSourceBaseView(CEditDataSourceDialogWin& editor) : mEditor(editor) {}
+    virtual ~CEditDataSourceBaseView() = default;
+
+    /// 0 files, 1 ODBC, 2 none.
+    virtual int GetSourceType() const { return 2; }
+    /// Saves the panel's items into the reference; on an error the item to
+    /// focus, -1 when the panel names none.
+    virtual Quarn::DBError SaveToReference(Quarn::DBFileRef& ref, int& focusItem);
+    /// False when OK needs no text of the panel.
+    virtual bool GetRequiredText(Quarn::unistring&) const { return false; }
+    /// Loads the panel's items; a new data source has no reference yet.
+    virtual void LoadFromReference(const Quarn::DBFileRef* ref) = 0;
+    virtual void Show(bool show) = 0;
+    /// A command of one of the panel's items; false when it is none of them.
+    virtual bool OnCommand(int, UINT) { return false; }
+
+    /// Texts with line breaks as the item shows them (CR LF), and read back
+    /// with CR alone, trimmed when asked.
+    void SetItemText(int item, const Quarn::unistring& text, bool selectAll);
+    Quarn::unistring GetItemText(int item, bool trim) const;
+    void EnableItem(int item, bool enable);
+    void FocusItem(int item);
+    bool IsItemChecked(int item) const;
+
+protected:
+    void ShowItems(std::initializer_list<int> items, bool show);
+    CEditDataSourceDialogWin& mEditor;
+};
+
 /// The editor of one data source; a new one when the key is KUnknown. OK
 /// writes the reference in one commit; Cancel drops what was changed.
-class CEditDataSourceDialogWin : public DialogWin {
+class CEditDataSourceDialogWin : public ModalDialogWin {
 public:
     static constexpr UINT kTemplate = 8234;
     enum : int {
@@ -48,27 +86,81 @@ public:
     static bool FindBadPathLine(const Quarn::unistring& text, size_t& start, size_t& end);
 
     CEditDataSourceDialogWin(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key);
+    ~CEditDataSourceDialogWin() override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
     /// Specify... opens the data source chooser and leaves the editor up.
     bool StaysOpenAcrossPresses() const override { return true; }
     const Quarn::KTSerialKey<9>& GetKey() const { return mKey; }
+    Quarn::DBFileRefCatalog& GetCatalog() const { return mCatalog; }
+
+    /// A panel's name for the data source, taken only while the name is blank;
+    /// one in use is made unique.
+    void SuggestName(const Quarn::unistring& name);
+    void UpdateOK();
 
 private:
     int ChosenType() const;
-    int ChosenSignIn() const;
     void ShowPanel();
-    void UpdateOK();
-    void SuggestName(const Quarn::unistring& name);
-    void AddFile();
-    /// The files panel's paths into the reference; an unchanged list is kept
-    /// as it is, a bad line is selected and refused.
-    Quarn::DBError SavePaths(Quarn::DBFileRef& ref);
 
     Quarn::DBFileRefCatalog& mCatalog;
     Quarn::KTSerialKey<9> mKey;
+    std::unique_ptr<CEditDataSourceBaseView> mFilesPanel;
+    std::unique_ptr<CEditDataSourceBaseView> mODBCPanel;
+    CEditDataSourceBaseView* mCurrent{nullptr};
 };
+
+/// The panel of a data source of files of the program: the path list and
+/// Add File....
+class CEDS_OrvelTypeSubView : public CEditDataSourceBaseView {
+public:
+    using CEditDataSourceBaseView::CEditDataSourceBaseView;
+    int GetSourceType() const override { return 0; }
+    /// An unchanged list is kept as it is; a bad line is selected and refused.
+    Quarn::DBError SaveToReference(Quarn::DBFileRef& ref, int& focusItem) override;
+    bool GetRequiredText(Quarn::unistring& text) const override;
+    void LoadFromReference(const Quarn::DBFileRef* ref) override;
+    void Show(bool show) override;
+    bool OnCommand(int item, UINT code) override;
+
+private:
+    void AddFile();
+};
+
+/// The panel of an ODBC data source: its DSN, how it signs in, and the
+/// tables it offers.
+class CEDS_ODBCTypeSubView : public CEditDataSourceBaseView {
+public:
+    using CEditDataSourceBaseView::CEditDataSourceBaseView;
+    int GetSourceType() const override { return 1; }
+    Quarn::DBError SaveToReference(Quarn::DBFileRef& ref, int& focusItem) override;
+    bool GetRequiredText(Quarn::unistring& text) const override;
+    void LoadFromReference(const Quarn::DBFileRef* ref) override;
+    void Show(bool show) override;
+    bool OnCommand(int item, UINT code) override;
+
+private:
+    Quarn::DBFileRef::Authentication ChosenSignIn() const;
+    void EnableForSignIn();
+};
+
+/// The editor as the rest of the program runs it (1 OK, 2 Cancel).
+class CEditDataSourceUI : public virtual ModalDialogUI {
+public:
+    /// After OK: the data source edited or made.
+    virtual Quarn::KTSerialKey<9> GetKey() const = 0;
+};
+
+class CEditDataSourceUIWrapperWin : public CEditDataSourceUI, public ModalDialogUIWrapperWin {
+public:
+    explicit CEditDataSourceUIWrapperWin(std::unique_ptr<CEditDataSourceDialogWin> window);
+    Quarn::KTSerialKey<9> GetKey() const override;
+};
+
+/// The editor of the data source with the key, KUnknown for a new one.
+std::unique_ptr<CEditDataSourceUI> CreateEditDataSourceUI(Quarn::DBFileRefCatalog& catalog,
+                                                          const Quarn::KTAbstractKey& key);
 
 /// A file's data sources as rows: the name, the type and the details.
 class OVFileReferenceListData : public OVCatalogListData {
