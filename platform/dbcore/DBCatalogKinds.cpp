@@ -45,7 +45,9 @@ DBError DBFileRef::SetPaths(const std::vector<unistring>& paths) {
 namespace {
 
 // An ODBC source's own items lie below its path list, each under its number.
-enum : uint16_t { kKindItem = 1, kDataSourceItem = 2, kAuthenticationItem = 3, kUserItem = 4, kTablesItem = 5, kServiceItem = 6 };
+enum : uint16_t {
+    kKindItem = 1, kDataSourceItem = 2, kAuthenticationItem = 3, kUserItem = 4, kTablesItem = 5, kServiceItem = 6
+};
 
 KTKey<255> FileRefItemKey(uint16_t item) {
     return KTAbstractKey::Concat(KPathList, KTInt16Key(item));

@@ -156,28 +156,29 @@ void CEditDataSourceBaseView::ShowItems(std::initializer_list<int> items, bool s
         mEditor.ShowCtl(item, show);
 }
 
-using E = CEditDataSourceDialogWin;
+// The editor's item numbers, as the panels name them.
+using DSEdit = CEditDataSourceDialogWin;
 
 void CEDS_OrvelTypeSubView::LoadFromReference(const DBFileRef* ref) {
     if (!ref || ref->IsODBC()) return;
-    SetItemText(E::kPaths, JoinedPaths(ref->GetPaths()), true);
+    SetItemText(DSEdit::kPaths, JoinedPaths(ref->GetPaths()), true);
 }
 
 void CEDS_OrvelTypeSubView::Show(bool show) {
-    ShowItems({E::kPathsLabel, E::kAddFile, E::kPaths}, show);
+    ShowItems({DSEdit::kPathsLabel, DSEdit::kAddFile, DSEdit::kPaths}, show);
 }
 
 bool CEDS_OrvelTypeSubView::GetRequiredText(unistring& text) const {
-    text = PathLines(mEditor.GetCtlText(E::kPaths)).empty() ? unistring() : GetItemText(E::kPaths, true);
+    text = PathLines(mEditor.GetCtlText(DSEdit::kPaths)).empty() ? unistring() : GetItemText(DSEdit::kPaths, true);
     return true;
 }
 
 bool CEDS_OrvelTypeSubView::OnCommand(int item, UINT code) {
-    if (item == E::kPaths && code == EN_CHANGE) {
+    if (item == DSEdit::kPaths && code == EN_CHANGE) {
         mEditor.UpdateOK();
         return true;
     }
-    if (item == E::kAddFile && code == BN_CLICKED) {
+    if (item == DSEdit::kAddFile && code == BN_CLICKED) {
         AddFile();
         return true;
     }
@@ -205,38 +206,38 @@ void CEDS_OrvelTypeSubView::AddFile() {
             name.resize(name.size() - extension.size());
         entry = u"file:" + name;
     }
-    unistring text = Trimmed(mEditor.GetCtlText(E::kPaths));
+    unistring text = Trimmed(mEditor.GetCtlText(DSEdit::kPaths));
     while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
     const size_t start = text.empty() ? 0 : text.size() + 2;
     if (!text.empty()) text += u"\r\n";
     text += entry;
-    mEditor.SetCtlText(E::kPaths, text);
-    if (CWnd* paths = mEditor.GetDlgItem(E::kPaths))
+    mEditor.SetCtlText(DSEdit::kPaths, text);
+    if (CWnd* paths = mEditor.GetDlgItem(DSEdit::kPaths))
         paths->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(text.size()));
     mEditor.SuggestName(suggestion);
-    FocusItem(E::kPaths);
+    FocusItem(DSEdit::kPaths);
     mEditor.UpdateOK();
 }
 
 DBError CEDS_OrvelTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
     focusItem = -1;
-    const unistring text = mEditor.GetCtlText(E::kPaths).substr(0, E::kMaxPathsLength);
+    const unistring text = mEditor.GetCtlText(DSEdit::kPaths).substr(0, DSEdit::kMaxPathsLength);
     const std::vector<unistring> paths = PathLines(text);
     // What was stored already was checked when it was stored.
     if (!ref.IsODBC() && JoinedPaths(paths) == JoinedPaths(ref.GetPaths())) return DBError();
     size_t start = 0;
     size_t end = 0;
     DBError error;
-    if (E::FindBadPathLine(text, start, end)) {
-        if (CWnd* edit = mEditor.GetDlgItem(E::kPaths))
+    if (DSEdit::FindBadPathLine(text, start, end)) {
+        if (CWnd* edit = mEditor.GetDlgItem(DSEdit::kPaths))
             edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
-        error = DBError(E::kInvalidPathError);
+        error = DBError(DSEdit::kInvalidPathError);
     } else if (ref.SetPaths(paths).IsError()) {
-        error = DBError(E::kInvalidPathError);
+        error = DBError(DSEdit::kInvalidPathError);
     }
     if (error.IsError()) {
-        focusItem = E::kPaths;
-        FocusItem(E::kPaths);
+        focusItem = DSEdit::kPaths;
+        FocusItem(DSEdit::kPaths);
     }
     return error;
 }
@@ -244,67 +245,68 @@ DBError CEDS_OrvelTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
 void CEDS_ODBCTypeSubView::LoadFromReference(const DBFileRef* ref) {
     DBFileRef::Authentication mode = DBFileRef::kAskUser;
     if (ref) {
-        SetItemText(E::kDsn, ref->GetDataSourceName(), false);
+        SetItemText(DSEdit::kDsn, ref->GetDataSourceName(), false);
         if (ref->IsODBC()) mEditor.SuggestName(ref->GetDataSourceName());
-        SetItemText(E::kUser, ref->GetUserNameW(), false);
-        SetItemText(E::kService, ref->GetServiceName().substr(0, E::kMaxPathsLength), false);
+        SetItemText(DSEdit::kUser, ref->GetUserNameW(), false);
+        SetItemText(DSEdit::kService, ref->GetServiceName().substr(0, DSEdit::kMaxPathsLength), false);
         unistring tables;
         for (const unistring& table : ref->GetTableFilter())
             tables += (tables.empty() ? u"" : u"\r") + table;
-        SetItemText(E::kTables, tables.substr(0, E::kMaxPathsLength), false);
+        SetItemText(DSEdit::kTables, tables.substr(0, DSEdit::kMaxPathsLength), false);
         mode = ref->GetAuthentication();
     }
-    for (const int radio : {E::kAskUser, E::kStoredUser, E::kSystemSignIn})
+    for (const int radio : {DSEdit::kAskUser, DSEdit::kStoredUser, DSEdit::kSystemSignIn})
         mEditor.CheckDlgButton(radio, BST_UNCHECKED);
-    mEditor.CheckDlgButton(mode == DBFileRef::kStoredUser     ? E::kStoredUser
-                           : mode == DBFileRef::kSystemSignIn ? E::kSystemSignIn
-                                                              : E::kAskUser,
+    mEditor.CheckDlgButton(mode == DBFileRef::kStoredUser     ? DSEdit::kStoredUser
+                           : mode == DBFileRef::kSystemSignIn ? DSEdit::kSystemSignIn
+                                                              : DSEdit::kAskUser,
                            BST_CHECKED);
 }
 
 void CEDS_ODBCTypeSubView::Show(bool show) {
-    ShowItems({E::kDsnLabel, E::kDsn, E::kSpecifyDsn, E::kAskUser, E::kStoredUser, E::kSystemSignIn, E::kUserLabel,
-               E::kUser, E::kServiceLabel, E::kService, E::kTablesLabel, E::kTables},
+    ShowItems({DSEdit::kDsnLabel, DSEdit::kDsn, DSEdit::kSpecifyDsn, DSEdit::kAskUser, DSEdit::kStoredUser,
+               DSEdit::kSystemSignIn, DSEdit::kUserLabel, DSEdit::kUser, DSEdit::kServiceLabel, DSEdit::kService,
+               DSEdit::kTablesLabel, DSEdit::kTables},
               show);
     if (show) EnableForSignIn();
 }
 
 bool CEDS_ODBCTypeSubView::GetRequiredText(unistring& text) const {
-    text = GetItemText(E::kDsn, true);
+    text = GetItemText(DSEdit::kDsn, true);
     return true;
 }
 
 DBFileRef::Authentication CEDS_ODBCTypeSubView::ChosenSignIn() const {
-    if (IsItemChecked(E::kStoredUser)) return DBFileRef::kStoredUser;
-    if (IsItemChecked(E::kSystemSignIn)) return DBFileRef::kSystemSignIn;
+    if (IsItemChecked(DSEdit::kStoredUser)) return DBFileRef::kStoredUser;
+    if (IsItemChecked(DSEdit::kSystemSignIn)) return DBFileRef::kSystemSignIn;
     return DBFileRef::kAskUser;
 }
 
 void CEDS_ODBCTypeSubView::EnableForSignIn() {
-    EnableItem(E::kUser, ChosenSignIn() == DBFileRef::kStoredUser);
-    EnableItem(E::kService, ChosenSignIn() == DBFileRef::kSystemSignIn);
+    EnableItem(DSEdit::kUser, ChosenSignIn() == DBFileRef::kStoredUser);
+    EnableItem(DSEdit::kService, ChosenSignIn() == DBFileRef::kSystemSignIn);
 }
 
 bool CEDS_ODBCTypeSubView::OnCommand(int item, UINT code) {
-    if (item == E::kDsn && code == EN_CHANGE) {
+    if (item == DSEdit::kDsn && code == EN_CHANGE) {
         mEditor.UpdateOK();
         return true;
     }
     if (code != BN_CLICKED) return false;
     switch (item) {
-    case E::kAskUser:
-    case E::kStoredUser:
-    case E::kSystemSignIn:
-        for (const int radio : {E::kAskUser, E::kStoredUser, E::kSystemSignIn})
+    case DSEdit::kAskUser:
+    case DSEdit::kStoredUser:
+    case DSEdit::kSystemSignIn:
+        for (const int radio : {DSEdit::kAskUser, DSEdit::kStoredUser, DSEdit::kSystemSignIn})
             mEditor.CheckDlgButton(radio, radio == item ? BST_CHECKED : BST_UNCHECKED);
         EnableForSignIn();
         return true;
-    case E::kSpecifyDsn: {
+    case DSEdit::kSpecifyDsn: {
         Quarn::OVSimpleODBC connection;
-        unistring dataSource = GetItemText(E::kDsn, true);
+        unistring dataSource = GetItemText(DSEdit::kDsn, true);
         XSelectDsnDialog chooser(connection, dataSource, true, nullptr, true);
         if (chooser.DoModal() == IDOK) {
-            SetItemText(E::kDsn, dataSource, false);
+            SetItemText(DSEdit::kDsn, dataSource, false);
             mEditor.SuggestName(dataSource);
             mEditor.UpdateOK();
         }
@@ -318,17 +320,18 @@ bool CEDS_ODBCTypeSubView::OnCommand(int item, UINT code) {
 DBError CEDS_ODBCTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
     focusItem = -1;
     const DBFileRef::Authentication mode = ChosenSignIn();
-    DBError error = ref.SetDataSourceName(GetItemText(E::kDsn, true));
+    DBError error = ref.SetDataSourceName(GetItemText(DSEdit::kDsn, true));
     if (!error.IsError()) error = ref.SetAuthentication(mode);
     // The user name only: no password is ever kept in the file. What the
     // other ways of signing in do not use is stored empty.
     if (!error.IsError())
-        error = ref.SetUserName(mode == DBFileRef::kStoredUser ? GetItemText(E::kUser, true) : unistring());
+        error = ref.SetUserName(mode == DBFileRef::kStoredUser ? GetItemText(DSEdit::kUser, true) : unistring());
     if (!error.IsError())
         error = ref.SetServiceName(mode == DBFileRef::kSystemSignIn
-                                       ? GetItemText(E::kService, true).substr(0, E::kMaxPathsLength)
+                                       ? GetItemText(DSEdit::kService, true).substr(0, DSEdit::kMaxPathsLength)
                                        : unistring());
-    if (!error.IsError()) error = ref.SetTableFilter(PathLines(GetItemText(E::kTables, false).substr(0, E::kMaxPathsLength)));
+    if (!error.IsError())
+        error = ref.SetTableFilter(PathLines(GetItemText(DSEdit::kTables, false).substr(0, DSEdit::kMaxPathsLength)));
     return error;
 }
 
