@@ -45,7 +45,9 @@ DBError DBFileRef::SetPaths(const std::vector<unistring>& paths) {
 namespace {
 
 // An ODBC source's own items lie below its path list, each under its number.
-enum : uint16_t { kKindItem = 1, kDataSourceItem = 2, kAuthenticationItem = 3, kUserItem = 4, kTablesItem = 5 };
+enum : uint16_t {
+    kKindItem = 1, kDataSourceItem = 2, kAuthenticationItem = 3, kUserItem = 4, kTablesItem = 5, kServiceItem = 6
+};
 
 KTKey<255> FileRefItemKey(uint16_t item) {
     return KTAbstractKey::Concat(KPathList, KTInt16Key(item));
@@ -73,11 +75,13 @@ DBError DBFileRef::SetDataSourceName(const unistring& name) {
 
 DBFileRef::Authentication DBFileRef::GetAuthentication() const {
     int16_t mode = kAskUser;
-    return ReadSwapped(FileRefItemKey(kAuthenticationItem), mode) && mode == kStoredUser ? kStoredUser : kAskUser;
+    if (!ReadSwapped(FileRefItemKey(kAuthenticationItem), mode)) return kAskUser;
+    // A mode this program does not know asks the user.
+    return mode == kStoredUser || mode == kSystemSignIn ? static_cast<Authentication>(mode) : kAskUser;
 }
 
 DBError DBFileRef::SetAuthentication(Authentication mode) {
-    if (mode != kAskUser && mode != kStoredUser) return DBError(DBError::kInvalidRequest);
+    if (mode != kAskUser && mode != kStoredUser && mode != kSystemSignIn) return DBError(DBError::kInvalidRequest);
     return WriteSwapped(FileRefItemKey(kAuthenticationItem), static_cast<int16_t>(mode));
 }
 
@@ -87,6 +91,14 @@ unistring DBFileRef::GetUserNameW() const {
 
 DBError DBFileRef::SetUserName(const unistring& user) {
     return WriteTextItem(FileRefItemKey(kUserItem), user);
+}
+
+unistring DBFileRef::GetServiceName() const {
+    return ReadTextItem(FileRefItemKey(kServiceItem));
+}
+
+DBError DBFileRef::SetServiceName(const unistring& service) {
+    return WriteTextItem(FileRefItemKey(kServiceItem), service);
 }
 
 std::vector<unistring> DBFileRef::GetTableFilter() const {

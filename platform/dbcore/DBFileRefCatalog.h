@@ -30,10 +30,12 @@ public:
 class DBFileRef : public DBCatalogMember {
 public:
     enum Kind : int16_t { kFiles = 0, kODBC = 1 };
-    /// How an ODBC source signs in: the user is asked each time, or the
-    /// stored user name is proposed. No password is ever written into the
-    /// file: whoever reads the file would read it.
-    enum Authentication : int16_t { kAskUser = 0, kStoredUser = 1 };
+    /// How an ODBC source signs in: the user is asked each time; the stored
+    /// user name is proposed; or the system's own sign-in, where the program
+    /// hands the driver no user name and no password and the driver may need
+    /// the name of the service it signs in to. No password is ever written
+    /// into the file: whoever reads the file would read it.
+    enum Authentication : int16_t { kAskUser = 0, kStoredUser = 1, kSystemSignIn = 2 };
 
     DBFileRef(DBFileRefCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
 
@@ -49,6 +51,10 @@ public:
     DBError SetAuthentication(Authentication mode);
     unistring GetUserNameW() const;
     DBError SetUserName(const unistring& user);
+    /// The service the system's own sign-in names; empty when the driver
+    /// needs none.
+    unistring GetServiceName() const;
+    DBError SetServiceName(const unistring& service);
     /// The tables offered: the names of those shown, empty for all.
     std::vector<unistring> GetTableFilter() const;
     DBError SetTableFilter(const std::vector<unistring>& tables);

@@ -84,6 +84,7 @@ TEST_F(OdbcImportRun, TheBuiltQueryImportsItsRowsIntoANewTable) {
     // The data source added in File/Manage/External Data Sources..., as the
     // run's copy keeps it: its name from the chosen source, and the user
     // name proposed; no password.
+    EXPECT_TRUE(Picture("data-source-editor.png"));
     EXPECT_TRUE(Picture("data-sources.png"));
     Quarn::KTFile file;
     ASSERT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(Copy())).IsError());

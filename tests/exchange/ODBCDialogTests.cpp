@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -504,6 +505,217 @@ TEST_F(ODBCDialogs, TheManageDialogsCancelDropsItsChanges) {
             << close << "\n" << Transcript();
         EXPECT_FALSE(refs.IsOpen());
     }
+}
+
+// The editor as other parts of the program run it: OK keeps the data source
+// made (its paths as the file panel reads them back, line breaks and all),
+// Cancel makes none.
+TEST_F(ODBCDialogs, TheEditorRunsThroughItsUserInterface) {
+    using E = CEditDataSourceDialogWin;
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    for (const int close : {IDCANCEL, IDOK}) {
+        ScriptedUser::Reset();
+        ScriptedUser::Queue(Answer::Button(close).SetItem(E::kName, u"Shared").SetItem(E::kPaths, u"file:A\r\nfile:B"));
+        const std::unique_ptr<CEditDataSourceUI> editor = CreateEditDataSourceUI(refs, KUnknown);
+        ASSERT_EQ(editor->DoModal(), close) << Transcript();
+        EXPECT_EQ(refs.GetMemberCount(), close == IDOK ? 1u : 0u);
+        if (close == IDOK)
+            EXPECT_EQ(DBFileReference(refs, editor->GetKey()).GetPaths(),
+                      (std::vector<unistring>{u"file:A", u"file:B"}));
+    }
+    E editor(refs, KTSerialKey<9>(KUnknown));
+    Open(editor);
+    CEDS_OrvelTypeSubView panel(editor);
+    panel.SetItemText(E::kPaths, u"file:A\rfile:B ", false);
+    EXPECT_EQ(editor.GetCtlText(E::kPaths), u"file:A\r\nfile:B ");
+    EXPECT_EQ(panel.GetItemText(E::kPaths, true), u"file:A\rfile:B");
+    editor.DestroyWindow();
+}
+
+// The manage dialog's view order: the pop-up sorts the rows, a dragged row
+// makes the order shown the custom one (and the pop-up says so), which the
+// custom entry shows again later; Cancel drops the custom order. With
+// several rows selected no data source is reported selected.
+TEST_F(ODBCDialogs, TheViewOrderPopUpAndTheDrag) {
+    using M = CManageDataSourcesDlog;
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    for (const char16_t* name : {u"Beta", u"Alpha", u"Gamma"}) {
+        KTSerialKey<9> key;
+        ASSERT_FALSE(refs.CreateFileRef(name, {u"file:Shared"}, key).IsError());
+    }
+    const auto names = [&](const M& dialog) {
+        std::vector<unistring> shown;
+        for (const auto& key : dialog.GetRowKeys())
+            shown.push_back(refs.GetMemberName(key));
+        return shown;
+    };
+    using Names = std::vector<unistring>;
+    for (const int close : {IDCANCEL, IDOK}) {
+        M dialog(refs, KTSerialKey<9>(KUnknown));
+        Open(dialog);
+        HWND list = dialog.GetDlgItem(M::kList)->m_hWnd;
+        EXPECT_EQ(names(dialog), (Names{u"Beta", u"Alpha", u"Gamma"}));
+        const struct {
+            int entry;        // the pop-up's entry, or -1: a drag
+            int from, to;     // the drag's rows
+            Names shown;
+        } steps[] = {
+            {1, 0, 0, {u"Alpha", u"Beta", u"Gamma"}},
+            {-1, 2, 0, {u"Gamma", u"Alpha", u"Beta"}},
+            {0, 0, 0, {u"Beta", u"Alpha", u"Gamma"}},
+            {2, 0, 0, {u"Gamma", u"Alpha", u"Beta"}},
+        };
+        for (const auto& step : steps) {
+            if (step.entry >= 0) {
+                dialog.SetItemSelection(M::kViewOrder, step.entry);
+                dialog.SendMessage(WM_COMMAND, MAKEWPARAM(M::kViewOrder, 1), 0);
+            } else {
+                ASSERT_NE(::SendMessageW(list, LB_DRAGROW, WPARAM(step.from), LPARAM(step.to)), LB_ERR);
+                dialog.SendMessage(WM_COMMAND, MAKEWPARAM(M::kList, 1), 0);
+                EXPECT_EQ(dialog.GetItemSelection(M::kViewOrder), 2) << "the custom order shows";
+            }
+            EXPECT_EQ(names(dialog), step.shown) << step.entry;
+        }
+        ::SendMessageW(list, LB_SETSEL, TRUE, 0);
+        ::SendMessageW(list, LB_SETSEL, TRUE, 2);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(M::kList, 1), 0);
+        EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(M::kEdit)->m_hWnd));
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(close, BN_CLICKED), 0);
+        EXPECT_TRUE(dialog.GetSelectedKey() == KUnknown);
+        dialog.DestroyWindow();
+        // The custom order the drag made is kept by OK only.
+        Names custom;
+        auto members = refs.MakeFileRefIterator(DBCatalog::kOrderCustom);
+        while (members->Next())
+            custom.push_back(members->Current()->GetName());
+        EXPECT_EQ(custom, close == IDOK ? (Names{u"Gamma", u"Alpha", u"Beta"}) : (Names{u"Beta", u"Alpha", u"Gamma"}))
+            << close;
+    }
+}
+
+// The three ways an ODBC source signs in: each keeps only what it uses, the
+// user name for the stored user, the service for the system's sign-in, and
+// no password in any of them; only the items of the chosen way take input.
+TEST_F(ODBCDialogs, EachSignInKeepsOnlyWhatItUses) {
+    using E = CEditDataSourceDialogWin;
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    const struct {
+        int radio;
+        DBFileRef::Authentication mode;
+        const char16_t* user;
+        const char16_t* service;
+    } cases[] = {
+        {E::kAskUser, DBFileRef::kAskUser, u"", u""},
+        {E::kStoredUser, DBFileRef::kStoredUser, u"reader", u""},
+        {E::kSystemSignIn, DBFileRef::kSystemSignIn, u"", u"postgres/db.example"},
+    };
+    for (const auto& c : cases) {
+        E editor(refs, KTSerialKey<9>(KUnknown));
+        Open(editor);
+        editor.SetDlgItemText(E::kName, u"Source " + unistring::FromUTF8(std::to_string(c.radio)));
+        editor.SendMessage(WM_COMMAND, MAKEWPARAM(E::kODBCType, BN_CLICKED), 0);
+        editor.SetDlgItemText(E::kDsn, u"Test Orders");
+        editor.SetDlgItemText(E::kUser, u" reader ");
+        editor.SetDlgItemText(E::kService, u"postgres/db.example");
+        editor.SendMessage(WM_COMMAND, MAKEWPARAM(c.radio, BN_CLICKED), 0);
+        const auto enabled = [&](int item) { return ::IsWindowEnabled(editor.GetDlgItem(item)->m_hWnd) != 0; };
+        EXPECT_EQ(enabled(E::kUser), c.mode == DBFileRef::kStoredUser) << c.radio;
+        EXPECT_EQ(enabled(E::kService), c.mode == DBFileRef::kSystemSignIn) << c.radio;
+        editor.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        DBFileReference ref(refs, editor.GetKey());
+        ASSERT_FALSE(editor.GetKey() == KUnknown) << c.radio << Transcript();
+        EXPECT_EQ(ref.GetAuthentication(), c.mode);
+        EXPECT_EQ(ref.GetUserNameW(), c.user);
+        EXPECT_EQ(ref.GetServiceName(), c.service);
+        editor.DestroyWindow();
+
+        // Opened again, the way chosen is checked and its items enabled.
+        E reopened(refs, ref.GetKey());
+        Open(reopened);
+        EXPECT_EQ(reopened.IsDlgButtonChecked(c.radio), BST_CHECKED);
+        EXPECT_EQ(::IsWindowEnabled(reopened.GetDlgItem(E::kService)->m_hWnd) != 0, c.mode == DBFileRef::kSystemSignIn);
+        reopened.DestroyWindow();
+    }
+}
+
+// A path list is checked line by line at OK: the first line that is no
+// path, names a folder, or has a type the list does not take is selected and
+// refused; empty lines pass but count. A list left as it was stored is not
+// checked again.
+TEST_F(ODBCDialogs, APathListRefusesItsFirstBadLine) {
+    using E = CEditDataSourceDialogWin;
+    Testing::TemporaryFolder folder;
+    std::filesystem::create_directory(folder.Append("Sub"));
+    const unistring folderPath = unistring::FromUTF8(folder.Append("Sub"));
+    const struct {
+        const char16_t* text;
+        long badStart; // -1: every line passes
+        long badEnd;
+    } cases[] = {
+        {u"file:Shared\r\nimage:/srv/photos.ovp12\r\novnet:/host/Sales", -1, -1},
+        {u"FILE:Shared\rImage:Other", -1, -1},       // a type in capitals is that type
+        {u"file:Shared\r\n\r\nhttp:x", 15, 21},     // a type not taken; the empty line counts
+        {u"file:A\rHTTP:x", 7, 13},
+        {u":Shared", -1, -1},                          // no type before a first ":"
+        {u"file:Shared\nfile:Shared/", 12, 24},        // a folder
+        {u"ovnet:", 0, 6},                             // no host, no name
+        {u"Notes/v1:2", -1, -1},                       // a ":" in a name
+    };
+    for (const auto& c : cases) {
+        size_t start = 0;
+        size_t end = 0;
+        const bool bad = E::FindBadPathLine(c.text, start, end);
+        EXPECT_EQ(bad, c.badStart >= 0) << unistring(c.text).ToUTF8();
+        if (bad && c.badStart >= 0) {
+            EXPECT_EQ(static_cast<long>(start), c.badStart) << unistring(c.text).ToUTF8();
+            EXPECT_EQ(static_cast<long>(end), c.badEnd) << unistring(c.text).ToUTF8();
+        }
+    }
+    size_t start = 0;
+    size_t end = 0;
+    EXPECT_TRUE(E::FindBadPathLine(u"file:" + folderPath, start, end)) << "an existing folder";
+
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    KTSerialKey<9> old;
+    // Stored before the list was checked: kept as long as nobody changes it.
+    ASSERT_FALSE(refs.CreateFileRef(u"Old", {u"http:Old"}, old).IsError());
+    ScriptedUser::Queue(Answer::Button(1).SetItem(E::kName, u"Renamed"));
+    E unchanged(refs, old);
+    ASSERT_EQ(unchanged.DoModal(), IDOK) << Transcript();
+    EXPECT_EQ(DBFileReference(refs, old).GetName(), u"Renamed");
+    EXPECT_EQ(DBFileReference(refs, old).GetPaths(), std::vector<unistring>{u"http:Old"});
+
+    // Changed, it is checked: the alert, the editor stays with the bad line
+    // selected, and nothing is stored until the line is mended.
+    ScriptedUser::Reset();
+    E editor(refs, old);
+    Open(editor);
+    editor.SetDlgItemText(E::kPaths, u"http:Old\r\nFile:New");
+    ScriptedUser::Queue(Answer::Button(1)); // the alert
+    editor.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_TRUE(ShowedText("This path is not valid")) << Transcript();
+    DWORD from = 0;
+    DWORD to = 0;
+    ::SendMessageW(editor.GetDlgItem(E::kPaths)->m_hWnd, EM_GETSEL, WPARAM(&from), LPARAM(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 8u);
+    EXPECT_EQ(DBFileReference(refs, old).GetPaths(), std::vector<unistring>{u"http:Old"});
+    editor.SetDlgItemText(E::kPaths, u"File:New\r\nfile:Other");
+    editor.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    // Stored as typed.
+    EXPECT_EQ(DBFileReference(refs, old).GetPaths(), (std::vector<unistring>{u"File:New", u"file:Other"}));
+    editor.DestroyWindow();
 }
 
 // Add File... puts a chosen file below the paths typed: one beside the data

@@ -13,10 +13,13 @@
 #include "exchange/odbc/ODBCDialogs.h"
 #include "ovengine/OVSimpleODBC.h"
 #include "platkit/XResource.h"
+#include "platkit/XUIBehavior.h"
 #include "win/WinUserExtras.h"
 #include "ui/dialogs/ErrorReporting.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 using Quarn::DBError;
 using Quarn::DBFileRef;
@@ -28,6 +31,8 @@ constexpr int kODBCTypeText = 1569;
 constexpr int kFilesTypeText = 1568;
 constexpr int kODBCDetailsText = 1570;
 constexpr int kFilesDetailsText = 1572;
+// Creation order, name, custom order.
+constexpr int32_t kFirstViewOrderText = 2702;
 
 unistring Trimmed(const unistring& text) {
     size_t begin = 0;
@@ -51,34 +56,308 @@ std::vector<unistring> PathLines(const unistring& text) {
     return paths;
 }
 
+// The types a path of the list may name, as they are written before its ":".
+constexpr int32_t kFirstPathTypeText = 1378;
+constexpr int32_t kLastPathTypeText = 1381;
+
+bool IsDataSourcePathLine(const unistring& line) {
+    unistring text = line;
+    const size_t colon = text.find(u':');
+    // A ":" after a folder separator belongs to a name, and one in first
+    // place has no type before it.
+    if (colon != unistring::npos && colon > 0 && text.substr(0, colon).find(u'/') == unistring::npos) {
+        const unistring type = Quarn::FoldCase(text.substr(0, colon));
+        text.replace(0, colon, type);
+        bool allowed = false;
+        for (int32_t id = kFirstPathTypeText; !allowed && id <= kLastPathTypeText; ++id)
+            allowed = XGetResString(329, id) == type + u":";
+        if (!allowed) return false;
+    }
+    Quarn::UniversalPath path;
+    if (!path.SetUserEntryFormat(text) || path.IsEmpty()) return false;
+    if (!text.empty() && text.back() == u'/') return false;
+    if (path.IsLocal()) {
+        std::error_code ignored;
+        const std::filesystem::path local(path.GetPlatformFormat());
+        if (local.is_absolute() && std::filesystem::is_directory(local, ignored)) return false;
+    }
+    return true;
+}
+
+unistring JoinedPaths(const std::vector<unistring>& paths) {
+    unistring text;
+    for (const unistring& path : paths)
+        text += (text.empty() ? u"" : u"\r") + path;
+    return text;
+}
+
 } // namespace
+
+bool CEditDataSourceDialogWin::FindBadPathLine(const unistring& text, size_t& start, size_t& end) {
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find_first_of(u"\r\n", lineStart);
+        if (lineEnd == unistring::npos) lineEnd = text.size();
+        const unistring line = Trimmed(text.substr(lineStart, lineEnd - lineStart));
+        if (!line.empty() && !IsDataSourcePathLine(line)) {
+            start = lineStart;
+            end = lineEnd;
+            return true;
+        }
+        // CR LF ends one line, not two.
+        if (lineEnd + 1 < text.size() && text[lineEnd] == u'\r' && text[lineEnd + 1] == u'\n') ++lineEnd;
+        lineStart = lineEnd + 1;
+    }
+    return false;
+}
+
+// The panels.
+
+DBError CEditDataSourceBaseView::SaveToReference(DBFileRef&, int& focusItem) {
+    focusItem = -1;
+    return DBError(-1);
+}
+
+void CEditDataSourceBaseView::SetItemText(int item, const unistring& text, bool selectAll) {
+    unistring shown;
+    for (const char16_t c : text) {
+        shown.push_back(c);
+        if (c == u'\r') shown.push_back(u'\n');
+    }
+    mEditor.SetCtlText(item, shown);
+    if (selectAll)
+        if (CWnd* edit = mEditor.GetDlgItem(item)) edit->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(shown.size()));
+}
+
+unistring CEditDataSourceBaseView::GetItemText(int item, bool trim) const {
+    const unistring shown = mEditor.GetCtlText(item);
+    unistring text;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        text.push_back(shown[i]);
+        if (shown[i] == u'\r' && i + 1 < shown.size() && shown[i + 1] == u'\n') ++i;
+    }
+    return trim ? Trimmed(text) : text;
+}
+
+void CEditDataSourceBaseView::EnableItem(int item, bool enable) {
+    if (mEditor.GetDlgItem(item)) mEditor.EnableCtl(item, enable);
+}
+
+void CEditDataSourceBaseView::FocusItem(int item) {
+    if (mEditor.GetDlgItem(item)) mEditor.SetCtlFocus(item);
+}
+
+bool CEditDataSourceBaseView::IsItemChecked(int item) const {
+    return mEditor.GetDlgItem(item) && mEditor.IsDlgButtonChecked(item) == BST_CHECKED;
+}
+
+void CEditDataSourceBaseView::ShowItems(std::initializer_list<int> items, bool show) {
+    for (const int item : items)
+        mEditor.ShowCtl(item, show);
+}
+
+// The editor's item numbers, as the panels name them.
+using DSEdit = CEditDataSourceDialogWin;
+
+void CEDS_OrvelTypeSubView::LoadFromReference(const DBFileRef* ref) {
+    if (!ref || ref->IsODBC()) return;
+    SetItemText(DSEdit::kPaths, JoinedPaths(ref->GetPaths()), true);
+}
+
+void CEDS_OrvelTypeSubView::Show(bool show) {
+    ShowItems({DSEdit::kPathsLabel, DSEdit::kAddFile, DSEdit::kPaths}, show);
+}
+
+bool CEDS_OrvelTypeSubView::GetRequiredText(unistring& text) const {
+    text = PathLines(mEditor.GetCtlText(DSEdit::kPaths)).empty() ? unistring() : GetItemText(DSEdit::kPaths, true);
+    return true;
+}
+
+bool CEDS_OrvelTypeSubView::OnCommand(int item, UINT code) {
+    if (item == DSEdit::kPaths && code == EN_CHANGE) {
+        mEditor.UpdateOK();
+        return true;
+    }
+    if (item == DSEdit::kAddFile && code == BN_CLICKED) {
+        AddFile();
+        return true;
+    }
+    return false;
+}
+
+void CEDS_OrvelTypeSubView::AddFile() {
+    // One database file of the program; nothing changes when none is chosen.
+    constexpr uint32_t kOneDatabaseFile = 0x84;
+    Quarn::UniversalPath path;
+    Quarn::QuadChar type = Quarn::OVTranslationData::FTOVPro;
+    bool isNewFile = false;
+    if (!ChooseFileToOpen(path, type, isNewFile, kOneDatabaseFile, 0, {}) || path.IsEmpty()) return;
+    unistring entry = path.GetUserEntryFormat();
+    unistring suggestion = path.GetBaseName();
+    // A file beside this one is named by its name alone, so that the two
+    // can move together; the program's own extension is left out.
+    const Quarn::UniversalPath& own = mEditor.GetCatalog().GetFile().GetPath();
+    if (path.IsLocal() && !own.IsEmpty() && path.GetParent() == own.GetParent()) {
+        unistring name = path.GetName();
+        unistring extension = Quarn::KTEngine::GetDefaultExtension();
+        if (!extension.empty() && extension[0] != u'.') extension = u"." + extension;
+        if (!extension.empty() && name.size() > extension.size() &&
+            Quarn::FoldCase(name.substr(name.size() - extension.size())) == Quarn::FoldCase(extension))
+            name.resize(name.size() - extension.size());
+        entry = u"file:" + name;
+    }
+    unistring text = Trimmed(mEditor.GetCtlText(DSEdit::kPaths));
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
+    const size_t start = text.empty() ? 0 : text.size() + 2;
+    if (!text.empty()) text += u"\r\n";
+    text += entry;
+    mEditor.SetCtlText(DSEdit::kPaths, text);
+    if (CWnd* paths = mEditor.GetDlgItem(DSEdit::kPaths))
+        paths->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(text.size()));
+    mEditor.SuggestName(suggestion);
+    FocusItem(DSEdit::kPaths);
+    mEditor.UpdateOK();
+}
+
+DBError CEDS_OrvelTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
+    focusItem = -1;
+    const unistring text = mEditor.GetCtlText(DSEdit::kPaths).substr(0, DSEdit::kMaxPathsLength);
+    const std::vector<unistring> paths = PathLines(text);
+    // What was stored already was checked when it was stored.
+    if (!ref.IsODBC() && JoinedPaths(paths) == JoinedPaths(ref.GetPaths())) return DBError();
+    size_t start = 0;
+    size_t end = 0;
+    DBError error;
+    if (DSEdit::FindBadPathLine(text, start, end)) {
+        if (CWnd* edit = mEditor.GetDlgItem(DSEdit::kPaths))
+            edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+        error = DBError(DSEdit::kInvalidPathError);
+    } else if (ref.SetPaths(paths).IsError()) {
+        error = DBError(DSEdit::kInvalidPathError);
+    }
+    if (error.IsError()) {
+        focusItem = DSEdit::kPaths;
+        FocusItem(DSEdit::kPaths);
+    }
+    return error;
+}
+
+void CEDS_ODBCTypeSubView::LoadFromReference(const DBFileRef* ref) {
+    DBFileRef::Authentication mode = DBFileRef::kAskUser;
+    if (ref) {
+        SetItemText(DSEdit::kDsn, ref->GetDataSourceName(), false);
+        if (ref->IsODBC()) mEditor.SuggestName(ref->GetDataSourceName());
+        SetItemText(DSEdit::kUser, ref->GetUserNameW(), false);
+        SetItemText(DSEdit::kService, ref->GetServiceName().substr(0, DSEdit::kMaxPathsLength), false);
+        unistring tables;
+        for (const unistring& table : ref->GetTableFilter())
+            tables += (tables.empty() ? u"" : u"\r") + table;
+        SetItemText(DSEdit::kTables, tables.substr(0, DSEdit::kMaxPathsLength), false);
+        mode = ref->GetAuthentication();
+    }
+    for (const int radio : {DSEdit::kAskUser, DSEdit::kStoredUser, DSEdit::kSystemSignIn})
+        mEditor.CheckDlgButton(radio, BST_UNCHECKED);
+    mEditor.CheckDlgButton(mode == DBFileRef::kStoredUser     ? DSEdit::kStoredUser
+                           : mode == DBFileRef::kSystemSignIn ? DSEdit::kSystemSignIn
+                                                              : DSEdit::kAskUser,
+                           BST_CHECKED);
+}
+
+void CEDS_ODBCTypeSubView::Show(bool show) {
+    ShowItems({DSEdit::kDsnLabel, DSEdit::kDsn, DSEdit::kSpecifyDsn, DSEdit::kAskUser, DSEdit::kStoredUser,
+               DSEdit::kSystemSignIn, DSEdit::kUserLabel, DSEdit::kUser, DSEdit::kServiceLabel, DSEdit::kService,
+               DSEdit::kTablesLabel, DSEdit::kTables},
+              show);
+    if (show) EnableForSignIn();
+}
+
+bool CEDS_ODBCTypeSubView::GetRequiredText(unistring& text) const {
+    text = GetItemText(DSEdit::kDsn, true);
+    return true;
+}
+
+DBFileRef::Authentication CEDS_ODBCTypeSubView::ChosenSignIn() const {
+    if (IsItemChecked(DSEdit::kStoredUser)) return DBFileRef::kStoredUser;
+    if (IsItemChecked(DSEdit::kSystemSignIn)) return DBFileRef::kSystemSignIn;
+    return DBFileRef::kAskUser;
+}
+
+void CEDS_ODBCTypeSubView::EnableForSignIn() {
+    EnableItem(DSEdit::kUser, ChosenSignIn() == DBFileRef::kStoredUser);
+    EnableItem(DSEdit::kService, ChosenSignIn() == DBFileRef::kSystemSignIn);
+}
+
+bool CEDS_ODBCTypeSubView::OnCommand(int item, UINT code) {
+    if (item == DSEdit::kDsn && code == EN_CHANGE) {
+        mEditor.UpdateOK();
+        return true;
+    }
+    if (code != BN_CLICKED) return false;
+    switch (item) {
+    case DSEdit::kAskUser:
+    case DSEdit::kStoredUser:
+    case DSEdit::kSystemSignIn:
+        for (const int radio : {DSEdit::kAskUser, DSEdit::kStoredUser, DSEdit::kSystemSignIn})
+            mEditor.CheckDlgButton(radio, radio == item ? BST_CHECKED : BST_UNCHECKED);
+        EnableForSignIn();
+        return true;
+    case DSEdit::kSpecifyDsn: {
+        Quarn::OVSimpleODBC connection;
+        unistring dataSource = GetItemText(DSEdit::kDsn, true);
+        XSelectDsnDialog chooser(connection, dataSource, true, nullptr, true);
+        if (chooser.DoModal() == IDOK) {
+            SetItemText(DSEdit::kDsn, dataSource, false);
+            mEditor.SuggestName(dataSource);
+            mEditor.UpdateOK();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+DBError CEDS_ODBCTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
+    focusItem = -1;
+    const DBFileRef::Authentication mode = ChosenSignIn();
+    DBError error = ref.SetDataSourceName(GetItemText(DSEdit::kDsn, true));
+    if (!error.IsError()) error = ref.SetAuthentication(mode);
+    // The user name only: no password is ever kept in the file. What the
+    // other ways of signing in do not use is stored empty.
+    if (!error.IsError())
+        error = ref.SetUserName(mode == DBFileRef::kStoredUser ? GetItemText(DSEdit::kUser, true) : unistring());
+    if (!error.IsError())
+        error = ref.SetServiceName(mode == DBFileRef::kSystemSignIn
+                                       ? GetItemText(DSEdit::kService, true).substr(0, DSEdit::kMaxPathsLength)
+                                       : unistring());
+    if (!error.IsError())
+        error = ref.SetTableFilter(PathLines(GetItemText(DSEdit::kTables, false).substr(0, DSEdit::kMaxPathsLength)));
+    return error;
+}
 
 // The editor.
 
 CEditDataSourceDialogWin::CEditDataSourceDialogWin(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key)
-    : DialogWin(kTemplate), mCatalog(catalog), mKey(key) {}
+    : ModalDialogWin(kTemplate), mCatalog(catalog), mKey(key) {}
+
+CEditDataSourceDialogWin::~CEditDataSourceDialogWin() = default;
 
 BOOL CEditDataSourceDialogWin::OnInitDialog() {
-    const BOOL result = DialogWin::OnInitDialog();
+    const BOOL result = ModalDialogWin::OnInitDialog();
+    mFilesPanel = std::make_unique<CEDS_OrvelTypeSubView>(*this);
+    mODBCPanel = std::make_unique<CEDS_ODBCTypeSubView>(*this);
+    mCurrent = nullptr;
     // A new data source starts as one of files.
     DBFileRef::Kind kind = DBFileRef::kFiles;
     if (!(mKey == Quarn::KUnknown)) {
         DBFileRef ref(mCatalog, mKey);
         kind = ref.GetKind();
         SetCtlText(kName, ref.GetName().substr(0, kMaxNameLength));
-        unistring paths;
-        for (const unistring& path : ref.GetPaths())
-            paths += (paths.empty() ? u"" : u"\r\n") + path;
-        SetCtlText(kPaths, paths);
-        SetCtlText(kDsn, ref.GetDataSourceName());
-        SetCtlText(kUser, ref.GetUserNameW());
-        unistring tables;
-        for (const unistring& table : ref.GetTableFilter())
-            tables += (tables.empty() ? u"" : u"\r\n") + table;
-        SetCtlText(kTables, tables);
-        CheckDlgButton(ref.GetAuthentication() == DBFileRef::kStoredUser ? kStoredUser : kAskUser, BST_CHECKED);
+        mFilesPanel->LoadFromReference(&ref);
+        mODBCPanel->LoadFromReference(&ref);
     } else {
-        CheckDlgButton(kAskUser, BST_CHECKED);
+        mFilesPanel->LoadFromReference(nullptr);
+        mODBCPanel->LoadFromReference(nullptr);
     }
     CheckDlgButton(kFilesType, kind == DBFileRef::kFiles ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(kODBCType, kind == DBFileRef::kODBC ? BST_CHECKED : BST_UNCHECKED);
@@ -95,22 +374,20 @@ int CEditDataSourceDialogWin::ChosenType() const {
 
 void CEditDataSourceDialogWin::ShowPanel() {
     // What was typed into either panel stays while the type changes; OK
-    // keeps the chosen type's only.
+    // saves the chosen type's only.
     const int type = ChosenType();
-    for (int item : {kPathsLabel, kAddFile, kPaths})
-        ShowCtl(item, type == DBFileRef::kFiles);
-    for (int item : {kDsnLabel, kDsn, kSpecifyDsn, kAskUser, kStoredUser, kUserLabel, kUser, kTablesLabel, kTables})
-        ShowCtl(item, type == DBFileRef::kODBC);
-    EnableCtl(kUser, IsDlgButtonChecked(kStoredUser) == BST_CHECKED);
+    mCurrent = type == DBFileRef::kFiles ? mFilesPanel.get() : type == DBFileRef::kODBC ? mODBCPanel.get() : nullptr;
+    for (CEditDataSourceBaseView* panel : {mFilesPanel.get(), mODBCPanel.get()})
+        if (panel && panel != mCurrent) panel->Show(false);
+    if (mCurrent) mCurrent->Show(true);
     UpdateOK();
 }
 
 void CEditDataSourceDialogWin::UpdateOK() {
-    bool ok = !Trimmed(GetCtlText(kName)).empty();
-    const int type = ChosenType();
-    if (type == DBFileRef::kFiles) ok = ok && !PathLines(GetCtlText(kPaths)).empty();
-    if (type == DBFileRef::kODBC) ok = ok && !Trimmed(GetCtlText(kDsn)).empty();
-    EnableCtl(IDOK, ok && type != 2);
+    bool ok = mCurrent && !Trimmed(GetCtlText(kName)).empty();
+    unistring required;
+    if (ok && mCurrent->GetRequiredText(required)) ok = !Trimmed(required).empty();
+    EnableCtl(IDOK, ok);
 }
 
 void CEditDataSourceDialogWin::SuggestName(const unistring& name) {
@@ -123,102 +400,38 @@ void CEditDataSourceDialogWin::SuggestName(const unistring& name) {
     UpdateOK();
 }
 
-void CEditDataSourceDialogWin::AddFile() {
-    // One database file of the program; nothing changes when none is chosen.
-    constexpr uint32_t kOneDatabaseFile = 0x84;
-    Quarn::UniversalPath path;
-    Quarn::QuadChar type = Quarn::OVTranslationData::FTOVPro;
-    bool isNewFile = false;
-    if (!ChooseFileToOpen(path, type, isNewFile, kOneDatabaseFile, 0, {}) || path.IsEmpty()) return;
-    unistring entry = path.GetUserEntryFormat();
-    unistring suggestion = path.GetBaseName();
-    // A file beside this one is named by its name alone, so that the two
-    // can move together; the program's own extension is left out.
-    const Quarn::UniversalPath& own = mCatalog.GetFile().GetPath();
-    if (path.IsLocal() && !own.IsEmpty() && path.GetParent() == own.GetParent()) {
-        unistring name = path.GetName();
-        unistring extension = Quarn::KTEngine::GetDefaultExtension();
-        if (!extension.empty() && extension[0] != u'.') extension = u"." + extension;
-        if (!extension.empty() && name.size() > extension.size() &&
-            Quarn::FoldCase(name.substr(name.size() - extension.size())) == Quarn::FoldCase(extension))
-            name.resize(name.size() - extension.size());
-        entry = u"file:" + name;
-    }
-    unistring text = Trimmed(GetCtlText(kPaths));
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
-    const size_t start = text.empty() ? 0 : text.size() + 2;
-    if (!text.empty()) text += u"\r\n";
-    text += entry;
-    SetCtlText(kPaths, text);
-    if (CWnd* paths = GetDlgItem(kPaths)) paths->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(text.size()));
-    SuggestName(suggestion);
-    SetCtlFocus(kPaths);
-    UpdateOK();
-}
-
 BOOL CEditDataSourceDialogWin::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = static_cast<int>(LOWORD(wParam));
     const UINT code = HIWORD(wParam);
-    if (code == EN_CHANGE && (id == kName || id == kPaths || id == kDsn)) {
+    if (code == EN_CHANGE && id == kName) {
         UpdateOK();
         return TRUE;
     }
-    if (code == BN_CLICKED) {
-        switch (id) {
-        case kFilesType:
-        case kODBCType:
-            CheckDlgButton(id, BST_CHECKED);
-            CheckDlgButton(id == kFilesType ? kODBCType : kFilesType, BST_UNCHECKED);
-            ShowPanel();
-            return TRUE;
-        case kAskUser:
-        case kStoredUser:
-            CheckDlgButton(id, BST_CHECKED);
-            CheckDlgButton(id == kAskUser ? kStoredUser : kAskUser, BST_UNCHECKED);
-            ShowPanel();
-            return TRUE;
-        case kAddFile:
-            AddFile();
-            return TRUE;
-        case kSpecifyDsn: {
-            Quarn::OVSimpleODBC connection;
-            unistring dataSource = GetCtlText(kDsn);
-            XSelectDsnDialog chooser(connection, dataSource, true, nullptr, true);
-            if (chooser.DoModal() == IDOK) {
-                SetCtlText(kDsn, dataSource);
-                SuggestName(dataSource);
-                UpdateOK();
-            }
-            return TRUE;
-        }
-        default:
-            break;
-        }
+    if (code == BN_CLICKED && (id == kFilesType || id == kODBCType)) {
+        CheckDlgButton(id, BST_CHECKED);
+        CheckDlgButton(id == kFilesType ? kODBCType : kFilesType, BST_UNCHECKED);
+        ShowPanel();
+        return TRUE;
     }
-    return DialogWin::OnCommand(wParam, lParam);
+    if (mCurrent && mCurrent->OnCommand(id, code)) return TRUE;
+    return ModalDialogWin::OnCommand(wParam, lParam);
 }
 
 void CEditDataSourceDialogWin::OnOK() {
-    const int type = ChosenType();
     const unistring name = Trimmed(GetCtlText(kName)).substr(0, kMaxNameLength);
-    if (name.empty() || type == 2) return;
+    if (name.empty() || !mCurrent) return;
+    const int type = mCurrent->GetSourceType();
     DBFileRef ref(mCatalog, mKey);
     DBError error = mKey == Quarn::KUnknown ? ref.Create(name) : ref.Open();
     if (!error.IsError() && !(mKey == Quarn::KUnknown) && ref.GetName() != name) error = ref.SetName(name);
+    int focusItem = -1;
+    // The panel reads the kind the reference had, so the kind changes after it.
+    if (!error.IsError()) error = mCurrent->SaveToReference(ref, focusItem);
     if (!error.IsError()) error = ref.SetKind(static_cast<DBFileRef::Kind>(type));
-    if (!error.IsError() && type == DBFileRef::kFiles) error = ref.SetPaths(PathLines(GetCtlText(kPaths)));
-    if (!error.IsError() && type == DBFileRef::kODBC) {
-        const bool stored = IsDlgButtonChecked(kStoredUser) == BST_CHECKED;
-        error = ref.SetDataSourceName(Trimmed(GetCtlText(kDsn)));
-        if (!error.IsError()) error = ref.SetAuthentication(stored ? DBFileRef::kStoredUser : DBFileRef::kAskUser);
-        // The user name only: no password is ever kept in the file.
-        if (!error.IsError()) error = ref.SetUserName(stored ? Trimmed(GetCtlText(kUser)) : unistring());
-        if (!error.IsError()) error = ref.SetTableFilter(PathLines(GetCtlText(kTables).substr(0, kMaxPathsLength)));
-    }
     if (!error.IsError()) error = ref.Commit();
     if (error.IsError()) {
         ref.Abort();
-        SetCtlFocus(kName);
+        if (focusItem < 0) SetCtlFocus(kName);
         ReportError(error);
         return;
     }
@@ -226,36 +439,99 @@ void CEditDataSourceDialogWin::OnOK() {
     EndDialog(IDOK);
 }
 
+CEditDataSourceUIWrapperWin::CEditDataSourceUIWrapperWin(std::unique_ptr<CEditDataSourceDialogWin> window)
+    : ModalDialogUIWrapperWin(std::move(window)) {}
+
+Quarn::KTSerialKey<9> CEditDataSourceUIWrapperWin::GetKey() const {
+    const auto* editor = static_cast<const CEditDataSourceDialogWin*>(GetWindow());
+    return editor ? editor->GetKey() : Quarn::KTSerialKey<9>(Quarn::KUnknown);
+}
+
+std::unique_ptr<CEditDataSourceUI> CreateEditDataSourceUI(Quarn::DBFileRefCatalog& catalog,
+                                                          const Quarn::KTAbstractKey& key) {
+    return std::make_unique<CEditDataSourceUIWrapperWin>(std::make_unique<CEditDataSourceDialogWin>(catalog, key));
+}
+
+// The list.
+
+OVFileReferenceListData::OVFileReferenceListData(Quarn::DBFileRefCatalog& catalog, CWinListCtrl* control)
+    : OVCatalogListData(nullptr, control) {
+    SetCatalog(&catalog);
+}
+
+unistring OVFileReferenceListData::TypeText(const DBFileRef& ref) {
+    return XGetResString(329, ref.IsODBC() ? kODBCTypeText : kFilesTypeText);
+}
+
+unistring OVFileReferenceListData::DetailsText(const DBFileRef& ref) {
+    if (ref.IsODBC()) return XGetResString(329, kODBCDetailsText) + ref.GetDataSourceName();
+    unistring paths;
+    for (const unistring& path : ref.GetPaths())
+        paths += (paths.empty() ? u"" : u"; ") + path;
+    return XGetResString(329, kFilesDetailsText) + paths;
+}
+
+unistring OVFileReferenceListData::GetSubItem1000Text(Quarn::DBCatalogMember& member) const {
+    const DBFileRef ref(static_cast<Quarn::DBFileRefCatalog&>(member.GetParentCatalog()), member.GetKey());
+    return DetailsText(ref);
+}
+
+unistring OVFileReferenceListData::GetSubItemText(Quarn::DBCatalogMember& member, int32_t subItem) const {
+    if (subItem != kTypeSubItem) return {};
+    const DBFileRef ref(static_cast<Quarn::DBFileRefCatalog&>(member.GetParentCatalog()), member.GetKey());
+    return TypeText(ref);
+}
+
+// The behaviour.
+
+void OVDefineFileReferenceBehavior::InitListCtrl(CWinListCtrl& control) const {
+    // The name and the type keep their widths; the details fill the rest.
+    control.SetColumnWidths({120, 120, 0});
+    control.SetColumnSubItems({OVFileReferenceListData::kNameSubItem, OVFileReferenceListData::kTypeSubItem,
+                               OVFileReferenceListData::kDetailsSubItem});
+    control.SetDragEnabled(true);
+}
+
+std::unique_ptr<DBFileRef> OVDefineFileReferenceBehavior::CreateMember(const Quarn::KTAbstractKey& key) const {
+    return std::make_unique<DBFileRef>(mCatalog, key);
+}
+
+bool OVDefineFileReferenceBehavior::EditNewMember(Quarn::KTSerialKey<9>& made) const {
+    const std::unique_ptr<CEditDataSourceUI> editor = CreateEditDataSourceUI(mCatalog, Quarn::KUnknown);
+    if (editor->DoModal() != IDOK) return false;
+    made = editor->GetKey();
+    return true;
+}
+
+bool OVDefineFileReferenceBehavior::EditMember(const Quarn::KTAbstractKey& key) const {
+    return CreateEditDataSourceUI(mCatalog, key)->DoModal() == IDOK;
+}
+
 // The manage dialog.
 
 CManageDataSourcesDlog::CManageDataSourcesDlog(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& selected)
-    : DialogWin(kTemplate), mCatalog(catalog), mSelected(selected) {}
+    : DialogWin(kTemplate), mCatalog(catalog), mSelected(selected), mBehavior(catalog) {}
 
 unistring CManageDataSourcesDlog::RowText(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key) {
     DBFileRef ref(catalog, key);
-    unistring details;
-    if (ref.IsODBC()) {
-        details = XGetResString(329, kODBCDetailsText) + ref.GetDataSourceName();
-    } else {
-        unistring paths;
-        for (const unistring& path : ref.GetPaths())
-            paths += (paths.empty() ? u"" : u"; ") + path;
-        details = XGetResString(329, kFilesDetailsText) + paths;
+    return ref.GetName() + u"\t" + OVFileReferenceListData::TypeText(ref) + u"\t" +
+           OVFileReferenceListData::DetailsText(ref);
+}
+
+std::vector<Quarn::KTSerialKey<9>> CManageDataSourcesDlog::GetRowKeys() const {
+    std::vector<Quarn::KTSerialKey<9>> keys;
+    for (int32_t row = 0; mData && row < mData->GetItemCount(); ++row) {
+        Quarn::KTSerialKey<9> key;
+        if (mData->GetMemberKey(row, key)) keys.push_back(key);
     }
-    return ref.GetName() + u"\t" + XGetResString(329, ref.IsODBC() ? kODBCTypeText : kFilesTypeText) + u"\t" +
-           details;
+    return keys;
 }
 
 void CManageDataSourcesDlog::Fill(const Quarn::KTAbstractKey& select) {
-    if (CWnd* list = GetDlgItem(kList)) list->SendMessage(LB_RESETCONTENT, 0, 0);
-    mKeys.clear();
-    auto members = mCatalog.MakeFileRefIterator(Quarn::DBCatalog::kOrderCustom);
-    while (members->Next())
-        if (Quarn::DBCatalogMember* member = members->Current()) mKeys.push_back(member->GetKey());
-    for (const auto& key : mKeys)
-        AddItemRow(kList, RowText(mCatalog, key));
-    for (size_t i = 0; i < mKeys.size(); ++i)
-        if (mKeys[i] == select) SetItemSelection(kList, static_cast<int>(i));
+    if (!mData) return;
+    mData->Reload();
+    mListCtrl->SelectNone();
+    if (const int32_t row = mData->FindItemByKey(select); row >= 0) mListCtrl->SelectItem(row);
     UpdateButtons();
 }
 
@@ -275,22 +551,34 @@ BOOL CManageDataSourcesDlog::OnInitDialog() {
         }
         mOpened = true;
     }
+    mData = std::make_unique<OVFileReferenceListData>(mCatalog);
+    mListCtrl = std::make_unique<CWinListCtrl>(mData.get());
+    if (!AttachListCtrl(*this, kList, *mListCtrl)) {
+        EndDialog(IDCANCEL);
+        return result;
+    }
+    mBehavior.InitListCtrl(*mListCtrl);
+    for (int32_t text = kFirstViewOrderText; text < kFirstViewOrderText + 3; ++text)
+        AddItemRow(kViewOrder, XGetResString(329, text));
     Fill(mSelected);
     GotoDlgCtrl(kList);
     return result;
 }
 
 void CManageDataSourcesDlog::UpdateButtons() {
-    const int row = GetItemSelection(kList);
-    const bool chosen = row >= 0 && static_cast<size_t>(row) < mKeys.size();
-    EnableCtl(kEdit, chosen);
-    EnableCtl(kDelete, chosen);
+    const int32_t selected = mListCtrl ? mListCtrl->GetSelectedCount() : 0;
+    EnableCtl(kEdit, selected == 1);
+    EnableCtl(kDelete, selected > 0);
+    // A drag makes the order a custom one; the pop-up says which order shows.
+    const int32_t order = mData ? mData->GetSortSubItem() : Quarn::DBCatalog::kOrderByCreation;
+    for (int entry = 0; entry < 3; ++entry)
+        if (kViewOrders[entry] == order && GetItemSelection(kViewOrder) != entry) SetItemSelection(kViewOrder, entry);
 }
 
 void CManageDataSourcesDlog::TakeSelected() {
-    const int row = GetItemSelection(kList);
-    mSelected = row >= 0 && static_cast<size_t>(row) < mKeys.size() ? mKeys[static_cast<size_t>(row)]
-                                                                    : Quarn::KTSerialKey<9>(Quarn::KUnknown);
+    std::vector<Quarn::KTSerialKey<9>> keys;
+    if (mData) mData->GetSelectedKeys(keys);
+    mSelected = keys.size() == 1 ? keys.front() : Quarn::KTSerialKey<9>(Quarn::KUnknown);
 }
 
 BOOL CManageDataSourcesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -298,21 +586,38 @@ BOOL CManageDataSourcesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT code = HIWORD(wParam);
     if (id == kList) {
         UpdateButtons();
-        if (code == 2 && GetItemSelection(kList) >= 0) SendMessage(WM_COMMAND, MAKEWPARAM(kEdit, BN_CLICKED), 0);
+        if (code == 2 && mListCtrl && mListCtrl->GetSelectedCount() == 1)
+            SendMessage(WM_COMMAND, MAKEWPARAM(kEdit, BN_CLICKED), 0);
         return TRUE;
     }
-    if (code == BN_CLICKED && (id == kNew || id == kEdit)) {
+    if (id == kViewOrder) {
+        const int entry = GetItemSelection(kViewOrder);
+        if (entry >= 0 && entry < 3 && mData) {
+            TakeSelected();
+            mData->Sort(kViewOrders[entry], true, 0);
+            Fill(mSelected);
+        }
+        return TRUE;
+    }
+    if (code == BN_CLICKED && id == kNew) {
+        Quarn::KTSerialKey<9> made;
+        if (mBehavior.EditNewMember(made)) Fill(made);
+        return TRUE;
+    }
+    if (code == BN_CLICKED && id == kEdit) {
         TakeSelected();
-        if (id == kEdit && mSelected == Quarn::KUnknown) return TRUE;
-        CEditDataSourceDialogWin editor(mCatalog, id == kNew ? Quarn::KTSerialKey<9>(Quarn::KUnknown) : mSelected);
-        if (editor.DoModal() == IDOK) Fill(editor.GetKey());
+        if (mSelected == Quarn::KUnknown) return TRUE;
+        if (mBehavior.EditMember(mSelected)) Fill(mSelected);
         return TRUE;
     }
     if (code == BN_CLICKED && id == kDelete) {
-        TakeSelected();
-        if (mSelected == Quarn::KUnknown) return TRUE;
-        DBFileRef ref(mCatalog, mSelected);
-        if (DBError error = ref.Delete(); error.IsError()) ReportError(error);
+        std::vector<Quarn::KTSerialKey<9>> keys;
+        if (mData) mData->GetSelectedKeys(keys);
+        for (const auto& key : keys)
+            if (DBError error = mBehavior.CreateMember(key)->Delete(); error.IsError()) {
+                ReportError(error);
+                break;
+            }
         Fill(Quarn::KUnknown);
         return TRUE;
     }

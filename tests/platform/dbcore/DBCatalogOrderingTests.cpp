@@ -257,6 +257,12 @@ TEST(DBCatalogKinds, EachKindKeepsItsMembersApartWithTheirOwnData) {
     EXPECT_EQ(read.GetUserNameW(), u"reader");
     EXPECT_EQ(read.GetTableFilter(), (Names{u"Orders", u"Order Lines"}));
     EXPECT_EQ(read.GetPaths(), (Names{u"file:Shared", u"file:/data/Shared"}));
+    // The system's own sign-in keeps its service name; a mode unknown is refused.
+    ASSERT_FALSE(old.SetAuthentication(DBFileRef::kSystemSignIn).IsError());
+    ASSERT_FALSE(old.SetServiceName(u"postgres/db.example").IsError());
+    EXPECT_EQ(old.SetAuthentication(static_cast<DBFileRef::Authentication>(3)).GetError(), DBError::kInvalidRequest);
+    EXPECT_EQ(DBFileReference(refs, ref).GetAuthentication(), DBFileRef::kSystemSignIn);
+    EXPECT_EQ(DBFileReference(refs, ref).GetServiceName(), u"postgres/db.example");
 }
 
 namespace {
