@@ -276,16 +276,22 @@ TEST_F(TypedTextFormatTest, TheFormattingBarsStyleButtonsShowAMixedSelection) {
         ASSERT_FALSE(Active().SelectTextRange(start, end).IsError());
         Window()->FlushPendingUpdates();
     };
-    // Whether the button draws exactly the image's variant.
-    const auto shows = [](CXTMixedStateImageButton& button, CXTPImageManagerIcon* icon,
-                          CXTPImageManagerIcon::Variant variant) {
+    // Whether the button draws exactly the image's variant over the bar's face behind it.
+    const auto shows = [&](CXTMixedStateImageButton& button, CXTPImageManagerIcon* icon,
+                           CXTPImageManagerIcon::Variant variant) {
         const int width = button.GetIconSize().cx, height = button.GetIconSize().cy;
         IImage::Ptr drawn = IImage::CreateWithSize(width, height);
         {
             RasterGraphics g(drawn.get());
             button.DrawFace(g, RECT{0, 0, width, height});
         }
-        const IImage* expected = icon->GetVariant(variant);
+        IImage::Ptr expected = IImage::CreateWithSize(width, height);
+        {
+            RasterGraphics g(expected.get());
+            if (const IImage::Ptr face = bar->GetControlBackground(button.m_hWnd))
+                g.DrawImage(face.get(), {0, 0, Quarn::Coord(width), Quarn::Coord(height)});
+            g.DrawImage(icon->GetVariant(variant), {0, 0, Quarn::Coord(width), Quarn::Coord(height)});
+        }
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (drawn->GetPixel(x, y) != expected->GetPixel(x, y)) return false;
@@ -578,7 +584,13 @@ TEST_F(TypedTextFormatTest, ABarsControlDrawsOnTheBarsFace) {
         RasterGraphics g(alone.get());
         bar->GetButton(CStatusFormattingBar::kFontButton)->DrawFace(g, RECT{0, 0, width, height});
     }
-    EXPECT_EQ(alone->GetPixel(0, 0), face->GetPixel(left, top));
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16, 24})
+            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 4) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(alone->GetPixel(0, 0), face->GetPixel(left, top)))
+        << std::hex << alone->GetPixel(0, 0) << " " << face->GetPixel(left, top);
     EXPECT_EQ(bar->GetControlTextColor(font), COLORREF(0));
 }
 

@@ -451,6 +451,9 @@ void CStatusFormattingBar::LayoutControls() {
 
 void CStatusFormattingBar::UpdateControls() {
     if (!HasWindow() || !mInitialized) return;
+    // The font and size follow the styles' enabling, asked afresh: the
+    // selection may have moved since it was last asked.
+    mController.InvalidateCommand(FormattingStatusModel::kBoldCommand);
     const bool fontEnabled = mModel.IsFontEnabled();
     for (const auto& [id, text] : {std::pair{kFontButton, mModel.GetFontName()},
                                    std::pair{kSizeButton, mModel.GetFontSizeText()}}) {

@@ -177,6 +177,9 @@ void StatusViewControllerWin32::StatusRefreshAll(DocWindowStatusModel& model) {
         mLayoutBar->UpdateMode(model);
         mLayoutBar->UpdateCommandControls();
     }
+    // The formatting bar follows the mode with the rest of the status area.
+    if (FormattingViewControllerWin32* formatting = mController.GetFormattingViewController())
+        formatting->SetUserMode(model.GetCoreUserMode());
 }
 
 void StatusViewControllerWin32::SetUserMode(int32_t mode) {
@@ -307,5 +310,7 @@ void FormattingViewControllerWin32::SetUserMode(int32_t mode) {
 }
 
 void FormattingViewControllerWin32::FormattingChanged() {
-    if (mBar) mBar->UpdateControls();
+    if (!mBar) return;
+    if (DocWindowStatusModel* model = mReceiver.GetStatusModel()) mBar->UpdateMode(*model);
+    mBar->UpdateControls();
 }
