@@ -171,9 +171,16 @@ TEST_F(ButtonThemeTest, AnImageButtonShowsTheVariantOfItsState) {
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->GetIcon(), nullptr);
     const int width = list->GetIconSize().cx, height = list->GetIconSize().cy;
+    // The icon's variant over the bar's face behind the button.
     const auto shows = [&](CXTPImageManagerIcon::Variant variant) {
         const IImage::Ptr drawn = Drawn(*list, width, height);
-        const IImage* expected = list->GetIcon()->GetVariant(variant);
+        const IImage::Ptr expected = IImage::CreateWithSize(width, height);
+        {
+            RasterGraphics g(expected.get());
+            if (const IImage::Ptr face = Bar()->GetControlBackground(list->m_hWnd))
+                g.DrawImage(face.get(), {0, 0, Quarn::Coord(width), Quarn::Coord(height)});
+            g.DrawImage(list->GetIcon()->GetVariant(variant), {0, 0, Quarn::Coord(width), Quarn::Coord(height)});
+        }
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (drawn->GetPixel(x, y) != expected->GetPixel(x, y)) return false;

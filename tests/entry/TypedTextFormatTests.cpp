@@ -513,7 +513,10 @@ TEST_F(TypedTextFormatTest, TheBarLaysItselfOutForTheMode) {
     Window()->FlushPendingUpdates();
     CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
     ASSERT_TRUE(bar && bar->HasWindow());
-    const auto shown = [&](int id) { return ::IsWindowVisible(bar->GetDlgItem(id)->GetSafeHwnd()) != FALSE; };
+    // Shown on the bar, whether or not the bar itself shows now (layout mode hides it until asked).
+    const auto shown = [&](int id) {
+        return (::GetWindowLongPtrW(bar->GetDlgItem(id)->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+    };
     const auto options = [&](int id) { return bar->GetColorButton(id)->GetPickerOptions(); };
     EXPECT_EQ(bar->WidthOf(CStatusFormattingBar::kFontButton), 130);
     EXPECT_EQ(bar->WidthOf(CStatusFormattingBar::kSizeButton), 58);
