@@ -38,6 +38,9 @@ igTextSpan SpanOf(const XCharStyle& style, size_t start = 0, size_t length = 0) 
             style.strikethrough, style.letterSpacing, style.Rise()};
 }
 
+/// The marker's colour behind highlighted characters: a light yellow.
+constexpr igColor kHighlightColor{1.0f, 0.93f, 0.35f, 1.0f};
+
 /// Where the fixed model draws a run's lines, in fractions of the size the
 /// characters are set in, down from their (raised) baseline: the top of each
 /// line and its thickness. The lines stay inside the model's line box.
@@ -113,6 +116,7 @@ void XCharStyle::SetFace(uint16_t face) {
     bold = (face & kFaceBold) != 0;
     italic = (face & kFaceItalic) != 0;
     strikethrough = (face & kFaceStrikethrough) != 0;
+    highlight = (face & kFaceHighlight) != 0;
     underline = (face & kFaceUnderline)         ? igUnderline::kSingle
                 : (face & kFaceDoubleUnderline) ? igUnderline::kDouble
                 : (face & kFaceWordUnderline)   ? igUnderline::kWords
@@ -126,6 +130,7 @@ uint16_t XCharStyle::GetFace() const {
     if (bold) face |= kFaceBold;
     if (italic) face |= kFaceItalic;
     if (strikethrough) face |= kFaceStrikethrough;
+    if (highlight) face |= kFaceHighlight;
     if (underline == igUnderline::kSingle) face |= kFaceUnderline;
     if (underline == igUnderline::kDouble) face |= kFaceDoubleUnderline;
     if (underline == igUnderline::kWords) face |= kFaceWordUnderline;
@@ -1391,6 +1396,19 @@ void XText::Draw(IGraphics& graphics) {
             LayOutAroundY(0, mDestRect.height);
         else
             LayOutAroundY(mViewport.y - mDestRect.y - VerticalOffset(), mViewport.height);
+    }
+    // Highlighted characters stand on the marker's colour.
+    bool highlighted = false;
+    for (const Run& run : mRuns)
+        highlighted = highlighted || (run.style.highlight && run.length > 0);
+    if (highlighted) {
+        graphics.SaveState();
+        graphics.SetFillColor(kHighlightColor);
+        for (const Run& run : mRuns)
+            if (run.style.highlight && run.length > 0)
+                for (const CoordRect& rect : GetRangeRects(run.start, run.start + run.length))
+                    graphics.FillRect(rect);
+        graphics.RestoreState();
     }
     const Coord top = mDestRect.y + VerticalOffset();
     // Lines above the viewport are skipped without a look at each.

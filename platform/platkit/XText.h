@@ -44,9 +44,11 @@ struct XCharStyle {
     /// units; added to the script's own shift.
     double baselineShift{0};
     Script script{kNoScript};
+    /// A marker's colour behind the characters.
+    bool highlight{false};
 
     /// The face bits of a layout's character style that the text engine
-    /// draws; small caps, letter case and highlight are not among them.
+    /// draws; small caps and letter case are not among them.
     enum FaceBits : uint16_t {
         kFaceStrikethrough = 0x1,
         kFaceSuperscript = 0x4,
@@ -56,6 +58,7 @@ struct XCharStyle {
         kFaceBold = 0x100,
         kFaceItalic = 0x200,
         kFaceUnderline = 0x400,
+        kFaceHighlight = 0x1000,
         kFaceCondensed = 0x2000,
         kFaceExtended = 0x4000,
     };

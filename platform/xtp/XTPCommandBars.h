@@ -107,6 +107,14 @@ public:
         : CXTPControl(id, std::move(caption)), mMenuId(menuId) {}
 
     uint32_t GetMenuId() const { return mMenuId; }
+    /// The drop-down of the control on the bar opens (or closes): TRUE when
+    /// the control showed what it drops itself, FALSE for the toolkit's own
+    /// menu of the menu id (a headless bar shows none).
+    virtual BOOL OnSetPopup(CXTPToolBar* bar, BOOL open) {
+        (void)bar;
+        (void)open;
+        return FALSE;
+    }
 
 protected:
     std::unique_ptr<CXTPControl> MakeCopy() const override {

@@ -196,9 +196,19 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
         }
         DrawTextIn(g, TextOf(item), r, ink, false);
         break;
-    case DialogItemKind::kStatic:
+    case DialogItemKind::kStatic: {
+        // A label on a window's own face takes the colour that window gives it.
+        const auto* face = dynamic_cast<const IControlBackground*>(CWnd::FromHandlePermanent(GetParent(item)));
+        if (face && enabled) {
+            const COLORREF colour = face->GetControlTextColor(item);
+            DrawStaticText(g, TextOf(item), r,
+                           igColor{float(GetRValue(colour)) / 255, float(GetGValue(colour)) / 255,
+                                   float(GetBValue(colour)) / 255, 1});
+            break;
+        }
         DrawStaticText(g, TextOf(item), r, ink);
         break;
+    }
     case DialogItemKind::kList: {
         // A list shows its rows from its top, as many as its box holds, the
         // chosen one marked; one a list model stands in shows the model's

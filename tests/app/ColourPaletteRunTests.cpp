@@ -98,14 +98,14 @@ TEST_F(ColourPaletteRun, PicksGoToTheSelectionWhileThePaletteStaysUp) {
     for (const Shown& s : shown) {
         SCOPED_TRACE(s.picture);
         EXPECT_GT(CountNear(*s.image, 150, 163, 380, 180, s.fill), 2000);
-        EXPECT_GT(CountNear(*s.image, 572, 60, 592, 74, s.fill), 100) << "the fill button shows it";
+        EXPECT_GT(CountNear(*s.image, 588, 60, 608, 74, s.fill), 100) << "the fill button shows it";
         // The palette's title strip at the window's right edge, and its swatches under it.
         const int strip = CountNear(*s.image, 1180, 45, 1410, 58, 0xD6DBE6);
         EXPECT_EQ(strip > 1000, s.paletteUp) << strip;
     }
     // The text picked shows red in the field, and on the text button.
     EXPECT_GT(CountRedInk(*text, 140, 160, 260, 182), 15);
-    EXPECT_GT(CountNear(*text, 532, 60, 552, 74, kRed), 100);
+    EXPECT_GT(CountNear(*text, 548, 60, 568, 74, kRed), 100);
     // Back in browse mode the record's first name is red on blue.
     EXPECT_GT(CountNear(*browse, 150, 137, 1150, 152, kBlue), 5000);
     EXPECT_GT(CountRedInk(*browse, 140, 135, 180, 152), 10);

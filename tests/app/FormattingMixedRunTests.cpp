@@ -49,7 +49,7 @@ TEST_F(FormattingMixedRun, TheBarShowsAMixedSelectionAndTheNavigationBarItsFace)
     // The navigation bar's foot, beside its controls, is the face's blue-grey.
     EXPECT_GT(Count(*mixed, 0, 24, 200, 29, IsFace), 600);
     // B (the formatting bar's, under the status area) mixed: the dash; I beside it has none.
-    constexpr int kTop = 56, kBottom = 80, kBoldLeft = 258, kBoldRight = 286, kItalicRight = 310;
+    constexpr int kTop = 56, kBottom = 80, kBoldLeft = 276, kBoldRight = 300, kItalicRight = 324;
     EXPECT_GT(Count(*mixed, kBoldLeft, kTop, kBoldRight, kBottom, IsDash), 8);
     EXPECT_EQ(Count(*mixed, kBoldRight, kTop, kItalicRight, kBottom, IsDash), 0);
     // The whole name bold: B stands checked, sunk in, without the dash.

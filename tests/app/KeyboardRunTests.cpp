@@ -88,7 +88,7 @@ TEST_F(KeyboardRun, KeysOpenAndClosePopoversPressSegmentsSwitchTabsAndTheBarSets
 
     // The bar over the form (26 high): its B shows checked, unlike I; the
     // record keeps "Bram" bold, the whole of it and nothing else.
-    EXPECT_NE(bold.GetPixel(268, 18) & 0xFFFFFF, bold.GetPixel(291, 18) & 0xFFFFFF);
+    EXPECT_NE(bold.GetPixel(288, 18) & 0xFFFFFF, bold.GetPixel(311, 18) & 0xFFFFFF);
     EXPECT_GT(Count(bold, 5, 4, 60, 20, IsInk), 10) << "the font's name";
     // Shown at once, with the field still entered after the bar moved the
     // form down: "Bram" in First Name carries more ink than the same word,

@@ -149,7 +149,7 @@ TEST_F(ToolbarFindsRun, EachModeShowsItsButtonsEnabledAsTheirCommands) {
         {0, 1120, true},
         {0, 1140, true},
         {0, CStatusButtonBar::kFindArrow, true},
-        {0, 1149, false}, // sharing is not offered: greyed
+        {0, 1149, true}, // the sharing drop-down opens; its items, which need hosting, are greyed
         // Find: Perform Find, Saved Finds, Browse, then New, Duplicate and Delete Request.
         {1, 1129, true},
         {1, 1117, true},

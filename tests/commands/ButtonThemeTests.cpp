@@ -18,6 +18,8 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "ovengine/DataEntryView.h"
+#include "platkit/XMenu.h"
+#include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
 #include "win/WinToolTip.h"
@@ -169,9 +171,16 @@ TEST_F(ButtonThemeTest, AnImageButtonShowsTheVariantOfItsState) {
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->GetIcon(), nullptr);
     const int width = list->GetIconSize().cx, height = list->GetIconSize().cy;
+    // The icon's variant over the bar's face behind the button.
     const auto shows = [&](CXTPImageManagerIcon::Variant variant) {
         const IImage::Ptr drawn = Drawn(*list, width, height);
-        const IImage* expected = list->GetIcon()->GetVariant(variant);
+        const IImage::Ptr expected = IImage::CreateWithSize(width, height);
+        {
+            RasterGraphics g(expected.get());
+            if (const IImage::Ptr face = Bar()->GetControlBackground(list->m_hWnd))
+                g.DrawImage(face.get(), {0, 0, Quarn::Coord(width), Quarn::Coord(height)});
+            g.DrawImage(list->GetIcon()->GetVariant(variant), {0, 0, Quarn::Coord(width), Quarn::Coord(height)});
+        }
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (drawn->GetPixel(x, y) != expected->GetPixel(x, y)) return false;
@@ -323,9 +332,10 @@ TEST_F(ButtonThemeTest, TheNavigationBarsStandOnTheToolbarsFace) {
 }
 
 // Sharing needs files served to other users, which this program does not
-// serve: the Share button is there, greyed, and pressing it or its command
-// does nothing and says so.
-TEST_F(ButtonThemeTest, TheShareButtonIsGreyedAndDoesNothing) {
+// serve: the Share button drops its menu, whose items are greyed, and
+// choosing one or running its command does nothing and says so. While the
+// bars are customised the button opens nothing.
+TEST_F(ButtonThemeTest, TheShareButtonDropsAMenuOfGreyedItemsAndDoesNothing) {
     constexpr int kShare = CControlPopupCloud::kControlId;
     constexpr uint32_t kShareCommand = 49413;
     CStatusButtonBar* buttons = views->GetButtonBar(OVDocFrameWnd::kBrowseNavigationBar);
@@ -333,13 +343,38 @@ TEST_F(ButtonThemeTest, TheShareButtonIsGreyedAndDoesNothing) {
     buttons->UpdateButtons();
     CWnd* share = buttons->GetDlgItem(kShare);
     ASSERT_NE(share, nullptr);
-    EXPECT_FALSE(::IsWindowEnabled(share->GetSafeHwnd()));
-    EXPECT_FALSE(CStatusButtonBar::IsControlEnabled(*window, kShare));
+    EXPECT_TRUE(::IsWindowEnabled(share->GetSafeHwnd()));
     EXPECT_FALSE(window->GetStatusController()->IsCommandEnabled(kShareCommand));
+    const std::unique_ptr<XMenu> menu = window->GetStatusController()->BuildShareMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetItemCount(), 2);
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        EXPECT_FALSE(menu->IsItemEnabledAt(i)) << i;
+    const size_t before = Testing::ScriptedUser::GetTranscript().size();
+    Testing::ScriptedUser::Queue(Testing::Answer::Choice(u"Upload to Host"));
+    buttons->OnButton(kShare);
+    ASSERT_EQ(Testing::ScriptedUser::GetTranscript().size(), before + 1);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.text,
+              u"Upload to Host... | Sharing Settings...");
     EXPECT_FALSE(RunStatusCommand(*window, kShare));
     EXPECT_FALSE(PerformCommand(window, kShareCommand, 0, 1));
-    buttons->OnButton(kShare);
     EXPECT_EQ(window->GetUserMode(), DataEntryView::kBrowseMode);
+    // A bar being customised drops nothing.
+    auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(::GetParent(buttons->GetSafeHwnd())));
+    ASSERT_NE(frame, nullptr);
+    CXTPToolBar* toolbar = nullptr;
+    for (int i = 0; i < frame->GetCommandBars()->GetCount() && !toolbar; ++i)
+        if (frame->GetCommandBars()->GetAt(i)->GetControls()->FindControl(kShare))
+            toolbar = frame->GetCommandBars()->GetAt(i);
+    ASSERT_NE(toolbar, nullptr);
+    auto* popup = dynamic_cast<CXTPControlPopup*>(toolbar->GetControls()->FindControl(kShare));
+    ASSERT_NE(popup, nullptr);
+    toolbar->SetCustomizable(true);
+    EXPECT_TRUE(popup->OnSetPopup(toolbar, TRUE));
+    toolbar->SetCustomizable(false);
+    EXPECT_TRUE(popup->OnSetPopup(toolbar, FALSE));
+    EXPECT_TRUE(popup->OnSetPopup(nullptr, TRUE));
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), before + 1);
 }
 
 } // namespace

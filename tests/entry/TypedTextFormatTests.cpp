@@ -16,6 +16,7 @@
 #include "layout/objects/FieldTextView.h"
 #include "ovengine/LayoutObject.h"
 #include "platkit/XColorPalette.h"
+#include "platkit/XMenu.h"
 #include "platkit/XText.h"
 #include "testing/Clock.h"
 #include "testing/ScriptedUser.h"
@@ -204,8 +205,8 @@ TEST_F(TypedTextFormatTest, TheFormattingBarShowsTheSelectionsLookAndItsButtonsC
         ::SendMessageW(bar->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(item(id)));
     };
     const XCharStyle plain = text->GetCharStyleAt(0);
-    EXPECT_EQ(bar->GetDlgItemText(CStatusFormattingBar::kFontLabel), plain.fontName);
-    EXPECT_EQ(bar->GetDlgItemText(CStatusFormattingBar::kSizeLabel),
+    EXPECT_EQ(bar->GetDlgItemText(CStatusFormattingBar::kFontButton), plain.fontName);
+    EXPECT_EQ(bar->GetDlgItemText(CStatusFormattingBar::kSizeButton),
               Quarn::unistring(Quarn::unistring::FromNumber(int(plain.size)) + u" pt"));
     EXPECT_FALSE(checked(kBold));
     EXPECT_TRUE(::IsWindowEnabled(item(kBold)));
@@ -275,16 +276,22 @@ TEST_F(TypedTextFormatTest, TheFormattingBarsStyleButtonsShowAMixedSelection) {
         ASSERT_FALSE(Active().SelectTextRange(start, end).IsError());
         Window()->FlushPendingUpdates();
     };
-    // Whether the button draws exactly the image's variant.
-    const auto shows = [](CXTMixedStateImageButton& button, CXTPImageManagerIcon* icon,
-                          CXTPImageManagerIcon::Variant variant) {
+    // Whether the button draws exactly the image's variant over the bar's face behind it.
+    const auto shows = [&](CXTMixedStateImageButton& button, CXTPImageManagerIcon* icon,
+                           CXTPImageManagerIcon::Variant variant) {
         const int width = button.GetIconSize().cx, height = button.GetIconSize().cy;
         IImage::Ptr drawn = IImage::CreateWithSize(width, height);
         {
             RasterGraphics g(drawn.get());
             button.DrawFace(g, RECT{0, 0, width, height});
         }
-        const IImage* expected = icon->GetVariant(variant);
+        IImage::Ptr expected = IImage::CreateWithSize(width, height);
+        {
+            RasterGraphics g(expected.get());
+            if (const IImage::Ptr face = bar->GetControlBackground(button.m_hWnd))
+                g.DrawImage(face.get(), {0, 0, Quarn::Coord(width), Quarn::Coord(height)});
+            g.DrawImage(icon->GetVariant(variant), {0, 0, Quarn::Coord(width), Quarn::Coord(height)});
+        }
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (drawn->GetPixel(x, y) != expected->GetPixel(x, y)) return false;
@@ -375,6 +382,219 @@ TEST_F(TypedTextFormatTest, ColoursPickedInQuickSuccessionApplyTheLastOnce) {
     ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
     Window()->FlushPendingUpdates();
     EXPECT_EQ(text->GetCharStyleAt(0).color.green, 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The font and size buttons drop the faces and the sizes; what is chosen
+// there goes to the selected characters alone, as one step Undo takes back,
+// and the buttons read it back (nothing over a selection that mixes them).
+TEST_F(TypedTextFormatTest, TheFontAndSizeButtonsDropMenusThatChangeTheSelection) {
+    XInteractiveText* text = Type(u"Hello world", 0, 5);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
+    Window()->FlushPendingUpdates();
+    CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
+    ASSERT_TRUE(bar && bar->HasWindow());
+    const auto click = [&](int id) {
+        ::SendMessageW(bar->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       LPARAM(bar->GetDlgItem(id)->GetSafeHwnd()));
+        Window()->FlushPendingUpdates();
+    };
+    const auto checkedItems = [&](int button) {
+        std::vector<Quarn::unistring> checked;
+        const std::unique_ptr<XMenu> menu = bar->BuildMenu(button);
+        for (int i = 0; menu && i < menu->GetItemCount(); ++i)
+            if (const UINT command = menu->GetItemCommand(i); command && menu->IsCommandChecked(command))
+                checked.push_back(menu->GetItemText(i));
+        return checked;
+    };
+    const Quarn::unistring plainFont = text->GetCharStyleAt(0).fontName;
+    const double plainSize = text->GetCharStyleAt(0).size;
+    const std::unique_ptr<XMenu> fonts = bar->BuildMenu(CStatusFormattingBar::kFontButton);
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(fonts->GetMenuId(), CStatusFormattingBar::kFontMenu);
+    EXPECT_EQ(fonts->GetItemCount(), Quarn::DBFontManager::FontCount);
+    EXPECT_EQ(checkedItems(CStatusFormattingBar::kFontButton), std::vector<Quarn::unistring>{plainFont});
+    EXPECT_EQ(bar->BuildMenu(CStatusFormattingBar::kFontButton + 10), nullptr);
+
+    struct Case {
+        const char* what;
+        int button;
+        const char16_t* choice;
+        bool (*took)(const XCharStyle& style);
+        const char16_t* caption;
+    };
+    const Case cases[] = {
+        {"a face", CStatusFormattingBar::kFontButton, u"Serif",
+         [](const XCharStyle& s) { return s.fontName == u"Serif"; }, u"Serif"},
+        {"a listed size", CStatusFormattingBar::kSizeButton, u"18", [](const XCharStyle& s) { return s.size == 18; },
+         u"18 pt"},
+        {"one size bigger", CStatusFormattingBar::kSizeButton, u"Bigger",
+         [](const XCharStyle& s) { return s.size == 19; }, u"19 pt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::ScriptedUser::Queue(Testing::Answer::Choice(c.choice));
+        click(c.button);
+        EXPECT_TRUE(c.took(text->GetCharStyleAt(0)));
+        EXPECT_TRUE(c.took(text->GetCharStyleAt(4)));
+        EXPECT_FALSE(c.took(text->GetCharStyleAt(5))) << "only the selection";
+        EXPECT_EQ(bar->GetDlgItemText(c.button), Quarn::unistring(c.caption));
+    }
+    // A menu dismissed changes nothing.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(0));
+    click(CStatusFormattingBar::kFontButton);
+    EXPECT_EQ(text->GetCharStyleAt(0).fontName, u"Serif");
+
+    // Over characters of two faces and sizes the buttons name none and no item is marked.
+    ASSERT_FALSE(Active().SelectTextRange(3, 8).IsError());
+    Window()->FlushPendingUpdates();
+    EXPECT_TRUE(bar->GetDlgItemText(CStatusFormattingBar::kFontButton).empty());
+    EXPECT_TRUE(bar->GetDlgItemText(CStatusFormattingBar::kSizeButton).empty());
+    EXPECT_TRUE(checkedItems(CStatusFormattingBar::kFontButton).empty());
+    EXPECT_TRUE(checkedItems(CStatusFormattingBar::kSizeButton).empty());
+
+    // Each choice was one step: three undos give the characters their first look.
+    for (int step = 0; step < 3; ++step)
+        ASSERT_FALSE(Active().DoUndo().IsError()) << step;
+    EXPECT_EQ(text->GetCharStyleAt(0).fontName, plainFont);
+    EXPECT_EQ(text->GetCharStyleAt(0).size, plainSize);
+}
+
+// The highlight toggle marks the selected characters, shows checked over
+// them, and the record keeps the marker's face bit.
+TEST_F(TypedTextFormatTest, TheHighlightToggleMarksTheSelection) {
+    XInteractiveText* text = Type(u"Hello world", 0, 5);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
+    Window()->FlushPendingUpdates();
+    CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
+    ASSERT_TRUE(bar && bar->HasWindow());
+    const HWND toggle = bar->GetDlgItem(CStatusFormattingBar::kHighlightButton)->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindowEnabled(toggle));
+    ASSERT_NE(bar->GetButton(CStatusFormattingBar::kHighlightButton), nullptr) << "its icon";
+    ::SendMessageW(bar->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CStatusFormattingBar::kHighlightButton, BN_CLICKED),
+                   LPARAM(toggle));
+    Window()->FlushPendingUpdates();
+    EXPECT_TRUE(text->GetCharStyleAt(0).highlight);
+    EXPECT_FALSE(text->GetCharStyleAt(5).highlight);
+    EXPECT_EQ(::SendMessageW(toggle, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(text->GetCharStyleAt(0).GetFace() & XCharStyle::kFaceHighlight, XCharStyle::kFaceHighlight);
+    // Drawn: the marker's yellow behind the first word, none behind the second.
+    const std::vector<Quarn::CoordRect> marked = text->GetRangeRects(0, 5);
+    ASSERT_FALSE(marked.empty());
+    IImage::Ptr drawn = IImage::CreateWithSize(400, 100);
+    {
+        RasterGraphics g(drawn.get());
+        text->Draw(g);
+    }
+    const auto yellowAt = [&](size_t from, size_t to) {
+        int count = 0;
+        for (const Quarn::CoordRect& r : text->GetRangeRects(from, to))
+            for (int y = int(r.y); y < int(r.y + r.height) && y < drawn->GetHeight(); ++y)
+                for (int x = int(r.x); x < int(r.x + r.width) && x < drawn->GetWidth(); ++x) {
+                    const uint32_t p = drawn->GetPixel(x, y);
+                    count += (p >> 16 & 0xFF) > 0xF0 && (p >> 8 & 0xFF) > 0xD0 && (p & 0xFF) < 0x80 ? 1 : 0;
+                }
+        return count;
+    };
+    EXPECT_GT(yellowAt(0, 5), 20);
+    EXPECT_EQ(yellowAt(6, 11), 0);
+}
+
+// Outside layout mode the bar shows the text's controls only; in layout
+// mode the fill colour joins them and the palettes offer layout mode's
+// options. A control the template gave no size takes the bar's width for it.
+TEST_F(TypedTextFormatTest, TheBarLaysItselfOutForTheMode) {
+    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
+    Window()->FlushPendingUpdates();
+    CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
+    ASSERT_TRUE(bar && bar->HasWindow());
+    // Shown on the bar, whether or not the bar itself shows now (layout mode hides it until asked).
+    const auto shown = [&](int id) {
+        return (::GetWindowLongPtrW(bar->GetDlgItem(id)->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+    };
+    const auto options = [&](int id) { return bar->GetColorButton(id)->GetPickerOptions(); };
+    EXPECT_EQ(bar->WidthOf(CStatusFormattingBar::kFontButton), 130);
+    EXPECT_EQ(bar->WidthOf(CStatusFormattingBar::kSizeButton), 58);
+    struct Case {
+        int32_t mode;
+        bool fillShown;
+        int32_t textOptions, fillOptions;
+    };
+    const Case cases[] = {{0, false, 3, 7}, {2, true, 0x33, 0x37}, {1, false, 3, 7}, {3, false, 3, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(CStatusFormattingBar::IsShownInMode(CStatusFormattingBar::kFillColorButton, c.mode), c.fillShown);
+        EXPECT_TRUE(CStatusFormattingBar::IsShownInMode(CStatusFormattingBar::kFontButton, c.mode));
+    }
+    EXPECT_EQ(bar->GetMode(), 0);
+    EXPECT_TRUE(shown(CStatusFormattingBar::kFontButton));
+    EXPECT_FALSE(shown(CStatusFormattingBar::kFillColorButton));
+    EXPECT_EQ(options(CStatusFormattingBar::kTextColorButton), 3);
+    EXPECT_EQ(options(CStatusFormattingBar::kFillColorButton), 7);
+    // The bar keeps its state across modes while the window keeps it on.
+    ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    Window()->FlushPendingUpdates();
+    bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
+    ASSERT_TRUE(bar && bar->HasWindow());
+    EXPECT_EQ(bar->GetMode(), 2);
+    EXPECT_TRUE(shown(CStatusFormattingBar::kFillColorButton));
+    EXPECT_EQ(options(CStatusFormattingBar::kTextColorButton), 0x33);
+    EXPECT_EQ(options(CStatusFormattingBar::kFillColorButton), 0x37);
+    ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
+    Window()->FlushPendingUpdates();
+    bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
+    ASSERT_TRUE(bar && bar->HasWindow());
+    EXPECT_EQ(bar->GetMode(), 0);
+    EXPECT_FALSE(shown(CStatusFormattingBar::kFillColorButton));
+    EXPECT_EQ(options(CStatusFormattingBar::kTextColorButton), 3);
+}
+
+// A control on the bar drawn alone shows the bar's face behind it, as the
+// bar gives it: the part of the face under that control.
+TEST_F(TypedTextFormatTest, ABarsControlDrawsOnTheBarsFace) {
+    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
+    Window()->FlushPendingUpdates();
+    CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
+    ASSERT_TRUE(bar && bar->HasWindow());
+    const HWND font = bar->GetDlgItem(CStatusFormattingBar::kFontButton)->GetSafeHwnd();
+    RECT place{}, outer{}, client{};
+    ::GetWindowRect(font, &place);
+    ::GetWindowRect(bar->GetSafeHwnd(), &outer);
+    ::GetClientRect(bar->GetSafeHwnd(), &client);
+    const int width = int(place.right - place.left), height = int(place.bottom - place.top);
+    ASSERT_GT(width, 0);
+    IImage::Ptr face = IImage::CreateWithSize(int(client.right), int(client.bottom));
+    {
+        RasterGraphics g(face.get());
+        bar->DrawFace(g, client);
+    }
+    const IImage::Ptr brush = bar->GetControlBackground(font);
+    ASSERT_NE(brush, nullptr);
+    ASSERT_EQ(brush->GetWidth(), width);
+    ASSERT_EQ(brush->GetHeight(), height);
+    const int left = int(place.left - outer.left), top = int(place.top - outer.top);
+    for (int y = 0; y < height; y += 3)
+        for (int x : {0, width / 2, width - 1})
+            EXPECT_EQ(brush->GetPixel(x, y), face->GetPixel(left + x, top + y)) << x << "," << y;
+    // Drawn alone, its open corner is the face's, not the picture's empty black.
+    IImage::Ptr alone = IImage::CreateWithSize(width, height);
+    {
+        RasterGraphics g(alone.get());
+        bar->GetButton(CStatusFormattingBar::kFontButton)->DrawFace(g, RECT{0, 0, width, height});
+    }
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16, 24})
+            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 4) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(alone->GetPixel(0, 0), face->GetPixel(left, top)))
+        << std::hex << alone->GetPixel(0, 0) << " " << face->GetPixel(left, top);
+    EXPECT_EQ(bar->GetControlTextColor(font), COLORREF(0));
 }
 
 } // namespace

@@ -672,6 +672,10 @@ const Sign kAlignRightSign = {"............", "..##########", "............", ".
 const Sign kAlignFullSign = {"............", "############", "............", "############", "............",
                              "############", "............", "############", "............", "######......",
                              "............", "............"};
+// A marker's stroke over a line of text.
+const Sign kHighlightSign = {"............", "........###.", ".......###..", "......###...", ".....###....",
+                             "....###.....", "...###......", "..##........", "..#.........", "............",
+                             "############", "############"};
 const Sign kFormatBarSign = {"............", "....##......", "...#..#.....", "..#....#....", "..######....",
                              "..#....#....", "..#....#....", "............", "############", "#..........#",
                              "############", "............"};
@@ -759,7 +763,8 @@ std::vector<NumberedBitmap> DrawToolbarImages() {
         {6231, 6232, 24, 20, &kBoldSign, kInkRGB},        {6235, 6236, 24, 20, &kItalicSign, kInkRGB},
         {6243, 6244, 24, 20, &kUnderlineSign, kInkRGB},   {6239, 6240, 40, 20, &kAlignLeftSign, kInkRGB},
         {6233, 6234, 52, 20, &kAlignCentreSign, kInkRGB}, {6241, 6242, 44, 20, &kAlignRightSign, kInkRGB},
-        {6237, 6238, 36, 20, &kAlignFullSign, kInkRGB},   {6168, 6169, 77, 18, &kFormatBarSign, kInkRGB},
+        {6237, 6238, 36, 20, &kAlignFullSign, kInkRGB},   {6312, 6313, 24, 20, &kHighlightSign, kInkRGB},
+        {6168, 6169, 77, 18, &kFormatBarSign, kInkRGB},
         {6186, 6187, 22, 18, &kFormatBarSign, kInkRGB},   {6189, 6188, 22, 18, &kGridSign, kInkRGB},
         {6245, 6311, 22, 18, &kToolSign, kInkRGB},        {6456, 6479, 22, 18, &kArrangeSign, kInkRGB},
         {6802, 6801, 22, 18, &kGuidesSign, kInkRGB},      {6804, 6803, 22, 18, &kDeviceSign, kInkRGB},

@@ -2,6 +2,7 @@
 
 #include "basekit/ResourceModule.h"
 #include "viewkit/IGraphics.h"
+#include "viewkit/RasterGraphics.h"
 #include "win/AfxDialog.h"
 #include "win/WinGdi.h"
 
@@ -127,6 +128,24 @@ void FillWithFaceBrush(IGraphics& g, const IImage& column, const RECT& bounds) {
         g.DrawImage(part.get(), {Quarn::Coord(bounds.left), Quarn::Coord(bounds.top + top), Quarn::Coord(width),
                                  Quarn::Coord(band)});
     }
+}
+
+IImage::Ptr MakeParentBackgroundBrush(HWND window, HWND control) {
+    const auto* face = dynamic_cast<const IDrawnControl*>(CWnd::FromHandlePermanent(window));
+    RECT outer{}, item{};
+    if (!face || !control || !::GetWindowRect(window, &outer) || !::GetWindowRect(control, &item)) return {};
+    const int width = int(item.right - item.left), height = int(item.bottom - item.top);
+    if (width <= 0 || height <= 0) return {};
+    IImage::Ptr brush = IImage::CreateWithSize(width, height);
+    if (!brush) return {};
+    RECT client{};
+    ::GetClientRect(window, &client);
+    // The window's face over its whole client area, moved so that the
+    // control's corner falls on the picture's.
+    const LONG dx = item.left - outer.left, dy = item.top - outer.top;
+    RasterGraphics g(brush.get());
+    face->DrawFace(g, RECT{-dx, -dy, client.right - dx, client.bottom - dy});
+    return brush;
 }
 
 void ReleaseToolbarFaceBrush() {
@@ -467,7 +486,8 @@ int CXTMixedStateImageButton::GetCheckState() const {
 }
 
 void CStatusBarButton::DrawFace(IGraphics& g, const RECT& bounds) const {
-    // A picture draws the button as its window would paint it.
+    // The bar's face shows at the open corners; then the button as its window would paint it.
+    (void)DrawParentBackground(g, m_hWnd, bounds);
     const_cast<CStatusBarButton*>(this)->Draw(g, bounds);
 }
 
@@ -487,6 +507,7 @@ COLORREF CStatusBarLabel::GetTextColour() const {
 
 void CStatusBarLabel::DrawFace(IGraphics& g, const RECT& bounds) const {
     if (!m_hWnd) return;
+    (void)DrawParentBackground(g, m_hWnd, bounds);
     const int length = ::GetWindowTextLengthW(m_hWnd);
     std::u16string text(size_t(length) + 1, u'\0');
     text.resize(size_t(::GetWindowTextW(m_hWnd, text.data(), length + 1)));

@@ -52,6 +52,11 @@ IImage::Ptr MakeChildFaceBrush(HWND navigationBar, HWND control);
 void FillWithFaceBrush(IGraphics& g, const IImage& column, const RECT& bounds);
 /// The face column made, for the program's exit to let go of.
 void ReleaseToolbarFaceBrush();
+/// The part of the window's face (the window draws its own) that lies under
+/// the control, as large as the control: what the control shows behind its
+/// open corners and its text. None when the window draws no face or the
+/// control has no size.
+IImage::Ptr MakeParentBackgroundBrush(HWND window, HWND control);
 
 /// The themes drawn of three images. The images load on the first draw.
 class StyledButtonBase : public CXTButtonTheme {

@@ -4,6 +4,7 @@
 
 #include "app/OVAppFileUser.h"
 #include "basekit/Unicode.h"
+#include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
@@ -378,6 +379,27 @@ std::unique_ptr<XMenu> CreateFindOperatorsMenu() {
 
 void DocWindowStatusController::PopupFindOperatorsMenu() {
     const std::unique_ptr<XMenu> menu = BuildFindOperatorsMenu();
+    CWnd* main = AfxGetMainWnd();
+    if (const UINT chosen = menu->Track(main ? main->GetSafeHwnd() : nullptr)) DoCommand(chosen);
+}
+
+std::unique_ptr<XMenu> DocWindowStatusController::BuildShareMenu() {
+    // The share menu's number, and its items with their texts: uploading the
+    // file to a host, and the file's sharing settings.
+    constexpr int kShareMenu = 1056;
+    constexpr std::pair<uint32_t, int32_t> kItems[] = {{49413, 797}, {49291, 798}};
+    auto menu = std::make_unique<XMenu>(kShareMenu);
+    for (const auto& [command, text] : kItems) {
+        const Quarn::unistring title = XGetResString(kTextGroup, text, kFetchOption);
+        if (title.empty()) continue;
+        menu->AppendItem(command, title);
+        menu->EnableCommand(command, IsCommandBuilt(command) && IsCommandEnabled(command));
+    }
+    return menu;
+}
+
+void DocWindowStatusController::TrackMenu(const XMenu* menu) {
+    if (!menu || menu->GetItemCount() == 0) return;
     CWnd* main = AfxGetMainWnd();
     if (const UINT chosen = menu->Track(main ? main->GetSafeHwnd() : nullptr)) DoCommand(chosen);
 }

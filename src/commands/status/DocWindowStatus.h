@@ -214,6 +214,12 @@ public:
     /// Lets the user choose an operator; the chosen one goes into the field
     /// being edited.
     void PopupFindOperatorsMenu();
+    /// The sharing drop-down's menu. Files hosted for other users are not
+    /// served by this program: the items that need them stay greyed, so
+    /// choosing one runs nothing.
+    std::unique_ptr<XMenu> BuildShareMenu();
+    /// Shows a built menu and performs the item chosen; nothing without a menu.
+    void TrackMenu(const XMenu* menu);
 
 private:
     OVDocWindow& mWindow;

@@ -2,6 +2,8 @@
 
 #include "basekit/ResourceModule.h"
 #include "commands/CommandController.h"
+#include "commands/MenuBar.h"
+#include "commands/TextFormatCommands.h"
 #include "commands/status/ButtonThemes.h"
 #include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBFontManager.h"
@@ -13,6 +15,7 @@
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/ColourPicker.h"
 #include "ovengine/LayoutObject.h"
+#include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "viewkit/IGraphics.h"
 #include "win/AfxApp.h"
@@ -73,8 +76,11 @@ struct Control {
     int id;
     int32_t width;
 };
-constexpr Control kFontControls[] = {{CStatusFormattingBar::kFontLabel, 150},
-                                     {CStatusFormattingBar::kSizeLabel, 50}};
+// The font group keeps 5 pixels between its controls; 10 stand before each later group.
+constexpr Control kFontControls[] = {{CStatusFormattingBar::kFontButton, 130},
+                                     {CStatusFormattingBar::kSizeButton, 58},
+                                     {CStatusFormattingBar::kHighlightButton, 24}};
+constexpr int32_t kFontGroupSpacer = 5, kGroupSpacer = 10;
 constexpr Control kStyleControls[] = {{49197, 44}, {49198, 24}, {49199, 24}, {49200, 24}};
 constexpr Control kAlignControls[] = {{49212, 40}, {49213, 52}, {49214, 44}, {49215, 36}};
 constexpr Control kColorControls[] = {{CStatusFormattingBar::kTextColorButton, 40},
@@ -83,13 +89,19 @@ constexpr Control kColorControls[] = {{CStatusFormattingBar::kTextColorButton, 4
 // The icons (normal, pressed) of the style and alignment buttons.
 constexpr std::pair<int, std::pair<UINT, UINT>> kIcons[] = {
     {49198, {6231, 6232}}, {49199, {6235, 6236}}, {49200, {6243, 6244}}, {49212, {6239, 6240}},
-    {49213, {6233, 6234}}, {49214, {6241, 6242}}, {49215, {6237, 6238}},
+    {49213, {6233, 6234}}, {49214, {6241, 6242}}, {49215, {6237, 6238}}, {49327, {6312, 6313}},
 };
 // The images the style buttons show over a selection that mixes their style (normal, pressed).
 constexpr std::pair<int, std::pair<UINT, UINT>> kMixedIcons[] = {
     {49198, {6930, 6931}}, {49199, {6932, 6933}}, {49200, {6934, 6935}}};
 constexpr UINT kFaceImage = 6144;
 constexpr int kPlainButton = 49197;
+// The Format menu's Font menu, whose faces the font button offers.
+constexpr int kFormatFontsMenu = 181;
+constexpr int32_t kFormattingBarLayoutMode = 2;
+// The colour palettes' options: layout mode's add to the others'.
+constexpr int32_t kTextPaletteOptions = 0x03, kTextPaletteLayoutOptions = 0x33;
+constexpr int32_t kFillPaletteOptions = 0x07, kFillPaletteLayoutOptions = 0x37;
 
 } // namespace
 
@@ -244,8 +256,21 @@ void CStatusFormattingBar::DrawFace(IGraphics& g, const RECT& bounds) const {
                         Quarn::Coord(bounds.bottom - bounds.top)});
 }
 
+IImage::Ptr CStatusFormattingBar::GetControlBackground(HWND child) const {
+    mBrush = MakeParentBackgroundBrush(m_hWnd, child);
+    return mBrush;
+}
+
 void CStatusFormattingBar::SetupThemesAndWidths() {
     if (!mFace) mFace = GetToolbarIcon(kFaceImage, kFaceImage, 0);
+    for (const int id : {kFontButton, kSizeButton}) {
+        if (!GetDlgItem(id)) continue;
+        auto button = std::make_unique<CStatusBarButton>();
+        if (!button->SubclassDlgItem(id, *this)) continue;
+        button->SetTheme(std::make_unique<FormatBarStyledMenuButtonTheme>());
+        button->SetColorText(0);
+        mButtons[id] = std::move(button);
+    }
     if (GetDlgItem(kPlainButton)) {
         auto plain = std::make_unique<CStatusBarButton>();
         if (plain->SubclassDlgItem(kPlainButton, *this)) {
@@ -295,9 +320,9 @@ BOOL CStatusFormattingBar::OnInitDialog() {
     const auto place = [this](const Control& control) {
         CWnd* item = GetDlgItem(control.id);
         if (!item) return;
-        mWidths[control.id] = control.width;
+        SetDefaultWidth(control.id, control.width);
         const bool label = GetDialogItemKind(item->GetSafeHwnd()) == Quarn::DialogItemKind::kStatic;
-        ::MoveWindow(item->GetSafeHwnd(), 0, 3, control.width, label ? 16 : 20, FALSE);
+        ::MoveWindow(item->GetSafeHwnd(), 0, 3, WidthOf(control.id), label ? 16 : 20, FALSE);
     };
     for (const Control& control : kFontControls)
         place(control);
@@ -321,7 +346,78 @@ BOOL CStatusFormattingBar::OnInitDialog() {
     SetupThemesAndWidths();
     UpdateControls();
     LayoutControls();
+    SetPaletteOptions();
     return TRUE;
+}
+
+void CStatusFormattingBar::SetDefaultWidth(int id, int32_t width) {
+    CWnd* item = GetDlgItem(id);
+    if (!item) return;
+    RECT client{};
+    ::GetClientRect(item->GetSafeHwnd(), &client);
+    // The template gives its items no size: an item still without a width
+    // takes the bar's own for it; one something else sized keeps its own.
+    const int32_t own = int32_t(client.right - client.left);
+    mWidths[id] = own == 0 ? width : own;
+}
+
+bool CStatusFormattingBar::IsShownInMode(int id, int32_t mode) {
+    // The fill colour belongs to the layout's objects, set in layout mode only.
+    if (id == kFillColorButton) return mode == kFormattingBarLayoutMode;
+    return mode >= 0 && mode <= 3;
+}
+
+void CStatusFormattingBar::UpdateMode(const DocWindowStatusModel& model) {
+    if (!HasWindow() || !mInitialized) return;
+    const int32_t mode = model.GetCoreUserMode();
+    if (mode == mMode) return;
+    mMode = mode;
+    LayoutControls();
+    SetPaletteOptions();
+}
+
+void CStatusFormattingBar::SetPaletteOptions() {
+    const bool layout = mMode == kFormattingBarLayoutMode;
+    if (mTextColor) mTextColor->SetPickerOptions(layout ? kTextPaletteLayoutOptions : kTextPaletteOptions);
+    if (mFillColor) mFillColor->SetPickerOptions(layout ? kFillPaletteLayoutOptions : kFillPaletteOptions);
+}
+
+std::unique_ptr<XMenu> CStatusFormattingBar::BuildMenu(int button) const {
+    if (button != kFontButton && button != kSizeButton) return nullptr;
+    const std::unique_ptr<XMenu> format = BuildStandardMenu(kFormatMenuId);
+    XMenu* source = format ? format->FindSubMenu(button == kFontButton ? kFormatFontsMenu : kFontSizeMenuId) : nullptr;
+    if (!source) return nullptr;
+    auto menu = std::make_unique<XMenu>(button == kFontButton ? kFontMenu : kSizeMenu);
+    for (int i = 0; i < source->GetItemCount(); ++i) {
+        if (const UINT command = source->GetItemCommand(i))
+            menu->AppendItem(command, source->GetItemText(i));
+        else if (!source->GetSubMenuAt(i))
+            menu->AppendSeparator();
+    }
+    // Marked and enabled as opening the Format menu would: over a selection
+    // of mixed faces or sizes, none is marked.
+    if (CWnd* main = AfxGetMainWnd())
+        for (int i = 0; i < menu->GetItemCount(); ++i)
+            if (const UINT command = menu->GetItemCommand(i)) {
+                XMenuCmdUI ui(*menu, command, i);
+                ui.DoUpdate(main, TRUE);
+            }
+    return menu;
+}
+
+void CStatusFormattingBar::ShowMenu(int button) {
+    CWnd* item = GetDlgItem(button);
+    const std::unique_ptr<XMenu> menu = BuildMenu(button);
+    CWnd* main = AfxGetMainWnd();
+    if (!item || !menu || !main || menu->GetItemCount() == 0) return;
+    RECT place{};
+    ::GetWindowRect(item->GetSafeHwnd(), &place);
+    const UINT chosen = menu->PopupMenuSelect(POINT{place.left, place.bottom}, main->GetSafeHwnd(), 0,
+                                              TPM_LEFTALIGN, &place);
+    if (chosen) {
+        (void)mController.DoCommand(chosen);
+        mModel.NotifyTextFormatChanged();
+    }
 }
 
 int32_t CStatusFormattingBar::WidthOf(int id) const {
@@ -336,29 +432,43 @@ void CStatusFormattingBar::LayoutControls() {
     BeginLayout(client.right - client.left);
     // The groups go whole or not at all as the bar narrows: the alignments
     // first, then the styles; the font and size stay longest.
-    const auto group = [this](const auto& controls, int32_t spacer) {
+    // `lead` stands before the group, `between` between its controls.
+    const auto group = [this](const auto& controls, int32_t lead, int32_t between) {
         std::vector<BarLayoutItem> items;
-        for (const Control& control : controls)
-            items.push_back(WindowItem(GetDlgItem(control.id), WidthOf(control.id), true));
-        items.push_back(SpacerItem(spacer));
+        if (lead) items.push_back(SpacerItem(lead));
+        for (const Control& control : controls) {
+            if (between && items.size() > (lead ? 1U : 0U)) items.push_back(SpacerItem(between));
+            items.push_back(WindowItem(GetDlgItem(control.id), WidthOf(control.id), IsShownInMode(control.id, mMode)));
+        }
         LayoutItems(items, false);
     };
-    group(kFontControls, 12);
-    group(kStyleControls, 12);
-    group(kAlignControls, 12);
-    group(kColorControls, 0);
+    group(kFontControls, 0, kFontGroupSpacer);
+    group(kStyleControls, kGroupSpacer, 0);
+    group(kAlignControls, kGroupSpacer, 0);
+    group(kColorControls, kGroupSpacer, 0);
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CStatusFormattingBar::UpdateControls() {
     if (!HasWindow() || !mInitialized) return;
-    SetDlgItemText(kFontLabel, mModel.GetFontName());
-    SetDlgItemText(kSizeLabel, mModel.GetFontSizeText());
+    // The font and size follow the styles' enabling, asked afresh: the
+    // selection may have moved since it was last asked.
+    mController.InvalidateCommand(FormattingStatusModel::kBoldCommand);
+    const bool fontEnabled = mModel.IsFontEnabled();
+    for (const auto& [id, text] : {std::pair{kFontButton, mModel.GetFontName()},
+                                   std::pair{kSizeButton, mModel.GetFontSizeText()}}) {
+        SetDlgItemText(id, text);
+        if (CWnd* item = GetDlgItem(id)) {
+            ::EnableWindow(item->GetSafeHwnd(), fontEnabled);
+            ::InvalidateRect(item->GetSafeHwnd(), nullptr, FALSE);
+        }
+    }
     const std::pair<int, bool> checks[] = {
         {int(FormattingStatusModel::kPlainCommand), mModel.IsPlain()},
         {int(FormattingStatusModel::kBoldCommand), mModel.IsBold()},
         {int(FormattingStatusModel::kItalicCommand), mModel.IsItalic()},
         {int(FormattingStatusModel::kUnderlineCommand), mModel.IsUnderline()},
+        {int(FormattingStatusModel::kHighlightCommand), mModel.IsHighlight()},
     };
     for (const auto& [id, on] : checks) {
         mController.InvalidateCommand(uint32_t(id));
@@ -423,6 +533,13 @@ void CStatusFormattingBar::ApplyPendingColor(int id) {
 
 void CStatusFormattingBar::OnControl(int id) {
     switch (id) {
+    case kFontButton:
+    case kSizeButton:
+        ShowMenu(id);
+        break;
+    case int(FormattingStatusModel::kHighlightCommand):
+        mModel.ToggleHighlight();
+        break;
     case int(FormattingStatusModel::kPlainCommand):
         mModel.TogglePlain();
         break;

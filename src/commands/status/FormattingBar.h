@@ -22,6 +22,8 @@ class OVLayout;
 class CStatusBarButton;
 class CXTPImageManagerIcon;
 class DocWindowStatusController;
+class DocWindowStatusModel;
+class XMenu;
 class OVDocWindow;
 class FormattingStatusModel;
 
@@ -114,12 +116,19 @@ private:
 class CStatusFormattingBar : public CDialog,
                              public CBarBase,
                              public IFormattingStatusModelReceiver,
-                             public IDrawnControl {
+                             public IDrawnControl,
+                             public IControlBackground {
 public:
     static constexpr UINT kTemplate = 11082;
     static constexpr int kBaseline = 22;
-    static constexpr int kFontLabel = 100;
-    static constexpr int kSizeLabel = 101;
+    /// The font and size buttons: each shows the selection's own (nothing
+    /// over a selection that mixes them) and drops the menu to change it.
+    static constexpr int kFontButton = 200;
+    static constexpr int kSizeButton = 201;
+    /// The menus they drop: the faces, and the sizes.
+    static constexpr int kFontMenu = 18;
+    static constexpr int kSizeMenu = 20;
+    static constexpr int kHighlightButton = 49327;
     /// The colour buttons: each opens the colour palette, and every colour
     /// picked there goes to the selection while the palette stays up.
     static constexpr int kTextColorButton = 102;
@@ -134,6 +143,21 @@ public:
     /// the buttons by the commands' state.
     void UpdateControls();
     void LayoutControls();
+    /// Lays the bar out for the status model's mode when it is another than
+    /// the one laid out last: the fill colour shows in layout mode only, and
+    /// the colour palettes offer what the mode can set.
+    void UpdateMode(const DocWindowStatusModel& model);
+    int32_t GetMode() const { return mMode; }
+    /// Whether the control shows in the mode (0 browse, 1 find, 2 layout, 3 preview).
+    static bool IsShownInMode(int id, int32_t mode);
+    /// The control's width: `width` for one the template gave no width of its
+    /// own (made without a size), else the width it has.
+    void SetDefaultWidth(int id, int32_t width);
+    int32_t WidthOf(int id) const;
+    /// The menu the font or size button drops, made afresh, its items
+    /// enabled and marked for the selection as the Format menu's are; none
+    /// for another button.
+    std::unique_ptr<XMenu> BuildMenu(int button) const;
 
     void TextFormatChanged(FormattingStatusModel&) override { UpdateControls(); }
     // The bar has no line controls: a change of the line format shows nowhere here.
@@ -149,15 +173,21 @@ public:
     FWXColorPalette* GetColorButton(int id) const;
     /// The bar's face: image 6144 stretched over the bar.
     void DrawFace(IGraphics& g, const RECT& bounds) const override;
+    /// Its controls stand on the bar's face, their texts black.
+    IImage::Ptr GetControlBackground(HWND child) const override;
+    COLORREF GetControlTextColor(HWND) const override { return 0; }
     /// The themed button of a control; none for one drawn plain.
     CStatusBarButton* GetButton(int id) const;
 
 private:
     void OnControl(int id);
+    /// Drops the button's menu under it; the face or size chosen goes to the selection.
+    void ShowMenu(int button);
+    /// The colour palettes' options for the mode laid out.
+    void SetPaletteOptions();
     void OnColorPicked(int id);
     /// The colour last picked in the palette goes to the selection.
     void ApplyPendingColor(int id);
-    int32_t WidthOf(int id) const;
     /// Each button's theme and icon; an image button is as wide as its icon.
     void SetupThemesAndWidths();
 
@@ -175,7 +205,11 @@ private:
     FormattingStatusModel& mModel;
     std::map<int, int32_t> mWidths;
     bool mInitialized{false};
+    /// The mode laid out last; the bar starts laid out for browse mode.
+    int32_t mMode{0};
     std::map<int, std::unique_ptr<CStatusBarButton>> mButtons;
     // One reference, given back when the bar goes.
     CXTPImageManagerIcon* mFace{nullptr};
+    // The face under the control that asked last.
+    mutable IImage::Ptr mBrush;
 };

@@ -168,6 +168,15 @@ CStatusBarButton* CStatusLayoutBar::GetButton(int id) const {
     return found == mButtons.end() ? nullptr : found->second.get();
 }
 
+IImage::Ptr CStatusLayoutBar::GetControlBackground(HWND child) const {
+    mBrush = MakeParentBackgroundBrush(m_hWnd, child);
+    return mBrush;
+}
+
+COLORREF CStatusLayoutBar::GetControlTextColor(HWND) const {
+    return LayoutBarStyledButtonTheme::SetForMode(mMode) == 2 ? 0xFFFFFF : 0;
+}
+
 void CStatusLayoutBar::DrawFace(IGraphics& g, const RECT& bounds) const {
     const int index = LayoutBarStyledButtonTheme::SetForMode(mMode);
     const CXTPImageManagerIcon* face = mFaces[index];

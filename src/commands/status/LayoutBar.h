@@ -18,7 +18,7 @@ class CXTPImageManagerIcon;
 class DocWindowStatusController;
 class DocWindowStatusModel;
 
-class CStatusLayoutBar : public CDialog, public CBarBase, public IDrawnControl {
+class CStatusLayoutBar : public CDialog, public CBarBase, public IDrawnControl, public IControlBackground {
 public:
     static constexpr UINT kTemplate = 11081;
     /// The bar's height in the status area, and the height its controls stand on.
@@ -81,6 +81,10 @@ public:
 
     /// The bar's face: the face image of its mode, stretched over the bar.
     void DrawFace(IGraphics& g, const RECT& bounds) const override;
+    /// Its controls stand on the bar's face; their texts are white on
+    /// layout mode's dark face, black on the others.
+    IImage::Ptr GetControlBackground(HWND child) const override;
+    COLORREF GetControlTextColor(HWND child) const override;
     /// The themed button of a control; none for a control drawn plain.
     CStatusBarButton* GetButton(int id) const;
     /// The face image of a mode: 6143 for browse and preview, 6141 find, 6142 layout.
@@ -100,6 +104,8 @@ private:
     DocWindowStatusModel& mModel;
     bool mInitialized{false};
     int32_t mMode{0};
+    // The face under the control that asked last.
+    mutable IImage::Ptr mBrush;
     LayoutBarVisibility mVisibility;
     std::map<int, int32_t> mWidths;
     std::map<int, std::unique_ptr<CStatusBarButton>> mButtons;

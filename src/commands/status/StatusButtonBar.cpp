@@ -31,7 +31,7 @@ constexpr uint32_t kModifyLastFindCommand = 50171;
 // The command a click on the control runs; 0 for a drop-down that opens a list.
 uint32_t ClickCommand(int control, int32_t mode) {
     if (control == CStatusButtonBar::kLayoutsControl || control == CStatusButtonBar::kSavedFindsControl ||
-        control == CStatusButtonBar::kFindArrow)
+        control == CStatusButtonBar::kFindArrow || control == CStatusButtonBar::kShareControl)
         return 0;
     return StatusControlCommand(uint32_t(control), false, mode);
 }
@@ -73,6 +73,7 @@ int CStatusButtonBar::ButtonWidth(const std::u16string& caption) {
 
 int CStatusButtonBar::LayoutButtons(CXTPToolBar& bar, int height, int maxWidth) {
     if (!HasWindow()) return 0;
+    mToolbarId = bar.GetBarID();
     for (HWND item = ::GetWindow(m_hWnd, GW_CHILD); item; item = ::GetWindow(item, GW_HWNDNEXT))
         ::ShowWindow(item, SW_HIDE);
     const int top = std::max(0, (height - kButtonHeight) / 2);
@@ -128,6 +129,9 @@ bool CStatusButtonBar::IsControlEnabled(OVDocWindow& window, int control) {
     if (control == kLayoutsControl) return model->IsLayoutMenuEnabled();
     // The finds are listed whenever Find may run: the list is the way to them.
     if (control == kFindArrow) return IsControlEnabled(window, kFindControl);
+    // The sharing menu is always there to open; what it offers is greyed
+    // while nothing of it can run.
+    if (control == kShareControl) return window.IsValidActiveDocWindow();
     const uint32_t command = ClickCommand(control, mode);
     // A drop-down whose list or command is not built does nothing, so it is greyed.
     if (command && !IsCommandBuilt(command)) return false;
@@ -149,18 +153,6 @@ std::vector<int> CStatusButtonBar::GetShownButtons() const {
     return shown;
 }
 
-void CStatusButtonBar::ShowSavedFindsMenu(OVDocWindow& window, int control) {
-    COVProApp* app = COVProApp::GetApp();
-    if (!app) return;
-    XMenu menu(0);
-    app->GetFindsMenuCache().PopulateMenu(&window, menu, true);
-    (void)control;
-    CWnd* main = AfxGetMainWnd();
-    const UINT chosen = menu.Track(main ? main->GetSafeHwnd() : m_hWnd);
-    if (chosen)
-        if (DocWindowStatusController* status = window.GetStatusController()) status->DoCommand(chosen);
-}
-
 std::unique_ptr<XMenu> CStatusButtonBar::BuildFindsMenu(OVDocWindow& window) {
     auto menu = std::make_unique<XMenu>(0);
     DocWindowStatusController* status = window.GetStatusController();
@@ -180,12 +172,13 @@ bool CStatusButtonBar::IsCustomizing() const {
     return frame && frame->IsCustomizing();
 }
 
-void CStatusButtonBar::ShowFindsMenu(OVDocWindow& window) {
-    const std::unique_ptr<XMenu> menu = BuildFindsMenu(window);
-    CWnd* main = AfxGetMainWnd();
-    const UINT chosen = menu->Track(main ? main->GetSafeHwnd() : m_hWnd);
-    if (chosen)
-        if (DocWindowStatusController* status = window.GetStatusController()) status->DoCommand(chosen);
+void CStatusButtonBar::OpenPopup(int control) {
+    auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd)));
+    CXTPCommandBars* bars = frame ? frame->GetCommandBars() : nullptr;
+    CXTPToolBar* bar = bars ? bars->GetToolBar(mToolbarId) : nullptr;
+    const int id = control == kFindArrow ? kFindControl : control;
+    if (auto* popup = dynamic_cast<CXTPControlPopup*>(bar ? bar->GetControls()->FindControl(id) : nullptr))
+        (void)popup->OnSetPopup(bar, TRUE);
 }
 
 void CStatusButtonBar::OnButton(int control) {
@@ -197,9 +190,10 @@ void CStatusButtonBar::OnButton(int control) {
         if (DocWinControllerWin32* controller = window->GetWindowController()) controller->RunStatusCommandA();
         return;
     }
-    if ((control == kSavedFindsControl || control == kFindArrow) && IsCustomizing()) return;
-    if (control == kSavedFindsControl) return ShowSavedFindsMenu(*window, control);
-    if (control == kFindArrow) return ShowFindsMenu(*window);
+    if (control == kSavedFindsControl || control == kFindArrow || control == kShareControl) {
+        if (!IsCustomizing()) OpenPopup(control);
+        return;
+    }
     (void)RunStatusCommand(*window, UINT(control));
 }
 

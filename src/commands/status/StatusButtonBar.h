@@ -22,6 +22,8 @@ public:
     /// The drop-downs that open a list on a click rather than run a command.
     static constexpr int kLayoutsControl = 1115;
     static constexpr int kSavedFindsControl = CControlPopupSavedFinds::kControlId;
+    /// The sharing drop-down.
+    static constexpr int kShareControl = CControlPopupCloud::kControlId;
     /// The Find control is split: its button runs Find, the arrow beside it
     /// (an item of its own, outside the commands' numbers) drops the finds.
     static constexpr int kFindControl = CControlPopupFind::kControlId;
@@ -65,12 +67,14 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void ShowSavedFindsMenu(OVDocWindow& window, int control);
-    void ShowFindsMenu(OVDocWindow& window);
+    /// Opens the drop-down of the toolbar's control through the control.
+    void OpenPopup(int control);
     /// While the user customises the toolbars the drop-downs open nothing.
     bool IsCustomizing() const;
 
     std::map<int, std::unique_ptr<CStatusBarButton>> mButtons;
+    // The toolbar whose controls the buttons show, from the last layout.
+    UINT mToolbarId{0};
     // The captions and tips the template gave the buttons, shown where the
     // menus in force give a control none.
     std::map<int, std::u16string> mTemplateCaptions;

@@ -1,7 +1,13 @@
 #include "commands/status/StatusToolbars.h"
 
 #include "app/WindowList.h"
+#include "app/COVProApp.h"
 #include "commands/status/DocWindowStatus.h"
+#include "commands/status/StatusButtonBar.h"
+#include "docwindow/DocWindowServices.h"
+#include "docwindow/OVDocFrameWnd.h"
+#include "find/FindsMenuCache.h"
+#include "platkit/XMenu.h"
 #include "docwindow/OVDocWindow.h"
 #include "platkit/XResource.h"
 #include "platkit/XSound.h"
@@ -9,6 +15,53 @@
 #include "win/WinToolTip.h"
 
 IMPLEMENT_DYNCREATE(CStatusToolBar, CXTPToolBar)
+
+namespace {
+
+// The status controller of the document window whose frame holds the bar;
+// none for a bar of no document window, one without controller, or a bar the
+// user is customising.
+DocWindowStatusController* StatusControllerOfBar(CXTPToolBar* bar, OVDocWindow*& window) {
+    window = nullptr;
+    CXTPCommandBars* bars = bar ? bar->GetCommandBars() : nullptr;
+    CWnd* site = bars ? bars->GetSite() : nullptr;
+    const auto* frame = dynamic_cast<const OVDocFrameWnd*>(site);
+    if (!site || bar->IsCustomizable() || (frame && frame->IsCustomizing())) return nullptr;
+    window = dynamic_cast<OVDocWindow*>(WindowModelFromHWND(site->GetSafeHwnd()));
+    return window ? window->GetStatusController() : nullptr;
+}
+
+// Opens the drop-down's menu, built by `build` at this opening.
+template <typename Build>
+BOOL OpenStatusPopup(CXTPToolBar* bar, BOOL open, Build build) {
+    OVDocWindow* window = nullptr;
+    DocWindowStatusController* status = StatusControllerOfBar(bar, window);
+    if (!open || !status || !window) return TRUE;
+    const std::unique_ptr<XMenu> menu = build(*window, *status);
+    status->TrackMenu(menu.get());
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CControlPopupSavedFinds::OnSetPopup(CXTPToolBar* bar, BOOL open) {
+    return OpenStatusPopup(bar, open, [](OVDocWindow& window, DocWindowStatusController&) {
+        auto menu = std::make_unique<XMenu>(0);
+        if (COVProApp* app = COVProApp::GetApp()) app->GetFindsMenuCache().PopulateMenu(&window, *menu, true);
+        return menu;
+    });
+}
+
+BOOL CControlPopupFind::OnSetPopup(CXTPToolBar* bar, BOOL open) {
+    return OpenStatusPopup(bar, open, [](OVDocWindow& window, DocWindowStatusController&) {
+        return CStatusButtonBar::BuildFindsMenu(window);
+    });
+}
+
+BOOL CControlPopupCloud::OnSetPopup(CXTPToolBar* bar, BOOL open) {
+    return OpenStatusPopup(bar, open,
+                           [](OVDocWindow&, DocWindowStatusController& status) { return status.BuildShareMenu(); });
+}
 
 bool CStatusNavDialog::CreateInFrame(CWnd& frame) {
     if (HasWindow()) return true;

@@ -34,11 +34,15 @@ private:
 };
 
 /// The drop-downs of the navigation bars: saved finds (control 1117), finds
-/// (1140) and sharing (1149). What they list is the find and sharing services'.
+/// (1140) and sharing (1149). Each opening builds its menu afresh from the
+/// window's status controller, so it lists what is there now; a bar of no
+/// document window, a window without status controller, or a bar being
+/// customised opens nothing. The toolkit shows no menu of its own for them.
 class CControlPopupSavedFinds : public CXTPControlPopup {
 public:
     static constexpr int kControlId = 1117;
     CControlPopupSavedFinds() : CXTPControlPopup(kControlId, {}) {}
+    BOOL OnSetPopup(CXTPToolBar* bar, BOOL open) override;
 
 protected:
     std::unique_ptr<CXTPControl> MakeCopy() const override {
@@ -49,6 +53,7 @@ class CControlPopupFind : public CXTPControlPopup {
 public:
     static constexpr int kControlId = 1140;
     CControlPopupFind() : CXTPControlPopup(kControlId, {}) {}
+    BOOL OnSetPopup(CXTPToolBar* bar, BOOL open) override;
 
 protected:
     std::unique_ptr<CXTPControl> MakeCopy() const override { return std::make_unique<CControlPopupFind>(); }
@@ -57,6 +62,7 @@ class CControlPopupCloud : public CXTPControlPopup {
 public:
     static constexpr int kControlId = 1149;
     CControlPopupCloud() : CXTPControlPopup(kControlId, {}) {}
+    BOOL OnSetPopup(CXTPToolBar* bar, BOOL open) override;
 
 protected:
     std::unique_ptr<CXTPControl> MakeCopy() const override { return std::make_unique<CControlPopupCloud>(); }

@@ -1,5 +1,6 @@
 #include "commands/status/StatusViewControllers.h"
 
+#include "commands/status/DocWindowStatus.h"
 #include "commands/status/FormattingBar.h"
 #include "commands/status/LayoutBar.h"
 #include "commands/status/NavigationBars.h"
@@ -176,6 +177,9 @@ void StatusViewControllerWin32::StatusRefreshAll(DocWindowStatusModel& model) {
         mLayoutBar->UpdateMode(model);
         mLayoutBar->UpdateCommandControls();
     }
+    // The formatting bar follows the mode with the rest of the status area.
+    if (FormattingViewControllerWin32* formatting = mController.GetFormattingViewController())
+        formatting->SetUserMode(model.GetCoreUserMode());
 }
 
 void StatusViewControllerWin32::SetUserMode(int32_t mode) {
@@ -294,11 +298,19 @@ void FormattingViewControllerWin32::RefreshLayout() {
     if (!mBar->CreateInFrame(*frame)) return;
     const Quarn::CoordRect area = GetFrame();
     ::MoveWindow(mBar->GetSafeHwnd(), int(area.x), int(area.y), int(area.width), int(area.height), TRUE);
+    if (DocWindowStatusModel* model = mReceiver.GetStatusModel()) mBar->UpdateMode(*model);
     mBar->UpdateControls();
     mBar->LayoutControls();
     mBar->ShowWindow(SW_SHOW);
 }
 
+void FormattingViewControllerWin32::SetUserMode(int32_t mode) {
+    mUserMode = mode;
+    if (DocWindowStatusModel* model = mReceiver.GetStatusModel(); model && mBar) mBar->UpdateMode(*model);
+}
+
 void FormattingViewControllerWin32::FormattingChanged() {
-    if (mBar) mBar->UpdateControls();
+    if (!mBar) return;
+    if (DocWindowStatusModel* model = mReceiver.GetStatusModel()) mBar->UpdateMode(*model);
+    mBar->UpdateControls();
 }

@@ -102,7 +102,8 @@ public:
     FormattingViewControllerWin32& operator=(const FormattingViewControllerWin32&) = delete;
 
     OVDocWindow& GetReceiver() const { return mReceiver; }
-    void SetUserMode(int32_t mode) { mUserMode = mode; }
+    /// The bar, when it shows, lays itself out for the mode.
+    void SetUserMode(int32_t mode);
     int32_t GetUserMode() const { return mUserMode; }
     FormattingStatusModel& GetModel() const { return *mModel; }
     /// The bar placed over the frame the window gave it, made when first

@@ -19,7 +19,7 @@
 namespace {
 
 // The face bits the text engine draws, by the key of their prop; small
-// capitals, letter case and highlight have no drawn form in a typed text.
+// capitals and letter case have no drawn form in a typed text.
 const std::pair<const Quarn::unistring*, uint16_t> kDrawnFaces[] = {
     {&PropKeys::TextStyleBold, XCharStyle::kFaceBold},
     {&PropKeys::TextStyleItalic, XCharStyle::kFaceItalic},
@@ -31,6 +31,7 @@ const std::pair<const Quarn::unistring*, uint16_t> kDrawnFaces[] = {
     {&PropKeys::TextStyleSubscript, XCharStyle::kFaceSubscript},
     {&PropKeys::TextStyleCondensed, XCharStyle::kFaceCondensed},
     {&PropKeys::TextStyleExtended, XCharStyle::kFaceExtended},
+    {&PropKeys::TextStyleHighlight, XCharStyle::kFaceHighlight},
 };
 // The faces that exclude each other: one underline, one script, one spacing.
 constexpr uint16_t kUnderlines =

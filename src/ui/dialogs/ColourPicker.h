@@ -247,6 +247,7 @@ public:
     /// The window told of the palette's opening, state and closing; none by default.
     void SetNotifyTarget(HWND target) { mNotifyTarget = target; }
     void SetPickerOption4(bool on) { mPickerOptions = on ? (mPickerOptions | 4) : (mPickerOptions & ~4); }
+    void SetPickerOptions(int32_t options) { mPickerOptions = options; }
     int32_t GetPickerOptions() const { return mPickerOptions; }
 
     void OnColorChanged(const Quarn::OVStyle::Color& color) override;

@@ -1084,3 +1084,13 @@ bool ReplaceParamToken(Quarn::unistring& text, const Quarn::unistring& token, co
     text.replace(at, token.size(), replacement);
     return true;
 }
+
+bool DrawParentBackground(IGraphics& g, HWND child, const RECT& bounds) {
+    const HWND parent = child ? ::GetParent(child) : nullptr;
+    const auto* face = dynamic_cast<const IControlBackground*>(CWnd::FromHandlePermanent(parent));
+    const IImage::Ptr background = face ? face->GetControlBackground(child) : IImage::Ptr();
+    if (!background || bounds.right <= bounds.left || bounds.bottom <= bounds.top) return false;
+    g.DrawImage(background.get(), {Quarn::Coord(bounds.left), Quarn::Coord(bounds.top),
+                                   Quarn::Coord(bounds.right - bounds.left), Quarn::Coord(bounds.bottom - bounds.top)});
+    return true;
+}

@@ -8,6 +8,7 @@
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "platkit/XEditCtl.h"
+#include "viewkit/IImage.h"
 #include "win/WinGdi.h"
 
 #include <cstdint>
@@ -34,6 +35,21 @@ public:
     /// Draws the face into `bounds`, the control's place in the picture.
     virtual void DrawFace(IGraphics& g, const RECT& bounds) const = 0;
 };
+
+/// A window whose children stand on its face: what it answers a child that
+/// asks how to draw behind itself (the window system's control-colour
+/// question), so that labels and buttons with open corners show the face.
+class IControlBackground {
+public:
+    virtual ~IControlBackground() = default;
+    /// The window's face under the child, as large as the child; none for a plain background.
+    virtual IImage::Ptr GetControlBackground(HWND child) const = 0;
+    /// The colour of the child's text on that face.
+    virtual COLORREF GetControlTextColor(HWND child) const = 0;
+};
+/// Draws what the child's parent gives as the child's background into
+/// `bounds`; false (and nothing drawn) when the parent gives none.
+bool DrawParentBackground(IGraphics& g, HWND child, const RECT& bounds);
 
 /// The three-dimensional face of the program's image buttons, as RGB: what
 /// their faces, frames and texts are drawn in.

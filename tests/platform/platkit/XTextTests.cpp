@@ -559,7 +559,7 @@ TEST(XCharStyleTest, FaceBitsSetTheAttributesTheTextEngineDraws) {
         {0x0008, false, false, false, igUnderline::kNone, XCharStyle::kSubscript, 0},
         {0x6000, false, false, false, igUnderline::kNone, XCharStyle::kNoScript, XCharStyle::kCondensedSpacing},
         {0x4000, false, false, false, igUnderline::kNone, XCharStyle::kNoScript, XCharStyle::kExtendedSpacing},
-        // Small caps, letter case and highlight leave the style as it is.
+        // Small caps and letter case leave the style as it is; highlight (0x1000) marks it.
         {0x1032, false, false, false, igUnderline::kNone, XCharStyle::kNoScript, 0},
     };
     for (const Case& c : cases) {
@@ -573,6 +573,7 @@ TEST(XCharStyleTest, FaceBitsSetTheAttributesTheTextEngineDraws) {
         EXPECT_EQ(style.underline, c.underline) << std::hex << c.face;
         EXPECT_EQ(style.script, c.script) << std::hex << c.face;
         EXPECT_EQ(style.letterSpacing, c.letterSpacing) << std::hex << c.face;
+        EXPECT_EQ(style.highlight, (c.face & XCharStyle::kFaceHighlight) != 0) << std::hex << c.face;
         // The face read back sets the same style again.
         XCharStyle again;
         again.SetFace(style.GetFace());
