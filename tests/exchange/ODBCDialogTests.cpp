@@ -522,9 +522,10 @@ TEST_F(ODBCDialogs, TheEditorRunsThroughItsUserInterface) {
         const std::unique_ptr<CEditDataSourceUI> editor = CreateEditDataSourceUI(refs, KUnknown);
         ASSERT_EQ(editor->DoModal(), close) << Transcript();
         EXPECT_EQ(refs.GetMemberCount(), close == IDOK ? 1u : 0u);
-        if (close == IDOK)
+        if (close == IDOK) {
             EXPECT_EQ(DBFileReference(refs, editor->GetKey()).GetPaths(),
                       (std::vector<unistring>{u"file:A", u"file:B"}));
+        }
     }
     E editor(refs, KTSerialKey<9>(KUnknown));
     Open(editor);

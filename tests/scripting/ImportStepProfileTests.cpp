@@ -171,7 +171,7 @@ TEST_F(ImportStepProfile, AStepImportsAsItsKeptMapSays) {
         EXPECT_EQ(Run(options), 0);
         const auto found = Contacts({u"First Name", u"Last Name", u"City"}, u"Zephyrine");
         ASSERT_EQ(found.size(), before + c.made.size());
-        if (!c.made.empty()) EXPECT_EQ(found.back(), c.made.front());
+        if (!c.made.empty()) { EXPECT_EQ(found.back(), c.made.front()); }
     }
 }
 
