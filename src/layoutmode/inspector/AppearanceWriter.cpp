@@ -330,8 +330,11 @@ void AppearanceWrite::WriteLineStyle() {
     } else if (plain) {
         // A plain line is the object's own: the inner border goes, its colour stays.
         if (mBorder == OVStyle::kInnerBorder) {
-            if (const OVStyle::Value* color = mStyle.FindValue(OVStyle::kInnerBorder, mS, OVStyle::kBorderTopColor))
-                for (const AppearanceEdge& edge : kAppearanceEdges) Put(OVStyle::kSelf, edge.color, *color);
+            // A copy: the writes below may move the style's values.
+            if (const OVStyle::Value* found = mStyle.FindValue(OVStyle::kInnerBorder, mS, OVStyle::kBorderTopColor)) {
+                const OVStyle::Value color = *found;
+                for (const AppearanceEdge& edge : kAppearanceEdges) Put(OVStyle::kSelf, edge.color, color);
+            }
             mBorder = OVStyle::kSelf;
         }
         Put(OVStyle::kSelf, OVStyle::kFillEffect, kNoFillEffect);
