@@ -1,5 +1,6 @@
 #include "LayoutModeFixture.h"
 
+#include "commands/CommandEnabling.h"
 #include "commands/CommandHandlers.h"
 #include "commands/TextFormatCommands.h"
 #include "constants/ColourPalette.h"
@@ -20,6 +21,7 @@
 #include "platkit/XMenu.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/ColourPicker.h"
+#include "win/AfxWin.h"
 
 #include <gtest/gtest.h>
 
@@ -500,7 +502,17 @@ TEST_F(PropApplyTest, ALineColourMakesTheLineVisibleAFillColourNever) {
 TEST_F(PropApplyTest, LineEditsReachTheDrawnEdgesAndCountOnlyWhatChanged) {
     // Undo puts the layout's objects back as new ones: Company is looked up each time.
     const auto company = [this]() -> LayoutObject& { return FieldNamed(u"Company"); };
+    // Line Width, Line Style and Line Color… wait for a selection that draws lines.
+    const auto offered = [this](uint32_t command) {
+        CCmdUI ui;
+        ui.m_nID = command;
+        UpdateCommandUI(Window(), &ui, 0);
+        return bool(ui.m_bEnabled);
+    };
+    SelectOnly({});
+    for (const uint32_t command : {0xA004u, 0xA402u, 0xA2FFu}) EXPECT_FALSE(offered(command)) << std::hex << command;
     SelectOnly({&company()});
+    for (const uint32_t command : {0xA004u, 0xA402u, 0xA2FFu}) EXPECT_TRUE(offered(command)) << std::hex << command;
     const auto edge = [&company](OVStyle::Property property) { return Own(company(), property); };
     const OVStyle::Property styles[] = {OVStyle::kBorderTopStyle, OVStyle::kBorderRightStyle,
                                         OVStyle::kBorderBottomStyle, OVStyle::kBorderLeftStyle};
