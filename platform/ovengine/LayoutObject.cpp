@@ -936,12 +936,31 @@ void ShapeLayoutObject::GetLineStrokePoints(const CoordRect& frame, CoordPoint& 
 
 namespace Quarn {
 
-// An object's own style keeps whole numbers, numbers, lengths and colours;
-// what else a style can hold is its theme's.
+// An object's own style keeps whole numbers, numbers, lengths, colours,
+// corner radii and shadows; what else a style can hold is its theme's.
 namespace {
 
-enum OwnValueKind : uint8_t { kOwnInt = 1, kOwnDouble, kOwnLength, kOwnColor };
+enum OwnValueKind : uint8_t { kOwnInt = 1, kOwnDouble, kOwnLength, kOwnColor, kOwnRadius, kOwnShadows };
 constexpr size_t kMinOwnValueBytes = 3 * 4 + 1 + 4;
+// A shadow: its kind, inset flag, colour and four lengths.
+constexpr size_t kOwnShadowBytes = 4 + 1 + 4 * 4 + 4 * (8 + 4 + 4);
+
+void WriteOwnLength(SwapOStream& out, const OVStyle::Length& length) {
+    out.Put(length.value);
+    out.Put(length.unit);
+    out.Put(length.autoValue);
+}
+
+void WriteOwnColor(SwapOStream& out, const OVStyle::Color& color) {
+    for (float channel : {color.red, color.green, color.blue, color.alpha})
+        out.Put(channel);
+}
+
+bool IsKeptOwnValue(const OVStyle::Value& value) {
+    return std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value) ||
+           std::holds_alternative<OVStyle::Length>(value) || std::holds_alternative<OVStyle::Color>(value) ||
+           std::holds_alternative<OVStyle::Radius>(value) || std::holds_alternative<std::vector<OVStyle::Shadow>>(value);
+}
 
 } // namespace
 
@@ -949,9 +968,7 @@ void WriteOwnStyle(SwapOStream& out, const OVStyle& style) {
     std::vector<std::tuple<int32_t, int32_t, int32_t, const OVStyle::Value*>> values;
     style.ForEachValue([&](OVStyle::Component component, OVStyle::State state, OVStyle::Property property,
                            const OVStyle::Value& value) {
-        if (std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value) ||
-            std::holds_alternative<OVStyle::Length>(value) || std::holds_alternative<OVStyle::Color>(value))
-            values.emplace_back(component, state.value, property, &value);
+        if (IsKeptOwnValue(value)) values.emplace_back(component, state.value, property, &value);
     });
     out.Put(static_cast<uint16_t>(values.size()));
     for (const auto& [component, state, property, value] : values) {
@@ -966,13 +983,24 @@ void WriteOwnStyle(SwapOStream& out, const OVStyle& style) {
             out.Put(*real);
         } else if (const auto* length = std::get_if<OVStyle::Length>(value)) {
             out.Put(uint8_t(kOwnLength));
-            out.Put(length->value);
-            out.Put(length->unit);
-            out.Put(length->autoValue);
+            WriteOwnLength(out, *length);
         } else if (const auto* color = std::get_if<OVStyle::Color>(value)) {
             out.Put(uint8_t(kOwnColor));
-            for (float channel : {color->red, color->green, color->blue, color->alpha})
-                out.Put(channel);
+            WriteOwnColor(out, *color);
+        } else if (const auto* radius = std::get_if<OVStyle::Radius>(value)) {
+            out.Put(uint8_t(kOwnRadius));
+            WriteOwnLength(out, radius->horizontal);
+            WriteOwnLength(out, radius->vertical);
+        } else if (const auto* shadows = std::get_if<std::vector<OVStyle::Shadow>>(value)) {
+            out.Put(uint8_t(kOwnShadows));
+            out.Put(static_cast<uint16_t>(shadows->size()));
+            for (const OVStyle::Shadow& shadow : *shadows) {
+                out.Put(shadow.type);
+                out.Put(uint8_t(shadow.inset ? 1 : 0));
+                WriteOwnColor(out, shadow.color);
+                for (const OVStyle::Length* l : {&shadow.offsetX, &shadow.offsetY, &shadow.blur, &shadow.spread})
+                    WriteOwnLength(out, *l);
+            }
         }
     }
 }
@@ -1011,6 +1039,29 @@ bool ReadOwnStyle(SwapIStream& in, OVStyle& style) {
             OVStyle::Color color;
             ReadStoredColor(in, color);
             value = color;
+            break;
+        }
+        case kOwnRadius: {
+            OVStyle::Radius radius;
+            ReadStoredLength(in, radius.horizontal);
+            ReadStoredLength(in, radius.vertical);
+            value = radius;
+            break;
+        }
+        case kOwnShadows: {
+            uint16_t shadowCount = 0;
+            in.GetCount(shadowCount, kOwnShadowBytes);
+            std::vector<OVStyle::Shadow> shadows(shadowCount);
+            for (OVStyle::Shadow& shadow : shadows) {
+                uint8_t inset = 0;
+                in.Get(shadow.type);
+                in.Get(inset);
+                shadow.inset = inset != 0;
+                ReadStoredColor(in, shadow.color);
+                for (OVStyle::Length* l : {&shadow.offsetX, &shadow.offsetY, &shadow.blur, &shadow.spread})
+                    ReadStoredLength(in, *l);
+            }
+            value = std::move(shadows);
             break;
         }
         default:

@@ -291,6 +291,14 @@ void OVStyle::Set(Component component, State state, Property property, Value val
         mValues.emplace(it, where, std::move(value));
 }
 
+bool OVStyle::Remove(Component component, State state, Property property) {
+    const Where where{component, state.value, property};
+    auto it = LowerBound(mValues, where);
+    if (it == mValues.end() || it->first != where) return false;
+    mValues.erase(it);
+    return true;
+}
+
 const OVStyle::Value* OVStyle::At(Where where) const {
     auto it = LowerBound(mValues, where);
     return it != mValues.end() && it->first == where ? &it->second : nullptr;

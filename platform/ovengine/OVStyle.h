@@ -226,6 +226,9 @@ public:
         /// An object drawn in the classic theme's look whatever its layout's
         /// theme (an int32_t, non-zero for on).
         kOverrideWithClassicTheme,
+        /// The shadow last switched off (a list of one Shadow), kept so that
+        /// switching it on again brings back its colour, offsets and blur.
+        kBoxShadowPersist,
     };
 
     /// kTextAlign: where a text's lines sit in its box.
@@ -384,6 +387,9 @@ public:
 
     void Set(Component component, State state, Property property, Value value);
     void Set(Property property, Value value) { Set(kSelf, kNormal, property, std::move(value)); }
+    /// Drops the value set for exactly that component, state and property, so
+    /// that what lies beneath shows; false when there was none.
+    bool Remove(Component component, State state, Property property);
     /// The value of the state, else of the normal state; none when neither has one.
     const Value* Find(Component component, State state, Property property) const;
     bool IsEmpty() const { return mValues.empty(); }

@@ -12,8 +12,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8C00, 0x97FF}, // the recent and saved finds; table view: a summary into or out of the
                       // grand summaries, a field's type, a group's, a part's and alternate
                       // rows' colours from a colour menu, a column for a field no column shows
-    {0xA100, 0xA1FF}, // fill colours
-    {0xA300, 0xA3FF}, // text colours
+    {0xA000, 0xA009}, // line widths
+    {0xA100, 0xA403}, // fill, line and text colours; line patterns (none, solid, dashed, dotted)
     {0xB400, 0xB4FF}, // the Font menu's faces
     {49153, 49171},   // Preferences; File Options; browse, layout, preview and find mode; cancel
                       // a paused script; print; manage value lists; spelling: correct word,

@@ -94,6 +94,8 @@ TEST_F(WindowMenuTest, TheProgramsItemsFollowTheListedOnesOfEachMenu) {
         {6, 8, 54284, u"Text &Color..."},
         {6, 9, 41471, u"&Fill Color..."},
         {6, 10, 41727, u"L&ine Color..."},
+        {6, 11, 0, u"Line &Width"},
+        {6, 12, 0, u"Line St&yle"},
         {5, 17, 0, u"Saved &Finds"},
         {5, 23, 0, u"Sort &by Field"},
         {kWindowMenuId, 1, 0, u"&Show Window"},

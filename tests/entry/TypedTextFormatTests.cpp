@@ -244,6 +244,14 @@ TEST_F(TypedTextFormatTest, ALineThicknessIsNamedByItsRange) {
         EXPECT_EQ(FormattingStatusModel::GetLineThicknessText(thickness), text) << thickness;
 }
 
+TEST_F(TypedTextFormatTest, ALineStyleIsNamedByItsValue) {
+    const std::pair<int32_t, const char16_t*> cases[] = {
+        {0, u"None"},     {1, u"Solid"},    {2, u"Dashed"},      {3, u"Dotted"}, {4, u"Embossed"},
+        {5, u"Engraved"}, {6, u"Drop Shadow"}, {7, u""},         {-1, u""},
+    };
+    for (const auto& [style, text] : cases) EXPECT_EQ(FormattingStatusModel::GetLineStyleText(style), text) << style;
+}
+
 } // namespace
 
 namespace {

@@ -1,5 +1,6 @@
 #include "LayoutModeFixture.h"
 
+#include "commands/CommandEnabling.h"
 #include "commands/CommandHandlers.h"
 #include "commands/TextFormatCommands.h"
 #include "constants/ColourPalette.h"
@@ -20,6 +21,7 @@
 #include "platkit/XMenu.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/ColourPicker.h"
+#include "win/AfxWin.h"
 
 #include <gtest/gtest.h>
 
@@ -491,6 +493,106 @@ TEST_F(PropApplyTest, ALineColourMakesTheLineVisibleAFillColourNever) {
     EXPECT_EQ(UndoKindForPropertyKey(PropKeys::CustomStyleSelectedIndex), Quarn::kUndoStyle);
     EXPECT_EQ(UndoKindForPropertyKey(PropKeys::FillColor), Quarn::kUndoFormat);
     EXPECT_EQ(GetFirstSelectedObjectKey(*Window()), FieldNamed(u"Company").GetKey());
+}
+
+
+// A line edit reaches the edges that draw a line, or all four where none
+// does; an edit that changes nothing takes no step; a width given to an object
+// without a line shows a solid one in the same step.
+TEST_F(PropApplyTest, LineEditsReachTheDrawnEdgesAndCountOnlyWhatChanged) {
+    // Undo puts the layout's objects back as new ones: Company is looked up each time.
+    const auto company = [this]() -> LayoutObject& { return FieldNamed(u"Company"); };
+    // Line Width, Line Style and Line Color… wait for a selection that draws lines.
+    const auto offered = [this](uint32_t command) {
+        CCmdUI ui;
+        ui.m_nID = command;
+        UpdateCommandUI(Window(), &ui, 0);
+        return bool(ui.m_bEnabled);
+    };
+    SelectOnly({});
+    for (const uint32_t command : {0xA004u, 0xA402u, 0xA2FFu}) EXPECT_FALSE(offered(command)) << std::hex << command;
+    SelectOnly({&company()});
+    for (const uint32_t command : {0xA004u, 0xA402u, 0xA2FFu}) EXPECT_TRUE(offered(command)) << std::hex << command;
+    const auto edge = [&company](OVStyle::Property property) { return Own(company(), property); };
+    const OVStyle::Property styles[] = {OVStyle::kBorderTopStyle, OVStyle::kBorderRightStyle,
+                                        OVStyle::kBorderBottomStyle, OVStyle::kBorderLeftStyle};
+    const OVStyle::Property widths[] = {OVStyle::kBorderTopWidth, OVStyle::kBorderRightWidth,
+                                        OVStyle::kBorderBottomWidth, OVStyle::kBorderLeftWidth};
+    const OVStyle::Property colours[] = {OVStyle::kBorderTopColor, OVStyle::kBorderRightColor,
+                                         OVStyle::kBorderBottomColor, OVStyle::kBorderLeftColor};
+    const auto expectAll = [&](const OVStyle::Property (&properties)[4], const OVStyle::Value& value,
+                               const char* what) {
+        for (OVStyle::Property property : properties) {
+            ASSERT_NE(edge(property), nullptr) << what << " " << property;
+            EXPECT_EQ(*edge(property), value) << what << " " << property;
+        }
+    };
+    size_t steps = Manager().GetUndoCount();
+    PropFor(PropKeys::LineStyle).SetInt(2);
+    expectAll(styles, int32_t(OVStyle::kBorderDashed), "dashed");
+    EXPECT_EQ(Manager().GetUndoCount(), ++steps);
+    PropFor(PropKeys::LineThickness).SetDouble(3);
+    expectAll(widths, OVStyle::Length{3, OVStyle::kUnitPoints, OVStyle::kLengthSet}, "3 points");
+    PropFor(PropKeys::LineColor).SetColor(kRed);
+    expectAll(colours, kRed, "red");
+    steps += 2;
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+    Props().Update(LayoutObject::kNoObjectKey, true);
+    EXPECT_EQ(PropFor(PropKeys::LineStyle).GetInt(), 2) << "read back";
+    EXPECT_EQ(PropFor(PropKeys::LineThickness).GetDouble(), 3);
+    EXPECT_EQ(PropFor(PropKeys::LineColor).GetColor(), kRed);
+
+    // The same value again changes nothing: no step, and what could be redone stays.
+    ASSERT_FALSE(Manager().Undo().IsError());
+    SelectOnly({&company()});
+    const size_t redo = Manager().GetRedoCount();
+    PropFor(PropKeys::LineStyle).StoreInt(0, true);
+    PropFor(PropKeys::LineStyle).SetInt(2);
+    EXPECT_EQ(Manager().GetUndoCount(), steps - 1);
+    EXPECT_EQ(Manager().GetRedoCount(), redo);
+
+    // Three edges drawn: no line takes exactly those three away, and a style
+    // then given draws all four.
+    company().EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopStyle,
+                                 int32_t(OVStyle::kBorderNone));
+    Props().SetDirty(false);
+    PropFor(PropKeys::LineStyle).SetInt(0);
+    expectAll(styles, int32_t(OVStyle::kBorderNone), "none");
+    PropFor(PropKeys::LineStyle).SetInt(1);
+    expectAll(styles, int32_t(OVStyle::kBorderSolid), "solid on all four");
+
+    // Line Width/6 pt on an object without a line: width and solid style, one step.
+    PropFor(PropKeys::LineStyle).SetInt(0);
+    Props().Update(LayoutObject::kNoObjectKey, true);
+    steps = Manager().GetUndoCount();
+    PerformColorLineCommand(*Window(), 0xA006);
+    expectAll(widths, OVStyle::Length{6, OVStyle::kUnitPoints, OVStyle::kLengthSet}, "6 points");
+    expectAll(styles, int32_t(OVStyle::kBorderSolid), "shown solid");
+    EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
+    ASSERT_FALSE(Manager().Undo().IsError());
+    expectAll(styles, int32_t(OVStyle::kBorderNone), "undone at once");
+}
+
+// A shadow switched off and on again comes back as it was.
+TEST_F(PropApplyTest, AShadowSwitchedOffAndOnKeepsItsSettings) {
+    LayoutObject& company = FieldNamed(u"Company");
+    SelectOnly({&company});
+    PropFor(PropKeys::OuterShadow).SetBool(true);
+    PropFor(PropKeys::OuterShadowHOffset).SetShort(4);
+    PropFor(PropKeys::OuterShadowBlur).SetShort(7);
+    const auto shadow = [&company]() -> OVStyle::Shadow {
+        const OVStyle::Value* value = Own(company, OVStyle::kBoxShadow);
+        const auto* list = value ? std::get_if<std::vector<OVStyle::Shadow>>(value) : nullptr;
+        return list && !list->empty() ? list->front() : OVStyle::Shadow{};
+    };
+    const OVStyle::Shadow before = shadow();
+    EXPECT_EQ(before.type, OVStyle::kShadowOn);
+    EXPECT_EQ(before.offsetX.value, 4);
+    EXPECT_EQ(before.blur.value, 7);
+    PropFor(PropKeys::OuterShadow).SetBool(false);
+    EXPECT_EQ(shadow().type, OVStyle::kNoShadow);
+    PropFor(PropKeys::OuterShadow).SetBool(true);
+    EXPECT_EQ(shadow(), before);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/ColourPicker.h"
 #include "ovengine/LayoutObject.h"
+#include "layoutmode/inspector/PropApply.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "viewkit/IGraphics.h"
@@ -33,6 +34,7 @@ constexpr int32_t kPointsText = 694;
 constexpr int32_t kHairlineText = 693;
 constexpr int32_t kThickText = 273;
 constexpr int32_t kNoLineText = 391;
+constexpr int32_t kLineLabelText = 800;
 /// A text size with this bit set is no size the selection has.
 constexpr uint16_t kUnknownSizeBit = 0x8000;
 constexpr int16_t kNoFont = int16_t(0xFFFF);
@@ -211,6 +213,64 @@ Quarn::unistring FormattingStatusModel::GetLineThicknessText(double thickness) {
     return Text(kNoLineText);
 }
 
+bool FormattingStatusModel::IsLineFormatEditable() const {
+    if (mWindow.GetUserMode() != Quarn::DataEntryView::kLayoutMode) return false;
+    SelectionPropMgr& props = CurrentProps(mWindow);
+    return props.GetProp(PropKeys::LineStyle)->IsEnabled() && CanEditLayout(mWindow, false);
+}
+
+double FormattingStatusModel::GetLineThickness() const {
+    const Prop& thickness = *CurrentProps(mWindow).GetProp(PropKeys::LineThickness);
+    return IsDetermined(thickness) ? thickness.GetDouble() : 0;
+}
+
+Quarn::unistring FormattingStatusModel::GetLineThicknessText() const {
+    const Prop& thickness = *CurrentProps(mWindow).GetProp(PropKeys::LineThickness);
+    return IsDetermined(thickness) ? GetLineThicknessText(thickness.GetDouble()) : Quarn::unistring();
+}
+
+Quarn::OVStyle::Color FormattingStatusModel::GetLineColor() const {
+    const Prop& color = *CurrentProps(mWindow).GetProp(PropKeys::LineColor);
+    return IsDetermined(color) ? color.GetColor() : Quarn::OVStyle::kNoColor;
+}
+
+int32_t FormattingStatusModel::GetLineStyle() const {
+    const Prop& style = *CurrentProps(mWindow).GetProp(PropKeys::LineStyle);
+    return IsDetermined(style) ? style.GetInt() : -1;
+}
+
+Quarn::unistring FormattingStatusModel::GetLineStyleText(int32_t style) {
+    // None, solid, dashed, dotted, then the embossed, engraved and shadowed looks.
+    constexpr int32_t kStyleTexts[] = {241, 242, 243, 244, 247, 248, 249};
+    if (style < 0 || size_t(style) >= std::size(kStyleTexts)) return {};
+    return Text(kStyleTexts[style]);
+}
+
+Quarn::unistring FormattingStatusModel::GetLineStyleText() const {
+    return GetLineStyleText(GetLineStyle());
+}
+
+void FormattingStatusModel::SetLineThickness(double thickness) {
+    Prop& prop = *CurrentProps(mWindow).GetProp(PropKeys::LineThickness);
+    if (!IsLineFormatEditable() || !std::isfinite(thickness)) return;
+    prop.SetDouble(thickness);
+    NotifyLineFormatChanged();
+}
+
+void FormattingStatusModel::SetLineColor(const Quarn::OVStyle::Color& color) {
+    Prop& prop = *CurrentProps(mWindow).GetProp(PropKeys::LineColor);
+    if (!IsLineFormatEditable()) return;
+    prop.SetColor(color.alpha <= 0 ? Quarn::OVStyle::kNoColor : color);
+    NotifyLineFormatChanged();
+}
+
+void FormattingStatusModel::SetLineStyle(int32_t style) {
+    Prop& prop = *CurrentProps(mWindow).GetProp(PropKeys::LineStyle);
+    if (!IsLineFormatEditable() || style < 0 || style > 6) return;
+    prop.SetInt(style);
+    NotifyLineFormatChanged();
+}
+
 void FormattingStatusModel::Execute(uint32_t command) {
     (void)ExecuteCommand(&mWindow, command, 1);
     NotifyTextFormatChanged();
@@ -343,6 +403,8 @@ BOOL CStatusFormattingBar::OnInitDialog() {
     };
     colorButton(kTextColorButton, mTextColor);
     colorButton(kFillColorButton, mFillColor);
+    colorButton(kLineColorButton, mLineColor);
+    SetupLineControls();
     SetupThemesAndWidths();
     UpdateControls();
     LayoutControls();
@@ -430,6 +492,7 @@ void CStatusFormattingBar::LayoutControls() {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     BeginLayout(client.right - client.left);
+    LayoutLineControls();
     // The groups go whole or not at all as the bar narrows: the alignments
     // first, then the styles; the font and size stay longest.
     // `lead` stands before the group, `between` between its controls.
@@ -498,9 +561,11 @@ void CStatusFormattingBar::UpdateControls() {
         mFillColor->SetButtonColor(mModel.GetFillColor());
         ::EnableWindow(mFillColor->GetSafeHwnd(), mModel.IsFillColorEnabled());
     }
+    UpdateLineControls();
 }
 
 FWXColorPalette* CStatusFormattingBar::GetColorButton(int id) const {
+    if (id == kLineColorButton) return mLineColor.get();
     return id == kTextColorButton ? mTextColor.get() : id == kFillColorButton ? mFillColor.get() : nullptr;
 }
 
@@ -527,6 +592,8 @@ void CStatusFormattingBar::ApplyPendingColor(int id) {
     mPendingColors.erase(found);
     if (id == kTextColorButton)
         mModel.SetTextColor(color);
+    else if (id == kLineColorButton)
+        mModel.SetLineColor(color);
     else
         mModel.SetFillColor(color);
 }
@@ -536,6 +603,10 @@ void CStatusFormattingBar::OnControl(int id) {
     case kFontButton:
     case kSizeButton:
         ShowMenu(id);
+        break;
+    case kLineWidthButton:
+    case kLineStyleButton:
+        ShowLineMenu(id);
         break;
     case int(FormattingStatusModel::kHighlightCommand):
         mModel.ToggleHighlight();
@@ -584,4 +655,80 @@ LRESULT CStatusFormattingBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         return result;
     }
     return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CStatusFormattingBar::SetupLineControls() {
+    if (GetDlgItem(kLineLabel)) SetDlgItemText(kLineLabel, Text(kLineLabelText));
+    const Control controls[] = {{kLineLabel, 34}, {kLineStyleButton, 65}, {kLineWidthButton, 48}, {kLineColorButton, 36}};
+    for (const Control& control : controls) {
+        CWnd* item = GetDlgItem(control.id);
+        if (!item) continue;
+        mWidths[control.id] = control.width;
+        const bool label = control.id == kLineLabel;
+        ::MoveWindow(item->GetSafeHwnd(), 0, label ? 5 : 3, control.width, label ? 16 : 20, FALSE);
+    }
+    for (const int id : {kLineWidthButton, kLineStyleButton}) {
+        if (!GetDlgItem(id)) continue;
+        auto button = std::make_unique<CStatusBarButton>();
+        if (!button->SubclassDlgItem(id, *this)) continue;
+        button->SetTheme(std::make_unique<FormatBarStyledButtonTheme>());
+        mButtons[id] = std::move(button);
+    }
+}
+
+void CStatusFormattingBar::LayoutLineControls() {
+    // The line group stands at the right, in layout mode only; it is placed
+    // before the text groups, which lose their room first as the bar narrows.
+    const bool shown = mController.GetWindow().GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+    mLineGroupPlaced = shown;
+    std::vector<BarLayoutItem> items;
+    const auto item = [&](int id) { items.push_back(WindowItem(GetDlgItem(id), WidthOf(id), shown)); };
+    item(kLineColorButton);
+    items.push_back(SpacerItem(5));
+    item(kLineWidthButton);
+    items.push_back(SpacerItem(5));
+    item(kLineStyleButton);
+    items.push_back(SpacerItem(1));
+    item(kLineLabel);
+    items.push_back(SpacerItem(10));
+    LayoutItems(items, true);
+}
+
+void CStatusFormattingBar::UpdateLineControls() {
+    if (!HasWindow() || !mInitialized) return;
+    const bool layoutMode = mController.GetWindow().GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+    if (layoutMode != mLineGroupPlaced) LayoutControls();
+    const bool editable = layoutMode && mModel.IsLineFormatEditable();
+    SetDlgItemText(kLineWidthButton, editable ? mModel.GetLineThicknessText() : Quarn::unistring());
+    SetDlgItemText(kLineStyleButton, editable ? mModel.GetLineStyleText() : Quarn::unistring());
+    for (const int id : {kLineWidthButton, kLineStyleButton})
+        if (CWnd* item = GetDlgItem(id)) ::EnableWindow(item->GetSafeHwnd(), editable);
+    if (mLineColor) {
+        mLineColor->SetButtonColor(editable ? mModel.GetLineColor() : Quarn::OVStyle::kNoColor);
+        ::EnableWindow(mLineColor->GetSafeHwnd(), editable);
+    }
+}
+
+void CStatusFormattingBar::ShowLineMenu(int button) {
+    std::unique_ptr<XMenu> menu = XMenu::Create(button == kLineWidthButton ? kLineWidthMenu : kLineStyleMenu);
+    if (!menu || !mModel.IsLineFormatEditable()) return;
+    for (int index = 0; index < menu->GetItemCount(); ++index) {
+        const UINT command = menu->GetItemCommand(index);
+        if (command == 0) continue;
+        mController.InvalidateCommand(command);
+        menu->EnableItemAt(index, mController.IsCommandEnabled(command));
+    }
+    // A raised look has no item of its own: it shows as the menu's last entry, greyed.
+    const int32_t style = mModel.GetLineStyle();
+    if (button == kLineStyleButton && style >= 4) {
+        menu->AppendItem(0, mModel.GetLineStyleText());
+        menu->EnableItemAt(menu->GetItemCount() - 1, false);
+    }
+    CWnd* main = AfxGetMainWnd();
+    const UINT chosen = menu->Track(main ? main->GetSafeHwnd() : m_hWnd);
+    if (HWND parent = ::GetParent(m_hWnd)) ::SetFocus(parent);
+    if (chosen) {
+        mController.DoCommand(chosen);
+        mModel.NotifyLineFormatChanged();
+    }
 }

@@ -93,11 +93,26 @@ public:
     int32_t GetAlignment() const;
     /// Runs the alignment's command; any other value does nothing.
     void SetAlignment(int32_t alignment);
-    /// The line controls stay disabled: lines are formatted in layout mode's inspector.
-    static bool IsLineFormatEditable() { return false; }
+    /// The line controls work in layout mode, on selected objects that draw
+    /// lines, in a layout that may change.
+    bool IsLineFormatEditable() const;
     /// A line thickness as the bar names it: whole points from 1 to 12 with
     /// the unit, "Hairline" below 1, "Thick" above 12, "None" for 0 or less.
     static Quarn::unistring GetLineThicknessText(double thickness);
+    /// The selection's line: its thickness in points, colour and style (0 none,
+    /// 1 solid, 2 dashed, 3 dotted, 4-6 the raised looks). The texts are empty
+    /// and the colour none where the selected objects differ, the style -1.
+    double GetLineThickness() const;
+    Quarn::unistring GetLineThicknessText() const;
+    Quarn::OVStyle::Color GetLineColor() const;
+    int32_t GetLineStyle() const;
+    Quarn::unistring GetLineStyleText() const;
+    /// The name of a line style; empty for a value that names none.
+    static Quarn::unistring GetLineStyleText(int32_t style);
+    /// Each change is one step to undo; a colour without opacity takes the line away.
+    void SetLineThickness(double thickness);
+    void SetLineColor(const Quarn::OVStyle::Color& color);
+    void SetLineStyle(int32_t style);
 
     void NotifyTextFormatChanged();
     void NotifyLineFormatChanged();
@@ -133,6 +148,15 @@ public:
     /// picked there goes to the selection while the palette stays up.
     static constexpr int kTextColorButton = 102;
     static constexpr int kFillColorButton = 103;
+    /// Layout mode's line group at the bar's right: its label, the width and
+    /// style buttons, each popping up its menu of the Format menu's choices,
+    /// and the line colour's button.
+    static constexpr int kLineLabel = 203;
+    static constexpr int kLineWidthButton = 204;
+    static constexpr int kLineColorButton = 205;
+    static constexpr int kLineStyleButton = 213;
+    static constexpr int kLineWidthMenu = 186;
+    static constexpr int kLineStyleMenu = 188;
 
     CStatusFormattingBar(DocWindowStatusController& controller, FormattingStatusModel& model);
     ~CStatusFormattingBar() override;
@@ -160,8 +184,9 @@ public:
     std::unique_ptr<XMenu> BuildMenu(int button) const;
 
     void TextFormatChanged(FormattingStatusModel&) override { UpdateControls(); }
-    // The bar has no line controls: a change of the line format shows nowhere here.
-    void LineFormatChanged(FormattingStatusModel&) override {}
+    void LineFormatChanged(FormattingStatusModel&) override { UpdateLineControls(); }
+    /// Shows the selection's line in the line group, enabled while it can change.
+    void UpdateLineControls();
 
     BOOL OnInitDialog() override;
     /// Enter and Escape leave the bar as it is.
@@ -191,8 +216,17 @@ private:
     /// Each button's theme and icon; an image button is as wide as its icon.
     void SetupThemesAndWidths();
 
+    /// The line group's controls, placed from the right in layout mode only.
+    void SetupLineControls();
+    void LayoutLineControls();
+    /// Pops up the width or style menu under its button; the choice runs as the Format menu's.
+    void ShowLineMenu(int button);
+
     std::unique_ptr<FWXColorPalette> mTextColor;
     std::unique_ptr<FWXColorPalette> mFillColor;
+    std::unique_ptr<FWXColorPalette> mLineColor;
+    /// Whether the last layout placed the line group (layout mode).
+    bool mLineGroupPlaced{false};
     /// How long a pick waits for the next one (a timer named by the palette's item).
     static constexpr UINT kColorDelayMs = 10;
     struct PendingColor {

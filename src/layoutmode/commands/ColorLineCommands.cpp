@@ -1,16 +1,20 @@
 #include "layoutmode/commands/ColorLineCommands.h"
 
+#include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 
 #include "constants/ColourPalette.h"
 #include "docwindow/OVDocWindow.h"
+#include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "win/AfxCmdTarget.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <string>
 
 using Quarn::OVStyle;
@@ -27,6 +31,8 @@ constexpr uint32_t kLinePatternBlock = 0xA400;
 constexpr double kLineWidths[] = {-1, 0, 1, 2, 3, 4, 6, 8, 10, 12};
 // The thinnest line a printer draws, in points.
 constexpr double kHairlineWidth = 0.25;
+// The patterns of the line style menu, by index: none, solid, dashed, dotted.
+constexpr int kLinePatterns = 4;
 
 Prop& SelectionProp(OVDocWindow& window, const Quarn::unistring& key) {
     return *window.GetSelectionPropMgr().GetProp(key);
@@ -38,6 +44,35 @@ void ShowLine(OVDocWindow& window) {
     if (!SelectionProp(window, PropKeys::LineColor).GetColor().IsNoColor() &&
         SelectionProp(window, PropKeys::LineThickness).GetDouble() != 0 && style.GetInt() == 0)
         style.SetInt(1);
+}
+
+// Sets a line's colour or width and, where that shows a line that was not
+// drawn, its style too: one choice, one step to undo. A choice that changes
+// no object takes no step.
+void SetLineProp(OVDocWindow& window, const std::function<void()>& set) {
+    const Prop& style = SelectionProp(window, PropKeys::LineStyle);
+    Quarn::OVLayout* layout = window.GetLayout();
+    Quarn::CommandManager& manager = window.GetLayoutUndoManager();
+    if (!layout || style.GetInt() != 0 || style.IsMixed() || !manager.IsSnapshotEnabled() ||
+        !CanEditLayout(window, false)) {
+        set();
+        ShowLine(window);
+        return;
+    }
+    std::vector<std::pair<const Quarn::LayoutObject*, Quarn::OVStyle>> before;
+    for (const auto& object : layout->GetObjectStore())
+        if (object->IsSelected()) before.emplace_back(object.get(), object->GetOwnStyle());
+    if (PushLayoutUndoSnapshot(window, Quarn::kUndoFormat).IsError()) {
+        set();
+        ShowLine(window);
+        return;
+    }
+    manager.SetEnableSnapshot(false);
+    set();
+    ShowLine(window);
+    manager.SetEnableSnapshot(true);
+    if (std::ranges::all_of(before, [](const auto& entry) { return entry.first->GetOwnStyle() == entry.second; }))
+        manager.DeleteLastCommand(true, false);
 }
 
 } // namespace
@@ -81,8 +116,10 @@ void PerformColorLineCommand(OVDocWindow& window, uint32_t command) {
     if (block == kLineWidthBlock) {
         if (size_t(index) >= std::size(kLineWidths)) return;
         const double width = kLineWidths[index];
-        SelectionProp(window, PropKeys::LineThickness).SetDouble(width < 0 ? kHairlineWidth : width);
-        ShowLine(window);
+        SetLineProp(window, [&window, width] {
+            SelectionProp(window, PropKeys::LineThickness).SetDouble(width < 0 ? kHairlineWidth : width);
+        });
+        window.InvalidateStatusArea();
     } else if ((block == kFillColorBlock || block == kLineColorBlock) && index == kPickColorIndex) {
         const Quarn::unistring& key = block == kFillColorBlock ? PropKeys::FillColor : PropKeys::LineColor;
         const Prop& current = SelectionProp(window, key);
@@ -94,21 +131,27 @@ void PerformColorLineCommand(OVDocWindow& window, uint32_t command) {
         if (!RunColourPicker(color, layout, snapshot)) return;
         // A line has no transparent colour: the transparent swatch takes its colour away.
         if (block == kLineColorBlock && color.alpha <= 0) color = OVStyle::kNoColor;
-        SelectionProp(window, key).SetColor(color);
-        if (block == kLineColorBlock) ShowLine(window);
+        if (block == kLineColorBlock)
+            SetLineProp(window, [&window, &key, color] { SelectionProp(window, key).SetColor(color); });
+        else
+            SelectionProp(window, key).SetColor(color);
         window.InvalidateStatusArea();
     } else if (block == kFillColorBlock || block == kLineColorBlock) {
         if (index >= kSwatchCount) return;
         const OVStyle::Color color = ColorRefToStyleColor(SwatchColorRef(index));
-        SelectionProp(window, block == kFillColorBlock ? PropKeys::FillColor : PropKeys::LineColor).SetColor(color);
-        if (block == kLineColorBlock) ShowLine(window);
+        if (block == kLineColorBlock)
+            SetLineProp(window, [&window, color] { SelectionProp(window, PropKeys::LineColor).SetColor(color); });
+        else
+            SelectionProp(window, PropKeys::FillColor).SetColor(color);
         window.InvalidateStatusArea();
     } else if (block == kTextColorBlock) {
         if (index == 0 || index >= kSwatchCount) return;
         SelectionProp(window, PropKeys::TextColor).SetColor(ColorRefToStyleColor(SwatchColorRef(index)));
         window.InvalidateStatusArea();
     } else if (block == kLinePatternBlock) {
+        if (index >= kLinePatterns) return;
         SelectionProp(window, PropKeys::LineStyle).SetInt(index);
+        window.InvalidateStatusArea();
     }
 }
 
@@ -129,9 +172,22 @@ int UpdateColorLineCommandUI(OVDocWindow& window, CCmdUI& ui, uint32_t command) 
     } else if (block == kTextColorBlock) {
         markColor(PropKeys::TextColor);
         enabled = enabled && index != 0;
+    } else if (block == kLineColorBlock) {
+        markColor(PropKeys::LineColor);
+    } else if (block == kLineWidthBlock) {
+        const Prop& prop = SelectionProp(window, PropKeys::LineThickness);
+        enabled = enabled && size_t(index) < std::size(kLineWidths) && PropReachesSelection(window, prop);
+        if (enabled && !prop.IsMixed()) {
+            const double width = kLineWidths[index];
+            const double shown = prop.GetDouble();
+            // The hairline is any width below a point.
+            if (width < 0 ? shown > 0 && shown < 1 : shown == width) marked = index;
+        }
+    } else if (block == kLinePatternBlock) {
+        const Prop& prop = SelectionProp(window, PropKeys::LineStyle);
+        enabled = enabled && index < kLinePatterns && PropReachesSelection(window, prop);
+        if (enabled && !prop.IsMixed()) marked = prop.GetInt();
     } else {
-        // Lines have no writer yet: their items stay greyed, so that nothing
-        // looks as if it changed.
         enabled = false;
     }
     enabled = enabled && (index < kSwatchCount || ((block == kFillColorBlock || block == kLineColorBlock) && index == kPickColorIndex));

@@ -91,6 +91,60 @@ void ReadFillProps(SelectionPropMgr& manager, const Quarn::IStyle& style, OVStyl
     }
 }
 
+void ReadLineProps(SelectionPropMgr& manager, const Quarn::IStyle& style, OVStyle::Component component,
+                   OVStyle::State state, const Quarn::LayoutObject* object) {
+    using Sub = OVStyle::SubObjectTypes;
+    const int32_t type = object ? object->GetType() : 0;
+    const bool icon = manager.IsSelectedSubType(Sub::kButtonIcon) || manager.IsSelectedSubType(Sub::kSegmentIcon);
+    // A bar's icons and segments and the segments' own parts draw no lines of their own.
+    if (type == Quarn::LayoutObject::kButtonBarObject && (icon || manager.IsSelectedSubType(Sub::kBarSegment))) return;
+    const auto* effect = ValueAs<int32_t>(style, component, state, OVStyle::kFillEffect);
+    const int32_t fillEffect = effect ? *effect : 0;
+    const bool fieldOrPortal =
+        type == Quarn::LayoutObject::kFieldObject || type == Quarn::LayoutObject::kPortalObject;
+    const OVStyle::Component border =
+        fillEffect == 2 || (fillEffect == 1 && fieldOrPortal) ? OVStyle::kInnerBorder : component;
+    struct Edge {
+        OVStyle::Property style, width, color;
+    };
+    constexpr Edge kEdges[] = {
+        {OVStyle::kBorderLeftStyle, OVStyle::kBorderLeftWidth, OVStyle::kBorderLeftColor},
+        {OVStyle::kBorderTopStyle, OVStyle::kBorderTopWidth, OVStyle::kBorderTopColor},
+        {OVStyle::kBorderRightStyle, OVStyle::kBorderRightWidth, OVStyle::kBorderRightColor},
+        {OVStyle::kBorderBottomStyle, OVStyle::kBorderBottomWidth, OVStyle::kBorderBottomColor},
+    };
+    // The line is the first edge drawn: left, top, right, bottom.
+    const Edge* drawn = nullptr;
+    int32_t borderStyle = OVStyle::kBorderNone;
+    for (const Edge& edge : kEdges) {
+        const auto* value = ValueAs<int32_t>(style, border, state, edge.style);
+        if (value && *value != OVStyle::kBorderNone && *value != OVStyle::kBorderHidden) {
+            drawn = &edge;
+            borderStyle = *value;
+            break;
+        }
+    }
+    int32_t lineStyle = 0;
+    double thickness = 0;
+    OVStyle::Color color{0, 0, 0, 1};
+    const Edge& shown = drawn ? *drawn : kEdges[1];
+    if (drawn) {
+        lineStyle = borderStyle == OVStyle::kBorderDashed ? 2 : borderStyle == OVStyle::kBorderDotted ? 3 : 1;
+        thickness = 1;
+        if (const auto* length = ValueAs<OVStyle::Length>(style, border, state, shown.width))
+            thickness = length->IsAuto() ? 1 : length->value;
+        else if (const auto* number = ValueAs<double>(style, border, state, shown.width))
+            thickness = *number;
+    }
+    if (const auto* edgeColor = ValueAs<OVStyle::Color>(style, border, state, shown.color);
+        edgeColor && !edgeColor->IsNoColor())
+        color = *edgeColor;
+    PropGroup& group = manager.GetGroup();
+    group.GetModelProp(PropKeys::LineStyle)->MergeInt(lineStyle);
+    group.GetModelProp(PropKeys::LineThickness)->MergeDouble(thickness);
+    group.GetModelProp(PropKeys::LineColor)->Merge<PropKind::kColor>(color);
+}
+
 void ReadObjectStyleProps(SelectionPropMgr& manager, const Quarn::LayoutObject* object, const Quarn::IStyle& style,
                           const Quarn::CoordRect& bounds, OVStyle::State state) {
     SelectionViewManager* views = manager.GetWindow().GetSelectionViewManager();
@@ -100,6 +154,8 @@ void ReadObjectStyleProps(SelectionPropMgr& manager, const Quarn::LayoutObject* 
     if (type != Quarn::LayoutObject::kLineObject && type != Quarn::LayoutObject::kButtonBarObject &&
         !state.IsPlaceholder())
         ReadFillProps(manager, style, component, state, bounds, object);
+    // A part draws its theme's lines alone: it offers none to change.
+    if (object && !state.IsPlaceholder()) ReadLineProps(manager, style, component, state, object);
     group.GetModelProp(PropKeys::ObjectStateType)->MergeInt(views ? views->GetObjectStateType() : 0);
     group.GetModelProp(PropKeys::ObjectState)->Merge<PropKind::kState>(state);
     group.GetModelProp(PropKeys::ObjectSubComponent)->Merge<PropKind::kComponent>(component);

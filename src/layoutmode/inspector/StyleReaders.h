@@ -19,6 +19,11 @@ void ReadObjectStyleProps(SelectionPropMgr& manager, const Quarn::LayoutObject* 
 /// The fill props of one component and state of a style.
 void ReadFillProps(SelectionPropMgr& manager, const Quarn::IStyle& style, Quarn::OVStyle::Component component,
                    Quarn::OVStyle::State state, const Quarn::CoordRect& bounds, const Quarn::LayoutObject* object);
+/// The line props of one component and state of an object's style: the
+/// first edge that draws a line gives the line's style (0 none, 1 solid,
+/// 2 dashed, 3 dotted), thickness in points (0 without a line) and colour.
+void ReadLineProps(SelectionPropMgr& manager, const Quarn::IStyle& style, Quarn::OVStyle::Component component,
+                   Quarn::OVStyle::State state, const Quarn::LayoutObject* object);
 /// The gradient props: linear or not, the angle in whole degrees (360 reads 0), the gradient.
 void ReadGradientProps(PropGroup& group, const Quarn::OVStyle::Gradient& gradient);
 

@@ -249,4 +249,36 @@ TEST(ExternalLayoutObject, ItsKindFlagsAndChartComeBackFromItsRecordAndACutRecor
                     .IsError());
 }
 
+
+// An object's own corner radii and shadows come back from its record with the
+// rest of its look; a record cut inside a shadow is damaged.
+TEST(ShapeLayoutObject, ItsCornerRadiiAndShadowsComeBackFromItsRecord) {
+    PortalLayoutObject portal;
+    const OVStyle::Length six{6, OVStyle::kUnitPoints, OVStyle::kLengthSet};
+    portal.EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopLeftRadius,
+                              OVStyle::Radius{six, six});
+    OVStyle::Shadow shadow;
+    shadow.type = OVStyle::kShadowOn;
+    shadow.inset = true;
+    shadow.color = {0.2F, 0.4F, 0.6F, 0.5F};
+    shadow.offsetX = six;
+    shadow.blur = OVStyle::Length::Pixels(3);
+    portal.EditOwnStyle().Set(OVStyle::kInnerBorder, OVStyle::kHover, OVStyle::kBoxShadow,
+                              std::vector<OVStyle::Shadow>{shadow});
+    portal.EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopWidth, six);
+    const std::unique_ptr<PortalLayoutObject> read = RoundTrip<PortalLayoutObject>(portal);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetOwnStyle(), portal.GetOwnStyle());
+
+    const std::string bytes = portal.GetRecordBytes();
+    // The shadow's red, as the record keeps a float in either byte order.
+    std::string marker(reinterpret_cast<const char*>(&shadow.color.red), sizeof(float));
+    size_t inShadow = bytes.find(marker);
+    if (inShadow == std::string::npos) inShadow = bytes.find(std::string(marker.rbegin(), marker.rend()));
+    ASSERT_NE(inShadow, std::string::npos);
+    EXPECT_TRUE(LayoutObjectFactory::Create(portal.GetType())
+                    ->SetFromRecordBytes(bytes.substr(0, inShadow + 2))
+                    .IsError());
+}
+
 } // namespace
