@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <sstream>
 #include <vector>
+#include "dbcore/DBLockMgr.h"
+#include "ui/dialogs/LockConflictHandler.h"
 
 namespace {
 
@@ -311,8 +313,14 @@ void OVAppFileUser::ShowFileOptions() {
                         CDocPrefSheet::kOpenPageBit | CDocPrefSheet::kIconPageBit | CDocPrefSheet::kSpellingPageBit |
                             CDocPrefSheet::kTextPageBit | CDocPrefSheet::kTriggersPageBit,
                         0);
-    if (sheet.DoModal() != 1) return;
-    if (Quarn::DBError error = model.Apply(); error.IsError()) {
+    {
+        const Quarn::DBSchemaClaim claim(*this);
+        if (sheet.DoModal() != 1) return;
+    }
+    const Quarn::DBError error = CommitSchemaChange(this, Quarn::KTKey<255>(), [&model] { return model.Apply(); });
+    // Given up while another user held the file's definitions: nothing is stored.
+    if (error.IsCancel()) return;
+    if (error.IsError()) {
         ReportError(error);
         return;
     }

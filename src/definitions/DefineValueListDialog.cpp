@@ -8,6 +8,8 @@
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "dbcore/DBLockMgr.h"
+#include "ui/dialogs/LockConflictHandler.h"
 
 using namespace Quarn;
 
@@ -253,7 +255,10 @@ void DefineValueListDlog::OnOK() {
     TakeSelectedKey();
     if (mOpened) {
         mData->StoreSortAsDefault();
-        if (DBError error = mFileUser.GetValueListCatalog().Commit(); error.IsError()) {
+        const DBError error = CommitSchemaChange(&mFileUser, KTKey<255>(),
+                                                 [this] { return mFileUser.GetValueListCatalog().Commit(); });
+        if (error.IsCancel()) return;
+        if (error.IsError()) {
             ReportError(error);
             return;
         }
@@ -271,6 +276,7 @@ void DefineValueListDlog::OnCancel() {
 
 bool RunDefineValueLists(DBFileUser& fileUser, const KTAbstractKey& preselect, KTSerialKey<9>* selected) {
     DefineValueListDlog dialog(fileUser, preselect);
+    const DBSchemaClaim claim(fileUser);
     if (dialog.DoModal() != IDOK) return false;
     if (selected) *selected = dialog.GetSelectedKey();
     return true;

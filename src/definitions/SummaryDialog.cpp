@@ -10,6 +10,8 @@
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/lists/OVTableAliasPopup.h"
+#include "dbcore/DBLockMgr.h"
+#include "ui/dialogs/LockConflictHandler.h"
 
 using namespace Quarn;
 using Summary = DBField::SummaryDef;
@@ -356,7 +358,9 @@ void CSummaryDlog::OnOK() {
     UpdateControls();
     UpdateOK();
     if (!::IsWindowEnabled(GetDlgItem(IDOK)->m_hWnd) || !SaveToField()) return;
-    const DBError error = mField.Commit();
+    const DBError error = CommitSchemaChange(mField.GetFileUser(), mField.GetFieldCatalog().GetBaseTableKey(),
+                                             [this] { return mField.Commit(); });
+    if (error.IsCancel()) return;
     if (error.IsError()) {
         ReportError(error);
         return;

@@ -12,6 +12,8 @@
 #include "ui/dialogs/lists/OVFieldListMediator.h"
 #include "ui/dialogs/lists/OVTableAliasPopup.h"
 #include "ui/dialogs/lists/TableAliasPopupModel.h"
+#include "dbcore/DBLockMgr.h"
+#include "ui/dialogs/LockConflictHandler.h"
 
 using namespace Quarn;
 
@@ -210,7 +212,10 @@ void CLookupDlog::OnOK() {
         error = mField.SetLookupConstant(mField.GetDataType() == DBField::kDataContainer ? unistring()
                                                                                           : GetDlgItemText(kConstantText));
     if (!error.IsError()) error = mField.SetLookupDef(lookup);
-    if (!error.IsError()) error = mField.Commit();
+    if (!error.IsError())
+        error = CommitSchemaChange(mField.GetFileUser(), mField.GetFieldCatalog().GetBaseTableKey(),
+                                   [this] { return mField.Commit(); });
+    if (error.IsCancel()) return;
     if (error.IsError()) {
         ReportError(error);
         return;
