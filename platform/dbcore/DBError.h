@@ -20,8 +20,6 @@ public:
         kInvalidRequest = 5,
         /// A field name that another field of the table already has.
         kFieldNameInUse = 12,
-        /// Asked of the engine by whoever settled an error: do it again.
-        kTryAgain = 16,
         /// The account's privilege set does not grant what the operation needs.
         kAccessDenied = 200,
         /// The field takes no typed value: its values are computed (a
@@ -76,9 +74,6 @@ public:
         /// unquoted (an operator, a leading digit, a reserved word): a
         /// warning, the name stands.
         kFieldNameNeedsQuoting = 8200,
-        /// Another file user of the same file holds its schema lock; the
-        /// error carries a DBLockError with the lock and the holder's name.
-        kSchemaLocked = 8003,
     };
 
     DBError() = default;

@@ -34,7 +34,7 @@ DBError DBLockMgr::LockSchema(DBFileUser& fileUser, const KTAbstractKey& keyPath
     const DBLock lock(fileId, held.keyPath, !held.keyPath.IsEmpty());
     const unistring holderName = held.holder->GetSession().GetSessionName();
     guard.unlock();
-    DBError conflict(DBError::kSchemaLocked);
+    DBError conflict(DBLockMgr::kSchemaLocked);
     conflict.AttachDetail(new DBLockError(holderName, lock));
     return conflict;
 }
@@ -65,9 +65,9 @@ DBError DBLockMgr::CommitUnderLock(DBFileUser& fileUser, InteractiveErrorHandler
     for (;;) {
         DBError error = LockSchema(fileUser, keyPath);
         if (!error.IsError()) break;
-        if (error.GetError() != DBError::kSchemaLocked || !handler) return error;
+        if (error.GetError() != DBLockMgr::kSchemaLocked || !handler) return error;
         handler->Process(error);
-        if (error.GetError() != DBError::kTryAgain) return error;
+        if (error.GetError() != DBLockMgr::kTryAgain) return error;
     }
     const DBError result = commit();
     UnlockSchema(fileUser);

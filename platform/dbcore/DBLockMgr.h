@@ -60,6 +60,12 @@ class DBLockMgr {
 public:
     static DBLockMgr sLockMgr;
 
+    /// Another file user of the same file holds its schema lock; the error
+    /// carries a DBLockError with the lock and the holder's name.
+    static constexpr int32_t kSchemaLocked = 8003;
+    /// Asked of the engine by whoever settled a lock error: try again.
+    static constexpr int32_t kTryAgain = 16;
+
     /// Takes the schema lock of the file user's file, or kSchemaLocked while
     /// another file user holds it (the holder stays as it was).
     DBError LockSchema(DBFileUser& fileUser, const KTAbstractKey& keyPath = KTKey<255>());

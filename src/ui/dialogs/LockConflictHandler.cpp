@@ -42,14 +42,14 @@ unistring LockConflictHandler::LockedTableName(const Error& error) const {
 }
 
 void LockConflictHandler::Process(Error& error) {
-    if (error.GetError() != DBError::kSchemaLocked) return;
+    if (error.GetError() != DBLockMgr::kSchemaLocked) return;
     const DBLockError* details = DBLockError::Retrieve(error);
     if (!details || !details->GetLock()) return;
     const unistring message = Unicode::ParamText(LockText(kConflictText), LockedTableName(error));
     const unistring names = details->GetConflictNameList();
     LockConflictHdlrDlg dialog(error, names, message, mFileUser.GetSession().GetSessionName());
     const int result = dialog.DoModal();
-    error.Override(result == IDCANCEL ? Error::kUserCancel : DBError::kTryAgain);
+    error.Override(result == IDCANCEL ? Error::kUserCancel : DBLockMgr::kTryAgain);
 }
 
 DBError CommitSchemaChange(DBFileUser* fileUser, const KTAbstractKey& keyPath, const std::function<DBError()>& commit) {

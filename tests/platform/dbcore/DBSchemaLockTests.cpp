@@ -82,7 +82,7 @@ TEST_F(SchemaLockTest, AHeldLockIsMetUntilItsHolderLetsGoAndTheHandlerSettlesEac
 
     // Without a handler the conflict is the answer: the holder named, nothing committed.
     DBError error = Commit(nullptr);
-    ASSERT_EQ(error.GetError(), DBError::kSchemaLocked);
+    ASSERT_EQ(error.GetError(), DBLockMgr::kSchemaLocked);
     ASSERT_NE(DBLockError::Retrieve(error), nullptr);
     EXPECT_EQ(DBLockError::Retrieve(error)->GetConflictNameList(), u"Pat");
     ASSERT_NE(DBLockError::Retrieve(error)->GetLock(), nullptr);
@@ -92,13 +92,13 @@ TEST_F(SchemaLockTest, AHeldLockIsMetUntilItsHolderLetsGoAndTheHandlerSettlesEac
     AnsweringHandler cancel(Error::kUserCancel);
     EXPECT_EQ(Commit(&cancel).GetError(), Error::kUserCancel);
     EXPECT_EQ(cancel.calls, 1);
-    EXPECT_EQ(cancel.seen, DBError::kSchemaLocked);
+    EXPECT_EQ(cancel.seen, DBLockMgr::kSchemaLocked);
     EXPECT_EQ(cancel.names, u"Pat");
     EXPECT_EQ(commits, 0);
 
     // Tried again while held (one take let go, one still held), then again
     // after the holder let go of the last: the second try commits.
-    AnsweringHandler retry(DBError::kTryAgain, [&] { DBLockMgr::sLockMgr.UnlockSchema(*theirs); });
+    AnsweringHandler retry(DBLockMgr::kTryAgain, [&] { DBLockMgr::sLockMgr.UnlockSchema(*theirs); });
     EXPECT_FALSE(Commit(&retry).IsError());
     EXPECT_EQ(retry.calls, 2);
     EXPECT_EQ(commits, 1);
@@ -108,8 +108,8 @@ TEST_F(SchemaLockTest, AHeldLockIsMetUntilItsHolderLetsGoAndTheHandlerSettlesEac
 
     // A handler that leaves the error as it is gives it back.
     ASSERT_FALSE(DBLockMgr::sLockMgr.LockSchema(*theirs).IsError());
-    AnsweringHandler unchanged(DBError::kSchemaLocked);
-    EXPECT_EQ(Commit(&unchanged).GetError(), DBError::kSchemaLocked);
+    AnsweringHandler unchanged(DBLockMgr::kSchemaLocked);
+    EXPECT_EQ(Commit(&unchanged).GetError(), DBLockMgr::kSchemaLocked);
     EXPECT_EQ(commits, 1);
 }
 
@@ -120,7 +120,7 @@ TEST_F(SchemaLockTest, ClosingTheHolderLetsGoAndMessagesReachOnlyAHolder) {
     DBLockMgr::sLockMgr.UnlockSchema(*theirs);
     ASSERT_FALSE(DBLockMgr::sLockMgr.LockSchema(*theirs, KTSerialKey<9>(7)).IsError());
     DBError error = Commit(nullptr);
-    ASSERT_EQ(error.GetError(), DBError::kSchemaLocked);
+    ASSERT_EQ(error.GetError(), DBLockMgr::kSchemaLocked);
     const DBLock lock = *DBLockError::Retrieve(error)->GetLock();
     EXPECT_TRUE(DBLockMgr::sLockMgr.IsTableLock(*DBLockError::Retrieve(error)));
 
