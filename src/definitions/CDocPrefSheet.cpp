@@ -29,6 +29,7 @@
 #include "basekit/ResourceModule.h"
 #include "viewkit/PictureCodecs.h"
 #include "viewkit/RasterGraphics.h"
+#include "win/AfxRowImages.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -743,6 +744,8 @@ constexpr int16_t kSeparatorValue = -555;
 /// "<value> <name>", the picture of entry i the image 8500 + i.
 constexpr int32_t kBuiltInIconTexts = 341;
 constexpr uint32_t kBuiltInIconImageBase = 8497;
+/// A row of the icon pop-up shows its icon this many pixels square.
+constexpr int kRowPictureSide = 18;
 /// The square boxes of the large, small and mini thumbnails.
 constexpr int kThumbnailBoxes[] = {288, 192, 96};
 /// A picture file larger than this is refused as one that does not decode.
@@ -824,6 +827,8 @@ public:
     ~IconPage() override {
         for (HBITMAP preview : mPreviews)
             if (preview) DeleteObject(preview);
+        for (HBITMAP picture : mRowPictures)
+            DeleteObject(picture);
     }
 
 private:
@@ -835,6 +840,15 @@ private:
         return item >= 1 && size_t(item) <= mValues.size() ? mValues[size_t(item - 1)] : kNoIcon;
     }
     int SelectedItem() const { return GetItemSelection(kIconPopupItem) + 1; }
+
+    /// The PNG of the built-in icon of the pop-up's item (1-based); empty when the module lacks it.
+    static std::vector<uint8_t> BuiltInIconBytes(int item) {
+        const auto module = Quarn::ResourceModule::GetCurrent();
+        const std::string* bytes =
+            module ? module->Find(Quarn::ResourceModule::Kind::kImage, 0, uint32_t(item) + kBuiltInIconImageBase)
+                   : nullptr;
+        return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>();
+    }
 
     void FillIcons() {
         mValues = {kPictureFileIcon, kSeparatorValue};
@@ -850,6 +864,13 @@ private:
             if (value <= 0 || value == kNoIcon || value == kPictureFileIcon) break;
             mValues.push_back(value);
             AddItemRow(kIconPopupItem, entry.substr(blank + 1));
+            // Each icon's row shows the icon.
+            const int row = int(mValues.size()) - 1;
+            if (HBITMAP picture = CreatePictureBitmap(BuiltInIconBytes(row + 1), kRowPictureSide)) {
+                mRowPictures.push_back(picture);
+                if (CWnd* popup = GetDlgItem(kIconPopupItem))
+                    popup->SendMessage(LB_SETROWIMAGE, WPARAM(row), LPARAM(picture));
+            }
         }
         SetItemSelection(kIconPopupItem, ItemOfValue(mChoice) - 1);
         ShowPreviews();
@@ -871,12 +892,8 @@ private:
             SetItemSelection(kIconPopupItem, ItemOfValue(mChoice) - 1);
             return;
         }
-        const auto module = Quarn::ResourceModule::GetCurrent();
-        const std::string* bytes =
-            module ? module->Find(Quarn::ResourceModule::Kind::kImage, 0,
-                                  uint32_t(SelectedItem()) + kBuiltInIconImageBase)
-                   : nullptr;
-        IImage::Ptr picture = bytes ? IImage::CreateFromEncodedRawBits(bytes->data(), bytes->size()) : nullptr;
+        const std::vector<uint8_t> bytes = BuiltInIconBytes(SelectedItem());
+        IImage::Ptr picture = bytes.empty() ? nullptr : IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
         if (!picture) return; // the module lacks the picture: the choice stays
         mPicture = picture;
         MakeThumbnails();
@@ -959,6 +976,8 @@ private:
     std::vector<int> mValues;
     uint16_t mChoice{kNoIcon};
     HBITMAP mPreviews[3]{};
+    /// The pop-up's row pictures, kept while the page is.
+    std::vector<HBITMAP> mRowPictures;
 };
 
 CDocPrefSheet::CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, unsigned pageMask, int option)

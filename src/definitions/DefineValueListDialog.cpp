@@ -16,6 +16,10 @@ using namespace Quarn;
 namespace {
 
 constexpr int32_t kTexts = 329;
+/// The order drop list's rows: creation order, name, kind, custom order.
+constexpr int32_t kOrderTexts[] = {2702, 2703, 1388, 2704};
+/// The drop list's notification of a row chosen.
+constexpr UINT kOrderChosen = 1;
 constexpr int32_t kNameColumnText = 1387, kTypeColumnText = 1388, kSourceColumnText = 1389;
 constexpr int32_t kFromFieldText = 1400;
 constexpr int32_t kDefaultNameText = 1393;
@@ -150,7 +154,12 @@ BOOL DefineValueListDlog::OnInitDialog() {
         return TRUE;
     }
     mBehavior->InitListCtrl(*mListCtrl, *mData);
+    // Rows dragged to another place make the custom order.
+    mListCtrl->SetDragEnabled(true);
+    for (int32_t text : kOrderTexts)
+        AddItemRow(DefineValueListBehavior::kOrderPopup, Text(kTexts, text));
     mData->Reload();
+    ShowOrder();
     Reselect(mPreselect);
     UpdateCount();
     UpdateButtons();
@@ -178,10 +187,32 @@ void DefineValueListDlog::UpdateButtons() {
     EnableCtl(DefineValueListBehavior::kDeleteButton, writable && selected > 0);
 }
 
+void DefineValueListDlog::ShowOrder() {
+    const int32_t order = mData->GetSortSubItem();
+    SetItemSelection(DefineValueListBehavior::kOrderPopup,
+                     order >= DBCatalog::kOrderByCreation && order <= DBCatalog::kOrderCustom
+                         ? int(order - DBCatalog::kOrderByCreation)
+                         : -1);
+}
+
 BOOL DefineValueListDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     switch (id) {
-    case DefineValueListBehavior::kMemberList: UpdateButtons(); return TRUE;
+    case DefineValueListBehavior::kMemberList:
+        // A drag has put the list into the custom order.
+        ShowOrder();
+        UpdateButtons();
+        return TRUE;
+    case DefineValueListBehavior::kOrderPopup:
+        if (HIWORD(wParam) == kOrderChosen) {
+            std::vector<KTSerialKey<9>> keys;
+            mData->GetSelectedKeys(keys);
+            const int item = GetItemSelection(DefineValueListBehavior::kOrderPopup);
+            if (item >= 0) mData->Sort(DBCatalog::kOrderByCreation + item, true, 0);
+            mData->SelectMembersByKey(keys);
+            ShowOrder();
+        }
+        return TRUE;
     case DefineValueListBehavior::kNewButton: OnNew(); return TRUE;
     case DefineValueListBehavior::kEditButton: OnEdit(); return TRUE;
     case DefineValueListBehavior::kDuplicateButton: OnDuplicate(); return TRUE;
