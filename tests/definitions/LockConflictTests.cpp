@@ -11,6 +11,7 @@
 #include "definitions/CDefFieldsOptionsSheet.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
 #include "testing/Clock.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/LockConflictHandler.h"
@@ -25,9 +26,8 @@ using Quarn::unistring;
 using Testing::Answer;
 using Testing::ScriptedUser;
 
-constexpr int kTab = CPropertySheet::kPageTabBase;
-constexpr int kValidationTab = kTab + 1;
-constexpr UINT kConflictDialog = LockConflictHdlrDlg::kTemplate;
+constexpr int kLockTestValidationTab = CPropertySheet::kPageTabBase + 1;
+constexpr UINT kLockTestConflictDialog = LockConflictHdlrDlg::kTemplate;
 
 class LockConflictTest : public EntryFixture {
 protected:
@@ -44,7 +44,8 @@ protected:
         mOther.OpenFileUser(error, mTheirs, File().GetPath(), nullptr, {}, 0);
         ASSERT_FALSE(error.IsError()) << error.GetError();
         ASSERT_NE(mTheirs.get(), static_cast<Quarn::DBFileUser*>(&File()));
-        ASSERT_FALSE(DBLockMgr::sLockMgr.LockSchema(*mTheirs).IsError());
+        // Pat changes the fields of Contacts.
+        ASSERT_FALSE(DBLockMgr::sLockMgr.LockSchema(*mTheirs, Fields().GetBaseTableKey()).IsError());
     }
     void TearDown() override {
         if (mTheirs) {
@@ -67,7 +68,7 @@ protected:
     }
     /// City's options sheet: "not empty" ticked and OK pressed, then the answers given.
     bool RunCityWith(const std::vector<Answer>& after) {
-        for (const Answer& answer : {Answer::Button(kValidationTab), Answer::Button(CValidationOptionsPage::kNotEmpty),
+        for (const Answer& answer : {Answer::Button(kLockTestValidationTab), Answer::Button(CValidationOptionsPage::kNotEmpty),
                                      Answer::Button(IDOK)})
             ScriptedUser::Queue(answer);
         for (const Answer& answer : after)
@@ -82,7 +83,7 @@ protected:
     static std::vector<Testing::Shown> ConflictsShown() {
         std::vector<Testing::Shown> shown;
         for (const auto& entry : ScriptedUser::GetTranscript())
-            if (entry.shown.id == int(kConflictDialog)) shown.push_back(entry.shown);
+            if (entry.shown.id == int(kLockTestConflictDialog)) shown.push_back(entry.shown);
         return shown;
     }
 

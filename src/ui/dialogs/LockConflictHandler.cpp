@@ -150,7 +150,8 @@ BOOL CSendMsgDlog::OnInitDialog() {
 void CSendMsgDlog::DoDataExchange(CDataExchange* pDX) {
     COVDialog::DoDataExchange(pDX);
     if (pDX->m_bSaveAndValidate) {
-        mMessage = GetDlgItemText(kMessageEdit);
+        // The edit takes no more; a text put there another way is cut the same.
+        mMessage = GetDlgItemText(kMessageEdit).substr(0, kMessageLimit);
         return;
     }
     SetWindowText(mTitle.c_str());

@@ -1,5 +1,6 @@
 #include "ui/dialogs/lists/FolderPickerDialog.h"
 
+#include "dbcore/KTKeyConstants.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/lists/DBByCustomOrderWithFolders.h"
