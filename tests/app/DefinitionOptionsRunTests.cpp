@@ -57,19 +57,21 @@ int ColouredIn(const IImage& image, int left, int top, int right, int bottom) {
 TEST_F(DefinitionOptionsRun, TheOpenPageKeepsItsSwitchesAndTheFormatTheFileIsInStampsNothing) {
     ASSERT_EQ(Play("file-open-page.txt"), 0);
     EXPECT_TRUE(Picture("file-open-page.png"));
-    // The chosen icon's row shows the icon: coloured pixels in the pop-up's face.
+    // The chosen icon's row shows the icon before its name: coloured pixels at
+    // the start of the pop-up's face, where a row of text alone has none.
     const IImage::Ptr icons = Picture("file-icon-rows.png");
     ASSERT_TRUE(icons);
-    EXPECT_GT(ColouredIn(*icons, 0, 0, icons->GetWidth(), icons->GetHeight()), 40);
+    EXPECT_GT(ColouredIn(*icons, 592, 104, 614, 123), 60);
+    EXPECT_EQ(ColouredIn(*icons, 640, 104, 700, 123), 0);
 
     OVFileUser& file = Opened();
     EXPECT_EQ(file.GetDocumentPreferences() & 0x4000, 0x4000u);
     EXPECT_EQ(file.GetUserAccountCatalog().GetDocumentFlags() & DBUserAccountCatalog::kNoRememberedPassword,
               uint32_t(DBUserAccountCatalog::kNoRememberedPassword));
-    // Nothing stamped: the file has no version of its own, and reads as current.
+    // Nothing stamped: the file keeps its format and gets no version text.
     KTPosition root = file.GetMainFile()->GetRootPosition();
-    EXPECT_FALSE(root.NodeExists(KTAbstractKey::Concat<4>(KStatus, KVersion)));
     EXPECT_EQ(file.GetMainFile()->GetFormatVersion(), KTFile::kCurrentFileVersion);
+    EXPECT_FALSE(root.NodeExists(KTAbstractKey::Concat<4>(KStatus, KDescription)));
     // The icon chosen and left with Escape is not kept.
     EXPECT_NE(file.GetIconChoice().icon, 2);
 }
