@@ -10,7 +10,7 @@
 
 namespace Quarn {
 
-DBLockMgr DBLockMgr::sLockMgr;
+DBLockMgr& DBLockMgr::sLockMgr = *new DBLockMgr;
 
 std::string DBLockMgr::FileIdOf(const DBFileUser& fileUser) {
     const std::string path = fileUser.GetPath().GetPlatformFormat();

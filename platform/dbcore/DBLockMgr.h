@@ -58,7 +58,9 @@ private:
 /// Takes by the same holder nest and are let go as often.
 class DBLockMgr {
 public:
-    static DBLockMgr sLockMgr;
+    /// The one of the process; it is never destroyed, so that a file user
+    /// closing late in the process's end still finds it.
+    static DBLockMgr& sLockMgr;
 
     /// Another file user of the same file holds its schema lock; the error
     /// carries a DBLockError with the lock and the holder's name.
