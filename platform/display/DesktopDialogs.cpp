@@ -16,10 +16,10 @@
 #include "platkit/XDialogLayout.h"
 #include "platkit/XText.h"
 #include "win/AfxDialog.h"
+#include "win/AfxRowImages.h"
 #include "win/WinGdi.h"
 #include "win/WinMonthCal.h"
 #include "win/WinUserExtras.h"
-#include "win/AfxRowImages.h"
 
 #include <algorithm>
 #include <cstdio>

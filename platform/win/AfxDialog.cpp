@@ -1,4 +1,5 @@
 #include "win/AfxDialog.h"
+#include "win/AfxRowImages.h"
 #include "win/RunningDialogs.h"
 #include "win/WinInputMethod.h"
 
@@ -10,7 +11,6 @@
 #include "win/WinMonthCal.h"
 #include "win/WinUserExtras.h"
 #include "win/WinUser.h"
-#include "win/AfxRowImages.h"
 
 #include <algorithm>
 #include <optional>

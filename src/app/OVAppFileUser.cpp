@@ -4,6 +4,7 @@
 #include "basekit/SwapStream.h"
 #include "commands/CustomMenuManager.h"
 #include "dbcore/DBFile.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
@@ -21,12 +22,11 @@
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/CatalogChangeListenerRegistry.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/LockConflictHandler.h"
 
 #include <algorithm>
 #include <sstream>
 #include <vector>
-#include "dbcore/DBLockMgr.h"
-#include "ui/dialogs/LockConflictHandler.h"
 
 namespace {
 

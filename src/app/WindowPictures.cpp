@@ -14,11 +14,11 @@
 #include "viewkit/TextShaping.h"
 #include "viewkit/WindowPicture.h"
 #include "win/AfxDialog.h"
+#include "win/AfxRowImages.h"
 #include "win/WinGdi.h"
 #include "win/WinHost.h"
 #include "win/WinMonthCal.h"
 #include "win/WinToolTip.h"
-#include "win/AfxRowImages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "definitions/DefineValueListDialog.h"
@@ -16,9 +17,8 @@
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
-#include "ui/dialogs/QuestionAlerts.h"
-#include "dbcore/DBLockMgr.h"
 #include "ui/dialogs/LockConflictHandler.h"
+#include "ui/dialogs/QuestionAlerts.h"
 
 #include <optional>
 

@@ -2,13 +2,13 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBTableCatalog.h"
 #include "definitions/EditValueListDialog.h"
 #include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
-#include "dbcore/DBLockMgr.h"
 #include "ui/dialogs/LockConflictHandler.h"
 
 using namespace Quarn;

@@ -1,12 +1,12 @@
 #include "definitions/EditValueListDialog.h"
 
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "definitions/DefineValueListDialog.h"
 #include "definitions/SpecifyFieldBasedValueList.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
-#include "dbcore/DBLockMgr.h"
 #include "ui/dialogs/LockConflictHandler.h"
 
 using namespace Quarn;

@@ -2,6 +2,7 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/KTKeyConstants.h"
@@ -9,9 +10,8 @@
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
-#include "ui/dialogs/lists/OVTableAliasPopup.h"
-#include "dbcore/DBLockMgr.h"
 #include "ui/dialogs/LockConflictHandler.h"
+#include "ui/dialogs/lists/OVTableAliasPopup.h"
 
 using namespace Quarn;
 using Summary = DBField::SummaryDef;

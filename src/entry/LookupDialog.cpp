@@ -2,18 +2,18 @@
 
 #include "basekit/Unicode.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/LockConflictHandler.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
 #include "ui/dialogs/lists/OVFieldListMediator.h"
 #include "ui/dialogs/lists/OVTableAliasPopup.h"
 #include "ui/dialogs/lists/TableAliasPopupModel.h"
-#include "dbcore/DBLockMgr.h"
-#include "ui/dialogs/LockConflictHandler.h"
 
 using namespace Quarn;
 

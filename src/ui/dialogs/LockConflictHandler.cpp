@@ -1,12 +1,12 @@
 #include "ui/dialogs/LockConflictHandler.h"
 
+#include "basekit/Unicode.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBLockMgr.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBSession.h"
 #include "dbcore/DBTableCatalog.h"
-#include "basekit/Unicode.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 
