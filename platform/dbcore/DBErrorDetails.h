@@ -4,6 +4,7 @@
 #include "basekit/RefCountedObj.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBLockMgr.h"
 
 #include <cstdint>
 #include <optional>
@@ -48,8 +49,13 @@ class DBLockError : public ErrorDetail {
 public:
     DBLockError(const unistring& conflictNames, uint8_t flag, uint32_t state)
         : mConflictNames(conflictNames), mFlag(flag), mState(state) {}
+    /// The names are CR (U+000D) apart.
+    DBLockError(const unistring& conflictNames, const DBLock& lock)
+        : mConflictNames(conflictNames), mLock(lock), mHasLock(true) {}
     static const DBLockError* Retrieve(const Error& error) { return error.FindDetail<DBLockError>(); }
     const unistring& GetConflictNameList() const { return mConflictNames; }
+    /// The lock met, where the failing part knew it.
+    const DBLock* GetLock() const { return mHasLock ? &mLock : nullptr; }
     uint8_t GetFlag() const { return mFlag; }
     uint32_t GetState() const { return mState; }
 
@@ -57,6 +63,8 @@ private:
     unistring mConflictNames;
     uint8_t mFlag{0};
     uint32_t mState{0};
+    DBLock mLock;
+    bool mHasLock{false};
 };
 
 /// The field a failed entry or validation was about, with its name already

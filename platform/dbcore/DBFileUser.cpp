@@ -1,4 +1,6 @@
 #include "dbcore/DBFileUser.h"
+
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBSummary.h"
 #include "dbcore/DBCalc.h"
 
@@ -310,6 +312,8 @@ void DBFileUser::ReleaseDefinition(const KTAbstractKey& path, const void* claima
 }
 
 DBError DBFileUser::Close() {
+    // A closed file user changes no definitions: its schema lock goes with it.
+    DBLockMgr::sLockMgr.ReleaseAll(*this);
     DBError error = mFile ? mFile->Close() : DBError();
     if (mTempFile) mTempFile->Close();
     return error;

@@ -3,6 +3,7 @@
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/KTFile.h"
+#include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
 
 #include <openssl/crypto.h>
@@ -65,6 +66,21 @@ uint32_t DBUserAccountCatalog::GetMinHashIterations() {
 
 uint32_t DBUserAccountCatalog::GetMaxHashIterations() {
     return sMaxHashIterations;
+}
+
+uint32_t DBUserAccountCatalog::GetDocumentFlags() const {
+    KTPosition root;
+    uint32_t flags = 0;
+    if (!root.GetAnchor(GetFile(), GetRootKey()) || !root.GetSwapped(KProfile, flags)) return 0;
+    return flags;
+}
+
+DBError DBUserAccountCatalog::SetDocumentFlags(uint32_t flags) {
+    KTPosition root;
+    DBError error = root.PutAnchor(GetFile(), GetRootKey());
+    if (!error.IsError()) error = root.PutSwapped(KProfile, flags);
+    if (!error.IsError()) NoteChange(KNull);
+    return error;
 }
 
 DBError DBUserAccountCatalog::CreateAccount(const unistring& name, const unistring& password,

@@ -51,6 +51,15 @@ public:
     /// marked for automatic login, else the first with full access and no
     /// password. False when there is none.
     bool GetDefaultAccount(KTSerialKey<9>& accountKey);
+
+    /// Flags of the file as a whole kept with its accounts (4 bytes at the
+    /// catalog's KProfile); 0 until set.
+    enum : uint32_t {
+        /// The file's users are not offered to have their password remembered.
+        kNoRememberedPassword = 0x1,
+    };
+    uint32_t GetDocumentFlags() const;
+    DBError SetDocumentFlags(uint32_t flags);
 };
 
 class DBUserAccount : public DBCatalogMember {

@@ -16,6 +16,7 @@
 #include "platkit/XDialogLayout.h"
 #include "platkit/XText.h"
 #include "win/AfxDialog.h"
+#include "win/AfxRowImages.h"
 #include "win/WinGdi.h"
 #include "win/WinMonthCal.h"
 #include "win/WinUserExtras.h"
@@ -279,6 +280,20 @@ void OnListRowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, Ite
     if (item->face->syncing || !path || gtk_tree_path_get_depth(path) < 1) return;
     PickRow(item, gtk_tree_path_get_indices(path)[0]);
     if (IsWindow(item->hwnd)) item->face->ItemCommand(*item, LBN_DBLCLK);
+}
+
+// A drop-down row's picture, where the program gave it one (LB_SETROWIMAGE).
+void DrawRowPicture(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter, gpointer data) {
+    auto* item = static_cast<Item*>(data);
+    cairo_surface_t* surface = nullptr;
+    if (GtkTreePath* path = gtk_tree_model_get_path(model, iter)) {
+        if (IsWindow(item->hwnd))
+            surface = SurfaceOfBitmap(
+                intptr_t(SendMessageW(item->hwnd, LB_GETROWIMAGE, WPARAM(gtk_tree_path_get_indices(path)[0]), 0)));
+        gtk_tree_path_free(path);
+    }
+    g_object_set(cell, "surface", surface, "visible", surface != nullptr, nullptr);
+    if (surface) cairo_surface_destroy(surface);
 }
 
 void OnComboChanged(GtkComboBox* combo, Item* item) {
@@ -732,6 +747,12 @@ GtkWidget* MakeWidget(Item& item) {
             for (GList* c = cells; c; c = c->next)
                 g_object_set(c->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
             g_list_free(cells);
+        }
+        {
+            GtkCellRenderer* picture = gtk_cell_renderer_pixbuf_new();
+            gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(widget), picture, FALSE);
+            gtk_cell_layout_reorder(GTK_CELL_LAYOUT(widget), picture, 0);
+            gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(widget), picture, DrawRowPicture, &item, nullptr);
         }
         g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), &item);
         break;

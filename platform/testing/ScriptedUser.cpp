@@ -29,6 +29,7 @@ struct UserState {
     PictureWriter pictureWriter{nullptr};
     AccessibleTreeWriter treeWriter{nullptr};
     AddressReceiver addressReceiver{nullptr};
+    OtherUserActor otherUserActor{nullptr};
 };
 
 UserState& State() {
@@ -50,11 +51,11 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 24> kInputNames{
+    constexpr std::array<const char*, 25> kInputNames{
         "close-window", "quit",    "write-picture", "click", "type",          "key",        "menu", "press",
         "move",         "release", "hover",         "wheel", "resize-window", "drag-thumb", "pan",  "pinch",
         "tap2",         "accessible-tree", "open-address", "accessible-focus", "compose", "commit", "reconvert",
-        "layouts"};
+        "layouts", "other-user"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -296,6 +297,24 @@ size_t ScriptedUser::GetPendingInputCount() {
 
 void ScriptedUser::SetPictureWriter(PictureWriter writer) {
     State().pictureWriter = writer;
+}
+
+void ScriptedUser::SetOtherUserActor(OtherUserActor actor) {
+    State().otherUserActor = actor;
+}
+
+bool ScriptedUser::ActAsOtherUser(bool hold) {
+    const UserState& s = State();
+    std::string error = "this program has no other user";
+    const bool done = s.otherUserActor && s.otherUserActor(hold, error);
+    if (s.echo) {
+        if (done)
+            std::printf("other user %s\n", hold ? "holds the file's definitions" : "let go of the file's definitions");
+        else
+            std::printf("other user did not %s: %s\n", hold ? "hold the file's definitions" : "let go", error.c_str());
+        std::fflush(stdout);
+    }
+    return done;
 }
 
 void ScriptedUser::SetAddressReceiver(AddressReceiver receiver) {
@@ -1062,6 +1081,13 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             if (!ParseMenu(textStart == std::string::npos ? std::string() : line.substr(textStart), input,
                            problem))
                 return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "other-user") {
+            std::string what;
+            if (!(words >> what) || (what != "hold" && what != "let-go")) return fail("expected \"hold\" or \"let-go\"");
+            Input input(InputKind::kOtherUser);
+            input.text = Quarn::unistring::FromUTF8(what);
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "open-address") {
             // The rest of the line, blanks at either end left out; a last

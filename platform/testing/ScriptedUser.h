@@ -108,6 +108,9 @@ enum class InputKind {
     kReconvert,
     /// The keyboard layouts of the run (`text`: xkb names, "us,jp,kr"), the first active.
     kLayouts,
+    /// Another user of the run's file holds its schema lock (`text` "hold")
+    /// or lets go of it and closes the file ("let-go").
+    kOtherUser,
 };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
@@ -193,6 +196,9 @@ using AddressReceiver = void (*)(const Quarn::unistring& address);
 /// Writes a picture of a window as PNG; false with `error` when it cannot.
 /// The program supplies it, since drawing lies above this layer.
 using PictureWriter = bool (*)(void* window, const std::string& path, std::string& error);
+/// Acts as another user of the run's file: holds its schema lock, or lets go
+/// of it; false with `error` when it cannot. The program supplies it.
+using OtherUserActor = bool (*)(bool hold, std::string& error);
 /// Writes what assistive tools are told of a window, as text; false with
 /// `error` when it cannot. The program supplies it too.
 using AccessibleTreeWriter = bool (*)(void* window, const std::string& path, std::string& error);
@@ -249,6 +255,9 @@ public:
     /// Writes the window's tree through the program's writer, and says where
     /// it went or why it did not, as WritePicture does.
     static bool WriteAccessibleTree(void* window, const std::string& path);
+    static void SetOtherUserActor(OtherUserActor actor);
+    /// Acts through the program's actor and says what the other user did, or why not.
+    static bool ActAsOtherUser(bool hold);
     static void SetAddressReceiver(AddressReceiver receiver);
     /// Hands the address to the program's receiver; false (and said) without one.
     static bool HandOverAddress(const Quarn::unistring& address);

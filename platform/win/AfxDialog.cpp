@@ -1,4 +1,5 @@
 #include "win/AfxDialog.h"
+#include "win/AfxRowImages.h"
 #include "win/RunningDialogs.h"
 #include "win/WinInputMethod.h"
 
@@ -54,6 +55,8 @@ struct ItemState {
     // A date picker's day.
     SYSTEMTIME date{};
     std::vector<std::u16string> rows;
+    // The rows' pictures, the caller's; rows past the end have none.
+    std::vector<LRESULT> rowImages;
     int selection{LB_ERR};
     // A drop-down list's selection field and row heights, and its dropped list's.
     int fieldHeight{0};
@@ -422,8 +425,16 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>(state->rows.size() - 1);
     case LB_RESETCONTENT:
         state->rows.clear();
+        state->rowImages.clear();
         state->selection = LB_ERR;
         return 0;
+    case LB_SETROWIMAGE:
+        if (wParam >= state->rows.size()) return LB_ERR;
+        if (state->rowImages.size() <= wParam) state->rowImages.resize(state->rows.size(), 0);
+        state->rowImages[wParam] = lParam;
+        return 0;
+    case LB_GETROWIMAGE:
+        return wParam < state->rowImages.size() ? state->rowImages[wParam] : 0;
     case LB_GETCOUNT:
         return static_cast<LRESULT>(state->rows.size());
     case LB_SETCURSEL: {

@@ -685,6 +685,10 @@ void DeliverUserInput() {
         (void)Testing::ScriptedUser::HandOverAddress(input.text);
         return;
     }
+    if (input.kind == Testing::InputKind::kOtherUser) {
+        (void)Testing::ScriptedUser::ActAsOtherUser(input.text == u"hold");
+        return;
+    }
     HWND target = nullptr;
     if (input.kind != Testing::InputKind::kQuit) {
         HWND holder = nullptr;

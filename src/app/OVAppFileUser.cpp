@@ -4,6 +4,7 @@
 #include "basekit/SwapStream.h"
 #include "commands/CustomMenuManager.h"
 #include "dbcore/DBFile.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
@@ -21,6 +22,7 @@
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/CatalogChangeListenerRegistry.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/LockConflictHandler.h"
 
 #include <algorithm>
 #include <sstream>
@@ -311,8 +313,14 @@ void OVAppFileUser::ShowFileOptions() {
                         CDocPrefSheet::kOpenPageBit | CDocPrefSheet::kIconPageBit | CDocPrefSheet::kSpellingPageBit |
                             CDocPrefSheet::kTextPageBit | CDocPrefSheet::kTriggersPageBit,
                         0);
-    if (sheet.DoModal() != 1) return;
-    if (Quarn::DBError error = model.Apply(); error.IsError()) {
+    {
+        const Quarn::DBSchemaClaim claim(*this);
+        if (sheet.DoModal() != 1) return;
+    }
+    const Quarn::DBError error = CommitSchemaChange(this, Quarn::KTKey<255>(), [&model] { return model.Apply(); });
+    // Given up while another user held the file's definitions: nothing is stored.
+    if (error.IsCancel()) return;
+    if (error.IsError()) {
         ReportError(error);
         return;
     }

@@ -14,6 +14,7 @@
 #include "viewkit/TextShaping.h"
 #include "viewkit/WindowPicture.h"
 #include "win/AfxDialog.h"
+#include "win/AfxRowImages.h"
 #include "win/WinGdi.h"
 #include "win/WinHost.h"
 #include "win/WinKeyboard.h"
@@ -118,8 +119,7 @@ void Box(RasterGraphics& g, const RECT& r, const igColor& fill) {
 
 // A button's or picture item's picture (a 32-bit DIB section, premultiplied)
 // as an image; none when the item has none.
-IImage::Ptr ButtonImage(HWND item, UINT message = BM_GETIMAGE) {
-    const auto bitmap = reinterpret_cast<HGDIOBJ>(SendMessageW(item, message, IMAGE_BITMAP, 0));
+IImage::Ptr ImageOfBitmap(HGDIOBJ bitmap) {
     BITMAP info;
     if (!bitmap || !GetObjectW(bitmap, int(sizeof info), &info) || !info.bmBits) return nullptr;
     IImage::Ptr image = IImage::CreateWithSize(info.bmWidth, info.bmHeight);
@@ -127,6 +127,26 @@ IImage::Ptr ButtonImage(HWND item, UINT message = BM_GETIMAGE) {
     std::copy_n(static_cast<const uint32_t*>(info.bmBits), size_t(info.bmWidth) * size_t(info.bmHeight),
                 image->GetBits());
     return image;
+}
+
+IImage::Ptr ButtonImage(HWND item, UINT message = BM_GETIMAGE) {
+    return ImageOfBitmap(reinterpret_cast<HGDIOBJ>(SendMessageW(item, message, IMAGE_BITMAP, 0)));
+}
+
+// A row's text after its picture, when it has one (LB_SETROWIMAGE), faded with the item.
+void DrawRowIn(RasterGraphics& g, HWND item, LRESULT row, const std::u16string& text, const RECT& r,
+               const igColor& ink, bool enabled) {
+    const IImage::Ptr image = ImageOfBitmap(reinterpret_cast<HGDIOBJ>(SendMessageW(item, LB_GETROWIMAGE, WPARAM(row), 0)));
+    if (!image) {
+        DrawTextIn(g, text, r, ink, false);
+        return;
+    }
+    const LONG top = (r.top + r.bottom - image->GetHeight()) / 2;
+    if (!enabled) g.SetAlpha(0.35);
+    g.DrawImage(image.get(), {Quarn::Coord(r.left + 3), Quarn::Coord(top), Quarn::Coord(image->GetWidth()),
+                              Quarn::Coord(image->GetHeight())});
+    if (!enabled) g.SetAlpha(1);
+    DrawTextIn(g, text, RECT{r.left + 5 + image->GetWidth(), r.top, r.right, r.bottom}, ink, false);
 }
 
 // One control of a bar or a dialog, as the user sees it, where it lies in the picture.
@@ -191,7 +211,7 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
             chosen >= 0 && chosen < SendMessageW(item, LB_GETCOUNT, 0, 0)) {
             std::u16string text;
             SendMessageW(item, LB_GETTEXT, WPARAM(chosen), LPARAM(&text));
-            DrawTextIn(g, text, r, ink, false);
+            DrawRowIn(g, item, chosen, text, r, ink, enabled);
             break;
         }
         DrawTextIn(g, TextOf(item), r, ink, false);
@@ -239,7 +259,7 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
                 g.FillRect({Quarn::Coord(line.left), Quarn::Coord(line.top), Quarn::Coord(line.right - line.left),
                             Quarn::Coord(rowHeight)});
             }
-            DrawTextIn(g, text, line, ink, false);
+            DrawRowIn(g, item, row, text, line, ink, enabled);
         }
         break;
     }

@@ -1,6 +1,7 @@
 // The platform entry: the one application object runs its stages, and its end
 // ends the process.
 #include "app/COVProApp.h"
+#include "app/OtherFileUser.h"
 #include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     // A desktop front with an accessibility bus hands the windows' trees to it.
     InstallAccessibleSource();
     Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
+    Testing::ScriptedUser::SetOtherUserActor(ActAsOtherFileUser);
     const bool desktop = ChooseDesktop(argc, argv);
     if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) {
         // A run works on its own copy of the solution, so that no run changes

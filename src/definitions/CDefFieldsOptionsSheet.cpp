@@ -5,6 +5,7 @@
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "definitions/DefineValueListDialog.h"
@@ -16,7 +17,10 @@
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/LockConflictHandler.h"
 #include "ui/dialogs/QuestionAlerts.h"
+
+#include <optional>
 
 using namespace Quarn;
 
@@ -89,6 +93,10 @@ bool RunFieldOptionsSheet(DBField& field, int /*option*/, ContainerStorageChange
     unistring caption = XGetResString(329, 918);
     ReplaceParamToken(caption, SharedConstants::kPlaceholderTexts[1], field.GetName());
     CDefFieldsOptionsSheet sheet(caption, field, changes);
+    // The field's table stays this file user's to change while the sheet is up.
+    std::optional<DBSchemaClaim> claim;
+    if (DBFileUser* fileUser = field.GetFileUser())
+        claim.emplace(*fileUser, field.GetFieldCatalog().GetBaseTableKey());
     return sheet.DoModal() == IDOK;
 }
 
@@ -123,8 +131,18 @@ BOOL CDefFieldsOptionsSheet::OnInitDialog() {
 }
 
 void CDefFieldsOptionsSheet::OnOK() {
-    mField->Commit();
-    COVPropertySheet::OnOK();
+    // Every page puts its values into the field before the field is committed.
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (CPropertyPage* page = GetPage(i); page->m_hWnd && !page->OnApply()) return;
+    const DBError error = CommitSchemaChange(mField->GetFileUser(), mField->GetFieldCatalog().GetBaseTableKey(),
+                                             [this] { return mField->Commit(); });
+    // Given up while another user held the definitions: the sheet stays, its changes open, for Cancel.
+    if (error.IsCancel()) return;
+    if (error.IsError()) {
+        ReportError(error);
+        return;
+    }
+    EndDialog(IDOK);
 }
 
 void CDefFieldsOptionsSheet::OnCancel() {

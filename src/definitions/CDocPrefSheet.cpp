@@ -8,6 +8,9 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTFile.h"
+#include "dbcore/KTTransaction.h"
+#include "dbcore/KTPosition.h"
+#include "dbcore/DBFile.h"
 #include "definitions/ScriptPickerExtended.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -26,6 +29,7 @@
 #include "basekit/ResourceModule.h"
 #include "viewkit/PictureCodecs.h"
 #include "viewkit/RasterGraphics.h"
+#include "win/AfxRowImages.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -44,9 +48,11 @@ constexpr int kLoginFields[] = {114, 115, 116, 117};
 constexpr int kAccountNameItem = 116, kPasswordItem = 117;
 constexpr int kSwitchLayoutItem = 102, kChooseLayoutItem = 103, kLayoutNameItem = 104;
 constexpr int kVersionLabelItem = 118, kVersionItem = 119;
-constexpr int kOpenPageItems[] = {kVersionLabelItem, kVersionItem,     kSwitchLayoutItem,
-                                  kChooseLayoutItem, kLoginItem,       kGuestItem,
-                                  kAccountItem,      kAccountNameItem, kPasswordItem};
+// The account catalog's flag (105) and preference flag 0x4000 (120).
+constexpr int kRememberPasswordItem = 105, kOpenOptionItem = 120;
+constexpr int kOpenPageItems[] = {kVersionLabelItem, kVersionItem,     kSwitchLayoutItem,     kChooseLayoutItem,
+                                  kLoginItem,        kGuestItem,       kAccountItem,          kAccountNameItem,
+                                  kPasswordItem,     kRememberPasswordItem, kOpenOptionItem};
 constexpr int32_t kLoginLimit = 100;
 /// Stands in the password field for the password the account has.
 const unistring kPasswordPlaceholder(20, u'\x7F');
@@ -99,6 +105,7 @@ CDocPrefModel::CDocPrefModel(Quarn::OVFileUser& fileUser)
     Quarn::DBUserAccountCatalog& accounts = fileUser.GetUserAccountCatalog();
     if (const Quarn::KTSerialKey<9> account = AutoLoginAccount(accounts); account != Quarn::KUnknown)
         mDefaultAccount = accounts.GetMemberName(account);
+    mRememberPassword = !(accounts.GetDocumentFlags() & Quarn::DBUserAccountCatalog::kNoRememberedPassword);
     for (const Quarn::OVFileUser::FileTrigger& stored : fileUser.GetWindowTriggers()) {
         DialogTriggerEntry* row = mTriggers.FindEvent(stored.trigger.event);
         if (!row) continue; // an event this program does not offer stays out of the page
@@ -169,6 +176,40 @@ bool CDocPrefModel::DefaultAccountHasPassword() const {
            Quarn::DBUserAccount(accounts, key).HasPassword();
 }
 
+std::vector<CDocPrefModel::FormatVersion> CDocPrefModel::GetFileFormatVersions() {
+    // Only the format this program opens without converting: a file stamped
+    // with an older one would be refused until converted, a format it was
+    // never in.
+    return {{Quarn::KTFile::kCurrentFileVersion,
+             u"Orvel " + unistring::FromNumber(Quarn::KTFile::kCurrentFileVersion / 100)}};
+}
+
+uint16_t CDocPrefModel::GetFileFormatVersion() const {
+    Quarn::DBFile* file = mFileUser.GetMainFile();
+    return file ? file->GetFormatVersion() : 0;
+}
+
+Quarn::DBError CDocPrefModel::StampFileFormatVersion(uint16_t version, const unistring& text) {
+    const std::vector<FormatVersion> versions = GetFileFormatVersions();
+    if (std::ranges::none_of(versions, [&](const FormatVersion& known) { return known.version == version; }))
+        return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    Quarn::DBFile* file = mFileUser.GetMainFile();
+    if (!file) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    const uint16_t stamped = file->GetFormatVersion();
+    // The same version stamps nothing.
+    if (stamped == version) return Quarn::DBError();
+    Quarn::KTTransaction transaction(*file);
+    Quarn::DBError error = transaction.GetError();
+    if (!error.IsError()) error = file->SetFormatVersion(version);
+    if (!error.IsError() && version > stamped) {
+        Quarn::KTPosition root = file->GetRootPosition();
+        error = root.Put(Quarn::KTAbstractKey::Concat<4>(Quarn::KStatus, Quarn::KDescription),
+                         reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size() * sizeof(char16_t)));
+    }
+    if (!error.IsError()) error = transaction.Commit();
+    return error;
+}
+
 Quarn::DBError CDocPrefModel::Apply() {
     if (mFileUser.IsReadOnly()) return Quarn::DBError();
     // The layout is kept only while the switch is on and the file has it.
@@ -193,6 +234,13 @@ Quarn::DBError CDocPrefModel::Apply() {
             if (account.IsAutoLogin() == on) continue;
             if (Quarn::DBError error = account.SetAutoLogin(on); error.IsError()) return error;
         }
+    }
+    {
+        const uint32_t flags = accounts.GetDocumentFlags();
+        const uint32_t wanted = mRememberPassword ? flags & ~Quarn::DBUserAccountCatalog::kNoRememberedPassword
+                                                  : flags | Quarn::DBUserAccountCatalog::kNoRememberedPassword;
+        if (wanted != flags)
+            if (Quarn::DBError error = accounts.SetDocumentFlags(wanted); error.IsError()) return error;
     }
     if (mPreferences != mFileUser.GetDocumentPreferences()) {
         Quarn::DBError error = mFileUser.SetPreferences(mPreferences);
@@ -229,9 +277,20 @@ public:
         mFullAccess = file.HasGlobalAccess();
         for (int id : {kAccountNameItem, kPasswordItem})
             if (CWnd* item = GetDlgItem(id)) item->SendMessage(EM_LIMITTEXT, kLoginLimit);
-        // The one format this program writes: choosing it stamps nothing.
-        AddItemRow(kVersionItem, u"Orvel " + unistring::FromNumber(Quarn::KTFile::kCurrentFileVersion));
-        SetItemSelection(kVersionItem, 0);
+        // The versions a file may be stamped with, the file's own selected.
+        mVersions = CDocPrefModel::GetFileFormatVersions();
+        mFileVersion = mModel.GetFileFormatVersion();
+        int selected = 0;
+        for (size_t i = 0; i < mVersions.size(); ++i) {
+            AddItemRow(kVersionItem, mVersions[i].text);
+            if (mVersions[i].version == mFileVersion) selected = int(i);
+        }
+        SetItemSelection(kVersionItem, selected);
+        if (mFileVersion == 0)
+            for (int id : {kVersionLabelItem, kVersionItem})
+                EnableCtl(id, false);
+        CheckDlgButton(kOpenOptionItem, (mModel.GetPreferences() & CDocPrefModel::kOpenPageOption) ? 1 : 0);
+        CheckDlgButton(kRememberPasswordItem, mModel.GetRememberPasswordSwitch() ? 1 : 0);
         // The layout.
         mLayoutKey =
             mModel.SwitchesToLayout() ? mModel.GetOpenLayoutKey() : Quarn::KTSerialKey<9>(Quarn::KUnknown);
@@ -350,6 +409,21 @@ private:
     bool Store() {
         if (!mFullAccess || mModel.GetFileUser().IsReadOnly()) return true;
         Quarn::OVFileUser& file = mModel.GetFileUser();
+        // A file whose version cannot be read is never stamped: the page cannot be stored.
+        if (mFileVersion == 0) return false;
+        if (const int item = GetItemSelection(kVersionItem); item >= 0 && size_t(item) < mVersions.size()) {
+            const CDocPrefModel::FormatVersion& chosen = mVersions[size_t(item)];
+            if (chosen.version != 0 && chosen.version != mFileVersion) {
+                if (Quarn::DBError error = mModel.StampFileFormatVersion(chosen.version, chosen.text);
+                    error.IsError()) {
+                    ReportError(error);
+                    return false;
+                }
+                mFileVersion = chosen.version;
+            }
+        }
+        mModel.SetPreferenceBits(CDocPrefModel::kOpenPageOption, IsDlgButtonChecked(kOpenOptionItem) != 0);
+        mModel.SetRememberPasswordSwitch(IsDlgButtonChecked(kRememberPasswordItem) != 0);
         const bool switches =
             IsDlgButtonChecked(kSwitchLayoutItem) && file.GetLayoutCatalog().MemberExists(mLayoutKey);
         mModel.SetSwitchToLayout(switches);
@@ -384,6 +458,8 @@ private:
     CDocPrefModel& mModel;
     Quarn::KTSerialKey<9> mLayoutKey;
     bool mFullAccess{true};
+    std::vector<CDocPrefModel::FormatVersion> mVersions;
+    uint16_t mFileVersion{0};
 };
 
 /// How questionable words show: the underline, and the signal of a
@@ -668,6 +744,8 @@ constexpr int16_t kSeparatorValue = -555;
 /// "<value> <name>", the picture of entry i the image 8500 + i.
 constexpr int32_t kBuiltInIconTexts = 341;
 constexpr uint32_t kBuiltInIconImageBase = 8497;
+/// A row of the icon pop-up shows its icon this many pixels square.
+constexpr int kRowPictureSide = 18;
 /// The square boxes of the large, small and mini thumbnails.
 constexpr int kThumbnailBoxes[] = {288, 192, 96};
 /// A picture file larger than this is refused as one that does not decode.
@@ -749,6 +827,8 @@ public:
     ~IconPage() override {
         for (HBITMAP preview : mPreviews)
             if (preview) DeleteObject(preview);
+        for (HBITMAP picture : mRowPictures)
+            DeleteObject(picture);
     }
 
 private:
@@ -760,6 +840,15 @@ private:
         return item >= 1 && size_t(item) <= mValues.size() ? mValues[size_t(item - 1)] : kNoIcon;
     }
     int SelectedItem() const { return GetItemSelection(kIconPopupItem) + 1; }
+
+    /// The PNG of the built-in icon of the pop-up's item (1-based); empty when the module lacks it.
+    static std::vector<uint8_t> BuiltInIconBytes(int item) {
+        const auto module = Quarn::ResourceModule::GetCurrent();
+        const std::string* bytes =
+            module ? module->Find(Quarn::ResourceModule::Kind::kImage, 0, uint32_t(item) + kBuiltInIconImageBase)
+                   : nullptr;
+        return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>();
+    }
 
     void FillIcons() {
         mValues = {kPictureFileIcon, kSeparatorValue};
@@ -775,6 +864,13 @@ private:
             if (value <= 0 || value == kNoIcon || value == kPictureFileIcon) break;
             mValues.push_back(value);
             AddItemRow(kIconPopupItem, entry.substr(blank + 1));
+            // Each icon's row shows the icon.
+            const int row = int(mValues.size()) - 1;
+            if (HBITMAP picture = CreatePictureBitmap(BuiltInIconBytes(row + 1), kRowPictureSide)) {
+                mRowPictures.push_back(picture);
+                if (CWnd* popup = GetDlgItem(kIconPopupItem))
+                    popup->SendMessage(LB_SETROWIMAGE, WPARAM(row), LPARAM(picture));
+            }
         }
         SetItemSelection(kIconPopupItem, ItemOfValue(mChoice) - 1);
         ShowPreviews();
@@ -796,12 +892,8 @@ private:
             SetItemSelection(kIconPopupItem, ItemOfValue(mChoice) - 1);
             return;
         }
-        const auto module = Quarn::ResourceModule::GetCurrent();
-        const std::string* bytes =
-            module ? module->Find(Quarn::ResourceModule::Kind::kImage, 0,
-                                  uint32_t(SelectedItem()) + kBuiltInIconImageBase)
-                   : nullptr;
-        IImage::Ptr picture = bytes ? IImage::CreateFromEncodedRawBits(bytes->data(), bytes->size()) : nullptr;
+        const std::vector<uint8_t> bytes = BuiltInIconBytes(SelectedItem());
+        IImage::Ptr picture = bytes.empty() ? nullptr : IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
         if (!picture) return; // the module lacks the picture: the choice stays
         mPicture = picture;
         MakeThumbnails();
@@ -884,6 +976,8 @@ private:
     std::vector<int> mValues;
     uint16_t mChoice{kNoIcon};
     HBITMAP mPreviews[3]{};
+    /// The pop-up's row pictures, kept while the page is.
+    std::vector<HBITMAP> mRowPictures;
 };
 
 CDocPrefSheet::CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, unsigned pageMask, int option)

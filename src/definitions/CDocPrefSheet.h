@@ -35,6 +35,8 @@ public:
         /// bit, always shown in the system's formats.
         kAskFormats = 0x200,
         kSystemFormats = 0x400,
+        /// Check box 120 of the Open page.
+        kOpenPageOption = 0x4000,
     };
 
     explicit CDocPrefModel(Quarn::OVFileUser& fileUser);
@@ -68,6 +70,26 @@ public:
     void SetDefaultAccountName(const Quarn::unistring& name) { mDefaultAccount = name; }
     /// Whether the account the file logs in with has a password.
     bool DefaultAccountHasPassword() const;
+    /// Whether the file's users are offered to have their password
+    /// remembered: the inverse of the account catalog's kNoRememberedPassword.
+    bool GetRememberPasswordSwitch() const { return mRememberPassword; }
+    void SetRememberPasswordSwitch(bool on) { mRememberPassword = on; }
+
+    /// The file format versions a file may be stamped with, each with the
+    /// text the version pop-up shows for it, in version order.
+    struct FormatVersion {
+        uint16_t version;
+        Quarn::unistring text;
+    };
+    static std::vector<FormatVersion> GetFileFormatVersions();
+    /// The version stamped into the file (KStatus + KVersion); 0 when it
+    /// cannot be read.
+    uint16_t GetFileFormatVersion() const;
+    /// Stamps the file with the version: nothing when it is the stamped one;
+    /// else the version, and with a greater one the version's text as the
+    /// file's description too. kInvalidRequest for a version the table does
+    /// not have.
+    Quarn::DBError StampFileFormatVersion(uint16_t version, const Quarn::unistring& text);
 
     /// The pictures that stand for the file, as the Icon page makes them: the
     /// icon chosen (100 none, 999 a picture file, else one of the program's
@@ -104,6 +126,7 @@ private:
 
     Quarn::OVFileUser& mFileUser;
     uint32_t mPreferences{0};
+    bool mRememberPassword{true};
     Quarn::KTSerialKey<9> mOpenLayoutKey;
     Quarn::unistring mDefaultAccount;
     WindowTriggerDialogModel mTriggers;

@@ -2,18 +2,24 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBTableCatalog.h"
 #include "definitions/EditValueListDialog.h"
 #include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/LockConflictHandler.h"
 
 using namespace Quarn;
 
 namespace {
 
 constexpr int32_t kTexts = 329;
+/// The order drop list's rows: creation order, name, kind, custom order.
+constexpr int32_t kOrderTexts[] = {2702, 2703, 1388, 2704};
+/// The drop list's notification of a row chosen.
+constexpr UINT kOrderChosen = 1;
 constexpr int32_t kNameColumnText = 1387, kTypeColumnText = 1388, kSourceColumnText = 1389;
 constexpr int32_t kFromFieldText = 1400;
 constexpr int32_t kDefaultNameText = 1393;
@@ -148,7 +154,12 @@ BOOL DefineValueListDlog::OnInitDialog() {
         return TRUE;
     }
     mBehavior->InitListCtrl(*mListCtrl, *mData);
+    // Rows dragged to another place make the custom order.
+    mListCtrl->SetDragEnabled(true);
+    for (int32_t text : kOrderTexts)
+        AddItemRow(DefineValueListBehavior::kOrderPopup, Text(kTexts, text));
     mData->Reload();
+    ShowOrder();
     Reselect(mPreselect);
     UpdateCount();
     UpdateButtons();
@@ -176,10 +187,32 @@ void DefineValueListDlog::UpdateButtons() {
     EnableCtl(DefineValueListBehavior::kDeleteButton, writable && selected > 0);
 }
 
+void DefineValueListDlog::ShowOrder() {
+    const int32_t order = mData->GetSortSubItem();
+    SetItemSelection(DefineValueListBehavior::kOrderPopup,
+                     order >= DBCatalog::kOrderByCreation && order <= DBCatalog::kOrderCustom
+                         ? int(order - DBCatalog::kOrderByCreation)
+                         : -1);
+}
+
 BOOL DefineValueListDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     switch (id) {
-    case DefineValueListBehavior::kMemberList: UpdateButtons(); return TRUE;
+    case DefineValueListBehavior::kMemberList:
+        // A drag has put the list into the custom order.
+        ShowOrder();
+        UpdateButtons();
+        return TRUE;
+    case DefineValueListBehavior::kOrderPopup:
+        if (HIWORD(wParam) == kOrderChosen) {
+            std::vector<KTSerialKey<9>> keys;
+            mData->GetSelectedKeys(keys);
+            const int item = GetItemSelection(DefineValueListBehavior::kOrderPopup);
+            if (item >= 0) mData->Sort(DBCatalog::kOrderByCreation + item, true, 0);
+            mData->SelectMembersByKey(keys);
+            ShowOrder();
+        }
+        return TRUE;
     case DefineValueListBehavior::kNewButton: OnNew(); return TRUE;
     case DefineValueListBehavior::kEditButton: OnEdit(); return TRUE;
     case DefineValueListBehavior::kDuplicateButton: OnDuplicate(); return TRUE;
@@ -253,7 +286,10 @@ void DefineValueListDlog::OnOK() {
     TakeSelectedKey();
     if (mOpened) {
         mData->StoreSortAsDefault();
-        if (DBError error = mFileUser.GetValueListCatalog().Commit(); error.IsError()) {
+        const DBError error = CommitSchemaChange(&mFileUser, KTKey<255>(),
+                                                 [this] { return mFileUser.GetValueListCatalog().Commit(); });
+        if (error.IsCancel()) return;
+        if (error.IsError()) {
             ReportError(error);
             return;
         }
@@ -271,6 +307,7 @@ void DefineValueListDlog::OnCancel() {
 
 bool RunDefineValueLists(DBFileUser& fileUser, const KTAbstractKey& preselect, KTSerialKey<9>* selected) {
     DefineValueListDlog dialog(fileUser, preselect);
+    const DBSchemaClaim claim(fileUser);
     if (dialog.DoModal() != IDOK) return false;
     if (selected) *selected = dialog.GetSelectedKey();
     return true;

@@ -46,6 +46,8 @@ public:
         kDeleteButton = 103,
         kMemberList = 104,
         kCountText = 105,
+        /// The order the list shows: creation, name, kind, custom (catalog orderings 1 to 4).
+        kOrderPopup = 106,
     };
 
     DefineValueListBehavior(Quarn::DBValueListCatalog& lists, Quarn::DBFileUser& fileUser);
@@ -97,6 +99,8 @@ private:
     void UpdateButtons();
     void UpdateCount();
     void Reselect(const Quarn::KTAbstractKey& key);
+    /// The order drop list shows the list's order.
+    void ShowOrder();
     void OnNew();
     void OnEdit();
     void OnDuplicate();

@@ -1,11 +1,13 @@
 #include "definitions/EditValueListDialog.h"
 
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "definitions/DefineValueListDialog.h"
 #include "definitions/SpecifyFieldBasedValueList.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/LockConflictHandler.h"
 
 using namespace Quarn;
 
@@ -143,7 +145,8 @@ void EditValueListDlog::OnOK() {
         return;
     }
     DBError error = StoreNameAndValues();
-    if (!error.IsError()) error = mList.Commit();
+    if (!error.IsError()) error = CommitSchemaChange(&mFileUser, KTKey<255>(), [this] { return mList.Commit(); });
+    if (error.IsCancel()) return;
     if (error.IsError()) {
         ReportError(error);
         SetEditCtlSelection(*this, kNameEdit, 0, -1);

@@ -2,6 +2,7 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/KTKeyConstants.h"
@@ -9,6 +10,7 @@
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/LockConflictHandler.h"
 #include "ui/dialogs/lists/OVTableAliasPopup.h"
 
 using namespace Quarn;
@@ -356,7 +358,9 @@ void CSummaryDlog::OnOK() {
     UpdateControls();
     UpdateOK();
     if (!::IsWindowEnabled(GetDlgItem(IDOK)->m_hWnd) || !SaveToField()) return;
-    const DBError error = mField.Commit();
+    const DBError error = CommitSchemaChange(mField.GetFileUser(), mField.GetFieldCatalog().GetBaseTableKey(),
+                                             [this] { return mField.Commit(); });
+    if (error.IsCancel()) return;
     if (error.IsError()) {
         ReportError(error);
         return;

@@ -2,12 +2,14 @@
 
 #include "basekit/Unicode.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/LockConflictHandler.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
 #include "ui/dialogs/lists/OVFieldListMediator.h"
 #include "ui/dialogs/lists/OVTableAliasPopup.h"
@@ -210,7 +212,10 @@ void CLookupDlog::OnOK() {
         error = mField.SetLookupConstant(mField.GetDataType() == DBField::kDataContainer ? unistring()
                                                                                           : GetDlgItemText(kConstantText));
     if (!error.IsError()) error = mField.SetLookupDef(lookup);
-    if (!error.IsError()) error = mField.Commit();
+    if (!error.IsError())
+        error = CommitSchemaChange(mField.GetFileUser(), mField.GetFieldCatalog().GetBaseTableKey(),
+                                   [this] { return mField.Commit(); });
+    if (error.IsCancel()) return;
     if (error.IsError()) {
         ReportError(error);
         return;

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/CloseAndQuit.h"
+#include "app/OtherFileUser.h"
 #include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
@@ -301,6 +302,7 @@ void SampleRunFixture::SetUp() {
     // As the program does at its start: the windows' trees are what tools read and act on.
     InstallAccessibleSource();
     Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
+    Testing::ScriptedUser::SetOtherUserActor(ActAsOtherFileUser);
 }
 
 void SampleRunFixture::TearDown() {
@@ -309,6 +311,10 @@ void SampleRunFixture::TearDown() {
     Testing::ScriptedUser::SetAccessibleTreeWriter(nullptr);
     Win::SetAccessibleSource(nullptr);
     Testing::ScriptedUser::SetAddressReceiver(nullptr);
+    // The other user of the run lets go and closes its opening with the run.
+    std::string ignored;
+    ActAsOtherFileUser(false, ignored);
+    Testing::ScriptedUser::SetOtherUserActor(nullptr);
     AppFixture::TearDown();
 }
 

@@ -1,0 +1,99 @@
+#include "dbcore/DBLockMgr.h"
+
+#include "basekit/InteractiveErrorHandler.h"
+#include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/DBSession.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace Quarn {
+
+DBLockMgr& DBLockMgr::sLockMgr = *new DBLockMgr;
+
+std::string DBLockMgr::FileIdOf(const DBFileUser& fileUser) {
+    const std::string path = fileUser.GetPath().GetPlatformFormat();
+    // Two opens of one file by different spellings of its path are one file.
+    std::error_code failed;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, failed);
+    return failed ? path : canonical.string();
+}
+
+DBError DBLockMgr::LockSchema(DBFileUser& fileUser, const KTAbstractKey& keyPath) {
+    if (!fileUser.IsOpen()) return DBError(DBError::kInvalidRequest);
+    const std::string fileId = FileIdOf(fileUser);
+    std::unique_lock guard(mMutex);
+    Held& held = mHeld[fileId];
+    if (!held.holder || held.holder == &fileUser) {
+        if (!held.holder) held.keyPath = keyPath;
+        held.holder = &fileUser;
+        ++held.takes;
+        return {};
+    }
+    const DBLock lock(fileId, held.keyPath, !held.keyPath.IsEmpty());
+    const unistring holderName = held.holder->GetSession().GetSessionName();
+    guard.unlock();
+    DBError conflict(DBLockMgr::kSchemaLocked);
+    conflict.AttachDetail(new DBLockError(holderName, lock));
+    return conflict;
+}
+
+void DBLockMgr::UnlockSchema(DBFileUser& fileUser) {
+    std::lock_guard guard(mMutex);
+    for (auto it = mHeld.begin(); it != mHeld.end(); ++it) {
+        if (it->second.holder != &fileUser) continue;
+        if (--it->second.takes <= 0) mHeld.erase(it);
+        return;
+    }
+}
+
+void DBLockMgr::ReleaseAll(const DBFileUser& fileUser) {
+    std::lock_guard guard(mMutex);
+    std::erase_if(mHeld, [&](const auto& entry) { return entry.second.holder == &fileUser; });
+    mNotices.erase(&fileUser);
+}
+
+DBFileUser* DBLockMgr::GetHolder(const std::string& fileId) const {
+    std::lock_guard guard(mMutex);
+    const auto it = mHeld.find(fileId);
+    return it == mHeld.end() ? nullptr : it->second.holder;
+}
+
+DBError DBLockMgr::CommitUnderLock(DBFileUser& fileUser, InteractiveErrorHandler* handler,
+                                   const std::function<DBError()>& commit, const KTAbstractKey& keyPath) {
+    for (;;) {
+        DBError error = LockSchema(fileUser, keyPath);
+        if (!error.IsError()) break;
+        if (error.GetError() != DBLockMgr::kSchemaLocked || !handler) return error;
+        handler->Process(error);
+        if (error.GetError() != DBLockMgr::kTryAgain) return error;
+    }
+    const DBError result = commit();
+    UnlockSchema(fileUser);
+    return result;
+}
+
+bool DBLockMgr::IsTableLock(const DBLockError& error) const {
+    const DBLock* lock = error.GetLock();
+    return lock && lock->IsTableLock();
+}
+
+DBError DBLockMgr::NotifyOfConflict(const DBLock& lock, uint32_t, const DBNotifyPkg& package) {
+    std::lock_guard guard(mMutex);
+    const auto it = mHeld.find(lock.GetFileId());
+    if (it == mHeld.end()) return DBError(DBError::kDataMissing);
+    mNotices[it->second.holder].push_back(package);
+    return {};
+}
+
+std::vector<DBNotifyPkg> DBLockMgr::TakeNotices(const DBFileUser& fileUser) {
+    std::lock_guard guard(mMutex);
+    const auto it = mNotices.find(&fileUser);
+    if (it == mNotices.end()) return {};
+    std::vector<DBNotifyPkg> notices = std::move(it->second);
+    mNotices.erase(it);
+    return notices;
+}
+
+} // namespace Quarn
