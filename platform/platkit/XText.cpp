@@ -4,6 +4,7 @@
 #include "viewkit/ViewEvent.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/ubidi.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
@@ -15,6 +16,11 @@ using Quarn::CoordPoint;
 using Quarn::CoordRect;
 
 namespace {
+
+/// The most characters of a long paragraph shaped as one piece: an edit
+/// lays out its piece again, so this is what a keystroke in a paragraph
+/// of any length costs at most (a paragraph up to twice it is one piece).
+constexpr size_t kShapedPiece = 512;
 
 bool IsBreak(char16_t c) {
     return c == u'\n' || c == u'\r' || c == u'\u2028';
@@ -595,7 +601,16 @@ std::shared_ptr<const igTextParagraph> XText::ShapeParagraph(size_t start, size_
     // its lines' x and its tab stops are from where its other lines start.
     igParagraphFormat format;
     Coord left = mLeftIndent;
-    if (StartsParagraph(start) && mFirstIndent != 0) {
+    if (!StartsParagraph(start)) {
+        // A piece runs in its paragraph's direction, not in that of its
+        // own first strong character.
+        size_t paragraphStart = start;
+        while (paragraphStart > 0 && !IsBreak(mCharacters[paragraphStart - 1]))
+            --paragraphStart;
+        const UBiDiDirection direction = ubidi_getBaseDirection(
+            reinterpret_cast<const UChar*>(mCharacters.data() + paragraphStart), int32_t(start - paragraphStart));
+        if (direction != UBIDI_NEUTRAL) format.rightToLeft = direction == UBIDI_RTL;
+    } else if (mFirstIndent != 0) {
         format.indent = mFirstIndent;
         if (mFirstIndent < 0) {
             left += mFirstIndent;
