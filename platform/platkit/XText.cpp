@@ -707,13 +707,21 @@ size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, si
     // Past the change the text is the old one moved by delta: a line that
     // starts where an old line started lays out as that one did (a shaped
     // one: where an old line started its shaped piece, which depends on
-    // nothing before it).
+    // nothing before it; or, in wrapped text that runs left to right only,
+    // before the change and after it, any old line of a piece, whose words
+    // break from its start as they did, and whose characters' order nothing
+    // before it changes).
+    bool shapedLeftToRight = true;
+    bool shapedAny = false;
     const auto resumesOld = [&](size_t lineStart) {
         if (!resync || lineStart < changeEnd) return false;
         while (old < mLines.size() && ptrdiff_t(mLines[old].start) + delta < ptrdiff_t(lineStart))
             ++old;
-        return old < mLines.size() && ptrdiff_t(mLines[old].start) + delta == ptrdiff_t(lineStart) &&
-               (!shapes || mLines[old].paragraphOffset == 0);
+        if (old >= mLines.size() || ptrdiff_t(mLines[old].start) + delta != ptrdiff_t(lineStart)) return false;
+        const Line& line = mLines[old];
+        return !shapes || line.paragraphOffset == 0 ||
+               (mDestRect.width > 0 && shapedAny && shapedLeftToRight && line.continuations.empty() &&
+                line.paragraph && line.paragraph->IsLeftToRightOnly());
     };
     // A line of a long paragraph that runs on past its shaped piece.
     std::optional<Line> runOn;
@@ -775,6 +783,8 @@ size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, si
             continue;
         }
         std::shared_ptr<const igTextParagraph> paragraph = ShapeParagraph(pos, end, wraps ? room : Coord(0));
+        shapedAny = true;
+        shapedLeftToRight = shapedLeftToRight && paragraph->IsLeftToRightOnly();
         const std::vector<igTextParagraph::LineInfo>& infos = paragraph->GetLines();
         const size_t next = end + breakLength;
         const bool textEnds = next >= size && breakLength == 0;
