@@ -6,7 +6,10 @@
 // middle and at the end. Text is shaped with the installed fonts, as the
 // program does. The ratios give how many times longer a keystroke takes in the
 // long text; they should stay near 1, since a keystroke shapes again only the
-// paragraph it touches and hands the entry only the characters it changed.
+// piece of its paragraph it touches (a long paragraph is shaped in pieces of a
+// few hundred characters) and hands the entry only the characters it changed.
+// Last, entering the field holding 1,000 and 100,000 characters, which lays
+// out only what shows.
 
 #include "app/COVProApp.h"
 #include "app/WindowList.h"
@@ -137,6 +140,17 @@ bool TimeKeystrokes(const Quarn::unistring& text, size_t caret, double& perKeyst
     return active->GetTextObj().size() == text.size() + 1 + kKeystrokes * 8 / 10;
 }
 
+/// The time in milliseconds of entering the City field holding `text`, the
+/// caret at its start, and its first keys.
+bool TimeEntering(const Quarn::unistring& text, double& milliseconds) {
+    Program program;
+    const auto start = std::chrono::steady_clock::now();
+    ActiveObject* active = program.EnterCity(text, 0);
+    const auto end = std::chrono::steady_clock::now();
+    milliseconds = std::chrono::duration<double, std::milli>(end - start).count();
+    return active != nullptr;
+}
+
 } // namespace
 
 int main() {
@@ -182,5 +196,27 @@ int main() {
             std::printf("  %zu characters take %.2f times as long as %zu\n", longText.size(), large / small,
                         shortText.size());
         }
+    // Entering a field lays out only what shows of its text.
+    for (const bool paragraphs : {true, false}) {
+        const Quarn::unistring shortText = MakeText(1'000, paragraphs);
+        const Quarn::unistring longText = MakeText(100'000, paragraphs);
+        std::vector<double> shortTimes, longTimes;
+        for (int run = 0; run < kRuns; ++run) {
+            double shortTime = 0, longTime = 0;
+            if (!TimeEntering(shortText, shortTime) || !TimeEntering(longText, longTime)) {
+                std::fprintf(stderr, "typing_bench: entering the sample's City field failed\n");
+                return 1;
+            }
+            shortTimes.push_back(shortTime);
+            longTimes.push_back(longTime);
+        }
+        const double small = Median(shortTimes);
+        const double large = Median(longTimes);
+        std::printf("entering a field, text %s:\n", paragraphs ? "in paragraphs" : "in one paragraph");
+        std::printf("  text of %zu characters: %8.2f ms\n", shortText.size(), small);
+        std::printf("  text of %zu characters: %8.2f ms\n", longText.size(), large);
+        std::printf("  %zu characters take %.2f times as long as %zu\n", longText.size(), large / small,
+                    shortText.size());
+    }
     return 0;
 }

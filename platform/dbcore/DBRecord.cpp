@@ -434,14 +434,33 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
     // What was read of the table's records before may no longer hold.
     file->NoteRecordsChange(mTableKey.GetValue());
     // Inside a batch that goes back whole on a failure, a transaction of the
-    // record's own would only cost a savepoint a record.
+    // record's own would only cost a savepoint a record. Inside a caller's
+    // transaction where the record fails alone, its savepoint is opened
+    // before the first write but its row's: a new record that is that one
+    // row (no index, no value kept apart, no global value; an import's
+    // records mostly) needs none, as the row's write is all or nothing by
+    // itself, and its serial is taken back when the row could not be written.
     std::optional<KTTransaction> transaction;
-    if (ownTransaction || file->GetTransactionDepth() == 0) transaction.emplace(*file);
+    const bool nested = file->GetTransactionDepth() > 0;
+    if (!nested || (ownTransaction && !IsNew())) transaction.emplace(*file);
+    const auto guard = [&]() -> DBError {
+        if (transaction || !ownTransaction) return {};
+        transaction.emplace(*file);
+        return transaction->GetError();
+    };
     DBError error = transaction ? transaction->GetError() : DBError();
-    if (!error.IsError() && IsNew()) error = records.PutAnchor(*file, TablePath(mTableKey));
+    if (!error.IsError() && IsNew() && !records.GetAnchor(*file, TablePath(mTableKey))) {
+        error = guard();
+        if (!error.IsError()) error = records.PutAnchor(*file, TablePath(mTableKey));
+    }
     KTSerialKey<9> key = mKey;
-    if (!error.IsError() && IsNew()) error = DBRecordLedger::StartIfNew(records);
+    if (!error.IsError() && IsNew() && !DBRecordLedger::HasHandedOutSerials(records)) {
+        error = guard();
+        if (!error.IsError()) error = DBRecordLedger::StartIfNew(records);
+    }
     if (!error.IsError() && IsNew()) error = records.GenerateSerialKey(key);
+    // The serial stays taken only with the row it stands for.
+    const bool takesBackSerial = IsNew() && !error.IsError() && !transaction && ownTransaction;
     // A table none of whose fields has an index spares each value the look for its own.
     KTPosition tableIndexes;
     const bool tableIndexed =
@@ -476,8 +495,10 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
         // A global field's value is the field's own, not the record's.
         if (known && facts.IsGlobalData()) {
             DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
-            error = fields ? DBField(*fields, fieldKey).SetGlobalValue(pending.second, place.second)
-                           : DBError(DBError::kDataMissing);
+            error = guard();
+            if (!error.IsError())
+                error = fields ? DBField(*fields, fieldKey).SetGlobalValue(pending.second, place.second)
+                               : DBError(DBError::kDataMissing);
             continue;
         }
         // The node of a value kept apart, named only for a value that has one.
@@ -491,6 +512,7 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
         if (tableIndexed && DBFieldIndex::Indexes(dataType)) {
             const DBFieldIndex index(*file, mTableKey, fieldKey, place.second, dataType, facts.indexLanguage);
             if (index.Exists()) {
+                if (error = guard(); error.IsError()) break;
                 DBData previous;
                 if (had && !old->apart) {
                     (void)DecodeValue(old->bytes, dataType, previous);
@@ -502,7 +524,8 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
             }
         }
         const bool apart = DBPackedRecord::KeepsApart(stored.size());
-        if (had && old->apart && !apart) error = records.Delete(apartPath());
+        if ((had && old->apart) || apart) error = guard();
+        if (!error.IsError() && had && old->apart && !apart) error = records.Delete(apartPath());
         if (!error.IsError() && apart)
             error = records.Put(apartPath(), stored.data(), static_cast<uint32_t>(stored.size()));
         if (!stored.empty())
@@ -522,7 +545,12 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
                                     : records.Put(key, written.data(), static_cast<uint32_t>(written.size()));
     }
     if (!error.IsError() && transaction) error = transaction->Commit();
-    if (error.IsError()) return error;
+    if (error.IsError()) {
+        // A savepoint opened after the serial was taken does not bring it back.
+        transaction.reset();
+        if (takesBackSerial) records.TakeBackSerialKey(key);
+        return error;
+    }
     mKey = key;
     mPending.clear();
     return {};

@@ -28,6 +28,10 @@ DBError DBRecordLedger::Read(KTFile& file, const KTAbstractKey& tableKey, Snapsh
     return {};
 }
 
+bool DBRecordLedger::HasHandedOutSerials(KTPosition& records) {
+    return records.NodeExists(KSerNum);
+}
+
 DBError DBRecordLedger::StartIfNew(KTPosition& records) {
     if (records.NodeExists(KSerNum)) return {};
     return records.Put(KDeletedRecords);

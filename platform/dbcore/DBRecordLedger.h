@@ -36,6 +36,9 @@ public:
     /// Before the first serial of a table is handed out: the table starts
     /// being kept. `records` stands on the table's records node.
     static DBError StartIfNew(KTPosition& records);
+    /// Whether the table handed out a serial already, so that StartIfNew
+    /// has nothing to write.
+    static bool HasHandedOutSerials(KTPosition& records);
     /// The record of the serial was deleted; nothing for a table that is not kept.
     static DBError NoteDeleted(KTPosition& records, uint64_t serial);
 };

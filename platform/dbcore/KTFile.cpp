@@ -2182,6 +2182,14 @@ DBError KTFile::GenerateSerial(const KTAbstractKey& anchor, uint32_t step, uint6
     return error;
 }
 
+void KTFile::TakeBackSerial(const KTAbstractKey& anchor, uint32_t step, uint64_t value) {
+    if (!IsOpen() || mTransactionDepth == 0 || value < step) return;
+    KTKey<255> path(anchor);
+    if (!path.Append(KSerNum)) return;
+    Store::PendingSerial* serial = mStore->FindSerial(ContentOf(path));
+    if (serial && serial->Value() == value) serial->SetValue(static_cast<uint32_t>(value - step));
+}
+
 void KTFile::KeepSerialsForRollback() {
     // The outermost transaction's roll-back forgets them all: only nested
     // levels keep what they found.

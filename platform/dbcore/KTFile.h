@@ -219,6 +219,10 @@ private:
     DBError CopyChildren(KTFile& source, const KTAbstractKey& sourceParent, const KTAbstractKey& parent,
                          const KTAbstractKey& first, const KTAbstractKey& last, int32_t mode, Task* task);
     DBError GenerateSerial(const KTAbstractKey& anchor, uint32_t step, uint64_t& value);
+    /// Counts the anchor's serial back down by step when `value` is the last
+    /// one GenerateSerial gave in the transaction open now (its node's write
+    /// failed, and the serial must not stand for a node that is not there).
+    void TakeBackSerial(const KTAbstractKey& anchor, uint32_t step, uint64_t value);
     /// Keeps the serials counted so far for a roll-back of the nested level open now.
     void KeepSerialsForRollback();
     /// Writes the serials counted in the transaction that the table does not hold yet.

@@ -329,4 +329,8 @@ DBError KTPosition::GenerateSerialNumber(uint64_t& value, uint32_t step) {
     return file->GenerateSerial(mAnchorPath, step, value);
 }
 
+void KTPosition::TakeBackSerialNumber(uint64_t value, uint32_t step) {
+    if (KTFile* file = GetFilePtr(); file && mAnchored) file->TakeBackSerial(mAnchorPath, step, value);
+}
+
 } // namespace Quarn

@@ -233,6 +233,12 @@ public:
         return error;
     }
 
+    /// Takes back a key GenerateSerialKey just gave in the transaction open
+    /// now, whose node could not be written.
+    template <size_t N> void TakeBackSerialKey(const KTSerialKey<N>& key, uint32_t step = 1) {
+        TakeBackSerialNumber(key.GetValue(), step);
+    }
+
     /// Reads a number stored most significant byte first; true only when the
     /// node holds exactly the number's width.
     template <KTSwappable T> bool GetSwapped(const KTAbstractKey& key, T& value) {
@@ -266,6 +272,7 @@ private:
     /// moved to, valid until the file's next step.
     int32_t Step(const KTAbstractKey& key, bool forward, BlobProxy& proxy, size_t& level, Bytes& child);
     DBError GenerateSerialNumber(uint64_t& value, uint32_t step);
+    void TakeBackSerialNumber(uint64_t value, uint32_t step);
 
     // The key is changed in place: a step copies no key but the child it finds.
     template <size_t N> int32_t Move(KTKey<N>& key, bool forward, BlobProxy& proxy) {

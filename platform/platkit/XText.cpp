@@ -4,6 +4,7 @@
 #include "viewkit/ViewEvent.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/ubidi.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
@@ -15,6 +16,11 @@ using Quarn::CoordPoint;
 using Quarn::CoordRect;
 
 namespace {
+
+/// The most characters of a long paragraph shaped as one piece: an edit
+/// lays out its piece again, so this is what a keystroke in a paragraph
+/// of any length costs at most (a paragraph up to twice it is one piece).
+constexpr size_t kShapedPiece = 512;
 
 bool IsBreak(char16_t c) {
     return c == u'\n' || c == u'\r' || c == u'\u2028';
@@ -600,7 +606,16 @@ std::shared_ptr<const igTextParagraph> XText::ShapeParagraph(size_t start, size_
     // its lines' x and its tab stops are from where its other lines start.
     igParagraphFormat format;
     Coord left = mLeftIndent;
-    if (StartsParagraph(start) && mFirstIndent != 0) {
+    if (!StartsParagraph(start)) {
+        // A piece runs in its paragraph's direction, not in that of its
+        // own first strong character.
+        size_t paragraphStart = start;
+        while (paragraphStart > 0 && !IsBreak(mCharacters[paragraphStart - 1]))
+            --paragraphStart;
+        const UBiDiDirection direction = ubidi_getBaseDirection(
+            reinterpret_cast<const UChar*>(mCharacters.data() + paragraphStart), int32_t(start - paragraphStart));
+        if (direction != UBIDI_NEUTRAL) format.rightToLeft = direction == UBIDI_RTL;
+    } else if (mFirstIndent != 0) {
         format.indent = mFirstIndent;
         if (mFirstIndent < 0) {
             left += mFirstIndent;
@@ -697,13 +712,21 @@ size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, si
     // Past the change the text is the old one moved by delta: a line that
     // starts where an old line started lays out as that one did (a shaped
     // one: where an old line started its shaped piece, which depends on
-    // nothing before it).
+    // nothing before it; or, in wrapped text that runs left to right only,
+    // before the change and after it, any old line of a piece, whose words
+    // break from its start as they did, and whose characters' order nothing
+    // before it changes).
+    bool shapedLeftToRight = true;
+    bool shapedAny = false;
     const auto resumesOld = [&](size_t lineStart) {
         if (!resync || lineStart < changeEnd) return false;
         while (old < mLines.size() && ptrdiff_t(mLines[old].start) + delta < ptrdiff_t(lineStart))
             ++old;
-        return old < mLines.size() && ptrdiff_t(mLines[old].start) + delta == ptrdiff_t(lineStart) &&
-               (!shapes || mLines[old].paragraphOffset == 0);
+        if (old >= mLines.size() || ptrdiff_t(mLines[old].start) + delta != ptrdiff_t(lineStart)) return false;
+        const Line& line = mLines[old];
+        return !shapes || line.paragraphOffset == 0 ||
+               (mDestRect.width > 0 && shapedAny && shapedLeftToRight && line.continuations.empty() &&
+                line.paragraph && line.paragraph->IsLeftToRightOnly());
     };
     // A line of a long paragraph that runs on past its shaped piece.
     std::optional<Line> runOn;
@@ -765,6 +788,8 @@ size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, si
             continue;
         }
         std::shared_ptr<const igTextParagraph> paragraph = ShapeParagraph(pos, end, wraps ? room : Coord(0));
+        shapedAny = true;
+        shapedLeftToRight = shapedLeftToRight && paragraph->IsLeftToRightOnly();
         const std::vector<igTextParagraph::LineInfo>& infos = paragraph->GetLines();
         const size_t next = end + breakLength;
         const bool textEnds = next >= size && breakLength == 0;

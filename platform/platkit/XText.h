@@ -508,7 +508,6 @@ private:
     /// The width of a shaped line, less the spaces at its end when it wraps.
     Quarn::Coord ShapedLineWidth(const igTextParagraph& paragraph, size_t index, size_t paragraphStart,
                                  bool endsParagraph) const;
-    static constexpr size_t kShapedPiece = 4096;
     /// The characters of the break at `offset` (CR LF is one break), 0 for none.
     size_t BreakLengthAt(size_t offset) const;
     void NormalizeRuns();

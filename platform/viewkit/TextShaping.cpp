@@ -234,8 +234,9 @@ igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igT
     mByteOf[text.size()] = static_cast<int>(utf8.size());
 
     // The paragraph's direction is its first strong character's.
-    mRightToLeft = ubidi_getBaseDirection(reinterpret_cast<const UChar*>(text.data()),
-                                          static_cast<int32_t>(text.size())) == UBIDI_RTL;
+    mRightToLeft = format.rightToLeft ? *format.rightToLeft
+                                      : ubidi_getBaseDirection(reinterpret_cast<const UChar*>(text.data()),
+                                                               static_cast<int32_t>(text.size())) == UBIDI_RTL;
     mLeftToRightOnly = mLeftToRightOnly && !mRightToLeft;
     mLayout = pango_layout_new(SharedContext(mRightToLeft));
     pango_layout_set_auto_dir(mLayout, FALSE);

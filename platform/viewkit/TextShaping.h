@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,10 @@ struct igTabStop {
 struct igParagraphFormat {
     double indent{0};
     std::vector<igTabStop> tabs;
+    /// The direction of the paragraph a piece of text is cut from, which
+    /// the piece keeps though its own first strong character may differ;
+    /// unset: the text's own first strong character's.
+    std::optional<bool> rightToLeft;
 };
 
 /// One paragraph shaped by the installed fonts: runs in their bidirectional

@@ -366,6 +366,21 @@ TEST_F(KTPositionTest, SerialsCountedInATransactionFollowItsCommitsAndRollBacks)
              commit();
          },
          1},
+        {"a serial whose node could not be written taken back, and only the last one",
+         [&] {
+             begin();
+             EXPECT_EQ(next(), 2u);
+             EXPECT_EQ(next(), 3u);
+             records.TakeBackSerialKey(KTSerialKey<9>(2));
+             EXPECT_EQ(stored(), 3u);
+             records.TakeBackSerialKey(KTSerialKey<9>(3));
+             EXPECT_EQ(stored(), 2u);
+             EXPECT_EQ(next(), 3u);
+             EXPECT_EQ(next(), 4u);
+             records.TakeBackSerialKey(KTSerialKey<9>(4));
+             commit();
+         },
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

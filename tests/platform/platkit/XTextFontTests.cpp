@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -491,7 +492,10 @@ TEST_F(XTextFontTest, APieceOfALongParagraphJoinsTheNextOnItsLine) {
             text.InsertText(edit.typed);
             const size_t lines = text.GetLineCount();
             const XText::Line& line = text.GetLine(lines - 1);
-            if (!before.continuations.empty()) {
+            // Where a full line pushed a word to the next, the lines after
+            // it break anew and are laid out again.
+            const bool breaksAsBefore = line.start == before.start + edit.typed.size() - edit.removed;
+            if (!before.continuations.empty() && breaksAsBefore) {
                 ASSERT_FALSE(line.continuations.empty());
                 EXPECT_EQ(line.continuations.back().paragraph, before.continuations.back().paragraph);
             }
@@ -505,6 +509,94 @@ TEST_F(XTextFontTest, APieceOfALongParagraphJoinsTheNextOnItsLine) {
                 EXPECT_EQ(text.GetLine(i).length, fresh.GetLine(i).length) << "line " << i;
                 EXPECT_NEAR(text.GetLine(i).width, fresh.GetLine(i).width, 0.5) << "line " << i;
             }
+        }
+    }
+}
+
+// An edit in the middle of a paragraph many pieces long lays out again only
+// around it, and the lines wrap and draw as a fresh layout of the same text
+// gives them; every piece of a right-to-left paragraph runs right to left,
+// whatever word it starts with.
+TEST_F(XTextFontTest, AnEditInTheMiddleOfALongParagraphWrapsAndDrawsAsAFreshLayout) {
+    const auto paragraph = [](std::initializer_list<const char16_t*> words) {
+        std::u16string text;
+        for (size_t i = 0; text.size() < 6'000; ++i)
+            text += std::data(words)[i % words.size()];
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::u16string text;
+        bool rightToLeft;
+        bool breaksAsBefore;
+    };
+    const Case cases[] = {
+        {"left to right", paragraph({u"middle ", u"of ", u"a ", u"long ", u"paragraph "}), false, true},
+        {"right to left with Latin words",
+         paragraph({u"שלום ", u"word ", u"עולם ", u"Latin ", u"and "}), true, false},
+    };
+    struct Edit {
+        const char* what;
+        size_t removed;
+        std::u16string typed;
+    };
+    const Edit edits[] = {{"a word typed", 0, u"typed "}, {"a few letters deleted", 9, u""}, {"a letter", 0, u"x"}};
+    for (const Case& c : cases) {
+        XInteractiveText text;
+        text.SetDefaultCharStyle(Style());
+        text.SetCharacters(c.text);
+        text.SetDestRect({0, 0, 260, 400});
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+            const size_t at = text.GetCharacters().size() / 2;
+            const XText::Line before = text.GetLine(text.GetLineCount() - 1);
+            text.SetSelection(at, at + e.removed);
+            text.InsertText(e.typed);
+            // Where the lines after the edit break as before (the words of
+            // the left-to-right text make a line each), the pieces far from
+            // it keep their shaped layout.
+            const XText::Line& after = text.GetLine(text.GetLineCount() - 1);
+            if (c.breaksAsBefore) {
+                EXPECT_EQ(after.start, before.start + e.typed.size() - e.removed);
+                EXPECT_EQ(after.paragraph, before.paragraph);
+            }
+
+            XText fresh;
+            fresh.SetDefaultCharStyle(Style());
+            fresh.CopyFrom(text);
+            fresh.SetDestRect(text.GetDestRect());
+            ASSERT_EQ(text.GetLineCount(), fresh.GetLineCount());
+            for (size_t i = 0; i < fresh.GetLineCount(); ++i) {
+                const XText::Line& a = text.GetLine(i);
+                const XText::Line& b = fresh.GetLine(i);
+                ASSERT_EQ(a.start, b.start) << "line " << i;
+                ASSERT_EQ(a.length, b.length) << "line " << i;
+                EXPECT_DOUBLE_EQ(a.top, b.top) << "line " << i;
+                EXPECT_DOUBLE_EQ(a.width, b.width) << "line " << i;
+                EXPECT_EQ(a.paragraph->IsRightToLeft(), c.rightToLeft) << "line " << i;
+            }
+            // The lines around the edit draw the same pixels.
+            const CoordRect caret = text.GetCaretRect(at);
+            const CoordRect band{0, caret.y - 60, 260, 120};
+            std::vector<uint32_t> drawn[2];
+            XText* const texts[] = {&text, &fresh};
+            for (int i = 0; i < 2; ++i) {
+                texts[i]->SetViewport(band);
+                RasterGraphics graphics(260, 120);
+                graphics.SetFillColor(igColor::kWhite);
+                graphics.FillRect({0, 0, 260, 120});
+                graphics.Translate(0, -band.y);
+                texts[i]->Draw(graphics);
+                const IImage& image = *graphics.GetImage();
+                for (int y = 0; y < image.GetHeight(); ++y)
+                    for (int x = 0; x < image.GetWidth(); ++x)
+                        drawn[i].push_back(image.GetPixel(x, y));
+                texts[i]->SetViewport({});
+            }
+            EXPECT_TRUE(drawn[0] == drawn[1]);
+            EXPECT_GT(std::count_if(drawn[0].begin(), drawn[0].end(),
+                                    [](uint32_t p) { return ((p >> 8) & 0xff) < 160; }),
+                      500);
         }
     }
 }
