@@ -1,5 +1,6 @@
 #include "exchange/import/OVImportXMLUI.h"
 
+#include "dbcore/KTKeyConstants.h"
 #include "definitions/CalcModelVariants.h"
 #include "definitions/CalculationDialog.h"
 #include "files/OpenDialogs.h"
