@@ -167,3 +167,29 @@ TEST_F(OdbcImportRun, TheAddReminderScriptRunsItsStatementOnceConfirmed) {
 }
 
 } // namespace
+
+namespace {
+
+// File/Import Records/ODBC Data Source...: the chooser at once, the
+// statement typed, its rows in a new table in the statement's order.
+TEST_F(OdbcImportRun, TheMenusDataSourceImportsTheTypedQuerysRows) {
+    ASSERT_EQ(Play("odbc-menu-import.txt"), 0);
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_FALSE(transcript.empty());
+    EXPECT_EQ(transcript.front().shown.id, 4109) << "the data source chooser comes first";
+    for (const Testing::TranscriptEntry& entry : transcript)
+        EXPECT_EQ(Testing::ScriptedUser::FormatLine(entry).find("p;DSN"), std::string::npos);
+    const struct {
+        const char16_t* customer;
+        const char16_t* total;
+    } rows[] = {{u"Piet Calder", u"204"}, {u"Tomas Vey", u"48"}};
+    for (uint64_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(TableText(Copy(), u"Orvel Orders", u"Customer", i + 1), rows[i].customer) << i;
+        EXPECT_EQ(TableText(Copy(), u"Orvel Orders", u"City", i + 1), u"Harlow Cross") << i;
+        EXPECT_EQ(TableText(Copy(), u"Orvel Orders", u"Total", i + 1), rows[i].total) << i;
+    }
+    EXPECT_EQ(TableText(Copy(), u"Orvel Orders", u"Customer", 3), u"<no record>");
+    EXPECT_TRUE(Picture("odbc-menu-imported.png"));
+}
+
+} // namespace

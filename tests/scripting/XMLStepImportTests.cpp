@@ -9,11 +9,15 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "exchange/import/ImportStepSource.h"
+#include "exchange/import/OVImportXMLUI.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
+#include "ovengine/OVTranslationData.h"
 #include "ovengine/OVXMLStepSource.h"
 #include "ovengine/ScriptStep.h"
 #include "scripting/ScriptRuntime.h"
+#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +109,100 @@ TEST_F(XMLStepImport, ReadsTheFirstFileFoundAndImportsNothingFromASourceItCannot
         expected += c.imported;
         EXPECT_EQ(Named(u"Zephyrine"), expected) << c.what;
     }
+}
+
+// Stating a step's XML sources in its definition dialog: file lists edited in
+// the list dialog, an address, a calculation; an address the import could not
+// fetch is refused in place; a cancel keeps all the step kept.
+TEST_F(XMLStepImport, TheDefinitionDialogStatesWhatTheStepKeeps) {
+    using Testing::Answer;
+    using Testing::ScriptedUser;
+    using D = CSpecifyXMLDialogBase;
+    constexpr int kFileList = 100; // the list dialog's text
+    ShowContactTable();
+    const std::string document = folder.Append("friends.xml");
+    std::ofstream(document) << "<?xml version=\"1.0\"?><orvel-records><fields><field name=\"First Name\"/></fields>"
+                               "<record><value>Ottoline</value></record></orvel-records>";
+    const unistring missing = Quarn::UniversalPath::FromPlatform(folder.Append("gone.xml")).GetUserEntryFormat();
+    const unistring found = Quarn::UniversalPath::FromPlatform(document).GetUserEntryFormat();
+    const unistring sheet = Quarn::UniversalPath::FromPlatform(folder.Append("s.xsl")).GetUserEntryFormat();
+    const unistring formula = u"\"https://example.invalid/\" & \"f.xml\"";
+    Quarn::XMLStepSource::Stored calculated;
+    calculated.xml = {OVXMLSourceSpec::kCalculation, {}, {}, formula};
+    calculated.xsl = {OVXMLSourceSpec::kHTTP, {}, u"http://example.invalid/s.xsl", {}};
+    const struct {
+        const char* what;
+        Quarn::XMLStepSource::Stored before;
+        std::vector<Answer> answers;
+        int32_t error;
+        Quarn::XMLStepSource::Stored after;
+    } cases[] = {
+        {"two files, the first missing, and a style sheet's file",
+         {},
+         {Answer::Button(D::kXMLFileRadio), Answer::Button(1).SetItem(kFileList, missing + u"\r" + found),
+          Answer::Button(D::kXSLFileRadio), Answer::Button(1).SetItem(kFileList, sheet), Answer::Button(1)},
+         0,
+         {{OVXMLSourceSpec::kFile, {}, {}, {}}, {OVXMLSourceSpec::kFile, {}, {}, {}}, missing + u"\r" + found, sheet}},
+        {"an address, the style sheet off",
+         calculated,
+         {Answer::Button(D::kXMLHTTPRadio),
+          Answer::Button(1).SetItem(D::kXMLHTTPText, u"https://example.invalid/a.xml").SetItem(D::kUseXSLBox, 0)},
+         0,
+         // The style sheet's address stays for when it is turned on again.
+         {{OVXMLSourceSpec::kHTTP, {}, u"https://example.invalid/a.xml", {}},
+          {OVXMLSourceSpec::kNone, {}, u"http://example.invalid/s.xsl", {}},
+          {},
+          {}}},
+        {"a calculation, stated in the calculation dialog",
+         {},
+         {Answer::Button(D::kXMLCalcRadio), Answer::Button(IDOK).SetItem(101, formula), Answer::Button(1)},
+         0,
+         {{OVXMLSourceSpec::kCalculation, {}, {}, formula}, {}, {}, {}}},
+        {"what the step kept, opened and confirmed", calculated, {Answer::Button(1)}, 0, calculated},
+        {"an address of another scheme refused, then mended",
+         {},
+         {Answer::Button(D::kXMLHTTPRadio), Answer::Button(1).SetItem(D::kXMLHTTPText, u"ftp://example.invalid/a.xml"),
+          Answer::Button(1), Answer::Button(1).SetItem(D::kXMLHTTPText, u"http://example.invalid/b.xml")},
+         0,
+         {{OVXMLSourceSpec::kHTTP, {}, u"http://example.invalid/b.xml", {}}, {}, {}, {}}},
+        {"a file list, then cancelled",
+         calculated,
+         {Answer::Button(D::kXMLFileRadio), Answer::Button(1).SetItem(kFileList, found), Answer::Button(IDCANCEL)},
+         Quarn::DBError::kUserCancel,
+         calculated},
+    };
+    for (const auto& c : cases) {
+        ScriptedUser::Reset();
+        for (const Answer& answer : c.answers) ScriptedUser::Queue(answer);
+        Quarn::ScriptStep step(kImportRecords);
+        Quarn::ScriptStepOptions options;
+        Quarn::XMLStepSource::Write(c.before, options);
+        options.name = u"kept";
+        const Quarn::DBError result =
+            SpecifyImportSourceForStep(*window, Quarn::OVTranslationData::FTXML, step, options, 0);
+        std::string shown;
+        for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
+            shown += ScriptedUser::FormatLine(entry) + "\n";
+        EXPECT_EQ(result.GetError(), c.error) << c.what << "\n" << shown;
+        EXPECT_EQ(ScriptedUser::GetPendingCount(), 0u) << c.what << "\n" << shown;
+        EXPECT_EQ(step.HasFlag(Quarn::ScriptStep::kOwnOptions), c.error == 0) << c.what;
+        EXPECT_EQ(options.name, c.error == 0 ? unistring() : u"kept") << c.what;
+        Quarn::XMLStepSource::Stored kept;
+        ASSERT_TRUE(Quarn::XMLStepSource::Read(options, kept)) << c.what;
+        EXPECT_EQ(kept.xml.kind, c.after.xml.kind) << c.what;
+        EXPECT_EQ(kept.xml.http, c.after.xml.http) << c.what;
+        EXPECT_EQ(kept.xml.formula, c.after.xml.formula) << c.what;
+        EXPECT_EQ(kept.xsl.kind, c.after.xsl.kind) << c.what;
+        EXPECT_EQ(kept.xsl.http, c.after.xsl.http) << c.what;
+        EXPECT_EQ(kept.xmlFiles, c.after.xmlFiles) << c.what;
+        EXPECT_EQ(kept.xslFiles, c.after.xslFiles) << c.what;
+        const bool refused = std::string(c.what).find("refused") != std::string::npos;
+        bool alerted = false;
+        for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
+            alerted = alerted || entry.shown.kind == Testing::ShownKind::kAlert;
+        EXPECT_EQ(alerted, refused) << c.what << "\n" << shown;
+    }
+
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "exchange/import/OVImportBatch.h"
 #include "exchange/import/OVImportManagerUI.h"
+#include "exchange/import/OVImportXMLUI.h"
 #include "exchange/odbc/OVImportODBCUI.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVImportExcel.h"
@@ -10,6 +11,7 @@
 #include "ovengine/OVScript.h"
 #include "ovengine/OVTranslationData.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/OVXMLStepSource.h"
 #include "ovengine/ScriptStep.h"
 #include "scripting/ScriptRuntime.h"
 
@@ -20,6 +22,34 @@ namespace {
 // No translator states a source of this kind for a step.
 constexpr int32_t kNoStepTranslator = 700;
 
+// The XML sources the step keeps, edited in the definition dialog; what OK
+// states replaces them all.
+DBError SpecifyXMLSourceForStep(Quarn::OVWindowModel& window, Quarn::ScriptStep& step,
+                                Quarn::ScriptStepOptions& options) {
+    namespace Kept = Quarn::XMLStepSource;
+    Kept::Stored kept;
+    (void)Kept::Read(options, kept);
+    Quarn::OVXMLImportProfile profile;
+    profile.XML() = kept.xml;
+    profile.XSL() = kept.xsl;
+    profile.SetXSLFileList(CSpecifyXMLDialogDefinition::PathsFromText(kept.xslFiles));
+    std::vector<Quarn::UniversalPath> xmlPaths = CSpecifyXMLDialogDefinition::PathsFromText(kept.xmlFiles);
+    Quarn::OVFileUser& file = window.GetFileUser();
+    CSpecifyXMLDialogDefinition dialog(profile, xmlPaths, file, file.GetPath());
+    DBError error;
+    if (dialog.Run(error) != IDOK) return error.IsError() ? error : DBError(DBError::kUserCancel);
+    Kept::Stored made;
+    made.xml = profile.XML();
+    made.xsl = profile.XSL();
+    made.xmlFiles = CSpecifyXMLDialogDefinition::TextFromPaths(xmlPaths);
+    made.xslFiles = CSpecifyXMLDialogDefinition::TextFromPaths(profile.GetXSLFileList());
+    Quarn::ScriptStepOptions written;
+    Kept::Write(made, written);
+    options = std::move(written);
+    step.SetFlags(step.GetFlags() | Quarn::ScriptStep::kOwnOptions);
+    return DBError();
+}
+
 } // namespace
 
 DBError SpecifyImportSourceForStep(Quarn::OVWindowModel& window, Quarn::QuadChar type, Quarn::ScriptStep& step,
@@ -29,8 +59,7 @@ DBError SpecifyImportSourceForStep(Quarn::OVWindowModel& window, Quarn::QuadChar
     if (type == OVTranslationData::FTODBC) {
         return SpecifyImportSourceForStep(window.GetFileUser(), step, options, profileFlags);
     }
-    // XML sources are stated with their own dialog while a step runs.
-    if (type == OVTranslationData::FTXML) return DBError(kNoStepTranslator);
+    if (type == OVTranslationData::FTXML) return SpecifyXMLSourceForStep(window, step, options);
 
     OVImportManagerUI importer(window);
     importer.SetDefining(true);

@@ -15,8 +15,9 @@ struct ScriptStepOptions;
 /// defined, starting from what the step keeps: a file (chosen, its first row
 /// answered, its columns mapped onto the window's table in the mapping
 /// dialog, whose map, action and options the step then keeps), a folder
-/// (with the folder options dialog) or an ODBC source (`profileFlags` go to
-/// its profile). OK replaces what the step kept and marks the step as
+/// (with the folder options dialog), an ODBC source (`profileFlags` go to
+/// its profile) or XML sources (document and style sheet: file lists,
+/// addresses or calculations). OK replaces what the step kept and marks the step as
 /// keeping its own options; any cancel leaves the step as it was, with the
 /// user's cancel. The window's file and table are those the step imports
 /// into; nothing is imported.
