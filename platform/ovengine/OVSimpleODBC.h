@@ -149,7 +149,15 @@ public:
         /// The name the builder shows and writes: schema.name, or name alone.
         unistring FullName() const { return schema.empty() ? name : unistring(schema + u"." + name); }
     };
-    explicit OVODBCTables(OVSimpleODBC& connection);
+    /// Which tables are asked for: patterns of the catalog, the schema and
+    /// the name (empty: all), and the kinds of table (none: every kind).
+    struct Filter {
+        unistring catalog;
+        unistring schema;
+        unistring name;
+        std::vector<unistring> types{u"TABLE", u"VIEW"};
+    };
+    explicit OVODBCTables(OVSimpleODBC& connection, const Filter& filter = {});
     DBError GetError() const { return mError; }
     const std::vector<Table>& GetTables() const { return mTables; }
 
