@@ -4,6 +4,7 @@
 #include "EnglishModule.h"
 #include "ODBCSource.h"
 
+#include "dbcore/DBFile.h"
 #include "dbcore/DBFileRefCatalog.h"
 #include "dbcore/KTFile.h"
 #include "exchange/odbc/DataSourceDialogs.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -985,7 +987,9 @@ TEST_F(ODBCDialogs, APasswordCalculationOnlyNamesAFieldOrAVariable) {
         E editor(refs, key);
         EXPECT_EQ(editor.DoModal(), c.alert ? IDCANCEL : IDOK) << Transcript();
         if (c.alert) EXPECT_TRUE(ShowedText(c.alert)) << Transcript();
-        EXPECT_FALSE(ShowedText("s3cret")) << Transcript();
+        // What the program showed never repeats it.
+        for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
+            EXPECT_EQ(ScriptedUser::FormatShown(entry.shown).find("s3cret"), std::string::npos) << Transcript();
         EXPECT_EQ(DBFileRef(refs, key).GetPasswordCalculation(), c.stored);
     }
     // Asked each time: both calculations go.

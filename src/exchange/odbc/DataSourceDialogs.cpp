@@ -33,13 +33,13 @@ namespace {
 constexpr int kODBCTypeText = 1569;
 // What the password field shows for a stored calculation, and why one that
 // is no field or variable is refused.
-constexpr int kStoredPasswordText = 1571;
-constexpr int kPasswordLiteralText = 1576;
+constexpr int kStoredPasswordCalcText = 1571;
+constexpr int kPasswordCalcRefusedText = 1576;
 // The alert whose message its caller sets.
-constexpr int32_t kCallerMessageError = 4550;
-constexpr int kNameColumnTitle = 1565;
-constexpr int kTypeColumnTitle = 1566;
-constexpr int kDetailsColumnTitle = 1567;
+constexpr int32_t kDataSourceCallerMessage = 4550;
+constexpr int kSourceNameColumnTitle = 1565;
+constexpr int kSourceTypeColumnTitle = 1566;
+constexpr int kSourceDetailsColumnTitle = 1567;
 constexpr int kFilesTypeText = 1568;
 constexpr int kODBCDetailsText = 1570;
 constexpr int kFilesDetailsText = 1572;
@@ -266,7 +266,7 @@ void CEDS_ODBCTypeSubView::LoadFromReference(const DBFileRef* ref) {
         // The password calculation stays out of sight: the field shows a
         // placeholder, and OK keeps the calculation unless the user types.
         mStoredPassword = ref->GetPasswordCalculation();
-        SetItemText(DSEdit::kPassword, mStoredPassword.empty() ? unistring() : XGetResString(329, kStoredPasswordText),
+        SetItemText(DSEdit::kPassword, mStoredPassword.empty() ? unistring() : XGetResString(329, kStoredPasswordCalcText),
                     false);
         SetItemText(DSEdit::kService, ref->GetServiceName().substr(0, DSEdit::kMaxPathsLength), false);
         mode = ref->GetAuthentication();
@@ -400,8 +400,8 @@ DBError CEDS_ODBCTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
         if (!DBFileRef::NamesFieldOrVariable(password)) {
             focusItem = DSEdit::kPassword;
             FocusItem(DSEdit::kPassword);
-            SetAlertMessage(329, kPasswordLiteralText);
-            return DBError(kCallerMessageError);
+            SetAlertMessage(329, kPasswordCalcRefusedText);
+            return DBError(kDataSourceCallerMessage);
         }
         error = ref.SetPasswordCalculation(password);
     }
@@ -604,8 +604,8 @@ void OVDefineFileReferenceBehavior::InitListCtrl(CWinListCtrl& control) const {
     control.SetColumnWidths({120, 120, 0});
     control.SetColumnSubItems({OVFileReferenceListData::kNameSubItem, OVFileReferenceListData::kTypeSubItem,
                                OVFileReferenceListData::kDetailsSubItem});
-    control.SetColumnTitles({XGetResString(329, kNameColumnTitle), XGetResString(329, kTypeColumnTitle),
-                             XGetResString(329, kDetailsColumnTitle)});
+    control.SetColumnTitles({XGetResString(329, kSourceNameColumnTitle), XGetResString(329, kSourceTypeColumnTitle),
+                             XGetResString(329, kSourceDetailsColumnTitle)});
     control.SetDragEnabled(true);
 }
 
