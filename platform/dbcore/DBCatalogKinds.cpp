@@ -4,6 +4,8 @@
 #include "dbcore/KTFile.h"
 #include "dbcore/KTTransaction.h"
 
+#include <string_view>
+
 namespace Quarn {
 
 namespace {
@@ -46,7 +48,8 @@ namespace {
 
 // An ODBC source's own items lie below its path list, each under its number.
 enum : uint16_t {
-    kKindItem = 1, kDataSourceItem = 2, kAuthenticationItem = 3, kUserItem = 4, kTablesItem = 5, kServiceItem = 6
+    kKindItem = 1, kDataSourceItem = 2, kAuthenticationItem = 3, kUserItem = 4, kTablesItem = 5, kServiceItem = 6,
+    kFilterTextsItem = 7, kFilterKindsItem = 8, kPasswordCalcItem = 9
 };
 
 KTKey<255> FileRefItemKey(uint16_t item) {
@@ -93,6 +96,52 @@ DBError DBFileRef::SetUserName(const unistring& user) {
     return WriteTextItem(FileRefItemKey(kUserItem), user);
 }
 
+unistring DBFileRef::GetPasswordCalculation() const {
+    return ReadTextItem(FileRefItemKey(kPasswordCalcItem));
+}
+
+DBError DBFileRef::SetPasswordCalculation(const unistring& calculation) {
+    if (!NamesFieldOrVariable(calculation)) return DBError(DBError::kInvalidRequest);
+    return WriteTextItem(FileRefItemKey(kPasswordCalcItem), calculation);
+}
+
+bool DBFileRef::NamesFieldOrVariable(const unistring& calculation) {
+    size_t begin = 0;
+    size_t end = calculation.size();
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    while (begin < end && blank(calculation[begin])) ++begin;
+    while (end > begin && blank(calculation[end - 1])) --end;
+    if (begin == end) return true;
+    unistring name = calculation.substr(begin, end - begin);
+    // A variable: one or two "$" and its name.
+    size_t dollars = 0;
+    while (dollars < name.size() && name[dollars] == u'$') ++dollars;
+    if (dollars > 2 || (dollars > 0 && dollars == name.size())) return false;
+    name.erase(0, dollars);
+    // A field: its name, after its table's and "::" at most once. Names hold
+    // no quote, operator, bracket, separator or line break, so no literal
+    // text, no number, no expression and no function call gets through.
+    const size_t separator = name.find(u"::");
+    if (separator != unistring::npos) {
+        if (dollars > 0 || separator == 0 || separator + 2 == name.size() ||
+            name.find(u"::", separator + 2) != unistring::npos)
+            return false;
+    }
+    static constexpr std::u16string_view kNotInNames = u"\"+-*/&=<>\u2260\u2264\u2265^()[]{};,\u00B6\\\r\n";
+    bool digitsOnly = true;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c == u':' && (i + 1 < name.size() && name[i + 1] == u':')) {
+            ++i;
+            continue;
+        }
+        if (c == u':' || kNotInNames.find(c) != std::u16string_view::npos) return false;
+        if (!(c >= u'0' && c <= u'9') && c != u'.' && c != u' ') digitsOnly = false;
+    }
+    // A number is a literal, whatever its "$".
+    return !digitsOnly;
+}
+
 unistring DBFileRef::GetServiceName() const {
     return ReadTextItem(FileRefItemKey(kServiceItem));
 }
@@ -107,6 +156,36 @@ std::vector<unistring> DBFileRef::GetTableFilter() const {
 
 DBError DBFileRef::SetTableFilter(const std::vector<unistring>& tables) {
     return WriteTextList(FileRefItemKey(kTablesItem), tables);
+}
+
+namespace {
+enum : int16_t { kAnyKindBit = 1, kPlainTablesBit = 2, kViewsBit = 4, kSystemTablesBit = 8 };
+} // namespace
+
+DBFileRef::OdbcFilter DBFileRef::GetOdbcFilterProperties() const {
+    OdbcFilter filter;
+    const std::vector<unistring> texts = ReadTextList(FileRefItemKey(kFilterTextsItem));
+    if (texts.size() > 0) filter.catalog = texts[0];
+    if (texts.size() > 1) filter.schema = texts[1];
+    if (texts.size() > 2) filter.tables = texts[2];
+    if (int16_t kinds = 0; ReadSwapped(FileRefItemKey(kFilterKindsItem), kinds)) {
+        filter.anyKind = (kinds & kAnyKindBit) != 0;
+        filter.plainTables = (kinds & kPlainTablesBit) != 0;
+        filter.views = (kinds & kViewsBit) != 0;
+        filter.systemTables = (kinds & kSystemTablesBit) != 0;
+    }
+    return filter;
+}
+
+DBError DBFileRef::SetOdbcFilterProperties(const OdbcFilter& filter) {
+    // The texts are kept as one list of three, so that an empty one keeps its place.
+    DBError error = WriteTextList(FileRefItemKey(kFilterTextsItem), {filter.catalog, filter.schema, filter.tables});
+    if (error.IsError()) return error;
+    const int16_t kinds = static_cast<int16_t>((filter.anyKind ? kAnyKindBit : 0) |
+                                               (filter.plainTables ? kPlainTablesBit : 0) |
+                                               (filter.views ? kViewsBit : 0) |
+                                               (filter.systemTables ? kSystemTablesBit : 0));
+    return WriteSwapped(FileRefItemKey(kFilterKindsItem), kinds);
 }
 
 DBError DBFunctionCatalog::CreateFunction(const unistring& name, const std::vector<unistring>& parameters,

@@ -49,8 +49,20 @@ public:
     DBError SetDataSourceName(const unistring& name);
     Authentication GetAuthentication() const;
     DBError SetAuthentication(Authentication mode);
+    /// The calculation that gives the user name the stored user's sign-in
+    /// proposes.
     unistring GetUserNameW() const;
     DBError SetUserName(const unistring& user);
+    /// The calculation that gives the password of the stored user's sign-in.
+    /// It may only name a field or a variable, whose value the file keeps as
+    /// it keeps any data: a password written into the formula itself would
+    /// be kept in the clear in the file's schema. Anything else is refused
+    /// with kInvalidRequest; empty asks for no password.
+    unistring GetPasswordCalculation() const;
+    DBError SetPasswordCalculation(const unistring& calculation);
+    /// Whether the calculation only names a field (Table::Field or a bare
+    /// name) or a variable ($name, $$name); empty passes too.
+    static bool NamesFieldOrVariable(const unistring& calculation);
     /// The service the system's own sign-in names; empty when the driver
     /// needs none.
     unistring GetServiceName() const;
@@ -58,6 +70,23 @@ public:
     /// The tables offered: the names of those shown, empty for all.
     std::vector<unistring> GetTableFilter() const;
     DBError SetTableFilter(const std::vector<unistring>& tables);
+
+    /// Which of an ODBC source's tables are offered: patterns of the catalog,
+    /// the schema and the table name ("%" any characters, "_" one; empty
+    /// matches all), and the kinds of table. With no kind ticked every kind
+    /// is offered. A source that never stored a filter offers its tables.
+    struct OdbcFilter {
+        unistring catalog;
+        unistring schema;
+        unistring tables;
+        bool anyKind{true};
+        bool plainTables{true};
+        bool views{false};
+        bool systemTables{false};
+        bool operator==(const OdbcFilter&) const = default;
+    };
+    OdbcFilter GetOdbcFilterProperties() const;
+    DBError SetOdbcFilterProperties(const OdbcFilter& filter);
 };
 
 /// The name the external data sources go by.

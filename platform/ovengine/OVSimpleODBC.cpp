@@ -334,15 +334,27 @@ OV_ODBC_DSN::OV_ODBC_DSN(bool all) {
     SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
-OVODBCTables::OVODBCTables(OVSimpleODBC& connection) {
+OVODBCTables::OVODBCTables(OVSimpleODBC& connection, const Filter& filter) {
     if (!connection.IsConnected()) {
         mError = DBError(DBError::kInvalidRequest);
         return;
     }
     if (mError = connection.PrepareStatement(); mError.IsError()) return;
     SQLHSTMT statement = connection.GetStatementHandle();
-    static SQLWCHAR kTypes[] = {u'T', u'A', u'B', u'L', u'E', u',', u'V', u'I', u'E', u'W', 0};
-    if (!Succeeded(SQLTablesW(statement, nullptr, 0, nullptr, 0, nullptr, 0, kTypes, SQL_NTS))) {
+    // The patterns are the catalogue function's arguments, never SQL text;
+    // an empty one is left out, which matches every name.
+    std::u16string catalog(filter.catalog.begin(), filter.catalog.end());
+    std::u16string schema(filter.schema.begin(), filter.schema.end());
+    std::u16string name(filter.name.begin(), filter.name.end());
+    std::u16string types;
+    for (const unistring& type : filter.types)
+        if (!type.empty()) types += (types.empty() ? u"" : u",") + std::u16string(type.begin(), type.end());
+    const auto argument = [](std::u16string& text) {
+        return text.empty() ? nullptr : reinterpret_cast<SQLWCHAR*>(text.data());
+    };
+    const auto length = [](const std::u16string& text) { return text.empty() ? SQLSMALLINT(0) : SQLSMALLINT(SQL_NTS); };
+    if (!Succeeded(SQLTablesW(statement, argument(catalog), length(catalog), argument(schema), length(schema),
+                              argument(name), length(name), argument(types), length(types)))) {
         mError = connection.Fail(SQL_HANDLE_STMT, statement, OVODBCError::kRefused);
         return;
     }

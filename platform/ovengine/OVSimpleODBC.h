@@ -138,6 +138,15 @@ private:
     std::vector<OVODBCDataSourceEntry> mEntries;
 };
 
+/// Which tables are asked for: patterns of the catalog, the schema and the
+/// name (empty: all), and the kinds of table (none: every kind).
+struct OVODBCTableFilter {
+    unistring catalog;
+    unistring schema;
+    unistring name;
+    std::vector<unistring> types{u"TABLE", u"VIEW"};
+};
+
 /// The tables and views of a connected source (SQLTables).
 class OVODBCTables {
 public:
@@ -149,7 +158,8 @@ public:
         /// The name the builder shows and writes: schema.name, or name alone.
         unistring FullName() const { return schema.empty() ? name : unistring(schema + u"." + name); }
     };
-    explicit OVODBCTables(OVSimpleODBC& connection);
+    using Filter = OVODBCTableFilter;
+    explicit OVODBCTables(OVSimpleODBC& connection, const Filter& filter = {});
     DBError GetError() const { return mError; }
     const std::vector<Table>& GetTables() const { return mTables; }
 

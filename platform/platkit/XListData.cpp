@@ -224,8 +224,10 @@ const IImage* XImageList::GetImage(int32_t index) const {
 
 IImage::Ptr CWinListCtrl::DrawPicture(int width) const {
     const int32_t rows = GetItemCount();
-    if (rows <= 0 || width <= 0 || int64_t(rows) * kRowHeight > IImage::kMaxSide) return nullptr;
-    IImage::Ptr picture = IImage::CreateWithSize(width, rows * kRowHeight);
+    const int32_t titleRows = mColumnTitles.empty() ? 0 : 1;
+    if (rows + titleRows <= 0 || width <= 0 || int64_t(rows + titleRows) * kRowHeight > IImage::kMaxSide)
+        return nullptr;
+    IImage::Ptr picture = IImage::CreateWithSize(width, (rows + titleRows) * kRowHeight);
     if (!picture) return nullptr;
     // Fixed columns keep their widths; the filler column has the rest.
     int32_t fixed = 0;
@@ -237,9 +239,27 @@ IImage::Ptr CWinListCtrl::DrawPicture(int width) const {
     constexpr double kFontSize = 11;
     RasterGraphics g(picture.get());
     g.SetFillColor({1, 1, 1, 1});
-    g.FillRect({0, 0, Quarn::Coord(width), Quarn::Coord(rows * kRowHeight)});
+    g.FillRect({0, 0, Quarn::Coord(width), Quarn::Coord((rows + titleRows) * kRowHeight)});
+    if (titleRows) {
+        g.SetFillColor({0.92f, 0.92f, 0.92f, 1});
+        g.FillRect({0, 0, Quarn::Coord(width), Quarn::Coord(kRowHeight)});
+        double left = 0;
+        for (size_t column = 0; column < widths.size(); ++column) {
+            const Quarn::CoordRect cell{left, 0, Quarn::Coord(widths[column]), Quarn::Coord(kRowHeight)};
+            left += widths[column];
+            if (cell.width <= 0 || column >= mColumnTitles.size()) continue;
+            g.SaveState();
+            g.ClipToRect(cell);
+            g.SetFillColor({0.55f, 0.55f, 0.55f, 1});
+            // Each title but the first has a line on its left.
+            if (column > 0) g.FillRect({cell.x, 2, 1, Quarn::Coord(kRowHeight - 4)});
+            g.SetFillColor({0, 0, 0, 1});
+            g.DrawText(mColumnTitles[column], {cell.x + 4, kRowHeight / 2.0 + kFontSize * 0.35}, kFontSize);
+            g.RestoreState();
+        }
+    }
     for (int32_t row = 0; row < rows; ++row) {
-        const double top = double(row) * kRowHeight;
+        const double top = double(row + titleRows) * kRowHeight;
         if (IsItemSelected(row)) {
             g.SetFillColor({0.80f, 0.86f, 0.96f, 1});
             g.FillRect({0, top, Quarn::Coord(width), Quarn::Coord(kRowHeight)});

@@ -189,9 +189,13 @@ public:
     int32_t GetColumnSubItem(size_t column) const {
         return column < mColumnSubItems.size() ? mColumnSubItems[column] : static_cast<int32_t>(column);
     }
+    /// The columns' titles, shown above the rows; none shows no title row.
+    void SetColumnTitles(std::vector<Quarn::unistring> titles) { mColumnTitles = std::move(titles); }
+    const std::vector<Quarn::unistring>& GetColumnTitles() const { return mColumnTitles; }
     static constexpr int kRowHeight = 18;
-    /// The rows as the user sees them in a list `width` pixels wide; null when
-    /// the list has no rows or the picture cannot be made.
+    /// The rows as the user sees them in a list `width` pixels wide, under the
+    /// titles when it has them; null when there is nothing to show or the
+    /// picture cannot be made.
     IImage::Ptr DrawPicture(int width) const;
 
 private:
@@ -203,6 +207,7 @@ private:
     const XImageList* mImages{nullptr};
     std::vector<int32_t> mColumnWidths{0};
     std::vector<int32_t> mColumnSubItems;
+    std::vector<Quarn::unistring> mColumnTitles;
     int32_t mContainerIndent{kDefaultContainerIndent};
     bool mDragEnabled{false};
 };

@@ -82,8 +82,9 @@ TEST_F(OdbcImportRun, TheBuiltQueryImportsItsRowsIntoANewTable) {
     EXPECT_TRUE(Picture("odbc-imported.png"));
 
     // The data source added in File/Manage/External Data Sources..., as the
-    // run's copy keeps it: its name from the chosen source, and the user
-    // name proposed; no password.
+    // run's copy keeps it: its name from the chosen source, the user name's
+    // calculation, the variable the password comes from, and the tables
+    // offered.
     EXPECT_TRUE(Picture("data-source-editor.png"));
     EXPECT_TRUE(Picture("data-sources.png"));
     Quarn::KTFile file;
@@ -97,7 +98,10 @@ TEST_F(OdbcImportRun, TheBuiltQueryImportsItsRowsIntoANewTable) {
     EXPECT_TRUE(ref->IsODBC());
     EXPECT_EQ(ref->GetDataSourceName(), u"Orvel Orders");
     EXPECT_EQ(ref->GetAuthentication(), Quarn::DBFileRef::kStoredUser);
-    EXPECT_EQ(ref->GetUserNameW(), u"reader");
+    EXPECT_EQ(ref->GetUserNameW(), u"\"reader\"");
+    EXPECT_EQ(ref->GetPasswordCalculation(), u"$$orderPassword");
+    EXPECT_EQ(ref->GetOdbcFilterProperties().tables, u"Ord%");
+    EXPECT_TRUE(ref->GetOdbcFilterProperties().plainTables);
     EXPECT_FALSE(members->Next());
 }
 

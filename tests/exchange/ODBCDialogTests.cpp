@@ -4,6 +4,7 @@
 #include "EnglishModule.h"
 #include "ODBCSource.h"
 
+#include "dbcore/DBFile.h"
 #include "dbcore/DBFileRefCatalog.h"
 #include "dbcore/KTFile.h"
 #include "exchange/odbc/DataSourceDialogs.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -75,6 +77,11 @@ protected:
 };
 
 ODBCSource* ODBCDialogs::sSource = nullptr;
+
+unistring Trimmed16(const unistring& text) {
+    const size_t begin = text.find_first_not_of(u' ');
+    return begin == unistring::npos ? unistring() : text.substr(begin, text.find_last_not_of(u' ') - begin + 1);
+}
 
 // A dialog made and opened without running, for a look at its items.
 template <typename Dialog>
@@ -398,7 +405,8 @@ TEST_F(ODBCDialogs, TheDataSourceEditorKeepsWhatItsTypeNeeds) {
     // unique beside "Test Orders"; only the ODBC panel is saved.
     ScriptedUser::Queue(Answer::Button(E::kODBCType)
                             .SetItem(E::kPaths, u"file:Ignored")
-                            .SetItem(E::kTables, u"Orders\r\n\r\n Order Lines "));
+                            .SetItem(E::kTableName, u" Ord% ")
+                            .SetItem(E::kViews, 1));
     ScriptedUser::Queue(Answer::Button(E::kSpecifyDsn));
     ScriptedUser::Queue(Answer::Button(1).SetItem(XSelectDsnDialog::kList, 0));
     ScriptedUser::Queue(Answer::Button(1));
@@ -410,8 +418,12 @@ TEST_F(ODBCDialogs, TheDataSourceEditorKeepsWhatItsTypeNeeds) {
     EXPECT_EQ(ref.GetDataSourceName(), u"Test Orders");
     EXPECT_TRUE(ref.GetPaths().empty());
     EXPECT_EQ(ref.GetAuthentication(), DBFileRef::kAskUser);
-    // The tables it offers, one a line, blank lines left out.
-    EXPECT_EQ(ref.GetTableFilter(), (std::vector<unistring>{u"Orders", u"Order Lines"}));
+    // The tables it offers: the pattern trimmed, views ticked beside the
+    // tables a new data source offers.
+    DBFileRef::OdbcFilter offered;
+    offered.tables = u"Ord%";
+    offered.views = true;
+    EXPECT_EQ(ref.GetOdbcFilterProperties(), offered);
 
     // A name typed first is kept when a source is chosen after it.
     ScriptedUser::Reset();
@@ -770,7 +782,7 @@ TEST_F(ODBCDialogs, TheDataSourceDialogsGrowWithTheirBorder) {
         DialogWin* dialog;
         int grows;    // wider and taller
         int widens;   // wider only
-    } cases[] = {{&manage, M::kList, M::kList}, {&editor, E::kTables, E::kName}};
+    } cases[] = {{&manage, M::kList, M::kList}, {&editor, E::kPaths, E::kName}};
     for (const auto& c : cases) {
         Open(*c.dialog);
         ASSERT_EQ(c.dialog->IsResizable(), 1u);
@@ -829,3 +841,191 @@ TEST_F(ODBCDialogs, AStepWithoutDialogsAsksNothingAndRunsOnlyOneSelect) {
 }
 
 } // namespace
+
+namespace {
+
+// The names of the tables the builder offers for a file's data sources.
+std::vector<unistring> OfferedTables(const DBFileUser* file, const unistring& dataSource) {
+    OVSimpleODBC connection;
+    if (connection.Connect(u"Test Orders", u"", u"").IsError()) return {u"(no connection)"};
+    OVODBCTables tables(connection, StoredTableFilter(file, dataSource));
+    std::vector<unistring> names;
+    for (const OVODBCTables::Table& table : tables.GetTables())
+        names.push_back(table.name);
+    std::ranges::sort(names);
+    return names;
+}
+
+} // namespace
+
+// The tables an ODBC data source offers, as the editor's filter items keep
+// them and as the import's builder lists them for a file holding a data
+// source of that DSN: a new data source shows the defaults; the patterns
+// are kept trimmed; with no kind ticked every kind is offered.
+TEST_F(ODBCDialogs, TheTableFilterIsKeptAndHonoured) {
+    using E = CEditDataSourceDialogWin;
+    Testing::TemporaryFolder folder;
+    OVSession session;
+    DBError error;
+    RefCountedObjPtr<DBFileUser> created;
+    ASSERT_FALSE(session
+                     .CreateFileUser(error, created, UniversalPath::FromPlatform(folder.Append("Refs.ovp12")),
+                                     DBAuthenticationInfo())
+                     .IsError());
+    DBFileRefCatalog refs(*created->GetMainFile());
+    {
+        E editor(refs, KTSerialKey<9>(KUnknown));
+        Open(editor);
+        for (const int item : {E::kCatalog, E::kSchema, E::kTableName})
+            EXPECT_EQ(editor.GetCtlText(item), u"") << item;
+        EXPECT_EQ(editor.IsDlgButtonChecked(E::kPlainTables), BST_CHECKED);
+        EXPECT_EQ(editor.IsDlgButtonChecked(E::kViews), BST_UNCHECKED);
+        EXPECT_EQ(editor.IsDlgButtonChecked(E::kSystemTables), BST_UNCHECKED);
+        editor.DestroyWindow();
+    }
+    // Without a data source of the DSN the builder offers tables and views.
+    EXPECT_EQ(OfferedTables(created.get(), u"Test Orders"), (std::vector<unistring>{u"Orders", u"v1.2 data"}));
+
+    const struct {
+        const char16_t* tableName;
+        int plainTables;
+        int systemTables;
+        bool anyKind;
+        std::vector<unistring> offered;
+    } cases[] = {
+        {u"  Ord%  ", 1, 0, true, {u"Orders"}},
+        {u"", 1, 0, true, {u"Orders", u"v1.2 data"}},
+        {u"v1._ data", 0, 0, false, {u"v1.2 data"}}, // no kind ticked: every kind
+        {u"Nothing%", 1, 1, true, {}},
+    };
+    KTSerialKey<9> key;
+    for (const auto& c : cases) {
+        ScriptedUser::Reset();
+        ScriptedUser::Queue(Answer::Button(E::kODBCType));
+        Answer answer = Answer::Button(1)
+                            .SetItem(E::kName, u"Orders Source")
+                            .SetItem(E::kDsn, u"Test Orders")
+                            .SetItem(E::kTableName, c.tableName)
+                            .SetItem(E::kPlainTables, c.plainTables)
+                            .SetItem(E::kSystemTables, c.systemTables);
+        ScriptedUser::Queue(answer);
+        E editor(refs, key);
+        ASSERT_EQ(editor.DoModal(), IDOK) << Transcript();
+        key = editor.GetKey();
+        const DBFileRef::OdbcFilter stored = DBFileRef(refs, key).GetOdbcFilterProperties();
+        EXPECT_EQ(stored.tables, Trimmed16(c.tableName)) << stored.tables.ToUTF8();
+        EXPECT_EQ(stored.anyKind, c.anyKind);
+        EXPECT_EQ(stored.systemTables, c.systemTables == 1);
+        // The DSN is found whatever its case.
+        EXPECT_EQ(OfferedTables(created.get(), u"TEST ORDERS"), c.offered) << stored.tables.ToUTF8();
+    }
+}
+
+// A password calculation may only name a field or a variable: a literal,
+// a number or an expression would keep the password in the file in the
+// clear. The field shows a stored calculation as a placeholder only, and OK
+// keeps it unless the user typed; a refused one keeps the editor up with
+// the calculation stored before; the other sign-ins store empty calculations.
+TEST_F(ODBCDialogs, APasswordCalculationOnlyNamesAFieldOrAVariable) {
+    const struct {
+        const char16_t* calculation;
+        bool accepted;
+    } names[] = {
+        {u"", true},           {u" Logins::Password ", true}, {u"$password", true},
+        {u"$$secret", true},   {u"Password", true},           {u"\"s3cret\"", false},
+        {u"1234", false},      {u"Logins::Password & \"x\"", false}, {u"Get ( AccountName )", false},
+        {u"$", false},         {u"$$$x", false},              {u"$x::y", false},
+        {u"::Password", false}, {u"a::b::c", false},          {u"Pass\rword", false},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(DBFileRef::NamesFieldOrVariable(c.calculation), c.accepted) << unistring(c.calculation).ToUTF8();
+
+    using E = CEditDataSourceDialogWin;
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    ScriptedUser::Queue(Answer::Button(E::kODBCType));
+    ScriptedUser::Queue(Answer::Button(E::kStoredUser));
+    ScriptedUser::Queue(Answer::Button(1)
+                            .SetItem(E::kName, u"Orders")
+                            .SetItem(E::kDsn, u"Test Orders")
+                            .SetItem(E::kUser, u"\"reader\"")
+                            .SetItem(E::kPassword, u"Logins::Password"));
+    E made(refs, KTSerialKey<9>(KUnknown));
+    ASSERT_EQ(made.DoModal(), IDOK) << Transcript();
+    const KTSerialKey<9> key = made.GetKey();
+    EXPECT_EQ(DBFileRef(refs, key).GetUserNameW(), u"\"reader\"");
+    EXPECT_EQ(DBFileRef(refs, key).GetPasswordCalculation(), u"Logins::Password");
+    {
+        E editor(refs, key);
+        Open(editor);
+        EXPECT_EQ(editor.GetCtlText(E::kPassword), u"(stored calculation)");
+        EXPECT_EQ(::IsWindowEnabled(editor.GetDlgItem(E::kPassword)->m_hWnd) != 0, true);
+        // Without the file's user the calculation dialog cannot open.
+        EXPECT_EQ(::IsWindowEnabled(editor.GetDlgItem(E::kSpecifyPassword)->m_hWnd) != 0, false);
+        editor.DestroyWindow();
+    }
+    const struct {
+        const char16_t* typed; // null: the field left alone
+        const char* alert;     // null: OK closes the editor
+        const char16_t* stored;
+    } edits[] = {
+        {nullptr, nullptr, u"Logins::Password"},
+        {u"\"s3cret\"", "can only come from a field or a variable", u"Logins::Password"},
+        {u"$$password", nullptr, u"$$password"},
+    };
+    for (const auto& c : edits) {
+        ScriptedUser::Reset();
+        Answer ok = Answer::Button(1);
+        if (c.typed) ok.SetItem(E::kPassword, c.typed);
+        ScriptedUser::Queue(ok);
+        if (c.alert) {
+            ScriptedUser::Queue(Answer::Button(1)); // the alert
+            ScriptedUser::Queue(Answer::Button(2)); // the editor, still up
+        }
+        E editor(refs, key);
+        EXPECT_EQ(editor.DoModal(), c.alert ? IDCANCEL : IDOK) << Transcript();
+        if (c.alert) EXPECT_TRUE(ShowedText(c.alert)) << Transcript();
+        // What the program showed never repeats it.
+        for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
+            EXPECT_EQ(ScriptedUser::FormatShown(entry.shown).find("s3cret"), std::string::npos) << Transcript();
+        EXPECT_EQ(DBFileRef(refs, key).GetPasswordCalculation(), c.stored);
+    }
+    // Asked each time: both calculations go.
+    ScriptedUser::Reset();
+    ScriptedUser::Queue(Answer::Button(E::kAskUser));
+    ScriptedUser::Queue(Answer::Button(1));
+    E asked(refs, key);
+    ASSERT_EQ(asked.DoModal(), IDOK) << Transcript();
+    EXPECT_EQ(DBFileRef(refs, key).GetUserNameW(), u"");
+    EXPECT_EQ(DBFileRef(refs, key).GetPasswordCalculation(), u"");
+}
+
+// A data source that cannot be opened for the edit (deleted meanwhile) is
+// reported, and no editor opens on it; the manage dialog's list has its
+// column titles.
+TEST_F(ODBCDialogs, AnEditRefusedOpensNoEditor) {
+    using E = CEditDataSourceDialogWin;
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    KTSerialKey<9> gone;
+    ASSERT_FALSE(refs.CreateFileRef(u"Gone", {u"file:Gone"}, gone).IsError());
+    ASSERT_FALSE(refs.DeleteMember(gone).IsError());
+    ScriptedUser::Queue(Answer::Button(1)); // the error's alert
+    EXPECT_FALSE(OVDefineFileReferenceBehavior(refs).EditMember(gone));
+    for (const std::string& line : Shown())
+        EXPECT_EQ(line.find(std::to_string(E::kTemplate)), std::string::npos) << Transcript();
+    // Run on its own, the editor reports it and closes as cancelled.
+    ScriptedUser::Reset();
+    ScriptedUser::Queue(Answer::Button(1));
+    E editor(refs, gone);
+    EXPECT_EQ(editor.DoModal(), IDCANCEL) << Transcript();
+    EXPECT_EQ(refs.GetMemberCount(), 0u);
+
+    CWinListCtrl list(nullptr);
+    OVDefineFileReferenceBehavior(refs).InitListCtrl(list);
+    EXPECT_EQ(list.GetColumnTitles(), (std::vector<unistring>{u"Data Source Name", u"Type", u"Details"}));
+}

@@ -60,9 +60,12 @@ bool OVImportTranslatorUIService::AskFirstRowOption(const unistring& sourceName,
 std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construct(Quarn::QuadChar fileType) {
     (void)mSession;
     // An ODBC data source asks the user for the source, the sign-in and the query.
-    if (fileType == Quarn::OVTranslationData::FTODBC)
-        return mODBCSource ? std::make_unique<OVImportODBCUI>(*mODBCSource, true, mAsks)
-                           : std::make_unique<OVImportODBCUI>();
+    if (fileType == Quarn::OVTranslationData::FTODBC) {
+        auto odbc = mODBCSource ? std::make_unique<OVImportODBCUI>(*mODBCSource, true, mAsks)
+                                : std::make_unique<OVImportODBCUI>();
+        odbc->SetTargetFile(mTarget);
+        return odbc;
+    }
     // An XML source asks for its document and style sheet.
     if (fileType == Quarn::OVTranslationData::FTXML)
         return mXMLSource ? std::make_unique<OVImportXMLUI>(*mXMLSource, mAsks) : std::make_unique<OVImportXMLUI>();

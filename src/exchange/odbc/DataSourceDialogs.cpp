@@ -8,7 +8,10 @@
 #include "dbcore/KTEngine.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
+#include "definitions/CalcModelVariants.h"
+#include "definitions/CalculationDialog.h"
 #include "files/FileDialogs.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVTranslationData.h"
 #include "exchange/odbc/ODBCDialogs.h"
 #include "ovengine/OVSimpleODBC.h"
@@ -28,6 +31,15 @@ using Quarn::unistring;
 namespace {
 
 constexpr int kODBCTypeText = 1569;
+// What the password field shows for a stored calculation, and why one that
+// is no field or variable is refused.
+constexpr int kStoredPasswordCalcText = 1571;
+constexpr int kPasswordCalcRefusedText = 1576;
+// The alert whose message its caller sets.
+constexpr int32_t kDataSourceCallerMessage = 4550;
+constexpr int kSourceNameColumnTitle = 1565;
+constexpr int kSourceTypeColumnTitle = 1566;
+constexpr int kSourceDetailsColumnTitle = 1567;
 constexpr int kFilesTypeText = 1568;
 constexpr int kODBCDetailsText = 1570;
 constexpr int kFilesDetailsText = 1572;
@@ -244,17 +256,31 @@ DBError CEDS_OrvelTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
 
 void CEDS_ODBCTypeSubView::LoadFromReference(const DBFileRef* ref) {
     DBFileRef::Authentication mode = DBFileRef::kAskUser;
+    mLoading = true;
+    mStoredPassword.clear();
+    mPasswordTyped = false;
     if (ref) {
         SetItemText(DSEdit::kDsn, ref->GetDataSourceName(), false);
         if (ref->IsODBC()) mEditor.SuggestName(ref->GetDataSourceName());
         SetItemText(DSEdit::kUser, ref->GetUserNameW(), false);
+        // The password calculation stays out of sight: the field shows a
+        // placeholder, and OK keeps the calculation unless the user types.
+        mStoredPassword = ref->GetPasswordCalculation();
+        SetItemText(DSEdit::kPassword, mStoredPassword.empty() ? unistring() : XGetResString(329, kStoredPasswordCalcText),
+                    false);
         SetItemText(DSEdit::kService, ref->GetServiceName().substr(0, DSEdit::kMaxPathsLength), false);
-        unistring tables;
-        for (const unistring& table : ref->GetTableFilter())
-            tables += (tables.empty() ? u"" : u"\r") + table;
-        SetItemText(DSEdit::kTables, tables.substr(0, DSEdit::kMaxPathsLength), false);
         mode = ref->GetAuthentication();
     }
+    // A new data source, and one that never had a DSN, shows the defaults.
+    const DBFileRef::OdbcFilter filter =
+        ref && !ref->GetDataSourceName().empty() ? ref->GetOdbcFilterProperties() : DBFileRef::OdbcFilter{};
+    SetItemText(DSEdit::kCatalog, filter.catalog.substr(0, DSEdit::kMaxPathsLength), false);
+    SetItemText(DSEdit::kSchema, filter.schema.substr(0, DSEdit::kMaxPathsLength), false);
+    SetItemText(DSEdit::kTableName, filter.tables.substr(0, DSEdit::kMaxPathsLength), false);
+    mEditor.CheckDlgButton(DSEdit::kPlainTables, filter.plainTables ? BST_CHECKED : BST_UNCHECKED);
+    mEditor.CheckDlgButton(DSEdit::kViews, filter.views ? BST_CHECKED : BST_UNCHECKED);
+    mEditor.CheckDlgButton(DSEdit::kSystemTables, filter.systemTables ? BST_CHECKED : BST_UNCHECKED);
+    mLoading = false;
     for (const int radio : {DSEdit::kAskUser, DSEdit::kStoredUser, DSEdit::kSystemSignIn})
         mEditor.CheckDlgButton(radio, BST_UNCHECKED);
     mEditor.CheckDlgButton(mode == DBFileRef::kStoredUser     ? DSEdit::kStoredUser
@@ -265,8 +291,12 @@ void CEDS_ODBCTypeSubView::LoadFromReference(const DBFileRef* ref) {
 
 void CEDS_ODBCTypeSubView::Show(bool show) {
     ShowItems({DSEdit::kDsnLabel, DSEdit::kDsn, DSEdit::kSpecifyDsn, DSEdit::kAskUser, DSEdit::kStoredUser,
-               DSEdit::kSystemSignIn, DSEdit::kUserLabel, DSEdit::kUser, DSEdit::kServiceLabel, DSEdit::kService,
-               DSEdit::kTablesLabel, DSEdit::kTables},
+               DSEdit::kSystemSignIn, DSEdit::kUserLabel, DSEdit::kUser, DSEdit::kSpecifyUser,
+               DSEdit::kPasswordLabel, DSEdit::kPassword, DSEdit::kSpecifyPassword, DSEdit::kServiceLabel,
+               DSEdit::kService,
+               DSEdit::kTablesLabel, DSEdit::kCatalogLabel, DSEdit::kCatalog, DSEdit::kSchemaLabel, DSEdit::kSchema,
+               DSEdit::kTableNameLabel, DSEdit::kTableName, DSEdit::kKindsLabel, DSEdit::kPlainTables, DSEdit::kViews,
+               DSEdit::kSystemTables},
               show);
     if (show) EnableForSignIn();
 }
@@ -283,8 +313,36 @@ DBFileRef::Authentication CEDS_ODBCTypeSubView::ChosenSignIn() const {
 }
 
 void CEDS_ODBCTypeSubView::EnableForSignIn() {
-    EnableItem(DSEdit::kUser, ChosenSignIn() == DBFileRef::kStoredUser);
+    const bool storedUser = ChosenSignIn() == DBFileRef::kStoredUser;
+    EnableItem(DSEdit::kUser, storedUser);
+    EnableItem(DSEdit::kPassword, storedUser);
+    // The calculation dialog needs the file the data source belongs to.
+    const bool canSpecify = storedUser && dynamic_cast<Quarn::OVFileUser*>(mEditor.GetFileUser()) != nullptr;
+    EnableItem(DSEdit::kSpecifyUser, canSpecify);
+    EnableItem(DSEdit::kSpecifyPassword, canSpecify);
     EnableItem(DSEdit::kService, ChosenSignIn() == DBFileRef::kSystemSignIn);
+}
+
+unistring CEDS_ODBCTypeSubView::GetPasswordCalculation() const {
+    return mPasswordTyped ? GetItemText(DSEdit::kPassword, true) : mStoredPassword;
+}
+
+void CEDS_ODBCTypeSubView::SpecifyCalculation(int field, int button) {
+    auto* file = dynamic_cast<Quarn::OVFileUser*>(mEditor.GetFileUser());
+    if (!file) return;
+    unistring formula = field == DSEdit::kPassword ? GetPasswordCalculation() : GetItemText(field, true);
+    SpecifyCalcModel model(*file, formula, 1, Quarn::KTSerialKey<9>(Quarn::KUnknown), nullptr, false);
+    // While the calculation dialog is up, the fields check nothing.
+    mEditor.SuspendValidation();
+    const bool changed = EditCalculationFormula(formula, &model);
+    mEditor.ResumeValidation();
+    if (!changed) {
+        FocusItem(button);
+        return;
+    }
+    if (field == DSEdit::kPassword) mPasswordTyped = true;
+    SetItemText(field, formula, true);
+    FocusItem(field);
 }
 
 bool CEDS_ODBCTypeSubView::OnCommand(int item, UINT code) {
@@ -292,8 +350,18 @@ bool CEDS_ODBCTypeSubView::OnCommand(int item, UINT code) {
         mEditor.UpdateOK();
         return true;
     }
+    if (item == DSEdit::kPassword && code == EN_CHANGE) {
+        if (!mLoading) mPasswordTyped = true;
+        return true;
+    }
     if (code != BN_CLICKED) return false;
     switch (item) {
+    case DSEdit::kSpecifyUser:
+        SpecifyCalculation(DSEdit::kUser, DSEdit::kSpecifyUser);
+        return true;
+    case DSEdit::kSpecifyPassword:
+        SpecifyCalculation(DSEdit::kPassword, DSEdit::kSpecifyPassword);
+        return true;
     case DSEdit::kAskUser:
     case DSEdit::kStoredUser:
     case DSEdit::kSystemSignIn:
@@ -322,25 +390,53 @@ DBError CEDS_ODBCTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
     const DBFileRef::Authentication mode = ChosenSignIn();
     DBError error = ref.SetDataSourceName(GetItemText(DSEdit::kDsn, true));
     if (!error.IsError()) error = ref.SetAuthentication(mode);
-    // The user name only: no password is ever kept in the file. What the
-    // other ways of signing in do not use is stored empty.
+    // What the other ways of signing in do not use is stored empty. A
+    // password is never kept in the file: its calculation may only name a
+    // field or a variable, never spell the password out.
     if (!error.IsError())
         error = ref.SetUserName(mode == DBFileRef::kStoredUser ? GetItemText(DSEdit::kUser, true) : unistring());
+    if (!error.IsError()) {
+        const unistring password = mode == DBFileRef::kStoredUser ? GetPasswordCalculation() : unistring();
+        if (!DBFileRef::NamesFieldOrVariable(password)) {
+            focusItem = DSEdit::kPassword;
+            FocusItem(DSEdit::kPassword);
+            SetAlertMessage(329, kPasswordCalcRefusedText);
+            return DBError(kDataSourceCallerMessage);
+        }
+        error = ref.SetPasswordCalculation(password);
+    }
     if (!error.IsError())
         error = ref.SetServiceName(mode == DBFileRef::kSystemSignIn
                                        ? GetItemText(DSEdit::kService, true).substr(0, DSEdit::kMaxPathsLength)
                                        : unistring());
-    if (!error.IsError())
-        error = ref.SetTableFilter(PathLines(GetItemText(DSEdit::kTables, false).substr(0, DSEdit::kMaxPathsLength)));
+    if (!error.IsError()) {
+        DBFileRef::OdbcFilter filter;
+        filter.catalog = GetItemText(DSEdit::kCatalog, true).substr(0, DSEdit::kMaxPathsLength);
+        filter.schema = GetItemText(DSEdit::kSchema, true).substr(0, DSEdit::kMaxPathsLength);
+        filter.tables = GetItemText(DSEdit::kTableName, true).substr(0, DSEdit::kMaxPathsLength);
+        filter.plainTables = IsItemChecked(DSEdit::kPlainTables);
+        filter.views = IsItemChecked(DSEdit::kViews);
+        filter.systemTables = IsItemChecked(DSEdit::kSystemTables);
+        filter.anyKind = filter.plainTables || filter.views || filter.systemTables;
+        error = ref.SetOdbcFilterProperties(filter);
+        // A pattern holding a line break cannot be kept; the user sees where.
+        if (error.IsError()) {
+            focusItem = DSEdit::kCatalog;
+            FocusItem(DSEdit::kCatalog);
+        }
+    }
     return error;
 }
 
 // The editor.
 
-CEditDataSourceDialogWin::CEditDataSourceDialogWin(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key)
-    : ModalDialogWin(kTemplate), mCatalog(catalog), mKey(key) {}
+CEditDataSourceDialogWin::CEditDataSourceDialogWin(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key,
+                                                   Quarn::DBFileUser* file)
+    : ModalDialogWin(kTemplate), mCatalog(catalog), mKey(key), mFile(file) {}
 
-CEditDataSourceDialogWin::~CEditDataSourceDialogWin() = default;
+CEditDataSourceDialogWin::~CEditDataSourceDialogWin() {
+    if (mRef && mRef->IsOpen()) mRef->Abort();
+}
 
 BOOL CEditDataSourceDialogWin::OnInitDialog() {
     const BOOL result = ModalDialogWin::OnInitDialog();
@@ -350,7 +446,16 @@ BOOL CEditDataSourceDialogWin::OnInitDialog() {
     // A new data source starts as one of files.
     DBFileRef::Kind kind = DBFileRef::kFiles;
     if (!(mKey == Quarn::KUnknown)) {
-        DBFileRef ref(mCatalog, mKey);
+        // The data source stays open for the edit until OK or Cancel; one
+        // that cannot be opened (deleted meanwhile, say) is edited by nobody.
+        mRef = std::make_unique<DBFileRef>(mCatalog, mKey);
+        if (DBError error = mRef->Open(); error.IsError()) {
+            mRef.reset();
+            ReportError(error);
+            EndDialog(IDCANCEL);
+            return result;
+        }
+        const DBFileRef& ref = *mRef;
         kind = ref.GetKind();
         SetCtlText(kName, ref.GetName().substr(0, kMaxNameLength));
         mFilesPanel->LoadFromReference(&ref);
@@ -421,22 +526,32 @@ void CEditDataSourceDialogWin::OnOK() {
     const unistring name = Trimmed(GetCtlText(kName)).substr(0, kMaxNameLength);
     if (name.empty() || !mCurrent) return;
     const int type = mCurrent->GetSourceType();
-    DBFileRef ref(mCatalog, mKey);
-    DBError error = mKey == Quarn::KUnknown ? ref.Create(name) : ref.Open();
-    if (!error.IsError() && !(mKey == Quarn::KUnknown) && ref.GetName() != name) error = ref.SetName(name);
+    const bool isNew = !mRef;
+    DBFileRef made(mCatalog, Quarn::KTSerialKey<9>(Quarn::KUnknown));
+    DBFileRef& ref = isNew ? made : *mRef;
+    DBError error = isNew ? ref.Create(name) : ref.Open();
+    if (!error.IsError() && !isNew && ref.GetName() != name) error = ref.SetName(name);
     int focusItem = -1;
     // The panel reads the kind the reference had, so the kind changes after it.
     if (!error.IsError()) error = mCurrent->SaveToReference(ref, focusItem);
     if (!error.IsError()) error = ref.SetKind(static_cast<DBFileRef::Kind>(type));
     if (!error.IsError()) error = ref.Commit();
     if (error.IsError()) {
+        // What was set is dropped; the next OK sets it all again. The data
+        // source edited stays open for it.
         ref.Abort();
+        if (!isNew) (void)ref.Open();
         if (focusItem < 0) SetCtlFocus(kName);
         ReportError(error);
         return;
     }
     mKey = ref.GetKey();
     EndDialog(IDOK);
+}
+
+void CEditDataSourceDialogWin::OnCancel() {
+    if (mRef && mRef->IsOpen()) mRef->Abort();
+    ModalDialogWin::OnCancel();
 }
 
 CEditDataSourceUIWrapperWin::CEditDataSourceUIWrapperWin(std::unique_ptr<CEditDataSourceDialogWin> window)
@@ -448,8 +563,8 @@ Quarn::KTSerialKey<9> CEditDataSourceUIWrapperWin::GetKey() const {
 }
 
 std::unique_ptr<CEditDataSourceUI> CreateEditDataSourceUI(Quarn::DBFileRefCatalog& catalog,
-                                                          const Quarn::KTAbstractKey& key) {
-    return std::make_unique<CEditDataSourceUIWrapperWin>(std::make_unique<CEditDataSourceDialogWin>(catalog, key));
+                                                          const Quarn::KTAbstractKey& key, Quarn::DBFileUser* file) {
+    return std::make_unique<CEditDataSourceUIWrapperWin>(std::make_unique<CEditDataSourceDialogWin>(catalog, key, file));
 }
 
 // The list.
@@ -489,6 +604,8 @@ void OVDefineFileReferenceBehavior::InitListCtrl(CWinListCtrl& control) const {
     control.SetColumnWidths({120, 120, 0});
     control.SetColumnSubItems({OVFileReferenceListData::kNameSubItem, OVFileReferenceListData::kTypeSubItem,
                                OVFileReferenceListData::kDetailsSubItem});
+    control.SetColumnTitles({XGetResString(329, kSourceNameColumnTitle), XGetResString(329, kSourceTypeColumnTitle),
+                             XGetResString(329, kSourceDetailsColumnTitle)});
     control.SetDragEnabled(true);
 }
 
@@ -497,20 +614,27 @@ std::unique_ptr<DBFileRef> OVDefineFileReferenceBehavior::CreateMember(const Qua
 }
 
 bool OVDefineFileReferenceBehavior::EditNewMember(Quarn::KTSerialKey<9>& made) const {
-    const std::unique_ptr<CEditDataSourceUI> editor = CreateEditDataSourceUI(mCatalog, Quarn::KUnknown);
+    const std::unique_ptr<CEditDataSourceUI> editor = CreateEditDataSourceUI(mCatalog, Quarn::KUnknown, mFile);
     if (editor->DoModal() != IDOK) return false;
     made = editor->GetKey();
     return true;
 }
 
 bool OVDefineFileReferenceBehavior::EditMember(const Quarn::KTAbstractKey& key) const {
-    return CreateEditDataSourceUI(mCatalog, key)->DoModal() == IDOK;
+    // A data source the catalog will not open for an edit is reported, and
+    // no editor opens on it.
+    if (DBError error = CreateMember(key)->Open(); error.IsError()) {
+        ReportError(error);
+        return false;
+    }
+    return CreateEditDataSourceUI(mCatalog, key, mFile)->DoModal() == IDOK;
 }
 
 // The manage dialog.
 
-CManageDataSourcesDlog::CManageDataSourcesDlog(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& selected)
-    : DialogWin(kTemplate), mCatalog(catalog), mSelected(selected), mBehavior(catalog) {}
+CManageDataSourcesDlog::CManageDataSourcesDlog(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& selected,
+                                               Quarn::DBFileUser* file)
+    : DialogWin(kTemplate), mCatalog(catalog), mSelected(selected), mBehavior(catalog, file) {}
 
 unistring CManageDataSourcesDlog::RowText(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key) {
     DBFileRef ref(catalog, key);
@@ -657,6 +781,6 @@ void RunManageDataSources(Quarn::DBFileUser& file) {
     Quarn::DBFile* main = file.GetMainFile();
     if (!main) return;
     Quarn::DBFileRefCatalog catalog(*main);
-    CManageDataSourcesDlog dialog(catalog, Quarn::KTSerialKey<9>(Quarn::KUnknown));
+    CManageDataSourcesDlog dialog(catalog, Quarn::KTSerialKey<9>(Quarn::KUnknown), &file);
     (void)dialog.DoModal();
 }

@@ -72,8 +72,14 @@ public:
         // with the service it names.
         kDsnLabel = 201, kDsn = 202, kSpecifyDsn = 203, kAskUser = 205, kStoredUser = 206, kSystemSignIn = 207,
         kUserLabel = 208, kUser = 209, kServiceLabel = 226, kService = 227,
-        // The tables the source offers, one a line; none for all of them.
-        kTablesLabel = 217, kTables = 218
+        // The stored user's sign-in: calculations of the user name and of the
+        // password, each with Specify... to edit it in full.
+        kSpecifyUser = 212, kPasswordLabel = 210, kPassword = 211, kSpecifyPassword = 213,
+        // The tables the source offers: patterns of their catalog, schema and
+        // name, and the kinds offered (none ticked: every kind).
+        kTablesLabel = 217, kCatalogLabel = 214, kCatalog = 218, kSchemaLabel = 215, kSchema = 219,
+        kTableNameLabel = 216, kTableName = 220, kKindsLabel = 221, kPlainTables = 222, kViews = 223,
+        kSystemTables = 224
     };
     static constexpr size_t kMaxNameLength = 100;
     static constexpr size_t kMaxPathsLength = 30000;
@@ -85,15 +91,20 @@ public:
     /// with the line's place in the text (start, end) when one fails.
     static bool FindBadPathLine(const Quarn::unistring& text, size_t& start, size_t& end);
 
-    CEditDataSourceDialogWin(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key);
+    /// Without the file's user the calculations can only be typed.
+    CEditDataSourceDialogWin(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& key,
+                             Quarn::DBFileUser* file = nullptr);
     ~CEditDataSourceDialogWin() override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
+    /// Drops what was changed in the data source.
+    void OnCancel() override;
     /// Specify... opens the data source chooser and leaves the editor up.
     bool StaysOpenAcrossPresses() const override { return true; }
     const Quarn::KTSerialKey<9>& GetKey() const { return mKey; }
     Quarn::DBFileRefCatalog& GetCatalog() const { return mCatalog; }
+    Quarn::DBFileUser* GetFileUser() const { return mFile; }
 
     /// A panel's name for the data source, taken only while the name is blank;
     /// one in use is made unique.
@@ -106,6 +117,10 @@ private:
 
     Quarn::DBFileRefCatalog& mCatalog;
     Quarn::KTSerialKey<9> mKey;
+    Quarn::DBFileUser* mFile;
+    /// The data source edited, open from the editor's opening to its close;
+    /// none for a new one, which OK makes.
+    std::unique_ptr<Quarn::DBFileRef> mRef;
     std::unique_ptr<CEditDataSourceBaseView> mFilesPanel;
     std::unique_ptr<CEditDataSourceBaseView> mODBCPanel;
     CEditDataSourceBaseView* mCurrent{nullptr};
@@ -140,9 +155,18 @@ public:
     void Show(bool show) override;
     bool OnCommand(int item, UINT code) override;
 
+    /// The password calculation OK saves: the one stored, shown only as a
+    /// placeholder, until the user types into the field.
+    Quarn::unistring GetPasswordCalculation() const;
+
 private:
     Quarn::DBFileRef::Authentication ChosenSignIn() const;
     void EnableForSignIn();
+    void SpecifyCalculation(int field, int button);
+
+    Quarn::unistring mStoredPassword;
+    bool mPasswordTyped{false};
+    bool mLoading{false};
 };
 
 /// The editor as the rest of the program runs it (1 OK, 2 Cancel).
@@ -160,7 +184,8 @@ public:
 
 /// The editor of the data source with the key, KUnknown for a new one.
 std::unique_ptr<CEditDataSourceUI> CreateEditDataSourceUI(Quarn::DBFileRefCatalog& catalog,
-                                                          const Quarn::KTAbstractKey& key);
+                                                          const Quarn::KTAbstractKey& key,
+                                                          Quarn::DBFileUser* file = nullptr);
 
 /// A file's data sources as rows: the name, the type and the details.
 class OVFileReferenceListData : public OVCatalogListData {
@@ -180,7 +205,8 @@ protected:
 /// What the manage dialog does with its list and its New and Edit.
 class OVDefineFileReferenceBehavior {
 public:
-    explicit OVDefineFileReferenceBehavior(Quarn::DBFileRefCatalog& catalog) : mCatalog(catalog) {}
+    explicit OVDefineFileReferenceBehavior(Quarn::DBFileRefCatalog& catalog, Quarn::DBFileUser* file = nullptr)
+        : mCatalog(catalog), mFile(file) {}
 
     /// The columns, and rows the user may drag into a custom order.
     void InitListCtrl(CWinListCtrl& control) const;
@@ -192,6 +218,7 @@ public:
 
 private:
     Quarn::DBFileRefCatalog& mCatalog;
+    Quarn::DBFileUser* mFile;
 };
 
 /// The data sources of a file, with their type and details, shown in the
@@ -206,7 +233,8 @@ public:
     static constexpr int32_t kViewOrders[] = {Quarn::DBCatalog::kOrderByCreation, Quarn::DBCatalog::kOrderByName,
                                               Quarn::DBCatalog::kOrderCustom};
 
-    CManageDataSourcesDlog(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& selected);
+    CManageDataSourcesDlog(Quarn::DBFileRefCatalog& catalog, const Quarn::KTAbstractKey& selected,
+                           Quarn::DBFileUser* file = nullptr);
     /// A dialog that never closed drops what it changed.
     ~CManageDataSourcesDlog() override;
     BOOL OnInitDialog() override;

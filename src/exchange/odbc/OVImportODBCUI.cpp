@@ -1,7 +1,11 @@
 #include "exchange/odbc/OVImportODBCUI.h"
 
 #include "basekit/SecureClear.h"
+#include "basekit/Unicode.h"
 #include "dbcore/DBError.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBFileRefCatalog.h"
+#include "dbcore/DBFileUser.h"
 #include "exchange/odbc/ODBCDialogs.h"
 #include "exchange/odbc/SQLQueryBuilder.h"
 #include "ovengine/OVODBCStepSource.h"
@@ -59,7 +63,33 @@ bool OVImportODBCUI::SpecifyImportSourceForStep(Quarn::OVFileUser& file, DBError
 bool OVImportODBCUI::RunQueryBuilder(const unistring& dataSource, unistring& statement,
                                      Quarn::OVSimpleODBC& connection, bool testOnOK) {
     SQLQueryProSheet sheet(dataSource, statement, connection, testOnOK);
+    sheet.SetTableFilter(StoredTableFilter(mTarget, dataSource));
     return sheet.DoModal() == IDOK;
+}
+
+Quarn::OVODBCTables::Filter StoredTableFilter(const Quarn::DBFileUser* file, const unistring& dataSource) {
+    Quarn::OVODBCTables::Filter tables;
+    Quarn::DBFile* main = file ? file->GetMainFile() : nullptr;
+    if (!main || dataSource.empty()) return tables;
+    Quarn::DBFileRefCatalog catalog(*main);
+    auto iterator = catalog.MakeFileRefIterator(Quarn::DBCatalog::kOrderByCreation);
+    for (int32_t position = 1; Quarn::DBCatalogMember* member = iterator->Get(position); ++position) {
+        const Quarn::DBFileRef ref(catalog, member->GetKey());
+        if (!ref.IsODBC() || Quarn::FoldCase(ref.GetDataSourceName()) != Quarn::FoldCase(dataSource)) continue;
+        // The first data source of the DSN decides, as the list shows them.
+        const Quarn::DBFileRef::OdbcFilter stored = ref.GetOdbcFilterProperties();
+        tables.catalog = stored.catalog;
+        tables.schema = stored.schema;
+        tables.name = stored.tables;
+        tables.types.clear();
+        if (stored.anyKind) {
+            if (stored.plainTables) tables.types.push_back(u"TABLE");
+            if (stored.views) tables.types.push_back(u"VIEW");
+            if (stored.systemTables) tables.types.push_back(u"SYSTEM TABLE");
+        }
+        break;
+    }
+    return tables;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 namespace Quarn {
 class DBError;
+class DBFileUser;
 class OVFileUser;
 class ScriptStep;
 struct ScriptStepOptions;
@@ -28,13 +29,21 @@ public:
     bool SpecifyQuery(Quarn::DBError& error) override;
     bool RunQueryBuilder(const Quarn::unistring& dataSource, Quarn::unistring& statement,
                          Quarn::OVSimpleODBC& connection, bool testOnOK) override;
+    /// The file the records go into: its data source of the chosen DSN, when
+    /// it has one, says which tables the builder offers.
+    void SetTargetFile(const Quarn::DBFileUser* file) { mTarget = file; }
     /// The query of a script step's source, stated for the file.
     bool SpecifyImportSourceForStep(Quarn::OVFileUser& file, Quarn::DBError& error);
 
 private:
     bool mChooseText;
     bool mAsks;
+    const Quarn::DBFileUser* mTarget{nullptr};
 };
+
+/// The tables a file's ODBC data source of the DSN (its name in any case)
+/// offers; a file without one offers the source's tables and views.
+Quarn::OVODBCTables::Filter StoredTableFilter(const Quarn::DBFileUser* file, const Quarn::unistring& dataSource);
 
 /// Lets the user state the ODBC source of an Import Records step: the data
 /// source, the sign-in (which checks that it connects) and the query, as

@@ -640,7 +640,7 @@ const std::vector<OVODBCTables::Table>& SQLQueryProSheet::GetTables() {
     if (!mTablesRead) {
         mTablesRead = true;
         // A source that cannot list them leaves the list empty.
-        OVODBCTables tables(mConnection);
+        OVODBCTables tables(mConnection, mTableFilter);
         mTables = tables.GetTables();
         std::ranges::stable_sort(mTables, LessIgnoringCase, &OVODBCTables::Table::name);
     }

@@ -139,8 +139,10 @@ public:
     void SetQueryText(const Quarn::unistring& text) { mText = text; }
     Quarn::OVSimpleODBC& GetConnection() const { return mConnection; }
     const Quarn::unistring& GetQuote() const { return mQuote; }
-    /// The source's tables and views, by name ignoring case; read once.
+    /// The source's tables the filter offers, by name ignoring case; read once.
     const std::vector<Quarn::OVODBCTables::Table>& GetTables();
+    /// Which tables the source offers; its tables and views unless set.
+    void SetTableFilter(const Quarn::OVODBCTables::Filter& filter) { mTableFilter = filter; }
     /// Criteria composed on the WHERE page but not inserted are offered for
     /// insertion; false keeps the sheet open.
     bool ConfirmPendingCriteria();
@@ -158,6 +160,7 @@ private:
     bool mTestOnOK;
     Quarn::unistring mQuote;
     std::vector<Quarn::OVODBCTables::Table> mTables;
+    Quarn::OVODBCTables::Filter mTableFilter;
     bool mTablesRead{false};
     std::unique_ptr<SQLSelectPage> mSelect;
     std::unique_ptr<SQLWherePage> mWhere;

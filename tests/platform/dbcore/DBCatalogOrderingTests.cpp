@@ -263,6 +263,24 @@ TEST(DBCatalogKinds, EachKindKeepsItsMembersApartWithTheirOwnData) {
     EXPECT_EQ(old.SetAuthentication(static_cast<DBFileRef::Authentication>(3)).GetError(), DBError::kInvalidRequest);
     EXPECT_EQ(DBFileReference(refs, ref).GetAuthentication(), DBFileRef::kSystemSignIn);
     EXPECT_EQ(DBFileReference(refs, ref).GetServiceName(), u"postgres/db.example");
+
+    // The table filter: defaults until one is stored, then as it was stored,
+    // an empty pattern keeping its place; a pattern with a CR is refused.
+    EXPECT_EQ(DBFileReference(refs, ref).GetOdbcFilterProperties(), DBFileRef::OdbcFilter{});
+    DBFileRef::OdbcFilter filter;
+    filter.schema = u"main";
+    filter.tables = u"Ord%";
+    filter.plainTables = false;
+    filter.views = true;
+    filter.systemTables = true;
+    ASSERT_FALSE(old.SetOdbcFilterProperties(filter).IsError());
+    EXPECT_EQ(DBFileReference(refs, ref).GetOdbcFilterProperties(), filter);
+    filter.catalog = u"a\rb";
+    EXPECT_EQ(old.SetOdbcFilterProperties(filter).GetError(), DBError::kInvalidRequest);
+    // A password calculation that spells the password out is never stored.
+    ASSERT_FALSE(old.SetPasswordCalculation(u"$$password").IsError());
+    EXPECT_EQ(old.SetPasswordCalculation(u"\"s3cret\"").GetError(), DBError::kInvalidRequest);
+    EXPECT_EQ(DBFileReference(refs, ref).GetPasswordCalculation(), u"$$password");
 }
 
 namespace {
