@@ -1,11 +1,14 @@
 #include "definitions/ScriptPickerExtended.h"
 
 #include "dbcore/DBCalc.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBFileRefCatalog.h"
 #include "definitions/CalcModelVariants.h"
 #include "definitions/CalculationDialog.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XResource.h"
 #include "ui/dialogs/QuestionAlerts.h"
+#include "ui/dialogs/lists/DataSourceUIModel.h"
 
 using namespace Quarn;
 
@@ -21,7 +24,19 @@ ScriptPickerExtendedModel::ScriptPickerExtendedModel(OVFileUser& fileUser, KTSer
                                                      KTSerialKey<9>& fileReferenceKey, unistring& parameter,
                                                      bool editingAllowed)
     : ScriptPickerModel(fileUser, scriptKey, editingAllowed), mFileReferenceKey(fileReferenceKey),
-      mParameter(parameter) {}
+      mParameter(parameter),
+      mDataSources(std::make_unique<DataSourceUIModel>(XGetResString(kPickerTexts, ScriptPickerExtendedDialogWin::kCurrentFileText) +
+                                                       u" (\"" + fileUser.GetFileName() + u"\")")) {
+    if (DBFile* main = fileUser.GetMainFile()) {
+        mReferences = std::make_unique<DBFileRefCatalog>(*main);
+        mDataSources->AttachCatalog(*mReferences, false);
+    }
+    mDataSources->SetDisableForeign(true);
+    mDataSources->SetShowCurrentFile(true);
+    mDataSources->SelectCurrentFile();
+}
+
+ScriptPickerExtendedModel::~ScriptPickerExtendedModel() = default;
 
 DBError CheckScriptParameter(OVFileUser& fileUser, const unistring& text) {
     if (text.empty()) return {};
@@ -65,10 +80,7 @@ bool ScriptPickerExtendedDialogWin::CanEdit() const {
 BOOL ScriptPickerExtendedDialogWin::OnInitDialog() {
     const BOOL result = ScriptPickerDialogWin::OnInitDialog();
     if (!m_hWnd) return result;
-    if (CWnd* files = GetDlgItem(kFilePopup)) files->SendMessage(LB_RESETCONTENT);
-    AddItemRow(kFilePopup, XGetResString(kPickerTexts, kCurrentFileText) + u" (\"" +
-                               GetModel().GetFileUser().GetFileName() + u"\")");
-    SetItemSelection(kFilePopup, 0);
+    FillFilePopup();
     SetDlgItemText(kParameterField, mExtended.GetParameter());
     UpdateButtons();
     GotoDlgCtrl(kFilePopup);
@@ -80,9 +92,34 @@ BOOL ScriptPickerExtendedDialogWin::OnCommand(WPARAM wParam, LPARAM lParam) {
         EditParameter();
         return TRUE;
     }
-    // One file is offered: choosing it changes nothing.
-    if (LOWORD(wParam) == kFilePopup) return TRUE;
+    if (LOWORD(wParam) == kFilePopup) {
+        ChooseFile();
+        return TRUE;
+    }
     return ScriptPickerDialogWin::OnCommand(wParam, lParam);
+}
+
+void ScriptPickerExtendedDialogWin::FillFilePopup() {
+    if (CWnd* files = GetDlgItem(kFilePopup)) files->SendMessage(LB_RESETCONTENT);
+    DataSourceUIModel& sources = mExtended.GetDataSources();
+    for (int32_t index = 0; index < sources.GetItemCount(); ++index) {
+        const CatalogUIItem* item = sources.GetItem(index);
+        AddItemRow(kFilePopup, item->IsSeparator() ? std::u16string(u"-") : std::u16string(item->GetText()));
+    }
+    SetItemSelection(kFilePopup, sources.GetSelectedIndex());
+}
+
+void ScriptPickerExtendedDialogWin::ChooseFile() {
+    DataSourceUIModel& sources = mExtended.GetDataSources();
+    int32_t index = GetItemSelection(kFilePopup);
+    const CatalogUIItem* item = sources.GetItem(index);
+    // A greyed source or the separator is no choice; and the scripts listed
+    // are only ever the current file's, so another file is not taken either.
+    if (item && (!item->IsEnabled() || item->IsSeparator())) index = 0;
+    const bool changed = sources.ChooseItem(index);
+    if (!sources.IsCurrentFileSelected()) sources.SelectCurrentFile();
+    if (changed) FillFilePopup();
+    SetItemSelection(kFilePopup, sources.GetSelectedIndex());
 }
 
 void ScriptPickerExtendedDialogWin::EditParameter() {

@@ -4,6 +4,13 @@
 #include "dbcore/DBError.h"
 #include "ui/dialogs/lists/ScriptPicker.h"
 
+#include <memory>
+
+class DataSourceUIModel;
+namespace Quarn {
+class DBFileRefCatalog;
+}
+
 /// Checks a script's parameter as a running script evaluates it (the file's
 /// table occurrences, no context): an empty one is valid; a formula at fault
 /// gives its error, which carries the faulty span.
@@ -23,7 +30,10 @@ public:
     ScriptPickerExtendedModel(Quarn::OVFileUser& fileUser, Quarn::KTSerialKey<9>& scriptKey,
                               Quarn::KTSerialKey<9>& fileReferenceKey, Quarn::unistring& parameter,
                               bool editingAllowed);
+    ~ScriptPickerExtendedModel() override;
 
+    /// The current file and its data sources, for the file pop-up.
+    DataSourceUIModel& GetDataSources() const { return *mDataSources; }
     Quarn::KTSerialKey<9>& GetFileReferenceKey() const { return mFileReferenceKey; }
     Quarn::unistring& GetParameter() const { return mParameter; }
     /// The catalog whose scripts the list shows: the current file's.
@@ -41,6 +51,8 @@ public:
 private:
     Quarn::KTSerialKey<9>& mFileReferenceKey;
     Quarn::unistring& mParameter;
+    std::unique_ptr<Quarn::DBFileRefCatalog> mReferences;
+    std::unique_ptr<DataSourceUIModel> mDataSources;
 };
 
 /// The script picker with a parameter: the plain picker's list and buttons,
@@ -67,6 +79,9 @@ protected:
 
 private:
     void EditParameter();
+    /// The file pop-up's rows, from the data-source model.
+    void FillFilePopup();
+    void ChooseFile();
 
     ScriptPickerExtendedModel& mExtended;
 };

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class NewLayoutSettings;
+
 namespace Quarn {
 class OVFileUser;
 class OVLayout;
@@ -34,3 +36,10 @@ Quarn::DBError PlaceFieldsOnNewLayout(Quarn::OVWindowModel& window, Quarn::OVLay
 /// The same in a file that no window shows yet.
 Quarn::DBError PlaceFieldsOnNewLayout(Quarn::OVFileUser& file, Quarn::OVLayout& layout, bool, bool, bool, bool,
                                       const Quarn::KTAbstractKey& firstField);
+/// The same as the choices of `settings` say: only the fields chosen there
+/// (a value other than 0), the header and footer items as texts, the band's
+/// picture where an item asks for it, and a new script under the name given
+/// there, when one is. A picture that cannot be read, is too large or is of no
+/// type the program knows is left out; the layout is built without it.
+Quarn::DBError PlaceFieldsOnNewLayout(Quarn::OVFileUser& file, Quarn::OVLayout& layout,
+                                      const NewLayoutSettings& settings);

@@ -5,6 +5,8 @@
 
 #include "app/OVAppSession.h"
 #include "basekit/UniversalPath.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBFileRefCatalog.h"
 #include "dbcore/M_DBCustomList.h"
 #include "definitions/ScriptPickerExtended.h"
 #include "ovengine/OVFileUser.h"
@@ -481,6 +483,45 @@ TEST_F(PickerDialogsTest, TheParameterIsCheckedBeforeTheChoiceAndTheFileItselfGi
     EXPECT_LT(begin, end);
     EXPECT_GE(begin, 4u);
     dialog.DestroyWindow();
+}
+
+TEST_F(PickerDialogsTest, TheFilePopupListsTheDataSourcesAndTheScriptsStayTheCurrentFiles) {
+    Quarn::DBFileRefCatalog refs(*File().GetMainFile());
+    KTSerialKey<9> orders, ledger;
+    ASSERT_FALSE(refs.CreateFileRef(u"Orders", {u"file:Orders"}, orders).IsError());
+    ASSERT_FALSE(refs.CreateFileRef(u"Ledger", {}, ledger).IsError());
+    ASSERT_FALSE(Quarn::DBFileRef(refs, ledger).SetKind(Quarn::DBFileRef::kODBC).IsError());
+    const OVScriptCatalog& scripts = File().GetScriptCatalog();
+    KTSerialKey<9> script(KUnknown), reference(KUnknown);
+    Quarn::unistring parameter;
+    ScriptPickerExtendedDialogWin dialog(
+        std::make_unique<ScriptPickerExtendedModel>(File(), script, reference, parameter, true));
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    CWnd* files = dialog.GetDlgItem(ScriptPickerExtendedDialogWin::kFilePopup);
+    ASSERT_NE(files, nullptr);
+    // The current file, the separator, then both sources.
+    EXPECT_EQ(files->SendMessage(LB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(dialog.GetItemSelection(ScriptPickerExtendedDialogWin::kFilePopup), 0);
+    // Another file's scripts are not listed here: the separator, the ODBC
+    // source and a file source all leave the current file chosen.
+    for (int row : {1, 3, 2}) {
+        SCOPED_TRACE(row);
+        dialog.SetItemSelection(ScriptPickerExtendedDialogWin::kFilePopup, row);
+        constexpr UINT kSelectionChanged = 1;
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(ScriptPickerExtendedDialogWin::kFilePopup, kSelectionChanged),
+                           reinterpret_cast<LPARAM>(files->m_hWnd));
+        EXPECT_EQ(dialog.GetItemSelection(ScriptPickerExtendedDialogWin::kFilePopup), 0);
+    }
+    dialog.DestroyWindow();
+
+    // A file source picked before OK: the script chosen is the current file's.
+    script = Key(scripts, "D");
+    Testing::ScriptedUser::Queue(
+        Testing::Answer::Button(IDOK).SetItem(ScriptPickerExtendedDialogWin::kFilePopup, int64_t(2)));
+    EXPECT_TRUE(RunScriptPickerExtended(File(), script, reference, parameter, true));
+    EXPECT_EQ(Label(script), "D");
+    EXPECT_EQ(reference, KTSerialKey<9>(KNull));
 }
 
 } // namespace

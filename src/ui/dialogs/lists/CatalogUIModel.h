@@ -91,7 +91,7 @@ protected:
     void RefreshIfStale() {
         if (IsStale()) Refresh();
     }
-    bool IsForeign(const Quarn::DBCatalogMember& member) const;
+    virtual bool IsForeign(const Quarn::DBCatalogMember& member) const;
 
     std::vector<std::unique_ptr<CatalogUIItem>> mItems;
     Quarn::DBCatalog* mCatalog{nullptr};

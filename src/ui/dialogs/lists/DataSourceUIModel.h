@@ -1,0 +1,40 @@
+#pragma once
+
+#include "basekit/unistring.h"
+#include "ui/dialogs/lists/CatalogUIModel.h"
+
+/// The files a picker may take its members from: the current file, a
+/// separator, then the current file's data sources. The current file stands
+/// for itself with the key KUnknown; a data source with its reference's key.
+class DataSourceUIModel : public CatalogUIModel {
+public:
+    /// The current file's item reads `currentFileText`.
+    explicit DataSourceUIModel(Quarn::unistring currentFileText);
+
+    /// With the current file shown, KUnknown selects it; a key no longer in
+    /// the catalog selects nothing (-1).
+    void SetSelectedKey(const Quarn::KTAbstractKey& key) override;
+    void AfterFill() override;
+    /// The current file's item and the separator at the front.
+    virtual void AddCurrentFileItems();
+
+    void SetShowCurrentFile(bool on);
+    bool GetShowCurrentFile() const { return mShowCurrentFile; }
+    void SelectCurrentFile() { mSelectedIndex = 0; }
+    bool IsCurrentFileSelected() const { return mShowCurrentFile && mSelectedIndex == 0; }
+    /// Takes the user's choice of the item at `index`: the current file, the
+    /// separator or no item select the current file (or nothing while it is
+    /// not shown) and keep the selected key; a data source becomes the
+    /// selected key. `index` becomes the selection. True when the items
+    /// changed under the choice (its reference could not be read).
+    bool ChooseItem(int32_t& index);
+    const Quarn::KTSerialKey<9>& GetChosenKey() const { return mSelectedKey; }
+
+protected:
+    /// ODBC sources, greyed while foreign ones are disabled.
+    bool IsForeign(const Quarn::DBCatalogMember& member) const override;
+
+private:
+    Quarn::unistring mCurrentFileText;
+    bool mShowCurrentFile{false};
+};
