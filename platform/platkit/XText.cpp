@@ -1390,6 +1390,11 @@ void XText::NotifyInvalidate(const CoordRect& rect) {
 }
 
 void XText::Draw(IGraphics& graphics) {
+    DrawMarkers(graphics);
+    DrawCharacters(graphics);
+}
+
+void XText::DrawMarkers(IGraphics& graphics) {
     UpdateLayout();
     if (!IsLaidOutWhole()) {
         if (mViewport.IsEmpty())
@@ -1410,6 +1415,9 @@ void XText::Draw(IGraphics& graphics) {
                     graphics.FillRect(rect);
         graphics.RestoreState();
     }
+}
+
+void XText::DrawCharacters(IGraphics& graphics) {
     const Coord top = mDestRect.y + VerticalOffset();
     // Lines above the viewport are skipped without a look at each.
     auto line0 = mLines.begin();
@@ -1699,7 +1707,9 @@ void XInteractiveText::SelectionMoved(size_t oldStart, size_t oldEnd) {
 }
 
 void XInteractiveText::Draw(IGraphics& graphics) {
-    // The selection highlight under the characters.
+    // The marker first, the selection over it, the characters over both: a
+    // selection of highlighted text still shows.
+    DrawMarkers(graphics);
     std::vector<CoordRect> rects = GetSelectionRects();
     if (!rects.empty()) {
         graphics.SaveState();
@@ -1708,7 +1718,7 @@ void XInteractiveText::Draw(IGraphics& graphics) {
             graphics.FillRect(rect);
         graphics.RestoreState();
     }
-    XText::Draw(graphics);
+    DrawCharacters(graphics);
     // Questionable words: a red wavy line under their characters.
     if (!mSpellingRuns.empty()) {
         graphics.SaveState();
