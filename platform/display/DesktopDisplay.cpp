@@ -92,6 +92,7 @@ struct TopWindow {
     double wheel{0};           // smooth scrolling not yet a whole step
     std::u16string committed;  // what the input method typed for the key in hand
     bool composing{false};     // the input method shows a composition
+    bool ownPreedit{false};    // the input method shows compositions in its own window
     LPARAM icons[2]{};         // the small and big icons the desktop was last given
 };
 
@@ -508,6 +509,8 @@ gboolean DesktopDisplay::OnFocus(GtkWidget*, GdkEventFocus* event, TopWindow* to
     if (event->in) {
         gtk_im_context_focus_in(top->inputMethod);
         if (GetActiveWindow() != top->hwnd) SetActiveWindow(top->hwnd);
+        // The window says whether the input method shows its compositions itself.
+        sDisplay->Queue(KeyTarget(*top), WM_IME_SETCONTEXT, 1, ISC_SHOWUIALL);
     } else {
         gtk_im_context_focus_out(top->inputMethod);
         sDisplay->mKeysDown.clear();
@@ -683,6 +686,12 @@ gboolean DesktopDisplay::OnKey(GtkWidget*, GdkEventKey* event, TopWindow* top) {
     const bool press = event->type == GDK_KEY_PRESS;
     const DesktopKey key = FindDesktopKey(event->keyval);
     top->committed.clear();
+    // A window that leaves its compositions to the input method's own window
+    // gets no preedit: the input method shows it and commits the text.
+    if (const bool own = Win::ShowsSystemCompositionWindow(KeyTarget(*top)); own != top->ownPreedit) {
+        top->ownPreedit = own;
+        gtk_im_context_set_use_preedit(top->inputMethod, own ? FALSE : TRUE);
+    }
     const bool filtered = gtk_im_context_filter_keypress(top->inputMethod, event);
     std::u16string typed;
     typed.swap(top->committed);
@@ -899,6 +908,18 @@ UINT DesktopDisplay::TrackPopupMenu(HMENU menu, HWND owner) {
     mTracking = true;
     mChosen = 0;
     gtk_menu_popup_at_rect(GTK_MENU(popup), where, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, mLastButton);
+    // The item the program marked to open with opens selected; the desktop's
+    // items stand one for one at the menu's positions.
+    for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+        const UINT state = GetMenuState(menu, UINT(position), MF_BYPOSITION);
+        if (state == kMenuNoItem || !(state & MF_HILITE) || (state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)))
+            continue;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(popup));
+        if (GList* child = g_list_nth(children, guint(position)))
+            gtk_menu_shell_select_item(GTK_MENU_SHELL(popup), GTK_WIDGET(child->data));
+        g_list_free(children);
+        break;
+    }
     // The program waits for the choice, as it does for a Win32 menu's, and goes
     // on meanwhile as under that menu's own loop (the desktop's input waits,
     // the menu has it). The window the menu is for went, or the program is

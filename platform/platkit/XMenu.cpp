@@ -191,6 +191,20 @@ bool XMenu::CheckItemAt(int index, bool checked) {
            kMenuNoItem;
 }
 
+bool XMenu::PreselectItemAt(int index) {
+    if (index < -1 || index >= GetItemCount()) return false;
+    for (int i = 0; i < GetItemCount(); ++i)
+        (void)HiliteMenuItem(nullptr, mMenu, UINT(i), MF_BYPOSITION | (i == index ? MF_HILITE : MF_UNHILITE));
+    return true;
+}
+
+int XMenu::GetPreselectedItem() const {
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (const UINT state = GetMenuState(mMenu, UINT(i), MF_BYPOSITION); state != kMenuNoItem && (state & MF_HILITE))
+            return i;
+    return -1;
+}
+
 bool XMenu::SetItemTextAt(int index, const Quarn::unistring& text) {
     const UINT command = GetItemCommand(index);
     if (index < 0 || command == 0) return false;

@@ -73,6 +73,11 @@ public:
     bool EnableItemAt(int index, bool enabled);
     bool CheckItemAt(int index, bool checked);
     bool SetItemTextAt(int index, const Quarn::unistring& text);
+    /// The one item the pop-up opens with selected (-1: none); false for an
+    /// index that holds no item, which leaves the menu as it was.
+    bool PreselectItemAt(int index);
+    /// The item the pop-up opens with selected; -1 for none.
+    int GetPreselectedItem() const;
 
     bool EnableCommand(UINT command, bool enabled);
     bool IsCommandEnabled(UINT command) const;

@@ -1415,6 +1415,11 @@ void XText::NotifyInvalidate(const CoordRect& rect) {
 }
 
 void XText::Draw(IGraphics& graphics) {
+    DrawMarkers(graphics);
+    DrawCharacters(graphics);
+}
+
+void XText::DrawMarkers(IGraphics& graphics) {
     UpdateLayout();
     if (!IsLaidOutWhole()) {
         if (mViewport.IsEmpty())
@@ -1435,6 +1440,9 @@ void XText::Draw(IGraphics& graphics) {
                     graphics.FillRect(rect);
         graphics.RestoreState();
     }
+}
+
+void XText::DrawCharacters(IGraphics& graphics) {
     const Coord top = mDestRect.y + VerticalOffset();
     // Lines above the viewport are skipped without a look at each.
     auto line0 = mLines.begin();
@@ -1724,7 +1732,9 @@ void XInteractiveText::SelectionMoved(size_t oldStart, size_t oldEnd) {
 }
 
 void XInteractiveText::Draw(IGraphics& graphics) {
-    // The selection highlight under the characters.
+    // The marker first, the selection over it, the characters over both: a
+    // selection of highlighted text still shows.
+    DrawMarkers(graphics);
     std::vector<CoordRect> rects = GetSelectionRects();
     if (!rects.empty()) {
         graphics.SaveState();
@@ -1733,7 +1743,7 @@ void XInteractiveText::Draw(IGraphics& graphics) {
             graphics.FillRect(rect);
         graphics.RestoreState();
     }
-    XText::Draw(graphics);
+    DrawCharacters(graphics);
     // Questionable words: a red wavy line under their characters.
     if (!mSpellingRuns.empty()) {
         graphics.SaveState();

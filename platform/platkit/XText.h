@@ -350,6 +350,11 @@ protected:
     /// destination itself, or for vertical writing turned a quarter so that
     /// its height is the lines' length (origin at the top right corner).
     const Quarn::CoordRect& LogicalDest() const { return mDestRect; }
+    /// Lays out what the viewport shows and paints the marker's colour behind
+    /// highlighted characters: the first layer, under a selection's.
+    void DrawMarkers(IGraphics& graphics);
+    /// The characters over what lies under them, their marker painted already.
+    void DrawCharacters(IGraphics& graphics);
     Quarn::CoordRect ToScreen(const Quarn::CoordRect& rect) const;
     Quarn::CoordPoint ToScreen(Quarn::CoordPoint point) const;
     Quarn::CoordRect FromScreen(const Quarn::CoordRect& rect) const;

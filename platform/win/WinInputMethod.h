@@ -17,6 +17,8 @@ constexpr WPARAM IMN_CLOSECANDIDATE = 0x0004;
 constexpr WPARAM IMN_OPENCANDIDATE = 0x0005;
 /// The system's composition window in WM_IME_SETCONTEXT's display options.
 constexpr LPARAM ISC_SHOWUICOMPOSITIONWINDOW = LPARAM(0x80000000u);
+/// All the windows of the system's own that WM_IME_SETCONTEXT offers.
+constexpr LPARAM ISC_SHOWUIALL = LPARAM(0xC000000Fu);
 /// What a WM_IME_COMPOSITION brings (lParam): the composition's attributes and
 /// clauses, and the result string, committed.
 constexpr LPARAM GCS_COMPATTR = 0x0010;
@@ -56,6 +58,14 @@ bool CancelInputMethodComposition(HWND window);
 /// The default procedure's part: a composition left to it is shown by the
 /// input method from then on; its end, or a new composition, hides it.
 void NoteSystemComposition(bool shown);
+/// A window's answer to WM_IME_SETCONTEXT: made active with options that keep
+/// ISC_SHOWUICOMPOSITIONWINDOW, its compositions are shown by the input
+/// method in its own window; made inactive, or without that option, none.
+void NoteCompositionDisplay(HWND window, bool active, LPARAM options);
+/// Whether the input method shows the window's compositions in its own
+/// window (told so of the window or one it lies in); false for a window not
+/// so told, whose compositions it hands over.
+bool ShowsSystemCompositionWindow(HWND window);
 /// The window whose composition is in progress; none between compositions.
 HWND GetComposingWindow();
 /// The text being committed; none outside a commit.

@@ -133,6 +133,8 @@ struct Keyboard {
     std::map<std::pair<HIMC, DWORD>, CANDIDATEFORM> candidateWindows;
     // Whether the input method shows the composition in its own window.
     bool systemComposition{false};
+    // The window whose compositions the input method shows in its own window.
+    HWND ownCompositionWindow{nullptr};
 };
 
 Keyboard& TheKeyboard() {
@@ -476,6 +478,22 @@ char16_t Win::CharacterOfKey(int virtualKey, bool shift, bool capsLock) {
 
 void Win::NoteSystemComposition(bool shown) {
     TheKeyboard().systemComposition = shown;
+}
+
+void Win::NoteCompositionDisplay(HWND window, bool active, LPARAM options) {
+    HWND& shown = TheKeyboard().ownCompositionWindow;
+    if (active && (options & ISC_SHOWUICOMPOSITIONWINDOW) != 0)
+        shown = window;
+    else if (shown == window)
+        shown = nullptr;
+}
+
+bool Win::ShowsSystemCompositionWindow(HWND window) {
+    // The frame answers for the views inside it that forward it the message.
+    const HWND shown = TheKeyboard().ownCompositionWindow;
+    for (HWND at = window; shown && at; at = ::GetParent(at))
+        if (at == shown) return ::IsWindow(shown);
+    return false;
 }
 
 bool Win::GetCompositionWindowState(CompositionWindowState& state) {

@@ -255,6 +255,13 @@ DWORD CheckMenuItem(HMENU handle, UINT position, UINT flags) {
     return before;
 }
 
+BOOL HiliteMenuItem(HWND, HMENU handle, UINT position, UINT flags) {
+    MenuItem* item = FindItem(handle, position, flags);
+    if (!item) return FALSE;
+    item->flags = (item->flags & ~MF_HILITE) | (flags & MF_HILITE);
+    return TRUE;
+}
+
 UINT GetMenuState(HMENU handle, UINT position, UINT flags) {
     const MenuItem* item = FindItem(handle, position, flags);
     return item ? item->flags : kMenuNoItem;

@@ -23,6 +23,9 @@ constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT MF_POPUP = 0x0010;
 constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT MF_BYPOSITION = 0x0400;
+/// The item a pop-up opens with selected (HiliteMenuItem, GetMenuState).
+constexpr UINT MF_UNHILITE = 0x0000;
+constexpr UINT MF_HILITE = 0x0080;
 /// GetMenuState's and EnableMenuItem's answer for an item that is not there.
 constexpr UINT kMenuNoItem = 0xFFFFFFFF;
 
@@ -61,6 +64,8 @@ HMENU GetSubMenu(HMENU menu, int position);
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
 /// Sets MF_CHECKED (or MF_UNCHECKED); the previous state, or kMenuNoItem.
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
+/// Sets MF_HILITE (or MF_UNHILITE) on the item; FALSE for no item. The window is not used.
+BOOL HiliteMenuItem(HWND window, HMENU menu, UINT item, UINT flags);
 /// The item's flags (MF_GRAYED, MF_CHECKED, MF_POPUP, MF_SEPARATOR), or kMenuNoItem.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 /// Copies the item's text; its length (0 for no item).

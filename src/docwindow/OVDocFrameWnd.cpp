@@ -1391,6 +1391,9 @@ LRESULT OVDocFrameWnd::OnImeSetContext(WPARAM wParam, LPARAM lParam) {
     // The host chooses whether the system shows the composition; the default
     // path gets the options as the host left them.
     if (mHostView && mHostView->OnImeSetContext(wParam, lParam)) return 0;
+    // The desktop's input method learns whether to hand the composition over
+    // or show it in its own window.
+    Win::NoteCompositionDisplay(GetSafeHwnd(), wParam != 0, mHostView ? lParam : 0);
     return DefWindowProc(WM_IME_SETCONTEXT, wParam, lParam);
 }
 

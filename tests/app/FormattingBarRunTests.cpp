@@ -22,6 +22,10 @@ int CountWhere(const IImage& image, int left, int top, int right, int bottom, bo
 bool IsMarker(uint32_t p) {
     return (p >> 16 & 0xFF) > 0xF0 && (p >> 8 & 0xFF) > 0xD0 && (p & 0xFF) < 0x80;
 }
+/// The selection's light blue.
+bool IsSelectionColour(uint32_t p) {
+    return (p >> 16 & 0xFF) < 0xD0 && (p >> 8 & 0xFF) > 0xC0 && (p & 0xFF) > 0xF0;
+}
 /// Dark ink of a caption.
 bool IsCaptionInk(uint32_t p) {
     return (p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
@@ -41,8 +45,10 @@ TEST_F(FormattingBarRun, AFaceASizeAndTheMarkerChosenOnTheBarAreKeptOnTheName) {
     constexpr int kBarTop = 56, kBarBottom = 80;
     EXPECT_GT(CountWhere(*browse, 0, kBarTop, 130, kBarBottom, IsCaptionInk), 20) << "Serif";
     EXPECT_GT(CountWhere(*browse, 135, kBarTop, 193, kBarBottom, IsCaptionInk), 20) << "18 pt";
-    // The name stands on the marker's yellow in its field.
+    // The name stands on the marker's yellow in its field, but for its
+    // selected first letter, whose selection shows over the marker.
     EXPECT_GT(CountWhere(*browse, 140, 160, 400, 185, IsMarker), 200);
+    EXPECT_GT(CountWhere(*browse, 140, 160, 400, 185, IsSelectionColour), 50);
     // The fill colour shows at the bar's right in layout mode only.
     EXPECT_EQ(CountWhere(*browse, 582, kBarTop + 2, 618, kBarBottom - 2, IsPaletteButton), 0);
     EXPECT_GT(CountWhere(*layout, 582, kBarTop + 2, 618, kBarBottom - 2, IsPaletteButton), 50);

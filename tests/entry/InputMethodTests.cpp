@@ -18,6 +18,7 @@
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxDialog.h"
+#include "win/WinInputMethod.h"
 #include "win/WinKeyboard.h"
 
 #include <string>
@@ -218,6 +219,13 @@ TEST_F(InputMethodTest, ACompositionIsInlineUnlessTheDocumentAsksForTheInputMeth
         SCOPED_TRACE(ownWindow ? "own window" : "inline");
         const uint32_t preferences = window->GetFileUser().GetPreferences();
         ASSERT_FALSE(window->GetFileUser().SetPreferences(ownWindow ? preferences | 4 : preferences & ~4u).IsError());
+        // Made active, the window tells the desktop's input method whether to
+        // show the composition in its own window; made inactive, it shows none.
+        ::SendMessageW(target, WM_IME_SETCONTEXT, 1, ISC_SHOWUIALL);
+        EXPECT_EQ(Win::ShowsSystemCompositionWindow(target), ownWindow);
+        ::SendMessageW(target, WM_IME_SETCONTEXT, 0, ISC_SHOWUIALL);
+        EXPECT_FALSE(Win::ShowsSystemCompositionWindow(target));
+        ::SendMessageW(target, WM_IME_SETCONTEXT, 1, ISC_SHOWUIALL);
         Prepare(u"one word", 4, 8);
         ASSERT_FALSE(Active().SaveField().IsError());
         ASSERT_FALSE(Active().IsDirty());

@@ -426,6 +426,15 @@ TEST_F(TypedTextFormatTest, TheFontAndSizeButtonsDropMenusThatChangeTheSelection
     EXPECT_EQ(fonts->GetMenuId(), CStatusFormattingBar::kFontMenu);
     EXPECT_EQ(fonts->GetItemCount(), Quarn::DBFontManager::FontCount);
     EXPECT_EQ(checkedItems(CStatusFormattingBar::kFontButton), std::vector<Quarn::unistring>{plainFont});
+    // Each menu opens on the selection's face or size: its marked item is the one preselected.
+    const auto preselected = [&](int button) {
+        const std::unique_ptr<XMenu> menu = bar->BuildMenu(button);
+        const int index = menu ? menu->GetPreselectedItem() : -1;
+        return index < 0 ? Quarn::unistring() : menu->GetItemText(index);
+    };
+    EXPECT_EQ(preselected(CStatusFormattingBar::kFontButton), plainFont);
+    EXPECT_EQ(preselected(CStatusFormattingBar::kSizeButton),
+              Quarn::unistring::FromUTF8(std::to_string(int(plainSize))));
     EXPECT_EQ(bar->BuildMenu(CStatusFormattingBar::kFontButton + 10), nullptr);
 
     struct Case {
@@ -464,6 +473,8 @@ TEST_F(TypedTextFormatTest, TheFontAndSizeButtonsDropMenusThatChangeTheSelection
     EXPECT_TRUE(bar->GetDlgItemText(CStatusFormattingBar::kSizeButton).empty());
     EXPECT_TRUE(checkedItems(CStatusFormattingBar::kFontButton).empty());
     EXPECT_TRUE(checkedItems(CStatusFormattingBar::kSizeButton).empty());
+    EXPECT_TRUE(preselected(CStatusFormattingBar::kFontButton).empty());
+    EXPECT_TRUE(preselected(CStatusFormattingBar::kSizeButton).empty());
 
     // Each choice was one step: three undos give the characters their first look.
     for (int step = 0; step < 3; ++step)
@@ -491,7 +502,9 @@ TEST_F(TypedTextFormatTest, TheHighlightToggleMarksTheSelection) {
     EXPECT_FALSE(text->GetCharStyleAt(5).highlight);
     EXPECT_EQ(::SendMessageW(toggle, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(text->GetCharStyleAt(0).GetFace() & XCharStyle::kFaceHighlight, XCharStyle::kFaceHighlight);
-    // Drawn: the marker's yellow behind the first word, none behind the second.
+    // Drawn: the marker's yellow behind the first word, none behind the
+    // second; the selection is moved off the word, as its own colour covers the marker.
+    text->SetSelection(11, 11);
     const std::vector<Quarn::CoordRect> marked = text->GetRangeRects(0, 5);
     ASSERT_FALSE(marked.empty());
     IImage::Ptr drawn = IImage::CreateWithSize(400, 100);

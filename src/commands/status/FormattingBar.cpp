@@ -464,6 +464,12 @@ std::unique_ptr<XMenu> CStatusFormattingBar::BuildMenu(int button) const {
                 XMenuCmdUI ui(*menu, command, i);
                 ui.DoUpdate(main, TRUE);
             }
+    // The menu opens on the selection's own face or size, its first marked item.
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        if (const UINT command = menu->GetItemCommand(i); command && menu->IsCommandChecked(command)) {
+            (void)menu->PreselectItemAt(i);
+            break;
+        }
     return menu;
 }
 

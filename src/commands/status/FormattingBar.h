@@ -179,8 +179,8 @@ public:
     void SetDefaultWidth(int id, int32_t width);
     int32_t WidthOf(int id) const;
     /// The menu the font or size button drops, made afresh, its items
-    /// enabled and marked for the selection as the Format menu's are; none
-    /// for another button.
+    /// enabled and marked for the selection as the Format menu's are, its
+    /// first marked item preselected; none for another button.
     std::unique_ptr<XMenu> BuildMenu(int button) const;
 
     void TextFormatChanged(FormattingStatusModel&) override { UpdateControls(); }

@@ -402,3 +402,45 @@ TEST_P(XTextStyleTest, VerticalWritingRunsInColumnsFromTheRightWithCaretsHitsAnd
         EXPECT_LT(latinRows, int(text.GetCaretRect(8).y - secondStart.y));
     }
 }
+
+namespace {
+
+/// The selection's light blue, and the marker's yellow, as the text paints them.
+bool IsSelectionBlue(uint32_t p) {
+    return (p >> 16 & 0xff) < 0xd0 && (p >> 8 & 0xff) > 0xc0 && (p & 0xff) > 0xf0;
+}
+bool IsMarkerYellow(uint32_t p) {
+    return (p >> 16 & 0xff) > 0xf0 && (p >> 8 & 0xff) > 0xd0 && (p & 0xff) < 0x80;
+}
+
+} // namespace
+
+TEST_P(XTextStyleTest, ASelectionOverHighlightedCharactersShowsOverTheMarker) {
+    XInteractiveText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"mmmm mmmm");
+    text.SetDestRect({10, 10, 300, 60});
+    XCharStyle marked = Style();
+    marked.highlight = true;
+    text.SetCharStyle(0, 9, marked);
+    const CoordRect firstWord = text.GetRangeRects(0, 4).front();
+    const CoordRect secondWord = text.GetRangeRects(5, 9).front();
+    const auto count = [](const Picture& picture, const CoordRect& rect, bool (*test)(uint32_t)) {
+        const IImage& image = *picture.graphics.GetImage();
+        int found = 0;
+        for (int y = int(std::ceil(rect.y)); y < int(std::floor(rect.Bottom())); ++y)
+            for (int x = int(std::ceil(rect.x)); x < int(std::floor(rect.Right())); ++x)
+                found += test(image.GetPixel(x, y)) ? 1 : 0;
+        return found;
+    };
+    // The first word selected: its marker is under the selection, the
+    // second word's shows.
+    text.SetSelection(0, 4);
+    const Picture selected(text);
+    EXPECT_GT(count(selected, firstWord, IsSelectionBlue), 20);
+    EXPECT_EQ(count(selected, firstWord, IsMarkerYellow), 0);
+    EXPECT_GT(count(selected, secondWord, IsMarkerYellow), 20);
+    EXPECT_EQ(count(selected, secondWord, IsSelectionBlue), 0);
+    // The characters still stand over both.
+    EXPECT_GT(selected.Ink(firstWord.x, firstWord.Right(), firstWord.y, firstWord.Bottom()), 0);
+}
