@@ -290,7 +290,7 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:15: the step \"Perform Find/Replace\" needs calc="},
         {"    step \"Go to Layout\" Card", "    step \"Perform Find/Replace\" \"Find Next\" calc=1 records=every",
          "sol.txt:15: records= is found, current"},
-        {"    step \"Go to Layout\" Card", "    step \"Show All Records\" matchcase",
+        {"    step \"Go to Layout\" Card", "    step \"Go to Record/Request/Page\" First matchcase",
          "sol.txt:15: only \"Perform Find/Replace\" takes wholewords and matchcase"},
         {"    step \"Go to Layout\" Card", "    step \"Execute SQL\" query=x",
          "sol.txt:15: the step \"Execute SQL\" needs odbc= and one of query= and querycalc="},
