@@ -15,7 +15,11 @@ TEST_F(FindReplaceScriptRun, ReplaceAllWritesTheWholeWordInEveryFoundRecordsFiel
     int workshops = 0, untouched = 0;
     for (uint64_t record = 1; ContactText(Copy(), u"First Name", record) != u"<no record>"; ++record) {
         const std::string company = ContactText(Copy(), u"Company", record).ToUTF8();
-        EXPECT_EQ(company.find("Works"), std::string::npos) << record << ": " << company;
+        // No "Works" is left but the one each "Workshop" begins with.
+        std::string rest = company;
+        for (size_t at; (at = rest.find("Workshop")) != std::string::npos;)
+            rest.erase(at, 8);
+        EXPECT_EQ(rest.find("Works"), std::string::npos) << record << ": " << company;
         workshops += company == "Lumenforge Workshop" ? 1 : 0;
         // Part of a longer word: not a whole word, so left as it was.
         untouched += company == "Caddick Ropeworks" || company == "Oldcastle Glassworks" ? 1 : 0;
