@@ -14,13 +14,19 @@
 #include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
 #include "app/WindowList.h"
+#include "ui/dialogs/COVDialog.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxApp.h"
+
+#include <algorithm>
 
 namespace {
 
 // Shown in place of the values to a user who may not see them.
 constexpr int32_t kValuesHiddenText = 2007;
+// The lock button's titles: locked, unlocked.
+constexpr int32_t kUnlockTitle = 2008;
+constexpr int32_t kLockTitle = 2009;
 // What a tip shows of a value at most.
 constexpr size_t kLongestTipValue = 1023;
 constexpr size_t kTipCut = 1024;
@@ -31,15 +37,39 @@ Quarn::unistring WatchKey(size_t index) {
     return kWatchSection + u"Watch" + Quarn::unistring::FromNumber(int64_t(index));
 }
 
+// The login the viewer was unlocked with; never written anywhere.
+struct RememberedViewerLogin {
+    Quarn::unistring account;
+    Quarn::unistring password;
+};
+
+RememberedViewerLogin& ViewerLogin() {
+    static RememberedViewerLogin login;
+    return login;
+}
+
 } // namespace
+
+void RememberDataViewerLogin(const Quarn::unistring& account, const Quarn::unistring& password) {
+    ViewerLogin() = {account, password};
+}
+
+void ResetDataViewerScriptContext() {
+    RememberedViewerLogin& login = ViewerLogin();
+    std::fill(login.password.begin(), login.password.end(), u'\0');
+    login = {};
+}
 
 bool CanShowDataViewerValues(ScriptRuntime* runtime, Quarn::OVWindowModel* window) {
     Quarn::OVFileUser* file = window ? &window->GetFileUser() : nullptr;
     if (runtime && file && runtime->HasDebugAuthentication(*file)) return true;
-    if (runtime && (runtime->IsRunning() || runtime->IsPaused())) {
-        if (runtime->GetCurrentStackFrame()) return runtime->CanDebugCurrentScript(false);
-    }
-    return file && file->HasGlobalAccess();
+    if (runtime && (runtime->IsRunning() || runtime->IsPaused()) && runtime->GetCurrentStackFrame())
+        return runtime->CanDebugCurrentScript(false);
+    if (file && file->HasGlobalAccess()) return true;
+    // Between steps the login the viewer was unlocked with may open it.
+    const RememberedViewerLogin& login = ViewerLogin();
+    return runtime && !login.account.empty() &&
+           !runtime->AuthenticateForDebugging(login.account, login.password, nullptr, false).IsError();
 }
 
 std::vector<DataViewerRow> CollectDataViewerRows(ScriptRuntime* runtime, Quarn::OVWindowModel* window) {
@@ -123,6 +153,23 @@ Quarn::unistring RowLine(const Quarn::unistring& name, const Quarn::unistring& v
     return name + u"  " + DataViewerTipText(value);
 }
 
+// Asks for the login that unlocks the viewer.
+class DataViewerUnlockDlog : public COVDialog {
+public:
+    DataViewerUnlockDlog(Quarn::unistring& account, Quarn::unistring& password, CWnd* parent)
+        : COVDialog(CDataViewerDlog::kUnlockTemplate, nullptr, parent), mAccount(account), mPassword(password) {}
+    void DoDataExchange(CDataExchange* pDX) override {
+        COVDialog::DoDataExchange(pDX);
+        if (!pDX->m_bSaveAndValidate) return;
+        mAccount = GetDlgItemText(CDataViewerDlog::kUnlockAccount);
+        mPassword = GetDlgItemText(CDataViewerDlog::kUnlockPassword);
+    }
+
+private:
+    Quarn::unistring& mAccount;
+    Quarn::unistring& mPassword;
+};
+
 std::unique_ptr<CDataViewerDlog>& Viewer() {
     static std::unique_ptr<CDataViewerDlog> viewer;
     return viewer;
@@ -155,6 +202,7 @@ void CDataViewerDlog::Refresh() {
     FillValues();
     FillWatches();
     ShowTip();
+    UpdateLockButton();
 }
 
 void CDataViewerDlog::FillValues() {
@@ -180,6 +228,40 @@ void CDataViewerDlog::FillValues() {
     if (CWnd* message = GetDlgItem(kHiddenMessage)) ::ShowWindow(message->m_hWnd, mValuesShown ? SW_HIDE : SW_SHOW);
 }
 
+void CDataViewerDlog::RefreshLists(bool all, const std::vector<Quarn::unistring>& fields) {
+    if (!m_hWnd || mRows.empty()) return;
+    if (all) {
+        Refresh();
+        return;
+    }
+    // The selection names rows by their places: it is taken again by names.
+    std::vector<Quarn::unistring> selected;
+    for (int32_t row = mValuesCtrl.GetNextSelection(-1); row >= 0; row = mValuesCtrl.GetNextSelection(row))
+        if (size_t(row) < mRows.size()) selected.push_back(mRows[size_t(row)].name);
+    mValuesCtrl.SelectNone();
+    // The rows of the fields named go, from the last one up, so that the
+    // rows before keep their places.
+    for (size_t i = mRows.size(); i-- > 0;) {
+        if (std::ranges::find(fields, mRows[i].name) == fields.end()) continue;
+        mValuesData.DeleteItem(int32_t(i));
+        mRows.erase(mRows.begin() + std::ptrdiff_t(i));
+    }
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (std::ranges::find(selected, mRows[i].name) != selected.end()) mValuesCtrl.SelectItem(int32_t(i), true, true);
+    // The values of the rows left, by their names.
+    if (!mValuesShown) return;
+    const std::vector<DataViewerRow> now = CollectDataViewerRows(mRuntime, GetFrontWindowModel());
+    for (size_t i = 0; i < mRows.size(); ++i) {
+        const auto found = std::ranges::find(now, mRows[i].name, &DataViewerRow::name);
+        if (found == now.end() || found->value == mRows[i].value) continue;
+        mRows[i].value = found->value;
+        mValuesData.SetItemText(int32_t(i), 0, RowLine(mRows[i].name, mRows[i].value));
+        mValuesData.SetItemText(int32_t(i), 1, DataViewerTipText(mRows[i].value));
+    }
+    if (CWnd* list = GetDlgItem(kValuesList)) ::InvalidateRect(list->m_hWnd, nullptr, TRUE);
+    ShowTip();
+}
+
 void CDataViewerDlog::FillWatches() {
     mWatchCtrl.SelectNone();
     mWatchData.DeleteAllItems();
@@ -193,6 +275,37 @@ void CDataViewerDlog::FillWatches() {
         mWatchData.SetItemText(row, 1, shown);
     }
     if (CWnd* list = GetDlgItem(kWatchList)) ::InvalidateRect(list->m_hWnd, nullptr, TRUE);
+}
+
+void CDataViewerDlog::UpdateLockButton() {
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    const bool authenticated = mRuntime && window && mRuntime->HasDebugAuthentication(window->GetFileUser());
+    const bool unlocked = authenticated || (mValuesShown && window);
+    SetDlgItemText(kLockButton, XGetResString(329, unlocked ? kLockTitle : kUnlockTitle));
+    if (CWnd* lock = GetDlgItem(kLockButton)) ::EnableWindow(lock->m_hWnd, authenticated || !mValuesShown);
+}
+
+void CDataViewerDlog::OnLockButton() {
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    if (!mRuntime || !window) return;
+    if (mRuntime->HasDebugAuthentication(window->GetFileUser())) {
+        mRuntime->ForgetDebugAuthentication(window->GetFileUser());
+        ResetDataViewerScriptContext();
+        Refresh();
+        return;
+    }
+    if (mValuesShown) return;
+    Quarn::unistring account, password;
+    DataViewerUnlockDlog ask(account, password, this);
+    if (ask.DoModal() != IDOK) return;
+    const Quarn::DBError error = mRuntime->AuthenticateForDebugging(account, password, &window->GetFileUser(), false);
+    if (!error.IsError()) RememberDataViewerLogin(account, password);
+    std::fill(password.begin(), password.end(), u'\0');
+    if (error.IsError()) {
+        ReportError(error);
+        return;
+    }
+    Refresh();
 }
 
 // The tip under the list: the value of the one selected row; nothing for none or several.
@@ -210,6 +323,10 @@ BOOL CDataViewerDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     // Whatever the list reports, its selection may have changed.
     if (item == kValuesList) {
         ShowTip();
+        return TRUE;
+    }
+    if (item == kLockButton) {
+        OnLockButton();
         return TRUE;
     }
     if (item == kWatchButton) {
@@ -270,6 +387,10 @@ CDataViewerDlog* GetShownDataViewer() {
 
 void RefreshShownDataViewer() {
     if (CDataViewerDlog* viewer = GetShownDataViewer()) viewer->Refresh();
+}
+
+void RefreshDataViewerLists(bool all, const std::vector<Quarn::unistring>& fields) {
+    if (CDataViewerDlog* viewer = GetShownDataViewer()) viewer->RefreshLists(all, fields);
 }
 
 void CloseDataViewer() {

@@ -25,6 +25,13 @@ struct DataViewerRow {
 /// (or, between its steps, has full access); with no script, full access.
 bool CanShowDataViewerValues(ScriptRuntime* runtime, Quarn::OVWindowModel* window);
 
+/// The account name and password the viewer was unlocked with, kept in
+/// memory for this run only: with no script step under way, values show when
+/// they are a full-access login of the front file.
+void RememberDataViewerLogin(const Quarn::unistring& account, const Quarn::unistring& password);
+/// Forgets the login the viewer was unlocked with.
+void ResetDataViewerScriptContext();
+
 /// The fields of the window's table with their values in its current record,
 /// then the global variables, then the running script's own variables.
 std::vector<DataViewerRow> CollectDataViewerRows(ScriptRuntime* runtime, Quarn::OVWindowModel* window);
@@ -47,6 +54,10 @@ void ToggleDataViewer(Quarn::OVWindowModel* window);
 CDataViewerDlog* GetShownDataViewer();
 /// Reads the rows and values again when the viewer is up.
 void RefreshShownDataViewer();
+/// Field definitions changed: with `all` the shown viewer lists its rows
+/// anew; else it drops the rows of the fields named. Then it reads the values
+/// of the rows it lists again.
+void RefreshDataViewerLists(bool all, const std::vector<Quarn::unistring>& fields);
 /// Keeps what the viewer keeps (the watch list, the column widths) and
 /// destroys it: the program is quitting.
 void CloseDataViewer();
@@ -68,6 +79,12 @@ public:
     static constexpr int kWatchList = 122;
     static constexpr int kWatchEdit = 120;
     static constexpr int kWatchButton = 121;
+    /// Unlocks the values with a full-access login, or locks them again.
+    static constexpr int kLockButton = 116;
+    /// The dialog that asks for the login: its account name and password.
+    static constexpr UINT kUnlockTemplate = 5582;
+    static constexpr int kUnlockAccount = 101;
+    static constexpr int kUnlockPassword = 102;
     /// The width a list's first column takes before the user changed it:
     /// the list's, as faces that show one column show the whole row there.
     static constexpr int32_t kNameWidth = 430;
@@ -81,6 +98,8 @@ public:
 
     /// Reads the values again and shows them.
     void Refresh();
+    /// See RefreshDataViewerLists.
+    void RefreshLists(bool all, const std::vector<Quarn::unistring>& fields);
     /// Writes the watch list and the column widths to the registry.
     void SaveState() const;
     const std::vector<Quarn::unistring>& GetWatchList() const { return mWatches; }
@@ -93,6 +112,10 @@ private:
     void FillValues();
     void FillWatches();
     void ShowTip();
+    /// The lock's title and whether it can be pressed: it unlocks hidden
+    /// values, and locks values a login for debugging unlocked.
+    void UpdateLockButton();
+    void OnLockButton();
 
     ScriptRuntime* mRuntime;
     std::vector<DataViewerRow> mRows;

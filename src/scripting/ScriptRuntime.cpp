@@ -217,6 +217,7 @@ void ScriptRuntime::OnCloseFile(Quarn::OVFileUser& fileUser) {
     // A login given for debugging this file goes with it, and so do the
     // scripts kept open for editing (their windows asked about them before).
     mDebugLogins.erase(&fileUser);
+    ResetDataViewerScriptContext();
     GetScriptingManager().RemoveFile(fileUser);
     Quarn::ScriptRuntimeBase::OnCloseFile(fileUser);
     OnDebugCleanup();

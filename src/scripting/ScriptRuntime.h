@@ -130,6 +130,8 @@ public:
     bool MayDebugFrame(const Quarn::ScriptStackElement& frame) const;
     /// The file's debug login is kept and grants full access.
     bool HasDebugAuthentication(const Quarn::OVFileUser& fileUser) const;
+    /// Drops the file's debug login: what it unlocked is locked again.
+    void ForgetDebugAuthentication(const Quarn::OVFileUser& fileUser) { mDebugLogins.erase(&fileUser); }
 
     /// Widens and heightens the rectangle to what a window can be at the least.
     static void ApplyMinimumWindowSize(Quarn::CoordRect& rect);

@@ -12,6 +12,7 @@
 #include "platkit/XRegistry.h"
 #include "scripting/DataViewer.h"
 #include "scripting/ScriptRuntime.h"
+#include "testing/ScriptedUser.h"
 
 #include <algorithm>
 #include <string>
@@ -125,4 +126,79 @@ TEST_F(AppFixture, TheViewerFollowsAScriptAndKeepsItsStateWhenPutAway) {
     EXPECT_EQ(width, 180);
     EXPECT_TRUE(XGetAppRegistry().Read(u"Dialogs\\5581", u"Zero", width));
     EXPECT_EQ(width, CDataViewerDlog::kNameWidth);
+}
+
+// The login the viewer was unlocked with opens it between steps: a wrong
+// one does not, a forgotten one no longer does, the right one does.
+TEST_F(AppFixture, TheLoginTheViewerWasUnlockedWithShowsValuesUntilItIsForgotten) {
+    const std::string path = PlaceSolution();
+    AddClerkAccount(path, u"Contact List");
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    ScriptRuntime* runtime = GetScriptRuntime();
+    RememberDataViewerLogin(u"Admin", u"wrong");
+    EXPECT_FALSE(CanShowDataViewerValues(runtime, window));
+    RememberDataViewerLogin(u"Admin", u"inkwell");
+    ResetDataViewerScriptContext();
+    EXPECT_FALSE(CanShowDataViewerValues(runtime, window));
+    RememberDataViewerLogin(u"Admin", u"inkwell");
+    EXPECT_TRUE(CanShowDataViewerValues(runtime, window));
+    ResetDataViewerScriptContext();
+}
+
+// The lock: a clerk's viewer hides the values; a full-access login typed
+// into the unlock dialog shows them, a wrong one leaves them hidden, and
+// pressing the lock again hides them once more.
+TEST_F(AppFixture, TheLockButtonUnlocksWithAFullAccessLoginAndLocksAgain) {
+    const std::string path = PlaceSolution();
+    AddClerkAccount(path, u"Contact List");
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    ShowDataViewer(window);
+    CDataViewerDlog* viewer = GetShownDataViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(viewer->AreValuesShown());
+    const auto press = [&](const Quarn::unistring& password, bool refused) {
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK)
+                                         .SetItem(CDataViewerDlog::kUnlockAccount, u"Admin")
+                                         .SetItem(CDataViewerDlog::kUnlockPassword, password));
+        if (refused) Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK)); // the alert
+        viewer->SendMessage(WM_COMMAND, CDataViewerDlog::kLockButton, 0);
+    };
+    press(u"wrong", true);
+    EXPECT_FALSE(viewer->AreValuesShown());
+    press(u"inkwell", false);
+    EXPECT_TRUE(viewer->AreValuesShown());
+    EXPECT_TRUE(HasRow(viewer->GetRows(), u"First Name", u"Ada"));
+    viewer->SendMessage(WM_COMMAND, CDataViewerDlog::kLockButton, 0);
+    EXPECT_FALSE(viewer->AreValuesShown());
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+    CloseDataViewer();
+}
+
+// A field's definition changed: exactly its rows go, the others stay in
+// their order; all lists the rows anew.
+TEST_F(AppFixture, ChangingAFieldsDefinitionDropsExactlyThatFieldsRows) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    ShowDataViewer(window);
+    CDataViewerDlog* viewer = GetShownDataViewer();
+    ASSERT_NE(viewer, nullptr);
+    const std::vector<DataViewerRow> before = viewer->GetRows();
+    ASSERT_TRUE(HasRow(before, u"First Name", u"Ada"));
+    RefreshDataViewerLists(false, {u"First Name"});
+    std::vector<Quarn::unistring> expected, left;
+    for (const DataViewerRow& row : before)
+        if (row.name != u"First Name") expected.push_back(row.name);
+    for (const DataViewerRow& row : viewer->GetRows())
+        left.push_back(row.name);
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(HasRow(viewer->GetRows(), u"Last Name", u"Quillfeather"));
+    RefreshDataViewerLists(true, {});
+    EXPECT_EQ(viewer->GetRows().size(), before.size());
+    CloseDataViewer();
 }

@@ -136,11 +136,13 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
         "    step \"Save Records as Excel\" calc=\"\\\"Found\\\"\" file=\"out.xlsx;file:/tmp/out.xlsx\" nodialog nofieldnames\n"
         "    step \"Print\" nodialog print=current\n"
         "    step \"Find Matching Records\" Constrain field=Name\n"
-        "    step \"Import Records\" xmlfile=\"a.xml;file:/tmp/b.xml\" xslcalc=\"\\\"https://h/\\\" & Name\" nodialog");
+        "    step \"Import Records\" xmlfile=\"a.xml;file:/tmp/b.xml\" xslcalc=\"\\\"https://h/\\\" & Name\" nodialog\n"
+        "    step \"Perform Find/Replace\" \"Replace All\" calc=\"\\\"St.\\\"\" replace=Name direction=all "
+        "fields=current wholewords nodialog");
     Solution withOptions;
     ASSERT_EQ(Parse(scripted, &withOptions), std::vector<std::string>{});
     const std::vector<StepDef>& steps = withOptions.scripts[0].steps;
-    ASSERT_EQ(steps.size(), 11u);
+    ASSERT_EQ(steps.size(), 12u);
     EXPECT_EQ(steps[1].criteria,
               (std::vector<std::pair<std::string, std::string>>{{"Name", "=Ann"}, {"Born On", "2001"}}));
     EXPECT_EQ(steps[2].sortLevels,
@@ -171,6 +173,12 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
                                                              {Quarn::XMLStepSource::kXSLKindValue, 3}}));
     EXPECT_EQ(steps[10].flags & (Quarn::ScriptStep::kNoDialog | Quarn::ScriptStep::kOwnOptions),
               Quarn::ScriptStep::kNoDialog | Quarn::ScriptStep::kOwnOptions);
+    // Operation, direction, record scope, field scope, whole words, match case.
+    EXPECT_EQ(steps[11].stepId, 128);
+    EXPECT_EQ(steps[11].calc, "\"St.\"");
+    EXPECT_EQ(steps[11].calcs, (std::vector<std::pair<int, std::string>>{{1, "Name"}}));
+    EXPECT_EQ(steps[11].values, (std::map<uint16_t, int32_t>{{0, 3}, {1, 2}, {2, 0}, {3, 1}, {4, 1}, {5, 0}}));
+    EXPECT_EQ(steps[11].flags, Quarn::ScriptStep::kNoDialog);
 }
 
 TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
@@ -273,7 +281,17 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:15: the step \"Import Records\" needs odbc= and one of query= and querycalc="},
         {"    step \"Go to Layout\" Card", "    step \"Show All Records\" nodialog",
          "sol.txt:15: only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\", \"Insert from URL\", "
-         "\"Import Records\" and \"Execute SQL\" take nodialog"},
+         "\"Import Records\", \"Execute SQL\" and \"Perform Find/Replace\" take nodialog"},
+        {"    step \"Go to Layout\" Card", "    step \"Perform Find/Replace\" \"Replace Some\" calc=1 replace=2",
+         "sol.txt:15: the step \"Perform Find/Replace\" is Find Next, Replace & Find, Replace or Replace All"},
+        {"    step \"Go to Layout\" Card", "    step \"Perform Find/Replace\" Replace calc=1",
+         "sol.txt:15: the replacing operations need replace="},
+        {"    step \"Go to Layout\" Card", "    step \"Perform Find/Replace\" \"Find Next\" replace=2",
+         "sol.txt:15: the step \"Perform Find/Replace\" needs calc="},
+        {"    step \"Go to Layout\" Card", "    step \"Perform Find/Replace\" \"Find Next\" calc=1 records=every",
+         "sol.txt:15: records= is found, current"},
+        {"    step \"Go to Layout\" Card", "    step \"Go to Record/Request/Page\" First matchcase",
+         "sol.txt:15: only \"Perform Find/Replace\" takes wholewords and matchcase"},
         {"    step \"Go to Layout\" Card", "    step \"Execute SQL\" query=x",
          "sol.txt:15: the step \"Execute SQL\" needs odbc= and one of query= and querycalc="},
         {"    step \"Go to Layout\" Card", "    step \"Import Records\" xmlfile=a.xml xmlurl=http://h/a.xml",

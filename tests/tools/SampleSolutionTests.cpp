@@ -548,7 +548,7 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
                                                       u"Show Details Card", u"Previous Contact", u"Next Contact",
                                                       u"Use Contacts Menus", u"Notes Without Hashes",
                                                       u"Notes Rewritten", u"Ask Name", u"Notify Tool", u"Open Website",
-                                                      u"Send to Tool", u"Fetch Notes", u"Import Orders", u"Add Reminder", u"Same City", u"Import Suppliers", u"Import New Contacts", u"Browsing", u"Browsing",
+                                                      u"Send to Tool", u"Fetch Notes", u"Import Orders", u"Add Reminder", u"Same City", u"Import Suppliers", u"Import New Contacts", u"Tidy Company Names", u"Browsing", u"Browsing",
                                                       u"Record by Record", u"Record by Record"}));
     EXPECT_EQ(CustomOrder(catalog),
               (std::vector<unistring>{u"Show Contact List", u"Find Customers", u"New Prospect", u"Count Contacts",
@@ -557,7 +557,7 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
                                       u"]Record by Record", u"]Browsing", u"Use Contacts Menus",
                                       u"Notes Without Hashes", u"Notes Rewritten", u"Ask Name", u"Notify Tool", u"Open Website",
                                       u"Send to Tool", u"Fetch Notes", u"Import Orders", u"Add Reminder", u"Same City",
-                                      u"Import Suppliers", u"Import New Contacts"}));
+                                      u"Import Suppliers", u"Import New Contacts", u"Tidy Company Names"}));
     Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
     ASSERT_EQ(script.Open().GetError(), 0);
     struct Step {

@@ -76,7 +76,7 @@ constexpr std::array<NamedNumber, 4> kAnchorSides{{
     {"bottom", ObjectDef::kAnchorBottom},
 }};
 
-enum class StepParameter { kNone, kLayout, kRecord, kScript, kSwitch, kScroll, kMenuSet, kMatching };
+enum class StepParameter { kNone, kLayout, kRecord, kScript, kSwitch, kScroll, kMenuSet, kMatching, kFindReplace };
 
 struct StepKind {
     std::string_view name;
@@ -87,7 +87,7 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 42> kStepKinds{{
+constexpr std::array<StepKind, 43> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
@@ -149,6 +149,10 @@ constexpr std::array<StepKind, 42> kStepKinds{{
     {"Execute SQL", 117, StepParameter::kNone, "odbc user query querycalc"},
     // Replace, Constrain or Extend; field= is gone to first, else the field being edited is matched.
     {"Find Matching Records", Quarn::ScriptStepID::kFindMatchingRecords, StepParameter::kMatching, "field"},
+    // The operation is the parameter; calc= is the text to find, replace= the
+    // text that replaces it (both calculations); direction=, records= and
+    // fields= say where it looks; wholewords and matchcase how it matches.
+    {"Perform Find/Replace", 128, StepParameter::kFindReplace, "calc replace direction records fields"},
 }};
 
 // The kinds of window New Window opens, as its style option numbers them.
@@ -162,6 +166,13 @@ constexpr std::array<std::string_view, 4> kRecordChoices{"First", "Last", "Previ
 constexpr std::array<std::string_view, 5> kScrollChoices{"Home", "End", "Page Up", "Page Down", "To Selection"};
 // What Find Matching Records does with the found set, as its step values 1 to 3 number it.
 constexpr std::array<std::string_view, 3> kMatchingChoices{"Replace", "Constrain", "Extend"};
+// Perform Find/Replace's operations, directions and scopes, as its option
+// values 0 to 3 keep them.
+constexpr std::array<std::string_view, 4> kFindReplaceOperations{"Find Next", "Replace & Find", "Replace",
+                                                                 "Replace All"};
+constexpr std::array<NamedNumber, 3> kFindReplaceDirections{{{"forward", 0}, {"backward", 1}, {"all", 2}}};
+constexpr std::array<NamedNumber, 2> kFindReplaceRecords{{{"found", 0}, {"current", 1}}};
+constexpr std::array<NamedNumber, 2> kFindReplaceFields{{{"all", 0}, {"current", 1}}};
 // What a Print step prints, as the file's print types 1 to 3 number it.
 constexpr std::array<std::string_view, 3> kPrintChoices{"browsed", "current", "blank"};
 
@@ -637,10 +648,11 @@ public:
                                std::ranges::any_of(kXMLKeys, [&l](const char* key) { return l.HasAttribute(key); });
         const bool fileSource = kind->id == kImportRecords && !xmlSource && l.HasAttribute("file");
         const bool odbcSource = (kind->id == kImportRecords && !xmlSource && !fileSource) || kind->id == kExecuteSQL;
-        if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL &&
+        if (noDialog && kind->id != 43 && kind->id != 128 && kind->id != kSaveAsExcel && kind->id != kDialPhone && kind->id != kOpenURL &&
             kind->id != kInsertFromURL && !odbcSource && !xmlSource && !fileSource)
             return p.Report(l.origin, "only \"Print\", \"Save Records as Excel\", \"Dial Phone\", \"Open URL\", "
-                                      "\"Insert from URL\", \"Import Records\" and \"Execute SQL\" take nodialog");
+                                      "\"Insert from URL\", \"Import Records\", \"Execute SQL\" and "
+                                      "\"Perform Find/Replace\" take nodialog");
         if (hasFlag("nofieldnames") && kind->id != kSaveAsExcel)
             return p.Report(l.origin, "only \"Save Records as Excel\" takes nofieldnames");
         StepDef step;
@@ -667,6 +679,38 @@ public:
             if (choice == kMatchingChoices.end())
                 return p.Report(l.origin, "the step \"" + l.words[0] + "\" is Replace, Constrain or Extend");
             step.value = static_cast<uint16_t>(choice - kMatchingChoices.begin() + 1);
+        }
+        if (kind->parameter == StepParameter::kFindReplace) {
+            const auto operation = std::ranges::find(kFindReplaceOperations, l.words[1]);
+            if (operation == kFindReplaceOperations.end())
+                return p.Report(l.origin, "the step \"" + l.words[0] +
+                                              "\" is Find Next, Replace & Find, Replace or Replace All");
+            if (!l.HasAttribute("calc")) return p.Report(l.origin, "the step \"" + l.words[0] + "\" needs calc=");
+            const bool replaces = operation != kFindReplaceOperations.begin();
+            if (replaces != l.HasAttribute("replace"))
+                return p.Report(l.origin, replaces ? "the replacing operations need replace="
+                                                   : "Find Next takes no replace=");
+            // The option values in the order the step reads them.
+            step.values[0] = int32_t(operation - kFindReplaceOperations.begin());
+            const auto choose = [&](const auto& table, std::string_view key, uint16_t value) {
+                if (!l.HasAttribute(key)) return true;
+                const std::optional<int32_t> chosen = Lookup(table, l.Attribute(key));
+                if (!chosen) return false;
+                step.values[value] = *chosen;
+                return true;
+            };
+            step.values[1] = step.values[2] = step.values[3] = 0;
+            if (!choose(kFindReplaceDirections, "direction", 1))
+                return p.Report(l.origin, "direction= is " + Choices(kFindReplaceDirections));
+            if (!choose(kFindReplaceRecords, "records", 2))
+                return p.Report(l.origin, "records= is " + Choices(kFindReplaceRecords));
+            if (!choose(kFindReplaceFields, "fields", 3))
+                return p.Report(l.origin, "fields= is " + Choices(kFindReplaceFields));
+            step.values[4] = hasFlag("wholewords") ? 1 : 0;
+            step.values[5] = hasFlag("matchcase") ? 1 : 0;
+            if (l.HasAttribute("replace")) step.calcs.push_back({1, l.Attribute("replace")});
+        } else if (hasFlag("wholewords") || hasFlag("matchcase")) {
+            return p.Report(l.origin, "only \"Perform Find/Replace\" takes wholewords and matchcase");
         }
         if (noDialog) step.flags |= Quarn::ScriptStep::kNoDialog;
         if (kind->parameter == StepParameter::kSwitch) {
@@ -1393,10 +1437,11 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "[second=<calculation>] [input=<field>;...] [password=<field>;...] [commit=<button>;...] "
      "[odbc=<data source> [user=<name>] query=<SQL>|querycalc=<calculation>] "
      "[xmlfile=<path>;...|xmlurl=<address>|xmlcalc=<calculation> [xslfile=<path>;...|xslurl=<address>|xslcalc=<calculation>]] "
-     "[map=<field>;... [names]]",
-     Block::kScript, 1, 2, "", "exit nodialog nofieldnames names", &Parser::OnStep,
+     "[map=<field>;... [names]] [replace=<calculation>] [direction=forward|backward|all] "
+     "[records=found|current] [fields=all|current] [wholewords] [matchcase]",
+     Block::kScript, 1, 2, "", "exit nodialog nofieldnames names wholewords matchcase", &Parser::OnStep,
      "calc name field find sort message button file print style service topic command second input password commit "
-     "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc map"},
+     "odbc user query querycalc xmlfile xmlurl xmlcalc xslfile xslurl xslcalc map replace direction records fields"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width> [ruler]", Block::kNone, 1,
      1, "occurrence view width", "ruler", &Parser::OnLayout},
     {"part",
