@@ -986,7 +986,7 @@ TEST_F(ODBCDialogs, APasswordCalculationOnlyNamesAFieldOrAVariable) {
         }
         E editor(refs, key);
         EXPECT_EQ(editor.DoModal(), c.alert ? IDCANCEL : IDOK) << Transcript();
-        if (c.alert) EXPECT_TRUE(ShowedText(c.alert)) << Transcript();
+        if (c.alert) { EXPECT_TRUE(ShowedText(c.alert)) << Transcript(); }
         // What the program showed never repeats it.
         for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
             EXPECT_EQ(ScriptedUser::FormatShown(entry.shown).find("s3cret"), std::string::npos) << Transcript();
