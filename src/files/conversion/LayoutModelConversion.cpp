@@ -9,6 +9,8 @@
 #include "files/conversion/LayoutStyleConversion.h"
 #include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/NodeRecord.h"
 
 #include <algorithm>
@@ -375,6 +377,81 @@ DBError ConvertLayoutObjects(KTPosition& member) {
     return {};
 }
 
+namespace {
+
+/// A layout's definition is old while it is a record of its own (a bare
+/// 4-byte type is a catalog member's) and its parts are old records.
+bool HasOldDefinition(KTPosition& member) {
+    std::vector<uint8_t> type;
+    return member.Get(KType, type) != 0 && type.size() > 4;
+}
+
+/// A fill as a part's background: nothing for none, the colour for solid,
+/// the fill's looks otherwise.
+void ApplyPartFill(OVStyle& style, const Fill& fill) {
+    if (fill.pattern == 1 && fill.effect == 0) return;
+    if (fill.pattern == 2 && fill.effect == 0) {
+        style.Set(OVStyle::kBackgroundColor, ColorOf(fill, 1.0f));
+        return;
+    }
+    ApplyFillToBackground(style, fill, OVStyle::kSelf, OVStyle::kNormal, nullptr);
+}
+
+} // namespace
+
+DBError ConvertLayoutDefinition(KTPosition& member) {
+    std::vector<uint8_t> bytes;
+    LayoutRecord record;
+    if (member.Get(KType, bytes) == 0 || !record.Read(std::string(bytes.begin(), bytes.end()))) return DBError(-1);
+    OVLayout::LayoutDef def;
+    def.tableAliasKey = KeyOf(record.tableKey);
+    // The old record's values as the current model keeps them: C the width,
+    // D the view, the size the printing column's and the new-field column's
+    // widths, F the number of printing columns, G the table view's row height.
+    def.baseWidth = Coord(record.valueC);
+    def.viewStyle = record.valueD;
+    def.columnWidth = Coord(record.width);
+    def.newFieldColumnWidth = Coord(record.height);
+    def.columnCount = static_cast<int16_t>(record.valueF);
+    def.customRowHeight = static_cast<int16_t>(record.valueG);
+    if (def.viewStyle < OVLayout::kFormView || def.viewStyle > OVLayout::kTableView || def.columnCount < 1 ||
+        def.customRowHeight < 0 || !(record.valueC >= 0) || !(record.width >= 0) || !(record.height >= 0))
+        return DBError(-1);
+    uint64_t own = 0;
+    (void)member.GetSwapped(KPrivateMemberFlags, own);
+    def.flags = own;
+    DBError error = OVLayout::WriteDefinition(member, def);
+    // The layout's flags live in its definition; the member keeps none.
+    if (!error.IsError()) error = member.PutSwapped(KPrivateMemberFlags, uint64_t{0});
+    return error;
+}
+
+DBError ConvertPartDefinitions(KTPosition& member) {
+    KTPosition parts;
+    if (parts.SetAnchor(member, KCustomList).IsError()) return {};
+    int32_t count = 0;
+    (void)parts.GetSwapped(KSerNum, count);
+    LayoutPartList list;
+    for (int32_t n = 1; n <= count; ++n) {
+        KTKey<255> entry(KTSerialKey<5>(static_cast<uint64_t>(n)));
+        entry.Append(KType);
+        std::vector<uint8_t> bytes;
+        PartRecord record;
+        if (parts.Get(entry, bytes) == 0 || !record.Read(std::string(bytes.begin(), bytes.end())))
+            return DBError(-1);
+        LayoutPart part(record.partType, record.first, static_cast<uint16_t>(record.options));
+        RawKey alias{}, field{};
+        std::copy_n(record.key.begin(), alias.size(), alias.begin());
+        std::copy_n(record.key.begin() + 6, field.size(), field.begin());
+        part.SetBreakField(DBFieldSpec(KeyOf(alias), KeyOf(field)));
+        part.SetBreakCount(record.value);
+        ApplyPartFill(part.EditStyle(), record.fill);
+        if (record.options & LayoutPart::kAltStylingOption) ApplyPartFill(part.EditAlternateStyle(), record.alternateFill);
+        if (list.AddPart(part).IsError()) return DBError(-1);
+    }
+    return list.Save(member);
+}
+
 DBError ConvertLayouts(KTPosition& root, DBLogger* logger) {
     KTPosition layouts;
     if (layouts.SetAnchor(root, KTAbstractKey::Concat<4>(KLayoutDefs, KItems)).IsError()) return {};
@@ -382,8 +459,14 @@ DBError ConvertLayouts(KTPosition& root, DBLogger* logger) {
     int64_t converted = 0;
     while (layouts.GetNext(key) != 0) {
         KTPosition member;
-        if (member.SetAnchor(layouts, key).IsError() || !HasOldObjectList(member)) continue;
-        const DBError error = ConvertLayoutObjects(member);
+        if (member.SetAnchor(layouts, key).IsError()) continue;
+        const bool oldDefinition = HasOldDefinition(member);
+        const bool oldObjects = HasOldObjectList(member);
+        if (!oldDefinition && !oldObjects) continue;
+        DBError error;
+        if (oldDefinition) error = ConvertLayoutDefinition(member);
+        if (oldDefinition && !error.IsError()) error = ConvertPartDefinitions(member);
+        if (oldObjects && !error.IsError()) error = ConvertLayoutObjects(member);
         if (error.IsError()) {
             if (logger)
                 logger->Log(kLogGroup, kLogLayoutFailed,

@@ -81,6 +81,14 @@ public:
 /// old data that does not hold together (the member is then left as it was).
 Quarn::DBError ConvertLayoutObjects(Quarn::KTPosition& member);
 
+/// The member's old layout record (its KType, after the 1203 step took the
+/// flag word away) and the layout flags that step left in the member's
+/// private flags, as the current definition; -1 for a record cut short.
+Quarn::DBError ConvertLayoutDefinition(Quarn::KTPosition& member);
+/// The member's old part records (under KCustomList) as current parts; -1
+/// for a record that is not one or parts out of their order.
+Quarn::DBError ConvertPartDefinitions(Quarn::KTPosition& member);
+
 /// Whether the member keeps its objects in the old form.
 bool HasOldObjectList(Quarn::KTPosition& member);
 
