@@ -9,6 +9,7 @@
 #include "files/conversion/LayoutStyleConversion.h"
 #include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutObjectAttrs.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/NodeRecord.h"
@@ -330,6 +331,42 @@ void ObjectList::ConvertStyles() {
     }
 }
 
+void ObjectList::ConvertTextFormats(KTPosition& member) {
+    for (ListEntry& entry : entries) {
+        if (!entry.object || entry.fromNode) continue;
+        LayoutObject& object = *entry.object;
+        const int32_t type = object.GetType();
+        if (entry.formatRead && (type == LayoutObject::kFieldObject || type == LayoutObject::kTextObject)) {
+            TLayoutObjectAttrs attrs;
+            ApplyTextFormat(type, entry.format, attrs, object.EditOwnStyle());
+            StoreTextAttrs(attrs, object);
+        }
+        if (!object.HasConditionalFormatting() || entry.newKey) continue;
+        KTPosition node;
+        std::vector<uint8_t> count;
+        std::vector<ConditionalFormat> formats;
+        if (node.SetAnchor(member, ItemOf(entry.key)).IsError() ||
+            node.Get(KTAbstractKey::Concat<4>(KCFConditions, KCount), count) == 0 || count.size() != 2) {
+            object.SetConditionalFormats({});
+            continue;
+        }
+        const uint16_t n = static_cast<uint16_t>(count[0] << 8 | count[1]);
+        for (uint16_t i = 0; i < n; ++i) {
+            KTKey<255> key(KCFConditions);
+            key.Append(KTInt16Key(i));
+            key.Append(KFormat);
+            std::vector<uint8_t> bytes;
+            if (node.Get(key, bytes) == 0) continue;
+            std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+            SwapIStream in(stream);
+            Condition old;
+            if (!old.Read(in)) continue;
+            ConvertCondition(old, formats.emplace_back());
+        }
+        object.SetConditionalFormats(std::move(formats));
+    }
+}
+
 bool HasOldObjectList(KTPosition& member) {
     std::vector<uint8_t> bytes;
     return member.Get(KList, bytes) != 0 && bytes.size() >= 2;
@@ -347,6 +384,7 @@ DBError ConvertLayoutObjects(KTPosition& member) {
     list.ReadFormats(member);
     if (!list.BuildHierarchy() || !list.AssignPortalMembers() || !list.CreateObjects(member)) return DBError(-1);
     list.ConvertStyles();
+    list.ConvertTextFormats(member);
 
     // The current form: every object's record at its node and the order
     // back to front under KList.

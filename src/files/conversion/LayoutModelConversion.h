@@ -75,6 +75,10 @@ public:
     /// field's from its format record), rounded corners, a field's borders
     /// by its border bits, portal rows, rotation.
     void ConvertStyles();
+    /// Texts and fields made from old records take their format record's
+    /// text looks; objects marked as conditionally formatted take the old
+    /// conditions their node keeps (`member` is the layout's node).
+    void ConvertTextFormats(Quarn::KTPosition& member);
 };
 
 /// Converts one layout member whose object list is in the old form; -1 for
