@@ -1,6 +1,5 @@
 #include "files/SaveCopy.h"
 
-
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
