@@ -303,9 +303,10 @@ std::string PartRecordBytes(uint8_t mark, int8_t type, int16_t options, int16_t 
 }
 
 // The layout's own old record becomes its definition, with the layout flags
-// the flag word left in the member's private flags; a record cut short is -1.
+// the flag word left in the member's private flags and the table view's
+// permission its view carried; a record cut short or out of range is -1.
 TEST_F(LayoutMemberConversion, TheOldLayoutRecordBecomesTheDefinition) {
-    const std::string record = LayoutRecordBytes(612, OVLayout::kListView, 150, 90, 2, 24);
+    const std::string record = LayoutRecordBytes(612, OVLayout::kListView | 0x100, 150, 90, 2, 24);
     ASSERT_FALSE(member.Put(KType, record.data(), static_cast<uint32_t>(record.size())).IsError());
     ASSERT_FALSE(member.PutSwapped(KPrivateMemberFlags, uint64_t{0xFFFFFFFF80008000}).IsError());
     ASSERT_FALSE(OldLayout::ConvertLayoutDefinition(member).IsError());
@@ -318,13 +319,14 @@ TEST_F(LayoutMemberConversion, TheOldLayoutRecordBecomesTheDefinition) {
     EXPECT_EQ(def.newFieldColumnWidth, Coord(90));
     EXPECT_EQ(def.columnCount, 2);
     EXPECT_EQ(def.customRowHeight, 24);
-    EXPECT_EQ(def.flags, 0xFFFFFFFF80008000);
+    EXPECT_EQ(def.flags, 0xFFFFFFFF80008000 | OVLayout::kTableViewFlag);
     uint64_t own = 99;
     EXPECT_TRUE(member.GetSwapped(KPrivateMemberFlags, own));
     EXPECT_EQ(own, 0u);
 
     for (const std::string& bad : {record.substr(0, record.size() - 1),
-                                   LayoutRecordBytes(612, 7, 0, 0, 1, 0), LayoutRecordBytes(612, 0, 0, 0, 0, 0)}) {
+                                   LayoutRecordBytes(612, 7, 0, 0, 1, 0), LayoutRecordBytes(612, 0x200, 0, 0, 1, 0),
+                                   LayoutRecordBytes(612, 0, 0, 0, 0, 0)}) {
         ASSERT_FALSE(member.Put(KType, bad.data(), static_cast<uint32_t>(bad.size())).IsError());
         EXPECT_EQ(OldLayout::ConvertLayoutDefinition(member).GetError(), -1);
     }

@@ -259,12 +259,16 @@ DBError WriteOldLayoutRecords(KTFile& file, uint16_t version, std::string& probl
             !IsFloat(def.newFieldColumnWidth.Value()))
             return refuse("a layout width an old layout record cannot hold");
 
+        // Whether the layout may be shown as a table went with its view; the
+        // other flags were the layout's own.
+        const bool tableAllowed = (def.flags & OVLayout::kTableViewFlag) != 0;
+        const uint64_t own = def.flags & ~uint64_t{OVLayout::kTableViewFlag};
         std::ostringstream bytes;
         SwapOStream out(bytes);
         if (version < 1203) {
             uint64_t memberFlags = 0;
             (void)member.GetSwapped(KMemberFlags, memberFlags);
-            uint32_t word = static_cast<uint32_t>(def.flags);
+            uint32_t word = static_cast<uint32_t>(own);
             if ((memberFlags & 0x5) == 0x5)
                 word |= 0x18000000;
             else if (memberFlags & 0x1)
@@ -276,14 +280,14 @@ DBError WriteOldLayoutRecords(KTFile& file, uint16_t version, std::string& probl
             (void)member.Get(KName, name);
             const bool separator = name.size() == 1 && name[0] == '-';
             const auto back = DBFileConverter::ConvertLayoutFlagWord(word, separator);
-            if (back.member != memberFlags || back.own != def.flags)
+            if (back.member != memberFlags || back.own != own)
                 return refuse("layout flags an old flag word cannot hold");
             out.Put(word);
         }
         if (!PutOldKey(bytes, def.tableAliasKey, 6)) return refuse("a key too long for an old layout record");
         bytes << std::string(8, '\0');
         out.Put(static_cast<float>(def.baseWidth.Value()));
-        out.Put(static_cast<uint16_t>(def.viewStyle));
+        out.Put(static_cast<uint16_t>(def.viewStyle | (tableAllowed ? 0x100 : 0)));
         out.Put(36.0f);
         out.Put(36.0f);
         out.Put(static_cast<float>(def.columnWidth.Value()));
@@ -299,7 +303,7 @@ DBError WriteOldLayoutRecords(KTFile& file, uint16_t version, std::string& probl
             (void)member.Delete(KMemberFlags);
             (void)member.Delete(KPrivateMemberFlags);
         } else if (!error.IsError()) {
-            error = member.PutSwapped(KPrivateMemberFlags, def.flags);
+            error = member.PutSwapped(KPrivateMemberFlags, own);
         }
         if (error.IsError()) return error;
 

@@ -444,20 +444,20 @@ DBError ConvertLayoutDefinition(KTPosition& member) {
     OVLayout::LayoutDef def;
     def.tableAliasKey = KeyOf(record.tableKey);
     // The old record's values as the current model keeps them: C the width,
-    // D the view, the size the printing column's and the new-field column's
+    // D the view (with 0x100 when it may be shown as a table), the size the printing column's and the new-field column's
     // widths, F the number of printing columns, G the table view's row height.
     def.baseWidth = Coord(record.valueC);
-    def.viewStyle = record.valueD;
+    def.viewStyle = record.valueD & 0xFF;
     def.columnWidth = Coord(record.width);
     def.newFieldColumnWidth = Coord(record.height);
     def.columnCount = static_cast<int16_t>(record.valueF);
     def.customRowHeight = static_cast<int16_t>(record.valueG);
-    if (def.viewStyle < OVLayout::kFormView || def.viewStyle > OVLayout::kTableView || def.columnCount < 1 ||
-        def.customRowHeight < 0 || !(record.valueC >= 0) || !(record.width >= 0) || !(record.height >= 0))
+    if ((record.valueD & ~0x1FF) != 0 || def.viewStyle < OVLayout::kFormView || def.viewStyle > OVLayout::kTableView ||
+        def.columnCount < 1 || def.customRowHeight < 0 || !(record.valueC >= 0) || !(record.width >= 0) || !(record.height >= 0))
         return DBError(-1);
     uint64_t own = 0;
     (void)member.GetSwapped(KPrivateMemberFlags, own);
-    def.flags = own;
+    def.flags = own | ((record.valueD & 0x100) != 0 ? uint64_t{OVLayout::kTableViewFlag} : 0);
     DBError error = OVLayout::WriteDefinition(member, def);
     // The layout's flags live in its definition; the member keeps none.
     if (!error.IsError()) error = member.PutSwapped(KPrivateMemberFlags, uint64_t{0});
