@@ -444,17 +444,21 @@ DBError ConvertLayoutDefinition(KTPosition& member) {
     OVLayout::LayoutDef def;
     def.tableAliasKey = KeyOf(record.tableKey);
     // The old record's values as the current model keeps them: C the width,
-    // D the view (with 0x100 when it may be shown as a table), the size the printing column's and the new-field column's
-    // widths, F the number of printing columns, G the table view's row height.
+    // D the view (with 0x100 when it may be shown as a table), the size the
+    // printing column's and the new-field column's widths, F the number of
+    // printing columns, G the table view's row height.
+    const auto within = [](float value, double low, double high) { return value >= low && value <= high; };
+    const double widest = Coord::kMaximum.Value();
+    if ((record.valueD & ~0x1FF) != 0 || (record.valueD & 0xFF) > OVLayout::kTableView ||
+        !within(record.valueC, 0, widest) || !within(record.width, 0, widest) || !within(record.height, 0, widest) ||
+        !within(record.valueF, 1, 32767) || !within(record.valueG, 0, 32767))
+        return DBError(-1);
     def.baseWidth = Coord(record.valueC);
     def.viewStyle = record.valueD & 0xFF;
     def.columnWidth = Coord(record.width);
     def.newFieldColumnWidth = Coord(record.height);
     def.columnCount = static_cast<int16_t>(record.valueF);
     def.customRowHeight = static_cast<int16_t>(record.valueG);
-    if ((record.valueD & ~0x1FF) != 0 || def.viewStyle < OVLayout::kFormView || def.viewStyle > OVLayout::kTableView ||
-        def.columnCount < 1 || def.customRowHeight < 0 || !(record.valueC >= 0) || !(record.width >= 0) || !(record.height >= 0))
-        return DBError(-1);
     uint64_t own = 0;
     (void)member.GetSwapped(KPrivateMemberFlags, own);
     def.flags = own | ((record.valueD & 0x100) != 0 ? uint64_t{OVLayout::kTableViewFlag} : 0);
