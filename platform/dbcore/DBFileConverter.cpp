@@ -304,8 +304,10 @@ void DBFileConverter::ConvertScriptFlags() {
 
 DBFileConverter::LayoutFlags DBFileConverter::ConvertLayoutFlagWord(uint32_t word, bool separator) {
     LayoutFlags flags;
-    if (word & 0x8000000) flags.member = (word & 0x10000000) ? 0x5 : 0x1;
-    else if (word & 0x10000000) flags.member = 0x2;
+    if (word & 0x8000000)
+        flags.member = (word & 0x10000000) ? 0x5 : 0x1;
+    else if (word & 0x10000000)
+        flags.member = 0x2;
     if (word & 0x2000) flags.member |= 0x8;
     if (separator) flags.member |= 0x10;
     // The remaining bits were the layout's own; the word was read as signed.
@@ -325,10 +327,12 @@ void DBFileConverter::ConvertLayoutFlags() {
         // A bare 4-byte type is a catalog member's (a folder or an empty
         // layout), which never had a record with a flag word in front.
         if (item.Get(KType, type) == 0 || type.size() <= 4) continue;
-        const uint32_t word = uint32_t{type[0]} << 24 | uint32_t{type[1]} << 16 | uint32_t{type[2]} << 8 | type[3];
+        const uint32_t word =
+            uint32_t{type[0]} << 24 | uint32_t{type[1]} << 16 | uint32_t{type[2]} << 8 | type[3];
         std::vector<uint8_t> name;
         unistring text;
-        if (item.Get(KName, name) != 0) (void)Unicode::ExpandSCSU(std::string(name.begin(), name.end()), text);
+        if (item.Get(KName, name) != 0)
+            (void)Unicode::ExpandSCSU(std::string(name.begin(), name.end()), text);
         const LayoutFlags flags = ConvertLayoutFlagWord(word, text == u"-");
         (void)item.Put(KType, type.data() + 4, static_cast<uint32_t>(type.size() - 4));
         (void)item.PutSwapped(KMemberFlags, flags.member);

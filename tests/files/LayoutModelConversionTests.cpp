@@ -262,8 +262,8 @@ TEST_F(LayoutMemberConversion, EveryLayoutOfTheFileConvertsAndABrokenOneIsLogged
 
 /// An old layout record: table occurrence key serial 3, member key, the
 /// values C and D, origin and size, the pen and values F and G.
-std::string LayoutRecordBytes(float width, uint16_t view, float columnWidth, float newFieldWidth, float columns,
-                              float rowHeight) {
+std::string LayoutRecordBytes(float width, uint16_t view, float columnWidth, float newFieldWidth,
+                              float columns, float rowHeight) {
     std::ostringstream stream;
     SwapOStream out(stream);
     const KTSerialKey<9> table(3);
@@ -283,8 +283,8 @@ std::string LayoutRecordBytes(float width, uint16_t view, float columnWidth, flo
 
 /// An old part record: mark, type, options, break count, height, top, the
 /// break field's keys (serials 4 and 5), a fill and an alternate fill.
-std::string PartRecordBytes(uint8_t mark, int8_t type, int16_t options, int16_t height, const std::string& fill,
-                            const std::string& alternate) {
+std::string PartRecordBytes(uint8_t mark, int8_t type, int16_t options, int16_t height,
+                            const std::string& fill, const std::string& alternate) {
     std::ostringstream stream;
     SwapOStream out(stream);
     out.Put(mark);
@@ -324,9 +324,9 @@ TEST_F(LayoutMemberConversion, TheOldLayoutRecordBecomesTheDefinition) {
     EXPECT_TRUE(member.GetSwapped(KPrivateMemberFlags, own));
     EXPECT_EQ(own, 0u);
 
-    for (const std::string& bad : {record.substr(0, record.size() - 1),
-                                   LayoutRecordBytes(612, 7, 0, 0, 1, 0), LayoutRecordBytes(612, 0x200, 0, 0, 1, 0),
-                                   LayoutRecordBytes(612, 0, 0, 0, 0, 0)}) {
+    for (const std::string& bad :
+         {record.substr(0, record.size() - 1), LayoutRecordBytes(612, 7, 0, 0, 1, 0),
+          LayoutRecordBytes(612, 0x200, 0, 0, 1, 0), LayoutRecordBytes(612, 0, 0, 0, 0, 0)}) {
         ASSERT_FALSE(member.Put(KType, bad.data(), static_cast<uint32_t>(bad.size())).IsError());
         EXPECT_EQ(OldLayout::ConvertLayoutDefinition(member).GetError(), -1);
     }
@@ -347,7 +347,13 @@ TEST_F(LayoutMemberConversion, OldPartRecordsBecomeParts) {
     } cases[] = {
         {LayoutPart::kHeaderPart, 0, 40, none, red, OVStyle::kNoColor, OVStyle::kNoColor},
         {LayoutPart::kBodyPart, LayoutPart::kAltStylingOption, 120, red, blue, {1, 0, 0, 1}, {0, 0, 1, 1}},
-        {LayoutPart::kFooterPart, LayoutPart::kPageBreakBeforeOption, 30, blue, none, {0, 0, 1, 1}, OVStyle::kNoColor},
+        {LayoutPart::kFooterPart,
+         LayoutPart::kPageBreakBeforeOption,
+         30,
+         blue,
+         none,
+         {0, 0, 1, 1},
+         OVStyle::kNoColor},
     };
     KTPosition parts;
     ASSERT_FALSE(parts.PutAnchor(member, KCustomList).IsError());

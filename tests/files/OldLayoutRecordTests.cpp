@@ -267,12 +267,9 @@ TEST(OldLayoutStyle, OldConditionsKeepTheColoursTheySet) {
         bool text, background, setsBackground;
         uint8_t test;
     } cases[] = {
-        {0x0, 2, 1, false, false, false, 1},
-        {0x2, 2, 3, true, false, false, 3},
-        {0x4, 2, 4, false, true, true, 4},
-        {0x6, 2, 6, true, true, true, 6},
-        {0x4, 1, 2, false, false, true, 2},
-        {0x2, 2, 0x100, true, false, false, 0},
+        {0x0, 2, 1, false, false, false, 1}, {0x2, 2, 3, true, false, false, 3},
+        {0x4, 2, 4, false, true, true, 4},   {0x6, 2, 6, true, true, true, 6},
+        {0x4, 1, 2, false, false, true, 2},  {0x2, 2, 0x100, true, false, false, 0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.flags);
@@ -335,8 +332,8 @@ TEST(OldLayoutStyle, AFormatRecordsTextBecomesTheObjectsOwn) {
         EXPECT_EQ(attrs.GetNumberFormat().currencySymbol, Quarn::unistring(u"$"));
         EXPECT_EQ(attrs.GetNumberFormat().trueString, Quarn::unistring(u"Yes"));
         EXPECT_EQ(attrs.GetDateFormat().formatType, 1);
-        EXPECT_EQ(object.GetOwnStyle().Find(OVStyle::kBaseline, OVStyle::kNormal, OVStyle::kBorderBottomWidth) !=
-                      nullptr,
+        EXPECT_EQ(object.GetOwnStyle().Find(OVStyle::kBaseline, OVStyle::kNormal,
+                                            OVStyle::kBorderBottomWidth) != nullptr,
                   row.baseline);
 
         OldLayout::StoreTextAttrs(attrs, object);
@@ -349,8 +346,8 @@ TEST(OldLayoutStyle, AFormatRecordsTextBecomesTheObjectsOwn) {
         ASSERT_TRUE(size);
         EXPECT_EQ(size->value, 14);
         EXPECT_EQ(object.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontWeight), nullptr);
-        const auto* align =
-            std::get_if<int32_t>(object.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextAlign));
+        const auto* align = std::get_if<int32_t>(
+            object.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextAlign));
         ASSERT_TRUE(align);
         EXPECT_EQ(*align, OVStyle::kAlignCenter);
     }

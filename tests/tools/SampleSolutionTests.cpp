@@ -958,7 +958,8 @@ TEST(SampleBuilder, AnOlderFormOpensOnlyConvertedAndConvertsBackToTheSample) {
         EXPECT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(path), true).IsError()) << path;
         Quarn::KTPosition root = file.GetRootPosition();
         Quarn::KTPosition layouts;
-        if (layouts.SetAnchor(root, Quarn::KTAbstractKey::Concat<4>(Quarn::KLayoutDefs, Quarn::KItems)).IsError())
+        if (layouts.SetAnchor(root, Quarn::KTAbstractKey::Concat<4>(Quarn::KLayoutDefs, Quarn::KItems))
+                .IsError())
             return records;
         Quarn::KTKey<255> key;
         while (layouts.GetNext(key) != 0) {
@@ -1007,7 +1008,8 @@ TEST(SampleBuilder, AnOlderFormOpensOnlyConvertedAndConvertsBackToTheSample) {
             EXPECT_NE(scriptFlags(older), expected) << "the flags are one word before 1203";
         }
         if (version < 1205) {
-            EXPECT_NE(layoutRecords(older), expectedRecords) << "layouts and parts are old records before 1205";
+            EXPECT_NE(layoutRecords(older), expectedRecords)
+                << "layouts and parts are old records before 1205";
         }
         const std::string converted = folder.Append("converted.ovp12");
         if (version < 1205) {

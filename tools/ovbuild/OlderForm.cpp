@@ -2,21 +2,21 @@
 
 #include "basekit/SwapStream.h"
 #include "basekit/UniversalPath.h"
+#include "dbcore/DBFileConverter.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
-#include "dbcore/DBFileConverter.h"
 #include "dbcore/KTPosition.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/OwnStyleRecord.h"
-#include "ovengine/LayoutObject.h"
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace ovbuild {
 
@@ -229,7 +229,8 @@ bool OldFillOf(const OVStyle& style, const OVStyle::Color& color, uint8_t fill[6
     }
     fill[0] = 2;
     OVStyle solid;
-    solid.Set(OVStyle::kBackgroundColor, OVStyle::Color{fill[2] / 255.0f, fill[3] / 255.0f, fill[4] / 255.0f, 1.0f});
+    solid.Set(OVStyle::kBackgroundColor,
+              OVStyle::Color{fill[2] / 255.0f, fill[3] / 255.0f, fill[4] / 255.0f, 1.0f});
     return StyleBytes(solid) == held;
 }
 
@@ -316,7 +317,8 @@ DBError WriteOldLayoutRecords(KTFile& file, uint16_t version, std::string& probl
         for (const LayoutPart& part : parts) {
             if (error.IsError()) break;
             const double height = part.GetHeight().Value();
-            if (part.GetType() < -128 || part.GetType() > 127 || height != std::floor(height) || height > 32767)
+            if (part.GetType() < -128 || part.GetType() > 127 || height != std::floor(height) ||
+                height > 32767)
                 return refuse("a part an old part record cannot hold");
             std::ostringstream partBytes;
             SwapOStream partOut(partBytes);

@@ -1,8 +1,8 @@
 #include "files/conversion/LayoutModelConversion.h"
 
+#include "basekit/SwapStream.h"
 #include "basekit/Unicode.h"
 #include "basekit/unistring.h"
-#include "basekit/SwapStream.h"
 #include "dbcore/DBLogger.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
@@ -11,8 +11,8 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutObjectAttrs.h"
 #include "ovengine/LayoutPart.h"
-#include "ovengine/OVLayout.h"
 #include "ovengine/NodeRecord.h"
+#include "ovengine/OVLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -440,7 +440,8 @@ void ApplyPartFill(OVStyle& style, const Fill& fill) {
 DBError ConvertLayoutDefinition(KTPosition& member) {
     std::vector<uint8_t> bytes;
     LayoutRecord record;
-    if (member.Get(KType, bytes) == 0 || !record.Read(std::string(bytes.begin(), bytes.end()))) return DBError(-1);
+    if (member.Get(KType, bytes) == 0 || !record.Read(std::string(bytes.begin(), bytes.end())))
+        return DBError(-1);
     OVLayout::LayoutDef def;
     def.tableAliasKey = KeyOf(record.tableKey);
     // The old record's values as the current model keeps them: C the width,
@@ -450,8 +451,9 @@ DBError ConvertLayoutDefinition(KTPosition& member) {
     const auto within = [](float value, double low, double high) { return value >= low && value <= high; };
     const double widest = Coord::kMaximum.Value();
     if ((record.valueD & ~0x1FF) != 0 || (record.valueD & 0xFF) > OVLayout::kTableView ||
-        !within(record.valueC, 0, widest) || !within(record.width, 0, widest) || !within(record.height, 0, widest) ||
-        !within(record.valueF, 1, 32767) || !within(record.valueG, 0, 32767))
+        !within(record.valueC, 0, widest) || !within(record.width, 0, widest) ||
+        !within(record.height, 0, widest) || !within(record.valueF, 1, 32767) ||
+        !within(record.valueG, 0, 32767))
         return DBError(-1);
     def.baseWidth = Coord(record.valueC);
     def.viewStyle = record.valueD & 0xFF;
@@ -488,7 +490,8 @@ DBError ConvertPartDefinitions(KTPosition& member) {
         part.SetBreakField(DBFieldSpec(KeyOf(alias), KeyOf(field)));
         part.SetBreakCount(record.value);
         ApplyPartFill(part.EditStyle(), record.fill);
-        if (record.options & LayoutPart::kAltStylingOption) ApplyPartFill(part.EditAlternateStyle(), record.alternateFill);
+        if (record.options & LayoutPart::kAltStylingOption)
+            ApplyPartFill(part.EditAlternateStyle(), record.alternateFill);
         if (list.AddPart(part).IsError()) return DBError(-1);
     }
     return list.Save(member);

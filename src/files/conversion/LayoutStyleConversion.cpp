@@ -405,10 +405,11 @@ void StoreTextAttrs(const Quarn::TLayoutObjectAttrs& attrs, Quarn::LayoutObject&
     if (text.IsEnabled(Quarn::CharacterStyle::kFont)) style.Set(OVStyle::kFontId, int32_t{text.GetFont()});
     if (text.IsEnabled(Quarn::CharacterStyle::kSize) && text.GetSize() >= 1)
         style.Set(OVStyle::kFontSize, OVStyle::Length::Pixels(text.GetSize()));
-    if (text.IsEnabled(Quarn::CharacterStyle::kColor)) style.Set(OVStyle::kTextColor, ColorOfWord(text.GetColor()));
+    if (text.IsEnabled(Quarn::CharacterStyle::kColor))
+        style.Set(OVStyle::kTextColor, ColorOfWord(text.GetColor()));
     const Quarn::ParagraphStyle paragraph = attrs.GetParaStyle(OVStyle::kNormal);
-    if (paragraph.IsEnabled(Quarn::ParagraphStyle::kAlignment) && paragraph.GetAlignment() >= OVStyle::kAlignLeft &&
-        paragraph.GetAlignment() <= OVStyle::kAlignJustify)
+    if (paragraph.IsEnabled(Quarn::ParagraphStyle::kAlignment) &&
+        paragraph.GetAlignment() >= OVStyle::kAlignLeft && paragraph.GetAlignment() <= OVStyle::kAlignJustify)
         style.Set(OVStyle::kTextAlign, int32_t{paragraph.GetAlignment()});
     object.SetParagraphStyle(paragraph);
 }
@@ -420,7 +421,8 @@ void ConvertCondition(const Condition& old, Quarn::ConditionalFormat& condition)
         condition.style.Set(OVStyle::kTextColor, ColorOfWord(old.textStyle.GetColor()));
     if ((old.flags & 0x4) != 0) {
         condition.flags |= Quarn::ConditionalFormat::kSetsBackground;
-        if (old.penFill.fill.pattern != 1) condition.style.Set(OVStyle::kBackgroundColor, ColorOf(old.penFill.fill, 1.0f));
+        if (old.penFill.fill.pattern != 1)
+            condition.style.Set(OVStyle::kBackgroundColor, ColorOf(old.penFill.fill, 1.0f));
     }
     // A type outside the tests never matches, as the current model keeps it.
     condition.test = old.type <= 0xFF ? static_cast<uint8_t>(old.type) : uint8_t{0};
