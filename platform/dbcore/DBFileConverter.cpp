@@ -41,6 +41,8 @@ constexpr char16_t kStampDescription[] = u"14.0";
 
 // The old flag word of a script and the member and private flags it becomes.
 constexpr uint64_t kScriptSeparatorFlag = 0x10;
+/// An old layout record with its flag word in front.
+constexpr size_t kOldLayoutRecordSize = 4 + 50;
 
 DBError WithName(DBError error, const UniversalPath& path) {
     if (error.IsError() && !error.HasFileName()) error.AttachFileName(path.GetName());
@@ -324,9 +326,10 @@ void DBFileConverter::ConvertLayoutFlags() {
         KTPosition item;
         if (item.SetAnchor(items, key).IsError()) continue;
         std::vector<uint8_t> type;
-        // A bare 4-byte type is a catalog member's (a folder or an empty
-        // layout), which never had a record with a flag word in front.
-        if (item.Get(KType, type) == 0 || type.size() <= 4) continue;
+        // Only the old record has the flag word in front: 4 bytes before its
+        // 50. A bare 4-byte type is a catalog member's (a folder or an empty
+        // layout); a current definition is shorter than the old record.
+        if (item.Get(KType, type) == 0 || type.size() != kOldLayoutRecordSize) continue;
         const uint32_t word =
             uint32_t{type[0]} << 24 | uint32_t{type[1]} << 16 | uint32_t{type[2]} << 8 | type[3];
         std::vector<uint8_t> name;

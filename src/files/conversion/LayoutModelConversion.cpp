@@ -417,11 +417,12 @@ DBError ConvertLayoutObjects(KTPosition& member) {
 
 namespace {
 
-/// A layout's definition is old while it is a record of its own (a bare
-/// 4-byte type is a catalog member's) and its parts are old records.
+/// A layout's definition is old while it is a record of the old record's
+/// length (a bare 4-byte type is a catalog member's, a current definition is
+/// shorter), and its parts are old records then.
 bool HasOldDefinition(KTPosition& member) {
     std::vector<uint8_t> type;
-    return member.Get(KType, type) != 0 && type.size() > 4;
+    return member.Get(KType, type) != 0 && type.size() == LayoutRecord::kStoredSize;
 }
 
 /// A fill as a part's background: nothing for none, the colour for solid,

@@ -206,6 +206,9 @@ struct Condition {
 /// moves into the member flags. Presets are what a layout without the value
 /// takes.
 struct LayoutRecord {
+    /// Its stored length without the flag word; the current definition,
+    /// whose key is at most 9 bytes, is always shorter.
+    static constexpr size_t kStoredSize = 50;
     RawKey tableKey{};
     std::array<uint8_t, 8> memberKey{};
     float valueC{0};
