@@ -41,6 +41,8 @@ constexpr char16_t kStampDescription[] = u"14.0";
 
 // The old flag word of a script and the member and private flags it becomes.
 constexpr uint64_t kScriptSeparatorFlag = 0x10;
+/// An old layout record with its flag word in front.
+constexpr size_t kOldLayoutRecordSize = 4 + 50;
 
 DBError WithName(DBError error, const UniversalPath& path) {
     if (error.IsError() && !error.HasFileName()) error.AttachFileName(path.GetName());
@@ -302,9 +304,49 @@ void DBFileConverter::ConvertScriptFlags() {
     }
 }
 
+DBFileConverter::LayoutFlags DBFileConverter::ConvertLayoutFlagWord(uint32_t word, bool separator) {
+    LayoutFlags flags;
+    if (word & 0x8000000)
+        flags.member = (word & 0x10000000) ? 0x5 : 0x1;
+    else if (word & 0x10000000)
+        flags.member = 0x2;
+    if (word & 0x2000) flags.member |= 0x8;
+    if (separator) flags.member |= 0x10;
+    // The remaining bits were the layout's own; the word was read as signed.
+    flags.own = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(word & 0xE5FFDFFEu)));
+    return flags;
+}
+
+void DBFileConverter::ConvertLayoutFlags() {
+    KTPosition items;
+    KTPosition root = mDestination->GetRootPosition();
+    if (items.SetAnchor(root, KTAbstractKey::Concat<4>(KLayoutDefs, KItems)).IsError()) return;
+    KTKey<255> key;
+    while (items.GetNext(key) != 0) {
+        KTPosition item;
+        if (item.SetAnchor(items, key).IsError()) continue;
+        std::vector<uint8_t> type;
+        // Only the old record has the flag word in front: 4 bytes before its
+        // 50. A bare 4-byte type is a catalog member's (a folder or an empty
+        // layout); a current definition is shorter than the old record.
+        if (item.Get(KType, type) == 0 || type.size() != kOldLayoutRecordSize) continue;
+        const uint32_t word =
+            uint32_t{type[0]} << 24 | uint32_t{type[1]} << 16 | uint32_t{type[2]} << 8 | type[3];
+        std::vector<uint8_t> name;
+        unistring text;
+        if (item.Get(KName, name) != 0)
+            (void)Unicode::ExpandSCSU(std::string(name.begin(), name.end()), text);
+        const LayoutFlags flags = ConvertLayoutFlagWord(word, text == u"-");
+        (void)item.Put(KType, type.data() + 4, static_cast<uint32_t>(type.size() - 4));
+        (void)item.PutSwapped(KMemberFlags, flags.member);
+        (void)item.PutSwapped(KPrivateMemberFlags, flags.own);
+    }
+}
+
 DBError DBFileConverter::ConvertV1202ToV1203() {
     if (mSourceVersion >= 1203) return {};
     ConvertScriptFlags();
+    ConvertLayoutFlags();
     return SetFileVersion(1203);
 }
 

@@ -70,6 +70,15 @@ public:
     const UniversalPath& GetNewPath() const { return mNewPath; }
     const AppInterface& GetAppInterface() const { return mApp; }
 
+    /// A layout's flags as versions before 1203 kept them, in one word in
+    /// front of its record: the member flags and the private flags they
+    /// give. `separator`: the layout is named "-".
+    struct LayoutFlags {
+        uint64_t member{0};
+        uint64_t own{0};
+    };
+    static LayoutFlags ConvertLayoutFlagWord(uint32_t word, bool separator);
+
 protected:
     /// The program's own step after the engine's, on the opened destination;
     /// the source's root is given to read from. Nothing here.
@@ -104,6 +113,7 @@ private:
     /// 805 with the source's name when the source is no longer open.
     DBError CheckSourceOpen();
     void ConvertScriptFlags();
+    void ConvertLayoutFlags();
     void Log(int32_t id, const std::vector<unistring>& params = {});
 
     UniversalPath mOldPath;

@@ -58,12 +58,8 @@ DBError OVLayout::Open() {
     return error;
 }
 
-DBError OVLayout::Read(KTPosition& member) {
-    // What is read replaces both sets: the form's is read into the loaded
-    // place, and the table layout loaded again at the end when it was.
-    const bool tableLoaded = mTableLayoutLoaded;
-    mTableLayoutLoaded = false;
-    mDef = LayoutDef();
+DBError OVLayout::ReadDefinition(KTPosition& member, LayoutDef& def) {
+    def = LayoutDef();
     uint32_t length = 0;
     // A member made through the plain catalog has only the catalog's 4-byte type:
     // it is an empty layout with the defaults.
@@ -74,9 +70,9 @@ DBError OVLayout::Read(KTPosition& member) {
         int16_t viewStyle = 0;
         reader.ReadFrom(member, KType);
         reader.Stream().Get(version);
-        reader.GetKey(mDef.tableAliasKey);
+        reader.GetKey(def.tableAliasKey);
         reader.Stream().GetInRange(width, 0, Coord::kMaximum);
-        reader.Stream().Get(mDef.flags);
+        reader.Stream().Get(def.flags);
         reader.Stream().Get(viewStyle);
         int16_t columns = 1;
         double columnWidth = 0;
@@ -91,13 +87,23 @@ DBError OVLayout::Read(KTPosition& member) {
         if (!reader.IsGood() || version < 1 || version > kLayoutDefVersion || viewStyle < kFormView || columns < 1 ||
             viewStyle > kTableView || rowHeight < 0)
             return DBError(DBError::kFileDamaged);
-        mDef.baseWidth = width;
-        mDef.viewStyle = viewStyle;
-        mDef.columnCount = columns;
-        mDef.columnWidth = columnWidth;
-        mDef.newFieldColumnWidth = newFieldWidth;
-        mDef.customRowHeight = rowHeight;
+        def.baseWidth = width;
+        def.viewStyle = viewStyle;
+        def.columnCount = columns;
+        def.columnWidth = columnWidth;
+        def.newFieldColumnWidth = newFieldWidth;
+        def.customRowHeight = rowHeight;
     }
+    return DBError();
+}
+
+DBError OVLayout::Read(KTPosition& member) {
+    // What is read replaces both sets: the form's is read into the loaded
+    // place, and the table layout loaded again at the end when it was.
+    const bool tableLoaded = mTableLayoutLoaded;
+    mTableLayoutLoaded = false;
+    DBError defError = ReadDefinition(member, mDef);
+    if (defError.IsError()) return defError;
 
     mThemeKey = KUnknown;
     NodeRecordReader theme;
@@ -202,19 +208,25 @@ DBError OVLayout::Commit() {
     return CommitMemberWithWrite(*this, [this](KTPosition& member) { return Write(member); });
 }
 
-DBError OVLayout::Write(KTPosition& member) const {
+DBError OVLayout::WriteDefinition(KTPosition& member, const LayoutDef& layoutDef) {
     NodeRecordWriter def;
     def.Stream().Put(kLayoutDefVersion);
-    def.PutKey(mDef.tableAliasKey);
+    def.PutKey(layoutDef.tableAliasKey);
+    def.Stream().Put(layoutDef.baseWidth.Value());
+    def.Stream().Put(layoutDef.flags);
+    def.Stream().Put(static_cast<int16_t>(layoutDef.viewStyle));
+    def.Stream().Put(layoutDef.columnCount);
+    def.Stream().Put(layoutDef.columnWidth.Value());
+    def.Stream().Put(layoutDef.newFieldColumnWidth.Value());
+    def.Stream().Put(layoutDef.customRowHeight);
+    return def.PutAt(member, KType);
+}
+
+DBError OVLayout::Write(KTPosition& member) const {
+    LayoutDef stored = mDef;
     // The form's width is the layout's; the table layout keeps its own.
-    def.Stream().Put((mTableLayoutLoaded ? mOtherBaseWidth : mDef.baseWidth).Value());
-    def.Stream().Put(mDef.flags);
-    def.Stream().Put(static_cast<int16_t>(mDef.viewStyle));
-    def.Stream().Put(mDef.columnCount);
-    def.Stream().Put(mDef.columnWidth.Value());
-    def.Stream().Put(mDef.newFieldColumnWidth.Value());
-    def.Stream().Put(mDef.customRowHeight);
-    DBError error = def.PutAt(member, KType);
+    if (mTableLayoutLoaded) stored.baseWidth = mOtherBaseWidth;
+    DBError error = WriteDefinition(member, stored);
 
     if (!error.IsError()) {
         member.Delete(kThemeKeyEntry);

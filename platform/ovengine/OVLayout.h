@@ -108,6 +108,12 @@ public:
     /// The theme key falls back to KUnknown when the node has none.
     DBError ReadSnapshot(KTPosition& node);
 
+    /// Reads the member's KType as Open reads it: the defaults for a member
+    /// with the catalog's bare type, kFileDamaged for a record that does not read.
+    static DBError ReadDefinition(KTPosition& member, LayoutDef& def);
+    /// Writes a definition as the member's KType, as Commit writes it.
+    static DBError WriteDefinition(KTPosition& member, const LayoutDef& def);
+
     const LayoutDef& GetDefinition() const { return mDef; }
     const KTSerialKey<9>& GetTableAliasKey() const { return mDef.tableAliasKey; }
     void SetTableAliasKey(const KTAbstractKey& key) { mDef.tableAliasKey = key; }

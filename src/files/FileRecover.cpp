@@ -110,10 +110,14 @@ DBError CFileRecover::RecoverFile(UniversalPath damaged, bool showSummary) {
     logger.Flush();
 
     DBError error = Quarn::DBDamagedFile(damaged).Recover(recovered, mStats, &logger, &task);
-    if (error.IsError())
-        logger.Log(12, {Number(static_cast<uint64_t>(error.GetError()))});
-    else
+    const int32_t code = error.GetError();
+    if (!error.IsError())
         logger.Log(11);
+    else if (code == 412 || code == 807)
+        logger.Log(13, {Number(static_cast<uint64_t>(code))});
+    // A cancel and the refusals the closing lines name say enough.
+    else if (code != DBError::kUserCancel && code != 20407 && code != 20414)
+        logger.Log(12, {Number(static_cast<uint64_t>(code))});
     if (!error.IsError() && task.IsAborted()) error = DBError(DBError::kUserCancel);
     if (!error.IsError()) error = CheckOpens(recovered);
     if (!error.IsError()) logger.Log(4, {recovered.GetName()});
@@ -146,7 +150,8 @@ DBError CFileRecover::RecoverFile(UniversalPath damaged, bool showSummary) {
     if (showSummary) {
         const bool found = mStats.damagedPlaces || mStats.nodesFromEnd;
         SetAlertParams(XGetResString(329, found ? 848 : 844));
-        CRecoverSummaryDlg summary(found ? kSomethingFound : kNothingFound, damaged, SummaryText(mStats));
+        // Its button opens the log, which tells what was recovered and what not.
+        CRecoverSummaryDlg summary(found ? kSomethingFound : kNothingFound, mLogPath, SummaryText(mStats));
         summary.DoModal();
     }
     return {};

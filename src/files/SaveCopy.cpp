@@ -2,15 +2,16 @@
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBSchema.h"
 #include "dbcore/DBSession.h"
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTEngine.h"
-#include "dbcore/DBFieldIndex.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/ScriptRuntimeBase.h"
 #include "testing/ScriptedUser.h"
@@ -170,6 +171,12 @@ void SetSaveCopyFollowUp(SaveCopyFollowUp followUp) {
 DBError SaveCopyOfFile(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& path, int32_t& kind, uint32_t flags) {
     Quarn::DBFile* file = fileUser.GetMainFile();
     if (!file || kind < kCopyAsIs || kind > kCopySelfContained) return DBError(DBError::kInvalidRequest);
+    // The copy takes the records the file's windows are still editing.
+    if (flags & kSaveCopyPerform) {
+        if (auto* own = dynamic_cast<Quarn::OVFileUser*>(&fileUser)) {
+            if (DBError error = own->CommitAllWindows(true); error.IsError()) return error;
+        }
+    }
     SaveCopyMemory& memory = GetSaveCopyMemory();
     memory.lastCopyKind = kind;
     bool openAfterwards = (flags & kSaveCopyOpenAfterwards) != 0;

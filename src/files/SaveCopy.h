@@ -59,7 +59,8 @@ void SetSaveCopyFollowUp(SaveCopyFollowUp followUp);
 /// The destination has less free room than the copy needs.
 constexpr int32_t kNotEnoughRoomForCopy = 809;
 
-/// Writes a copy of the user's file. With kSaveCopyAsk the save dialog asks for
+/// Writes a copy of the user's file; with kSaveCopyPerform the file's windows
+/// first commit the records they are editing, a failure ending it. With kSaveCopyAsk the save dialog asks for
 /// the copy's path, starting beside `path` under "<name> Copy" ("<name> Clone"
 /// for a clone), and for its kind, starting at `kind`; a cancel gives
 /// kUserCancel. `path` and `kind` take back what was used. The copy is written

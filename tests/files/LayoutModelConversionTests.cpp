@@ -12,6 +12,8 @@
 #include "dbcore/KTPosition.h"
 #include "files/conversion/LayoutModelConversion.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVLayout.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +258,143 @@ TEST_F(LayoutMemberConversion, EveryLayoutOfTheFileConvertsAndABrokenOneIsLogged
     const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(log.find("\"Broken\" could not be converted (error -1)"), std::string::npos) << log;
     EXPECT_NE(log.find("Layouts converted: 1."), std::string::npos) << log;
+}
+
+/// An old layout record: table occurrence key serial 3, member key, the
+/// values C and D, origin and size, the pen and values F and G.
+std::string LayoutRecordBytes(float width, uint16_t view, float columnWidth, float newFieldWidth,
+                              float columns, float rowHeight) {
+    std::ostringstream stream;
+    SwapOStream out(stream);
+    const KTSerialKey<9> table(3);
+    stream.write(reinterpret_cast<const char*>(table.GetBytes()), table.GetLength() + 1);
+    stream << std::string(6 - (table.GetLength() + 1u), '\0') << std::string(8, '\0');
+    out.Put(width);
+    out.Put(view);
+    out.Put(36.0f);
+    out.Put(36.0f);
+    out.Put(columnWidth);
+    out.Put(newFieldWidth);
+    stream << std::string("\x02\xFF\x80\x80\x80\x00", 6);
+    out.Put(columns);
+    out.Put(rowHeight);
+    return stream.str();
+}
+
+/// An old part record: mark, type, options, break count, height, top, the
+/// break field's keys (serials 4 and 5), a fill and an alternate fill.
+std::string PartRecordBytes(uint8_t mark, int8_t type, int16_t options, int16_t height,
+                            const std::string& fill, const std::string& alternate) {
+    std::ostringstream stream;
+    SwapOStream out(stream);
+    out.Put(mark);
+    out.Put(static_cast<char>(type));
+    out.Put(options);
+    out.Put(int16_t{2});
+    out.Put(height);
+    out.Put(int16_t{0});
+    for (uint64_t serial : {4u, 5u}) {
+        const KTSerialKey<9> key(serial);
+        stream.write(reinterpret_cast<const char*>(key.GetBytes()), key.GetLength() + 1);
+        stream << std::string((serial == 4 ? 6 : 8) - (key.GetLength() + 1u), '\0');
+    }
+    stream << std::string(2, '\0') << fill << alternate;
+    return stream.str();
+}
+
+// The layout's own old record becomes its definition, with the layout flags
+// the flag word left in the member's private flags and the table view's
+// permission its view carried; a record cut short or out of range is -1.
+TEST_F(LayoutMemberConversion, TheOldLayoutRecordBecomesTheDefinition) {
+    const std::string record = LayoutRecordBytes(612, OVLayout::kListView | 0x100, 150, 90, 2, 24);
+    ASSERT_FALSE(member.Put(KType, record.data(), static_cast<uint32_t>(record.size())).IsError());
+    ASSERT_FALSE(member.PutSwapped(KPrivateMemberFlags, uint64_t{0xFFFFFFFF80008000}).IsError());
+    ASSERT_FALSE(OldLayout::ConvertLayoutDefinition(member).IsError());
+    OVLayout::LayoutDef def;
+    ASSERT_FALSE(OVLayout::ReadDefinition(member, def).IsError());
+    EXPECT_EQ(def.tableAliasKey.GetValue(), 3u);
+    EXPECT_EQ(def.baseWidth, Coord(612));
+    EXPECT_EQ(def.viewStyle, OVLayout::kListView);
+    EXPECT_EQ(def.columnWidth, Coord(150));
+    EXPECT_EQ(def.newFieldColumnWidth, Coord(90));
+    EXPECT_EQ(def.columnCount, 2);
+    EXPECT_EQ(def.customRowHeight, 24);
+    EXPECT_EQ(def.flags, 0xFFFFFFFF80008000 | OVLayout::kTableViewFlag);
+    uint64_t own = 99;
+    EXPECT_TRUE(member.GetSwapped(KPrivateMemberFlags, own));
+    EXPECT_EQ(own, 0u);
+
+    for (const std::string& bad :
+         {record.substr(0, record.size() - 1), LayoutRecordBytes(612, 7, 0, 0, 1, 0),
+          LayoutRecordBytes(612, 0x200, 0, 0, 1, 0), LayoutRecordBytes(612, 0, 0, 0, 0, 0)}) {
+        ASSERT_FALSE(member.Put(KType, bad.data(), static_cast<uint32_t>(bad.size())).IsError());
+        EXPECT_EQ(OldLayout::ConvertLayoutDefinition(member).GetError(), -1);
+    }
+}
+
+// Old part records become parts: their fills the parts' backgrounds, the
+// alternate fill only with alternate styling; one bad record fails the walk.
+TEST_F(LayoutMemberConversion, OldPartRecordsBecomeParts) {
+    const std::string none("\x01\x00\x00\x00\x00\x00", 6);
+    const std::string red("\x02\x00\xFF\x00\x00\x00", 6);
+    const std::string blue("\x02\x00\x00\x00\xFF\x00", 6);
+    const struct {
+        int8_t type;
+        int16_t options;
+        int16_t height;
+        std::string fill, alternate;
+        OVStyle::Color background, alternateBackground;
+    } cases[] = {
+        {LayoutPart::kHeaderPart, 0, 40, none, red, OVStyle::kNoColor, OVStyle::kNoColor},
+        {LayoutPart::kBodyPart, LayoutPart::kAltStylingOption, 120, red, blue, {1, 0, 0, 1}, {0, 0, 1, 1}},
+        {LayoutPart::kFooterPart,
+         LayoutPart::kPageBreakBeforeOption,
+         30,
+         blue,
+         none,
+         {0, 0, 1, 1},
+         OVStyle::kNoColor},
+    };
+    KTPosition parts;
+    ASSERT_FALSE(parts.PutAnchor(member, KCustomList).IsError());
+    ASSERT_FALSE(parts.PutSwapped(KSerNum, int32_t{3}).IsError());
+    const auto put = [&parts](int32_t n, const std::string& bytes) {
+        KTKey<255> entry(KTSerialKey<5>(static_cast<uint64_t>(n)));
+        entry.Append(KType);
+        ASSERT_FALSE(parts.Put(entry, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
+    };
+    int32_t n = 0;
+    for (const auto& row : cases)
+        put(++n, PartRecordBytes(37, row.type, row.options, row.height, row.fill, row.alternate));
+    ASSERT_FALSE(OldLayout::ConvertPartDefinitions(member).IsError());
+    LayoutPartList list;
+    ASSERT_FALSE(list.Load(member).IsError());
+    ASSERT_EQ(list.GetCount(), 3u);
+    n = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.type);
+        const LayoutPart& part = *list.GetPart(n++);
+        EXPECT_EQ(part.GetType(), row.type);
+        EXPECT_EQ(part.GetOptions(), static_cast<uint16_t>(row.options));
+        EXPECT_EQ(part.GetHeight(), Coord(row.height));
+        EXPECT_EQ(part.GetBreakCount(), 2);
+        EXPECT_EQ(part.GetBreakField().GetTableAliasKey().GetValue(), 4u);
+        EXPECT_EQ(part.GetBreakField().GetFieldKey().GetValue(), 5u);
+        EXPECT_EQ(part.GetBackgroundColor(), row.background);
+        EXPECT_EQ(part.GetAlternateBackgroundColor(), row.alternateBackground);
+    }
+
+    // Without its mark, cut short or a byte too long: the walk fails.
+    for (const std::string& bad :
+         {PartRecordBytes(36, LayoutPart::kHeaderPart, 0, 40, none, none),
+          PartRecordBytes(37, LayoutPart::kHeaderPart, 0, 40, none, none).substr(0, 30),
+          PartRecordBytes(37, LayoutPart::kHeaderPart, 0, 40, none, none) + "x"}) {
+        ASSERT_FALSE(parts.PutAnchor(member, KCustomList).IsError());
+        ASSERT_FALSE(parts.PutSwapped(KSerNum, int32_t{2}).IsError());
+        put(1, PartRecordBytes(37, LayoutPart::kHeaderPart, 0, 40, none, none));
+        put(2, bad);
+        EXPECT_EQ(OldLayout::ConvertPartDefinitions(member).GetError(), -1);
+    }
 }
 
 } // namespace

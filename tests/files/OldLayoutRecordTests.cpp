@@ -2,6 +2,7 @@
 // looks their pens and fills become.
 #include "files/conversion/LayoutStyleConversion.h"
 #include "files/conversion/OldLayoutRecords.h"
+#include "ovengine/LayoutObject.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,102 @@ TEST(OldLayoutStyle, APatternBecomesAnEightByEightBitmapInItsColour) {
         std::get_if<OVStyle::Color>(solid.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor));
     ASSERT_TRUE(color);
     EXPECT_EQ(color->red, 1.0f);
+}
+
+// An old condition keeps only the colours its flags say it sets; its type
+// is the test.
+TEST(OldLayoutStyle, OldConditionsKeepTheColoursTheySet) {
+    const struct {
+        uint16_t flags;
+        uint8_t fillPattern;
+        uint16_t type;
+        bool text, background, setsBackground;
+        uint8_t test;
+    } cases[] = {
+        {0x0, 2, 1, false, false, false, 1}, {0x2, 2, 3, true, false, false, 3},
+        {0x4, 2, 4, false, true, true, 4},   {0x6, 2, 6, true, true, true, 6},
+        {0x4, 1, 2, false, false, true, 2},  {0x2, 2, 0x100, true, false, false, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.flags);
+        OldLayout::Condition old;
+        old.flags = row.flags;
+        old.textStyle.SetColor(0x0000FF);
+        old.penFill.pen = {2, 3, 0, 0, 0, 0};
+        old.penFill.fill = {row.fillPattern, 1, 0, 255, 0, 0};
+        old.type = row.type;
+        Quarn::ConditionalFormat condition;
+        OldLayout::ConvertCondition(old, condition);
+        const auto* text = std::get_if<OVStyle::Color>(
+            condition.style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextColor));
+        const auto* background = std::get_if<OVStyle::Color>(
+            condition.style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor));
+        EXPECT_EQ(text != nullptr, row.text);
+        if (text) EXPECT_EQ(*text, (OVStyle::Color{1, 0, 0, 1}));
+        EXPECT_EQ(background != nullptr, row.background);
+        if (background) EXPECT_EQ(*background, (OVStyle::Color{0, 1, 0, 1}));
+        EXPECT_EQ((condition.flags & Quarn::ConditionalFormat::kSetsBackground) != 0, row.setsBackground);
+        EXPECT_TRUE(condition.flags & Quarn::ConditionalFormat::kAppliesToObjectStyle);
+        EXPECT_EQ(condition.test, row.test);
+        EXPECT_EQ(condition.style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopWidth), nullptr);
+    }
+}
+
+// A format record's text goes into the attributes with the enable masks the
+// old records implied; only a field with the baseline bit takes the baseline.
+TEST(OldLayoutStyle, AFormatRecordsTextBecomesTheObjectsOwn) {
+    const struct {
+        int32_t type;
+        uint8_t borderBits;
+        bool baseline;
+    } cases[] = {
+        {Quarn::LayoutObject::kFieldObject, 0x40, true},
+        {Quarn::LayoutObject::kFieldObject, 0x0F, false},
+        {Quarn::LayoutObject::kTextObject, 0x40, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.type);
+        OldLayout::ObjectFormat format;
+        format.textStyle.SetFont(3);
+        format.textStyle.SetSize(14);
+        format.textStyle.SetColor(0xFF0000);
+        format.textStyle.SetFace(1);
+        format.paraStyle.SetAlignment(OVStyle::kAlignCenter);
+        format.number.type = 2;
+        format.number.currency = {u'$'};
+        format.number.trueText = {u'Y', u'e', u's'};
+        format.date.type = 1;
+        format.time.type = 1;
+        format.borderBits = row.borderBits;
+        format.baselinePen = {2, 2, 0, 0, 255, 0};
+        Quarn::TLayoutObjectAttrs attrs;
+        Quarn::LayoutObject object(row.type);
+        ASSERT_TRUE(OldLayout::ApplyTextFormat(row.type, format, attrs, object.EditOwnStyle()));
+        const Quarn::CharacterStyle text = attrs.GetTextStyle(OVStyle::kNormal);
+        EXPECT_EQ(text.GetEnableMask(), 0x7u) << "the face is not taken";
+        EXPECT_EQ(attrs.GetNumberFormat().formatType, 2);
+        EXPECT_EQ(attrs.GetNumberFormat().currencySymbol, Quarn::unistring(u"$"));
+        EXPECT_EQ(attrs.GetNumberFormat().trueString, Quarn::unistring(u"Yes"));
+        EXPECT_EQ(attrs.GetDateFormat().formatType, 1);
+        EXPECT_EQ(object.GetOwnStyle().Find(OVStyle::kBaseline, OVStyle::kNormal,
+                                            OVStyle::kBorderBottomWidth) != nullptr,
+                  row.baseline);
+
+        OldLayout::StoreTextAttrs(attrs, object);
+        const auto* color = std::get_if<OVStyle::Color>(
+            object.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextColor));
+        ASSERT_TRUE(color);
+        EXPECT_EQ(*color, (OVStyle::Color{0, 0, 1, 1}));
+        const auto* size = std::get_if<OVStyle::Length>(
+            object.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontSize));
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->value, 14);
+        EXPECT_EQ(object.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontWeight), nullptr);
+        const auto* align = std::get_if<int32_t>(
+            object.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextAlign));
+        ASSERT_TRUE(align);
+        EXPECT_EQ(*align, OVStyle::kAlignCenter);
+    }
 }
 
 } // namespace

@@ -892,7 +892,8 @@ TEST(SampleBuilder, AFailedBuildLeavesTheEarlierFileAsItWas) {
 
 // The sample written in an older version's stored form opens only converted,
 // and the conversion gives back what the current form holds: its stamp, its
-// scripts' member flags (kept before 1203 as one flag word) and its records.
+// scripts' member flags (kept before 1203 as one flag word), its layouts'
+// own and part records (fixed records before 1205) and its records.
 TEST(SampleBuilder, AnOlderFormOpensOnlyConvertedAndConvertsBackToTheSample) {
     const auto scriptFlags = [](const std::string& path) {
         std::vector<std::pair<uint64_t, uint64_t>> flags;
@@ -950,6 +951,43 @@ TEST(SampleBuilder, AnOlderFormOpensOnlyConvertedAndConvertsBackToTheSample) {
     };
     const auto expectedObjects = layoutObjects(OV_TEST_SAMPLE_FILE);
     ASSERT_GT(expectedObjects.size(), 20u);
+    // Every layout's own record, member flags and part records as stored.
+    const auto layoutRecords = [](const std::string& path) {
+        std::vector<std::string> records;
+        Quarn::KTFile file;
+        EXPECT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(path), true).IsError()) << path;
+        Quarn::KTPosition root = file.GetRootPosition();
+        Quarn::KTPosition layouts;
+        if (layouts.SetAnchor(root, Quarn::KTAbstractKey::Concat<4>(Quarn::KLayoutDefs, Quarn::KItems))
+                .IsError())
+            return records;
+        Quarn::KTKey<255> key;
+        while (layouts.GetNext(key) != 0) {
+            Quarn::KTPosition member;
+            if (member.SetAnchor(layouts, key).IsError()) continue;
+            std::vector<uint8_t> type;
+            (void)member.Get(Quarn::KType, type);
+            uint64_t flags = 99, own = 99;
+            (void)member.GetSwapped(Quarn::KMemberFlags, flags);
+            (void)member.GetSwapped(Quarn::KPrivateMemberFlags, own);
+            records.push_back(std::string(type.begin(), type.end()) + " " + std::to_string(flags) + " " +
+                              std::to_string(own));
+            Quarn::KTPosition parts;
+            if (parts.SetAnchor(member, Quarn::KCustomList).IsError()) continue;
+            int32_t count = 0;
+            (void)parts.GetSwapped(Quarn::KSerNum, count);
+            for (int32_t n = 1; n <= count; ++n) {
+                Quarn::KTKey<255> entry(Quarn::KTSerialKey<5>(static_cast<uint64_t>(n)));
+                entry.Append(Quarn::KType);
+                std::vector<uint8_t> part;
+                (void)parts.Get(entry, part);
+                records.push_back("part " + std::string(part.begin(), part.end()));
+            }
+        }
+        return records;
+    };
+    const auto expectedRecords = layoutRecords(OV_TEST_SAMPLE_FILE);
+    ASSERT_GT(expectedRecords.size(), 4u);
     for (const int version : {1207, 1204, 1202, 7}) {
         SCOPED_TRACE(version);
         Testing::TemporaryFolder folder;
@@ -969,6 +1007,10 @@ TEST(SampleBuilder, AnOlderFormOpensOnlyConvertedAndConvertsBackToTheSample) {
         if (version < 1203) {
             EXPECT_NE(scriptFlags(older), expected) << "the flags are one word before 1203";
         }
+        if (version < 1205) {
+            EXPECT_NE(layoutRecords(older), expectedRecords)
+                << "layouts and parts are old records before 1205";
+        }
         const std::string converted = folder.Append("converted.ovp12");
         if (version < 1205) {
             // The engine alone has no layout model to bring old layouts into.
@@ -985,6 +1027,7 @@ TEST(SampleBuilder, AnOlderFormOpensOnlyConvertedAndConvertsBackToTheSample) {
                          .IsError());
         EXPECT_EQ(scriptFlags(converted), expected);
         EXPECT_EQ(layoutObjects(converted), expectedObjects);
+        EXPECT_EQ(layoutRecords(converted), expectedRecords);
         Quarn::OVSession session;
         Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
         Quarn::DBError error;

@@ -2,14 +2,21 @@
 
 #include "basekit/SwapStream.h"
 #include "basekit/UniversalPath.h"
+#include "dbcore/DBFileConverter.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVStyle.h"
+#include "ovengine/OwnStyleRecord.h"
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace ovbuild {
 
@@ -186,6 +193,163 @@ private:
     std::string mProblem;
 };
 
+/// Writes old fixed-length keys: a length byte and up to `size - 1` bytes.
+bool PutOldKey(std::ostream& out, const KTAbstractKey& key, size_t size) {
+    if (key.GetLength() >= size) return false;
+    std::string raw(size, '\0');
+    std::memcpy(raw.data(), key.GetBytes(), key.GetLength() + 1u);
+    out << raw;
+    return true;
+}
+
+bool IsFloat(double value) {
+    return static_cast<double>(static_cast<float>(value)) == value;
+}
+
+std::string StyleBytes(const OVStyle& style) {
+    std::ostringstream bytes;
+    SwapOStream out(bytes);
+    WriteOwnStyle(out, style);
+    return bytes.str();
+}
+
+/// A part's style as an old fill: none for an empty style, solid for a
+/// style of one opaque background colour; false for looks a fill cannot hold.
+bool OldFillOf(const OVStyle& style, const OVStyle::Color& color, uint8_t fill[6]) {
+    std::memset(fill, 0, 6);
+    fill[0] = 1;
+    const std::string held = StyleBytes(style);
+    if (held == StyleBytes(OVStyle())) return true;
+    if (color.alpha != 1.0f) return false;
+    const float channels[3] = {color.red, color.green, color.blue};
+    for (int i = 0; i < 3; ++i) {
+        const float byte = std::round(channels[i] * 255.0f);
+        if (byte < 0 || byte > 255) return false;
+        fill[2 + i] = static_cast<uint8_t>(byte);
+    }
+    fill[0] = 2;
+    OVStyle solid;
+    solid.Set(OVStyle::kBackgroundColor,
+              OVStyle::Color{fill[2] / 255.0f, fill[3] / 255.0f, fill[4] / 255.0f, 1.0f});
+    return StyleBytes(solid) == held;
+}
+
+/// Before 1205 a layout's own record was fixed: its table occurrence, its
+/// width, view, column widths and counts; before 1203 with the layout's
+/// flags in one word in front (the member flags in the top bits, the
+/// layout's own below). Its parts were fixed records too, with a fill each
+/// for their looks.
+DBError WriteOldLayoutRecords(KTFile& file, uint16_t version, std::string& problem) {
+    KTPosition root = file.GetRootPosition();
+    KTPosition layouts;
+    if (layouts.SetAnchor(root, KTAbstractKey::Concat<4>(KLayoutDefs, KItems)).IsError()) return {};
+    KTKey<255> key;
+    const auto refuse = [&problem](const std::string& what) {
+        problem = what;
+        return DBError(DBError::kInvalidRequest);
+    };
+    while (layouts.GetNext(key) != 0) {
+        KTPosition member;
+        if (member.SetAnchor(layouts, key).IsError()) continue;
+        std::vector<uint8_t> type;
+        if (member.Get(KType, type) == 0 || type.size() <= 4) continue;
+        OVLayout::LayoutDef def;
+        DBError error = OVLayout::ReadDefinition(member, def);
+        if (error.IsError()) return error;
+        if (!IsFloat(def.baseWidth.Value()) || !IsFloat(def.columnWidth.Value()) ||
+            !IsFloat(def.newFieldColumnWidth.Value()))
+            return refuse("a layout width an old layout record cannot hold");
+
+        // Whether the layout may be shown as a table went with its view; the
+        // other flags were the layout's own.
+        const bool tableAllowed = (def.flags & OVLayout::kTableViewFlag) != 0;
+        const uint64_t own = def.flags & ~uint64_t{OVLayout::kTableViewFlag};
+        std::ostringstream bytes;
+        SwapOStream out(bytes);
+        if (version < 1203) {
+            uint64_t memberFlags = 0;
+            (void)member.GetSwapped(KMemberFlags, memberFlags);
+            uint32_t word = static_cast<uint32_t>(own);
+            if ((memberFlags & 0x5) == 0x5)
+                word |= 0x18000000;
+            else if (memberFlags & 0x1)
+                word |= 0x8000000;
+            else if (memberFlags & 0x2)
+                word |= 0x10000000;
+            if (memberFlags & 0x8) word |= 0x2000;
+            std::vector<uint8_t> name;
+            (void)member.Get(KName, name);
+            const bool separator = name.size() == 1 && name[0] == '-';
+            const auto back = DBFileConverter::ConvertLayoutFlagWord(word, separator);
+            if (back.member != memberFlags || back.own != own)
+                return refuse("layout flags an old flag word cannot hold");
+            out.Put(word);
+        }
+        if (!PutOldKey(bytes, def.tableAliasKey, 6)) return refuse("a key too long for an old layout record");
+        bytes << std::string(8, '\0');
+        out.Put(static_cast<float>(def.baseWidth.Value()));
+        out.Put(static_cast<uint16_t>(def.viewStyle | (tableAllowed ? 0x100 : 0)));
+        out.Put(36.0f);
+        out.Put(36.0f);
+        out.Put(static_cast<float>(def.columnWidth.Value()));
+        out.Put(static_cast<float>(def.newFieldColumnWidth.Value()));
+        // No pen: the layout's looks stay in its own background record.
+        const uint8_t pen[6] = {1, 1, 0, 0, 0, 0};
+        bytes.write(reinterpret_cast<const char*>(pen), 6);
+        out.Put(static_cast<float>(def.columnCount));
+        out.Put(static_cast<float>(def.customRowHeight));
+        const std::string record = bytes.str();
+        error = member.Put(KType, record.data(), static_cast<uint32_t>(record.size()));
+        if (!error.IsError() && version < 1203) {
+            (void)member.Delete(KMemberFlags);
+            (void)member.Delete(KPrivateMemberFlags);
+        } else if (!error.IsError()) {
+            error = member.PutSwapped(KPrivateMemberFlags, own);
+        }
+        if (error.IsError()) return error;
+
+        LayoutPartList parts;
+        error = parts.Load(member);
+        if (error.IsError()) return error;
+        KTPosition list;
+        if (parts.GetCount() > 0) error = list.SetAnchor(member, KCustomList);
+        int32_t number = 0;
+        for (const LayoutPart& part : parts) {
+            if (error.IsError()) break;
+            const double height = part.GetHeight().Value();
+            if (part.GetType() < -128 || part.GetType() > 127 || height != std::floor(height) ||
+                height > 32767)
+                return refuse("a part an old part record cannot hold");
+            std::ostringstream partBytes;
+            SwapOStream partOut(partBytes);
+            partOut.Put(uint8_t{37});
+            partOut.Put(static_cast<char>(part.GetType()));
+            partOut.Put(static_cast<int16_t>(part.GetOptions()));
+            partOut.Put(part.GetBreakCount());
+            partOut.Put(static_cast<int16_t>(height));
+            partOut.Put(static_cast<int16_t>(part.GetTop().Value()));
+            if (!PutOldKey(partBytes, part.GetBreakField().GetTableAliasKey(), 6) ||
+                !PutOldKey(partBytes, part.GetBreakField().GetFieldKey(), 8))
+                return refuse("a key too long for an old part record");
+            partBytes << std::string(2, '\0');
+            uint8_t fill[6], alternate[6];
+            const bool alternateStyled = part.GetOptions() & LayoutPart::kAltStylingOption;
+            if (!OldFillOf(part.GetStyle(), part.GetBackgroundColor(), fill) ||
+                !OldFillOf(part.GetAlternateStyle(), part.GetAlternateBackgroundColor(), alternate) ||
+                (!alternateStyled && alternate[0] != 1))
+                return refuse("part looks an old fill cannot hold");
+            partBytes.write(reinterpret_cast<const char*>(fill), 6);
+            partBytes.write(reinterpret_cast<const char*>(alternate), 6);
+            KTKey<255> entry(KTSerialKey<5>(static_cast<uint64_t>(++number)));
+            entry.Append(KType);
+            const std::string partRecord = partBytes.str();
+            error = list.Put(entry, partRecord.data(), static_cast<uint32_t>(partRecord.size()));
+        }
+        if (error.IsError()) return error;
+    }
+    return {};
+}
+
 DBError WriteOldObjectLists(KTFile& file, std::string& problem) {
     KTPosition root = file.GetRootPosition();
     KTPosition layouts;
@@ -219,6 +383,7 @@ bool WriteOlderForm(const std::string& path, uint16_t version, std::string& prob
     if (!error.IsError()) error = file.BeginTransaction();
     if (!error.IsError() && version < 1203) error = WriteScriptFlagWords(file);
     if (!error.IsError() && version < 1205) error = WriteOldObjectLists(file, problem);
+    if (!error.IsError() && version < 1205) error = WriteOldLayoutRecords(file, version, problem);
     if (!error.IsError() && version < 1200) {
         KTPosition root = file.GetRootPosition();
         error = root.Put(KBaseDirectories);

@@ -1,15 +1,18 @@
 #include "files/conversion/LayoutModelConversion.h"
 
+#include "basekit/SwapStream.h"
 #include "basekit/Unicode.h"
 #include "basekit/unistring.h"
-#include "basekit/SwapStream.h"
 #include "dbcore/DBLogger.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "files/conversion/LayoutStyleConversion.h"
 #include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutObjectAttrs.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/NodeRecord.h"
+#include "ovengine/OVLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -328,6 +331,42 @@ void ObjectList::ConvertStyles() {
     }
 }
 
+void ObjectList::ConvertTextFormats(KTPosition& member) {
+    for (ListEntry& entry : entries) {
+        if (!entry.object || entry.fromNode) continue;
+        LayoutObject& object = *entry.object;
+        const int32_t type = object.GetType();
+        if (entry.formatRead && (type == LayoutObject::kFieldObject || type == LayoutObject::kTextObject)) {
+            TLayoutObjectAttrs attrs;
+            ApplyTextFormat(type, entry.format, attrs, object.EditOwnStyle());
+            StoreTextAttrs(attrs, object);
+        }
+        if (!object.HasConditionalFormatting() || entry.newKey) continue;
+        KTPosition node;
+        std::vector<uint8_t> count;
+        std::vector<ConditionalFormat> formats;
+        if (node.SetAnchor(member, ItemOf(entry.key)).IsError() ||
+            node.Get(KTAbstractKey::Concat<4>(KCFConditions, KCount), count) == 0 || count.size() != 2) {
+            object.SetConditionalFormats({});
+            continue;
+        }
+        const uint16_t n = static_cast<uint16_t>(count[0] << 8 | count[1]);
+        for (uint16_t i = 0; i < n; ++i) {
+            KTKey<255> key(KCFConditions);
+            key.Append(KTInt16Key(i));
+            key.Append(KFormat);
+            std::vector<uint8_t> bytes;
+            if (node.Get(key, bytes) == 0) continue;
+            std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+            SwapIStream in(stream);
+            Condition old;
+            if (!old.Read(in)) continue;
+            ConvertCondition(old, formats.emplace_back());
+        }
+        object.SetConditionalFormats(std::move(formats));
+    }
+}
+
 bool HasOldObjectList(KTPosition& member) {
     std::vector<uint8_t> bytes;
     return member.Get(KList, bytes) != 0 && bytes.size() >= 2;
@@ -345,6 +384,7 @@ DBError ConvertLayoutObjects(KTPosition& member) {
     list.ReadFormats(member);
     if (!list.BuildHierarchy() || !list.AssignPortalMembers() || !list.CreateObjects(member)) return DBError(-1);
     list.ConvertStyles();
+    list.ConvertTextFormats(member);
 
     // The current form: every object's record at its node and the order
     // back to front under KList.
@@ -375,6 +415,89 @@ DBError ConvertLayoutObjects(KTPosition& member) {
     return {};
 }
 
+namespace {
+
+/// A layout's definition is old while it is a record of the old record's
+/// length (a bare 4-byte type is a catalog member's, a current definition is
+/// shorter), and its parts are old records then.
+bool HasOldDefinition(KTPosition& member) {
+    std::vector<uint8_t> type;
+    return member.Get(KType, type) != 0 && type.size() == LayoutRecord::kStoredSize;
+}
+
+/// A fill as a part's background: nothing for none, the colour for solid,
+/// the fill's looks otherwise.
+void ApplyPartFill(OVStyle& style, const Fill& fill) {
+    if (fill.pattern == 1 && fill.effect == 0) return;
+    if (fill.pattern == 2 && fill.effect == 0) {
+        style.Set(OVStyle::kBackgroundColor, ColorOf(fill, 1.0f));
+        return;
+    }
+    ApplyFillToBackground(style, fill, OVStyle::kSelf, OVStyle::kNormal, nullptr);
+}
+
+} // namespace
+
+DBError ConvertLayoutDefinition(KTPosition& member) {
+    std::vector<uint8_t> bytes;
+    LayoutRecord record;
+    if (member.Get(KType, bytes) == 0 || !record.Read(std::string(bytes.begin(), bytes.end())))
+        return DBError(-1);
+    OVLayout::LayoutDef def;
+    def.tableAliasKey = KeyOf(record.tableKey);
+    // The old record's values as the current model keeps them: C the width,
+    // D the view (with 0x100 when it may be shown as a table), the size the
+    // printing column's and the new-field column's widths, F the number of
+    // printing columns, G the table view's row height.
+    const auto within = [](float value, double low, double high) { return value >= low && value <= high; };
+    const double widest = Coord::kMaximum.Value();
+    if ((record.valueD & ~0x1FF) != 0 || (record.valueD & 0xFF) > OVLayout::kTableView ||
+        !within(record.valueC, 0, widest) || !within(record.width, 0, widest) ||
+        !within(record.height, 0, widest) || !within(record.valueF, 1, 32767) ||
+        !within(record.valueG, 0, 32767))
+        return DBError(-1);
+    def.baseWidth = Coord(record.valueC);
+    def.viewStyle = record.valueD & 0xFF;
+    def.columnWidth = Coord(record.width);
+    def.newFieldColumnWidth = Coord(record.height);
+    def.columnCount = static_cast<int16_t>(record.valueF);
+    def.customRowHeight = static_cast<int16_t>(record.valueG);
+    uint64_t own = 0;
+    (void)member.GetSwapped(KPrivateMemberFlags, own);
+    def.flags = own | ((record.valueD & 0x100) != 0 ? uint64_t{OVLayout::kTableViewFlag} : 0);
+    DBError error = OVLayout::WriteDefinition(member, def);
+    // The layout's flags live in its definition; the member keeps none.
+    if (!error.IsError()) error = member.PutSwapped(KPrivateMemberFlags, uint64_t{0});
+    return error;
+}
+
+DBError ConvertPartDefinitions(KTPosition& member) {
+    KTPosition parts;
+    if (parts.SetAnchor(member, KCustomList).IsError()) return {};
+    int32_t count = 0;
+    (void)parts.GetSwapped(KSerNum, count);
+    LayoutPartList list;
+    for (int32_t n = 1; n <= count; ++n) {
+        KTKey<255> entry(KTSerialKey<5>(static_cast<uint64_t>(n)));
+        entry.Append(KType);
+        std::vector<uint8_t> bytes;
+        PartRecord record;
+        if (parts.Get(entry, bytes) == 0 || !record.Read(std::string(bytes.begin(), bytes.end())))
+            return DBError(-1);
+        LayoutPart part(record.partType, record.first, static_cast<uint16_t>(record.options));
+        RawKey alias{}, field{};
+        std::copy_n(record.key.begin(), alias.size(), alias.begin());
+        std::copy_n(record.key.begin() + 6, field.size(), field.begin());
+        part.SetBreakField(DBFieldSpec(KeyOf(alias), KeyOf(field)));
+        part.SetBreakCount(record.value);
+        ApplyPartFill(part.EditStyle(), record.fill);
+        if (record.options & LayoutPart::kAltStylingOption)
+            ApplyPartFill(part.EditAlternateStyle(), record.alternateFill);
+        if (list.AddPart(part).IsError()) return DBError(-1);
+    }
+    return list.Save(member);
+}
+
 DBError ConvertLayouts(KTPosition& root, DBLogger* logger) {
     KTPosition layouts;
     if (layouts.SetAnchor(root, KTAbstractKey::Concat<4>(KLayoutDefs, KItems)).IsError()) return {};
@@ -382,8 +505,14 @@ DBError ConvertLayouts(KTPosition& root, DBLogger* logger) {
     int64_t converted = 0;
     while (layouts.GetNext(key) != 0) {
         KTPosition member;
-        if (member.SetAnchor(layouts, key).IsError() || !HasOldObjectList(member)) continue;
-        const DBError error = ConvertLayoutObjects(member);
+        if (member.SetAnchor(layouts, key).IsError()) continue;
+        const bool oldDefinition = HasOldDefinition(member);
+        const bool oldObjects = HasOldObjectList(member);
+        if (!oldDefinition && !oldObjects) continue;
+        DBError error;
+        if (oldDefinition) error = ConvertLayoutDefinition(member);
+        if (oldDefinition && !error.IsError()) error = ConvertPartDefinitions(member);
+        if (oldObjects && !error.IsError()) error = ConvertLayoutObjects(member);
         if (error.IsError()) {
             if (logger)
                 logger->Log(kLogGroup, kLogLayoutFailed,

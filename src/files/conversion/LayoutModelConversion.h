@@ -75,11 +75,23 @@ public:
     /// field's from its format record), rounded corners, a field's borders
     /// by its border bits, portal rows, rotation.
     void ConvertStyles();
+    /// Texts and fields made from old records take their format record's
+    /// text looks; objects marked as conditionally formatted take the old
+    /// conditions their node keeps (`member` is the layout's node).
+    void ConvertTextFormats(Quarn::KTPosition& member);
 };
 
 /// Converts one layout member whose object list is in the old form; -1 for
 /// old data that does not hold together (the member is then left as it was).
 Quarn::DBError ConvertLayoutObjects(Quarn::KTPosition& member);
+
+/// The member's old layout record (its KType, after the 1203 step took the
+/// flag word away) and the layout flags that step left in the member's
+/// private flags, as the current definition; -1 for a record cut short.
+Quarn::DBError ConvertLayoutDefinition(Quarn::KTPosition& member);
+/// The member's old part records (under KCustomList) as current parts; -1
+/// for a record that is not one or parts out of their order.
+Quarn::DBError ConvertPartDefinitions(Quarn::KTPosition& member);
 
 /// Whether the member keeps its objects in the old form.
 bool HasOldObjectList(Quarn::KTPosition& member);

@@ -1,5 +1,7 @@
 #include "files/conversion/LayoutStyleConversion.h"
 
+#include "ovengine/LayoutObject.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -353,6 +355,77 @@ Quarn::DBError MakePatternBitmap(int32_t pattern, uint8_t red, uint8_t green, ui
         }
     }
     return {};
+}
+
+namespace {
+
+template <size_t N> Quarn::unistring TextOfUnits(const std::array<char16_t, N>& units) {
+    size_t length = 0;
+    while (length < N && units[length] != 0)
+        ++length;
+    return Quarn::unistring(std::u16string(units.data(), length));
+}
+
+Color ColorOfWord(uint32_t rgb) {
+    return {float(rgb & 0xFF) / 255, float(rgb >> 8 & 0xFF) / 255, float(rgb >> 16 & 0xFF) / 255, 1};
+}
+
+} // namespace
+
+bool ApplyTextFormat(int32_t objectType, const ObjectFormat& format, Quarn::TLayoutObjectAttrs& attrs,
+                     OVStyle& style) {
+    Quarn::TLayoutBaseObjectAttrs::NumberFormat number;
+    number.formatType = format.number.type;
+    number.decimalDigits = static_cast<int16_t>(format.number.c);
+    number.options = format.number.d;
+    number.currencySymbol = TextOfUnits(format.number.currency);
+    number.trueString = TextOfUnits(format.number.trueText);
+    number.falseString = TextOfUnits(format.number.falseText);
+    attrs.SetNumberFormat(number);
+    attrs.SetDateFormat({format.date.type, 0});
+    attrs.SetTimeFormat({format.time.type, format.time.options});
+
+    Quarn::CharacterStyle text = format.textStyle;
+    text.DisableAll();
+    text.Enable(0x7FB7 & Quarn::CharacterStyle::kAllAttributes, true);
+    attrs.SetTextStyle(text, OVStyle::kNormal, false);
+    Quarn::ParagraphStyle paragraph = format.paraStyle;
+    paragraph.DisableAll();
+    paragraph.Enable(0x07BF & Quarn::ParagraphStyle::kAllAttributes, true);
+    attrs.SetParaStyle(paragraph, OVStyle::kNormal);
+
+    if (objectType == Quarn::LayoutObject::kFieldObject && (format.borderBits & 0x40) != 0)
+        ApplyPenToBottomBorder(style, format.baselinePen, OVStyle::kBaseline, OVStyle::kNormal);
+    return true;
+}
+
+void StoreTextAttrs(const Quarn::TLayoutObjectAttrs& attrs, Quarn::LayoutObject& object) {
+    OVStyle& style = object.EditOwnStyle();
+    const Quarn::CharacterStyle text = attrs.GetTextStyle(OVStyle::kNormal);
+    if (text.IsEnabled(Quarn::CharacterStyle::kFont)) style.Set(OVStyle::kFontId, int32_t{text.GetFont()});
+    if (text.IsEnabled(Quarn::CharacterStyle::kSize) && text.GetSize() >= 1)
+        style.Set(OVStyle::kFontSize, OVStyle::Length::Pixels(text.GetSize()));
+    if (text.IsEnabled(Quarn::CharacterStyle::kColor))
+        style.Set(OVStyle::kTextColor, ColorOfWord(text.GetColor()));
+    const Quarn::ParagraphStyle paragraph = attrs.GetParaStyle(OVStyle::kNormal);
+    if (paragraph.IsEnabled(Quarn::ParagraphStyle::kAlignment) &&
+        paragraph.GetAlignment() >= OVStyle::kAlignLeft && paragraph.GetAlignment() <= OVStyle::kAlignJustify)
+        style.Set(OVStyle::kTextAlign, int32_t{paragraph.GetAlignment()});
+    object.SetParagraphStyle(paragraph);
+}
+
+void ConvertCondition(const Condition& old, Quarn::ConditionalFormat& condition) {
+    condition = Quarn::ConditionalFormat();
+    condition.flags = Quarn::ConditionalFormat::kAppliesToObjectStyle;
+    if ((old.flags & 0x2) != 0 && old.textStyle.IsEnabled(Quarn::CharacterStyle::kColor))
+        condition.style.Set(OVStyle::kTextColor, ColorOfWord(old.textStyle.GetColor()));
+    if ((old.flags & 0x4) != 0) {
+        condition.flags |= Quarn::ConditionalFormat::kSetsBackground;
+        if (old.penFill.fill.pattern != 1)
+            condition.style.Set(OVStyle::kBackgroundColor, ColorOf(old.penFill.fill, 1.0f));
+    }
+    // A type outside the tests never matches, as the current model keeps it.
+    condition.test = old.type <= 0xFF ? static_cast<uint8_t>(old.type) : uint8_t{0};
 }
 
 } // namespace OldLayout

@@ -2,11 +2,17 @@
 
 #include "dbcore/DBError.h"
 #include "files/conversion/OldLayoutRecords.h"
+#include "ovengine/LayoutObjectAttrs.h"
 #include "ovengine/OVStyle.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+namespace Quarn {
+class LayoutObject;
+struct ConditionalFormat;
+} // namespace Quarn
 
 /// Turns the looks old layout records kept as pens, fills and effects into
 /// style values. Lengths are written in points; the border styles and fill
@@ -71,5 +77,23 @@ void ApplyRoundedCorners(Quarn::OVStyle& style, double width, double height);
 /// outside 1..64.
 Quarn::DBError MakePatternBitmap(int32_t pattern, uint8_t red, uint8_t green, uint8_t blue,
                                  std::vector<uint8_t>& bitmap);
+
+/// A format record's text into the attributes: its number, date and time
+/// formats, its text style with the enable mask 0x7FB7 and its paragraph
+/// style with 0x07BF, both for the normal state. A field (object type 1)
+/// whose border bits have 0x40 also takes its baseline pen as the bottom
+/// border of kBaseline in `style`.
+bool ApplyTextFormat(int32_t objectType, const ObjectFormat& format, Quarn::TLayoutObjectAttrs& attrs,
+                     Quarn::OVStyle& style);
+
+/// The attributes' normal text and paragraph styles as the object's own:
+/// font, size and colour where enabled, the alignment, the paragraph style.
+void StoreTextAttrs(const Quarn::TLayoutObjectAttrs& attrs, Quarn::LayoutObject& object);
+
+/// An old conditional format as a current one, which keeps only colours: the
+/// text colour when the old one set it (0x2), the fill's colour as the
+/// background when it set that (0x4). Its type is the test; the old record
+/// holds no constant.
+void ConvertCondition(const Condition& old, Quarn::ConditionalFormat& condition);
 
 } // namespace OldLayout

@@ -251,6 +251,28 @@ bool Condition::Read(SwapIStream& in) {
     return Good(in);
 }
 
+bool LayoutRecord::Read(const std::string& bytes) {
+    std::istringstream stream(bytes);
+    SwapIStream in(stream);
+    LayoutRecord read;
+    ReadRaw(in, read.tableKey);
+    ReadRaw(in, read.memberKey);
+    in.Get(read.valueC);
+    in.Get(read.valueD);
+    in.Get(read.originX);
+    in.Get(read.originY);
+    in.Get(read.width);
+    in.Get(read.height);
+    std::array<uint8_t, 6> pen{};
+    ReadRaw(in, pen);
+    in.Get(read.valueF);
+    in.Get(read.valueG);
+    if (!Good(in)) return false;
+    read.pen = {pen[0], 1, pen[2], pen[3], pen[4], pen[5]};
+    *this = read;
+    return true;
+}
+
 bool PartRecord::Read(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > kMaxBytes || static_cast<uint8_t>(bytes[0]) != kMark) return false;
     std::istringstream stream(bytes.substr(1));

@@ -201,6 +201,28 @@ struct Condition {
     bool Read(Quarn::SwapIStream& in);
 };
 
+/// A layout's own record (its KType): blocks A and B, C to G, stored
+/// big-endian; before 1203 a flag word stood in front, which the 1203 step
+/// moves into the member flags. Presets are what a layout without the value
+/// takes.
+struct LayoutRecord {
+    /// Its stored length without the flag word; the current definition,
+    /// whose key is at most 9 bytes, is always shorter.
+    static constexpr size_t kStoredSize = 50;
+    RawKey tableKey{};
+    std::array<uint8_t, 8> memberKey{};
+    float valueC{0};
+    uint16_t valueD{2};
+    float originX{36}, originY{36};
+    float width{0}, height{0};
+    Pen pen{2, 1, 0x80, 0x80, 0x80, 0};
+    float valueF{0};
+    float valueG{0};
+
+    /// False for a value cut short. The pen's width is always 1.
+    bool Read(const std::string& bytes);
+};
+
 /// A part's record: a key value of at most 38 bytes whose first byte is 37.
 struct PartRecord {
     static constexpr size_t kMaxBytes = 38;

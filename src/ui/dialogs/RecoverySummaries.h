@@ -6,7 +6,7 @@
 
 /// What the Recover command and the consistency check tell the user when they
 /// are done: an alert with the summary text (item 105) and a button that opens
-/// the file they name (the recovered file, the check's log) with the desktop's
+/// the log they name (the recovery's, the check's) with the desktop's
 /// own program; the alert stays up after opening it.
 class CSummaryAlertDlg : public COVAlertDialog {
 public:

@@ -244,6 +244,35 @@ TEST(DBFileConverter, OldScriptFlagWordsBecomeMemberFlags) {
     }
 }
 
+// A layout's old flag word: its top bits are member flags, the rest the
+// layout's own, read as a signed word.
+TEST(DBFileConverter, OldLayoutFlagWordsBecomeMemberAndPrivateFlags) {
+    const struct {
+        uint32_t word;
+        bool separator;
+        uint64_t member;
+        uint64_t own;
+    } cases[] = {
+        {0x0, false, 0x0, 0x0},
+        {0x8000000, false, 0x1, 0x0},
+        {0x18000000, false, 0x5, 0x0},
+        {0x10000000, false, 0x2, 0x0},
+        {0x2000, false, 0x8, 0x0},
+        {0x0, true, 0x10, 0x0},
+        {0x8008000, false, 0x1, 0x8000},
+        // Bits that are neither member nor private flags.
+        {0x1 | 0x2000000, false, 0x0, 0x0},
+        {0x80000000, false, 0x0, 0xFFFFFFFF80000000},
+        {0x81200000, true, 0x10, 0xFFFFFFFF81200000},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.word);
+        const auto flags = DBFileConverter::ConvertLayoutFlagWord(row.word, row.separator);
+        EXPECT_EQ(flags.member, row.member);
+        EXPECT_EQ(flags.own, row.own);
+    }
+}
+
 TEST(DBFileConverter, MakesACurrentCopyAndLeavesTheOldFileAsItWas) {
     Testing::TemporaryFolder folder;
     const UniversalPath older = MakeOlderFile(folder, "old.ovk");
