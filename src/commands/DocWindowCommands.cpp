@@ -279,11 +279,12 @@ DBError DoEditCommand(OVWindowModel* window, uint32_t command) {
     if (command == kPaste && ::GetKeyState(VK_INSERT) < 0) shift = false;
     if (!window) return DBError();
     if (IsLayoutMode(*window) && !CanEditLayoutForCommand(*window)) return DBError();
-    // Duplicate, Clear, Cut, Copy and Paste of layout objects go to the
+    // Duplicate, Clear, Cut, Copy, Paste and Select All of layout objects go to the
     // layout commands' dispatcher; text being typed into keeps them.
     const Quarn::ActiveObjectBase* typing = ActiveOf(*window);
     if (IsLayoutMode(*window) && (!typing || typing->GetKind() == Quarn::ActiveObjectBase::kNoObject) &&
-        (command == 49182 || command == 57632 || command == 57634 || command == 57635 || command == kPaste)) {
+        (command == 49182 || command == 57632 || command == 57634 || command == 57635 || command == kPaste ||
+         command == 57642)) {
         PerformLayoutStyleCommand(window, command, true);
         return DBError();
     }

@@ -215,11 +215,11 @@ bool IsEditCommandEnabled(OVWindowModel* window, uint32_t c) {
     // are not built: they offer nothing.
     if ((c >= 49242 && c <= 49244) || (c >= 49247 && c <= 49248)) return false;
 
-    // In layout mode Clear, Duplicate, Cut, Copy and Paste work on the
-    // layout's objects, as the layout commands' dispatcher judges them,
+    // In layout mode Clear, Duplicate, Cut, Copy, Paste and Select All work on
+    // the layout's objects, as the layout commands' dispatcher judges them,
     // while no text is being typed into.
     if (window->GetUserMode() == Quarn::DataEntryView::kLayoutMode && k == ActiveObjectBase::kNoObject &&
-        InList(c, {kClear, 49182, kCut, kCopy, kPaste})) {
+        InList(c, {kClear, 49182, kCut, kCopy, kPaste, kSelectAll})) {
         auto* doc = dynamic_cast<OVDocWindow*>(window);
         return doc && IsLayoutStyleCommandEnabled(*doc, c);
     }

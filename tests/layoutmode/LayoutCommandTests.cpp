@@ -98,9 +98,11 @@ TEST_F(LayoutCommands, TheMenusOfferArrangeCommandsByTheSelection) {
     EXPECT_TRUE(offered(49182)) << "two to duplicate";
     EXPECT_TRUE(offered(57632)) << "two to clear";
     EXPECT_TRUE(offered(51176)) << "two to group";
-    // Aligning and locking are not carried out yet: a click on them would do
-    // nothing, so they stay greyed whatever is selected.
-    EXPECT_FALSE(offered(51286));
+    EXPECT_TRUE(offered(51286)) << "two to align";
+    EXPECT_TRUE(offered(51293)) << "two to distribute";
+    EXPECT_FALSE(offered(51294)) << "resizing to one size is not carried out yet";
+    // Locking is not carried out yet: a click on it would do nothing, so it
+    // stays greyed whatever is selected.
     EXPECT_FALSE(offered(51178));
     EXPECT_FALSE(offered(51179)) << "nothing locked";
     EXPECT_FALSE(offered(51418)) << "no local styles";

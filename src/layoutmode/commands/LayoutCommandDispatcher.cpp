@@ -95,6 +95,9 @@ void PerformLayoutStyleCommand(Quarn::OVWindowModel* model, uint32_t command, bo
         ReportUnlessNothingDone(CopyOrCutSelectedObjects(*window, command == 57635));
     } else if (command == 57637) {
         RunPasteObjectsCommand(*window);
+    } else if (command == 57642) {
+        SelectObjectsByType(*window, true, false, 0, nullptr);
+        RequestLayoutViewUpdate(*window);
     } else if (command >= kFirstNamedStyle && command <= kLastNamedStyle) {
         RunApplyNamedStyleCommand(*window, command);
     } else if (command == 51416 || command == 51417) {

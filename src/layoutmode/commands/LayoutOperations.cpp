@@ -6,8 +6,11 @@
 #include "layoutmode/commands/LayoutObjectCopying.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/QuestionAlerts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <array>
 #include <set>
@@ -17,11 +20,9 @@ using Quarn::DBError;
 
 namespace {
 constexpr int32_t kNothingDone = 1;
+constexpr int32_t kLockedObjectsNotTurned = 3312;
 } // namespace
 
-bool AlignDistributeSelection(OVDocWindow&, int32_t, int32_t) {
-    return false;
-}
 void ApplyDefaultStyle(OVDocWindow&) {}
 bool ApplyNamedStyle(OVDocWindow&, uint32_t) {
     return false;
@@ -106,6 +107,252 @@ void CollectWithContents(const LayoutObjectStore& store, const LayoutObject& obj
 
 } // namespace
 
+namespace {
+
+using ArrangeObject = Quarn::LayoutObject;
+using ArrangeStore = Quarn::LayoutObjectStore;
+
+bool ArrangeHasSelectedAncestor(const ArrangeStore& store, const ArrangeObject& object) {
+    const std::vector<ArrangeObject*> above = store.GetAncestors(object);
+    return std::any_of(above.begin(), above.end(), [](const ArrangeObject* up) { return up->IsSelected(); });
+}
+
+bool ArrangeIsPanel(const ArrangeObject& object) {
+    return object.GetType() == ArrangeObject::kTabPanelObject || object.GetType() == ArrangeObject::kSlidePanelObject;
+}
+
+bool ArrangeIsContainer(const ArrangeObject& object) {
+    const int32_t type = object.GetType();
+    return ArrangeIsPanel(object) || type == ArrangeObject::kTabControlObject || type == ArrangeObject::kSlideControlObject ||
+           type == ArrangeObject::kPortalObject;
+}
+
+// Members keep their own layout bounds, so moving an object moves all that lies in it.
+void ArrangeOffsetWithContents(const ArrangeStore& store, ArrangeObject& object, Quarn::Coord dx, Quarn::Coord dy) {
+    if (dx == 0 && dy == 0) return;
+    Quarn::CoordRect bounds = object.GetBounds();
+    bounds.x += dx;
+    bounds.y += dy;
+    object.SetBounds(bounds);
+    for (ArrangeObject* child : store.GetChildren(object.GetKey()))
+        ArrangeOffsetWithContents(store, *child, dx, dy);
+}
+
+// Sub-thousandth remainders of a distribution are dropped before an edge is rounded.
+Quarn::Coord ArrangeRoundEdge(Quarn::Coord value) {
+    return std::round(std::round(double(value) * 1000.0) / 1000.0);
+}
+
+class AlignDistributeOperation {
+public:
+    AlignDistributeOperation(ArrangeStore& store, int32_t horizontal, int32_t vertical)
+        : mStore(store), mHorizontal(horizontal), mVertical(vertical) {}
+
+    void Align(ArrangeObject* container) {
+        if (mHorizontal == 4 || mVertical == 4) {
+            Distribute(container);
+            return;
+        }
+        std::vector<ArrangeObject*> objects;
+        std::optional<Quarn::CoordRect> reference;
+        if (!container) {
+            for (const auto& object : mStore) {
+                if (!object->IsSelected() || object->IsLocked()) continue;
+                reference = reference ? reference->Union(object->GetBounds()) : object->GetBounds();
+                if (!ArrangeHasSelectedAncestor(mStore, *object)) objects.push_back(object.get());
+            }
+        } else {
+            reference = container->GetBounds();
+            if (auto* portal = dynamic_cast<Quarn::PortalLayoutObject*>(container))
+                reference = portal->CalcPortalFrame(1, 1);
+            for (ArrangeObject* child : mStore.GetChildren(container->GetKey()))
+                if (child->IsSelected() && !child->IsLocked()) objects.push_back(child);
+        }
+        if (!reference) return;
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+            ArrangeObject& object = **it;
+            if (!ArrangeIsPanel(object)) {
+                const Quarn::CoordRect bounds = object.GetBounds();
+                ArrangeOffsetWithContents(mStore, object, Offset(mHorizontal, bounds.x, bounds.width, reference->x,
+                                                                 reference->width),
+                                          Offset(mVertical, bounds.y, bounds.height, reference->y, reference->height));
+            }
+            if (ArrangeIsContainer(object)) Align(&object);
+        }
+    }
+
+    void Distribute(ArrangeObject* container) {
+        std::vector<ArrangeObject*> objects;
+        std::optional<Quarn::CoordRect> extent;
+        if (!container) {
+            for (const auto& object : mStore) {
+                if (!object->IsSelected()) continue;
+                extent = extent ? extent->Union(object->GetBounds()) : object->GetBounds();
+                if (!ArrangeHasSelectedAncestor(mStore, *object)) objects.push_back(object.get());
+            }
+        } else {
+            for (ArrangeObject* child : mStore.GetChildren(container->GetKey())) {
+                extent = extent ? extent->Union(child->GetBounds()) : child->GetBounds();
+                if (child->IsSelected()) objects.push_back(child);
+            }
+        }
+        if (!extent) return;
+        struct Entry {
+            uint16_t edge;
+            size_t index;
+        };
+        std::vector<Entry> across, down;
+        Quarn::Coord widths = 0, heights = 0;
+        size_t count = 0;
+        for (size_t index = objects.size(); index-- > 0;) {
+            ArrangeObject& object = *objects[index];
+            if (!ArrangeIsPanel(object)) {
+                ++count;
+                // Objects are ordered by their edge as a 16-bit unsigned number, then by their place in the list.
+                if (mHorizontal == 4) {
+                    widths += object.GetBounds().width;
+                    across.push_back({uint16_t(object.GetBounds().x.AsShort()), index});
+                }
+                if (mVertical == 4) {
+                    heights += object.GetBounds().height;
+                    down.push_back({uint16_t(object.GetBounds().y.AsShort()), index});
+                }
+            }
+            // Inner levels settle before the outer level moves them.
+            if (ArrangeIsContainer(object)) Distribute(&object);
+        }
+        const double divisor = double(std::max<size_t>(count, 2) - 1);
+        const auto byEdge = [](const Entry& a, const Entry& b) {
+            return a.edge != b.edge ? a.edge < b.edge : a.index < b.index;
+        };
+        if (mHorizontal == 4) {
+            std::sort(across.begin(), across.end(), byEdge);
+            const double gap = (extent->width - widths) / divisor;
+            double position = extent->x - gap;
+            for (const Entry& entry : across) {
+                ArrangeObject& object = *objects[entry.index];
+                position += gap;
+                const double offset = position - object.GetBounds().x;
+                position += object.GetBounds().width;
+                // A locked object keeps its place but still takes its slot.
+                if (!object.IsLocked()) Move(object, offset, 0);
+            }
+        }
+        if (mVertical == 4) {
+            std::sort(down.begin(), down.end(), byEdge);
+            const double gap = (extent->height - heights) / divisor;
+            double position = extent->y - gap;
+            for (const Entry& entry : down) {
+                ArrangeObject& object = *objects[entry.index];
+                position += gap;
+                const double offset = position - object.GetBounds().y;
+                position += object.GetBounds().height;
+                if (!object.IsLocked()) Move(object, 0, offset);
+            }
+        }
+    }
+
+private:
+    static Quarn::Coord Offset(int32_t code, double start, double size, double refStart, double refSize) {
+        switch (code) {
+        case 1:
+            return refStart - start;
+        case 2:
+            return std::round(refStart + refSize / 2 - size / 2 - start);
+        case 3:
+            return (refStart + refSize) - (start + size);
+        default:
+            return 0;
+        }
+    }
+
+    void Move(ArrangeObject& object, double dx, double dy) {
+        const Quarn::CoordRect before = object.GetBounds();
+        const Quarn::Coord left = ArrangeRoundEdge(before.x + dx), top = ArrangeRoundEdge(before.y + dy);
+        const Quarn::Coord right = ArrangeRoundEdge(before.Right() + dx), bottom = ArrangeRoundEdge(before.Bottom() + dy);
+        ArrangeOffsetWithContents(mStore, object, left - before.x, top - before.y);
+        Quarn::CoordRect after = object.GetBounds();
+        after.width = right - left;
+        after.height = bottom - top;
+        object.SetBounds(after);
+    }
+
+    ArrangeStore& mStore;
+    int32_t mHorizontal;
+    int32_t mVertical;
+};
+
+bool ArrangeIsInGroup(const ArrangeStore& store, const ArrangeObject& object) {
+    for (const ArrangeObject* up : store.GetAncestors(object))
+        if (up->GetType() == ArrangeObject::kGroupObject) return true;
+    return false;
+}
+
+// An object in a popover counts only while its popover is the one open.
+bool ArrangeIsInHiddenPopover(const ArrangeStore& store, const ArrangeObject& object) {
+    for (const ArrangeObject* up : store.GetAncestors(object))
+        if (up->GetType() == ArrangeObject::kPopoverObject && up != store.GetActivePopover()) return true;
+    return false;
+}
+
+} // namespace
+
+bool AlignDistributeSelection(OVDocWindow& window, int32_t horizontal, int32_t vertical) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return false;
+    ArrangeStore& store = layout->GetObjectStore();
+    std::vector<Quarn::CoordRect> before;
+    for (const auto& object : store) before.push_back(object->GetBounds());
+    AlignDistributeOperation(store, horizontal, vertical).Align(nullptr);
+    size_t index = 0;
+    bool moved = false;
+    for (const auto& object : store) moved = moved || !(object->GetBounds() == before[index++]);
+    if (moved) layout->SetDirty(true);
+    return moved;
+}
+
+Quarn::CoordRect SelectObjectsByType(OVDocWindow& window, bool select, bool, uint32_t typeMask,
+                                     const Quarn::LayoutObject* excluded) {
+    constexpr uint32_t kGroupBit = 1u << ArrangeObject::kGroupObject;
+    typeMask &= ~kGroupBit;
+    Quarn::CoordRect bounds{};
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return bounds;
+    ArrangeStore& store = layout->GetObjectStore();
+    std::vector<ArrangeObject*> objects;
+    for (const auto& object : store)
+        if (!select || (object.get() != excluded && !ArrangeIsInHiddenPopover(store, *object)))
+            objects.push_back(object.get());
+    const auto matches = [&](const ArrangeObject& object) {
+        if (typeMask == 0) return true;
+        const int32_t type = object.GetType();
+        // Only the whole-layout mask reaches a type no bit of the mask can name.
+        if (type < 0 || type >= 32) return false;
+        return !ArrangeIsInGroup(store, object) && (typeMask & (1u << type)) != 0;
+    };
+    // A segment that is taken keeps its bar selected, whatever the bar's type.
+    std::set<uint64_t> keptBars;
+    if (select)
+        for (ArrangeObject* object : objects)
+            if (matches(*object) && IsSegment(store, *object)) keptBars.insert(object->GetParentKey().GetValue());
+    bool first = true;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        ArrangeObject& object = **it;
+        if (matches(object)) {
+            if (select) {
+                object.Select(true);
+                if (IsSegment(store, object))
+                    if (ArrangeObject* bar = store.Get(object.GetParentKey())) bar->Select(true);
+            }
+            bounds = first ? object.GetBounds() : bounds.Union(object.GetBounds());
+            first = false;
+        } else if (object.IsSelected() && !keptBars.contains(object.GetKey().GetValue())) {
+            object.Select(false);
+        }
+    }
+    return bounds;
+}
+
 bool DeleteSelection(OVDocWindow& window, bool askFirst) {
     Quarn::OVLayout* layout = window.GetLayout();
     if (!layout || !layout->IsOpen()) return false;
@@ -150,48 +397,253 @@ bool DeleteSelection(OVDocWindow& window, bool askFirst) {
 bool DuplicateSelectionRun(OVDocWindow& window) {
     return DuplicateSelectedObjects(window);
 }
-bool ApplyFormattingToSelection(OVDocWindow&, uint8_t, uint8_t, Quarn::LayoutObject*, uint8_t) {
-    return false;
+namespace {
+
+constexpr uint8_t kTurnThreeQuarters = 25, kTurnHalf = 26, kTurnQuarter = 27;
+
+// The rectangle turned about its centre by a multiple of a quarter turn.
+Quarn::CoordRect TurnedBounds(const Quarn::CoordRect& bounds, int32_t degrees) {
+    if (degrees % 180 == 0) return bounds;
+    const double cx = bounds.x + bounds.width / 2, cy = bounds.y + bounds.height / 2;
+    return {cx - bounds.height / 2, cy - bounds.width / 2, bounds.height, bounds.width};
+}
+
+// A turned object stays inside the container it lies in and on the layout;
+// a group's members are placed by their group.
+void KeepTurnedInPlace(const ArrangeStore& store, ArrangeObject& object, Quarn::CoordRect bounds) {
+    const ArrangeObject* parent = store.Get(object.GetParentKey());
+    if (parent && parent->GetType() == ArrangeObject::kGroupObject) {
+        object.SetBounds(bounds);
+        return;
+    }
+    if (parent) {
+        const Quarn::CoordRect outer = parent->GetBounds();
+        if (bounds.Bottom() > outer.Bottom()) bounds.y -= bounds.Bottom() - outer.Bottom();
+        if (bounds.Right() > outer.Right()) bounds.x -= bounds.Right() - outer.Right();
+    }
+    if (bounds.y < 0) bounds.y = 0;
+    if (bounds.x < 0) bounds.x = 0;
+    object.SetBounds(bounds);
+}
+
+void TurnLine(const ArrangeStore& store, ArrangeObject& line, uint8_t code) {
+    if (code == kTurnHalf) return;
+    KeepTurnedInPlace(store, line, TurnedBounds(line.GetBounds(), 270));
+    const bool across = line.HasFlag(Quarn::ShapeLayoutObject::kLineMirroredAcross);
+    const bool down = line.HasFlag(Quarn::ShapeLayoutObject::kLineMirroredDown);
+    // The four directions follow each other round: neither, across, both, down.
+    const int order = !across && !down ? 0 : across && !down ? 1 : across && down ? 2 : 3;
+    const int next = (order + (code == kTurnThreeQuarters ? 1 : 3)) % 4;
+    line.SetFlag(Quarn::ShapeLayoutObject::kLineMirroredAcross, next == 1 || next == 2);
+    line.SetFlag(Quarn::ShapeLayoutObject::kLineMirroredDown, next == 2 || next == 3);
+}
+
+// A group turns a quarter turn whatever the code: its members keep their
+// size and their own rotation, their places turning within the group.
+void TurnGroup(const ArrangeStore& store, ArrangeObject& group) {
+    const Quarn::CoordRect old = group.GetBounds();
+    const Quarn::CoordRect turned = TurnedBounds(old, 90);
+    std::optional<Quarn::CoordRect> united;
+    std::vector<std::pair<ArrangeObject*, Quarn::CoordRect>> placed;
+    for (ArrangeObject* member : store.GetChildren(group.GetKey())) {
+        const Quarn::CoordRect bounds = member->GetBounds();
+        Quarn::CoordRect inside{bounds.x - old.x, bounds.y - old.y, bounds.width, bounds.height};
+        if (member->GetType() == ArrangeObject::kTabControlObject) {
+            // A tab control keeps its place on the layout.
+            inside.x += old.x - turned.x;
+            inside.y += old.y - turned.y;
+        } else {
+            // The member's bottom-left corner, turned three quarters about
+            // its centre, gives its place across the turned group.
+            const Quarn::CoordRect corner = TurnedBounds(inside, 270);
+            inside.x = old.height - corner.Bottom();
+            inside.y = corner.x;
+        }
+        united = united ? united->Union(inside) : inside;
+        placed.emplace_back(member, inside);
+    }
+    Quarn::CoordRect bounds = turned;
+    if (united) bounds = {turned.x + united->x, turned.y + united->y, united->width, united->height};
+    for (const auto& [member, inside] : placed) {
+        const Quarn::CoordRect now = member->GetBounds();
+        const Quarn::Coord x = bounds.x + inside.x - (united ? double(united->x) : 0.0);
+        const Quarn::Coord y = bounds.y + inside.y - (united ? double(united->y) : 0.0);
+        ArrangeOffsetWithContents(store, *member, x - now.x, y - now.y);
+    }
+    group.SetBounds(bounds);
+    const ArrangeObject* parent = store.Get(group.GetParentKey());
+    if (parent && parent->GetType() == ArrangeObject::kGroupObject) return;
+    const Quarn::Coord dx = bounds.x < 0 ? -bounds.x : 0.0, dy = bounds.y < 0 ? -bounds.y : 0.0;
+    ArrangeOffsetWithContents(store, group, dx, dy);
+}
+
+void TurnObject(const ArrangeStore& store, ArrangeObject& object, uint8_t code) {
+    const int32_t tenths = code == kTurnThreeQuarters ? 2700 : code == kTurnHalf ? 1800 : 900;
+    object.SetRotation((object.GetRotation() + tenths) % 3600);
+    KeepTurnedInPlace(store, object, TurnedBounds(object.GetBounds(), tenths / 10));
+}
+
+} // namespace
+
+bool ApplyFormattingToSelection(OVDocWindow& window, uint8_t formatCode, uint8_t, Quarn::LayoutObject*, uint8_t) {
+    // Only the turns are carried out among the format codes.
+    if (formatCode < kTurnThreeQuarters || formatCode > kTurnQuarter) return false;
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return false;
+    ArrangeStore& store = layout->GetObjectStore();
+    std::vector<ArrangeObject*> turning;
+    bool lockedSeen = false;
+    for (const auto& object : store) {
+        if (!object->IsSelected() || ArrangeHasSelectedAncestor(store, *object)) continue;
+        if (object->IsLocked())
+            lockedSeen = true;
+        else
+            turning.push_back(object.get());
+    }
+    for (ArrangeObject* object : turning) {
+        if (object->GetType() == ArrangeObject::kLineObject)
+            TurnLine(store, *object, formatCode);
+        else if (object->GetType() == ArrangeObject::kGroupObject)
+            TurnGroup(store, *object);
+        else
+            TurnObject(store, *object, formatCode);
+    }
+    if (lockedSeen) ReportError(DBError(kLockedObjectsNotTurned));
+    if (turning.empty()) return false;
+    layout->SetDirty(true);
+    RequestLayoutViewUpdate(window);
+    return true;
 }
 bool LockSelection(OVDocWindow&, bool) {
     return false;
 }
-DBError GroupOrUngroupSelection(OVDocWindow& window, bool group, uint8_t, uint8_t,
-                                Quarn::LayoutObject** groupObject) {
-    if (groupObject) *groupObject = nullptr;
-    Quarn::OVLayout* layout = window.GetLayout();
-    // Taking a group apart is not built.
-    if (!group || !layout) return DBError(kNothingDone);
-    Quarn::LayoutObjectStore& store = layout->GetObjectStore();
-    // The objects selected at the top: a selected group stands for its own.
-    std::vector<Quarn::LayoutObject*> members;
-    for (const auto& object : store) {
+namespace {
+
+constexpr int32_t kCannotGroup = 3418, kLockedLeftAlone = 3312;
+constexpr int32_t kUngroupScriptedQuestion = 3416, kUngroupHiddenQuestion = 4804;
+constexpr uint32_t kAcrossAnchors = ArrangeObject::kAnchorLeft | ArrangeObject::kAnchorRight;
+constexpr uint32_t kDownAnchors = ArrangeObject::kAnchorTop | ArrangeObject::kAnchorBottom;
+
+// A member that lost its extent would be a point nobody can click; a line
+// may lie flat.
+void GroupingKeepsSize(ArrangeObject& object) {
+    if (object.GetType() == ArrangeObject::kLineObject) return;
+    Quarn::CoordRect bounds = object.GetBounds();
+    bounds.width = std::max<double>(bounds.width, 1);
+    bounds.height = std::max<double>(bounds.height, 1);
+    object.SetBounds(bounds);
+}
+
+DBError GroupSelection(OVDocWindow& window, Quarn::OVLayout& layout, bool report, Quarn::LayoutObject** made) {
+    ArrangeStore& store = layout.GetObjectStore();
+    std::vector<ArrangeObject*> collected;
+    std::optional<uint64_t> parent;
+    bool mixed = false, anySelected = false;
+    for (const auto& entry : store) {
+        ArrangeObject* object = entry.get();
         if (!object->IsSelected()) continue;
-        const std::vector<Quarn::LayoutObject*> above = store.GetAncestors(*object);
-        if (std::none_of(above.begin(), above.end(), [](const Quarn::LayoutObject* up) { return up->IsSelected(); }))
-            members.push_back(object.get());
+        anySelected = true;
+        if (object->GetType() == ArrangeObject::kPopoverObject) continue;
+        // A panel is grouped as its control.
+        if (ArrangeIsPanel(*object)) {
+            object = store.Get(object->GetParentKey());
+            if (!object || std::find(collected.begin(), collected.end(), object) != collected.end()) continue;
+        }
+        // A member of a selected object goes with it.
+        if (ArrangeHasSelectedAncestor(store, *object) ||
+            std::find(collected.begin(), collected.end(), object) != collected.end())
+            continue;
+        const uint64_t parentKey = object->GetParentKey().GetValue();
+        if (!parent) parent = parentKey;
+        if (parentKey != *parent) {
+            mixed = true;
+            break;
+        }
+        collected.push_back(object);
     }
-    // A group keeps objects of one container: the layout, a panel or a portal.
-    if (members.size() < 2) return DBError(kNothingDone);
-    const Quarn::KTSerialKey<9> container(members.front()->GetParentKey());
-    if (std::any_of(members.begin(), members.end(),
-                    [&](const Quarn::LayoutObject* member) { return !(member->GetParentKey() == container); }))
+    if (!anySelected) return DBError(kNothingDone);
+    if (mixed || collected.empty()) {
+        if (report) ReportError(DBError(kCannotGroup));
+        return DBError(kCannotGroup);
+    }
+    // A group alone is not wrapped again.
+    if (collected.size() == 1 && collected.front()->GetType() == ArrangeObject::kGroupObject)
         return DBError(kNothingDone);
-    Quarn::CoordRect bounds = members.front()->GetBounds();
-    for (const Quarn::LayoutObject* member : members) bounds = bounds.Union(member->GetBounds());
-    Quarn::LayoutObject* made = layout->AddObject(Quarn::LayoutObject::kGroupObject, bounds);
-    if (!made) return DBError(kNothingDone);
-    made->SetParentKey(container);
-    for (Quarn::LayoutObject* member : members) {
-        member->SetParentKey(made->GetKey());
+    Quarn::CoordRect bounds = collected.back()->GetBounds();
+    uint32_t anchors = 0;
+    bool someLackAcross = false, someLackDown = false;
+    for (auto it = collected.rbegin(); it != collected.rend(); ++it) {
+        bounds = bounds.Union((*it)->GetBounds());
+        const uint32_t own = (*it)->GetConstrainedAutoresizingFlags();
+        anchors |= own;
+        someLackAcross = someLackAcross || (own & kAcrossAnchors) == 0;
+        someLackDown = someLackDown || (own & kDownAnchors) == 0;
+    }
+    // A group stretches across when any member does, even beside members that stay put.
+    if (someLackAcross && (anchors & kAcrossAnchors) != 0) anchors |= kAcrossAnchors;
+    if (someLackDown && (anchors & kDownAnchors) != 0) anchors |= kDownAnchors;
+    ArrangeObject* group = layout.AddObject(ArrangeObject::kGroupObject, bounds);
+    if (!group) return DBError(kNothingDone);
+    group->SetParentKey(Quarn::KTSerialKey<9>(collected.front()->GetParentKey()));
+    group->SetAnchors(anchors);
+    for (ArrangeObject* member : collected) {
+        member->SetParentKey(group->GetKey());
         member->Select(false);
     }
     // The group is the selection now; its views are built anew around its members.
-    made->Select(true);
-    layout->SetDirty(true);
+    group->Select(true);
+    if (made) *made = group;
+    layout.SetDirty(true);
     RequestLayoutViewUpdate(window);
-    if (groupObject) *groupObject = made;
     return {};
+}
+
+DBError UngroupSelection(OVDocWindow& window, Quarn::OVLayout& layout, bool report) {
+    ArrangeStore& store = layout.GetObjectStore();
+    std::vector<ArrangeObject*> groups;
+    bool lockedSeen = false;
+    for (const auto& object : store) {
+        if (!object->IsSelected() || object->GetType() != ArrangeObject::kGroupObject || ArrangeIsInGroup(store, *object))
+            continue;
+        if (object->IsLocked())
+            lockedSeen = true;
+        else
+            groups.push_back(object.get());
+    }
+    bool dissolved = false;
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        ArrangeObject& group = **it;
+        const auto* scripted = dynamic_cast<const Quarn::GroupLayoutObject*>(&group);
+        if (scripted && scripted->HasAction() && ShowCodeAlert(DBError(kUngroupScriptedQuestion)) != 1) break;
+        if (group.HasHideCondition() && ShowCodeAlert(DBError(kUngroupHiddenQuestion)) != 1) break;
+        const Quarn::KTSerialKey<9> container(group.GetParentKey()), key(group.GetKey());
+        for (ArrangeObject* member : store.GetChildren(key)) {
+            member->SetParentKey(container);
+            GroupingKeepsSize(*member);
+            member->Select(true);
+        }
+        store.Remove(key);
+        dissolved = true;
+    }
+    if (dissolved) {
+        layout.SetDirty(true);
+        RequestLayoutViewUpdate(window);
+    }
+    if (lockedSeen && report) ReportError(DBError(kLockedLeftAlone));
+    // Nothing dissolved leaves nothing to undo.
+    if (!dissolved) return DBError(lockedSeen ? kLockedLeftAlone : kNothingDone);
+    return {};
+}
+
+} // namespace
+
+DBError GroupOrUngroupSelection(OVDocWindow& window, bool group, uint8_t report, uint8_t,
+                                Quarn::LayoutObject** groupObject) {
+    if (groupObject) *groupObject = nullptr;
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return DBError(kNothingDone);
+    return group ? GroupSelection(window, *layout, report != 0, groupObject)
+                 : UngroupSelection(window, *layout, report != 0);
 }
 bool ReorderSelection(OVDocWindow&, uint32_t) {
     return false;

@@ -17,6 +17,11 @@ class LayoutObject;
 
 /// Aligns (codes 1 to 3) or distributes (4) the selection across and down.
 bool AlignDistributeSelection(OVDocWindow& window, int32_t horizontal, int32_t vertical);
+/// Selects the objects whose type has its bit (1 << type) in the mask, 0
+/// taking every object, and deselects the others; with select false it only
+/// deselects. Returns the bounds of the matching objects.
+Quarn::CoordRect SelectObjectsByType(OVDocWindow& window, bool select, bool unused, uint32_t typeMask,
+                                     const Quarn::LayoutObject* excluded);
 void ApplyDefaultStyle(OVDocWindow& window);
 bool ApplyNamedStyle(OVDocWindow& window, uint32_t command);
 Quarn::DBError RevertLocalStyles(OVDocWindow& window, int32_t scope);

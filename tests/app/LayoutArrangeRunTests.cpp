@@ -1,0 +1,90 @@
+// samples/runs/layout-arrange.txt aligns and distributes objects of the
+// sample's form layout from the context menu, groups, turns and ungroups
+// them from the Arrange menu; the saved file is reopened on its own and its
+// objects read.
+#include "AppFixture.h"
+
+#include "basekit/UniversalPath.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+struct SavedObject {
+    Quarn::CoordRect bounds;
+    int32_t parentType = 0;
+    int32_t rotation = 0;
+};
+
+/// The first layout's objects as the file holds them: a text by its text, a
+/// field by its top ("field 290").
+std::multimap<std::u16string, SavedObject> SavedFormObjects(const std::string& path) {
+    std::multimap<std::u16string, SavedObject> objects;
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+    if (error.IsError()) return objects;
+    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
+    Quarn::KTSerialKey<9> key;
+    if (file.GetLayoutCatalog().GetLayoutKey(1, key)) {
+        Quarn::OVLayout layout(file.GetLayoutCatalog(), key);
+        if (!layout.Open().IsError()) {
+            const Quarn::LayoutObjectStore& store = layout.GetObjectStore();
+            for (const auto& object : store) {
+                const Quarn::LayoutObject* parent = store.Get(object->GetParentKey());
+                const std::u16string name = object->GetType() == Quarn::LayoutObject::kFieldObject
+                                                ? u"field " + Quarn::unistring::FromUTF8(std::to_string(object->GetBounds().y.AsInt()))
+                                                : std::u16string(object->GetText());
+                objects.insert({name, {object->GetBounds(), parent ? parent->GetType() : 0, object->GetRotation()}});
+            }
+        }
+    }
+    (void)session.CloseFileUser(error, opened.get());
+    return objects;
+}
+
+using LayoutArrangeRun = SampleRunFixture;
+
+TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
+    ASSERT_EQ(Play("layout-arrange.txt"), 0);
+    for (const char* picture : {"arrange-1.png", "arrange-2.png", "arrange-3.png", "arrange-4.png", "arrange-5.png",
+                                "arrange-6.png"})
+        EXPECT_TRUE(Picture(picture)) << picture;
+    const auto saved = SavedFormObjects(Copy());
+    const auto one = [&](const std::u16string& name) {
+        EXPECT_EQ(saved.count(name), 1u) << std::string(name.begin(), name.end());
+        const auto found = saved.find(name);
+        return found == saved.end() ? SavedObject{} : found->second;
+    };
+    struct Case {
+        std::u16string name;
+        Quarn::CoordRect bounds;
+    };
+    // Right edges on Full Name's (400), Orders turned and turned back; the
+    // labels' 80 points of height spread over 290..410 with gaps of 13 1/3,
+    // each edge rounded, grouped and ungrouped again.
+    const Case cases[] = {
+        {u"field 290", {300, 290, 100, 20}},
+        {u"field 320", {300, 320, 100, 20}},
+        {u"field 350", {140, 350, 260, 20}},
+        {u"Orders", {20, 290, 110, 20}},
+        {u"Customer Since", {20, 323, 110, 20}},
+        {u"Full Name", {20, 357, 110, 20}},
+        {u"Calls", {20, 390, 110, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        const SavedObject object = one(c.name);
+        EXPECT_EQ(object.bounds, c.bounds);
+        EXPECT_NE(object.parentType, Quarn::LayoutObject::kGroupObject);
+        EXPECT_EQ(object.rotation, 0);
+    }
+}
+
+} // namespace
