@@ -286,9 +286,9 @@ TEST(OldLayoutStyle, OldConditionsKeepTheColoursTheySet) {
         const auto* background = std::get_if<OVStyle::Color>(
             condition.style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor));
         EXPECT_EQ(text != nullptr, row.text);
-        if (text) EXPECT_EQ(*text, (OVStyle::Color{1, 0, 0, 1}));
+        if (text) { EXPECT_EQ(*text, (OVStyle::Color{1, 0, 0, 1})); }
         EXPECT_EQ(background != nullptr, row.background);
-        if (background) EXPECT_EQ(*background, (OVStyle::Color{0, 1, 0, 1}));
+        if (background) { EXPECT_EQ(*background, (OVStyle::Color{0, 1, 0, 1})); }
         EXPECT_EQ((condition.flags & Quarn::ConditionalFormat::kSetsBackground) != 0, row.setsBackground);
         EXPECT_TRUE(condition.flags & Quarn::ConditionalFormat::kAppliesToObjectStyle);
         EXPECT_EQ(condition.test, row.test);
