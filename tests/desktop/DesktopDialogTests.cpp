@@ -410,7 +410,7 @@ TEST_F(DesktopFront, TheInspectorStandsBesideTheWindowWhileTheRecordTakesTyping)
 // while no column the user added is selected, where a plain button would be
 // blank.
 TEST_F(DesktopFront, ModifyTableViewShowsThePicturesOfItsImageButtons) {
-    constexpr int kLayoutsMenuX = 276, kContactTableX = 308, kContactTableY = 86; // the menu's third item
+    constexpr int kLayoutsMenuX = 343, kContactTableX = 375, kContactTableY = 86; // the menu's third item
     constexpr int kHeaderX = 61, kHeaderY = 46; // Last Name's column header
     constexpr uint32_t kAddPicture = 1570, kRemovePicture = 1571;
     StartProgram();

@@ -41,8 +41,8 @@ using namespace std::chrono_literals;
 constexpr int kLastNameX = 144, kLastNameY = 144;    // just inside the field's left edge
 constexpr int kFirstNameY = 114;                      // First Name, a row above
 constexpr int kLastNameBox[4] = {141, 136, 684, 154}; // the field's inside
-constexpr int kRecordsMenuX = 343, kMenuBarY = 12;    // "Records" on the bar
-constexpr int kNewRecordX = 370, kNewRecordY = 38;    // its first item
+constexpr int kRecordsMenuX = 410, kMenuBarY = 12;    // "Records" on the bar
+constexpr int kNewRecordX = 437, kNewRecordY = 38;    // its first item
 
 inline bool OnPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;

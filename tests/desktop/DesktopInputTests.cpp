@@ -42,7 +42,7 @@ TEST_F(DesktopFront, AResizeLaysTheAnchoredFieldsOutAgain) {
 // The list's first rows, below its header; Layouts on the menu bar and its
 // second item, the Lists folder, whose first layout is Contact List.
 constexpr int kFirstRows[4] = {8, 78, 718, 118};
-constexpr int kLayoutsMenuX = 276, kContactListX = 308, kContactListY = 62;
+constexpr int kLayoutsMenuX = 343, kContactListX = 375, kContactListY = 62;
 
 TEST_F(DesktopFront, TheWheelScrollsTheListAndBack) {
     StartProgram();
