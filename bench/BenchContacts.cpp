@@ -124,6 +124,15 @@ uint64_t DrawWindow(OVDocWindow& window) {
     return Win::WindowSurfacePixelCount(host->GetSafeHwnd());
 }
 
+uint64_t DrawScheduled(OVDocWindow& window) {
+    CTopLevelView* host = window.GetWindowController()->GetTopLevelView();
+    if (!host) return 0;
+    TopLevelViewWin32* top = host->GetTopLevelView();
+    for (int pass = 0; pass < 5 && top->HasScheduledRects(); ++pass)
+        top->DisplayIfNeeded();
+    return Win::WindowSurfacePixelCount(host->GetSafeHwnd());
+}
+
 namespace {
 
 uint64_t StatusValue(const char* name) {

@@ -91,6 +91,9 @@ bool GotoLayoutNamed(OVDocWindow& window, const char16_t* layout);
 /// Draws what the window shows, as the program's render ticks would: passes
 /// until nothing more is asked for. The number of pixels of the picture.
 uint64_t DrawWindow(OVDocWindow& window);
+/// Draws only what the window asked to have drawn since it was last drawn,
+/// as one render tick would. The number of pixels of the picture.
+uint64_t DrawScheduled(OVDocWindow& window);
 
 /// The process's resident memory now, and the most it held since the last
 /// ResetPeakMemory, in bytes.

@@ -4,7 +4,8 @@
 // text of 1,000 and one of 100,000 characters in paragraphs, and one of 1,000
 // and one of 20,000 characters in a single paragraph, with the caret in the
 // middle and at the end. Text is shaped with the installed fonts, as the
-// program does. The ratios give how many times longer a keystroke takes in the
+// program does, and the window is drawn after every keystroke, as the
+// program's render ticks would draw it. The ratios give how many times longer a keystroke takes in the
 // long text; they should stay near 1, since a keystroke shapes again only the
 // piece of its paragraph it touches (a long paragraph is shaped in pieces of a
 // few hundred characters) and hands the entry only the characters it changed.
@@ -21,6 +22,8 @@
 #include "ovengine/OVLayout.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/Testing.h"
+
+#include "BenchContacts.h"
 #include "viewkit/TextShaping.h"
 #include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
@@ -114,6 +117,8 @@ public:
         return active;
     }
 
+    OVDocWindow* Window() const { return mWindow; }
+
 private:
     Testing::TemporaryFolder mConfig;
     Testing::TemporaryFolder mProgram;
@@ -127,13 +132,14 @@ private:
 bool TimeKeystrokes(const Quarn::unistring& text, size_t caret, double& perKeystroke) {
     Program program;
     ActiveObject* active = program.EnterCity(text, caret);
-    if (!active) return false;
+    if (!active || Bench::DrawWindow(*program.Window()) == 0) return false;
     const auto start = std::chrono::steady_clock::now();
     for (size_t key = 0; key < kKeystrokes; ++key) {
         if (key % 10 == 9)
             active->HandleKeyDown(Key(kBackspaceKey, 0));
         else
             active->HandleKeyDown(Key(0, key % 6 == 5 ? u' ' : char16_t(u'a' + key % 26)));
+        if (Bench::DrawScheduled(*program.Window()) == 0) return false;
     }
     const auto end = std::chrono::steady_clock::now();
     perKeystroke = std::chrono::duration<double, std::micro>(end - start).count() / kKeystrokes;

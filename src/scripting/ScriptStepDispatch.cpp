@@ -12,6 +12,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "dbcore/DBData.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVImportStepProfile.h"
 #include "ovengine/OVODBCStepSource.h"
 #include "ovengine/OVXMLStepSource.h"
