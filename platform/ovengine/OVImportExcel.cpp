@@ -10,15 +10,7 @@
 
 namespace Quarn {
 
-namespace {
-
-struct WorkbookClose {
-    void operator()(const void* handle) const { (void)freexl_close(handle); }
-};
-
-// A value as the tab format reads it back: quoted when it holds a quote, a
-// tab or a line end.
-void AppendXLSValue(std::string& out, std::string_view value) {
+void AppendTabTextValue(std::string& out, std::string_view value) {
     if (value.find_first_of("\"\t\r\n") == std::string_view::npos) {
         out += value;
         return;
@@ -30,6 +22,12 @@ void AppendXLSValue(std::string& out, std::string_view value) {
     }
     out += '"';
 }
+
+namespace {
+
+struct WorkbookClose {
+    void operator()(const void* handle) const { (void)freexl_close(handle); }
+};
 
 void AppendCell(std::string& out, const FreeXL_CellValue& cell) {
     switch (cell.type) {
@@ -45,7 +43,7 @@ void AppendCell(std::string& out, const FreeXL_CellValue& cell) {
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME:
-        if (cell.value.text_value) AppendXLSValue(out, cell.value.text_value);
+        if (cell.value.text_value) AppendTabTextValue(out, cell.value.text_value);
         break;
     default: break;
     }

@@ -55,20 +55,6 @@ void CellText(const xmlNode* node, std::string& text, bool& pendingBlank) {
     }
 }
 
-// A value as the tab format reads it back: quoted when it holds a quote.
-void AppendValue(std::string& out, const std::string& value) {
-    if (value.find('"') == std::string::npos) {
-        out += value;
-        return;
-    }
-    out += '"';
-    for (char c : value) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 // The rows of the table, its sections' rows in order; a nested table's rows
 // are its own.
 void CollectRows(const xmlNode* node, std::string& out) {
@@ -86,7 +72,7 @@ void CollectRows(const xmlNode* node, std::string& out) {
             std::string text;
             bool blank = false;
             CellText(cell->children, text, blank);
-            AppendValue(out, text);
+            AppendTabTextValue(out, text);
         }
         out += "\r\n";
     }

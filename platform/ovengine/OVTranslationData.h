@@ -4,9 +4,15 @@
 #include "basekit/UniversalPath.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Quarn {
+
+/// Appends a value as the tab-separated reader takes it back: quoted, with its
+/// quotes doubled, when it holds a quote, a tab or a line end. The workbook and
+/// HTML table readers hand their cells over as such text.
+void AppendTabTextValue(std::string& out, std::string_view value);
 
 /// The file types of opening, importing and exporting.
 struct OVTranslationData {

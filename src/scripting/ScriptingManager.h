@@ -124,11 +124,6 @@ public:
     /// registry when the manager was made.
     OVScriptingPreferencesModel& GetPreferences() { return mPreferences; }
 
-    // Hooks of the script workspace, which this program does not have.
-    bool OnFileOpened(Quarn::OVFileUser&) { return false; }
-    void OnFileClosed(Quarn::OVFileUser&) {}
-    bool TakeLayoutButton() { return false; }
-
 private:
     ScriptingManager() { mPreferences.Load(); }
 
