@@ -3,6 +3,7 @@
 // name, which the record keeps; the bar shows the fill colour in layout
 // mode only; the Share drop-down's greyed items run nothing.
 #include "AppFixture.h"
+#include "PictureProbes.h"
 
 #include "dbcore/DBData.h"
 #include "viewkit/IImage.h"
@@ -11,13 +12,6 @@ namespace {
 
 using FormattingBarRun = SampleRunFixture;
 
-/// The pixels of the rectangle passing the test.
-int CountWhere(const IImage& image, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
-    int count = 0;
-    for (int y = top; y < bottom && y < image.GetHeight(); ++y)
-        for (int x = left; x < right && x < image.GetWidth(); ++x) count += test(image.GetPixel(x, y)) ? 1 : 0;
-    return count;
-}
 /// The marker's yellow.
 bool IsMarker(uint32_t p) {
     return (p >> 16 & 0xFF) > 0xF0 && (p >> 8 & 0xFF) > 0xD0 && (p & 0xFF) < 0x80;

@@ -2,6 +2,7 @@
 // toolbar's face; the formatting bar's B shows a name bold in part as mixed,
 // and a click makes the whole name bold, which the record keeps.
 #include "AppFixture.h"
+#include "PictureProbes.h"
 
 #include "dbcore/DBData.h"
 #include "viewkit/IImage.h"
@@ -12,13 +13,6 @@ namespace {
 
 using FormattingMixedRun = SampleRunFixture;
 
-/// The pixels of the rectangle passing the test.
-int Count(const IImage& image, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
-    int count = 0;
-    for (int y = top; y < bottom && y < image.GetHeight(); ++y)
-        for (int x = left; x < right && x < image.GetWidth(); ++x) count += test(image.GetPixel(x, y)) ? 1 : 0;
-    return count;
-}
 int Red(uint32_t p) {
     return int(p >> 16 & 0xFF);
 }
@@ -47,15 +41,15 @@ TEST_F(FormattingMixedRun, TheBarShowsAMixedSelectionAndTheNavigationBarItsFace)
     const IImage::Ptr bold = Picture("formatting-mixed-bold.png");
     ASSERT_TRUE(mixed && bold);
     // The navigation bar's foot, beside its controls, is the face's blue-grey.
-    EXPECT_GT(Count(*mixed, 0, 24, 200, 29, IsFace), 600);
+    EXPECT_GT(CountWhere(*mixed, 0, 24, 200, 29, IsFace), 600);
     // B (the formatting bar's, under the status area) mixed: the dash; I beside it has none.
     constexpr int kTop = 56, kBottom = 80, kBoldLeft = 276, kBoldRight = 300, kItalicRight = 324;
-    EXPECT_GT(Count(*mixed, kBoldLeft, kTop, kBoldRight, kBottom, IsDash), 8);
-    EXPECT_EQ(Count(*mixed, kBoldRight, kTop, kItalicRight, kBottom, IsDash), 0);
+    EXPECT_GT(CountWhere(*mixed, kBoldLeft, kTop, kBoldRight, kBottom, IsDash), 8);
+    EXPECT_EQ(CountWhere(*mixed, kBoldRight, kTop, kItalicRight, kBottom, IsDash), 0);
     // The whole name bold: B stands checked, sunk in, without the dash.
-    EXPECT_EQ(Count(*bold, kBoldLeft, kTop, kBoldRight, kBottom, IsDash), 0);
-    EXPECT_GT(Count(*bold, kBoldLeft, kTop, kBoldRight, kBottom, IsSunk),
-              Count(*bold, kBoldRight, kTop, kItalicRight, kBottom, IsSunk) + 100);
+    EXPECT_EQ(CountWhere(*bold, kBoldLeft, kTop, kBoldRight, kBottom, IsDash), 0);
+    EXPECT_GT(CountWhere(*bold, kBoldLeft, kTop, kBoldRight, kBottom, IsSunk),
+              CountWhere(*bold, kBoldRight, kTop, kItalicRight, kBottom, IsSunk) + 100);
     // The record keeps "Ada" bold, the whole of it.
     const Quarn::DBData first = ContactData(Copy(), u"First Name", 1);
     EXPECT_EQ(first.GetAsText(), u"Ada");

@@ -3,6 +3,7 @@
 // samples/runs/layout-paragraph.txt does them. The written pictures and the
 // saved layout are read.
 #include "AppFixture.h"
+#include "PictureProbes.h"
 
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -14,27 +15,6 @@
 #include <vector>
 
 namespace {
-
-bool IsInk(uint32_t pixel) {
-    const uint32_t red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
-    return red < 0x80 && green < 0x80 && blue < 0x80;
-}
-
-/// The leftmost inked column of the rows [top, bottom) between two columns; -1 for none.
-int FirstInk(const IImage& image, int top, int bottom, int left, int right) {
-    for (int x = left; x < right; ++x)
-        for (int y = top; y < bottom; ++y)
-            if (IsInk(image.GetPixel(x, y))) return x;
-    return -1;
-}
-
-int InkIn(const IImage& image, int left, int top, int right, int bottom) {
-    int ink = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            ink += IsInk(image.GetPixel(x, y)) ? 1 : 0;
-    return ink;
-}
 
 /// What the saved Contacts layout keeps of a text object: its text, its
 /// paragraph settings and whether it lies in a group.

@@ -2,6 +2,7 @@
 // field: the composition shown underlined at the caret, then committed and
 // kept by the record. Only the written pictures and the file are read.
 #include "AppFixture.h"
+#include "PictureProbes.h"
 
 #include "viewkit/IImage.h"
 
@@ -10,11 +11,6 @@
 #include <vector>
 
 namespace {
-
-bool IsInk(uint32_t pixel) {
-    const uint32_t red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
-    return red < 0x80 && green < 0x80 && blue < 0x80;
-}
 
 /// The longest run of inked pixels along a row, between two columns.
 int LongestInkRun(const IImage& image, int y, int left, int right) {
@@ -25,15 +21,6 @@ int LongestInkRun(const IImage& image, int y, int left, int right) {
         longest = std::max(longest, run);
     }
     return longest;
-}
-
-/// The inked pixels of a rectangle of the picture.
-int InkIn(const IImage& image, int left, int top, int right, int bottom) {
-    int ink = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            ink += IsInk(image.GetPixel(x, y)) ? 1 : 0;
-    return ink;
 }
 
 /// The input method's own composition window: the pixels of its face

@@ -59,6 +59,13 @@ protected:
         EXPECT_FALSE(Active().SelectTextRange(start, end).IsError());
         return Active().GetInteractiveText();
     }
+    /// The formatting bar, shown by View > Status Toolbar's formatting command.
+    CStatusFormattingBar* ShowFormattingBar() {
+        if (!ExecuteCommand(Window(), 50204, 0)) return nullptr;
+        Window()->FlushPendingUpdates();
+        CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
+        return bar && bar->HasWindow() ? bar : nullptr;
+    }
     /// The text the field's view draws.
     XText* ShownText(const char16_t* name) const {
         auto* view = dynamic_cast<FieldTextView*>(ViewOf(*LayoutRoot(), *Field(name)));
@@ -357,10 +364,8 @@ namespace {
 TEST_F(TypedTextFormatTest, ColoursPickedInQuickSuccessionApplyTheLastOnce) {
     XInteractiveText* text = Type(u"Hello world", 0, 5);
     ASSERT_NE(text, nullptr);
-    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
-    Window()->FlushPendingUpdates();
-    CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
-    ASSERT_TRUE(bar && bar->HasWindow());
+    CStatusFormattingBar* bar = ShowFormattingBar();
+    ASSERT_NE(bar, nullptr);
     FWXColorPalette* palette = bar->GetColorButton(CStatusFormattingBar::kTextColorButton);
     ASSERT_NE(palette, nullptr);
     const auto pick = [&](const Quarn::OVStyle::Color& color) {
@@ -402,10 +407,8 @@ namespace {
 TEST_F(TypedTextFormatTest, TheFontAndSizeButtonsDropMenusThatChangeTheSelection) {
     XInteractiveText* text = Type(u"Hello world", 0, 5);
     ASSERT_NE(text, nullptr);
-    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
-    Window()->FlushPendingUpdates();
-    CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
-    ASSERT_TRUE(bar && bar->HasWindow());
+    CStatusFormattingBar* bar = ShowFormattingBar();
+    ASSERT_NE(bar, nullptr);
     const auto click = [&](int id) {
         ::SendMessageW(bar->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                        LPARAM(bar->GetDlgItem(id)->GetSafeHwnd()));
@@ -488,10 +491,8 @@ TEST_F(TypedTextFormatTest, TheFontAndSizeButtonsDropMenusThatChangeTheSelection
 TEST_F(TypedTextFormatTest, TheHighlightToggleMarksTheSelection) {
     XInteractiveText* text = Type(u"Hello world", 0, 5);
     ASSERT_NE(text, nullptr);
-    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
-    Window()->FlushPendingUpdates();
-    CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
-    ASSERT_TRUE(bar && bar->HasWindow());
+    CStatusFormattingBar* bar = ShowFormattingBar();
+    ASSERT_NE(bar, nullptr);
     const HWND toggle = bar->GetDlgItem(CStatusFormattingBar::kHighlightButton)->GetSafeHwnd();
     ASSERT_TRUE(::IsWindowEnabled(toggle));
     ASSERT_NE(bar->GetButton(CStatusFormattingBar::kHighlightButton), nullptr) << "its icon";
@@ -530,10 +531,8 @@ TEST_F(TypedTextFormatTest, TheHighlightToggleMarksTheSelection) {
 // mode the fill colour joins them and the palettes offer layout mode's
 // options. A control the template gave no size takes the bar's width for it.
 TEST_F(TypedTextFormatTest, TheBarLaysItselfOutForTheMode) {
-    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
-    Window()->FlushPendingUpdates();
-    CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
-    ASSERT_TRUE(bar && bar->HasWindow());
+    CStatusFormattingBar* bar = ShowFormattingBar();
+    ASSERT_NE(bar, nullptr);
     // Shown on the bar, whether or not the bar itself shows now (layout mode hides it until asked).
     const auto shown = [&](int id) {
         return (::GetWindowLongPtrW(bar->GetDlgItem(id)->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
@@ -578,10 +577,8 @@ TEST_F(TypedTextFormatTest, TheBarLaysItselfOutForTheMode) {
 // A control on the bar drawn alone shows the bar's face behind it, as the
 // bar gives it: the part of the face under that control.
 TEST_F(TypedTextFormatTest, ABarsControlDrawsOnTheBarsFace) {
-    ASSERT_TRUE(ExecuteCommand(Window(), 50204, 0));
-    Window()->FlushPendingUpdates();
-    CStatusFormattingBar* bar = Window()->GetWindowController()->GetFormattingViewController()->GetBar();
-    ASSERT_TRUE(bar && bar->HasWindow());
+    CStatusFormattingBar* bar = ShowFormattingBar();
+    ASSERT_NE(bar, nullptr);
     const HWND font = bar->GetDlgItem(CStatusFormattingBar::kFontButton)->GetSafeHwnd();
     RECT place{}, outer{}, client{};
     ::GetWindowRect(font, &place);

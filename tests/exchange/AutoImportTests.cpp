@@ -5,6 +5,7 @@
 #include "exchange/import/OVImportExcelUI.h"
 
 #include "EnglishModule.h"
+#include "FreshFile.h"
 
 #include "bridgekit/AutoImportInteropWindow.h"
 #include "dbcore/DBAuthenticationInfo.h"
@@ -39,12 +40,7 @@ protected:
         Testing::ScriptedUser::Reset();
         UseEnglishModule();
         DBError error;
-        RefCountedObjPtr<DBFileUser> created;
-        ASSERT_FALSE(session
-                         .CreateFileUser(error, created, UniversalPath::FromPlatform(folder.Append("Fresh.ovp12")),
-                                         DBAuthenticationInfo())
-                         .IsError());
-        file = dynamic_cast<OVFileUser*>(created.get());
+        file = CreateFreshFile(session, folder.Append("Fresh.ovp12"));
         ASSERT_NE(file, nullptr);
         window = session.OpenWindow(*file, true, false);
         ASSERT_NE(window, nullptr);

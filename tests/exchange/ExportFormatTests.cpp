@@ -4,6 +4,7 @@
 #include "WorkbookReader.h"
 
 #include "EnglishModule.h"
+#include "FreshFile.h"
 #include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/export/SaveAsExcel.h"
@@ -48,12 +49,7 @@ protected:
     void SetUp() override {
         Testing::ScriptedUser::Reset();
         DBError error;
-        RefCountedObjPtr<DBFileUser> created;
-        ASSERT_FALSE(session
-                         .CreateFileUser(error, created, UniversalPath::FromPlatform(folder.Append("People.ovp12")),
-                                         DBAuthenticationInfo())
-                         .IsError());
-        file = dynamic_cast<OVFileUser*>(created.get());
+        file = CreateFreshFile(session, folder.Append("People.ovp12"));
         ASSERT_NE(file, nullptr);
         ASSERT_FALSE(file->GetTableCatalog().CreateTable(u"People", table).IsError());
         ASSERT_FALSE(file->GetTableAliasCatalog().CreateTableAlias(u"People", table, occurrence).IsError());

@@ -4,6 +4,7 @@
 #include "exchange/import/OVImportManagerUI.h"
 
 #include "EnglishModule.h"
+#include "FreshFile.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -182,12 +183,7 @@ TEST_F(FolderImport, TheImportMakesARecordForEachFile) {
     Testing::TemporaryFolder elsewhere;
     OVSession session;
     DBError error;
-    RefCountedObjPtr<DBFileUser> created;
-    ASSERT_FALSE(session
-                     .CreateFileUser(error, created, UniversalPath::FromPlatform(elsewhere.Append("Fresh.ovp12")),
-                                     DBAuthenticationInfo())
-                     .IsError());
-    auto* file = dynamic_cast<OVFileUser*>(created.get());
+    auto* file = CreateFreshFile(session, elsewhere.Append("Fresh.ovp12"));
     ASSERT_NE(file, nullptr);
     OVWindowModel* window = session.OpenWindow(*file, true, false);
     ASSERT_NE(window, nullptr);

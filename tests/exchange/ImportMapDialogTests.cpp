@@ -1,6 +1,7 @@
 // The field mapping dialog, its target pop-up and the summary, driven while
 // they are up.
 #include "EnglishModule.h"
+#include "FreshFile.h"
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportManagerUI.h"
 #include "exchange/import/OVImportMapDialog.h"
@@ -63,12 +64,7 @@ protected:
         UseEnglishModule();
         std::ofstream(mFolder.Append("people.csv"), std::ios::binary) << "Name,Town\r\nAda,Oslo\r\nBen,Rome\r\n";
         DBError error;
-        RefCountedObjPtr<DBFileUser> created;
-        ASSERT_FALSE(mSession
-                         .CreateFileUser(error, created, UniversalPath::FromPlatform(mFolder.Append("Fresh.ovp12")),
-                                         DBAuthenticationInfo())
-                         .IsError());
-        mFile = dynamic_cast<OVFileUser*>(created.get());
+        mFile = CreateFreshFile(mSession, mFolder.Append("Fresh.ovp12"));
         ASSERT_NE(mFile, nullptr);
         mWindow = mSession.OpenWindow(*mFile, true, false);
         ASSERT_NE(mWindow, nullptr);

@@ -3,6 +3,7 @@
 #include "exchange/import/OVImportManagerUI.h"
 
 #include "EnglishModule.h"
+#include "FreshFile.h"
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportMapDialog.h"
 
@@ -31,12 +32,7 @@ TEST(NewTableImport, TheNewTableIsShownOnItsOwnLayoutAndTheSummaryCountsTheRows)
     std::ofstream(folder.Append("people.mer"), std::ios::binary) << "Name,Town\r\nAda,Oslo\r\n\"Ben,Rome\r\nCid,Bonn\r\n";
     OVSession session;
     DBError error;
-    RefCountedObjPtr<DBFileUser> created;
-    ASSERT_FALSE(session
-                     .CreateFileUser(error, created, UniversalPath::FromPlatform(folder.Append("Fresh.ovp12")),
-                                     DBAuthenticationInfo())
-                     .IsError());
-    auto* file = dynamic_cast<OVFileUser*>(created.get());
+    auto* file = CreateFreshFile(session, folder.Append("Fresh.ovp12"));
     ASSERT_NE(file, nullptr);
     OVWindowModel* window = session.OpenWindow(*file, true, false);
     ASSERT_NE(window, nullptr);

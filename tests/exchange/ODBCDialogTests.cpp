@@ -2,6 +2,7 @@
 // SQLite data source of the test's own: the chooser, the sign-in, the query
 // dialog and the builder's sheet, whose statement is read back as it left it.
 #include "EnglishModule.h"
+#include "FreshFile.h"
 #include "ODBCSource.h"
 
 #include "dbcore/DBFile.h"
@@ -447,12 +448,7 @@ TEST_F(ODBCDialogs, AStepsSourceIsStatedThroughItsDialogs) {
     Testing::TemporaryFolder folder;
     OVSession session;
     DBError error;
-    RefCountedObjPtr<DBFileUser> created;
-    ASSERT_FALSE(session
-                     .CreateFileUser(error, created, UniversalPath::FromPlatform(folder.Append("Step.ovp12")),
-                                     DBAuthenticationInfo())
-                     .IsError());
-    auto* file = dynamic_cast<OVFileUser*>(created.get());
+    auto* file = CreateFreshFile(session, folder.Append("Step.ovp12"));
     ASSERT_NE(file, nullptr);
     using Q = CSpecifyODBCQueryDlogBase;
     const std::vector<Answer> stated = {

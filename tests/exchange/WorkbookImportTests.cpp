@@ -5,6 +5,7 @@
 #include "exchange/import/OVImportManagerUI.h"
 
 #include "EnglishModule.h"
+#include "FreshFile.h"
 #include "../platform/ovengine/BiffWorkbook.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
@@ -225,12 +226,7 @@ TEST_F(WorkbookImport, TheChosenSheetBecomesATableOfTypedFields) {
     Testing::TemporaryFolder elsewhere;
     OVSession session;
     DBError error;
-    RefCountedObjPtr<DBFileUser> created;
-    ASSERT_FALSE(session
-                     .CreateFileUser(error, created, UniversalPath::FromPlatform(elsewhere.Append("Fresh.ovp12")),
-                                     DBAuthenticationInfo())
-                     .IsError());
-    auto* file = dynamic_cast<OVFileUser*>(created.get());
+    auto* file = CreateFreshFile(session, elsewhere.Append("Fresh.ovp12"));
     ASSERT_NE(file, nullptr);
     OVWindowModel* window = session.OpenWindow(*file, true, false);
     ASSERT_NE(window, nullptr);
@@ -276,12 +272,7 @@ TEST_F(WorkbookImport, AnOlderWorkbooksChosenWorksheetIsImported) {
     Testing::TemporaryFolder elsewhere;
     OVSession session;
     DBError error;
-    RefCountedObjPtr<DBFileUser> created;
-    ASSERT_FALSE(session
-                     .CreateFileUser(error, created, UniversalPath::FromPlatform(elsewhere.Append("Fresh.ovp12")),
-                                     DBAuthenticationInfo())
-                     .IsError());
-    auto* file = dynamic_cast<OVFileUser*>(created.get());
+    auto* file = CreateFreshFile(session, elsewhere.Append("Fresh.ovp12"));
     ASSERT_NE(file, nullptr);
     OVWindowModel* window = session.OpenWindow(*file, true, false);
     ASSERT_NE(window, nullptr);

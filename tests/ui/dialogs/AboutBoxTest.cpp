@@ -23,13 +23,7 @@ class AboutBoxTest : public DialogTest::Fixture {
 protected:
     void SetUp() override {
         DialogTest::Fixture::SetUp();
-        const char* bin = std::getenv("OV_TEST_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        std::shared_ptr<const Quarn::ResourceModule> module;
-        ASSERT_FALSE(Quarn::ResourceModule::Load(
-                         Quarn::UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
-                         .IsError());
-        Quarn::ResourceModule::SetCurrent(module);
+        UseBuiltModule();
         facts.osVersion = "Linux 6.1.0";
         facts.osBuild = "#1 SMP";
         facts.productName = "Debian GNU/Linux 12";

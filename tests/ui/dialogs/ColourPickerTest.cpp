@@ -27,12 +27,7 @@ class ColourPickerTest : public DialogTest::Fixture {
 protected:
     void SetUp() override {
         DialogTest::Fixture::SetUp();
-        const char* bin = std::getenv("OV_TEST_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        std::shared_ptr<const ResourceModule> module;
-        ASSERT_FALSE(ResourceModule::Load(UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
-                         .IsError());
-        ResourceModule::SetCurrent(module);
+        UseBuiltModule();
         DBError error;
         ASSERT_FALSE(
             session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("a.ovp12")), {}).IsError());

@@ -91,13 +91,7 @@ TEST_F(DialHandlerTest, TheHandlerGetsTheNumberAsOneArgumentAndLongNumbersAreNot
 }
 
 TEST_F(DialHandlerTest, TheDialogShowsTheNumberForTheUserToChange) {
-    const char* bin = std::getenv("OV_TEST_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    std::shared_ptr<const Quarn::ResourceModule> module;
-    ASSERT_FALSE(Quarn::ResourceModule::Load(
-                     Quarn::UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
-                     .IsError());
-    Quarn::ResourceModule::SetCurrent(module);
+    UseBuiltModule();
     Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(CDialPhoneDlog::kNumberItem, u"555-0100"));
     unistring number = u"555-0199";
     bool preferences = true;

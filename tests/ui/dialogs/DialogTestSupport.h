@@ -4,6 +4,7 @@
 // module holding the templates each test gives it.
 
 #include "basekit/ResourceModule.h"
+#include "basekit/UniversalPath.h"
 #include "testing/ScriptedUser.h"
 #include "testing/Testing.h"
 #include "ui/dialogs/ModalState.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace DialogTest {
@@ -43,6 +47,16 @@ protected:
         entries.push_back(Text(329, 989, "Orvel"));
         Quarn::ResourceModule::SetCurrent(
             Quarn::ResourceModule::FromBytes(Quarn::ResourceModule::Encode(entries)));
+    }
+    /// The English resource module the build made, with every template and text.
+    static void UseBuiltModule() {
+        const char* bin = std::getenv("OV_TEST_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        std::shared_ptr<const Quarn::ResourceModule> module;
+        ASSERT_FALSE(Quarn::ResourceModule::Load(
+                         Quarn::UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
+                         .IsError());
+        Quarn::ResourceModule::SetCurrent(module);
     }
     static const Testing::TranscriptEntry& LastShown() {
         return Testing::ScriptedUser::GetTranscript().back();

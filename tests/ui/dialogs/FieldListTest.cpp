@@ -416,13 +416,7 @@ class SortDialogTest : public FieldListTest {
 protected:
     void SetUp() override {
         FieldListTest::SetUp();
-        const char* bin = std::getenv("OV_TEST_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        std::shared_ptr<const ResourceModule> module;
-        ASSERT_FALSE(
-            ResourceModule::Load(UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
-                .IsError());
-        ResourceModule::SetCurrent(module);
+        UseBuiltModule();
         ASSERT_FALSE(DBField(*fields, keys[1]).SetFieldType(DBField::kFieldTypeSummary).IsError());
     }
     static void Answer(const std::string& line) {

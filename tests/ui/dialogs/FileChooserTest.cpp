@@ -19,13 +19,7 @@ class FileChooserTest : public DialogTest::Fixture {
 protected:
     void SetUp() override {
         DialogTest::Fixture::SetUp();
-        const char* bin = std::getenv("OV_TEST_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        std::shared_ptr<const Quarn::ResourceModule> module;
-        ASSERT_FALSE(Quarn::ResourceModule::Load(
-                         Quarn::UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
-                         .IsError());
-        Quarn::ResourceModule::SetCurrent(module);
+        UseBuiltModule();
         // As the program sets it at start-up.
         Quarn::KTEngine::SetDefaultExtension(u".ovp12");
     }

@@ -15,13 +15,7 @@ class MailDialogsTest : public DialogTest::Fixture {
 protected:
     void SetUp() override {
         DialogTest::Fixture::SetUp();
-        const char* bin = std::getenv("OV_TEST_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        std::shared_ptr<const Quarn::ResourceModule> module;
-        ASSERT_FALSE(Quarn::ResourceModule::Load(
-                         Quarn::UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
-                         .IsError());
-        Quarn::ResourceModule::SetCurrent(module);
+        UseBuiltModule();
     }
     static Testing::Answer Options(const char16_t* host, const char16_t* port) {
         Testing::Answer answer = Testing::Answer::Button(1);

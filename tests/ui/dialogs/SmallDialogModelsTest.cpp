@@ -19,13 +19,7 @@ class SmallDialogModels : public DialogTest::Fixture {
 protected:
     /// The program's own texts and templates.
     static void UseProgramModule() {
-        const char* bin = std::getenv("OV_TEST_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        std::shared_ptr<const Quarn::ResourceModule> module;
-        ASSERT_FALSE(Quarn::ResourceModule::Load(
-                         Quarn::UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
-                         .IsError());
-        Quarn::ResourceModule::SetCurrent(module);
+        UseBuiltModule();
     }
 };
 
