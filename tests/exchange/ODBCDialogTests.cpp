@@ -1029,3 +1029,140 @@ TEST_F(ODBCDialogs, AnEditRefusedOpensNoEditor) {
     OVDefineFileReferenceBehavior(refs).InitListCtrl(list);
     EXPECT_EQ(list.GetColumnTitles(), (std::vector<unistring>{u"Data Source Name", u"Type", u"Details"}));
 }
+
+namespace {
+
+// A file with one ODBC data source of the test's DSN, signing in as asked.
+struct SignInFile {
+    explicit SignInFile(DBFileRef::Authentication mode, const unistring& userCalc = {},
+                        const unistring& passwordCalc = {}) {
+        DBError error;
+        EXPECT_FALSE(session
+                         .CreateFileUser(error, created, UniversalPath::FromPlatform(folder.Append("SignIn.ovp12")),
+                                         DBAuthenticationInfo())
+                         .IsError());
+        file = dynamic_cast<OVFileUser*>(created.get());
+        if (!file) return;
+        DBFileRefCatalog refs(*file->GetMainFile());
+        DBFileRef made(refs, KTSerialKey<9>(KUnknown));
+        EXPECT_FALSE(made.Create(u"Orders").IsError());
+        EXPECT_FALSE(made.SetDataSourceName(u"Test Orders").IsError());
+        EXPECT_FALSE(made.SetAuthentication(mode).IsError());
+        EXPECT_FALSE(made.SetUserName(userCalc).IsError());
+        EXPECT_FALSE(made.SetPasswordCalculation(passwordCalc).IsError());
+        EXPECT_FALSE(made.SetKind(DBFileRef::kODBC).IsError());
+        EXPECT_FALSE(made.Commit().IsError());
+    }
+    Testing::TemporaryFolder folder;
+    OVSession session;
+    RefCountedObjPtr<DBFileUser> created;
+    OVFileUser* file{nullptr};
+};
+
+} // namespace
+
+// A data source that signs in with a stored user connects with what its
+// calculations give, read when it connects: the variable's value now, never
+// a password kept in the file. Asked each time, it asks.
+TEST_F(ODBCDialogs, AStoredSignInIsCalculatedWhenItConnects) {
+    const auto variables = [](const unistring& name, DBData& value) {
+        if (FoldCase(name) != u"$$orderpassword") return false;
+        value.SetAsText(u"p;DSN=Other");
+        return true;
+    };
+    const struct {
+        DBFileRef::Authentication mode;
+        const char16_t* userCalc;
+        const char16_t* passwordCalc;
+        bool stored;
+        bool fails;
+        const char16_t* user;
+        const char16_t* password;
+    } cases[] = {
+        {DBFileRef::kAskUser, u"", u"", false, false, u"", u""},
+        {DBFileRef::kStoredUser, u"\"read\" & \"er\"", u"$$orderPassword", true, false, u"reader", u"p;DSN=Other"},
+        {DBFileRef::kStoredUser, u"\"reader\"", u"$$unset", true, false, u"reader", u""},
+        {DBFileRef::kStoredUser, u"Upper ( \"reader\"", u"$$orderPassword", true, true, u"", u""},
+        {DBFileRef::kSystemSignIn, u"", u"", true, false, u"", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(unistring(c.userCalc).ToUTF8());
+        SignInFile signIn(c.mode, c.userCalc, c.passwordCalc);
+        ASSERT_NE(signIn.file, nullptr);
+        unistring user = u"before";
+        unistring password = u"before";
+        DBError error;
+        EXPECT_EQ(StoredODBCSignIn(signIn.file, u"test orders", variables, user, password, error), c.stored);
+        EXPECT_EQ(error.IsError(), c.fails);
+        if (!c.stored) continue;
+        EXPECT_EQ(user, c.user);
+        EXPECT_EQ(password, c.password);
+        // Another DSN is none of the file's.
+        EXPECT_FALSE(StoredODBCSignIn(signIn.file, u"Elsewhere", variables, user, password, error));
+    }
+
+    // The import into such a file goes from the chooser to the query dialog:
+    // it connected with the stored user, and nobody was asked to sign in.
+    ScriptedUser::Reset();
+    SignInFile signIn(DBFileRef::kStoredUser, u"\"reader\"", u"$$orderPassword");
+    ASSERT_NE(signIn.file, nullptr);
+    ScriptedUser::Queue(Answer::Button(1).SetItem(XSelectDsnDialog::kList, 0));
+    ScriptedUser::Queue(Answer::Button(IDCANCEL));
+    OVImportODBCUI import;
+    import.SetTargetFile(signIn.file);
+    EXPECT_EQ(import.OpenTranslator(UniversalPath()).GetError(), DBError::kUserCancel);
+    EXPECT_EQ(import.GetProfile().GetUserNameW(), u"reader");
+    std::vector<int> templates;
+    for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
+        templates.push_back(entry.shown.id);
+    EXPECT_EQ(templates, (std::vector<int>{XSelectDsnDialog::kTemplate, CSpecifyODBCQueryDlogExecution::kTemplate}))
+        << Transcript();
+}
+
+// The sign-in calculations are checked when the focus leaves them for
+// another item of the editor; leaving for their own Specify... or for
+// Cancel checks nothing, and neither does a stored password left alone.
+TEST_F(ODBCDialogs, SignInCalculationsAreCheckedWhenLeft) {
+    using E = CEditDataSourceDialogWin;
+    SignInFile signIn(DBFileRef::kStoredUser, u"\"reader\"", u"$$orderPassword");
+    ASSERT_NE(signIn.file, nullptr);
+    DBFileRefCatalog refs(*signIn.file->GetMainFile());
+    auto iterator = refs.MakeFileRefIterator(DBCatalog::kOrderByCreation);
+    ASSERT_NE(iterator->Get(1), nullptr);
+    const KTSerialKey<9> key(iterator->Get(1)->GetKey());
+    const struct {
+        int field;
+        const char16_t* typed; // null: the stored calculation left alone
+        int leaveFor;
+        bool alerts;
+    } cases[] = {
+        {E::kUser, u"Upper ( \"reader\"", E::kCatalog, true},
+        {E::kUser, u"Upper ( \"reader\"", E::kSpecifyUser, false},
+        {E::kUser, u"Upper ( \"reader\"", IDCANCEL, false},
+        {E::kUser, u"Upper ( \"reader\" )", E::kCatalog, false},
+        {E::kPassword, u"$$pw &", E::kCatalog, true},
+        {E::kPassword, u"$$pw &", E::kSpecifyPassword, false},
+        {E::kPassword, nullptr, E::kCatalog, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " leaving for " + std::to_string(c.leaveFor));
+        ScriptedUser::Reset();
+        if (c.alerts) ScriptedUser::Queue(Answer::Button(1));
+        E editor(refs, key, signIn.file);
+        Open(editor);
+        HWND field = editor.GetDlgItem(c.field)->m_hWnd;
+        ::SetFocus(field);
+        if (c.typed) {
+            // Typed: the field tells the editor of the change.
+            editor.SetCtlText(c.field, c.typed);
+            editor.SendMessage(WM_COMMAND, MAKEWPARAM(c.field, EN_CHANGE), LPARAM(field));
+        }
+        ::SetFocus(editor.GetDlgItem(c.leaveFor)->m_hWnd);
+        const auto& shown = ScriptedUser::GetTranscript();
+        EXPECT_EQ(!shown.empty() && shown.front().shown.kind == Testing::ShownKind::kAlert, c.alerts)
+            << Transcript();
+        EXPECT_EQ(::GetFocus() == field, c.alerts);
+        editor.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        editor.DestroyWindow();
+    }
+}

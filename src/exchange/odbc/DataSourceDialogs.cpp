@@ -18,6 +18,7 @@
 #include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
 #include "win/WinUserExtras.h"
+#include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
 
 #include <algorithm>
@@ -252,6 +253,37 @@ DBError CEDS_OrvelTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
         FocusItem(DSEdit::kPaths);
     }
     return error;
+}
+
+namespace {
+
+// The password field checks the calculation the user typed; a stored one,
+// shown as a placeholder, was checked when it was stored.
+class PasswordCalcValidationEdit : public COVCalculationEditCtl {
+public:
+    explicit PasswordCalcValidationEdit(const CEDS_ODBCTypeSubView& panel) : mPanel(panel) {}
+    bool Validate() override { return !mPanel.IsPasswordTyped() || COVCalculationEditCtl::Validate(); }
+
+private:
+    const CEDS_ODBCTypeSubView& mPanel;
+};
+
+// The calculations of a sign-in belong to no table: fields are named with
+// their occurrence, as the Specify... dialog writes them.
+constexpr int32_t kSignInCalcKind = 1;
+
+} // namespace
+
+CEDS_ODBCTypeSubView::CEDS_ODBCTypeSubView(CEditDataSourceDialogWin& editor) : CEditDataSourceBaseView(editor) {
+    const Quarn::KTSerialKey<9> noTable(Quarn::KUnknown);
+    AttachCalculationEditCtl(mEditor, DSEdit::kUser, mEditor.GetFileUser(), noTable, kSignInCalcKind,
+                             DSEdit::kSpecifyUser, DSEdit::kMaxPathsLength, false, false, 0);
+    if (!mEditor.GetDlgItem(DSEdit::kPassword)) return;
+    auto password = std::make_unique<PasswordCalcValidationEdit>(*this);
+    password->SetCalculation(mEditor.GetFileUser(), noTable, kSignInCalcKind, DSEdit::kSpecifyPassword, false, false,
+                             0);
+    password->SetTextLimit(DSEdit::kMaxPathsLength);
+    mEditor.AddCtlDynamic(DSEdit::kPassword, std::move(password));
 }
 
 void CEDS_ODBCTypeSubView::LoadFromReference(const DBFileRef* ref) {
