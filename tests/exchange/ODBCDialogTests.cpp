@@ -1166,3 +1166,54 @@ TEST_F(ODBCDialogs, SignInCalculationsAreCheckedWhenLeft) {
         editor.DestroyWindow();
     }
 }
+
+// The editor's two panels take turns in one place, each Specify... at the
+// end of its field's row: whichever type is chosen, every item shown lies
+// inside the editor, none over another, and the editor fits the program's
+// window (its pictures are 720 pixels high).
+TEST_F(ODBCDialogs, TheEditorsPanelsShareOnePlace) {
+    using E = CEditDataSourceDialogWin;
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    const int items[] = {100, E::kName, 102, E::kFilesType, E::kODBCType, E::kPathsLabel, E::kAddFile, E::kPaths,
+                         E::kDsnLabel, E::kDsn, E::kSpecifyDsn, E::kAskUser, E::kStoredUser, E::kUserLabel, E::kUser,
+                         E::kSpecifyUser, E::kPasswordLabel, E::kPassword, E::kSpecifyPassword, E::kSystemSignIn,
+                         E::kServiceLabel, E::kService, E::kTablesLabel, E::kCatalogLabel, E::kCatalog,
+                         E::kSchemaLabel, E::kSchema, E::kTableNameLabel, E::kTableName, E::kKindsLabel,
+                         E::kPlainTables, E::kViews, E::kSystemTables, IDOK, IDCANCEL};
+    for (const int type : {E::kFilesType, E::kODBCType}) {
+        SCOPED_TRACE(type);
+        E editor(refs, KTSerialKey<9>(KUnknown));
+        Open(editor);
+        editor.SendMessage(WM_COMMAND, MAKEWPARAM(type, BN_CLICKED), 0);
+        // The size it opens at (a size the user left it at may be larger).
+        EXPECT_LT(editor.GetMinimumSize().cy, 640);
+        RECT client{};
+        editor.GetClientRect(&client);
+        std::vector<std::pair<int, RECT>> shown;
+        for (const int id : items) {
+            CWnd* item = editor.GetDlgItem(id);
+            ASSERT_NE(item, nullptr) << id;
+            if (!(::GetWindowLongPtrW(item->m_hWnd, GWL_STYLE) & WS_VISIBLE)) continue;
+            RECT r{};
+            ::GetWindowRect(item->m_hWnd, &r);
+            POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+            ::ScreenToClient(editor.m_hWnd, &corners[0]);
+            ::ScreenToClient(editor.m_hWnd, &corners[1]);
+            const RECT placed{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+            EXPECT_TRUE(placed.left >= 0 && placed.top >= 0 && placed.right <= client.right &&
+                        placed.bottom <= client.bottom)
+                << id << " lies outside the editor";
+            for (const auto& [other, at] : shown)
+                EXPECT_FALSE(placed.left < at.right && at.left < placed.right && placed.top < at.bottom &&
+                             at.top < placed.bottom)
+                    << id << " lies over " << other;
+            shown.emplace_back(id, placed);
+        }
+        EXPECT_EQ(std::ranges::count_if(shown, [](const auto& s) { return s.first == E::kPaths; }),
+                  type == E::kFilesType ? 1 : 0);
+        editor.DestroyWindow();
+    }
+}

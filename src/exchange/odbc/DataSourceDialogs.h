@@ -111,6 +111,11 @@ public:
     void SuggestName(const Quarn::unistring& name);
     void UpdateOK();
 
+protected:
+    /// The two panels take turns in one place, the files' panel's; each
+    /// Specify... stands at the end of its field's row.
+    void ArrangeLayout(XDialogLayout& layout) const override;
+
 private:
     int ChosenType() const;
     void ShowPanel();
