@@ -19,6 +19,7 @@
 #include "ovengine/OVSession.h"
 #include "ovengine/OVSimpleODBC.h"
 #include "testing/ScriptedUser.h"
+#include "win/AfxListDrag.h"
 
 #include <gtest/gtest.h>
 
@@ -573,6 +574,8 @@ TEST_F(ODBCDialogs, TheViewOrderPopUpAndTheDrag) {
         M dialog(refs, KTSerialKey<9>(KUnknown));
         Open(dialog);
         HWND list = dialog.GetDlgItem(M::kList)->m_hWnd;
+        // A face that draws the list offers the drag; the chooser's rows stay put.
+        EXPECT_EQ(::SendMessageW(list, LB_GETDRAGROWS, 0, 0), TRUE);
         EXPECT_EQ(names(dialog), (Names{u"Beta", u"Alpha", u"Gamma"}));
         const struct {
             int entry;        // the pop-up's entry, or -1: a drag
