@@ -16,6 +16,7 @@
 #include "platkit/XDialogLayout.h"
 #include "platkit/XText.h"
 #include "win/AfxDialog.h"
+#include "win/AfxListDrag.h"
 #include "win/AfxRowImages.h"
 #include "win/WinGdi.h"
 #include "win/WinMonthCal.h"
@@ -128,6 +129,7 @@ struct Item {
     int check{-1};
     int position{INT32_MIN};
     int kindShown{-1};          // a button's kind: the default one is marked
+    bool dragRows{false};       // a list whose rows the user may drag into another order
     GtkWidget* calendar{nullptr}; // a date picker's, in the pop-over its button opens
     SYSTEMTIME day{};
     LRESULT image{0};
@@ -280,6 +282,35 @@ void OnListRowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, Ite
     if (item->face->syncing || !path || gtk_tree_path_get_depth(path) < 1) return;
     PickRow(item, gtk_tree_path_get_indices(path)[0]);
     if (IsWindow(item->hwnd)) item->face->ItemCommand(*item, LBN_DBLCLK);
+}
+
+// A row dragged within its list and let go: the program moves it (the
+// list's own rows follow when the face next shows the program's), and the
+// dialog hears of it as of a pick. The toolkit moves nothing itself.
+gboolean OnListRowDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, Item* item) {
+    GtkTreeView* view = GTK_TREE_VIEW(widget);
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    int from = -1;
+    if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view), &model, &iter)) {
+        GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+        from = gtk_tree_path_get_indices(path)[0];
+        gtk_tree_path_free(path);
+    }
+    int gap = int(item->rows.size());
+    GtkTreePath* path = nullptr;
+    GtkTreeViewDropPosition position = GTK_TREE_VIEW_DROP_AFTER;
+    if (gtk_tree_view_get_dest_row_at_pos(view, x, y, &path, &position) && path) {
+        const int row = gtk_tree_path_get_indices(path)[0];
+        gap = position == GTK_TREE_VIEW_DROP_BEFORE || position == GTK_TREE_VIEW_DROP_INTO_OR_BEFORE ? row : row + 1;
+    }
+    if (path) gtk_tree_path_free(path);
+    gtk_drag_finish(context, TRUE, FALSE, time);
+    const int to = DroppedRowPlace(from, gap);
+    if (item->face->syncing || from < 0 || to == from || !IsWindow(item->hwnd)) return TRUE;
+    if (SendMessageW(item->hwnd, LB_DRAGROW, WPARAM(from), LPARAM(to)) != LB_ERR)
+        item->face->ItemCommand(*item, kSelectionChanged);
+    return TRUE;
 }
 
 // A drop-down row's picture, where the program gave it one (LB_SETROWIMAGE).
@@ -496,6 +527,16 @@ void SyncItem(Face& face, Item& item) {
                 for (const std::u16string& row : item.rows)
                     gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(item.widget), Utf8Of(row).c_str());
             }
+        }
+        if (item.kind == DialogItemKind::kList && !item.dragRows && SendMessageW(item.hwnd, LB_GETDRAGROWS, 0, 0)) {
+            // Rows dragged within this list only; what a drop does is the program's.
+            static GtkTargetEntry rowTarget{const_cast<gchar*>("application/x-orvel-list-row"), GTK_TARGET_SAME_WIDGET,
+                                            0};
+            item.dragRows = true;
+            gtk_tree_view_enable_model_drag_source(GTK_TREE_VIEW(item.widget), GDK_BUTTON1_MASK, &rowTarget, 1,
+                                                   GDK_ACTION_MOVE);
+            gtk_tree_view_enable_model_drag_dest(GTK_TREE_VIEW(item.widget), &rowTarget, 1, GDK_ACTION_MOVE);
+            g_signal_connect(item.widget, "drag-drop", G_CALLBACK(OnListRowDrop), &item);
         }
         if (selection == item.selection) break;
         item.selection = selection;

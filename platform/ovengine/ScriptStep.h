@@ -9,6 +9,8 @@
 
 namespace Quarn {
 
+struct ScriptStepOptions;
+
 /// The ids of the steps the engine performs itself (the program may take
 /// any of them first through DispatchStep). The first group are the shared
 /// step ids; the engine's own data steps lie above every step the program
@@ -118,6 +120,14 @@ public:
         mDataKey.Clear();
         SetDirty(true);
     }
+
+    /// The small option value the step keeps under the sub-key in its stored
+    /// options, as one byte or as 16 bits. `value` is 0 first, and stays 0 for
+    /// a sub-key the options do not hold; false when the step keeps no data.
+    /// Only the low byte or bits are read: the options the readers are for
+    /// hold yes/no values and choices of a menu.
+    bool GetDataByte(const ScriptStepOptions& list, uint8_t& value, uint16_t subKey) const;
+    bool GetDataInt16(const ScriptStepOptions& list, int16_t& value, uint16_t subKey) const;
 
     /// The object the step refers to: a layout, a script, a menu set, a
     /// privilege set, ... one place read under the kind of key the step wants.

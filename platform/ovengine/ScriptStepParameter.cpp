@@ -1,5 +1,7 @@
 #include "ovengine/ScriptStepParameter.h"
 
+#include "ovengine/OVScript.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -58,6 +60,32 @@ constexpr std::pair<int16_t, const char16_t*> kStepNames[] = {
 };
 
 } // namespace
+
+namespace {
+
+// The step keeps data when it has a data key or its options hold values.
+bool ReadStepValue(const ScriptStep& step, const ScriptStepOptions& list, uint16_t subKey, int32_t& value) {
+    value = 0;
+    if (!step.HasData() && list.values.empty()) return false;
+    value = list.GetValue(subKey);
+    return true;
+}
+
+} // namespace
+
+bool ScriptStep::GetDataByte(const ScriptStepOptions& list, uint8_t& value, uint16_t subKey) const {
+    int32_t stored = 0;
+    const bool kept = ReadStepValue(*this, list, subKey, stored);
+    value = static_cast<uint8_t>(stored & 0xFF);
+    return kept;
+}
+
+bool ScriptStep::GetDataInt16(const ScriptStepOptions& list, int16_t& value, uint16_t subKey) const {
+    int32_t stored = 0;
+    const bool kept = ReadStepValue(*this, list, subKey, stored);
+    value = static_cast<int16_t>(static_cast<uint16_t>(stored & 0xFFFF));
+    return kept;
+}
 
 unistring ScriptStep::GetName(int16_t stepId) {
     const int16_t id = static_cast<int16_t>(std::abs(stepId));

@@ -5,6 +5,7 @@
 #include "platkit/XDialog.h"
 #include "platkit/XWndView.h"
 #include "win/AfxDialog.h"
+#include "win/AfxListDrag.h"
 
 #include <memory>
 #include <vector>
@@ -102,6 +103,8 @@ LRESULT XDialogListItem::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         mList.SelectItem(row, wParam != 0, true);
         return 0;
     }
+    case LB_GETDRAGROWS:
+        return mList.IsDragEnabled() ? TRUE : FALSE;
     case LB_DRAGROW: {
         const auto from = static_cast<int32_t>(wParam);
         const auto to = static_cast<int32_t>(lParam);

@@ -17,6 +17,7 @@
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/FieldDefinitionWatcher.h"
 #include "ui/dialogs/LockConflictHandler.h"
 #include "ui/dialogs/QuestionAlerts.h"
 
@@ -142,6 +143,7 @@ void CDefFieldsOptionsSheet::OnOK() {
         ReportError(error);
         return;
     }
+    NotifyFieldDefinitionsChanged(false, {mField->GetName()});
     EndDialog(IDOK);
 }
 

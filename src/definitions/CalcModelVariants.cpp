@@ -7,6 +7,7 @@
 #include "definitions/CalcStorageOptionsDialog.h"
 #include "ovengine/OVFileUser.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/FieldDefinitionWatcher.h"
 #include "ui/dialogs/QuestionAlerts.h"
 
 using namespace Quarn;
@@ -181,7 +182,10 @@ int32_t FieldCalcModel::CommitField() {
     const DBError error = field.Commit();
     // The engine's own codes for a definition that cannot go in (a name taken
     // meanwhile) are for the dialog that edits the name, which is not up here.
-    if (error.IsError()) ReportError(DBError(kFieldDefinitionNotChanged));
+    if (error.IsError())
+        ReportError(DBError(kFieldDefinitionNotChanged));
+    else
+        NotifyFieldDefinitionsChanged(false, {field.GetName()});
     return error.GetError();
 }
 

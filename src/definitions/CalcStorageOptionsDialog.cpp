@@ -5,6 +5,7 @@
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/FieldDefinitionWatcher.h"
 #include "ui/dialogs/QuestionAlerts.h"
 
 using namespace Quarn;
@@ -142,6 +143,7 @@ void CCalcStorageOptionsDlog::OnOK() {
         ReportError(error);
         return;
     }
+    NotifyFieldDefinitionsChanged(false, {mField.GetName()});
     EndDialog(IDOK);
 }
 

@@ -100,26 +100,21 @@ BOOL ScriptPickerExtendedDialogWin::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void ScriptPickerExtendedDialogWin::FillFilePopup() {
-    if (CWnd* files = GetDlgItem(kFilePopup)) files->SendMessage(LB_RESETCONTENT);
-    DataSourceUIModel& sources = mExtended.GetDataSources();
-    for (int32_t index = 0; index < sources.GetItemCount(); ++index) {
-        const CatalogUIItem* item = sources.GetItem(index);
-        AddItemRow(kFilePopup, item->IsSeparator() ? std::u16string(u"-") : std::u16string(item->GetText()));
-    }
-    SetItemSelection(kFilePopup, sources.GetSelectedIndex());
+    if (COVExternalPopupCtl* files = AttachExternalPopupCtl(*this, kFilePopup, mExtended.GetDataSources()))
+        files->Refill();
 }
 
 void ScriptPickerExtendedDialogWin::ChooseFile() {
     DataSourceUIModel& sources = mExtended.GetDataSources();
-    int32_t index = GetItemSelection(kFilePopup);
-    const CatalogUIItem* item = sources.GetItem(index);
-    // A greyed source or the separator is no choice; and the scripts listed
-    // are only ever the current file's, so another file is not taken either.
-    if (item && (!item->IsEnabled() || item->IsSeparator())) index = 0;
-    const bool changed = sources.ChooseItem(index);
-    if (!sources.IsCurrentFileSelected()) sources.SelectCurrentFile();
-    if (changed) FillFilePopup();
-    SetItemSelection(kFilePopup, sources.GetSelectedIndex());
+    COVExternalPopupCtl* files = AttachExternalPopupCtl(*this, kFilePopup, sources);
+    if (!files) return;
+    files->ApplySelection();
+    // The scripts listed are only ever the current file's, so another file
+    // is not taken.
+    if (!sources.IsCurrentFileSelected()) {
+        sources.SelectCurrentFile();
+        files->Refill();
+    }
 }
 
 void ScriptPickerExtendedDialogWin::EditParameter() {

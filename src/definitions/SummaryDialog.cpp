@@ -10,6 +10,7 @@
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/FieldDefinitionWatcher.h"
 #include "ui/dialogs/LockConflictHandler.h"
 #include "ui/dialogs/lists/OVTableAliasPopup.h"
 
@@ -365,6 +366,7 @@ void CSummaryDlog::OnOK() {
         ReportError(error);
         return;
     }
+    NotifyFieldDefinitionsChanged(false, {mField.GetName()});
     EndDialog(IDOK);
 }
 

@@ -16,6 +16,7 @@
 #include "app/WindowList.h"
 #include "ui/dialogs/COVDialog.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/FieldDefinitionWatcher.h"
 #include "win/AfxApp.h"
 
 #include <algorithm>
@@ -175,6 +176,19 @@ std::unique_ptr<CDataViewerDlog>& Viewer() {
     return viewer;
 }
 
+// The dialogs that change field definitions tell the viewer through this.
+class DataViewerFieldWatcher : public FieldDefinitionWatcher {
+public:
+    void FieldDefinitionsChanged(bool all, const std::vector<Quarn::unistring>& fields) override {
+        RefreshDataViewerLists(all, fields);
+    }
+};
+
+DataViewerFieldWatcher& ViewerFieldWatcher() {
+    static DataViewerFieldWatcher watcher;
+    return watcher;
+}
+
 } // namespace
 
 CDataViewerDlog::CDataViewerDlog(ScriptRuntime* runtime)
@@ -316,6 +330,26 @@ void CDataViewerDlog::ShowTip() {
         if (selected >= 0 && size_t(selected) < mRows.size()) tip = DataViewerTipText(mRows[size_t(selected)].value);
     }
     SetDlgItemText(kTipText, tip);
+    UpdateWatchSelected();
+}
+
+void CDataViewerDlog::UpdateWatchSelected() {
+    if (CWnd* button = GetDlgItem(kWatchSelected))
+        ::EnableWindow(button->m_hWnd, mValuesShown && mValuesCtrl.GetSelectedCount() > 0);
+}
+
+// Each selected field or variable joins the watch list by its name, once.
+void CDataViewerDlog::WatchSelected() {
+    if (!mValuesShown) return;
+    bool added = false;
+    for (int32_t row = mValuesCtrl.GetNextSelection(-1); row >= 0; row = mValuesCtrl.GetNextSelection(row)) {
+        if (size_t(row) >= mRows.size()) continue;
+        const Quarn::unistring& name = mRows[size_t(row)].name;
+        if (std::ranges::find(mWatches, name) != mWatches.end()) continue;
+        mWatches.push_back(name);
+        added = true;
+    }
+    if (added) FillWatches();
 }
 
 BOOL CDataViewerDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -327,6 +361,10 @@ BOOL CDataViewerDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     if (item == kLockButton) {
         OnLockButton();
+        return TRUE;
+    }
+    if (item == kWatchSelected) {
+        WatchSelected();
         return TRUE;
     }
     if (item == kWatchButton) {
@@ -367,6 +405,7 @@ void ShowDataViewer(Quarn::OVWindowModel*) {
             return;
         }
         viewer = std::move(made);
+        SetFieldDefinitionWatcher(&ViewerFieldWatcher());
     }
     viewer->Refresh();
     viewer->SetVisible(true);
@@ -399,5 +438,6 @@ void CloseDataViewer() {
     if (viewer->IsVisible()) viewer->SaveState();
     if (viewer->m_hWnd) viewer->DestroyWindow();
     viewer.reset();
+    if (GetFieldDefinitionWatcher() == &ViewerFieldWatcher()) SetFieldDefinitionWatcher(nullptr);
     ScriptRuntime::SetDataViewerShown(false);
 }

@@ -75,7 +75,10 @@ public:
     static constexpr UINT kWatchWidthsId = 5581;
     static constexpr int kValuesList = 113;
     static constexpr int kHiddenMessage = 143;
-    static constexpr int kTipText = 115;
+    static constexpr int kTipText = 117;
+    /// Adds the selected rows to the watch list; it needs a selected row
+    /// whose value may be shown.
+    static constexpr int kWatchSelected = 115;
     static constexpr int kWatchList = 122;
     static constexpr int kWatchEdit = 120;
     static constexpr int kWatchButton = 121;
@@ -112,6 +115,8 @@ private:
     void FillValues();
     void FillWatches();
     void ShowTip();
+    void UpdateWatchSelected();
+    void WatchSelected();
     /// The lock's title and whether it can be pressed: it unlocks hidden
     /// values, and locks values a login for debugging unlocked.
     void UpdateLockButton();

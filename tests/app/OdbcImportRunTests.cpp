@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -194,6 +195,39 @@ TEST_F(OdbcImportRun, TheMenusDataSourceImportsTheTypedQuerysRows) {
     }
     EXPECT_EQ(TableText(Copy(), u"Orvel Orders", u"Customer", 3), u"<no record>");
     EXPECT_TRUE(Picture("odbc-menu-imported.png"));
+}
+
+} // namespace
+
+namespace {
+
+// A data source of the file that signs in with a stored user: the import
+// from its DSN goes from the chooser to the query dialog, asking nobody to
+// sign in, and what the program showed never holds a password.
+TEST_F(OdbcImportRun, AStoredSignInConnectsWithoutAsking) {
+    ASSERT_EQ(Play("odbc-stored-sign-in.txt"), 0);
+    std::vector<int> afterChooser;
+    bool chosen = false;
+    int choosers = 0;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript()) {
+        if (chosen) afterChooser.push_back(entry.shown.id);
+        // The import's chooser is the second one shown; the editor's Specify... the first.
+        if (entry.shown.id == 4109 && ++choosers == 2) chosen = true;
+    }
+    ASSERT_TRUE(chosen) << "the import's data source chooser";
+    ASSERT_FALSE(afterChooser.empty());
+    EXPECT_EQ(afterChooser.front(), 5507) << "the query dialog, no sign-in first";
+    EXPECT_EQ(std::count(afterChooser.begin(), afterChooser.end(), 4103), 0);
+    EXPECT_TRUE(Picture("odbc-stored-sign-in.png"));
+    Quarn::KTFile file;
+    ASSERT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(Copy())).IsError());
+    Quarn::DBFileRefCatalog refs(file);
+    auto members = refs.MakeFileRefIterator(Quarn::DBCatalog::kOrderCustom);
+    ASSERT_TRUE(members->Next());
+    auto* ref = dynamic_cast<Quarn::DBFileReference*>(members->Current());
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->GetAuthentication(), Quarn::DBFileRef::kStoredUser);
+    EXPECT_EQ(ref->GetPasswordCalculation(), u"$$orderPassword");
 }
 
 } // namespace

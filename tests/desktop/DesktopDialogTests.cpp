@@ -8,6 +8,10 @@
 
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
+#include "dbcore/DBCatalog.h"
+#include "dbcore/DBValueListCatalog.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
 #include "ui/dialogs/DialogControls.h"
 #include "viewkit/IImage.h"
 #include "viewkit/PictureCodecs.h"
@@ -451,6 +455,55 @@ TEST_F(DesktopFront, ModifyTableViewShowsThePicturesOfItsImageButtons) {
     EXPECT_TRUE(ShowsPicture(screen, left, top, right, bottom, minus, minusWidth, minusHeight)) << "the greyed minus";
     PressCloseBox(dialog.window);
     EXPECT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Modify Table View stayed";
+}
+
+} // namespace
+
+namespace {
+
+// File > Manage > Value Lists: Priorities, the last of the five lists, is
+// dragged with the pointer above Categories, the first; the list shows the
+// custom order at once, and OK keeps it in the file.
+TEST_F(DesktopFront, AValueListDraggedToTheTopKeepsTheCustomOrder) {
+    constexpr int kFileMenuX = 19, kManageX = 60, kManageY = 113, kValueListsX = 289;
+    // Where the layout puts the rows and OK, from the dialog's corner.
+    constexpr int kRowX = 42, kLastRowY = 159, kFirstRowTopY = 71, kOkX = 507, kOkY = 354;
+    StartProgram();
+    ASSERT_NE(OpenMenu(kFileMenuX).window, 0u) << "the File menu never opened";
+    Settle();
+    ClickAt(kManageX, kManageY);
+    Settle();
+    Tool("xdotool mousemove 250 " + std::to_string(kManageY) + " sleep 0.3 mousemove " +
+         std::to_string(kValueListsX) + " " + std::to_string(kManageY) + " click 1");
+    const Box lists = WaitForDialog();
+    ASSERT_NE(lists.window, 0u) << "Manage Value Lists never showed; the program wrote:\n" << Errors();
+    Settle();
+    const int x = lists.x + kRowX;
+    std::string drag = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(lists.y + kLastRowY) +
+                       " mousedown 1";
+    for (const int y : {kLastRowY - 11, 120, 90, kFirstRowTopY + 4, kFirstRowTopY + 2})
+        drag += " sleep 0.2 mousemove " + std::to_string(x) + " " + std::to_string(lists.y + y);
+    Tool(drag + " sleep 0.3 mouseup 1");
+    Settle();
+    ClickAt(lists.x + kOkX, lists.y + kOkY);
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Manage Value Lists stayed";
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(mSolution), nullptr, {}, 0);
+    auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
+    ASSERT_NE(file, nullptr) << error.GetError();
+    Quarn::DBValueListCatalog& catalog = file->GetValueListCatalog();
+    std::vector<Quarn::unistring> names;
+    for (const Quarn::KTSerialKey<9>& key : catalog.GetOrdered(Quarn::DBCatalog::kOrderCustom))
+        names.push_back(catalog.GetMemberName(key));
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), u"Priorities");
+    EXPECT_EQ(names.size() > 1 ? names[1] : Quarn::unistring(), u"Categories");
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "ovengine/OVSession.h"
 #include "ovengine/OVSimpleODBC.h"
 #include "testing/ScriptedUser.h"
+#include "win/AfxListDrag.h"
 
 #include <gtest/gtest.h>
 
@@ -569,6 +570,8 @@ TEST_F(ODBCDialogs, TheViewOrderPopUpAndTheDrag) {
         M dialog(refs, KTSerialKey<9>(KUnknown));
         Open(dialog);
         HWND list = dialog.GetDlgItem(M::kList)->m_hWnd;
+        // A face that draws the list offers the drag; the chooser's rows stay put.
+        EXPECT_EQ(::SendMessageW(list, LB_GETDRAGROWS, 0, 0), TRUE);
         EXPECT_EQ(names(dialog), (Names{u"Beta", u"Alpha", u"Gamma"}));
         const struct {
             int entry;        // the pop-up's entry, or -1: a drag
@@ -1024,4 +1027,192 @@ TEST_F(ODBCDialogs, AnEditRefusedOpensNoEditor) {
     CWinListCtrl list(nullptr);
     OVDefineFileReferenceBehavior(refs).InitListCtrl(list);
     EXPECT_EQ(list.GetColumnTitles(), (std::vector<unistring>{u"Data Source Name", u"Type", u"Details"}));
+}
+
+namespace {
+
+// A file with one ODBC data source of the test's DSN, signing in as asked.
+struct SignInFile {
+    explicit SignInFile(DBFileRef::Authentication mode, const unistring& userCalc = {},
+                        const unistring& passwordCalc = {}) {
+        DBError error;
+        EXPECT_FALSE(session
+                         .CreateFileUser(error, created, UniversalPath::FromPlatform(folder.Append("SignIn.ovp12")),
+                                         DBAuthenticationInfo())
+                         .IsError());
+        file = dynamic_cast<OVFileUser*>(created.get());
+        if (!file) return;
+        DBFileRefCatalog refs(*file->GetMainFile());
+        DBFileRef made(refs, KTSerialKey<9>(KUnknown));
+        EXPECT_FALSE(made.Create(u"Orders").IsError());
+        EXPECT_FALSE(made.SetDataSourceName(u"Test Orders").IsError());
+        EXPECT_FALSE(made.SetAuthentication(mode).IsError());
+        EXPECT_FALSE(made.SetUserName(userCalc).IsError());
+        EXPECT_FALSE(made.SetPasswordCalculation(passwordCalc).IsError());
+        EXPECT_FALSE(made.SetKind(DBFileRef::kODBC).IsError());
+        EXPECT_FALSE(made.Commit().IsError());
+    }
+    Testing::TemporaryFolder folder;
+    OVSession session;
+    RefCountedObjPtr<DBFileUser> created;
+    OVFileUser* file{nullptr};
+};
+
+} // namespace
+
+// A data source that signs in with a stored user connects with what its
+// calculations give, read when it connects: the variable's value now, never
+// a password kept in the file. Asked each time, it asks.
+TEST_F(ODBCDialogs, AStoredSignInIsCalculatedWhenItConnects) {
+    const auto variables = [](const unistring& name, DBData& value) {
+        if (FoldCase(name) != u"$$orderpassword") return false;
+        value.SetAsText(u"p;DSN=Other");
+        return true;
+    };
+    const struct {
+        DBFileRef::Authentication mode;
+        const char16_t* userCalc;
+        const char16_t* passwordCalc;
+        bool stored;
+        bool fails;
+        const char16_t* user;
+        const char16_t* password;
+    } cases[] = {
+        {DBFileRef::kAskUser, u"", u"", false, false, u"", u""},
+        {DBFileRef::kStoredUser, u"\"read\" & \"er\"", u"$$orderPassword", true, false, u"reader", u"p;DSN=Other"},
+        {DBFileRef::kStoredUser, u"\"reader\"", u"$$unset", true, false, u"reader", u""},
+        {DBFileRef::kStoredUser, u"Upper ( \"reader\"", u"$$orderPassword", true, true, u"", u""},
+        {DBFileRef::kSystemSignIn, u"", u"", true, false, u"", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(unistring(c.userCalc).ToUTF8());
+        SignInFile signIn(c.mode, c.userCalc, c.passwordCalc);
+        ASSERT_NE(signIn.file, nullptr);
+        unistring user = u"before";
+        unistring password = u"before";
+        DBError error;
+        EXPECT_EQ(StoredODBCSignIn(signIn.file, u"test orders", variables, user, password, error), c.stored);
+        EXPECT_EQ(error.IsError(), c.fails);
+        if (!c.stored) continue;
+        EXPECT_EQ(user, c.user);
+        EXPECT_EQ(password, c.password);
+        // Another DSN is none of the file's.
+        EXPECT_FALSE(StoredODBCSignIn(signIn.file, u"Elsewhere", variables, user, password, error));
+    }
+
+    // The import into such a file goes from the chooser to the query dialog:
+    // it connected with the stored user, and nobody was asked to sign in.
+    ScriptedUser::Reset();
+    SignInFile signIn(DBFileRef::kStoredUser, u"\"reader\"", u"$$orderPassword");
+    ASSERT_NE(signIn.file, nullptr);
+    ScriptedUser::Queue(Answer::Button(1).SetItem(XSelectDsnDialog::kList, 0));
+    ScriptedUser::Queue(Answer::Button(IDCANCEL));
+    OVImportODBCUI import;
+    import.SetTargetFile(signIn.file);
+    EXPECT_EQ(import.OpenTranslator(UniversalPath()).GetError(), DBError::kUserCancel);
+    EXPECT_EQ(import.GetProfile().GetUserNameW(), u"reader");
+    std::vector<int> templates;
+    for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
+        templates.push_back(entry.shown.id);
+    EXPECT_EQ(templates, (std::vector<int>{XSelectDsnDialog::kTemplate, CSpecifyODBCQueryDlogExecution::kTemplate}))
+        << Transcript();
+}
+
+// The sign-in calculations are checked when the focus leaves them for
+// another item of the editor; leaving for their own Specify... or for
+// Cancel checks nothing, and neither does a stored password left alone.
+TEST_F(ODBCDialogs, SignInCalculationsAreCheckedWhenLeft) {
+    using E = CEditDataSourceDialogWin;
+    SignInFile signIn(DBFileRef::kStoredUser, u"\"reader\"", u"$$orderPassword");
+    ASSERT_NE(signIn.file, nullptr);
+    DBFileRefCatalog refs(*signIn.file->GetMainFile());
+    auto iterator = refs.MakeFileRefIterator(DBCatalog::kOrderByCreation);
+    ASSERT_NE(iterator->Get(1), nullptr);
+    const KTSerialKey<9> key(iterator->Get(1)->GetKey());
+    const struct {
+        int field;
+        const char16_t* typed; // null: the stored calculation left alone
+        int leaveFor;
+        bool alerts;
+    } cases[] = {
+        {E::kUser, u"Upper ( \"reader\"", E::kCatalog, true},
+        {E::kUser, u"Upper ( \"reader\"", E::kSpecifyUser, false},
+        {E::kUser, u"Upper ( \"reader\"", IDCANCEL, false},
+        {E::kUser, u"Upper ( \"reader\" )", E::kCatalog, false},
+        {E::kPassword, u"$$pw &", E::kCatalog, true},
+        {E::kPassword, u"$$pw &", E::kSpecifyPassword, false},
+        {E::kPassword, nullptr, E::kCatalog, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " leaving for " + std::to_string(c.leaveFor));
+        ScriptedUser::Reset();
+        if (c.alerts) ScriptedUser::Queue(Answer::Button(1));
+        E editor(refs, key, signIn.file);
+        Open(editor);
+        HWND field = editor.GetDlgItem(c.field)->m_hWnd;
+        ::SetFocus(field);
+        if (c.typed) {
+            // Typed: the field tells the editor of the change.
+            editor.SetCtlText(c.field, c.typed);
+            editor.SendMessage(WM_COMMAND, MAKEWPARAM(c.field, EN_CHANGE), LPARAM(field));
+        }
+        ::SetFocus(editor.GetDlgItem(c.leaveFor)->m_hWnd);
+        const auto& shown = ScriptedUser::GetTranscript();
+        EXPECT_EQ(!shown.empty() && shown.front().shown.kind == Testing::ShownKind::kAlert, c.alerts)
+            << Transcript();
+        EXPECT_EQ(::GetFocus() == field, c.alerts);
+        editor.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        editor.DestroyWindow();
+    }
+}
+
+// The editor's two panels take turns in one place, each Specify... at the
+// end of its field's row: whichever type is chosen, every item shown lies
+// inside the editor, none over another, and the editor fits the program's
+// window (its pictures are 720 pixels high).
+TEST_F(ODBCDialogs, TheEditorsPanelsShareOnePlace) {
+    using E = CEditDataSourceDialogWin;
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("refs.ovk"))).IsError());
+    DBFileRefCatalog refs(file);
+    const int items[] = {100, E::kName, 102, E::kFilesType, E::kODBCType, E::kPathsLabel, E::kAddFile, E::kPaths,
+                         E::kDsnLabel, E::kDsn, E::kSpecifyDsn, E::kAskUser, E::kStoredUser, E::kUserLabel, E::kUser,
+                         E::kSpecifyUser, E::kPasswordLabel, E::kPassword, E::kSpecifyPassword, E::kSystemSignIn,
+                         E::kServiceLabel, E::kService, E::kTablesLabel, E::kCatalogLabel, E::kCatalog,
+                         E::kSchemaLabel, E::kSchema, E::kTableNameLabel, E::kTableName, E::kKindsLabel,
+                         E::kPlainTables, E::kViews, E::kSystemTables, IDOK, IDCANCEL};
+    for (const int type : {E::kFilesType, E::kODBCType}) {
+        SCOPED_TRACE(type);
+        E editor(refs, KTSerialKey<9>(KUnknown));
+        Open(editor);
+        editor.SendMessage(WM_COMMAND, MAKEWPARAM(type, BN_CLICKED), 0);
+        // The size it opens at (a size the user left it at may be larger).
+        EXPECT_LT(editor.GetMinimumSize().cy, 640);
+        RECT client{};
+        editor.GetClientRect(&client);
+        std::vector<std::pair<int, RECT>> shown;
+        for (const int id : items) {
+            CWnd* item = editor.GetDlgItem(id);
+            ASSERT_NE(item, nullptr) << id;
+            if (!(::GetWindowLongPtrW(item->m_hWnd, GWL_STYLE) & WS_VISIBLE)) continue;
+            RECT r{};
+            ::GetWindowRect(item->m_hWnd, &r);
+            POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+            ::ScreenToClient(editor.m_hWnd, &corners[0]);
+            ::ScreenToClient(editor.m_hWnd, &corners[1]);
+            const RECT placed{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+            EXPECT_TRUE(placed.left >= 0 && placed.top >= 0 && placed.right <= client.right &&
+                        placed.bottom <= client.bottom)
+                << id << " lies outside the editor";
+            for (const auto& [other, at] : shown)
+                EXPECT_FALSE(placed.left < at.right && at.left < placed.right && placed.top < at.bottom &&
+                             at.top < placed.bottom)
+                    << id << " lies over " << other;
+            shown.emplace_back(id, placed);
+        }
+        EXPECT_EQ(std::ranges::count_if(shown, [](const auto& s) { return s.first == E::kPaths; }),
+                  type == E::kFilesType ? 1 : 0);
+        editor.DestroyWindow();
+    }
 }

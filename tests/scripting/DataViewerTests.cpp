@@ -5,6 +5,9 @@
 
 #include "app/WindowList.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRowSet.h"
+#include "definitions/CDefFieldsOptionsSheet.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
@@ -190,7 +193,15 @@ TEST_F(AppFixture, ChangingAFieldsDefinitionDropsExactlyThatFieldsRows) {
     ASSERT_NE(viewer, nullptr);
     const std::vector<DataViewerRow> before = viewer->GetRows();
     ASSERT_TRUE(HasRow(before, u"First Name", u"Ada"));
-    RefreshDataViewerLists(false, {u"First Name"});
+    // The field's options changed and kept with OK.
+    Quarn::DBFieldCatalog* fields = window->GetFileUser().GetFieldCatalog(window->GetRowSet()->GetTableKey());
+    ASSERT_NE(fields, nullptr);
+    Quarn::KTSerialKey<9> firstName;
+    ASSERT_TRUE(fields->GetKeyByName(u"First Name", firstName));
+    Quarn::DBField field(*fields, firstName);
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK));
+    ASSERT_TRUE(RunFieldOptionsSheet(field, 0, nullptr));
     std::vector<Quarn::unistring> expected, left;
     for (const DataViewerRow& row : before)
         if (row.name != u"First Name") expected.push_back(row.name);
@@ -200,5 +211,37 @@ TEST_F(AppFixture, ChangingAFieldsDefinitionDropsExactlyThatFieldsRows) {
     EXPECT_TRUE(HasRow(viewer->GetRows(), u"Last Name", u"Quillfeather"));
     RefreshDataViewerLists(true, {});
     EXPECT_EQ(viewer->GetRows().size(), before.size());
+    CloseDataViewer();
+}
+
+// Watch Selected needs a selected row; it adds each selected field or
+// variable to the watch list by its name, once.
+TEST_F(AppFixture, WatchSelectedWatchesTheSelectedRowsOnce) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    ShowDataViewer(window);
+    CDataViewerDlog* viewer = GetShownDataViewer();
+    ASSERT_NE(viewer, nullptr);
+    const std::vector<Quarn::unistring> before = viewer->GetWatchList();
+    const auto& rows = viewer->GetRows();
+    const auto firstName = std::ranges::find(rows, Quarn::unistring(u"First Name"), &DataViewerRow::name);
+    ASSERT_NE(firstName, rows.end());
+    CWnd* list = viewer->GetDlgItem(CDataViewerDlog::kValuesList);
+    HWND button = viewer->GetDlgItem(CDataViewerDlog::kWatchSelected)->m_hWnd;
+    const auto select = [&](int32_t row) {
+        list->SendMessage(LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        viewer->SendMessage(WM_COMMAND, MAKEWPARAM(CDataViewerDlog::kValuesList, 1), 0);
+    };
+    select(-1);
+    EXPECT_FALSE(::IsWindowEnabled(button));
+    select(static_cast<int32_t>(firstName - rows.begin()));
+    ASSERT_TRUE(::IsWindowEnabled(button));
+    for (int press = 0; press < 2; ++press)
+        viewer->SendMessage(WM_COMMAND, CDataViewerDlog::kWatchSelected, 0);
+    std::vector<Quarn::unistring> expected = before;
+    if (std::ranges::find(before, Quarn::unistring(u"First Name")) == before.end()) expected.push_back(u"First Name");
+    EXPECT_EQ(viewer->GetWatchList(), expected);
     CloseDataViewer();
 }

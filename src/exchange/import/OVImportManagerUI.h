@@ -42,7 +42,7 @@ public:
     }
 
     /// The file a folder import's references are written relative to.
-    void SetTargetFile(const Quarn::DBFileUser* target) { mTarget = target; }
+    void SetTargetFile(Quarn::DBFileUser* target) { mTarget = target; }
     /// The worksheet (or named range) a workbook is read from, given in advance.
     void SetWorksheet(int32_t choice) { mWorksheet = choice; }
 
@@ -60,7 +60,7 @@ private:
     std::optional<Quarn::OVXMLImportProfile> mXMLSource;
     std::optional<Quarn::OVBatchFileProfile> mFolderSource;
     bool mAsks{true};
-    const Quarn::DBFileUser* mTarget{nullptr};
+    Quarn::DBFileUser* mTarget{nullptr};
     std::optional<int32_t> mWorksheet;
 };
 

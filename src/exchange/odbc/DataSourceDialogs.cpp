@@ -15,9 +15,11 @@
 #include "ovengine/OVTranslationData.h"
 #include "exchange/odbc/ODBCDialogs.h"
 #include "ovengine/OVSimpleODBC.h"
+#include "platkit/XDialogLayout.h"
 #include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
 #include "win/WinUserExtras.h"
+#include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
 
 #include <algorithm>
@@ -254,6 +256,37 @@ DBError CEDS_OrvelTypeSubView::SaveToReference(DBFileRef& ref, int& focusItem) {
     return error;
 }
 
+namespace {
+
+// The password field checks the calculation the user typed; a stored one,
+// shown as a placeholder, was checked when it was stored.
+class PasswordCalcValidationEdit : public COVCalculationEditCtl {
+public:
+    explicit PasswordCalcValidationEdit(const CEDS_ODBCTypeSubView& panel) : mPanel(panel) {}
+    bool Validate() override { return !mPanel.IsPasswordTyped() || COVCalculationEditCtl::Validate(); }
+
+private:
+    const CEDS_ODBCTypeSubView& mPanel;
+};
+
+// The calculations of a sign-in belong to no table: fields are named with
+// their occurrence, as the Specify... dialog writes them.
+constexpr int32_t kSignInCalcKind = 1;
+
+} // namespace
+
+CEDS_ODBCTypeSubView::CEDS_ODBCTypeSubView(CEditDataSourceDialogWin& editor) : CEditDataSourceBaseView(editor) {
+    const Quarn::KTSerialKey<9> noTable(Quarn::KUnknown);
+    AttachCalculationEditCtl(mEditor, DSEdit::kUser, mEditor.GetFileUser(), noTable, kSignInCalcKind,
+                             DSEdit::kSpecifyUser, DSEdit::kMaxPathsLength, false, false, 0);
+    if (!mEditor.GetDlgItem(DSEdit::kPassword)) return;
+    auto password = std::make_unique<PasswordCalcValidationEdit>(*this);
+    password->SetCalculation(mEditor.GetFileUser(), noTable, kSignInCalcKind, DSEdit::kSpecifyPassword, false, false,
+                             0);
+    password->SetTextLimit(DSEdit::kMaxPathsLength);
+    mEditor.AddCtlDynamic(DSEdit::kPassword, std::move(password));
+}
+
 void CEDS_ODBCTypeSubView::LoadFromReference(const DBFileRef* ref) {
     DBFileRef::Authentication mode = DBFileRef::kAskUser;
     mLoading = true;
@@ -469,6 +502,63 @@ BOOL CEditDataSourceDialogWin::OnInitDialog() {
     ShowPanel();
     SetCtlFocus(kName);
     return result;
+}
+
+void CEditDataSourceDialogWin::ArrangeLayout(XDialogLayout& layout) const {
+    const auto find = [&](int id) -> XDialogItemPlace* {
+        auto found = std::ranges::find(layout.items, uint32_t(id), &XDialogItemPlace::id);
+        return found == layout.items.end() || !found->visible ? nullptr : &*found;
+    };
+    const XDialogItemPlace* filesFirst = find(kPathsLabel);
+    const XDialogItemPlace* odbcFirst = find(kDsnLabel);
+    const XDialogItemPlace* dsn = find(kDsn);
+    XDialogItemPlace* paths = find(kPaths);
+    const XDialogItemPlace* odbcLast = find(kSystemTables);
+    if (!filesFirst || !odbcFirst || !dsn || !paths || !odbcLast || odbcFirst->rect.top <= filesFirst->rect.top)
+        return;
+    // The panel's first row: its label and its field, whichever stands higher.
+    const int odbcTop = std::min(odbcFirst->rect.top, dsn->rect.top);
+    // The ODBC panel moves up into the files' panel's place.
+    const int panelShift = odbcTop - filesFirst->rect.top;
+    // A Specify... moved to the end of its field's row frees the row it
+    // stood on: what stood below it moves up by that row.
+    struct FreedRow {
+        int top;
+        int height;
+    };
+    std::vector<FreedRow> freed;
+    std::vector<std::pair<XDialogItemPlace*, XDialogItemPlace*>> besides;
+    for (const auto& [fieldId, buttonId] : {std::pair{kDsn, kSpecifyDsn}, std::pair{kUser, kSpecifyUser},
+                                            std::pair{kPassword, kSpecifyPassword}}) {
+        XDialogItemPlace* field = find(fieldId);
+        XDialogItemPlace* button = find(buttonId);
+        if (!field || !button || button->rect.top < field->rect.bottom()) continue;
+        freed.push_back({button->rect.top, button->rect.bottom() - field->rect.bottom()});
+        besides.emplace_back(field, button);
+    }
+    // Shifts are measured from the places the layout gave.
+    const auto shiftOf = [&](const XDialogRect& given) {
+        int shift = given.top >= odbcTop ? panelShift : 0;
+        for (const FreedRow& row : freed)
+            if (given.top > row.top) shift += row.height;
+        return shift;
+    };
+    std::vector<int> shifts;
+    for (const XDialogItemPlace& place : layout.items)
+        shifts.push_back(place.visible ? shiftOf(place.rect) : 0);
+    for (size_t i = 0; i < layout.items.size(); ++i)
+        layout.items[i].rect.top -= shifts[i];
+    for (auto& [field, button] : besides) {
+        button->rect.top = field->rect.top + (field->rect.height - button->rect.height) / 2;
+        button->rect.left = field->rect.right() - button->rect.width;
+        field->rect.width -= button->rect.width + XDialogMetrics::kColumnGap;
+    }
+    // The path list takes the whole height of the panel's place.
+    paths->rect.height = std::max(paths->rect.height, odbcLast->rect.bottom() - paths->rect.top);
+    int total = panelShift;
+    for (const FreedRow& row : freed)
+        total += row.height;
+    layout.height -= total;
 }
 
 int CEditDataSourceDialogWin::ChosenType() const {

@@ -111,6 +111,11 @@ public:
     void SuggestName(const Quarn::unistring& name);
     void UpdateOK();
 
+protected:
+    /// The two panels take turns in one place, the files' panel's; each
+    /// Specify... stands at the end of its field's row.
+    void ArrangeLayout(XDialogLayout& layout) const override;
+
 private:
     int ChosenType() const;
     void ShowPanel();
@@ -147,7 +152,9 @@ private:
 /// tables it offers.
 class CEDS_ODBCTypeSubView : public CEditDataSourceBaseView {
 public:
-    using CEditDataSourceBaseView::CEditDataSourceBaseView;
+    /// The two calculations are checked against the editor's file when the
+    /// focus leaves them (not for Cancel, nor for their own Specify...).
+    explicit CEDS_ODBCTypeSubView(CEditDataSourceDialogWin& editor);
     int GetSourceType() const override { return 1; }
     Quarn::DBError SaveToReference(Quarn::DBFileRef& ref, int& focusItem) override;
     bool GetRequiredText(Quarn::unistring& text) const override;
@@ -158,6 +165,9 @@ public:
     /// The password calculation OK saves: the one stored, shown only as a
     /// placeholder, until the user types into the field.
     Quarn::unistring GetPasswordCalculation() const;
+    /// Whether the password field holds what the user typed, rather than the
+    /// placeholder of the calculation stored.
+    bool IsPasswordTyped() const { return mPasswordTyped; }
 
 private:
     Quarn::DBFileRef::Authentication ChosenSignIn() const;

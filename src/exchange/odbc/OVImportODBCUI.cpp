@@ -2,6 +2,8 @@
 
 #include "basekit/SecureClear.h"
 #include "basekit/Unicode.h"
+#include "dbcore/DBCalc.h"
+#include "dbcore/DBData.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileRefCatalog.h"
@@ -10,10 +12,44 @@
 #include "exchange/odbc/SQLQueryBuilder.h"
 #include "ovengine/OVODBCStepSource.h"
 #include "ovengine/ScriptStep.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/ErrorReporting.h"
 
 using Quarn::DBError;
 using Quarn::OVODBCConnProfile;
 using Quarn::unistring;
+
+namespace {
+
+// A sign-in calculation's text in the file's context; an empty one is empty.
+DBError EvaluateSignInCalculation(Quarn::DBFileUser& file, const unistring& text,
+                                  const std::function<bool(const unistring&, Quarn::DBData&)>& variables,
+                                  unistring& value) {
+    value.clear();
+    if (text.find_first_not_of(u" \t") == unistring::npos) return DBError();
+    Quarn::DBCalcFormula formula;
+    if (DBError error = formula.Set(Quarn::DBCalcScan("en", &file.GetTableAliasCatalog()), text,
+                                    Quarn::KTSerialKey<9>(Quarn::KUnknown), 0);
+        error.IsError())
+        return error;
+    Quarn::DBCalcContext context;
+    context.fileUser = &file;
+    context.variables = variables;
+    Quarn::DBData result;
+    if (DBError error = formula.Evaluate(context, result); error.IsError()) return error;
+    value = result.GetAsText();
+    return DBError();
+}
+
+// The variables of the running scripts, read when a calculation names one.
+std::function<bool(const unistring&, Quarn::DBData&)> RuntimeVariables() {
+    return [](const unistring& name, Quarn::DBData& value) {
+        const ScriptRuntime* runtime = GetScriptRuntime();
+        return runtime && runtime->GetVariable(name, value);
+    };
+}
+
+} // namespace
 
 bool OVImportODBCUI::ChooseDataSource(unistring& dataSource, Quarn::OVSimpleODBC& connection) {
     if (!mAsks) return !dataSource.empty();
@@ -30,6 +66,22 @@ bool OVImportODBCUI::AskSignIn(bool force, const unistring& dataSource, OVODBCCo
         Quarn::SecureClear(password);
         remember = false;
         return true;
+    }
+    // The file's data source of the DSN may say how it signs in; a
+    // calculation that fails is reported, and the user is asked instead.
+    unistring storedUser;
+    unistring storedPassword;
+    DBError storedError;
+    if (StoredODBCSignIn(mTarget, dataSource, RuntimeVariables(), storedUser, storedPassword, storedError)) {
+        if (!storedError.IsError()) {
+            user = std::move(storedUser);
+            Quarn::SecureClear(password);
+            password = std::move(storedPassword);
+            // What the calculations give is never remembered with the import.
+            remember = false;
+            return true;
+        }
+        ReportError(storedError);
     }
     const uint32_t flags = profile.GetFlags();
     const bool mayChange =
@@ -90,6 +142,39 @@ Quarn::OVODBCTables::Filter StoredTableFilter(const Quarn::DBFileUser* file, con
         break;
     }
     return tables;
+}
+
+bool StoredODBCSignIn(Quarn::DBFileUser* file, const unistring& dataSource,
+                      const std::function<bool(const unistring&, Quarn::DBData&)>& variables, unistring& user,
+                      unistring& password, DBError& error) {
+    error = DBError();
+    Quarn::DBFile* main = file ? file->GetMainFile() : nullptr;
+    if (!main || dataSource.empty()) return false;
+    Quarn::DBFileRefCatalog catalog(*main);
+    auto iterator = catalog.MakeFileRefIterator(Quarn::DBCatalog::kOrderByCreation);
+    for (int32_t position = 1; Quarn::DBCatalogMember* member = iterator->Get(position); ++position) {
+        const Quarn::DBFileRef ref(catalog, member->GetKey());
+        if (!ref.IsODBC() || Quarn::FoldCase(ref.GetDataSourceName()) != Quarn::FoldCase(dataSource)) continue;
+        const Quarn::DBFileRef::Authentication mode = ref.GetAuthentication();
+        if (mode == Quarn::DBFileRef::kAskUser) return false;
+        user.clear();
+        Quarn::SecureClear(password);
+        if (mode == Quarn::DBFileRef::kSystemSignIn) return true;
+        const unistring passwordCalculation = ref.GetPasswordCalculation();
+        // Stored before the rule held, a spelled-out password is not used.
+        if (!Quarn::DBFileRef::NamesFieldOrVariable(passwordCalculation)) {
+            error = DBError(DBError::kInvalidRequest);
+            return true;
+        }
+        error = EvaluateSignInCalculation(*file, ref.GetUserNameW(), variables, user);
+        if (!error.IsError()) error = EvaluateSignInCalculation(*file, passwordCalculation, variables, password);
+        if (error.IsError()) {
+            user.clear();
+            Quarn::SecureClear(password);
+        }
+        return true;
+    }
+    return false;
 }
 
 namespace {

@@ -3,8 +3,10 @@
 #include "ovengine/OVImportODBC.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Quarn {
+class DBData;
 class DBError;
 class DBFileUser;
 class OVFileUser;
@@ -31,19 +33,31 @@ public:
                          Quarn::OVSimpleODBC& connection, bool testOnOK) override;
     /// The file the records go into: its data source of the chosen DSN, when
     /// it has one, says which tables the builder offers.
-    void SetTargetFile(const Quarn::DBFileUser* file) { mTarget = file; }
+    /// Its data source of the DSN, when it signs in with a stored user or
+    /// as the system's user, signs in without asking.
+    void SetTargetFile(Quarn::DBFileUser* file) { mTarget = file; }
     /// The query of a script step's source, stated for the file.
     bool SpecifyImportSourceForStep(Quarn::OVFileUser& file, Quarn::DBError& error);
 
 private:
     bool mChooseText;
     bool mAsks;
-    const Quarn::DBFileUser* mTarget{nullptr};
+    Quarn::DBFileUser* mTarget{nullptr};
 };
 
 /// The tables a file's ODBC data source of the DSN (its name in any case)
 /// offers; a file without one offers the source's tables and views.
 Quarn::OVODBCTables::Filter StoredTableFilter(const Quarn::DBFileUser* file, const Quarn::unistring& dataSource);
+
+/// The sign-in a file's ODBC data source of the DSN (its name in any case,
+/// the first one listed) keeps: false when it has none, or asks each time.
+/// A stored user signs in with the user name and password its calculations
+/// give, evaluated in the file's context (its global fields) with the
+/// variables given; the system's user with neither. The password comes
+/// only from a calculation naming a field or a variable.
+bool StoredODBCSignIn(Quarn::DBFileUser* file, const Quarn::unistring& dataSource,
+                      const std::function<bool(const Quarn::unistring&, Quarn::DBData&)>& variables,
+                      Quarn::unistring& user, Quarn::unistring& password, Quarn::DBError& error);
 
 /// Lets the user state the ODBC source of an Import Records step: the data
 /// source, the sign-in (which checks that it connects) and the query, as

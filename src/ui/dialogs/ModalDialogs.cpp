@@ -65,7 +65,8 @@ BOOL DialogWin::OnInitDialog() {
         const std::string* data = module ? module->Find(Quarn::ResourceModule::Kind::kTemplate, 0, m_nIDTemplate)
                                          : nullptr;
         if (data && Quarn::DialogTemplate::Decode(*data, t)) {
-            const XDialogLayout layout = LayOutDialog(t, XFontTextMetrics::Shared());
+            XDialogLayout layout = LayOutDialog(t, XFontTextMetrics::Shared());
+            ArrangeLayout(layout);
             for (const XDialogItemPlace& place : layout.items)
                 if (HWND item = ::GetDlgItem(m_hWnd, int(place.id)))
                     ::MoveWindow(item, place.rect.left, place.rect.top, place.rect.width, place.rect.height, FALSE);

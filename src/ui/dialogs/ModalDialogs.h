@@ -9,6 +9,8 @@
 
 #include <memory>
 
+struct XDialogLayout;
+
 /// The dialog or panel that holds formula edits: it says when their check may
 /// run. Checking is suspended while the dialog is being cancelled and while a
 /// companion button is in use.
@@ -59,6 +61,12 @@ public:
     bool ShouldValidate(int ownerId) const override;
     HWND GetFocusWindow() const override;
     void ValidationFinished(bool) override {}
+
+protected:
+    /// The places the template's layout gives a resizable dialog's items,
+    /// before the dialog takes them as the base its sizes move them from: a
+    /// dialog whose panels take turns in one place puts them there.
+    virtual void ArrangeLayout(XDialogLayout&) const {}
 
 private:
     void ReadBindings();

@@ -1,4 +1,5 @@
 // A script's step records and the parameters the step editor describes them by.
+#include "ovengine/OVScript.h"
 #include "ovengine/ScriptStepParameter.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,48 @@ TEST(ScriptStepRecord, ParametersReadTheStepTheyDescribe) {
     const CalcParameter copy = calc;
     EXPECT_TRUE(copy.CanResetToDefault());
     EXPECT_EQ(copy.GetCalcIndex(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The readers of a step's small option values: what the options hold, 0 for
+// a sub-key they lack, nothing at all for a step without data.
+TEST(ScriptStepRecord, TheDataReadersReadTheOptionsTheStepKeeps) {
+    ScriptStepOptions options;
+    options.values = {{0, 3}, {1, 258}, {2, 0x1FF}, {3, -2}};
+    const ScriptStep step(128);
+    const struct {
+        uint16_t subKey;
+        uint8_t byte;
+        int16_t word;
+    } cases[] = {
+        {0, 3, 3},          // a choice
+        {1, 2, 258},        // 16 bits whole; a byte takes the low one
+        {2, 0xFF, 0x1FF},   //
+        {3, 0xFE, -2},      // a negative value keeps its sign in 16 bits
+        {9, 0, 0},          // not kept
+    };
+    for (const auto& c : cases) {
+        uint8_t byte = 7;
+        int16_t word = 7;
+        EXPECT_TRUE(step.GetDataByte(options, byte, c.subKey)) << c.subKey;
+        EXPECT_TRUE(step.GetDataInt16(options, word, c.subKey)) << c.subKey;
+        EXPECT_EQ(byte, c.byte) << c.subKey;
+        EXPECT_EQ(word, c.word) << c.subKey;
+    }
+    uint8_t byte = 7;
+    int16_t word = 7;
+    EXPECT_FALSE(step.GetDataByte(ScriptStepOptions{}, byte, 0));
+    EXPECT_FALSE(step.GetDataInt16(ScriptStepOptions{}, word, 0));
+    EXPECT_EQ(byte, 0);
+    EXPECT_EQ(word, 0);
+    // A step with a data key keeps data even when its options hold nothing yet.
+    ScriptStep keyed(128);
+    keyed.SetDataKey(KTInt32Key(uint32_t{5}));
+    EXPECT_TRUE(keyed.GetDataInt16(ScriptStepOptions{}, word, 0));
+    EXPECT_EQ(word, 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "WindowTestSupport.h"
+#include "win/AfxListDrag.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,27 @@ TEST_F(Messages, TranslateMessageTypesTheKeysCharacter) {
     }
     const MSG click{w, WM_LBUTTONDOWN, 0, 0, 0, {}};
     EXPECT_FALSE(TranslateMessage(&click));
+}
+
+} // namespace
+
+namespace {
+
+// Where a row dragged in a list lands when let go in the gap before a row
+// (the row count: after the last): the rows after it move up.
+TEST(ListRowDrag, ARowLetGoInAGapTakesThePlaceTheGapLeavesIt) {
+    const struct {
+        int from, gap, place;
+    } cases[] = {
+        {4, 0, 0}, // the last row to the top
+        {0, 5, 4}, // the first row after the last of five
+        {1, 3, 2}, // down: the gap's row moves up past it
+        {3, 1, 1}, // up
+        {2, 2, 2}, // let go just before itself
+        {2, 3, 2}, // or just after: it stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DroppedRowPlace(c.from, c.gap), c.place) << c.from << " to the gap before " << c.gap;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ovengine/OVScript.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/DialogControls.h"
+#include "ui/dialogs/lists/DataSourceUIModel.h"
 #include "ui/dialogs/lists/FolderPopup.h"
 #include "ui/dialogs/lists/LayoutPicker.h"
 #include "ui/dialogs/lists/ScriptPicker.h"
@@ -503,6 +504,21 @@ TEST_F(PickerDialogsTest, TheFilePopupListsTheDataSourcesAndTheScriptsStayTheCur
     // The current file, the separator, then both sources.
     EXPECT_EQ(files->SendMessage(LB_GETCOUNT, 0, 0), 4);
     EXPECT_EQ(dialog.GetItemSelection(ScriptPickerExtendedDialogWin::kFilePopup), 0);
+    // The pop-up greys what cannot be chosen (rows from 1): the separator and
+    // the ODBC source, which the arrow keys and a pick pass over.
+    auto* popup = dynamic_cast<COVExternalPopupCtl*>(CWnd::FromHandlePermanent(files->m_hWnd));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsItemSeparator(2));
+    EXPECT_TRUE(popup->IsItemEnabled(3));
+    EXPECT_FALSE(popup->IsItemEnabled(4));
+    EXPECT_EQ(files->SendMessage(LB_SETCURSEL, 3, 0), LB_ERR);
+    EXPECT_EQ(files->SendMessage(LB_SETCURSEL, 1, 0), LB_ERR);
+    popup->SetSelectedItem(3);
+    files->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(popup->GetSelectedItem(), 3) << "nothing below Orders may be chosen";
+    files->SendMessage(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(popup->GetSelectedItem(), 1) << "up passes the separator";
+    EXPECT_EQ(popup->GetLastApplied(), 0);
     // Another file's scripts are not listed here: the separator, the ODBC
     // source and a file source all leave the current file chosen.
     for (int row : {1, 3, 2}) {

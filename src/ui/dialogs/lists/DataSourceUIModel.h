@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/unistring.h"
+#include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/lists/CatalogUIModel.h"
 
 /// The files a picker may take its members from: the current file, a
@@ -38,3 +39,27 @@ private:
     Quarn::unistring mCurrentFileText;
     bool mShowCurrentFile{false};
 };
+
+/// The pop-up that shows a DataSourceUIModel: the current file, a separator
+/// and the data sources, those that cannot be chosen greyed. The arrow keys
+/// pass over the separator and greyed rows; a choice is applied to the
+/// model, and a row that cannot be chosen gives way to the row applied last.
+class COVExternalPopupCtl : public COVPopupCtl {
+public:
+    explicit COVExternalPopupCtl(DataSourceUIModel& model) : mModel(model) {}
+
+    /// The model's rows, its selection selected.
+    void Refill();
+    /// The row the user left selected, applied to the model (ChooseItem); the
+    /// model's selection is then shown, and kept as the row applied last.
+    void ApplySelection();
+    /// The model's row applied last (-1 for none).
+    int32_t GetLastApplied() const { return mLastApplied; }
+
+private:
+    DataSourceUIModel& mModel;
+    int32_t mLastApplied{0};
+};
+
+/// Makes the dialog's item a COVExternalPopupCtl over the model, filled.
+COVExternalPopupCtl* AttachExternalPopupCtl(XWndView& view, int item, DataSourceUIModel& model);
