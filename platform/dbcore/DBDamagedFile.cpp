@@ -352,4 +352,24 @@ DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DB
     return error;
 }
 
+namespace {
+
+DBError CopyDamaged(const UniversalPath& from, const UniversalPath& to, bool compacted) {
+    RefCountedObjPtr<KTFile> file(new KTFile);
+    DBError error = file->Open(from, true, true);
+    if (!error.IsError()) error = compacted ? file->SaveCompactedCopy(to) : file->SaveCopy(to);
+    const DBError closed = file->Close();
+    return error.IsError() ? error : closed;
+}
+
+} // namespace
+
+DBError DBDamagedFile::Copy(const UniversalPath& to) {
+    return CopyDamaged(mPath, to, false);
+}
+
+DBError DBDamagedFile::CopyCompressed(const UniversalPath& to) {
+    return CopyDamaged(mPath, to, true);
+}
+
 } // namespace Quarn

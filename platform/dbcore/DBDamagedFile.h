@@ -22,6 +22,29 @@ struct HRecoverStats {
     uint32_t bookkeepingDropped{0};
 };
 
+/// What a recovery is asked to do besides reading the file, and what the
+/// checks after it found. By default the new file's structure is checked
+/// (SQLite's own check and the walk in key order) and the records' bookkeeping
+/// is made again; a plain or compacted copy in place of the reading is asked
+/// for by its bit.
+struct RecoverInfo {
+    static constexpr uint32_t kPlainCopy = 0x40000;
+    static constexpr uint32_t kCompactedCopy = 0x80000;
+    static constexpr uint32_t kStructureChecks = 0x3;
+    static constexpr uint32_t kRebuildSteps = 0xFE8;
+    static constexpr uint32_t kSetUpLogin = 0x10000;
+
+    uint32_t options{0x1 | 0x8};
+    /// The new file's size in bytes.
+    int64_t newFileSize{0};
+    /// The structure check of the new file: the problems SQLite's check
+    /// reported, and the places where the walk in key order was refused.
+    int64_t sqliteProblems{0};
+    int64_t walkProblems{0};
+    /// The tables whose record bookkeeping was dropped to be made again.
+    int64_t rebuilt{0};
+};
+
 /// What a consistency check found: the problems SQLite's own check reports,
 /// the nodes the walk in key order read, and the places where it was refused.
 struct HVerifyStats {
@@ -52,6 +75,12 @@ public:
     /// records that may be gone, and the engine makes them again. kUserCancel
     /// when the task is stopped; nothing is left at `to` on any failure.
     DBError Recover(const UniversalPath& to, HRecoverStats& stats, DBLogger* logger, Task* task);
+
+    /// The file copied as it is, or compacted, to `to` (which must not be
+    /// there), as Save a Copy writes one: for a file whose damage lies only in
+    /// what SQLite itself mends on opening.
+    DBError Copy(const UniversalPath& to);
+    DBError CopyCompressed(const UniversalPath& to);
 
 private:
     UniversalPath mPath;

@@ -937,10 +937,11 @@ void ShapeLayoutObject::GetLineStrokePoints(const CoordRect& frame, CoordPoint& 
 namespace Quarn {
 
 // An object's own style keeps whole numbers, numbers, lengths, colours,
-// corner radii and shadows; what else a style can hold is its theme's.
+// corner radii, shadows and pictures of the layout's theme; what else a style
+// can hold is its theme's.
 namespace {
 
-enum OwnValueKind : uint8_t { kOwnInt = 1, kOwnDouble, kOwnLength, kOwnColor, kOwnRadius, kOwnShadows };
+enum OwnValueKind : uint8_t { kOwnInt = 1, kOwnDouble, kOwnLength, kOwnColor, kOwnRadius, kOwnShadows, kOwnPictures };
 constexpr size_t kMinOwnValueBytes = 3 * 4 + 1 + 4;
 // A shadow: its kind, inset flag, colour and four lengths.
 constexpr size_t kOwnShadowBytes = 4 + 1 + 4 * 4 + 4 * (8 + 4 + 4);
@@ -956,8 +957,17 @@ void WriteOwnColor(SwapOStream& out, const OVStyle::Color& color) {
         out.Put(channel);
 }
 
+/// Pictures of the layout's theme, named by their keys: an old patterned
+/// fill is kept so. Gradients are the theme's.
+bool IsLayoutPictureList(const OVStyle::Value& value) {
+    const auto* images = std::get_if<std::vector<OVStyle::Image>>(&value);
+    return images && !images->empty() &&
+           std::all_of(images->begin(), images->end(),
+                       [](const OVStyle::Image& image) { return image.type == OVStyle::kLibraryPicture; });
+}
+
 bool IsKeptOwnValue(const OVStyle::Value& value) {
-    return std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value) ||
+    return IsLayoutPictureList(value) || std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value) ||
            std::holds_alternative<OVStyle::Length>(value) || std::holds_alternative<OVStyle::Color>(value) ||
            std::holds_alternative<OVStyle::Radius>(value) || std::holds_alternative<std::vector<OVStyle::Shadow>>(value);
 }
@@ -1001,6 +1011,10 @@ void WriteOwnStyle(SwapOStream& out, const OVStyle& style) {
                 for (const OVStyle::Length* l : {&shadow.offsetX, &shadow.offsetY, &shadow.blur, &shadow.spread})
                     WriteOwnLength(out, *l);
             }
+        } else if (const auto* images = std::get_if<std::vector<OVStyle::Image>>(value)) {
+            out.Put(uint8_t(kOwnPictures));
+            out.Put(static_cast<uint16_t>(images->size()));
+            for (const OVStyle::Image& image : *images) out.Put(image.pictureKey);
         }
     }
 }
@@ -1062,6 +1076,17 @@ bool ReadOwnStyle(SwapIStream& in, OVStyle& style) {
                     ReadStoredLength(in, *l);
             }
             value = std::move(shadows);
+            break;
+        }
+        case kOwnPictures: {
+            uint16_t pictureCount = 0;
+            in.GetCount(pictureCount, sizeof(uint64_t));
+            std::vector<OVStyle::Image> images(pictureCount);
+            for (OVStyle::Image& image : images) {
+                image.type = OVStyle::kLibraryPicture;
+                in.Get(image.pictureKey);
+            }
+            value = std::move(images);
             break;
         }
         default:

@@ -4,6 +4,8 @@
 #include "testing/ScriptedUser.h"
 #include "win/WinDisplay.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace {
@@ -11,6 +13,12 @@ namespace {
 int sFileDialogsUp = 0;
 // The notification a list's item sends when the user picks a row.
 constexpr UINT kRowPicked = 1;
+
+bool IsFolder(const Quarn::UniversalPath& path) {
+    struct stat info {};
+    return ::stat(path.GetPlatformFormat().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // The paths the desktop's chooser already asked about replacing, while its
 // answer is taken: they are not asked about again.
 std::vector<std::string> sReplaceAskedOnDesktop;
@@ -222,9 +230,14 @@ bool XFileDialog::TakeAnswer(const Testing::Answer& answer) {
         CWnd* item = GetDlgItem(value.item);
         if (!number || value.item == kFileNameItem || !item || !::IsWindowEnabled(item->m_hWnd)) continue;
         const Quarn::DialogItemKind kind = GetDialogItemKind(item->m_hWnd);
-        if (kind == Quarn::DialogItemKind::kCombo || kind == Quarn::DialogItemKind::kList)
-            SetItemSelection(value.item, static_cast<int>(*number));
-        else if (IsDlgButtonChecked(value.item) != static_cast<int>(*number)) {
+        if (kind == Quarn::DialogItemKind::kCombo || kind == Quarn::DialogItemKind::kList) {
+            // A row the user picks tells the dialog, as on the desktop.
+            if (GetItemSelection(value.item) != static_cast<int>(*number)) {
+                SetItemSelection(value.item, static_cast<int>(*number));
+                SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(value.item), kRowPicked),
+                            reinterpret_cast<LPARAM>(item->m_hWnd));
+            }
+        } else if (IsDlgButtonChecked(value.item) != static_cast<int>(*number)) {
             // A box the user clicks tells the dialog, which may change others.
             CheckDlgButton(value.item, static_cast<int>(*number));
             SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(value.item), BN_CLICKED),
@@ -328,6 +341,10 @@ int XFileDialog::DoModal() {
                     choice.save = mMode != Mode::kOpen;
                     choice.title = caption;
                     choice.name = mDefaultName;
+                    // A plain name proposed opens the chooser in the start folder.
+                    if (!mStartLocation.IsEmpty() && !mDefaultName.empty() &&
+                        mDefaultName.find(u'/') == Quarn::unistring::npos && IsFolder(mStartLocation))
+                        choice.name = Quarn::unistring::FromUTF8(mStartLocation.Append(mDefaultName).GetPlatformFormat());
                     for (const Quarn::FileFilterList::Filter& filter : mFilters)
                         choice.filters.push_back({filter.name, filter.pattern});
                     choice.typeIndex = mTypeIndex;

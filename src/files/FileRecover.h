@@ -4,6 +4,10 @@
 #include "dbcore/DBDamagedFile.h"
 #include "dbcore/DBError.h"
 
+namespace Quarn {
+class DBLogger;
+}
+
 /// Recovers a damaged database file: what of it can be read goes into a new
 /// file beside it, a log is written beside them, and once the new file opens
 /// the two swap names, so that the user's file name holds the recovered file
@@ -25,11 +29,30 @@ public:
     const Quarn::UniversalPath& GetKeptDamagedPath() const { return mKeptDamaged; }
     const Quarn::UniversalPath& GetLogPath() const { return mLogPath; }
     const Quarn::HRecoverStats& GetStats() const { return mStats; }
+    const Quarn::RecoverInfo& GetInfo() const { return mInfo; }
+
+    /// The engine's refusals of a damaged or recovered file folded into the
+    /// few the user can act on (damaged, missing, in use), each naming the
+    /// file at `path`; other errors stay as they are.
+    static Quarn::DBError MapRecoverError(Quarn::DBError error, const Quarn::UniversalPath& path);
+    /// The closing lines of the log: what was found, the counters and the
+    /// new file's size.
+    static void LogRecoverySummary(const Quarn::HRecoverStats& stats, const Quarn::RecoverInfo& info,
+                                   Quarn::DBLogger& logger);
+    /// The summary alert after a recovery: its kind (1 nothing found, 2 damage
+    /// found), its first line and the counts below it.
+    struct Summary {
+        int kind{1};
+        Quarn::unistring headline;
+        Quarn::unistring text;
+    };
+    static Summary MakeSummary(const Quarn::HRecoverStats& stats, const Quarn::RecoverInfo& info);
 
 private:
     Quarn::UniversalPath mKeptDamaged;
     Quarn::UniversalPath mLogPath;
     Quarn::HRecoverStats mStats;
+    Quarn::RecoverInfo mInfo;
 };
 
 /// The damaged-file chooser's consistency check of `path`: verifies it without

@@ -14,15 +14,13 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/ScriptRuntimeBase.h"
-#include "testing/ScriptedUser.h"
+#include "platkit/XResource.h"
 #include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/UniqueNames.h"
-#include "win/WinDisplay.h"
 
 #include <sys/statvfs.h>
 
 #include <filesystem>
-#include <variant>
 
 using Quarn::DBError;
 using Quarn::DBField;
@@ -45,45 +43,23 @@ Quarn::UniversalPath SuggestedCopyPath(const Quarn::UniversalPath& base, int32_t
     return suggestion;
 }
 
-/// The save dialog with its kind list and its two boxes, proposing a name
-/// beside the original: on the desktop the desktop's chooser (the kind and
-/// the boxes stay as last chosen); headless the scripted user's answer, whose
-/// values of the kind list and the boxes count. A kind chosen other than the
-/// one proposed renames a proposal taken as it was. False on a cancel.
+/// The dialog's title (group 329).
+constexpr int32_t kSaveCopyTitle = 460;
+constexpr UINT kKindPicked = 1;
+
+/// Asks for the copy's path and kind in the dialog, proposing a name beside
+/// the original. False on a cancel.
 bool AskCopyPathAndKind(const Quarn::UniversalPath& original, Quarn::UniversalPath& chosen, int32_t& kind) {
     SaveCopyMemory& memory = GetSaveCopyMemory();
     memory.copyBasePath = original.WithExtension(Quarn::KTEngine::GetDefaultExtension().substr(1));
     const Quarn::UniversalPath suggestion = SuggestedCopyPath(memory.copyBasePath, kind);
     memory.lastProposedName = suggestion.GetName();
-    const Testing::Shown shown{Testing::ShownKind::kSaveFile, kSaveCopyDialog, {}, suggestion.GetName()};
-    Testing::Answer answer = Testing::Answer::Button(2);
-    std::string path = suggestion.GetPlatformFormat();
-    const int onDesktop = Win::ChooseSavePath(u"Save a Copy As", path);
-    if (onDesktop > 0)
-        answer = Testing::Answer::Path(path);
-    else if (onDesktop < 0)
-        answer = Win::EndsUnseenOnDesktop(shown)
-                     ? Testing::Answer::Button(2)
-                     : Testing::ScriptedUser::Take(shown, Testing::Answer::Path(suggestion.GetPlatformFormat()));
-    if (answer.button != 1 || answer.path.empty()) return false;
-    chosen = Quarn::UniversalPath::FromPlatform(answer.path);
-    for (const Testing::ItemValue& value : answer.items) {
-        const int64_t* number = std::get_if<int64_t>(&value.value);
-        if (!number) continue;
-        if (value.item == kSaveCopyKindList) {
-            // A position outside the list reads as its first kind, as the list does.
-            const int32_t previous = kind;
-            kind = *number >= kCopyAsIs && *number <= kCopySelfContained ? static_cast<int32_t>(*number) : kCopyAsIs;
-            Quarn::unistring name = chosen.GetName();
-            if (chosen.GetParent() == memory.copyBasePath.GetParent() &&
-                RenameCopyProposal(previous, kind, name, memory))
-                chosen = chosen.GetParent().Append(name);
-        } else if (value.item == kSaveCopyOpenBox) {
-            memory.openAfterwards = *number != 0;
-        } else if (value.item == kSaveCopyMailBox) {
-            memory.mailAfterwards = *number != 0;
-        }
-    }
+    memory.lastCopyKind = kind;
+    Quarn::UniversalPath folder = suggestion.GetParent();
+    CSaveACopyDlg dialog(XGetResString(329, kSaveCopyTitle), suggestion.GetName(), folder);
+    if (dialog.DoModal() != IDOK || folder.IsEmpty()) return false;
+    chosen = folder;
+    kind = dialog.GetKind();
     return true;
 }
 
@@ -147,6 +123,75 @@ DBError SelfContainedCopy(Quarn::DBFileUser& fileUser, const Quarn::UniversalPat
 }
 
 } // namespace
+
+CSaveACopyDlg::CSaveACopyDlg(const Quarn::unistring& title, const Quarn::unistring& proposedName,
+                             Quarn::UniversalPath& folder)
+    : XFileDialog(Mode::kSave, title, proposedName, 1, kDatabaseFilterList, kSaveCopyDialog, &mOwnReply),
+      mFolder(folder), mFirstProposal(proposedName) {
+    SetStartLocation(folder);
+}
+
+int CSaveACopyDlg::DoModal() {
+    const int result = XFileDialog::DoModal();
+    mFolder = result == IDOK && mOwnReply.good ? mOwnReply.path : Quarn::UniversalPath();
+    return result;
+}
+
+BOOL CSaveACopyDlg::PreSetTemplate(UINT& templateId, uint32_t& /*openFlags*/) {
+    templateId = kChildTemplate;
+    return TRUE;
+}
+
+BOOL CSaveACopyDlg::OnInitDialog() {
+    const BOOL result = XFileDialog::OnInitDialog();
+    for (uint32_t text = kFirstKindText; text < kFirstKindText + 4; ++text)
+        AddItemRow(kSaveCopyKindList, XLoadString(text));
+    const int32_t kind = GetSaveCopyMemory().lastCopyKind;
+    SetItemSelection(kSaveCopyKindList, kind);
+    mKindPosition = kind + 1;
+    OnKindChanged();
+    UpdateData(FALSE);
+    return result;
+}
+
+void CSaveACopyDlg::DoDataExchange(CDataExchange* pDX) {
+    SaveCopyMemory& memory = GetSaveCopyMemory();
+    if (!pDX->m_bSaveAndValidate) {
+        CheckDlgButton(kSaveCopyOpenBox, memory.openAfterwards ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(kSaveCopyMailBox, memory.mailAfterwards ? BST_CHECKED : BST_UNCHECKED);
+        return;
+    }
+    memory.openAfterwards = IsDlgButtonChecked(kSaveCopyOpenBox) == BST_CHECKED;
+    memory.mailAfterwards = IsDlgButtonChecked(kSaveCopyMailBox) == BST_CHECKED;
+}
+
+BOOL CSaveACopyDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == kSaveCopyKindList && HIWORD(wParam) == kKindPicked) {
+        OnKindChanged();
+        return TRUE;
+    }
+    return XFileDialog::OnCommand(wParam, lParam);
+}
+
+void CSaveACopyDlg::OnKindChanged() {
+    SaveCopyMemory& memory = GetSaveCopyMemory();
+    const int32_t previous = mKindPosition - 1;
+    const int selected = GetItemSelection(kSaveCopyKindList);
+    // A position outside the list reads as its first kind, as the list does.
+    const int32_t kind = selected >= kCopyAsIs && selected <= kCopySelfContained ? selected : kCopyAsIs;
+    mKindPosition = kind + 1;
+    memory.lastCopyKind = kind;
+    Quarn::unistring name = GetDlgItemText(kFileNameItem);
+    if (RenameCopyProposal(previous, kind, name, memory)) SetDlgItemText(kFileNameItem, name);
+}
+
+Quarn::UniversalPath CSaveACopyDlg::AdjustChosenPath(const Quarn::UniversalPath& path) {
+    const SaveCopyMemory& memory = GetSaveCopyMemory();
+    if (path.GetName() == mFirstProposal && memory.lastProposedName != mFirstProposal &&
+        path.GetParent() == memory.copyBasePath.GetParent())
+        return path.GetParent().Append(memory.lastProposedName);
+    return path;
+}
 
 SaveCopyMemory& GetSaveCopyMemory() {
     static SaveCopyMemory memory;

@@ -3,6 +3,7 @@
 #include "basekit/UniversalPath.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
+#include "platkit/XFileDialog.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,8 +26,9 @@ enum : uint32_t {
     kSaveCopyOpenAfterwards = 0x10,
     kSaveCopyMailAfterwards = 0x20,
 };
-/// The save dialog of Save a Copy, its kind list and its two boxes.
-constexpr int kSaveCopyDialog = 136;
+/// The save dialog of Save a Copy (its kind, which gives its own items), its
+/// kind list and its two boxes.
+constexpr int kSaveCopyDialog = 24011;
 constexpr int kSaveCopyKindList = 1138;
 constexpr int kSaveCopyOpenBox = 1054;
 constexpr int kSaveCopyMailBox = 1055;
@@ -47,6 +49,45 @@ SaveCopyMemory& GetSaveCopyMemory();
 /// `memory.copyBasePath`, with the clone's suffix when the list moved onto the
 /// clone and the copy's when it moved off it. True when it was renamed.
 bool RenameCopyProposal(int32_t previous, int32_t kind, Quarn::unistring& name, SaveCopyMemory& memory);
+
+/// The save dialog of Save a Copy As: the platform's save dialog proposing a
+/// name beside the original, with the kind list and the two boxes of what
+/// follows the copy. Moving the kind list onto the clone or off it renames a
+/// proposal the user has not edited. What it chose is remembered for the run
+/// (GetSaveCopyMemory): the kind, the boxes, the names.
+class CSaveACopyDlg : public XFileDialog {
+public:
+    static constexpr UINT kChildTemplate = 24010;
+    static constexpr uint32_t kDatabaseFilterList = 4;
+    /// The string-table texts of the kinds, in kind order.
+    static constexpr uint32_t kFirstKindText = 2014;
+
+    /// `folder` is where the dialog opens, and takes back the chosen file.
+    CSaveACopyDlg(const Quarn::unistring& title, const Quarn::unistring& proposedName,
+                  Quarn::UniversalPath& folder);
+
+    int DoModal() override;
+    /// The kind selected, 0 to 3.
+    int32_t GetKind() const { return mKindPosition - 1; }
+
+protected:
+    BOOL PreSetTemplate(UINT& templateId, uint32_t& openFlags) override;
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    /// A proposal accepted as it was first shown (the desktop's chooser keeps
+    /// showing it) while the kind list renamed it is the renamed one.
+    Quarn::UniversalPath AdjustChosenPath(const Quarn::UniversalPath& path) override;
+
+private:
+    void OnKindChanged();
+
+    XNSFReply mOwnReply;
+    Quarn::UniversalPath& mFolder;
+    Quarn::unistring mFirstProposal;
+    /// The kind selected, as its position + 1 (0 before the list is filled).
+    int32_t mKindPosition{0};
+};
 
 /// What the program does with a copy written, when asked: mail it (the mail
 /// client's dialog with the copy attached) and open it. The subsystem that

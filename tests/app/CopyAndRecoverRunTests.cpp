@@ -9,6 +9,8 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBLogger.h"
+#include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSchema.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -23,6 +25,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "platkit/XResource.h"
 #include "testing/ScriptedUser.h"
 
 #include <sqlite3.h>
@@ -248,6 +251,58 @@ TEST_F(CopyAndRecover, TheDialogNamesTheProposalByItsKindAndItsBoxesFollowTheCop
     (void)session.CloseFileUser(error, opened.get());
 }
 
+// The dialog as it opens: its list of the four kinds, the kind last chosen selected.
+class OpenedSaveACopyDlg : public CSaveACopyDlg {
+public:
+    using CSaveACopyDlg::CSaveACopyDlg;
+    std::vector<std::u16string> rows;
+    int selected{-1};
+    Quarn::unistring proposal;
+
+protected:
+    BOOL OnInitDialog() override {
+        const BOOL result = CSaveACopyDlg::OnInitDialog();
+        rows = GetItemRows(kSaveCopyKindList);
+        selected = GetItemSelection(kSaveCopyKindList);
+        proposal = GetDlgItemText(kFileNameItem);
+        return result;
+    }
+};
+
+TEST_F(CopyAndRecover, TheSaveACopyDialogOffersTheKindsFromTheLastOneChosen) {
+    StartProgram(); // the texts
+    SaveCopyMemory& memory = GetSaveCopyMemory();
+    for (const int32_t last : {kCopyAsIs, kCopyClone, kCopySelfContained}) {
+        SCOPED_TRACE(last);
+        memory = {};
+        memory.lastCopyKind = last;
+        Testing::ScriptedUser::Reset();
+        Testing::ScriptedUser::Queue(Testing::Answer::Path(mFiles.Append("Chosen.ovp12")));
+        Quarn::UniversalPath folder = Quarn::UniversalPath::FromPlatform(mFiles.GetPath());
+        OpenedSaveACopyDlg dialog(u"Save a Copy As", u"Proposal.ovp12", folder);
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.rows, (std::vector<std::u16string>{u"copy of current file", u"compacted copy (smaller)",
+                                                            u"clone (no records)",
+                                                            u"self-contained copy (single file)"}));
+        EXPECT_EQ(dialog.selected, last);
+        EXPECT_EQ(dialog.proposal, u"Proposal.ovp12");
+        EXPECT_EQ(dialog.GetKind(), last);
+        EXPECT_EQ(folder.GetName(), u"Chosen.ovp12");
+        const auto& shown = Testing::ScriptedUser::GetTranscript();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.front().shown.id, kSaveCopyDialog);
+        EXPECT_EQ(shown.front().shown.kind, Testing::ShownKind::kSaveFile);
+    }
+    // A cancel gives no path.
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    Quarn::UniversalPath folder = Quarn::UniversalPath::FromPlatform(mFiles.GetPath());
+    CSaveACopyDlg cancelled(u"Save a Copy As", u"Proposal.ovp12", folder);
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    EXPECT_TRUE(folder.IsEmpty());
+    memory = {};
+}
+
 TEST_F(CopyAndRecover, TooLittleRoomAsksBeforeTheCopy) {
     StartProgram(); // the question's text
     struct Case {
@@ -334,6 +389,133 @@ TEST_F(CopyAndRecover, ADamagedFileIsCheckedAndRecoveredIntoOneThatOpens) {
     EXPECT_NE(recover.GetKeptDamagedPath().GetPlatformFormat(), kept);
 }
 
+// The lines a log holds, without their time and file name.
+std::vector<std::string> LogLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(line.rfind('\t') + 1));
+    return lines;
+}
+
+// The engine's text of a log line up to its first parameter.
+std::string LogTextStart(int32_t id) {
+    const std::string text = Quarn::DBResource::GetResourceString(Quarn::DBLogger::kTextGroup, id).ToUTF8();
+    return text.substr(0, text.find('^'));
+}
+
+TEST_F(CopyAndRecover, RecoveryErrorsNameTheFileAndTheLogClosesWithWhatWasFound) {
+    StartProgram(); // the texts
+    const auto path = Quarn::UniversalPath::FromPlatform(mFiles.Append("Contacts.ovp12"));
+    struct Mapped {
+        int32_t in, out, fileError;
+    };
+    for (const Mapped& m : {Mapped{805, 807, 807}, Mapped{824, 807, 807}, Mapped{20302, 100, 100},
+                            Mapped{20403, 100, 100}, Mapped{20405, 100, 100}, Mapped{20410, 100, 100},
+                            Mapped{20402, 300, 300}, Mapped{20404, 300, 300}, Mapped{20406, 300, 300},
+                            Mapped{20407, 300, 300}, Mapped{20414, 20414, 802}, Mapped{412, 412, 0},
+                            Mapped{0, 0, 0}}) {
+        SCOPED_TRACE(m.in);
+        const DBError error = CFileRecover::MapRecoverError(DBError(m.in), path);
+        EXPECT_EQ(error.GetError(), m.out);
+        EXPECT_EQ(error.GetFileError(), m.fileError);
+        EXPECT_EQ(error.HasFileName(), m.fileError != 0);
+        if (m.fileError) { EXPECT_EQ(error.GetFileName(), u"Contacts.ovp12"); }
+    }
+
+    using Info = Quarn::RecoverInfo;
+    struct Closing {
+        const char* name;
+        uint32_t options;
+        Quarn::HRecoverStats stats;
+        int64_t sqliteProblems, walkProblems, rebuilt;
+        std::vector<int32_t> lines;
+        int kind;
+    };
+    const Quarn::HRecoverStats clean{0, 100, 0, 0};
+    const Quarn::HRecoverStats damaged{2, 90, 5, 0};
+    const uint32_t defaults = Info().options;
+    const Closing closings[] = {
+        {"nothing found, checked and rebuilt", defaults, clean, 0, 0, 0, {132, 133, 134, 141, 146, 147}, 1},
+        {"damage skipped, bookkeeping made again", defaults, damaged, 0, 0, 1,
+         {129, 134, 136, 140, 142, 144, 145, 146, 147}, 2},
+        {"nothing found, nothing asked", 0, clean, 0, 0, 0, {131, 130, 134, 147}, 1},
+        {"a plain copy counts no nodes", Info::kPlainCopy | defaults, clean, 0, 0, 0, {131, 130, 141, 146, 147}, 1},
+        {"the structure check found problems", 0x1, clean, 3, 0, 0, {129, 130, 134, 142, 144, 145, 147}, 2},
+    };
+    for (const Closing& c : closings) {
+        SCOPED_TRACE(c.name);
+        Info info;
+        info.options = c.options;
+        info.sqliteProblems = c.sqliteProblems;
+        info.walkProblems = c.walkProblems;
+        info.rebuilt = c.rebuilt;
+        info.newFileSize = 4096;
+        const std::string logPath = mFiles.Append("closing.txt");
+        fs::remove(logPath);
+        {
+            Quarn::DBLogger logger(Quarn::UniversalPath::FromPlatform(logPath));
+            CFileRecover::LogRecoverySummary(c.stats, info, logger);
+        }
+        const std::vector<std::string> lines = LogLines(logPath);
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].rfind(LogTextStart(c.lines[i]), 0), 0u) << lines[i] << " for " << c.lines[i];
+        EXPECT_NE(lines.back().find("4096"), std::string::npos);
+        const CFileRecover::Summary summary = CFileRecover::MakeSummary(c.stats, info);
+        EXPECT_EQ(summary.kind, c.kind);
+        EXPECT_EQ(summary.headline, XGetResString(329, c.kind == 1 ? 844 : 848));
+    }
+    const CFileRecover::Summary summary = CFileRecover::MakeSummary(damaged, [] {
+        Info info;
+        info.sqliteProblems = 2;
+        info.walkProblems = 1;
+        info.rebuilt = 4;
+        return info;
+    }());
+    EXPECT_EQ(summary.text.ToUTF8(),
+              "Nodes recovered: 95. Places of damage skipped: 2.\n"
+              "Problems found by the check of the recovered file: 3.\n"
+              "Tables whose records are counted again: 4.\n\n"
+              "The damaged file was kept under a new name. Check the records of the recovered file before you use "
+              "it.");
+
+    // A recovery: a hosted tag does not come along to the recovered file
+    // (the kept one keeps it), and the log closes with the counters and the
+    // recovered file's size.
+    const std::string file = CopyOfSample("Hosted.ovp12");
+    {
+        Quarn::KTFile hosted;
+        ASSERT_FALSE(hosted.Open(Quarn::UniversalPath::FromPlatform(file)).IsError());
+        Quarn::KTPosition root = hosted.GetRootPosition();
+        ASSERT_FALSE(root.Put(Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KHostedTag), "host", 4).IsError());
+        ASSERT_FALSE(hosted.Close().IsError());
+    }
+    CFileRecover recover;
+    ASSERT_FALSE(recover.RecoverFile(Quarn::UniversalPath::FromPlatform(file), false).IsError());
+    {
+        Quarn::KTFile recovered;
+        ASSERT_FALSE(recovered.Open(Quarn::UniversalPath::FromPlatform(file)).IsError());
+        Quarn::KTPosition root = recovered.GetRootPosition();
+        EXPECT_FALSE(root.NodeExists(Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KHostedTag)));
+        (void)recovered.Close();
+        Quarn::KTFile kept;
+        ASSERT_FALSE(kept.Open(recover.GetKeptDamagedPath(), false, true).IsError());
+        root = kept.GetRootPosition();
+        EXPECT_TRUE(root.NodeExists(Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KHostedTag)));
+    }
+    EXPECT_EQ(recover.GetInfo().newFileSize, static_cast<int64_t>(fs::file_size(file)));
+    EXPECT_EQ(recover.GetInfo().sqliteProblems + recover.GetInfo().walkProblems, 0);
+    EXPECT_EQ(recover.GetStats().damagedPlaces, 0u);
+    const std::vector<std::string> lines = LogLines(recover.GetLogPath().GetPlatformFormat());
+    const auto logged = [&](int32_t id) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind(LogTextStart(id), 0) == 0; });
+    };
+    for (const int32_t id : {134, 146, 147, 4, 148}) EXPECT_TRUE(logged(id)) << id;
+    EXPECT_FALSE(logged(136));
+}
+
 using CopyAndRecoverRun = SampleRunFixture;
 
 // Pixels of the layout's blue header band: none in a window without a layout.
@@ -361,7 +543,11 @@ TEST_F(CopyAndRecoverRun, CopiesSavedAndADamagedFileRecoveredFromTheFileMenu) {
     EXPECT_EQ(recovered.layouts, original.layouts);
     EXPECT_EQ(ContactText("build/damaged.ovp12", u"City", 1), ContactText(sample, u"City", 1));
     EXPECT_TRUE(FileBytes("build/damaged Damaged.ovp12") == damagedBytes);
-    EXPECT_FALSE(FileBytes("build/Recovery Log.txt").empty());
+    const std::string log = FileBytes("build/Recovery Log.txt");
+    // The log closes with what the recovery found: damage skipped, the new file checked, its size.
+    for (const char* line : {"Problems were found and mended", "Places where the file reported damage: ",
+                             "Size of the recovered file: "})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
     const IImage::Ptr list = Picture("recovered-list.png");
     ASSERT_TRUE(list);
     EXPECT_GT(HeaderPixels(*list), 1000);

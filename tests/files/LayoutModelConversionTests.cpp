@@ -14,7 +14,9 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ThemeDef.h"
 #include "testing/TemporaryFolder.h"
+#include "viewkit/PictureCodecs.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,7 @@ struct Old {
     float left, top, width, height;
     uint32_t serial{0};
     int16_t portal{-1};
+    uint8_t fillPattern{2};
 };
 
 std::string ListBytes(const std::vector<Old>& records) {
@@ -56,7 +59,8 @@ std::string ListBytes(const std::vector<Old>& records) {
         const KTSerialKey<9> key(r.serial);
         stream.write(reinterpret_cast<const char*>(key.GetBytes()), r.serial ? 6 : 0);
         if (!r.serial) stream << std::string(6, '\0');
-        const std::string penFill("\x02\x01\x00\x00\x00\x00\x02\x00\xff\xff\xff\x00", 12);
+        std::string penFill("\x02\x01\x00\x00\x00\x00\x02\x00\xff\xff\xff\x00", 12);
+        penFill[6] = static_cast<char>(r.fillPattern);
         switch (r.kind) {
         case 0: stream << std::string(6 + 6, '\0'), out.Put(uint16_t{1}), stream << std::string(12, '\0'); break;
         case 1: stream << std::string(2, '\0') << penFill; break;
@@ -217,6 +221,47 @@ TEST_F(LayoutMemberConversion, AFieldTakesItsPenAndItsBordersFromItsFormatRecord
     const auto* width = std::get_if<OVStyle::Length>(style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopWidth));
     ASSERT_TRUE(width);
     EXPECT_EQ(width->value, 1);
+}
+
+// A patterned fill is kept as a picture of its pattern in the layout's theme,
+// once for each pattern and colour; solid and empty fills keep none.
+TEST_F(LayoutMemberConversion, PatternedFillsBecomePicturesOfTheLayout) {
+    PutList({{5, 10, 10, 20, 20, 3, -1, 7}, {6, 40, 10, 20, 20, 4, -1, 7}, {5, 70, 10, 20, 20, 5, -1, 12},
+             {5, 100, 10, 20, 20, 6, -1, 2}, {5, 130, 10, 20, 20, 7, -1, 1}});
+    ASSERT_FALSE(OldLayout::ConvertLayoutObjects(member).IsError());
+    LayoutObjectStore store;
+    ASSERT_FALSE(store.Load(member).IsError());
+    ThemeDef theme;
+    ASSERT_FALSE(theme.Read(member).IsError());
+    const auto picture = [&](uint32_t serial) -> const ThemeDef::Picture* {
+        const LayoutObject* object = store.Get(KTSerialKey<9>(serial));
+        if (!object) return nullptr;
+        const auto* images = std::get_if<std::vector<OVStyle::Image>>(
+            object->GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundImage));
+        if (!images || images->size() != 1 || images->front().type != OVStyle::kLibraryPicture) return nullptr;
+        return theme.GetPicture(images->front().pictureKey);
+    };
+    struct Case {
+        uint32_t serial;
+        uint8_t pattern; // 0: no picture
+    };
+    for (const Case c : {Case{3, 7}, Case{4, 7}, Case{5, 12}, Case{6, 0}, Case{7, 0}}) {
+        SCOPED_TRACE(c.serial);
+        const ThemeDef::Picture* kept = picture(c.serial);
+        ASSERT_EQ(kept != nullptr, c.pattern != 0);
+        if (!kept) continue;
+        std::vector<uint8_t> bitmap;
+        ASSERT_FALSE(OldLayout::MakePatternBitmap(c.pattern, 0xFF, 0xFF, 0xFF, bitmap).IsError());
+        EXPECT_EQ(kept->bytes, bitmap);
+        EXPECT_EQ(kept->bytes.size(), 310u);
+        // The layout draws it as it draws its other pictures.
+        const IImage::Ptr drawn = PictureCodecs::Decode(kept->bytes);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(drawn->GetWidth(), 8);
+        EXPECT_EQ(drawn->GetHeight(), 8);
+    }
+    EXPECT_EQ(picture(3), picture(4)) << "one picture for one pattern and colour";
+    EXPECT_FALSE(theme.GetPicture(3)) << "two pictures kept in all";
 }
 
 TEST_F(LayoutMemberConversion, OldDataThatDoesNotHoldTogetherLeavesTheMemberAsItWas) {
@@ -395,6 +440,38 @@ TEST_F(LayoutMemberConversion, OldPartRecordsBecomeParts) {
         put(2, bad);
         EXPECT_EQ(OldLayout::ConvertPartDefinitions(member).GetError(), -1);
     }
+}
+
+// A part's patterned fill is kept as a picture in the layout's theme as an
+// object's is, in the fill's colour, and takes the place of the solid colour.
+TEST_F(LayoutMemberConversion, APartsPatternedFillBecomesAPictureOfTheLayout) {
+    const std::string none("\x01\x00\x00\x00\x00\x00", 6);
+    const std::string redPattern("\x07\x00\xFF\x00\x00\x00", 6);
+    KTPosition parts;
+    ASSERT_FALSE(parts.PutAnchor(member, KCustomList).IsError());
+    ASSERT_FALSE(parts.PutSwapped(KSerNum, int32_t{1}).IsError());
+    KTKey<255> entry(KTSerialKey<5>(uint64_t{1}));
+    entry.Append(KType);
+    const std::string bytes = PartRecordBytes(37, LayoutPart::kBodyPart, 0, 120, redPattern, none);
+    ASSERT_FALSE(parts.Put(entry, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
+    ASSERT_FALSE(OldLayout::ConvertPartDefinitions(member).IsError());
+
+    LayoutPartList list;
+    ASSERT_FALSE(list.Load(member).IsError());
+    ASSERT_EQ(list.GetCount(), 1u);
+    const OVStyle& style = list.GetPart(0)->GetStyle();
+    const auto* images =
+        std::get_if<std::vector<OVStyle::Image>>(style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundImage));
+    ASSERT_TRUE(images);
+    ASSERT_EQ(images->size(), 1u);
+    ThemeDef theme;
+    ASSERT_FALSE(theme.Read(member).IsError());
+    const ThemeDef::Picture* kept = theme.GetPicture(images->front().pictureKey);
+    ASSERT_TRUE(kept);
+    std::vector<uint8_t> bitmap;
+    ASSERT_FALSE(OldLayout::MakePatternBitmap(7, 0xFF, 0, 0, bitmap).IsError());
+    EXPECT_EQ(kept->bytes, bitmap);
+    EXPECT_EQ(list.GetPart(0)->GetBackgroundColor(), OVStyle::kNoColor);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "dbcore/DBFile.h"
 #include "docwindow/OVDocWindow.h"
+#include "files/SaveCopy.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
@@ -81,7 +82,7 @@ TEST_F(SaveCopyStepTest, WithoutAPathTheDialogAsks) {
     ScriptedUser::Queue(Answer::Button(2));
     EXPECT_EQ(Run(1, {}), 1);
     ASSERT_FALSE(ScriptedUser::GetTranscript().empty());
-    EXPECT_EQ(ScriptedUser::GetTranscript().back().shown.id, 136);
+    EXPECT_EQ(ScriptedUser::GetTranscript().back().shown.id, kSaveCopyDialog);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "files/conversion/LayoutModelConversion.h"
 
+#include "basekit/StreamTypes.h"
 #include "basekit/SwapStream.h"
 #include "basekit/Unicode.h"
 #include "basekit/unistring.h"
@@ -13,6 +14,7 @@
 #include "ovengine/LayoutPart.h"
 #include "ovengine/NodeRecord.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ThemeDef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,7 +310,7 @@ bool ObjectList::CreateObjects(KTPosition& member) {
     return true;
 }
 
-void ObjectList::ConvertStyles() {
+void ObjectList::ConvertStyles(const PatternStore& patterns) {
     for (ListEntry& entry : entries) {
         if (!entry.object || entry.fromNode) continue;
         const ObjectRecord& record = entry.record;
@@ -317,14 +319,27 @@ void ObjectList::ConvertStyles() {
         const bool field = record.kind == kField;
         if (record.kind != kGroupEnd && record.kind != kTabControlStart && (!field || entry.formatRead)) {
             StyledObject styled{object.GetType(), record.displayType};
-            ApplyPenAndFill(field ? entry.format.penFill : record.penFill, style, OVStyle::kSelf, OVStyle::kNormal,
-                            styled);
+            const PenFill& block = field ? entry.format.penFill : record.penFill;
+            ApplyPenAndFill(block, style, OVStyle::kSelf, OVStyle::kNormal, styled);
+            // A pattern is drawn as a picture of it over the solid colour.
+            const Fill& fill = block.fill;
+            std::vector<uint8_t> bitmap;
+            uint64_t pictureKey = 0;
+            if (patterns && fill.pattern != 1 && fill.pattern != 2 &&
+                !MakePatternBitmap(fill.pattern, fill.red, fill.green, fill.blue, bitmap).IsError() &&
+                patterns(bitmap, pictureKey)) {
+                OVStyle::Image image;
+                image.type = OVStyle::kLibraryPicture;
+                image.pictureKey = pictureKey;
+                style.Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundImage,
+                          std::vector<OVStyle::Image>{image});
+            }
         }
         if (record.kind == kRoundedRectangle || (record.kind == kText && (record.textOptions & 0x10) != 0))
             ApplyRoundedCorners(style, object.GetBounds().width, object.GetBounds().height);
         if (field && entry.formatRead) ApplyFieldBorders(style, entry.format.borderBits, record.displayType == 2);
         if (record.kind == kPortal) {
-            ApplyFillToBackground(style, record.penFill.fill, OVStyle::kPortalRow, OVStyle::kNormal, {});
+            ApplyFillToBackground(style, record.penFill.fill, OVStyle::kPortalRow, OVStyle::kNormal, patterns);
             UpdateBottomBorderFromPen(style, record.penFill.pen, OVStyle::kPortalRow, OVStyle::kNormal);
         }
         if (record.rotation != object.GetRotation()) object.SetRotation(record.rotation);
@@ -372,6 +387,32 @@ bool HasOldObjectList(KTPosition& member) {
     return member.Get(KList, bytes) != 0 && bytes.size() >= 2;
 }
 
+LayoutPatterns::LayoutPatterns(KTPosition& member) : mMember(member), mTheme(std::make_unique<ThemeDef>()) {
+    mReadable = !mTheme->Read(member).IsError();
+}
+
+LayoutPatterns::~LayoutPatterns() = default;
+
+bool LayoutPatterns::Keep(const std::vector<uint8_t>& bitmap, uint64_t& pictureKey) {
+    if (!mReadable) return false;
+    // The same pattern in the same colour is one picture.
+    for (uint64_t key = 1; key <= ThemeDef::kMaxPictures; ++key) {
+        const ThemeDef::Picture* kept = mTheme->GetPicture(key);
+        if (kept && kept->bytes == bitmap) {
+            pictureKey = key;
+            return true;
+        }
+    }
+    pictureKey = mTheme->AddPicture({StreamTypes::kType_BMP, bitmap});
+    if (pictureKey == 0) return false;
+    mChanged = true;
+    return true;
+}
+
+DBError LayoutPatterns::Save() {
+    return mChanged ? mTheme->Write(mMember) : DBError();
+}
+
 DBError ConvertLayoutObjects(KTPosition& member) {
     std::vector<uint8_t> bytes;
     if (member.Get(KList, bytes) == 0) return DBError(-1);
@@ -383,7 +424,8 @@ DBError ConvertLayoutObjects(KTPosition& member) {
     if (!list.Read(std::string(bytes.begin(), bytes.end())) || !list.AssignKeys(lastSerial)) return DBError(-1);
     list.ReadFormats(member);
     if (!list.BuildHierarchy() || !list.AssignPortalMembers() || !list.CreateObjects(member)) return DBError(-1);
-    list.ConvertStyles();
+    LayoutPatterns patterns(member);
+    list.ConvertStyles(patterns.Store());
     list.ConvertTextFormats(member);
 
     // The current form: every object's record at its node and the order
@@ -408,6 +450,7 @@ DBError ConvertLayoutObjects(KTPosition& member) {
         place.PutKey(entry.key);
         if (!error.IsError()) error = place.PutAt(order, KTInt32Key(++number));
     }
+    if (!error.IsError()) error = patterns.Save();
     if (error.IsError()) return error;
     // What the layout would refuse to load is no conversion.
     LayoutObjectStore check;
@@ -426,14 +469,14 @@ bool HasOldDefinition(KTPosition& member) {
 }
 
 /// A fill as a part's background: nothing for none, the colour for solid,
-/// the fill's looks otherwise.
-void ApplyPartFill(OVStyle& style, const Fill& fill) {
+/// the fill's looks otherwise (a pattern as a picture kept by `patterns`).
+void ApplyPartFill(OVStyle& style, const Fill& fill, const PatternStore& patterns) {
     if (fill.pattern == 1 && fill.effect == 0) return;
     if (fill.pattern == 2 && fill.effect == 0) {
         style.Set(OVStyle::kBackgroundColor, ColorOf(fill, 1.0f));
         return;
     }
-    ApplyFillToBackground(style, fill, OVStyle::kSelf, OVStyle::kNormal, nullptr);
+    ApplyFillToBackground(style, fill, OVStyle::kSelf, OVStyle::kNormal, patterns);
 }
 
 } // namespace
@@ -477,6 +520,7 @@ DBError ConvertPartDefinitions(KTPosition& member) {
     int32_t count = 0;
     (void)parts.GetSwapped(KSerNum, count);
     LayoutPartList list;
+    LayoutPatterns patterns(member);
     for (int32_t n = 1; n <= count; ++n) {
         KTKey<255> entry(KTSerialKey<5>(static_cast<uint64_t>(n)));
         entry.Append(KType);
@@ -490,12 +534,14 @@ DBError ConvertPartDefinitions(KTPosition& member) {
         std::copy_n(record.key.begin() + 6, field.size(), field.begin());
         part.SetBreakField(DBFieldSpec(KeyOf(alias), KeyOf(field)));
         part.SetBreakCount(record.value);
-        ApplyPartFill(part.EditStyle(), record.fill);
+        ApplyPartFill(part.EditStyle(), record.fill, patterns.Store());
         if (record.options & LayoutPart::kAltStylingOption)
-            ApplyPartFill(part.EditAlternateStyle(), record.alternateFill);
+            ApplyPartFill(part.EditAlternateStyle(), record.alternateFill, patterns.Store());
         if (list.AddPart(part).IsError()) return DBError(-1);
     }
-    return list.Save(member);
+    DBError error = list.Save(member);
+    if (!error.IsError()) error = patterns.Save();
+    return error;
 }
 
 DBError ConvertLayouts(KTPosition& root, DBLogger* logger) {

@@ -2,6 +2,7 @@
 
 #include "dbcore/DBError.h"
 #include "dbcore/KTKey.h"
+#include "files/conversion/LayoutStyleConversion.h"
 #include "files/conversion/OldLayoutRecords.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace Quarn {
 class DBLogger;
 class KTPosition;
 class LayoutObject;
+class ThemeDef;
 } // namespace Quarn
 
 /// Moves layouts kept as flat old object lists (a layout member's KList as one
@@ -74,11 +76,37 @@ public:
     /// Looks of objects made from their old records alone: pens and fills (a
     /// field's from its format record), rounded corners, a field's borders
     /// by its border bits, portal rows, rotation.
-    void ConvertStyles();
+    /// Patterned fills become pictures of their pattern kept by `patterns`
+    /// (the layout's), when it keeps them; otherwise their solid colour stays.
+    void ConvertStyles(const PatternStore& patterns = {});
     /// Texts and fields made from old records take their format record's
     /// text looks; objects marked as conditionally formatted take the old
     /// conditions their node keeps (`member` is the layout's node).
     void ConvertTextFormats(Quarn::KTPosition& member);
+};
+
+/// The pictures of a layout's stored theme, where patterned fills are kept:
+/// one picture for each pattern in each colour.
+class LayoutPatterns {
+public:
+    /// The member's theme as stored; a theme that cannot be read keeps nothing.
+    explicit LayoutPatterns(Quarn::KTPosition& member);
+    ~LayoutPatterns();
+    LayoutPatterns(const LayoutPatterns&) = delete;
+    LayoutPatterns& operator=(const LayoutPatterns&) = delete;
+    /// Keeps the pattern bitmap (once) and gives back its picture's key.
+    bool Keep(const std::vector<uint8_t>& bitmap, uint64_t& pictureKey);
+    PatternStore Store() {
+        return [this](const std::vector<uint8_t>& bitmap, uint64_t& key) { return Keep(bitmap, key); };
+    }
+    /// Writes the theme back when a picture was added.
+    Quarn::DBError Save();
+
+private:
+    Quarn::KTPosition& mMember;
+    std::unique_ptr<Quarn::ThemeDef> mTheme;
+    bool mReadable{false};
+    bool mChanged{false};
 };
 
 /// Converts one layout member whose object list is in the old form; -1 for

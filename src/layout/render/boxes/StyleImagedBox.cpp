@@ -7,6 +7,7 @@
 #include "dbcore/DBData.h"
 #include "layout/render/SVGDocumentCache.h"
 #include "layout/render/svg/SVGDocument.h"
+#include "viewkit/PictureCodecs.h"
 
 #include <algorithm>
 
@@ -431,7 +432,8 @@ IImage::Ptr StyleImagedBox::LoadLibraryPicture(const Quarn::OVWindowModel* model
     if (!model || !model->GetLayout() || !Quarn::ThemeDef::ReadLayoutPicture(*model->GetLayout(), pictureKey, picture) ||
         picture.type == Quarn::QuadChar::kType_SVG)
         return nullptr;
-    IImage::Ptr image = IImage::CreateFromEncodedRawBits(picture.bytes.data(), picture.bytes.size());
+    // Any format the program reads: old patterned fills are kept as bitmaps.
+    IImage::Ptr image = PictureCodecs::Decode(picture.bytes);
     if (image) dimensions = {Coord(image->GetWidth()), Coord(image->GetHeight())};
     return image;
 }
