@@ -5,6 +5,7 @@
 
 #include "exchange/schema/ItemExList.h"
 #include "exchange/schema/ItemImportProgress.h"
+#include "exchange/schema/XMLItemExList.h"
 
 #include "EnglishModule.h"
 
@@ -14,7 +15,12 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "ovengine/NodeRecord.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVThemeCatalog.h"
+#include "ovengine/ThemeDef.h"
+#include "platkit/XScrap.h"
 #include "ovengine/OVSession.h"
 #include "testing/TemporaryFolder.h"
 
@@ -241,3 +247,108 @@ TEST_F(SchemaTransfer, TablesAreCopiedOrUndoneAsTheTransferEnds) {
 }
 
 } // namespace
+
+namespace {
+
+/// Two files, the first with two themes (one with styles of its own).
+class ThemeClipboard : public SchemaTransfer {
+protected:
+    void SetUp() override {
+        SchemaTransfer::SetUp();
+        OVThemeCatalog& themes = source->GetThemeCatalog();
+        ASSERT_FALSE(themes.CreateMember(u"Ocean", themeKeys[0]).IsError());
+        ASSERT_FALSE(themes.CreateMember(u"Sand", themeKeys[1]).IsError());
+        ThemeDef styles;
+        styles.EditStyle(1).Set(OVStyle::kWidth, OVStyle::Value(int32_t(7)));
+        DBCatalogMember member(themes, themeKeys[0]);
+        KTPosition position;
+        ASSERT_FALSE(position.SetAnchor(themes.GetFile(), CatalogMemberPath(member)).IsError());
+        ASSERT_FALSE(styles.Write(position).IsError());
+        ASSERT_FALSE(styles.WriteBytes(oceanBytes).IsError());
+    }
+    std::vector<unistring> ThemeNames(OVFileUser& file) const {
+        std::vector<unistring> names;
+        for (const KTSerialKey<9>& key : file.GetThemeCatalog().GetOrder(KList))
+            names.push_back(file.GetThemeCatalog().GetMemberName(key));
+        return names;
+    }
+    static std::string ClipboardText() {
+        std::vector<uint8_t> data;
+        XScrap::GetScrap(XScrap::kType_XMTH, data);
+        return std::string(data.begin(), data.end());
+    }
+    static void PutClipboardText(const std::string& text) {
+        XScrap::ClearScrap();
+        XScrap::PutScrap(XScrap::kType_XMTH, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+
+    KTSerialKey<9> themeKeys[2];
+    std::string oceanBytes;
+};
+
+} // namespace
+
+TEST_F(ThemeClipboard, ThemesTravelThroughTheClipboardAsOneCheckedDocument) {
+    // Copy with nothing chosen leaves the clipboard as it was.
+    XScrap::ClearScrap();
+    XScrap::PutText(u"kept");
+    CopyThemesToClipboard(source->GetThemeCatalog(), {});
+    EXPECT_FALSE(ClipboardHasXMTHData());
+    unistring kept;
+    EXPECT_TRUE(XScrap::GetText(kept));
+
+    CopyThemesToClipboard(source->GetThemeCatalog(), {themeKeys[0], themeKeys[1]});
+    ASSERT_TRUE(ClipboardHasXMTHData());
+    const std::string copied = ClipboardText();
+    EXPECT_FALSE(ItemImportProgress::Get().IsRunning());
+
+    std::string legacy = copied;
+    legacy.replace(legacy.find("<Snippet type=\"ObjectList\">"), 27, "<Clipboard>");
+    legacy.replace(legacy.rfind("</Snippet>"), 10, "</Clipboard>");
+    std::string otherType = copied;
+    otherType.replace(otherType.find("ObjectList"), 10, "Layout");
+    struct Case {
+        const char* name;
+        std::string document; // put on the clipboard as it is
+        int cancelAt;
+        int32_t error;
+        std::vector<unistring> themes; // the destination's afterwards
+        const char* logEnds;           // the last line's text
+    };
+    const Case cases[] = {
+        {"the copy pastes", copied, 0, 0, {u"Sand", u"Ocean", u"Sand 2"}, "The copy is complete."},
+        {"the older root pastes", legacy, 0, 0, {u"Sand", u"Ocean", u"Sand 2"}, "The copy is complete."},
+        {"another object type yields nothing", otherType, 0, 0, {u"Sand"}, "The copy is complete."},
+        {"empty data is not parsed", "", 0, 0, {u"Sand"}, "The copy is complete."},
+        {"a document type is refused", "<!DOCTYPE x [<!ENTITY e 'y'>]>" + copied.substr(copied.find("<Snippet")), 0,
+         0, {u"Sand"}, "The copy is complete."},
+        {"a cancel while parsing", copied, 1, 1, {u"Sand"}, "The copy was cancelled."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const KTSerialKey<9>& key : destination->GetThemeCatalog().GetOrder(KList))
+            ASSERT_FALSE(destination->GetThemeCatalog().DeleteMember(key).IsError());
+        KTSerialKey<9> sand;
+        ASSERT_FALSE(destination->GetThemeCatalog().CreateMember(u"Sand", sand).IsError());
+        std::remove(ItemImportEventLogger::LogPathFor(*destination).GetPlatformFormat().c_str());
+        PutClipboardText(c.document);
+        ScriptedProgress window;
+        window.cancelAt = c.cancelAt;
+        std::vector<KTSerialKey<9>> made;
+        EXPECT_EQ(PasteThemesFromClipboard(destination->GetThemeCatalog(), &made).GetError(), c.error);
+        EXPECT_FALSE(ItemImportProgress::Get().IsRunning());
+        EXPECT_EQ(ThemeNames(*destination), c.themes);
+        EXPECT_EQ(made.size(), c.themes.size() - 1);
+        const std::string log = Log();
+        EXPECT_EQ(log.substr(log.rfind('\t', log.size() - 2) + 1), std::string(c.logEnds) + "\n");
+        if (std::string(c.name) == "a document type is refused")
+            EXPECT_NE(log.find("a document type declaration is not accepted"), std::string::npos) << log;
+        if (made.size() == 2) {
+            ThemeDef pasted;
+            ASSERT_FALSE(DBThemeEx(destination->GetThemeCatalog(), made[0], 0).GetThemeDefinition(pasted).IsError());
+            std::string bytes;
+            ASSERT_FALSE(pasted.WriteBytes(bytes).IsError());
+            EXPECT_EQ(bytes, oceanBytes);
+        }
+    }
+}
