@@ -4,6 +4,7 @@
 // was filled, and one name remap shared by every table and field.
 
 #include "exchange/schema/ItemExList.h"
+#include "exchange/schema/ItemImportFromFile.h"
 #include "exchange/schema/ItemImportProgress.h"
 #include "exchange/schema/XMLItemExList.h"
 
@@ -22,6 +23,7 @@
 #include "ovengine/ThemeDef.h"
 #include "platkit/XScrap.h"
 #include "ovengine/OVSession.h"
+#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +228,7 @@ TEST_F(SchemaTransfer, TablesAreCopiedOrUndoneAsTheTransferEnds) {
         {
             DBTableExList from(source->GetTableCatalog(), keys);
             DBTableExList to(destination->GetTableCatalog(), &made);
+            (void)to.GetImportLogger(); // a logged copy, as the import's
             EXPECT_EQ(to.ImportFrom(from).GetError(), c.error);
             if (to.GetLoggerInUse()) to.GetLoggerInUse()->Flush();
         }
@@ -350,5 +353,85 @@ TEST_F(ThemeClipboard, ThemesTravelThroughTheClipboardAsOneCheckedDocument) {
             ASSERT_FALSE(pasted.WriteBytes(bytes).IsError());
             EXPECT_EQ(bytes, oceanBytes);
         }
+    }
+}
+
+TEST_F(SchemaTransfer, TheSourceFileIsOpenedForTheListAndClosedWithIt) {
+    // A third file, closed: the list opens it and closes it again.
+    const std::string closedPath = folder.Append("Closed.ovp12");
+    {
+        RefCountedObjPtr<OVFileUser> closed = Create("Closed.ovp12");
+        ASSERT_TRUE(closed);
+        DBError error;
+        ASSERT_FALSE(session.CloseFileUser(error, closed.get()).IsError());
+    }
+    struct Case {
+        const char* name;
+        std::string path;
+        bool openAfter;
+    };
+    const Case cases[] = {
+        {"a file open already stays open", source->GetPath().GetPlatformFormat(), true},
+        {"a file the list opened is closed with it", closedPath, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::ScriptedUser::Reset();
+        Testing::ScriptedUser::Queue(Testing::Answer::Path(c.path));
+        {
+            DBThemeExList chosen;
+            chosen.SetSessionCatalog(destination->GetThemeCatalog());
+            ASSERT_FALSE(chosen.ChooseAndOpenSourceFile().IsError());
+            ASSERT_NE(chosen.GetListFileUser(), nullptr);
+            EXPECT_EQ(chosen.GetListFileUser()->GetPath().GetPlatformFormat(), c.path);
+            EXPECT_TRUE(chosen.SourceHasGlobalAccess());
+        }
+        EXPECT_EQ(bool(session.FindFileUser(UniversalPath::FromPlatform(c.path))), c.openAfter);
+    }
+    // Nothing chosen is a cancel, reported to nobody.
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    DBThemeExList chosen;
+    chosen.SetSessionCatalog(destination->GetThemeCatalog());
+    EXPECT_EQ(chosen.ChooseAndOpenSourceFile().GetError(), DBError::kUserCancel);
+}
+
+TEST_F(SchemaTransfer, TheSummaryTellsACancelAndAnUnloggedCopyLogsNothing) {
+    struct Case {
+        const char* name;
+        bool log;
+        int cancelAt;
+        const char* status; // none: no summary shown
+    };
+    const Case cases[] = {
+        {"a logged copy", true, 0, "The items were copied."},
+        {"a cancelled copy", true, 4, "The copy was cancelled; the items copied before it stay."},
+        {"an unlogged copy", false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(ItemImportEventLogger::LogPathFor(*destination).GetPlatformFormat().c_str());
+        Testing::ScriptedUser::Reset();
+        ScriptedProgress window;
+        window.cancelAt = c.cancelAt;
+        std::vector<KTSerialKey<9>> made;
+        (void)ImportTablesFromFile(source->GetTableCatalog(), {tables[0]}, destination->GetTableCatalog(), &made,
+                                   c.log, true);
+        EXPECT_FALSE(ItemImportProgress::Get().IsRunning());
+        std::vector<std::string> summaries;
+        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+            if (entry.shown.id == int(CImportItemSummaryDlog::kTemplate)) summaries.push_back(entry.shown.text.ToUTF8());
+        if (!c.status) {
+            EXPECT_TRUE(summaries.empty());
+            EXPECT_EQ(Log(), "");
+        } else {
+            ASSERT_EQ(summaries.size(), 1u);
+            EXPECT_EQ(summaries[0].substr(0, summaries[0].find('\n')), c.status);
+            EXPECT_NE(Log().find(c.cancelAt ? "The copy was cancelled." : "The copy is complete."), std::string::npos);
+        }
+        for (const KTSerialKey<9>& key : made) (void)destination->GetTableCatalog().DeleteMember(key);
+        for (const KTSerialKey<9>& key : destination->GetTableAliasCatalog().GetOrder(KList))
+            if (destination->GetTableAliasCatalog().GetMemberName(key) != u"Lines")
+                (void)destination->GetTableAliasCatalog().DeleteMember(key);
     }
 }

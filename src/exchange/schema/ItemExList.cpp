@@ -236,7 +236,7 @@ DBTableExList::DBTableExList(Quarn::DBTableCatalog& catalog, std::vector<KTSeria
 }
 
 std::unique_ptr<Quarn::ItemEx> DBTableExList::NewItem() {
-    return std::make_unique<DBTableEx>(static_cast<Quarn::DBTableCatalog&>(*mCatalog), mRemap, GetImportLogger());
+    return std::make_unique<DBTableEx>(static_cast<Quarn::DBTableCatalog&>(*mCatalog), mRemap, mLogger);
 }
 
 // ------------------------------------------------------------------ themes
@@ -260,7 +260,7 @@ DBThemeExList::DBThemeExList(Quarn::OVThemeCatalog& catalog, std::vector<KTSeria
 DBThemeExList::DBThemeExList() : DBCatalogMemberExList(nullptr, nullptr) {}
 
 std::unique_ptr<Quarn::ItemEx> DBThemeExList::NewItem() {
-    return std::make_unique<Quarn::DBThemeEx>(static_cast<Quarn::OVThemeCatalog&>(*mCatalog), GetImportLogger());
+    return std::make_unique<Quarn::DBThemeEx>(static_cast<Quarn::OVThemeCatalog&>(*mCatalog), mLogger);
 }
 
 bool DBThemeExList::ChooseItems() {
