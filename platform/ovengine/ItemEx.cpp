@@ -26,7 +26,7 @@ namespace {
 
 using namespace ItemTransferText;
 
-unistring Number(int64_t value) { return unistring::FromNumber(value); }
+unistring ItemNumberText(int64_t value) { return unistring::FromNumber(value); }
 
 /// Unique among one catalog's names, and a second's when given.
 class ItemUniqueName : public DBUniqueName {
@@ -43,29 +43,29 @@ private:
 };
 
 /// The occurrence catalog of the file the catalog is of.
-DBTableAliasCatalog* OccurrencesOf(const DBCatalog& catalog) {
+DBTableAliasCatalog* ItemOccurrencesOf(const DBCatalog& catalog) {
     DBFileUser* user = catalog.GetFileUser();
     return user ? &user->GetTableAliasCatalog() : nullptr;
 }
 
-KTSerialKey<9> FirstOccurrenceOf(DBTableAliasCatalog& occurrences, const KTAbstractKey& tableKey) {
+KTSerialKey<9> ItemFirstOccurrenceOf(DBTableAliasCatalog& occurrences, const KTAbstractKey& tableKey) {
     for (const KTSerialKey<9>& key : occurrences.GetOrder(KList))
         if (occurrences.GetBaseTableKey(key) == tableKey) return key;
     return KTSerialKey<9>(KUnknown);
 }
 
-unistring FormulaName(const unistring& name) {
+unistring ItemFormulaName(const unistring& name) {
     return DBCalcScan::ValidFieldName(name) ? name : DBCalcScan::QuoteName(name);
 }
 
-void CollectFieldNodes(const DBCalcNode& node, std::vector<const DBCalcNode*>& out) {
+void CollectItemFieldNodes(const DBCalcNode& node, std::vector<const DBCalcNode*>& out) {
     if (node.kind == DBCalcNode::kField) out.push_back(&node);
-    for (const DBCalcNode& child : node.children) CollectFieldNodes(child, out);
+    for (const DBCalcNode& child : node.children) CollectItemFieldNodes(child, out);
 }
 
 /// The formula kept for the user when it cannot be kept as a formula: its
 /// text inside a comment, so that it reads nothing and names nothing.
-unistring RefusedFormula(const unistring& text) {
+unistring ItemRefusedFormula(const unistring& text) {
     unistring kept = text;
     for (size_t at = kept.find(u"*/"); at != unistring::npos; at = kept.find(u"*/", at + 2)) kept.replace(at, 2, u"* /");
     return u"/* " + kept + u" */ \"\"";
@@ -101,7 +101,7 @@ void ItemImportEventLogger::UpdatePrintName() {
 }
 
 void ItemImportEventLogger::LogError(const DBError& error, const unistring& text, bool count) {
-    DBLogger::Log(kGroup, kLogError, {Number(error.GetError()), text});
+    DBLogger::Log(kGroup, kLogError, {ItemNumberText(error.GetError()), text});
     if (count) ++mErrors;
 }
 
@@ -167,7 +167,7 @@ void OVFieldNameRemap::NoteSourceTable(const unistring& sourceTable) {
     if (FindTable(sourceTable)) return;
     DBTableCatalog tables(mOccurrences.GetFile());
     AddTable(sourceTable, {tables.GetMemberName(mBaseTableKey), mBaseTableKey,
-                           FirstOccurrenceOf(mOccurrences, mBaseTableKey)});
+                           ItemFirstOccurrenceOf(mOccurrences, mBaseTableKey)});
 }
 
 // ---------------------------------------------------------------- tables
@@ -182,7 +182,7 @@ DBTableCatalog& DBTableExBase::GetTableCatalog() const { return static_cast<DBTa
 
 DBError DBTableExBase::Create(ItemEx& sourceItem) {
     auto* source = dynamic_cast<DBTableExBase*>(&sourceItem);
-    DBTableAliasCatalog* occurrences = OccurrencesOf(*mCatalog);
+    DBTableAliasCatalog* occurrences = ItemOccurrencesOf(*mCatalog);
     if (!source || !mRemap || !occurrences) return DBError(DBError::kInvalidRequest);
     const unistring sourceName = source->GetName();
     unistring name = sourceName;
@@ -234,7 +234,7 @@ DBError DBTableExBase::Delete() {
     if (!Exists()) return DBError();
     KTTransaction transaction(mCatalog->GetFile());
     DBError error = transaction.GetError();
-    DBTableAliasCatalog* occurrences = OccurrencesOf(*mCatalog);
+    DBTableAliasCatalog* occurrences = ItemOccurrencesOf(*mCatalog);
     if (!error.IsError() && occurrences && !(mOccurrenceKey == KUnknown) && occurrences->MemberExists(mOccurrenceKey))
         error = occurrences->DeleteMember(mOccurrenceKey);
     if (!error.IsError()) error = mCatalog->DeleteMember(mKey);
@@ -363,9 +363,9 @@ DBError DBFieldEx::CopySummary(DBFieldEx& source) {
     // The summarised fields are of the field's own table: found by their
     // names as the transfer gave them.
     const unistring sourceTable = source.GetTableName();
-    DBTableAliasCatalog* occurrences = OccurrencesOf(*mCatalog);
+    DBTableAliasCatalog* occurrences = ItemOccurrencesOf(*mCatalog);
     if (!occurrences) return DBError(DBError::kInvalidRequest);
-    const KTSerialKey<9> occurrence = FirstOccurrenceOf(*occurrences, GetFieldCatalog().GetBaseTableKey());
+    const KTSerialKey<9> occurrence = ItemFirstOccurrenceOf(*occurrences, GetFieldCatalog().GetBaseTableKey());
     bool missing = false;
     auto remap = [&](const DBFieldSpec& spec) {
         if (spec.GetFieldKey() == KUnknown) return spec;
@@ -416,14 +416,14 @@ DBError DBFieldEx::CopyFormula(DBFieldEx& source, int32_t selector, const KTAbst
     bool dangling = false;
     unistring ownTable;
     KTSerialKey<9> destinationContext = destinationOccurrence(sourceContext, ownTable);
-    if (destinationContext == KUnknown) destinationContext = FirstOccurrenceOf(occurrences, GetFieldCatalog().GetBaseTableKey());
+    if (destinationContext == KUnknown) destinationContext = ItemFirstOccurrenceOf(occurrences, GetFieldCatalog().GetBaseTableKey());
     unistring rewritten = text;
     DBCalcFormula formula;
     if (from.GetCalculation(selector, formula).IsError()) {
         dangling = true;
     } else {
         std::vector<const DBCalcNode*> fields;
-        CollectFieldNodes(formula.GetTree(), fields);
+        CollectItemFieldNodes(formula.GetTree(), fields);
         std::sort(fields.begin(), fields.end(), [](auto* a, auto* b) { return a->begin > b->begin; });
         for (const DBCalcNode* node : fields) {
             if (node->begin < 0 || node->end <= node->begin || size_t(node->end) > rewritten.size()) {
@@ -449,10 +449,10 @@ DBError DBFieldEx::CopyFormula(DBFieldEx& source, int32_t selector, const KTAbst
                 break;
             }
             const unistring span = rewritten.substr(size_t(node->begin), size_t(node->end - node->begin));
-            unistring name = FormulaName(destinationField);
+            unistring name = ItemFormulaName(destinationField);
             if (span.find(u"::") != unistring::npos || !(node->tableAliasKey == sourceContext))
-                name = FormulaName(occurrences.GetMemberName(occurrence)) + u"::" + name;
-            if (node->repetition != 1) name += u"[" + Number(node->repetition) + u"]";
+                name = ItemFormulaName(occurrences.GetMemberName(occurrence)) + u"::" + name;
+            if (node->repetition != 1) name += u"[" + ItemNumberText(node->repetition) + u"]";
             rewritten.replace(size_t(node->begin), size_t(node->end - node->begin), name);
         }
     }
@@ -469,7 +469,7 @@ DBError DBFieldEx::CopyFormula(DBFieldEx& source, int32_t selector, const KTAbst
         (void)to.ClearCalculation(selector);
         return DBError(DBError::kUserCancel);
     }
-    DBError kept = to.SetCalculation(selector, destinationContext, RefusedFormula(text), 0, {});
+    DBError kept = to.SetCalculation(selector, destinationContext, ItemRefusedFormula(text), 0, {});
     return kept.IsError() ? kept : DBError(DBError::kUserCancel);
 }
 

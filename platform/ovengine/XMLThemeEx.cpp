@@ -8,9 +8,9 @@ namespace Quarn {
 
 namespace {
 
-constexpr char16_t kHexDigits[] = u"0123456789abcdef";
+constexpr char16_t kThemeHexDigits[] = u"0123456789abcdef";
 
-int HexValue(char16_t c) {
+int ThemeHexValue(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
@@ -18,12 +18,12 @@ int HexValue(char16_t c) {
 }
 
 /// False for text that is not pairs of hex digits (white space aside).
-bool FromHex(const unistring& text, std::string& bytes) {
+bool ThemeFromHex(const unistring& text, std::string& bytes) {
     bytes.clear();
     int high = -1;
     for (char16_t c : text) {
         if (c == u' ' || c == u'\n' || c == u'\r' || c == u'\t') continue;
-        const int value = HexValue(c);
+        const int value = ThemeHexValue(c);
         if (value < 0) return false;
         if (high < 0) {
             high = value;
@@ -58,7 +58,7 @@ DBError XMLThemeEx::GetThemeDefinition(ThemeDef& theme) const {
     if (mWriting || !mNode) return DBError(DBError::kInvalidRequest);
     const OV_XML_Node* styles = mNode->FindChild(kStyles);
     std::string bytes;
-    if (styles && !FromHex(styles->GetTextContent(), bytes)) return DBError(DBError::kFileDamaged);
+    if (styles && !ThemeFromHex(styles->GetTextContent(), bytes)) return DBError(DBError::kFileDamaged);
     return theme.ReadBytes(std::move(bytes));
 }
 
@@ -72,8 +72,8 @@ DBError XMLThemeEx::Read(ItemEx& sourceItem) {
     unistring hex;
     hex.reserve(bytes.size() * 2);
     for (unsigned char byte : bytes) {
-        hex += kHexDigits[byte >> 4];
-        hex += kHexDigits[byte & 0xF];
+        hex += kThemeHexDigits[byte >> 4];
+        hex += kThemeHexDigits[byte & 0xF];
     }
     OV_XML_Node* element = mTree->AddElement(mNode, kElement);
     if (!element) return DBError(DBError::kInvalidRequest);
