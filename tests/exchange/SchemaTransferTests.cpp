@@ -326,6 +326,10 @@ TEST_F(ThemeClipboard, ThemesTravelThroughTheClipboardAsOneCheckedDocument) {
         {"a document type is refused", "<!DOCTYPE x [<!ENTITY e 'y'>]>" + copied.substr(copied.find("<Snippet")), 0,
          0, {u"Sand"}, "The copy is complete."},
         {"a cancel while parsing", copied, 1, 1, {u"Sand"}, "The copy was cancelled."},
+        {"a damaged theme is passed over, the others paste",
+         "<Snippet type='ObjectList'><Theme name='Bad'><Styles>zz</Styles></Theme>"
+         "<Theme name='Short'><Styles>01</Styles></Theme><Theme name=''/><Theme name='Plain'/></Snippet>",
+         0, 0, {u"Sand", u"Plain"}, "The copy is complete."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,6 +358,13 @@ TEST_F(ThemeClipboard, ThemesTravelThroughTheClipboardAsOneCheckedDocument) {
             EXPECT_EQ(bytes, oceanBytes);
         }
     }
+
+    // A paste into the file the themes came from reads the whole document
+    // before it makes the first theme.
+    PutClipboardText(copied);
+    std::vector<KTSerialKey<9>> made;
+    ASSERT_FALSE(PasteThemesFromClipboard(source->GetThemeCatalog(), &made).IsError());
+    EXPECT_EQ(ThemeNames(*source), (std::vector<unistring>{u"Ocean", u"Sand", u"Ocean 2", u"Sand 2"}));
 }
 
 TEST_F(SchemaTransfer, TheSourceFileIsOpenedForTheListAndClosedWithIt) {
