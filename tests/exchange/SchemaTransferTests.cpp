@@ -13,6 +13,8 @@
 #include "basekit/Task.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTKeyConstants.h"
@@ -445,4 +447,49 @@ TEST_F(SchemaTransfer, TheSummaryTellsACancelAndAnUnloggedCopyLogsNothing) {
             if (destination->GetTableAliasCatalog().GetMemberName(key) != u"Lines")
                 (void)destination->GetTableAliasCatalog().DeleteMember(key);
     }
+}
+
+TEST_F(SchemaTransfer, ASourceWithoutFullAccessIsRefusedWithTheFileNamed) {
+    // A file whose automatic login is an account with a privilege set short
+    // of full access.
+    {
+        RefCountedObjPtr<OVFileUser> restricted = Create("Restricted.ovp12");
+        ASSERT_TRUE(restricted);
+        KTSerialKey<9> set, clerk;
+        ASSERT_FALSE(restricted->GetPrivilegesCatalog().CreateMember(u"Clerks", set).IsError());
+        ASSERT_FALSE(DBPrivileges(restricted->GetPrivilegesCatalog(), set)
+                         .SetAccessBits(DBPrivileges::kNormalMenusPrivilege)
+                         .IsError());
+        DBUserAccountCatalog& accounts = restricted->GetUserAccountCatalog();
+        // A new file has no account of its own to log in with.
+        (void)DBUserAccount(accounts, restricted->GetUserAccountKey()).SetAutoLogin(false);
+        ASSERT_FALSE(accounts.CreateAccount(u"Clerk", u"", set, clerk).IsError());
+        ASSERT_FALSE(DBUserAccount(accounts, clerk).SetAutoLogin(true).IsError());
+        DBError error;
+        ASSERT_FALSE(session.CloseFileUser(error, restricted.get()).IsError());
+    }
+    const std::string path = folder.Append("Restricted.ovp12");
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(path));
+    {
+        DBThemeExList chosen;
+        chosen.SetSessionCatalog(destination->GetThemeCatalog());
+        EXPECT_EQ(chosen.ChooseAndOpenSourceFile().GetError(), 9);
+        EXPECT_EQ(chosen.GetChosenFileName(), u"Restricted.ovp12") << "the alert's first parameter";
+    }
+    EXPECT_FALSE(session.FindFileUser(UniversalPath::FromPlatform(path))) << "closed with the list";
+
+    // Through the whole choice the refusal reaches the user as one alert.
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(path));
+    {
+        DBThemeExList chosen;
+        chosen.SetSessionCatalog(destination->GetThemeCatalog());
+        EXPECT_FALSE(ChooseSourceFileAndItems(chosen));
+    }
+    std::vector<std::string> alerts;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        if (entry.shown.kind == Testing::ShownKind::kAlert) alerts.push_back(entry.shown.text.ToUTF8());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Your account's access privileges do not allow this operation.");
 }
