@@ -794,8 +794,13 @@ DBError OVImportManager::WriteLog() {
         text += line + "\n";
     text += std::to_string(mRead) + " records read, " + std::to_string(mImported) + " imported, " +
             std::to_string(mSkipped) + " skipped" + (mCancelled ? "; the import was stopped" : "") + "\n";
+    // Added to what the log holds: a copy of the table made for this import
+    // wrote its lines there first, and earlier imports' lines stay readable.
     File file;
-    if (Error error = file.Open(mLogPath, File::kWrite); error.IsError()) return DBError(DBError::kFileIOError);
+    Error error = file.Open(mLogPath, File::kReadWrite);
+    if (error.GetError() == File::kFileNotFound) error = file.Open(mLogPath, File::kWrite);
+    if (!error.IsError()) error = file.Seek(file.GetSize());
+    if (error.IsError()) return DBError(DBError::kFileIOError);
     if (file.Write(text.data(), text.size()).IsError()) return DBError(DBError::kFileIOError);
     return DBError();
 }

@@ -5,6 +5,7 @@
 #include "ovengine/FieldDrawing.h"
 
 #include <algorithm>
+#include <istream>
 
 namespace Quarn {
 

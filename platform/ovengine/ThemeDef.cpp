@@ -326,6 +326,18 @@ const ThemeDef::Picture* ThemeDef::GetPicture(uint64_t key) const {
 
 DBError ThemeDef::Write(KTPosition& layoutMember) const {
     NodeRecordWriter record;
+    if (DBError error = WriteRecord(record); error.IsError()) return error;
+    return record.PutAt(layoutMember, KLayoutStyleDefs);
+}
+
+DBError ThemeDef::WriteBytes(std::string& bytes) const {
+    NodeRecordWriter record;
+    DBError error = WriteRecord(record);
+    bytes = error.IsError() ? std::string() : record.GetBytes();
+    return error;
+}
+
+DBError ThemeDef::WriteRecord(NodeRecordWriter& record) const {
     SwapOStream& out = record.Stream();
     uint32_t count = 0;
     for (const auto& [type, style] : mStyles)
@@ -355,7 +367,7 @@ DBError ThemeDef::Write(KTPosition& layoutMember) const {
         out.Put(uint32_t(picture.bytes.size()));
         out->write(reinterpret_cast<const char*>(picture.bytes.data()), std::streamsize(picture.bytes.size()));
     }
-    return record.PutAt(layoutMember, KLayoutStyleDefs);
+    return DBError();
 }
 
 DBError ThemeDef::Read(KTPosition& layoutMember) {
@@ -363,6 +375,19 @@ DBError ThemeDef::Read(KTPosition& layoutMember) {
     mPictures.clear();
     NodeRecordReader record;
     if (!record.ReadFrom(layoutMember, KLayoutStyleDefs)) return DBError();
+    return ReadRecord(record);
+}
+
+DBError ThemeDef::ReadBytes(std::string bytes) {
+    mStyles.clear();
+    mPictures.clear();
+    if (bytes.empty()) return DBError();
+    NodeRecordReader record;
+    record.SetBytes(std::move(bytes));
+    return ReadRecord(record);
+}
+
+DBError ThemeDef::ReadRecord(NodeRecordReader& record) {
     SwapIStream& in = record.Stream();
     uint8_t version = 0;
     uint32_t count = 0;

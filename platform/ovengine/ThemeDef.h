@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace Quarn {
 
 class KTPosition;
+class NodeRecordReader;
+class NodeRecordWriter;
 class OVLayout;
 
 /// A theme: the style it gives each kind of styled object (OVStyle::ObjectType).
@@ -59,6 +62,12 @@ public:
     DBError Read(KTPosition& layoutMember);
 
     /// The stored theme of a layout of the file (which must exist).
+    /// The stored record as bytes, and a theme read back from such bytes
+    /// (bytes from outside are checked as a stored record is: a damaged
+    /// record gives kFileDamaged and an empty theme; no bytes, an empty one).
+    DBError WriteBytes(std::string& bytes) const;
+    DBError ReadBytes(std::string bytes);
+
     static DBError ReadLayoutTheme(const OVLayout& layout, ThemeDef& theme);
     static DBError WriteLayoutTheme(const OVLayout& layout, const ThemeDef& theme);
     /// The picture of the key in the stored theme of the layout; false when
@@ -66,6 +75,9 @@ public:
     static bool ReadLayoutPicture(const OVLayout& layout, uint64_t key, Picture& picture);
 
 private:
+    DBError WriteRecord(NodeRecordWriter& record) const;
+    DBError ReadRecord(NodeRecordReader& record);
+
     std::map<int32_t, OVStyle> mStyles;
     std::map<uint64_t, Picture> mPictures;
 };

@@ -43,6 +43,8 @@ public:
     static constexpr Quarn::QuadChar kType_WAVE = Quarn::QuadChar::kType_WAVE;
     static constexpr Quarn::QuadChar kType_HDrop = Quarn::QuadChar::kType_HDrop;
     static constexpr Quarn::QuadChar kType_FPth = Quarn::QuadChar::kType_FPth;
+    /// Themes as one XML document of UTF-8 text; private to the program.
+    static constexpr Quarn::QuadChar kType_XMTH{"XMTH"};
 
     /// The flavour number of a type (0 to 31; XMLD is 0), -1 for a type
     /// outside the table. Every video type shares 28, every audio type 29.

@@ -1,5 +1,7 @@
 #include "exchange/import/OVImportManagerUI.h"
 
+#include "exchange/schema/ItemImportFromFile.h"
+
 #include "dbcore/DBFile.h"
 #include "dbcore/DBSchema.h"
 #include "dbcore/KTKeyConstants.h"
@@ -102,7 +104,12 @@ DBError OVImportManagerUI::CreateNewTargetTable(Quarn::KTSerialKey<9>& tableAlia
     Quarn::DBFile* storage = file.GetMainFile();
     if (!storage) return DBError(DBError::kInvalidRequest);
     SchemaChangeLayoutUpdater updater(file);
-    {
+    if (auto* native = dynamic_cast<Quarn::OVImportOVTable_Explicit*>(GetTranslator());
+        native && native->GetSourceFileUser()) {
+        // Another database file: its table is copied whole (field types,
+        // options, formulas), not rebuilt from its columns.
+        if (DBError error = CopyNativeSourceTable(*native, tableAliasKey); error.IsError()) return error;
+    } else {
         Quarn::DBSchema& schema = *GetSchema();
         if (DBError error = schema.Begin(); error.IsError()) return error;
         tableAliasKey = BuildTableFromSource(true);
@@ -125,6 +132,27 @@ DBError OVImportManagerUI::CreateNewTargetTable(Quarn::KTSerialKey<9>& tableAlia
         return error;
     }
     return DBError();
+}
+
+DBError OVImportManagerUI::CopyNativeSourceTable(Quarn::OVImportOVTable_Explicit& native,
+                                                 Quarn::KTSerialKey<9>& tableAliasKey) {
+    Quarn::OVFileUser& file = GetTargetFile();
+    Quarn::DBFileUser& source = *native.GetSourceFileUser();
+    const Quarn::KTSerialKey<9> baseTable = source.GetTableAliasCatalog().GetBaseTableKey(native.GetTableKey());
+    LogNewTableImportEvent(file, 0, false);
+    std::vector<Quarn::KTSerialKey<9>> made;
+    const DBError error = ImportTablesFromFile(source.GetTableCatalog(), {baseTable}, file.GetTableCatalog(), &made,
+                                               true, !mUnattended && mAsks);
+    LogNewTableImportEvent(file, made.empty() ? 2 : 1, error.IsError());
+    if (made.empty()) return error.IsError() ? error : DBError(106);
+    // The copied table came with an occurrence of its own: the records go there.
+    Quarn::DBTableAliasCatalog& occurrences = file.GetTableAliasCatalog();
+    for (const Quarn::KTSerialKey<9>& key : occurrences.GetOrder(Quarn::KList))
+        if (occurrences.GetBaseTableKey(key) == made.front()) {
+            tableAliasKey = key;
+            return DBError();
+        }
+    return DBError(106);
 }
 
 std::unique_ptr<Quarn::OVImportTranslatorService> OVImportManagerUI::CreateTranslatorService() {

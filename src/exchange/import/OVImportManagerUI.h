@@ -103,6 +103,9 @@ public:
 
     Quarn::DBError RunMappingDialog() override;
     Quarn::DBError CreateNewTargetTable(Quarn::KTSerialKey<9>& tableAliasKey) override;
+    /// The new table of an import from another database file: a copy of the
+    /// source table with its fields, through the schema item transfer.
+    Quarn::DBError CopyNativeSourceTable(Quarn::OVImportOVTable_Explicit& native, Quarn::KTSerialKey<9>& tableAliasKey);
     std::unique_ptr<Quarn::OVImportTranslatorService> CreateTranslatorService() override;
     Quarn::DBError ChooseSourceFile(Quarn::UniversalPath& path, Quarn::QuadChar& type, bool& chosen,
                                     bool* optionTarget) override;
