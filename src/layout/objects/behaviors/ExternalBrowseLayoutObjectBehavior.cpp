@@ -96,6 +96,13 @@ bool ExternalBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     if (!EnterObject(&event)) return true;
     if (primary) {
         SetState(OVStyle::kPressed, true);
+        // The click that entered a web viewer reaches its page too.
+        if (ExternalChildView* child = view->GetChild(); child && !interactive &&
+                                                          view->GetExternalKind() == ExternalLayoutObjectView::kWebViewerKind) {
+            ViewEvent inChild = event;
+            inChild.location = view->ConvertPointToView(event.location, child);
+            (void)child->ReceiveClick(inChild);
+        }
         return true;
     }
     const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());
