@@ -345,19 +345,34 @@ void BrowserPage::Reload() {
     webkit_web_view_reload(mImpl->view);
 }
 
+namespace {
+
+// A move in the history may stay in the document (a fragment): no load
+// starts then, only the address changes. Either is waited for, briefly.
+void AwaitHistoryMove(BrowserPage::Impl& impl, const std::string& before) {
+    Pump(500, [&] {
+        const char* uri = webkit_web_view_get_uri(impl.view);
+        return impl.loading || (uri ? std::string(uri) : std::string()) != before;
+    });
+}
+
+} // namespace
+
 bool BrowserPage::GoBack() {
     if (!webkit_web_view_can_go_back(mImpl->view)) return false;
+    const std::string before = GetAddress();
     mImpl->ownNavigation = true;
-    mImpl->loading = true;
     webkit_web_view_go_back(mImpl->view);
+    AwaitHistoryMove(*mImpl, before);
     return true;
 }
 
 bool BrowserPage::GoForward() {
     if (!webkit_web_view_can_go_forward(mImpl->view)) return false;
+    const std::string before = GetAddress();
     mImpl->ownNavigation = true;
-    mImpl->loading = true;
     webkit_web_view_go_forward(mImpl->view);
+    AwaitHistoryMove(*mImpl, before);
     return true;
 }
 

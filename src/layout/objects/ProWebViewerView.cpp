@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 using Quarn::CoordRect;
@@ -123,11 +124,53 @@ void ProWebViewerView::NavigateToURL(const std::string& address) {
     SettleAndCapture();
 }
 
+namespace {
+
+// The visible text nodes of the page, one a line: left, top and height in the
+// page's pixels, then the text, tab-separated (the text's own tabs and line
+// ends become spaces).
+constexpr const char* kTextRunsScript = R"(
+const lines = [];
+const walker = document.createTreeWalker(document.body || document.documentElement, NodeFilter.SHOW_TEXT);
+for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const text = node.textContent.replace(/\s+/g, ' ').trim();
+    if (!text) continue;
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    const box = range.getBoundingClientRect();
+    if (box.width <= 0 || box.bottom <= 0 || box.top >= innerHeight || box.right <= 0 || box.left >= innerWidth) continue;
+    lines.push([box.left, box.top, box.height, text].join('\t'));
+}
+return lines.join('\n');
+)";
+
+} // namespace
+
 void ProWebViewerView::SettleAndCapture() {
     if (!mPage) return;
     mPage->WaitForLoad(kLoadWaitMs);
     Browser::Snapshot shot;
     if (mPage->TakeSnapshot(shot, kLoadWaitMs)) mShot = std::move(shot);
+    mTextRuns.clear();
+    const Browser::ScriptResult runs = mPage->RunOwnScript(kTextRunsScript, kScriptWaitMs);
+    if (runs.kind == Browser::ScriptResult::kString) {
+        size_t start = 0;
+        while (start < runs.text.size()) {
+            size_t end = runs.text.find('\n', start);
+            if (end == std::string::npos) end = runs.text.size();
+            const std::string line = runs.text.substr(start, end - start);
+            start = end + 1;
+            TextRun run;
+            size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1),
+                   c = b == std::string::npos ? b : line.find('\t', b + 1);
+            if (c == std::string::npos) continue;
+            run.left = std::atof(line.substr(0, a).c_str());
+            run.top = std::atof(line.substr(a + 1, b - a - 1).c_str());
+            run.height = std::atof(line.substr(b + 1, c - b - 1).c_str());
+            run.text = unistring::FromUTF8(line.substr(c + 1));
+            mTextRuns.push_back(std::move(run));
+        }
+    }
     NeedsDisplay(true);
 }
 
@@ -216,6 +259,8 @@ IView* ProWebViewerView::HitTest(Quarn::CoordPoint point) {
 
 bool ProWebViewerView::ReceiveClick(const ViewEvent& event) {
     if (!mPage || !IsInteractive()) return false;
+    if (event.button == ViewEvent::kBackButton) return GoBack();
+    if (event.button == ViewEvent::kForwardButton) return GoForward();
     const CoordRect area = PageRect();
     if (!area.Contains(event.location)) return true;
     const std::string before = mPage->GetAddress();
@@ -289,6 +334,13 @@ void ProWebViewerView::DrawView(IGraphics& graphics, const CoordRect&) {
     graphics.SaveState();
     graphics.ClipToRect(bounds);
     if (mPage && !mShot.pixels.empty()) {
+        // The words first, covered by the picture of the page.
+        for (const TextRun& run : mTextRuns) {
+            igFontSpec font;
+            font.size = std::clamp(run.height * 0.8, 4.0, 72.0);
+            graphics.DrawStyledText(run.text, {double(area.x) + run.left, double(area.y) + run.top + font.size},
+                                    font, {0, 0, 0, 1});
+        }
         if (IImage::Ptr image = IImage::CreateWithSize(mShot.width, mShot.height)) {
             std::memcpy(image->GetBits(), mShot.pixels.data(), mShot.pixels.size() * sizeof(uint32_t));
             graphics.DrawImage(image.get(), {area.x, area.y, double(mShot.width), double(mShot.height)});

@@ -66,6 +66,13 @@ private:
     std::unique_ptr<Browser::BrowserPage> mPage;
     std::unique_ptr<WVStatusBar> mStatus;
     Browser::Snapshot mShot;
+    /// The page's visible words where they stand, taken with the picture:
+    /// drawn under it, so that paper and PDF carry the page's text.
+    struct TextRun {
+        Quarn::unistring text;
+        double left{0}, top{0}, height{0};
+    };
+    std::vector<TextRun> mTextRuns;
     std::string mSource;
     bool mInteractiveContainer{false};
 };

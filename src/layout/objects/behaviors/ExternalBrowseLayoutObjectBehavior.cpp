@@ -89,6 +89,11 @@ bool ExternalBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
         return true;
     }
     const bool primary = event.button == ViewEvent::kLeftButton;
+    if (event.button == ViewEvent::kBackButton || event.button == ViewEvent::kForwardButton) {
+        // The side buttons move in the page's history without entering the object.
+        ExternalChildView* child = view->GetChild();
+        return child && !interactive && child->ReceiveClick(event);
+    }
     if (!primary && event.button != ViewEvent::kRightButton) return false;
     // Taken before the object is entered, which may move the view.
     LayoutView* layoutView = view->GetEnclosingLayoutView();
