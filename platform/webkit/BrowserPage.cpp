@@ -348,31 +348,28 @@ void BrowserPage::Reload() {
 namespace {
 
 // A move in the history may stay in the document (a fragment): no load
-// starts then, only the address changes. Either is waited for, briefly.
-void AwaitHistoryMove(BrowserPage::Impl& impl, const std::string& before) {
-    Pump(500, [&] {
-        const char* uri = webkit_web_view_get_uri(impl.view);
-        return impl.loading || (uri ? std::string(uri) : std::string()) != before;
-    });
+// starts then, only the address changes. A load that starts is waited for by
+// WaitForLoad; one that does not is given a moment to start.
+void AwaitHistoryMove(BrowserPage::Impl& impl) {
+    impl.loading = false;
+    Pump(500, [&] { return impl.loading; });
 }
 
 } // namespace
 
 bool BrowserPage::GoBack() {
     if (!webkit_web_view_can_go_back(mImpl->view)) return false;
-    const std::string before = GetAddress();
     mImpl->ownNavigation = true;
     webkit_web_view_go_back(mImpl->view);
-    AwaitHistoryMove(*mImpl, before);
+    AwaitHistoryMove(*mImpl);
     return true;
 }
 
 bool BrowserPage::GoForward() {
     if (!webkit_web_view_can_go_forward(mImpl->view)) return false;
-    const std::string before = GetAddress();
     mImpl->ownNavigation = true;
     webkit_web_view_go_forward(mImpl->view);
-    AwaitHistoryMove(*mImpl, before);
+    AwaitHistoryMove(*mImpl);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "AppFixture.h"
 
 #include "viewkit/IImage.h"
+#include "webkit/BrowserPage.h"
 
 #include <csignal>
 #include <cstdio>
@@ -77,7 +78,10 @@ protected:
         // The toolkit stays connected to the server for the rest of the
         // process, and the server ends with that connection; the tests after
         // this one see no display.
-        if (mNamedHere) unsetenv("DISPLAY");
+        if (!mNamedHere) return;
+        // A server no client ever reached would not end: the toolkit reaches it now if it has not.
+        (void)Browser::Available();
+        unsetenv("DISPLAY");
     }
     pid_t mServer{0};
     bool mNamedHere{false};
