@@ -68,7 +68,20 @@ void WVStatusBar::DrawStatusBar(IGraphics& graphics, const CoordRect& object, do
     graphics.SetStrokeWidth(1);
     const double y = double(layout.bar.y) + 0.5;
     graphics.StrokeLine({double(layout.bar.x), y}, {double(layout.bar.Right()), y});
-    if (mShowLock && mSecure && lock) graphics.DrawImage(lock, layout.lock);
+    if (mShowLock && mSecure) {
+        if (lock) {
+            graphics.DrawImage(lock, layout.lock);
+        } else {
+            // The padlock drawn: a shackle over a body, in the border's colour.
+            const CoordRect& r = layout.lock;
+            graphics.SetStrokeWidth(1.5);
+            graphics.BeginPath();
+            graphics.AddEllipseInRect({r.x + 4, r.y + 1, r.width - 8, 9});
+            graphics.StrokePath();
+            graphics.SetFillColor(border);
+            graphics.FillRect({r.x + 2, r.y + 6, r.width - 4, r.height - 7});
+        }
+    }
     const CoordRect filled = FilledProgress(layout);
     if (!filled.IsEmpty()) {
         if (fill.alpha == 0) fill.alpha = 1;
