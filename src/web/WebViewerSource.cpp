@@ -183,10 +183,19 @@ bool DecodePageBytes(const uint8_t* bytes, size_t count, std::string_view charse
         ucnv_close(converter);
         return true;
     }
-    text.resize(count * 2 + 2);
+    // A byte gives at most one unit in nearly every set; a set that gives
+    // more is converted again into the room it asked for.
+    text.resize(count + 1);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucnv_toUChars(converter, text.data(), int32_t(text.size()),
-                                         reinterpret_cast<const char*>(bytes), int32_t(count), &status);
+    int32_t length = ucnv_toUChars(converter, text.data(), int32_t(text.size()),
+                                   reinterpret_cast<const char*>(bytes), int32_t(count), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        text.resize(size_t(length) + 1);
+        status = U_ZERO_ERROR;
+        ucnv_reset(converter);
+        length = ucnv_toUChars(converter, text.data(), int32_t(text.size()), reinterpret_cast<const char*>(bytes),
+                               int32_t(count), &status);
+    }
     ucnv_close(converter);
     if (U_FAILURE(status)) {
         text.clear();
