@@ -25,8 +25,9 @@ public:
         if (mServer == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
+            // It ends by itself once its last client, this process, lets go.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
+                   "-terminate", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -38,9 +39,9 @@ public:
         if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
     }
     void TearDown() override {
-        if (mServer <= 0) return;
-        kill(mServer, SIGTERM);
-        waitpid(mServer, nullptr, 0);
+        // The toolkit holds its connection to the server until the process
+        // ends, and the server ends with it; one no client reached is reached now.
+        if (mServer > 0) (void)Browser::Available();
     }
 
 private:
