@@ -560,4 +560,61 @@ void BrowserPage::SendKey(uint32_t keyval, uint32_t modifiers) {
     }
 }
 
+namespace {
+
+/// The desktop's key name for a virtual key; 0 for none.
+guint KeyvalForVirtualKey(uint32_t key, char16_t character, bool shift) {
+    if (character >= 0x20 && character != 0x7F) return gdk_unicode_to_keyval(character);
+    if (key >= 'A' && key <= 'Z') return shift ? GDK_KEY_A + (key - 'A') : GDK_KEY_a + (key - 'A');
+    if (key >= '0' && key <= '9') return GDK_KEY_0 + (key - '0');
+    if (key >= 0x70 && key <= 0x7E) return GDK_KEY_F1 + (key - 0x70);
+    switch (key) {
+    case 0x08: return GDK_KEY_BackSpace;
+    case 0x09: return shift ? GDK_KEY_ISO_Left_Tab : GDK_KEY_Tab;
+    case 0x0D: return GDK_KEY_Return;
+    case 0x1B: return GDK_KEY_Escape;
+    case 0x20: return GDK_KEY_space;
+    case 0x21: return GDK_KEY_Page_Up;
+    case 0x22: return GDK_KEY_Page_Down;
+    case 0x23: return GDK_KEY_End;
+    case 0x24: return GDK_KEY_Home;
+    case 0x25: return GDK_KEY_Left;
+    case 0x26: return GDK_KEY_Up;
+    case 0x27: return GDK_KEY_Right;
+    case 0x28: return GDK_KEY_Down;
+    case 0x2E: return GDK_KEY_Delete;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+bool BrowserPage::SendVirtualKey(uint32_t virtualKey, char16_t character, bool ctrl, bool shift, bool alt) {
+    // With Ctrl the clipboard keys run the page's own editing commands: the
+    // off-screen page has no desktop shortcuts of its own to map them.
+    if (ctrl && !shift && !alt) {
+        const char* command = nullptr;
+        switch (virtualKey) {
+        case 'C': command = WEBKIT_EDITING_COMMAND_COPY; break;
+        case 'V': command = WEBKIT_EDITING_COMMAND_PASTE; break;
+        case 'X': command = WEBKIT_EDITING_COMMAND_CUT; break;
+        case 'Y': command = WEBKIT_EDITING_COMMAND_REDO; break;
+        case 'Z': command = WEBKIT_EDITING_COMMAND_UNDO; break;
+        default: break;
+        }
+        if (command) {
+            RunEditingCommand(command);
+            return true;
+        }
+    }
+    const guint keyval = KeyvalForVirtualKey(virtualKey, ctrl || alt ? 0 : character, shift);
+    if (keyval == 0) return false;
+    uint32_t state = 0;
+    if (ctrl) state |= GDK_CONTROL_MASK;
+    if (shift) state |= GDK_SHIFT_MASK;
+    if (alt) state |= GDK_MOD1_MASK;
+    SendKey(keyval, state);
+    return true;
+}
+
 } // namespace Browser

@@ -113,6 +113,9 @@ public:
     /// Input as the desktop would deliver it, at page coordinates.
     void SendClick(int32_t x, int32_t y, int32_t button);
     void SendKey(uint32_t keyval, uint32_t modifiers);
+    /// A key of the program's virtual-key codes with its modifiers; false for
+    /// a key the page has no name for.
+    bool SendVirtualKey(uint32_t virtualKey, char16_t character, bool ctrl, bool shift, bool alt);
 
     struct Impl;
 

@@ -3,7 +3,9 @@
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBData.h"
 #include "docwindow/DSDocWindow.h"
+#include "docwindow/OVDocWindow.h"
 #include "layout/objects/ExternalLayoutObjectView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -255,6 +257,76 @@ IView* ProWebViewerView::HitTest(Quarn::CoordPoint point) {
     ExternalLayoutObjectView* owner = GetOwner();
     if (!owner || owner->IsLayoutModeWindow()) return nullptr;
     return this;
+}
+
+WebViewerInput::State ProWebViewerView::InputState() const {
+    WebViewerInput::State state;
+    ExternalLayoutObjectView* owner = GetOwner();
+    const Quarn::LayoutObject* object = owner ? owner->GetLayoutObject() : nullptr;
+    DSDocWindow* window = owner ? owner->GetWindow() : nullptr;
+    state.viewExists = owner != nullptr;
+    state.hostExists = mPage != nullptr;
+    state.interactive = IsInteractive();
+    state.button = object && object->IsButton();
+    state.activeDocWindow = !window || window->IsValidActiveDocWindow();
+    // The page's own menu is offered to accounts that may change layouts.
+    const auto* docWindow = dynamic_cast<const OVDocWindow*>(window);
+    state.contextMenusAllowed = docWindow && object && docWindow->GetELOOpenParameters(*object).designAccess;
+    const std::shared_ptr<LayoutObjectBehavior>& behavior = owner ? owner->GetBehavior() : nullptr;
+    state.focused = behavior && behavior->IsActiveObject(false);
+    return state;
+}
+
+bool ProWebViewerView::OnMouseDown(const ViewEvent& event) {
+    WebViewerInput::Input input;
+    if (event.button == ViewEvent::kBackButton || event.button == ViewEvent::kForwardButton) {
+        input.message = WebViewerInput::Message::XButtonUp;
+        input.xbutton = event.button == ViewEvent::kBackButton ? 1 : 2;
+    }
+    else if (event.button == ViewEvent::kLeftButton || event.button == ViewEvent::kRightButton)
+        input.message = event.button == ViewEvent::kLeftButton ? WebViewerInput::Message::LeftDown
+                                                               : WebViewerInput::Message::RightDown;
+    else
+        return true;
+    switch (WebViewerInput::Filter(InputState(), input).route) {
+    case WebViewerInput::Route::Layout:
+        // Not handled here: the owner enters the object and hands the click on.
+        return false;
+    case WebViewerInput::Route::Swallow:
+        return true;
+    default:
+        // The entered object stays entered; the page takes the click.
+        return ReceiveClick(event);
+    }
+}
+
+bool ProWebViewerView::OnKeyDown(const ViewEvent& event) {
+    WebViewerInput::Input input;
+    input.message = WebViewerInput::Message::KeyDown;
+    input.key = event.virtualKey;
+    input.ctrl = (event.modifiers & ViewEvent::kControl) != 0;
+    input.shift = (event.modifiers & ViewEvent::kShift) != 0;
+    input.alt = (event.modifiers & ViewEvent::kAlt) != 0;
+    const WebViewerInput::State state = InputState();
+    if (!state.focused) ReleaseFocus();
+    if (!mPage || WebViewerInput::Filter(state, input).route != WebViewerInput::Route::Page) {
+        // The document window's own handling (its keys, F1's help) takes it
+        // on the way up.
+        return false;
+    }
+    if (!mPage->SendVirtualKey(event.virtualKey, event.character, input.ctrl, input.shift, input.alt)) return false;
+    SettleAndCapture();
+    return true;
+}
+
+bool ProWebViewerView::TakeFocus() {
+    if (!mPage || !IsInteractive()) return false;
+    SetKeyboardCapture();
+    return true;
+}
+
+void ProWebViewerView::ReleaseFocus() {
+    if (GetKeyboardCapture() == this) ReleaseKeyboardCapture();
 }
 
 bool ProWebViewerView::ReceiveClick(const ViewEvent& event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/objects/ExternalChildView.h"
+#include "web/WebViewerInputFilter.h"
 #include "webkit/BrowserPage.h"
 
 #include <memory>
@@ -23,8 +24,14 @@ public:
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
     IView* HitTest(Quarn::CoordPoint point) override;
-    bool OnMouseDown(const ViewEvent& event) override { return ReceiveClick(event); }
+    /// Input goes where the viewer's filter says: a click on a viewer not
+    /// yet entered goes on to the layout, which enters the object and then
+    /// hands the click back; keys reach the page only while it is entered.
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnKeyDown(const ViewEvent& event) override;
     bool ReceiveClick(const ViewEvent& event) override;
+    bool TakeFocus() override;
+    void ReleaseFocus() override;
     void CopyCurrentAddress(Quarn::DBData& out) override;
     void CopyPageContent(Quarn::DBData& out) override;
 
@@ -61,6 +68,7 @@ private:
     void SettleAndCapture();
     Quarn::CoordRect PageRect() const;
     bool IsInteractive() const;
+    WebViewerInput::State InputState() const;
     void DrawGlobe(IGraphics& graphics, const Quarn::CoordRect& area) const;
 
     std::unique_ptr<Browser::BrowserPage> mPage;

@@ -106,6 +106,8 @@ bool ExternalBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
                                                           view->GetExternalKind() == ExternalLayoutObjectView::kWebViewerKind) {
             ViewEvent inChild = event;
             inChild.location = view->ConvertPointToView(event.location, child);
+            // Keys go to the page while the object stays entered.
+            (void)child->TakeFocus();
             (void)child->ReceiveClick(inChild);
         }
         return true;
