@@ -533,11 +533,27 @@ void BrowserPage::SendClick(int32_t x, int32_t y, int32_t button) {
     }
 }
 
+namespace {
+/// How long the page is given to take the focus before the first key.
+constexpr int32_t kFocusSettleMs = 100;
+} // namespace
+
 void BrowserPage::SendKey(uint32_t keyval, uint32_t modifiers) {
     GtkWidget* widget = GTK_WIDGET(mImpl->view);
     GdkWindow* window = gtk_widget_get_window(widget);
     if (!window) return;
-    gtk_widget_grab_focus(widget);
+    if (!gtk_widget_has_focus(widget)) {
+        gtk_widget_grab_focus(widget);
+        // The page takes keys once it knows it has the focus: a key sent at
+        // once would be lost.
+        GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+        focus->focus_change.window = GDK_WINDOW(g_object_ref(window));
+        focus->focus_change.send_event = TRUE;
+        focus->focus_change.in = TRUE;
+        gtk_widget_send_focus_change(widget, focus);
+        gdk_event_free(focus);
+        Pump(kFocusSettleMs);
+    }
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
     guint16 code = 0;

@@ -213,3 +213,25 @@ TEST(BrowserPage, GivesTheServedBytesZoomAndStyleSheet) {
 }
 
 } // namespace
+
+TEST(BrowserPage, TypesProgramKeysAndCopiesAndPastesInThePage) {
+    REQUIRE_BROWSER();
+    Recorder recorder;
+    auto page = Browser::BrowserPage::Create(200, 60, &recorder);
+    ASSERT_TRUE(page);
+    page->LoadAddress("data:text/html,<input id=t autofocus>");
+    ASSERT_TRUE(page->WaitForLoad(kWait));
+    const auto value = [&] { return page->RunOwnScript("return document.getElementById('t').value;", kWait).text; };
+    EXPECT_TRUE(page->SendVirtualKey('A', u'a', false, false, false));
+    EXPECT_TRUE(page->SendVirtualKey('B', u'B', false, true, false));
+    Browser::Pump(kWait, [&] { return value() == "aB"; });
+    ASSERT_EQ(value(), "aB");
+    // Ctrl+C copies the selection in the page; Ctrl+V puts it back at the end.
+    (void)page->RunOwnScript("document.getElementById('t').select(); return 0;", kWait);
+    EXPECT_TRUE(page->SendVirtualKey('C', 0, true, false, false));
+    EXPECT_TRUE(page->SendVirtualKey(0x23, 0, false, false, false)); // End
+    EXPECT_TRUE(page->SendVirtualKey('V', 0, true, false, false));
+    Browser::Pump(kWait, [&] { return value() == "aBaB"; });
+    EXPECT_EQ(value(), "aBaB");
+    EXPECT_FALSE(page->SendVirtualKey(0xFF, 0, false, false, false)) << "a key the page has no name for";
+}
