@@ -279,17 +279,19 @@ BrowserPage::BrowserPage(PageListener* listener) : mImpl(std::make_unique<Impl>(
     mImpl->owner = this;
 }
 
-std::unique_ptr<BrowserPage> BrowserPage::Create(int32_t width, int32_t height, PageListener* listener) {
-    if (!Available()) return nullptr;
-    std::unique_ptr<BrowserPage> page(new BrowserPage(listener));
-    Impl& impl = *page->mImpl;
-    impl.content = webkit_user_content_manager_new();
-    impl.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(impl.content));
-    WebKitSettings* settings = webkit_web_view_get_settings(impl.view);
-    // A page's script error or console goes nowhere the user sees.
-    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    impl.window = gtk_offscreen_window_new();
+namespace {
+
+/// A new view in the page's window, its signals reaching the page.
+void PlaceNewView(BrowserPage::Impl& impl, WebKitSettings* settings) {
+    impl.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", impl.content, nullptr));
+    if (settings) {
+        webkit_web_view_set_settings(impl.view, settings);
+    } else {
+        WebKitSettings* own = webkit_web_view_get_settings(impl.view);
+        // A page's script error or console goes nowhere the user sees.
+        webkit_settings_set_enable_write_console_messages_to_stdout(own, FALSE);
+        webkit_settings_set_enable_developer_extras(own, FALSE);
+    }
     gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
     g_signal_connect(impl.view, "load-changed", G_CALLBACK(OnLoadChanged), &impl);
     g_signal_connect(impl.view, "load-failed", G_CALLBACK(OnLoadFailed), &impl);
@@ -297,9 +299,39 @@ std::unique_ptr<BrowserPage> BrowserPage::Create(int32_t width, int32_t height, 
     g_signal_connect(impl.view, "decide-policy", G_CALLBACK(OnDecidePolicy), &impl);
     g_signal_connect(impl.view, "script-dialog", G_CALLBACK(OnScriptDialog), &impl);
     g_signal_connect(impl.view, "context-menu", G_CALLBACK(OnContextMenu), &impl);
+}
+
+} // namespace
+
+std::unique_ptr<BrowserPage> BrowserPage::Create(int32_t width, int32_t height, PageListener* listener) {
+    if (!Available()) return nullptr;
+    std::unique_ptr<BrowserPage> page(new BrowserPage(listener));
+    Impl& impl = *page->mImpl;
+    impl.content = webkit_user_content_manager_new();
+    impl.window = gtk_offscreen_window_new();
+    PlaceNewView(impl, nullptr);
     page->SetSize(width, height);
     gtk_widget_show_all(impl.window);
     return page;
+}
+
+void BrowserPage::ClearHistory() {
+    // The engine removes no entry of a page's history: a fresh view, with
+    // the same settings, style sheet and zoom, takes the page's place.
+    Impl& impl = *mImpl;
+    const std::string address = GetAddress();
+    const double zoom = webkit_web_view_get_zoom_level(impl.view);
+    WebKitSettings* settings = WEBKIT_SETTINGS(g_object_ref(webkit_web_view_get_settings(impl.view)));
+    webkit_web_view_stop_loading(impl.view);
+    g_signal_handlers_disconnect_by_data(impl.view, &impl);
+    gtk_container_remove(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
+    PlaceNewView(impl, settings);
+    g_object_unref(settings);
+    webkit_web_view_set_zoom_level(impl.view, zoom);
+    gtk_widget_set_size_request(GTK_WIDGET(impl.view), impl.width, impl.height);
+    gtk_widget_show(GTK_WIDGET(impl.view));
+    impl.loading = false;
+    if (!address.empty() && address != "about:blank") LoadAddress(address);
 }
 
 BrowserPage::~BrowserPage() {

@@ -79,6 +79,8 @@ public:
     bool GoForward();
     bool CanGoBack() const;
     bool CanGoForward() const;
+    /// Forgets every page before and after this one; the page stays.
+    void ClearHistory();
 
     /// Waits (pumping) until the current load finished or failed; false when
     /// `milliseconds` passed first.

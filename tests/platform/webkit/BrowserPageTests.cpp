@@ -235,3 +235,26 @@ TEST(BrowserPage, TypesProgramKeysAndCopiesAndPastesInThePage) {
     EXPECT_EQ(value(), "aBaB");
     EXPECT_FALSE(page->SendVirtualKey(0xFF, 0, false, false, false)) << "a key the page has no name for";
 }
+
+TEST(BrowserPage, ClearingHistoryKeepsThePageAndItsZoom) {
+    REQUIRE_BROWSER();
+    Recorder recorder;
+    auto page = Browser::BrowserPage::Create(100, 60, &recorder);
+    ASSERT_TRUE(page);
+    page->LoadAddress("data:text/html,<p>first");
+    ASSERT_TRUE(page->WaitForLoad(kWait));
+    const std::string second = "data:text/html,<title>second</title><p>second";
+    page->LoadAddress(second);
+    ASSERT_TRUE(page->WaitForLoad(kWait));
+    page->SetZoom(1.5);
+    ASSERT_TRUE(page->CanGoBack());
+    page->ClearHistory();
+    ASSERT_TRUE(page->WaitForLoad(kWait));
+    Browser::Pump(kWait, [&] { return page->GetTitle() == "second"; });
+    EXPECT_FALSE(page->CanGoBack());
+    EXPECT_FALSE(page->CanGoForward());
+    EXPECT_EQ(page->GetAddress(), second);
+    EXPECT_EQ(page->GetTitle(), "second");
+    EXPECT_DOUBLE_EQ(page->GetZoom(), 1.5);
+    EXPECT_FALSE(page->GoBack());
+}
