@@ -15,4 +15,9 @@ fi
 [[ -n "${OV_RUN_SCRIPT:-}" ]] || echo "run.sh: no display; running headless with samples/runs/open-and-close.txt"
 export OV_LOG_WINDOWS="${OV_LOG_WINDOWS-1}"
 export OV_RUN_SCRIPT="${OV_RUN_SCRIPT-$PWD/samples/runs/open-and-close.txt}"
+# Web viewers render their pages on a display: without one, an X server of
+# the run's own (Xvfb) lends it one; the program itself stays headless.
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]] && command -v xvfb-run >/dev/null; then
+    exec xvfb-run -a build/bin/orvel "$@"
+fi
 exec build/bin/orvel "$@"

@@ -33,6 +33,9 @@ packages=(
     odbc-postgresql postgresql  # ... the PostgreSQL driver, and the server the tests start for it
     libzip-dev     # workbooks imported are zip archives (platform/ovengine)
     libfreexl-dev  # ... and older .xls workbooks are read through FreeXL (platform/ovengine)
+    libwebkit2gtk-4.1-dev  # the browser control of web viewers (platform/webkit)
+    libsoup-3.0-dev  # ... and the pages its tests serve themselves
+    adwaita-icon-theme  # file-type icons of container web pages
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

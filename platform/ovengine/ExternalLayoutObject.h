@@ -43,6 +43,10 @@ public:
     };
     const Chart& GetChart() const { return mChart; }
     void SetChart(const Chart& chart) { mChart = chart; }
+    /// A web viewer's address: the calculation evaluated for the record the
+    /// viewer shows. It is stored where a chart keeps its category.
+    const unistring& GetWebAddressCalc() const { return mWebAddressCalc; }
+    void SetWebAddressCalc(const unistring& calc) { mWebAddressCalc = calc; }
     /// Whether the kind is one charts are drawn as.
     static bool IsKnownChartKind(uint8_t kind) { return kind >= Chart::kBar && kind <= Chart::kPie; }
 
@@ -54,6 +58,7 @@ private:
     QuadChar mExternalType;
     uint32_t mExternalFlags{0};
     Chart mChart;
+    unistring mWebAddressCalc;
 };
 
 } // namespace Quarn

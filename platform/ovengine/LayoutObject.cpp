@@ -874,7 +874,7 @@ void ExternalLayoutObject::WriteKindData(SwapOStream& out) const {
     out.Put(mExternalFlags);
     out.Put(mChart.kind);
     out.Put(mChart.title);
-    out.Put(mChart.categoryCalc);
+    out.Put(IsWebViewer() ? mWebAddressCalc : mChart.categoryCalc);
     out.Put(mChart.valueCalc);
 }
 
@@ -894,6 +894,10 @@ bool ExternalLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
     if (in->fail()) return false;
     mExternalType = type;
     mExternalFlags = flags;
+    if (type == kWebViewerType) {
+        mWebAddressCalc = chart.categoryCalc;
+        chart.categoryCalc.clear();
+    }
     mChart = chart;
     return true;
 }

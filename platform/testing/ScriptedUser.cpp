@@ -947,6 +947,14 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
             if (!InReach(input.x, input.y)) return fail(OutOfReach(input.x, input.y));
             input.kind = InputKind::kClick;
+            // The side buttons: back and forward.
+            const auto position = words.tellg();
+            if (std::string side; words >> side && (side == "back" || side == "forward")) {
+                input.sideButton = side == "back" ? 1 : 2;
+            } else {
+                words.clear();
+                words.seekg(position);
+            }
             if (!ParseHeldAndTail(words, input.heldKeys, input.afterMs, problem, &input.rightButton))
                 return fail(problem);
             script.inputs.push_back(input);

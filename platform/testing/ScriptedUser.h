@@ -176,6 +176,8 @@ struct Input {
     std::vector<Quarn::unistring> menuPath;
     /// A click of the secondary button.
     bool rightButton{false};
+    /// A click of the mouse's side button: 1 back, 2 forward (0 none).
+    uint8_t sideButton{0};
     /// The wheel's turn, and whether it is over (x, y) rather than the host's middle.
     int notches{0};
     bool atPoint{false};

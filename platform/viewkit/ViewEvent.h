@@ -21,7 +21,7 @@ struct ViewEvent {
         ModifiersChanged,
         Gesture,
     };
-    enum Button : uint8_t { kLeftButton = 0, kRightButton = 1 };
+    enum Button : uint8_t { kLeftButton = 0, kRightButton = 1, kBackButton = 3, kForwardButton = 4 };
 
     // Modifier bits of `modifiers`. Drags keep their own encoding (Shift 0x200, Alt 0x800).
     static constexpr uint64_t kShift = 0x1;

@@ -636,6 +636,11 @@ constexpr UINT WM_QUERYOPEN = 0x0013;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
+/// The side buttons' press and release; the high word of wParam says which.
+constexpr UINT WM_XBUTTONDOWN = 0x020B;
+constexpr UINT WM_XBUTTONUP = 0x020C;
+constexpr WORD XBUTTON1 = 0x0001;
+constexpr WORD XBUTTON2 = 0x0002;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT SC_PREVWINDOW = 0xF050;
 /// WM_MOUSEACTIVATE's answers.

@@ -411,7 +411,11 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         // The modifiers go down before the press and come up after the release.
         for (uint32_t key : input.heldKeys)
             PostMessageW(target, WM_KEYDOWN, key, 1);
-        if (input.rightButton) {
+        if (input.sideButton) {
+            const WPARAM which = WPARAM(input.sideButton == 1 ? XBUTTON1 : XBUTTON2) << 16;
+            PostMessageW(target, WM_XBUTTONDOWN, which | held, at(point));
+            PostMessageW(target, WM_XBUTTONUP, which | held, at(point));
+        } else if (input.rightButton) {
             PostMessageW(target, WM_RBUTTONDOWN, MK_RBUTTON | held, at(point));
             PostMessageW(target, WM_RBUTTONUP, held, at(point));
         } else {

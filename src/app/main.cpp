@@ -6,6 +6,7 @@
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
 #include "docwindow/host/AccessibleTree.h"
+#include "layout/objects/ProWebViewerView.h"
 #include "display/DesktopDisplay.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/TextShaping.h"
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
     InstallAccessibleSource();
     Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
     Testing::ScriptedUser::SetOtherUserActor(ActAsOtherFileUser);
+    // Web viewers show their pages through the browser control where a
+    // display lets it render them.
+    static ProWebViewerChildFactory webViewers;
+    IExternalChildFactory::Register(&webViewers);
     const bool desktop = ChooseDesktop(argc, argv);
     if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) {
         // A run works on its own copy of the solution, so that no run changes

@@ -108,6 +108,17 @@ DBError InsertFile(StepCall& call) {
     return DoInsertFileCommand(call.window, kInsertFileCommand);
 }
 
+// Writes the step's field's content to a file chosen in the save dialog, as
+// Export Field Contents does.
+DBError ExportFieldContentsStep(StepCall& call) {
+    constexpr uint32_t kExportFieldCommand = 50217;
+    if (const DBError error = GoToStepField(call); error.IsError()) return error;
+    if (!Enabled(call, kExportFieldCommand)) return DBError(kNotAvailable);
+    call.runtime.SetLastError(0);
+    call.performed = true;
+    return DoInsertFileCommand(call.window, kExportFieldCommand);
+}
+
 template <uint32_t command> DBError ImportExport(StepCall& call) {
     call.performed = true;
     return DoImportExportCommand(call.window, command);
@@ -372,7 +383,7 @@ constexpr StepRow kSteps[] = {
     {128, HandlerPerforms<&ScriptRuntime::DoPerformFindReplace>},
     {129, OpenFindReplace},
     {131, InsertFile},
-    {132, NotAvailable}, // Export Field Contents
+    {132, ExportFieldContentsStep},
     {139, Handler<&ScriptRuntime::DoConvertFile>},
     {142, InstallMenuSet},
     {143, ImportExport<50281>},

@@ -5,6 +5,7 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFileUser.h"
@@ -25,6 +26,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -527,3 +531,180 @@ DBError ContainerDataAccessor::OpenFileReference(Quarn::OVWindowModel& window) c
     constexpr intptr_t kShellSucceeded = 32;
     return result > kShellSucceeded ? DBError() : DBError(int32_t(result));
 }
+
+namespace {
+
+/// The largest coordinate a layout holds: a size line beyond it is damage.
+constexpr int64_t kLargestPictureExtent = 120000;
+
+/// Writes the bytes beside the target, then puts them in its place; the
+/// target's old file stays when anything fails.
+DBError WriteExportFile(const UniversalPath& target, const std::vector<uint8_t>& bytes) {
+    const std::string path = target.GetPlatformFormat();
+    const auto failed = [&](int32_t fileError) {
+        DBError error(ContainerDataAccessor::kExportNotWritten);
+        Quarn::DBFileError::Attach(error, fileError, unistring::FromUTF8(path));
+        return error;
+    };
+    std::error_code code;
+    if (path.empty() || std::filesystem::is_directory(path, code)) return failed(DBError::kFileIOError);
+    const std::string beside = path + ".export" + std::to_string(long(getpid()));
+    {
+        std::ofstream out(beside, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(beside, code);
+            return failed(DBError::kFileIOError);
+        }
+    }
+    std::filesystem::rename(beside, path, code);
+    if (code) {
+        std::filesystem::remove(beside, code);
+        return failed(DBError::kFileIOError);
+    }
+    return DBError();
+}
+
+/// The stored file name ("<word>:<name>") without its word.
+UniversalPath StoredFilePath(const Quarn::DBData& value) {
+    const DBBinaryData data = DBBinaryData::FromValue(value);
+    const unistring& stored = data.GetFileName();
+    const size_t colon = stored.find(u':');
+    return UniversalPath::FromPlatform(colon == unistring::npos ? stored : unistring(stored.substr(colon + 1)));
+}
+
+bool SameWordIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
+
+/// "<width>,<height>" of a size line; false for one that gives no usable size.
+bool ParseSizeLine(std::u16string_view rest, int64_t& width, int64_t& height) {
+    const size_t comma = rest.find(u',');
+    if (comma == std::u16string_view::npos) return false;
+    const auto number = [](std::u16string_view text, int64_t& out) {
+        while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+        while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+        if (text.empty() || text.size() > 9) return false;
+        out = 0;
+        for (char16_t c : text) {
+            if (c < u'0' || c > u'9') return false;
+            out = out * 10 + (c - u'0');
+        }
+        return out <= kLargestPictureExtent;
+    };
+    return number(rest.substr(0, comma), width) && number(rest.substr(comma + 1), height);
+}
+
+} // namespace
+
+DBError ContainerDataAccessor::ResolveReferencedFile(const UniversalPath& databaseFolder, UniversalPath& path,
+                                                     bool mustExist) const {
+    if (mStorageKind == kStorageEmbedded) {
+        path = StoredFilePath(mValue);
+        return DBError();
+    }
+    if (mStorageKind != kStorageReference) return DBError();
+    UniversalPath resolved;
+    std::error_code code;
+    if (ContainerFileReference::Resolve(mValue, databaseFolder, resolved).IsError() ||
+        (mustExist && !std::filesystem::is_regular_file(resolved.GetPlatformFormat(), code))) {
+        path = UniversalPath();
+        return DBError(kReferenceNotResolved);
+    }
+    path = resolved;
+    return DBError();
+}
+
+UniversalPath ContainerDataAccessor::GetSuggestedFileName(const UniversalPath& databaseFolder) const {
+    UniversalPath path;
+    if (ResolveReferencedFile(databaseFolder, path, false).IsError() || path.IsEmpty()) {
+        path = StoredFilePath(mValue);
+    }
+    return path;
+}
+
+DBError ContainerDataAccessor::GetContentSize(const UniversalPath& databaseFolder, Quarn::CoordRect& bounds) const {
+    if (mStorageKind == kStorageEmbedded) {
+        DBBinaryData data = DBBinaryData::FromValue(mValue);
+        if (!data.HasDimensions()) (void)data.GenerateDimensions();
+        if (!data.HasDimensions()) return DBError(kNoPictureSize);
+        bounds.width = data.GetDimensions().width;
+        bounds.height = data.GetDimensions().height;
+        return DBError();
+    }
+    if (mStorageKind != kStorageReference) return DBError();
+    UniversalPath path;
+    if (!ResolveReferencedFile(databaseFolder, path, true).IsError()) {
+        std::ifstream in(path.GetPlatformFormat(), std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::string extension = std::filesystem::path(path.GetPlatformFormat()).extension().string();
+        if (!extension.empty()) extension.erase(0, 1);
+        const QuadChar type = StreamTypes::GetTypeFromFileExtension(extension, true);
+        DBBinaryData data;
+        data.AddStream(type, std::move(bytes));
+        if (data.GenerateDimensions().IsError() || !data.HasDimensions()) return DBError(kNoPictureSize);
+        bounds.width = data.GetDimensions().width;
+        bounds.height = data.GetDimensions().height;
+        return DBError();
+    }
+    const unistring text = mValue.GetAsText();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'\r', start);
+        if (end == unistring::npos) end = text.size();
+        const std::u16string_view line(text.data() + start, end - start);
+        const size_t colon = line.find(u':');
+        int64_t width = 0, height = 0;
+        if (colon != std::u16string_view::npos &&
+            SameWordIgnoringCase(line.substr(0, colon), kType_Size) &&
+            ParseSizeLine(line.substr(colon + 1), width, height)) {
+            bounds = Quarn::CoordRect{Quarn::Coord(0), Quarn::Coord(0), Quarn::Coord(double(width)),
+                                      Quarn::Coord(double(height))};
+            return DBError();
+        }
+        start = end + 1;
+    }
+    return DBError(kReferenceNotResolved);
+}
+
+DBError ContainerDataAccessor::ExportToFile(const UniversalPath& databaseFolder, const UniversalPath& target) const {
+    switch (mStorageKind) {
+    case kStorageEmbedded: {
+        const DBBinaryData data = DBBinaryData::FromValue(mValue);
+        std::vector<uint8_t> bytes;
+        if (data.IsEmpty() || data.GetFileContents(bytes).IsError()) return DBError();
+        return WriteExportFile(target, bytes);
+    }
+    case kStorageReference: {
+        UniversalPath path;
+        if (ResolveReferencedFile(databaseFolder, path, true).IsError()) {
+            (void)ResolveReferencedFile(databaseFolder, path, false);
+            DBError missing(kFileMissing);
+            Quarn::DBFileError::Attach(missing, kFileMissing, unistring::FromUTF8(path.GetPlatformFormat()));
+            return missing;
+        }
+        std::ifstream in(path.GetPlatformFormat(), std::ios::binary);
+        if (!in) {
+            DBError missing(kFileMissing);
+            Quarn::DBFileError::Attach(missing, kFileMissing, unistring::FromUTF8(path.GetPlatformFormat()));
+            return missing;
+        }
+        return WriteExportFile(target, std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}});
+    }
+    case kStorageText: {
+        const unistring text = mValue.GetAsText();
+        std::vector<uint8_t> bytes{0xFF, 0xFE};
+        for (char16_t unit : text) {
+            bytes.push_back(uint8_t(unit & 0xFF));
+            bytes.push_back(uint8_t(unit >> 8));
+        }
+        return WriteExportFile(target, bytes);
+    }
+    default:
+        return DBError();
+    }
+}
+

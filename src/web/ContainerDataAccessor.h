@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basekit/Coord.h"
+
 #include "basekit/QuadChar.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
@@ -72,6 +74,14 @@ public:
     static constexpr int32_t kPathNotConvertible = 802;
     /// The dropped file is one of the container cache's own.
     static constexpr int32_t kCacheFile = 819;
+    /// A referenced file that is not there (with its path).
+    static constexpr int32_t kFileMissing = 100;
+    /// Content without a picture size.
+    static constexpr int32_t kNoPictureSize = 734;
+    /// An export that could not write its target (with the target's path).
+    static constexpr int32_t kExportNotWritten = 800;
+    /// A reference that names no file.
+    static constexpr int32_t kReferenceNotResolved = 20405;
 
     // The type words of a reference text's lines: each line is "<word>:<rest>".
     static constexpr std::u16string_view kType_Size = u"size";
@@ -120,6 +130,27 @@ public:
     bool IsOpenableFileReference(Quarn::OVWindowModel& window) const;
     /// Hands the referenced file to the system's shell; its failure is the result.
     Quarn::DBError OpenFileReference(Quarn::OVWindowModel& window) const;
+
+    /// The file the value names. Embedded data: its stored file name. A
+    /// reference: its path made absolute from the database's folder, or
+    /// kReferenceNotResolved (and an empty path) when it names none or, with
+    /// `mustExist`, when its file is gone. Other values leave `path` alone.
+    Quarn::DBError ResolveReferencedFile(const Quarn::UniversalPath& databaseFolder, Quarn::UniversalPath& path,
+                                         bool mustExist) const;
+    /// The name to offer when the content is saved as a file.
+    Quarn::UniversalPath GetSuggestedFileName(const Quarn::UniversalPath& databaseFolder) const;
+    /// The picture size of the content. A reference whose file is gone takes
+    /// its "size:<width>,<height>" line; a line without a comma, with a
+    /// negative number or one beyond a layout's extent is skipped. kNoPictureSize
+    /// for content without one.
+    Quarn::DBError GetContentSize(const Quarn::UniversalPath& databaseFolder, Quarn::CoordRect& bounds) const;
+    /// Writes the content to `target`: embedded data its stored file, a
+    /// reference a copy of its file (kFileMissing naming the path when gone),
+    /// plain text as UTF-16 with its byte-order mark; an empty value writes
+    /// nothing. A folder at the target is refused (kExportNotWritten naming
+    /// the path), never removed. The file is written beside the target and
+    /// renamed, so a failed export keeps the user's old file.
+    Quarn::DBError ExportToFile(const Quarn::UniversalPath& databaseFolder, const Quarn::UniversalPath& target) const;
 
 private:
     Quarn::DBError ApplyScrapRules(Quarn::DBData& work, Quarn::OVWindowModel& window,

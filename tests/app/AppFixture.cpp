@@ -12,6 +12,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/host/AccessibleTree.h"
+#include "layout/objects/ProWebViewerView.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -301,6 +302,9 @@ void SampleRunFixture::SetUp() {
     Testing::ScriptedUser::SetAccessibleTreeWriter(WriteFrontWindowAccessibleTree);
     // As the program does at its start: the windows' trees are what tools read and act on.
     InstallAccessibleSource();
+    // As the program does: web viewers show their pages through the browser control.
+    static ProWebViewerChildFactory webViewers;
+    IExternalChildFactory::Register(&webViewers);
     Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
     Testing::ScriptedUser::SetOtherUserActor(ActAsOtherFileUser);
 }

@@ -68,7 +68,7 @@ TEST_F(AppFixture, ALayoutWhoseObjectIsItsOwnParentIsReportedDamagedAndNotShown)
     ASSERT_NE(front, nullptr);
     auto& file = static_cast<Quarn::OVFileUser&>(front->GetFileUser());
     const std::vector<KTSerialKey<9>> layouts = file.GetLayoutCatalog().GetLayoutKeys();
-    ASSERT_EQ(layouts.size(), 9u);
+    ASSERT_EQ(layouts.size(), 10u);
     MakeObjectItsOwnParent(file, layouts[1]);
 
     EXPECT_EQ(mApp->GetSession()->OpenWindow(file, nullptr, nullptr, nullptr, false, true, layouts[1], 0),

@@ -228,7 +228,7 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     ASSERT_NE(menu, nullptr);
     // The two list layouts stand in the Lists folder, a submenu; the numbers
     // of the layouts run on through it.
-    ASSERT_EQ(menu->GetItemCount(), 8);
+    ASSERT_EQ(menu->GetItemCount(), 9);
     ASSERT_NE(menu->GetSubMenuAt(1), nullptr);
     EXPECT_EQ(menu->GetSubMenuAt(1)->GetItemCount(), 2);
     EXPECT_EQ(menu->GetCommandText(0x8600), u"Contacts");
@@ -240,6 +240,7 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     EXPECT_EQ(menu->GetCommandText(0x8606), u"Showcase");
     EXPECT_EQ(menu->GetCommandText(0x8607), u"Chart");
     EXPECT_EQ(menu->GetCommandText(0x8608), u"Notes Sheet");
+    EXPECT_EQ(menu->GetCommandText(0x8609), u"Web");
     EXPECT_TRUE(menu->IsCommandChecked(0x8600));
     EXPECT_FALSE(menu->IsCommandChecked(0x8601));
 
@@ -248,10 +249,10 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     ASSERT_TRUE(ExecuteCommand(window, 0x8600, 1));
     EXPECT_EQ(LayoutName(), u"Contacts");
     ASSERT_TRUE(ExecuteCommand(window, 0x86FF, 1)); // the last layout
-    EXPECT_EQ(LayoutName(), u"Notes Sheet");
+    EXPECT_EQ(LayoutName(), u"Web");
     OVDocWindow::UpdateLayoutsMenu(window);
     EXPECT_FALSE(menu->IsCommandChecked(0x8600));
-    EXPECT_TRUE(menu->IsCommandChecked(0x8608));
+    EXPECT_TRUE(menu->IsCommandChecked(0x8609));
 
     // With the status area locked away the user sees that layouts are not available.
     window->SetFlag(OVDocWindow::kStatusLockedFlag, true);
@@ -271,11 +272,11 @@ TEST_F(ModesAndRecords, TheLayoutsMenuEndsWithTheBlockAndSeparatorsUseANumber) {
         ASSERT_FALSE(catalog.CreateMember(Quarn::unistring::FromUTF8("Extra " + std::to_string(i)), key).IsError());
     XMenu menu(1);
     dynamic_cast<OVAppFileUser&>(window->GetFileUser()).BuildLayoutsMenu(menu);
-    // Nine layouts (two in the Lists submenu), the separator, then extras up
+    // Ten layouts (two in the Lists submenu), the separator, then extras up
     // to the 255th entry.
     EXPECT_EQ(menu.GetItemCount(), 254);
-    EXPECT_EQ(menu.GetCommandText(0x860A), u"Extra 0");
-    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 244");
+    EXPECT_EQ(menu.GetCommandText(0x860B), u"Extra 0");
+    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 243");
     EXPECT_FALSE(menu.HasCommand(0x86FF));
 }
 

@@ -303,11 +303,11 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     EXPECT_EQ(Names(catalog),
               (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category", u"Contact Table",
                                       u"Preferences", u"Contact Card", u"Showcase", u"Chart", u"Notes Sheet",
-                                      u"Lists", u"Lists"}));
+                                      u"Web", u"Lists", u"Lists"}));
     EXPECT_EQ(CustomOrder(catalog),
               (std::vector<unistring>{u"Contacts", u"[Lists", u"Contact List", u"Contacts by Category", u"]Lists",
                                       u"Contact Table", u"Preferences", u"Contact Card", u"Showcase", u"Chart",
-                                      u"Notes Sheet"}));
+                                      u"Notes Sheet", u"Web"}));
     EXPECT_EQ(catalog.GetMemberName(mFile->GetDefaultLayoutKey()), u"Contacts");
 
     struct Part {

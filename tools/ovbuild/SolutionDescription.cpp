@@ -1238,6 +1238,18 @@ public:
         if (l.HasAttribute("tooltip")) object.tooltip = l.Attribute("tooltip");
         p.AddObject(l, std::move(object));
     }
+    static void OnWebViewer(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kWebViewer;
+        object.text = l.words[0];
+        object.webAddress = l.Attribute("address");
+        // The flags' values are the external object's: interactive 1, progress 4, status 8.
+        if (l.HasFlag("interactive")) object.webFlags |= 0x1;
+        if (l.HasFlag("progress")) object.webFlags |= 0x4;
+        if (l.HasFlag("status")) object.webFlags |= 0x8;
+        if (l.HasAttribute("tooltip")) object.tooltip = l.Attribute("tooltip");
+        p.AddObject(l, std::move(object));
+    }
     static void OnPage(Parser& p, const ParsedLine& l) {
         if (p.mSolution.pageGiven) return p.Report(l.origin, "the page is given already");
         if (l.words[0] != "portrait" && l.words[0] != "landscape")
@@ -1502,6 +1514,11 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "chart <title> at=<left>,<top> size=<width>,<height> type=bar|line|pie category=<calculation> "
      "[value=<calculation>] [tooltip=<calculation>] [anchors=<sides>]",
      Block::kLayout, 1, 1, "at size type category", "", &Parser::OnChart, "value tooltip anchors"},
+    {"webviewer",
+     "webviewer <name> at=<left>,<top> size=<width>,<height> address=<calculation> [interactive] [status] "
+     "[progress] [tooltip=<calculation>] [anchors=<sides>]",
+     Block::kLayout, 1, 1, "at size address", "interactive status progress", &Parser::OnWebViewer,
+     "tooltip anchors"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
     {"page", "page portrait|landscape", Block::kNone, 1, 1, "", "", &Parser::OnPage},
     {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},

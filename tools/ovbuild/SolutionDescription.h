@@ -152,7 +152,7 @@ struct PartDef {
 struct ObjectDef {
     enum class Kind {
         kField, kText, kGroup, kPortal, kButton, kShape, kGraphic, kTabs, kPanel,
-        kButtonBar, kSegment, kPopoverButton, kPopover, kSlides, kSlide, kChart
+        kButtonBar, kSegment, kPopoverButton, kPopover, kSlides, kSlide, kChart, kWebViewer
     };
     Origin origin;
     Kind kind{Kind::kText};
@@ -181,6 +181,10 @@ struct ObjectDef {
     int32_t chartKind{0};
     std::string chartCategory;
     std::string chartValue;
+    /// A web viewer: the calculation of its address, and its external flags
+    /// (ExternalLayoutObject: interactive, status text, progress).
+    std::string webAddress;
+    uint32_t webFlags{0};
     /// The scripts the object's events start: event number and script name.
     std::vector<std::pair<int32_t, std::string>> triggers;
     /// Conditional formats: the test's number (ConditionalFormat::Test), the

@@ -598,6 +598,16 @@ private:
                                     Text(object.chartValue)});
                     continue;
                 }
+                if (object.kind == ObjectDef::Kind::kWebViewer) {
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kExternalObject, bounds);
+                    Place(added, object);
+                    join(added, object);
+                    auto& viewer = static_cast<Quarn::ExternalLayoutObject&>(added);
+                    viewer.SetExternalType(Quarn::ExternalLayoutObject::kWebViewerType);
+                    viewer.SetExternalFlag(object.webFlags, true);
+                    viewer.SetWebAddressCalc(Text(object.webAddress));
+                    continue;
+                }
                 if (object.kind == ObjectDef::Kind::kText) {
                     Quarn::LayoutObject& added = layout.AddTextObject(Text(object.text), bounds);
                     Place(added, object);

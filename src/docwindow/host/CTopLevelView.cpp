@@ -46,6 +46,7 @@ ON_MESSAGE(WM_LBUTTONDOWN, OnLButtonDown)
 ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
 ON_MESSAGE(WM_RBUTTONDOWN, OnRButtonDown)
 ON_MESSAGE(WM_RBUTTONUP, OnRButtonUp)
+ON_MESSAGE(WM_XBUTTONDOWN, OnXButtonDown)
 ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
 ON_MESSAGE(WM_GESTURE, OnGestureMessage)
 ON_MESSAGE(WM_SETCURSOR, OnSetCursorMessage)
@@ -349,6 +350,13 @@ LRESULT CTopLevelView::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lP
         focusDocuments();
         EventSystem::SystemEventRelativeToView_MouseDown(view, point, 1, now, clicks, false, modifiers);
         return 0;
+    case WM_XBUTTONDOWN: {
+        // The side buttons go back and forward where the view under them can.
+        if (IsInputBlocked(true) || !userMayAct()) return 0;
+        const uint8_t side = HighWord(wParam) == XBUTTON1 ? ViewEvent::kBackButton : ViewEvent::kForwardButton;
+        EventSystem::SystemEventRelativeToView_MouseDown(view, point, side, now, 1, false, modifiers);
+        return 0;
+    }
     case WM_RBUTTONUP:
         if (!view || IsInputBlocked(true)) {
             if (view) view->CleanupEventSystem();

@@ -69,6 +69,7 @@ public:
     LRESULT OnLButtonUp(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_LBUTTONUP, w, l); }
     LRESULT OnRButtonDown(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_RBUTTONDOWN, w, l); }
     LRESULT OnRButtonUp(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_RBUTTONUP, w, l); }
+    LRESULT OnXButtonDown(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_XBUTTONDOWN, w, l); }
     LRESULT OnMouseWheel(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_MOUSEWHEEL, w, l); }
     LRESULT OnConsumedMessage(WPARAM, LPARAM) { return 0; }
     /// An assistive tool's call that another thread handed over (AutomationRequests).

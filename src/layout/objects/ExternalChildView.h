@@ -30,6 +30,9 @@ public:
     virtual void ReleaseFocus() {}
     virtual void* GetNativeWindow() const { return nullptr; }
     virtual bool TakeFocus() { return false; }
+    /// A click the owner's behaviour hands on once the object is entered
+    /// (`event.location` in this view's coordinates); true when taken.
+    virtual bool ReceiveClick(const ViewEvent& /*event*/) { return false; }
 
     /// The owner takes the pointer.
     IView* HitTest(Quarn::CoordPoint /*point*/) override { return nullptr; }

@@ -89,6 +89,11 @@ bool ExternalBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
         return true;
     }
     const bool primary = event.button == ViewEvent::kLeftButton;
+    if (event.button == ViewEvent::kBackButton || event.button == ViewEvent::kForwardButton) {
+        // The side buttons move in the page's history without entering the object.
+        ExternalChildView* child = view->GetChild();
+        return child && !interactive && child->ReceiveClick(event);
+    }
     if (!primary && event.button != ViewEvent::kRightButton) return false;
     // Taken before the object is entered, which may move the view.
     LayoutView* layoutView = view->GetEnclosingLayoutView();
@@ -96,6 +101,15 @@ bool ExternalBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     if (!EnterObject(&event)) return true;
     if (primary) {
         SetState(OVStyle::kPressed, true);
+        // The click that entered a web viewer reaches its page too.
+        if (ExternalChildView* child = view->GetChild(); child && !interactive &&
+                                                          view->GetExternalKind() == ExternalLayoutObjectView::kWebViewerKind) {
+            ViewEvent inChild = event;
+            inChild.location = view->ConvertPointToView(event.location, child);
+            // Keys go to the page while the object stays entered.
+            (void)child->TakeFocus();
+            (void)child->ReceiveClick(inChild);
+        }
         return true;
     }
     const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());

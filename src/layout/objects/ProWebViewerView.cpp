@@ -1,0 +1,443 @@
+#include "layout/objects/ProWebViewerView.h"
+
+#include "dbcore/DBCalc.h"
+#include "dbcore/DBData.h"
+#include "docwindow/DSDocWindow.h"
+#include "docwindow/OVDocWindow.h"
+#include "layout/objects/ExternalLayoutObjectView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "ovengine/ExternalLayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "viewkit/IGraphics.h"
+#include "viewkit/IImage.h"
+#include "viewkit/TextShaping.h"
+#include "web/WVStatusBar.h"
+#include "web/WebViewerSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+using Quarn::CoordRect;
+using Quarn::unistring;
+
+namespace {
+
+constexpr double kStatusTextSize = 11;
+constexpr double kStatusLineHeight = 15;
+constexpr int32_t kScriptWaitMs = 5000;
+/// How long a click is given to start a navigation before the page is taken as it is.
+constexpr int32_t kClickSettleMs = 400;
+/// What a script call answers: a string, any other value, no such function.
+constexpr int32_t kScriptOK = 0, kScriptNoFunction = 5, kScriptNoValue = 22;
+
+const Quarn::ExternalLayoutObject* WebViewerObject(const ExternalLayoutObjectView* owner) {
+    return owner ? dynamic_cast<const Quarn::ExternalLayoutObject*>(owner->GetLayoutObject()) : nullptr;
+}
+
+/// The object's address calculation for the record the owner shows; empty
+/// when it has none or it fails.
+std::string EvaluateAddress(ExternalLayoutObjectView& owner, const Quarn::ExternalLayoutObject& object) {
+    DSDocWindow* window = owner.GetWindow();
+    if (!window || object.GetWebAddressCalc().empty()) return {};
+    const Quarn::OVLayout* layout = window->GetLayout();
+    const Quarn::KTSerialKey<9> tableAlias = layout ? layout->GetTableAliasKey() : Quarn::KTSerialKey<9>(Quarn::KUnknown);
+    Quarn::DBCalcFormula formula;
+    if (formula.Set(Quarn::DBCalcScan("en", &window->GetFileUser().GetTableAliasCatalog()), object.GetWebAddressCalc(),
+                    tableAlias, 0)
+            .IsError())
+        return {};
+    Quarn::DBCalcContext context;
+    context.fileUser = &window->GetFileUser();
+    context.tableAliasKey = tableAlias;
+    context.recordKey = owner.GetRecordID();
+    Quarn::DBData result;
+    if (formula.Evaluate(context, result).IsError()) return {};
+    return result.GetAsText().ToUTF8();
+}
+
+} // namespace
+
+ProWebViewerView::ProWebViewerView() = default;
+
+ProWebViewerView::~ProWebViewerView() = default;
+
+bool ProWebViewerView::IsInteractive() const {
+    if (mInteractiveContainer) return true;
+    const Quarn::ExternalLayoutObject* object = WebViewerObject(GetOwner());
+    return object && object->HasExternalFlag(Quarn::ExternalLayoutObject::kInteractiveFlag);
+}
+
+CoordRect ProWebViewerView::PageRect() const {
+    CoordRect area = GetBounds();
+    if (mStatus) area.height = std::max(0.0, double(area.height) - mStatus->GetStatusBarHeight(kStatusLineHeight));
+    return area;
+}
+
+bool ProWebViewerView::EnsurePage() {
+    ExternalLayoutObjectView* owner = GetOwner();
+    if (!owner || owner->IsLayoutModeWindow()) return false;
+    if (!mStatus) {
+        if (const Quarn::ExternalLayoutObject* object = WebViewerObject(owner)) {
+            // The status text and the lock share one flag; the progress bar has its own.
+            const bool text = object->HasExternalFlag(Quarn::ExternalLayoutObject::kShowStatusFlag);
+            const bool progress = object->HasExternalFlag(Quarn::ExternalLayoutObject::kShowProgressFlag);
+            mStatus = std::make_unique<WVStatusBar>(text, progress, text);
+            const ViewID self = ID();
+            const auto redraw = [self] {
+                if (IView* view = ViewByIDIfExists(self)) view->NeedsDisplay(true);
+            };
+            mStatus->SetViewLink({[redraw](const unistring&) { redraw(); }, redraw});
+        }
+    }
+    if (mPage) return true;
+    const CoordRect area = PageRect();
+    mPage = Browser::BrowserPage::Create(int32_t(std::lround(double(area.width))),
+                                         int32_t(std::lround(double(area.height))), this);
+    if (mPage) mPage->SetScriptsEnabled(true);
+    return mPage != nullptr;
+}
+
+void ProWebViewerView::Update(bool reload) {
+    ExternalLayoutObjectView* owner = GetOwner();
+    const Quarn::ExternalLayoutObject* object = WebViewerObject(owner);
+    if (!owner || !object || !EnsurePage()) {
+        NeedsDisplay(true);
+        return;
+    }
+    const std::string source = EvaluateAddress(*owner, *object);
+    if (!reload && source == mSource) return;
+    mSource = source;
+    NavigateToURL(source.empty() ? std::string("about:blank") : source);
+}
+
+void ProWebViewerView::NavigateToURL(const std::string& address) {
+    if (!EnsurePage()) return;
+    const CoordRect area = PageRect();
+    mPage->SetSize(int32_t(std::lround(double(area.width))), int32_t(std::lround(double(area.height))));
+    mPage->Stop();
+    if (mStatus) {
+        mStatus->SetStatusProgress(0);
+        mStatus->SetStatusMessage(WebViewerSource::LoadingMessage(address, mSource, mInteractiveContainer));
+    }
+    mPage->LoadAddress(WebViewerSource::AddressForControl(address));
+    SettleAndCapture();
+}
+
+namespace {
+
+// The visible text nodes of the page, one a line: left, top and height in the
+// page's pixels, then the text, tab-separated (the text's own tabs and line
+// ends become spaces).
+constexpr const char* kTextRunsScript = R"(
+const lines = [];
+const walker = document.createTreeWalker(document.body || document.documentElement, NodeFilter.SHOW_TEXT);
+for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const text = node.textContent.replace(/\s+/g, ' ').trim();
+    if (!text) continue;
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    const box = range.getBoundingClientRect();
+    if (box.width <= 0 || box.bottom <= 0 || box.top >= innerHeight || box.right <= 0 || box.left >= innerWidth) continue;
+    lines.push([box.left, box.top, box.height, text].join('\t'));
+}
+return lines.join('\n');
+)";
+
+} // namespace
+
+void ProWebViewerView::SettleAndCapture() {
+    if (!mPage) return;
+    mPage->WaitForLoad(kLoadWaitMs);
+    Browser::Snapshot shot;
+    if (mPage->TakeSnapshot(shot, kLoadWaitMs)) mShot = std::move(shot);
+    mTextRuns.clear();
+    const Browser::ScriptResult runs = mPage->RunOwnScript(kTextRunsScript, kScriptWaitMs);
+    if (runs.kind == Browser::ScriptResult::kString) {
+        size_t start = 0;
+        while (start < runs.text.size()) {
+            size_t end = runs.text.find('\n', start);
+            if (end == std::string::npos) end = runs.text.size();
+            const std::string line = runs.text.substr(start, end - start);
+            start = end + 1;
+            TextRun run;
+            size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1),
+                   c = b == std::string::npos ? b : line.find('\t', b + 1);
+            if (c == std::string::npos) continue;
+            run.left = std::atof(line.substr(0, a).c_str());
+            run.top = std::atof(line.substr(a + 1, b - a - 1).c_str());
+            run.height = std::atof(line.substr(b + 1, c - b - 1).c_str());
+            run.text = unistring::FromUTF8(line.substr(c + 1));
+            mTextRuns.push_back(std::move(run));
+        }
+    }
+    NeedsDisplay(true);
+}
+
+bool ProWebViewerView::GoBack() {
+    if (!mPage || !mPage->GoBack()) return false;
+    SettleAndCapture();
+    return true;
+}
+
+bool ProWebViewerView::GoForward() {
+    if (!mPage || !mPage->GoForward()) return false;
+    SettleAndCapture();
+    return true;
+}
+
+void ProWebViewerView::Reload() {
+    if (!mPage) return;
+    mPage->Reload();
+    SettleAndCapture();
+}
+
+std::string ProWebViewerView::GetCurrentAddress() const {
+    if (!mPage) return {};
+    const std::string address = mPage->GetAddress();
+    // A viewer whose address came out empty shows a blank page: it has none.
+    std::string lower = address;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower == "http:///" || lower == "about:blank" ? std::string() : address;
+}
+
+bool ProWebViewerView::GetPageSource(unistring& text) {
+    text.clear();
+    if (!mPage || mPage->IsLoading() || GetCurrentAddress().empty()) return false;
+    std::vector<uint8_t> bytes;
+    std::string mime;
+    if (!mPage->GetMainResource(bytes, mime, kScriptWaitMs)) return false;
+    const Browser::ScriptResult charset = mPage->RunOwnScript("return document.characterSet;", kScriptWaitMs);
+    std::string name = charset.kind == Browser::ScriptResult::kString ? charset.text : std::string();
+    // The page names its set in any case; the table's names are lower-case.
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return WebViewerSource::DecodePageBytes(bytes.data(), bytes.size(), name, text);
+}
+
+int32_t ProWebViewerView::CallJavaScriptFunction(const std::string& name, const std::vector<std::string>& values,
+                                                 unistring& out) {
+    if (!mPage) return kScriptNoFunction;
+    const Browser::ScriptResult result = mPage->CallFunction(name, values, kScriptWaitMs);
+    switch (result.kind) {
+    case Browser::ScriptResult::kString:
+        out = unistring::FromUTF8(result.text);
+        return kScriptOK;
+    case Browser::ScriptResult::kNoFunction:
+    case Browser::ScriptResult::kFailed:
+        return kScriptNoFunction;
+    default:
+        return kScriptNoValue;
+    }
+}
+
+void ProWebViewerView::SetZoom(double zoom) {
+    if (!mPage) return;
+    mPage->SetZoom(zoom);
+    char css[40];
+    std::snprintf(css, sizeof css, "BODY{Zoom:%d%%}", int(std::lround(zoom * 100)));
+    mPage->SetStyleSheet(css);
+}
+
+void ProWebViewerView::CopyCurrentAddress(Quarn::DBData& out) {
+    out.Clear();
+    const std::string address = GetCurrentAddress();
+    if (!address.empty()) (void)out.SetAsText(unistring::FromUTF8(address));
+}
+
+void ProWebViewerView::CopyPageContent(Quarn::DBData& out) {
+    out.Clear();
+    unistring text;
+    if (GetPageSource(text)) (void)out.SetAsText(text);
+}
+
+IView* ProWebViewerView::HitTest(Quarn::CoordPoint point) {
+    if (!mPage || !IsInteractive() || !GetBounds().Contains(point)) return nullptr;
+    ExternalLayoutObjectView* owner = GetOwner();
+    if (!owner || owner->IsLayoutModeWindow()) return nullptr;
+    return this;
+}
+
+WebViewerInput::State ProWebViewerView::InputState() const {
+    WebViewerInput::State state;
+    ExternalLayoutObjectView* owner = GetOwner();
+    const Quarn::LayoutObject* object = owner ? owner->GetLayoutObject() : nullptr;
+    DSDocWindow* window = owner ? owner->GetWindow() : nullptr;
+    state.viewExists = owner != nullptr;
+    state.hostExists = mPage != nullptr;
+    state.interactive = IsInteractive();
+    state.button = object && object->IsButton();
+    state.activeDocWindow = !window || window->IsValidActiveDocWindow();
+    // The page's own menu is offered to accounts that may change layouts.
+    const auto* docWindow = dynamic_cast<const OVDocWindow*>(window);
+    state.contextMenusAllowed = docWindow && object && docWindow->GetELOOpenParameters(*object).designAccess;
+    const std::shared_ptr<LayoutObjectBehavior>& behavior = owner ? owner->GetBehavior() : nullptr;
+    state.focused = behavior && behavior->IsActiveObject(false);
+    return state;
+}
+
+bool ProWebViewerView::OnMouseDown(const ViewEvent& event) {
+    WebViewerInput::Input input;
+    if (event.button == ViewEvent::kBackButton || event.button == ViewEvent::kForwardButton) {
+        input.message = WebViewerInput::Message::XButtonUp;
+        input.xbutton = event.button == ViewEvent::kBackButton ? 1 : 2;
+    }
+    else if (event.button == ViewEvent::kLeftButton || event.button == ViewEvent::kRightButton)
+        input.message = event.button == ViewEvent::kLeftButton ? WebViewerInput::Message::LeftDown
+                                                               : WebViewerInput::Message::RightDown;
+    else
+        return true;
+    switch (WebViewerInput::Filter(InputState(), input).route) {
+    case WebViewerInput::Route::Layout:
+        // Not handled here: the owner enters the object and hands the click on.
+        return false;
+    case WebViewerInput::Route::Swallow:
+        return true;
+    default:
+        // The entered object stays entered; the page takes the click.
+        return ReceiveClick(event);
+    }
+}
+
+bool ProWebViewerView::OnKeyDown(const ViewEvent& event) {
+    WebViewerInput::Input input;
+    input.message = WebViewerInput::Message::KeyDown;
+    input.key = event.virtualKey;
+    input.ctrl = (event.modifiers & ViewEvent::kControl) != 0;
+    input.shift = (event.modifiers & ViewEvent::kShift) != 0;
+    input.alt = (event.modifiers & ViewEvent::kAlt) != 0;
+    const WebViewerInput::State state = InputState();
+    if (!state.focused) ReleaseFocus();
+    if (!mPage || WebViewerInput::Filter(state, input).route != WebViewerInput::Route::Page) {
+        // The document window's own handling (its keys, F1's help) takes it
+        // on the way up.
+        return false;
+    }
+    if (!mPage->SendVirtualKey(event.virtualKey, event.character, input.ctrl, input.shift, input.alt)) return false;
+    SettleAndCapture();
+    return true;
+}
+
+bool ProWebViewerView::TakeFocus() {
+    if (!mPage || !IsInteractive()) return false;
+    SetKeyboardCapture();
+    return true;
+}
+
+void ProWebViewerView::ReleaseFocus() {
+    if (GetKeyboardCapture() == this) ReleaseKeyboardCapture();
+}
+
+bool ProWebViewerView::ReceiveClick(const ViewEvent& event) {
+    if (!mPage || !IsInteractive()) return false;
+    if (event.button == ViewEvent::kBackButton) return GoBack();
+    if (event.button == ViewEvent::kForwardButton) return GoForward();
+    const CoordRect area = PageRect();
+    if (!area.Contains(event.location)) return true;
+    const std::string before = mPage->GetAddress();
+    mPage->SendClick(int32_t(double(event.location.x) - double(area.x)), int32_t(double(event.location.y) - double(area.y)),
+                     event.button == ViewEvent::kRightButton ? 3 : 1);
+    // A followed link starts its load (or changes the address) shortly after.
+    Browser::Pump(kClickSettleMs, [&] { return mPage->IsLoading() || mPage->GetAddress() != before; });
+    SettleAndCapture();
+    return true;
+}
+
+void ProWebViewerView::OnLoadEvent(Browser::LoadEvent event, const std::string& address) {
+    if (!mStatus) return;
+    if (event == Browser::LoadEvent::kStarted || event == Browser::LoadEvent::kRedirected) {
+        // The viewer's own address is told as the calculation gave it, not
+        // as it was encoded for the control.
+        const std::string& told = address == WebViewerSource::AddressForControl(mSource) ? mSource : address;
+        mStatus->SetStatusMessage(WebViewerSource::LoadingMessage(told, mSource, mInteractiveContainer));
+    }
+    else if (event == Browser::LoadEvent::kFinished)
+        mStatus->SetStatusSecure(mPage && mPage->IsSecure());
+}
+
+void ProWebViewerView::OnProgress(double fraction) {
+    if (mStatus) mStatus->SetStatusProgress(fraction >= 1 ? 0 : fraction);
+}
+
+bool ProWebViewerView::OnNavigate(const std::string& /*address*/, bool link) {
+    // The links of an interactive container's own page stay on it.
+    return !(link && mInteractiveContainer);
+}
+
+bool ProWebViewerView::OnScriptDialog(const std::string& /*message*/) {
+    // A page's script speaks to nobody: its questions are answered no.
+    return false;
+}
+
+void ProWebViewerView::DrawGlobe(IGraphics& graphics, const CoordRect& area) const {
+    const double side = std::min(double(area.width), double(area.height)) * 0.5;
+    if (side < 8) return;
+    const double cx = double(area.x) + double(area.width) / 2, cy = double(area.y) + double(area.height) / 2;
+    const CoordRect globe{cx - side / 2, cy - side / 2, side, side};
+    graphics.SaveState();
+    graphics.SetFillColor({0.86f, 0.91f, 0.97f, 1});
+    graphics.BeginPath();
+    graphics.AddEllipseInRect(globe);
+    graphics.FillPath();
+    graphics.SetStrokeColor({0.35f, 0.5f, 0.7f, 1});
+    graphics.SetStrokeWidth(std::max(1.0, side / 40));
+    graphics.BeginPath();
+    graphics.AddEllipseInRect(globe);
+    // Two meridians and the equator with two parallels.
+    graphics.AddEllipseInRect({cx - side / 4, cy - side / 2, side / 2, side});
+    graphics.MoveToPoint({cx, cy - side / 2});
+    graphics.AddLineToPoint({cx, cy + side / 2});
+    graphics.MoveToPoint({cx - side / 2, cy});
+    graphics.AddLineToPoint({cx + side / 2, cy});
+    for (const double at : {-0.3, 0.3}) {
+        const double y = cy + side * at;
+        const double half = std::sqrt(0.25 - at * at) * side;
+        graphics.MoveToPoint({cx - half, y});
+        graphics.AddLineToPoint({cx + half, y});
+    }
+    graphics.StrokePath();
+    graphics.RestoreState();
+}
+
+void ProWebViewerView::DrawView(IGraphics& graphics, const CoordRect&) {
+    const CoordRect bounds = GetBounds();
+    const CoordRect area = PageRect();
+    graphics.SaveState();
+    graphics.ClipToRect(bounds);
+    if (mPage && !mShot.pixels.empty()) {
+        // The words first, covered by the picture of the page.
+        for (const TextRun& run : mTextRuns) {
+            igFontSpec font;
+            font.size = std::clamp(run.height * 0.8, 4.0, 72.0);
+            graphics.DrawStyledText(run.text, {double(area.x) + run.left, double(area.y) + run.top + font.size},
+                                    font, {0, 0, 0, 1});
+        }
+        if (IImage::Ptr image = IImage::CreateWithSize(mShot.width, mShot.height)) {
+            std::memcpy(image->GetBits(), mShot.pixels.data(), mShot.pixels.size() * sizeof(uint32_t));
+            graphics.DrawImage(image.get(), {area.x, area.y, double(mShot.width), double(mShot.height)});
+        }
+    } else {
+        DrawGlobe(graphics, area);
+    }
+    if (mStatus && mPage) {
+        const igColor ink{0.2f, 0.2f, 0.2f, 1};
+        mStatus->DrawStatusBar(graphics, bounds, kStatusLineHeight, {0.6f, 0.6f, 0.6f, 1}, ink, nullptr);
+        const WVStatusBar::Layout layout = mStatus->ComputeLayout(bounds, kStatusLineHeight);
+        if (mStatus->ShowsText() && !mStatus->GetMessage().empty()) {
+            graphics.SaveState();
+            graphics.ClipToRect(layout.text);
+            igFontSpec font;
+            font.size = kStatusTextSize;
+            graphics.DrawStyledText(mStatus->GetMessage(), {layout.text.x, layout.text.y + kStatusTextSize}, font, ink);
+            graphics.RestoreState();
+        }
+    }
+    graphics.RestoreState();
+}
+
+ExternalChildView* ProWebViewerChildFactory::CreateWebViewerChild(ExternalLayoutObjectView& owner) {
+    // Interactive containers keep the placeholder until their pages are built.
+    if (owner.IsInteractiveContainerObject()) return nullptr;
+    return new ProWebViewerView;
+}

@@ -1,0 +1,116 @@
+// The sample's Web layout as a user meets it: the web viewer shows the page
+// its address calculation makes from the record, a click on the page's link
+// and the mouse's back button move in it, layout mode shows the globe, and
+// the printed page carries the page. The browser control renders on a
+// display: without one the test starts an X server of its own (Xvfb).
+#include "AppFixture.h"
+
+#include "viewkit/IImage.h"
+#include "webkit/BrowserPage.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+/// The page's header and notes colours, as the sample's address draws them.
+constexpr uint32_t kHeaderBlue = 0x2F5D8A;
+constexpr uint32_t kNotesRed = 0xD64545;
+/// The face of the globe web viewers show in layout mode.
+constexpr uint32_t kGlobeFace = 0xDBE8F7;
+
+bool Near(uint32_t pixel, uint32_t colour) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) > 3) return false;
+    return true;
+}
+
+int CountNear(const IImage& image, uint32_t colour, int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) count += Near(image.GetPixel(x, y), colour) ? 1 : 0;
+    return count;
+}
+
+std::string CommandText(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+        pclose(pipe);
+    }
+    return out;
+}
+
+class WebViewerRun : public SampleRunFixture {
+protected:
+    void SetUp() override {
+        SampleRunFixture::SetUp();
+        const char* named = std::getenv("DISPLAY");
+        if (named && *named) return;
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        mServer = fork();
+        if (mServer == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            // It ends by itself once its last client, this process, lets go.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   "-terminate", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
+        mNamedHere = !number.empty();
+    }
+    void TearDown() override {
+        SampleRunFixture::TearDown();
+        // The toolkit stays connected to the server for the rest of the
+        // process, and the server ends with that connection; the tests after
+        // this one see no display.
+        if (!mNamedHere) return;
+        // A server no client ever reached would not end: the toolkit reaches it now if it has not.
+        (void)Browser::Available();
+        unsetenv("DISPLAY");
+    }
+    pid_t mServer{0};
+    bool mNamedHere{false};
+};
+
+// samples/runs/web-viewer.txt
+TEST_F(WebViewerRun, ThePageFollowsItsLinkGoesBackShowsTheGlobeInLayoutModeAndPrints) {
+    const char* named = std::getenv("DISPLAY");
+    if (!named || !*named) GTEST_SKIP() << "no display for the browser control (Xvfb is not installed)";
+    ASSERT_EQ(Play("web-viewer.txt"), 0);
+    const IImage::Ptr page = Picture("web-viewer-1-page.png");
+    const IImage::Ptr notes = Picture("web-viewer-2-notes.png");
+    const IImage::Ptr back = Picture("web-viewer-3-back.png");
+    const IImage::Ptr layout = Picture("web-viewer-4-layout.png");
+    ASSERT_TRUE(page && notes && back && layout);
+    // The viewer lies at 20,60 and is 400 wide; the page's header is its top band.
+    const auto header = [](const IImage& image, uint32_t colour) { return CountNear(image, colour, 20, 60, 420, 110); };
+    EXPECT_GT(header(*page, kHeaderBlue), 10000);
+    EXPECT_EQ(header(*page, kNotesRed), 0);
+    EXPECT_GT(header(*notes, kNotesRed), 10000) << "the link goes down to the notes";
+    EXPECT_GT(header(*back, kHeaderBlue), 10000) << "back shows the top again";
+    EXPECT_EQ(header(*layout, kHeaderBlue), 0) << "layout mode loads no page";
+    EXPECT_GT(CountNear(*layout, kGlobeFace, 20, 60, 420, 360), 5000) << "layout mode shows the globe";
+    // The status bar under the page tells what loaded: dark text on its line.
+    EXPECT_GT(CountNear(*page, 0x333333, 20, 340, 420, 360), 20);
+
+    const std::string pdf = "build/web-viewer.pdf";
+    const std::string text = CommandText("pdftotext '" + pdf + "' - 2>&1");
+    EXPECT_NE(text.find("Ada Quillfeather"), std::string::npos) << text;
+}
+
+} // namespace
