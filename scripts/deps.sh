@@ -33,6 +33,9 @@ packages=(
     odbc-postgresql postgresql  # ... the PostgreSQL driver, and the server the tests start for it
     libzip-dev     # workbooks imported are zip archives (platform/ovengine)
     libfreexl-dev  # ... and older .xls workbooks are read through FreeXL (platform/ovengine)
+    libpq-dev      # hosted files live in PostgreSQL databases (platform/dbcore); the tests start postgresql
+    libldap-dev slapd ldap-utils  # hosts looked up in a directory; the tests start their own slapd
+    libavahi-client-dev  # hosts found on the local network (DNS-SD)
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

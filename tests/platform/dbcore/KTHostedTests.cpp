@@ -1,0 +1,225 @@
+#include "dbcore/KTFile.h"
+#include "dbcore/KTHost.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+
+#include "testing/PostgresServer.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Quarn;
+
+namespace {
+
+std::string ReadText(KTFile& file, uint32_t serial) {
+    KTPosition root = file.GetRootPosition();
+    std::vector<uint8_t> bytes;
+    if (root.Get(KTSerialKey<5>(serial), bytes) == 0) return "<none>";
+    return {bytes.begin(), bytes.end()};
+}
+
+DBError PutText(KTFile& file, uint32_t serial, const std::string& text) {
+    KTPosition root = file.GetRootPosition();
+    return root.Put(KTSerialKey<5>(serial), text.data(), static_cast<uint32_t>(text.size()));
+}
+
+HostAddress HostOf(const Testing::PostgresServer& server) {
+    HostAddress host;
+    host.host = server.GetSocketFolder();
+    return host;
+}
+
+// A local key tree with a few nodes, hosted on the server under `name`.
+DBError HostSample(const Testing::PostgresServer& server, const std::string& name) {
+    Testing::TemporaryFolder folder;
+    KTFile local;
+    DBError error = local.Create(UniversalPath::FromPlatform(folder.Append("sample.ovk")));
+    if (!error.IsError()) error = PutText(local, 1, "one");
+    if (!error.IsError()) error = PutText(local, 2, "two");
+    if (!error.IsError()) error = local.HostInto(HostOf(server), name, {}, "uploader");
+    return error;
+}
+
+} // namespace
+
+TEST(KTHosted, HostTextsAndPaths) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        const char* host;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"db.example", true, "db.example", ""},
+        {"db.example:5003", true, "db.example", "5003"},
+        {"[::1]:5432", true, "::1", "5432"},
+        {"/run/postgresql", true, "/run/postgresql", ""},
+        {"db.example:0", false, "", ""},
+        {"db.example:99999", false, "", ""},
+        {"db.example:54x", false, "", ""},
+        {"db\x01.example", false, "", ""},
+        {"", false, "", ""},
+        {"a/b", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        HostAddress host;
+        EXPECT_EQ(host.SetText(c.text), c.accepted) << c.text;
+        if (!c.accepted) continue;
+        EXPECT_EQ(host.host, c.host) << c.text;
+        EXPECT_EQ(host.port, c.port) << c.text;
+    }
+    EXPECT_FALSE(HostAddress().SetText(std::string(300, 'h')));
+
+    struct PathCase {
+        const char* entry;
+        bool split;
+        const char* host;
+        const char* name;
+    };
+    const PathCase paths[] = {
+        {"ovnet:/db.example:5003/Contacts", true, "db.example:5003", "Contacts"},
+        {"ovnet://tmp/sock dir/Contacts", true, "/tmp/sock dir", "Contacts"},
+        {"ovnet:/db.example/Bob's \"Files\"; DROP", true, "db.example", "Bob's \"Files\"; DROP"},
+        {"file:/tmp/Contacts", false, "", ""},
+    };
+    for (const PathCase& c : paths) {
+        UniversalPath path;
+        ASSERT_TRUE(path.SetUserEntryFormat(unistring::FromUTF8(c.entry))) << c.entry;
+        HostAddress host;
+        std::string name;
+        EXPECT_EQ(SplitHostedPath(path, host, name), c.split) << c.entry;
+        if (!c.split) continue;
+        EXPECT_EQ(host.GetText(), c.host) << c.entry;
+        EXPECT_EQ(name, c.name) << c.entry;
+        EXPECT_EQ(MakeHostedPath(host, name), path) << c.entry;
+    }
+    // Names from a server are bounded and hold no control characters.
+    EXPECT_FALSE(IsAcceptableHostedName(std::string(64, 'n')));
+    EXPECT_FALSE(IsAcceptableHostedName("two\nlines"));
+    EXPECT_TRUE(IsAcceptableHostedName(std::string(63, 'n')));
+}
+
+// Two clients of one hosted file: what one commits the other reads; what is
+// rolled back never reaches the host; a database of the server that is not
+// a hosted file is not opened as one.
+TEST(KTHosted, TwoClientsShareCommittedWrites) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    // The name must be quoted: it reaches the server only as an identifier.
+    const std::string name = "Bob's \"Files\"; DROP";
+    ASSERT_FALSE(HostSample(server, name).IsError());
+    EXPECT_EQ(HostSample(server, name).GetError(), DBError::kFileExists);
+
+    const UniversalPath path = MakeHostedPath(HostOf(server), name);
+    KTFile first;
+    KTFile second;
+    ASSERT_FALSE(first.OpenHosted(path, {}, "first").IsError());
+    ASSERT_FALSE(second.OpenHosted(path, {}, "second").IsError());
+    EXPECT_EQ(first.GetType(), KTFile::kTypeRemote);
+    EXPECT_TRUE(first.GetRootPosition().IsRemoteFile());
+    EXPECT_EQ(ReadText(second, 2), "two");
+
+    // A write outside a transaction is committed at once.
+    ASSERT_FALSE(PutText(first, 1, "uno").IsError());
+    // A transaction: the inner level rolled back, the outer committed.
+    ASSERT_FALSE(first.BeginTransaction().IsError());
+    ASSERT_FALSE(PutText(first, 3, "three").IsError());
+    ASSERT_FALSE(first.BeginTransaction().IsError());
+    ASSERT_FALSE(PutText(first, 4, "four").IsError());
+    ASSERT_FALSE(PutText(first, 3, "changed").IsError());
+    ASSERT_FALSE(first.AbortTransaction().IsError());
+    ASSERT_FALSE(first.CommitTransaction().IsError());
+    // A whole transaction rolled back.
+    ASSERT_FALSE(first.BeginTransaction().IsError());
+    KTPosition root = first.GetRootPosition();
+    ASSERT_FALSE(root.Delete(KTSerialKey<5>(2)).IsError());
+    ASSERT_FALSE(first.AbortTransaction().IsError());
+
+    ASSERT_FALSE(second.Refresh().IsError());
+    EXPECT_EQ(ReadText(second, 1), "uno");
+    EXPECT_EQ(ReadText(second, 2), "two");
+    EXPECT_EQ(ReadText(second, 3), "three");
+    EXPECT_EQ(ReadText(second, 4), "<none>");
+
+    // The other way round, through an outermost transaction's own look at the host.
+    KTPosition other = second.GetRootPosition();
+    ASSERT_FALSE(other.Delete(KTSerialKey<5>(3)).IsError());
+    ASSERT_FALSE(first.BeginTransaction().IsError());
+    EXPECT_EQ(ReadText(first, 3), "<none>");
+    ASSERT_FALSE(first.CommitTransaction().IsError());
+
+    // A fresh client reads the same from the host.
+    KTFile third;
+    ASSERT_FALSE(third.OpenHosted(path, {}, "third").IsError());
+    EXPECT_EQ(ReadText(third, 1), "uno");
+    EXPECT_EQ(ReadText(third, 3), "<none>");
+
+    ASSERT_EQ(server.RunSQL("postgres", "CREATE DATABASE plain"), 0);
+    KTFile plain;
+    EXPECT_EQ(plain.OpenHosted(MakeHostedPath(HostOf(server), "plain"), {}, "s").GetError(), DBError::kFileDamaged);
+    EXPECT_FALSE(plain.IsOpen());
+}
+
+// A commit the host does not take is rolled back in the client as well, and
+// reported; the client's tree stays what the host holds.
+TEST(KTHosted, ACommitTheHostRefusesIsRolledBack) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Refusing").IsError());
+    KTFile file;
+    ASSERT_FALSE(file.OpenHosted(MakeHostedPath(HostOf(server), "Refusing"), {}, "s").IsError());
+    ASSERT_EQ(server.RunSQL("Refusing", "ALTER TABLE kt ADD CONSTRAINT short CHECK (length(value) < 10)"), 0);
+    ASSERT_FALSE(file.BeginTransaction().IsError());
+    ASSERT_FALSE(PutText(file, 1, "far too long a value").IsError());
+    ASSERT_FALSE(PutText(file, 5, "five").IsError());
+    const DBError error = file.CommitTransaction();
+    EXPECT_EQ(error.GetError(), kHostCondition);
+    EXPECT_EQ(file.GetTransactionDepth(), 0);
+    EXPECT_EQ(ReadText(file, 1), "one");
+    EXPECT_EQ(ReadText(file, 5), "<none>");
+    // Later writes still go through.
+    ASSERT_FALSE(PutText(file, 5, "five").IsError());
+    EXPECT_EQ(server.QueryText("Refusing", "SELECT count(*) FROM kt"), "3");
+}
+
+// The logon answers a host gives, and the listing of its hosted files.
+TEST(KTHosted, LogonAnswersAndListing) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_EQ(HostSample(server, "Contacts").GetError(), 0);
+    ASSERT_FALSE(HostSample(server, "Icons").IsError());
+    ASSERT_EQ(server.RunSQL("postgres", "CREATE DATABASE notours"), 0);
+    const std::string role = Testing::PostgresServer::GetPasswordRole();
+    struct Case {
+        HostLogon logon;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{"", ""}, 0},
+        {{role, ""}, kHostNeedsLogon},
+        {{role, "wrong"}, kHostRefusedLogon},
+        {{role, Testing::PostgresServer::GetPassword()}, 0},
+        {{"nobody", ""}, kHostCondition},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        const DBError error = ListHostedFiles(HostOf(server), c.logon, "lister", names);
+        EXPECT_EQ(error.GetError(), c.expected) << c.logon.account << "/" << c.logon.password.size();
+        if (c.expected == 0) {
+            EXPECT_EQ(names, (std::vector<std::string>{"Contacts", "Icons"}));
+        }
+    }
+    // An account that may not connect to a file does not see it.
+    ASSERT_EQ(server.RunSQL("postgres", "REVOKE CONNECT ON DATABASE \"Icons\" FROM PUBLIC"), 0);
+    std::vector<std::string> names;
+    ASSERT_FALSE(ListHostedFiles(HostOf(server), {role, Testing::PostgresServer::GetPassword()}, "l", names).IsError());
+    EXPECT_EQ(names, std::vector<std::string>{"Contacts"});
+    // No server there.
+    HostAddress nowhere;
+    nowhere.host = server.GetSocketFolder() + "/none";
+    EXPECT_EQ(ListHostedFiles(nowhere, {}, "l", names).GetError(), DBError::kFileIOError);
+}
