@@ -1,3 +1,6 @@
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBSession.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTHost.h"
 #include "dbcore/KTKeyConstants.h"
@@ -222,4 +225,41 @@ TEST(KTHosted, LogonAnswersAndListing) {
     HostAddress nowhere;
     nowhere.host = server.GetSocketFolder() + "/none";
     EXPECT_EQ(ListHostedFiles(nowhere, {}, "l", names).GetError(), DBError::kFileIOError);
+}
+
+// A database file made by the session, hosted, opens through the session by
+// its hosted path, with the file's own login; the same path twice is the
+// same open file.
+TEST(KTHosted, SessionOpensAHostedDatabaseFile) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Testing::TemporaryFolder folder;
+    DBSession session;
+    session.SetSessionName(u"Tester");
+    const UniversalPath local = UniversalPath::FromPlatform(folder.Append("Orders.ovk"));
+    {
+        RefCountedObjPtr<DBFileUser> made;
+        DBError error;
+        ASSERT_FALSE(session.CreateFileUser(error, made, local, DBAuthenticationInfo()).IsError());
+        ASSERT_FALSE(made->GetMainFile()->HostInto(HostOf(server), "Orders", {}, "Tester").IsError());
+        ASSERT_FALSE(session.CloseFileUser(error, made.get()).IsError());
+    }
+    std::vector<UniversalPath> files;
+    ASSERT_FALSE(session.GetRemoteFileList(HostOf(server), {}, files).IsError());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].GetName(), u"Orders");
+
+    RefCountedObjPtr<DBFileUser> opened;
+    DBError error;
+    ASSERT_FALSE(session.OpenFileUser(error, opened, files[0], nullptr, DBAuthenticationInfo(), 0).IsError());
+    EXPECT_EQ(opened->GetMainFile()->GetType(), KTFile::kTypeRemote);
+    RefCountedObjPtr<DBFileUser> again;
+    EXPECT_EQ(session.OpenFileUser(error, again, files[0], nullptr, DBAuthenticationInfo(), 0).GetError(),
+              DBError::kInUse);
+    EXPECT_EQ(again.get(), opened.get());
+    // The session name reaches the server as the connection's application name.
+    EXPECT_EQ(server.QueryText("postgres", "SELECT count(*) FROM pg_stat_activity WHERE datname = 'Orders' AND "
+                                           "application_name = 'Tester'"),
+              "1");
+    ASSERT_FALSE(session.CloseFileUser(error, opened.get()).IsError());
 }
