@@ -2437,6 +2437,8 @@ DBError KTFile::OpenHosted(const UniversalPath& path, const HostLogon& logon, co
     if (error = link->connection.Exec(listen.c_str()); error.IsError()) return FailWith(error.GetError());
 
     error = OpenStore(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Marked as ours like a file on disk, so that a backup of it opens as one.
+    if (!error.IsError()) error = Execute(("PRAGMA application_id=" + std::to_string(kApplicationId) + ";").c_str());
     if (!error.IsError()) error = Execute(kSchema);
     if (!error.IsError())
         error = Execute(("INSERT INTO ktmeta(name, value) VALUES('format', " + std::to_string(kFormatVersion) + ")")

@@ -1,5 +1,7 @@
 #include "app/OVAppFileUser.h"
 
+#include "files/remote/NetworkSharing.h"
+
 #include "app/COVProApp.h"
 #include "basekit/SwapStream.h"
 #include "commands/CustomMenuManager.h"
@@ -79,16 +81,6 @@ public:
 FindsMenuCache* GetFindsMenuCache() {
     COVProApp* app = COVProApp::GetApp();
     return app ? &app->GetFindsMenuCache() : nullptr;
-}
-
-/// Whether this computer lets files be shared on the network: read once a run.
-bool IsNetworkSharingEnabled() {
-    static const bool enabled = [] {
-        int32_t value = 1;
-        XGetAppRegistry().Read(u"OVNetSharing", u"Enable", value, 1);
-        return value != 0;
-    }();
-    return enabled;
 }
 
 /// Builds the stored object from the node's bytes; an object of defaults when

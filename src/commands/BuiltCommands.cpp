@@ -27,6 +27,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
                       // text styles; text alignment, across and up and down; single and double
                       // line spacing; the paragraph dialog
     {49223, 49227},   // recover a damaged file; save a copy; the listed text sizes; the tab dialog
+    {49228, 49229},   // open remote; sharing
     {49230, 49230},   // the file's external data sources
     {49245, 49246},   // paste text only; insert a value from the field's index
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound
