@@ -3,6 +3,8 @@
 #include "basekit/Task.h"
 #include "dbcore/BlobProxy.h"
 #include "dbcore/KTHost.h"
+
+#include <libpq-fe.h>
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 
@@ -2535,6 +2537,67 @@ void KTFile::ResyncHostedChanges() {
         const Bytes value = change.null ? Bytes() : query.Column(0);
         change.value.assign(reinterpret_cast<const char*>(value.data()), value.size());
     }
+}
+
+DBError KTFile::ReadHostNotices(std::vector<HostNotice>& notices) {
+    notices.clear();
+    if (!IsHosted()) return {};
+    HostedLink& link = *mStore->hosted;
+    PGconn* connection = link.connection.Get();
+    if (!PQconsumeInput(connection)) return FailWith(DBError::kFileIOError);
+    std::vector<std::pair<int, std::string>> received;
+    while (PGnotify* notify = PQnotifies(connection)) {
+        if (notify->be_pid != PQbackendPID(connection) && notify->relname && link.channel == notify->relname)
+            received.emplace_back(notify->be_pid, notify->extra ? notify->extra : "");
+        PQfreemem(notify);
+    }
+    for (const auto& [pid, payload] : received) {
+        HostNotice notice;
+        if (!notice.FromPayload(payload)) continue;
+        if (notice.kind == HostNotice::kCommitted) {
+            link.stale = true;
+            continue;
+        }
+        // Any connected role may notify; only the owner's connections speak for the host.
+        const std::string backend = std::to_string(pid);
+        const char* values[] = {backend.c_str()};
+        if (!link.connection
+                 .Exec("SELECT a.usename = pg_get_userbyid(d.datdba) FROM pg_stat_activity a, pg_database d "
+                       "WHERE a.pid = $1::int AND d.datname = current_database()",
+                       values)
+                 .IsError())
+            notice.fromHost = link.connection.GetRows() == 1 && link.connection.GetValue(0, 0) == "t";
+        notices.push_back(std::move(notice));
+    }
+    return {};
+}
+
+bool KTFile::HasHostChanges() const {
+    return IsHosted() && mStore->hosted->stale;
+}
+
+DBError KTFile::SendHostNotice(const HostNotice& notice) {
+    if (!IsHosted()) return FailWith(DBError::kInvalidRequest);
+    HostedLink& link = *mStore->hosted;
+    const std::string payload = notice.ToPayload();
+    const char* values[] = {link.channel.c_str(), payload.c_str()};
+    return link.connection.Exec("SELECT pg_notify($1, $2)", values);
+}
+
+DBError KTFile::GetHostGuests(std::vector<std::string>& guests) {
+    guests.clear();
+    if (!IsHosted()) return FailWith(DBError::kInvalidRequest);
+    HostConnection& connection = mStore->hosted->connection;
+    DBError error = connection.Exec(
+        "SELECT application_name FROM pg_stat_activity WHERE datname = current_database() "
+        "AND pid <> pg_backend_pid() AND backend_type = 'client backend' ORDER BY backend_start");
+    if (error.IsError()) return error;
+    for (int row = 0; row < connection.GetRows(); ++row) {
+        std::string name(connection.GetValue(row, 0).substr(0, 63));
+        std::replace_if(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+        guests.push_back(std::move(name));
+    }
+    return {};
 }
 
 DBError KTFile::HostInto(const HostAddress& host, const std::string& name, const HostLogon& logon,

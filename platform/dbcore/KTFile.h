@@ -19,6 +19,7 @@ class HostConnection;
 class KTPosition;
 struct HostAddress;
 struct HostLogon;
+struct HostNotice;
 class Task;
 
 /// One child's own key (one group) and data, for writes of many children at once.
@@ -139,6 +140,17 @@ public:
     HostConnection* GetHostConnection();
     /// The notification channel of a hosted file ("" for any other).
     std::string GetHostChannel() const;
+    /// The notices other clients sent since the last look (without waiting).
+    /// A commit of another client is taken here: the next Refresh reads the
+    /// host again. Payloads that are no notice are dropped.
+    DBError ReadHostNotices(std::vector<HostNotice>& notices);
+    /// Whether a notice told of a commit of another client that Refresh has not read yet.
+    bool HasHostChanges() const;
+    /// Sends a notice to the other clients of the hosted file.
+    DBError SendHostNotice(const HostNotice& notice);
+    /// The application names (session names) of the other clients connected
+    /// to the hosted file now.
+    DBError GetHostGuests(std::vector<std::string>& guests);
     const UniversalPath& GetPath() const { return mPath; }
     /// Rises with every write, committed or rolled back.
     uint64_t GetModCount() const { return mModCount; }

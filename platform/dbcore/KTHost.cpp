@@ -187,6 +187,41 @@ std::string HostConnection::QuoteIdentifier(const std::string& name) const {
     return result;
 }
 
+std::string HostNotice::ToPayload() const {
+    return std::to_string(kind) + "\t" + sender + "\t" + std::to_string(number) + "\t" + text;
+}
+
+bool HostNotice::FromPayload(std::string_view payload) {
+    // The server bounds a payload at 8000 bytes; a part is bounded the same way here.
+    constexpr size_t kMaxSender = 255, kMaxText = 8000;
+    std::string_view parts[3];
+    for (std::string_view& part : parts) {
+        const size_t tab = payload.find('\t');
+        if (tab == std::string_view::npos) return false;
+        part = payload.substr(0, tab);
+        payload.remove_prefix(tab + 1);
+    }
+    int32_t readKind = 0;
+    int64_t readNumber = 0;
+    const auto kindRead = std::from_chars(parts[0].data(), parts[0].data() + parts[0].size(), readKind);
+    const auto numberRead = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), readNumber);
+    if (kindRead.ec != std::errc() || kindRead.ptr != parts[0].data() + parts[0].size() ||
+        numberRead.ec != std::errc() || numberRead.ptr != parts[2].data() + parts[2].size())
+        return false;
+    if (parts[1].size() > kMaxSender || HasControlCharacters(parts[1]) || payload.size() > kMaxText) return false;
+    // A message may run over lines; nothing else of the control characters.
+    if (std::any_of(payload.begin(), payload.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7F;
+        }))
+        return false;
+    kind = readKind;
+    number = readNumber;
+    sender.assign(parts[1]);
+    text.assign(payload);
+    fromHost = false;
+    return true;
+}
+
 DBError ListHostedFiles(const HostAddress& host, const HostLogon& logon, const std::string& applicationName,
                         std::vector<std::string>& names) {
     names.clear();

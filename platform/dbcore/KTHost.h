@@ -105,6 +105,27 @@ private:
     std::string mState;
 };
 
+/// A notice between the clients of a hosted file, carried by the server's
+/// notifications on the file's channel: a commit (kind 0), a request to close
+/// the file (64) or all files of the connection (80), an idle limit in
+/// seconds (48), or a message (any other kind).
+struct HostNotice {
+    enum : int32_t { kCommitted = 0, kIdleLimit = 48, kCloseFile = 64, kCloseConnection = 80, kMessage = 1 };
+    int32_t kind{kMessage};
+    std::string sender;
+    std::string text;
+    int64_t number{0};
+    /// Sent by a connection of the role that owns the hosted file: only
+    /// such a notice may ask for a close or set a limit.
+    bool fromHost{false};
+
+    /// "kind<TAB>sender<TAB>number<TAB>text"; the text is the rest.
+    std::string ToPayload() const;
+    /// False for a payload that is not one (a kind or number that is no
+    /// number, control characters in the sender, overlong parts).
+    bool FromPayload(std::string_view payload);
+};
+
 /// The comment on a database that names it a hosted file of ours (beside the
 /// marker table inside it).
 inline constexpr const char* kHostedFileMark = "ovhosted key tree";

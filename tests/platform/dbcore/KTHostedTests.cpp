@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Quarn;
@@ -262,4 +264,90 @@ TEST(KTHosted, SessionOpensAHostedDatabaseFile) {
                                            "application_name = 'Tester'"),
               "1");
     ASSERT_FALSE(session.CloseFileUser(error, opened.get()).IsError());
+}
+
+TEST(KTHosted, NoticePayloads) {
+    struct Case {
+        const char* payload;
+        bool read;
+        int32_t kind;
+        const char* sender;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"64\tAnn\t30\tPlease close.", true, 64, "Ann", "Please close."},
+        {"1\tAnn\t0\ttwo\nlines\twith a tab", true, 1, "Ann", "two\nlines\twith a tab"},
+        {"48\t\t600\t", true, 48, "", ""},
+        {"x\tAnn\t0\ttext", false, 0, "", ""},
+        {"64\tA\x01nn\t0\ttext", false, 0, "", ""},
+        {"64\tAnn\t0", false, 0, "", ""},
+        {"64\tAnn\t0\tbell\x07", false, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        HostNotice notice;
+        EXPECT_EQ(notice.FromPayload(c.payload), c.read) << c.payload;
+        if (!c.read) continue;
+        EXPECT_EQ(notice.kind, c.kind);
+        EXPECT_EQ(notice.sender, c.sender);
+        EXPECT_EQ(notice.text, c.text);
+        HostNotice again;
+        EXPECT_TRUE(again.FromPayload(notice.ToPayload()));
+        EXPECT_EQ(again.text, notice.text);
+    }
+}
+
+// Notices between two clients: a commit of one makes the other read the host
+// again; a close request counts as the host's only from the owner's role;
+// each client sees the other among the guests.
+TEST(KTHosted, NoticesBetweenClients) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Shared").IsError());
+    ASSERT_EQ(server.RunSQL("Shared", std::string("GRANT ALL ON kt, ovhosted TO ") +
+                                          Testing::PostgresServer::GetPasswordRole()),
+              0);
+    const UniversalPath path = MakeHostedPath(HostOf(server), "Shared");
+    KTFile owner;
+    KTFile guest;
+    ASSERT_FALSE(owner.OpenHosted(path, {}, "Owner").IsError());
+    ASSERT_FALSE(guest.OpenHosted(path, {Testing::PostgresServer::GetPasswordRole(),
+                                         Testing::PostgresServer::GetPassword()},
+                                  "Guest")
+                     .IsError());
+    std::vector<std::string> guests;
+    ASSERT_FALSE(owner.GetHostGuests(guests).IsError());
+    EXPECT_EQ(guests, std::vector<std::string>{"Guest"});
+
+    ASSERT_FALSE(PutText(guest, 1, "from the guest").IsError());
+    HostNotice close;
+    close.kind = HostNotice::kCloseFile;
+    close.sender = "Guest";
+    close.text = "Close it";
+    ASSERT_FALSE(guest.SendHostNotice(close).IsError());
+    close.sender = "Owner";
+    ASSERT_FALSE(owner.SendHostNotice(close).IsError());
+
+    // The server hands them to each listening client as soon as it can.
+    const auto collect = [](KTFile& file) {
+        std::vector<HostNotice> all;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (all.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::vector<HostNotice> read;
+            EXPECT_FALSE(file.ReadHostNotices(read).IsError());
+            all.insert(all.end(), read.begin(), read.end());
+            if (all.empty()) std::this_thread::yield();
+        }
+        return all;
+    };
+    const std::vector<HostNotice> atOwner = collect(owner);
+    const std::vector<HostNotice> atGuest = collect(guest);
+    ASSERT_EQ(atOwner.size(), 1u);
+    EXPECT_EQ(atOwner[0].sender, "Guest");
+    EXPECT_FALSE(atOwner[0].fromHost);
+    ASSERT_EQ(atGuest.size(), 1u);
+    EXPECT_EQ(atGuest[0].sender, "Owner");
+    EXPECT_TRUE(atGuest[0].fromHost);
+    // The commit's notice was taken: the owner reads the host again.
+    ASSERT_FALSE(owner.Refresh().IsError());
+    EXPECT_EQ(ReadText(owner, 1), "from the guest");
 }
