@@ -2,8 +2,11 @@
 
 #include "basekit/InteractiveErrorHandler.h"
 #include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBSession.h"
+#include "dbcore/HostLocks.h"
+#include "dbcore/KTHost.h"
 
 #include <filesystem>
 #include <system_error>
@@ -20,19 +23,56 @@ std::string DBLockMgr::FileIdOf(const DBFileUser& fileUser) {
     return failed ? path : canonical.string();
 }
 
+namespace {
+
+// The connection of a hosted file's own: its other clients' schema locks are the server's.
+HostConnection* HostConnectionOf(const DBFileUser& fileUser) {
+    DBFile* file = fileUser.GetMainFile();
+    return file && file->IsOpen() ? file->GetHostConnection() : nullptr;
+}
+
+int64_t SchemaLockKey() {
+    static constexpr uint8_t kSchema[] = {'s', 'c', 'h', 'e', 'm', 'a'};
+    return HostLockKey(kSchema);
+}
+
+} // namespace
+
 DBError DBLockMgr::LockSchema(DBFileUser& fileUser, const KTAbstractKey& keyPath) {
     if (!fileUser.IsOpen()) return DBError(DBError::kInvalidRequest);
     const std::string fileId = FileIdOf(fileUser);
     std::unique_lock guard(mMutex);
-    Held& held = mHeld[fileId];
-    if (!held.holder || held.holder == &fileUser) {
-        if (!held.holder) held.keyPath = keyPath;
-        held.holder = &fileUser;
-        ++held.takes;
+    Held* held = &mHeld[fileId];
+    if (held->holder == &fileUser) {
+        ++held->takes;
         return {};
     }
-    const DBLock lock(fileId, held.keyPath, !held.keyPath.IsEmpty());
-    const unistring holderName = held.holder->GetSession().GetSessionName();
+    if (!held->holder) {
+        if (HostConnection* host = HostConnectionOf(fileUser)) {
+            // The first take of this process asks the server for the file's other clients.
+            guard.unlock();
+            bool taken = false;
+            std::string holderName;
+            if (DBError error = TryHostLock(*host, SchemaLockKey(), taken, holderName); error.IsError()) return error;
+            if (!taken) {
+                DBError conflict(DBLockMgr::kSchemaLocked);
+                conflict.AttachDetail(
+                    new DBLockError(unistring::FromUTF8(holderName), DBLock(fileId, keyPath, !keyPath.IsEmpty())));
+                return conflict;
+            }
+            guard.lock();
+            held = &mHeld[fileId];
+            if (held->holder && held->holder != &fileUser) ReleaseHostLock(*host, SchemaLockKey());
+        }
+    }
+    if (!held->holder || held->holder == &fileUser) {
+        if (!held->holder) held->keyPath = keyPath;
+        held->holder = &fileUser;
+        ++held->takes;
+        return {};
+    }
+    const DBLock lock(fileId, held->keyPath, !held->keyPath.IsEmpty());
+    const unistring holderName = held->holder->GetSession().GetSessionName();
     guard.unlock();
     DBError conflict(DBLockMgr::kSchemaLocked);
     conflict.AttachDetail(new DBLockError(holderName, lock));
@@ -40,18 +80,29 @@ DBError DBLockMgr::LockSchema(DBFileUser& fileUser, const KTAbstractKey& keyPath
 }
 
 void DBLockMgr::UnlockSchema(DBFileUser& fileUser) {
-    std::lock_guard guard(mMutex);
-    for (auto it = mHeld.begin(); it != mHeld.end(); ++it) {
-        if (it->second.holder != &fileUser) continue;
-        if (--it->second.takes <= 0) mHeld.erase(it);
-        return;
+    bool released = false;
+    {
+        std::lock_guard guard(mMutex);
+        for (auto it = mHeld.begin(); it != mHeld.end(); ++it) {
+            if (it->second.holder != &fileUser) continue;
+            if (--it->second.takes <= 0) {
+                mHeld.erase(it);
+                released = true;
+            }
+            break;
+        }
     }
+    if (HostConnection* host = released ? HostConnectionOf(fileUser) : nullptr) ReleaseHostLock(*host, SchemaLockKey());
 }
 
 void DBLockMgr::ReleaseAll(const DBFileUser& fileUser) {
-    std::lock_guard guard(mMutex);
-    std::erase_if(mHeld, [&](const auto& entry) { return entry.second.holder == &fileUser; });
-    mNotices.erase(&fileUser);
+    size_t released = 0;
+    {
+        std::lock_guard guard(mMutex);
+        released = std::erase_if(mHeld, [&](const auto& entry) { return entry.second.holder == &fileUser; });
+        mNotices.erase(&fileUser);
+    }
+    if (HostConnection* host = released ? HostConnectionOf(fileUser) : nullptr) ReleaseHostLock(*host, SchemaLockKey());
 }
 
 DBFileUser* DBLockMgr::GetHolder(const std::string& fileId) const {

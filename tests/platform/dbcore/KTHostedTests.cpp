@@ -1,7 +1,11 @@
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBSession.h"
+#include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBLockMgr.h"
+#include "dbcore/HostLocks.h"
 #include "dbcore/KTFile.h"
+#include "basekit/InteractiveErrorHandler.h"
 #include "dbcore/KTHost.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
@@ -350,4 +354,73 @@ TEST(KTHosted, NoticesBetweenClients) {
     // The commit's notice was taken: the owner reads the host again.
     ASSERT_FALSE(owner.Refresh().IsError());
     EXPECT_EQ(ReadText(owner, 1), "from the guest");
+}
+
+namespace {
+
+// Settles a schema lock conflict as the user would: notes the holder named,
+// then lets the other client go and asks again, or gives up.
+class SettlingHandler : public InteractiveErrorHandler {
+public:
+    SettlingHandler(HostConnection& other, int64_t key, bool giveUp) : mOther(other), mKey(key), mGiveUp(giveUp) {}
+    void Process(Error& error) override {
+        if (const auto* lock = error.FindDetail<DBLockError>()) names.push_back(lock->GetConflictNameList().ToUTF8());
+        if (mGiveUp) {
+            error.Override(Error::kUserCancel);
+            return;
+        }
+        ReleaseHostLock(mOther, mKey);
+        error.Override(DBLockMgr::kTryAgain);
+    }
+    std::vector<std::string> names;
+
+private:
+    HostConnection& mOther;
+    int64_t mKey;
+    bool mGiveUp;
+};
+
+} // namespace
+
+// A schema commit of a hosted file meets the lock another client of the file
+// holds on the server: the conflict names that client, Cancel commits
+// nothing, and once it lets go the commit goes through.
+TEST(KTHosted, SchemaCommitsMeetAnotherClientsServerLock) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Locked").IsError());
+    DBSession session;
+    session.SetSessionName(u"Editor");
+    RefCountedObjPtr<DBFileUser> fileUser;
+    DBError error;
+    ASSERT_FALSE(session.OpenFileUser(error, fileUser, MakeHostedPath(HostOf(server), "Locked"), nullptr,
+                                      DBAuthenticationInfo(), 0)
+                     .IsError());
+    HostConnection other;
+    ASSERT_FALSE(other.Connect(HostOf(server), "Locked", {}, "Other Client").IsError());
+    static constexpr uint8_t kSchema[] = {'s', 'c', 'h', 'e', 'm', 'a'};
+    const int64_t key = HostLockKey(kSchema);
+    bool taken = false;
+    std::string holder;
+    ASSERT_FALSE(TryHostLock(other, key, taken, holder).IsError());
+    ASSERT_TRUE(taken);
+
+    int commits = 0;
+    const auto commit = [&] {
+        ++commits;
+        return DBError();
+    };
+    SettlingHandler cancel(other, key, true);
+    EXPECT_EQ(DBLockMgr::sLockMgr.CommitUnderLock(*fileUser, &cancel, commit).GetError(), Error::kUserCancel);
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(cancel.names, std::vector<std::string>{"Other Client"});
+
+    SettlingHandler retry(other, key, false);
+    EXPECT_FALSE(DBLockMgr::sLockMgr.CommitUnderLock(*fileUser, &retry, commit).IsError());
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(retry.names, std::vector<std::string>{"Other Client"});
+    // The commit let go of the server's lock again: the other client takes it.
+    ASSERT_FALSE(TryHostLock(other, key, taken, holder).IsError());
+    EXPECT_TRUE(taken);
+    ASSERT_FALSE(session.CloseFileUser(error, fileUser.get()).IsError());
 }
