@@ -3,6 +3,12 @@
 // Remote and edits a record; the record is read back from the server.
 #include "AppFixture.h"
 
+#include "app/COVProApp.h"
+#include "app/HostNotices.h"
+#include "app/OVAppSession.h"
+#include "dbcore/DBFileUser.h"
+#include "testing/ScriptedUser.h"
+
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/KTHost.h"
@@ -10,6 +16,7 @@
 #include "testing/TemporaryFolder.h"
 #include "viewkit/IImage.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -52,6 +59,92 @@ TEST_F(OpenRemoteRun, TheRunOpensTheHostedFileAndItsEditReachesTheServer) {
     ASSERT_TRUE(files);
     const IImage::Ptr form = Picture("open-remote-form.png");
     ASSERT_TRUE(form);
+}
+
+// The count down of the notice dialogs shows whole minutes, changed only at
+// multiples of five.
+TEST(HostNoticeDialogs, TheCountDownChangesOnlyAtMultiplesOfFive) {
+    struct Case {
+        int seconds;
+        int lastShown;
+        int shown;
+    };
+    const Case cases[] = {{1500, 30, 25}, {1490, 25, -1}, {1440, 25, -1}, {1200, 25, 20},
+                          {1200, 20, -1}, {50, 5, -1},    {-300, 0, 5}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CNotifyCloseDlog::CountDownAfterTick(c.seconds, c.lastShown), c.shown) << c.seconds;
+}
+
+// The program as a guest of a hosted file (it logs on with the password
+// role, not as the file's owner): a close request of another guest is not
+// obeyed, a message is shown, the owner's close request brings the close
+// dialog, and Cancel there keeps the file open.
+class HostNoticesApp : public AppFixture {};
+
+TEST_F(HostNoticesApp, OnlyTheHostAsksToCloseAndCancelKeepsTheFile) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Quarn::HostAddress host;
+    host.host = server.GetSocketFolder();
+    {
+        Quarn::DBFile sample;
+        ASSERT_FALSE(sample.Open(Quarn::UniversalPath::FromPlatform(OV_TEST_SAMPLE_FILE), false, true).IsError());
+        ASSERT_FALSE(sample.HostInto(host, "Contacts", {}, "setup").IsError());
+    }
+    const std::string role = Testing::PostgresServer::GetPasswordRole();
+    ASSERT_EQ(server.RunSQL("Contacts", "GRANT ALL ON kt, ovhosted TO " + role), 0);
+    PlaceSolution();
+    StartProgram();
+    OVAppSession* session = COVProApp::GetApp()->GetSession();
+    ASSERT_TRUE(session);
+    const Quarn::HostLogon guestLogon{role, Testing::PostgresServer::GetPassword()};
+    session->SetHostLogon(host, guestLogon);
+    const Quarn::UniversalPath path = Quarn::MakeHostedPath(host, "Contacts");
+    Quarn::DBError error;
+    ASSERT_TRUE(COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false)) << error.GetError();
+
+    Quarn::KTFile owner;
+    Quarn::KTFile otherGuest;
+    ASSERT_FALSE(owner.OpenHosted(path, {}, "Host Owner").IsError());
+    ASSERT_FALSE(otherGuest.OpenHosted(path, guestLogon, "Other Guest").IsError());
+    const auto send = [](Quarn::KTFile& from, int32_t kind, const std::string& text) {
+        Quarn::HostNotice notice;
+        notice.kind = kind;
+        notice.sender = "someone";
+        notice.text = text;
+        ASSERT_FALSE(from.SendHostNotice(notice).IsError());
+    };
+    // The checks run until the dialog with the template asked for was shown.
+    const auto checkUntilShown = [&](int templateId) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            session->CheckHostConnections();
+            for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+                if (entry.shown.id == templateId) return true;
+        }
+        return false;
+    };
+    const auto shownCount = [](int templateId) {
+        int count = 0;
+        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+            count += entry.shown.id == templateId ? 1 : 0;
+        return count;
+    };
+
+    send(otherGuest, Quarn::HostNotice::kCloseFile, "Not yours to ask");
+    send(otherGuest, Quarn::HostNotice::kMessage, "Lunch at noon");
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).For(CReceiveMsgDlg::kTemplate));
+    ASSERT_TRUE(checkUntilShown(CReceiveMsgDlg::kTemplate));
+    EXPECT_EQ(shownCount(CNotifyCloseDlog::kTemplate), 0);
+    EXPECT_EQ(GetPendingCloseNoticeCount(), 0u);
+
+    send(owner, Quarn::HostNotice::kCloseFile, "The host closes Contacts");
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2).For(CNotifyCloseDlog::kTemplate));
+    ASSERT_TRUE(checkUntilShown(CNotifyCloseDlog::kTemplate));
+    const auto open = session->FindFileUser(path);
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->IsOpen());
+    EXPECT_EQ(GetPendingCloseNoticeCount(), 0u);
 }
 
 } // namespace
