@@ -3,6 +3,7 @@
 #include "dbcore/DBSession.h"
 #include "dbcore/RCNetworkStack.h"
 #include "files/remote/CSrvLogonDlg.h"
+#include "files/remote/DirectoryHosts.h"
 #include "testing/HostState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -126,8 +127,14 @@ void CNetSelectDlog::FillHostList() {
             host.address = address;
             mHosts.push_back(host);
         }
+    } else if (mViewType == kDirectoryView) {
+        LDAPHostSettings settings;
+        ReadLDAPSettings(settings);
+        // The password is never kept: the one typed this run, if any.
+        settings.bindPassword = mDirectoryPassword;
+        if (!settings.serverAddress.empty()) mHosts = SearchDirectoryHosts(settings);
+        SetDlgItemText(kDirectoryText, Quarn::unistring::FromUTF8(settings.serverAddress));
     }
-    // The directory view lists no hosts until a directory is set up.
     EmptyList(*this, kHostList);
     for (const HostInfo& host : mHosts) AddItemRow(kHostList, HostRowText(host));
     for (WorkerEntry& entry : mWorkers) entry.fresh = true;
@@ -140,8 +147,9 @@ void CNetSelectDlog::UpdateControls() {
     const bool favorites = mViewType == kFavoritesView;
     for (int id : {kNewFavorite, kEditFavorite, kRemoveFavorite}) ShowDialogItem(*this, id, favorites);
     ShowDialogItem(*this, kAddHostToFavorites, !favorites);
+    // The directory's settings are the registry's; the dialog that edits them is not offered here.
     ShowDialogItem(*this, kDirectorySettings, false);
-    ShowDialogItem(*this, kDirectoryText, false);
+    ShowDialogItem(*this, kDirectoryText, mViewType == kDirectoryView && !GetDlgItemText(kDirectoryText).empty());
     for (int id : {kViewLabel, kPathItem, kPathLabel}) ShowDialogItem(*this, id, true);
     const bool hostSelected = GetItemSelection(kHostList) >= 0;
     // Favourite hosts are edited in their own dialog, which this one does not offer.

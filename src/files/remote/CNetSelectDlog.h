@@ -97,6 +97,7 @@ private:
     std::vector<WorkerEntry> mWorkers;
     bool mPolling{false};
     bool mSettingPath{false};
+    std::string mDirectoryPassword;
 };
 
 /// Asks for a hosted file with the Open Remote dialog: true with the path when one was chosen.
