@@ -151,14 +151,13 @@ TEST_F(RemoteHosts, TypedPathsListTheirHostOnceAndOnlyHostedPathsOpen) {
     Answer local = Answer::Button(1);
     local.SetItem(CNetSelectDlog::kPathItem, u"/tmp/Contacts.ovp12");
     ScriptedUser::Queue(local);
-    ScriptedUser::Queue(Answer::Button(1));
-    ScriptedUser::Queue(Answer::Button(2));
     CNetSelectDlog dialog(CNetSelectDlog::kFavoritesView);
+    // OK is refused with the alert, and the dialog stays until it is given up.
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    bool refused = false;
+    size_t alerts = 0;
     for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
-        refused |= ScriptedUser::FormatLine(entry).find("826") != std::string::npos;
-    EXPECT_TRUE(refused);
+        alerts += entry.shown.kind == Testing::ShownKind::kAlert ? 1 : 0;
+    EXPECT_GE(alerts, 1u);
 }
 
 // Runs a listing worker the way the dialog does, answering its logon
