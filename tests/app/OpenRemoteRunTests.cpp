@@ -54,11 +54,24 @@ TEST_F(OpenRemoteRun, TheRunOpensTheHostedFileAndItsEditReachesTheServer) {
     // The run's own copy of the sample on this computer was not touched.
     EXPECT_EQ(ContactText(Copy(), u"Last Name"), u"Quillfeather");
 
-    // The dialog's picture lists the host's file; the form's shows the record.
+    // The dialog's picture lists the host's file ("Contacts", dark text at
+    // the top of its file list); the form's picture is the hosted file's
+    // window with the dialog gone, that place showing the form's empty field.
+    const auto darkIn = [](const IImage& image) {
+        int dark = 0;
+        for (int y = 229; y < 242; ++y)
+            for (int x = 445; x < 500; ++x) {
+                const uint32_t p = image.GetPixel(x, y);
+                dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100 ? 1 : 0;
+            }
+        return dark;
+    };
     const IImage::Ptr files = Picture("open-remote-files.png");
     ASSERT_TRUE(files);
+    EXPECT_GT(darkIn(*files), 20);
     const IImage::Ptr form = Picture("open-remote-form.png");
     ASSERT_TRUE(form);
+    EXPECT_EQ(darkIn(*form), 0);
 }
 
 // The count down of the notice dialogs shows whole minutes, changed only at

@@ -7,12 +7,14 @@
 #include "testing/HostState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "platkit/XResource.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr UINT kSelectionChange = 1;
+constexpr int32_t kFavoritesViewText = 1679, kLocalViewText = 1680, kDirectoryViewText = 1681;
 
 bool ShiftHeld() {
     return Testing::KeyState::IsDown(VK_SHIFT);
@@ -91,6 +93,8 @@ BOOL CNetSelectDlog::OnInitDialog() {
     const BOOL result = COVDialog::OnInitDialog();
     if (CWnd* edit = GetDlgItem(kPathItem)) SendMessageW(edit->m_hWnd, EM_LIMITTEXT, kPathLimit, 0);
     mViewType = ResolveView(mInitialView);
+    for (int32_t text : {kFavoritesViewText, kLocalViewText, kDirectoryViewText})
+        AddItemRow(kViewItem, XGetResString(329, text));
     SetItemSelection(kViewItem, mViewType);
     FillHostList();
     if (mPreselectedHost >= 0 && mPreselectedHost < static_cast<int>(mHosts.size())) {
@@ -99,6 +103,8 @@ BOOL CNetSelectDlog::OnInitDialog() {
     }
     UpdateControls();
     StartPolling();
+    // Return in the path opens it.
+    GotoDlgCtrl(kPathItem);
     return result;
 }
 
