@@ -36,6 +36,14 @@ int64_t SchemaLockKey() {
     return HostLockKey(kSchema);
 }
 
+// A record's lock number: its table's and its own key, whole, after a mark of their own.
+int64_t RecordLockKey(const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) {
+    std::vector<uint8_t> path{'r'};
+    path.insert(path.end(), tableKey.GetBytes(), tableKey.GetBytes() + tableKey.GetLength() + 1);
+    path.insert(path.end(), recordKey.GetBytes(), recordKey.GetBytes() + recordKey.GetLength() + 1);
+    return HostLockKey(path);
+}
+
 } // namespace
 
 DBError DBLockMgr::LockSchema(DBFileUser& fileUser, const KTAbstractKey& keyPath) {
@@ -97,12 +105,64 @@ void DBLockMgr::UnlockSchema(DBFileUser& fileUser) {
 
 void DBLockMgr::ReleaseAll(const DBFileUser& fileUser) {
     size_t released = 0;
+    std::vector<int64_t> records;
     {
         std::lock_guard guard(mMutex);
         released = std::erase_if(mHeld, [&](const auto& entry) { return entry.second.holder == &fileUser; });
         mNotices.erase(&fileUser);
+        std::erase_if(mRecordTakes, [&](const auto& entry) {
+            if (entry.first.first != &fileUser) return false;
+            records.push_back(entry.first.second);
+            return true;
+        });
     }
-    if (HostConnection* host = released ? HostConnectionOf(fileUser) : nullptr) ReleaseHostLock(*host, SchemaLockKey());
+    HostConnection* host = released || !records.empty() ? HostConnectionOf(fileUser) : nullptr;
+    if (!host) return;
+    if (released) ReleaseHostLock(*host, SchemaLockKey());
+    for (int64_t key : records) ReleaseHostLock(*host, key);
+}
+
+DBError DBLockMgr::LockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) {
+    if (!fileUser.IsOpen()) return DBError(DBError::kInvalidRequest);
+    HostConnection* host = HostConnectionOf(fileUser);
+    if (!host) return {};
+    const int64_t key = RecordLockKey(tableKey, recordKey);
+    {
+        std::lock_guard guard(mMutex);
+        if (auto it = mRecordTakes.find({&fileUser, key}); it != mRecordTakes.end()) {
+            ++it->second;
+            return {};
+        }
+    }
+    // The server is asked outside the lock: it may take a while to answer.
+    bool taken = false;
+    std::string holderName;
+    if (DBError error = TryHostLock(*host, key, taken, holderName); error.IsError()) return error;
+    if (!taken) {
+        DBError conflict(kRecordInUse);
+        conflict.AttachDetail(
+            new DBLockError(unistring::FromUTF8(holderName), DBLock(FileIdOf(fileUser), recordKey, false)));
+        return conflict;
+    }
+    std::unique_lock guard(mMutex);
+    auto [it, first] = mRecordTakes.try_emplace({&fileUser, key}, 0);
+    ++it->second;
+    guard.unlock();
+    // Taken meanwhile by the same file user: the server keeps one take of it.
+    if (!first) ReleaseHostLock(*host, key);
+    return {};
+}
+
+void DBLockMgr::UnlockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) {
+    const int64_t key = RecordLockKey(tableKey, recordKey);
+    {
+        std::lock_guard guard(mMutex);
+        auto it = mRecordTakes.find({&fileUser, key});
+        if (it == mRecordTakes.end()) return;
+        if (--it->second > 0) return;
+        mRecordTakes.erase(it);
+    }
+    if (HostConnection* host = HostConnectionOf(fileUser)) ReleaseHostLock(*host, key);
 }
 
 DBFileUser* DBLockMgr::GetHolder(const std::string& fileId) const {

@@ -424,3 +424,48 @@ TEST(KTHosted, SchemaCommitsMeetAnotherClientsServerLock) {
     EXPECT_TRUE(taken);
     ASSERT_FALSE(session.CloseFileUser(error, fileUser.get()).IsError());
 }
+
+// Two clients of one hosted file edit records: the second editor of a record
+// meets the first one's lock on the server, named, while other records stay
+// free; the lock goes when its holder lets go of it or closes the file.
+TEST(KTHosted, RecordLocksBetweenTwoClients) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Shared").IsError());
+    const UniversalPath path = MakeHostedPath(HostOf(server), "Shared");
+    DBSession first;
+    first.SetSessionName(u"Anna");
+    DBSession second;
+    second.SetSessionName(u"Ben");
+    RefCountedObjPtr<DBFileUser> anna;
+    RefCountedObjPtr<DBFileUser> ben;
+    DBError error;
+    ASSERT_FALSE(first.OpenFileUser(error, anna, path, nullptr, DBAuthenticationInfo(), 0).IsError());
+    ASSERT_FALSE(second.OpenFileUser(error, ben, path, nullptr, DBAuthenticationInfo(), 0).IsError());
+    const KTSerialKey<9> table(130);
+    const KTSerialKey<9> record(7);
+    const KTSerialKey<9> otherRecord(8);
+    DBLockMgr& locks = DBLockMgr::sLockMgr;
+
+    ASSERT_FALSE(locks.LockRecord(*anna, table, record).IsError());
+    // Takes of one client nest: one let-go keeps the lock.
+    ASSERT_FALSE(locks.LockRecord(*anna, table, record).IsError());
+    locks.UnlockRecord(*anna, table, record);
+    const DBError conflict = locks.LockRecord(*ben, table, record);
+    EXPECT_EQ(conflict.GetError(), DBLockMgr::kRecordInUse);
+    const DBLockError* detail = DBLockError::Retrieve(conflict);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetConflictNameList(), u"Anna");
+    EXPECT_EQ(detail->GetFlag(), 0);
+    EXPECT_FALSE(locks.LockRecord(*ben, table, otherRecord).IsError());
+    EXPECT_EQ(locks.LockRecord(*anna, table, otherRecord).GetError(), DBLockMgr::kRecordInUse);
+
+    locks.UnlockRecord(*anna, table, record);
+    EXPECT_FALSE(locks.LockRecord(*ben, table, record).IsError());
+    EXPECT_EQ(locks.LockRecord(*anna, table, record).GetError(), DBLockMgr::kRecordInUse);
+    // Closing lets go of every lock the client held.
+    ASSERT_FALSE(second.CloseFileUser(error, ben.get()).IsError());
+    EXPECT_FALSE(locks.LockRecord(*anna, table, record).IsError());
+    EXPECT_FALSE(locks.LockRecord(*anna, table, otherRecord).IsError());
+    ASSERT_FALSE(first.CloseFileUser(error, anna.get()).IsError());
+}
