@@ -3,6 +3,7 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/KTPosition.h"
 #include "files/remote/CNetSelectDlog.h"
+#include "files/remote/OVRemoteFavoriteDlg.h"
 #include "files/remote/RemoteHosts.h"
 #include "platkit/XRegistry.h"
 #include "testing/PostgresServer.h"
@@ -250,3 +251,46 @@ TEST_F(RemoteHosts, TheLogonChain) {
 }
 
 } // namespace
+
+// The favourite-host dialog: an address without a port gets the default one,
+// one given keeps it, no address is refused; names typed a line each are
+// kept as the list keeps them.
+TEST_F(RemoteHosts, TheFavouriteHostDialogSavesWhatWasTyped) {
+    struct Case {
+        const char* what;
+        const char16_t* address;
+        bool listed;
+        const char16_t* typedNames;
+        int result;
+        const char* savedAddress;
+        const char16_t* savedNames;
+    };
+    const Case cases[] = {
+        {"default port", u"db.example", false, u"", IDOK, "db.example:5003", u""},
+        {"own port", u"db.example:6000", false, u"", IDOK, "db.example:6000", u""},
+        {"names a line each", u"db.example", true, u"Contacts\n\nIcons", IDOK, "db.example:5003",
+         u"Contacts\rIcons\r"},
+        {"no address", u"", false, u"", IDCANCEL, "", u""},
+    };
+    for (const Case& c : cases) {
+        ScriptedUser::Reset();
+        HostInfo fresh;
+        fresh.showAllFiles = true;
+        Answer answer = Answer::Button(1).For(OVRemoteFavoriteDlg::kTemplate);
+        answer.SetItem(OVRemoteFavoriteDlg::kAddressItem, Quarn::unistring(c.address));
+        answer.SetItem(OVRemoteFavoriteDlg::kNameItem, u"Office");
+        if (c.listed) {
+            answer.SetItem(OVRemoteFavoriteDlg::kAllFilesRadio, int64_t{0});
+            answer.SetItem(OVRemoteFavoriteDlg::kTheseFilesRadio, int64_t{1});
+            answer.SetItem(OVRemoteFavoriteDlg::kFileNamesItem, Quarn::unistring(c.typedNames));
+        }
+        ScriptedUser::Queue(answer);
+        OVRemoteFavoriteDlg dialog(fresh);
+        EXPECT_EQ(dialog.DoModal(), c.result) << c.what;
+        if (c.result != IDOK) continue;
+        EXPECT_EQ(dialog.GetHost().GetAddressPortString(), c.savedAddress) << c.what;
+        EXPECT_EQ(dialog.GetHost().displayName, u"Office") << c.what;
+        EXPECT_EQ(dialog.GetHost().showAllFiles, !c.listed) << c.what;
+        EXPECT_EQ(dialog.GetHost().fileNames, Quarn::unistring(c.savedNames)) << c.what;
+    }
+}

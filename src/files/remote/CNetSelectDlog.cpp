@@ -1,4 +1,5 @@
 #include "files/remote/CNetSelectDlog.h"
+#include "files/remote/OVRemoteFavoriteDlg.h"
 
 #include "dbcore/DBSession.h"
 #include "dbcore/RCNetworkStack.h"
@@ -10,6 +11,7 @@
 #include "platkit/XResource.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -158,9 +160,8 @@ void CNetSelectDlog::UpdateControls() {
     ShowDialogItem(*this, kDirectoryText, mViewType == kDirectoryView && !GetDlgItemText(kDirectoryText).empty());
     for (int id : {kViewLabel, kPathItem, kPathLabel}) ShowDialogItem(*this, id, true);
     const bool hostSelected = GetItemSelection(kHostList) >= 0;
-    // Favourite hosts are edited in their own dialog, which this one does not offer.
-    EnableDialogItem(*this, kNewFavorite, false);
-    EnableDialogItem(*this, kEditFavorite, false);
+    EnableDialogItem(*this, kNewFavorite, true);
+    EnableDialogItem(*this, kEditFavorite, hostSelected);
     EnableDialogItem(*this, kRemoveFavorite, hostSelected);
     EnableDialogItem(*this, kAddHostToFavorites, hostSelected);
     EnableDialogItem(*this, kAddFileToFavorites, false);
@@ -375,7 +376,50 @@ void CNetSelectDlog::OnAddHostToFavorites() {
     HostInfo host;
     if (GetItemSelection(kHostList) < 0 || !GetShownHost(host)) return;
     host.fileNames.clear();
-    FavoriteHostsSingleton::Get().Add(host);
+    OVRemoteFavoriteDlg dialog(host);
+    if (dialog.DoModal() != IDOK) return;
+    FavoriteHostsSingleton::Get().Add(dialog.GetHost());
+}
+
+void CNetSelectDlog::OnNewFavoriteHost() {
+    HostInfo host;
+    host.showAllFiles = true;
+    OVRemoteFavoriteDlg dialog(host);
+    if (dialog.DoModal() != IDOK) return;
+    mHosts.push_back(dialog.GetHost());
+    AddItemRow(kHostList, HostRowText(mHosts.back()));
+    SetItemSelection(kHostList, static_cast<int>(mHosts.size()) - 1);
+    FavoriteHostsSingleton::Get().Add(dialog.GetHost());
+    OnHostSelected();
+}
+
+void CNetSelectDlog::OnEditFavoriteHost() {
+    const int row = GetItemSelection(kHostList);
+    if (mViewType != kFavoritesView || row < 0 || row >= static_cast<int>(mHosts.size())) return;
+    OVRemoteFavoriteDlg dialog(mHosts[static_cast<size_t>(row)]);
+    if (dialog.DoModal() != IDOK) return;
+    const HostInfo& edited = dialog.GetHost();
+    mHosts[static_cast<size_t>(row)] = edited;
+    EmptyList(*this, kHostList);
+    for (const HostInfo& host : mHosts) AddItemRow(kHostList, HostRowText(host));
+    SetItemSelection(kHostList, row);
+    FavoriteHostsSingleton& favorites = FavoriteHostsSingleton::Get();
+    if (static_cast<size_t>(row) < favorites.Hosts().size()) {
+        favorites.Update(static_cast<size_t>(row), edited);
+        favorites.Notify();
+    }
+    // A host that lists every file again is asked afresh for its list.
+    if (edited.showAllFiles) {
+        const auto lower = [](std::string text) {
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            return text;
+        };
+        const std::string address = lower(edited.GetAddressPortString());
+        for (WorkerEntry& entry : mWorkers)
+            if (lower(entry.worker->GetHost().GetAddressPortString()) == address) entry.fresh = true;
+    }
+    OnHostSelected();
 }
 
 void CNetSelectDlog::OnRemoveFavoriteHost() {
@@ -424,6 +468,12 @@ BOOL CNetSelectDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
         break;
     case kRemoveFavorite:
         if (code == BN_CLICKED) OnRemoveFavoriteHost();
+        break;
+    case kNewFavorite:
+        if (code == BN_CLICKED) OnNewFavoriteHost();
+        break;
+    case kEditFavorite:
+        if (code == BN_CLICKED) OnEditFavoriteHost();
         break;
     default:
         break;

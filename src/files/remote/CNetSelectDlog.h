@@ -76,6 +76,8 @@ private:
     void ApplyFileFilter();
     void OnAddHostToFavorites();
     void OnRemoveFavoriteHost();
+    void OnNewFavoriteHost();
+    void OnEditFavoriteHost();
     /// The host whose files are shown: the selected row's, else the host of a typed path.
     bool GetShownHost(HostInfo& host) const;
     WorkerEntry* FindWorker(const HostInfo& host);
