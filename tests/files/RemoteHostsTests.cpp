@@ -3,6 +3,7 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/KTPosition.h"
 #include "files/remote/CNetSelectDlog.h"
+#include "files/remote/FavoriteFiles.h"
 #include "files/remote/OVRemoteFavoriteDlg.h"
 #include "files/remote/RemoteHosts.h"
 #include "platkit/XRegistry.h"
@@ -293,4 +294,33 @@ TEST_F(RemoteHosts, TheFavouriteHostDialogSavesWhatWasTyped) {
         EXPECT_EQ(dialog.GetHost().showAllFiles, !c.listed) << c.what;
         EXPECT_EQ(dialog.GetHost().fileNames, Quarn::unistring(c.savedNames)) << c.what;
     }
+}
+
+// Favourite files: the numbering ends at the first gap; a path added twice
+// is kept once and told once, and stays for the next run.
+TEST_F(RemoteHosts, FavouriteFilesLiveInTheRegistry) {
+    XRegistry& registry = XGetAppRegistry();
+    registry.DeleteSection(u"Favorites");
+    registry.Write(u"Favorites", u"0", u"ovnet:/h:5003/Contacts");
+    registry.Write(u"Favorites", u"1", u"ovnet:/h:5003/Icons");
+    registry.Write(u"Favorites", u"3", u"ovnet:/h:5003/Orders");
+    ManageFavoritesSingleton& favorites = ManageFavoritesSingleton::Get();
+    favorites.Load();
+    ASSERT_EQ(favorites.Paths().size(), 2u);
+    EXPECT_EQ(favorites.IndexOf(Hosted("ovnet:/h:5003/Icons")), 1);
+    EXPECT_EQ(favorites.IndexOf(Hosted("ovnet:/h:5003/Orders")), -1);
+
+    int told = 0;
+    const int observer = favorites.AddObserver([&told] { ++told; });
+    favorites.Add(Hosted("ovnet:/h:5003/Contacts"));
+    EXPECT_EQ(told, 0);
+    favorites.Add(Hosted("ovnet:/h:5003/Sales"));
+    favorites.Add(Hosted("ovnet:/h:5003/Sales"));
+    EXPECT_EQ(told, 1);
+    favorites.RemoveObserver(observer);
+    favorites.Load();
+    ASSERT_EQ(favorites.Paths().size(), 3u);
+    EXPECT_EQ(favorites.Paths()[2], Hosted("ovnet:/h:5003/Sales"));
+    registry.DeleteSection(u"Favorites");
+    favorites.Load();
 }

@@ -1,4 +1,5 @@
 #include "files/remote/CNetSelectDlog.h"
+#include "files/remote/FavoriteFiles.h"
 #include "files/remote/OVRemoteFavoriteDlg.h"
 
 #include "dbcore/DBSession.h"
@@ -164,7 +165,7 @@ void CNetSelectDlog::UpdateControls() {
     EnableDialogItem(*this, kEditFavorite, hostSelected);
     EnableDialogItem(*this, kRemoveFavorite, hostSelected);
     EnableDialogItem(*this, kAddHostToFavorites, hostSelected);
-    EnableDialogItem(*this, kAddFileToFavorites, false);
+    EnableDialogItem(*this, kAddFileToFavorites, GetItemSelection(kFileList) >= 0 && mChosenPath.IsHosted());
     OnPathChanged();
 }
 
@@ -471,6 +472,10 @@ BOOL CNetSelectDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
         break;
     case kNewFavorite:
         if (code == BN_CLICKED) OnNewFavoriteHost();
+        break;
+    case kAddFileToFavorites:
+        if (code == BN_CLICKED && GetItemSelection(kFileList) >= 0 && mChosenPath.IsHosted())
+            ManageFavoritesSingleton::Get().Add(mChosenPath);
         break;
     case kEditFavorite:
         if (code == BN_CLICKED) OnEditFavoriteHost();
