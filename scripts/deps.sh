@@ -36,6 +36,9 @@ packages=(
     libwebkit2gtk-4.1-dev  # the browser control of web viewers (platform/webkit)
     libsoup-3.0-dev  # ... and the pages its tests serve themselves
     adwaita-icon-theme  # file-type icons of container web pages
+    libpq-dev      # hosted files live in PostgreSQL databases (platform/dbcore); the tests start postgresql
+    libldap-dev slapd ldap-utils  # hosts looked up in a directory; the tests start their own slapd
+    libavahi-client-dev  # hosts found on the local network (DNS-SD)
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

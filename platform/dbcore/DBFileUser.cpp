@@ -492,6 +492,11 @@ DBError DBFileUser::QueryLayoutObjectAttribute(const unistring&, int32_t, uint64
     return DBError();
 }
 
+bool DBFileUser::IsRemote() const {
+    const DBFile* file = GetMainFile();
+    return file && file->IsHosted();
+}
+
 DBError DBFileUser::SetShareable(bool on) {
     if (!IsOpen()) return DBError(DBError::kInvalidRequest);
     mShareable = on;

@@ -62,9 +62,9 @@ public:
     unistring GetFileName() const { return mPath.GetName(); }
     unistring GetBaseName() const { return mPath.GetBaseName(); }
     bool IsOpen() const;
-    /// Hosted files are not reached from here: every open file is local.
-    bool IsRemote() const { return false; }
-    bool IsLocal() const { return true; }
+    /// A hosted file is remote (its main file is the host's); every other file is local.
+    bool IsRemote() const;
+    bool IsLocal() const { return !IsRemote(); }
     bool IsReadOnly() const;
     /// Whether the key names one of the file's external data sources; files
     /// here have none.

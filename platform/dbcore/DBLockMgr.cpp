@@ -2,8 +2,11 @@
 
 #include "basekit/InteractiveErrorHandler.h"
 #include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBSession.h"
+#include "dbcore/HostLocks.h"
+#include "dbcore/KTHost.h"
 
 #include <filesystem>
 #include <system_error>
@@ -20,19 +23,64 @@ std::string DBLockMgr::FileIdOf(const DBFileUser& fileUser) {
     return failed ? path : canonical.string();
 }
 
+namespace {
+
+// The connection of a hosted file's own: its other clients' schema locks are the server's.
+HostConnection* HostConnectionOf(const DBFileUser& fileUser) {
+    DBFile* file = fileUser.GetMainFile();
+    return file && file->IsOpen() ? file->GetHostConnection() : nullptr;
+}
+
+int64_t SchemaLockKey() {
+    static constexpr uint8_t kSchema[] = {'s', 'c', 'h', 'e', 'm', 'a'};
+    return HostLockKey(kSchema);
+}
+
+// A record's lock number: its table's and its own key, whole, after a mark of their own.
+int64_t RecordLockKey(const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) {
+    std::vector<uint8_t> path{'r'};
+    path.insert(path.end(), tableKey.GetBytes(), tableKey.GetBytes() + tableKey.GetLength() + 1);
+    path.insert(path.end(), recordKey.GetBytes(), recordKey.GetBytes() + recordKey.GetLength() + 1);
+    return HostLockKey(path);
+}
+
+} // namespace
+
 DBError DBLockMgr::LockSchema(DBFileUser& fileUser, const KTAbstractKey& keyPath) {
     if (!fileUser.IsOpen()) return DBError(DBError::kInvalidRequest);
     const std::string fileId = FileIdOf(fileUser);
     std::unique_lock guard(mMutex);
-    Held& held = mHeld[fileId];
-    if (!held.holder || held.holder == &fileUser) {
-        if (!held.holder) held.keyPath = keyPath;
-        held.holder = &fileUser;
-        ++held.takes;
+    Held* held = &mHeld[fileId];
+    if (held->holder == &fileUser) {
+        ++held->takes;
         return {};
     }
-    const DBLock lock(fileId, held.keyPath, !held.keyPath.IsEmpty());
-    const unistring holderName = held.holder->GetSession().GetSessionName();
+    if (!held->holder) {
+        if (HostConnection* host = HostConnectionOf(fileUser)) {
+            // The first take of this process asks the server for the file's other clients.
+            guard.unlock();
+            bool taken = false;
+            std::string holderName;
+            if (DBError error = TryHostLock(*host, SchemaLockKey(), taken, holderName); error.IsError()) return error;
+            if (!taken) {
+                DBError conflict(DBLockMgr::kSchemaLocked);
+                conflict.AttachDetail(
+                    new DBLockError(unistring::FromUTF8(holderName), DBLock(fileId, keyPath, !keyPath.IsEmpty())));
+                return conflict;
+            }
+            guard.lock();
+            held = &mHeld[fileId];
+            if (held->holder && held->holder != &fileUser) ReleaseHostLock(*host, SchemaLockKey());
+        }
+    }
+    if (!held->holder || held->holder == &fileUser) {
+        if (!held->holder) held->keyPath = keyPath;
+        held->holder = &fileUser;
+        ++held->takes;
+        return {};
+    }
+    const DBLock lock(fileId, held->keyPath, !held->keyPath.IsEmpty());
+    const unistring holderName = held->holder->GetSession().GetSessionName();
     guard.unlock();
     DBError conflict(DBLockMgr::kSchemaLocked);
     conflict.AttachDetail(new DBLockError(holderName, lock));
@@ -40,18 +88,81 @@ DBError DBLockMgr::LockSchema(DBFileUser& fileUser, const KTAbstractKey& keyPath
 }
 
 void DBLockMgr::UnlockSchema(DBFileUser& fileUser) {
-    std::lock_guard guard(mMutex);
-    for (auto it = mHeld.begin(); it != mHeld.end(); ++it) {
-        if (it->second.holder != &fileUser) continue;
-        if (--it->second.takes <= 0) mHeld.erase(it);
-        return;
+    bool released = false;
+    {
+        std::lock_guard guard(mMutex);
+        for (auto it = mHeld.begin(); it != mHeld.end(); ++it) {
+            if (it->second.holder != &fileUser) continue;
+            if (--it->second.takes <= 0) {
+                mHeld.erase(it);
+                released = true;
+            }
+            break;
+        }
     }
+    if (HostConnection* host = released ? HostConnectionOf(fileUser) : nullptr) ReleaseHostLock(*host, SchemaLockKey());
 }
 
 void DBLockMgr::ReleaseAll(const DBFileUser& fileUser) {
-    std::lock_guard guard(mMutex);
-    std::erase_if(mHeld, [&](const auto& entry) { return entry.second.holder == &fileUser; });
-    mNotices.erase(&fileUser);
+    size_t released = 0;
+    std::vector<int64_t> records;
+    {
+        std::lock_guard guard(mMutex);
+        released = std::erase_if(mHeld, [&](const auto& entry) { return entry.second.holder == &fileUser; });
+        mNotices.erase(&fileUser);
+        std::erase_if(mRecordTakes, [&](const auto& entry) {
+            if (entry.first.first != &fileUser) return false;
+            records.push_back(entry.first.second);
+            return true;
+        });
+    }
+    HostConnection* host = released || !records.empty() ? HostConnectionOf(fileUser) : nullptr;
+    if (!host) return;
+    if (released) ReleaseHostLock(*host, SchemaLockKey());
+    for (int64_t key : records) ReleaseHostLock(*host, key);
+}
+
+DBError DBLockMgr::LockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) {
+    if (!fileUser.IsOpen()) return DBError(DBError::kInvalidRequest);
+    HostConnection* host = HostConnectionOf(fileUser);
+    if (!host) return {};
+    const int64_t key = RecordLockKey(tableKey, recordKey);
+    {
+        std::lock_guard guard(mMutex);
+        if (auto it = mRecordTakes.find({&fileUser, key}); it != mRecordTakes.end()) {
+            ++it->second;
+            return {};
+        }
+    }
+    // The server is asked outside the lock: it may take a while to answer.
+    bool taken = false;
+    std::string holderName;
+    if (DBError error = TryHostLock(*host, key, taken, holderName); error.IsError()) return error;
+    if (!taken) {
+        DBError conflict(kRecordInUse);
+        conflict.AttachDetail(
+            new DBLockError(unistring::FromUTF8(holderName), DBLock(FileIdOf(fileUser), recordKey, false)));
+        return conflict;
+    }
+    std::unique_lock guard(mMutex);
+    auto [it, first] = mRecordTakes.try_emplace({&fileUser, key}, 0);
+    ++it->second;
+    guard.unlock();
+    // Taken meanwhile by the same file user: the server keeps one take of it.
+    if (!first) ReleaseHostLock(*host, key);
+    return {};
+}
+
+void DBLockMgr::UnlockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) {
+    const int64_t key = RecordLockKey(tableKey, recordKey);
+    {
+        std::lock_guard guard(mMutex);
+        auto it = mRecordTakes.find({&fileUser, key});
+        if (it == mRecordTakes.end()) return;
+        if (--it->second > 0) return;
+        mRecordTakes.erase(it);
+    }
+    if (HostConnection* host = HostConnectionOf(fileUser)) ReleaseHostLock(*host, key);
 }
 
 DBFileUser* DBLockMgr::GetHolder(const std::string& fileId) const {

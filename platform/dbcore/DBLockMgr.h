@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarn {
@@ -87,6 +88,18 @@ public:
     DBError CommitUnderLock(DBFileUser& fileUser, InteractiveErrorHandler* handler,
                             const std::function<DBError()>& commit, const KTAbstractKey& keyPath = KTKey<255>());
 
+    /// Another client of the hosted file edits the record; the error carries
+    /// a DBLockError naming that client.
+    static constexpr int32_t kRecordInUse = 301;
+    /// Takes the lock of a record the file user starts to edit. In a hosted
+    /// file it is the server's, between the file's clients, and kept until the
+    /// file user lets go of it (or closes, or its connection ends); takes of
+    /// one file user nest. A file of this computer keeps no such lock: the
+    /// windows of its one session see each other's edits themselves.
+    DBError LockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey);
+    /// Lets go of one take; nothing when the file user holds no such lock.
+    void UnlockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey);
+
     bool IsTableLock(const DBLockError& error) const;
     /// Hands the package to the lock's holder, to be read with TakeNotices;
     /// kDataMissing when the lock has no holder any more.
@@ -111,6 +124,8 @@ private:
 
     mutable std::mutex mMutex;
     std::map<std::string, Held> mHeld;
+    /// Takes of record locks held on a host, by file user and lock number.
+    std::map<std::pair<const DBFileUser*, int64_t>, int32_t> mRecordTakes;
     std::map<const DBFileUser*, std::vector<DBNotifyPkg>> mNotices;
 };
 

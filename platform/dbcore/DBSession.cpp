@@ -22,6 +22,8 @@ namespace {
 constexpr char16_t kFullAccessName[] = u"[Full Access]";
 
 bool SameFile(const UniversalPath& first, const UniversalPath& second) {
+    // A hosted file is no file of this computer's, whatever its text.
+    if (first.IsHosted() || second.IsHosted()) return first == second;
     struct stat a {};
     struct stat b {};
     std::string firstPath = first.GetPlatformFormat();
@@ -83,15 +85,16 @@ DBError DBSession::OpenFileUser(DBError& error, RefCountedObjPtr<DBFileUser>& fi
 
 DBError DBSession::OpenFile(RefCountedObjPtr<DBFileUser>& fileUser, const UniversalPath& path,
                             DBFileUser* host, const DBAuthenticationInfo& authentication) {
-    // Hosted files need a host connection, which this engine does not make.
-    if (path.IsHosted()) return DBError(DBError::kFileIOError);
-    if (!path.IsLocal()) return DBError(DBError::kInvalidRequest);
+    HostAddress hostAddress;
+    std::string hostedName;
+    const bool hosted = SplitHostedPath(path, hostAddress, hostedName);
+    if (!path.IsLocal() && !hosted) return DBError(DBError::kInvalidRequest);
     if (RefCountedObjPtr<DBFileUser> open = FindFileUser(path)) {
         fileUser = open;
         return DBError(DBError::kInUse);
     }
     RefCountedObjPtr<DBFile> file(new DBFile);
-    DBError error = file->Open(path);
+    DBError error = hosted ? file->OpenHosted(path, GetHostLogon(hostAddress), mSessionName.ToUTF8()) : file->Open(path);
     if (error.IsError()) return error;
     DBAuthenticationInfo info = authentication;
     KTSerialKey<9> accountKey;
@@ -101,6 +104,37 @@ DBError DBSession::OpenFile(RefCountedObjPtr<DBFileUser>& fileUser, const Univer
         return error;
     }
     return Adopt(*file, info, accountKey, host == nullptr, false, fileUser);
+}
+
+DBError DBSession::GetRemoteFileList(const HostAddress& host, const HostLogon& logon,
+                                     std::vector<UniversalPath>& files) const {
+    files.clear();
+    std::vector<std::string> names;
+    DBError error = ListHostedFiles(host, logon, mSessionName.ToUTF8(), names);
+    for (const std::string& name : names) {
+        UniversalPath path = MakeHostedPath(host, name);
+        if (!path.IsEmpty()) files.push_back(std::move(path));
+    }
+    return error;
+}
+
+void DBSession::SetHostLogon(const HostAddress& host, const HostLogon& logon) {
+    std::lock_guard lock(mHostLogonsLock);
+    for (auto& [known, kept] : mHostLogons) {
+        if (known == host) {
+            kept = logon;
+            return;
+        }
+    }
+    mHostLogons.emplace_back(host, logon);
+}
+
+HostLogon DBSession::GetHostLogon(const HostAddress& host) const {
+    std::lock_guard lock(mHostLogonsLock);
+    for (const auto& [known, kept] : mHostLogons) {
+        if (known == host) return kept;
+    }
+    return {};
 }
 
 DBError DBSession::CreateFileUser(DBError& error, RefCountedObjPtr<DBFileUser>& fileUser,

@@ -5,9 +5,12 @@
 #include "dbcore/DBError.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DeferredJob.h"
+#include "dbcore/KTHost.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace Quarn {
@@ -63,6 +66,15 @@ public:
     void SetSessionName(const unistring& name) { mSessionName = name; }
     const unistring& GetSessionName() const { return mSessionName; }
 
+    /// The hosted files of a host that the logon may connect to, as paths,
+    /// in name order: kHostNeedsLogon, kHostRefusedLogon, kHostCondition as
+    /// the host answers. Safe to call from another thread.
+    DBError GetRemoteFileList(const HostAddress& host, const HostLogon& logon, std::vector<UniversalPath>& files) const;
+    /// The logon a host accepted, kept for the run (never written anywhere)
+    /// to open that host's files with.
+    void SetHostLogon(const HostAddress& host, const HostLogon& logon);
+    HostLogon GetHostLogon(const HostAddress& host) const;
+
     DBFileUserList& GetFileUserList() { return mFileUsers; }
     const DBFileUserList& GetFileUserList() const { return mFileUsers; }
     /// The open file at the path (the same file on disk, whatever the path's form); none when it is not open.
@@ -71,8 +83,9 @@ public:
     /// Opens the database file at the path. The host is the file that refers
     /// to this one, none for a file the user opens; flags are none so far
     /// (0). A file that is open already gives its file user and kInUse.
-    /// Hosted paths are not reachable here (kFileIOError). The result is also
-    /// stored into error.
+    /// A hosted path ("ovnet:") opens the hosted file with the logon its host
+    /// accepted last (SetHostLogon; none: the process's own user). The result
+    /// is also stored into error.
     DBError OpenFileUser(DBError& error, RefCountedObjPtr<DBFileUser>& fileUser, const UniversalPath& path,
                          DBFileUser* host, const DBAuthenticationInfo& authentication, uint32_t flags);
     /// Makes a new database file at the path (never over an existing file:
@@ -153,6 +166,8 @@ private:
                   bool explicitOpen, bool isNew, RefCountedObjPtr<DBFileUser>& fileUser);
 
     unistring mSessionName;
+    mutable std::mutex mHostLogonsLock;
+    std::vector<std::pair<HostAddress, HostLogon>> mHostLogons;
     DBFileUserList mFileUsers;
     bool mExplicitOpen{false};
     int64_t mLastActivity{0};

@@ -2,6 +2,9 @@
 
 #include "basekit/Task.h"
 #include "dbcore/BlobProxy.h"
+#include "dbcore/KTHost.h"
+
+#include <libpq-fe.h>
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 
@@ -11,10 +14,12 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <memory_resource>
 #include <optional>
 #include <span>
@@ -585,8 +590,37 @@ private:
 
 } // namespace
 
+/// The link of a file in memory to the hosted file it mirrors: every commit
+/// of the mirror is written to the host in one transaction of the server's,
+/// or the commit is turned into a roll-back.
+struct HostedLink {
+    HostConnection connection;
+    HostAddress host;
+    std::string name;
+    /// The notification channel of the hosted file.
+    std::string channel;
+    /// The host's count of commits when the mirror was last brought up to date.
+    int64_t revision{0};
+    /// The mirror is being filled from the host: nothing goes back.
+    bool loading{false};
+    /// Another client committed between our last read and our commit.
+    bool stale{false};
+    /// Why the last commit could not go to the host.
+    DBError pushError;
+    struct Change {
+        bool present{false};
+        bool null{true};
+        std::string value;
+    };
+    /// Nodes written since the last commit, by full path content, with what
+    /// the mirror holds for them now.
+    std::map<std::string, Change> pending;
+};
+
 struct KTFile::Store {
     sqlite3* db{nullptr};
+    /// For a hosted file: the host behind the mirror in memory.
+    std::unique_ptr<HostedLink> hosted;
     // Whether the connection may write its main file, fixed when it opened
     // it; asked before every change, so asked of SQLite once (-1: not yet).
     int readOnly{-1};
@@ -839,6 +873,7 @@ public:
     ~WriteScope() {
         if (mError.IsError() || mCommitted) return;
         mFile.Run(kWriteRollbackTo);
+        mFile.ResyncHostedChanges();
         mFile.Run(kWriteRelease);
         mFile.ForgetKnownParent();
         mFile.ForgetReads();
@@ -889,6 +924,15 @@ DBError KTFile::Fail(int result) {
         ForgetReads();
         NoteWrite();
     }
+    // A commit the host did not take was rolled back here too.
+    if (IsOpen() && mStore->hosted && (result & 0xFF) == SQLITE_CONSTRAINT &&
+        mStore->hosted->pushError.IsError()) {
+        DBError error = mStore->hosted->pushError;
+        mStore->hosted->pushError = {};
+        error.AttachFileName(mPath.GetName());
+        return error;
+    }
+    if (mTransactionDepth > 0 && IsOpen()) ResyncHostedChanges();
     return FailWith(MapResult(result), result);
 }
 
@@ -1322,6 +1366,10 @@ DBError KTFile::Close() {
 
 DBError KTFile::BeginTransaction() {
     if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    // A hosted file starts its work from what the other clients committed.
+    if (mTransactionDepth == 0 && IsHosted()) {
+        if (DBError error = Refresh(); error.IsError()) return error;
+    }
     DBError error = Run(mTransactionDepth == 0 ? kBegin : kNestSavepoint);
     if (!error.IsError()) ++mTransactionDepth;
     return error;
@@ -1365,6 +1413,7 @@ DBError KTFile::AbortTransaction() {
     DBError error;
     if (mTransactionDepth > 1) {
         error = Run(kNestRollbackTo);
+        ResyncHostedChanges();
         if (!error.IsError()) error = Run(kNestRelease);
         auto& before = mStore->serialsBefore;
         if (!before.empty() && before.back().first == mTransactionDepth) {
@@ -2238,6 +2287,377 @@ void KTFile::ForgetSerials() {
     if (!mStore) return;
     mStore->serials.clear();
     mStore->serialsBefore.clear();
+}
+
+
+// ---- Hosted files -----------------------------------------------------------
+
+namespace {
+
+// Rows of a hosted file go to the host this many to a statement.
+constexpr size_t kHostedRowsAStatement = 500;
+
+constexpr const char* kHostedSchema[] = {"CREATE TABLE kt(key bytea PRIMARY KEY, value bytea)",
+                                         "CREATE TABLE ovhosted(name text PRIMARY KEY, value bigint NOT NULL)"};
+
+// Every write of the mirror is noted for the host by these triggers.
+constexpr const char* kHostedTriggers =
+    "CREATE TEMP TRIGGER kt_hosted_insert AFTER INSERT ON main.kt BEGIN "
+    "SELECT kt_changed(NEW.parent, NEW.key, NEW.value, 1); END;"
+    "CREATE TEMP TRIGGER kt_hosted_update AFTER UPDATE ON main.kt BEGIN "
+    "SELECT kt_changed(OLD.parent, OLD.key, NULL, 0); SELECT kt_changed(NEW.parent, NEW.key, NEW.value, 1); END;"
+    "CREATE TEMP TRIGGER kt_hosted_delete AFTER DELETE ON main.kt BEGIN "
+    "SELECT kt_changed(OLD.parent, OLD.key, NULL, 0); END;";
+
+std::string BlobText(sqlite3_value* value) {
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+    return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_value_bytes(value))) : std::string();
+}
+
+void NoteHostedChange(sqlite3_context* context, int, sqlite3_value** args) {
+    auto* link = static_cast<HostedLink*>(sqlite3_user_data(context));
+    sqlite3_result_null(context);
+    if (link->loading) return;
+    HostedLink::Change& change = link->pending[BlobText(args[0]) + BlobText(args[1])];
+    change.present = sqlite3_value_int(args[3]) != 0;
+    change.null = sqlite3_value_type(args[2]) == SQLITE_NULL;
+    change.value = change.null ? std::string() : BlobText(args[2]);
+}
+
+DBError ReadHostRevision(HostConnection& connection, int64_t& revision) {
+    DBError error = connection.Exec("SELECT value FROM ovhosted WHERE name = 'revision'");
+    if (error.IsError()) return error;
+    if (connection.GetRows() != 1) return DBError(DBError::kFileDamaged);
+    const std::string_view text = connection.GetValue(0, 0);
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), revision);
+    return failure == std::errc() ? DBError() : DBError(DBError::kFileDamaged);
+}
+
+/// Writes rows (full path content, value or none) in statements of many rows.
+DBError UpsertHostedRows(HostConnection& connection, std::span<const std::pair<std::string, const std::string*>> rows) {
+    for (size_t start = 0; start < rows.size(); start += kHostedRowsAStatement) {
+        const size_t count = std::min(kHostedRowsAStatement, rows.size() - start);
+        std::string sql = "INSERT INTO kt(key, value) VALUES ";
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        for (size_t i = 0; i < count; ++i) {
+            const auto& [key, value] = rows[start + i];
+            sql += (i ? ",($" : "($") + std::to_string(2 * i + 1) + ", $" + std::to_string(2 * i + 2) + ")";
+            values.push_back(key.data());
+            lengths.push_back(static_cast<int>(key.size()));
+            values.push_back(value ? value->data() : nullptr);
+            lengths.push_back(value ? static_cast<int>(value->size()) : 0);
+        }
+        sql += " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value";
+        if (DBError error = connection.Exec(sql.c_str(), values, lengths, true); error.IsError()) return error;
+    }
+    return {};
+}
+
+/// Writes what a commit of the mirror changed to the host: all of it in one
+/// transaction of the server's, or nothing and a roll-back of the commit.
+int PushHostedChanges(void* data) {
+    auto* link = static_cast<HostedLink*>(data);
+    if (link->loading || link->pending.empty()) return 0;
+    HostConnection& connection = link->connection;
+    std::vector<std::pair<std::string, const std::string*>> upserts;
+    std::vector<const std::string*> deletes;
+    for (const auto& [key, change] : link->pending) {
+        if (change.present)
+            upserts.emplace_back(key, change.null ? nullptr : &change.value);
+        else
+            deletes.push_back(&key);
+    }
+    DBError error = connection.Exec("BEGIN");
+    for (const std::string* key : deletes) {
+        if (error.IsError()) break;
+        const char* values[] = {key->data()};
+        const int lengths[] = {static_cast<int>(key->size())};
+        error = connection.Exec("DELETE FROM kt WHERE key = $1", values, lengths, true);
+    }
+    if (!error.IsError()) error = UpsertHostedRows(connection, upserts);
+    int64_t revision = 0;
+    if (!error.IsError())
+        error = connection.Exec("UPDATE ovhosted SET value = value + 1 WHERE name = 'revision' RETURNING value");
+    if (!error.IsError()) {
+        const std::string_view text = connection.GetValue(0, 0);
+        std::from_chars(text.data(), text.data() + text.size(), revision);
+        // The other clients read the host again on their next look.
+        const std::string payload = "0\t\t" + std::to_string(revision) + "\t";
+        const char* values[] = {link->channel.c_str(), payload.c_str()};
+        error = connection.Exec("SELECT pg_notify($1, $2)", values);
+    }
+    if (!error.IsError()) error = connection.Exec("COMMIT");
+    if (error.IsError()) {
+        (void)connection.Exec("ROLLBACK");
+        link->pushError = error;
+        return 1;
+    }
+    if (revision != link->revision + 1) link->stale = true;
+    link->revision = revision;
+    link->pending.clear();
+    link->pushError = {};
+    return 0;
+}
+
+void DropHostedChanges(void* data) {
+    static_cast<HostedLink*>(data)->pending.clear();
+}
+
+} // namespace
+
+bool KTFile::IsHosted() const {
+    return IsOpen() && mStore->hosted;
+}
+
+HostConnection* KTFile::GetHostConnection() {
+    return IsHosted() ? &mStore->hosted->connection : nullptr;
+}
+
+std::string KTFile::GetHostChannel() const {
+    return IsHosted() ? mStore->hosted->channel : std::string();
+}
+
+DBError KTFile::OpenHosted(const UniversalPath& path, const HostLogon& logon, const std::string& sessionName) {
+    if (IsOpen()) return FailWith(DBError::kInvalidRequest);
+    mPath = path;
+    mTemporary = false;
+    auto link = std::make_unique<HostedLink>();
+    if (!SplitHostedPath(path, link->host, link->name)) return FailWith(DBError::kInvalidRequest);
+    link->channel = link->name;
+    DBError error = link->connection.Connect(link->host, link->name, logon, sessionName);
+    if (error.IsError()) {
+        error.AttachFileName(path.GetName());
+        return error;
+    }
+    // A database without the marker, or of another layout, is none of ours.
+    error = link->connection.Exec("SELECT value FROM ovhosted WHERE name = 'format'");
+    if (error.IsError() || link->connection.GetRows() != 1 ||
+        link->connection.GetValue(0, 0) != std::to_string(kFormatVersion))
+        return FailWith(DBError::kFileDamaged);
+    const std::string listen = "LISTEN " + link->connection.QuoteIdentifier(link->channel);
+    if (error = link->connection.Exec(listen.c_str()); error.IsError()) return FailWith(error.GetError());
+
+    error = OpenStore(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Marked as ours like a file on disk, so that a backup of it opens as one.
+    if (!error.IsError()) error = Execute(("PRAGMA application_id=" + std::to_string(kApplicationId) + ";").c_str());
+    if (!error.IsError()) error = Execute(kSchema);
+    if (!error.IsError())
+        error = Execute(("INSERT INTO ktmeta(name, value) VALUES('format', " + std::to_string(kFormatVersion) + ")")
+                            .c_str());
+    if (!error.IsError()) {
+        const int result = sqlite3_create_function_v2(mStore->db, "kt_changed", 4, SQLITE_UTF8, link.get(),
+                                                      &NoteHostedChange, nullptr, nullptr, nullptr);
+        if (result != SQLITE_OK) error = Fail(result);
+    }
+    if (!error.IsError()) error = Execute(kHostedTriggers);
+    if (!error.IsError()) {
+        sqlite3_commit_hook(mStore->db, &PushHostedChanges, link.get());
+        sqlite3_rollback_hook(mStore->db, &DropHostedChanges, link.get());
+        mStore->hosted = std::move(link);
+        error = LoadHosted();
+    }
+    if (!error.IsError() && GetFormatVersion() < kCurrentFileVersion) error = FailWith(DBError::kNeedsConversion);
+    if (error.IsError()) {
+        if (mStore) mStore->Close();
+        mStore.reset();
+    }
+    return error;
+}
+
+DBError KTFile::LoadHosted() {
+    HostedLink& link = *mStore->hosted;
+    HostConnection& connection = link.connection;
+    // The rows and the count of commits of one moment of the host.
+    DBError error = connection.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    int64_t revision = 0;
+    if (!error.IsError()) error = ReadHostRevision(connection, revision);
+    if (!error.IsError()) error = connection.Exec("SELECT key, value FROM kt", {}, {}, false, true);
+    if (error.IsError()) {
+        (void)connection.Exec("ROLLBACK");
+        return FailWith(error.GetError());
+    }
+    link.loading = true;
+    error = Execute("BEGIN; DELETE FROM kt;");
+    for (int row = 0; row < connection.GetRows() && !error.IsError(); ++row) {
+        const std::string_view full = connection.GetValue(row, 0);
+        if (full.empty() || full.size() > KTAbstractKey::kMaxLength) {
+            error = FailWith(DBError::kFileDamaged);
+            break;
+        }
+        const auto path = KTKey<255>::FromContent(reinterpret_cast<const uint8_t*>(full.data()),
+                                                  static_cast<uint8_t>(full.size()));
+        const PathSplit split = SplitPath(path);
+        const std::string_view value = connection.GetValue(row, 1);
+        Query insert(mStore->Prepare(kUpsertNode));
+        insert.Bind(1, split.parent);
+        insert.Bind(2, split.key);
+        if (connection.IsNull(row, 1))
+            insert.BindData(3, nullptr, 0);
+        else
+            insert.BindData(3, reinterpret_cast<const uint8_t*>(value.data()), static_cast<uint32_t>(value.size()));
+        const int result = insert.Step();
+        if (result != SQLITE_DONE) error = Fail(result);
+    }
+    error.Set(Execute(error.IsError() ? "ROLLBACK" : "COMMIT"));
+    link.loading = false;
+    (void)connection.Exec("COMMIT");
+    if (!error.IsError()) {
+        link.revision = revision;
+        link.stale = false;
+    }
+    link.pending.clear();
+    ForgetKnownParent();
+    ForgetReads();
+    NoteWrite();
+    return error;
+}
+
+DBError KTFile::Refresh() {
+    if (!IsHosted() || mTransactionDepth > 0) return {};
+    HostedLink& link = *mStore->hosted;
+    int64_t revision = 0;
+    if (DBError error = ReadHostRevision(link.connection, revision); error.IsError()) return FailWith(error.GetError());
+    if (revision == link.revision && !link.stale) return {};
+    return LoadHosted();
+}
+
+void KTFile::ResyncHostedChanges() {
+    if (!IsHosted()) return;
+    for (auto& [full, change] : mStore->hosted->pending) {
+        const auto path = KTKey<255>::FromContent(reinterpret_cast<const uint8_t*>(full.data()),
+                                                  static_cast<uint8_t>(full.size()));
+        const PathSplit split = SplitPath(path);
+        Query query(mStore->Prepare(kSelectNode));
+        query.Bind(1, split.parent);
+        query.Bind(2, split.key);
+        const int result = query.Step();
+        change.present = result == SQLITE_ROW;
+        change.null = !change.present || sqlite3_column_type(mStore->statements[kSelectNode], 0) == SQLITE_NULL;
+        const Bytes value = change.null ? Bytes() : query.Column(0);
+        change.value.assign(reinterpret_cast<const char*>(value.data()), value.size());
+    }
+}
+
+DBError KTFile::ReadHostNotices(std::vector<HostNotice>& notices) {
+    notices.clear();
+    if (!IsHosted()) return {};
+    HostedLink& link = *mStore->hosted;
+    PGconn* connection = link.connection.Get();
+    if (!PQconsumeInput(connection)) return FailWith(DBError::kFileIOError);
+    std::vector<std::pair<int, std::string>> received;
+    while (PGnotify* notify = PQnotifies(connection)) {
+        if (notify->be_pid != PQbackendPID(connection) && notify->relname && link.channel == notify->relname)
+            received.emplace_back(notify->be_pid, notify->extra ? notify->extra : "");
+        PQfreemem(notify);
+    }
+    for (const auto& [pid, payload] : received) {
+        HostNotice notice;
+        if (!notice.FromPayload(payload)) continue;
+        if (notice.kind == HostNotice::kCommitted) {
+            link.stale = true;
+            continue;
+        }
+        // Any connected role may notify; only the owner's connections speak for the host.
+        const std::string backend = std::to_string(pid);
+        const char* values[] = {backend.c_str()};
+        if (!link.connection
+                 .Exec("SELECT a.usename = pg_get_userbyid(d.datdba) FROM pg_stat_activity a, pg_database d "
+                       "WHERE a.pid = $1::int AND d.datname = current_database()",
+                       values)
+                 .IsError())
+            notice.fromHost = link.connection.GetRows() == 1 && link.connection.GetValue(0, 0) == "t";
+        notices.push_back(std::move(notice));
+    }
+    return {};
+}
+
+bool KTFile::HasHostChanges() const {
+    return IsHosted() && mStore->hosted->stale;
+}
+
+DBError KTFile::SendHostNotice(const HostNotice& notice) {
+    if (!IsHosted()) return FailWith(DBError::kInvalidRequest);
+    HostedLink& link = *mStore->hosted;
+    const std::string payload = notice.ToPayload();
+    const char* values[] = {link.channel.c_str(), payload.c_str()};
+    return link.connection.Exec("SELECT pg_notify($1, $2)", values);
+}
+
+DBError KTFile::GetHostGuests(std::vector<std::string>& guests) {
+    guests.clear();
+    if (!IsHosted()) return FailWith(DBError::kInvalidRequest);
+    HostConnection& connection = mStore->hosted->connection;
+    DBError error = connection.Exec(
+        "SELECT application_name FROM pg_stat_activity WHERE datname = current_database() "
+        "AND pid <> pg_backend_pid() AND backend_type = 'client backend' ORDER BY backend_start");
+    if (error.IsError()) return error;
+    for (int row = 0; row < connection.GetRows(); ++row) {
+        std::string name(connection.GetValue(row, 0).substr(0, 63));
+        std::replace_if(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+        guests.push_back(std::move(name));
+    }
+    return {};
+}
+
+DBError KTFile::HostInto(const HostAddress& host, const std::string& name, const HostLogon& logon,
+                         const std::string& sessionName) {
+    if (!IsOpen() || mTransactionDepth > 0 || !IsAcceptableHostedName(name)) return FailWith(DBError::kInvalidRequest);
+    if (DBError error = WriteStaged(); error.IsError()) return error;
+    HostConnection server;
+    if (DBError error = server.Connect(host, "postgres", logon, sessionName); error.IsError()) return error;
+    const std::string database = server.QuoteIdentifier(name);
+    if (database.empty()) return FailWith(DBError::kInvalidRequest);
+    if (DBError error = server.Exec(("CREATE DATABASE " + database).c_str()); error.IsError()) return error;
+    const auto fill = [&]() -> DBError {
+        // The mark lets a listing find the hosted files without visiting each database.
+        std::string comment = "COMMENT ON DATABASE " + database + " IS '";
+        comment += kHostedFileMark;
+        comment += "'";
+        if (DBError error = server.Exec(comment.c_str()); error.IsError()) return error;
+        HostConnection connection;
+        if (DBError error = connection.Connect(host, name, logon, sessionName); error.IsError()) return error;
+        DBError error = connection.Exec("BEGIN");
+        for (const char* statement : kHostedSchema)
+            if (!error.IsError()) error = connection.Exec(statement);
+        const std::string format = std::to_string(GetStoreFormat());
+        const char* formatValue[] = {format.c_str()};
+        if (!error.IsError())
+            error = connection.Exec(
+                "INSERT INTO ovhosted(name, value) VALUES('format', $1::bigint), ('revision', 1)", formatValue);
+        // The committed rows, one read of the file.
+        std::vector<std::pair<std::string, std::string>> rows;
+        std::vector<bool> nulls;
+        {
+            sqlite3_stmt* statement = nullptr;
+            int result = sqlite3_prepare_v2(mStore->db, "SELECT parent, key, value FROM kt", -1, &statement, nullptr);
+            while ((result == SQLITE_OK || result == SQLITE_ROW) && (result = sqlite3_step(statement)) == SQLITE_ROW) {
+                const auto column = [&](int index) {
+                    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, index));
+                    return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, index)))
+                                 : std::string();
+                };
+                rows.emplace_back(column(0) + column(1), column(2));
+                nulls.push_back(sqlite3_column_type(statement, 2) == SQLITE_NULL);
+            }
+            sqlite3_finalize(statement);
+            if (result != SQLITE_DONE && !error.IsError()) error = FailWith(MapResult(result), result);
+        }
+        std::vector<std::pair<std::string, const std::string*>> upserts;
+        upserts.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            upserts.emplace_back(rows[i].first, nulls[i] ? nullptr : &rows[i].second);
+        if (!error.IsError()) error = UpsertHostedRows(connection, upserts);
+        if (!error.IsError()) error = connection.Exec("COMMIT");
+        return error;
+    };
+    DBError error = fill();
+    if (error.IsError()) {
+        // A half-made hosted file is not left on the host.
+        DBError dropped = server.Exec(("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)").c_str());
+        (void)dropped;
+    }
+    return error;
 }
 
 } // namespace Quarn

@@ -15,7 +15,11 @@
 namespace Quarn {
 
 class BlobProxy;
+class HostConnection;
 class KTPosition;
+struct HostAddress;
+struct HostLogon;
+struct HostNotice;
 class Task;
 
 /// One child's own key (one group) and data, for writes of many children at once.
@@ -111,7 +115,42 @@ public:
     /// it cannot be read.
     int32_t GetStoreFormat() const;
     bool IsTemporary() const { return mTemporary; }
-    int32_t GetType() const { return IsOpen() ? kTypeLocal : kTypeNone; }
+    int32_t GetType() const { return IsOpen() ? (IsHosted() ? kTypeRemote : kTypeLocal) : kTypeNone; }
+    /// Whether the open file is a hosted one (OpenHosted).
+    bool IsHosted() const;
+
+    /// Opens the hosted file an "ovnet:" path names: its tree is read into
+    /// memory, and every commit there (a transaction's, or a write's outside
+    /// one) is written to the host in one transaction of the server's, or is
+    /// rolled back with the error. Writes of other clients are read by
+    /// Refresh, which each outermost transaction calls first.
+    /// kHostNeedsLogon, kHostRefusedLogon, kHostCondition as the connection
+    /// gives them; kFileDamaged for a database that is no hosted file.
+    DBError OpenHosted(const UniversalPath& path, const HostLogon& logon, const std::string& sessionName);
+    /// Writes the file's committed contents into a new database `name` on the
+    /// host, marked as a hosted file; nothing is left on the host when it
+    /// fails. kFileExists when the host has a database of that name.
+    DBError HostInto(const HostAddress& host, const std::string& name, const HostLogon& logon,
+                     const std::string& sessionName);
+    /// Reads what other clients committed to the hosted file since it was
+    /// last read (outside a transaction only; nothing to do for other files).
+    DBError Refresh();
+    /// The connection of a hosted file (nullptr for any other); for the
+    /// server's locks and notifications, on the thread that works the file.
+    HostConnection* GetHostConnection();
+    /// The notification channel of a hosted file ("" for any other).
+    std::string GetHostChannel() const;
+    /// The notices other clients sent since the last look (without waiting).
+    /// A commit of another client is taken here: the next Refresh reads the
+    /// host again. Payloads that are no notice are dropped.
+    DBError ReadHostNotices(std::vector<HostNotice>& notices);
+    /// Whether a notice told of a commit of another client that Refresh has not read yet.
+    bool HasHostChanges() const;
+    /// Sends a notice to the other clients of the hosted file.
+    DBError SendHostNotice(const HostNotice& notice);
+    /// The application names (session names) of the other clients connected
+    /// to the hosted file now.
+    DBError GetHostGuests(std::vector<std::string>& guests);
     const UniversalPath& GetPath() const { return mPath; }
     /// Rises with every write, committed or rolled back.
     uint64_t GetModCount() const { return mModCount; }
@@ -231,6 +270,11 @@ private:
     /// it: the serials there are written and stop standing for their nodes.
     DBError SettleSerialsBelow(Bytes path);
     void ForgetSerials();
+    /// After a roll-back to a savepoint: what a hosted file has to write is
+    /// read again from what the mirror holds now.
+    void ResyncHostedChanges();
+    /// Fills the mirror with the hosted file's rows.
+    DBError LoadHosted();
 
     bool ParentExists(const KTAbstractKey& path);
     DBError EnsureAncestors(const KTAbstractKey& path);

@@ -9,6 +9,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBLockMgr.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBResource.h"
@@ -339,7 +340,14 @@ DBError ActiveObjectBase::RefocusObject(const ViewEvent* event) {
     return DBError();
 }
 
+void ActiveObjectBase::ReleaseRecordLock() {
+    if (!mHoldsRecordLock) return;
+    mHoldsRecordLock = false;
+    DBLockMgr::sLockMgr.UnlockRecord(mWindow->GetFileUser(), mLockedTable, mLockedRecord);
+}
+
 void ActiveObjectBase::ResetState(int32_t kind) {
+    ReleaseRecordLock();
     mKind = kind;
     if (kind != kNoObject) return;
     mOwnerKind = kNoOwner;
@@ -879,6 +887,18 @@ DBError ActiveObjectBase::GrabWriteAccess() {
     if (mWindow->GetUserMode() == OVWindowModel::kFindMode) return DBError();
     if (mWindow->GetFileUser().IsReadOnly()) return DBError(kFileReadOnlyError);
     if (mReadOnly) return DBError(DBError::kFieldNotModifiable);
+    if (mHoldsRecordLock) return DBError();
+    // Another client of a hosted file may be editing the same record: the
+    // first change of the entry takes the record's lock, or names who holds it.
+    KTSerialKey<9> tableKey;
+    int32_t dataType = 0;
+    const KTSerialKey<9> recordKey = GetEntryRecordKey();
+    if (!recordKey.GetValue() || ResolveField(tableKey, dataType).IsError()) return DBError();
+    if (DBError error = DBLockMgr::sLockMgr.LockRecord(mWindow->GetFileUser(), tableKey, recordKey); error.IsError())
+        return error;
+    mHoldsRecordLock = true;
+    mLockedTable = tableKey;
+    mLockedRecord = recordKey;
     return DBError();
 }
 

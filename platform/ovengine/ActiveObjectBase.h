@@ -444,6 +444,12 @@ private:
         DBData value;
     };
     std::vector<HeldField> mHeldFields;
+    /// The record whose lock the entry took with its first change; let go
+    /// when the entry is left.
+    bool mHoldsRecordLock{false};
+    KTSerialKey<9> mLockedTable;
+    KTSerialKey<9> mLockedRecord;
+    void ReleaseRecordLock();
 };
 
 } // namespace Quarn

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -888,6 +889,27 @@ bool ParseFileAnswer(std::string rest, Answer& answer, std::string& problem) {
     return true;
 }
 
+/// Puts the values of ${OV_TEST_...} into a line: a test hands a run what it
+/// made for it (a server's address). Only those names are read, so a script
+/// reads nothing else of the environment; false for one that is not set.
+bool ExpandTestValues(std::string& line, std::string& problem) {
+    static constexpr std::string_view kOpen = "${OV_TEST_";
+    size_t at = 0;
+    while ((at = line.find(kOpen, at)) != std::string::npos) {
+        const size_t close = line.find('}', at);
+        if (close == std::string::npos) break;
+        const std::string name = line.substr(at + 2, close - at - 2);
+        const char* value = std::getenv(name.c_str());
+        if (!value) {
+            problem = name + " is not set";
+            return false;
+        }
+        line.replace(at, close - at + 1, value);
+        at += std::strlen(value);
+    }
+    return true;
+}
+
 } // namespace
 
 bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& name, RunScript& script,
@@ -901,15 +923,16 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t start = line.find_first_not_of(kBlanks);
         if (start == std::string::npos || line[start] == '#') continue;
-        std::istringstream words(line.substr(start));
-        std::string verb;
-        words >> verb;
         std::string problem;
         const auto fail = [&](const std::string& why) {
             error = name + ":" + std::to_string(number) + ": " + why;
             script = RunScript{};
             return false;
         };
+        if (!ExpandTestValues(line, problem)) return fail(problem);
+        std::istringstream words(line.substr(start));
+        std::string verb;
+        words >> verb;
         if (verb == "keep" || verb == "protected" || verb == "kiosk") {
             if (script.keep || script.protectedCopy || script.kioskCopy || !script.inputs.empty() ||
                 !script.answers.empty())

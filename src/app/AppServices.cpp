@@ -13,6 +13,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "entry/EntryServices.h"
 #include "files/SaveCopy.h"
+#include "files/remote/RemoteHosts.h"
 #include "find/FindsMenuAccess.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "scripting/MailSend.h"
@@ -69,6 +70,11 @@ void InstallAppServices() {
     static const AppFindsMenuAccess menuAccess;
     SetDialogHost(&host);
     SetFindsMenuAccess(&menuAccess);
+    // The Open Remote dialog's workers list hosts through the program's session.
+    SetRemoteSessionSource([]() -> Quarn::DBSession* {
+        COVProApp* app = COVProApp::GetApp();
+        return app ? app->GetSession() : nullptr;
+    });
     SetAppAddressOpener([](const Quarn::unistring& address) { return AppURLRequest(address).Execute(); });
     SetSaveCopyFollowUp({[](const Quarn::UniversalPath& copy) {
                              Quarn::DBError error;

@@ -1,5 +1,9 @@
 #include "app/OVAppFileUser.h"
 
+#include "app/ForceSingle.h"
+#include "dbcore/KTHost.h"
+#include "files/remote/NetworkSharing.h"
+
 #include "app/COVProApp.h"
 #include "basekit/SwapStream.h"
 #include "commands/CustomMenuManager.h"
@@ -79,16 +83,6 @@ public:
 FindsMenuCache* GetFindsMenuCache() {
     COVProApp* app = COVProApp::GetApp();
     return app ? &app->GetFindsMenuCache() : nullptr;
-}
-
-/// Whether this computer lets files be shared on the network: read once a run.
-bool IsNetworkSharingEnabled() {
-    static const bool enabled = [] {
-        int32_t value = 1;
-        XGetAppRegistry().Read(u"OVNetSharing", u"Enable", value, 1);
-        return value != 0;
-    }();
-    return enabled;
 }
 
 /// Builds the stored object from the node's bytes; an object of defaults when
@@ -190,8 +184,33 @@ Quarn::DBError OVAppFileUser::SaveState() {
     return stored.IsError() ? stored : result;
 }
 
+namespace {
+
+// A hosted file is shared with the server's other roles by their right to
+// connect to it. Turning that off while others use the file asks them to
+// close it first (823 from the file, then the dialog).
+Quarn::DBError SetHostedSharing(OVAppFileUser& fileUser, bool on) {
+    Quarn::DBFile* file = fileUser.GetMainFile();
+    Quarn::HostConnection* connection = file ? file->GetHostConnection() : nullptr;
+    Quarn::HostAddress host;
+    std::string name;
+    if (!connection || !Quarn::SplitHostedPath(fileUser.GetPath(), host, name))
+        return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    if (!on && !CForceSingleDlog::Guests(fileUser).empty()) {
+        CForceSingleDlog dialog(fileUser);
+        if (dialog.DoModal() != 1) return Quarn::DBError(Quarn::Error::kUserCancel);
+    }
+    const std::string database = connection->QuoteIdentifier(name);
+    if (database.empty()) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    const std::string statement = on ? "GRANT CONNECT ON DATABASE " + database + " TO PUBLIC"
+                                     : "REVOKE CONNECT ON DATABASE " + database + " FROM PUBLIC";
+    return connection->Exec(statement.c_str());
+}
+
+} // namespace
+
 Quarn::DBError OVAppFileUser::SetShareable(bool on) {
-    if (IsRemote()) return Quarn::DBError(on ? kHostedSharingError : 0);
+    if (IsRemote()) return SetHostedSharing(*this, on);
     Quarn::DBFile* file = GetMainFile();
     if (!file) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
 

@@ -156,13 +156,15 @@ public:
     /// before a file closes.
     bool EditingScripts() const { return false; }
     Quarn::DBError PrepareToClose(bool prepareOnly);
+    /// Redraws the file's windows: what they show changed under them (another
+    /// client of a hosted file committed).
+    void InvalidateWindows();
 
 protected:
     /// Shows the lost-connection alert; the engine's handling follows it.
     virtual void ShowDisconnectAlert(const Quarn::unistring& notification);
 
 private:
-    void InvalidateWindows();
     void ResetWindowPreferences();
     /// The first of the file's windows whose placement moved since it was recorded.
     OVDocWindow* GetDirtyWindow() const;

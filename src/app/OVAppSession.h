@@ -64,8 +64,13 @@ public:
     /// could not be reconnected is reported, and the result is then false.
     bool HandleReconnect() override;
 
-    /// Checks the hosts of open files; no file here has a host.
-    void CheckHostConnections() {}
+    /// Runs on every main-timer tick and every tick of the notice dialogs:
+    /// reads the notices of the hosts of open hosted files (other clients'
+    /// commits, which are read again; close requests and idle limits from
+    /// the host's own role; messages), warns and disconnects files idle past
+    /// their limit, and shows the message and close dialogs, one of each at
+    /// a time.
+    void CheckHostConnections();
     /// Re-checks files and credentials after a reconnection, the minutes lost
     /// counted from the model's making (none without one); what it finds is
     /// reported. Nothing is ever reconnected here, so it reports that.

@@ -26,8 +26,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49184, 49221},   // the listed text sizes; another size from the size dialog, the last one chosen;
                       // text styles; text alignment, across and up and down; single and double
                       // line spacing; the paragraph dialog
-    {49223, 49227},   // recover a damaged file; save a copy; the listed text sizes; the tab dialog
-    {49230, 49230},   // the file's external data sources
+    {49223, 49230},   // recover a damaged file; save a copy; the listed text sizes; the tab dialog;
+                      // open remote; sharing; the file's external data sources
     {49245, 49246},   // paste text only; insert a value from the field's index
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound
     {49253, 49255},   // refresh a container's display; zoom in and out

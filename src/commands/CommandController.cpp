@@ -208,6 +208,7 @@ constexpr CommandRow kFixedCommands[] = {
     {49224, 49224, kFile, kProps, false},
     {49225, 49226, kFontSize, kDirty, false},
     {49227, 49227, kTabs, kDirty, false},
+    {49228, 49229, kFile, kProps, false},
     {49230, 49230, kDataSources, kProps, false},
     {49236, 49236, kStatusArea, kDirty, true},
     {49242, 49244, kInsert, kDirty, false},

@@ -17,6 +17,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRowSet.h"
+#include "files/remote/NetworkSharing.h"
 #include "find/FindsMenuCache.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/views/ProLayoutViewController.h"
@@ -39,6 +40,11 @@
 #include <initializer_list>
 
 namespace {
+
+bool SharingHostSet() {
+    Quarn::HostAddress host;
+    return GetSharingHost(host);
+}
 
 bool sBusy = false;
 
@@ -279,7 +285,7 @@ void UpdateFileCommandUI(const Query& q) {
                       w->HasStyle(kClosableStyle);
         return q.ui->Enable(enabled);
     }
-    if (InList(c, {49223, 50410, 57601}))
+    if (InList(c, {49223, 49228, 50410, 57601}))
         return q.ui->Enable(!ScriptPaused() && !IsBlockedByScript() && !HasModalDocWindow());
     if (c == 49271) return q.ui->Enable(SessionHasOpenFile() && !IsBlockedByScript() && !ScriptPaused());
     if (c == 57606) {
@@ -301,6 +307,9 @@ void UpdateFileCommandUI(const Query& q) {
     case 49161:
     case 49230:
         return q.ui->Enable(Writable(*w));
+    case 49229:
+        // Sharing puts a local file on the host this computer shares through.
+        return q.ui->Enable(w->GetFileUser().IsLocal() && IsNetworkSharingEnabled() && SharingHostSet());
     case 49224:
         return q.ui->Enable(w->GetFileUser().IsLocal() &&
                             w->GetFileUser().HasAccess(Quarn::DBPrivileges::kExportPrivilege));
@@ -803,6 +812,7 @@ constexpr RuleRow kRules[] = {
     {49197, 49221, UpdateTextFormatRule},
     {49222, 49224, UpdateFileCommandUI},
     {49225, 49227, UpdateTextFormatRule},
+    {49228, 49229, UpdateFileCommandUI},
     {49230, 49230, UpdateFileCommandUI},
     {49236, 49236, UpdateFindInStatusUI},
     {49242, 49248, EditCommandRule},

@@ -24,6 +24,7 @@
 #include "entry/SpellCommands.h"
 #include "files/FileDialogs.h"
 #include "files/SaveCopy.h"
+#include "files/remote/NetworkSharing.h"
 #include "layout/render/tableview/TableViewCommands.h"
 #include "layoutmode/commands/LayoutSaving.h"
 #include "layoutmode/inspector/PropertyManagers.h"
@@ -240,6 +241,17 @@ void ChangePassword(Quarn::OVWindowModel& window) {
     }
 }
 
+// Sharing: a copy of the file goes to the sharing host and is opened from
+// there in place of the local file, whose window closes.
+void ShareFromCommand(XMLWindow* platformWindow, Quarn::OVWindowModel& window) {
+    Quarn::UniversalPath hosted;
+    DBError error = ShareOnHost(window.GetFileUser(), hosted);
+    COVProApp* app = COVProApp::GetApp();
+    if (!error.IsError() && app) app->OpenDatabaseFile(hosted, error, {}, {}, false, false, false);
+    ReportError(error);
+    if (!error.IsError() && app && platformWindow) app->CloseWindow(platformWindow);
+}
+
 void CloseFromCommand(XMLWindow* platformWindow) {
     COVProApp* app = COVProApp::GetApp();
     if (!app) return;
@@ -261,7 +273,7 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
     }
     constexpr uint32_t kCloseWindowCommand = 49171, kCloseCommand = 57602, kSaveCopyCommand = 49224,
                        kChangePasswordCommand = 50152, kOpenCommand = 57601, kSendLinkCommand = 49309,
-                       kPrintCommand = 57607;
+                       kPrintCommand = 57607, kOpenRemoteCommand = 49228, kSharingCommand = 49229;
     DBError error;
     switch (command) {
     case kCloseWindowCommand: {
@@ -283,6 +295,19 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
         break;
     case kChangePasswordCommand:
         if (window) ChangePassword(*window);
+        return;
+    case kOpenRemoteCommand:
+        if (COVProApp* app = COVProApp::GetApp()) {
+            OpenFilesRequest request;
+            request.fileType = Quarn::OVTranslationData::FTOVPro;
+            // The first choice is the remote-host chooser.
+            request.firstChoice = true;
+            request.passThrough2 = 1;
+            (void)app->OpenFilesWithDialog(request);
+        }
+        return;
+    case kSharingCommand:
+        if (window) ShareFromCommand(platformWindow, *window);
         return;
     case kOpenCommand:
         if (COVProApp* app = COVProApp::GetApp()) {

@@ -1,5 +1,7 @@
 #include "files/FileDialogs.h"
 
+#include "files/remote/CNetSelectDlog.h"
+
 #include "basekit/File.h"
 #include "dbcore/DBResource.h"
 #include "files/ImportFileTypes.h"
@@ -54,9 +56,11 @@ bool ChooseFilesToOpen(std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar
     int16_t typeIndex = TranslationTypeToIndex(fileType);
 
     if (flags & kRemoteHost) {
-        // No remote-host chooser is built: nothing is chosen.
         fileType = OVTranslationData::FTOVPro;
-        return false;
+        Quarn::UniversalPath chosen;
+        if (!ChooseRemoteFile(chosen)) return false;
+        paths.push_back(chosen);
+        return true;
     }
     if (flags & kShowNothing) return false;
 

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "files/remote/NetworkSharing.h"
+
 #include "app/COVProApp.h"
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
@@ -273,7 +275,9 @@ TEST_F(AppFixture, SharingSwitchesAndClearsTheNoNetworkFlag) {
 
     EXPECT_EQ(file->SetShareable(true).GetError(), 0);
     EXPECT_TRUE(file->IsShareable());
-    EXPECT_EQ(main->GetFlags(), 2u);
+    // The no-network flag follows the computer's sharing setting, read once a
+    // run ("OVNetSharing"/"Enabled"; a missing value is off).
+    EXPECT_EQ(main->GetFlags(), IsNetworkSharingEnabled() ? 2u : 6u);
     EXPECT_EQ(file->SetShareable(false).GetError(), 0);
     EXPECT_FALSE(file->IsShareable());
 }

@@ -384,8 +384,8 @@ TEST_F(FileDialogs, ChoosingFilesToOpenTurnsTheDialogsAnswerIntoPathsAndAType) {
     };
     const Case cases[] = {
         {"nothing shown", 0x4082, OVTranslationData::FTOVPro, {}, false, OVTranslationData::FTOVPro, Paths::kNone, {}, false},
-        {"no host chooser", 0x0098, OVTranslationData::FTCommaSep, {}, false, OVTranslationData::FTOVPro,
-         Paths::kNone, {}, false},
+        {"host chooser cancelled", 0x0098, OVTranslationData::FTCommaSep, {Answer::Button(2)}, false,
+         OVTranslationData::FTOVPro, Paths::kNone, {}, false},
         {"ODBC picked", 0x214, OVTranslationData::FTCommaSep, {pick(10)}, true, OVTranslationData::FTODBC,
          Paths::kOneEmpty, {}, false},
         {"XML picked", 0x614, OVTranslationData::FTCommaSep, {pick(9)}, true, OVTranslationData::FTXML,

@@ -12,6 +12,7 @@
 #include "ovengine/OVSimpleODBC.h"
 #include "basekit/Task.h"
 #include "testing/Clock.h"
+#include "testing/PostgresServer.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -374,37 +375,22 @@ TEST(ODBCImport, AProhibitedOrFailingQueryIsRefused) {
     EXPECT_TRUE(fromPath.OpenTranslator(UniversalPath::FromPlatform("/tmp/x.csv")).IsError());
 }
 
-// A PostgreSQL cluster of the test's own in the tests' ODBC folder, reached
-// through a Unix socket there (no TCP), stopped and removed at the end. The
-// server refuses to run as root: a root test runs it as the postgres user.
+// The test's own PostgreSQL server, reached by the "PG Orders" data source
+// through a link in the tests' ODBC folder to the server's socket folder.
 class PostgresCluster {
 public:
-    static constexpr const char* kBin = "/usr/lib/postgresql/15/bin";
-
     PostgresCluster() {
-        if (!std::filesystem::exists(std::string(kBin) + "/pg_ctl") || !std::filesystem::exists(OV_POSTGRES_ODBC_DRIVER))
-            return;
-        mFolder = ODBCFolder().Append("pg");
-        std::filesystem::remove_all(mFolder);
-        if (!std::filesystem::create_directory(mFolder)) return;
-        mAs = geteuid() == 0 ? "runuser -u postgres -- " : "";
-        if (geteuid() == 0 && std::system(("chown postgres " + mFolder).c_str()) != 0) return;
-        if (Run("/initdb -D " + mFolder + "/data -A trust -U tester --no-sync > " + mFolder + "/initdb.log 2>&1") != 0)
-            return;
-        mStarted = Run("/pg_ctl -D " + mFolder + "/data -l " + mFolder + "/server.log -w -o \"-k " + mFolder +
-                       " -c listen_addresses=''\" start > /dev/null") == 0;
-    }
-    ~PostgresCluster() {
-        if (mStarted) Run("/pg_ctl -D " + mFolder + "/data -m immediate -w stop > /dev/null 2>&1");
-        if (!mFolder.empty()) std::filesystem::remove_all(mFolder);
+        if (!mServer.IsStarted() || !std::filesystem::exists(OV_POSTGRES_ODBC_DRIVER)) return;
+        const std::string link = ODBCFolder().Append("pg");
+        std::filesystem::remove_all(link);
+        std::error_code error;
+        std::filesystem::create_directory_symlink(mServer.GetSocketFolder(), link, error);
+        mStarted = !error;
     }
     bool IsStarted() const { return mStarted; }
 
 private:
-    int Run(const std::string& command) const { return std::system((mAs + kBin + command).c_str()); }
-
-    std::string mFolder;
-    std::string mAs;
+    Testing::PostgresServer mServer;
     bool mStarted{false};
 };
 
@@ -416,7 +402,7 @@ TEST(ODBCImport, SQLiteAndPostgreSQLGiveTheSameRecords) {
     ODBCSource source(kOrders);
     {
         OVSimpleODBC setup;
-        ASSERT_FALSE(setup.Connect(u"PG Orders", u"tester", u"").IsError()) << setup.GetLastMessage().ToUTF8();
+        ASSERT_FALSE(setup.Connect(u"PG Orders", unistring::FromUTF8(Testing::PostgresServer::GetTrustedRole()), u"").IsError()) << setup.GetLastMessage().ToUTF8();
         for (const char16_t* statement :
              {u"CREATE TABLE \"Order Lines\" (\"OrderID\" INTEGER, \"Item\" VARCHAR(80), \"Quantity\" INTEGER, "
               u"\"Shipped\" DATE)",
@@ -428,7 +414,7 @@ TEST(ODBCImport, SQLiteAndPostgreSQLGiveTheSameRecords) {
         std::vector<std::vector<unistring>> rows;
         OVODBCConnProfile profile;
         profile.SetDataSourceName(dataSource);
-        profile.SetUserName(u"tester");
+        profile.SetUserName(unistring::FromUTF8(Testing::PostgresServer::GetTrustedRole()));
         profile.SetQuery(u"SELECT \"Item\", \"Quantity\", \"Shipped\" FROM \"Order Lines\" ORDER BY \"OrderID\"");
         OVImportODBC translator(profile);
         EXPECT_FALSE(translator.RestartFile(true).IsError()) << translator.GetConnection().GetLastMessage().ToUTF8();

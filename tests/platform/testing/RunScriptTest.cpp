@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -547,6 +549,24 @@ TEST(RunScriptLines, HostileScriptsAreReadOrRefusedWithinBoundedMemory) {
         // A step of a few bytes is kept as a step of a few hundred.
         EXPECT_LE(run.peakGrowth, AllowedPeak(24_MB + 64 * c.text.size())) << "bytes " << c.text.size();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A test hands a run what it made for it through ${OV_TEST_...}; no other
+// name of the environment is read, and one that is not set stops the script.
+TEST(RunScriptLines, TestValuesComeFromTheEnvironment) {
+    setenv("OV_TEST_RUN_HOST", "/tmp/pg sock", 1);
+    const Testing::RunScript script = Parse("answer 1 text ovnet:/${OV_TEST_RUN_HOST}/Contacts ${HOME}\n");
+    ASSERT_EQ(script.answers.size(), 1u);
+    EXPECT_EQ(script.answers[0].text, u"ovnet://tmp/pg sock/Contacts ${HOME}");
+    unsetenv("OV_TEST_RUN_HOST");
+    Testing::RunScript failed;
+    std::string error;
+    EXPECT_FALSE(ScriptedUser::ParseRunScript("answer 1 text ${OV_TEST_RUN_HOST}\n", "run.txt", failed, error));
+    EXPECT_NE(error.find("OV_TEST_RUN_HOST is not set"), std::string::npos) << error;
 }
 
 } // namespace

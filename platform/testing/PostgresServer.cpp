@@ -1,0 +1,108 @@
+#include "testing/PostgresServer.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace Testing {
+
+namespace {
+
+std::string FindPostgresPrograms() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
+        const std::string bin = entry.path().string() + "/bin";
+        if (std::filesystem::exists(bin + "/pg_ctl") && std::filesystem::exists(bin + "/initdb")) return bin;
+    }
+    return {};
+}
+
+// A text for a shell command line between single quotes.
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+} // namespace
+
+std::string PostgresServer::GetTrustedRole() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry && entry->pw_name ? entry->pw_name : "tester";
+}
+
+PostgresServer::PostgresServer() {
+    mBin = FindPostgresPrograms();
+    if (mBin.empty()) {
+        mReason = "no PostgreSQL server programs (scripts/deps.sh installs them)";
+        return;
+    }
+    const std::string cluster = mFolder.Append("pg");
+    // The server, run as another user, reaches its socket folder inside.
+    std::filesystem::permissions(mFolder.GetPath(), std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    if (!std::filesystem::create_directory(cluster)) return;
+    mAs = geteuid() == 0 ? "runuser -u postgres -- " : "";
+    if (geteuid() == 0 && std::system(("chown postgres " + ShellQuoted(cluster)).c_str()) != 0) {
+        mReason = "the postgres user cannot own the cluster folder";
+        return;
+    }
+    if (Run("/initdb -D " + ShellQuoted(cluster + "/data") + " -A trust -U " + ShellQuoted(GetTrustedRole()) + " --no-sync > " +
+            ShellQuoted(cluster + "/initdb.log") + " 2>&1") != 0) {
+        mReason = "initdb failed";
+        return;
+    }
+    // The password role must give its password; every other local role is trusted.
+    {
+        std::ofstream hba(cluster + "/data/pg_hba.conf", std::ios::trunc);
+        hba << "local all " << GetPasswordRole() << " scram-sha-256\nlocal all all trust\n";
+    }
+    mStarted = Run("/pg_ctl -D " + ShellQuoted(cluster + "/data") + " -l " + ShellQuoted(cluster + "/server.log") +
+                   " -w -o \"-k " + cluster + " -c listen_addresses=''\" start > /dev/null") == 0;
+    if (!mStarted) {
+        mReason = "pg_ctl could not start the server";
+        return;
+    }
+    if (RunSQL("postgres", std::string("CREATE ROLE ") + GetPasswordRole() + " LOGIN CREATEDB PASSWORD '" +
+                               GetPassword() + "'") != 0)
+        mReason = "the password role could not be made";
+}
+
+PostgresServer::~PostgresServer() {
+    const std::string cluster = mFolder.Append("pg");
+    if (mStarted) Run("/pg_ctl -D " + ShellQuoted(cluster + "/data") + " -m immediate -w stop > /dev/null 2>&1");
+}
+
+int PostgresServer::Run(const std::string& command) const {
+    return std::system((mAs + mBin + command).c_str());
+}
+
+int PostgresServer::RunSQL(const std::string& database, const std::string& sql) const {
+    return Run("/psql -X -q -v ON_ERROR_STOP=1 -h " + ShellQuoted(GetSocketFolder()) + " -U " + ShellQuoted(GetTrustedRole()) +
+               " -d " + ShellQuoted(database) + " -c " + ShellQuoted(sql) + " > /dev/null 2>&1");
+}
+
+std::string PostgresServer::QueryText(const std::string& database, const std::string& sql) const {
+    const std::string command = mAs + mBin + "/psql -X -A -t -h " + ShellQuoted(GetSocketFolder()) + " -U " +
+                                ShellQuoted(GetTrustedRole()) + " -d " + ShellQuoted(database) + " -c " + ShellQuoted(sql) +
+                                " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 256> buffer{};
+        while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+        ::pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    return output;
+}
+
+} // namespace Testing

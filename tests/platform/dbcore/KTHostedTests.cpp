@@ -1,0 +1,471 @@
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBSession.h"
+#include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBLockMgr.h"
+#include "dbcore/HostLocks.h"
+#include "dbcore/KTFile.h"
+#include "basekit/InteractiveErrorHandler.h"
+#include "dbcore/KTHost.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+
+#include "testing/PostgresServer.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Quarn;
+
+namespace {
+
+std::string ReadText(KTFile& file, uint32_t serial) {
+    KTPosition root = file.GetRootPosition();
+    std::vector<uint8_t> bytes;
+    if (root.Get(KTSerialKey<5>(serial), bytes) == 0) return "<none>";
+    return {bytes.begin(), bytes.end()};
+}
+
+DBError PutText(KTFile& file, uint32_t serial, const std::string& text) {
+    KTPosition root = file.GetRootPosition();
+    return root.Put(KTSerialKey<5>(serial), text.data(), static_cast<uint32_t>(text.size()));
+}
+
+HostAddress HostOf(const Testing::PostgresServer& server) {
+    HostAddress host;
+    host.host = server.GetSocketFolder();
+    return host;
+}
+
+// A local key tree with a few nodes, hosted on the server under `name`.
+DBError HostSample(const Testing::PostgresServer& server, const std::string& name) {
+    Testing::TemporaryFolder folder;
+    KTFile local;
+    DBError error = local.Create(UniversalPath::FromPlatform(folder.Append("sample.ovk")));
+    if (!error.IsError()) error = PutText(local, 1, "one");
+    if (!error.IsError()) error = PutText(local, 2, "two");
+    if (!error.IsError()) error = local.HostInto(HostOf(server), name, {}, "uploader");
+    return error;
+}
+
+} // namespace
+
+TEST(KTHosted, HostTextsAndPaths) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        const char* host;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"db.example", true, "db.example", ""},
+        {"db.example:5003", true, "db.example", "5003"},
+        {"[::1]:5432", true, "::1", "5432"},
+        {"/run/postgresql", true, "/run/postgresql", ""},
+        {"db.example:0", false, "", ""},
+        {"db.example:99999", false, "", ""},
+        {"db.example:54x", false, "", ""},
+        {"db\x01.example", false, "", ""},
+        {"", false, "", ""},
+        {"a/b", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        HostAddress host;
+        EXPECT_EQ(host.SetText(c.text), c.accepted) << c.text;
+        if (!c.accepted) continue;
+        EXPECT_EQ(host.host, c.host) << c.text;
+        EXPECT_EQ(host.port, c.port) << c.text;
+    }
+    EXPECT_FALSE(HostAddress().SetText(std::string(300, 'h')));
+
+    struct PathCase {
+        const char* entry;
+        bool split;
+        const char* host;
+        const char* name;
+    };
+    const PathCase paths[] = {
+        {"ovnet:/db.example:5003/Contacts", true, "db.example:5003", "Contacts"},
+        {"ovnet://tmp/sock dir/Contacts", true, "/tmp/sock dir", "Contacts"},
+        {"ovnet:/db.example/Bob's \"Files\"; DROP", true, "db.example", "Bob's \"Files\"; DROP"},
+        {"file:/tmp/Contacts", false, "", ""},
+    };
+    for (const PathCase& c : paths) {
+        UniversalPath path;
+        ASSERT_TRUE(path.SetUserEntryFormat(unistring::FromUTF8(c.entry))) << c.entry;
+        HostAddress host;
+        std::string name;
+        EXPECT_EQ(SplitHostedPath(path, host, name), c.split) << c.entry;
+        if (!c.split) continue;
+        EXPECT_EQ(host.GetText(), c.host) << c.entry;
+        EXPECT_EQ(name, c.name) << c.entry;
+        EXPECT_EQ(MakeHostedPath(host, name), path) << c.entry;
+    }
+    // Names from a server are bounded and hold no control characters.
+    EXPECT_FALSE(IsAcceptableHostedName(std::string(64, 'n')));
+    EXPECT_FALSE(IsAcceptableHostedName("two\nlines"));
+    EXPECT_TRUE(IsAcceptableHostedName(std::string(63, 'n')));
+}
+
+// Two clients of one hosted file: what one commits the other reads; what is
+// rolled back never reaches the host; a database of the server that is not
+// a hosted file is not opened as one.
+TEST(KTHosted, TwoClientsShareCommittedWrites) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    // The name must be quoted: it reaches the server only as an identifier.
+    const std::string name = "Bob's \"Files\"; DROP";
+    ASSERT_FALSE(HostSample(server, name).IsError());
+    EXPECT_EQ(HostSample(server, name).GetError(), DBError::kFileExists);
+
+    const UniversalPath path = MakeHostedPath(HostOf(server), name);
+    KTFile first;
+    KTFile second;
+    ASSERT_FALSE(first.OpenHosted(path, {}, "first").IsError());
+    ASSERT_FALSE(second.OpenHosted(path, {}, "second").IsError());
+    EXPECT_EQ(first.GetType(), KTFile::kTypeRemote);
+    EXPECT_TRUE(first.GetRootPosition().IsRemoteFile());
+    EXPECT_EQ(ReadText(second, 2), "two");
+
+    // A write outside a transaction is committed at once.
+    ASSERT_FALSE(PutText(first, 1, "uno").IsError());
+    // A transaction: the inner level rolled back, the outer committed.
+    ASSERT_FALSE(first.BeginTransaction().IsError());
+    ASSERT_FALSE(PutText(first, 3, "three").IsError());
+    ASSERT_FALSE(first.BeginTransaction().IsError());
+    ASSERT_FALSE(PutText(first, 4, "four").IsError());
+    ASSERT_FALSE(PutText(first, 3, "changed").IsError());
+    ASSERT_FALSE(first.AbortTransaction().IsError());
+    ASSERT_FALSE(first.CommitTransaction().IsError());
+    // A whole transaction rolled back.
+    ASSERT_FALSE(first.BeginTransaction().IsError());
+    KTPosition root = first.GetRootPosition();
+    ASSERT_FALSE(root.Delete(KTSerialKey<5>(2)).IsError());
+    ASSERT_FALSE(first.AbortTransaction().IsError());
+
+    ASSERT_FALSE(second.Refresh().IsError());
+    EXPECT_EQ(ReadText(second, 1), "uno");
+    EXPECT_EQ(ReadText(second, 2), "two");
+    EXPECT_EQ(ReadText(second, 3), "three");
+    EXPECT_EQ(ReadText(second, 4), "<none>");
+
+    // The other way round, through an outermost transaction's own look at the host.
+    KTPosition other = second.GetRootPosition();
+    ASSERT_FALSE(other.Delete(KTSerialKey<5>(3)).IsError());
+    ASSERT_FALSE(first.BeginTransaction().IsError());
+    EXPECT_EQ(ReadText(first, 3), "<none>");
+    ASSERT_FALSE(first.CommitTransaction().IsError());
+
+    // A fresh client reads the same from the host.
+    KTFile third;
+    ASSERT_FALSE(third.OpenHosted(path, {}, "third").IsError());
+    EXPECT_EQ(ReadText(third, 1), "uno");
+    EXPECT_EQ(ReadText(third, 3), "<none>");
+
+    ASSERT_EQ(server.RunSQL("postgres", "CREATE DATABASE plain"), 0);
+    KTFile plain;
+    EXPECT_EQ(plain.OpenHosted(MakeHostedPath(HostOf(server), "plain"), {}, "s").GetError(), DBError::kFileDamaged);
+    EXPECT_FALSE(plain.IsOpen());
+}
+
+// A commit the host does not take is rolled back in the client as well, and
+// reported; the client's tree stays what the host holds.
+TEST(KTHosted, ACommitTheHostRefusesIsRolledBack) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Refusing").IsError());
+    KTFile file;
+    ASSERT_FALSE(file.OpenHosted(MakeHostedPath(HostOf(server), "Refusing"), {}, "s").IsError());
+    ASSERT_EQ(server.RunSQL("Refusing", "ALTER TABLE kt ADD CONSTRAINT short CHECK (length(value) < 10)"), 0);
+    ASSERT_FALSE(file.BeginTransaction().IsError());
+    ASSERT_FALSE(PutText(file, 1, "far too long a value").IsError());
+    ASSERT_FALSE(PutText(file, 5, "five").IsError());
+    const DBError error = file.CommitTransaction();
+    EXPECT_EQ(error.GetError(), kHostCondition);
+    EXPECT_EQ(file.GetTransactionDepth(), 0);
+    EXPECT_EQ(ReadText(file, 1), "one");
+    EXPECT_EQ(ReadText(file, 5), "<none>");
+    // Later writes still go through.
+    ASSERT_FALSE(PutText(file, 5, "five").IsError());
+    EXPECT_EQ(server.QueryText("Refusing", "SELECT count(*) FROM kt"), "3");
+}
+
+// The logon answers a host gives, and the listing of its hosted files.
+TEST(KTHosted, LogonAnswersAndListing) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_EQ(HostSample(server, "Contacts").GetError(), 0);
+    ASSERT_FALSE(HostSample(server, "Icons").IsError());
+    ASSERT_EQ(server.RunSQL("postgres", "CREATE DATABASE notours"), 0);
+    const std::string role = Testing::PostgresServer::GetPasswordRole();
+    struct Case {
+        HostLogon logon;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{"", ""}, 0},
+        {{role, ""}, kHostNeedsLogon},
+        {{role, "wrong"}, kHostRefusedLogon},
+        {{role, Testing::PostgresServer::GetPassword()}, 0},
+        {{"nobody", ""}, kHostCondition},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        const DBError error = ListHostedFiles(HostOf(server), c.logon, "lister", names);
+        EXPECT_EQ(error.GetError(), c.expected) << c.logon.account << "/" << c.logon.password.size();
+        if (c.expected == 0) {
+            EXPECT_EQ(names, (std::vector<std::string>{"Contacts", "Icons"}));
+        }
+    }
+    // An account that may not connect to a file does not see it.
+    ASSERT_EQ(server.RunSQL("postgres", "REVOKE CONNECT ON DATABASE \"Icons\" FROM PUBLIC"), 0);
+    std::vector<std::string> names;
+    ASSERT_FALSE(ListHostedFiles(HostOf(server), {role, Testing::PostgresServer::GetPassword()}, "l", names).IsError());
+    EXPECT_EQ(names, std::vector<std::string>{"Contacts"});
+    // No server there.
+    HostAddress nowhere;
+    nowhere.host = server.GetSocketFolder() + "/none";
+    EXPECT_EQ(ListHostedFiles(nowhere, {}, "l", names).GetError(), DBError::kFileIOError);
+}
+
+// A database file made by the session, hosted, opens through the session by
+// its hosted path, with the file's own login; the same path twice is the
+// same open file.
+TEST(KTHosted, SessionOpensAHostedDatabaseFile) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Testing::TemporaryFolder folder;
+    DBSession session;
+    session.SetSessionName(u"Tester");
+    const UniversalPath local = UniversalPath::FromPlatform(folder.Append("Orders.ovk"));
+    {
+        RefCountedObjPtr<DBFileUser> made;
+        DBError error;
+        ASSERT_FALSE(session.CreateFileUser(error, made, local, DBAuthenticationInfo()).IsError());
+        ASSERT_FALSE(made->GetMainFile()->HostInto(HostOf(server), "Orders", {}, "Tester").IsError());
+        ASSERT_FALSE(session.CloseFileUser(error, made.get()).IsError());
+    }
+    std::vector<UniversalPath> files;
+    ASSERT_FALSE(session.GetRemoteFileList(HostOf(server), {}, files).IsError());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].GetName(), u"Orders");
+
+    RefCountedObjPtr<DBFileUser> opened;
+    DBError error;
+    ASSERT_FALSE(session.OpenFileUser(error, opened, files[0], nullptr, DBAuthenticationInfo(), 0).IsError());
+    EXPECT_EQ(opened->GetMainFile()->GetType(), KTFile::kTypeRemote);
+    RefCountedObjPtr<DBFileUser> again;
+    EXPECT_EQ(session.OpenFileUser(error, again, files[0], nullptr, DBAuthenticationInfo(), 0).GetError(),
+              DBError::kInUse);
+    EXPECT_EQ(again.get(), opened.get());
+    // The session name reaches the server as the connection's application name.
+    EXPECT_EQ(server.QueryText("postgres", "SELECT count(*) FROM pg_stat_activity WHERE datname = 'Orders' AND "
+                                           "application_name = 'Tester'"),
+              "1");
+    ASSERT_FALSE(session.CloseFileUser(error, opened.get()).IsError());
+}
+
+TEST(KTHosted, NoticePayloads) {
+    struct Case {
+        const char* payload;
+        bool read;
+        int32_t kind;
+        const char* sender;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"64\tAnn\t30\tPlease close.", true, 64, "Ann", "Please close."},
+        {"1\tAnn\t0\ttwo\nlines\twith a tab", true, 1, "Ann", "two\nlines\twith a tab"},
+        {"48\t\t600\t", true, 48, "", ""},
+        {"x\tAnn\t0\ttext", false, 0, "", ""},
+        {"64\tA\x01nn\t0\ttext", false, 0, "", ""},
+        {"64\tAnn\t0", false, 0, "", ""},
+        {"64\tAnn\t0\tbell\x07", false, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        HostNotice notice;
+        EXPECT_EQ(notice.FromPayload(c.payload), c.read) << c.payload;
+        if (!c.read) continue;
+        EXPECT_EQ(notice.kind, c.kind);
+        EXPECT_EQ(notice.sender, c.sender);
+        EXPECT_EQ(notice.text, c.text);
+        HostNotice again;
+        EXPECT_TRUE(again.FromPayload(notice.ToPayload()));
+        EXPECT_EQ(again.text, notice.text);
+    }
+}
+
+// Notices between two clients: a commit of one makes the other read the host
+// again; a close request counts as the host's only from the owner's role;
+// each client sees the other among the guests.
+TEST(KTHosted, NoticesBetweenClients) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Shared").IsError());
+    ASSERT_EQ(server.RunSQL("Shared", std::string("GRANT ALL ON kt, ovhosted TO ") +
+                                          Testing::PostgresServer::GetPasswordRole()),
+              0);
+    const UniversalPath path = MakeHostedPath(HostOf(server), "Shared");
+    KTFile owner;
+    KTFile guest;
+    ASSERT_FALSE(owner.OpenHosted(path, {}, "Owner").IsError());
+    ASSERT_FALSE(guest.OpenHosted(path, {Testing::PostgresServer::GetPasswordRole(),
+                                         Testing::PostgresServer::GetPassword()},
+                                  "Guest")
+                     .IsError());
+    std::vector<std::string> guests;
+    ASSERT_FALSE(owner.GetHostGuests(guests).IsError());
+    EXPECT_EQ(guests, std::vector<std::string>{"Guest"});
+
+    ASSERT_FALSE(PutText(guest, 1, "from the guest").IsError());
+    HostNotice close;
+    close.kind = HostNotice::kCloseFile;
+    close.sender = "Guest";
+    close.text = "Close it";
+    ASSERT_FALSE(guest.SendHostNotice(close).IsError());
+    close.sender = "Owner";
+    ASSERT_FALSE(owner.SendHostNotice(close).IsError());
+
+    // The server hands them to each listening client as soon as it can.
+    const auto collect = [](KTFile& file) {
+        std::vector<HostNotice> all;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (all.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::vector<HostNotice> read;
+            EXPECT_FALSE(file.ReadHostNotices(read).IsError());
+            all.insert(all.end(), read.begin(), read.end());
+            if (all.empty()) std::this_thread::yield();
+        }
+        return all;
+    };
+    const std::vector<HostNotice> atOwner = collect(owner);
+    const std::vector<HostNotice> atGuest = collect(guest);
+    ASSERT_EQ(atOwner.size(), 1u);
+    EXPECT_EQ(atOwner[0].sender, "Guest");
+    EXPECT_FALSE(atOwner[0].fromHost);
+    ASSERT_EQ(atGuest.size(), 1u);
+    EXPECT_EQ(atGuest[0].sender, "Owner");
+    EXPECT_TRUE(atGuest[0].fromHost);
+    // The commit's notice was taken: the owner reads the host again.
+    ASSERT_FALSE(owner.Refresh().IsError());
+    EXPECT_EQ(ReadText(owner, 1), "from the guest");
+}
+
+namespace {
+
+// Settles a schema lock conflict as the user would: notes the holder named,
+// then lets the other client go and asks again, or gives up.
+class SettlingHandler : public InteractiveErrorHandler {
+public:
+    SettlingHandler(HostConnection& other, int64_t key, bool giveUp) : mOther(other), mKey(key), mGiveUp(giveUp) {}
+    void Process(Error& error) override {
+        if (const auto* lock = error.FindDetail<DBLockError>()) names.push_back(lock->GetConflictNameList().ToUTF8());
+        if (mGiveUp) {
+            error.Override(Error::kUserCancel);
+            return;
+        }
+        ReleaseHostLock(mOther, mKey);
+        error.Override(DBLockMgr::kTryAgain);
+    }
+    std::vector<std::string> names;
+
+private:
+    HostConnection& mOther;
+    int64_t mKey;
+    bool mGiveUp;
+};
+
+} // namespace
+
+// A schema commit of a hosted file meets the lock another client of the file
+// holds on the server: the conflict names that client, Cancel commits
+// nothing, and once it lets go the commit goes through.
+TEST(KTHosted, SchemaCommitsMeetAnotherClientsServerLock) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Locked").IsError());
+    DBSession session;
+    session.SetSessionName(u"Editor");
+    RefCountedObjPtr<DBFileUser> fileUser;
+    DBError error;
+    ASSERT_FALSE(session.OpenFileUser(error, fileUser, MakeHostedPath(HostOf(server), "Locked"), nullptr,
+                                      DBAuthenticationInfo(), 0)
+                     .IsError());
+    HostConnection other;
+    ASSERT_FALSE(other.Connect(HostOf(server), "Locked", {}, "Other Client").IsError());
+    static constexpr uint8_t kSchema[] = {'s', 'c', 'h', 'e', 'm', 'a'};
+    const int64_t key = HostLockKey(kSchema);
+    bool taken = false;
+    std::string holder;
+    ASSERT_FALSE(TryHostLock(other, key, taken, holder).IsError());
+    ASSERT_TRUE(taken);
+
+    int commits = 0;
+    const auto commit = [&] {
+        ++commits;
+        return DBError();
+    };
+    SettlingHandler cancel(other, key, true);
+    EXPECT_EQ(DBLockMgr::sLockMgr.CommitUnderLock(*fileUser, &cancel, commit).GetError(), Error::kUserCancel);
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(cancel.names, std::vector<std::string>{"Other Client"});
+
+    SettlingHandler retry(other, key, false);
+    EXPECT_FALSE(DBLockMgr::sLockMgr.CommitUnderLock(*fileUser, &retry, commit).IsError());
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(retry.names, std::vector<std::string>{"Other Client"});
+    // The commit let go of the server's lock again: the other client takes it.
+    ASSERT_FALSE(TryHostLock(other, key, taken, holder).IsError());
+    EXPECT_TRUE(taken);
+    ASSERT_FALSE(session.CloseFileUser(error, fileUser.get()).IsError());
+}
+
+// Two clients of one hosted file edit records: the second editor of a record
+// meets the first one's lock on the server, named, while other records stay
+// free; the lock goes when its holder lets go of it or closes the file.
+TEST(KTHosted, RecordLocksBetweenTwoClients) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Shared").IsError());
+    const UniversalPath path = MakeHostedPath(HostOf(server), "Shared");
+    DBSession first;
+    first.SetSessionName(u"Anna");
+    DBSession second;
+    second.SetSessionName(u"Ben");
+    RefCountedObjPtr<DBFileUser> anna;
+    RefCountedObjPtr<DBFileUser> ben;
+    DBError error;
+    ASSERT_FALSE(first.OpenFileUser(error, anna, path, nullptr, DBAuthenticationInfo(), 0).IsError());
+    ASSERT_FALSE(second.OpenFileUser(error, ben, path, nullptr, DBAuthenticationInfo(), 0).IsError());
+    const KTSerialKey<9> table(130);
+    const KTSerialKey<9> record(7);
+    const KTSerialKey<9> otherRecord(8);
+    DBLockMgr& locks = DBLockMgr::sLockMgr;
+
+    ASSERT_FALSE(locks.LockRecord(*anna, table, record).IsError());
+    // Takes of one client nest: one let-go keeps the lock.
+    ASSERT_FALSE(locks.LockRecord(*anna, table, record).IsError());
+    locks.UnlockRecord(*anna, table, record);
+    const DBError conflict = locks.LockRecord(*ben, table, record);
+    EXPECT_EQ(conflict.GetError(), DBLockMgr::kRecordInUse);
+    const DBLockError* detail = DBLockError::Retrieve(conflict);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetConflictNameList(), u"Anna");
+    EXPECT_EQ(detail->GetFlag(), 0);
+    EXPECT_FALSE(locks.LockRecord(*ben, table, otherRecord).IsError());
+    EXPECT_EQ(locks.LockRecord(*anna, table, otherRecord).GetError(), DBLockMgr::kRecordInUse);
+
+    locks.UnlockRecord(*anna, table, record);
+    EXPECT_FALSE(locks.LockRecord(*ben, table, record).IsError());
+    EXPECT_EQ(locks.LockRecord(*anna, table, record).GetError(), DBLockMgr::kRecordInUse);
+    // Closing lets go of every lock the client held.
+    ASSERT_FALSE(second.CloseFileUser(error, ben.get()).IsError());
+    EXPECT_FALSE(locks.LockRecord(*anna, table, record).IsError());
+    EXPECT_FALSE(locks.LockRecord(*anna, table, otherRecord).IsError());
+    ASSERT_FALSE(first.CloseFileUser(error, anna.get()).IsError());
+}
