@@ -113,6 +113,8 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DoDataExchange(CDataExchange* pDX) override;
+    /// A refused kind or break field keeps the dialog up for another choice.
+    bool StaysOpenAcrossPresses() const override { return true; }
 
 private:
     void FillControls();
