@@ -273,3 +273,24 @@ TEST_F(PartSetupDialogTest, RefusedBreakFieldsKeepTheDialogOpen) {
 }
 
 } // namespace
+
+namespace {
+
+// A grand summary prints once: a count of 5 goes back to 1 with error 3753,
+// while the body keeps its count.
+TEST_F(PartSetupDialogTest, BreakCountOfAGrandSummaryGoesBackToOne) {
+    Answer("answer 1 item 104 1 item 112 1 item 110 5");
+    DoPartSetupCommand(*Window(), 1);
+    EXPECT_EQ(Part(1).GetBreakCount(), 5);
+    Answer("answer 1 item 103 1 item 112 1 item 110 5");
+    Answer("answer 1");
+    DoPartSetupCommand(*Window(), 1);
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_GE(transcript.size(), 2u);
+    EXPECT_EQ(transcript[transcript.size() - 1].shown.id, 10000);
+    EXPECT_EQ(Part(1).GetType(), P::kLeadingGrandSummaryPart);
+    EXPECT_TRUE(Part(1).HasOptions(P::kPageBreakAfterOption));
+    EXPECT_EQ(Part(1).GetBreakCount(), 1);
+}
+
+} // namespace
