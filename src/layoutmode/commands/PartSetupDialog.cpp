@@ -7,6 +7,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XUIBehavior.h"
@@ -533,6 +534,8 @@ void DoPartSetupCommand(OVDocWindow& window, int32_t index) {
     LayoutPart edited = *layout->GetPartList().GetPart(index);
     if (!OpenPartSetupDialog(window, kEditPart, edited, index, false)) return;
     if (LayoutPart* part = layout->GetPartList().GetPart(index)) *part = edited;
+    // The Inspector shows the part's options and kind: it reads them again.
+    window.GetSelectionPropMgr().SetDirty(false);
     layout->SetDirty(true);
     window.InvalidateRecordDisplay();
     if (DocViewController* controller = window.GetDocViewController()) controller->SetNeedsUpdate(1);
