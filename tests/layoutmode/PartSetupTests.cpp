@@ -3,6 +3,7 @@
 // form layout as a user answers it.
 #include "LayoutModeFixture.h"
 
+#include "commands/CommandController.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "layoutmode/commands/PartSetupDialog.h"
@@ -291,6 +292,17 @@ TEST_F(PartSetupDialogTest, BreakCountOfAGrandSummaryGoesBackToOne) {
     EXPECT_EQ(Part(1).GetType(), P::kLeadingGrandSummaryPart);
     EXPECT_TRUE(Part(1).HasOptions(P::kPageBreakAfterOption));
     EXPECT_EQ(Part(1).GetBreakCount(), 1);
+}
+
+// The command of the part menu edits the part selected in layout mode.
+TEST_F(PartSetupDialogTest, ThePartSetupCommandEditsTheSelectedPart) {
+    Window()->SetSelectedPartIndex(2);
+    Answer("answer 1 item 113 1 item 111 1");
+    ASSERT_TRUE(ExecuteCommand(Window(), 51262, 0));
+    EXPECT_EQ(LastShownId(), CPartOptionDlog::kTemplate);
+    EXPECT_EQ(Part(2).GetType(), P::kFooterPart);
+    // A footer has no page break before it: only the restart is kept.
+    EXPECT_EQ(Part(2).GetOptions(), P::kRestartPageNumbersOption);
 }
 
 } // namespace

@@ -264,6 +264,11 @@ void CPartOptionDlog::SetChecked(int item, bool on) {
 bool CPartOptionDlog::IsChecked(int item) {
     return IsDlgButtonChecked(item) == 1;
 }
+// A box the kind leaves greyed counts as unchecked, whatever it shows.
+bool CPartOptionDlog::IsOptionOn(int item) {
+    CWnd* control = GetDlgItem(item);
+    return IsChecked(item) && control && ::IsWindowEnabled(control->m_hWnd);
+}
 
 BOOL CPartOptionDlog::OnInitDialog() {
     const BOOL result = COVDialog::OnInitDialog();
@@ -418,7 +423,7 @@ BOOL CPartOptionDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (id == kBreakAfter && code == BN_CLICKED) {
-        const bool on = IsChecked(kBreakAfter);
+        const bool on = IsOptionOn(kBreakAfter);
         EnableCtl(kBreakCount, on);
         if (on) {
             SetChecked(kBreakBefore, false);
@@ -496,15 +501,15 @@ bool CPartOptionDlog::ApplyToPart() {
     }
     Settings settings;
     settings.type = type;
-    settings.breakBefore = IsChecked(kBreakBefore);
-    settings.breakAfter = IsChecked(kBreakAfter);
-    settings.restartPages = IsChecked(kRestartPages);
-    settings.allowBreak = IsChecked(kAllowBreak);
-    settings.discardRemainder = IsChecked(kDiscardRemainder);
+    settings.breakBefore = IsOptionOn(kBreakBefore);
+    settings.breakAfter = IsOptionOn(kBreakAfter);
+    settings.restartPages = IsOptionOn(kRestartPages);
+    settings.allowBreak = IsOptionOn(kAllowBreak);
+    settings.discardRemainder = IsOptionOn(kDiscardRemainder);
     settings.breakCount = int16_t(mCount ? mCount->GetValue() : 1);
     settings.breakField = mBreakField;
-    settings.altStyling = IsChecked(kAltStyling);
-    settings.currentRowStyling = IsChecked(kCurrentRowStyling);
+    settings.altStyling = IsOptionOn(kAltStyling);
+    settings.currentRowStyling = IsOptionOn(kCurrentRowStyling);
     ApplySettings(mPart, settings, mMode);
     return true;
 }

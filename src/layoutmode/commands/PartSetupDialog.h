@@ -130,6 +130,7 @@ private:
     void ClearBreakField();
     void SetChecked(int item, bool on);
     bool IsChecked(int item);
+    bool IsOptionOn(int item);
 
     Quarn::DBFileUser& mFileUser;
     Quarn::OVLayout& mLayout;
