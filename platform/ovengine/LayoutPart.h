@@ -59,6 +59,8 @@ public:
         : mType(type), mHeight(height), mOptions(options) {}
 
     int32_t GetType() const { return mType; }
+    /// Part Setup's change of kind; the caller keeps the parts in their order.
+    void SetType(int32_t type) { mType = type; }
     Coord GetHeight() const { return mHeight; }
     void SetHeight(Coord height) { mHeight = height; }
     /// Distance from the layout's top; kept by LayoutPartList.

@@ -807,12 +807,13 @@ bool ParseItems(std::string rest, Answer& answer, std::string& problem) {
         } else {
             const std::string word = TakeWord(rest);
             int64_t number = 0;
-            if (word == "drag") {
-                // A list's row dragged to another place: "drag <row> <to>".
+            if (word == "drag" || word == "move") {
+                // A list's row dragged to another place: "drag <row> <to>",
+                // or "move <from> <to>" in the words of a list of panels.
                 const std::string from = TakeWord(rest);
                 const std::string to = TakeWord(rest);
                 if (!IsPlainNumber(from) || !IsPlainNumber(to)) {
-                    problem = "expected \"drag <row> <to>\" as the value of item " + idWord;
+                    problem = "expected \"" + word + " <row> <to>\" as the value of item " + idWord;
                     return false;
                 }
                 answer.SetItem(id, Quarn::unistring::FromUTF8("drag " + from + " " + to));

@@ -79,6 +79,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51197, 51197},   // show grid
     {51203, 51203},   // show guides
     {51228, 51228},   // formatting bar (layout)
+    {51262, 51262},   // part setup of the selected part
     {51282, 51293},   // the format painter; next, previous and go to (layout); align and distribute
     {51322, 51323},   // manage saved finds, save the current find
     {51327, 51327},   // manage the recent finds

@@ -27,6 +27,7 @@
 #include "files/remote/NetworkSharing.h"
 #include "layout/render/tableview/TableViewCommands.h"
 #include "layoutmode/commands/LayoutSaving.h"
+#include "layoutmode/commands/PartSetupDialog.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
@@ -459,8 +460,8 @@ void FindMatchingRecords(Quarn::OVWindowModel& window, uint32_t command) {
         return;
     ReportError(error);
 }
-void EditLayoutPart(Quarn::OVWindowModel&, int) {
-    NotBuilt();
+void EditLayoutPart(Quarn::OVWindowModel& window, int partIndex) {
+    if (auto* document = dynamic_cast<OVDocWindow*>(&window)) DoPartSetupCommand(*document, partIndex);
 }
 void DoSendMailCommand(Quarn::OVWindowModel* window) {
     if (!window) return;

@@ -93,7 +93,7 @@ TEST_F(LayoutContextMenu, TheMenuFollowsTheSelectionAndItsItemsTakeTheEnablingSt
          {{57635, true}, {57634, true}, {51178, false}, {51176, false}, {51286, false}, {51262, std::nullopt}}},
         // Locking is not carried out yet: greyed.
         {"two objects", {&first, &second}, false, -1, {{57635, true}, {51176, true}, {51286, true}, {51178, false}}},
-        {"a part", {&first}, true, 0, {{51262, false}, {57635, std::nullopt}, {51178, false}}},
+        {"a part", {&first}, true, 0, {{51262, true}, {57635, std::nullopt}, {51178, false}}},
     };
     for (const Case& c : cases) {
         SelectOnly(c.selected);

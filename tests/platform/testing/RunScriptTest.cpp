@@ -314,6 +314,7 @@ TEST(RunScriptLines, AnAnswerSetsItemValuesBeforeItsButton) {
         {"answer 1 item 9 \"\"", 1, {{9, u""}}},
         // Several rows of a list, and a row dragged to another place.
         {"answer 143 item 130 0,2 item 130 drag 2 0", 143, {{130, u"0,2"}, {130, u"drag 2 0"}}},
+        {"answer 1 item 118 move 0 2", 1, {{118, u"drag 0 2"}}},
     };
     for (const Case& c : cases) {
         const Testing::RunScript script = Parse(c.line);
@@ -465,6 +466,7 @@ TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
         {"answer 1 item 102 \"a\"b", "1: expected a blank after the quoted value of item 102"},
         {"answer 1 item 102 \"open", "1: expected the closing quote"},
         {"answer 1 item 130 drag 2", "1: expected \"drag <row> <to>\" as the value of item 130"},
+        {"answer 1 item 118 move x 2", "1: expected \"move <row> <to>\" as the value of item 118"},
         {"choose  ", "1: expected the item's text"},
         {"resize-window 900", "1: expected the window's width and height"},
         {"resize-window 0 400", "1: expected the window's width and height"},
