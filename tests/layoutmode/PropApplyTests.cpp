@@ -11,6 +11,7 @@
 #include "layout/render/LayoutView.h"
 #include "layoutmode/commands/ColorLineCommands.h"
 #include "layoutmode/inspector/PropApply.h"
+#include "layoutmode/inspector/PropFormatter.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -147,8 +148,8 @@ TEST_F(PropApplyTest, TheTextBeingEditedTakesEveryEdit) {
 }
 
 // A selected part takes its height, the objects below its bottom moving with
-// it, and the state picked for it; its look is its theme's, so a fill changes
-// nothing, not even the layout behind it.
+// it, the state picked for it, and a fill of its own or of the body's
+// alternate rows, never the layout's behind it.
 TEST_F(PropApplyTest, ASelectedPartTakesItsHeightAndItsStateChoice) {
     Quarn::LayoutPartList& parts = Layout()->GetPartList();
     const int32_t body = parts.FindPart(Quarn::LayoutPart::kBodyPart);
@@ -198,20 +199,45 @@ TEST_F(PropApplyTest, ASelectedPartTakesItsHeightAndItsStateChoice) {
 
     Props().Update(LayoutObject::kNoObjectKey, true);
     const size_t kept = Manager().GetUndoCount();
+    const Quarn::LayoutPart& part = *parts.GetPart(body);
+    const OVStyle::Color kGreen{0, 1, 0, 1};
+    const auto fill = [](const OVStyle& style) {
+        const OVStyle::Value* value = style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor);
+        return value ? std::get<OVStyle::Color>(*value) : OVStyle::kNoColor;
+    };
     PropFor(PropKeys::FillColor).SetColor(kRed);
+    EXPECT_EQ(fill(part.GetStyle()), kRed);
     EXPECT_EQ(Own(Layout()->GetBackgroundStyle(), OVStyle::kBackgroundColor), nullptr);
-    EXPECT_EQ(Manager().GetUndoCount(), kept);
+    EXPECT_EQ(Manager().GetUndoCount(), kept + 1);
+    PropFor(PropKeys::FillColor).SetColor(kRed);
+    EXPECT_EQ(Manager().GetUndoCount(), kept + 1) << "the same fill again is no step";
 
-    // The body's alternate rows, then an index its list does not have.
+    // The body's alternate rows take their own fill and start showing it;
+    // then an index its list does not have.
     SelectionViewManager& views = *Window()->GetSelectionViewManager();
     Props().Update(LayoutObject::kNoObjectKey, true);
     ASSERT_EQ(PropFor(PropKeys::StateStrings).GetUnistringKeyVector().size(), 2u);
     PropFor(PropKeys::ObjectStateType).SetInt(1);
     EXPECT_EQ(views.GetObjectStateType(), 1);
+    ASSERT_FALSE(part.UseAltStyling());
+    PropFor(PropKeys::FillColor).SetColor(kGreen);
+    EXPECT_EQ(fill(part.GetAlternateStyle()), kGreen);
+    EXPECT_EQ(fill(part.GetStyle()), kRed);
+    EXPECT_TRUE(part.UseAltStyling());
+    EXPECT_EQ(Manager().GetUndoCount(), kept + 2);
     PropFor(PropKeys::ObjectStateType).SetInt(9);
     EXPECT_EQ(views.GetObjectStateType(), 0);
     EXPECT_EQ(PropFor(PropKeys::ObjectState).GetState(), OVStyle::kNormal) << "the body's first state";
-    EXPECT_EQ(Manager().GetUndoCount(), kept);
+    EXPECT_EQ(Manager().GetUndoCount(), kept + 2);
+
+    // Each fill was one step, and undoing it brings back the part as it was.
+    ASSERT_FALSE(Manager().Undo().IsError());
+    const Quarn::LayoutPart& undone = *Layout()->GetPartList().GetPart(body);
+    EXPECT_EQ(fill(undone.GetAlternateStyle()), OVStyle::kNoColor);
+    EXPECT_FALSE(undone.UseAltStyling());
+    EXPECT_EQ(fill(undone.GetStyle()), kRed);
+    ASSERT_FALSE(Manager().Undo().IsError());
+    EXPECT_EQ(fill(Layout()->GetPartList().GetPart(body)->GetStyle()), OVStyle::kNoColor);
 }
 
 TEST_F(PropApplyTest, InspectorStateChoicesCostNoStepAndLockedObjectsKeepTheirs) {
@@ -271,6 +297,72 @@ TEST_F(PropApplyTest, APanelWhosePanelsLookAlikeChangesThemAll) {
     PropFor(PropKeys::FillColor).SetColor(kYellow);
     EXPECT_EQ(std::get<OVStyle::Color>(*Own(*panels[2], OVStyle::kBackgroundColor)), kYellow);
     EXPECT_EQ(std::get<OVStyle::Color>(*Own(*panels[0], OVStyle::kBackgroundColor)), kRed);
+}
+
+// Anchors, sliding and quick find are flags of the objects: a panel's anchors
+// are its control's and all its panels', sliding belongs to a slide panel's
+// control; each edit is one step that undo takes back.
+TEST_F(PropApplyTest, AnchorsSlidingAndQuickFindSetTheirObjectsFlags) {
+    auto& store = Layout()->GetObjectStore();
+    LayoutObject& tabs = store.Add(Quarn::LayoutObjectFactory::Create(LayoutObject::kTabControlObject));
+    std::vector<LayoutObject*> panels;
+    for (int i = 0; i < 2; ++i) {
+        LayoutObject& panel = store.Add(Quarn::LayoutObjectFactory::Create(LayoutObject::kTabPanelObject));
+        panel.SetParentKey(tabs.GetKey());
+        panel.SetBounds({300, 300, 100, 60});
+        panels.push_back(&panel);
+    }
+    LayoutObject& slides = store.Add(Quarn::LayoutObjectFactory::Create(LayoutObject::kSlideControlObject));
+    LayoutObject& slide = store.Add(Quarn::LayoutObjectFactory::Create(LayoutObject::kSlidePanelObject));
+    slide.SetParentKey(slides.GetKey());
+    LayoutObject& text = store.Add(Quarn::LayoutObjectFactory::Create(LayoutObject::kTextObject));
+    text.SetBounds({20, 20, 80, 20});
+    text.SetText(u"<<Company>>");
+    ASSERT_TRUE(text.SupportsQuickFind());
+    text.SetQuickFind(true);
+    LayoutObject& company = FieldNamed(u"Company");
+    company.SetFlag(0x8000, true);
+
+    const auto edit = [this](const Quarn::unistring& key, bool value) {
+        Prop& prop = PropFor(key);
+        prop.StoreBool(!value, true);
+        prop.SetBool(value);
+    };
+    const size_t steps = Manager().GetUndoCount();
+    SelectOnly({panels[0], panels[1]});
+    edit(PropKeys::AnchorRight, true);
+    for (const LayoutObject* o : {&tabs, panels[0], panels[1]})
+        EXPECT_NE(o->GetConstrainedAutoresizingFlags() & LayoutObject::kAnchorRight, 0u);
+    EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
+
+    SelectOnly({&company});
+    edit(PropKeys::SlideUpCheckAllAbove, true);
+    EXPECT_FALSE(company.HasFlag(0x8000)) << "the flag says: only what lies directly above";
+    edit(PropKeys::SlideLeft, true);
+    EXPECT_TRUE(company.HasFlag(0x20));
+
+    SelectOnly({&text});
+    edit(PropKeys::FieldQuickFind, false);
+    EXPECT_FALSE(text.IsQuickFindEnabled());
+    EXPECT_EQ(Manager().GetUndoCount(), steps + 4) << "one step each";
+
+    // A slide panel hands the edit to its control.
+    Prop& nonPrinting = PropFor(PropKeys::NonPrinting);
+    nonPrinting.StoreBool(true, true);
+    PropFormatter& sliding = *GetPropSlidingFormatter();
+    sliding.Reset();
+    EXPECT_TRUE(sliding.ApplyToObject(nonPrinting, &slide, Window()));
+    EXPECT_TRUE(slides.HasFlag(0x200));
+    EXPECT_FALSE(slide.HasFlag(0x200));
+
+    // Undo brings back the flags of the sample's own field as they were.
+    ASSERT_FALSE(Manager().Undo().IsError()); // quick find
+    EXPECT_TRUE(FieldNamed(u"Company").HasFlag(0x20));
+    ASSERT_FALSE(Manager().Undo().IsError()); // sliding left
+    EXPECT_FALSE(FieldNamed(u"Company").HasFlag(0x20));
+    EXPECT_FALSE(FieldNamed(u"Company").HasFlag(0x8000));
+    ASSERT_FALSE(Manager().Undo().IsError()); // sliding up
+    EXPECT_TRUE(FieldNamed(u"Company").HasFlag(0x8000));
 }
 
 TEST_F(PropApplyTest, TheFirstLineNeverStartsLeftOfTheLeftIndent) {

@@ -111,6 +111,7 @@ public:
                         !(mSegment && (mIcon || SubType(Sub::kBarOutline) || mDividers));
         const auto* borderImage = Find<OVStyle::Image>(mC, mS, OVStyle::kBorderImageSource);
         mBorderImage = borderImage && borderImage->type != OVStyle::kNoImage;
+        mPartRow = !object && mWindow && mWindow->GetSelectedPartIndex() >= 0;
     }
 
     /// False for a key the writer does not know.
@@ -199,6 +200,8 @@ private:
     bool mLinesAllowed{true};
     bool mBorderImage{false};
     bool mViewUpdate{false};
+    /// A selected part's style is written: its inner border follows its corners.
+    bool mPartRow{false};
 };
 
 bool AppearanceWrite::Write() {
@@ -433,7 +436,7 @@ void AppearanceWrite::WriteCornerRadius() {
     } else {
         roundAll(mC, r);
     }
-    if (mSecond) roundAll(OVStyle::kInnerBorder, rInner);
+    if (mSecond || mPartRow) roundAll(OVStyle::kInnerBorder, rInner);
 }
 
 void AppearanceWrite::WriteCorner() {
@@ -458,7 +461,7 @@ void AppearanceWrite::WriteCorner() {
         return;
     }
     Put(mC, corner, r);
-    if (mSecond) Put(OVStyle::kInnerBorder, corner, rInner);
+    if (mSecond || mPartRow) Put(OVStyle::kInnerBorder, corner, rInner);
     if (mPanel) {
         // A panel's body meets its tab at the top: its top corner on the same side follows.
         const OVStyle::Property above = corner == OVStyle::kBorderBottomLeftRadius ? OVStyle::kBorderTopLeftRadius
@@ -610,6 +613,8 @@ void AppearanceWrite::WriteBackgroundImage() {
     } else {
         Put(mC, OVStyle::kBackgroundImage, std::vector<OVStyle::Image>{image});
     }
+    // A part's picture shows where its table rows' colour would have.
+    if (mPartRow) Drop(OVStyle::kSelf, OVStyle::kTableBackgroundColor);
 }
 
 void AppearanceWrite::WriteImageSizing() {

@@ -302,8 +302,44 @@ bool SelectionPropMgr::ApplyPropToPart(Prop& prop, float previous) {
         return false;
     }
     if (IsInspectorStateKey(key)) return false;
-    // A part draws its theme's style alone: it keeps no values of its own to
-    // change, and the edit goes nowhere else.
+    return ApplyPropToPartStyle(prop, *layout, *part);
+}
+
+bool SelectionPropMgr::ApplyPropToPartStyle(Prop& prop, Quarn::OVLayout& layout, Quarn::LayoutPart& part) {
+    // A part takes only what the appearance writer writes; any other edit
+    // goes nowhere else while the part is selected.
+    PropFormatter* formatter = prop.GetFormatter();
+    if (!formatter) return true;
+    // The body's alternate rows have a style of their own, chosen by their state.
+    bool alternate = false;
+    if (part.GetType() == Quarn::LayoutPart::kBodyPart) {
+        const PropKeyedStringList& states = GetProp(PropKeys::StateStrings)->GetUnistringKeyVector();
+        const int32_t at = GetProp(PropKeys::ObjectStateType)->GetInt();
+        alternate = at >= 0 && size_t(at) < states.size() &&
+                    states[size_t(at)].first == int32_t(OVStyle::SubObjectTypes::kAlternateRowFlag);
+    }
+    const int32_t kind = alternate ? int32_t(OVStyle::kAlternateBodyPart) : OVStyle::kFirstPart + part.GetType();
+    Quarn::ObjectStyle style(kind);
+    style.GetOwnStyle() = alternate ? part.GetAlternateStyle() : part.GetStyle();
+    const Quarn::CoordRect bounds{Quarn::Coord::kZero, part.GetTop(), layout.GetLayoutWidth(), part.GetHeight()};
+    // The state list's ids are no style states: the part is written in the
+    // state its choice maps to, which the ObjectState prop holds.
+    if (SelectionViewManager* views = mWindow.GetSelectionViewManager())
+        views->SetStyleState(GetProp(PropKeys::ObjectState)->GetState());
+    // The new style is made first: a write that changes nothing takes no undo step.
+    if (!formatter->ApplyToStyle(prop, style, bounds, &mWindow)) return true;
+    const InspectorStyleTarget target = GetInspectorStyleTarget(&mWindow, nullptr, false);
+    Quarn::CommandManager& manager = mWindow.GetLayoutUndoManager();
+    if (manager.IsSnapshotEnabled()) (void)PushLayoutUndoSnapshot(mWindow, UndoKindForPropertyKey(prop.Key()));
+    // Rows drawn in a style of their own show it only while the part says so.
+    uint16_t options = part.GetOptions();
+    if (alternate) options |= Quarn::LayoutPart::kAltStylingOption;
+    else if (part.GetType() == Quarn::LayoutPart::kBodyPart && target.state == OVStyle::kChecked)
+        options |= Quarn::LayoutPart::kCurrentRowStylingOption;
+    part.SetOptions(options);
+    (alternate ? part.EditAlternateStyle() : part.EditStyle()) = std::move(style.GetOwnStyle());
+    layout.SetDirty(true);
+    RequestViewUpdate(mWindow);
     return true;
 }
 
@@ -398,6 +434,31 @@ void SelectionPropMgr::ApplyPropToSelectedObjects(Prop& prop) {
     // something changed, and an apply that changes nothing leaves both the
     // undo and the redo steps as they were.
     std::vector<std::pair<LayoutObject*, OVStyle>> before;
+    // Flags, anchors and quick find may change on objects besides the one
+    // given (a panel's control and its other panels): all are kept.
+    struct ObjectMarks {
+        LayoutObject* object;
+        uint32_t flags;
+        uint32_t anchors;
+        bool quickFind;
+    };
+    std::vector<ObjectMarks> marks;
+    marks.reserve(store.GetCount());
+    for (const auto& owned : store)
+        marks.push_back({owned.get(), owned->GetFlags(), owned->GetConstrainedAutoresizingFlags(),
+                         owned->IsQuickFindEnabled()});
+    const auto swapMarks = [&marks] {
+        for (ObjectMarks& m : marks) {
+            LayoutObject& o = *m.object;
+            const ObjectMarks now{&o, o.GetFlags(), o.GetConstrainedAutoresizingFlags(), o.IsQuickFindEnabled()};
+            if (now.flags == m.flags && now.anchors == m.anchors && now.quickFind == m.quickFind) continue;
+            o.SetFlag(0xFFFFFFFF, false);
+            o.SetFlag(m.flags, true);
+            o.SetAnchors(m.anchors);
+            if (o.SupportsQuickFind()) o.SetQuickFind(m.quickFind);
+            m = now;
+        }
+    };
     const auto apply = [&](LayoutObject* object) {
         OVStyle had = object->GetOwnStyle();
         if (!formatter->ApplyToObject(prop, object, &mWindow)) return false;
@@ -432,7 +493,9 @@ void SelectionPropMgr::ApplyPropToSelectedObjects(Prop& prop) {
             after.push_back(std::move(object->EditOwnStyle()));
             object->EditOwnStyle() = style;
         }
+        swapMarks();
         (void)PushLayoutUndoSnapshot(mWindow, UndoKindForPropertyKey(key));
+        swapMarks();
         for (size_t i = 0; i < before.size(); ++i) before[i].first->EditOwnStyle() = std::move(after[i]);
     }
     layout->SetDirty(true);

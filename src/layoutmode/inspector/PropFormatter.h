@@ -46,6 +46,9 @@ public:
     bool IsFirstObject() const { return mFirstObject; }
     void SetFirstObject(bool first) { mFirstObject = first; }
     const std::set<Quarn::LayoutObject*>& GetChangedObjects() const { return mChangedObjects; }
+    /// Counts an object the formatter wrote besides the one it was given.
+    void NoteChangedObject(Quarn::LayoutObject* object) { mChangedObjects.insert(object); }
+    void ForgetChangedObject(Quarn::LayoutObject* object) { mChangedObjects.erase(object); }
     bool NeedsViewUpdate() const { return mViewUpdate; }
     void SetNeedsViewUpdate(bool needed) { mViewUpdate = needed; }
 
@@ -73,15 +76,23 @@ private:
 };
 
 /// Anchoring and sliding apply to no segment of a button bar: the bar places them.
+/// A tab or slide panel follows the window's edges as its control does: the
+/// control and all of its panels take the anchors together.
 class PropAnchorFormatter : public PropFormatter {
 protected:
     bool AcceptsObject(const Prop& prop, const Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
+    Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
 };
+/// Sliding and printing belong to a panel's control, never to the panel.
 class PropSlidingFormatter : public PropFormatter {
 protected:
     bool AcceptsObject(const Prop& prop, const Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
+    Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
 };
-class PropQuickFindFormatter : public PropFormatter {};
+class PropQuickFindFormatter : public PropFormatter {
+protected:
+    Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
+};
 class PropDateFormatter : public PropFormatter {};
 class PropNumberFormatter : public PropFormatter {};
 class PropTimeFormatter : public PropFormatter {};

@@ -16,6 +16,8 @@
 
 namespace Quarn {
 class LayoutObject;
+class LayoutPart;
+class OVLayout;
 }
 class OVDocWindow;
 class XInteractiveText;
@@ -114,6 +116,9 @@ private:
     void ReadTypedTextProps(XInteractiveText& text);
     /// `previous` is the prop's Float value before the client's edit.
     bool ApplyPropToPart(Prop& prop, float previous);
+    /// Writes an appearance prop into the part's style, or the body's
+    /// alternate rows' style when their state is chosen.
+    bool ApplyPropToPartStyle(Prop& prop, Quarn::OVLayout& layout, Quarn::LayoutPart& part);
     bool ApplyPropToLayoutItself(Prop& prop);
     bool ApplyStatePropChange(Prop& prop);
     void ApplyPropToSelectedObjects(Prop& prop);
