@@ -145,3 +145,27 @@ TEST_F(PartDrag, TheOnlyPartIsNotClosed) {
     EXPECT_EQ(Manager().GetUndoCount(), steps);
     EXPECT_EQ(Parts(), kBodyAlone);
 }
+
+TEST_F(PartDrag, PageBreaksFallOnlyInPartsAPageHigh) {
+    struct Case {
+        const char* name;
+        PartPlan plan;
+        double printable;
+        std::vector<double> breaks;
+    };
+    const Case cases[] = {
+        // A page holds 700 - 60 - 40 = 600 points of the body.
+        {"body shorter than a page", kThreeParts, 700, {}},
+        {"body of exactly a page", {{1, 60}, {4, 600}, {7, 40}}, 700, {660}},
+        {"body of two and a half pages", {{1, 60}, {4, 1500}, {7, 40}}, 700, {660, 1260}},
+        {"counted from the part's own top", {{1, 60}, {2, 100}, {4, 650}, {7, 40}}, 700, {760}},
+        {"header and footer fill the page", {{1, 400}, {4, 5000}, {7, 300}}, 700, {}},
+        {"title parts get none", {{0, 900}, {4, 100}, {8, 900}}, 700, {}},
+        {"no printable height", kThreeParts, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan(c.plan, {20, 10, 10, 10});
+        EXPECT_EQ(PartManager(*Layout()).ComputePageBreaks(c.printable), c.breaks);
+    }
+}

@@ -235,3 +235,29 @@ Quarn::DBError PartManager::Commit(OVDocWindow& window, int32_t index, const Out
     if (DocViewController* controller = window.GetDocViewController()) controller->SetNeedsUpdate(1);
     return {};
 }
+
+std::vector<double> PartManager::ComputePageBreaks(double printableHeight) const {
+    std::vector<double> breaks;
+    if (!std::isfinite(printableHeight) || printableHeight <= 0) return breaks;
+    const Quarn::LayoutPartList& parts = mLayout.GetPartList();
+    const double margins =
+        double(parts.GetPartHeight(LayoutPart::kHeaderPart)) + double(parts.GetPartHeight(LayoutPart::kFooterPart));
+    if (margins >= printableHeight) return breaks;
+    const double page = printableHeight - margins;
+    for (const LayoutPart& part : parts) {
+        switch (part.GetType()) {
+        case LayoutPart::kTitleHeaderPart:
+        case LayoutPart::kHeaderPart:
+        case LayoutPart::kFooterPart:
+        case LayoutPart::kTitleFooterPart:
+            continue;
+        default:
+            break;
+        }
+        const double height = double(part.GetHeight());
+        if (height < page) continue;
+        const auto count = static_cast<int64_t>(std::min(height / page, kLayoutLimit));
+        for (int64_t at = 1; at <= count; ++at) breaks.push_back(double(part.GetTop()) + double(at) * page);
+    }
+    return breaks;
+}

@@ -4,6 +4,7 @@
 #include "dbcore/DBError.h"
 
 #include <cstdint>
+#include <vector>
 
 class OVDocWindow;
 
@@ -80,6 +81,13 @@ public:
     Quarn::DBError Commit(OVDocWindow& window, int32_t index, const Outcome& outcome);
     /// Carries out the outcome on the layout alone (no undo step).
     bool Apply(int32_t index, const Outcome& outcome);
+
+    /// The heights from the layout's top at which the page breaks show,
+    /// for pages of the printable height: a page holds the printable height
+    /// less the header and the footer (none when they fill it), and breaks
+    /// fall only inside the parts between them that are a page high or more,
+    /// counted from each part's own top.
+    std::vector<double> ComputePageBreaks(double printableHeight) const;
 
     /// Whether parts of the type may be moved among their neighbours.
     static bool IsReorderableType(int32_t type) { return type >= 3 && type <= 5; }
