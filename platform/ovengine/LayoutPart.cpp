@@ -114,6 +114,21 @@ bool LayoutPartList::RemovePart(int32_t index) {
     return true;
 }
 
+bool LayoutPartList::MovePart(int32_t from, int32_t to) {
+    if (!IsValidIndex(from) || !IsValidIndex(to)) return false;
+    const auto movable = [](const LayoutPart& part) {
+        return part.GetType() >= LayoutPart::kLeadingSubSummaryPart && part.GetType() <= LayoutPart::kTrailingSubSummaryPart;
+    };
+    for (int32_t at = std::min(from, to); at <= std::max(from, to); ++at)
+        if (!movable(mParts[at])) return false;
+    if (from == to) return true;
+    LayoutPart part = std::move(mParts[from]);
+    mParts.erase(mParts.begin() + from);
+    mParts.insert(mParts.begin() + to, std::move(part));
+    RecalcOffsets();
+    return true;
+}
+
 void LayoutPartList::SetPartHeight(int32_t index, Coord height) {
     if (!IsValidIndex(index) || height < 0) return;
     mParts[index].SetHeight(height);

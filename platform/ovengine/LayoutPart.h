@@ -139,6 +139,10 @@ public:
     /// The same, with a sub-summary's break field and the part's break count.
     DBError AddPart(const LayoutPart& part, int32_t* index = nullptr);
     bool RemovePart(int32_t index);
+    /// Moves the part to index to, the parts between closing up. Only parts
+    /// that repeat or stand between the body's summaries (types 3 to 5) may
+    /// move, and only past one another; false, and nothing moved, otherwise.
+    bool MovePart(int32_t from, int32_t to);
     void SetPartHeight(int32_t index, Coord height);
     void RemoveAll() { mParts.clear(); }
 

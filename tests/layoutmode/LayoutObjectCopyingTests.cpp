@@ -92,6 +92,33 @@ protected:
     static CoordPoint Corner(const LayoutObject& object) { return {object.GetBounds().x, object.GetBounds().y}; }
 };
 
+TEST(PastePlacement, PastesFollowTheMoveOfWhatWasJustPasted) {
+    struct Case {
+        const char* name;
+        CoordPoint moveStart, moved;
+        CoordPoint next;
+    };
+    // The first copy lands at (100, 50), the series' step is (9, 9).
+    const Case cases[] = {
+        {"the copy moved 30 right", {100, 50}, {130, 50}, {130 + 39, 50 + 9}},
+        {"the copy moved up and left", {100, 50}, {90, 40}, {90 - 1, 40 - 1}},
+        {"other objects moved", {300, 300}, {320, 300}, {100 + 40 + 9, 50 + 0 + 9}},
+        {"a move beyond the layout", {100, 50}, {40000, 50}, {109, 59}},
+        {"a move from nowhere", {100, 50}, {std::nan(""), 50}, {109, 59}},
+    };
+    const CoordRect copied{100, 50, 40, 20};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PastePlacement placement;
+        placement.SetSelectionReferenceRect(copied);
+        ASSERT_EQ(placement.ComputePasteOffset(copied, {}), (CoordPoint{0, 0}));
+        placement.LearnPasteOffset(c.moveStart, c.moved);
+        EXPECT_EQ(placement.GetNextPastePosition(), c.next);
+        const CoordPoint offset = placement.ComputePasteOffset(copied, {});
+        EXPECT_EQ(offset, (CoordPoint{double(c.next.x) - 100, double(c.next.y) - 50}));
+    }
+}
+
 TEST_F(LayoutObjectCopying, DuplicateCopiesTheSelectionWithItsContentsBesideItAsOneStep) {
     EXPECT_FALSE(Offered(49182)) << "nothing to duplicate";
     LayoutObject& group = *Layout()->AddObject(LayoutObject::kGroupObject, {500, 10, 50, 50});

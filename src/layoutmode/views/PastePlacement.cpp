@@ -1,10 +1,22 @@
 #include "layoutmode/views/PastePlacement.h"
 
+#include <algorithm>
+#include <cmath>
+
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
 
 namespace {
 constexpr double kStep = 9;
+
+constexpr double kPasteLimit = 32000;
+
+bool IsInsideLayout(CoordPoint point) {
+    const double x = double(point.x), y = double(point.y);
+    return std::isfinite(x) && std::isfinite(y) && x >= 0 && y >= 0 && x <= kPasteLimit && y <= kPasteLimit;
+}
+
+double ClampToLayout(double value) { return std::clamp(value, 0.0, kPasteLimit); }
 
 bool IsZero(const CoordRect& rect) {
     return rect.x == 0 && rect.y == 0 && rect.width == 0 && rect.height == 0;
@@ -52,4 +64,19 @@ CoordPoint PastePlacement::ComputeDuplicateOffset(const CoordRect& rect) {
     CoordPoint offset{double(rect.x) - double(mDuplicateRect.x), double(rect.y) - double(mDuplicateRect.y)};
     if (offset.x == 0 && offset.y == 0) offset = {kStep, kStep};
     return offset;
+}
+
+void PastePlacement::LearnPasteOffset(CoordPoint moveStart, CoordPoint moved) {
+    if (!IsInsideLayout(moveStart) || !IsInsideLayout(moved)) return;
+    const double dx = double(moved.x) - double(moveStart.x), dy = double(moved.y) - double(moveStart.y);
+    if (moveStart == mAnchor) {
+        // The copies just pasted were put right: the series keeps the correction.
+        mPasteOffset = {double(mPasteOffset.x) + dx, double(mPasteOffset.y) + dy};
+        mNextPaste = {ClampToLayout(double(moved.x) + double(mPasteOffset.x)),
+                      ClampToLayout(double(moved.y) + double(mPasteOffset.y))};
+    } else {
+        mNextPaste = {ClampToLayout(double(mAnchor.x) + 2 * dx + kStep), ClampToLayout(double(mAnchor.y) + 2 * dy + kStep)};
+        mPasteOffset = {dx < 1 ? kStep : dx, dy < 1 ? kStep : dy};
+    }
+    mNewSeries = false;
 }

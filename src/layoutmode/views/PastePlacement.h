@@ -35,8 +35,10 @@ public:
     }
 
     /// A move of the selection ended, from `moveStart` to `moved` (top-left
-    /// corners). Pastes do not follow moves yet: nothing changes.
-    void LearnPasteOffset(Quarn::CoordPoint /*moveStart*/, Quarn::CoordPoint /*moved*/) {}
+    /// corners). Moving the objects just pasted adds the move to the series'
+    /// step; moving others starts the next paste twice the move away. A
+    /// position that is not finite or lies beyond the layout is ignored.
+    void LearnPasteOffset(Quarn::CoordPoint moveStart, Quarn::CoordPoint moved);
     Quarn::CoordPoint GetNextPastePosition() const { return mNextPaste; }
     void SetNextPastePosition(Quarn::CoordPoint point) { mNextPaste = point; }
 

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "dbcore/DBError.h"
+
+#include <cstdint>
+#include <vector>
+
+class OVDocWindow;
+
+namespace Quarn {
+class OVLayout;
+}
+
+/// The rules of dragging a part's bottom boundary in layout mode, in layout
+/// coordinates: how far the boundary may go, what a release there changes,
+/// and the change itself as one undo step. The part views hand it the press
+/// and release points; it holds no view of its own.
+class PartManager {
+public:
+    /// A press must move this far before it counts as a drag.
+    static constexpr double kDragThreshold = 8;
+    /// How far above or below the allowed band a release still counts.
+    static constexpr double kReleaseSlack = 25;
+    /// The farthest down a boundary goes.
+    static constexpr double kLayoutLimit = 32000;
+    /// Closing the only part left.
+    static constexpr int32_t kLastPartError = 3750;
+    /// Moving a part past parts it may not pass.
+    static constexpr int32_t kReorderError = 3752;
+
+    enum class Change {
+        kNone,
+        /// The part grows by dy and everything below moves with it.
+        kResize,
+        /// The part grows by dy and the next part shrinks by as much (Alt).
+        kResizeKeepingHeight,
+        /// The bottom reached the top: the part goes, and what is below moves up.
+        kClose,
+        /// As kClose, the next part taking the closed part's height (Alt).
+        kCloseKeepingHeight,
+        /// The part moves to another place among its neighbours (Shift).
+        kReorder,
+    };
+
+    /// Where the dragged boundary may lie.
+    struct Limits {
+        double top{0};        ///< the part's top
+        double bandBottom{0}; ///< the lowest the boundary goes
+        double minimum{0};    ///< least height keeping the part's objects; negated for the last part
+        double maximum{0};    ///< the part's height and the next shown part's; 0 for the last part
+        bool last{false};
+    };
+
+    struct Outcome {
+        Change change{Change::kNone};
+        /// The boundary's distance once kept inside its band.
+        double dy{0};
+        /// For kReorder: the index the part goes to.
+        int32_t target{-1};
+        /// 0, or the error to report; nothing changes then.
+        int32_t error{0};
+    };
+
+    explicit PartManager(Quarn::OVLayout& layout) : mLayout(layout) {}
+
+    /// The lowest bottom (whole points, rounded up) of the layout's own
+    /// objects starting above y; popovers and what lies in them take no
+    /// part. 0 when there is none.
+    double LowestObjectBottomAbove(double y) const;
+    Limits ComputeLimits(int32_t index) const;
+    /// Keeps a drag's distance inside the band: above it the boundary
+    /// stops 1 point under the part's top, below it at the band's bottom.
+    double ClampDelta(const Limits& limits, int32_t index, double dy, bool alt) const;
+    /// What a release at releaseY of a press at pressY changes. A press
+    /// that never went kDragThreshold, a release back where it began or far
+    /// outside the band change nothing.
+    Outcome DecideRelease(int32_t index, double pressY, double releaseY, bool shift, bool alt) const;
+    /// Carries out the outcome as one undo step of the window's layout.
+    /// Refusals report their error and change nothing; kNone records nothing.
+    Quarn::DBError Commit(OVDocWindow& window, int32_t index, const Outcome& outcome);
+    /// Carries out the outcome on the layout alone (no undo step).
+    bool Apply(int32_t index, const Outcome& outcome);
+
+    /// The heights from the layout's top at which the page breaks show,
+    /// for pages of the printable height: a page holds the printable height
+    /// less the header and the footer (none when they fill it), and breaks
+    /// fall only inside the parts between them that are a page high or more,
+    /// counted from each part's own top.
+    std::vector<double> ComputePageBreaks(double printableHeight) const;
+
+    /// Whether parts of the type may be moved among their neighbours.
+    static bool IsReorderableType(int32_t type) { return type >= 3 && type <= 5; }
+
+private:
+    int32_t NextShownPart(int32_t index) const;
+    int32_t LastShownPart() const;
+    int32_t CountShownParts() const;
+    Outcome DecideReorder(int32_t index, double releaseY) const;
+    void MoveObjectsBelow(double y, double dy);
+
+    Quarn::OVLayout& mLayout;
+};
