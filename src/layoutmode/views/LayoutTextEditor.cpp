@@ -16,6 +16,7 @@
 #include "layout/render/boxes/StyleConverter.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/commands/LayoutTextEditContext.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
@@ -304,7 +305,15 @@ void LayoutTextEditor::RecordEditedText(LayoutObject* object, const Quarn::KTAbs
     // the undo limit a new step pushes the oldest out.)
     if (!PushLayoutUndoSnapshot(mWindow, Quarn::kUndoTextTool, 0, true, true).IsError()) {
         object->SetText(mText);
-        if (Quarn::OVLayout* layout = mWindow.GetLayout()) layout->SetDirty(true);
+        if (Quarn::OVLayout* layout = mWindow.GetLayout()) {
+            layout->SetDirty(true);
+            // The frame widens to the text typed and stays on the layout;
+            // the step just taken brings the old frame back with the old text.
+            const CoordRect had = object->GetBounds();
+            LayoutTextEditContext context(*layout, *object, Quarn::OVStyle::kNormal);
+            if (context.ApplyBounds(true, true, true, false) && !(object->GetBounds() == had))
+                RequestLayoutViewUpdate(mWindow);
+        }
     }
     if (LayoutView* layoutView = LayoutViewOf(mWindow))
         if (LayoutObjectView* view = layoutView->FindViewForObjectKey(key, 1, false)) {
