@@ -116,7 +116,7 @@ LayoutTextEditContext::LayoutTextEditContext(Quarn::OVLayout& layout, Quarn::Lay
                                              Quarn::OVStyle::State state)
     : mLayout(layout), mObject(object), mState(state), mInitialBounds(object.GetBounds()) {}
 
-bool LayoutTextEditContext::ComputeTextBounds(CoordRect& bounds, bool growFrame, bool useVerticalAlignment,
+bool LayoutTextEditContext::ComputeTextBounds(CoordRect& bounds, bool growFrame, bool,
                                               bool keepInLayout) const {
     bounds = mObject.GetBounds();
     if (!FlowsText(mObject) || mObject.GetText().empty()) return false;
@@ -145,10 +145,9 @@ bool LayoutTextEditContext::ComputeTextBounds(CoordRect& bounds, bool growFrame,
         width = std::max(width, std::ceil(double(text.GetTextWidth())));
     }
     text.SetDestRect({0, 0, width, content.height});
-    double height = std::ceil(double(text.GetTextHeight()));
-    // Text centred or set at the bottom keeps the room it is placed in.
-    if (useVerticalAlignment && look.verticalJustification != XText::kVJustifyTop)
-        height = std::max(height, double(content.height));
+    // The frame takes the height of the lines, and never gets lower than it
+    // was drawn: the room around a line or a centred text is the designer's.
+    const double height = std::max(std::ceil(double(text.GetTextHeight())), double(content.height));
     CoordRect result{upright.x, upright.y, width + aroundWidth, height + aroundHeight};
 
     if (keepInLayout || turned) {

@@ -21,9 +21,8 @@ public:
     LayoutTextEditContext(Quarn::OVLayout& layout, Quarn::LayoutObject& object, Quarn::OVStyle::State state);
 
     /// The object bounds that fit the flowed text. With `growFrame` the frame
-    /// widens to the text's widest line (never narrower than it is); the
-    /// height fits the lines, and only grows where `useVerticalAlignment`
-    /// and a text centred or set at the bottom want the room kept. With
+    /// widens to the text's widest line; it grows to the height of the
+    /// lines; it never gets narrower or lower than it is. With
     /// `keepInLayout`, and always for an object turned by a quarter or half
     /// turn, the result is moved (never resized) onto the layout. False
     /// for an object that holds no text to flow: `bounds` is then its own.
