@@ -2,10 +2,14 @@
 // part's bottom boundary moved within the layout's limits, each undone.
 #include "LayoutModeFixture.h"
 
+#include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutPartOperations.h"
 #include "layoutmode/commands/LayoutTextEditContext.h"
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
+#include "ovengine/FieldDrawing.h"
+#include "testing/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -226,6 +230,51 @@ TEST_F(LayoutFit, APartBoundaryMovesWithinTheLimits) {
     EXPECT_FALSE(ResizeLayoutPartByDelta(*Window(), *Layout(), 0, 0, true));
     EXPECT_FALSE(ResizeLayoutPartByDelta(*Window(), *Layout(), 99, 10, true));
     EXPECT_EQ(Manager().GetUndoCount(), steps);
+}
+
+// The sliding and printing flags reach every selected object that is not
+// locked; the locked ones are reported once. Repetitions are no more than
+// the field is defined with, in the direction asked for.
+TEST_F(LayoutFit, FlagAndRepetitionFormatsFollowTheSelectionAttributes) {
+    TSelectionAttrs& attrs = Props().GetDefaultAttrs();
+    LayoutObject& open = *Layout()->AddObject(LayoutObject::kRectangleObject, {10, 600, 40, 20});
+    LayoutObject& locked = *Layout()->AddObject(LayoutObject::kRectangleObject, {60, 600, 40, 20});
+    open.SetFlag(0x8000 | 0x1, true);
+    locked.SetFlag(LayoutObject::kLockedFlag, true);
+    SelectOnly({&open, &locked});
+    const uint32_t openHad = open.GetFlags(), lockedHad = locked.GetFlags();
+    attrs.SetObjectFlagValue(0x0270 | 0x4);
+    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    const size_t steps = Manager().GetUndoCount();
+    EXPECT_FALSE(RunFormattingCommand(*Window(), 38, 0, nullptr, 0).IsError());
+    EXPECT_EQ(open.GetFlags(), (openHad & ~0x8270u) | 0x0270u) << "the mask's flags as asked, others kept";
+    EXPECT_EQ(locked.GetFlags(), lockedHad);
+    EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
+    // One alert for the locked object, whatever else was selected.
+    ASSERT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1);
+    EXPECT_NE(Testing::ScriptedUser::FormatLine(Testing::ScriptedUser::GetTranscript().back()).find("locked"),
+              std::string::npos)
+        << Testing::ScriptedUser::FormatLine(Testing::ScriptedUser::GetTranscript().back());
+    // Nothing left to change leaves no step.
+    EXPECT_FALSE(RunFormattingCommand(*Window(), 38, 0, nullptr, 0).GetError() == 0);
+    EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
+
+    LayoutObject& phones = FieldNamed(u"Other Phones");
+    ASSERT_EQ(phones.GetRepetitionsShown(), 3) << "defined with three";
+    const CoordRect three = phones.GetBounds();
+    phones.SetRepetitionsShown(1);
+    phones.SetBounds({three.x, three.y, three.width, three.height / 3});
+    SelectOnly({&phones});
+    const struct {
+        int16_t asked;
+        int16_t shown;
+    } cases[] = {{5, 3}, {-5, -3}, {2, 2}};
+    for (const auto& c : cases) {
+        attrs.GetFieldObject().SetRepetitionsShown(c.asked);
+        EXPECT_FALSE(RunFormattingCommand(*Window(), 5, 0, nullptr, 0).IsError());
+        EXPECT_EQ(phones.GetRepetitionsShown(), c.shown) << c.asked;
+        EXPECT_EQ(phones.GetBounds().height, three.height / 3 * std::abs(c.shown)) << c.asked;
+    }
 }
 
 } // namespace
