@@ -112,11 +112,14 @@ TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
     EXPECT_EQ(firstName.bounds.x, 140);
     EXPECT_EQ(firstName.bounds.width, 260);
     EXPECT_GE(firstName.bounds.height, 30) << firstName.bounds.height.Value();
-    // The title widened to its longer text, where it stood.
+    // The title widened to its longer text where it stood, short of the
+    // merge text beside it (at 340).
     EXPECT_EQ(saved.count(u"Contacts"), 0u);
-    const SavedObject title = one(u"Contacts and Companies We Know");
+    const SavedObject title = one(u"Contacts and Your Companies");
     EXPECT_EQ(title.bounds.x, 20);
     EXPECT_GT(title.bounds.width, 300) << title.bounds.width.Value();
+    EXPECT_LE(title.bounds.Right(), 340) << title.bounds.width.Value();
+    EXPECT_EQ(title.bounds.height, 28) << "one line";
     // The body 40 points taller, the footer and its text lower by as much.
     const std::vector<double> heights = SavedFormPartHeights(Copy());
     EXPECT_EQ(heights, (std::vector<double>{60, 540, 40}));

@@ -107,15 +107,23 @@ protected:
 // take the bounds of their members, the innermost first.
 TEST_F(LayoutFit, ATextFitsItsLinesAndItsGroupsFollow) {
     const Quarn::unistring longText = u"A title much longer than the frame it was drawn in";
-    LayoutObject& grown = Text(longText, {20, 500, 40, 20});
+    LayoutObject& grown = Text(longText, {20, 640, 40, 20});
     LayoutTextEditContext growing(*Layout(), grown, OVStyle::kNormal);
     ASSERT_TRUE(growing.ApplyBounds(true, true, true, false));
     EXPECT_GT(grown.GetBounds().width, 200) << Describe(grown.GetBounds());
-    EXPECT_EQ(grown.GetBounds().x, 20) << "top left kept";
-    EXPECT_EQ(grown.GetBounds().y, 500);
+    EXPECT_EQ(grown.GetBounds().x, 20);
+    EXPECT_EQ(grown.GetBounds().Bottom(), Layout()->GetLayoutHeight()) << "moved up onto the layout";
     EXPECT_LT(grown.GetBounds().height, 40) << "one line";
 
-    LayoutObject& wrapped = Text(longText, {20, 560, 80, 20});
+    // An object across from it stops the widening: the text wraps there.
+    LayoutObject& stopped = Text(longText, {20, 1000, 40, 20});
+    (void)Layout()->AddObject(LayoutObject::kRectangleObject, {150, 1010, 50, 50});
+    LayoutTextEditContext beside(*Layout(), stopped, OVStyle::kNormal);
+    ASSERT_TRUE(beside.ApplyBounds(true, true, true, false));
+    EXPECT_EQ(stopped.GetBounds().Right(), 150) << Describe(stopped.GetBounds());
+    EXPECT_GT(stopped.GetBounds().height, 40) << "several lines";
+
+    LayoutObject& wrapped = Text(longText, {20, 900, 80, 20});
     LayoutTextEditContext fixed(*Layout(), wrapped, OVStyle::kNormal);
     ASSERT_TRUE(fixed.ApplyBounds(false, false, false, false));
     EXPECT_EQ(wrapped.GetBounds().width, 80);
@@ -135,10 +143,10 @@ TEST_F(LayoutFit, ATextFitsItsLinesAndItsGroupsFollow) {
     EXPECT_EQ(Describe(outer.GetBounds()), Describe(inner.GetBounds()));
 
     // An object with no text to flow is left as it is.
-    LayoutObject& empty = Text(u"", {20, 800, 40, 20});
+    LayoutObject& empty = Text(u"", {20, 1100, 40, 20});
     LayoutTextEditContext none(*Layout(), empty, OVStyle::kNormal);
     EXPECT_FALSE(none.ApplyBounds(true, true, true, false));
-    EXPECT_EQ(Describe(empty.GetBounds()), Describe({20, 800, 40, 20}));
+    EXPECT_EQ(Describe(empty.GetBounds()), Describe({20, 1100, 40, 20}));
 }
 
 // A bigger size grows a one-line field by its new line height and widens a

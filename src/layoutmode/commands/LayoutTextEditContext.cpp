@@ -140,8 +140,11 @@ bool LayoutTextEditContext::ComputeTextBounds(CoordRect& bounds, bool growFrame,
     text.SetCharacters(mObject.GetText());
     double width = content.width;
     if (growFrame) {
-        // Unwrapped, as far as the layout reaches: the frame takes the widest line.
-        text.SetDestRect({0, 0, std::max(1.0, kLayoutExtent - double(upright.x) - aroundWidth), content.height});
+        // The frame widens into the free room beside it, as far as the
+        // next object across or the layout's end; beyond that the text
+        // wraps and the frame grows down.
+        const double room = std::max<double>(content.width, FreeRoomRight(upright) - double(upright.x) - aroundWidth);
+        text.SetDestRect({0, 0, std::max(1.0, room), content.height});
         width = std::max(width, std::ceil(double(text.GetTextWidth())));
     }
     text.SetDestRect({0, 0, width, content.height});
@@ -158,6 +161,20 @@ bool LayoutTextEditContext::ComputeTextBounds(CoordRect& bounds, bool growFrame,
     }
     bounds = ExpandedToIntegers(result);
     return true;
+}
+
+double LayoutTextEditContext::FreeRoomRight(const CoordRect& frame) const {
+    double right = kLayoutExtent;
+    if (mObject.GetRotation() != 0) return right;
+    const Quarn::LayoutObjectStore& store = mLayout.GetObjectStore();
+    const std::vector<Quarn::LayoutObject*> around = store.GetAncestors(mObject);
+    for (const auto& other : store) {
+        if (other.get() == &mObject || std::ranges::find(around, other.get()) != around.end()) continue;
+        const CoordRect bounds = other->GetBounds();
+        const bool beside = bounds.y < frame.Bottom() && frame.y < bounds.Bottom();
+        if (beside && bounds.x >= frame.Right()) right = std::min(right, double(bounds.x));
+    }
+    return right;
 }
 
 bool LayoutTextEditContext::ApplyBounds(bool growFrame, bool useVerticalAlignment, bool keepInLayout, bool) {

@@ -21,8 +21,9 @@ public:
     LayoutTextEditContext(Quarn::OVLayout& layout, Quarn::LayoutObject& object, Quarn::OVStyle::State state);
 
     /// The object bounds that fit the flowed text. With `growFrame` the frame
-    /// widens to the text's widest line; it grows to the height of the
-    /// lines; it never gets narrower or lower than it is. With
+    /// widens to the text's widest line, into the free room beside it (the
+    /// text wraps where that ends); it grows to the height of the lines; it
+    /// never gets narrower or lower than it is. With
     /// `keepInLayout`, and always for an object turned by a quarter or half
     /// turn, the result is moved (never resized) onto the layout. False
     /// for an object that holds no text to flow: `bounds` is then its own.
@@ -35,6 +36,10 @@ public:
     bool ApplyBounds(bool growFrame, bool useVerticalAlignment, bool keepInLayout, bool button);
 
 private:
+    /// Where the room beside the frame ends: the left edge of the nearest
+    /// object to its right that lies across from it, or the layout's end.
+    double FreeRoomRight(const Quarn::CoordRect& frame) const;
+
     Quarn::OVLayout& mLayout;
     Quarn::LayoutObject& mObject;
     Quarn::OVStyle::State mState;
