@@ -123,7 +123,7 @@ bool LayoutTextEditContext::ComputeTextBounds(CoordRect& bounds, bool growFrame,
     const int32_t rotation = mObject.GetRotation();
     const bool turned = rotation == 900 || rotation == 1800 || rotation == 2700;
     // The text is laid out upright, in the frame the turn came from.
-    const CoordRect upright = RotatedBoundsOf(mInitialBounds, -mObject.GetRotationDegrees());
+    const CoordRect upright = turned ? RotatedBoundsOf(mInitialBounds, -mObject.GetRotationDegrees()) : mInitialBounds;
 
     BoxRendererCache styles;
     const Quarn::IStyle* style = styles.GetObjectStyle(mLayout, mObject);
@@ -155,8 +155,9 @@ bool LayoutTextEditContext::ComputeTextBounds(CoordRect& bounds, bool growFrame,
 
     if (keepInLayout || turned) {
         const int32_t justification = look.alignment + 1;
-        result = AnchorTurnedText(RotatedBoundsOf(result, mObject.GetRotationDegrees()), mInitialBounds, rotation,
-                                  justification);
+        if (turned)
+            result = AnchorTurnedText(RotatedBoundsOf(result, mObject.GetRotationDegrees()), mInitialBounds, rotation,
+                                      justification);
         result = KeepRectInLayout(result, mLayout.GetLayoutHeight());
     }
     bounds = ExpandedToIntegers(result);
