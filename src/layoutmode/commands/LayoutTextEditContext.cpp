@@ -103,8 +103,7 @@ void FitGroupsAround(Quarn::OVLayout& layout, const Quarn::LayoutObject& object)
 }
 
 // Baseline to baseline of the object's text as it is drawn.
-double LineHeightOf(Quarn::OVLayout& layout, const Quarn::LayoutObject& object) {
-    BoxRendererCache styles;
+double LineHeightOf(BoxRendererCache& styles, Quarn::OVLayout& layout, const Quarn::LayoutObject& object) {
     XText text;
     ObjectTextStyle::Resolve(object, styles.GetObjectStyle(layout, object), OVStyle::kNormal).ApplyTo(text);
     return double(text.GetDefaultLineHeight());
@@ -193,10 +192,13 @@ bool FitFrameToTextStyle(Quarn::OVLayout& layout, Quarn::LayoutObject& object, c
         return context.ApplyBounds(true, true, false, false) && !(object.GetBounds() == had);
     }
     if (object.GetType() != Quarn::LayoutObject::kFieldObject) return false;
-    const double now = LineHeightOf(layout, object);
+    // One reading of the theme serves both sizes: the object's own values
+    // are taken afresh each time.
+    BoxRendererCache styles;
+    const double now = LineHeightOf(styles, layout, object);
     OVStyle current = object.GetOwnStyle();
     object.EditOwnStyle() = previous;
-    const double before = LineHeightOf(layout, object);
+    const double before = LineHeightOf(styles, layout, object);
     object.EditOwnStyle() = std::move(current);
     const int32_t repetitions = std::max(1, std::abs(int32_t(object.GetRepetitionsShown())));
     const bool across = object.GetRotation() == 900 || object.GetRotation() == 2700;
