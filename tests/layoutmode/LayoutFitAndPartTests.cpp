@@ -240,6 +240,29 @@ TEST_F(LayoutFit, APartBoundaryMovesWithinTheLimits) {
     EXPECT_EQ(Manager().GetUndoCount(), steps);
 }
 
+// Deleting a part's objects takes what lies in the part with everything inside it, and
+// nothing of the other parts.
+TEST_F(LayoutFit, APartsObjectsGoWithTheirContents) {
+    Quarn::LayoutPartList& parts = Layout()->GetPartList();
+    ASSERT_GE(parts.GetCount(), 2u);
+    std::vector<Quarn::KTSerialKey<9>> keys;
+    for (const auto& object : Layout()->GetObjectStore()) keys.push_back(Quarn::KTSerialKey<9>(object->GetKey()));
+    for (const auto& key : keys) (void)Layout()->GetObjectStore().Remove(key);
+    const double secondTop = parts.GetPart(1)->GetTop();
+    LayoutObject* group = Layout()->AddObject(LayoutObject::kGroupObject, {10, 2, 40, secondTop + 8});
+    LayoutObject* member = Layout()->AddObject(LayoutObject::kRectangleObject, {10, secondTop + 2, 20, 8});
+    member->SetParentKey(group->GetKey());
+    LayoutObject* kept = Layout()->AddObject(LayoutObject::kRectangleObject, {60, secondTop + 2, 20, 8});
+    const Quarn::KTSerialKey<9> keptKey(kept->GetKey());
+    DeleteObjectsInPart(*Layout(), 99);
+    EXPECT_EQ(Layout()->GetObjectStore().GetCount(), 3u) << "a part that is not there holds nothing";
+    DeleteObjectsInPart(*Layout(), 0);
+    ASSERT_EQ(Layout()->GetObjectStore().GetCount(), 1u);
+    EXPECT_EQ(Layout()->GetObjectStore().GetAt(0)->GetKey(), keptKey);
+    DeleteObjectsInPart(*Layout(), 1);
+    EXPECT_EQ(Layout()->GetObjectStore().GetCount(), 0u);
+}
+
 // The sliding and printing flags reach every selected object that is not
 // locked; the locked ones are reported once. Repetitions are no more than
 // the field is defined with, in the direction asked for.

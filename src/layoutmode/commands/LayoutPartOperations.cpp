@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 using Quarn::Coord;
 
@@ -92,4 +94,24 @@ bool ResizeLayoutPartByDelta(OVDocWindow& window, Quarn::OVLayout& layout, int32
     layout.SetDirty(true);
     RequestLayoutViewUpdate(window);
     return true;
+}
+
+void DeleteObjectsInPart(Quarn::OVLayout& layout, int32_t index) {
+    if (!layout.GetPartList().IsValidIndex(index)) return;
+    Quarn::LayoutObjectStore& store = layout.GetObjectStore();
+    std::vector<Quarn::LayoutObject*> doomed;
+    std::unordered_set<const Quarn::LayoutObject*> seen;
+    const auto addWithContents = [&store, &doomed, &seen](auto& self, Quarn::LayoutObject* object) -> void {
+        if (!seen.insert(object).second) return;
+        doomed.push_back(object);
+        for (Quarn::LayoutObject* child : store.GetChildren(object->GetKey())) self(self, child);
+    };
+    for (const auto& object : store)
+        if (layout.FindPart(*object) == index) addWithContents(addWithContents, object.get());
+    if (doomed.empty()) return;
+    std::vector<Quarn::KTSerialKey<9>> keys;
+    keys.reserve(doomed.size());
+    for (const Quarn::LayoutObject* object : doomed) keys.push_back(object->GetKey());
+    for (const auto& key : keys) store.Remove(key);
+    layout.SetDirty(true);
 }

@@ -27,3 +27,6 @@ void ResizeLayoutPart(Quarn::OVLayout& layout, int32_t index, Quarn::Coord amoun
 /// no objects, for edits that keep their own step. False when nothing changed.
 bool ResizeLayoutPartByDelta(OVDocWindow& window, Quarn::OVLayout& layout, int32_t index, Quarn::Coord amount,
                              bool undoable);
+/// Removes the objects that lie in part `index`, with everything inside them. The caller
+/// keeps the undo step.
+void DeleteObjectsInPart(Quarn::OVLayout& layout, int32_t index);
