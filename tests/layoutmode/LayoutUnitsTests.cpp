@@ -48,6 +48,7 @@ TEST(LayoutUnits, OffsetsSnapToTheNearestLineHowEverFar) {
         // Far offsets keep their side of the origin and stay on the layout.
         {{0, 0}, 12, {32000, -32000}, {31999, -31999}},
         {{100, 0}, 12, {32000, 32766}, {31996, 31999}},
+        {{0, 0}, 12, {1e12, -1e12}, {31999, -31999}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "point " << c.point.x << ", " << c.point.y << " by " << c.spacing);

@@ -14,7 +14,12 @@ constexpr uint32_t kSnapToGridFlag = 2;
 /// One axis of a grid snap. The offset is taken whole: cut to 16 bits, an offset past
 /// 32767 would wrap and snap to the far side of the origin.
 double SnapAxisOffset(double origin, int64_t spacing, double value) {
-    const auto offset = static_cast<int64_t>(value - origin);
+    // Beyond twice the extent every offset ends at the same edge; the bound keeps the
+    // conversion to a whole number defined.
+    const double kFarthest = 2 * kMaxLayoutExtent;
+    const double distance = value - origin;
+    if (std::isnan(distance)) return value;
+    const auto offset = static_cast<int64_t>(std::clamp(distance, -kFarthest, kFarthest));
     const int64_t magnitude = (std::llabs(offset) + spacing / 2) / spacing * spacing;
     const double snapped = origin + double(offset < 0 ? -magnitude : magnitude);
     return std::clamp(snapped, -kMaxLayoutExtent, kMaxLayoutExtent);
