@@ -77,11 +77,6 @@ Coord RightOf(const std::vector<LayoutObject*>& columns) {
 
 } // namespace
 
-Coord ClampToMaxLayoutExtent(Coord value) {
-    constexpr Coord kMaxExtent{32000};
-    return std::clamp(value, Coord(-kMaxExtent.Value()), kMaxExtent);
-}
-
 bool TableLayoutBuilder::HasTableLayout(const OVLayout& layout) {
     return layout.GetPartList().FindPart(LayoutPart::kBodyPart) >= 0;
 }

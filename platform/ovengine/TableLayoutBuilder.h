@@ -94,7 +94,4 @@ public:
     static bool RemoveBreakField(OVLayout& layout, int32_t partIndex);
 };
 
-/// The largest coordinate a layout object may take.
-Coord ClampToMaxLayoutExtent(Coord value);
-
 } // namespace Quarn

@@ -7,11 +7,13 @@
 #include "basekit/UniversalPath.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,12 +51,32 @@ std::multimap<std::u16string, SavedObject> SavedFormObjects(const std::string& p
     return objects;
 }
 
+/// The heights of the first layout's parts as the file holds them, in order.
+std::vector<double> SavedFormPartHeights(const std::string& path) {
+    std::vector<double> heights;
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+    if (error.IsError()) return heights;
+    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
+    Quarn::KTSerialKey<9> key;
+    if (file.GetLayoutCatalog().GetLayoutKey(1, key)) {
+        Quarn::OVLayout layout(file.GetLayoutCatalog(), key);
+        if (!layout.Open().IsError())
+            for (const Quarn::LayoutPart& part : layout.GetPartList())
+                heights.push_back(part.GetHeight().Value());
+    }
+    (void)session.CloseFileUser(error, opened.get());
+    return heights;
+}
+
 using LayoutArrangeRun = SampleRunFixture;
 
 TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
     ASSERT_EQ(Play("layout-arrange.txt"), 0);
     for (const char* picture : {"arrange-1.png", "arrange-2.png", "arrange-3.png", "arrange-4.png", "arrange-5.png",
-                                "arrange-6.png"})
+                                "arrange-6.png", "arrange-7.png", "arrange-8.png", "arrange-9.png"})
         EXPECT_TRUE(Picture(picture)) << picture;
     const auto saved = SavedFormObjects(Copy());
     const auto one = [&](const std::u16string& name) {
@@ -85,6 +107,23 @@ TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
         EXPECT_NE(object.parentType, Quarn::LayoutObject::kGroupObject);
         EXPECT_EQ(object.rotation, 0);
     }
+    // First Name's field, one line high, grew with its 24-point text.
+    const SavedObject firstName = one(u"field 80");
+    EXPECT_EQ(firstName.bounds.x, 140);
+    EXPECT_EQ(firstName.bounds.width, 260);
+    EXPECT_GE(firstName.bounds.height, 30) << firstName.bounds.height.Value();
+    // The title widened to its longer text where it stood, short of the
+    // merge text beside it (at 340).
+    EXPECT_EQ(saved.count(u"Contacts"), 0u);
+    const SavedObject title = one(u"Contacts and Your Companies");
+    EXPECT_EQ(title.bounds.x, 20);
+    EXPECT_GT(title.bounds.width, 300) << title.bounds.width.Value();
+    EXPECT_LE(title.bounds.Right(), 340) << title.bounds.width.Value();
+    EXPECT_EQ(title.bounds.height, 28) << "one line";
+    // The body 40 points taller, the footer and its text lower by as much.
+    const std::vector<double> heights = SavedFormPartHeights(Copy());
+    EXPECT_EQ(heights, (std::vector<double>{60, 540, 40}));
+    EXPECT_EQ(one(u"Orvel Sample").bounds.y, 610) << one(u"Orvel Sample").bounds.y.Value();
 }
 
 } // namespace

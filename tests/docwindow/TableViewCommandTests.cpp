@@ -211,8 +211,8 @@ TEST(ColumnHeaderGeometryTest, TheButtonNeedsMoreThan21AndAHalfAndTheEdgeIsFourE
 }
 
 TEST(ColumnHeaderGeometryTest, TheWidthEditTakesAtMostTheLayoutsLargestCoordinate) {
-    EXPECT_DOUBLE_EQ(CColumnWidthDialog::GetMaximumInUnits(2), 32000);
-    EXPECT_DOUBLE_EQ(CColumnWidthDialog::GetMaximumInUnits(0), 32000.0 / 72);
+    EXPECT_DOUBLE_EQ(CColumnWidthDialog::GetMaximumInUnits(2), 31999);
+    EXPECT_DOUBLE_EQ(CColumnWidthDialog::GetMaximumInUnits(0), 31999.0 / 72);
 }
 
 TEST_F(TableCommandTest, TheEdgeStripFollowsTheResizeFlagAndTheAccount) {

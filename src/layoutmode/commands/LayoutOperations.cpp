@@ -1,6 +1,10 @@
 #include "layoutmode/commands/LayoutOperations.h"
 
+#include "dbcore/DBFieldCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
+#include "ovengine/FieldDrawing.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layoutmode/commands/LayoutObjectCopying.h"
@@ -483,10 +487,81 @@ void TurnObject(const ArrangeStore& store, ArrangeObject& object, uint8_t code) 
     KeepTurnedInPlace(store, object, TurnedBounds(object.GetBounds(), tenths / 10));
 }
 
+constexpr uint8_t kFieldFormatCode = 5, kSlidingFlagsCode = 38, kChangedFlagsCode = 39;
+constexpr uint32_t kSlidingAndPrintingFlags = 0x8270;
+
+// The repetitions asked for, no more than the field is defined with; the
+// sign (the direction they are shown in) stays.
+int32_t LimitedRepetitions(int32_t asked, int32_t defined) {
+    if (defined < 1) return asked;
+    const int32_t magnitude = std::min(std::abs(asked), defined);
+    return asked < 0 ? -magnitude : magnitude;
+}
+
+// A field's bounds hold all its repetitions: each keeps its size as the
+// number shown changes.
+void ShowRepetitions(ArrangeObject& field, int32_t repetitions) {
+    const int32_t had = std::max(1, std::abs(int32_t(field.GetRepetitionsShown())));
+    const int32_t now = std::max(1, std::abs(repetitions));
+    Quarn::CoordRect bounds = field.GetBounds();
+    const bool across = field.GetRotation() == 900 || field.GetRotation() == 2700;
+    Quarn::Coord& extent = across ? bounds.width : bounds.height;
+    extent = std::max(1.0, std::round(double(extent) / had * now));
+    field.SetBounds(bounds);
+    field.SetRepetitionsShown(int16_t(repetitions));
+}
+
+int32_t DefinedRepetitions(OVDocWindow& window, const ArrangeObject& field) {
+    const Quarn::DBFieldSpec& spec = field.GetFieldSpec();
+    Quarn::DBFieldCatalog* fields = spec.GetFieldCatalog(window.GetFileUser());
+    if (!fields || !fields->MemberExists(spec.GetFieldKey())) return 0;
+    return Quarn::DBField(*fields, spec.GetFieldKey()).GetMaxRepetitions();
+}
+
+// The flag and field formats of the selection, from the window's selection
+// attributes: locked objects are left as they are and reported once.
+bool ApplyFlagOrFieldFormat(OVDocWindow& window, uint8_t code) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return false;
+    const TSelectionAttrs& attrs = window.GetSelectionPropMgr().GetDefaultAttrs();
+    ArrangeStore& store = layout->GetObjectStore();
+    bool lockedSeen = false, changed = false;
+    for (const auto& entry : store) {
+        ArrangeObject& object = *entry;
+        if (!object.IsSelected()) continue;
+        if (object.IsLocked()) {
+            lockedSeen = true;
+            continue;
+        }
+        const uint32_t had = object.GetFlags();
+        if (code == kSlidingFlagsCode || code == kChangedFlagsCode) {
+            const uint32_t mask = code == kSlidingFlagsCode ? kSlidingAndPrintingFlags : attrs.GetChangedFlagMask();
+            const uint32_t now = (had & ~mask) | (attrs.GetObjectFlagValue() & mask);
+            object.SetFlag(had & mask & ~now, false);
+            object.SetFlag(now & mask, true);
+            changed = changed || object.GetFlags() != had;
+            continue;
+        }
+        if (object.GetType() != ArrangeObject::kFieldObject) continue;
+        const int32_t repetitions = LimitedRepetitions(attrs.GetFieldObject().GetRepetitionsShown(),
+                                                       DefinedRepetitions(window, object));
+        if (repetitions == 0 || repetitions == object.GetRepetitionsShown()) continue;
+        ShowRepetitions(object, repetitions);
+        changed = true;
+    }
+    if (lockedSeen) ReportError(DBError(kLockedObjectsNotTurned));
+    if (!changed) return false;
+    layout->SetDirty(true);
+    RequestLayoutViewUpdate(window);
+    return true;
+}
+
 } // namespace
 
 bool ApplyFormattingToSelection(OVDocWindow& window, uint8_t formatCode, uint8_t, Quarn::LayoutObject*, uint8_t) {
-    // Only the turns are carried out among the format codes.
+    if (formatCode == kFieldFormatCode || formatCode == kSlidingFlagsCode || formatCode == kChangedFlagsCode)
+        return ApplyFlagOrFieldFormat(window, formatCode);
+    // The turns, the flags and the repetitions are carried out among the format codes.
     if (formatCode < kTurnThreeQuarters || formatCode > kTurnQuarter) return false;
     Quarn::OVLayout* layout = window.GetLayout();
     if (!layout || !layout->IsOpen()) return false;

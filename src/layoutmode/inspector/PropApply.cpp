@@ -12,6 +12,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/commands/LayoutTextEditContext.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
@@ -459,9 +460,23 @@ void SelectionPropMgr::ApplyPropToSelectedObjects(Prop& prop) {
             m = now;
         }
     };
+    // A new size, face or style of the characters changes what the text
+    // needs: text objects fit it again and one-line fields grow with it.
+    // The frames they had go back with the styles when the step is undone.
+    const bool sizesText = key == PropKeys::TextSize || key == PropKeys::TextFont ||
+                           key == PropKeys::TextStylePlain || TextFaceBitForKey(key) != 0;
+    std::vector<std::pair<LayoutObject*, Quarn::CoordRect>> frames;
     const auto apply = [&](LayoutObject* object) {
         OVStyle had = object->GetOwnStyle();
         if (!formatter->ApplyToObject(prop, object, &mWindow)) return false;
+        if (sizesText) {
+            std::vector<LayoutObject*> moved = store.GetAncestors(*object);
+            moved.insert(moved.begin(), object);
+            std::vector<std::pair<LayoutObject*, Quarn::CoordRect>> was;
+            for (LayoutObject* each : moved) was.emplace_back(each, each->GetBounds());
+            if (!object->IsLocked() && FitFrameToTextStyle(*layout, *object, had))
+                frames.insert(frames.end(), was.begin(), was.end());
+        }
         before.emplace_back(object, std::move(had));
         return true;
     };
@@ -494,9 +509,14 @@ void SelectionPropMgr::ApplyPropToSelectedObjects(Prop& prop) {
             object->EditOwnStyle() = style;
         }
         swapMarks();
+        std::vector<Quarn::CoordRect> afterFrames;
+        for (const auto& [object, frame] : frames) afterFrames.push_back(object->GetBounds());
+        // Restored last first: a group met twice ends with its first frame.
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it) it->first->SetBounds(it->second);
         (void)PushLayoutUndoSnapshot(mWindow, UndoKindForPropertyKey(key));
         swapMarks();
         for (size_t i = 0; i < before.size(); ++i) before[i].first->EditOwnStyle() = std::move(after[i]);
+        for (size_t i = 0; i < frames.size(); ++i) frames[i].first->SetBounds(afterFrames[i]);
     }
     layout->SetDirty(true);
     if (key == PropKeys::TextColor) {

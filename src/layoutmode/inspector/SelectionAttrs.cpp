@@ -69,6 +69,8 @@ TSelectionAttrs& TSelectionAttrs::operator=(const TSelectionAttrs& other) {
     Quarn::TLayoutObjectAttrs::operator=(other);
     mFieldObject = std::make_unique<FieldLayoutObject>(*other.mFieldObject);
     mPortalObject = std::make_unique<PortalLayoutObject>(*other.mPortalObject);
+    mObjectFlagValue = other.mObjectFlagValue;
+    mChangedFlagMask = other.mChangedFlagMask;
     return *this;
 }
 

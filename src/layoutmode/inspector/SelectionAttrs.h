@@ -36,6 +36,13 @@ public:
     Quarn::PortalLayoutObject& GetPortalObject() const { return *mPortalObject; }
     void SetPortalObject(std::unique_ptr<Quarn::PortalLayoutObject> object);
 
+    /// The object flags a formatting run gives the selection: the sliding
+    /// and printing flags, or the flags of the changed-flag mask.
+    uint32_t GetObjectFlagValue() const { return mObjectFlagValue; }
+    void SetObjectFlagValue(uint32_t value) { mObjectFlagValue = value; }
+    uint32_t GetChangedFlagMask() const { return mChangedFlagMask; }
+    void SetChangedFlagMask(uint32_t mask) { mChangedFlagMask = mask; }
+
     /// The main record (base record, field object, portal object) and the
     /// extended one (the field object's entry options).
     bool Write(Quarn::SwapOStream& main, Quarn::SwapOStream& extended);
@@ -52,6 +59,8 @@ private:
     Quarn::ParagraphStyle mParaStyle;
     std::unique_ptr<Quarn::FieldLayoutObject> mFieldObject;
     std::unique_ptr<Quarn::PortalLayoutObject> mPortalObject;
+    uint32_t mObjectFlagValue{0};
+    uint32_t mChangedFlagMask{0};
 };
 
 /// The persisted defaults for new objects in the file's temporary store.

@@ -16,6 +16,7 @@
 #include "layout/render/boxes/StyleConverter.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/commands/LayoutTextEditContext.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
@@ -238,7 +239,15 @@ void LayoutTextEditor::End() {
     // text meanwhile: then it is no longer the editor's to remove.
     const bool remove = object && object->GetType() == LayoutObject::kTextObject && mText.empty() &&
                         object->GetText().empty() && view && DrawsOnlyItsText(*view);
-    if (!remove) RecordEditedText(object, key);
+    const bool recorded = !remove && RecordEditedText(object, key);
+    // The frame widens to the text typed and stays on the layout, within the
+    // text's step: undone, the old frame comes back with the old text.
+    bool refitted = false;
+    if (recorded && object->GetType() == LayoutObject::kTextObject && mWindow.GetLayout()) {
+        const CoordRect had = object->GetBounds();
+        LayoutTextEditContext context(*mWindow.GetLayout(), *object, Quarn::OVStyle::kNormal);
+        refitted = context.ApplyBounds(true, true, true, false) && !(object->GetBounds() == had);
+    }
     // The object is left while it is still the one edited: its behaviour
     // tells the edited object from others.
     if (object) LeaveEditedObject();
@@ -247,6 +256,8 @@ void LayoutTextEditor::End() {
     mStepsWhenMade.reset();
     mEnding = false;
     RedrawTextRuler(mWindow);
+    // Its views are built again around the new frame once it is left.
+    if (refitted) RequestLayoutViewUpdate(mWindow);
 }
 
 void LayoutTextEditor::RemoveEmptiedObject(LayoutObject& object) {
@@ -294,15 +305,16 @@ void LayoutTextEditor::LeaveEditedObject() {
         behavior->ExitObject(nullptr);
 }
 
-void LayoutTextEditor::RecordEditedText(LayoutObject* object, const Quarn::KTAbstractKey& key) {
+bool LayoutTextEditor::RecordEditedText(LayoutObject* object, const Quarn::KTAbstractKey& key) {
     // Something else (an undo while typing) may have changed the object: its
     // text is then no longer the editor's to record.
-    if (!object || !(object->GetText() == mText) || mText == mOriginal) return;
+    if (!object || !(object->GetText() == mText) || mText == mOriginal) return false;
     object->SetText(mOriginal);
     // Without its step the text goes back to what it was, rather than stay
     // as a change that cannot be undone. (The count of steps cannot tell: at
     // the undo limit a new step pushes the oldest out.)
-    if (!PushLayoutUndoSnapshot(mWindow, Quarn::kUndoTextTool, 0, true, true).IsError()) {
+    const bool recorded = !PushLayoutUndoSnapshot(mWindow, Quarn::kUndoTextTool, 0, true, true).IsError();
+    if (recorded) {
         object->SetText(mText);
         if (Quarn::OVLayout* layout = mWindow.GetLayout()) layout->SetDirty(true);
     }
@@ -310,6 +322,7 @@ void LayoutTextEditor::RecordEditedText(LayoutObject* object, const Quarn::KTAbs
         if (LayoutObjectView* view = layoutView->FindViewForObjectKey(key, 1, false)) {
             TellTextChanged(*view);
         }
+    return recorded;
 }
 
 namespace {

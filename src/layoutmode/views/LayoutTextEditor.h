@@ -95,8 +95,8 @@ private:
     Quarn::LayoutObject* EditedObject() const;
     LayoutObjectView* EditedView() const;
     void SetText(Quarn::unistring text, size_t caret);
-    /// Keeps the edited text as one undo step when it changed.
-    void RecordEditedText(Quarn::LayoutObject* object, const Quarn::KTAbstractKey& key);
+    /// Keeps the edited text as one undo step when it changed; true when it did.
+    bool RecordEditedText(Quarn::LayoutObject* object, const Quarn::KTAbstractKey& key);
     /// Removes the emptied object and the groups it leaves empty, and sets
     /// the bounds of a group it leaves to those of its other members.
     void RemoveEmptiedObject(Quarn::LayoutObject& object);

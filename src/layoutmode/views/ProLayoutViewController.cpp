@@ -18,6 +18,7 @@
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
+#include "layoutmode/commands/LayoutPartOperations.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
@@ -279,6 +280,24 @@ void ProLayoutViewController::MakeDragNonEmpty(CoordPoint start, CoordPoint& end
     if (end.y == start.y) end.y = start.y + 1;
 }
 
+CoordPoint ProLayoutViewController::InPartsView(CoordPoint point) const {
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    return partsView ? layoutView->ConvertPointToView(point, partsView) : point;
+}
+
+int32_t ProLayoutViewController::PartBoundaryAt(CoordPoint point) const {
+    // The boundary is a line: a grip of a few points either side of it.
+    constexpr double kGrip = 2;
+    const Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!layout || !GetLayoutView() || !GetLayoutView()->GetPartsView()) return -1;
+    const double y = InPartsView(point).y;
+    const Quarn::LayoutPartList& parts = layout->GetPartList();
+    for (int32_t i = 0; i < int32_t(parts.GetCount()); ++i)
+        if (std::abs(double(parts.GetPart(i)->GetBottom()) - y) <= kGrip) return i;
+    return -1;
+}
+
 Coord ProLayoutViewController::DragLimit(CoordPoint start) const {
     LayoutView* layoutView = GetLayoutView();
     PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
@@ -336,6 +355,11 @@ void ProLayoutViewController::OnMouseDown(const ViewEvent& event) {
         return;
     }
     if (event.button != ViewEvent::kLeftButton) return;
+    // A press on a part's bottom boundary takes hold of it: the release moves it.
+    if (Tool() == kPointerTool && !shift) {
+        mPartBoundaryDrag = PartBoundaryAt(event.location);
+        if (mPartBoundaryDrag >= 0) return;
+    }
     if (IsSelectingTool() && selection->ReloadLayout()) {
         selection->BeginMarquee();
         return;
@@ -347,7 +371,7 @@ void ProLayoutViewController::OnMouseDown(const ViewEvent& event) {
 void ProLayoutViewController::OnMouseDragBegin(const ViewEvent& event) {
     SelectionViewManager* selection = GetSelectionViewManager();
     if (!InLayoutMode(mWindow) || !selection || event.button != ViewEvent::kLeftButton ||
-        IsCreatingObject() || !IsSelectingTool())
+        IsCreatingObject() || !IsSelectingTool() || mPartBoundaryDrag >= 0)
         return;
     selection->BeginClickSelection(mPressPoint);
     selection->GetSelectionLayer().SetMarqueeRect({}, 0);
@@ -356,7 +380,7 @@ void ProLayoutViewController::OnMouseDragBegin(const ViewEvent& event) {
 void ProLayoutViewController::OnMouseDragEnd(const ViewEvent& event) {
     SelectionViewManager* selection = GetSelectionViewManager();
     if (!InLayoutMode(mWindow) || !selection || event.button != ViewEvent::kLeftButton ||
-        IsCreatingObject() || !IsSelectingTool())
+        IsCreatingObject() || !IsSelectingTool() || mPartBoundaryDrag >= 0)
         return;
     selection->EndClickSelection();
     selection->GetSelectionLayer().SetMarqueeRect({}, 0);
@@ -393,7 +417,7 @@ bool ProLayoutViewController::OnDragTimer(int64_t kind) {
 void ProLayoutViewController::OnTrackDrag(CoordPoint start, CoordPoint current, uint64_t modifiers,
                                           uint32_t) {
     SelectionViewManager* selection = GetSelectionViewManager();
-    if (!InLayoutMode(mWindow) || !selection) return;
+    if (!InLayoutMode(mWindow) || !selection || mPartBoundaryDrag >= 0) return;
     start = Rounded(start);
     current = Rounded(current);
     mPressPoint = start;
@@ -445,8 +469,18 @@ void ProLayoutViewController::OnKeyModifiersChanged(const ViewEvent& event) {
 void ProLayoutViewController::OnMouseUp(const ViewEvent& event) {
     SelectionViewManager* selection = GetSelectionViewManager();
     if (!InLayoutMode(mWindow) || !selection) return;
+    const CoordPoint pressed = mPressPoint;
     mPressPoint = mDragPoint = {};
     if (event.button != ViewEvent::kLeftButton) return;
+    if (mPartBoundaryDrag >= 0) {
+        const int32_t part = mPartBoundaryDrag;
+        mPartBoundaryDrag = -1;
+        Quarn::OVLayout* layout = mWindow.GetLayout();
+        const double moved = std::round(double(InPartsView(event.location).y) - double(InPartsView(pressed).y));
+        if (layout && moved != 0 && selection->ReloadLayout())
+            (void)ResizeLayoutPartByDelta(mWindow, *layout, part, moved, true);
+        return;
+    }
     selection->SetExternalDrop(false);
     if (!IsCreatingObject() && Tool() == kTextTool && selection->ReloadLayout()) {
         Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();

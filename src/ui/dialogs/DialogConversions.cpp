@@ -6,11 +6,6 @@
 
 using Quarn::OVStyle;
 
-namespace {
-constexpr double kPointsPerInch = 72.0;
-constexpr double kPointsPerCentimetre = 72.0 / 2.54;
-} // namespace
-
 OVStyle::Color ColorFromRGBBytes(uint8_t red, uint8_t green, uint8_t blue) {
     return {red / 255.0F, green / 255.0F, blue / 255.0F, 1.0F};
 }
@@ -24,26 +19,4 @@ uint32_t StyleColorToColorRef(const OVStyle::Color& color) {
 OVStyle::Color ColorRefToStyleColor(uint32_t colorRef) {
     if (colorRef == XColorPalette::kNoColorRef) return OVStyle::kNoColor;
     return ColorFromRGBBytes(uint8_t(colorRef), uint8_t(colorRef >> 8), uint8_t(colorRef >> 16));
-}
-
-double ConvertPointsToRulerUnits(double points, int32_t rulerUnits) {
-    switch (rulerUnits) {
-    case 0:
-        return points / kPointsPerInch;
-    case 1:
-        return points / kPointsPerCentimetre;
-    default:
-        return points;
-    }
-}
-
-double ConvertRulerUnitsToPoints(double length, int32_t rulerUnits) {
-    switch (rulerUnits) {
-    case 0:
-        return length * kPointsPerInch;
-    case 1:
-        return length * kPointsPerCentimetre;
-    default:
-        return length;
-    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ovengine/OVStyle.h"
+#include "ui/dialogs/LayoutUnits.h"
 
 #include <cstdint>
 
@@ -15,6 +16,3 @@ uint32_t StyleColorToColorRef(const Quarn::OVStyle::Color& color);
 /// The style colour of a COLORREF; kNoColorRef gives no colour.
 Quarn::OVStyle::Color ColorRefToStyleColor(uint32_t colorRef);
 
-/// Ruler units of a window: 0 inches, 1 centimetres, 2 points.
-double ConvertPointsToRulerUnits(double points, int32_t rulerUnits);
-double ConvertRulerUnitsToPoints(double length, int32_t rulerUnits);

@@ -69,9 +69,9 @@ RulerUnitsLength::RulerUnitsLength(int editItem, int popupItem) : mEditItem(edit
 RulerUnitsLength::~RulerUnitsLength() = default;
 
 double RulerUnitsLength::GetMaximumInUnits(int32_t units) {
-    const double points =
-        std::min(kMaximumLength, Quarn::ClampToMaxLayoutExtent(Quarn::Coord(kMaximumLength)).Value());
-    return ConvertPointsToRulerUnits(points, units);
+    double length = ConvertPointsToRulerUnits(kMaximumLength, units);
+    ClampToMaxLayoutExtent(units, length);
+    return length;
 }
 
 void RulerUnitsLength::SetUpEdit(XWndView& dialog, double value) const {
