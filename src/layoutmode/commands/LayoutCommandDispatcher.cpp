@@ -6,6 +6,7 @@
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/commands/LayoutOperations.h"
+#include "layoutmode/commands/NewLayoutCommand.h"
 #include "layoutmode/inspector/PropDescriptors.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int32_t kFullLayoutAccess = 3;
 constexpr uint32_t kFirstNamedStyle = 0x9C00, kLastNamedStyle = 0x9CFF;
+// Layouts > New Layout..., a command of the program's own.
+constexpr uint32_t kNewLayoutCommand = 51500;
 constexpr uint32_t kGroupFlag = 1u << LayoutObject::kGroupObject;
 // The object types a selection may be rotated with.
 constexpr uint32_t kRotatableKinds = 0x44FE;
@@ -100,6 +103,8 @@ void PerformLayoutStyleCommand(Quarn::OVWindowModel* model, uint32_t command, bo
         RequestLayoutViewUpdate(*window);
     } else if (command >= kFirstNamedStyle && command <= kLastNamedStyle) {
         RunApplyNamedStyleCommand(*window, command);
+    } else if (command == kNewLayoutCommand) {
+        RunNewLayoutCommand(*window);
     } else if (command == 51416 || command == 51417) {
         RequestLayoutViewUpdate(*window);
     } else if (command == 51415) {

@@ -1,6 +1,7 @@
 #include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
 
 #include "basekit/PictureHeader.h"
+#include "layoutmode/commands/LayoutFieldPlacer.h"
 #include "layoutmode/commands/NewLayoutSettings.h"
 
 #include "dbcore/DBFieldCatalog.h"
@@ -42,17 +43,15 @@ DBError SchemaChangeLayoutUpdater::UpdateLayouts(Quarn::OVWindowModel& window) {
             mFile.GetLayoutCatalog().MakeUniqueName(occurrences.GetMemberName(occurrence), Quarn::KUnknown);
         if (DBError error = layout.Create(name); error.IsError()) return error;
         layout.SetTableAliasKey(occurrence);
-        if (DBError error = PlaceFieldsOnNewLayout(window, layout, false, true, false, false, Quarn::KUnknown);
-            error.IsError())
-            return error;
+        AddDefaultLayoutParts(layout);
+        // A table without fields still gets its layout, committed empty.
+        DBError error;
+        (void)PlaceFieldsOnNewLayout(window.GetFileUser(), layout, LayoutFieldPlacer::kFormColumn, true, true, false,
+                                     Quarn::KBegin, &error);
+        if (error.IsError()) return error;
     }
     mOccurrences = occurrences.GetOrder(Quarn::KList);
     return DBError();
-}
-
-DBError PlaceFieldsOnNewLayout(Quarn::OVWindowModel& window, Quarn::OVLayout& layout, bool a, bool b, bool c, bool d,
-                               const Quarn::KTAbstractKey& firstField) {
-    return PlaceFieldsOnNewLayout(window.GetFileUser(), layout, a, b, c, d, firstField);
 }
 
 namespace {
@@ -149,11 +148,6 @@ DBError BuildNewLayout(Quarn::OVFileUser& file, Quarn::OVLayout& layout, const N
 }
 
 } // namespace
-
-DBError PlaceFieldsOnNewLayout(Quarn::OVFileUser& file, Quarn::OVLayout& layout, bool, bool, bool, bool,
-                               const Quarn::KTAbstractKey& firstField) {
-    return BuildNewLayout(file, layout, nullptr, firstField);
-}
 
 DBError PlaceFieldsOnNewLayout(Quarn::OVFileUser& file, Quarn::OVLayout& layout, const NewLayoutSettings& settings) {
     return BuildNewLayout(file, layout, &settings, Quarn::KUnknown);

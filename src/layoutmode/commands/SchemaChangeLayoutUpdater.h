@@ -28,16 +28,8 @@ private:
     std::vector<Quarn::KTSerialKey<9>> mOccurrences;
 };
 
-/// Puts the fields of the layout's table on it, from the first field on in the
-/// order they were made, each under the one before with its name as a label,
-/// and sizes the body to hold them. The layout is committed.
-Quarn::DBError PlaceFieldsOnNewLayout(Quarn::OVWindowModel& window, Quarn::OVLayout& layout, bool, bool, bool, bool,
-                                      const Quarn::KTAbstractKey& firstField);
-/// The same in a file that no window shows yet.
-Quarn::DBError PlaceFieldsOnNewLayout(Quarn::OVFileUser& file, Quarn::OVLayout& layout, bool, bool, bool, bool,
-                                      const Quarn::KTAbstractKey& firstField);
-/// The same as the choices of `settings` say: only the fields chosen there
-/// (a value other than 0), the header and footer items as texts, the band's
+/// Builds a new layout as the choices of `settings` say: its parts, only the
+/// fields chosen there (a value other than 0), the header and footer items as texts, the band's
 /// picture where an item asks for it, and a new script under the name given
 /// there, when one is. A picture that cannot be read, is too large or is of no
 /// type the program knows is left out; the layout is built without it.
