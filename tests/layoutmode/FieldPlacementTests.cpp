@@ -10,6 +10,7 @@
 #include "layoutmode/commands/LayoutFieldPlacer.h"
 #include "layoutmode/commands/NewLayoutCommand.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/ThemeDef.h"
 
 #include <map>
 #include <tuple>
@@ -245,6 +246,18 @@ TEST_F(FieldPlacement, NewLayoutOfEachKindIsStoredAndBadInputMakesNone) {
         EXPECT_EQ(stored.GetPartList().GetCount(), 3u);
         EXPECT_NE(stored.GetPartList().FindPart(LayoutPart::kBodyPart), -1);
     }
+    // Made after the window's layout, a form takes its theme and is measured by it.
+    KTSerialKey<9> themed;
+    ASSERT_FALSE(CreateNewLayout(file, u"Themed", mOccurrence, NewLayoutKind::kForm, themed, Layout()).IsError());
+    Quarn::OVLayout stored(file.GetLayoutCatalog(), themed);
+    ASSERT_FALSE(stored.Open().IsError());
+    Quarn::ThemeDef model, copied;
+    ASSERT_FALSE(Quarn::ThemeDef::ReadLayoutTheme(*Layout(), model).IsError());
+    ASSERT_FALSE(Quarn::ThemeDef::ReadLayoutTheme(stored, copied).IsError());
+    EXPECT_EQ(copied.IsEmpty(), model.IsEmpty());
+    EXPECT_EQ(stored.GetThemeKey(), Layout()->GetThemeKey());
+    const LayoutObject& guest = *FieldObjects(stored).at(mFields[0].GetValue());
+    EXPECT_EQ(double(guest.GetBounds().height), double(ReadFieldPlacementMetrics(*Layout()).fieldHeight));
     // The second and third took names of their own.
     KTSerialKey<9> found;
     EXPECT_TRUE(file.GetLayoutCatalog().GetKeyByName(u"Quick Entry", found));

@@ -86,12 +86,13 @@ bool IsPlainKey(const Quarn::KTAbstractKey& key, const Quarn::KTAbstractKey& nam
 
 } // namespace
 
-FieldPlacementMetrics ReadFieldPlacementMetrics(const Quarn::OVLayout& layout) {
+FieldPlacementMetrics ReadFieldPlacementMetrics(const Quarn::OVLayout& layout, const Quarn::ThemeDef* given) {
     FieldPlacementMetrics metrics;
-    Quarn::ThemeDef theme;
+    Quarn::ThemeDef stored;
     // A theme that cannot be read measures as none.
-    if (layout.GetKey().GetValue() != 0 && Quarn::ThemeDef::ReadLayoutTheme(layout, theme).IsError())
-        theme = Quarn::ThemeDef();
+    if (!given && layout.GetKey().GetValue() != 0 && Quarn::ThemeDef::ReadLayoutTheme(layout, stored).IsError())
+        stored = Quarn::ThemeDef();
+    const Quarn::ThemeDef& theme = given ? *given : stored;
     metrics.verticalSpacing = MetadataNumber(layout, u"kVerticalFieldSpacing");
     metrics.bodyPaddingBottom = MetadataNumber(layout, u"kBodyPartPaddingBottom");
     metrics.leftInset = MetadataNumber(layout, u"kPartPaddingLeft") + MetadataNumber(layout, u"kBackgroundPaddingLeft");
@@ -344,7 +345,7 @@ void LayoutFieldPlacer::WidenLayoutToObjects() {
 
 bool PlaceFieldsOnNewLayout(Quarn::OVFileUser& file, Quarn::OVLayout& layout, int32_t kind, bool commit,
                             bool useViewOrder, bool growBaseWidth, const Quarn::KTAbstractKey& startKey,
-                            Quarn::DBError* failure) {
+                            Quarn::DBError* failure, const Quarn::ThemeDef* theme) {
     Quarn::DBError ignored;
     Quarn::DBError& error = failure ? *failure : ignored;
     error = Quarn::DBError();
@@ -364,7 +365,7 @@ bool PlaceFieldsOnNewLayout(Quarn::OVFileUser& file, Quarn::OVLayout& layout, in
     }
     if (!layout.IsOpen() && (error = layout.Open()).IsError()) return false;
     if (haveFields) {
-        LayoutFieldPlacer placer(file, layout, std::move(fields), ReadFieldPlacementMetrics(layout), growBaseWidth);
+        LayoutFieldPlacer placer(file, layout, std::move(fields), ReadFieldPlacementMetrics(layout, theme), growBaseWidth);
         placer.Run(kind);
     }
     if (commit && (error = layout.Commit()).IsError()) return false;

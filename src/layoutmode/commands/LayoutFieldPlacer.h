@@ -15,6 +15,7 @@ class DBFieldCatalog;
 class LayoutObject;
 class OVFileUser;
 class OVLayout;
+class ThemeDef;
 } // namespace Quarn
 
 /// The measures fields and labels are placed with: those of the layout's theme
@@ -39,8 +40,10 @@ struct FieldPlacementMetrics {
 /// The layout's theme measures: the field box from the theme's field style
 /// (14 high when it has none), the label style from its text style (the
 /// document font when it has none), the spacings from the metadata the layout
-/// keeps with its theme (a name it does not keep counts as 0).
-FieldPlacementMetrics ReadFieldPlacementMetrics(const Quarn::OVLayout& layout);
+/// keeps with its theme (a name it does not keep counts as 0). A theme given
+/// stands for the layout's stored one (a layout not yet stored has none).
+FieldPlacementMetrics ReadFieldPlacementMetrics(const Quarn::OVLayout& layout,
+                                                const Quarn::ThemeDef* theme = nullptr);
 
 /// Puts a list of fields of the layout's table on the layout, each with a
 /// label, in one of two arrangements. One placer serves one placement.
@@ -105,7 +108,7 @@ private:
 /// then `failure`, when given, says why (it is cleared otherwise).
 bool PlaceFieldsOnNewLayout(Quarn::OVFileUser& file, Quarn::OVLayout& layout, int32_t kind, bool commit,
                             bool useViewOrder, bool growBaseWidth, const Quarn::KTAbstractKey& startKey,
-                            Quarn::DBError* failure = nullptr);
+                            Quarn::DBError* failure = nullptr, const Quarn::ThemeDef* theme = nullptr);
 
 /// The parts a new form or blank layout starts with: a header, a body and a
 /// footer, heights from the theme's measures.

@@ -8,6 +8,7 @@
 #include "platkit/XResource.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ThemeDef.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -23,10 +24,36 @@ constexpr int32_t kNameMissingError = 11;
 constexpr int32_t kTextTooLongError = 3951;
 constexpr int32_t kClientStrings = 329, kKindNames = 3150;
 
+// The parts and fields of the kind, committed.
+DBError BuildLayoutOfKind(Quarn::OVFileUser& file, Quarn::OVLayout& layout, NewLayoutKind kind,
+                          const Quarn::ThemeDef* theme) {
+    DBError error;
+    switch (kind) {
+    case NewLayoutKind::kBlank:
+        AddDefaultLayoutParts(layout);
+        return layout.Commit();
+    case NewLayoutKind::kForm:
+        AddDefaultLayoutParts(layout);
+        (void)PlaceFieldsOnNewLayout(file, layout, LayoutFieldPlacer::kFormColumn, true, false, false, Quarn::KBegin,
+                                     &error, theme);
+        return error;
+    case NewLayoutKind::kList:
+        layout.SetViewStyle(Quarn::OVLayout::kListView);
+        (void)PlaceFieldsOnNewLayout(file, layout, LayoutFieldPlacer::kListRow, true, false, true, Quarn::KBegin,
+                                     &error, theme);
+        // A table without fields still gets the list's parts.
+        if (error.IsError() || layout.GetPartList().GetCount() != 0) return error;
+        if (!layout.IsOpen() && (error = layout.Open()).IsError()) return error;
+        AddDefaultLayoutParts(layout);
+        return layout.Commit();
+    }
+    return DBError(DBError::kInvalidRequest);
+}
+
 } // namespace
 
 DBError CreateNewLayout(Quarn::OVFileUser& file, const Quarn::unistring& name, const KTSerialKey<9>& occurrence,
-                        NewLayoutKind kind, KTSerialKey<9>& key) {
+                        NewLayoutKind kind, KTSerialKey<9>& key, const Quarn::OVLayout* model) {
     Quarn::DBTableAliasCatalog& occurrences = file.GetTableAliasCatalog();
     if (name.empty() || name.size() > Quarn::DBCatalog::kMaxNameLength || !occurrences.MemberExists(occurrence))
         return DBError(DBError::kInvalidRequest);
@@ -37,30 +64,18 @@ DBError CreateNewLayout(Quarn::OVFileUser& file, const Quarn::unistring& name, c
     if (DBError error = layout.Create(unique); error.IsError()) return error;
     layout.SetTableAliasKey(occurrence);
     DBError error;
-    switch (kind) {
-    case NewLayoutKind::kBlank:
-        AddDefaultLayoutParts(layout);
-        error = layout.Commit();
-        break;
-    case NewLayoutKind::kForm:
-        AddDefaultLayoutParts(layout);
-        (void)PlaceFieldsOnNewLayout(file, layout, LayoutFieldPlacer::kFormColumn, true, false, false, Quarn::KBegin,
-                                     &error);
-        break;
-    case NewLayoutKind::kList:
-        layout.SetViewStyle(Quarn::OVLayout::kListView);
-        (void)PlaceFieldsOnNewLayout(file, layout, LayoutFieldPlacer::kListRow, true, false, true, Quarn::KBegin,
-                                     &error);
-        // A table without fields still gets the list's parts.
-        if (!error.IsError() && layout.GetPartList().GetCount() == 0) {
-            if (!layout.IsOpen()) error = layout.Open();
-            if (!error.IsError()) {
-                AddDefaultLayoutParts(layout);
-                error = layout.Commit();
-            }
-        }
-        break;
+    Quarn::ThemeDef theme;
+    if (model) {
+        layout.SetThemeKey(model->GetThemeKey());
+        layout.SetMetadata(model->GetMetadata());
+        layout.SetLayoutFlags(model->GetLayoutFlags() & Quarn::OVLayout::kClassicThemeFlag);
+        layout.SetBackgroundStyle(model->GetBackgroundStyle());
+        // A model whose theme cannot be read gives none; the layout is plain then.
+        if (model->GetKey().GetValue() == 0 || Quarn::ThemeDef::ReadLayoutTheme(*model, theme).IsError())
+            theme = Quarn::ThemeDef();
+        if (!theme.IsEmpty()) error = Quarn::ThemeDef::WriteLayoutTheme(layout, theme);
     }
+    if (!error.IsError()) error = BuildLayoutOfKind(file, layout, kind, model ? &theme : nullptr);
     if (error.IsError()) {
         // Nothing half made stays behind.
         if (layout.IsOpen()) layout.Abort();
@@ -144,7 +159,7 @@ void RunNewLayoutCommand(OVDocWindow& window) {
     CNewLayoutDialog dialog(file, shown ? shown->GetTableAliasKey() : KTSerialKey<9>());
     if (dialog.DoModal() != IDOK) return;
     KTSerialKey<9> key;
-    if (DBError error = CreateNewLayout(file, dialog.GetName(), dialog.GetOccurrence(), dialog.GetKind(), key);
+    if (DBError error = CreateNewLayout(file, dialog.GetName(), dialog.GetOccurrence(), dialog.GetKind(), key, shown);
         error.IsError()) {
         ReportError(error);
         return;

@@ -12,6 +12,7 @@ class OVDocWindow;
 
 namespace Quarn {
 class OVFileUser;
+class OVLayout;
 } // namespace Quarn
 
 /// The kinds of layout Layouts > New Layout… makes: an empty one with a
@@ -23,10 +24,11 @@ enum class NewLayoutKind : int32_t { kBlank = 0, kForm = 1, kList = 2 };
 /// Makes a layout named `name` (made unique among the file's layouts) that
 /// shows `occurrence`, built as the kind says, and commits it. kInvalidRequest
 /// for an empty name or an occurrence the file does not have; nothing is made
-/// then. The new layout's key in `key`.
+/// then. The new layout's key in `key`. With a model the new layout takes
+/// its theme (and the measures fields are placed by) from it.
 Quarn::DBError CreateNewLayout(Quarn::OVFileUser& file, const Quarn::unistring& name,
                                const Quarn::KTSerialKey<9>& occurrence, NewLayoutKind kind,
-                               Quarn::KTSerialKey<9>& key);
+                               Quarn::KTSerialKey<9>& key, const Quarn::OVLayout* model = nullptr);
 
 /// The dialog of Layouts > New Layout…: the name (100), the table occurrence
 /// (pop-up 101) and the kind (pop-up 102: Blank, Form, List). OK with a blank
