@@ -18,6 +18,7 @@
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
+#include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
@@ -153,6 +154,8 @@ bool RunNewObjectSetup(OVDocWindow& window, Quarn::OVLayout& layout, LayoutObjec
     switch (object.GetType()) {
     case LayoutObject::kPortalObject:
         return RunPortalFieldsSetup(window, layout, object);
+    case LayoutObject::kFieldObject:
+        return SpecifyFieldForNewObject(window, layout, object);
     case LayoutObject::kTextObject:
     case LayoutObject::kLineObject:
     case LayoutObject::kRectangleObject:
@@ -557,6 +560,7 @@ void ProLayoutViewController::FinishNewObject() {
     Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
     undo.SetEnableSnapshot(false);
     bool rebuild = false;
+    const size_t objectsBefore = layout ? layout->GetObjectStore().GetCount() : 0;
     if (object && !RunNewObjectSetup(mWindow, *layout, *object)) {
         // The object whose set-up did not run is taken out with its step.
         (void)layout->GetObjectStore().Remove(mNewObjectKey);
@@ -568,8 +572,10 @@ void ProLayoutViewController::FinishNewObject() {
         view->SetSelected(true, true);
         // The object was drawn over the layout; built again, it lies in its
         // container, and its panels or segments lie in it.
+        // So is a field's new label.
         rebuild = object && (!(object->GetParentKey() == LayoutObject::kNoObjectKey) ||
-                             !layout->GetObjectStore().GetChildren(object->GetKey()).empty());
+                             !layout->GetObjectStore().GetChildren(object->GetKey()).empty() ||
+                             layout->GetObjectStore().GetCount() > objectsBefore);
         // A new text is typed at once.
         if (object && object->GetType() == LayoutObject::kTextObject)
             (void)mTextEditor.Begin(*view, nullptr, true);
