@@ -1,0 +1,125 @@
+// Layouts made from scratch by Layouts > New Layout... in layout mode, played
+// from the sample's run script: the pictures show them as made, and the file
+// reopened on its own holds them as shown.
+#include "AppFixture.h"
+
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+#include "viewkit/IImage.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quarn::LayoutObject;
+
+/// What the file keeps of a layout: its view style, its parts, its field
+/// objects (their left edges and the texts of their labels' right edges) and
+/// its texts.
+struct StoredLayout {
+    bool found{false};
+    int32_t viewStyle{-1};
+    size_t parts{0};
+    size_t fields{0};
+    size_t fieldsOfTable{0};
+    std::vector<double> fieldLefts;
+    std::vector<double> labelRights;
+    std::vector<double> textTops;
+    std::vector<Quarn::unistring> texts;
+};
+
+StoredLayout ReadLayout(const std::string& path, const char16_t* name) {
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+    auto* file = error.IsError() ? nullptr : dynamic_cast<Quarn::OVFileUser*>(opened.get());
+    StoredLayout stored;
+    Quarn::KTSerialKey<9> key;
+    if (file && file->GetLayoutCatalog().GetKeyByName(name, key)) {
+        Quarn::OVLayout layout(file->GetLayoutCatalog(), key);
+        if (!layout.Open().IsError()) {
+            stored.found = true;
+            stored.viewStyle = layout.GetViewStyle();
+            stored.parts = layout.GetPartList().GetCount();
+            const Quarn::KTSerialKey<9> occurrence = layout.GetTableAliasKey();
+            if (Quarn::DBFieldCatalog* fields =
+                    file->GetFieldCatalog(file->GetTableAliasCatalog().GetBaseTableKey(occurrence)))
+                stored.fieldsOfTable = fields->GetOrder(Quarn::KList).size();
+            const Quarn::LayoutObjectStore& store = layout.GetObjectStore();
+            for (const auto& object : store) {
+                if (object->GetType() == LayoutObject::kTextObject) {
+                    stored.texts.push_back(object->GetText());
+                    stored.textTops.push_back(double(object->GetBounds().y));
+                }
+                if (object->GetType() != LayoutObject::kFieldObject) continue;
+                ++stored.fields;
+                stored.fieldLefts.push_back(double(object->GetBounds().x));
+                if (const LayoutObject* label = store.Get(object->GetLabelKey()))
+                    stored.labelRights.push_back(double(label->GetBounds().Right()));
+            }
+        }
+    }
+    if (opened) session.CloseFileUser(error, opened.get());
+    return stored;
+}
+
+/// Text is drawn in near black; the theme's fills are all lighter.
+int InkIn(const IImage& image, int left, int right, int top, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t pixel = image.GetPixel(x, y);
+            count += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 120 ? 1 : 0;
+        }
+    return count;
+}
+
+using LayoutNewRuns = SampleRunFixture;
+
+TEST_F(LayoutNewRuns, BlankFormAndListLayoutsAreMadeThemedAndStored) {
+    ASSERT_EQ(Play("layout-new.txt"), 0);
+    const IImage::Ptr blank = Picture("new-1.png"), form = Picture("new-2.png"), list = Picture("new-3.png"),
+                      browse = Picture("new-4.png");
+    ASSERT_TRUE(blank && form && list && browse);
+    // The blank body shows nothing; the form's labels end left of its fields,
+    // whose names fill the column beside them; the list's header shows names.
+    EXPECT_EQ(InkIn(*blank, 0, 760, 45, 235), 0);
+    EXPECT_GT(InkIn(*form, 20, 128, 40, 60), 20);
+    EXPECT_GT(InkIn(*form, 139, 390, 40, 60), 20);
+    EXPECT_EQ(InkIn(*form, 128, 137, 40, 430), 0) << "labels end 11 short of their fields";
+    EXPECT_GT(InkIn(*list, 0, 300, 36, 56), 40);
+    EXPECT_GT(InkIn(*browse, 0, 300, 60, 75), 40) << "the first record's values under the names";
+
+    const StoredLayout empty = ReadLayout(Copy(), u"Quick Entry");
+    ASSERT_TRUE(empty.found);
+    EXPECT_EQ(empty.parts, 3u);
+    EXPECT_EQ(empty.fields, 0u);
+    EXPECT_TRUE(empty.texts.empty());
+
+    const StoredLayout column = ReadLayout(Copy(), u"Contact Column");
+    ASSERT_TRUE(column.found);
+    EXPECT_EQ(column.viewStyle, Quarn::OVLayout::kFormView);
+    EXPECT_GT(column.fields, 5u);
+    EXPECT_EQ(column.fields, column.fieldsOfTable);
+    EXPECT_EQ(column.labelRights.size(), column.fields);
+    for (double left : column.fieldLefts) EXPECT_EQ(left, 138);
+    for (double right : column.labelRights) EXPECT_EQ(right, 127);
+    EXPECT_NE(std::ranges::find(column.texts, Quarn::unistring(u"Last Name")), column.texts.end());
+
+    const StoredLayout rows = ReadLayout(Copy(), u"Contact Rows");
+    ASSERT_TRUE(rows.found);
+    EXPECT_EQ(rows.viewStyle, Quarn::OVLayout::kListView);
+    EXPECT_EQ(rows.parts, 3u);
+    EXPECT_EQ(rows.fields, rows.fieldsOfTable);
+    EXPECT_EQ(rows.texts.size(), rows.fields);
+    for (double top : rows.textTops) EXPECT_EQ(top, 36);
+}
+
+} // namespace
