@@ -945,6 +945,7 @@ constexpr RuleRow kRules[] = {
     {51433, 51433, UpdateLayoutViewOptionsUI},
     {51434, 51435, UpdateTableViewUI},
     {51500, 51500, UpdateLayoutCommandUI},
+    {51501, 51507, UpdateLayoutCommandUI},
     {53152, 54151, UpdateCustomMenuItemUI},
     {54284, 54284, UpdateTextFormatRule},
     {57600, 57602, UpdateFileCommandUI},

@@ -12,6 +12,8 @@
 #include "ovengine/OVSession.h"
 #include "viewkit/IImage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -83,25 +85,33 @@ int InkIn(const IImage& image, int left, int right, int top, int bottom) {
 
 using LayoutNewRuns = SampleRunFixture;
 
-TEST_F(LayoutNewRuns, BlankFormAndListLayoutsAreMadeThemedAndStored) {
+TEST_F(LayoutNewRuns, BlankFormAndListLayoutsAreMadeThemedFilledAndStored) {
     ASSERT_EQ(Play("layout-new.txt"), 0);
-    const IImage::Ptr blank = Picture("new-1.png"), form = Picture("new-2.png"), list = Picture("new-3.png"),
-                      browse = Picture("new-4.png");
-    ASSERT_TRUE(blank && form && list && browse);
-    // The blank body shows nothing; the form's labels end left of its fields,
-    // whose names fill the column beside them; the list's header shows names.
+    const IImage::Ptr blank = Picture("new-1.png"), field = Picture("new-2.png"), text = Picture("new-3.png"),
+                      form = Picture("new-4.png"), list = Picture("new-5.png"), browse = Picture("new-6.png");
+    ASSERT_TRUE(blank && field && text && form && list && browse);
+    // The blank body shows nothing; the inserted field shows its label and
+    // then the typed text below it; the form's labels end left of its
+    // fields, whose names fill the column beside them; the list's header
+    // shows the names, and browse mode the first record's values under them.
     EXPECT_EQ(InkIn(*blank, 0, 760, 45, 235), 0);
+    EXPECT_GT(InkIn(*field, 60, 135, 60, 76), 20);
+    EXPECT_EQ(InkIn(*field, 200, 760, 100, 235), 0);
+    EXPECT_GT(InkIn(*text, 295, 340, 148, 166), 20);
     EXPECT_GT(InkIn(*form, 20, 128, 40, 60), 20);
     EXPECT_GT(InkIn(*form, 139, 390, 40, 60), 20);
     EXPECT_EQ(InkIn(*form, 128, 137, 40, 430), 0) << "labels end 11 short of their fields";
     EXPECT_GT(InkIn(*list, 0, 300, 36, 56), 40);
-    EXPECT_GT(InkIn(*browse, 0, 300, 60, 75), 40) << "the first record's values under the names";
+    EXPECT_GT(InkIn(*browse, 0, 300, 60, 75), 40);
 
-    const StoredLayout empty = ReadLayout(Copy(), u"Quick Entry");
-    ASSERT_TRUE(empty.found);
-    EXPECT_EQ(empty.parts, 3u);
-    EXPECT_EQ(empty.fields, 0u);
-    EXPECT_TRUE(empty.texts.empty());
+    const StoredLayout quick = ReadLayout(Copy(), u"Quick Entry");
+    ASSERT_TRUE(quick.found);
+    EXPECT_EQ(quick.parts, 3u);
+    EXPECT_EQ(quick.fields, 1u);
+    ASSERT_EQ(quick.fieldLefts.size(), 1u);
+    ASSERT_EQ(quick.labelRights.size(), 1u);
+    EXPECT_EQ(quick.labelRights[0], std::floor(quick.fieldLefts[0]) - 11);
+    EXPECT_EQ(quick.texts, (std::vector<Quarn::unistring>{u"Last Name", u"Notes"}));
 
     const StoredLayout column = ReadLayout(Copy(), u"Contact Column");
     ASSERT_TRUE(column.found);

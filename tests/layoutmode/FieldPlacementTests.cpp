@@ -9,6 +9,8 @@
 #include "dbcore/KTKeyConstants.h"
 #include "layoutmode/commands/LayoutFieldPlacer.h"
 #include "layoutmode/commands/NewLayoutCommand.h"
+#include "layoutmode/commands/SpecifyFieldCommand.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/ThemeDef.h"
 
@@ -267,6 +269,60 @@ TEST_F(FieldPlacement, NewLayoutOfEachKindIsStoredAndBadInputMakesNone) {
     EXPECT_TRUE(CreateNewLayout(file, unistring(101, u'x'), mOccurrence, NewLayoutKind::kForm, key).IsError());
     EXPECT_TRUE(CreateNewLayout(file, u"Nowhere", KTSerialKey<9>(999999), NewLayoutKind::kForm, key).IsError());
     EXPECT_EQ(file.GetLayoutCatalog().GetLayoutKeys().size(), before);
+}
+
+TEST_F(FieldPlacement, SpecifiedFieldEdges) {
+    MakeTable(u"Chosen", {{u"Tags", DBField::kDataText, 3}, {u"Photo", DBField::kDataContainer}});
+    struct Case {
+        const char* what;
+        size_t field;
+        uint16_t repetition;
+        int16_t shownBefore;
+        double left;
+        int32_t displayBefore;
+        uint16_t repetitionAfter;
+        int16_t shownAfter;
+        int32_t displayAfter;
+        double labelLeft;
+        double labelRight;
+    };
+    using F = Quarn::FieldLayoutObject;
+    // Repetition 5 of 3 is the third, showing the one left; a container is
+    // an edit box; a label that would start left of the layout starts at 0.
+    const Case cases[] = {
+        {"repetition beyond the last", 0, 5, 3, 200, F::kPopUpMenu, 3, 1, F::kPopUpMenu, -1, 189},
+        {"repetitions across", 0, 2, -3, 200, F::kEditBox, 2, -2, F::kEditBox, -1, 189},
+        {"a container shown as a pop-up", 1, 1, 1, 200, F::kPopUpMenu, 1, 1, F::kEditBox, -1, 189},
+        {"a field at the left edge", 1, 1, 1, 5, F::kEditBox, 1, 1, F::kEditBox, 0, -1},
+    };
+    auto layout = NewLayout(40, 300, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayoutObject& object = layout->AddFieldObject({}, {c.left, 100, 150, 20});
+        auto& field = dynamic_cast<F&>(object);
+        field.SetDisplayType(F::DisplayType(c.displayBefore));
+        field.SetRepetitionsShown(c.shownBefore);
+        const LayoutObject* label = ApplySpecifiedField(Window()->GetFileUser(), *layout, field,
+                                                        Quarn::DBFieldSpec(mOccurrence, mFields[c.field], c.repetition),
+                                                        true, Metrics(20, 0));
+        EXPECT_EQ(field.GetFieldSpec().GetFieldKey(), mFields[c.field]);
+        EXPECT_EQ(field.GetFieldSpec().GetRepetition(), c.repetitionAfter);
+        EXPECT_EQ(field.GetRepetitionsShown(), c.shownAfter);
+        EXPECT_EQ(field.GetDisplayType(), c.displayAfter);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(field.GetLabelKey(), label->GetKey());
+        if (c.labelLeft >= 0) EXPECT_EQ(double(label->GetBounds().x), c.labelLeft);
+        if (c.labelRight >= 0) EXPECT_EQ(double(label->GetBounds().Right()), c.labelRight);
+    }
+    // Without the label choice, or for a field that is not there, no label.
+    LayoutObject& plain = layout->AddFieldObject({}, {200, 200, 150, 20});
+    EXPECT_EQ(ApplySpecifiedField(Window()->GetFileUser(), *layout, plain, Quarn::DBFieldSpec(mOccurrence, mFields[0]),
+                                  false, Metrics(20, 0)),
+              nullptr);
+    EXPECT_EQ(ApplySpecifiedField(Window()->GetFileUser(), *layout, plain,
+                                  Quarn::DBFieldSpec(mOccurrence, KTSerialKey<9>(999999)), true, Metrics(20, 0)),
+              nullptr);
+    layout->Abort();
 }
 
 } // namespace

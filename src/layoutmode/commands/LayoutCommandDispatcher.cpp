@@ -7,6 +7,8 @@
 #include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/commands/LayoutOperations.h"
 #include "layoutmode/commands/NewLayoutCommand.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "ovengine/FieldDrawing.h"
 #include "layoutmode/inspector/PropDescriptors.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -23,6 +25,32 @@ constexpr int32_t kFullLayoutAccess = 3;
 constexpr uint32_t kFirstNamedStyle = 0x9C00, kLastNamedStyle = 0x9CFF;
 // Layouts > New Layout..., a command of the program's own.
 constexpr uint32_t kNewLayoutCommand = 51500;
+// Insert in layout mode: a field, a text, a portal, and a field shown as an
+// edit box, a pop-up menu, check boxes or radio buttons; the program's own.
+constexpr uint32_t kFirstInsertObjectCommand = 51501, kLastInsertObjectCommand = 51507;
+
+void RunInsertObjectCommand(OVDocWindow& window, uint32_t command) {
+    DocViewController* controller = window.GetDocViewController();
+    ProLayoutViewController* layoutController = controller ? controller->GetLayoutViewController() : nullptr;
+    if (!layoutController) return;
+    struct Inserted {
+        uint32_t command;
+        int32_t type;
+        int32_t displayType;
+    };
+    using Quarn::FieldLayoutObject;
+    static constexpr Inserted kInserted[] = {
+        {51501, LayoutObject::kFieldObject, FieldLayoutObject::kEditBox},
+        {51502, LayoutObject::kTextObject, 0},
+        {51503, LayoutObject::kPortalObject, 0},
+        {51504, LayoutObject::kFieldObject, FieldLayoutObject::kEditBox},
+        {51505, LayoutObject::kFieldObject, FieldLayoutObject::kPopUpMenu},
+        {51506, LayoutObject::kFieldObject, FieldLayoutObject::kCheckBoxSet},
+        {51507, LayoutObject::kFieldObject, FieldLayoutObject::kRadioButtonSet},
+    };
+    for (const Inserted& inserted : kInserted)
+        if (inserted.command == command) (void)layoutController->InsertNewObject(inserted.type, inserted.displayType);
+}
 constexpr uint32_t kGroupFlag = 1u << LayoutObject::kGroupObject;
 // The object types a selection may be rotated with.
 constexpr uint32_t kRotatableKinds = 0x44FE;
@@ -105,6 +133,8 @@ void PerformLayoutStyleCommand(Quarn::OVWindowModel* model, uint32_t command, bo
         RunApplyNamedStyleCommand(*window, command);
     } else if (command == kNewLayoutCommand) {
         RunNewLayoutCommand(*window);
+    } else if (command >= kFirstInsertObjectCommand && command <= kLastInsertObjectCommand) {
+        RunInsertObjectCommand(*window, command);
     } else if (command == 51416 || command == 51417) {
         RequestLayoutViewUpdate(*window);
     } else if (command == 51415) {

@@ -516,6 +516,48 @@ LayoutObjectView* ProLayoutViewController::CreateNewLayoutObject(int32_t type, C
     return view;
 }
 
+bool ProLayoutViewController::InsertNewObject(int32_t type, int32_t displayType) {
+    SelectionViewManager* selection = GetSelectionViewManager();
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!InLayoutMode(mWindow) || !selection || !partsView || !layout || IsCreatingObject() ||
+        !selection->ReloadLayout())
+        return false;
+    // The default sizes of what Insert makes.
+    constexpr double kInsertedWidth = 100, kInsertedPortalWidth = 140, kInsertedPortalHeight = 120,
+                     kInsertedFieldWidth = 253, kInsertedLeft = 140, kInsertedMargin = 20;
+    Quarn::CoordSize size{kInsertedWidth, double(DefaultTextLineHeight(mWindow)) + 2};
+    if (type == LayoutObject::kPortalObject) size = {kInsertedPortalWidth, kInsertedPortalHeight};
+    if (type == LayoutObject::kFieldObject)
+        size = {kInsertedFieldWidth, double(ReadFieldPlacementMetrics(*layout).fieldHeight)};
+    CoordPoint at = mWindow.GetOperations().GetLastClickPoint();
+    if (at == CoordPoint{}) {
+        const Quarn::LayoutPartList& parts = layout->GetPartList();
+        const Quarn::LayoutPart* body = parts.GetPart(parts.FindPart(Quarn::LayoutPart::kBodyPart));
+        const double top = body ? double(body->GetTop()) : 0;
+        at = partsView->ConvertPointToView({kInsertedLeft, top + kInsertedMargin}, layoutView);
+    }
+    selection->ClearSelection();
+    Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
+    const size_t steps = undo.GetUndoCount();
+    (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
+    const bool recorded = undo.GetUndoCount() > steps;
+    undo.SetEnableSnapshot(false);
+    LayoutObjectView* view = CreateNewLayoutObject(type, {at.x, at.y, size.width, size.height});
+    if (!view) {
+        if (recorded) undo.DeleteLastCommand(true, false);
+        undo.SetEnableSnapshot(true);
+        return false;
+    }
+    if (auto* field = dynamic_cast<Quarn::FieldLayoutObject*>(layout->GetObjectStore().Get(mNewObjectKey)))
+        field->SetDisplayType(Quarn::FieldLayoutObject::DisplayType(displayType));
+    const Quarn::KTSerialKey<9> key = mNewObjectKey;
+    undo.SetEnableSnapshot(true);
+    FinishNewObject();
+    return layout->GetObjectStore().Get(key) != nullptr;
+}
+
 const LayoutObject* ProLayoutViewController::FindContainerObjectAt(CoordRect rect, int32_t type) const {
     LayoutView* layoutView = GetLayoutView();
     const Quarn::OVLayout* layout = mWindow.GetLayout();
