@@ -133,3 +133,19 @@ TEST_F(LayoutNewRuns, BlankFormAndListLayoutsAreMadeThemedFilledAndStored) {
 }
 
 } // namespace
+
+namespace {
+
+using FieldRenameRuns = SampleRunFixture;
+
+// City renamed to Town from the Contact Table's title: the Contacts form's
+// label of it reads Town in the file, the other labels as they were.
+TEST_F(FieldRenameRuns, AFieldRenamedInTableViewRenamesItsLabelsOnOtherLayouts) {
+    ASSERT_EQ(Play("layout-field-rename.txt"), 0);
+    const std::vector<Quarn::unistring> texts = LayoutTexts(Copy(), u"Contacts");
+    EXPECT_NE(std::ranges::find(texts, Quarn::unistring(u"Town")), texts.end());
+    EXPECT_EQ(std::ranges::find(texts, Quarn::unistring(u"City")), texts.end());
+    EXPECT_NE(std::ranges::find(texts, Quarn::unistring(u"Category")), texts.end());
+}
+
+} // namespace

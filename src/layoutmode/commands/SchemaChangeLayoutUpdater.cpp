@@ -213,7 +213,8 @@ bool SchemaChangeLayoutUpdater::UpdateLayoutForChangedFields(Quarn::OVLayout& la
     const auto shows = [&](const Quarn::LayoutObject& object, const ChangedField& field) {
         if (object.GetType() != Quarn::LayoutObject::kFieldObject) return false;
         const Quarn::DBFieldSpec& spec = object.GetFieldSpec();
-        return spec.GetFieldKey() == field.key && occurrences.GetBaseTableKey(spec.GetTableAliasKey()) == change.table;
+        if (!(spec.GetFieldKey() == field.key)) return false;
+        return occurrences.GetBaseTableKey(spec.GetTableAliasKey()) == change.table;
     };
     if (!wasOpen) {
         // The stored layout is read on its own first: one without a field
@@ -282,6 +283,7 @@ bool SchemaChangeLayoutUpdater::UpdateLayoutForChangedFields(Quarn::OVLayout& la
     }
     if (changed) layout.SetDirty(true);
     if (!wasOpen) {
+        // A commit that fails leaves the stored layout as it was.
         if (changed)
             (void)layout.Commit();
         else
