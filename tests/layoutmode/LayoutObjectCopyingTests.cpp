@@ -1,6 +1,9 @@
 // Duplicating, copying and pasting layout objects, and where the copies go.
 #include "LayoutModeFixture.h"
 
+#include "definitions/SpecifyFieldDialog.h"
+#include "testing/ScriptedUser.h"
+
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "layoutmode/views/PastePlacement.h"
@@ -183,6 +186,71 @@ TEST_F(LayoutObjectCopying, CutTakesTheObjectsOutAsOneStepAndPasteBringsThemBack
     EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
     ASSERT_EQ(Selected().size(), 1u);
     EXPECT_EQ(Selected()[0]->GetFieldSpec(), field);
+}
+
+// A single field duplicated asks which field its copy shows: OK gives the
+// copy the field chosen (without a label when the box is cleared), Cancel
+// leaves no copy and no step. A copy is unlocked, takes a name of its own and
+// shows the copy of its label when the label was copied with it.
+TEST_F(LayoutObjectCopying, DuplicateAFieldAsksForItsFieldAndCopiesAreUnlockedNamedAndLabelled) {
+    struct Case {
+        const char* what;
+        Testing::Answer answer;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"another field, no label",
+         Testing::Answer::Button(IDOK).SetItem(CSpecifyFieldDialog::kFieldList, 2).SetItem(CSpecifyFieldDialog::kCheckBox, 0),
+         true},
+        {"Cancel", Testing::Answer::Button(IDCANCEL), false},
+    };
+    const Quarn::KTSerialKey<9> fieldKey = FirstField().GetKey();
+    // Undo reads the layout back: the field is looked up anew each time.
+    const auto Field = [&]() -> LayoutObject& { return *Layout()->GetObjectStore().Get(fieldKey); };
+    Field().SetFlag(LayoutObject::kLockedFlag, true);
+    Field().SetObjectName(u"Entry 7");
+    const Quarn::DBFieldSpec source = Field().GetFieldSpec();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& object : Layout()->GetObjectStore()) object->Select(false);
+        Field().Select(true);
+        const CoordRect bounds = Field().GetBounds();
+        const size_t before = Layout()->GetObjectStore().GetCount(), steps = Manager().GetUndoCount();
+        Testing::ScriptedUser::Reset();
+        Testing::ScriptedUser::Queue(c.answer);
+        Run(49182);
+        EXPECT_EQ(LastShownId(), int(CSpecifyFieldDialog::kTemplate));
+        if (!c.kept) {
+            EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+            EXPECT_EQ(Manager().GetUndoCount(), steps);
+            continue;
+        }
+        ASSERT_EQ(Layout()->GetObjectStore().GetCount(), before + 1);
+        ASSERT_EQ(Selected().size(), 1u);
+        const LayoutObject& copy = *Selected()[0];
+        EXPECT_FALSE(copy.GetFieldSpec() == source);
+        EXPECT_FALSE(copy.IsLocked());
+        EXPECT_EQ(copy.GetObjectName(), u"Entry 8");
+        EXPECT_EQ(Corner(copy), (CoordPoint{double(bounds.x) + 9, double(bounds.y) + 9}));
+        ASSERT_FALSE(Window()->DoUndo().IsError());
+    }
+    // Two objects, a field and its label: no question, and the copies pair up.
+    LayoutObject& label = *Layout()->AddObject(LayoutObject::kTextObject, {10, 500, 60, 16});
+    Field().SetLabelKey(label.GetKey());
+    for (const auto& object : Layout()->GetObjectStore()) object->Select(false);
+    Field().Select(true);
+    label.Select(true);
+    Testing::ScriptedUser::Reset();
+    Run(49182);
+    EXPECT_NE(LastShownId(), int(CSpecifyFieldDialog::kTemplate));
+    const LayoutObject* fieldCopy = nullptr;
+    const LayoutObject* labelCopy = nullptr;
+    for (const LayoutObject* copy : Selected()) {
+        if (copy->GetType() == LayoutObject::kFieldObject) fieldCopy = copy;
+        if (copy->GetType() == LayoutObject::kTextObject) labelCopy = copy;
+    }
+    ASSERT_TRUE(fieldCopy && labelCopy);
+    EXPECT_EQ(fieldCopy->GetLabelKey(), labelCopy->GetKey());
 }
 
 } // namespace

@@ -101,7 +101,8 @@ DBError OVImportManagerUI::CreateNewTargetTable(Quarn::KTSerialKey<9>& tableAlia
     if (file.IsReadOnly()) return DBError(DBError::kAccessDenied);
     Quarn::DBFile* storage = file.GetMainFile();
     if (!storage) return DBError(DBError::kInvalidRequest);
-    SchemaChangeLayoutUpdater updater(file);
+    // An import changes the stored layouts, not those a window holds open.
+    SchemaChangeLayoutUpdater updater(file, false);
     {
         Quarn::DBSchema& schema = *GetSchema();
         if (DBError error = schema.Begin(); error.IsError()) return error;

@@ -5,6 +5,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -108,9 +109,44 @@ std::vector<LayoutObject*> AddCopies(OVDocWindow& window, const std::vector<Copy
         object.Select(true);
         added.push_back(&object);
     }
+    for (LayoutObject* object : added) {
+        // A field copied with its label shows the label's copy; a name is
+        // one object's only.
+        if (const auto found = newKeys.find(object->GetLabelKey().GetValue());
+            object->GetLabelKey().GetValue() && found != newKeys.end())
+            object->SetLabelKey(found->second);
+        if (!object->GetObjectName().empty()) object->SetObjectName(UniqueObjectName(store, *object));
+    }
     RequestLayoutViewUpdate(window);
     return added;
 }
+
+} // namespace
+
+Quarn::unistring UniqueObjectName(const LayoutObjectStore& store, const LayoutObject& object) {
+    const Quarn::unistring& name = object.GetObjectName();
+    const auto taken = [&](const Quarn::unistring& candidate) {
+        for (const auto& other : store)
+            if (other.get() != &object && other->GetObjectName() == candidate) return true;
+        return false;
+    };
+    if (!taken(name)) return name;
+    // The name's own number, when it ends in one, counts on.
+    size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= u'0' && name[digits - 1] <= u'9') --digits;
+    Quarn::unistring stem = name;
+    uint64_t number = 1;
+    if (digits < name.size() && digits > 0 && name[digits - 1] == u' ' && name.size() - digits < 10) {
+        stem = name.substr(0, digits - 1);
+        number = std::stoull(Quarn::unistring(name.substr(digits)).ToUTF8());
+    }
+    for (;;) {
+        const Quarn::unistring candidate = stem + u" " + Quarn::unistring::FromNumber((long long)++number);
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+namespace {
 
 std::vector<Copy> CopiesOf(OVDocWindow& window, const std::vector<const LayoutObject*>& objects) {
     std::vector<Copy> copies;
@@ -191,8 +227,23 @@ bool DuplicateSelectedObjects(OVDocWindow& window) {
     const CoordPoint offset =
         selection ? selection->GetPastePlacement().ComputeDuplicateOffset(bounds) : CoordPoint{9, 9};
     const std::vector<Copy> copies = CopiesOf(window, objects);
-    if (copies.empty() || AddCopies(window, copies, offset, true).empty()) return false;
+    const std::vector<LayoutObject*> added = copies.empty() ? std::vector<LayoutObject*>{}
+                                                            : AddCopies(window, copies, offset, true);
+    if (added.empty()) return false;
+    // Copies are the user's to move: a locked source gives an unlocked copy.
+    for (LayoutObject* copy : added) copy->SetFlag(LayoutObject::kLockedFlag, false);
     if (selection) selection->GetPastePlacement().SetDuplicateRect(bounds);
+    // A single field copied asks which field the copy shows; cancelled, the
+    // copy goes again.
+    if (added.size() == 1 && added.front()->GetType() == LayoutObject::kFieldObject) {
+        const Quarn::KTSerialKey<9> key = added.front()->GetKey();
+        if (!SpecifyFieldForNewObject(window, *layout, *added.front())) {
+            (void)layout->GetObjectStore().Remove(key);
+            RequestLayoutViewUpdate(window);
+            return false;
+        }
+        RequestLayoutViewUpdate(window);
+    }
     return true;
 }
 

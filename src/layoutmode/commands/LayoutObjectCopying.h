@@ -1,12 +1,14 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/unistring.h"
 
 #include <vector>
 
 class OVDocWindow;
 namespace Quarn {
 class LayoutObject;
+class LayoutObjectStore;
 class OVLayout;
 } // namespace Quarn
 
@@ -22,8 +24,16 @@ std::vector<const Quarn::LayoutObject*> CollectObjectsToCopy(const Quarn::OVLayo
 /// The union of the bounds of the objects that lie in none of the others.
 Quarn::CoordRect BoundsOfOutermost(const std::vector<const Quarn::LayoutObject*>& objects);
 
+/// The object's name when no other object of the store has it; else the name
+/// with the next free number after it ("Title 2", "Title 3"...; a name that
+/// ends in a number counts on from it).
+Quarn::unistring UniqueObjectName(const Quarn::LayoutObjectStore& store, const Quarn::LayoutObject& object);
+
 /// Duplicates the selection beside it (see PastePlacement); the duplicates
-/// become the selection. False when nothing was duplicated.
+/// become the selection, unlocked, their names their own and a field's copy
+/// showing its label's copy. A single field's copy asks which field it shows
+/// (Specify Field): cancelled, nothing is duplicated. False when nothing was
+/// duplicated.
 bool DuplicateSelectedObjects(OVDocWindow& window);
 /// Keeps copies of the selected objects for Paste and marks the clipboard
 /// as holding layout objects. False when nothing was copied.
