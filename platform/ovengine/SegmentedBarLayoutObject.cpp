@@ -5,6 +5,8 @@
 #include "ovengine/FieldDrawing.h"
 
 #include <algorithm>
+#include <istream>
+#include <ostream>
 
 namespace Quarn {
 

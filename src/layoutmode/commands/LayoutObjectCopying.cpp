@@ -8,6 +8,7 @@
 #include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutObjectsXML.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XScrap.h"
@@ -33,18 +34,6 @@ struct Copy {
     std::unique_ptr<LayoutObject> object;
     uint64_t originalKey{0};
 };
-
-/// The objects last copied, for every window of the process, and the mark
-/// put on the clipboard with them: a clipboard that another copy has
-/// replaced since no longer pastes them.
-struct CopiedObjects {
-    std::vector<Copy> copies;
-    std::string mark;
-};
-CopiedObjects& Copied() {
-    static CopiedObjects copied;
-    return copied;
-}
 
 bool IsPopoverPart(const LayoutObject& object) {
     return object.GetType() == LayoutObject::kPopoverObject ||
@@ -247,31 +236,64 @@ bool DuplicateSelectedObjects(OVDocWindow& window) {
     return true;
 }
 
+namespace {
+
+/// Runs the layout XML through the file's temporary store, at a node of the
+/// layout's own that no other copy uses.
+bool LayoutXMLScratch(OVDocWindow& window, KTPosition& root, Quarn::KTKey<255>& key) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    root = window.GetFileUser().GetTempFilePos();
+    if (!layout || !root.IsAnchored()) return false;
+    key = LMU_Command::SnapshotNodeKey(layout->GetKey(), std::numeric_limits<int32_t>::min() + 1);
+    return true;
+}
+
+} // namespace
+
 bool CopySelectedObjects(OVDocWindow& window) {
     const Quarn::OVLayout* layout = window.GetLayout();
     if (!layout) return false;
-    std::vector<Copy> copies = CopiesOf(window, CollectObjectsToCopy(*layout));
-    if (copies.empty()) return false;
-    static uint64_t copiesMade = 0;
-    CopiedObjects& copied = Copied();
-    copied.copies = std::move(copies);
-    copied.mark = "layout objects " + std::to_string(++copiesMade);
+    const std::vector<const LayoutObject*> objects = CollectObjectsToCopy(*layout);
+    KTPosition root;
+    Quarn::KTKey<255> key;
+    std::string xml;
+    if (objects.empty() || !LayoutXMLScratch(window, root, key) ||
+        Quarn::WriteLayoutObjectsXML(window.GetFileUser(), root, key, objects, xml).IsError())
+        return false;
     XScrap::ClearScrap();
-    XScrap::PutScrap(XScrap::kType_XMLO2, std::vector<uint8_t>(copied.mark.begin(), copied.mark.end()));
+    XScrap::PutScrap(XScrap::kType_XMLO2, std::vector<uint8_t>(xml.begin(), xml.end()));
     return true;
 }
 
 bool HasCopiedObjects() {
-    const CopiedObjects& copied = Copied();
-    std::vector<uint8_t> data;
-    return !copied.copies.empty() && XScrap::GetScrap(XScrap::kType_XMLO2, data) &&
-           std::string(data.begin(), data.end()) == copied.mark;
+    const std::vector<Quarn::QuadChar> types = XScrap::GetScrapTypes();
+    return std::find(types.begin(), types.end(), XScrap::kType_XMLO2) != types.end();
 }
 
-bool PasteCopiedObjects(OVDocWindow& window) {
+bool DropLayoutObjects(OVDocWindow& window) {
     Quarn::OVLayout* layout = window.GetLayout();
-    if (!layout || !layout->IsOpen() || !HasCopiedObjects()) return false;
-    const std::vector<Copy>& copies = Copied().copies;
+    std::vector<uint8_t> data;
+    if (!layout || !layout->IsOpen() || !XScrap::GetScrap(XScrap::kType_XMLO2, data) || data.empty()) return false;
+    KTPosition root;
+    Quarn::KTKey<255> key;
+    std::vector<Quarn::ReadLayoutObject> read;
+    std::string message;
+    if (!LayoutXMLScratch(window, root, key) ||
+        Quarn::ReadLayoutObjectsXML(window.GetFileUser(), root, key, reinterpret_cast<const char*>(data.data()),
+                                    data.size(), read, message)
+            .IsError())
+        return false;
+    // The objects name one another by their place in the document; AddCopies
+    // finds parents and labels among the copies by those numbers.
+    std::vector<Copy> copies;
+    for (size_t i = 0; i < read.size(); ++i) {
+        LayoutObject& object = *read[i].object;
+        object.SetParentKey(read[i].parentIndex < 0 ? LayoutObject::kNoObjectKey
+                                                    : Quarn::KTSerialKey<9>(uint64_t(read[i].parentIndex + 1)));
+        object.SetLabelKey(read[i].labelIndex < 0 ? LayoutObject::kNoObjectKey
+                                                  : Quarn::KTSerialKey<9>(uint64_t(read[i].labelIndex + 1)));
+        copies.push_back({std::move(read[i].object), uint64_t(i + 1)});
+    }
     const CoordRect bounds = BoundsOfCopies(copies);
     CoordPoint offset{0, 0};
     if (SelectionViewManager* selection = window.GetSelectionViewManager()) {
@@ -282,5 +304,10 @@ bool PasteCopiedObjects(OVDocWindow& window) {
         placement.SetSelectionReferenceRect(selected.empty() ? CoordRect{} : BoundsOfOutermost(selected));
         offset = placement.ComputePasteOffset(bounds, window.GetOperations().GetLastClickPoint());
     }
-    return !AddCopies(window, copies, offset, false).empty();
+    const std::vector<LayoutObject*> added = AddCopies(window, copies, offset, false);
+    // Pasted objects are the user's to move, whatever they were where they came from.
+    for (LayoutObject* object : added) object->SetFlag(LayoutObject::kLockedFlag, false);
+    return !added.empty();
 }
+
+bool PasteCopiedObjects(OVDocWindow& window) { return DropLayoutObjects(window); }

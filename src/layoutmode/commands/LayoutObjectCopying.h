@@ -35,11 +35,15 @@ Quarn::unistring UniqueObjectName(const Quarn::LayoutObjectStore& store, const Q
 /// (Specify Field): cancelled, nothing is duplicated. False when nothing was
 /// duplicated.
 bool DuplicateSelectedObjects(OVDocWindow& window);
-/// Keeps copies of the selected objects for Paste and marks the clipboard
-/// as holding layout objects. False when nothing was copied.
+/// Puts the selected objects on the clipboard as layout XML, which any
+/// layout of any file, in this run or a later one, can paste. False when
+/// nothing was copied.
 bool CopySelectedObjects(OVDocWindow& window);
-/// Whether the clipboard holds the layout objects copied last.
+/// Whether the clipboard holds layout objects.
 bool HasCopiedObjects();
-/// Adds the copied objects to the window's layout where the paste series
-/// puts them; they become the selection. False when nothing was pasted.
+/// Adds the clipboard's layout objects to the window's layout where the
+/// paste series puts them, unlocked; they become the selection. Objects that
+/// do not read are refused whole. False when nothing was pasted.
+bool DropLayoutObjects(OVDocWindow& window);
+/// Edit/Paste of layout objects: DropLayoutObjects.
 bool PasteCopiedObjects(OVDocWindow& window);
