@@ -6,8 +6,12 @@
 
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/views/PastePlacement.h"
+#include "ovengine/LayoutObjectsXML.h"
 #include "platkit/XScrap.h"
+
+#include <set>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -253,4 +257,138 @@ TEST_F(LayoutObjectCopying, DuplicateAFieldAsksForItsFieldAndCopiesAreUnlockedNa
     EXPECT_EQ(fieldCopy->GetLabelKey(), labelCopy->GetKey());
 }
 
+// The clipboard's layout XML carries every attribute an object keeps: each
+// object of the sample's layout, read back from it, writes the same record
+// as its original once given the original's file-bound keys.
+TEST_F(LayoutObjectCopying, EveryObjectOfTheSampleReadsBackFromTheClipboardAsItWas) {
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(true);
+    Run(57634);
+    std::vector<uint8_t> xml;
+    ASSERT_TRUE(XScrap::GetScrap(XScrap::kType_XMLO2, xml));
+    Quarn::DBFileUser& file = Window()->GetFileUser();
+    Quarn::KTPosition root = Window()->GetFileUser().GetTempFilePos();
+    Quarn::KTKey<255> scratch;
+    scratch.AppendGroup(reinterpret_cast<const uint8_t*>("xml test"), 8);
+    std::vector<Quarn::ReadLayoutObject> read;
+    std::string message;
+    ASSERT_FALSE(Quarn::ReadLayoutObjectsXML(file, root, scratch, reinterpret_cast<const char*>(xml.data()),
+                                             xml.size(), read, message)
+                     .IsError())
+        << message;
+    const std::vector<const LayoutObject*> originals = CollectObjectsToCopy(*Layout());
+    ASSERT_EQ(read.size(), originals.size());
+    std::set<int32_t> types;
+    for (size_t i = 0; i < read.size(); ++i) {
+        const LayoutObject& original = *originals[i];
+        LayoutObject& copy = *read[i].object;
+        types.insert(original.GetType());
+        SCOPED_TRACE(original.GetType());
+        EXPECT_EQ(copy.GetFieldSpec(), original.GetFieldSpec()) << "the field found again by its names";
+        const LayoutObject* parent = read[i].parentIndex < 0 ? nullptr : originals[size_t(read[i].parentIndex)];
+        EXPECT_EQ(parent ? parent->GetKey() : LayoutObject::kNoObjectKey, original.GetParentKey());
+        const LayoutObject* label = read[i].labelIndex < 0 ? nullptr : originals[size_t(read[i].labelIndex)];
+        if (label) EXPECT_EQ(label->GetKey(), original.GetLabelKey());
+        copy.SetParentKey(original.GetParentKey());
+        copy.SetLabelKey(original.GetLabelKey());
+        copy.Select(original.IsSelected());
+        std::string a, b;
+        ASSERT_FALSE(Quarn::WriteLayoutObjectsXML(file, root, scratch, {&original}, a).IsError());
+        ASSERT_FALSE(Quarn::WriteLayoutObjectsXML(file, root, scratch, {&copy}, b).IsError());
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_GE(types.size(), 3u) << "the sample's layout shows several kinds of object";
+}
+
+// Clipboard XML may come from any program: what does not read as layout
+// objects is refused whole, and a paste of it changes nothing.
+TEST_F(LayoutObjectCopying, LayoutXMLThatDoesNotReadIsRefusedWholeAndPastesNothing) {
+    const std::string node = R"(<node key="0101" data=""/>)";
+    const auto object = [&](const std::string& attributes) {
+        return "<object " + attributes + ">" + node + "</object>";
+    };
+    const auto document = [](const std::string& body) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><layout-objects version=\"1\">" + body + "</layout-objects>";
+    };
+    struct Case {
+        const char* what;
+        std::string xml;
+        Quarn::LayoutObjectsXMLLimits limits;
+    };
+    Quarn::LayoutObjectsXMLLimits fewObjects, fewBytes, shallow;
+    fewObjects.maxObjects = 1;
+    fewBytes.maxBytes = 64;
+    shallow.maxDepth = 2;
+    const std::vector<Case> cases{
+        {"not XML", "layout", {}},
+        {"a document type", "<!DOCTYPE d [<!ENTITY e \"x\">]>" + document(object(R"(type="2" id="1")")), {}},
+        {"another document", "<layout version=\"1\"/>", {}},
+        {"an unknown type", document(object(R"(type="99" id="1")")), {}},
+        {"a type that is no number", document(object(R"(type="2x" id="1")")), {}},
+        {"no id", document(object(R"(type="2")")), {}},
+        {"two of one id", document(object(R"(type="2" id="1")") + object(R"(type="2" id="1")")), {}},
+        {"a parent not there", document(object(R"(type="2" id="1" parent="7")")), {}},
+        {"objects in one another",
+         document(object(R"(type="8" id="1" parent="2")") + object(R"(type="8" id="2" parent="1")")), {}},
+        {"a record that is no hex", document(R"(<object type="2" id="1"><node key="0G" data=""/></object>)"), {}},
+        {"an unknown element", document(R"(<picture/>)"), {}},
+        {"too many objects", document(object(R"(type="2" id="1")") + object(R"(type="2" id="2")")), fewObjects},
+        {"too many bytes", document(object(R"(type="2" id="1")")), fewBytes},
+        {"too deep", document(object(R"(type="2" id="1")")), shallow},
+        {"no objects", document(""), {}},
+    };
+    Quarn::DBFileUser& file = Window()->GetFileUser();
+    Quarn::KTPosition root = Window()->GetFileUser().GetTempFilePos();
+    Quarn::KTKey<255> scratch;
+    scratch.AppendGroup(reinterpret_cast<const uint8_t*>("xml test"), 8);
+    const size_t before = Layout()->GetObjectStore().GetCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Quarn::ReadLayoutObject> read;
+        std::string message;
+        EXPECT_TRUE(
+            Quarn::ReadLayoutObjectsXML(file, root, scratch, c.xml.data(), c.xml.size(), read, message, c.limits)
+                .IsError());
+        EXPECT_TRUE(read.empty());
+        EXPECT_FALSE(message.empty());
+        if (c.limits.maxObjects != Quarn::LayoutObjectsXMLLimits{}.maxObjects ||
+            c.limits.maxBytes != Quarn::LayoutObjectsXMLLimits{}.maxBytes ||
+            c.limits.maxDepth != Quarn::LayoutObjectsXMLLimits{}.maxDepth)
+            continue;
+        XScrap::ClearScrap();
+        XScrap::PutScrap(XScrap::kType_XMLO2, std::vector<uint8_t>(c.xml.begin(), c.xml.end()));
+        (void)ExecuteCommand(Window(), 57637, 0);
+        PlayUser();
+        EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+        EXPECT_FALSE(Manager().CanUndo());
+    }
+
+    // A field of an occurrence this file does not have is kept, showing no
+    // field; a label is found among the objects read, never by a key.
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
+    LayoutObject& labelled = FirstField();
+    LayoutObject& caption = *Layout()->AddObject(LayoutObject::kTextObject, {10, 500, 60, 16});
+    labelled.SetLabelKey(caption.GetKey());
+    labelled.Select(true);
+    caption.Select(true);
+    Run(57634);
+    std::vector<uint8_t> copied;
+    ASSERT_TRUE(XScrap::GetScrap(XScrap::kType_XMLO2, copied));
+    std::string elsewhere(copied.begin(), copied.end());
+    const size_t at = elsewhere.find("occurrence=\"");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = elsewhere.find('"', at + 12);
+    elsewhere.replace(at, end + 1 - at, "occurrence=\"Nowhere\"");
+    XScrap::ClearScrap();
+    XScrap::PutScrap(XScrap::kType_XMLO2, std::vector<uint8_t>(elsewhere.begin(), elsewhere.end()));
+    Run(57637);
+    ASSERT_EQ(Selected().size(), 2u);
+    const LayoutObject* field = Selected()[0]->GetType() == LayoutObject::kFieldObject ? Selected()[0] : Selected()[1];
+    const LayoutObject* label = field == Selected()[0] ? Selected()[1] : Selected()[0];
+    EXPECT_EQ(field->GetFieldSpec(), Quarn::DBFieldSpec());
+    EXPECT_EQ(field->GetLabelKey(), label->GetKey());
+}
+
 } // namespace
+
