@@ -130,6 +130,19 @@ TEST_F(LayoutNewRuns, BlankFormAndListLayoutsAreMadeThemedFilledAndStored) {
     EXPECT_EQ(rows.fields, rows.fieldsOfTable);
     EXPECT_EQ(rows.texts.size(), rows.fields);
     for (double top : rows.textTops) EXPECT_EQ(top, 36);
+
+    // Quick Entry's objects pasted on Contacts where they lay: its field
+    // with its label's copy, and its text.
+    const StoredLayout contacts = ReadLayout(Copy(), u"Contacts");
+    ASSERT_TRUE(contacts.found);
+    EXPECT_NE(std::ranges::find(contacts.texts, Quarn::unistring(u"Notes")), contacts.texts.end());
+    ASSERT_FALSE(contacts.fieldLefts.empty());
+    EXPECT_EQ(contacts.fieldLefts.back(), quick.fieldLefts[0]);
+    ASSERT_FALSE(contacts.labelRights.empty());
+    EXPECT_EQ(contacts.labelRights.back(), quick.labelRights[0]);
+    const IImage::Ptr pasted = Picture("new-7.png");
+    ASSERT_TRUE(pasted);
+    EXPECT_GT(InkIn(*pasted, 60, 130, 61, 76), 20) << "the pasted label shows above the form's first field";
 }
 
 } // namespace
