@@ -2,6 +2,7 @@
 
 #include "app/CloseAndQuit.h"
 #include "app/OtherFileUser.h"
+#include "app/ScriptClipboard.h"
 #include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
@@ -303,6 +304,7 @@ void SampleRunFixture::SetUp() {
     InstallAccessibleSource();
     Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
     Testing::ScriptedUser::SetOtherUserActor(ActAsOtherFileUser);
+    Testing::ScriptedUser::SetClipboardFiller(FillClipboardAsAnotherProgram);
 }
 
 void SampleRunFixture::TearDown() {
@@ -315,6 +317,7 @@ void SampleRunFixture::TearDown() {
     std::string ignored;
     ActAsOtherFileUser(false, ignored);
     Testing::ScriptedUser::SetOtherUserActor(nullptr);
+    Testing::ScriptedUser::SetClipboardFiller(nullptr);
     AppFixture::TearDown();
 }
 

@@ -143,6 +143,13 @@ TEST_F(LayoutNewRuns, BlankFormAndListLayoutsAreMadeThemedFilledAndStored) {
     const IImage::Ptr pasted = Picture("new-7.png");
     ASSERT_TRUE(pasted);
     EXPECT_GT(InkIn(*pasted, 60, 130, 61, 76), 20) << "the pasted label shows above the form's first field";
+
+    // Another program's text pasted: a text object centred where Quick
+    // Entry was last clicked.
+    EXPECT_NE(std::ranges::find(contacts.texts, Quarn::unistring(u"Call back")), contacts.texts.end());
+    const IImage::Ptr typed = Picture("new-8.png");
+    ASSERT_TRUE(typed);
+    EXPECT_GT(InkIn(*typed, 270, 332, 212, 226), InkIn(*pasted, 270, 332, 212, 226) + 20);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "layoutmode/commands/ClipboardObjects.h"
 #include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/views/PastePlacement.h"
 #include "ovengine/LayoutObjectsXML.h"
@@ -172,9 +173,13 @@ TEST_F(LayoutObjectCopying, CopyKeepsTheObjectsForPasteAndEachPasteIsOneStepNine
     ASSERT_FALSE(Window()->DoUndo().IsError());
     EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
 
-    // Another program's clipboard content is not pasted as objects.
+    // Another program's text is pasted as a text object; content layout
+    // mode takes nothing of is not offered.
     XScrap::ClearScrap();
     XScrap::PutText(u"plain text");
+    EXPECT_TRUE(Offered(57637));
+    XScrap::ClearScrap();
+    XScrap::PutScrap(Quarn::QuadChar::kType_snd, {1, 2, 3});
     EXPECT_FALSE(Offered(57637));
 }
 
@@ -388,6 +393,65 @@ TEST_F(LayoutObjectCopying, LayoutXMLThatDoesNotReadIsRefusedWholeAndPastesNothi
     const LayoutObject* label = field == Selected()[0] ? Selected()[1] : Selected()[0];
     EXPECT_EQ(field->GetFieldSpec(), Quarn::DBFieldSpec());
     EXPECT_EQ(field->GetLabelKey(), label->GetKey());
+}
+
+// Text on the clipboard: UTF-16 data of n bytes gives n / 2 units with one
+// final 0 dropped, CR LF pairs become CRs, and each paste makes one text
+// object, as one step, unless the text is too long.
+TEST(ClipboardText, UTF16ClipboardDataGivesItsUnitsWithoutOneFinalZero) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::u16string text;
+    };
+    const std::vector<Case> cases{
+        {{'a', 0, 'b', 0, 0, 0}, u"ab"},
+        {{'a', 0, 'b', 0}, u"ab"},     // no terminator: nothing lost
+        {{'a', 0, 'b'}, u"a"},         // an odd byte is no unit
+        {{0, 0, 0, 0}, std::u16string(1, u'\0')},
+        {{'x'}, u""},
+        {{}, u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextFromUTF16Clipboard(c.bytes), Quarn::unistring(c.text)) << c.bytes.size();
+    EXPECT_EQ(ReduceCRLFToCR(u"a\r\nb\r\rc\n\r\n"), Quarn::unistring(u"a\rb\r\rc\n\r"));
+}
+
+TEST_F(LayoutObjectCopying, PastedTextBecomesOneTextObjectOfItsTextAsOneStep) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> utxt;
+        std::u16string text;
+    };
+    const std::vector<Case> cases{
+        {"UTF-16 with its 0", {'a', 0, 'b', 0, 0, 0}, u"ab"},
+        {"lines", {'1', 0, '\r', 0, '\n', 0, '2', 0}, u"1\r2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XScrap::ClearScrap();
+        XScrap::PutScrap(XScrap::kType_utxt, c.utxt);
+        const size_t before = Layout()->GetObjectStore().GetCount(), steps = Manager().GetUndoCount();
+        ASSERT_TRUE(Offered(57637));
+        Run(57637);
+        ASSERT_EQ(Layout()->GetObjectStore().GetCount(), before + 1);
+        ASSERT_EQ(Selected().size(), 1u);
+        EXPECT_EQ(Selected()[0]->GetType(), LayoutObject::kTextObject);
+        EXPECT_EQ(Selected()[0]->GetText(), Quarn::unistring(c.text));
+        EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
+        ASSERT_FALSE(Window()->DoUndo().IsError());
+        EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+    }
+    // Over the text object's limit: refused with the alert, nothing made.
+    XScrap::ClearScrap();
+    XScrap::PutText(Quarn::unistring(std::u16string(kMaxPastedTextLength + 1, u'x')));
+    const size_t before = Layout()->GetObjectStore().GetCount(), steps = Manager().GetUndoCount();
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    (void)ExecuteCommand(Window(), 57637, 0);
+    PlayUser();
+    EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+    EXPECT_NE(LastShownId(), 0) << "the user hears why";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/commands/LayoutOperations.h"
 #include "layoutmode/commands/NewLayoutCommand.h"
+#include "layoutmode/commands/ClipboardObjects.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/FieldDrawing.h"
 #include "layoutmode/inspector/PropDescriptors.h"
@@ -58,6 +59,8 @@ constexpr uint32_t kRotatableKinds = 0x44FE;
 constexpr uint32_t kPastableContent = 0x40000208, kForeignContent = 0x33600010;
 // The clipboard holds the layout objects copied last.
 constexpr uint32_t kLayoutObjectsContent = 0x200;
+// The clipboard holds text, which a paste makes a text object of.
+constexpr uint32_t kTextContent = 0x2;
 
 /// A result the user must hear of; the nothing-done answers are not errors.
 void ReportUnlessNothingDone(const DBError& error) {
@@ -228,6 +231,7 @@ LayoutCommandState GetLayoutCommandState(OVDocWindow& window) {
     }
     state.singleItem = state.selectedObjects == 1;
     if (HasCopiedObjects()) state.clipboardContent |= kLayoutObjectsContent;
+    if (HasClipboardTextForObject()) state.clipboardContent |= kTextContent;
     state.objectStyleCopied = HasCopiedObjectStyle();
     if (const SelectionViewManager* selection = window.GetSelectionViewManager())
         state.styleStateChosen = selection->GetStyleState() != Quarn::OVStyle::kNormal;

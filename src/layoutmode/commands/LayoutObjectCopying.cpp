@@ -3,6 +3,7 @@
 #include "dbcore/KTPosition.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "layoutmode/commands/ClipboardObjects.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/SpecifyFieldCommand.h"
@@ -310,4 +311,7 @@ bool DropLayoutObjects(OVDocWindow& window) {
     return !added.empty();
 }
 
-bool PasteCopiedObjects(OVDocWindow& window) { return DropLayoutObjects(window); }
+bool PasteCopiedObjects(OVDocWindow& window) {
+    if (HasCopiedObjects()) return DropLayoutObjects(window);
+    return HasClipboardTextForObject() && PasteTextAsObject(window);
+}

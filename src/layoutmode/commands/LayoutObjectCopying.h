@@ -45,5 +45,6 @@ bool HasCopiedObjects();
 /// paste series puts them, unlocked; they become the selection. Objects that
 /// do not read are refused whole. False when nothing was pasted.
 bool DropLayoutObjects(OVDocWindow& window);
-/// Edit/Paste of layout objects: DropLayoutObjects.
+/// Edit/Paste in layout mode: the clipboard's layout objects
+/// (DropLayoutObjects), else its text as a new text object.
 bool PasteCopiedObjects(OVDocWindow& window);
