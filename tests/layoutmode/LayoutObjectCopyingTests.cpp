@@ -11,7 +11,9 @@
 #include "layoutmode/views/PastePlacement.h"
 #include "ovengine/LayoutObjectsXML.h"
 #include "platkit/XScrap.h"
+#include "viewkit/IImage.h"
 
+#include <cmath>
 #include <set>
 
 using Quarn::CoordPoint;
@@ -452,6 +454,76 @@ TEST_F(LayoutObjectCopying, PastedTextBecomesOneTextObjectOfItsTextAsOneStep) {
     EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
     EXPECT_EQ(Manager().GetUndoCount(), steps);
     EXPECT_NE(LastShownId(), 0) << "the user hears why";
+}
+
+/// The PNG of an image of the size, stating its resolution when given one.
+std::vector<uint8_t> PictureOfSize(int width, int height, uint32_t pixelsPerMetre) {
+    const IImage::Ptr image = IImage::CreateWithSize(width, height);
+    const std::vector<uint8_t> encoded = image->EncodePNG();
+    if (!pixelsPerMetre) return encoded;
+    std::vector<uint8_t> chunk{0, 0, 0, 9, 'p', 'H', 'Y', 's'};
+    for (int axis = 0; axis < 2; ++axis)
+        for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(pixelsPerMetre >> shift));
+    chunk.push_back(1); // per metre
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 4; i < chunk.size(); ++i) {
+        crc ^= chunk[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFF;
+    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(crc >> shift));
+    // After the signature (8 bytes) and the header chunk (25).
+    std::vector<uint8_t> png(encoded.begin(), encoded.begin() + 33);
+    png.insert(png.end(), chunk.begin(), chunk.end());
+    png.insert(png.end(), encoded.begin() + 33, encoded.end());
+    return png;
+}
+
+// A pasted picture is sized by its pixels at its resolution; a resolution of
+// 0 or one no picture has counts as 72.
+TEST_F(LayoutObjectCopying, PastedPicturesBecomePictureObjectsSizedByTheirResolution) {
+    struct Case {
+        const char* what;
+        int width, height;
+        uint32_t pixelsPerMetre;
+        double points[2];
+    };
+    const std::vector<Case> cases{
+        {"300 dpi", 600, 300, 11811, {144, 72}},
+        {"no resolution stated", 60, 30, 0, {60, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XScrap::ClearScrap();
+        XScrap::PutScrap(Quarn::QuadChar::kType_PNG, PictureOfSize(c.width, c.height, c.pixelsPerMetre));
+        const size_t before = Layout()->GetObjectStore().GetCount();
+        ASSERT_TRUE(Offered(57637));
+        Run(57637);
+        ASSERT_EQ(Layout()->GetObjectStore().GetCount(), before + 1);
+        ASSERT_EQ(Selected().size(), 1u);
+        const auto* picture = dynamic_cast<const Quarn::GraphicLayoutObject*>(Selected()[0]);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(double(picture->GetBounds().width), c.points[0]);
+        EXPECT_EQ(double(picture->GetBounds().height), c.points[1]);
+        EXPECT_FALSE(picture->GetPictureBytes().empty());
+        ASSERT_FALSE(Window()->DoUndo().IsError());
+    }
+    struct Resolution {
+        double dpi;
+        double points;
+    };
+    for (const Resolution& r : {Resolution{300, 144}, Resolution{0, 600}, Resolution{-5, 600}, Resolution{1e12, 600},
+                                Resolution{std::nan(""), 600}})
+        EXPECT_EQ(PicturePoints(600, r.dpi), r.points) << r.dpi;
+
+    // Bytes that are no picture paste nothing.
+    XScrap::ClearScrap();
+    XScrap::PutScrap(Quarn::QuadChar::kType_PNG, {0x89, 'P', 'N', 'G', 1, 2});
+    const size_t before = Layout()->GetObjectStore().GetCount(), steps = Manager().GetUndoCount();
+    (void)ExecuteCommand(Window(), 57637, 0);
+    PlayUser();
+    EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "platkit/XFontMetric.h"
 #include "platkit/XScrap.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "viewkit/IImage.h"
+#include "viewkit/PNGResolution.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,40 @@ namespace {
 
 // The alert "This text is too long. It can have at most ^1 characters."
 constexpr int32_t kTextTooLongError = 3951;
+
+/// Where a pasted object of the size goes: centred where the layout was last
+/// clicked, or near the body's top left when it was not; never above or left
+/// of the layout.
+CoordRect PastedObjectBounds(OVDocWindow& window, const Quarn::OVLayout& layout, double width, double height) {
+    CoordPoint at = window.GetOperations().GetLastClickPoint();
+    if (at == CoordPoint{}) {
+        const Quarn::LayoutPartList& parts = layout.GetPartList();
+        const Quarn::LayoutPart* body = parts.GetPart(parts.FindPart(Quarn::LayoutPart::kBodyPart));
+        at = {20 + width / 2, (body ? double(body->GetTop()) : 0) + 20 + height / 2};
+    }
+    return {std::max(0.0, std::floor(double(at.x) - width / 2)), std::max(0.0, std::floor(double(at.y) - height / 2)),
+            width, height};
+}
+
+/// Adds the object of the type to the layout at the bounds with what its kind
+/// starts with, selected alone; none when it cannot be made.
+LayoutObject* AddPastedObject(OVDocWindow& window, Quarn::OVLayout& layout, int32_t type, const CoordRect& bounds) {
+    const DocViewController* controller = window.GetDocViewController();
+    ProLayoutViewController* layoutController = controller ? controller->GetLayoutViewController() : nullptr;
+    if (!layoutController) return nullptr;
+    if (SelectionViewManager* selection = window.GetSelectionViewManager()) selection->ClearSelection();
+    for (const auto& object : layout.GetObjectStore())
+        object->Select(false);
+    LayoutObject* object = layout.AddObject(type, bounds);
+    if (!object) return nullptr;
+    if (!layoutController->InitNewLayoutObject(*object, nullptr, type)) {
+        (void)layout.GetObjectStore().Remove(object->GetKey());
+        return nullptr;
+    }
+    object->SetBounds(bounds);
+    object->Select(true);
+    return object;
+}
 
 } // namespace
 
@@ -70,10 +106,8 @@ bool HasClipboardTextForObject() {
 
 bool PasteTextAsObject(OVDocWindow& window) {
     Quarn::OVLayout* layout = window.GetLayout();
-    const DocViewController* controller = window.GetDocViewController();
-    ProLayoutViewController* layoutController = controller ? controller->GetLayoutViewController() : nullptr;
     Quarn::unistring text;
-    if (!layout || !layout->IsOpen() || !layoutController || !ReadClipboardTextForObject(text) || text.empty())
+    if (!layout || !layout->IsOpen() || !ReadClipboardTextForObject(text) || text.empty())
         return false;
     if (text.size() > kMaxPastedTextLength) {
         ReportErrorWithNumber(Quarn::DBError(kTextTooLongError), int64_t(kMaxPastedTextLength));
@@ -93,27 +127,47 @@ bool PasteTextAsObject(OVDocWindow& window) {
     }
     width = std::ceil(width + 5);
     const double height = std::ceil(double(lines) * double(metrics.labelLineHeight) + 2);
-    CoordPoint at = window.GetOperations().GetLastClickPoint();
-    if (at == CoordPoint{}) {
-        const Quarn::LayoutPartList& parts = layout->GetPartList();
-        const Quarn::LayoutPart* body = parts.GetPart(parts.FindPart(Quarn::LayoutPart::kBodyPart));
-        at = {20 + width / 2, (body ? double(body->GetTop()) : 0) + 20 + height / 2};
-    }
-    const CoordRect bounds{std::max(0.0, std::floor(double(at.x) - width / 2)),
-                           std::max(0.0, std::floor(double(at.y) - height / 2)), width, height};
+    const CoordRect bounds = PastedObjectBounds(window, *layout, width, height);
 
-    if (SelectionViewManager* selection = window.GetSelectionViewManager()) selection->ClearSelection();
-    for (const auto& object : layout->GetObjectStore())
-        object->Select(false);
-    LayoutObject* object = layout->AddObject(LayoutObject::kTextObject, bounds);
+    LayoutObject* object = AddPastedObject(window, *layout, LayoutObject::kTextObject, bounds);
     if (!object) return false;
-    if (!layoutController->InitNewLayoutObject(*object, nullptr, LayoutObject::kTextObject)) {
-        (void)layout->GetObjectStore().Remove(object->GetKey());
-        return false;
-    }
     object->SetText(text);
     object->SetBounds(bounds);
-    object->Select(true);
+    RequestLayoutViewUpdate(window);
+    return true;
+}
+
+double PicturePoints(int pixels, double dotsPerInch) {
+    if (!(dotsPerInch >= 1 && dotsPerInch <= 10000)) dotsPerInch = 72;
+    return double(pixels) * 72 / dotsPerInch;
+}
+
+bool HasClipboardPictureForObject() {
+    return XScrap::TestScrap(Quarn::QuadChar::kType_PNG);
+}
+
+bool PastePictureAsObject(OVDocWindow& window) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    std::vector<uint8_t> png;
+    if (!layout || !layout->IsOpen() || !XScrap::GetScrap(Quarn::QuadChar::kType_PNG, png) ||
+        png.size() > Quarn::GraphicLayoutObject::kMaxPictureBytes)
+        return false;
+    const IImage::Ptr image = IImage::CreateFromEncodedRawBits(png.data(), png.size());
+    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return false;
+    double dpiX = 72, dpiY = 72;
+    (void)ReadPNGResolution(png.data(), png.size(), dpiX, dpiY);
+    // Whole points, up; a resolution stated per metre misses a round number
+    // of dots per inch by a hair (11811 per metre is 299.9994 per inch),
+    // which does not make a point more.
+    const double width = std::ceil(PicturePoints(image->GetWidth(), dpiX) - 0.01);
+    const double height = std::ceil(PicturePoints(image->GetHeight(), dpiY) - 0.01);
+    LayoutObject* object = AddPastedObject(window, *layout, LayoutObject::kGraphicObject,
+                                           PastedObjectBounds(window, *layout, width, height));
+    auto* picture = dynamic_cast<Quarn::GraphicLayoutObject*>(object);
+    if (!picture || !picture->SetPicture(Quarn::QuadChar::kType_PNG, std::move(png), Quarn::unistring())) {
+        if (object) (void)layout->GetObjectStore().Remove(object->GetKey());
+        return false;
+    }
     RequestLayoutViewUpdate(window);
     return true;
 }

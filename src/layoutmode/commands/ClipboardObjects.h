@@ -7,8 +7,8 @@
 
 class OVDocWindow;
 
-// Text another program put on the clipboard, pasted in layout mode, becomes
-// a text object of its own.
+// Text and pictures another program put on the clipboard, pasted in layout
+// mode, become text and picture objects of their own.
 
 /// The longest text a pasted text object takes, in UTF-16 units.
 inline constexpr size_t kMaxPastedTextLength = 30000;
@@ -28,3 +28,15 @@ bool HasClipboardTextForObject();
 /// with its part's style; it becomes the selection. Text over
 /// kMaxPastedTextLength is refused with an error. False when nothing was made.
 bool PasteTextAsObject(OVDocWindow& window);
+
+/// A picture's size in points from its pixels and its resolution: a
+/// resolution of 0, or one no picture has (under 1 or over 10000 dots per
+/// inch), counts as 72.
+double PicturePoints(int pixels, double dotsPerInch);
+/// Whether the clipboard holds a PNG picture.
+bool HasClipboardPictureForObject();
+/// A new picture object of the clipboard's PNG, sized by its pixels and
+/// resolution and centred as a pasted text is; it becomes the selection.
+/// A picture that does not read, or has no size, is refused. False when
+/// nothing was made.
+bool PastePictureAsObject(OVDocWindow& window);

@@ -61,6 +61,8 @@ constexpr uint32_t kPastableContent = 0x40000208, kForeignContent = 0x33600010;
 constexpr uint32_t kLayoutObjectsContent = 0x200;
 // The clipboard holds text, which a paste makes a text object of.
 constexpr uint32_t kTextContent = 0x2;
+// The clipboard holds a PNG picture, which a paste makes a picture object of.
+constexpr uint32_t kPictureContent = 0x8000000;
 
 /// A result the user must hear of; the nothing-done answers are not errors.
 void ReportUnlessNothingDone(const DBError& error) {
@@ -232,6 +234,7 @@ LayoutCommandState GetLayoutCommandState(OVDocWindow& window) {
     state.singleItem = state.selectedObjects == 1;
     if (HasCopiedObjects()) state.clipboardContent |= kLayoutObjectsContent;
     if (HasClipboardTextForObject()) state.clipboardContent |= kTextContent;
+    if (HasClipboardPictureForObject()) state.clipboardContent |= kPictureContent;
     state.objectStyleCopied = HasCopiedObjectStyle();
     if (const SelectionViewManager* selection = window.GetSelectionViewManager())
         state.styleStateChosen = selection->GetStyleState() != Quarn::OVStyle::kNormal;

@@ -313,5 +313,6 @@ bool DropLayoutObjects(OVDocWindow& window) {
 
 bool PasteCopiedObjects(OVDocWindow& window) {
     if (HasCopiedObjects()) return DropLayoutObjects(window);
-    return HasClipboardTextForObject() && PasteTextAsObject(window);
+    if (HasClipboardTextForObject()) return PasteTextAsObject(window);
+    return HasClipboardPictureForObject() && PastePictureAsObject(window);
 }

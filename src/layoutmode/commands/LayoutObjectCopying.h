@@ -46,5 +46,6 @@ bool HasCopiedObjects();
 /// do not read are refused whole. False when nothing was pasted.
 bool DropLayoutObjects(OVDocWindow& window);
 /// Edit/Paste in layout mode: the clipboard's layout objects
-/// (DropLayoutObjects), else its text as a new text object.
+/// (DropLayoutObjects), else its text as a new text object, else its
+/// picture as a new picture object.
 bool PasteCopiedObjects(OVDocWindow& window);
