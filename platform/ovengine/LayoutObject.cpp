@@ -50,9 +50,11 @@ namespace {
 // Version 17 added what a chart shows (its kind, title and calculations);
 // older charts are bars of nothing until set up. Version 18 added, at the
 // record's very end, a text's paragraph settings (indents, line spacing, tab
-// stops); older texts have none and are laid out as before.
-constexpr uint8_t kObjectRecordVersion = 18;
+// stops); older texts have none and are laid out as before. Version 19 added,
+// after them, the key of a field's label; older fields have none.
+constexpr uint8_t kObjectRecordVersion = 19;
 constexpr uint8_t kParagraphStyleVersion = 18;
+constexpr uint8_t kLabelKeyVersion = 19;
 constexpr uint8_t kChartDataVersion = 17;
 constexpr uint8_t kLateKindDataVersion = 13;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
@@ -220,6 +222,7 @@ void LayoutObject::WriteRecord(NodeRecordWriter& record) const {
     const bool paragraphs = mParagraphStyle.GetEnableMask() != 0;
     record.Stream().Put(static_cast<uint8_t>(paragraphs ? 1 : 0));
     if (paragraphs) mParagraphStyle.Write(record.Stream());
+    record.PutKey(mLabelKey);
 }
 
 DBError LayoutObject::Read(KTPosition& objectPosition) {
@@ -286,7 +289,10 @@ DBError LayoutObject::ReadRecord(NodeRecordReader& record) {
         record.Stream().Get(present);
         if (present > 1 || (present == 1 && !paragraphs.Read(record.Stream()))) return DBError(DBError::kFileDamaged);
     }
+    KTSerialKey<9> label;
+    if (version >= kLabelKeyVersion && !record.GetKey(label)) return DBError(DBError::kFileDamaged);
     if (!record.IsGood()) return DBError(DBError::kFileDamaged);
+    mLabelKey = label;
     mParagraphStyle = std::move(paragraphs);
     mQuickFind = quickFind != 0;
     mScriptTriggers.clear();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <ostream>
 
 namespace Quarn {
 

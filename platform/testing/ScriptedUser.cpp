@@ -31,6 +31,7 @@ struct UserState {
     AccessibleTreeWriter treeWriter{nullptr};
     AddressReceiver addressReceiver{nullptr};
     OtherUserActor otherUserActor{nullptr};
+    ClipboardFiller clipboardFiller{nullptr};
 };
 
 UserState& State() {
@@ -52,11 +53,11 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 25> kInputNames{
+    constexpr std::array<const char*, 26> kInputNames{
         "close-window", "quit",    "write-picture", "click", "type",          "key",        "menu", "press",
         "move",         "release", "hover",         "wheel", "resize-window", "drag-thumb", "pan",  "pinch",
         "tap2",         "accessible-tree", "open-address", "accessible-focus", "compose", "commit", "reconvert",
-        "layouts", "other-user"};
+        "layouts", "other-user", "clipboard"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -313,6 +314,24 @@ bool ScriptedUser::ActAsOtherUser(bool hold) {
             std::printf("other user %s\n", hold ? "holds the file's definitions" : "let go of the file's definitions");
         else
             std::printf("other user did not %s: %s\n", hold ? "hold the file's definitions" : "let go", error.c_str());
+        std::fflush(stdout);
+    }
+    return done;
+}
+
+void ScriptedUser::SetClipboardFiller(ClipboardFiller filler) {
+    State().clipboardFiller = filler;
+}
+
+bool ScriptedUser::FillClipboard(const Quarn::unistring& text, const std::string& path) {
+    const UserState& s = State();
+    std::string error = "this program has no clipboard";
+    const bool done = s.clipboardFiller && s.clipboardFiller(text, path, error);
+    if (s.echo) {
+        if (done)
+            std::printf("clipboard holds %s\n", path.empty() ? "the text" : ("the content of " + path).c_str());
+        else
+            std::printf("clipboard not filled: %s\n", error.c_str());
         std::fflush(stdout);
     }
     return done;
@@ -1113,6 +1132,26 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             if (!ParseMenu(textStart == std::string::npos ? std::string() : line.substr(textStart), input,
                            problem))
                 return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "clipboard") {
+            // clipboard text "<text>" | clipboard file <path>, then "after <ms>".
+            std::string what;
+            words >> what;
+            if (what != "text" && what != "file") return fail("expected \"text\" or \"file\"");
+            const size_t whatAt = line.find(what, start + verb.size());
+            const size_t restAt = line.find_first_not_of(kBlanks, whatAt + what.size());
+            const std::string rest = restAt == std::string::npos ? std::string() : line.substr(restAt);
+            Input input(InputKind::kClipboard);
+            if (what == "text") {
+                if (!ParseType(rest, input, problem)) return fail("expected the clipboard's text");
+            } else {
+                std::string path = TextBeforeAfter(rest, input.afterMs);
+                if (!path.empty() && path.front() == '"' && path.size() >= 2 && path.back() == '"')
+                    path = path.substr(1, path.size() - 2);
+                if (path.empty()) return fail("expected the file's path");
+                input.path = path;
+            }
+            input.kind = InputKind::kClipboard;
             script.inputs.push_back(input);
         } else if (verb == "other-user") {
             std::string what;

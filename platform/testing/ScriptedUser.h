@@ -111,6 +111,9 @@ enum class InputKind {
     /// Another user of the run's file holds its schema lock (`text` "hold")
     /// or lets go of it and closes the file ("let-go").
     kOtherUser,
+    /// Another program puts `text` on the clipboard, or the content of the
+    /// file at `path` when `path` is given.
+    kClipboard,
 };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
@@ -201,6 +204,10 @@ using PictureWriter = bool (*)(void* window, const std::string& path, std::strin
 /// Acts as another user of the run's file: holds its schema lock, or lets go
 /// of it; false with `error` when it cannot. The program supplies it.
 using OtherUserActor = bool (*)(bool hold, std::string& error);
+/// Fills the clipboard as another program would: with the text, or with the
+/// file's content when a path is given; false with `error` when it cannot.
+/// The program supplies it.
+using ClipboardFiller = bool (*)(const Quarn::unistring& text, const std::string& path, std::string& error);
 /// Writes what assistive tools are told of a window, as text; false with
 /// `error` when it cannot. The program supplies it too.
 using AccessibleTreeWriter = bool (*)(void* window, const std::string& path, std::string& error);
@@ -260,6 +267,10 @@ public:
     static void SetOtherUserActor(OtherUserActor actor);
     /// Acts through the program's actor and says what the other user did, or why not.
     static bool ActAsOtherUser(bool hold);
+    static void SetClipboardFiller(ClipboardFiller filler);
+    /// Fills the clipboard through the program's filler and says what it
+    /// holds now, or why it does not.
+    static bool FillClipboard(const Quarn::unistring& text, const std::string& path);
     static void SetAddressReceiver(AddressReceiver receiver);
     /// Hands the address to the program's receiver; false (and said) without one.
     static bool HandOverAddress(const Quarn::unistring& address);

@@ -689,6 +689,10 @@ void DeliverUserInput() {
         (void)Testing::ScriptedUser::HandOverAddress(input.text);
         return;
     }
+    if (input.kind == Testing::InputKind::kClipboard) {
+        (void)Testing::ScriptedUser::FillClipboard(input.text, input.path);
+        return;
+    }
     if (input.kind == Testing::InputKind::kOtherUser) {
         (void)Testing::ScriptedUser::ActAsOtherUser(input.text == u"hold");
         return;

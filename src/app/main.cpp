@@ -2,6 +2,7 @@
 // ends the process.
 #include "app/COVProApp.h"
 #include "app/OtherFileUser.h"
+#include "app/ScriptClipboard.h"
 #include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     // display lets it render them.
     static ProWebViewerChildFactory webViewers;
     IExternalChildFactory::Register(&webViewers);
+    Testing::ScriptedUser::SetClipboardFiller(FillClipboardAsAnotherProgram);
     const bool desktop = ChooseDesktop(argc, argv);
     if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) {
         // A run works on its own copy of the solution, so that no run changes

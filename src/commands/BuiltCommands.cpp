@@ -88,6 +88,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51368, 51369},   // snap to guides, dynamic guides
     {51405, 51408},   // copy and paste object styles
     {51416, 51417},   // the layout shown again with its styles
+    {51500, 51507},   // a new layout, from its name, occurrence and kind; Insert in layout mode:
+                      // a field, a text, a portal, a field control of each kind
     {53152, 54151},   // the items of the custom menu bar in force
     {54284, 54284},   // a text colour from the colour dialog
     {57601, 57602},   // open; close

@@ -324,6 +324,7 @@ constexpr CommandRow kFixedCommands[] = {
     {51421, 51421, kInsert, kDirty, false},
     {51437, 51437, kInsert, kDirty, false},
     {51438, 51440, kLayoutStyle, kDirty, false},
+    {51500, 51507, kLayoutStyle, kDirty, true},
     {54282, 54283, kPalette, kDirty, true},
     {54284, 54284, kOtherTextColor, kDirty, false},
     {57600, 57601, kFile, kProps, false},
@@ -420,6 +421,7 @@ uint32_t GetCommandPrivilege(uint32_t command) {
         {50286, 50286, DBPrivileges::kEditPrivilege},
         {50218, 50220, DBPrivileges::kEditPrivilege},
         {50281, 50281, DBPrivileges::kExportPrivilege | DBPrivileges::kEditPrivilege},
+        {51500, 51500, DBPrivileges::kManageLayoutsPrivilege},
         {Commands::kFirstCustomMenuItem, Commands::kLastCustomMenuItem, DBPrivileges::kNormalMenusPrivilege},
     };
     for (const Needs& n : kNeeds)

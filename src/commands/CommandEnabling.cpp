@@ -602,6 +602,7 @@ void UpdateLayoutCommandUI(const Query& q) {
     switch (c) {
     case 51161:
     case 51324:
+    case 51500:
         return q.ui->Enable(writable && manages && !w->IsDialogWindow() && !w->IsCardWindow());
     case 51162:
         return q.ui->Enable(writable && FullLayoutAccess(*w) &&
@@ -953,6 +954,8 @@ constexpr RuleRow kRules[] = {
     {51432, 51432, UpdateTableViewUI},
     {51433, 51433, UpdateLayoutViewOptionsUI},
     {51434, 51435, UpdateTableViewUI},
+    {51500, 51500, UpdateLayoutCommandUI},
+    {51501, 51507, UpdateLayoutCommandUI},
     {53152, 54151, UpdateCustomMenuItemUI},
     {54284, 54284, UpdateTextFormatRule},
     {57600, 57602, UpdateFileCommandUI},

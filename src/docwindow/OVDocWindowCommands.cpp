@@ -39,6 +39,9 @@ constexpr RecordStep kRecordSteps[] = {
 };
 
 constexpr int kLockedLayoutsText = 814;
+// Layouts > New Layout..., shown in layout mode.
+constexpr uint32_t kNewLayoutCommand = 51500;
+constexpr int kNewLayoutText = 3151;
 
 } // namespace
 
@@ -143,6 +146,11 @@ void OVDocWindow::UpdateLayoutsMenu(Quarn::OVWindowModel* window) {
         menu->AppendItem(OVAppFileUser::kFirstLayoutCommand, XGetResString(329, kLockedLayoutsText));
         menu->EnableCommand(OVAppFileUser::kFirstLayoutCommand, false);
         return;
+    }
+    if (window->GetUserMode() == kLayoutMode) {
+        // Layout mode makes layouts as well as going to them.
+        menu->AppendItem(kNewLayoutCommand, XGetResString(329, kNewLayoutText));
+        menu->AppendSeparator();
     }
     file->BuildLayoutsMenu(*menu);
     const std::vector<Quarn::KTSerialKey<9>> layouts = window->GetFileUser().GetLayoutCatalog().GetLayoutKeys();

@@ -2,6 +2,7 @@
 
 #include "app/CloseAndQuit.h"
 #include "app/OtherFileUser.h"
+#include "app/ScriptClipboard.h"
 #include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
@@ -307,6 +308,7 @@ void SampleRunFixture::SetUp() {
     IExternalChildFactory::Register(&webViewers);
     Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
     Testing::ScriptedUser::SetOtherUserActor(ActAsOtherFileUser);
+    Testing::ScriptedUser::SetClipboardFiller(FillClipboardAsAnotherProgram);
 }
 
 void SampleRunFixture::TearDown() {
@@ -319,6 +321,7 @@ void SampleRunFixture::TearDown() {
     std::string ignored;
     ActAsOtherFileUser(false, ignored);
     Testing::ScriptedUser::SetOtherUserActor(nullptr);
+    Testing::ScriptedUser::SetClipboardFiller(nullptr);
     AppFixture::TearDown();
 }
 

@@ -640,7 +640,7 @@ TEST_F(LayoutModeGestureTest, DrawingMakesObjectsOnTheGridInsideThePartsAndLeave
     EXPECT_EQ(ObjectCount(), beforeText);
     EXPECT_EQ(undo.GetUndoCount(), stepsBeforeText);
 
-    // A field needs its set-up, which is not built: no object and no step stay.
+    // A field left without a field chosen for it goes: no object and no step stay.
     const size_t count = ObjectCount(), stepsNow = undo.GetUndoCount();
     EXPECT_EQ(draw(ProLayoutViewController::kFieldTool, {40, 60}, {120, 80}), nullptr);
     EXPECT_EQ(ObjectCount(), count);

@@ -1,10 +1,20 @@
 // Duplicating, copying and pasting layout objects, and where the copies go.
 #include "LayoutModeFixture.h"
 
+#include "definitions/SpecifyFieldDialog.h"
+#include "testing/ScriptedUser.h"
+
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "layoutmode/commands/ClipboardObjects.h"
+#include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/views/PastePlacement.h"
+#include "ovengine/LayoutObjectsXML.h"
 #include "platkit/XScrap.h"
+#include "viewkit/IImage.h"
+
+#include <cmath>
+#include <set>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -192,9 +202,13 @@ TEST_F(LayoutObjectCopying, CopyKeepsTheObjectsForPasteAndEachPasteIsOneStepNine
     ASSERT_FALSE(Window()->DoUndo().IsError());
     EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
 
-    // Another program's clipboard content is not pasted as objects.
+    // Another program's text is pasted as a text object; content layout
+    // mode takes nothing of is not offered.
     XScrap::ClearScrap();
     XScrap::PutText(u"plain text");
+    EXPECT_TRUE(Offered(57637));
+    XScrap::ClearScrap();
+    XScrap::PutScrap(Quarn::QuadChar::kType_snd, {1, 2, 3});
     EXPECT_FALSE(Offered(57637));
 }
 
@@ -212,4 +226,332 @@ TEST_F(LayoutObjectCopying, CutTakesTheObjectsOutAsOneStepAndPasteBringsThemBack
     EXPECT_EQ(Selected()[0]->GetFieldSpec(), field);
 }
 
+// A single field duplicated asks which field its copy shows: OK gives the
+// copy the field chosen (without a label when the box is cleared), Cancel
+// leaves no copy and no step. A copy is unlocked, takes a name of its own and
+// shows the copy of its label when the label was copied with it.
+TEST_F(LayoutObjectCopying, DuplicateAFieldAsksForItsFieldAndCopiesAreUnlockedNamedAndLabelled) {
+    struct Case {
+        const char* what;
+        Testing::Answer answer;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"another field, no label",
+         Testing::Answer::Button(IDOK).SetItem(CSpecifyFieldDialog::kFieldList, 2).SetItem(CSpecifyFieldDialog::kCheckBox, 0),
+         true},
+        {"Cancel", Testing::Answer::Button(IDCANCEL), false},
+    };
+    const Quarn::KTSerialKey<9> fieldKey = FirstField().GetKey();
+    // Undo reads the layout back: the field is looked up anew each time.
+    const auto Field = [&]() -> LayoutObject& { return *Layout()->GetObjectStore().Get(fieldKey); };
+    Field().SetFlag(LayoutObject::kLockedFlag, true);
+    Field().SetObjectName(u"Entry 7");
+    const Quarn::DBFieldSpec source = Field().GetFieldSpec();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& object : Layout()->GetObjectStore()) object->Select(false);
+        Field().Select(true);
+        const CoordRect bounds = Field().GetBounds();
+        const size_t before = Layout()->GetObjectStore().GetCount(), steps = Manager().GetUndoCount();
+        Testing::ScriptedUser::Reset();
+        Testing::ScriptedUser::Queue(c.answer);
+        Run(49182);
+        EXPECT_EQ(LastShownId(), int(CSpecifyFieldDialog::kTemplate));
+        if (!c.kept) {
+            EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+            EXPECT_EQ(Manager().GetUndoCount(), steps);
+            continue;
+        }
+        ASSERT_EQ(Layout()->GetObjectStore().GetCount(), before + 1);
+        ASSERT_EQ(Selected().size(), 1u);
+        const LayoutObject& copy = *Selected()[0];
+        EXPECT_FALSE(copy.GetFieldSpec() == source);
+        EXPECT_FALSE(copy.IsLocked());
+        EXPECT_EQ(copy.GetObjectName(), u"Entry 8");
+        EXPECT_EQ(Corner(copy), (CoordPoint{double(bounds.x) + 9, double(bounds.y) + 9}));
+        ASSERT_FALSE(Window()->DoUndo().IsError());
+    }
+    // Two objects, a field and its label: no question, and the copies pair up.
+    LayoutObject& label = *Layout()->AddObject(LayoutObject::kTextObject, {10, 500, 60, 16});
+    Field().SetLabelKey(label.GetKey());
+    for (const auto& object : Layout()->GetObjectStore()) object->Select(false);
+    Field().Select(true);
+    label.Select(true);
+    Testing::ScriptedUser::Reset();
+    Run(49182);
+    EXPECT_NE(LastShownId(), int(CSpecifyFieldDialog::kTemplate));
+    const LayoutObject* fieldCopy = nullptr;
+    const LayoutObject* labelCopy = nullptr;
+    for (const LayoutObject* copy : Selected()) {
+        if (copy->GetType() == LayoutObject::kFieldObject) fieldCopy = copy;
+        if (copy->GetType() == LayoutObject::kTextObject) labelCopy = copy;
+    }
+    ASSERT_TRUE(fieldCopy && labelCopy);
+    EXPECT_EQ(fieldCopy->GetLabelKey(), labelCopy->GetKey());
+}
+
+// The clipboard's layout XML carries every attribute an object keeps: each
+// object of the sample's layout, read back from it, writes the same record
+// as its original once given the original's file-bound keys.
+TEST_F(LayoutObjectCopying, EveryObjectOfTheSampleReadsBackFromTheClipboardAsItWas) {
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(true);
+    Run(57634);
+    std::vector<uint8_t> xml;
+    ASSERT_TRUE(XScrap::GetScrap(XScrap::kType_XMLO2, xml));
+    Quarn::DBFileUser& file = Window()->GetFileUser();
+    Quarn::KTPosition root = Window()->GetFileUser().GetTempFilePos();
+    Quarn::KTKey<255> scratch;
+    scratch.AppendGroup(reinterpret_cast<const uint8_t*>("xml test"), 8);
+    std::vector<Quarn::ReadLayoutObject> read;
+    std::string message;
+    ASSERT_FALSE(Quarn::ReadLayoutObjectsXML(file, root, scratch, reinterpret_cast<const char*>(xml.data()),
+                                             xml.size(), read, message)
+                     .IsError())
+        << message;
+    const std::vector<const LayoutObject*> originals = CollectObjectsToCopy(*Layout());
+    ASSERT_EQ(read.size(), originals.size());
+    std::set<int32_t> types;
+    for (size_t i = 0; i < read.size(); ++i) {
+        const LayoutObject& original = *originals[i];
+        LayoutObject& copy = *read[i].object;
+        types.insert(original.GetType());
+        SCOPED_TRACE(original.GetType());
+        EXPECT_EQ(copy.GetFieldSpec(), original.GetFieldSpec()) << "the field found again by its names";
+        const LayoutObject* parent = read[i].parentIndex < 0 ? nullptr : originals[size_t(read[i].parentIndex)];
+        EXPECT_EQ(parent ? parent->GetKey() : LayoutObject::kNoObjectKey, original.GetParentKey());
+        const LayoutObject* label = read[i].labelIndex < 0 ? nullptr : originals[size_t(read[i].labelIndex)];
+        if (label) EXPECT_EQ(label->GetKey(), original.GetLabelKey());
+        copy.SetParentKey(original.GetParentKey());
+        copy.SetLabelKey(original.GetLabelKey());
+        copy.Select(original.IsSelected());
+        std::string a, b;
+        ASSERT_FALSE(Quarn::WriteLayoutObjectsXML(file, root, scratch, {&original}, a).IsError());
+        ASSERT_FALSE(Quarn::WriteLayoutObjectsXML(file, root, scratch, {&copy}, b).IsError());
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_GE(types.size(), 3u) << "the sample's layout shows several kinds of object";
+}
+
+// Clipboard XML may come from any program: what does not read as layout
+// objects is refused whole, and a paste of it changes nothing.
+TEST_F(LayoutObjectCopying, LayoutXMLThatDoesNotReadIsRefusedWholeAndPastesNothing) {
+    const std::string node = R"(<node key="0101" data=""/>)";
+    const auto object = [&](const std::string& attributes) {
+        return "<object " + attributes + ">" + node + "</object>";
+    };
+    const auto document = [](const std::string& body) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><layout-objects version=\"1\">" + body + "</layout-objects>";
+    };
+    struct Case {
+        const char* what;
+        std::string xml;
+        Quarn::LayoutObjectsXMLLimits limits;
+    };
+    Quarn::LayoutObjectsXMLLimits fewObjects, fewBytes, shallow;
+    fewObjects.maxObjects = 1;
+    fewBytes.maxBytes = 64;
+    shallow.maxDepth = 2;
+    const std::vector<Case> cases{
+        {"not XML", "layout", {}},
+        {"a document type", "<!DOCTYPE d [<!ENTITY e \"x\">]>" + document(object(R"(type="2" id="1")")), {}},
+        {"another document", "<layout version=\"1\"/>", {}},
+        {"an unknown type", document(object(R"(type="99" id="1")")), {}},
+        {"a type that is no number", document(object(R"(type="2x" id="1")")), {}},
+        {"no id", document(object(R"(type="2")")), {}},
+        {"two of one id", document(object(R"(type="2" id="1")") + object(R"(type="2" id="1")")), {}},
+        {"a parent not there", document(object(R"(type="2" id="1" parent="7")")), {}},
+        {"objects in one another",
+         document(object(R"(type="8" id="1" parent="2")") + object(R"(type="8" id="2" parent="1")")), {}},
+        {"a record that is no hex", document(R"(<object type="2" id="1"><node key="0G" data=""/></object>)"), {}},
+        {"an unknown element", document(R"(<picture/>)"), {}},
+        {"too many objects", document(object(R"(type="2" id="1")") + object(R"(type="2" id="2")")), fewObjects},
+        {"too many bytes", document(object(R"(type="2" id="1")")), fewBytes},
+        {"too deep", document(object(R"(type="2" id="1")")), shallow},
+        {"no objects", document(""), {}},
+    };
+    Quarn::DBFileUser& file = Window()->GetFileUser();
+    Quarn::KTPosition root = Window()->GetFileUser().GetTempFilePos();
+    Quarn::KTKey<255> scratch;
+    scratch.AppendGroup(reinterpret_cast<const uint8_t*>("xml test"), 8);
+    const size_t before = Layout()->GetObjectStore().GetCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Quarn::ReadLayoutObject> read;
+        std::string message;
+        EXPECT_TRUE(
+            Quarn::ReadLayoutObjectsXML(file, root, scratch, c.xml.data(), c.xml.size(), read, message, c.limits)
+                .IsError());
+        EXPECT_TRUE(read.empty());
+        EXPECT_FALSE(message.empty());
+        if (c.limits.maxObjects != Quarn::LayoutObjectsXMLLimits{}.maxObjects ||
+            c.limits.maxBytes != Quarn::LayoutObjectsXMLLimits{}.maxBytes ||
+            c.limits.maxDepth != Quarn::LayoutObjectsXMLLimits{}.maxDepth)
+            continue;
+        XScrap::ClearScrap();
+        XScrap::PutScrap(XScrap::kType_XMLO2, std::vector<uint8_t>(c.xml.begin(), c.xml.end()));
+        (void)ExecuteCommand(Window(), 57637, 0);
+        PlayUser();
+        EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+        EXPECT_FALSE(Manager().CanUndo());
+    }
+
+    // A field of an occurrence this file does not have is kept, showing no
+    // field; a label is found among the objects read, never by a key.
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
+    LayoutObject& labelled = FirstField();
+    LayoutObject& caption = *Layout()->AddObject(LayoutObject::kTextObject, {10, 500, 60, 16});
+    labelled.SetLabelKey(caption.GetKey());
+    labelled.Select(true);
+    caption.Select(true);
+    Run(57634);
+    std::vector<uint8_t> copied;
+    ASSERT_TRUE(XScrap::GetScrap(XScrap::kType_XMLO2, copied));
+    std::string elsewhere(copied.begin(), copied.end());
+    const size_t at = elsewhere.find("occurrence=\"");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = elsewhere.find('"', at + 12);
+    elsewhere.replace(at, end + 1 - at, "occurrence=\"Nowhere\"");
+    XScrap::ClearScrap();
+    XScrap::PutScrap(XScrap::kType_XMLO2, std::vector<uint8_t>(elsewhere.begin(), elsewhere.end()));
+    Run(57637);
+    ASSERT_EQ(Selected().size(), 2u);
+    const LayoutObject* field = Selected()[0]->GetType() == LayoutObject::kFieldObject ? Selected()[0] : Selected()[1];
+    const LayoutObject* label = field == Selected()[0] ? Selected()[1] : Selected()[0];
+    EXPECT_EQ(field->GetFieldSpec(), Quarn::DBFieldSpec());
+    EXPECT_EQ(field->GetLabelKey(), label->GetKey());
+}
+
+// Text on the clipboard: UTF-16 data of n bytes gives n / 2 units with one
+// final 0 dropped, CR LF pairs become CRs, and each paste makes one text
+// object, as one step, unless the text is too long.
+TEST(ClipboardText, UTF16ClipboardDataGivesItsUnitsWithoutOneFinalZero) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::u16string text;
+    };
+    const std::vector<Case> cases{
+        {{'a', 0, 'b', 0, 0, 0}, u"ab"},
+        {{'a', 0, 'b', 0}, u"ab"},     // no terminator: nothing lost
+        {{'a', 0, 'b'}, u"a"},         // an odd byte is no unit
+        {{0, 0, 0, 0}, std::u16string(1, u'\0')},
+        {{'x'}, u""},
+        {{}, u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextFromUTF16Clipboard(c.bytes), Quarn::unistring(c.text)) << c.bytes.size();
+    EXPECT_EQ(ReduceCRLFToCR(u"a\r\nb\r\rc\n\r\n"), Quarn::unistring(u"a\rb\r\rc\n\r"));
+}
+
+TEST_F(LayoutObjectCopying, PastedTextBecomesOneTextObjectOfItsTextAsOneStep) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> utxt;
+        std::u16string text;
+    };
+    const std::vector<Case> cases{
+        {"UTF-16 with its 0", {'a', 0, 'b', 0, 0, 0}, u"ab"},
+        {"lines", {'1', 0, '\r', 0, '\n', 0, '2', 0}, u"1\r2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XScrap::ClearScrap();
+        XScrap::PutScrap(XScrap::kType_utxt, c.utxt);
+        const size_t before = Layout()->GetObjectStore().GetCount(), steps = Manager().GetUndoCount();
+        ASSERT_TRUE(Offered(57637));
+        Run(57637);
+        ASSERT_EQ(Layout()->GetObjectStore().GetCount(), before + 1);
+        ASSERT_EQ(Selected().size(), 1u);
+        EXPECT_EQ(Selected()[0]->GetType(), LayoutObject::kTextObject);
+        EXPECT_EQ(Selected()[0]->GetText(), Quarn::unistring(c.text));
+        EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
+        ASSERT_FALSE(Window()->DoUndo().IsError());
+        EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+    }
+    // Over the text object's limit: refused with the alert, nothing made.
+    XScrap::ClearScrap();
+    XScrap::PutText(Quarn::unistring(std::u16string(kMaxPastedTextLength + 1, u'x')));
+    const size_t before = Layout()->GetObjectStore().GetCount(), steps = Manager().GetUndoCount();
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    (void)ExecuteCommand(Window(), 57637, 0);
+    PlayUser();
+    EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+    EXPECT_NE(LastShownId(), 0) << "the user hears why";
+}
+
+/// The PNG of an image of the size, stating its resolution when given one.
+std::vector<uint8_t> PictureOfSize(int width, int height, uint32_t pixelsPerMetre) {
+    const IImage::Ptr image = IImage::CreateWithSize(width, height);
+    const std::vector<uint8_t> encoded = image->EncodePNG();
+    if (!pixelsPerMetre) return encoded;
+    std::vector<uint8_t> chunk{0, 0, 0, 9, 'p', 'H', 'Y', 's'};
+    for (int axis = 0; axis < 2; ++axis)
+        for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(pixelsPerMetre >> shift));
+    chunk.push_back(1); // per metre
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 4; i < chunk.size(); ++i) {
+        crc ^= chunk[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFF;
+    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(crc >> shift));
+    // After the signature (8 bytes) and the header chunk (25).
+    std::vector<uint8_t> png(encoded.begin(), encoded.begin() + 33);
+    png.insert(png.end(), chunk.begin(), chunk.end());
+    png.insert(png.end(), encoded.begin() + 33, encoded.end());
+    return png;
+}
+
+// A pasted picture is sized by its pixels at its resolution; a resolution of
+// 0 or one no picture has counts as 72.
+TEST_F(LayoutObjectCopying, PastedPicturesBecomePictureObjectsSizedByTheirResolution) {
+    struct Case {
+        const char* what;
+        int width, height;
+        uint32_t pixelsPerMetre;
+        double points[2];
+    };
+    const std::vector<Case> cases{
+        {"300 dpi", 600, 300, 11811, {144, 72}},
+        {"no resolution stated", 60, 30, 0, {60, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XScrap::ClearScrap();
+        XScrap::PutScrap(Quarn::QuadChar::kType_PNG, PictureOfSize(c.width, c.height, c.pixelsPerMetre));
+        const size_t before = Layout()->GetObjectStore().GetCount();
+        ASSERT_TRUE(Offered(57637));
+        Run(57637);
+        ASSERT_EQ(Layout()->GetObjectStore().GetCount(), before + 1);
+        ASSERT_EQ(Selected().size(), 1u);
+        const auto* picture = dynamic_cast<const Quarn::GraphicLayoutObject*>(Selected()[0]);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(double(picture->GetBounds().width), c.points[0]);
+        EXPECT_EQ(double(picture->GetBounds().height), c.points[1]);
+        EXPECT_FALSE(picture->GetPictureBytes().empty());
+        ASSERT_FALSE(Window()->DoUndo().IsError());
+    }
+    struct Resolution {
+        double dpi;
+        double points;
+    };
+    for (const Resolution& r : {Resolution{300, 144}, Resolution{0, 600}, Resolution{-5, 600}, Resolution{1e12, 600},
+                                Resolution{std::nan(""), 600}})
+        EXPECT_EQ(PicturePoints(600, r.dpi), r.points) << r.dpi;
+
+    // Bytes that are no picture paste nothing.
+    XScrap::ClearScrap();
+    XScrap::PutScrap(Quarn::QuadChar::kType_PNG, {0x89, 'P', 'N', 'G', 1, 2});
+    const size_t before = Layout()->GetObjectStore().GetCount(), steps = Manager().GetUndoCount();
+    (void)ExecuteCommand(Window(), 57637, 0);
+    PlayUser();
+    EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+}
+
 } // namespace
+

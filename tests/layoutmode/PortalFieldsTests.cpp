@@ -4,11 +4,13 @@
 #include "LayoutModeFixture.h"
 
 #include "dbcore/DBFieldSpec.h"
+#include "definitions/SpecifyFieldDialog.h"
 #include "definitions/SpecifyFieldsDialog.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/LayoutObject.h"
 #include "testing/ScriptedUser.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -78,6 +80,66 @@ TEST_F(PortalFields, TheChosenFieldsLieInTheNewPortalsRowAsOneStep) {
         ASSERT_EQ(Manager().GetUndoCount(), steps + 1);
         ASSERT_FALSE(Manager().Undo().IsError());
         EXPECT_EQ(Layout()->GetObjectStore().Get(portalKey), nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A field drawn with the field tool asks which field it shows: OK gives it the
+// field and, when asked, a right-aligned label of its name to its left, in one
+// step that one undo takes back; Cancel leaves neither the field nor a step.
+TEST_F(PortalFields, ADrawnFieldTakesTheChosenFieldAndItsLabelOrGoesOnCancel) {
+    struct Case {
+        const char* what;
+        Testing::Answer answer;
+        bool made;
+        bool label;
+    };
+    const std::vector<Case> cases{
+        {"a field with its label",
+         Testing::Answer::Button(IDOK).SetItem(CSpecifyFieldDialog::kFieldList, 1).SetItem(CSpecifyFieldDialog::kCheckBox, 1),
+         true, true},
+        {"a field without a label",
+         Testing::Answer::Button(IDOK).SetItem(CSpecifyFieldDialog::kFieldList, 1).SetItem(CSpecifyFieldDialog::kCheckBox, 0),
+         true, false},
+        {"Cancel", Testing::Answer::Button(IDCANCEL), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::ScriptedUser::Reset();
+        const Quarn::LayoutObjectStore& store = Layout()->GetObjectStore();
+        const size_t steps = Manager().GetUndoCount(), before = store.GetCount();
+        Testing::ScriptedUser::Queue(c.answer);
+        Window()->SetCurrentTool(ProLayoutViewController::kFieldTool, false);
+        const CoordPoint first = CentreOf(*Field(u"First Name"));
+        for (Testing::Input& step : Testing::Input::Drag(int(first.x), int(first.y) + 300, int(first.x) + 150,
+                                                         int(first.y) + 320, {}, 100))
+            Testing::ScriptedUser::QueueInput(std::move(step));
+        PlayUser();
+        EXPECT_EQ(LastShownId(), int(CSpecifyFieldDialog::kTemplate));
+        if (!c.made) {
+            EXPECT_EQ(store.GetCount(), before);
+            EXPECT_EQ(Manager().GetUndoCount(), steps);
+            continue;
+        }
+        const LayoutObject* field = nullptr;
+        for (size_t index = before; index < store.GetCount(); ++index)
+            if (store.GetAt(index)->GetType() == LayoutObject::kFieldObject) field = store.GetAt(index);
+        ASSERT_NE(field, nullptr);
+        EXPECT_NE(field->GetFieldSpec().GetFieldKey().GetValue(), 0u);
+        const LayoutObject* label = store.Get(field->GetLabelKey());
+        ASSERT_EQ(label != nullptr, c.label);
+        EXPECT_EQ(store.GetCount(), before + (c.label ? 2 : 1));
+        if (label) {
+            EXPECT_EQ(label->GetType(), LayoutObject::kTextObject);
+            EXPECT_FALSE(label->GetText().empty());
+            EXPECT_EQ(double(label->GetBounds().Right()), std::floor(double(field->GetBounds().x)) - 11);
+        }
+        ASSERT_EQ(Manager().GetUndoCount(), steps + 1);
+        ASSERT_FALSE(Manager().Undo().IsError());
+        EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
     }
 }
 

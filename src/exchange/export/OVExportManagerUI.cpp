@@ -8,7 +8,7 @@
 
 #include "app/COVProApp.h"
 #include "dbcore/DBTableAliasCatalog.h"
-#include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
+#include "layoutmode/commands/LayoutFieldPlacer.h"
 #include "ovengine/ExcelWriter2007.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -68,7 +68,11 @@ bool AddExportedFileLayout(Quarn::OVFileUser& file) {
     if (layout.Create(occurrences.GetMemberName(occurrence)).IsError()) return false;
     layout.SetTableAliasKey(occurrence);
     layout.SetLayoutFlags(Quarn::OVLayout::kClassicThemeFlag | TableViewFlags::kNewLayoutDefaults);
-    return !PlaceFieldsOnNewLayout(file, layout, false, true, false, false, Quarn::KUnknown).IsError();
+    AddDefaultLayoutParts(layout);
+    Quarn::DBError error;
+    (void)PlaceFieldsOnNewLayout(file, layout, LayoutFieldPlacer::kFormColumn, true, false, false, Quarn::KBegin,
+                                 &error);
+    return !error.IsError();
 }
 
 bool OVExportManagerUI::ExportHeader(Quarn::OVFileUser* file, Quarn::DataExportInfo& info,

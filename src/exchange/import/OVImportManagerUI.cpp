@@ -103,7 +103,8 @@ DBError OVImportManagerUI::CreateNewTargetTable(Quarn::KTSerialKey<9>& tableAlia
     if (file.IsReadOnly()) return DBError(DBError::kAccessDenied);
     Quarn::DBFile* storage = file.GetMainFile();
     if (!storage) return DBError(DBError::kInvalidRequest);
-    SchemaChangeLayoutUpdater updater(file);
+    // An import changes the stored layouts, not those a window holds open.
+    SchemaChangeLayoutUpdater updater(file, false);
     if (auto* native = dynamic_cast<Quarn::OVImportOVTable_Explicit*>(GetTranslator());
         native && native->GetSourceFileUser()) {
         // Another database file: its table is copied whole (field types,

@@ -6,6 +6,10 @@
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/commands/LayoutOperations.h"
+#include "layoutmode/commands/NewLayoutCommand.h"
+#include "layoutmode/commands/ClipboardObjects.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "ovengine/FieldDrawing.h"
 #include "layoutmode/inspector/PropDescriptors.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -20,6 +24,34 @@ namespace {
 
 constexpr int32_t kFullLayoutAccess = 3;
 constexpr uint32_t kFirstNamedStyle = 0x9C00, kLastNamedStyle = 0x9CFF;
+// Layouts > New Layout..., a command of the program's own.
+constexpr uint32_t kNewLayoutCommand = 51500;
+// Insert in layout mode: a field, a text, a portal, and a field shown as an
+// edit box, a pop-up menu, check boxes or radio buttons; the program's own.
+constexpr uint32_t kFirstInsertObjectCommand = 51501, kLastInsertObjectCommand = 51507;
+
+void RunInsertObjectCommand(OVDocWindow& window, uint32_t command) {
+    DocViewController* controller = window.GetDocViewController();
+    ProLayoutViewController* layoutController = controller ? controller->GetLayoutViewController() : nullptr;
+    if (!layoutController) return;
+    struct Inserted {
+        uint32_t command;
+        int32_t type;
+        int32_t displayType;
+    };
+    using Quarn::FieldLayoutObject;
+    static constexpr Inserted kInserted[] = {
+        {51501, LayoutObject::kFieldObject, FieldLayoutObject::kEditBox},
+        {51502, LayoutObject::kTextObject, 0},
+        {51503, LayoutObject::kPortalObject, 0},
+        {51504, LayoutObject::kFieldObject, FieldLayoutObject::kEditBox},
+        {51505, LayoutObject::kFieldObject, FieldLayoutObject::kPopUpMenu},
+        {51506, LayoutObject::kFieldObject, FieldLayoutObject::kCheckBoxSet},
+        {51507, LayoutObject::kFieldObject, FieldLayoutObject::kRadioButtonSet},
+    };
+    for (const Inserted& inserted : kInserted)
+        if (inserted.command == command) (void)layoutController->InsertNewObject(inserted.type, inserted.displayType);
+}
 constexpr uint32_t kGroupFlag = 1u << LayoutObject::kGroupObject;
 // The object types a selection may be rotated with.
 constexpr uint32_t kRotatableKinds = 0x44FE;
@@ -27,6 +59,10 @@ constexpr uint32_t kRotatableKinds = 0x44FE;
 constexpr uint32_t kPastableContent = 0x40000208, kForeignContent = 0x33600010;
 // The clipboard holds the layout objects copied last.
 constexpr uint32_t kLayoutObjectsContent = 0x200;
+// The clipboard holds text, which a paste makes a text object of.
+constexpr uint32_t kTextContent = 0x2;
+// The clipboard holds a PNG picture, which a paste makes a picture object of.
+constexpr uint32_t kPictureContent = 0x8000000;
 
 /// A result the user must hear of; the nothing-done answers are not errors.
 void ReportUnlessNothingDone(const DBError& error) {
@@ -100,6 +136,10 @@ void PerformLayoutStyleCommand(Quarn::OVWindowModel* model, uint32_t command, bo
         RequestLayoutViewUpdate(*window);
     } else if (command >= kFirstNamedStyle && command <= kLastNamedStyle) {
         RunApplyNamedStyleCommand(*window, command);
+    } else if (command == kNewLayoutCommand) {
+        RunNewLayoutCommand(*window);
+    } else if (command >= kFirstInsertObjectCommand && command <= kLastInsertObjectCommand) {
+        RunInsertObjectCommand(*window, command);
     } else if (command == 51416 || command == 51417) {
         RequestLayoutViewUpdate(*window);
     } else if (command == 51415) {
@@ -193,6 +233,8 @@ LayoutCommandState GetLayoutCommandState(OVDocWindow& window) {
     }
     state.singleItem = state.selectedObjects == 1;
     if (HasCopiedObjects()) state.clipboardContent |= kLayoutObjectsContent;
+    if (HasClipboardTextForObject()) state.clipboardContent |= kTextContent;
+    if (HasClipboardPictureForObject()) state.clipboardContent |= kPictureContent;
     state.objectStyleCopied = HasCopiedObjectStyle();
     if (const SelectionViewManager* selection = window.GetSelectionViewManager())
         state.styleStateChosen = selection->GetStyleState() != Quarn::OVStyle::kNormal;

@@ -3,10 +3,13 @@
 #include "dbcore/KTPosition.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "layoutmode/commands/ClipboardObjects.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutObjectsXML.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XScrap.h"
@@ -32,18 +35,6 @@ struct Copy {
     std::unique_ptr<LayoutObject> object;
     uint64_t originalKey{0};
 };
-
-/// The objects last copied, for every window of the process, and the mark
-/// put on the clipboard with them: a clipboard that another copy has
-/// replaced since no longer pastes them.
-struct CopiedObjects {
-    std::vector<Copy> copies;
-    std::string mark;
-};
-CopiedObjects& Copied() {
-    static CopiedObjects copied;
-    return copied;
-}
 
 bool IsPopoverPart(const LayoutObject& object) {
     return object.GetType() == LayoutObject::kPopoverObject ||
@@ -108,9 +99,44 @@ std::vector<LayoutObject*> AddCopies(OVDocWindow& window, const std::vector<Copy
         object.Select(true);
         added.push_back(&object);
     }
+    for (LayoutObject* object : added) {
+        // A field copied with its label shows the label's copy; a name is
+        // one object's only.
+        if (const auto found = newKeys.find(object->GetLabelKey().GetValue());
+            object->GetLabelKey().GetValue() && found != newKeys.end())
+            object->SetLabelKey(found->second);
+        if (!object->GetObjectName().empty()) object->SetObjectName(UniqueObjectName(store, *object));
+    }
     RequestLayoutViewUpdate(window);
     return added;
 }
+
+} // namespace
+
+Quarn::unistring UniqueObjectName(const LayoutObjectStore& store, const LayoutObject& object) {
+    const Quarn::unistring& name = object.GetObjectName();
+    const auto taken = [&](const Quarn::unistring& candidate) {
+        for (const auto& other : store)
+            if (other.get() != &object && other->GetObjectName() == candidate) return true;
+        return false;
+    };
+    if (!taken(name)) return name;
+    // The name's own number, when it ends in one, counts on.
+    size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= u'0' && name[digits - 1] <= u'9') --digits;
+    Quarn::unistring stem = name;
+    uint64_t number = 1;
+    if (digits < name.size() && digits > 0 && name[digits - 1] == u' ' && name.size() - digits < 10) {
+        stem = name.substr(0, digits - 1);
+        number = std::stoull(Quarn::unistring(name.substr(digits)).ToUTF8());
+    }
+    for (;;) {
+        const Quarn::unistring candidate = stem + u" " + Quarn::unistring::FromNumber((long long)++number);
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+namespace {
 
 std::vector<Copy> CopiesOf(OVDocWindow& window, const std::vector<const LayoutObject*>& objects) {
     std::vector<Copy> copies;
@@ -191,36 +217,84 @@ bool DuplicateSelectedObjects(OVDocWindow& window) {
     const CoordPoint offset =
         selection ? selection->GetPastePlacement().ComputeDuplicateOffset(bounds) : CoordPoint{9, 9};
     const std::vector<Copy> copies = CopiesOf(window, objects);
-    if (copies.empty() || AddCopies(window, copies, offset, true).empty()) return false;
+    const std::vector<LayoutObject*> added = copies.empty() ? std::vector<LayoutObject*>{}
+                                                            : AddCopies(window, copies, offset, true);
+    if (added.empty()) return false;
+    // Copies are the user's to move: a locked source gives an unlocked copy.
+    for (LayoutObject* copy : added) copy->SetFlag(LayoutObject::kLockedFlag, false);
     if (selection) selection->GetPastePlacement().SetDuplicateRect(bounds);
+    // A single field copied asks which field the copy shows; cancelled, the
+    // copy goes again.
+    if (added.size() == 1 && added.front()->GetType() == LayoutObject::kFieldObject) {
+        const Quarn::KTSerialKey<9> key = added.front()->GetKey();
+        if (!SpecifyFieldForNewObject(window, *layout, *added.front())) {
+            (void)layout->GetObjectStore().Remove(key);
+            RequestLayoutViewUpdate(window);
+            return false;
+        }
+        RequestLayoutViewUpdate(window);
+    }
     return true;
 }
+
+namespace {
+
+/// Runs the layout XML through the file's temporary store, at a node of the
+/// layout's own that no other copy uses.
+bool LayoutXMLScratch(OVDocWindow& window, KTPosition& root, Quarn::KTKey<255>& key) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    root = window.GetFileUser().GetTempFilePos();
+    if (!layout || !root.IsAnchored()) return false;
+    key = LMU_Command::SnapshotNodeKey(layout->GetKey(), std::numeric_limits<int32_t>::min() + 1);
+    return true;
+}
+
+} // namespace
 
 bool CopySelectedObjects(OVDocWindow& window) {
     const Quarn::OVLayout* layout = window.GetLayout();
     if (!layout) return false;
-    std::vector<Copy> copies = CopiesOf(window, CollectObjectsToCopy(*layout));
-    if (copies.empty()) return false;
-    static uint64_t copiesMade = 0;
-    CopiedObjects& copied = Copied();
-    copied.copies = std::move(copies);
-    copied.mark = "layout objects " + std::to_string(++copiesMade);
+    const std::vector<const LayoutObject*> objects = CollectObjectsToCopy(*layout);
+    KTPosition root;
+    Quarn::KTKey<255> key;
+    std::string xml;
+    if (objects.empty() || !LayoutXMLScratch(window, root, key) ||
+        Quarn::WriteLayoutObjectsXML(window.GetFileUser(), root, key, objects, xml).IsError())
+        return false;
     XScrap::ClearScrap();
-    XScrap::PutScrap(XScrap::kType_XMLO2, std::vector<uint8_t>(copied.mark.begin(), copied.mark.end()));
+    XScrap::PutScrap(XScrap::kType_XMLO2, std::vector<uint8_t>(xml.begin(), xml.end()));
     return true;
 }
 
 bool HasCopiedObjects() {
-    const CopiedObjects& copied = Copied();
-    std::vector<uint8_t> data;
-    return !copied.copies.empty() && XScrap::GetScrap(XScrap::kType_XMLO2, data) &&
-           std::string(data.begin(), data.end()) == copied.mark;
+    const std::vector<Quarn::QuadChar> types = XScrap::GetScrapTypes();
+    return std::find(types.begin(), types.end(), XScrap::kType_XMLO2) != types.end();
 }
 
-bool PasteCopiedObjects(OVDocWindow& window) {
+bool DropLayoutObjects(OVDocWindow& window) {
     Quarn::OVLayout* layout = window.GetLayout();
-    if (!layout || !layout->IsOpen() || !HasCopiedObjects()) return false;
-    const std::vector<Copy>& copies = Copied().copies;
+    std::vector<uint8_t> data;
+    if (!layout || !layout->IsOpen() || !XScrap::GetScrap(XScrap::kType_XMLO2, data) || data.empty()) return false;
+    KTPosition root;
+    Quarn::KTKey<255> key;
+    std::vector<Quarn::ReadLayoutObject> read;
+    std::string message;
+    if (!LayoutXMLScratch(window, root, key) ||
+        Quarn::ReadLayoutObjectsXML(window.GetFileUser(), root, key, reinterpret_cast<const char*>(data.data()),
+                                    data.size(), read, message)
+            .IsError())
+        return false;
+    // The objects name one another by their place in the document; AddCopies
+    // finds parents and labels among the copies by those numbers.
+    std::vector<Copy> copies;
+    for (size_t i = 0; i < read.size(); ++i) {
+        LayoutObject& object = *read[i].object;
+        object.SetParentKey(read[i].parentIndex < 0 ? LayoutObject::kNoObjectKey
+                                                    : Quarn::KTSerialKey<9>(uint64_t(read[i].parentIndex + 1)));
+        object.SetLabelKey(read[i].labelIndex < 0 ? LayoutObject::kNoObjectKey
+                                                  : Quarn::KTSerialKey<9>(uint64_t(read[i].labelIndex + 1)));
+        copies.push_back({std::move(read[i].object), uint64_t(i + 1)});
+    }
     const CoordRect bounds = BoundsOfCopies(copies);
     CoordPoint offset{0, 0};
     if (SelectionViewManager* selection = window.GetSelectionViewManager()) {
@@ -231,5 +305,14 @@ bool PasteCopiedObjects(OVDocWindow& window) {
         placement.SetSelectionReferenceRect(selected.empty() ? CoordRect{} : BoundsOfOutermost(selected));
         offset = placement.ComputePasteOffset(bounds, window.GetOperations().GetLastClickPoint());
     }
-    return !AddCopies(window, copies, offset, false).empty();
+    const std::vector<LayoutObject*> added = AddCopies(window, copies, offset, false);
+    // Pasted objects are the user's to move, whatever they were where they came from.
+    for (LayoutObject* object : added) object->SetFlag(LayoutObject::kLockedFlag, false);
+    return !added.empty();
+}
+
+bool PasteCopiedObjects(OVDocWindow& window) {
+    if (HasCopiedObjects()) return DropLayoutObjects(window);
+    if (HasClipboardTextForObject()) return PasteTextAsObject(window);
+    return HasClipboardPictureForObject() && PastePictureAsObject(window);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/unistring.h"
 
 #include <vector>
 
 class OVDocWindow;
 namespace Quarn {
 class LayoutObject;
+class LayoutObjectStore;
 class OVLayout;
 } // namespace Quarn
 
@@ -22,14 +24,28 @@ std::vector<const Quarn::LayoutObject*> CollectObjectsToCopy(const Quarn::OVLayo
 /// The union of the bounds of the objects that lie in none of the others.
 Quarn::CoordRect BoundsOfOutermost(const std::vector<const Quarn::LayoutObject*>& objects);
 
+/// The object's name when no other object of the store has it; else the name
+/// with the next free number after it ("Title 2", "Title 3"...; a name that
+/// ends in a number counts on from it).
+Quarn::unistring UniqueObjectName(const Quarn::LayoutObjectStore& store, const Quarn::LayoutObject& object);
+
 /// Duplicates the selection beside it (see PastePlacement); the duplicates
-/// become the selection. False when nothing was duplicated.
+/// become the selection, unlocked, their names their own and a field's copy
+/// showing its label's copy. A single field's copy asks which field it shows
+/// (Specify Field): cancelled, nothing is duplicated. False when nothing was
+/// duplicated.
 bool DuplicateSelectedObjects(OVDocWindow& window);
-/// Keeps copies of the selected objects for Paste and marks the clipboard
-/// as holding layout objects. False when nothing was copied.
+/// Puts the selected objects on the clipboard as layout XML, which any
+/// layout of any file, in this run or a later one, can paste. False when
+/// nothing was copied.
 bool CopySelectedObjects(OVDocWindow& window);
-/// Whether the clipboard holds the layout objects copied last.
+/// Whether the clipboard holds layout objects.
 bool HasCopiedObjects();
-/// Adds the copied objects to the window's layout where the paste series
-/// puts them; they become the selection. False when nothing was pasted.
+/// Adds the clipboard's layout objects to the window's layout where the
+/// paste series puts them, unlocked; they become the selection. Objects that
+/// do not read are refused whole. False when nothing was pasted.
+bool DropLayoutObjects(OVDocWindow& window);
+/// Edit/Paste in layout mode: the clipboard's layout objects
+/// (DropLayoutObjects), else its text as a new text object, else its
+/// picture as a new picture object.
 bool PasteCopiedObjects(OVDocWindow& window);

@@ -5,46 +5,46 @@ using Quarn::DBError;
 namespace {
 
 /// What each of these edits answers: nothing was done, so no step is kept.
-constexpr int32_t kNothingDone = 1;
+constexpr int32_t kPlacementNothingDone = 1;
 
 } // namespace
 
 DBError LMU_ApplyMoveOpCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_DropItemsCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_DropTextCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_InsertNewFieldCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_InsertNewObjectCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_InsertNewPartCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_LAY_InsertNewPanelContainerCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_LAY_NewTextObjCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_LAY_SpecifyFieldCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_LAY_TrackNewFieldCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_LAY_TrackNewTextObjectCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_PastePictCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }
 DBError LMU_TrackNewPartCommand::Perform() {
-    return DBError(kNothingDone);
+    return DBError(kPlacementNothingDone);
 }

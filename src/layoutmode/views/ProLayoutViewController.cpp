@@ -19,6 +19,7 @@
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/commands/LayoutPartOperations.h"
+#include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
@@ -154,6 +155,8 @@ bool RunNewObjectSetup(OVDocWindow& window, Quarn::OVLayout& layout, LayoutObjec
     switch (object.GetType()) {
     case LayoutObject::kPortalObject:
         return RunPortalFieldsSetup(window, layout, object);
+    case LayoutObject::kFieldObject:
+        return SpecifyFieldForNewObject(window, layout, object);
     case LayoutObject::kTextObject:
     case LayoutObject::kLineObject:
     case LayoutObject::kRectangleObject:
@@ -547,6 +550,48 @@ LayoutObjectView* ProLayoutViewController::CreateNewLayoutObject(int32_t type, C
     return view;
 }
 
+bool ProLayoutViewController::InsertNewObject(int32_t type, int32_t displayType) {
+    SelectionViewManager* selection = GetSelectionViewManager();
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!InLayoutMode(mWindow) || !selection || !partsView || !layout || IsCreatingObject() ||
+        !selection->ReloadLayout())
+        return false;
+    // The default sizes of what Insert makes.
+    constexpr double kInsertedWidth = 100, kInsertedPortalWidth = 140, kInsertedPortalHeight = 120,
+                     kInsertedFieldWidth = 253, kInsertedLeft = 140, kInsertedMargin = 20;
+    Quarn::CoordSize size{kInsertedWidth, double(DefaultTextLineHeight(mWindow)) + 2};
+    if (type == LayoutObject::kPortalObject) size = {kInsertedPortalWidth, kInsertedPortalHeight};
+    if (type == LayoutObject::kFieldObject)
+        size = {kInsertedFieldWidth, double(ReadFieldPlacementMetrics(*layout).fieldHeight)};
+    CoordPoint at = mWindow.GetOperations().GetLastClickPoint();
+    if (at == CoordPoint{}) {
+        const Quarn::LayoutPartList& parts = layout->GetPartList();
+        const Quarn::LayoutPart* body = parts.GetPart(parts.FindPart(Quarn::LayoutPart::kBodyPart));
+        const double top = body ? double(body->GetTop()) : 0;
+        at = partsView->ConvertPointToView({kInsertedLeft, top + kInsertedMargin}, layoutView);
+    }
+    selection->ClearSelection();
+    Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
+    const size_t steps = undo.GetUndoCount();
+    (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
+    const bool recorded = undo.GetUndoCount() > steps;
+    undo.SetEnableSnapshot(false);
+    LayoutObjectView* view = CreateNewLayoutObject(type, {at.x, at.y, size.width, size.height});
+    if (!view) {
+        if (recorded) undo.DeleteLastCommand(true, false);
+        undo.SetEnableSnapshot(true);
+        return false;
+    }
+    if (auto* field = dynamic_cast<Quarn::FieldLayoutObject*>(layout->GetObjectStore().Get(mNewObjectKey)))
+        field->SetDisplayType(Quarn::FieldLayoutObject::DisplayType(displayType));
+    const Quarn::KTSerialKey<9> key = mNewObjectKey;
+    undo.SetEnableSnapshot(true);
+    FinishNewObject();
+    return layout->GetObjectStore().Get(key) != nullptr;
+}
+
 const LayoutObject* ProLayoutViewController::FindContainerObjectAt(CoordRect rect, int32_t type) const {
     LayoutView* layoutView = GetLayoutView();
     const Quarn::OVLayout* layout = mWindow.GetLayout();
@@ -591,6 +636,7 @@ void ProLayoutViewController::FinishNewObject() {
     Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
     undo.SetEnableSnapshot(false);
     bool rebuild = false;
+    const size_t objectsBefore = layout ? layout->GetObjectStore().GetCount() : 0;
     if (object && !RunNewObjectSetup(mWindow, *layout, *object)) {
         // The object whose set-up did not run is taken out with its step.
         (void)layout->GetObjectStore().Remove(mNewObjectKey);
@@ -602,8 +648,10 @@ void ProLayoutViewController::FinishNewObject() {
         view->SetSelected(true, true);
         // The object was drawn over the layout; built again, it lies in its
         // container, and its panels or segments lie in it.
+        // So is a field's new label.
         rebuild = object && (!(object->GetParentKey() == LayoutObject::kNoObjectKey) ||
-                             !layout->GetObjectStore().GetChildren(object->GetKey()).empty());
+                             !layout->GetObjectStore().GetChildren(object->GetKey()).empty() ||
+                             layout->GetObjectStore().GetCount() > objectsBefore);
         // A new text is typed at once.
         if (object && object->GetType() == LayoutObject::kTextObject)
             (void)mTextEditor.Begin(*view, nullptr, true);

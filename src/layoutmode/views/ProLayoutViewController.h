@@ -114,6 +114,11 @@ public:
     /// telling a chart from a web viewer); false for an object that has no
     /// key or is not of the type.
     bool InitNewLayoutObject(Quarn::LayoutObject& object, const Quarn::LayoutObject* parent, int32_t type);
+    /// Insert in layout mode: a new object of the type (a field shown as
+    /// `displayType`) at its default size where the user last clicked on the
+    /// layout, or at the body's top left, as one step; its set-up follows as
+    /// for a drawn one. False when no object stayed.
+    bool InsertNewObject(int32_t type, int32_t displayType = 0);
     /// Whether an object made by a tool is under way.
     bool IsCreatingObject() const { return mNewObjectKey.GetValue() != 0; }
 

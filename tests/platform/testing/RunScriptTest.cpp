@@ -571,4 +571,27 @@ TEST(RunScriptLines, TestValuesComeFromTheEnvironment) {
     EXPECT_NE(error.find("OV_TEST_RUN_HOST is not set"), std::string::npos) << error;
 }
 
+// The clipboard filled by another program: a text as typed, or a file's path,
+// each with its pause; anything else is refused.
+TEST(RunScriptLines, ClipboardStepsTakeATextOrAFile) {
+    const Testing::RunScript script = Parse("clipboard text \"Call \\\"me\\\" back\" after 30\n"
+                                            "clipboard text plain words after 4\n"
+                                            "clipboard file pictures/logo.png after 6\n");
+    ASSERT_EQ(script.inputs.size(), 3u);
+    EXPECT_EQ(script.inputs[0].kind, InputKind::kClipboard);
+    EXPECT_EQ(script.inputs[0].text, u"Call \"me\" back");
+    EXPECT_TRUE(script.inputs[0].path.empty());
+    EXPECT_EQ(script.inputs[0].afterMs, 30);
+    EXPECT_EQ(script.inputs[1].text, u"plain words");
+    EXPECT_EQ(script.inputs[1].afterMs, 4);
+    EXPECT_EQ(script.inputs[2].path, "pictures/logo.png");
+    EXPECT_EQ(script.inputs[2].afterMs, 6);
+    for (const char* bad : {"clipboard\n", "clipboard picture x.png\n", "clipboard text\n", "clipboard file\n"}) {
+        Testing::RunScript refused;
+        std::string error;
+        EXPECT_FALSE(ScriptedUser::ParseRunScript(bad, "run.txt", refused, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "basekit/unistring.h"
+
+#include <cstdint>
+#include <span>
+
+class OVDocWindow;
+
+// Text and pictures another program put on the clipboard, pasted in layout
+// mode, become text and picture objects of their own.
+
+/// The longest text a pasted text object takes, in UTF-16 units.
+inline constexpr size_t kMaxPastedTextLength = 30000;
+
+/// UTF-16 clipboard bytes as text: n / 2 units (an odd last byte is no
+/// unit), one final 0 dropped when there is one.
+Quarn::unistring TextFromUTF16Clipboard(std::span<const uint8_t> bytes);
+/// Each CR LF pair becomes one CR.
+Quarn::unistring ReduceCRLFToCR(const Quarn::unistring& text);
+/// The clipboard's text for a text object: utxt, then TEXT (UTF-8), then
+/// WTXT, line ends reduced. False when it holds none of them.
+bool ReadClipboardTextForObject(Quarn::unistring& text);
+/// Whether the clipboard holds text a paste would make an object of.
+bool HasClipboardTextForObject();
+/// A new text object of the clipboard's text, sized to it and centred on
+/// where the layout was last clicked (the body's top left when it was not),
+/// with its part's style; it becomes the selection. Text over
+/// kMaxPastedTextLength is refused with an error. False when nothing was made.
+bool PasteTextAsObject(OVDocWindow& window);
+
+/// A picture's size in points from its pixels and its resolution: a
+/// resolution of 0, or one no picture has (under 1 or over 10000 dots per
+/// inch), counts as 72.
+double PicturePoints(int pixels, double dotsPerInch);
+/// Whether the clipboard holds a PNG picture.
+bool HasClipboardPictureForObject();
+/// A new picture object of the clipboard's PNG, sized by its pixels and
+/// resolution and centred as a pasted text is; it becomes the selection.
+/// A picture that does not read, or has no size, is refused. False when
+/// nothing was made.
+bool PastePictureAsObject(OVDocWindow& window);

@@ -1,0 +1,168 @@
+#include "layoutmode/commands/NewLayoutCommand.h"
+
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/KTKeyConstants.h"
+#include "docwindow/OVDocWindow.h"
+#include "layoutmode/commands/LayoutFieldPlacer.h"
+#include "layoutmode/commands/LayoutSaving.h"
+#include "platkit/XResource.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/ThemeDef.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/DialogControls.h"
+#include "ui/dialogs/ErrorReporting.h"
+
+#include <algorithm>
+
+using Quarn::DBError;
+using Quarn::KTSerialKey;
+
+namespace {
+
+constexpr int32_t kNameMissingError = 11;
+constexpr int32_t kTextTooLongError = 3951;
+constexpr int32_t kClientStrings = 329, kKindNames = 3150;
+
+// The parts and fields of the kind, committed.
+DBError BuildLayoutOfKind(Quarn::OVFileUser& file, Quarn::OVLayout& layout, NewLayoutKind kind,
+                          const Quarn::ThemeDef* theme) {
+    DBError error;
+    switch (kind) {
+    case NewLayoutKind::kBlank:
+        AddDefaultLayoutParts(layout);
+        return layout.Commit();
+    case NewLayoutKind::kForm:
+        AddDefaultLayoutParts(layout);
+        (void)PlaceFieldsOnNewLayout(file, layout, LayoutFieldPlacer::kFormColumn, true, false, false, Quarn::KBegin,
+                                     &error, theme);
+        return error;
+    case NewLayoutKind::kList:
+        layout.SetViewStyle(Quarn::OVLayout::kListView);
+        (void)PlaceFieldsOnNewLayout(file, layout, LayoutFieldPlacer::kListRow, true, false, true, Quarn::KBegin,
+                                     &error, theme);
+        // A table without fields still gets the list's parts.
+        if (error.IsError() || layout.GetPartList().GetCount() != 0) return error;
+        if (!layout.IsOpen() && (error = layout.Open()).IsError()) return error;
+        AddDefaultLayoutParts(layout);
+        return layout.Commit();
+    }
+    return DBError(DBError::kInvalidRequest);
+}
+
+} // namespace
+
+DBError CreateNewLayout(Quarn::OVFileUser& file, const Quarn::unistring& name, const KTSerialKey<9>& occurrence,
+                        NewLayoutKind kind, KTSerialKey<9>& key, const Quarn::OVLayout* model) {
+    Quarn::DBTableAliasCatalog& occurrences = file.GetTableAliasCatalog();
+    if (name.empty() || name.size() > Quarn::DBCatalog::kMaxNameLength || !occurrences.MemberExists(occurrence))
+        return DBError(DBError::kInvalidRequest);
+    Quarn::OVLayoutCatalog& layouts = file.GetLayoutCatalog();
+    const Quarn::unistring unique = layouts.MakeUniqueName(name, Quarn::KUnknown);
+    if (unique.empty()) return DBError(DBError::kInvalidRequest);
+    Quarn::OVLayout layout(layouts);
+    if (DBError error = layout.Create(unique); error.IsError()) return error;
+    layout.SetTableAliasKey(occurrence);
+    DBError error;
+    Quarn::ThemeDef theme;
+    if (model) {
+        layout.SetThemeKey(model->GetThemeKey());
+        layout.SetMetadata(model->GetMetadata());
+        layout.SetLayoutFlags(model->GetLayoutFlags() & Quarn::OVLayout::kClassicThemeFlag);
+        layout.SetBackgroundStyle(model->GetBackgroundStyle());
+        // A model whose theme cannot be read gives none; the layout is plain then.
+        if (model->GetKey().GetValue() == 0 || Quarn::ThemeDef::ReadLayoutTheme(*model, theme).IsError())
+            theme = Quarn::ThemeDef();
+        if (!theme.IsEmpty()) error = Quarn::ThemeDef::WriteLayoutTheme(layout, theme);
+    }
+    if (!error.IsError()) error = BuildLayoutOfKind(file, layout, kind, model ? &theme : nullptr);
+    if (error.IsError()) {
+        // Nothing half made stays behind.
+        if (layout.IsOpen()) layout.Abort();
+        return error;
+    }
+    key = layout.GetKey();
+    return DBError();
+}
+
+CNewLayoutDialog::CNewLayoutDialog(Quarn::OVFileUser& file, const KTSerialKey<9>& occurrence)
+    : COVDialog(kTemplate), mFile(file), mOccurrences(file.GetTableAliasCatalog().GetOrder(Quarn::KList)),
+      mOccurrence(occurrence) {}
+
+BOOL CNewLayoutDialog::OnInitDialog() {
+    const BOOL result = COVDialog::OnInitDialog();
+    if (COVEditCtl* edit = AttachEditCtl(*this, kNameItem, uint32_t(Quarn::DBCatalog::kMaxNameLength))) {
+        edit->SetText(mName);
+        edit->SetSelection(0, -1);
+    }
+    if (COVPopupCtl* popup = AttachPopupCtl(*this, kOccurrenceItem)) {
+        std::vector<COVPopupCtl::Entry> entries;
+        int selected = mOccurrences.empty() ? 0 : 1;
+        for (size_t index = 0; index < mOccurrences.size(); ++index) {
+            entries.push_back({mFile.GetTableAliasCatalog().GetMemberName(mOccurrences[index]), true, false});
+            if (mOccurrences[index] == mOccurrence) selected = int(index) + 1;
+        }
+        popup->SetItems(selected, entries);
+    }
+    if (COVPopupCtl* kinds = AttachPopupCtl(*this, kKindItem)) {
+        // The kinds in NewLayoutKind's order, "|" between them.
+        std::vector<COVPopupCtl::Entry> entries;
+        const Quarn::unistring names = XGetResString(kClientStrings, kKindNames);
+        size_t start = 0;
+        for (size_t bar = names.find(u'|'); ; bar = names.find(u'|', start)) {
+            entries.push_back({names.substr(start, bar == Quarn::unistring::npos ? Quarn::unistring::npos : bar - start),
+                               true, false});
+            if (bar == Quarn::unistring::npos) break;
+            start = bar + 1;
+        }
+        kinds->SetItems(int32_t(mKind) + 1, entries);
+    }
+    GotoDlgCtrl(kNameItem);
+    return result;
+}
+
+void CNewLayoutDialog::DoDataExchange(CDataExchange* pDX) {
+    Quarn::unistring typed = GetDlgItemText(kNameItem);
+    if (pDX->m_bSaveAndValidate && StripOuterSpaces(typed)) SetDlgItemText(kNameItem, typed);
+    COVDialog::DoDataExchange(pDX);
+    if (!pDX->m_bSaveAndValidate || pDX->m_bFailed) return;
+    int32_t error = 0;
+    if (typed.empty())
+        error = kNameMissingError;
+    else if (typed.size() > Quarn::DBCatalog::kMaxNameLength)
+        error = kTextTooLongError;
+    if (error != 0) {
+        GotoDlgCtrl(kNameItem);
+        SetAlertParams(Quarn::unistring::FromNumber(int64_t(Quarn::DBCatalog::kMaxNameLength)), {}, {}, {});
+        ReportError(DBError(error));
+        pDX->PrepareCtrl(kNameItem);
+        pDX->Fail();
+        return;
+    }
+    mName = typed;
+    if (COVPopupCtl* popup = AttachPopupCtl(*this, kOccurrenceItem)) {
+        const int32_t row = popup->GetSelectedItem();
+        if (row >= 1 && size_t(row) <= mOccurrences.size()) mOccurrence = mOccurrences[size_t(row) - 1];
+    }
+    if (COVPopupCtl* kinds = AttachPopupCtl(*this, kKindItem)) {
+        const int32_t row = kinds->GetSelectedItem();
+        if (row >= 1 && row <= 3) mKind = NewLayoutKind(row - 1);
+    }
+}
+
+void RunNewLayoutCommand(OVDocWindow& window) {
+    if (window.GetUserMode() != Quarn::DataEntryView::kLayoutMode) return;
+    // The layout shown now keeps or drops its changes before another is shown.
+    if (SaveLayoutChanges(window, true, false).IsError()) return;
+    Quarn::OVFileUser& file = window.GetFileUser();
+    const Quarn::OVLayout* shown = window.GetLayout();
+    CNewLayoutDialog dialog(file, shown ? shown->GetTableAliasKey() : KTSerialKey<9>());
+    if (dialog.DoModal() != IDOK) return;
+    KTSerialKey<9> key;
+    if (DBError error = CreateNewLayout(file, dialog.GetName(), dialog.GetOccurrence(), dialog.GetKind(), key, shown);
+        error.IsError()) {
+        ReportError(error);
+        return;
+    }
+    ReportError(window.GotoLayout(key));
+}
