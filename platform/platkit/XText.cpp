@@ -951,6 +951,7 @@ void XText::DropLinesBefore(size_t index) {
 }
 
 void XText::LayOutFrom(size_t target) {
+    target = std::min(target, mCharacters.size());
     const double density = LaidDensity();
     size_t restart = 0;
     if (target > kWholeLayoutLength / 2) {
@@ -1013,7 +1014,11 @@ void XText::LayOutAroundY(Coord y, Coord below) {
     if (IsLaidOutWhole()) return;
     const double density = LaidDensity();
     if (y < mWindowTop) {
-        LayOutFrom(size_t(std::max(0.0, y.Value()) / std::max(density, 1e-6)));
+        // The text above the lines was placed at the density of the lines
+        // laid out when they were, which may be far from theirs: a point
+        // above them lies before their first character in that measure.
+        const double above = double(mWindowStart) / std::max(mWindowTop.Value(), 1e-6);
+        LayOutFrom(std::min(mWindowStart, size_t(std::max(0.0, y.Value()) * above)));
     } else if (y >= mLaidHeight && !mReachesEnd &&
                double(y - mLaidHeight) > density * double(kWholeLayoutLength)) {
         const double ahead = double(y - mLaidHeight) / std::max(density, 1e-6);
