@@ -16,7 +16,9 @@
 // drawing), the rows in sight, the pictures decoded and their pixels for a
 // screen; then how many times as long a screen takes by full decoding as
 // through the thumbnails, and the same for the photos' share of the screen
-// (each time less that of the screen without photos).
+// (each time less that of the screen without photos). Last, the screen
+// through thumbnails in a file of ten times the contacts (or of the number
+// given: container_bench 100000), and how its time grows with them.
 
 #include "BenchContacts.h"
 #include "BenchTiming.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -190,10 +193,11 @@ bool MeasureScreens(Bench::Program& program, const std::string& path, Result& re
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     Testing::TemporaryFolder folder;
     // Every screen shows rows not shown before, and the last has rows below it.
     const int count = (kScreens + 2) * kRowsAScreen;
+    const int more = std::max(count, argc > 1 ? std::atoi(argv[1]) : 10 * count);
     const std::string thumbnails = folder.Append("thumbnails.ovp12"), plain = folder.Append("plain.ovp12");
     const std::string empty = folder.Append("empty.ovp12");
     std::string problem;
@@ -223,5 +227,17 @@ int main() {
     if (const double share = byThumbnail.milliseconds - none.milliseconds; share > 0)
         std::printf("the photos' share, full decoding / thumbnails: %.1f times as long\n",
                     (byWhole.milliseconds - none.milliseconds) / share);
+    // The same screens among many more contacts.
+    const std::string many = folder.Append("many.ovp12");
+    Result byThumbnailMany;
+    if (!MakeFile(folder.GetPath(), many, kPhoto, more, problem) ||
+        !MeasureScreens(program, many, byThumbnailMany, problem)) {
+        std::fprintf(stderr, "container_bench: %s\n", problem.c_str());
+        return 1;
+    }
+    line("thumbnails, more rows", byThumbnailMany);
+    if (byThumbnail.milliseconds > 0)
+        std::printf("growth from %d to %d contacts: %.2f times the time for %.0f times the records\n", count, more,
+                    byThumbnailMany.milliseconds / byThumbnail.milliseconds, double(more) / double(count));
     return 0;
 }

@@ -1,5 +1,6 @@
 // Records saved as a workbook, against the same records exported as a comma
-// file: a fresh file of 1,000 and of 100,000 records of 20 fields (text,
+// file: a fresh file of 1,000 and of 100,000 records (or the numbers given:
+// excel_bench 100 1000000) of 20 fields (text,
 // number and date fields) brought in from a comma file, its whole found set then
 // saved as .xlsx through the layout's fields and exported as .csv (its field
 // order dialog answered with Move All, as the run scripts answer it).
@@ -10,7 +11,8 @@
 //
 // Printed for each size: seconds and records per second of each, the ratio of
 // the workbook's time to the comma file's and to the direct workbook's, and
-// the most memory each added above what the process held before it.
+// the most memory each added above what the process held before it; last,
+// how the workbook's time grows from the smallest size to the largest.
 
 #include "BenchContacts.h"
 
@@ -37,9 +39,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,7 +156,8 @@ bool MakeTypedTable(Quarn::OVFileUser& file) {
     return !layout.Commit().IsError();
 }
 
-bool RunSize(int rows) {
+/// False when a step failed; else the workbook's time in seconds in `excelSeconds`.
+bool RunSize(int rows, double& excelSecondsOut) {
     Testing::TemporaryFolder folder;
     const std::string source = folder.Append("source.csv");
     WriteSource(source, rows);
@@ -231,12 +236,16 @@ bool RunSize(int rows) {
                 rows, kColumns, excelSeconds, rows / excelSeconds, double(excelPeak) / 1e6,
                 double(FileSize(book)) / 1e6, commaSeconds, rows / commaSeconds, double(commaPeak) / 1e6,
                 excelSeconds / commaSeconds, directSeconds, excelSeconds / directSeconds);
+    excelSecondsOut = excelSeconds;
     return true;
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1'000, 100'000};
     // The import's dialogs (taken with their defaults) come from the language module.
     std::shared_ptr<const Quarn::ResourceModule> english;
     const auto module = Quarn::UniversalPath::FromPlatform(std::string(OV_BENCH_BIN_DIR) + "/English/OVRsrc.DLL");
@@ -245,7 +254,14 @@ int main() {
         return 1;
     }
     Quarn::ResourceModule::SetCurrent(english);
-    for (int rows : {1'000, 100'000})
-        if (!RunSize(rows)) return 1;
+    std::vector<double> times;
+    for (const int rows : sizes) {
+        double seconds = 0;
+        if (!RunSize(rows, seconds)) return 1;
+        times.push_back(seconds);
+    }
+    if (sizes.size() > 1)
+        std::printf("growth from %d to %d records: %.1f times the time for %.0f times the records\n", sizes.front(),
+                    sizes.back(), times.back() / times.front(), double(sizes.back()) / double(sizes.front()));
     return 0;
 }

@@ -1,5 +1,5 @@
-// What a find costs through the engine's FindRecords on 100,000 contacts (or as
-// many as the first argument says: find_bench 1000000), with
+// What a find costs through the engine's FindRecords on 100 and on 100,000
+// contacts (or the numbers given: find_bench 100 1000000), with
 // and without the fields' indexes, against one parameterised SQLite query over
 // the same file's index rows (the least the key tree can do to name the
 // records):
@@ -14,7 +14,8 @@
 //
 // Printed: the median time of each, and how many times longer the indexed
 // find (and the first one) take than the query over the index rows, and the
-// unindexed find than the plain table's scan.
+// unindexed find than the plain table's scan; last, how the indexed and the
+// unindexed finds grow from the fewest contacts to the most.
 
 #include "ContactsFile.h"
 
@@ -49,7 +50,7 @@ using Bench::Median;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
-/// The contacts of the files; the first argument sets another number.
+/// The contacts of the files of the run under way.
 uint64_t gContacts = 100'000;
 constexpr int kRuns = 7;
 
@@ -136,21 +137,25 @@ struct Find {
     const char16_t* criterion;
 };
 
-} // namespace
+/// Medians of the indexed and the unindexed finds, one of each find.
+struct FindTimes {
+    double indexed[3]{};
+    double unindexed[3]{};
+};
 
-int main(int argc, char** argv) {
-    if (argc > 1) gContacts = std::max<uint64_t>(1, std::strtoull(argv[1], nullptr, 10));
+/// The finds over gContacts contacts, printed; false when a step failed.
+bool RunContacts(FindTimes& times) {
     Testing::TemporaryFolder folder;
     std::string error;
     const std::string sample = std::string(OV_BENCH_BIN_DIR) + "/Orvel Sample.ovp12";
     const std::string indexed = folder.Append("indexed.ovp12"), plain = folder.Append("plain.ovp12");
     if (!std::filesystem::copy_file(sample, indexed) || !ContactsFile::Fill(indexed, gContacts, error)) {
         std::fprintf(stderr, "cannot make the contacts: %s\n", error.c_str());
-        return 1;
+        return false;
     }
     std::filesystem::copy_file(indexed, plain);
     ContactsFile::FieldKeys keys;
-    if (!ContactsFile::ReadFieldKeys(indexed, keys)) return 1;
+    if (!ContactsFile::ReadFieldKeys(indexed, keys)) return false;
     const Find finds[] = {
         {"equality", &ContactsFile::FieldKeys::last, u"==Adler 123"},
         {"begins-with", &ContactsFile::FieldKeys::last, u"Adl"},
@@ -162,7 +167,7 @@ int main(int argc, char** argv) {
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> withIndexes, without;
     session.OpenFileUser(opened, withIndexes, Quarn::UniversalPath::FromPlatform(indexed), nullptr, {}, 0);
     session.OpenFileUser(opened, without, Quarn::UniversalPath::FromPlatform(plain), nullptr, {}, 0);
-    if (!withIndexes || !without) return 1;
+    if (!withIndexes || !without) return false;
     for (const auto field : {&ContactsFile::FieldKeys::last, &ContactsFile::FieldKeys::orders}) {
         Quarn::DBField member(*without->GetFieldCatalog(keys.table), keys.*field);
         (void)member.SetOptions(member.GetOptions() | Quarn::DBFieldIndex::kNoIndexOption);
@@ -186,7 +191,7 @@ int main(int argc, char** argv) {
     // The unindexed finds' anchor: the same tests over a plain table of the
     // same values without any index, read whole as the engine reads its own.
     sqlite3* plainDb = nullptr;
-    if (sqlite3_open(folder.Append("plain.sqlite").c_str(), &plainDb) != SQLITE_OK) return 1;
+    if (sqlite3_open(folder.Append("plain.sqlite").c_str(), &plainDb) != SQLITE_OK) return false;
     sqlite3_exec(plainDb, "CREATE TABLE contacts(id INTEGER PRIMARY KEY, last TEXT, orders INTEGER); BEGIN", nullptr,
                  nullptr, nullptr);
     {
@@ -210,7 +215,7 @@ int main(int argc, char** argv) {
     Query* plainQueries[] = {&plainEqual, &plainBegins, &plainRange};
 
     sqlite3* db = nullptr;
-    if (sqlite3_open(indexed.c_str(), &db) != SQLITE_OK) return 1;
+    if (sqlite3_open(indexed.c_str(), &db) != SQLITE_OK) return false;
     const Bytes lastPath = IndexPath(keys, keys.last), ordersPath = IndexPath(keys, keys.orders);
     const Bytes adler = Padded(WordKey(u"Adler")), number = Padded(WordKey(u"123"));
     const Bytes adl = WordKey(u"Adl");
@@ -240,8 +245,35 @@ int main(int argc, char** argv) {
         std::printf("%-12s %8llu %6.2fms %8.2fms %8.2fms %10.2fms %8.2fms %10.1f %10.1f %10.1f\n", find.what,
                     static_cast<unsigned long long>(found), sql, firsts[i], withIndex, withoutIndex, plainScan,
                     withIndex / sql, firsts[i] / sql, withoutIndex / plainScan);
+        times.indexed[i] = withIndex;
+        times.unindexed[i] = withoutIndex;
     }
     sqlite3_close(plainDb);
     sqlite3_close(db);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<uint64_t> counts;
+    for (int i = 1; i < argc; ++i) counts.push_back(std::max<uint64_t>(1, std::strtoull(argv[i], nullptr, 10)));
+    if (counts.empty()) counts = {100, 100'000};
+    std::vector<FindTimes> times;
+    for (const uint64_t count : counts) {
+        gContacts = count;
+        FindTimes run;
+        if (!RunContacts(run)) return 1;
+        times.push_back(run);
+    }
+    if (counts.size() < 2) return 0;
+    const char* const names[] = {"equality", "begins-with", "range"};
+    for (size_t i = 0; i < std::size(names); ++i)
+        std::printf("%s: growth from %llu to %llu contacts: indexed %.1f times the time, unindexed %.1f times, for "
+                    "%.0f times the records\n",
+                    names[i], static_cast<unsigned long long>(counts.front()),
+                    static_cast<unsigned long long>(counts.back()), times.back().indexed[i] / times.front().indexed[i],
+                    times.back().unindexed[i] / times.front().unindexed[i],
+                    double(counts.back()) / double(counts.front()));
     return 0;
 }

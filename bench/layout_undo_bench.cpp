@@ -2,7 +2,8 @@
 // into a temporary store and read back whole, against copying the same rows
 // with plain SQLite statements into (and out of) an in-memory store of the
 // same table; and the store's bytes after 1,000 edits, each kept as a step.
-// The last lines give how many times slower the snapshots are.
+// The last lines give how many times slower the snapshots are, and how a
+// snapshot's time grows from 100 objects to 5,000.
 
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
@@ -218,6 +219,13 @@ int main(int argc, char** argv) {
             if (snapshot > 0 && plain > 0)
                 std::printf("snapshot / plain SQLite, %s of %s objects: %.2f\n", step, objects, snapshot / plain);
         }
+    }
+    for (const char* step : {"Write", "Restore"}) {
+        const double small = reporter.Time(std::string("Snapshot") + step + "/100");
+        const double large = reporter.Time(std::string("Snapshot") + step + "/5000");
+        if (small > 0 && large > 0)
+            std::printf("snapshot %s, growth from 100 to 5000 objects: %.1f times the time for 50 times the objects\n",
+                        step, large / small);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,6 @@
-// A portal over 100,000 related records: the sample built with its first
-// contact holding 100,000 calls (and the other contacts none), opened on its
+// A portal over 100 and over 100,000 related records (or the numbers given:
+// portal_bench 100 1000000): the sample built with its first
+// contact holding that many calls (and the other contacts none), opened on its
 // form, whose Calls portal shows four rows of them. The portal is scrolled
 // a row at a time and in jumps all over its records, and the window drawn
 // after each step.
@@ -11,7 +12,8 @@
 // at a place deep in the set), against plain SQLite answering the same
 // question on the same file: the Calls records whose e-mail field holds the
 // contact's address, four of them from that place, with their values. The
-// ratio of the two is printed.
+// ratio of the two is printed, and how a drawn scroll step and the screen of
+// related records grow from the fewest calls to the most.
 
 #include "BenchContacts.h"
 #include "BenchTiming.h"
@@ -121,22 +123,26 @@ double PlainSQLiteScreen(const std::string& path, const CallsPlace& place, uint6
     return found == rows && bytes > 0 ? Milliseconds(start, end) : -1;
 }
 
-} // namespace
 
-int main(int argc, char** argv) {
-    const uint64_t count = argc > 1 ? std::stoull(argv[1]) : kCalls;
+/// Medians of one run over a number of calls.
+struct PortalTimes {
+    double step{0};
+    double screen{0};
+};
+
+/// The runs over `count` calls, printed; false when a step failed.
+bool RunCalls(Bench::Program& program, uint64_t count, PortalTimes& times) {
     Testing::TemporaryFolder folder;
     const std::string path = folder.Append("calls.ovp12");
     std::string problem;
     if (!MakeFile(path, count, problem)) {
         std::fprintf(stderr, "portal_bench: %s\n", problem.c_str());
-        return 1;
+        return false;
     }
-    Bench::Program program;
     OVDocWindow* window = program.IsRunning() ? program.Open(path) : nullptr;
     if (!window) {
         std::fprintf(stderr, "portal_bench: the file did not open\n");
-        return 1;
+        return false;
     }
     Bench::DrawWindow(*window);
     LayoutViewController* controller = window->GetLayoutViewController();
@@ -145,7 +151,7 @@ int main(int argc, char** argv) {
     if (!set || set->GetRecordCount() != count) {
         std::fprintf(stderr, "portal_bench: the form's portal does not show the %llu calls\n",
                      static_cast<unsigned long long>(count));
-        return 1;
+        return false;
     }
 
     // Scrolling: a row down at a time, then jumps all over the calls.
@@ -177,13 +183,13 @@ int main(int argc, char** argv) {
         // Drawing finds the portal's related set anew: the one read before
         // the scrolling is gone by now.
         set = portal->GetRelatedSet();
-        if (!set || !set->GetRowSet()) return 1;
+        if (!set || !set->GetRowSet()) return false;
         const Quarn::DBRowSet* calls = set->GetRowSet();
         const Quarn::KTKey<255> records = Quarn::KTAbstractKey::Concat(Quarn::KRecords, calls->GetTableKey());
         place.recordsPath.assign(reinterpret_cast<const char*>(records.GetContent()), records.GetLength());
         const Quarn::DBFieldSpec related(set->GetRelatedAliasKey(), Quarn::KTSerialKey<9>());
         Quarn::KTSerialKey<9> email;
-        if (!related.GetFieldCatalog(user)->GetKeyByName(u"Email", email)) return 1;
+        if (!related.GetFieldCatalog(user)->GetKeyByName(u"Email", email)) return false;
         place.emailField = email.GetValue();
         Quarn::DBData value;
         (void)value.SetAsText(Quarn::unistring::FromUTF8(kEmail));
@@ -208,13 +214,13 @@ int main(int argc, char** argv) {
         const auto end = Clock::now();
         if (values == 0) {
             std::fprintf(stderr, "portal_bench: the engine read no related values\n");
-            return 1;
+            return false;
         }
         engine.push_back(Milliseconds(begin, end));
         const double sqlite = PlainSQLiteScreen(path, place, deep, rows);
         if (sqlite < 0) {
             std::fprintf(stderr, "portal_bench: plain SQLite did not find the screen\n");
-            return 1;
+            return false;
         }
         plain.push_back(sqlite);
     }
@@ -224,6 +230,30 @@ int main(int argc, char** argv) {
     std::printf("row views alive in the portal: %lld\n", static_cast<long long>(rowViews));
     std::printf("a screen of related records, engine: %8.3f ms, plain SQLite: %8.3f ms, ratio %.2f\n",
                 Median(engine), Median(plain), Median(engine) / Median(plain));
+    times = {Median(steps), Median(engine)};
     program.Close(*window);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<uint64_t> counts;
+    for (int i = 1; i < argc; ++i) counts.push_back(std::stoull(argv[i]));
+    if (counts.empty()) counts = {100, kCalls};
+    Bench::Program program;
+    std::vector<PortalTimes> times;
+    for (const uint64_t count : counts) {
+        PortalTimes run;
+        if (!RunCalls(program, count, run)) return 1;
+        times.push_back(run);
+    }
+    if (counts.size() > 1) {
+        const double more = double(counts.back()) / double(counts.front());
+        std::printf("growth from %llu to %llu calls: a drawn scroll step %.2f times the time, a screen of related "
+                    "records %.2f times, for %.0f times the records\n",
+                    static_cast<unsigned long long>(counts.front()), static_cast<unsigned long long>(counts.back()),
+                    times.back().step / times.front().step, times.back().screen / times.front().screen, more);
+    }
     return 0;
 }

@@ -1,9 +1,12 @@
-// 100,000 records sorted through DBFileUser::SortRecords by a text field, and
-// by the text then a number, against the same orders read by one plain SQLite
-// query over the fields' value rows in the same file. The sort reads no
-// index rows, and the plain side orders the stored value bytes
-// (the text's code units, not its collation), which is cheaper than what the
-// engine does. The last lines give how many times slower the engine is.
+// 100 and 100,000 records (or the numbers of records given after the
+// benchmark flags: sort_bench 100 1000000) sorted through
+// DBFileUser::SortRecords by a text field, and by the text then a number,
+// against the same orders read by one plain SQLite query over the fields'
+// value rows in the same file. The sort reads no index rows, and the plain
+// side orders the stored value bytes (the text's code units, not its
+// collation), which is cheaper than what the engine does. The last lines give
+// how many times slower the engine is at each size, and how the engine's time
+// grows from the smallest size to the largest.
 
 #include "PackedValueSql.h"
 #include "dbcore/DBData.h"
@@ -29,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,13 +41,11 @@ using namespace Quarn;
 
 namespace {
 
-constexpr uint32_t kRecords = 100000;
-
-/// One file of kRecords records with a name (few of them repeat) and a
-/// number, made once and removed at exit.
+/// One file of records with a name (few of them repeat) and a number, made
+/// once and removed at exit.
 class PeopleFile {
 public:
-    PeopleFile() {
+    explicit PeopleFile(uint32_t records) : mRecords(records) {
         std::string pattern = (std::filesystem::temp_directory_path() / "ovbench.XXXXXX").string();
         if (char* made = ::mkdtemp(pattern.data())) mFolder = made;
         mPath = (mFolder / "people.ovk").string();
@@ -60,7 +62,7 @@ public:
         static const char* const kSyllables[] = {"an", "ber", "cal", "dör", "el",
                                                  "fa", "Gö",  "ha",  "ïs",  "jo"};
         KTTransaction transaction(*mUser->GetMainFile());
-        for (uint32_t i = 0; i < kRecords; ++i) {
+        for (uint32_t i = 0; i < records; ++i) {
             std::string name;
             for (int s = 0; s < 4; ++s)
                 name += kSyllables[random() % std::size(kSyllables)];
@@ -80,6 +82,7 @@ public:
         std::filesystem::remove_all(mFolder, ignored);
     }
     bool IsReady() const { return mReady; }
+    uint32_t GetRecords() const { return mRecords; }
     const std::string& GetPath() const { return mPath; }
     DBFileUser& GetUser() const { return *mUser; }
     DBSortSpec ByName(bool thenCount) const {
@@ -94,6 +97,7 @@ public:
     const KTSerialKey<9>& GetCount() const { return mCount; }
 
 private:
+    uint32_t mRecords;
     std::filesystem::path mFolder;
     std::string mPath;
     DBSession mSession;
@@ -102,42 +106,40 @@ private:
     bool mReady{false};
 };
 
-PeopleFile& GetFile() {
-    static PeopleFile file;
-    return file;
+/// The file of that many records, made on first use.
+PeopleFile& GetFile(uint32_t records) {
+    static std::map<uint32_t, std::unique_ptr<PeopleFile>> files;
+    auto& file = files[records];
+    if (!file) file = std::make_unique<PeopleFile>(records);
+    return *file;
 }
 
 void Sort(benchmark::State& state, bool thenCount) {
-    if (!GetFile().IsReady()) return state.SkipWithError("cannot make the file");
-    DBFileUser& user = GetFile().GetUser();
-    const DBSortSpec order = GetFile().ByName(thenCount);
+    PeopleFile& file = GetFile(uint32_t(state.range(0)));
+    if (!file.IsReady()) return state.SkipWithError("cannot make the file");
+    DBFileUser& user = file.GetUser();
+    const DBSortSpec order = file.ByName(thenCount);
     for (auto _ : state) {
         RefCountedObjPtr<DBRowSet> rows;
-        if (user.FindAll(GetFile().GetAlias(), rows).IsError() || user.SortRecords(*rows, order).IsError())
+        if (user.FindAll(file.GetAlias(), rows).IsError() || user.SortRecords(*rows, order).IsError())
             return state.SkipWithError("the sort failed");
         benchmark::DoNotOptimize(rows->GetRowKey(1));
     }
 }
 
-void SortRecordsByText(benchmark::State& state) {
-    Sort(state, false);
-}
-void SortRecordsByTextThenNumber(benchmark::State& state) {
-    Sort(state, true);
-}
-
 /// The key bytes of the table's records node, the parent of the records' rows.
-std::vector<uint8_t> RecordsPrefix() {
-    const KTKey<255> key = KTAbstractKey::Concat(KRecords, GetFile().GetTable());
+std::vector<uint8_t> RecordsPrefix(const PeopleFile& file) {
+    const KTKey<255> key = KTAbstractKey::Concat(KRecords, file.GetTable());
     return {key.GetContent(), key.GetContent() + key.GetLength()};
 }
 
 void PlainSQLite(benchmark::State& state, bool thenCount) {
-    if (!GetFile().IsReady()) return state.SkipWithError("cannot make the file");
+    PeopleFile& file = GetFile(uint32_t(state.range(0)));
+    if (!file.IsReady()) return state.SkipWithError("cannot make the file");
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(GetFile().GetPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(file.GetPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return state.SkipWithError("cannot open the file");
-    const std::vector<uint8_t> prefix = RecordsPrefix();
+    const std::vector<uint8_t> prefix = RecordsPrefix(file);
     Bench::AddPackedValueFunction(db);
     sqlite3_stmt* query = nullptr;
     sqlite3_prepare_v2(db,
@@ -147,8 +149,8 @@ void PlainSQLite(benchmark::State& state, bool thenCount) {
                            : "SELECT key FROM kt WHERE parent = ?1 AND key > x'04' AND length(?2) > 0 "
                              "ORDER BY ov_value(value, ?3)",
                        -1, &query, nullptr);
-    const KTSerialKey<9>& name = GetFile().GetName();
-    const KTSerialKey<9>& count = GetFile().GetCount();
+    const KTSerialKey<9>& name = file.GetName();
+    const KTSerialKey<9>& count = file.GetCount();
     for (auto _ : state) {
         size_t rows = 0;
         sqlite3_bind_blob(query, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_STATIC);
@@ -158,36 +160,49 @@ void PlainSQLite(benchmark::State& state, bool thenCount) {
         while (sqlite3_step(query) == SQLITE_ROW)
             ++rows;
         sqlite3_reset(query);
-        if (rows < kRecords) return state.SkipWithError("the query missed rows");
+        if (rows < file.GetRecords()) return state.SkipWithError("the query missed rows");
         benchmark::DoNotOptimize(rows);
     }
     sqlite3_finalize(query);
     sqlite3_close(db);
 }
 
-void PlainSQLiteByText(benchmark::State& state) {
-    PlainSQLite(state, false);
-}
-void PlainSQLiteByTextThenNumber(benchmark::State& state) {
-    PlainSQLite(state, true);
-}
-
-BENCHMARK(SortRecordsByText)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainSQLiteByText)->Unit(benchmark::kMillisecond);
-BENCHMARK(SortRecordsByTextThenNumber)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainSQLiteByTextThenNumber)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    std::vector<uint32_t> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(uint32_t(std::strtoul(argv[i], nullptr, 10)));
+    if (sizes.empty()) sizes = {100, 100'000};
+    const char* const orders[] = {"ByText", "ByTextThenNumber"};
+    for (const char* order : orders) {
+        const bool thenCount = std::string(order) == "ByTextThenNumber";
+        for (const uint32_t size : sizes) {
+            benchmark::RegisterBenchmark((std::string("SortRecords") + order).c_str(),
+                                         [thenCount](benchmark::State& state) { Sort(state, thenCount); })
+                ->Arg(size)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("PlainSQLite") + order).c_str(),
+                                         [thenCount](benchmark::State& state) { PlainSQLite(state, thenCount); })
+                ->Arg(size)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* order : {"ByText", "ByTextThenNumber"}) {
-        const double engine = reporter.Time(std::string("SortRecords") + order);
-        const double plain = reporter.Time(std::string("PlainSQLite") + order);
-        if (engine > 0 && plain > 0)
-            std::printf("%s: SortRecords / plain SQLite: %.2f\n", order, engine / plain);
+    for (const char* order : orders) {
+        for (const uint32_t size : sizes) {
+            const std::string arg = "/" + std::to_string(size);
+            const double engine = reporter.Time(std::string("SortRecords") + order + arg);
+            const double plain = reporter.Time(std::string("PlainSQLite") + order + arg);
+            if (engine > 0 && plain > 0)
+                std::printf("%s, %u records: SortRecords / plain SQLite: %.2f\n", order, size, engine / plain);
+        }
+        const double small = reporter.Time(std::string("SortRecords") + order + "/" + std::to_string(sizes.front()));
+        const double large = reporter.Time(std::string("SortRecords") + order + "/" + std::to_string(sizes.back()));
+        if (sizes.size() > 1 && small > 0 && large > 0)
+            std::printf("%s: growth from %u to %u records: %.1f times the time for %.0f times the records\n", order,
+                        sizes.front(), sizes.back(), large / small, double(sizes.back()) / double(sizes.front()));
     }
     benchmark::Shutdown();
     return 0;

@@ -39,6 +39,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <unordered_map>
 
@@ -294,6 +295,15 @@ std::vector<uint8_t> ContentOf(const KTAbstractKey& key) {
     return {key.GetContent(), key.GetContent() + key.GetLength()};
 }
 
+/// The one lasting copy of an index language's name: a file names a few
+/// locales at most, and every field naming one shares its text.
+std::string_view InternedIndexLanguage(const std::string& language) {
+    static std::mutex guard;
+    static std::set<std::string, std::less<>> names;
+    const std::lock_guard lock(guard);
+    return *names.insert(language).first;
+}
+
 } // namespace
 
 DBError DBFileUser::ClaimDefinition(const KTAbstractKey& path, const void* claimant) {
@@ -356,7 +366,7 @@ bool DBFileUser::GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKe
         facts.dataType = field.GetDataType();
         facts.maxRepetitions = field.GetMaxRepetitions();
         facts.options = field.GetOptions();
-        facts.indexLanguage = field.GetIndexLanguage();
+        facts.indexLanguage = InternedIndexLanguage(field.GetIndexLanguage());
         return true;
     };
     const KTSerialKey<9> table(tableKey);
@@ -1355,7 +1365,8 @@ DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const
     DBData typed;
     if (DBFieldIndex::Indexes(slot.dataType) && !facts.IsGlobalData() &&
         !typed.SetAsText(matchValue, slot.dataType).IsError() && typed.GetAsText() == matchValue) {
-        DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, 1, slot.dataType, facts.indexLanguage);
+        DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, 1, slot.dataType,
+                           std::string(facts.indexLanguage));
         bool usable = index.Exists();
         if (!usable && !IsReadOnly() && (facts.options & DBFieldIndex::kNoIndexOption) == 0) {
             const std::vector<uint64_t> serials = SerialsOf(*all);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quarn {
@@ -143,8 +144,10 @@ public:
         int32_t dataType{0};
         int32_t maxRepetitions{0};
         uint32_t options{0};
-        /// The ICU locale its index orders text by.
-        std::string indexLanguage;
+        /// The ICU locale its index orders text by. The text lives as long as
+        /// the program (one for each locale named), so that facts are copied
+        /// as a few numbers on every value read and written.
+        std::string_view indexLanguage;
         bool IsGlobalData() const;
     };
     /// The facts of a field of a table, as its definition says; false when the
@@ -153,6 +156,9 @@ public:
     /// records keeps them, any change of a definition (from any window of
     /// the file) or a roll-back drops them.
     bool GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey, FieldFacts& facts);
+    /// The count of definition writes and roll-backs of the file; it only
+    /// grows. Facts read under one count hold while it stays.
+    uint64_t GetDefinitionStamp() const;
     /// The table an occurrence shows, kept like the field facts; kDataMissing
     /// when the occurrence or its table is not there.
     DBError GetOccurrenceTable(const KTAbstractKey& tableAliasKey, KTSerialKey<9>& tableKey) {
@@ -291,8 +297,6 @@ private:
     DBError ResolveTable(const KTAbstractKey& tableAliasKey, KTSerialKey<9>& tableKey);
     /// The count of writes and roll-backs of both stores; it only grows.
     uint64_t GetWriteStamp() const;
-    /// The count of definition writes and roll-backs of the file; it only grows.
-    uint64_t GetDefinitionStamp() const;
     /// Forgets every kept record read once either store was written since it was kept.
     void ForgetKeptReadsIfWritten();
     /// Forgets every kept definition read once a definition was written since.

@@ -53,16 +53,6 @@ bool DBRecord::Exists() const {
     return !IsNew() && file && records.GetAnchor(*file, TablePath(mTableKey)) && records.NodeExists(mKey);
 }
 
-DBError DBRecord::CheckField(const KTAbstractKey& fieldKey, uint16_t repetition, int32_t& dataType,
-                             int32_t* fieldType) const {
-    DBFileUser::FieldFacts facts;
-    if (!mFileUser.GetFieldFacts(mTableKey, fieldKey, facts) || !facts.exists) return DBError(DBError::kDataMissing);
-    if (repetition < 1 || repetition > facts.maxRepetitions) return DBError(DBError::kInvalidRequest);
-    dataType = facts.dataType;
-    if (fieldType) *fieldType = facts.fieldType;
-    return {};
-}
-
 namespace {
 
 /// Calculations that read calculations nest; a loop among them (which
@@ -120,7 +110,7 @@ DBError DBRecord::RecomputeStoredCalculations() {
             if (entry.stored) {
                 DBData value;
                 if (Calculate(entry.key, entry.dataType, value).IsError()) value.Clear(entry.dataType);
-                mPending[{entry.key.GetValue(), 1}] = value;
+                mPending[{entry.key.GetValue(), 1}] = PendingValue{std::move(value)};
             }
             changed.push_back(entry.key.GetValue());
             done[i] = 1;
@@ -366,7 +356,7 @@ DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint
     }
     KTSerialKey<9> field(fieldKey);
     if (auto pending = mPending.find({field.GetValue(), repetition}); pending != mPending.end()) {
-        data = pending->second;
+        data = pending->second.data;
         return {};
     }
     if (facts.IsGlobalData())
@@ -380,13 +370,20 @@ DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint
 
 DBError DBRecord::PendingPlace(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition,
                                DBData*& place, int32_t& dataType) {
-    int32_t fieldType = 0;
-    DBError error = CheckField(fieldKey, repetition, dataType, &fieldType);
-    if (error.IsError()) return error;
-    if (mFileUser.IsReadOnly() || fieldType != DBField::kFieldTypeData ||
+    DBFileUser::FieldFacts facts;
+    if (!mFileUser.GetFieldFacts(mTableKey, fieldKey, facts) || !facts.exists) return DBError(DBError::kDataMissing);
+    const uint64_t stamp = mFileUser.GetDefinitionStamp();
+    if (repetition < 1 || repetition > facts.maxRepetitions) return DBError(DBError::kInvalidRequest);
+    dataType = facts.dataType;
+    if (mFileUser.IsReadOnly() || facts.fieldType != DBField::kFieldTypeData ||
         (!data.IsEmpty() && data.GetDataType() != dataType && !HoldsAsIs(dataType, data)))
         return DBError(DBError::kInvalidRequest);
-    place = &mPending[{KTSerialKey<9>(fieldKey).GetValue(), repetition}];
+    PendingValue& pending = mPending[{KTSerialKey<9>(fieldKey).GetValue(), repetition}];
+    pending.factsStamp = stamp;
+    pending.global = facts.IsGlobalData();
+    pending.dataType = facts.dataType;
+    pending.indexLanguage = facts.indexLanguage;
+    place = &pending.data;
     return {};
 }
 
@@ -429,7 +426,7 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
     flattened.reserve(mPending.size());
     for (const auto& pending : mPending) {
         flattened.emplace_back();
-        if (DBError error = pending.second.Flatten(flattened.back()); error.IsError()) return error;
+        if (DBError error = pending.second.data.Flatten(flattened.back()); error.IsError()) return error;
     }
     // What was read of the table's records before may no longer hold.
     file->NoteRecordsChange(mTableKey.GetValue());
@@ -490,14 +487,23 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
         for (; old != values.end() && before(*old); ++old)
             merged.push_back(*old);
         const bool had = old != values.end() && old->field == place.first && old->repetition == place.second;
-        DBFileUser::FieldFacts facts;
-        const bool known = mFileUser.GetFieldFacts(mTableKey, fieldKey, facts);
+        // The facts taken when the value was set, unless a definition
+        // changed since (or the record computed the value itself).
+        bool global = pending.second.global;
+        int32_t dataType = pending.second.dataType;
+        std::string_view indexLanguage = pending.second.indexLanguage;
+        if (pending.second.factsStamp != mFileUser.GetDefinitionStamp()) {
+            DBFileUser::FieldFacts facts;
+            global = mFileUser.GetFieldFacts(mTableKey, fieldKey, facts) && facts.IsGlobalData();
+            dataType = facts.dataType;
+            indexLanguage = facts.indexLanguage;
+        }
         // A global field's value is the field's own, not the record's.
-        if (known && facts.IsGlobalData()) {
+        if (global) {
             DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
             error = guard();
             if (!error.IsError())
-                error = fields ? DBField(*fields, fieldKey).SetGlobalValue(pending.second, place.second)
+                error = fields ? DBField(*fields, fieldKey).SetGlobalValue(pending.second.data, place.second)
                                : DBError(DBError::kDataMissing);
             continue;
         }
@@ -508,9 +514,9 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
             return *apartNode;
         };
         // The field's index follows the value in the same transaction.
-        const int32_t dataType = facts.dataType;
         if (tableIndexed && DBFieldIndex::Indexes(dataType)) {
-            const DBFieldIndex index(*file, mTableKey, fieldKey, place.second, dataType, facts.indexLanguage);
+            const DBFieldIndex index(*file, mTableKey, fieldKey, place.second, dataType,
+                                     std::string(indexLanguage));
             if (index.Exists()) {
                 if (error = guard(); error.IsError()) break;
                 DBData previous;
@@ -519,7 +525,7 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
                 } else if (had && records.Get(apartPath(), apartBefore) != 0) {
                     (void)DecodeValue(apartBefore, dataType, previous);
                 }
-                error = index.Update(key.GetValue(), previous, pending.second);
+                error = index.Update(key.GetValue(), previous, pending.second.data);
                 if (error.IsError()) break;
             }
         }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -114,8 +116,6 @@ public:
     static bool HoldsAsIs(int32_t dataType, const DBData& data);
 
 private:
-    DBError CheckField(const KTAbstractKey& fieldKey, uint16_t repetition, int32_t& dataType,
-                       int32_t* fieldType = nullptr) const;
     /// The calculation field's value for this record, its pending values included.
     DBError Calculate(const KTAbstractKey& fieldKey, int32_t dataType, DBData& data) const;
     /// Puts the results of the stored calculations that read a changed
@@ -127,11 +127,24 @@ private:
     DBError PendingPlace(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition, DBData*& place,
                          int32_t& dataType);
 
+    /// A change waiting for the commit, with what the commit asks of its
+    /// field as it was when the value was set: the commit looks it up again
+    /// only when a definition changed since.
+    struct PendingValue {
+        DBData data;
+        /// The definition count the facts below were read under; none for a
+        /// value the record computed itself.
+        std::optional<uint64_t> factsStamp;
+        bool global{false};
+        int32_t dataType{0};
+        std::string_view indexLanguage;
+    };
+
     DBFileUser& mFileUser;
     KTSerialKey<9> mTableKey;
     KTSerialKey<9> mKey;
     /// By field key and repetition.
-    std::map<std::pair<uint64_t, uint16_t>, DBData> mPending;
+    std::map<std::pair<uint64_t, uint16_t>, PendingValue> mPending;
 };
 
 } // namespace Quarn

@@ -743,6 +743,12 @@ size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, si
                 *stopped = true;
                 break;
             }
+            // Lines laid out again in a part of a text stop where the old
+            // lines stopped, past the change.
+            if (resync && stopped && pos >= changeEnd && pos >= stopOffset) {
+                *stopped = true;
+                break;
+            }
             if (resumesOld(pos)) return old;
         }
         if (!shapes) {
@@ -951,6 +957,7 @@ void XText::DropLinesBefore(size_t index) {
 }
 
 void XText::LayOutFrom(size_t target) {
+    target = std::min(target, mCharacters.size());
     const double density = LaidDensity();
     size_t restart = 0;
     if (target > kWholeLayoutLength / 2) {
@@ -1013,7 +1020,11 @@ void XText::LayOutAroundY(Coord y, Coord below) {
     if (IsLaidOutWhole()) return;
     const double density = LaidDensity();
     if (y < mWindowTop) {
-        LayOutFrom(size_t(std::max(0.0, y.Value()) / std::max(density, 1e-6)));
+        // The text above the lines was placed at the density of the lines
+        // laid out when they were, which may be far from theirs: a point
+        // above them lies before their first character in that measure.
+        const double above = double(mWindowStart) / std::max(mWindowTop.Value(), 1e-6);
+        LayOutFrom(std::min(mWindowStart, size_t(std::max(0.0, y.Value()) * above)));
     } else if (y >= mLaidHeight && !mReachesEnd &&
                double(y - mLaidHeight) > density * double(kWholeLayoutLength)) {
         const double ahead = double(y - mLaidHeight) / std::max(density, 1e-6);
@@ -1077,7 +1088,7 @@ void XText::NoteLineWidth(Coord width) {
     if (width == mTextWidth) ++mWidestLines;
 }
 
-void XText::RelayoutChanged() {
+void XText::RelayoutChanged(bool inPart) {
     const ChangeSpan& change = mLayoutChanges;
     const size_t start = change.prefix;
     const size_t oldEnd = change.baseSize - change.suffix;
@@ -1106,8 +1117,14 @@ void XText::RelayoutChanged() {
     const Coord oldWidth = mTextWidth;
     Coord top = mLines[first].top;
     std::vector<Line> fresh;
-    const size_t resumed = LayOutLines(mLines[first].start, top, fresh, newEnd, delta, first + 1, true);
+    // Lines laid out in part go again as far as the old ones went, at most.
+    bool stopped = false;
+    const size_t oldLaidEnd = size_t(ptrdiff_t(mLaidEnd) + delta);
+    const size_t resumed = inPart ? LayOutLines(mLines[first].start, top, fresh, newEnd, delta, first + 1, true, 0,
+                                                std::max(oldLaidEnd, newEnd), &stopped)
+                                  : LayOutLines(mLines[first].start, top, fresh, newEnd, delta, first + 1, true);
     const bool reachedEnd = resumed >= mLines.size();
+    const bool reachesEnd = !inPart || (reachedEnd ? !stopped : mReachesEnd);
 
     // Lines of the widest width are counted, so that the text's width is
     // looked for again only when the last of them went.
@@ -1128,7 +1145,10 @@ void XText::RelayoutChanged() {
         mLines.insert(mLines.begin() + ptrdiff_t(first), fresh.begin(), fresh.end());
     }
 
-    mTextHeight = mLines.back().top + mLines.back().height;
+    if (inPart)
+        NoteLaidLines(reachesEnd, mLines.back().top + mLines.back().height);
+    else
+        mTextHeight = mLines.back().top + mLines.back().height;
     for (const Line& line : fresh)
         NoteLineWidth(line.width);
     if (mWidestLines == 0) CountWidestLines();
@@ -1156,6 +1176,10 @@ void XText::UpdateLayout() {
         const bool whole = IsLaidOutWhole();
         if (!whole && mLayoutChanges.prefix > mLaidEnd) {
             UpdateTextHeight();
+        } else if (!whole && mLayoutChanges.prefix > mWindowStart && !mLines.empty()) {
+            // An edit among the lines laid out lays out again only the
+            // lines it touches, as in a text laid out whole.
+            RelayoutChanged(true);
         } else if (!whole && mWindowStart > 0 && mLayoutChanges.prefix >= mWindowStart) {
             std::vector<Line> lines;
             Coord top = mWindowTop;

@@ -482,13 +482,15 @@ private:
     void NoteLaidLines(bool reachesEnd, Quarn::Coord bottom);
     /// Tells the sink a changed height or width.
     void ReportExtent();
-    /// Lays out the lines the edits since the last layout touched.
-    void RelayoutChanged();
+    /// Lays out the lines the edits since the last layout touched; `inPart`
+    /// when the lines laid out are a part of the text's.
+    void RelayoutChanged(bool inPart = false);
     /// Appends the lines from `start` (a line start) at `top` to `lines`.
     /// With `resync`, stops where a line would start at an old line's start
     /// past the change (shifted by `delta`), and says at which old line.
     /// Without `resync`, stops before a line that would start at or below
-    /// `stopBottom` past `stopOffset` (`stopped` says so).
+    /// `stopBottom` past `stopOffset` (`stopped` says so); with it and
+    /// `stopped`, before a line past the change at or past `stopOffset`.
     size_t LayOutLines(size_t start, Quarn::Coord& top, std::vector<Line>& lines, size_t changeEnd,
                        ptrdiff_t delta, size_t firstOld, bool resync, Quarn::Coord stopBottom = 0,
                        size_t stopOffset = SIZE_MAX, bool* stopped = nullptr) const;

@@ -523,3 +523,29 @@ TEST_F(DBLayoutAccessTest, AClaimedDefinitionIsRefusedToOthersUntilItsClaimantRe
     KTPosition root = admin->GetMainFile()->GetRootPosition();
     EXPECT_EQ(root.Get(path, stored), 0);
 }
+
+// A value waiting in a record keeps what its field was when it was set only
+// while no definition changes: a field made global before the commit takes
+// the value as its own, and the record's own value stays as it was.
+TEST_F(DBFileUserTest, ACommitFollowsAFieldMadeGlobalAfterItsValueWasSet) {
+    RefCountedObjPtr<DBRowSet> all;
+    ASSERT_FALSE(user->FindAll(keys.contactsAlias, all).IsError());
+    const DBCursor cursor(all.get(), 1);
+    DBFieldCatalog& fields = *user->GetFieldCatalog(keys.contacts);
+    {
+        // The suite's file is shared: every change is rolled back.
+        KTTransaction transaction(*user->GetMainFile());
+        ASSERT_FALSE(transaction.GetError().IsError());
+        DBRecord record(*user, keys.contacts, cursor.GetRowKey());
+        ASSERT_FALSE(record.SetFieldData(keys.name, Name(2)).IsError());
+        DBField name(fields, keys.name);
+        const uint32_t options = name.GetOptions();
+        ASSERT_FALSE(name.SetOptions(options | DBField::kOptionGlobal).IsError());
+        ASSERT_FALSE(record.Commit().IsError());
+        DBData global;
+        ASSERT_FALSE(DBField(fields, keys.name).GetGlobalValue(global).IsError());
+        EXPECT_EQ(global, Name(2));
+        ASSERT_FALSE(DBField(fields, keys.name).SetOptions(options).IsError());
+        EXPECT_EQ(Read(keys.name, cursor), Name(1));
+    }
+}

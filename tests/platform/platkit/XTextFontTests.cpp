@@ -3,6 +3,7 @@
 #include "platkit/XText.h"
 
 #include "viewkit/RasterGraphics.h"
+#include "viewkit/RecordingGraphics.h"
 #include "viewkit/TextShaping.h"
 
 #include <gtest/gtest.h>
@@ -651,4 +652,34 @@ TEST_F(XTextFontTest, TabStopsPlaceTheTextAfterATabAndIndentsMoveTheLines) {
     }
     EXPECT_NEAR(text.GetCaretRect(text.GetCharacters().size() - 4).x, 54, 0.01);
     EXPECT_EQ(text.GetOffsetAtPoint({54.5, 5}), 0u);
+}
+
+// A long text laid out around an edit at its end holds only the lines there;
+// scrolled to just above them, it lays out the lines before them (though the
+// text before them is far denser in lines than they are) and draws them,
+// every line within the text.
+TEST_F(XTextFontTest, ALongParagraphEditedAtItsEndLaysOutAndDrawsThePlaceJustAboveItsLines) {
+    std::u16string characters;
+    while (characters.size() < 40'000)
+        characters += u"ab\r";
+    while (characters.size() < 100'000)
+        characters += u"word ";
+    XInteractiveText text;
+    text.SetDefaultCharStyle(Style(12));
+    text.SetCharacters(characters);
+    text.SetDestRect({0, 0, 100, 20});
+    text.SetViewport({0, 0, 100, 20});
+    text.SetSelection(characters.size(), characters.size());
+    text.InsertText(u"typed");
+    (void)text.GetCaretRect(text.GetSelectionStart());
+    const size_t firstLaid = text.GetLine(0).start;
+    ASSERT_GT(firstLaid, 0u);
+    const Quarn::Coord above = text.GetLine(0).top - 30;
+    text.SetViewport({0, above, 100, 20});
+    RecordingGraphics graphics;
+    ASSERT_NO_THROW(text.Draw(graphics));
+    EXPECT_LT(text.GetLine(0).start, firstLaid);
+    const size_t size = text.GetCharacters().size();
+    for (size_t i = 0; i < text.GetLineCount(); ++i)
+        ASSERT_LE(text.GetLine(i).start + text.GetLine(i).length, size) << "line " << i;
 }

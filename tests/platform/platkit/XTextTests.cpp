@@ -513,6 +513,49 @@ TEST(XTextTest, AnEditLaysOutTheSameLinesAsTheWholeTextLaidOutAgain) {
     }
 }
 
+// Typing among the lines of a text laid out in part lays out and redraws
+// the line it touches, not the lines around it.
+TEST(XTextTest, AnEditInALongTextRedrawsOnlyTheLineItChanged) {
+    class LongTextInvalidations : public SizeRecorder {
+    public:
+        void TextInvalidateRect(const CoordRect& rect) override { rects.push_back(rect); }
+        std::vector<CoordRect> rects;
+    } sink;
+    std::u16string paragraphs;
+    for (int i = 0; i < 40000; ++i)
+        paragraphs += u"ab cd ef\r\n";
+    for (const size_t at : {size_t(31), size_t(201)}) {
+        SCOPED_TRACE(at);
+        XInteractiveText text;
+        text.SetDefaultCharStyle(Style());
+        text.SetCharacters(paragraphs);
+        text.SetDestRect({0, 0, 100, 48});
+        text.SetViewport({0, 0, 100, 48});
+        text.SetNotifications(&sink);
+        RecordingGraphics graphics;
+        text.Draw(graphics);
+        const CoordRect caret = text.GetCaretRect(at);
+        ASSERT_FALSE(text.IsLaidOutWhole());
+        text.SetSelection(at, at);
+        sink.rects.clear();
+        text.InsertText(u"x");
+        ASSERT_FALSE(sink.rects.empty());
+        EXPECT_EQ(sink.rects.front(), (CoordRect{0, caret.y, 100, 10}));
+        // The lines laid out are still the text's, the edited one among them.
+        size_t edited = 0;
+        for (size_t i = 0; i < text.GetLineCount(); ++i) {
+            const XText::Line& line = text.GetLine(i);
+            const std::u16string shown = text.GetCharacters().substr(line.start, line.length);
+            if (shown == u"ab cd ef\r\n") continue;
+            EXPECT_EQ(shown, u"axb cd ef\r\n") << "line " << i;
+            ++edited;
+            if (i + 1 < text.GetLineCount())
+                ASSERT_EQ(line.start + line.length, text.GetLine(i + 1).start) << "line " << i;
+        }
+        EXPECT_EQ(edited, 1u);
+    }
+}
+
 TEST(XTextTest, AnEditRedrawsTheLinesItChangedAndNoOthers) {
     class Invalidations : public SizeRecorder {
     public:
