@@ -1116,6 +1116,20 @@ TEST_F(ODBCDialogs, AStoredSignInIsCalculatedWhenItConnects) {
         templates.push_back(entry.shown.id);
     EXPECT_EQ(templates, (std::vector<int>{XSelectDsnDialog::kTemplate, CSpecifyODBCQueryDlogExecution::kTemplate}))
         << Transcript();
+
+    // A step performed without its dialog signs in the same way, where its
+    // profile alone would give a user with no password.
+    OVODBCConnProfile stepProfile;
+    stepProfile.SetUserName(u"someone");
+    OVImportODBCUI quiet(stepProfile, true, false);
+    quiet.SetTargetFile(signIn.file);
+    bool remember = true;
+    unistring user;
+    unistring password = u"before";
+    EXPECT_TRUE(quiet.AskSignIn(false, u"Test Orders", quiet.GetProfile(), remember, user, password));
+    EXPECT_EQ(user, u"reader");
+    EXPECT_EQ(password, u"");
+    EXPECT_FALSE(remember);
 }
 
 // The sign-in calculations are checked when the focus leaves them for

@@ -59,6 +59,22 @@ bool OVImportODBCUI::ChooseDataSource(unistring& dataSource, Quarn::OVSimpleODBC
 
 bool OVImportODBCUI::AskSignIn(bool force, const unistring& dataSource, OVODBCConnProfile& profile, bool& remember,
                                unistring& user, unistring& password) {
+    // The file's data source of the DSN may say how it signs in, for a step
+    // without its dialog too; a calculation that fails is reported, and the
+    // user is asked instead.
+    unistring storedUser;
+    unistring storedPassword;
+    DBError storedError;
+    const bool stored =
+        StoredODBCSignIn(mTarget, dataSource, RuntimeVariables(), storedUser, storedPassword, storedError);
+    if (stored && !storedError.IsError()) {
+        user = std::move(storedUser);
+        Quarn::SecureClear(password);
+        password = std::move(storedPassword);
+        // What the calculations give is never remembered with the import.
+        remember = false;
+        return true;
+    }
     if (!mAsks) {
         // No password is kept for a step; a source that needs one refuses
         // the connection, and that error is the step's.
@@ -67,22 +83,7 @@ bool OVImportODBCUI::AskSignIn(bool force, const unistring& dataSource, OVODBCCo
         remember = false;
         return true;
     }
-    // The file's data source of the DSN may say how it signs in; a
-    // calculation that fails is reported, and the user is asked instead.
-    unistring storedUser;
-    unistring storedPassword;
-    DBError storedError;
-    if (StoredODBCSignIn(mTarget, dataSource, RuntimeVariables(), storedUser, storedPassword, storedError)) {
-        if (!storedError.IsError()) {
-            user = std::move(storedUser);
-            Quarn::SecureClear(password);
-            password = std::move(storedPassword);
-            // What the calculations give is never remembered with the import.
-            remember = false;
-            return true;
-        }
-        ReportError(storedError);
-    }
+    if (stored) ReportError(storedError);
     const uint32_t flags = profile.GetFlags();
     const bool mayChange =
         force || (flags & (OVODBCConnProfile::kRememberSignIn | OVODBCConnProfile::kStepSource)) != 0;

@@ -21,7 +21,9 @@ class OVImportODBCUI : public Quarn::OVImportODBC {
 public:
     /// Without `asks` (a script step performed without dialogs) the profile
     /// answers every question: its data source, its user name with no
-    /// password, and its query; a profile lacking one of them fails.
+    /// password (unless the file's data source of the DSN signs in with a
+    /// stored user or as the system's), and its query; a profile lacking one
+    /// of them fails.
     explicit OVImportODBCUI(Quarn::OVODBCConnProfile profile = {}, bool chooseText = true, bool asks = true)
         : OVImportODBC(std::move(profile)), mChooseText(chooseText), mAsks(asks) {}
 
