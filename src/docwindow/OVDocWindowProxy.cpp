@@ -28,6 +28,7 @@
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "print/PageFormat.h"
@@ -328,6 +329,12 @@ OVDocWindow::KeystrokeOutcome OVDocWindow::RunKeystrokeTrigger(const ViewEvent& 
     const DSActiveObjectBase* active = GetActiveObject();
     if (!runtime || (active && active->IsColumnHeader())) return KeystrokeOutcome::kGoesOn;
     const Quarn::LayoutObject* object = active && active->IsActive() ? active->GetLayoutObj() : nullptr;
+    // A web viewer or a web container entered takes its keys for its page:
+    // neither its own nor the layout's keystroke trigger sees them.
+    const auto* external = dynamic_cast<const Quarn::ExternalLayoutObject*>(object);
+    if ((external && external->IsWebViewer()) ||
+        (active && active->GetKind() == Quarn::ActiveObjectBase::kInteractiveContainerKind))
+        return KeystrokeOutcome::kGoesOn;
     if (object && !object->GetScriptTrigger(kObjectKeystrokeTrigger)) object = nullptr;
     const Quarn::OVLayout* layout = GetLayout();
     if (!object && !(layout && layout->GetScriptTrigger(kLayoutKeystrokeTrigger))) return KeystrokeOutcome::kGoesOn;

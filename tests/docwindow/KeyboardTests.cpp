@@ -4,6 +4,15 @@
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/ExternalLayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/ScriptTrigger.h"
 #include "platkit/CWinKeyDownEvent.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/HostState.h"
@@ -180,6 +189,61 @@ TEST_F(KeyboardOfTheWindow, EscapeAbortsARunningScriptOnlyWhenItMayBeAborted) {
         EXPECT_EQ(::PeekMessageW(&posted, main, kAbortScript, kAbortScript, PM_REMOVE) != FALSE, mayAbort);
         EXPECT_FALSE(::PeekMessageW(&posted, main, kAbortScript, kAbortScript, PM_REMOVE)) << "posted once";
         runtime->SetRunning(false);
+    }
+}
+
+// An entered web viewer, or a web container, takes its keys for its page:
+// the keystroke trigger it carries does not run for them; a container
+// field's does.
+TEST_F(KeyboardOfTheWindow, AnEnteredWebViewerOrWebContainerRunsNoKeystrokeTrigger) {
+    using Quarn::ActiveObjectBase;
+    using Quarn::LayoutObject;
+    Quarn::OVFileUser& file = window->GetFileUser();
+    Quarn::KTSerialKey<9> web;
+    ASSERT_TRUE(file.GetLayoutCatalog().GetKeyByName(u"Web", web));
+    ASSERT_FALSE(window->GotoLayout(web).IsError());
+    Quarn::OVLayout& layout = *window->GetLayout();
+    Quarn::DBFieldCatalog* fields =
+        file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(layout.GetTableAliasKey()));
+    ASSERT_NE(fields, nullptr);
+    Quarn::KTSerialKey<9> website;
+    ASSERT_TRUE(fields->GetKeyByName(u"Website", website));
+    const Quarn::DBFieldSpec websiteSpec(layout.GetTableAliasKey(), website);
+    const auto websiteText = [&] {
+        Quarn::DBData data;
+        EXPECT_FALSE(file.GetFieldData(websiteSpec, *window->GetCursor(), data).IsError());
+        return data.GetAsText();
+    };
+    LayoutObject* viewer = nullptr;
+    LayoutObject* photo = nullptr;
+    for (const auto& owned : layout.GetObjectStore()) {
+        if (const auto* external = dynamic_cast<const Quarn::ExternalLayoutObject*>(owned.get());
+            external && external->IsWebViewer())
+            viewer = owned.get();
+        if (owned->GetType() == LayoutObject::kFieldObject) photo = owned.get();
+    }
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(photo, nullptr);
+    ASSERT_NE(websiteText(), u"notes rewritten");
+    const struct {
+        LayoutObject* object;
+        int32_t kind;
+        bool runs;
+    } cases[] = {
+        {viewer, ActiveObjectBase::kExternalKind, false},
+        {photo, ActiveObjectBase::kInteractiveContainerKind, false},
+        {photo, ActiveObjectBase::kContainerKind, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.object->SetScriptTrigger({2, u"Notes Rewritten", {}, {}});
+        ASSERT_FALSE(window->GetActiveObject()->Enter(c.kind, c.object->GetKey()).IsError());
+        ViewEvent key{ViewEvent::Kind::KeyDown};
+        key.virtualKey = 'A';
+        key.character = u'a';
+        (void)window->OnKeyDown(key);
+        EXPECT_EQ(websiteText() == u"notes rewritten", c.runs);
+        window->GetActiveObject()->ResetState();
     }
 }
 

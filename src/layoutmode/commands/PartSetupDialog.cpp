@@ -9,6 +9,7 @@
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/CommandManager.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XUIBehavior.h"
 #include "ui/dialogs/COVAlert.h"
