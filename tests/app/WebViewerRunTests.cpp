@@ -5,6 +5,7 @@
 // display: without one the test starts an X server of its own (Xvfb).
 #include "AppFixture.h"
 
+#include "testing/XvfbServer.h"
 #include "viewkit/IImage.h"
 #include "webkit/BrowserPage.h"
 
@@ -53,25 +54,10 @@ protected:
         SampleRunFixture::SetUp();
         const char* named = std::getenv("DISPLAY");
         if (named && *named) return;
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        mServer = fork();
-        if (mServer == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            // It ends by itself once its last client, this process, lets go.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   "-terminate", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
-        mNamedHere = !number.empty();
+        std::string display;
+        mServer = Testing::StartXvfb(display, true);
+        if (mServer > 0) setenv("DISPLAY", display.c_str(), 1);
+        mNamedHere = mServer > 0;
     }
     void TearDown() override {
         SampleRunFixture::TearDown();

@@ -368,6 +368,10 @@ void CNetSelectDlog::OnTimer(UINT_PTR id) {
     }
     // A logon dialog shown from here must not let the next tick in.
     StopPolling();
+    // A worker still listing gets a moment of the tick before it is looked at.
+    for (WorkerEntry& entry : mWorkers)
+        if (!entry.worker->IsFinished() && !entry.worker->IsLogonRequested())
+            (void)entry.worker->WaitForNews(std::chrono::milliseconds(kPollMs));
     RefreshShownHost(false, false);
     ServeLogonRequests();
     StartPolling();

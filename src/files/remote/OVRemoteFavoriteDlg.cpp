@@ -26,7 +26,7 @@ Quarn::unistring OVRemoteFavoriteDlg::FileNamesOf(const Quarn::unistring& typed)
 }
 
 BOOL OVRemoteFavoriteDlg::OnInitDialog() {
-    const BOOL result = COVDialog::OnInitDialog();
+    (void)COVDialog::OnInitDialog();
     for (int id : {kAddressItem, kNameItem, kFileNamesItem}) {
         if (CWnd* edit = GetDlgItem(id)) SendMessageW(edit->m_hWnd, EM_LIMITTEXT, kTextLimit, 0);
     }

@@ -70,6 +70,14 @@ void GetHostFilesThread::Run() {
     }
     std::lock_guard lock(mLock);
     mFinished.store(true, std::memory_order_release);
+    mNews.notify_all();
+}
+
+bool GetHostFilesThread::WaitForNews(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mLock);
+    return mNews.wait_for(lock, limit, [this] {
+        return mFinished.load(std::memory_order_acquire) || mRequested.load(std::memory_order_acquire);
+    });
 }
 
 bool GetHostFilesThread::IsDialogGone() const {
@@ -103,6 +111,7 @@ Quarn::DBError GetHostFilesThread::GetHostFileList() {
             mLogon.accepted = false;
             mLogon.asGuest = true;
             mRequested.store(true, std::memory_order_release);
+            mNews.notify_all();
             // The dialog answers from its timer; its going away wakes the wait too.
             mAnswered.wait(lock, [this] {
                 return !mRequested.load(std::memory_order_acquire) || mAbandoned.load(std::memory_order_acquire);

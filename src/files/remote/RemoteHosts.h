@@ -6,6 +6,7 @@
 #include "dbcore/KTHost.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -78,6 +79,11 @@ public:
     const HostLogonRequest& GetLogonRequest() const { return mLogon; }
     void AnswerLogon(bool accepted, bool asGuest, const Quarn::unistring& accountName,
                      const Quarn::unistring& password);
+    /// Waits at most `limit` for the worker to finish or ask for a logon;
+    /// true when it has. The dialog's poll gives the worker this moment, so
+    /// that a tick never comes round again and again before a busy host
+    /// could answer.
+    bool WaitForNews(std::chrono::milliseconds limit);
     /// The dialog goes away: a worker waiting for an answer ends with 1.
     void Abandon();
     /// Waits for the thread to end (only for a finished worker, or at the end).
@@ -100,6 +106,7 @@ private:
     std::atomic<bool> mAbandoned{false};
     std::mutex mLock;
     std::condition_variable mAnswered;
+    std::condition_variable mNews;
     std::thread mThread;
 };
 

@@ -12,6 +12,7 @@
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/UniqueNames.h"
 
 #include <algorithm>
 
@@ -20,8 +21,6 @@ using Quarn::KTSerialKey;
 
 namespace {
 
-constexpr int32_t kNameMissingError = 11;
-constexpr int32_t kTextTooLongError = 3951;
 constexpr int32_t kClientStrings = 329, kKindNames = 3150;
 
 // The parts and fields of the kind, committed.
@@ -122,23 +121,10 @@ BOOL CNewLayoutDialog::OnInitDialog() {
 }
 
 void CNewLayoutDialog::DoDataExchange(CDataExchange* pDX) {
-    Quarn::unistring typed = GetDlgItemText(kNameItem);
-    if (pDX->m_bSaveAndValidate && StripOuterSpaces(typed)) SetDlgItemText(kNameItem, typed);
+    Quarn::unistring typed = TakeTypedName(*this, pDX, kNameItem);
     COVDialog::DoDataExchange(pDX);
     if (!pDX->m_bSaveAndValidate || pDX->m_bFailed) return;
-    int32_t error = 0;
-    if (typed.empty())
-        error = kNameMissingError;
-    else if (typed.size() > Quarn::DBCatalog::kMaxNameLength)
-        error = kTextTooLongError;
-    if (error != 0) {
-        GotoDlgCtrl(kNameItem);
-        SetAlertParams(Quarn::unistring::FromNumber(int64_t(Quarn::DBCatalog::kMaxNameLength)), {}, {}, {});
-        ReportError(DBError(error));
-        pDX->PrepareCtrl(kNameItem);
-        pDX->Fail();
-        return;
-    }
+    if (!CheckTypedName(*this, pDX, kNameItem, Quarn::DBCatalog::kMaxNameLength, typed)) return;
     mName = typed;
     if (COVPopupCtl* popup = AttachPopupCtl(*this, kOccurrenceItem)) {
         const int32_t row = popup->GetSelectedItem();

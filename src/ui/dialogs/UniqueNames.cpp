@@ -22,27 +22,34 @@ BOOL CRequestNewNameDlog::OnInitDialog() {
     return result;
 }
 
-void CRequestNewNameDlog::DoDataExchange(CDataExchange* pDX) {
+Quarn::unistring TakeTypedName(COVDialog& dialog, CDataExchange* pDX, int item) {
     // Blanks at either end are no part of a name: the edit's own length check
     // then sees the name as it will be kept.
-    Quarn::unistring typed = GetDlgItemText(kNameItem);
-    if (pDX->m_bSaveAndValidate && StripOuterSpaces(typed)) SetDlgItemText(kNameItem, typed);
-    COVDialog::DoDataExchange(pDX);
-    if (!pDX->m_bSaveAndValidate || pDX->m_bFailed) return;
+    Quarn::unistring typed = dialog.GetDlgItemText(item);
+    if (pDX->m_bSaveAndValidate && StripOuterSpaces(typed)) dialog.SetDlgItemText(item, typed);
+    return typed;
+}
+
+bool CheckTypedName(COVDialog& dialog, CDataExchange* pDX, int item, uint16_t maxLength, Quarn::unistring& typed) {
     int32_t error = 0;
     if (typed.empty())
         error = kNameMissingError;
-    else if (typed.size() > mMaxLength)
+    else if (typed.size() > maxLength)
         error = kTextTooLongError;
-    if (error == 0) {
-        mName = typed;
-        return;
-    }
-    GotoDlgCtrl(kNameItem);
-    SetAlertParams(Quarn::unistring::FromNumber(mMaxLength), {}, {}, {});
+    if (error == 0) return true;
+    dialog.GotoDlgCtrl(item);
+    SetAlertParams(Quarn::unistring::FromNumber(maxLength), {}, {}, {});
     ReportError(Quarn::DBError(error));
-    pDX->PrepareCtrl(kNameItem);
+    pDX->PrepareCtrl(item);
     pDX->Fail();
+    return false;
+}
+
+void CRequestNewNameDlog::DoDataExchange(CDataExchange* pDX) {
+    Quarn::unistring typed = TakeTypedName(*this, pDX, kNameItem);
+    COVDialog::DoDataExchange(pDX);
+    if (!pDX->m_bSaveAndValidate || pDX->m_bFailed) return;
+    if (CheckTypedName(*this, pDX, kNameItem, mMaxLength, typed)) mName = typed;
 }
 
 void DupNamer::RequestNewName(Quarn::unistring& name) {

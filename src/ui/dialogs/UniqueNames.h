@@ -11,6 +11,15 @@ namespace Quarn {
 class UniversalPath;
 }
 
+/// The name typed in a dialog's item as OK takes it: blanks at either end
+/// are taken off (and the item shows it). Empty (11) or longer than
+/// `maxLength` (3951, the length as ^1) it is refused: the error is told, the
+/// item takes the focus, the exchange fails and false comes back.
+bool CheckTypedName(COVDialog& dialog, CDataExchange* pDX, int item, uint16_t maxLength, Quarn::unistring& typed);
+/// The item's text with blanks at either end taken off; when OK takes it,
+/// the item shows it so.
+Quarn::unistring TakeTypedName(COVDialog& dialog, CDataExchange* pDX, int item);
+
 /// Asks the user for a new name in place of one that could not be made unique:
 /// item 100 holds the name, at most the maximum length long. OK with a name
 /// that is blank (11) or too long (3951, the length as ^1) is refused and the

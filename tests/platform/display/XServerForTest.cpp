@@ -1,5 +1,7 @@
 #include "XServerForTest.h"
 
+#include "testing/XvfbServer.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -11,35 +13,11 @@
 namespace XServerForTest {
 
 pid_t Start(std::string& display) {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return 0;
-    int fds[2];
-    if (pipe(fds) != 0) return 0;
-    const pid_t server = fork();
-    if (server == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        Stop(server);
-        return 0;
-    }
-    display = ":" + number;
-    return server;
+    return Testing::StartXvfb(display);
 }
 
 void Stop(pid_t server) {
-    if (server <= 0) return;
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    Testing::StopXvfb(server);
 }
 
 int ShownPopups(const std::string& name) {

@@ -2,6 +2,7 @@
 // from a small HTTP server the tests start on the loopback address. Pages need
 // a display; without one an X server of the tests' own (Xvfb) is started.
 #include "webkit/BrowserPage.h"
+#include "testing/XvfbServer.h"
 
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
@@ -18,25 +19,10 @@ class BrowserDisplay : public ::testing::Environment {
 public:
     void SetUp() override {
         const char* named = std::getenv("DISPLAY");
-        if ((named && *named) || std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        mServer = fork();
-        if (mServer == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            // It ends by itself once its last client, this process, lets go.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   "-terminate", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
+        if (named && *named) return;
+        std::string display;
+        mServer = Testing::StartXvfb(display, true);
+        if (mServer > 0) setenv("DISPLAY", display.c_str(), 1);
     }
     void TearDown() override {
         // The toolkit holds its connection to the server until the process
