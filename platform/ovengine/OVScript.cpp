@@ -267,12 +267,17 @@ DBError OVScript::Read(KTPosition& member) {
         reader.Stream().Get(flags);
         reader.GetKey(target);
         reader.GetKey(data);
+        // A step that names another file (Perform Script's data source) keeps
+        // its key after the others; older records end before it.
+        KTKey<13> second;
+        if (reader.IsGood() && reader.Stream()->peek() != std::char_traits<char>::eof()) reader.GetKey(second);
         if (!reader.IsGood() || version != kStepRecordVersion) return DBError(DBError::kFileDamaged);
         Step step{ScriptStep(id), {}, {}};
         step.step.SetStepValue(value);
         step.step.SetFlags(flags);
         step.step.SetKey(target);
         step.step.SetDataKey(data);
+        step.step.SetSecondKey(second);
         step.step.SetDirty(false);
         NodeRecordReader text;
         if (text.ReadFrom(steps, StepEntry(n, KFormula)) && text.Stream().Get(step.text).fail())
@@ -307,6 +312,7 @@ DBError OVScript::Write(KTPosition& member) const {
         record.Stream().Put(step.GetFlags());
         record.PutKey(step.GetKey());
         record.PutKey(step.GetDataKey());
+        if (!step.GetSecondKey().IsEmpty()) record.PutKey(step.GetSecondKey());
         error = record.PutAt(steps, StepEntry(i + 1, KType));
         if (!error.IsError() && !mSteps[i].text.empty()) {
             NodeRecordWriter text;

@@ -2,6 +2,8 @@
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSortSpec.h"
+#include "ovengine/DataSourceFiles.h"
+#include "ovengine/ScriptCallerWindows.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVODBCStepSource.h"
@@ -160,12 +162,30 @@ DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
         if (!full.text.empty())
             if (DBError error = SolveCalculation(0, parameter); error.IsError()) return error;
         KTSerialKey<9> key = step.GetScriptKey();
-        OVFileUser& fileUser = *frame->fileUser;
+        OVFileUser* scriptFile = frame->fileUser;
+        OVWindowModel* scriptWindow = nullptr;
+        // A script of another file: the step's second key names the data
+        // source whose file holds it; it runs there, in a window of that file.
+        const KTSerialKey<9> reference(step.GetSecondKey());
+        if (reference.GetValue() != 0) {
+            RefCountedObjPtr<DBFileUser> other;
+            if (OpenDataSourceFile(*frame->fileUser, reference, other).IsError()) return DBError(kScriptMissing);
+            scriptFile = dynamic_cast<OVFileUser*>(other.get());
+            if (!scriptFile || !scriptFile->IsOpen()) return DBError(kScriptMissing);
+            scriptWindow = WindowForScriptFile(GetSession(), *scriptFile);
+            if (!scriptWindow) return DBError(kNoWindow);
+        }
+        OVFileUser& fileUser = *scriptFile;
         if (key.GetValue() == 0 && !options.name.empty())
             fileUser.GetScriptCatalog().GetKeyByName(options.name, key);
         if (key.GetValue() == 0) return DBError(kScriptMissing);
         // The caller goes on after this step once the script it calls is done.
-        return PushFrame(fileUser, key, parameter);
+        DBError pushed = PushFrame(fileUser, key, parameter);
+        if (!pushed.IsError() && scriptWindow) {
+            KeepCallerWindow(*mStack.back(), mWindow.get());
+            mWindow = scriptWindow;
+        }
+        return pushed;
     }
     case id::kExitScript: {
         if (!full.text.empty()) {

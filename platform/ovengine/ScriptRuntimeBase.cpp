@@ -1,5 +1,8 @@
 #include "ovengine/ScriptRuntimeBase.h"
 
+#include "ovengine/DataSourceFiles.h"
+#include "ovengine/ScriptCallerWindows.h"
+
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
@@ -11,6 +14,7 @@
 #include "ovengine/OVWindowModel.h"
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 
 namespace Quarn {
@@ -148,6 +152,10 @@ bool ScriptRuntimeBase::IsScriptInRuntimeStack(const OVFileUser& fileUser,
 
 void ScriptRuntimeBase::EndRun(bool aborted) {
     const bool wasActive = mRunning || mPaused;
+    for (const auto& frame : mStack) {
+        bool kept = false;
+        (void)TakeCallerWindow(*frame, kept);
+    }
     mStack.clear();
     mPaused = false;
     mPauseUntil = -1.0;
@@ -242,10 +250,42 @@ DBError ScriptRuntimeBase::ResolveScriptFileAndCallScript(OVWindowModel* window,
     return CallScript(window, *fileUser, key, parameter);
 }
 
+namespace {
+/// The window each frame's caller ran in, for the frames that run a script of
+/// another file in a window of that file.
+std::map<const ScriptStackElement*, RefCountedObjPtr<OVWindowModel>>& CallerWindows() {
+    static std::map<const ScriptStackElement*, RefCountedObjPtr<OVWindowModel>> windows;
+    return windows;
+}
+} // namespace
+
+void KeepCallerWindow(const ScriptStackElement& frame, OVWindowModel* window) {
+    CallerWindows()[&frame] = RefCountedObjPtr<OVWindowModel>(window);
+}
+
+RefCountedObjPtr<OVWindowModel> TakeCallerWindow(const ScriptStackElement& frame, bool& kept) {
+    const auto found = CallerWindows().find(&frame);
+    kept = found != CallerWindows().end();
+    if (!kept) return {};
+    RefCountedObjPtr<OVWindowModel> window = found->second;
+    CallerWindows().erase(found);
+    return window;
+}
+
 DBError ScriptRuntimeBase::RunScriptTrigger(OVWindowModel& window, const ScriptTrigger& trigger) {
     if (!AllowTriggers() || IsTriggerActive()) return DBError();
-    if (!trigger.fileReference.empty()) return DBError(kScriptMissing);
-    OVFileUser& fileUser = window.GetFileUser();
+    // Another file's script: the data source of that name, its file opened
+    // for it, and the script run in a window of that file.
+    RefCountedObjPtr<DBFileUser> otherFile;
+    OVWindowModel* scriptWindow = &window;
+    OVFileUser* scriptFile = &window.GetFileUser();
+    if (!trigger.fileReference.empty()) {
+        scriptFile = OpenDataSourceFileByName(window.GetFileUser(), trigger.fileReference, otherFile);
+        if (!scriptFile) return DBError(kScriptMissing);
+        scriptWindow = WindowForScriptFile(GetSession(), *scriptFile);
+        if (!scriptWindow) return DBError(kScriptMissing);
+    }
+    OVFileUser& fileUser = *scriptFile;
     KTSerialKey<9> key;
     if (!fileUser.GetScriptCatalog().GetKeyByName(trigger.scriptName, key)) return DBError(kScriptMissing);
     // Behind a script that runs or waits the trigger's script is queued and
@@ -264,7 +304,7 @@ DBError ScriptRuntimeBase::RunScriptTrigger(OVWindowModel& window, const ScriptT
             return error;
         }
     }
-    DBError error = CallScript(&window, fileUser, key, parameter);
+    DBError error = CallScript(scriptWindow, fileUser, key, parameter);
     if (!runsNow) return error;
     if (!mStack.empty()) {
         // The script paused: the event goes on, the script when the user says so.
@@ -312,6 +352,10 @@ void ScriptRuntimeBase::PopFrame() {
     std::unique_ptr<ScriptStackElement> done = std::move(mStack.back());
     mStack.pop_back();
     mLastScriptResult = done->result;
+    // Another file's script ran in its own file's window; its caller goes on in its own.
+    bool kept = false;
+    RefCountedObjPtr<OVWindowModel> caller = TakeCallerWindow(*done, kept);
+    if (kept) mWindow = caller;
     if (mStack.empty()) {
         mFinalResult = done->result;
         OnFinalScriptResult(done->result);

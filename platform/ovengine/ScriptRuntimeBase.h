@@ -388,8 +388,10 @@ public:
     /// Runs the script the trigger names, in the window's file, for the
     /// window (OVWindowModel::CallScriptTrigger says what it returns). A
     /// trigger set off while a trigger's script is under way does not run, so
-    /// that a script cannot set off its own trigger without end; another
-    /// file's script is not reached (kScriptMissing).
+    /// that a script cannot set off its own trigger without end. Another
+    /// file's script (the trigger's file reference names a data source of the
+    /// window's file) runs in that file, in a window of it; kScriptMissing
+    /// when its file or script is not reached.
     DBError RunScriptTrigger(OVWindowModel& window, const ScriptTrigger& trigger);
     /// Starts what is queued (the main loop calls it after a command).
     virtual void StartQueuedScripts();

@@ -12,6 +12,8 @@
 #include "dbcore/KTPosition.h"
 #include "dbcore/DBFile.h"
 #include "definitions/ScriptPickerExtended.h"
+#include "dbcore/DBFileRefCatalog.h"
+#include "ovengine/DataSourceFiles.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
@@ -643,25 +645,72 @@ private:
     /// parameter, turns the event on; cancelled, an event without a script
     /// stays off.
     void ChooseScript() {
-        Quarn::OVScriptCatalog& scripts = mModel.GetFileUser().GetScriptCatalog();
+        Quarn::OVFileUser& fileUser = mModel.GetFileUser();
         const int scriptRow = GetItemSelection(kTriggerScriptItem);
+        const ScriptChoice chosen = ChoiceAt(scriptRow);
         Quarn::KTSerialKey<9> key(Quarn::KUnknown), reference(Quarn::KNull);
-        if (scriptRow >= 1 && size_t(scriptRow) <= mScripts.size())
-            scripts.GetKeyByName(mScripts[size_t(scriptRow - 1)], key);
+        // The script's own file: this one, or the data source it is named in.
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> holder;
+        Quarn::OVFileUser* scriptFile = &fileUser;
+        if (!chosen.fileReference.empty()) {
+            scriptFile = Quarn::FindDataSourceByName(fileUser, chosen.fileReference, reference)
+                             ? Quarn::OpenDataSourceFileByName(fileUser, chosen.fileReference, holder)
+                             : nullptr;
+            if (!scriptFile) reference = Quarn::KTSerialKey<9>(Quarn::KNull);
+        }
+        if (scriptFile && !chosen.name.empty()) scriptFile->GetScriptCatalog().GetKeyByName(chosen.name, key);
         unistring parameter(GetDlgItemText(kTriggerParameterItem));
-        if (RunScriptPickerExtended(mModel.GetFileUser(), key, reference, parameter, true)) {
+        if (RunScriptPickerExtended(fileUser, key, reference, parameter, true)) {
             SetDlgItemText(kTriggerParameterItem, parameter);
+            ScriptChoice picked;
+            if (reference == Quarn::KNull) {
+                picked.name = fileUser.GetScriptCatalog().GetMemberName(key);
+            } else {
+                // Another file's script is kept by its name in that file and
+                // the data source's name, as the event finds it when it happens.
+                Quarn::DBFileRefCatalog references(*fileUser.GetMainFile());
+                picked.fileReference = references.GetMemberName(reference);
+                if (Quarn::OVFileUser* other = Quarn::OpenDataSourceFileByName(fileUser, picked.fileReference, holder))
+                    picked.name = other->GetScriptCatalog().GetMemberName(key);
+            }
             // The picker may have made scripts: the pop-up lists them too.
             FillScripts();
-            const unistring name = scripts.GetMemberName(key);
-            for (size_t i = 0; i < mScripts.size(); ++i)
-                if (mScripts[i] == name) SetItemSelection(kTriggerScriptItem, int(i) + 1);
+            SetItemSelection(kTriggerScriptItem, RowOf(picked));
             CheckDlgButton(kTriggerOnItem, 1);
         } else {
             FillScripts();
-            SetItemSelection(kTriggerScriptItem, scriptRow);
+            SetItemSelection(kTriggerScriptItem, RowOf(chosen));
             if (GetItemSelection(kTriggerScriptItem) < 1) CheckDlgButton(kTriggerOnItem, 0);
         }
+    }
+
+    /// A script of the pop-up: its name, and the data source whose file
+    /// holds it (empty: this file).
+    struct ScriptChoice {
+        unistring name;
+        unistring fileReference;
+        bool operator==(const ScriptChoice&) const = default;
+    };
+
+    ScriptChoice ChoiceAt(int row) const {
+        return row >= 1 && size_t(row) <= mScripts.size() ? mScripts[size_t(row - 1)] : ScriptChoice();
+    }
+
+    /// The pop-up's row of the script, added for another file's script; 0
+    /// (no script) for none.
+    int RowOf(const ScriptChoice& choice) {
+        if (choice.name.empty()) return 0;
+        for (size_t i = 0; i < mScripts.size(); ++i)
+            if (mScripts[i] == choice) return int(i) + 1;
+        if (choice.fileReference.empty()) return 0;
+        Quarn::ScriptTrigger trigger;
+        trigger.scriptName = choice.name;
+        trigger.fileReference = choice.fileReference;
+        unistring text;
+        GetScriptTriggerDisplayText(mModel.GetFileUser(), trigger, text, true);
+        mScripts.push_back(choice);
+        AddItemRow(kTriggerScriptItem, text);
+        return int(mScripts.size());
     }
 
     /// The pop-up's rows: none, then the file's scripts in their own order.
@@ -673,7 +722,7 @@ private:
             mModel.GetFileUser().GetScriptCatalog().MakeScriptIterator(Quarn::DBCatalog::kOrderCustom);
         for (int32_t position = 1; Quarn::DBCatalogMember* member = iterator->Get(position); ++position) {
             if (member->IsFolderEntry()) continue;
-            mScripts.push_back(member->GetName());
+            mScripts.push_back({member->GetName(), {}});
             AddItemRow(kTriggerScriptItem, member->GetName());
         }
     }
@@ -688,10 +737,7 @@ private:
         mCurrent = row;
         const DialogTriggerEntry* entry = mModel.GetWindowTriggers().GetRow(row);
         if (!entry) return;
-        int scriptRow = 0;
-        for (size_t i = 0; i < mScripts.size(); ++i)
-            if (mScripts[i] == entry->trigger.scriptName) scriptRow = int(i) + 1;
-        SetItemSelection(kTriggerScriptItem, scriptRow);
+        SetItemSelection(kTriggerScriptItem, RowOf({entry->trigger.scriptName, entry->trigger.fileReference}));
         SetDlgItemText(kTriggerParameterItem, entry->trigger.parameter);
         CheckDlgButton(kTriggerOnItem, entry->state == DialogTriggerEntry::kOn ? 1 : 0);
     }
@@ -704,9 +750,8 @@ private:
         DialogTriggerEntry* entry = mModel.GetWindowTriggers().GetRow(mCurrent);
         if (!entry) return true;
         const int scriptRow = GetItemSelection(kTriggerScriptItem);
-        const unistring script = scriptRow >= 1 && size_t(scriptRow) <= mScripts.size()
-                                     ? mScripts[size_t(scriptRow - 1)]
-                                     : unistring();
+        const ScriptChoice choice = ChoiceAt(scriptRow);
+        const unistring& script = choice.name;
         const unistring parameter(GetDlgItemText(kTriggerParameterItem));
         if (parameter != entry->trigger.parameter) {
             if (Quarn::DBError error = CheckScriptParameter(mModel.GetFileUser(), parameter); error.IsError()) {
@@ -715,9 +760,10 @@ private:
             }
         }
         const bool on = IsDlgButtonChecked(kTriggerOnItem) != 0 && !script.empty();
-        if (script != entry->trigger.scriptName || parameter != entry->trigger.parameter) {
+        if (script != entry->trigger.scriptName || choice.fileReference != entry->trigger.fileReference ||
+            parameter != entry->trigger.parameter) {
             entry->trigger.scriptName = script;
-            entry->trigger.fileReference.clear();
+            entry->trigger.fileReference = choice.fileReference;
             entry->trigger.parameter = parameter;
             mModel.GetWindowTriggers().SetModified();
         }
@@ -728,7 +774,7 @@ private:
     CDocPrefModel& mModel;
     ScriptTriggerListData mListData;
     CWinListCtrl mListCtrl;
-    std::vector<unistring> mScripts;
+    std::vector<ScriptChoice> mScripts;
     int32_t mCurrent{-1};
 };
 

@@ -5,6 +5,7 @@
 #include "dbcore/DBFileRefCatalog.h"
 #include "definitions/CalcModelVariants.h"
 #include "definitions/CalculationDialog.h"
+#include "ovengine/DataSourceFiles.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XResource.h"
 #include "ui/dialogs/QuestionAlerts.h"
@@ -34,6 +35,27 @@ ScriptPickerExtendedModel::ScriptPickerExtendedModel(OVFileUser& fileUser, KTSer
     mDataSources->SetDisableForeign(true);
     mDataSources->SetShowCurrentFile(true);
     mDataSources->SelectCurrentFile();
+    if (KTSerialKey<9>(fileReferenceKey) != KTSerialKey<9>(KNull) && fileReferenceKey != KUnknown)
+        mDataSources->SetSelectedKey(fileReferenceKey);
+}
+
+bool ScriptPickerExtendedModel::IsCurrentFileChosen() const {
+    return mDataSources->IsCurrentFileSelected() || mDataSources->GetSelectedIndex() < 0;
+}
+
+OVScriptCatalog* ScriptPickerExtendedModel::GetChosenScriptCatalog() {
+    if (IsCurrentFileChosen()) return &GetScriptCatalog();
+    const KTSerialKey<9> key = mDataSources->GetChosenKey();
+    if (key == KUnknown || key == KNull) return nullptr;
+    if (key != mChosenFileKey || !mChosenFile) {
+        mChosenFileKey = key;
+        mChosenFile.reset();
+        // The data source's file is opened for its scripts; one that cannot
+        // be opened lists none.
+        if (OpenDataSourceFile(GetFileUser(), key, mChosenFile).IsError()) mChosenFile.reset();
+    }
+    auto* file = dynamic_cast<OVFileUser*>(mChosenFile.get());
+    return file && file->IsOpen() ? &file->GetScriptCatalog() : nullptr;
 }
 
 ScriptPickerExtendedModel::~ScriptPickerExtendedModel() = default;
@@ -73,14 +95,19 @@ ScriptPickerExtendedDialogWin::ScriptPickerExtendedDialogWin(std::unique_ptr<Scr
 }
 
 bool ScriptPickerExtendedDialogWin::CanEdit() const {
-    // Only the current file's scripts are changed from here, and it is the one listed.
-    return ScriptPickerDialogWin::CanEdit() && mExtended.GetChosenScriptCatalog() != nullptr;
+    // Only the current file's scripts are changed from here; another file's are only chosen.
+    return ScriptPickerDialogWin::CanEdit() && mExtended.IsCurrentFileChosen();
 }
 
 BOOL ScriptPickerExtendedDialogWin::OnInitDialog() {
     const BOOL result = ScriptPickerDialogWin::OnInitDialog();
     if (!m_hWnd) return result;
     FillFilePopup();
+    // Preselected in another file: that file's scripts, the script selected.
+    if (!mExtended.IsCurrentFileChosen()) {
+        ShowChosenFileScripts();
+        Preselect(mExtended.GetScriptKey());
+    }
     SetDlgItemText(kParameterField, mExtended.GetParameter());
     UpdateButtons();
     GotoDlgCtrl(kFilePopup);
@@ -108,13 +135,26 @@ void ScriptPickerExtendedDialogWin::ChooseFile() {
     DataSourceUIModel& sources = mExtended.GetDataSources();
     COVExternalPopupCtl* files = AttachExternalPopupCtl(*this, kFilePopup, sources);
     if (!files) return;
+    const bool wasCurrent = mExtended.IsCurrentFileChosen();
+    const KTSerialKey<9> was = sources.GetChosenKey();
     files->ApplySelection();
-    // The scripts listed are only ever the current file's, so another file
-    // is not taken.
-    if (!sources.IsCurrentFileSelected()) {
-        sources.SelectCurrentFile();
-        files->Refill();
+    // The same file chosen again keeps its list as it stands.
+    if (mExtended.IsCurrentFileChosen() == wasCurrent && (wasCurrent || sources.GetChosenKey() == was)) return;
+    ShowChosenFileScripts();
+}
+
+void ScriptPickerExtendedDialogWin::ShowChosenFileScripts() {
+    OVFolderCatalogListData& list = GetListData();
+    // A folder shown in the file left behind means nothing in the next one.
+    if (list.GetGroupKey() != KUnknown) list.ShowFolder(KUnknown);
+    if (!GetDlgItemText(kSearchField).empty()) {
+        SetDlgItemText(kSearchField, {});
+        list.SearchByName({});
     }
+    list.SetCatalog(mExtended.GetChosenScriptCatalog());
+    GetListCtrl().SelectNone();
+    FillFolderPopup();
+    UpdateButtons();
 }
 
 void ScriptPickerExtendedDialogWin::EditParameter() {
@@ -130,8 +170,10 @@ void ScriptPickerExtendedDialogWin::OnOK() {
         ShowScriptParameterError(*this, kParameterField, error, text);
         return;
     }
-    // The scripts listed are the current file's.
-    mExtended.GetFileReferenceKey() = KTSerialKey<9>(KNull);
+    // The current file stands for itself; another file by its data source.
+    mExtended.GetFileReferenceKey() = mExtended.IsCurrentFileChosen()
+                                          ? KTSerialKey<9>(KNull)
+                                          : mExtended.GetDataSources().GetChosenKey();
     ScriptPickerDialogWin::OnOK();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/RefCountedObj.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "ui/dialogs/lists/ScriptPicker.h"
@@ -9,6 +10,7 @@
 class DataSourceUIModel;
 namespace Quarn {
 class DBFileRefCatalog;
+class DBFileUser;
 }
 
 /// Checks a script's parameter as a running script evaluates it (the file's
@@ -22,8 +24,10 @@ void ShowScriptParameterError(CDialog& dialog, int field, Quarn::DBError& error,
 
 /// The script picker that also gives the script a parameter: a calculation
 /// formula, checked against the file before the choice is taken, whose
-/// result the script reads as Get ( ScriptParameter ). Scripts are those of
-/// the current file; its file reference out is always KNull.
+/// result the script reads as Get ( ScriptParameter ). The scripts are those
+/// of the current file or of a file the current file names as a data source;
+/// the file reference out is that data source's key, KNull for the current
+/// file.
 class ScriptPickerExtendedModel : public ScriptPickerModel {
 public:
     /// `fileReferenceKey` and `parameter` are the caller's, in and out as `scriptKey` is.
@@ -36,8 +40,12 @@ public:
     DataSourceUIModel& GetDataSources() const { return *mDataSources; }
     Quarn::KTSerialKey<9>& GetFileReferenceKey() const { return mFileReferenceKey; }
     Quarn::unistring& GetParameter() const { return mParameter; }
-    /// The catalog whose scripts the list shows: the current file's.
-    Quarn::OVScriptCatalog* GetChosenScriptCatalog() const { return &GetScriptCatalog(); }
+    /// The catalog whose scripts the list shows: the current file's, or the
+    /// script catalog of the data source chosen in the file pop-up, whose
+    /// file is opened for it; none when that file cannot be opened.
+    Quarn::OVScriptCatalog* GetChosenScriptCatalog();
+    /// The scripts listed are the current file's own.
+    bool IsCurrentFileChosen() const;
 
     /// Takes the text as the parameter; an empty one is valid. Otherwise the
     /// formula is checked as a running script evaluates it (the file's table
@@ -53,6 +61,9 @@ private:
     Quarn::unistring& mParameter;
     std::unique_ptr<Quarn::DBFileRefCatalog> mReferences;
     std::unique_ptr<DataSourceUIModel> mDataSources;
+    /// The data source's file whose scripts are listed, held while they are.
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> mChosenFile;
+    Quarn::KTSerialKey<9> mChosenFileKey;
 };
 
 /// The script picker with a parameter: the plain picker's list and buttons,
@@ -82,14 +93,16 @@ private:
     /// The file pop-up's rows, from the data-source model.
     void FillFilePopup();
     void ChooseFile();
+    /// The list, its folders and buttons follow the file chosen.
+    void ShowChosenFileScripts();
 
     ScriptPickerExtendedModel& mExtended;
 };
 
 /// Shows the script picker with a parameter over the file's scripts, the
-/// caller's script and parameter preselected; true when the user confirmed:
-/// the script, KNull as the file reference (the current file) and the
-/// parameter then stand in the caller's variables.
+/// caller's script, file reference and parameter preselected; true when the
+/// user confirmed: the script, the file reference (KNull for the current
+/// file) and the parameter then stand in the caller's variables.
 bool RunScriptPickerExtended(Quarn::OVFileUser& fileUser, Quarn::KTSerialKey<9>& scriptKey,
                              Quarn::KTSerialKey<9>& fileReferenceKey, Quarn::unistring& parameter,
                              bool editingAllowed);

@@ -2,6 +2,7 @@
 
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBResource.h"
+#include "ovengine/DataSourceFiles.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
@@ -34,6 +35,8 @@ unistring QuotedName(const unistring& name) {
 /// The open file of the session the reference names (by its name, with or
 /// without its extension); none when no such file is open.
 Quarn::OVFileUser* ReferencedOpenFile(Quarn::OVFileUser& fileUser, const unistring& reference) {
+    // The file's data source of that name first, then an open file so named.
+    if (Quarn::OVFileUser* source = Quarn::FindOpenDataSourceFile(fileUser, reference)) return source;
     for (const auto& file : fileUser.GetSession().GetFileUserList().AtomicCopy()) {
         auto* open = dynamic_cast<Quarn::OVFileUser*>(file.get());
         if (!open || !open->IsOpen()) continue;

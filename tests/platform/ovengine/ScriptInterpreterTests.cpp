@@ -6,8 +6,11 @@
 
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBFileRefCatalog.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/DataSourceFiles.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"
 
@@ -680,4 +683,83 @@ TEST_F(ScriptInterpreterTest, FindMatchingRecordsFindsByTheFieldsValueInTheCurre
         EXPECT_EQ(Var(u"$$error"), c.error);
         EXPECT_EQ(FirstNames(), c.found);
     }
+}
+
+// A script of a file the script's file names as a data source runs in that
+// file, in a window of it, whether a Perform Script step (its second key the
+// data source) or a window trigger (its file reference the source's name)
+// calls it; the caller goes on in its own window, and a source that names
+// no file reaches no script.
+TEST_F(ScriptInterpreterTest, AnotherFilesScriptRunsThereThroughTheFilesDataSource) {
+    ContactsFile otherKeys;
+    const UniversalPath otherPath = UniversalPath::FromPlatform(folder.Append("Other.ovp12"));
+    BuildContactsFile(session, otherPath, otherKeys);
+    KTSerialKey<9> source, missing;
+    DBFileRefCatalog references(*fileUser->GetMainFile());
+    // Read from the referring file's folder; the source without a file offers nothing.
+    ASSERT_FALSE(references.CreateFileRef(u"Other", {u"file:Gone.ovp12", u"file:Other.ovp12"}, source).IsError());
+    ASSERT_FALSE(references.CreateFileRef(u"Nowhere", {u"file:Gone.ovp12"}, missing).IsError());
+
+    RefCountedObjPtr<DBFileUser> opened;
+    ASSERT_FALSE(OpenDataSourceFile(*fileUser, source, opened).IsError());
+    auto* other = dynamic_cast<OVFileUser*>(opened.get());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetPath(), otherPath);
+    EXPECT_TRUE(OpenDataSourceFile(*fileUser, missing, opened).IsError());
+    EXPECT_FALSE(opened);
+
+    // The other file's script makes a record in its own window.
+    OVScript mark(other->GetScriptCatalog());
+    ASSERT_FALSE(mark.Create(u"Mark").IsError());
+    ScriptStepOptions setCity;
+    setCity.field = {otherKeys.occurrence, otherKeys.city};
+    mark.AddStep(ScriptStep(id::kNewRecord), {}, {});
+    mark.AddStep(ScriptStep(id::kSetField), u"\"Marked\"", setCity);
+    ASSERT_FALSE(mark.Commit().IsError());
+
+    const auto callMark = [&](const KTSerialKey<9>& reference) {
+        OVScript caller(fileUser->GetScriptCatalog());
+        EXPECT_FALSE(caller.Create(u"Call " + unistring::FromUTF8(std::to_string(reference.GetValue()))).IsError());
+        ScriptStep call(id::kPerformScript);
+        call.SetKey(mark.GetKey());
+        call.SetSecondKey(reference);
+        caller.AddStep(call, {}, {});
+        caller.AddStep(ScriptStep(id::kNewRecord), {}, {});
+        EXPECT_FALSE(caller.Commit().IsError());
+        // The step keeps its data source when stored.
+        OVScript stored(fileUser->GetScriptCatalog(), caller.GetKey());
+        EXPECT_FALSE(stored.Open().IsError());
+        EXPECT_EQ(KTSerialKey<9>(stored.GetStep(0)->step.GetSecondKey()), reference);
+        return caller.GetKey();
+    };
+    EXPECT_FALSE(Run(callMark(source)).IsError());
+    EXPECT_TRUE(runtime->shown.empty());
+    OVWindowModel* otherWindow = session.GetWindowByFile(*other);
+    ASSERT_NE(otherWindow, nullptr);
+    const auto otherCities = [&] {
+        std::vector<unistring> cities;
+        const DBRowSet* rows = otherWindow->GetRowSet();
+        for (uint64_t offset = 1; offset <= rows->GetRowCount(); ++offset) {
+            DBData value;
+            DBRecord(*other, otherKeys.table, rows->GetRowKey(offset)).GetFieldData(otherKeys.city, value);
+            cities.push_back(value.GetAsText());
+        }
+        return cities;
+    };
+    EXPECT_EQ(otherCities(), (std::vector<unistring>{u"", u"", u"", u"Marked"}));
+    // The caller's next step made its record in its own window.
+    EXPECT_EQ(window->GetRowSet()->GetRowCount(), 4u);
+
+    EXPECT_FALSE(Run(callMark(missing)).IsError());
+    EXPECT_EQ(runtime->shown, (std::vector<int32_t>{ScriptRuntimeBase::kScriptMissing}));
+    EXPECT_EQ(otherCities().size(), 4u);
+
+    // A window trigger of this file names the other file's script by the source's name.
+    runtime->SetUserTriggersEnabled(true);
+    ASSERT_FALSE(fileUser->SetWindowTriggers({{{204, u"Mark", u"Other", {}}, true}}).IsError());
+    ASSERT_NE(session.OpenWindow(*fileUser, false, true), nullptr);
+    EXPECT_EQ(otherCities(), (std::vector<unistring>{u"", u"", u"", u"Marked", u"Marked"}));
+    ASSERT_FALSE(fileUser->SetWindowTriggers({{{204, u"Mark", u"Nowhere", {}}, true}}).IsError());
+    ASSERT_NE(session.OpenWindow(*fileUser, false, true), nullptr);
+    EXPECT_EQ(otherCities().size(), 5u);
 }

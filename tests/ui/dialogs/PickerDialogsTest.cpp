@@ -486,10 +486,19 @@ TEST_F(PickerDialogsTest, TheParameterIsCheckedBeforeTheChoiceAndTheFileItselfGi
     dialog.DestroyWindow();
 }
 
-TEST_F(PickerDialogsTest, TheFilePopupListsTheDataSourcesAndTheScriptsStayTheCurrentFiles) {
+TEST_F(PickerDialogsTest, TheFilePopupListsTheDataSourcesAndAFileSourcesScriptsAreChosenThere) {
+    // The source "Orders" names a file beside this one, with a script of its own.
+    DBError error;
+    RefCountedObjPtr<DBFileUser> ordersFile;
+    ASSERT_FALSE(session
+                     .CreateFileUser(error, ordersFile, UniversalPath::FromPlatform(folder.Append("Orders.ovp12")), {})
+                     .IsError());
+    OVScript ship(dynamic_cast<OVFileUser&>(*ordersFile).GetScriptCatalog());
+    ASSERT_FALSE(ship.Create(u"Ship").IsError());
+    ASSERT_FALSE(ship.Commit().IsError());
     Quarn::DBFileRefCatalog refs(*File().GetMainFile());
     KTSerialKey<9> orders, ledger;
-    ASSERT_FALSE(refs.CreateFileRef(u"Orders", {u"file:Orders"}, orders).IsError());
+    ASSERT_FALSE(refs.CreateFileRef(u"Orders", {u"file:Orders.ovp12"}, orders).IsError());
     ASSERT_FALSE(refs.CreateFileRef(u"Ledger", {}, ledger).IsError());
     ASSERT_FALSE(Quarn::DBFileRef(refs, ledger).SetKind(Quarn::DBFileRef::kODBC).IsError());
     const OVScriptCatalog& scripts = File().GetScriptCatalog();
@@ -519,22 +528,58 @@ TEST_F(PickerDialogsTest, TheFilePopupListsTheDataSourcesAndTheScriptsStayTheCur
     files->SendMessage(WM_KEYDOWN, VK_UP, 0);
     EXPECT_EQ(popup->GetSelectedItem(), 1) << "up passes the separator";
     EXPECT_EQ(popup->GetLastApplied(), 0);
-    // Another file's scripts are not listed here: the separator, the ODBC
-    // source and a file source all leave the current file chosen.
-    for (int row : {1, 3, 2}) {
-        SCOPED_TRACE(row);
+    constexpr UINT kSelectionChanged = 1;
+    const auto choose = [&](int row) {
         dialog.SetItemSelection(ScriptPickerExtendedDialogWin::kFilePopup, row);
-        constexpr UINT kSelectionChanged = 1;
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(ScriptPickerExtendedDialogWin::kFilePopup, kSelectionChanged),
                            reinterpret_cast<LPARAM>(files->m_hWnd));
+    };
+    // The separator and the ODBC source leave the current file chosen.
+    for (int row : {1, 3}) {
+        SCOPED_TRACE(row);
+        choose(row);
         EXPECT_EQ(dialog.GetItemSelection(ScriptPickerExtendedDialogWin::kFilePopup), 0);
+        EXPECT_TRUE(Enabled(dialog, ScriptPickerDialogWin::kNewButton));
     }
+    // The file source lists its file's scripts, which are only chosen here.
+    Type(dialog, ScriptPickerDialogWin::kSearchField, u"D");
+    choose(2);
+    EXPECT_EQ(dialog.GetItemSelection(ScriptPickerExtendedDialogWin::kFilePopup), 2);
+    ASSERT_EQ(dialog.GetListData().GetItemCount(), 1);
+    KTSerialKey<9> listed;
+    ASSERT_TRUE(dialog.GetListData().GetMemberKey(0, listed));
+    EXPECT_EQ(listed, ship.GetKey());
+    EXPECT_TRUE(dialog.GetDlgItemText(ScriptPickerDialogWin::kSearchField).empty());
+    for (int id : {ScriptPickerDialogWin::kNewButton, ScriptPickerDialogWin::kMenuButton,
+                   ScriptPickerDialogWin::kNewFolderButton})
+        EXPECT_FALSE(Enabled(dialog, id)) << id;
+    EXPECT_FALSE(Enabled(dialog, IDOK));
+    // Back to the current file: its scripts again.
+    choose(0);
+    EXPECT_TRUE(dialog.GetListData().FindItemByKey(Key(scripts, "A")) >= 0);
     dialog.DestroyWindow();
 
-    // A file source picked before OK: the script chosen is the current file's.
+    // The other file's script confirmed: the source stands as the reference,
+    // and the picker opens on it again.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK)
+                                     .SetItem(ScriptPickerExtendedDialogWin::kFilePopup, int64_t(2))
+                                     .SetItem(ScriptPickerDialogWin::kScriptList, int64_t(0)));
+    ASSERT_TRUE(RunScriptPickerExtended(File(), script, reference, parameter, true));
+    EXPECT_EQ(script, ship.GetKey());
+    EXPECT_EQ(reference, orders);
+    ScriptPickerExtendedDialogWin again(
+        std::make_unique<ScriptPickerExtendedModel>(File(), script, reference, parameter, true));
+    ASSERT_TRUE(again.CreateDialogWindow(nullptr));
+    again.SendMessage(WM_INITDIALOG, 0, 0);
+    EXPECT_EQ(again.GetItemSelection(ScriptPickerExtendedDialogWin::kFilePopup), 2);
+    EXPECT_EQ(again.GetSelectedKey(), ship.GetKey());
+    again.DestroyWindow();
+
+    // The current file picked before OK gives KNull.
     script = Key(scripts, "D");
+    reference = KTSerialKey<9>(KNull);
     Testing::ScriptedUser::Queue(
-        Testing::Answer::Button(IDOK).SetItem(ScriptPickerExtendedDialogWin::kFilePopup, int64_t(2)));
+        Testing::Answer::Button(IDOK).SetItem(ScriptPickerExtendedDialogWin::kFilePopup, int64_t(0)));
     EXPECT_TRUE(RunScriptPickerExtended(File(), script, reference, parameter, true));
     EXPECT_EQ(Label(script), "D");
     EXPECT_EQ(reference, KTSerialKey<9>(KNull));
