@@ -16,6 +16,7 @@
 #include "platkit/XDialogLayout.h"
 #include "platkit/XText.h"
 #include "win/AfxDialog.h"
+#include "win/WinComboBox.h"
 #include "win/AfxListDrag.h"
 #include "win/AfxRowImages.h"
 #include "win/WinGdi.h"
@@ -331,6 +332,14 @@ void OnComboChanged(GtkComboBox* combo, Item* item) {
     if (item->face->syncing) return;
     const int row = gtk_combo_box_get_active(combo);
     if (row >= 0) PickRow(item, row);
+}
+
+// The item hears its list drop and close, as the user opens and closes it.
+void OnComboPopupShown(GtkComboBox* combo, GParamSpec*, Item* item) {
+    if (item->face->syncing || !IsWindow(item->hwnd)) return;
+    gboolean shown = FALSE;
+    g_object_get(combo, "popup-shown", &shown, nullptr);
+    SendMessageW(item->hwnd, CB_SHOWDROPDOWN, shown ? TRUE : FALSE, 0);
 }
 
 void OnScaleChanged(GtkRange* range, Item* item) {
@@ -796,6 +805,7 @@ GtkWidget* MakeWidget(Item& item) {
             gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(widget), picture, DrawRowPicture, &item, nullptr);
         }
         g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), &item);
+        g_signal_connect(widget, "notify::popup-shown", G_CALLBACK(OnComboPopupShown), &item);
         break;
     case DialogItemKind::kSpin:
         widget = gtk_spin_button_new_with_range(0, 100, 1);

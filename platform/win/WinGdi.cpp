@@ -1,4 +1,5 @@
 #include "win/WinGdi.h"
+#include "win/WinSysColors.h"
 #include "win/WinPrint.h"
 
 #include "testing/HostState.h"
@@ -337,7 +338,20 @@ int MulDiv(int value, int numerator, int denominator) {
 }
 
 COLORREF GetSysColor(int index) {
-    return index == COLOR_WINDOW ? 0x00FFFFFF : 0x00C0C0C0;
+    // As COLORREF: blue in the high byte, red in the low one.
+    switch (index) {
+    case COLOR_WINDOW:
+    case COLOR_HIGHLIGHTTEXT:
+        return 0x00FFFFFF;
+    case COLOR_WINDOWTEXT:
+        return 0x00000000;
+    case COLOR_HIGHLIGHT:
+        return 0x00D77800;
+    case COLOR_GRAYTEXT:
+        return 0x006D6D6D;
+    default:
+        return 0x00C0C0C0;
+    }
 }
 
 namespace Win {

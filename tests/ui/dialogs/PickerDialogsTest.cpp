@@ -15,6 +15,8 @@
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/lists/DataSourceUIModel.h"
+#include "win/WinComboBox.h"
+#include "win/WinSysColors.h"
 #include "ui/dialogs/lists/FolderPopup.h"
 #include "ui/dialogs/lists/LayoutPicker.h"
 #include "ui/dialogs/lists/ScriptPicker.h"
@@ -583,6 +585,114 @@ TEST_F(PickerDialogsTest, TheFilePopupListsTheDataSourcesAndAFileSourcesScriptsA
     EXPECT_TRUE(RunScriptPickerExtended(File(), script, reference, parameter, true));
     EXPECT_EQ(Label(script), "D");
     EXPECT_EQ(reference, KTSerialKey<9>(KNull));
+}
+
+/// The picker with a parameter that counts what its file pop-up tells it.
+class CountingPicker : public ScriptPickerExtendedDialogWin {
+public:
+    using ScriptPickerExtendedDialogWin::ScriptPickerExtendedDialogWin;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == kFilePopup) ++notices;
+        return ScriptPickerExtendedDialogWin::OnCommand(wParam, lParam);
+    }
+    int notices{0};
+};
+
+TEST_F(PickerDialogsTest, TheFilePopupAppliesAChangeWhenItsListClosesAndDrawsItsRowsInTheSystemsColours) {
+    DBError error;
+    RefCountedObjPtr<DBFileUser> stockFile;
+    ASSERT_FALSE(session
+                     .CreateFileUser(error, stockFile, UniversalPath::FromPlatform(folder.Append("Stock.ovp12")), {})
+                     .IsError());
+    Quarn::DBFileRefCatalog refs(*File().GetMainFile());
+    KTSerialKey<9> stock;
+    ASSERT_FALSE(refs.CreateFileRef(u"Stock", {u"file:Stock.ovp12"}, stock).IsError());
+    KTSerialKey<9> script(KUnknown), reference(KNull);
+    Quarn::unistring parameter;
+    CountingPicker dialog(std::make_unique<ScriptPickerExtendedModel>(File(), script, reference, parameter, true));
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    CWnd* files = dialog.GetDlgItem(ScriptPickerExtendedDialogWin::kFilePopup);
+    auto* popup = dynamic_cast<COVExternalPopupCtl*>(CWnd::FromHandlePermanent(files->m_hWnd));
+    ASSERT_NE(popup, nullptr);
+    const auto listsStock = [&] { return dialog.GetListData().FindItemByKey(Key(File().GetScriptCatalog(), "A")) < 0; };
+
+    // Dropped, a key's move tells nothing; the list's closing applies it.
+    files->SendMessage(CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_TRUE(popup->IsDropped());
+    files->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(popup->GetSelectedItem(), 3);
+    EXPECT_EQ(popup->GetLastApplied(), 3) << "the row moved to, plus one";
+    EXPECT_EQ(dialog.notices, 0);
+    EXPECT_FALSE(listsStock());
+    files->SendMessage(CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_FALSE(popup->IsDropped());
+    EXPECT_EQ(dialog.notices, 1);
+    EXPECT_TRUE(listsStock());
+    EXPECT_EQ(popup->GetLastApplied(), 2);
+
+    // Closed where it dropped: nothing, unless Enter chose that row again.
+    files->SendMessage(CB_SHOWDROPDOWN, TRUE, 0);
+    files->SendMessage(CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_EQ(dialog.notices, 1);
+    files->SendMessage(CB_SHOWDROPDOWN, TRUE, 0);
+    files->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    files->SendMessage(CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_EQ(dialog.notices, 2);
+    EXPECT_TRUE(listsStock());
+    // The Enter flag went with that closing.
+    files->SendMessage(CB_SHOWDROPDOWN, TRUE, 0);
+    files->SendMessage(CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_EQ(dialog.notices, 2);
+
+    // A row picked in the dropped list by the pointer is applied when it closes.
+    files->SendMessage(CB_SHOWDROPDOWN, TRUE, 0);
+    popup->SetSelectedItem(1);
+    files->SendMessage(CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_EQ(dialog.notices, 3);
+    EXPECT_FALSE(listsStock());
+    EXPECT_EQ(popup->GetLastApplied(), 0);
+    // Not dropped, a key's move is applied at once.
+    files->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(dialog.notices, 4);
+    EXPECT_TRUE(listsStock());
+
+    // How rows are drawn: (row, drawn selected, row enabled, separator,
+    // control enabled, drawn disabled) and the look it gives.
+    using Look = COVExternalPopupCtl::RowLook;
+    struct Case {
+        int32_t row;
+        bool selected, rowEnabled, separator, controlEnabled, drawnDisabled;
+        Look look;
+    };
+    const Case cases[] = {
+        {2, true, true, false, true, false, {COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, false, false}},
+        {2, false, true, false, true, false, {COLOR_WINDOW, COLOR_WINDOWTEXT, false, false}},
+        {0, false, true, false, true, false, {COLOR_WINDOW, COLOR_WINDOWTEXT, false, true}},
+        {3, true, false, false, true, false, {COLOR_WINDOW, COLOR_WINDOWTEXT, true, true}},
+        {1, true, true, true, true, false, {COLOR_WINDOW, COLOR_WINDOWTEXT, true, true}},
+        {2, true, true, false, false, true, {COLOR_BTNFACE, COLOR_WINDOWTEXT, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(COVExternalPopupCtl::LookOf(c.row, c.selected, c.rowEnabled, c.separator, c.controlEnabled,
+                                              c.drawnDisabled),
+                  c.look);
+    }
+    // The selection field: the highlight while it has the keyboard, the
+    // window's colour without it, the button face while disabled.
+    const auto fieldColour = [&] {
+        RasterGraphics g(120, 20);
+        popup->DrawFace(g, RECT{0, 0, 120, 20});
+        return g.GetImage()->GetPixel(110, 10) & 0xFFFFFF;
+    };
+    ::SetFocus(files->m_hWnd);
+    EXPECT_EQ(fieldColour(), 0x0078D7u);
+    ::SetFocus(dialog.GetDlgItem(ScriptPickerDialogWin::kSearchField)->m_hWnd);
+    EXPECT_EQ(fieldColour(), 0xFFFFFFu);
+    files->EnableWindow(FALSE);
+    EXPECT_EQ(fieldColour(), 0xC0C0C0u);
+    dialog.DestroyWindow();
 }
 
 } // namespace

@@ -44,7 +44,10 @@ private:
 /// and the data sources, those that cannot be chosen greyed. The arrow keys
 /// pass over the separator and greyed rows; a choice is applied to the
 /// model, and a row that cannot be chosen gives way to the row applied last.
-class COVExternalPopupCtl : public COVPopupCtl {
+/// While its list is dropped (CB_SHOWDROPDOWN) a key move tells the dialog
+/// nothing: the list's closing does, and Enter on the row it dropped on
+/// applies that row again. It draws its own selection field.
+class COVExternalPopupCtl : public COVPopupCtl, public IDrawnControl {
 public:
     explicit COVExternalPopupCtl(DataSourceUIModel& model) : mModel(model) {}
 
@@ -55,10 +58,38 @@ public:
     void ApplySelection();
     /// The model's row applied last (-1 for none).
     int32_t GetLastApplied() const { return mLastApplied; }
+    bool IsDropped() const { return mDropped; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    /// How a row is drawn, as system colour numbers (GetSysColor): a
+    /// selectable row (enabled, in an enabled control, no separator) drawn
+    /// selected takes the highlight colours; any other the button face when
+    /// drawn disabled, else the window's, with the window's text. A row that
+    /// cannot be chosen is drawn greyed; one drawn selected, and the first
+    /// row, get a focus frame.
+    struct RowLook {
+        int fill;
+        int text;
+        bool greyed;
+        bool focusFrame;
+        bool operator==(const RowLook&) const = default;
+    };
+    static RowLook LookOf(int32_t row, bool selected, bool rowEnabled, bool separator, bool controlEnabled,
+                          bool drawnDisabled);
+    /// The selection field: the row chosen (its text up to a tab, 5 pixels in)
+    /// in its look, or the text for no row.
+    void DrawFace(IGraphics& g, const RECT& bounds) const override;
 
 private:
+    /// The dialog hears of a changed selection as of a pick.
+    void NotifySelectionChanged();
+
     DataSourceUIModel& mModel;
     int32_t mLastApplied{0};
+    bool mDropped{false};
+    bool mEnter{false};
+    int32_t mDropIndex{-1};
 };
 
 /// Makes the dialog's item a COVExternalPopupCtl over the model, filled.
