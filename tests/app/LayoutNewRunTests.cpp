@@ -3,6 +3,7 @@
 // reopened on its own holds them as shown.
 #include "AppFixture.h"
 
+#include "basekit/UniversalPath.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "ovengine/LayoutObject.h"
@@ -166,6 +167,32 @@ TEST_F(FieldRenameRuns, AFieldRenamedInTableViewRenamesItsLabelsOnOtherLayouts) 
     EXPECT_NE(std::ranges::find(texts, Quarn::unistring(u"Town")), texts.end());
     EXPECT_EQ(std::ranges::find(texts, Quarn::unistring(u"City")), texts.end());
     EXPECT_NE(std::ranges::find(texts, Quarn::unistring(u"Category")), texts.end());
+}
+
+} // namespace
+
+namespace {
+
+using ReportRuns = SampleRunFixture;
+
+// A report made by Layouts > New Layout…: its header and footer texts, the
+// fields, and the script named with it, as the file keeps them.
+TEST_F(ReportRuns, TheNewLayoutDialogsReportKeepsItsTextsAndMakesItsScript) {
+    ASSERT_EQ(Play("layout-new-report.txt"), 0);
+    EXPECT_TRUE(Picture("new-report-1.png"));
+    EXPECT_TRUE(Picture("new-report-2.png"));
+    const std::vector<Quarn::unistring> texts = LayoutTexts(Copy(), u"Contact Report");
+    EXPECT_NE(std::ranges::find(texts, Quarn::unistring(u"Our Contacts")), texts.end());
+    EXPECT_NE(std::ranges::find(texts, Quarn::unistring(u"Orvel")), texts.end());
+    EXPECT_NE(std::ranges::find(texts, Quarn::unistring(u"Last Name")), texts.end());
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError());
+    Quarn::KTSerialKey<9> script;
+    EXPECT_TRUE(dynamic_cast<Quarn::OVFileUser&>(*opened).GetScriptCatalog().GetKeyByName(u"Print Contact Report",
+                                                                                         script));
 }
 
 } // namespace

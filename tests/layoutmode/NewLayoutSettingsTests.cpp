@@ -4,10 +4,12 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "layoutmode/commands/NewLayoutCommand.h"
 #include "layoutmode/commands/NewLayoutSettings.h"
 #include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVScript.h"
+#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <fstream>
@@ -127,6 +129,57 @@ TEST_F(NewLayoutBuilder, PlacesTheChosenFieldsBandItemsPictureAndScript) {
     EXPECT_EQ(std::ranges::find(texts, fields->GetMemberName(order[1])), texts.end());
     Quarn::KTSerialKey<9> script;
     EXPECT_TRUE(file.GetScriptCatalog().GetKeyByName(u"Print Contacts Report", script));
+}
+
+// Layouts > New Layout… makes a report from the texts typed in its dialog,
+// which the dialog offers again next time for the same file.
+TEST_F(NewLayoutBuilder, TheNewLayoutDialogBuildsAReportFromItsTextsAndRemembersThem) {
+    Quarn::OVFileUser& file = Window()->GetFileUser();
+    const Quarn::KTSerialKey<9> occurrence = Layout()->GetTableAliasKey();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1)
+                                     .SetItem(CNewLayoutDialog::kNameItem, unistring(u"Report of Contacts"))
+                                     .SetItem(CNewLayoutDialog::kKindItem, int64_t(3))
+                                     .SetItem(CNewLayoutDialog::kHeaderTextItem, unistring(u"Our Contacts"))
+                                     .SetItem(CNewLayoutDialog::kFooterTextItem, unistring(u"Orvel"))
+                                     .SetItem(CNewLayoutDialog::kScriptNameItem, unistring(u"Print the Report")));
+    CNewLayoutDialog dialog(file, occurrence);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(dialog.GetKind(), NewLayoutKind::kReport);
+    Quarn::KTSerialKey<9> key;
+    ASSERT_FALSE(CreateNewLayout(file, dialog.GetName(), dialog.GetOccurrence(), dialog.GetKind(), key, nullptr,
+                                 &dialog.GetReportSettings())
+                     .IsError());
+    Quarn::OVLayout stored(file.GetLayoutCatalog(), key);
+    ASSERT_FALSE(stored.Open().IsError());
+    std::vector<unistring> texts;
+    size_t placed = 0;
+    for (const auto& object : stored.GetObjectStore()) {
+        if (object->GetType() == LayoutObject::kTextObject) texts.push_back(object->GetText());
+        placed += object->GetType() == LayoutObject::kFieldObject;
+    }
+    Quarn::DBFieldCatalog* fields = file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(occurrence));
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(placed, fields->GetOrder(Quarn::KList).size()) << "every field of the table";
+    EXPECT_NE(std::ranges::find(texts, unistring(u"Our Contacts")), texts.end());
+    EXPECT_NE(std::ranges::find(texts, unistring(u"Orvel")), texts.end());
+    Quarn::KTSerialKey<9> script;
+    EXPECT_TRUE(file.GetScriptCatalog().GetKeyByName(u"Print the Report", script));
+
+    // The next dialog offers the same texts; a footer cleared is no item.
+    Testing::ScriptedUser::Queue(
+        Testing::Answer::Button(1)
+            .SetItem(CNewLayoutDialog::kNameItem, unistring(u"Another"))
+            .SetItem(CNewLayoutDialog::kFooterTextItem, unistring()));
+    CNewLayoutDialog again(file, occurrence);
+    ASSERT_EQ(again.DoModal(), IDOK);
+    unistring header, footer, name;
+    again.GetReportSettings().GetHeaderFooterItemText(0, header);
+    again.GetReportSettings().GetScriptName(name);
+    EXPECT_EQ(header, u"Our Contacts");
+    EXPECT_EQ(name, u"Print the Report");
+    EXPECT_EQ(again.GetReportSettings().GetHeaderFooterItemKind(0), CNewLayoutDialog::kTextItemKind);
+    EXPECT_EQ(again.GetReportSettings().GetHeaderFooterItemKind(NewLayoutSettings::kItemsPerBand),
+              NewLayoutSettings::kNoItem);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "layoutmode/commands/NewLayoutCommand.h"
 
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/commands/LayoutFieldPlacer.h"
 #include "layoutmode/commands/LayoutSaving.h"
+#include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
 #include "platkit/XResource.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -15,6 +17,9 @@
 #include "ui/dialogs/UniqueNames.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
 
 using Quarn::DBError;
 using Quarn::KTSerialKey;
@@ -23,11 +28,31 @@ namespace {
 
 constexpr int32_t kClientStrings = 329, kKindNames = 3150;
 
+/// The report texts last confirmed for each file (by its path) while the
+/// program runs: the next New Layout offers them again.
+std::map<std::string, NewLayoutSettings>& RememberedReports() {
+    static std::map<std::string, NewLayoutSettings> reports;
+    return reports;
+}
+
+std::string FileKey(const Quarn::OVFileUser& file) {
+    return file.GetPath().GetUserEntryFormat().ToUTF8();
+}
+
 // The parts and fields of the kind, committed.
 DBError BuildLayoutOfKind(Quarn::OVFileUser& file, Quarn::OVLayout& layout, NewLayoutKind kind,
-                          const Quarn::ThemeDef* theme) {
+                          const Quarn::ThemeDef* theme, const NewLayoutSettings* report) {
     DBError error;
     switch (kind) {
+    case NewLayoutKind::kReport: {
+        NewLayoutSettings settings = report ? *report : NewLayoutSettings();
+        // Every field of the occurrence's table is chosen.
+        if (Quarn::DBFieldCatalog* fields =
+                file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(layout.GetTableAliasKey())))
+            for (const KTSerialKey<9>& field : fields->GetOrder(Quarn::KList))
+                settings.SetChosenFieldValue(field, 1);
+        return PlaceFieldsOnNewLayout(file, layout, settings);
+    }
     case NewLayoutKind::kBlank:
         AddDefaultLayoutParts(layout);
         return layout.Commit();
@@ -52,7 +77,8 @@ DBError BuildLayoutOfKind(Quarn::OVFileUser& file, Quarn::OVLayout& layout, NewL
 } // namespace
 
 DBError CreateNewLayout(Quarn::OVFileUser& file, const Quarn::unistring& name, const KTSerialKey<9>& occurrence,
-                        NewLayoutKind kind, KTSerialKey<9>& key, const Quarn::OVLayout* model) {
+                        NewLayoutKind kind, KTSerialKey<9>& key, const Quarn::OVLayout* model,
+                        const NewLayoutSettings* report) {
     Quarn::DBTableAliasCatalog& occurrences = file.GetTableAliasCatalog();
     if (name.empty() || name.size() > Quarn::DBCatalog::kMaxNameLength || !occurrences.MemberExists(occurrence))
         return DBError(DBError::kInvalidRequest);
@@ -74,7 +100,7 @@ DBError CreateNewLayout(Quarn::OVFileUser& file, const Quarn::unistring& name, c
             theme = Quarn::ThemeDef();
         if (!theme.IsEmpty()) error = Quarn::ThemeDef::WriteLayoutTheme(layout, theme);
     }
-    if (!error.IsError()) error = BuildLayoutOfKind(file, layout, kind, model ? &theme : nullptr);
+    if (!error.IsError()) error = BuildLayoutOfKind(file, layout, kind, model ? &theme : nullptr, report);
     if (error.IsError()) {
         // Nothing half made stays behind.
         if (layout.IsOpen()) layout.Abort();
@@ -86,7 +112,10 @@ DBError CreateNewLayout(Quarn::OVFileUser& file, const Quarn::unistring& name, c
 
 CNewLayoutDialog::CNewLayoutDialog(Quarn::OVFileUser& file, const KTSerialKey<9>& occurrence)
     : COVDialog(kTemplate), mFile(file), mOccurrences(file.GetTableAliasCatalog().GetOrder(Quarn::KList)),
-      mOccurrence(occurrence) {}
+      mOccurrence(occurrence) {
+    if (const auto kept = RememberedReports().find(FileKey(file)); kept != RememberedReports().end())
+        mReport = kept->second;
+}
 
 BOOL CNewLayoutDialog::OnInitDialog() {
     const BOOL result = COVDialog::OnInitDialog();
@@ -116,6 +145,16 @@ BOOL CNewLayoutDialog::OnInitDialog() {
         }
         kinds->SetItems(int32_t(mKind) + 1, entries);
     }
+    // The report's texts as they were last confirmed.
+    Quarn::unistring header, footer, script;
+    mReport.GetHeaderFooterItemText(0, header);
+    mReport.GetHeaderFooterItemText(NewLayoutSettings::kItemsPerBand, footer);
+    mReport.GetScriptName(script);
+    const std::pair<int, const Quarn::unistring*> texts[] = {
+        {kHeaderTextItem, &header}, {kFooterTextItem, &footer}, {kScriptNameItem, &script}};
+    for (const auto& [item, text] : texts)
+        if (COVEditCtl* edit = AttachEditCtl(*this, item, uint32_t(Quarn::DBCatalog::kMaxNameLength)))
+            edit->SetText(*text);
     GotoDlgCtrl(kNameItem);
     return result;
 }
@@ -132,8 +171,15 @@ void CNewLayoutDialog::DoDataExchange(CDataExchange* pDX) {
     }
     if (COVPopupCtl* kinds = AttachPopupCtl(*this, kKindItem)) {
         const int32_t row = kinds->GetSelectedItem();
-        if (row >= 1 && row <= 3) mKind = NewLayoutKind(row - 1);
+        if (row >= 1 && row <= 4) mKind = NewLayoutKind(row - 1);
     }
+    // The header's and footer's first items hold the texts; an empty one is no item.
+    const Quarn::unistring header(GetDlgItemText(kHeaderTextItem)), footer(GetDlgItemText(kFooterTextItem));
+    mReport.SetHeaderFooterItem(0, header.empty() ? NewLayoutSettings::kNoItem : kTextItemKind, header);
+    mReport.SetHeaderFooterItem(NewLayoutSettings::kItemsPerBand,
+                                footer.empty() ? NewLayoutSettings::kNoItem : kTextItemKind, footer);
+    mReport.SetScriptName(Quarn::unistring(GetDlgItemText(kScriptNameItem)));
+    RememberedReports()[FileKey(mFile)] = mReport;
 }
 
 void RunNewLayoutCommand(OVDocWindow& window) {
@@ -145,7 +191,8 @@ void RunNewLayoutCommand(OVDocWindow& window) {
     CNewLayoutDialog dialog(file, shown ? shown->GetTableAliasKey() : KTSerialKey<9>());
     if (dialog.DoModal() != IDOK) return;
     KTSerialKey<9> key;
-    if (DBError error = CreateNewLayout(file, dialog.GetName(), dialog.GetOccurrence(), dialog.GetKind(), key, shown);
+    if (DBError error = CreateNewLayout(file, dialog.GetName(), dialog.GetOccurrence(), dialog.GetKind(), key, shown,
+                                        &dialog.GetReportSettings());
         error.IsError()) {
         ReportError(error);
         return;
