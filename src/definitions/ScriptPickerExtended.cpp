@@ -7,6 +7,7 @@
 #include "definitions/CalculationDialog.h"
 #include "ovengine/DataSourceFiles.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVScript.h"
 #include "platkit/XResource.h"
 #include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/lists/DataSourceUIModel.h"
