@@ -10,6 +10,7 @@
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
 #include "viewkit/IImage.h"
 

@@ -690,7 +690,7 @@ TEST_F(PickerDialogsTest, TheFilePopupAppliesAChangeWhenItsListClosesAndDrawsIts
     EXPECT_EQ(fieldColour(), 0x0078D7u);
     ::SetFocus(dialog.GetDlgItem(ScriptPickerDialogWin::kSearchField)->m_hWnd);
     EXPECT_EQ(fieldColour(), 0xFFFFFFu);
-    files->EnableWindow(FALSE);
+    ::EnableWindow(files->m_hWnd, FALSE);
     EXPECT_EQ(fieldColour(), 0xC0C0C0u);
     dialog.DestroyWindow();
 }
