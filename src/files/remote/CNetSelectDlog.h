@@ -78,6 +78,7 @@ private:
     void OnRemoveFavoriteHost();
     void OnNewFavoriteHost();
     void OnEditFavoriteHost();
+    void OnDirectorySettings();
     /// The host whose files are shown: the selected row's, else the host of a typed path.
     bool GetShownHost(HostInfo& host) const;
     WorkerEntry* FindWorker(const HostInfo& host);
@@ -99,7 +100,6 @@ private:
     std::vector<WorkerEntry> mWorkers;
     bool mPolling{false};
     bool mSettingPath{false};
-    std::string mDirectoryPassword;
 };
 
 /// Asks for a hosted file with the Open Remote dialog: true with the path when one was chosen.
