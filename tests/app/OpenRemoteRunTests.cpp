@@ -9,6 +9,8 @@
 #include "app/HostNotices.h"
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
+#include "files/remote/DirectoryHosts.h"
+#include "platkit/XRegistry.h"
 #include "dbcore/DBFileUser.h"
 #include "testing/ScriptedUser.h"
 
@@ -17,6 +19,7 @@
 #include "dbcore/KTHost.h"
 #include "testing/Clock.h"
 #include "testing/PostgresServer.h"
+#include "testing/SlapdServer.h"
 #include "testing/TemporaryFolder.h"
 #include "viewkit/IImage.h"
 
@@ -357,6 +360,41 @@ TEST_F(HostNoticesApp, TheCloseSharedFileDialogEndsWhenTheLastGuestLeaves) {
     CForceSingleDlog dialog(*appFile);
     EXPECT_EQ(dialog.DoModal(), 1);
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown);
+}
+
+// samples/runs/directory-hosts.txt against an LDAP server of the test's own
+// holding one registered host: the directory settings typed in the run are
+// kept, and the host they find is listed.
+class DirectoryHostsRun : public SampleRunFixture {};
+
+TEST_F(DirectoryHostsRun, TheSettingsTypedListTheDirectorysHosts) {
+    Testing::SlapdServer directory(
+        std::string("dn: cn=Office,") + Testing::SlapdServer::GetBase() +
+        "\nobjectClass: ovHostPoint\ncn: Office\nserviceBindingInformation: db.example\n"
+        "keywords: C60D3ECE-38DE-4263-941F-A31B83D8DB13\n");
+    if (!directory.IsStarted()) GTEST_SKIP() << directory.GetReason();
+    setenv("OV_TEST_LDAPPORT", std::to_string(directory.GetPort()).c_str(), 1);
+    const int result = Play("directory-hosts.txt");
+    unsetenv("OV_TEST_LDAPPORT");
+    ASSERT_EQ(result, 0);
+    LDAPHostSettings kept;
+    ReadLDAPSettings(kept);
+    EXPECT_EQ(kept.serverAddress, "127.0.0.1");
+    EXPECT_EQ(kept.serverPort, directory.GetPort());
+    EXPECT_EQ(kept.searchBase, Testing::SlapdServer::GetBase());
+    // The host's row ("Office (db.example:5003)") at the top of the host list.
+    const IImage::Ptr hosts = Picture("directory-hosts.png");
+    ASSERT_TRUE(hosts);
+    int dark = 0;
+    for (int y = 166; y < 179; ++y)
+        for (int x = 447; x < 590; ++x) {
+            const uint32_t p = hosts->GetPixel(x, y);
+            dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 40);
+    // The settings live on; the next test starts without them.
+    WriteLDAPSettings(LDAPHostSettings{});
+    XGetAppRegistry().DeleteSection(u"LDAPHostInfo");
 }
 
 } // namespace

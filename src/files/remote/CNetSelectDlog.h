@@ -43,6 +43,8 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
+    /// Its buttons but Open and Cancel edit the lists and leave it up.
+    bool StaysOpenAcrossPresses() const override { return true; }
     const Quarn::UniversalPath& GetChosenPath() const { return mChosenPath; }
     /// The view the dialog shows: the remembered one for kLastUsedView
     /// ("LastViewType": 1 and 2 stay, anything else is 0).
