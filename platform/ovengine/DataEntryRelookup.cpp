@@ -12,6 +12,7 @@
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/RecordRunClaims.h"
 
 namespace Quarn {
 
@@ -190,7 +191,12 @@ DBError DataEntryView::RelookupRecords() {
             const KTSerialKey<9> recordKey = rows->GetRowKey(offset);
             DBRecord record(*mFileUser, rows->GetTableKey(), recordKey);
             if (!record.Exists()) continue;
-            if (IsRecordHeldElsewhere(recordKey)) {
+            // Another window's edit, or in a hosted file another client's;
+            // the claim lasts until the record is written to the host.
+            RecordRunClaims claims(*mFileUser, rows->GetTableKey());
+            bool heldElsewhere = IsRecordHeldElsewhere(recordKey);
+            if (!heldElsewhere && (result = claims.Claim(recordKey, heldElsewhere)).IsError()) break;
+            if (heldElsewhere) {
                 ++held;
                 continue;
             }

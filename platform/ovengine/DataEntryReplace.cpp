@@ -16,6 +16,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/RecordRunClaims.h"
 #include "ovengine/ReplaceSettings.h"
 
 #include <algorithm>
@@ -211,6 +212,8 @@ DBError DataEntryView::ReplaceRecords() {
             // ends uncommitted: the records before it stay as written.
             KTTransaction batch(*file);
             result = batch.GetError();
+            // Held until the batch is written: a hosted file's commit sends it to the host.
+            RecordRunClaims claims(*mFileUser, rows->GetTableKey());
             for (uint64_t offset = first; offset <= last && !result.IsError(); ++offset) {
                 if ((offset - first) % DBRecord::kReadAheadRecords == 0)
                     (void)DBRecord::ReadAheadOfSet(*file, *rows, offset, last, reads);
@@ -243,7 +246,10 @@ DBError DataEntryView::ReplaceRecords() {
                     }
                     if (result.IsError()) break;
                 }
-                if (IsRecordHeldElsewhere(recordKey)) {
+                // Another window's edit, or in a hosted file another client's.
+                bool held = IsRecordHeldElsewhere(recordKey);
+                if (!held && (result = claims.Claim(recordKey, held)).IsError()) break;
+                if (held) {
                     ++batchHeld;
                     continue;
                 }

@@ -1,11 +1,13 @@
 #include "app/HostNotices.h"
 
 #include "app/COVProApp.h"
+#include "app/MainLoop.h"
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/KTHost.h"
 #include "platkit/XResource.h"
+#include "testing/Clock.h"
 #include "ui/dialogs/BusyCursor.h"
 
 #include <cstdlib>
@@ -17,6 +19,13 @@ constexpr int kNoticeMinutes = 30;
 constexpr int32_t kMoreFilesText = 838;
 constexpr int32_t kMessageTitle = 989;
 constexpr int kMessagesItem = 100, kCountDownItem = 101, kFilesItem = 103, kSenderItem = 104;
+// Idle limits: nothing is looked at before this many idle seconds (no limit
+// a host sets is meant to be shorter), and a file is warned this many
+// seconds before its limit and disconnected as many after it.
+constexpr int64_t kIdleCheckFromSeconds = 565;
+constexpr int64_t kIdleGraceSeconds = 30;
+constexpr int32_t kIdleDisconnectedText = 642;
+constexpr int32_t kIdleWarningText = 839;
 
 struct NoticeStore {
     std::vector<std::pair<Quarn::RefCountedObjPtr<Quarn::DBFileUser>, Quarn::unistring>> closeNotices;
@@ -24,6 +33,8 @@ struct NoticeStore {
     Quarn::unistring sender;
     CNotifyCloseDlog* closeDialog{nullptr};
     CReceiveMsgDlg* messageDialog{nullptr};
+    /// Files to close once no modal interface is up any more.
+    std::vector<Quarn::RefCountedObjPtr<Quarn::DBFileUser>> closing;
 };
 
 NoticeStore& Notices() {
@@ -48,6 +59,30 @@ std::string HostOf(const Quarn::DBFileUser& fileUser) {
     Quarn::HostAddress host;
     std::string name;
     return Quarn::SplitHostedPath(fileUser.GetPath(), host, name) ? host.GetText() : std::string();
+}
+
+Quarn::unistring Replaced(Quarn::unistring text, std::u16string_view mark, const Quarn::unistring& value) {
+    const size_t at = text.find(mark);
+    if (at != Quarn::unistring::npos) text.replace(at, mark.size(), value);
+    return text;
+}
+
+// Closes files the host no longer keeps for this client, with their windows;
+// under a modal dialog (one of the file's own, perhaps) the files wait for
+// the first check after it has gone.
+void CloseHostFiles(OVAppSession& session, const std::vector<Quarn::RefCountedObjPtr<Quarn::DBFileUser>>& files) {
+    NoticeStore& store = Notices();
+    store.closing.insert(store.closing.end(), files.begin(), files.end());
+    if (store.closing.empty() || IsModalUIUp()) return;
+    const auto closing = std::move(store.closing);
+    store.closing.clear();
+    bool closed = false;
+    for (const auto& file : closing) {
+        if (!file || !file->IsOpen()) continue;
+        Quarn::DBError error;
+        closed |= !session.CloseFileUser(error, file.get()).IsError();
+    }
+    if (closed) session.OnWindowListChange();
 }
 
 } // namespace
@@ -83,11 +118,43 @@ Quarn::unistring GetPendingHostMessage() {
 void ClearHostNotices() {
     NoticeStore& store = Notices();
     store.closeNotices.clear();
+    store.closing.clear();
     store.message.clear();
     store.sender.clear();
 }
 
+std::vector<Quarn::RefCountedObjPtr<Quarn::DBFileUser>> CheckIdleLimits(OVAppSession& session) {
+    std::vector<Quarn::RefCountedObjPtr<Quarn::DBFileUser>> disconnect;
+    const int64_t idle = (Testing::Clock::GetMilliseconds() - session.GetLastActivity()) / 1000;
+    if (idle <= kIdleCheckFromSeconds) return disconnect;
+    bool told = false;
+    for (const auto& fileUser : session.GetFileUserList().AtomicCopy()) {
+        auto* appFile = dynamic_cast<OVAppFileUser*>(fileUser.get());
+        if (!appFile || !appFile->IsOpen()) continue;
+        const int64_t limit = appFile->GetIdleDisconnectLimit();
+        if (limit <= 0) continue;
+        std::string hostText = HostOf(*appFile);
+        if (hostText.empty()) hostText = "localhost";
+        const Quarn::unistring host = Quarn::unistring::FromUTF8(hostText);
+        if (idle > limit + kIdleGraceSeconds) {
+            // Disconnected already, waiting for a modal dialog to go.
+            if (appFile->HasStateFlag(OVAppFileUser::kConnectionLost)) continue;
+            // One message tells of the whole check's disconnects.
+            if (!told) SetPendingHostMessage(host, Replaced(XGetResString(329, kIdleDisconnectedText), u"^2", host));
+            told = true;
+            appFile->SetStateFlags(OVAppFileUser::kConnectionLost);
+            disconnect.emplace_back(fileUser);
+        } else if (idle + kIdleGraceSeconds > limit && !appFile->HasStateFlag(OVAppFileUser::kCloseNoticeSeen)) {
+            AddCloseNotice(*appFile, host, Replaced(XGetResString(329, kIdleWarningText), u"^1", appFile->GetFileName()));
+            told = true;
+        }
+    }
+    return disconnect;
+}
+
 void OVAppSession::CheckHostConnections() {
+    // A file past its idle limit leaves the host: it closes, its windows with it.
+    CloseHostFiles(*this, CheckIdleLimits(*this));
     for (const auto& fileUser : GetFileUserList().AtomicCopy()) {
         auto* appFile = dynamic_cast<OVAppFileUser*>(fileUser.get());
         Quarn::DBFile* file = appFile && appFile->IsOpen() ? appFile->GetMainFile() : nullptr;
@@ -132,8 +199,14 @@ void OVAppSession::CheckHostConnections() {
         store.sender.clear();
     }
     if (!store.closeDialog && !store.closeNotices.empty()) {
-        CNotifyCloseDlog dialog(kNoticeMinutes);
-        dialog.DoModal();
+        // OK (or the count down's end) closes the files it listed when it ended.
+        std::vector<Quarn::RefCountedObjPtr<Quarn::DBFileUser>> closing;
+        {
+            CNotifyCloseDlog dialog(kNoticeMinutes);
+            if (dialog.DoModal() == IDOK)
+                for (const auto& notice : store.closeNotices) closing.push_back(notice.first);
+        }
+        CloseHostFiles(*this, closing);
     }
 }
 

@@ -1,9 +1,17 @@
 #pragma once
 
+#include "basekit/RefCountedObj.h"
 #include "basekit/unistring.h"
 #include "ui/dialogs/COVDialog.h"
 
+#include <vector>
+
+namespace Quarn {
+class DBFileUser;
+}
+
 class OVAppFileUser;
+class OVAppSession;
 
 /// A host asks for files to be closed: the requests, the files, and a count
 /// down after which they close as if OK were pressed. Cancel keeps them open
@@ -71,3 +79,8 @@ void SetPendingHostMessage(const Quarn::unistring& sender, const Quarn::unistrin
 size_t GetPendingCloseNoticeCount();
 Quarn::unistring GetPendingHostMessage();
 void ClearHostNotices();
+/// The idle limits hosts set: once the session has been idle for nearly a
+/// file's limit, a close notice warns of it; once it is past the limit by the
+/// same margin, the pending message tells of the disconnect and the file is
+/// marked as having lost its host. The result are the files to disconnect.
+std::vector<Quarn::RefCountedObjPtr<Quarn::DBFileUser>> CheckIdleLimits(OVAppSession& session);

@@ -2,22 +2,32 @@
 // hosting a copy of the sample as "Contacts": the run opens it through Open
 // Remote and edits a record; the record is read back from the server.
 #include "AppFixture.h"
+#include "ClerkAccount.h"
 
 #include "app/COVProApp.h"
+#include "app/ForceSingle.h"
 #include "app/HostNotices.h"
+#include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
+#include "files/remote/DirectoryHosts.h"
+#include "platkit/XRegistry.h"
 #include "dbcore/DBFileUser.h"
 #include "testing/ScriptedUser.h"
 
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/KTHost.h"
+#include "testing/Clock.h"
 #include "testing/PostgresServer.h"
+#include "testing/SlapdServer.h"
 #include "testing/TemporaryFolder.h"
 #include "viewkit/IImage.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -91,7 +101,7 @@ TEST(HostNoticeDialogs, TheCountDownChangesOnlyAtMultiplesOfFive) {
 // The program as a guest of a hosted file (it logs on with the password
 // role, not as the file's owner): a close request of another guest is not
 // obeyed, a message is shown, the owner's close request brings the close
-// dialog, and Cancel there keeps the file open.
+// dialog, and Cancel there keeps the file open; OK closes it.
 class HostNoticesApp : public AppFixture {};
 
 TEST_F(HostNoticesApp, OnlyTheHostAsksToCloseAndCancelKeepsTheFile) {
@@ -151,6 +161,11 @@ TEST_F(HostNoticesApp, OnlyTheHostAsksToCloseAndCancelKeepsTheFile) {
     EXPECT_EQ(shownCount(CNotifyCloseDlog::kTemplate), 0);
     EXPECT_EQ(GetPendingCloseNoticeCount(), 0u);
 
+    // An idle limit does not hold an account that may stay (access privilege 2).
+    Quarn::HostNotice limit;
+    limit.kind = Quarn::HostNotice::kIdleLimit;
+    limit.number = 600;
+    ASSERT_FALSE(owner.SendHostNotice(limit).IsError());
     send(owner, Quarn::HostNotice::kCloseFile, "The host closes Contacts");
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2).For(CNotifyCloseDlog::kTemplate));
     ASSERT_TRUE(checkUntilShown(CNotifyCloseDlog::kTemplate));
@@ -158,6 +173,228 @@ TEST_F(HostNoticesApp, OnlyTheHostAsksToCloseAndCancelKeepsTheFile) {
     ASSERT_TRUE(open);
     EXPECT_TRUE(open->IsOpen());
     EXPECT_EQ(GetPendingCloseNoticeCount(), 0u);
+    auto* appFile = dynamic_cast<OVAppFileUser*>(open.get());
+    ASSERT_TRUE(appFile);
+    EXPECT_EQ(appFile->GetIdleDisconnectLimit(), 0u);
+
+    // Asked again, OK closes the file.
+    send(owner, Quarn::HostNotice::kCloseFile, "The host closes Contacts now");
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).For(CNotifyCloseDlog::kTemplate));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (shownCount(CNotifyCloseDlog::kTemplate) < 2 && std::chrono::steady_clock::now() < deadline)
+        session->CheckHostConnections();
+    EXPECT_EQ(shownCount(CNotifyCloseDlog::kTemplate), 2);
+    EXPECT_FALSE(open->IsOpen());
+    EXPECT_FALSE(session->FindFileUser(path));
+}
+
+// A guest whose account may not stay idle (the clerks' set lacks privilege
+// 2): the host's limit is taken, another guest's is not; the last half
+// minute before the limit brings a warning, whose Cancel counts as activity;
+// half a minute past it the file is disconnected and closed, and the message
+// names the host. Time is the program's clock, moved by the test.
+TEST_F(HostNoticesApp, AnIdleGuestIsWarnedThenDisconnected) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Quarn::HostAddress host;
+    host.host = server.GetSocketFolder();
+    const std::string copy = CopyOfSample("Clerks.ovp12");
+    AddClerkAccount(copy, u"Contact List");
+    {
+        Quarn::DBFile clerks;
+        ASSERT_FALSE(clerks.Open(Quarn::UniversalPath::FromPlatform(copy), false, true).IsError());
+        ASSERT_FALSE(clerks.HostInto(host, "Clerks", {}, "setup").IsError());
+    }
+    const std::string role = Testing::PostgresServer::GetPasswordRole();
+    ASSERT_EQ(server.RunSQL("Clerks", "GRANT ALL ON kt, ovhosted TO " + role), 0);
+    PlaceSolution();
+    StartProgram();
+    OVAppSession* session = COVProApp::GetApp()->GetSession();
+    ASSERT_TRUE(session);
+    const Quarn::HostLogon guestLogon{role, Testing::PostgresServer::GetPassword()};
+    session->SetHostLogon(host, guestLogon);
+    const Quarn::UniversalPath path = Quarn::MakeHostedPath(host, "Clerks");
+    Quarn::DBError error;
+    ASSERT_TRUE(COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false)) << error.GetError();
+    const auto open = session->FindFileUser(path);
+    auto* appFile = dynamic_cast<OVAppFileUser*>(open.get());
+    ASSERT_TRUE(appFile);
+    OVAppFileUser& file = *appFile;
+
+    Quarn::KTFile owner;
+    Quarn::KTFile otherGuest;
+    ASSERT_FALSE(owner.OpenHosted(path, {}, "Host Owner").IsError());
+    ASSERT_FALSE(otherGuest.OpenHosted(path, guestLogon, "Other Guest").IsError());
+    const auto send = [](Quarn::KTFile& from, int32_t kind, int64_t number) {
+        Quarn::HostNotice notice;
+        notice.kind = kind;
+        notice.sender = "someone";
+        notice.text = "Idle limits";
+        notice.number = number;
+        ASSERT_FALSE(from.SendHostNotice(notice).IsError());
+    };
+    send(owner, Quarn::HostNotice::kIdleLimit, 600);
+    send(otherGuest, Quarn::HostNotice::kIdleLimit, 60);
+    // The owner's message comes last: when it is shown, both limits were read.
+    send(owner, Quarn::HostNotice::kMessage, 0);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).For(CReceiveMsgDlg::kTemplate));
+    const auto shownCount = [](int templateId) {
+        int count = 0;
+        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+            count += entry.shown.id == templateId ? 1 : 0;
+        return count;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (shownCount(CReceiveMsgDlg::kTemplate) == 0 && std::chrono::steady_clock::now() < deadline)
+        session->CheckHostConnections();
+    ASSERT_EQ(shownCount(CReceiveMsgDlg::kTemplate), 1);
+    EXPECT_EQ(file.GetIdleDisconnectLimit(), 600u);
+
+    struct Stage {
+        const char* what;
+        int64_t idleSeconds;
+        size_t notices;
+        bool disconnected;
+    };
+    const Stage stages[] = {
+        {"not yet near the limit", 569, 0, false},
+        {"the last half minute", 575, 1, false},
+        {"just past the limit", 625, 1, false},
+        {"half a minute past it", 631, 0, true},
+    };
+    for (const Stage& stage : stages) {
+        ClearHostNotices();
+        session->IndicateNotIdle();
+        Testing::Clock::Advance(stage.idleSeconds * 1000);
+        const auto disconnect = CheckIdleLimits(*session);
+        EXPECT_EQ(GetPendingCloseNoticeCount(), stage.notices) << stage.what;
+        EXPECT_EQ(disconnect.size(), stage.disconnected ? 1u : 0u) << stage.what;
+        EXPECT_EQ(file.HasStateFlag(OVAppFileUser::kConnectionLost), stage.disconnected) << stage.what;
+        const std::string message = GetPendingHostMessage().ToUTF8();
+        EXPECT_EQ(message.find(host.GetText()) != std::string::npos, stage.disconnected) << stage.what << message;
+    }
+    ClearHostNotices();
+    file.ClearStateFlags(OVAppFileUser::kConnectionLost);
+
+    // The warning shown; Cancel keeps the file, and the session is no longer idle.
+    session->IndicateNotIdle();
+    Testing::Clock::Advance(580'000);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2).For(CNotifyCloseDlog::kTemplate));
+    session->CheckHostConnections();
+    EXPECT_EQ(shownCount(CNotifyCloseDlog::kTemplate), 1);
+    EXPECT_TRUE(open->IsOpen());
+    EXPECT_TRUE(CheckIdleLimits(*session).empty());
+    EXPECT_EQ(GetPendingCloseNoticeCount(), 0u);
+
+    // Past the limit the file is closed, and the message shown.
+    Testing::Clock::Advance(700'000);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).For(CReceiveMsgDlg::kTemplate));
+    session->CheckHostConnections();
+    EXPECT_EQ(shownCount(CReceiveMsgDlg::kTemplate), 2);
+    EXPECT_FALSE(open->IsOpen());
+    EXPECT_FALSE(session->FindFileUser(path));
+    EXPECT_TRUE(file.HasStateFlag(OVAppFileUser::kConnectionLost));
+}
+
+// Turning sharing off with a guest connected: the dialog lists the guest;
+// Ask to Close sends the guest a close request from the host's own role and
+// the dialog, closed while the guest stays, ends with 0; left up, it closes
+// by itself with 1 once the last guest has left. The guest leaves at a time
+// of the program's clock.
+TEST_F(HostNoticesApp, TheCloseSharedFileDialogEndsWhenTheLastGuestLeaves) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Quarn::HostAddress host;
+    host.host = server.GetSocketFolder();
+    {
+        Quarn::DBFile sample;
+        ASSERT_FALSE(sample.Open(Quarn::UniversalPath::FromPlatform(OV_TEST_SAMPLE_FILE), false, true).IsError());
+        ASSERT_FALSE(sample.HostInto(host, "Contacts", {}, "setup").IsError());
+    }
+    const std::string role = Testing::PostgresServer::GetPasswordRole();
+    ASSERT_EQ(server.RunSQL("Contacts", "GRANT ALL ON kt, ovhosted TO " + role), 0);
+    PlaceSolution();
+    StartProgram();
+    OVAppSession* session = COVProApp::GetApp()->GetSession();
+    ASSERT_TRUE(session);
+    // The program is the host here: it opens the file as its owner.
+    const Quarn::UniversalPath path = Quarn::MakeHostedPath(host, "Contacts");
+    Quarn::DBError error;
+    ASSERT_TRUE(COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false)) << error.GetError();
+    const auto open = session->FindFileUser(path);
+    auto* appFile = dynamic_cast<OVAppFileUser*>(open.get());
+    ASSERT_TRUE(appFile);
+
+    auto guest = std::make_unique<Quarn::KTFile>();
+    ASSERT_FALSE(
+        guest->OpenHosted(path, {role, Testing::PostgresServer::GetPassword()}, "Guest Gale").IsError());
+    EXPECT_EQ(CForceSingleDlog::Guests(*appFile), std::vector<std::string>{"Guest Gale"});
+
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(CForceSingleDlog::kAskToCloseButton)
+                                     .For(CForceSingleDlog::kTemplate));
+    {
+        CForceSingleDlog dialog(*appFile);
+        EXPECT_EQ(dialog.DoModal(), 0);
+    }
+    std::optional<Quarn::HostNotice> request;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!request && std::chrono::steady_clock::now() < deadline) {
+        std::vector<Quarn::HostNotice> received;
+        ASSERT_FALSE(guest->ReadHostNotices(received).IsError());
+        for (const Quarn::HostNotice& notice : received)
+            if (notice.kind == Quarn::HostNotice::kCloseFile) request = notice;
+    }
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(request->fromHost);
+
+    Testing::Clock::CallAt(Testing::Clock::GetMilliseconds() + 5'000, [&guest] { guest.reset(); });
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(0).For(CForceSingleDlog::kTemplate));
+    {
+        CForceSingleDlog dialog(*appFile);
+        EXPECT_EQ(dialog.DoModal(), 1);
+    }
+    EXPECT_FALSE(guest);
+    EXPECT_TRUE(CForceSingleDlog::Guests(*appFile).empty());
+    // With no guest left the dialog is not shown at all.
+    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    CForceSingleDlog dialog(*appFile);
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown);
+}
+
+// samples/runs/directory-hosts.txt against an LDAP server of the test's own
+// holding one registered host: the directory settings typed in the run are
+// kept, and the host they find is listed.
+class DirectoryHostsRun : public SampleRunFixture {};
+
+TEST_F(DirectoryHostsRun, TheSettingsTypedListTheDirectorysHosts) {
+    Testing::SlapdServer directory(
+        std::string("dn: cn=Office,") + Testing::SlapdServer::GetBase() +
+        "\nobjectClass: ovHostPoint\ncn: Office\nserviceBindingInformation: db.example\n"
+        "keywords: C60D3ECE-38DE-4263-941F-A31B83D8DB13\n");
+    if (!directory.IsStarted()) GTEST_SKIP() << directory.GetReason();
+    setenv("OV_TEST_LDAPPORT", std::to_string(directory.GetPort()).c_str(), 1);
+    const int result = Play("directory-hosts.txt");
+    unsetenv("OV_TEST_LDAPPORT");
+    ASSERT_EQ(result, 0);
+    LDAPHostSettings kept;
+    ReadLDAPSettings(kept);
+    EXPECT_EQ(kept.serverAddress, "127.0.0.1");
+    EXPECT_EQ(kept.serverPort, directory.GetPort());
+    EXPECT_EQ(kept.searchBase, Testing::SlapdServer::GetBase());
+    // The host's row ("Office (db.example:5003)") at the top of the host list.
+    const IImage::Ptr hosts = Picture("directory-hosts.png");
+    ASSERT_TRUE(hosts);
+    int dark = 0;
+    for (int y = 166; y < 179; ++y)
+        for (int x = 447; x < 590; ++x) {
+            const uint32_t p = hosts->GetPixel(x, y);
+            dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 40);
+    // The settings live on; the next test starts without them.
+    WriteLDAPSettings(LDAPHostSettings{});
+    XGetAppRegistry().DeleteSection(u"LDAPHostInfo");
 }
 
 } // namespace

@@ -1,15 +1,23 @@
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBFile.h"
+#include "dbcore/DBLockMgr.h"
+#include "dbcore/DBSession.h"
+#include "dbcore/HostLocks.h"
+#include "dbcore/KTHost.h"
 #include "dbcore/KTPosition.h"
 #include "files/remote/CNetSelectDlog.h"
 #include "files/remote/FavoriteFiles.h"
 #include "files/remote/OVRemoteFavoriteDlg.h"
+#include "files/remote/OVSpecifyLDAPDlg.h"
 #include "files/remote/RemoteHosts.h"
 #include "platkit/XRegistry.h"
+#include "testing/Clock.h"
 #include "testing/PostgresServer.h"
 #include "testing/ScriptedUser.h"
+#include "testing/SlapdServer.h"
 #include "testing/TemporaryFolder.h"
+#include "ui/dialogs/LockConflictHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -323,4 +331,154 @@ TEST_F(RemoteHosts, FavouriteFilesLiveInTheRegistry) {
     EXPECT_EQ(favorites.Paths()[2], Hosted("ovnet:/h:5003/Sales"));
     registry.DeleteSection(u"Favorites");
     favorites.Load();
+}
+
+// The directory settings dialog: the default port follows the SSL box; a
+// port no server listens on keeps the dialog up; OK writes the settings, the
+// password only for the run; Cancel writes nothing. What was typed is what a
+// directory search then uses: the hosts of the test's own directory.
+TEST_F(RemoteHosts, TheDirectorySettingsDialogSetsWhereHostsAreLookedUp) {
+    XRegistry& registry = XGetAppRegistry();
+    const auto clearSettings = [&registry] {
+        WriteLDAPSettings(LDAPHostSettings{});
+        registry.DeleteSection(u"LDAPHostInfo");
+    };
+    struct Case {
+        const char* what;
+        bool ssl;
+        const char16_t* typedPort; // nullptr: the default-port button
+        bool account;
+        int result;
+        int32_t port;
+    };
+    const Case cases[] = {
+        {"default port with SSL", true, nullptr, false, IDOK, 636},
+        {"default port without SSL", false, nullptr, false, IDOK, 389},
+        {"a port typed, with an account", false, u"10389", true, IDOK, 10389},
+        {"no port a server listens on", false, u"70000", false, IDCANCEL, 389},
+        {"letters for a port", false, u"38x", false, IDCANCEL, 389},
+    };
+    for (const Case& c : cases) {
+        ScriptedUser::Reset();
+        clearSettings();
+        Answer typed = Answer::Button(c.typedPort ? IDOK : OVSpecifyLDAPDlg::kDefaultPortButton)
+                           .For(OVSpecifyLDAPDlg::kTemplate);
+        typed.SetItem(OVSpecifyLDAPDlg::kServerItem, u"127.0.0.1");
+        typed.SetItem(OVSpecifyLDAPDlg::kSearchBaseItem, u"dc=example,dc=org");
+        typed.SetItem(OVSpecifyLDAPDlg::kSSLBox, int64_t{c.ssl ? 1 : 0});
+        if (c.typedPort) typed.SetItem(OVSpecifyLDAPDlg::kPortItem, Quarn::unistring(c.typedPort));
+        if (c.account) {
+            typed.SetItem(OVSpecifyLDAPDlg::kNoAccountRadio, int64_t{0});
+            typed.SetItem(OVSpecifyLDAPDlg::kAccountRadio, int64_t{1});
+            typed.SetItem(OVSpecifyLDAPDlg::kAccountItem, u"cn=admin,dc=example,dc=org");
+            typed.SetItem(OVSpecifyLDAPDlg::kPasswordItem, u"secret");
+        }
+        ScriptedUser::Queue(typed);
+        // After the default-port button, OK; after a refused OK, Cancel.
+        if (!c.typedPort || c.result == IDCANCEL)
+            ScriptedUser::Queue(Answer::Button(c.result == IDCANCEL ? IDCANCEL : IDOK).For(OVSpecifyLDAPDlg::kTemplate));
+        OVSpecifyLDAPDlg dialog;
+        EXPECT_EQ(dialog.DoModal(), c.result) << c.what;
+        LDAPHostSettings read;
+        ReadLDAPSettings(read);
+        EXPECT_EQ(read.serverPort, c.port) << c.what;
+        EXPECT_EQ(read.serverAddress, c.result == IDOK ? "127.0.0.1" : "") << c.what;
+        if (c.result != IDOK) continue;
+        EXPECT_EQ(read.useSSL, c.ssl) << c.what;
+        EXPECT_EQ(read.useAccount, c.account) << c.what;
+        EXPECT_EQ(read.bindPassword, c.account ? "secret" : "") << c.what;
+        // The password never reaches the registry.
+        Quarn::unistring stored;
+        EXPECT_FALSE(registry.Read(u"LDAPHostInfo", u"AttribBindings", stored) && !stored.empty()) << c.what;
+    }
+
+    Testing::SlapdServer directory(
+        std::string("dn: cn=Office,") + Testing::SlapdServer::GetBase() +
+        "\nobjectClass: ovHostPoint\ncn: Office\nserviceBindingInformation: db.example\n"
+        "keywords: C60D3ECE-38DE-4263-941F-A31B83D8DB13\n");
+    if (!directory.IsStarted()) {
+        clearSettings();
+        GTEST_SKIP() << directory.GetReason();
+    }
+    ScriptedUser::Reset();
+    clearSettings();
+    Answer typed = Answer::Button(IDOK).For(OVSpecifyLDAPDlg::kTemplate);
+    typed.SetItem(OVSpecifyLDAPDlg::kServerItem, u"127.0.0.1");
+    typed.SetItem(OVSpecifyLDAPDlg::kPortItem, static_cast<int64_t>(directory.GetPort()));
+    typed.SetItem(OVSpecifyLDAPDlg::kSearchBaseItem, Quarn::unistring::FromUTF8(Testing::SlapdServer::GetBase()));
+    ScriptedUser::Queue(typed);
+    {
+        OVSpecifyLDAPDlg dialog;
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+    }
+    LDAPHostSettings read;
+    ReadLDAPSettings(read);
+    const std::vector<HostInfo> hosts = SearchDirectoryHosts(read);
+    ASSERT_EQ(hosts.size(), 1u);
+    EXPECT_EQ(hosts[0].displayName, u"Office");
+    EXPECT_EQ(hosts[0].GetAddressPortString(), "db.example:5003");
+    clearSettings();
+}
+
+// A definition commit of a hosted file meets another client's lock on the
+// server: the count-down dialog, left alone, asks for another try (16) after
+// its half minute of the program's clock, and Cancel gives up (1); a lock let
+// go during the count down is met no more, and the commit goes through.
+TEST_F(RemoteHosts, AHostedDefinitionConflictCountsDownOnTheProgramsClock) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Quarn::HostAddress host;
+    host.host = server.GetSocketFolder();
+    {
+        Testing::TemporaryFolder folder;
+        Quarn::KTFile local;
+        ASSERT_FALSE(local.Create(UniversalPath::FromPlatform(folder.Append("plain.ovk"))).IsError());
+        ASSERT_FALSE(local.HostInto(host, "Definitions", {}, "uploader").IsError());
+    }
+    Quarn::DBSession session;
+    session.SetSessionName(u"Editor");
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> fileUser;
+    Quarn::DBError error;
+    ASSERT_FALSE(session.OpenFileUser(error, fileUser, Quarn::MakeHostedPath(host, "Definitions"), nullptr,
+                                      Quarn::DBAuthenticationInfo(), 0)
+                     .IsError());
+    Quarn::HostConnection other;
+    ASSERT_FALSE(other.Connect(host, "Definitions", {}, "Other Client").IsError());
+    static constexpr uint8_t kSchema[] = {'s', 'c', 'h', 'e', 'm', 'a'};
+    const int64_t key = Quarn::HostLockKey(kSchema);
+    bool taken = false;
+    std::string holder;
+    ASSERT_FALSE(Quarn::TryHostLock(other, key, taken, holder).IsError());
+    ASSERT_TRUE(taken);
+
+    struct Case {
+        const char* what;
+        int button;
+        int32_t answer;
+        int64_t leastMs;
+    };
+    const Case cases[] = {
+        {"left alone", 0, Quarn::DBLockMgr::kTryAgain, LockConflictHdlrDlg::kCountDownMs},
+        {"cancelled", IDCANCEL, Quarn::Error::kUserCancel, 0},
+    };
+    for (const Case& c : cases) {
+        Quarn::DBError conflict = Quarn::DBLockMgr::sLockMgr.LockSchema(*fileUser);
+        ASSERT_EQ(conflict.GetError(), Quarn::DBLockMgr::kSchemaLocked) << c.what;
+        ScriptedUser::Queue(Answer::Button(c.button).For(LockConflictHdlrDlg::kTemplate));
+        const int64_t start = Testing::Clock::GetMilliseconds();
+        LockConflictHandler(*fileUser).Process(conflict);
+        EXPECT_EQ(conflict.GetError(), c.answer) << c.what;
+        EXPECT_GE(Testing::Clock::GetMilliseconds() - start, c.leastMs) << c.what;
+    }
+
+    int commits = 0;
+    Testing::Clock::CallAt(Testing::Clock::GetMilliseconds() + 10'000,
+                           [&other, key] { Quarn::ReleaseHostLock(other, key); });
+    ScriptedUser::Queue(Answer::Button(0).For(LockConflictHdlrDlg::kTemplate));
+    EXPECT_FALSE(CommitSchemaChange(fileUser.get(), Quarn::KTKey<255>(), [&commits] {
+                     ++commits;
+                     return Quarn::DBError();
+                 }).IsError());
+    EXPECT_EQ(commits, 1);
+    ASSERT_FALSE(session.CloseFileUser(error, fileUser.get()).IsError());
 }

@@ -1,6 +1,7 @@
 #include "files/remote/CNetSelectDlog.h"
 #include "files/remote/FavoriteFiles.h"
 #include "files/remote/OVRemoteFavoriteDlg.h"
+#include "files/remote/OVSpecifyLDAPDlg.h"
 
 #include "dbcore/DBSession.h"
 #include "dbcore/RCNetworkStack.h"
@@ -139,8 +140,6 @@ void CNetSelectDlog::FillHostList() {
     } else if (mViewType == kDirectoryView) {
         LDAPHostSettings settings;
         ReadLDAPSettings(settings);
-        // The password is never kept: the one typed this run, if any.
-        settings.bindPassword = mDirectoryPassword;
         if (!settings.serverAddress.empty()) mHosts = SearchDirectoryHosts(settings);
         SetDlgItemText(kDirectoryText, Quarn::unistring::FromUTF8(settings.serverAddress));
     }
@@ -156,8 +155,7 @@ void CNetSelectDlog::UpdateControls() {
     const bool favorites = mViewType == kFavoritesView;
     for (int id : {kNewFavorite, kEditFavorite, kRemoveFavorite}) ShowDialogItem(*this, id, favorites);
     ShowDialogItem(*this, kAddHostToFavorites, !favorites);
-    // The directory's settings are the registry's; the dialog that edits them is not offered here.
-    ShowDialogItem(*this, kDirectorySettings, false);
+    ShowDialogItem(*this, kDirectorySettings, mViewType == kDirectoryView);
     ShowDialogItem(*this, kDirectoryText, mViewType == kDirectoryView && !GetDlgItemText(kDirectoryText).empty());
     for (int id : {kViewLabel, kPathItem, kPathLabel}) ShowDialogItem(*this, id, true);
     const bool hostSelected = GetItemSelection(kHostList) >= 0;
@@ -484,6 +482,9 @@ BOOL CNetSelectDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kEditFavorite:
         if (code == BN_CLICKED) OnEditFavoriteHost();
         break;
+    case kDirectorySettings:
+        if (code == BN_CLICKED && mViewType == kDirectoryView) OnDirectorySettings();
+        break;
     default:
         break;
     }
@@ -499,6 +500,14 @@ void CNetSelectDlog::OnOK() {
         return;
     }
     ReportError(Quarn::DBError(kNotHostedError));
+}
+
+void CNetSelectDlog::OnDirectorySettings() {
+    OVSpecifyLDAPDlg dialog;
+    if (dialog.DoModal() != IDOK) return;
+    // The hosts of the directory as it is now set.
+    FillHostList();
+    UpdateControls();
 }
 
 bool ChooseRemoteFile(Quarn::UniversalPath& path) {

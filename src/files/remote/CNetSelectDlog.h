@@ -43,6 +43,8 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
+    /// Its buttons but Open and Cancel edit the lists and leave it up.
+    bool StaysOpenAcrossPresses() const override { return true; }
     const Quarn::UniversalPath& GetChosenPath() const { return mChosenPath; }
     /// The view the dialog shows: the remembered one for kLastUsedView
     /// ("LastViewType": 1 and 2 stay, anything else is 0).
@@ -78,6 +80,7 @@ private:
     void OnRemoveFavoriteHost();
     void OnNewFavoriteHost();
     void OnEditFavoriteHost();
+    void OnDirectorySettings();
     /// The host whose files are shown: the selected row's, else the host of a typed path.
     bool GetShownHost(HostInfo& host) const;
     WorkerEntry* FindWorker(const HostInfo& host);
@@ -99,7 +102,6 @@ private:
     std::vector<WorkerEntry> mWorkers;
     bool mPolling{false};
     bool mSettingPath{false};
-    std::string mDirectoryPassword;
 };
 
 /// Asks for a hosted file with the Open Remote dialog: true with the path when one was chosen.

@@ -29,6 +29,12 @@ int QuietInteraction(LDAP*, unsigned, void*, void*) {
     return LDAP_SUCCESS;
 }
 
+// The bind password typed this run: the registry would keep it in the clear.
+std::string& RunBindPassword() {
+    static std::string password;
+    return password;
+}
+
 } // namespace
 
 std::string CutDirectoryText(const std::string& text) {
@@ -49,6 +55,7 @@ void ReadLDAPSettings(LDAPHostSettings& settings) {
     settings.searchBase = text.ToUTF8();
     registry.Read(kSection, u"LookupBitmap", text);
     settings.bindAccount = text.ToUTF8();
+    settings.bindPassword = RunBindPassword();
     int32_t flag = 0;
     registry.Read(kSection, u"useSSL", flag, 0);
     settings.useSSL = flag != 0;
@@ -67,7 +74,9 @@ void WriteLDAPSettings(const LDAPHostSettings& settings) {
     registry.Write(kSection, u"SrchBase", Quarn::unistring::FromUTF8(settings.searchBase));
     registry.Write(kSection, u"LookupBitmap", Quarn::unistring::FromUTF8(settings.bindAccount));
     // The password is not written: the registry would keep it in the clear.
+    // It is kept for the run instead.
     registry.DeleteValue(kSection, u"AttribBindings");
+    RunBindPassword() = settings.bindPassword;
     registry.Write(kSection, u"Anon", settings.useNegotiate ? 1 : 0);
     registry.Write(kSection, u"useNTAuth", settings.useAccount ? 1 : 0);
     registry.Write(kSection, u"useSSL", settings.useSSL ? 1 : 0);

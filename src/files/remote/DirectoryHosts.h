@@ -26,6 +26,8 @@ struct LDAPHostSettings {
     static int32_t DefaultPort(bool ssl) { return ssl ? 636 : 389; }
 };
 
+/// The settings in force: the registry's, with the bind password last
+/// written this run (none before).
 void ReadLDAPSettings(LDAPHostSettings& settings);
 void WriteLDAPSettings(const LDAPHostSettings& settings);
 

@@ -6,10 +6,14 @@
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBLockMgr.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/KTHost.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/ReplaceSettings.h"
 
 #include "testing/PostgresServer.h"
 
@@ -22,6 +26,12 @@ using namespace OVTest;
 class LockingWindow : public OVWindowModel {
 public:
     using OVWindowModel::OVWindowModel;
+    /// A replace puts the current record's value into the others.
+    void SpecifyReplace(DBError& error, ReplaceSettings& settings, const DBData&, DBField&) override {
+        settings.SetReplaceAction(ReplaceSettings::kCurrentContents);
+        error = DBError();
+    }
+    bool ConfirmRelookup(const DBField&) override { return true; }
 
 protected:
     ActiveObjectBase* CreateActiveObject() override { return new ActiveObjectBase(*this); }
@@ -38,6 +48,25 @@ public:
 /// One user: a session named after them with the hosted file open and a
 /// form window on its first record, the city field entered.
 struct HostedUser {
+    /// A field's value in each record as this user's copy of the file has it.
+    std::vector<unistring> Values(const ContactsFile& keys, const KTSerialKey<9>& fieldKey) {
+        std::vector<unistring> values;
+        for (const auto& key : keys.records) {
+            DBData value;
+            EXPECT_FALSE(DBRecord(*fileUser, keys.table, key).GetFieldData(fieldKey, value).IsError());
+            values.push_back(value.GetAsText());
+        }
+        return values;
+    }
+    std::vector<unistring> Cities(const ContactsFile& keys) { return Values(keys, keys.city); }
+    /// The form's object of the field.
+    KTSerialKey<9> ObjectOf(const KTAbstractKey& fieldKey) const {
+        for (const auto& object : window->GetLayout()->GetObjectStore())
+            if (object->GetType() == LayoutObject::kFieldObject && object->GetFieldSpec().GetFieldKey() == fieldKey)
+                return object->GetKey();
+        return LayoutObject::kNoObjectKey;
+    }
+
     LockingSession session;
     RefCountedObjPtr<OVFileUser> fileUser;
     OVWindowModel* window{nullptr};
@@ -64,6 +93,39 @@ struct HostedUser {
     }
 };
 
+/// The sample contacts put on the server as "Contacts"; its hosted path.
+/// With `home`, the contacts get a field "Home" that looks up the first name
+/// of the contact of the same first name (through a second occurrence).
+UniversalPath HostContacts(const Testing::PostgresServer& server, const Testing::TemporaryFolder& folder,
+                           ContactsFile& keys, KTSerialKey<9>* home = nullptr) {
+    HostAddress host;
+    host.host = server.GetSocketFolder();
+    LockingSession uploader;
+    const UniversalPath local = UniversalPath::FromPlatform(folder.Append("Contacts.ovp12"));
+    BuildContactsFile(uploader, local, keys);
+    RefCountedObjPtr<OVFileUser> file = OpenContactsFile(uploader, local);
+    EXPECT_TRUE(file);
+    if (!file) return {};
+    if (home) {
+        KTSerialKey<9> same;
+        DBTableAliasCatalog& aliases = file->GetTableAliasCatalog();
+        EXPECT_FALSE(aliases.CreateTableAlias(u"Same Name", keys.table, same).IsError());
+        EXPECT_FALSE(aliases.CreateRelationship(keys.occurrence, keys.firstName, same, keys.firstName).IsError());
+        DBFieldCatalog* fields = file->GetFieldCatalog(keys.table);
+        EXPECT_FALSE(fields->CreateField(u"Home", DBField::kDataText, *home).IsError());
+        DBField field(*fields, *home);
+        DBField::LookupDef lookup;
+        lookup.context = keys.occurrence;
+        lookup.source = DBFieldSpec(same, keys.firstName);
+        EXPECT_FALSE(field.SetOptions(field.GetOptions() | DBField::kOptionLookup).IsError());
+        EXPECT_FALSE(field.SetLookupDef(lookup).IsError());
+    }
+    EXPECT_FALSE(file->GetMainFile()->HostInto(host, "Contacts", {}, "uploader").IsError());
+    DBError error;
+    EXPECT_FALSE(uploader.CloseFileUser(error, file.get()).IsError());
+    return MakeHostedPath(host, "Contacts");
+}
+
 } // namespace
 
 TEST(HostedRecordLocks, TheSecondEditorOfARecordIsToldWhoHoldsIt) {
@@ -71,19 +133,8 @@ TEST(HostedRecordLocks, TheSecondEditorOfARecordIsToldWhoHoldsIt) {
     if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
     Testing::TemporaryFolder folder;
     ContactsFile keys;
-    HostAddress host;
-    host.host = server.GetSocketFolder();
-    {
-        LockingSession uploader;
-        const UniversalPath local = UniversalPath::FromPlatform(folder.Append("Contacts.ovp12"));
-        BuildContactsFile(uploader, local, keys);
-        RefCountedObjPtr<OVFileUser> file = OpenContactsFile(uploader, local);
-        ASSERT_TRUE(file);
-        ASSERT_FALSE(file->GetMainFile()->HostInto(host, "Contacts", {}, "uploader").IsError());
-        DBError error;
-        ASSERT_FALSE(uploader.CloseFileUser(error, file.get()).IsError());
-    }
-    const UniversalPath hosted = MakeHostedPath(host, "Contacts");
+    const UniversalPath hosted = HostContacts(server, folder, keys);
+    ASSERT_FALSE(testing::Test::HasFailure());
     HostedUser anna;
     HostedUser ben;
     anna.Open(u"Anna", hosted, keys);
@@ -107,6 +158,85 @@ TEST(HostedRecordLocks, TheSecondEditorOfARecordIsToldWhoHoldsIt) {
     EXPECT_EQ(again.GetError(), DBLockMgr::kRecordInUse);
     ASSERT_NE(DBLockError::Retrieve(again), nullptr);
     EXPECT_EQ(DBLockError::Retrieve(again)->GetConflictNameList(), u"Ben");
+    ben.Close();
+    anna.Close();
+}
+
+// A replace over the found set while another client edits one of its
+// records: that record is passed over and counted, the others are written
+// under their locks, which the replace lets go of when it is done.
+TEST(HostedRecordLocks, AReplacePassesOverARecordAnotherClientEdits) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Testing::TemporaryFolder folder;
+    ContactsFile keys;
+    const UniversalPath hosted = HostContacts(server, folder, keys);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    HostedUser anna;
+    HostedUser ben;
+    anna.Open(u"Anna", hosted, keys);
+    ben.Open(u"Ben", hosted, keys);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    ASSERT_FALSE(anna.window->GetActiveObject()->SetText(u"Lisbon").IsError());
+    ASSERT_FALSE(ben.window->SelectRow(2).IsError());
+    ASSERT_FALSE(ben.window->GotoObject(ben.cityObject).IsError());
+    ASSERT_FALSE(ben.window->GetActiveObject()->SetText(u"Porto").IsError());
+    const DBError replaced = ben.window->ReplaceRecords();
+    EXPECT_EQ(replaced.GetError(), DataEntryView::kRecordsLocked);
+    const auto counts = ErrorCount::Retrieve(replaced);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->GetCount(), 1);
+    EXPECT_EQ(counts->GetCount2(), 3);
+    const std::vector<unistring> before = ben.Cities(keys);
+    EXPECT_NE(before[0], u"Porto");
+    EXPECT_EQ(before[1], u"Porto");
+    EXPECT_EQ(before[2], u"Porto");
+
+    // Anna's edit is hers to keep; the replaced records reached the host,
+    // and none of their locks is left behind.
+    ASSERT_FALSE(anna.window->GetActiveObject()->Exit(true).IsError());
+    ASSERT_FALSE(anna.fileUser->GetMainFile()->Refresh().IsError());
+    EXPECT_EQ(anna.Cities(keys), (std::vector<unistring>{u"Lisbon", u"Porto", u"Porto"}));
+    ASSERT_FALSE(anna.window->SelectRow(3).IsError());
+    ASSERT_FALSE(anna.window->GotoObject(anna.cityObject).IsError());
+    EXPECT_FALSE(anna.window->GetActiveObject()->SetText(u"Faro").IsError());
+    ASSERT_FALSE(anna.window->GetActiveObject()->Exit(true).IsError());
+    ben.Close();
+    anna.Close();
+}
+
+// A relookup over the found set while another client edits one of its
+// records: that record is passed over and counted, the others take their
+// looked-up values.
+TEST(HostedRecordLocks, ARelookupPassesOverARecordAnotherClientEdits) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Testing::TemporaryFolder folder;
+    ContactsFile keys;
+    KTSerialKey<9> home;
+    const UniversalPath hosted = HostContacts(server, folder, keys, &home);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    HostedUser anna;
+    HostedUser ben;
+    anna.Open(u"Anna", hosted, keys);
+    ben.Open(u"Ben", hosted, keys);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    ASSERT_FALSE(anna.window->GetActiveObject()->SetText(u"Lisbon").IsError());
+    ASSERT_FALSE(ben.window->SelectRow(2).IsError());
+    ASSERT_FALSE(ben.window->GotoObject(ben.ObjectOf(keys.firstName)).IsError());
+    const DBError relooked = ben.window->RelookupRecords();
+    EXPECT_EQ(relooked.GetError(), DataEntryView::kRecordsLocked);
+    const auto counts = ErrorCount::Retrieve(relooked);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->GetCount(), 1);
+    EXPECT_EQ(counts->GetCount2(), 3);
+    EXPECT_EQ(ben.Values(keys, home), (std::vector<unistring>{u"", u"Bruno", u"Chiara"}));
+    ASSERT_FALSE(anna.window->GetActiveObject()->Exit(true).IsError());
+    ASSERT_FALSE(anna.fileUser->GetMainFile()->Refresh().IsError());
+    EXPECT_EQ(anna.Values(keys, home), (std::vector<unistring>{u"", u"Bruno", u"Chiara"}));
+    EXPECT_EQ(anna.Cities(keys)[0], u"Lisbon");
     ben.Close();
     anna.Close();
 }
