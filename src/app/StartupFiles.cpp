@@ -15,6 +15,7 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/KTEngine.h"
 #include "files/FileDialogs.h"
+#include "files/remote/FavoriteFiles.h"
 #include "ovengine/OVDevToolNode.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVTranslationData.h"
@@ -202,6 +203,9 @@ Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& pa
     }
     PopCursor();
     if (error.IsError()) SetAlertParams(path.GetName());
+    // A favourite that named this file through the host's address now names
+    // it as it was opened, by the host's name.
+    if (window) ManageFavoritesSingleton::Get().RefreshPath(window);
     return window;
 }
 

@@ -333,6 +333,50 @@ TEST_F(RemoteHosts, FavouriteFilesLiveInTheRegistry) {
     favorites.Load();
 }
 
+// A favourite kept with the host's address is the file opened through the
+// host's name: it is found, and the opened path (by name) takes its place.
+// Another port, another name or another host is another file.
+TEST_F(RemoteHosts, AFavouriteByAddressIsRefreshedToTheHostsName) {
+    struct Case {
+        const char* entry;
+        const char* path;
+        bool same;
+    } cases[] = {
+        {"ovnet:/127.0.0.1:5003/Contacts", "ovnet:/localhost:5003/Contacts", true},
+        {"ovnet:/LOCALHOST:5003/Contacts", "ovnet:/localhost:5003/Contacts", true},
+        {"ovnet:/127.0.0.1:5003/Contacts", "ovnet:/localhost:5004/Contacts", false},
+        {"ovnet:/127.0.0.1:5003/Contacts", "ovnet:/localhost:5003/contacts", false},
+        {"ovnet:/127.0.0.2:5003/Contacts", "ovnet:/localhost:5003/Contacts", false},
+        {"ovnet://tmp/pg/Contacts", "ovnet:/localhost:5003/Contacts", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareFavorites(Hosted(c.entry), Hosted(c.path)), c.same) << c.entry << " " << c.path;
+    EXPECT_EQ(GetUniversalPathWithHostNameIfApplicable(Hosted("ovnet:/127.0.0.1:5003/Contacts")),
+              Hosted("ovnet:/localhost:5003/Contacts"));
+    EXPECT_EQ(GetUniversalPathWithHostNameIfApplicable(Hosted("ovnet:/h:5003/Contacts")), Hosted("ovnet:/h:5003/Contacts"));
+
+    XRegistry& registry = XGetAppRegistry();
+    registry.DeleteSection(u"Favorites");
+    registry.Write(u"Favorites", u"0", u"ovnet:/h:5003/Icons");
+    registry.Write(u"Favorites", u"1", u"ovnet:/127.0.0.1:5003/Contacts");
+    ManageFavoritesSingleton& favorites = ManageFavoritesSingleton::Get();
+    favorites.Load();
+    int told = 0;
+    const int observer = favorites.AddObserver([&told] { ++told; });
+    EXPECT_EQ(favorites.IndexOf(Hosted("ovnet:/localhost:5003/Contacts")), 1);
+    favorites.RefreshPath(Hosted("ovnet:/127.0.0.1:5003/Contacts"));
+    favorites.RefreshPath(Hosted("ovnet:/localhost:5003/Orders"));
+    favorites.RefreshPath(static_cast<Quarn::OVWindowModel*>(nullptr));
+    favorites.RemoveObserver(observer);
+    EXPECT_EQ(told, 0);
+    favorites.Load();
+    ASSERT_EQ(favorites.Paths().size(), 2u);
+    EXPECT_EQ(favorites.Paths()[0], Hosted("ovnet:/h:5003/Icons"));
+    EXPECT_EQ(favorites.Paths()[1], Hosted("ovnet:/localhost:5003/Contacts"));
+    registry.DeleteSection(u"Favorites");
+    favorites.Load();
+}
+
 // The directory settings dialog: the default port follows the SSL box; a
 // port no server listens on keeps the dialog up; OK writes the settings, the
 // password only for the run; Cancel writes nothing. What was typed is what a
