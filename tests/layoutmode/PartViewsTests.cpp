@@ -6,6 +6,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/rows/PartsView.h"
+#include "layoutmode/views/ExplicitLayoutWidthView.h"
 #include "layoutmode/views/PartManager.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -16,6 +17,9 @@
 #include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 using Quarn::CoordPoint;
 using Quarn::LayoutPart;
@@ -71,14 +75,34 @@ protected:
         Press(at, button, modifiers);
         Release(at, button, modifiers);
     }
-    /// Pressed at the point, moved down by dy in steps and released there.
-    void DragDown(CoordPoint at, double dy, uint64_t modifiers = 0) const {
+    /// Pressed at the point, moved in steps to the end and released there.
+    /// `direct`: in one move.
+    void DragTo(CoordPoint at, CoordPoint end, uint64_t modifiers = 0, bool direct = false) const {
         Press(at, ViewEvent::kLeftButton, modifiers);
-        for (double step = 5; step < dy; step += 5)
-            EventSystem::SystemEventRelativeToView_MouseMove(&LayoutViewOf(), {at.x, at.y + step}, 0, false, modifiers);
-        const CoordPoint end{at.x, at.y + dy};
+        const double distance = std::hypot(double(end.x) - double(at.x), double(end.y) - double(at.y));
+        for (double step = 5; step < distance && !direct; step += 5) {
+            const double t = step / distance;
+            const CoordPoint on{double(at.x) + t * (double(end.x) - double(at.x)),
+                                double(at.y) + t * (double(end.y) - double(at.y))};
+            EventSystem::SystemEventRelativeToView_MouseMove(&LayoutViewOf(), on, 0, false, modifiers);
+        }
         EventSystem::SystemEventRelativeToView_MouseMove(&LayoutViewOf(), end, 0, false, modifiers);
         Release(end, ViewEvent::kLeftButton, modifiers);
+    }
+    void DragDown(CoordPoint at, double dy, uint64_t modifiers = 0) const {
+        DragTo(at, {at.x, double(at.y) + dy}, modifiers);
+    }
+    /// The width handle's left edge in the layout view; -1 without a handle.
+    double WidthHandleLeft() const {
+        std::vector<IView*> views{&LayoutViewOf()};
+        while (!views.empty()) {
+            IView* view = views.back();
+            views.pop_back();
+            if (dynamic_cast<ExplicitLayoutWidthView*>(view) && view->GetParent())
+                return double(view->GetParent()->GetBoundingRectOfRectInTermsOfView(view->GetFrame(), &LayoutViewOf()).x);
+            for (IView* child : view->GetChildren()) views.push_back(child);
+        }
+        return -1;
     }
     std::vector<double> Heights() const {
         std::vector<double> heights;
@@ -191,6 +215,30 @@ TEST_F(PartViews, DraggedLabelsAndLinesMoveBoundariesAsOneUndoStep) {
     }
 }
 
+TEST_F(PartViews, AShiftDraggedLabelMovesASubSummaryAmongItsNeighbours) {
+    // Header 60, a leading sub-summary 30 (60-90), the body 500, a trailing
+    // sub-summary 30 (590-620) and the footer 40.
+    Quarn::LayoutPartList& parts = Layout()->GetPartList();
+    ASSERT_FALSE(parts.AddPart(LayoutPart::kLeadingSubSummaryPart, 30).IsError());
+    ASSERT_FALSE(parts.AddPart(LayoutPart::kTrailingSubSummaryPart, 30).IsError());
+    Rebuild();
+    const auto types = [&] {
+        std::vector<int32_t> kinds;
+        for (const LayoutPart& part : parts) kinds.push_back(part.GetType());
+        return kinds;
+    };
+    const std::vector<int32_t> before = types();
+    const size_t steps = Manager().GetUndoCount();
+    // Onto the trailing sub-summary: the leading one goes just above it, after the body.
+    DragDown(MiddleOf(Target::kLabel, 1), 525, ViewEvent::kShift);
+    EXPECT_EQ(types(), (std::vector<int32_t>{LayoutPart::kHeaderPart, LayoutPart::kBodyPart,
+                                             LayoutPart::kLeadingSubSummaryPart, LayoutPart::kTrailingSubSummaryPart,
+                                             LayoutPart::kFooterPart}));
+    EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
+    ASSERT_FALSE(Manager().Undo().IsError());
+    EXPECT_EQ(types(), before);
+}
+
 TEST_F(PartViews, DeleteTakesTheSelectedPartAwayWithItsObjects) {
     const auto pressDelete = [this] {
         ViewEvent key;
@@ -229,4 +277,37 @@ TEST_F(PartViews, DeleteTakesTheSelectedPartAwayWithItsObjects) {
     EXPECT_EQ(parts.GetCount(), 1u);
     EXPECT_EQ(Manager().GetUndoCount(), stepsBefore);
     EXPECT_GT(Testing::ScriptedUser::GetTranscript().size(), shown);
+}
+
+TEST_F(PartViews, TheWidthHandleSetsTheLayoutsWidthAsOneUndoStep) {
+    const double width = double(Layout()->GetBaseWidth());
+    const double origin = double(LayoutViewOf().GetPartsView()->ConvertPointToView({0, 0}, &LayoutViewOf()).x);
+    ASSERT_EQ(WidthHandleLeft(), origin + width);
+    struct Case {
+        const char* what;
+        double to;       // where the handle is dragged, in layout units
+        bool direct;     // in one move
+        double expected; // the layout's width afterwards
+    };
+    const Case cases[] = {
+        {"to 600", 600, false, 600},
+        {"a width of 5 is ignored", 5, true, width},
+        {"let go where pressed", width, false, width},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t steps = Manager().GetUndoCount();
+        const CoordPoint press{WidthHandleLeft() + 1, 100};
+        DragTo(press, {origin + c.to + 1, 100}, 0, c.direct);
+        EXPECT_EQ(double(Layout()->GetBaseWidth()), c.expected);
+        const bool changed = c.expected != width;
+        EXPECT_EQ(Manager().GetUndoCount(), steps + (changed ? 1 : 0));
+        if (changed) {
+            ASSERT_FALSE(Manager().Undo().IsError());
+        }
+        EXPECT_EQ(double(Layout()->GetBaseWidth()), width);
+        Rebuild();
+    }
+    EXPECT_EQ(AcceptedLayoutWidth(std::nan("")), 0);
+    EXPECT_EQ(AcceptedLayoutWidth(40000), 32000);
 }

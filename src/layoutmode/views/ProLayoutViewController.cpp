@@ -20,6 +20,7 @@
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/ExplicitLayoutWidthView.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/NewObjectDefaults.h"
@@ -677,16 +678,31 @@ void DesignModeLayoutViewBuilder::Build() {
     container->SetFrame(layoutView->GetBounds());
     if (PartsView* partsView = layoutView->GetPartsView()) AddGridBeneathObjects(*partsView, *selection);
     AddFrontLayers(*container, *selection);
-    if (parts)
-        for (IView* child : container->GetChildren())
-            if (auto* layer = dynamic_cast<LayoutModeLayer*>(child);
-                layer && layer->GetKind() == LayoutModeLayer::kStaticGuideLayer4)
-                parts->CreatePartLabels(*layer);
+    for (IView* child : container->GetChildren()) {
+        auto* layer = dynamic_cast<LayoutModeLayer*>(child);
+        if (!layer) continue;
+        if (parts && layer->GetKind() == LayoutModeLayer::kStaticGuideLayer4) parts->CreatePartLabels(*layer);
+        if (layer->GetKind() == LayoutModeLayer::kExplicitWidthLayer) AddWidthHandle(*layer, *selection);
+    }
     // The selected objects keep their selection: their views are made now.
     for (const auto& object : window->GetLayout()->GetObjectStore())
         if (object->IsSelected()) (void)layoutView->FindViewForObjectKey(object->GetKey(), 1, true);
     if (auto* layoutController = dynamic_cast<ProLayoutViewController*>(controller))
         layoutController->GetTextEditor().ShowCaret();
+}
+
+void DesignModeLayoutViewBuilder::AddWidthHandle(IView& layer, SelectionViewManager& selection) {
+    LayoutView* layoutView = GetLayoutView();
+    auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    if (!partsView || !layout || layout->GetBaseWidth() <= 0) return;
+    // From the base width to the farthest right a layout reaches, across the layout.
+    constexpr double kLayoutLimit = 32000;
+    ExplicitLayoutWidthView* handle = ExplicitLayoutWidthView::Make(*window, selection);
+    layer.AddChild(handle);
+    const CoordPoint edge = partsView->ConvertPointToView({layout->GetBaseWidth(), 0}, &layer);
+    handle->SetFrame({edge.x, 0, kLayoutLimit, layer.GetBounds().height});
 }
 
 void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionViewManager& selection) {
