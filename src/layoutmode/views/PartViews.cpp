@@ -143,7 +143,9 @@ bool PartLabel::OnMouseDrag(const ViewEvent& event) {
 }
 
 bool PartLabel::OnMouseUp(const ViewEvent& event) {
-    if (!mTracking || !mDelegate) return false;
+    if (!mDelegate || IsInertFor(event)) return false;
+    // The release of a press the label took is the label's, dragged or not.
+    if (!mTracking) return true;
     mTracking = false;
     // The release may rebuild the views, this one with them.
     Quarn::RefCountedObjPtr<IView> hold(this);
