@@ -56,8 +56,9 @@ protected:
         EXPECT_NE(view, nullptr);
         if (!view || !view->GetParent()) return {-1, -1};
         const Quarn::CoordRect frame = view->GetParent()->GetBoundingRectOfRectInTermsOfView(view->GetFrame(), &LayoutViewOf());
-        const double y = target == Target::kLine ? double(frame.y) + 1 : double(frame.y) + double(frame.height) / 2;
-        return {double(frame.x) + 6, y};
+        // A line's point lies clear of the label over its left end.
+        if (target == Target::kLine) return {double(frame.x) + 300, double(frame.y) + 1};
+        return {double(frame.x) + 6, double(frame.y) + double(frame.height) / 2};
     }
     /// A part's bottom in the layout view.
     double BottomOf(int32_t index) const {
@@ -94,7 +95,7 @@ protected:
     }
     /// The width handle's left edge in the layout view; -1 without a handle.
     double WidthHandleLeft() const {
-        std::vector<IView*> views{&LayoutViewOf()};
+        std::vector<IView*> views{LayoutViewOf().GetParent()};
         while (!views.empty()) {
             IView* view = views.back();
             views.pop_back();
@@ -118,7 +119,8 @@ protected:
     }
     void Rebuild() const {
         Window()->GetDocViewController()->SetNeedsUpdate(1);
-        Render();
+        Window()->GetDocViewController()->UpdateIfNeeded();
+        ShowWindow();
     }
 };
 

@@ -8,8 +8,8 @@
 
 IView* LayoutModeLayer::HitTest(Quarn::CoordPoint point) {
     if (!IsVisible()) return nullptr;
-    if (mKind == kStaticGuideLayer4 || mKind == kExplicitWidthLayer) {
-        // The part labels and the width handle lie here: they take their clicks, the layer none.
+    if (mKind == kStaticGuideLayer4) {
+        // The part labels lie here: they take their clicks, the layer none.
         const auto& children = GetChildren();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (IView* hit = (*it)->HitTest((*it)->ConvertPointFromParent(point))) return hit;
@@ -19,8 +19,7 @@ IView* LayoutModeLayer::HitTest(Quarn::CoordPoint point) {
     const auto& children = GetChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* layer = dynamic_cast<LayoutModeLayer*>(*it);
-        if (layer && (layer->GetKind() == kSelectionLayer || layer->GetKind() == kStaticGuideLayer4 ||
-                      layer->GetKind() == kExplicitWidthLayer))
+        if (layer && (layer->GetKind() == kSelectionLayer || layer->GetKind() == kStaticGuideLayer4))
             if (IView* hit = layer->HitTest(layer->ConvertPointFromParent(point))) return hit;
     }
     return nullptr;

@@ -42,6 +42,16 @@ bool LiesInPopover(const Quarn::LayoutObjectStore& store, const LayoutObject& ob
 
 } // namespace
 
+PartManager::~PartManager() {
+    AdoptWidthHandle(nullptr);
+}
+
+void PartManager::AdoptWidthHandle(IView* handle) {
+    if (IView* old = IView::ViewByIDIfExists(mWidthHandle); old && old != handle && old->GetParent())
+        old->RemoveFromParent();
+    mWidthHandle = handle ? handle->ID() : 0;
+}
+
 Quarn::OVLayout& PartManager::Layout() const {
     return mWindow ? *mWindow->GetLayout() : *mLayout;
 }

@@ -71,6 +71,12 @@ public:
     explicit PartManager(Quarn::OVLayout& layout) : mLayout(&layout) {}
     /// The rules and the views of the window's current layout.
     PartManager(OVDocWindow& window, SelectionViewManager& selection) : mWindow(&window), mSelection(&selection) {}
+    ~PartManager() override;
+    PartManager(const PartManager&) = delete;
+    PartManager& operator=(const PartManager&) = delete;
+    /// The width handle of the build, which lies beside the layout view rather
+    /// than in it: the one before it leaves now, this one with the manager.
+    void AdoptWidthHandle(IView* handle);
 
     /// The lowest bottom (whole points, rounded up) of the layout's own
     /// objects starting above y; popovers and what lies in them take no
@@ -158,6 +164,7 @@ private:
     /// The views of the last build, by their ids: a rebuild may take them away at any time.
     std::map<int32_t, ViewID> mLabels;
     std::vector<ViewID> mLines;
+    ViewID mWidthHandle{0};
     /// The drag under way: the part, where it began (parts view), its modifiers.
     int32_t mDragIndex{-1};
     double mPressY{0};

@@ -682,8 +682,8 @@ void DesignModeLayoutViewBuilder::Build() {
         auto* layer = dynamic_cast<LayoutModeLayer*>(child);
         if (!layer) continue;
         if (parts && layer->GetKind() == LayoutModeLayer::kStaticGuideLayer4) parts->CreatePartLabels(*layer);
-        if (layer->GetKind() == LayoutModeLayer::kExplicitWidthLayer) AddWidthHandle(*layer, *selection);
     }
+    AddWidthHandle(*selection);
     // The selected objects keep their selection: their views are made now.
     for (const auto& object : window->GetLayout()->GetObjectStore())
         if (object->IsSelected()) (void)layoutView->FindViewForObjectKey(object->GetKey(), 1, true);
@@ -691,18 +691,24 @@ void DesignModeLayoutViewBuilder::Build() {
         layoutController->GetTextEditor().ShowCaret();
 }
 
-void DesignModeLayoutViewBuilder::AddWidthHandle(IView& layer, SelectionViewManager& selection) {
+void DesignModeLayoutViewBuilder::AddWidthHandle(SelectionViewManager& selection) {
     LayoutView* layoutView = GetLayoutView();
     auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
     PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    IView* documentView = layoutView ? layoutView->GetParent() : nullptr;
     const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
-    if (!partsView || !layout || layout->GetBaseWidth() <= 0) return;
-    // From the base width to the farthest right a layout reaches, across the layout.
+    PartManager* parts = selection.GetPartManager();
+    if (!partsView || !documentView || !layout || !parts || layout->GetBaseWidth() <= 0) return;
+    // The handle lies right of the layout view, which ends at the layout's
+    // width: beside it in the document view, from the base width to the
+    // farthest right a layout reaches, as tall as the layout.
     constexpr double kLayoutLimit = 32000;
     ExplicitLayoutWidthView* handle = ExplicitLayoutWidthView::Make(*window, selection);
-    layer.AddChild(handle);
-    const CoordPoint edge = partsView->ConvertPointToView({layout->GetBaseWidth(), 0}, &layer);
-    handle->SetFrame({edge.x, 0, kLayoutLimit, layer.GetBounds().height});
+    documentView->AddChild(handle);
+    parts->AdoptWidthHandle(handle);
+    const CoordPoint edge = partsView->ConvertPointToView({layout->GetBaseWidth(), 0}, documentView);
+    const Quarn::CoordRect frame = layoutView->GetFrame();
+    handle->SetFrame({edge.x, frame.y, kLayoutLimit, frame.height});
 }
 
 void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionViewManager& selection) {

@@ -25,7 +25,7 @@ public:
 private:
     void AddFrontLayers(IView& container, SelectionViewManager& selection);
     /// The handle of the layout's width, right of the layout.
-    void AddWidthHandle(IView& layer, SelectionViewManager& selection);
+    void AddWidthHandle(SelectionViewManager& selection);
 };
 
 /// The layout view controller of a document window: it makes the layout view
