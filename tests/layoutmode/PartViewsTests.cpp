@@ -66,11 +66,17 @@ protected:
         const LayoutPart* part = Layout()->GetPartList().GetPart(index);
         return double(parts->ConvertPointToView({0, part->GetBottom()}, &LayoutViewOf()).y);
     }
+    /// The events go to the document view, which holds the layout view and the width handle.
+    IView* Root() const { return LayoutViewOf().GetParent(); }
+    CoordPoint InRoot(CoordPoint at) const { return LayoutViewOf().ConvertPointToView(at, Root()); }
     void Press(CoordPoint at, int button, uint64_t modifiers, int32_t clicks = 1) const {
-        EventSystem::SystemEventRelativeToView_MouseDown(&LayoutViewOf(), at, button, 0, clicks, false, modifiers);
+        EventSystem::SystemEventRelativeToView_MouseDown(Root(), InRoot(at), button, 0, clicks, false, modifiers);
+    }
+    void Move(CoordPoint at, uint64_t modifiers) const {
+        EventSystem::SystemEventRelativeToView_MouseMove(Root(), InRoot(at), 0, false, modifiers);
     }
     void Release(CoordPoint at, int button, uint64_t modifiers) const {
-        EventSystem::SystemEventRelativeToView_MouseUp(&LayoutViewOf(), at, button, 0, 1, modifiers);
+        EventSystem::SystemEventRelativeToView_MouseUp(Root(), InRoot(at), button, 0, 1, modifiers);
     }
     void Click(CoordPoint at, int button = ViewEvent::kLeftButton, uint64_t modifiers = 0) const {
         Press(at, button, modifiers);
@@ -85,9 +91,9 @@ protected:
             const double t = step / distance;
             const CoordPoint on{double(at.x) + t * (double(end.x) - double(at.x)),
                                 double(at.y) + t * (double(end.y) - double(at.y))};
-            EventSystem::SystemEventRelativeToView_MouseMove(&LayoutViewOf(), on, 0, false, modifiers);
+            Move(on, modifiers);
         }
-        EventSystem::SystemEventRelativeToView_MouseMove(&LayoutViewOf(), end, 0, false, modifiers);
+        Move(end, modifiers);
         Release(end, ViewEvent::kLeftButton, modifiers);
     }
     void DragDown(CoordPoint at, double dy, uint64_t modifiers = 0) const {
