@@ -1,5 +1,6 @@
 // samples/runs/parts-guides.txt drags the form's parts by their lines and
-// labels and deletes one with Delete; samples/runs/layout-setup.txt opens
+// labels, deletes one with Delete and narrows the layout by its width
+// handle; samples/runs/layout-setup.txt opens
 // Part Setup from the body label's context menu. Each saved file is reopened
 // on its own and its first layout's parts read.
 #include "AppFixture.h"
@@ -25,6 +26,7 @@ struct SavedPart {
 
 struct SavedForm {
     std::vector<SavedPart> parts;
+    double width = 0;
     /// The top of the text object of that text; -1 when there is none.
     double TopOf(const std::u16string& text) const {
         for (const auto& [name, top] : texts)
@@ -46,6 +48,7 @@ SavedForm ReadSavedForm(const std::string& path) {
     if (file.GetLayoutCatalog().GetLayoutKey(1, key)) {
         Quarn::OVLayout layout(file.GetLayoutCatalog(), key);
         if (!layout.Open().IsError()) {
+            form.width = layout.GetBaseWidth().Value();
             for (const Quarn::LayoutPart& part : layout.GetPartList())
                 form.parts.push_back(
                     {part.GetType(), part.GetHeight().Value(),
@@ -65,7 +68,7 @@ using PartsRun = SampleRunFixture;
 
 TEST_F(PartsRun, PartsDraggedAndDeletedByTheirViewsAreSaved) {
     ASSERT_EQ(Play("parts-guides.txt"), 0);
-    for (const char* picture : {"parts-1.png", "parts-2.png", "parts-3.png", "parts-4.png"})
+    for (const char* picture : {"parts-1.png", "parts-2.png", "parts-3.png", "parts-4.png", "parts-5.png"})
         EXPECT_TRUE(Picture(picture)) << picture;
     const SavedForm form = ReadSavedForm(Copy());
     // The body 40 points taller, the header 20 (by its label); the footer,
@@ -73,6 +76,8 @@ TEST_F(PartsRun, PartsDraggedAndDeletedByTheirViewsAreSaved) {
     EXPECT_EQ(form.parts, (std::vector<SavedPart>{
                               {P::kHeaderPart, 80, {}}, {P::kBodyPart, 540, {}}, {P::kFooterPart, 40, {}}}));
     EXPECT_EQ(form.TopOf(u"Orvel Sample"), 630);
+    // The width handle dragged from 640 to 600.
+    EXPECT_EQ(form.width, 600);
 }
 
 TEST_F(PartsRun, PartSetupFromTheBodyLabelsMenuMakesASubSummary) {

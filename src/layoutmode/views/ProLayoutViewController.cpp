@@ -709,6 +709,7 @@ void DesignModeLayoutViewBuilder::AddWidthHandle(SelectionViewManager& selection
     const CoordPoint edge = partsView->ConvertPointToView({layout->GetBaseWidth(), 0}, documentView);
     const Quarn::CoordRect frame = layoutView->GetFrame();
     handle->SetFrame({edge.x, frame.y, kLayoutLimit, frame.height});
+    handle->NeedsDisplay(true);
 }
 
 void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionViewManager& selection) {
