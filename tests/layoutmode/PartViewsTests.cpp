@@ -189,6 +189,22 @@ TEST_F(PartViews, ClicksOnLabelsSelectPartsAndOpenTheirMenus) {
     }
 }
 
+TEST_F(PartViews, ADoubleClickOnALabelOpensItsPartsSetUp) {
+    Testing::RunScript script;
+    std::string error;
+    ASSERT_TRUE(Testing::ScriptedUser::ParseRunScript("answer 2 item 105 1", "parts.txt", script, error)) << error;
+    for (const Testing::Answer& answer : script.answers) Testing::ScriptedUser::Queue(answer);
+    const size_t steps = Manager().GetUndoCount();
+    const CoordPoint at = MiddleOf(Target::kLabel, 1);
+    Click(at);
+    Press(at, ViewEvent::kLeftButton, 0, 2);
+    Release(at, ViewEvent::kLeftButton, 0);
+    EXPECT_EQ(LastShownId(), 5030) << "Part Setup";
+    // Cancelled: the body stays a body and no step is left to undo.
+    EXPECT_EQ(Layout()->GetPartList().GetPart(1)->GetType(), LayoutPart::kBodyPart);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+}
+
 TEST_F(PartViews, DraggedLabelsAndLinesMoveBoundariesAsOneUndoStep) {
     struct Case {
         const char* what;
