@@ -119,9 +119,9 @@ IView* ExplicitLayoutWidthView::HitTest(CoordPoint point) {
 }
 
 void ExplicitLayoutWidthView::DrawView(IGraphics& graphics, const CoordRect&) {
+    // The edge alone: beside the layout, layout mode shows the layout's own
+    // background, which a veil would hide.
     CoordRect bounds = GetBounds();
-    graphics.SetFillColor({0.8f, 0.8f, 0.8f, 0.5f});
-    graphics.FillRect(bounds);
     bounds.width = 1;
     graphics.SetFillColor({0.39f, 0.39f, 0.39f, 1});
     graphics.FillRect(bounds);

@@ -25,9 +25,9 @@ public:
     virtual void CommitWidth() = 0;
 };
 
-/// The area right of the layout's base width, veiled grey in layout mode;
-/// its left edge is the handle that sets the width. Only the edge's 4
-/// points take the mouse.
+/// The area right of the layout's base width in layout mode; its left edge,
+/// drawn as a dark line, is the handle that sets the width. Only the edge's
+/// 4 points take the mouse.
 class ExplicitLayoutWidthView : public BaseBackedView {
 public:
     static constexpr double kGrip = 4;
