@@ -1,6 +1,8 @@
 #include "layoutmode/views/PartManager.h"
 
 #include "dbcore/DBFontManager.h"
+#include "dbcore/DBResource.h"
+#include "docwindow/auxviews/CVContentView.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/render/LayoutView.h"
@@ -525,11 +527,19 @@ void PartManager::ShowDragFeedback(double dy) {
     const Quarn::CoordRect rect = partsView->GetBoundingRectOfRectInTermsOfView(inParts, layoutView);
     constexpr int32_t kLeftRightBottom = 1 | 4 | 8;
     mSelection->GetSelectionLayer().SetEdgeFeedback(rect, rect, kLeftRightBottom);
+    // The tip tells the part's new height, or with Alt where the boundary goes.
+    constexpr int32_t kTipTexts = 129, kHeightTip = 1254, kTopTip = 1256;
+    const double value = mAlt ? double(part->GetBottom()) + moved : double(part->GetHeight()) + moved;
+    Quarn::unistring tip = Quarn::DBResource::GetResourceString(kTipTexts, mAlt ? kTopTip : kHeightTip);
+    Quarn::DBResource::SetParamText(tip, SelectionViewManager::FormatRulerValue(*mWindow, value, 0), 0);
+    const double scale = mWindow->GetScaleFactor() > 0 ? mWindow->GetScaleFactor() : 1.0;
+    ShowTrackingToolTip(tip, layoutView, {double(rect.Right()) + 7 / scale, double(rect.Bottom()) + 7 / scale});
 }
 
 void PartManager::EndDragFeedback() {
     constexpr int32_t kAllEdges = 15;
     if (mSelection) mSelection->GetSelectionLayer().SetEdgeFeedback({}, {}, kAllEdges);
+    HideTrackingToolTip();
 }
 
 void ClearLayoutPartSelection(OVDocWindow& window) {
