@@ -42,6 +42,9 @@ constexpr int kLockedLayoutsText = 814;
 // Layouts > New Layout..., shown in layout mode.
 constexpr uint32_t kNewLayoutCommand = 51500;
 constexpr int kNewLayoutText = 3151;
+// Layouts > Part Setup..., for the part selected in layout mode.
+constexpr uint32_t kPartSetupCommand = 51262;
+constexpr int kPartSetupText = 1041;
 
 } // namespace
 
@@ -148,8 +151,9 @@ void OVDocWindow::UpdateLayoutsMenu(Quarn::OVWindowModel* window) {
         return;
     }
     if (window->GetUserMode() == kLayoutMode) {
-        // Layout mode makes layouts as well as going to them.
+        // Layout mode makes layouts and sets up their parts as well as going to them.
         menu->AppendItem(kNewLayoutCommand, XGetResString(329, kNewLayoutText));
+        menu->AppendItem(kPartSetupCommand, XGetResString(329, kPartSetupText));
         menu->AppendSeparator();
     }
     file->BuildLayoutsMenu(*menu);

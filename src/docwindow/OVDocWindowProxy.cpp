@@ -26,6 +26,7 @@
 #include "entry/ContextMenuHooks.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/PartManager.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ExternalLayoutObject.h"
@@ -381,6 +382,12 @@ bool OVDocWindow::OnKeyDown(const ViewEvent& event) {
     DSActiveObjectBase* active = GetActiveObject();
     const int32_t number = XGetKeyDownNumber(event);
     const bool entered = active && active->IsActive();
+
+    // Delete takes away the selected part of the layout.
+    constexpr int32_t kForwardDeleteNumber = 11, kBackspaceNumber = 12;
+    if (GetUserMode() == kLayoutMode && !entered && (number == kForwardDeleteNumber || number == kBackspaceNumber) &&
+        DeleteSelectedLayoutPart(*this))
+        return true;
     const bool popupOpen = entered && active->HasFlag(Quarn::ActiveObjectBase::kPopupOpenFlag);
     const auto rule = std::find_if(std::begin(kKeyRules), std::end(kKeyRules),
                                    [number](const KeyRule& r) { return r.number == number; });

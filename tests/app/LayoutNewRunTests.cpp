@@ -92,11 +92,12 @@ TEST_F(LayoutNewRuns, BlankFormAndListLayoutsAreMadeThemedFilledAndStored) {
     const IImage::Ptr blank = Picture("new-1.png"), field = Picture("new-2.png"), text = Picture("new-3.png"),
                       form = Picture("new-4.png"), list = Picture("new-5.png"), browse = Picture("new-6.png");
     ASSERT_TRUE(blank && field && text && form && list && browse);
-    // The blank body shows nothing; the inserted field shows its label and
+    // The blank body shows nothing above its part label (at its bottom
+    // left, from 226 down); the inserted field shows its label and
     // then the typed text below it; the form's labels end left of its
     // fields, whose names fill the column beside them; the list's header
     // shows the names, and browse mode the first record's values under them.
-    EXPECT_EQ(InkIn(*blank, 0, 760, 45, 235), 0);
+    EXPECT_EQ(InkIn(*blank, 0, 760, 45, 224), 0);
     EXPECT_GT(InkIn(*field, 60, 135, 60, 76), 20);
     EXPECT_EQ(InkIn(*field, 200, 760, 100, 235), 0);
     EXPECT_GT(InkIn(*text, 295, 340, 148, 166), 20);

@@ -279,7 +279,9 @@ void LayoutViewBuilder::UpdateLayoutViewSize(PartsView& partsView) {
     const double width = mWindow->GetLayoutContentWidth();
     bool vertical = false;
     mLayoutView->HasAnchoredObjects(nullptr, &vertical);
-    double height = partsView.CalcHeight(false);
+    // Layout mode shows every part, the sub-summaries with the rest.
+    const bool layoutMode = mWindow->GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+    double height = partsView.CalcHeight(layoutMode);
     if (vertical) height = std::max<double>(height, partsView.CalcHeight(true));
     double top = 0;
     if (!InPreviewOrPrinting(*mWindow)) {

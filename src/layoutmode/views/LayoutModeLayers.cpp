@@ -7,10 +7,19 @@
 #include <map>
 
 IView* LayoutModeLayer::HitTest(Quarn::CoordPoint point) {
-    if (mKind != kFrontLayerContainer || !IsVisible()) return nullptr;
-    for (IView* child : GetChildren()) {
-        auto* layer = dynamic_cast<LayoutModeLayer*>(child);
-        if (layer && layer->GetKind() == kSelectionLayer)
+    if (!IsVisible()) return nullptr;
+    if (mKind == kStaticGuideLayer4) {
+        // The part labels lie here: they take their clicks, the layer none.
+        const auto& children = GetChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (IView* hit = (*it)->HitTest((*it)->ConvertPointFromParent(point))) return hit;
+        return nullptr;
+    }
+    if (mKind != kFrontLayerContainer) return nullptr;
+    const auto& children = GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* layer = dynamic_cast<LayoutModeLayer*>(*it);
+        if (layer && (layer->GetKind() == kSelectionLayer || layer->GetKind() == kStaticGuideLayer4))
             if (IView* hit = layer->HitTest(layer->ConvertPointFromParent(point))) return hit;
     }
     return nullptr;

@@ -32,7 +32,7 @@ public:
     explicit LayoutModeLayer(Kind kind) : mKind(kind) { SetDoesDrawContent(false); }
     Kind GetKind() const { return mKind; }
     /// The layers never take a click; the container passes clicks on to the
-    /// selection layer's knobs.
+    /// selection layer's knobs and the part labels of the fourth guide layer.
     IView* HitTest(Quarn::CoordPoint point) override;
 
 private:

@@ -2,21 +2,26 @@
 
 #include "basekit/Coord.h"
 #include "dbcore/DBError.h"
+#include "layoutmode/views/PartViews.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
+class IView;
 class OVDocWindow;
+class SelectionViewManager;
 
 namespace Quarn {
 class OVLayout;
 }
 
-/// The rules of dragging a part's bottom boundary in layout mode, in layout
-/// coordinates: how far the boundary may go, what a release there changes,
-/// and the change itself as one undo step. The part views hand it the press
-/// and release points; it holds no view of its own.
-class PartManager {
+/// The parts of a layout in layout mode: the rules of dragging a part's
+/// bottom boundary, in layout coordinates (how far the boundary may go, what
+/// a release there changes, and the change itself as one undo step), and,
+/// for a window, the part views that show the parts (labels and boundary
+/// lines), the window's part selection and the gestures on those views.
+class PartManager : public IPartElementDelegate {
 public:
     /// A press must move this far before it counts as a drag.
     static constexpr double kDragThreshold = 8;
@@ -62,7 +67,16 @@ public:
         int32_t error{0};
     };
 
-    explicit PartManager(Quarn::OVLayout& layout) : mLayout(layout) {}
+    /// The rules alone, for a layout.
+    explicit PartManager(Quarn::OVLayout& layout) : mLayout(&layout) {}
+    /// The rules and the views of the window's current layout.
+    PartManager(OVDocWindow& window, SelectionViewManager& selection) : mWindow(&window), mSelection(&selection) {}
+    ~PartManager() override;
+    PartManager(const PartManager&) = delete;
+    PartManager& operator=(const PartManager&) = delete;
+    /// The width handle of the build, which lies beside the layout view rather
+    /// than in it: the one before it leaves now, this one with the manager.
+    void AdoptWidthHandle(IView* handle);
 
     /// The lowest bottom (whole points, rounded up) of the layout's own
     /// objects starting above y; popovers and what lies in them take no
@@ -92,12 +106,76 @@ public:
     /// Whether parts of the type may be moved among their neighbours.
     static bool IsReorderableType(int32_t type) { return type >= 3 && type <= 5; }
 
+    /// Takes the part away as one undo step, with the objects that lie in it;
+    /// what lies below moves up by its height. The only part left is never
+    /// taken (3750, nothing changes).
+    Quarn::DBError DeletePart(OVDocWindow& window, int32_t index);
+
+    // The views of a window's parts.
+    /// A boundary line under every part, across the layout, in `layoutView`
+    /// (the parts view's parent), in front of the parts.
+    void CreatePartLines(IView& layoutView);
+    /// A label on every part, framed at its label rectangle, in `parent`
+    /// (a layer over the layout view); the selected part's highlighted.
+    void CreatePartLabels(IView& parent);
+    /// Where the part's label lies in the layout view: at the part's bottom
+    /// left, as wide as its name; in the column left of the layout when
+    /// labels stand in a column. Empty for an invalid index.
+    Quarn::CoordRect GetPartLabelRect(int32_t index, bool column) const;
+    /// Makes the part the window's selected part; the object selection is
+    /// cleared and the label shows it.
+    void SelectPart(int32_t index);
+    /// No part is selected any more; the labels show it.
+    void ClearPartSelection();
+    /// The labels and lines the last build made, or none once they are gone.
+    std::vector<PartLabel*> GetPartLabels() const;
+    std::vector<PartLine*> GetPartLines() const;
+
+    // The part views' delegate.
+    bool IsInert() const override;
+    bool CanEditLayout() override;
+    void PartContextClick(PartElementView& view, Quarn::CoordPoint point) override;
+    void PartDoubleClicked(PartLabel& label) override;
+    void BeginPartDrag(PartElementView& view, Quarn::CoordPoint point, bool shift, bool alt) override;
+    void PartDragged(PartElementView& view, Quarn::CoordPoint point) override;
+    void PartModifiersChanged(PartElementView& view, bool alt) override;
+    void PartReleased(PartElementView& view, Quarn::CoordPoint point) override;
+    void SelectPartOf(PartElementView& view) override;
+
 private:
+    Quarn::OVLayout& Layout() const;
+    bool HasLayout() const;
+    /// The layout view the part views are measured in, and the point of a
+    /// part view in the parts view, where parts and objects are measured.
+    IView* GetLayoutView() const;
+    Quarn::CoordPoint InPartsView(PartElementView& view, Quarn::CoordPoint point) const;
+    /// Shows where the dragged boundary would go now; zero rectangles hide it.
+    void ShowDragFeedback(double dy);
+    void EndDragFeedback();
     int32_t NextShownPart(int32_t index) const;
     int32_t LastShownPart() const;
     int32_t CountShownParts() const;
     Outcome DecideReorder(int32_t index, double releaseY) const;
     void MoveObjectsBelow(double y, double dy);
 
-    Quarn::OVLayout& mLayout;
+    Quarn::OVLayout* mLayout{nullptr};
+    OVDocWindow* mWindow{nullptr};
+    SelectionViewManager* mSelection{nullptr};
+    /// The views of the last build, by their ids: a rebuild may take them away at any time.
+    std::map<int32_t, ViewID> mLabels;
+    std::vector<ViewID> mLines;
+    ViewID mWidthHandle{0};
+    /// The drag under way: the part, where it began (parts view), its modifiers.
+    int32_t mDragIndex{-1};
+    double mPressY{0};
+    double mCurrentY{0};
+    bool mShift{false};
+    bool mAlt{false};
+    bool mDragging{false};
 };
+
+/// No part of the window's layout is selected any more.
+void ClearLayoutPartSelection(OVDocWindow& window);
+/// Delete in layout mode with a part selected: the part goes (see
+/// PartManager::DeletePart). False when no part is selected.
+bool DeleteSelectedLayoutPart(OVDocWindow& window);

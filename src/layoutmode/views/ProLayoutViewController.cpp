@@ -18,12 +18,13 @@
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
-#include "layoutmode/commands/LayoutPartOperations.h"
 #include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/ExplicitLayoutWidthView.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/NewObjectDefaults.h"
+#include "layoutmode/views/PartManager.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "layoutmode/inspector/SelectionAttrs.h"
@@ -283,24 +284,6 @@ void ProLayoutViewController::MakeDragNonEmpty(CoordPoint start, CoordPoint& end
     if (end.y == start.y) end.y = start.y + 1;
 }
 
-CoordPoint ProLayoutViewController::InPartsView(CoordPoint point) const {
-    LayoutView* layoutView = GetLayoutView();
-    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
-    return partsView ? layoutView->ConvertPointToView(point, partsView) : point;
-}
-
-int32_t ProLayoutViewController::PartBoundaryAt(CoordPoint point) const {
-    // The boundary is a line: a grip of a few points either side of it.
-    constexpr double kGrip = 2;
-    const Quarn::OVLayout* layout = mWindow.GetLayout();
-    if (!layout || !GetLayoutView() || !GetLayoutView()->GetPartsView()) return -1;
-    const double y = InPartsView(point).y;
-    const Quarn::LayoutPartList& parts = layout->GetPartList();
-    for (int32_t i = 0; i < int32_t(parts.GetCount()); ++i)
-        if (std::abs(double(parts.GetPart(i)->GetBottom()) - y) <= kGrip) return i;
-    return -1;
-}
-
 Coord ProLayoutViewController::DragLimit(CoordPoint start) const {
     LayoutView* layoutView = GetLayoutView();
     PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
@@ -348,6 +331,8 @@ void ProLayoutViewController::OnMouseDown(const ViewEvent& event) {
     const LayoutObject* clicked = pressedObject ? pressedObject->GetLayoutObject() : nullptr;
     const bool shift = (event.modifiers & ViewEvent::kShift) != 0;
     if (IsSelectingTool() && !shift && mBackgroundClickDeselects && !clicked) selection->ClearSelection();
+    // A click beside the part labels ends the part selection.
+    ClearLayoutPartSelection(mWindow);
     mWindow.GetOperations().SetLastClickPoint(event.location);
     mWindow.GetOperations().SetClickFlag(true);
     if (right) {
@@ -358,11 +343,6 @@ void ProLayoutViewController::OnMouseDown(const ViewEvent& event) {
         return;
     }
     if (event.button != ViewEvent::kLeftButton) return;
-    // A press on a part's bottom boundary takes hold of it: the release moves it.
-    if (Tool() == kPointerTool && !shift) {
-        mPartBoundaryDrag = PartBoundaryAt(event.location);
-        if (mPartBoundaryDrag >= 0) return;
-    }
     if (IsSelectingTool() && selection->ReloadLayout()) {
         selection->BeginMarquee();
         return;
@@ -374,7 +354,7 @@ void ProLayoutViewController::OnMouseDown(const ViewEvent& event) {
 void ProLayoutViewController::OnMouseDragBegin(const ViewEvent& event) {
     SelectionViewManager* selection = GetSelectionViewManager();
     if (!InLayoutMode(mWindow) || !selection || event.button != ViewEvent::kLeftButton ||
-        IsCreatingObject() || !IsSelectingTool() || mPartBoundaryDrag >= 0)
+        IsCreatingObject() || !IsSelectingTool())
         return;
     selection->BeginClickSelection(mPressPoint);
     selection->GetSelectionLayer().SetMarqueeRect({}, 0);
@@ -383,7 +363,7 @@ void ProLayoutViewController::OnMouseDragBegin(const ViewEvent& event) {
 void ProLayoutViewController::OnMouseDragEnd(const ViewEvent& event) {
     SelectionViewManager* selection = GetSelectionViewManager();
     if (!InLayoutMode(mWindow) || !selection || event.button != ViewEvent::kLeftButton ||
-        IsCreatingObject() || !IsSelectingTool() || mPartBoundaryDrag >= 0)
+        IsCreatingObject() || !IsSelectingTool())
         return;
     selection->EndClickSelection();
     selection->GetSelectionLayer().SetMarqueeRect({}, 0);
@@ -420,7 +400,7 @@ bool ProLayoutViewController::OnDragTimer(int64_t kind) {
 void ProLayoutViewController::OnTrackDrag(CoordPoint start, CoordPoint current, uint64_t modifiers,
                                           uint32_t) {
     SelectionViewManager* selection = GetSelectionViewManager();
-    if (!InLayoutMode(mWindow) || !selection || mPartBoundaryDrag >= 0) return;
+    if (!InLayoutMode(mWindow) || !selection) return;
     start = Rounded(start);
     current = Rounded(current);
     mPressPoint = start;
@@ -472,18 +452,8 @@ void ProLayoutViewController::OnKeyModifiersChanged(const ViewEvent& event) {
 void ProLayoutViewController::OnMouseUp(const ViewEvent& event) {
     SelectionViewManager* selection = GetSelectionViewManager();
     if (!InLayoutMode(mWindow) || !selection) return;
-    const CoordPoint pressed = mPressPoint;
     mPressPoint = mDragPoint = {};
     if (event.button != ViewEvent::kLeftButton) return;
-    if (mPartBoundaryDrag >= 0) {
-        const int32_t part = mPartBoundaryDrag;
-        mPartBoundaryDrag = -1;
-        Quarn::OVLayout* layout = mWindow.GetLayout();
-        const double moved = std::round(double(InPartsView(event.location).y) - double(InPartsView(pressed).y));
-        if (layout && moved != 0 && selection->ReloadLayout())
-            (void)ResizeLayoutPartByDelta(mWindow, *layout, part, moved, true);
-        return;
-    }
     selection->SetExternalDrop(false);
     if (!IsCreatingObject() && Tool() == kTextTool && selection->ReloadLayout()) {
         Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
@@ -699,17 +669,47 @@ void DesignModeLayoutViewBuilder::Build() {
     SelectionViewManager* selection = controller ? controller->GetSelectionViewManager() : nullptr;
     // A layout the account may not see shows its message and nothing of layout mode.
     if (!layoutView || !window || !window->GetLayout() || !selection || IsLayoutBarred()) return;
+    PartManager* parts = selection->GetPartManager();
+    // The boundary lines lie over the parts, beneath the front layers.
+    if (parts) parts->CreatePartLines(*layoutView);
     auto* container = new LayoutModeLayer(LayoutModeLayer::kFrontLayerContainer);
     Viewkit::AutoReleaseView(container);
     layoutView->AddChild(container);
     container->SetFrame(layoutView->GetBounds());
     if (PartsView* partsView = layoutView->GetPartsView()) AddGridBeneathObjects(*partsView, *selection);
     AddFrontLayers(*container, *selection);
+    for (IView* child : container->GetChildren()) {
+        auto* layer = dynamic_cast<LayoutModeLayer*>(child);
+        if (!layer) continue;
+        if (parts && layer->GetKind() == LayoutModeLayer::kStaticGuideLayer4) parts->CreatePartLabels(*layer);
+    }
+    AddWidthHandle(*selection);
     // The selected objects keep their selection: their views are made now.
     for (const auto& object : window->GetLayout()->GetObjectStore())
         if (object->IsSelected()) (void)layoutView->FindViewForObjectKey(object->GetKey(), 1, true);
     if (auto* layoutController = dynamic_cast<ProLayoutViewController*>(controller))
         layoutController->GetTextEditor().ShowCaret();
+}
+
+void DesignModeLayoutViewBuilder::AddWidthHandle(SelectionViewManager& selection) {
+    LayoutView* layoutView = GetLayoutView();
+    auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    IView* documentView = layoutView ? layoutView->GetParent() : nullptr;
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    PartManager* parts = selection.GetPartManager();
+    if (!partsView || !documentView || !layout || !parts || layout->GetBaseWidth() <= 0) return;
+    // The handle lies right of the layout view, which ends at the layout's
+    // width: beside it in the document view, from the base width to the
+    // farthest right a layout reaches, as tall as the layout.
+    constexpr double kLayoutLimit = 32000;
+    ExplicitLayoutWidthView* handle = ExplicitLayoutWidthView::Make(*window, selection);
+    documentView->AddChild(handle);
+    parts->AdoptWidthHandle(handle);
+    const CoordPoint edge = partsView->ConvertPointToView({layout->GetBaseWidth(), 0}, documentView);
+    const Quarn::CoordRect frame = layoutView->GetFrame();
+    handle->SetFrame({edge.x, frame.y, kLayoutLimit, frame.height});
+    handle->NeedsDisplay(true);
 }
 
 void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionViewManager& selection) {

@@ -24,6 +24,8 @@ public:
 
 private:
     void AddFrontLayers(IView& container, SelectionViewManager& selection);
+    /// The handle of the layout's width, right of the layout.
+    void AddWidthHandle(SelectionViewManager& selection);
 };
 
 /// The layout view controller of a document window: it makes the layout view
@@ -143,11 +145,6 @@ private:
     /// The creation's end at the release: the set-up, the tool and the views.
     void FinishNewObject();
     void ForgetNewObject();
-    /// The part whose bottom boundary lies within a grip's reach of the
-    /// point (the layout view's); -1 for none.
-    int32_t PartBoundaryAt(Quarn::CoordPoint point) const;
-    /// The point in the parts view, where parts and objects are measured.
-    Quarn::CoordPoint InPartsView(Quarn::CoordPoint point) const;
 
     OVDocWindow& mWindow;
     std::unique_ptr<LayoutObjectViewFactory> mFactory;
@@ -158,7 +155,5 @@ private:
     Quarn::CoordPoint mPressPoint;
     Quarn::CoordPoint mDragPoint;
     bool mBackgroundClickDeselects{true};
-    /// The part whose bottom boundary the press took hold of; -1 for none.
-    int32_t mPartBoundaryDrag{-1};
     LayoutTextEditor mTextEditor{mWindow};
 };

@@ -14,6 +14,7 @@
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/LayoutModeLayers.h"
+#include "layoutmode/views/PartManager.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutTextEditContext.h"
 #include "layoutmode/views/ProLayoutViewController.h"
@@ -96,7 +97,8 @@ SelectionViewManager::SelectionViewManager() : mSelectionLayer(new SelectionLaye
 }
 
 SelectionViewManager::SelectionViewManager(OVDocWindow& window, ProLayoutViewController& layoutViewController)
-    : mWindow(&window), mLayoutViewController(&layoutViewController), mSelectionLayer(new SelectionLayer) {
+    : mWindow(&window), mLayoutViewController(&layoutViewController), mSelectionLayer(new SelectionLayer),
+      mPartManager(std::make_unique<PartManager>(window, *this)) {
     mSelectionLayer->SetSource(this, this);
 }
 

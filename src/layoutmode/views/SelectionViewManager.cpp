@@ -3,6 +3,7 @@
 #include "viewkit/UIAutomation.h"
 
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/PartManager.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
@@ -171,6 +172,8 @@ bool SelectionViewManager::AddViewToSelection(LayoutObjectView& view, bool force
             control->GetLayoutObject()->Select(true);
     }
     mSelection.insert(view.ID());
+    // An object selected ends the part selection: menus and the Inspector follow the objects.
+    if (mPartManager && mWindow->GetSelectedPartIndex() >= 0) mPartManager->ClearPartSelection();
     // Assistive tools follow the user's selection, not a rebuild's.
     if (!mBatch) mWindow->NotifyAutomationFocus(UIAutomationProxyForIView::kFocusChangedEvent, &view);
     if (dynamic_cast<PopoverLayoutObjectView*>(&view))

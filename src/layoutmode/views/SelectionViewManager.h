@@ -11,11 +11,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
 class OVDocWindow;
+class PartManager;
 class ProLayoutViewController;
 
 /// The layout-mode views' manager of a window's selection. The document view
@@ -67,6 +69,8 @@ public:
     /// The layer that draws the selected objects' glow, redrawn as the selection changes.
     void SetGlowLayer(IView* layer);
     GridView& GetGridView() { return *mGridView; }
+    /// The parts' views and the window's part selection; none without a window.
+    PartManager* GetPartManager() const { return mPartManager.get(); }
     /// The views the other objects' edges are taken from for dynamic guides:
     /// visible, unselected, not inside a group.
     std::vector<LayoutObjectView*> CollectSnapCandidateViews() const;
@@ -260,6 +264,7 @@ private:
     GridView* mGridView{new GridView};
     LayoutSnapper mSnapper{*mGridView};
     std::set<ViewID> mSelection;
+    std::unique_ptr<PartManager> mPartManager;
     std::vector<ViewID> mRestyles;
     std::set<ViewID> mMarqueeStart;
     bool mClickGesture{false};

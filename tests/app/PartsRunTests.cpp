@@ -1,0 +1,92 @@
+// samples/runs/parts-guides.txt drags the form's parts by their lines and
+// labels, deletes one with Delete and narrows the layout by its width
+// handle; samples/runs/layout-setup.txt opens
+// Part Setup from the body label's context menu. Each saved file is reopened
+// on its own and its first layout's parts read.
+#include "AppFixture.h"
+
+#include "basekit/UniversalPath.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SavedPart {
+    int32_t type = 0;
+    double height = 0;
+    std::u16string breakField;
+    bool operator==(const SavedPart&) const = default;
+};
+
+struct SavedForm {
+    std::vector<SavedPart> parts;
+    double width = 0;
+    /// The top of the text object of that text; -1 when there is none.
+    double TopOf(const std::u16string& text) const {
+        for (const auto& [name, top] : texts)
+            if (name == text) return top;
+        return -1;
+    }
+    std::vector<std::pair<std::u16string, double>> texts;
+};
+
+SavedForm ReadSavedForm(const std::string& path) {
+    SavedForm form;
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+    if (error.IsError()) return form;
+    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
+    Quarn::KTSerialKey<9> key;
+    if (file.GetLayoutCatalog().GetLayoutKey(1, key)) {
+        Quarn::OVLayout layout(file.GetLayoutCatalog(), key);
+        if (!layout.Open().IsError()) {
+            form.width = layout.GetBaseWidth().Value();
+            for (const Quarn::LayoutPart& part : layout.GetPartList())
+                form.parts.push_back(
+                    {part.GetType(), part.GetHeight().Value(),
+                     part.GetBreakField().GetFieldKey() == Quarn::KTSerialKey<9>() ? std::u16string()
+                                                                                 : part.GetBreakField().GetName(file)});
+            for (const auto& object : layout.GetObjectStore())
+                if (object->GetType() == Quarn::LayoutObject::kTextObject)
+                    form.texts.emplace_back(object->GetText(), object->GetBounds().y.Value());
+        }
+    }
+    (void)session.CloseFileUser(error, opened.get());
+    return form;
+}
+
+using P = Quarn::LayoutPart;
+using PartsRun = SampleRunFixture;
+
+TEST_F(PartsRun, PartsDraggedAndDeletedByTheirViewsAreSaved) {
+    ASSERT_EQ(Play("parts-guides.txt"), 0);
+    for (const char* picture : {"parts-1.png", "parts-2.png", "parts-3.png", "parts-4.png", "parts-5.png"})
+        EXPECT_TRUE(Picture(picture)) << picture;
+    const SavedForm form = ReadSavedForm(Copy());
+    // The body 40 points taller, the header 20 (by its label); the footer,
+    // deleted and brought back by Undo, lower by both with its text.
+    EXPECT_EQ(form.parts, (std::vector<SavedPart>{
+                              {P::kHeaderPart, 80, {}}, {P::kBodyPart, 540, {}}, {P::kFooterPart, 40, {}}}));
+    EXPECT_EQ(form.TopOf(u"Orvel Sample"), 630);
+    // The width handle dragged from 640 to 600.
+    EXPECT_EQ(form.width, 600);
+}
+
+TEST_F(PartsRun, PartSetupFromTheBodyLabelsMenuMakesASubSummary) {
+    ASSERT_EQ(Play("layout-setup.txt"), 0);
+    EXPECT_TRUE(Picture("layout-setup-1.png"));
+    const SavedForm form = ReadSavedForm(Copy());
+    EXPECT_EQ(form.parts, (std::vector<SavedPart>{{P::kHeaderPart, 60, {}},
+                                                  {P::kLeadingSubSummaryPart, 500, u"Category"},
+                                                  {P::kFooterPart, 40, {}}}));
+}
+
+} // namespace
