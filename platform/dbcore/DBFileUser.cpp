@@ -158,6 +158,9 @@ public:
     }
     /// Filled from an index: the record walk leaves it alone.
     bool IsFromIndex() const { return mFromIndex; }
+    /// A row's rank in a column filled from an index: 0 for no value, else
+    /// its place and 1; rows order as their ranks do.
+    uint32_t IndexRank(size_t row) const { return mPresent[row] ? static_cast<uint32_t>(mNumbers[row]) + 1 : 0; }
     void SetFromIndex() { mFromIndex = true; }
 
     /// Negative, 0 or positive as row a comes before, with or after row b
@@ -1236,14 +1239,34 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
         if (error.IsError()) return error;
     }
     std::vector<uint32_t> order(rows);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&columns](uint32_t a, uint32_t b) {
-        for (const SortColumn& column : columns) {
-            const int compared = column.Compare(a, b);
-            if (compared != 0) return column.IsAscending() ? compared < 0 : compared > 0;
+    if (columns.size() == 1 && columns.front().IsFromIndex()) {
+        // The index's places are few and dense: the rows are dealt into them
+        // in one pass, in their own order within a place, as a stable sort
+        // would leave them.
+        const SortColumn& column = columns.front();
+        uint32_t ranks = 0;
+        for (size_t row = 0; row < rows; ++row)
+            ranks = std::max(ranks, column.IndexRank(row) + 1);
+        std::vector<uint32_t> start(size_t(ranks) + 1, 0);
+        for (size_t row = 0; row < rows; ++row) {
+            const uint32_t rank = column.IndexRank(row);
+            ++start[(column.IsAscending() ? rank : ranks - 1 - rank) + 1];
         }
-        return false;
-    });
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (size_t row = 0; row < rows; ++row) {
+            const uint32_t rank = column.IndexRank(row);
+            order[start[column.IsAscending() ? rank : ranks - 1 - rank]++] = static_cast<uint32_t>(row);
+        }
+    } else {
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&columns](uint32_t a, uint32_t b) {
+            for (const SortColumn& column : columns) {
+                const int compared = column.Compare(a, b);
+                if (compared != 0) return column.IsAscending() ? compared < 0 : compared > 0;
+            }
+            return false;
+        });
+    }
     std::vector<uint64_t> serials;
     serials.reserve(rows);
     rowSet.ForEachRow([&serials](uint64_t serial) {
