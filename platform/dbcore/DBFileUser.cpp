@@ -670,12 +670,29 @@ DBError ReadColumns(KTFile& file, const KTAbstractKey& tableKey, const std::vect
     columns.assign(slots.size(), std::vector<DBData>(serials.size()));
     if (slots.empty() || serials.empty()) return {};
     const std::vector<uint64_t> fields = FieldsOf(slots);
+    // The walk meets the records in serial order, as the serials lie: each
+    // is looked for from where the last one was found, in steps that double,
+    // so that the walk costs the records and not their count's logarithm too.
+    size_t hint = 0;
+    const auto rowOf = [&serials, &hint](uint64_t record) {
+        size_t low = 0;
+        size_t high = hint;
+        if (hint == 0 || serials[hint - 1] < record) {
+            low = hint;
+            for (size_t step = 1; high < serials.size() && serials[high] < record; step *= 2) {
+                low = high + 1;
+                high = std::min(serials.size(), high + step);
+            }
+        }
+        hint = size_t(std::lower_bound(serials.begin() + ptrdiff_t(low), serials.begin() + ptrdiff_t(high), record) -
+                      serials.begin());
+        return hint;
+    };
     return DBRecord::ForEachValue(
         file, tableKey, fields, [&](uint64_t record, uint64_t field, uint16_t repetition, DBRecord::Bytes data) {
             const ValuePlace place{record, field, repetition};
-            const auto at = std::lower_bound(serials.begin(), serials.end(), place.record);
-            if (at == serials.end() || *at != place.record) return true;
-            const size_t row = size_t(at - serials.begin());
+            const size_t row = rowOf(place.record);
+            if (row == serials.size() || serials[row] != place.record) return true;
             for (size_t i = 0; i < slots.size(); ++i)
                 if (slots[i].Holds(place)) DBRecord::DecodeValue(data, slots[i].dataType, columns[i][row]);
             return true;
