@@ -161,11 +161,20 @@ private:
         /// The change at the place, made empty when there was none.
         PendingValue& operator[](const Place& place) {
             auto at = mItems.begin() + (LowerBound(place) - mItems.cbegin());
-            if (at == mItems.end() || at->first != place) at = mItems.insert(at, Item{place, PendingValue{}});
+            if (at == mItems.end() || at->first != place) {
+                if (mItems.capacity() == 0) {
+                    // Room for a row's worth at once, not grown change by change.
+                    mItems.reserve(kFirstRoom);
+                    at = mItems.end();
+                }
+                at = mItems.insert(at, Item{place, PendingValue{}});
+            }
             return at->second;
         }
 
     private:
+        static constexpr size_t kFirstRoom = 16;
+
         std::vector<Item>::const_iterator LowerBound(const Place& place) const {
             // Set in field order, a change mostly goes last.
             if (mItems.empty() || mItems.back().first < place) return mItems.end();
