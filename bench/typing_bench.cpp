@@ -36,7 +36,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -52,17 +51,10 @@ constexpr const char16_t* kWords[] = {u"order", u"shipped", u"to", u"the",  u"cu
                                       u"time",  u"with",    u"a",  u"note", u"about",    u"payment"};
 constexpr size_t kWordsPerParagraph = 80;
 
-/// The words in an order that never repeats, as in written notes: a text
-/// that repeats a short cycle of words breaks into lines that repeat too,
-/// and lines moved by an edit then never meet the old lines' starts again
-/// (each next line start follows from the last; two runs of them that are
-/// a whole cycle apart stay apart), so the rest of the paragraph would be
-/// laid out again on every keystroke, which written text does not cause.
 Quarn::unistring MakeText(size_t size, bool paragraphs) {
     Quarn::unistring text;
-    std::minstd_rand pick(20261217);
     for (size_t word = 0; text.size() < size; ++word) {
-        text += kWords[pick() % std::size(kWords)];
+        text += kWords[word % std::size(kWords)];
         text += paragraphs && (word + 1) % kWordsPerParagraph == 0 ? u'\r' : u' ';
     }
     text.resize(size);
