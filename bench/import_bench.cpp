@@ -9,7 +9,9 @@
 //
 // Run with the number of rows (default 200000):
 //     import_bench 1000000
-// Printed: rows per second of each and how many times longer ours takes.
+// Printed: rows per second of each and how many times longer ours takes;
+// then the same from the processor time each took (ours its own, the shell's
+// as its child's), which holds when other work shares the core.
 // Without the sqlite3 program (scripts/deps.sh installs it for benchmark
 // builds) only our own numbers are printed.
 
@@ -33,6 +35,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -81,6 +84,14 @@ bool HaveShell() {
     return std::system("command -v sqlite3 >/dev/null 2>&1") == 0;
 }
 
+/// Processor seconds (user and system) of this process or of its ended children.
+double ProcessorSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double TimeShell(const std::string& command) {
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) return -1;
@@ -91,6 +102,14 @@ void Print(const char* what, double ours, double shell) {
     std::printf("%-8s ours %10.0f rows/s (%.2f s)", what, double(gRows) / ours, ours);
     if (shell > 0)
         std::printf("   sqlite3 %10.0f rows/s (%.2f s)   ratio %.1fx\n", double(gRows) / shell, shell, ours / shell);
+    else
+        std::printf("\n");
+}
+
+void PrintProcessor(const char* what, double ours, double shell) {
+    std::printf("%-8s processor: ours %.2f s", what, ours);
+    if (shell > 0)
+        std::printf("   sqlite3 %.2f s   ratio %.1fx\n", shell, ours / shell);
     else
         std::printf("\n");
 }
@@ -128,10 +147,12 @@ int main(int argc, char** argv) {
     }
 
     const auto importStart = Clock::now();
+    const double importProcessorStart = ProcessorSeconds(RUSAGE_SELF);
     OVImportManagerUI importer(*window);
     (void)importer.SetupImport(Quarn::UniversalPath::FromPlatform(source), true, false);
     error = importer.PerformImport(Quarn::OVTranslationData::FTNone);
     const double importSeconds = Seconds(importStart, Clock::now());
+    const double importProcessor = ProcessorSeconds(RUSAGE_SELF) - importProcessorStart;
     if (error.IsError() || importer.GetRecordsImported() != gRows) {
         std::fprintf(stderr, "the import failed (error %d, %lld records)\n", error.GetError(),
                      static_cast<long long>(importer.GetRecordsImported()));
@@ -140,26 +161,34 @@ int main(int argc, char** argv) {
 
     const std::string exported = folder.Append("exported.csv");
     const auto exportStart = Clock::now();
+    const double exportProcessorStart = ProcessorSeconds(RUSAGE_SELF);
     FixedExport exporter(exported);
     // The field order dialog follows the save dialog: Move All takes the
     // table's fields in their order, as the run scripts answer it.
     Testing::ScriptedUser::Queue(Testing::Answer::Button(CExpFieldListPicker::kMoveAll));
     error = exporter.PerformExport(*window);
     const double exportSeconds = Seconds(exportStart, Clock::now());
+    const double exportProcessor = ProcessorSeconds(RUSAGE_SELF) - exportProcessorStart;
     if (error.IsError() || exporter.GetRecordsExported() != gRows || Testing::ScriptedUser::GetPendingCount() != 0) {
         std::fprintf(stderr, "the export failed (error %d)\n", error.GetError());
         return 1;
     }
 
-    double shellImport = 0, shellExport = 0;
+    double shellImport = 0, shellExport = 0, shellImportProcessor = 0, shellExportProcessor = 0;
     if (HaveShell()) {
         const std::string db = folder.Append("fresh.sqlite");
+        const double childrenBefore = ProcessorSeconds(RUSAGE_CHILDREN);
         shellImport = TimeShell("sqlite3 '" + db + "' 'create table t(a,b,c,d,e,f,g,h,i,j)' '.import --csv " + source + " t' 2>/dev/null");
+        const double childrenBetween = ProcessorSeconds(RUSAGE_CHILDREN);
         shellExport = TimeShell("sqlite3 -csv '" + db + "' 'select * from t' > '" + folder.Append("shell.csv") + "'");
+        shellImportProcessor = childrenBetween - childrenBefore;
+        shellExportProcessor = ProcessorSeconds(RUSAGE_CHILDREN) - childrenBetween;
     } else {
         std::printf("sqlite3 is not installed: no comparison (scripts/deps.sh installs it for benchmark builds)\n");
     }
     Print("import", importSeconds, shellImport);
     Print("export", exportSeconds, shellExport);
+    PrintProcessor("import", importProcessor, shellImportProcessor);
+    PrintProcessor("export", exportProcessor, shellExportProcessor);
     return 0;
 }

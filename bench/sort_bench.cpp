@@ -7,6 +7,10 @@
 // collation), which is cheaper than what the engine does. The last lines give
 // how many times slower the engine is at each size, and how the engine's time
 // grows from the smallest size to the largest.
+//
+// Then by the number alone, its field indexed: the engine orders the records
+// by the index's entries, against a plain SQLite table of the same names and
+// numbers ordered through an index on the number column.
 
 #include "PackedValueSql.h"
 #include "dbcore/DBData.h"
@@ -61,6 +65,15 @@ public:
         std::mt19937 random(7);
         static const char* const kSyllables[] = {"an", "ber", "cal", "dör", "el",
                                                  "fa", "Gö",  "ha",  "ïs",  "jo"};
+        mPlainPath = (mFolder / "plain.sqlite").string();
+        sqlite3* plain = nullptr;
+        if (sqlite3_open(mPlainPath.c_str(), &plain) != SQLITE_OK) {
+            sqlite3_close(plain);
+            return;
+        }
+        sqlite3_exec(plain, "CREATE TABLE people(name TEXT, count REAL); BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(plain, "INSERT INTO people VALUES (?1, ?2)", -1, &insert, nullptr);
         KTTransaction transaction(*mUser->GetMainFile());
         for (uint32_t i = 0; i < records; ++i) {
             std::string name;
@@ -69,12 +82,27 @@ public:
             DBData text, number;
             text.SetAsText(unistring::FromUTF8(name));
             number.SetAsNumber(double(random() % 1000));
+            sqlite3_bind_text(insert, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(insert, 2, number.GetAsNumber());
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
             DBRecord record(*mUser, mTable);
             if (record.SetFieldData(mName, text).IsError() || record.SetFieldData(mCount, number).IsError() ||
-                record.Commit().IsError())
+                record.Commit().IsError()) {
+                sqlite3_finalize(insert);
+                sqlite3_close(plain);
                 return;
+            }
         }
-        mReady = !transaction.Commit().IsError();
+        sqlite3_finalize(insert);
+        const bool plainMade = sqlite3_exec(plain, "COMMIT; CREATE INDEX people_count ON people(count)", nullptr,
+                                            nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(plain);
+        // The number's index, as a first find or value list on it makes it.
+        std::vector<unistring> values;
+        mReady = plainMade && !transaction.Commit().IsError() &&
+                 !mUser->GetIndexValues(DBFieldSpec(mAlias, mCount), false, {}, values).IsError() &&
+                 !values.empty();
     }
     ~PeopleFile() {
         mUser = nullptr;
@@ -84,6 +112,7 @@ public:
     bool IsReady() const { return mReady; }
     uint32_t GetRecords() const { return mRecords; }
     const std::string& GetPath() const { return mPath; }
+    const std::string& GetPlainPath() const { return mPlainPath; }
     DBFileUser& GetUser() const { return *mUser; }
     DBSortSpec ByName(bool thenCount) const {
         DBSortSpec order;
@@ -100,6 +129,7 @@ private:
     uint32_t mRecords;
     std::filesystem::path mFolder;
     std::string mPath;
+    std::string mPlainPath;
     DBSession mSession;
     RefCountedObjPtr<DBFileUser> mUser;
     KTSerialKey<9> mTable, mAlias, mName, mCount;
@@ -125,6 +155,42 @@ void Sort(benchmark::State& state, bool thenCount) {
             return state.SkipWithError("the sort failed");
         benchmark::DoNotOptimize(rows->GetRowKey(1));
     }
+}
+
+/// By the indexed number alone, through the engine and through the plain
+/// table's index.
+void SortByIndexedNumber(benchmark::State& state) {
+    PeopleFile& file = GetFile(uint32_t(state.range(0)));
+    if (!file.IsReady()) return state.SkipWithError("cannot make the file");
+    DBFileUser& user = file.GetUser();
+    DBSortSpec order;
+    order.AddEntry({DBFieldSpec(file.GetAlias(), file.GetCount())});
+    for (auto _ : state) {
+        RefCountedObjPtr<DBRowSet> rows;
+        if (user.FindAll(file.GetAlias(), rows).IsError() || user.SortRecords(*rows, order).IsError())
+            return state.SkipWithError("the sort failed");
+        benchmark::DoNotOptimize(rows->GetRowKey(1));
+    }
+}
+
+void PlainSQLiteByIndexedNumber(benchmark::State& state) {
+    PeopleFile& file = GetFile(uint32_t(state.range(0)));
+    if (!file.IsReady()) return state.SkipWithError("cannot make the file");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.GetPlainPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return state.SkipWithError("cannot open the plain file");
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM people INDEXED BY people_count ORDER BY count", -1, &query, nullptr);
+    for (auto _ : state) {
+        size_t rows = 0;
+        while (sqlite3_step(query) == SQLITE_ROW)
+            ++rows;
+        sqlite3_reset(query);
+        if (rows < file.GetRecords()) return state.SkipWithError("the query missed rows");
+        benchmark::DoNotOptimize(rows);
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
 }
 
 /// The key bytes of the table's records node, the parent of the records' rows.
@@ -188,9 +254,17 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    for (const uint32_t size : sizes) {
+        benchmark::RegisterBenchmark("SortRecordsByIndexedNumber", SortByIndexedNumber)
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("PlainSQLiteByIndexedNumber", PlainSQLiteByIndexedNumber)
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* order : orders) {
+    for (const char* order : {"ByText", "ByTextThenNumber", "ByIndexedNumber"}) {
         for (const uint32_t size : sizes) {
             const std::string arg = "/" + std::to_string(size);
             const double engine = reporter.Time(std::string("SortRecords") + order + arg);

@@ -285,7 +285,9 @@ bool DBFieldIndex::EqualCandidates(const DBData& value, std::vector<uint64_t>& r
     for (const Entry& entry : entries) {
         std::vector<uint64_t> met;
         Scan(entry, PrefixEnd(entry), met);
-        std::sort(met.begin(), met.end());
+        // One word's entries come in record order already (a word's prefix
+        // may gather several): only those out of order pay for a sort.
+        if (!std::is_sorted(met.begin(), met.end())) std::sort(met.begin(), met.end());
         met.erase(std::unique(met.begin(), met.end()), met.end());
         if (first) {
             records.swap(met);

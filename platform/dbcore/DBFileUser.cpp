@@ -158,6 +158,9 @@ public:
     }
     /// Filled from an index: the record walk leaves it alone.
     bool IsFromIndex() const { return mFromIndex; }
+    /// A row's rank in a column filled from an index: 0 for no value, else
+    /// its place and 1; rows order as their ranks do.
+    uint32_t IndexRank(size_t row) const { return mPresent[row] ? static_cast<uint32_t>(mNumbers[row]) + 1 : 0; }
     void SetFromIndex() { mFromIndex = true; }
 
     /// Negative, 0 or positive as row a comes before, with or after row b
@@ -667,12 +670,29 @@ DBError ReadColumns(KTFile& file, const KTAbstractKey& tableKey, const std::vect
     columns.assign(slots.size(), std::vector<DBData>(serials.size()));
     if (slots.empty() || serials.empty()) return {};
     const std::vector<uint64_t> fields = FieldsOf(slots);
+    // The walk meets the records in serial order, as the serials lie: each
+    // is looked for from where the last one was found, in steps that double,
+    // so that the walk costs the records and not their count's logarithm too.
+    size_t hint = 0;
+    const auto rowOf = [&serials, &hint](uint64_t record) {
+        size_t low = 0;
+        size_t high = hint;
+        if (hint == 0 || serials[hint - 1] < record) {
+            low = hint;
+            for (size_t step = 1; high < serials.size() && serials[high] < record; step *= 2) {
+                low = high + 1;
+                high = std::min(serials.size(), high + step);
+            }
+        }
+        hint = size_t(std::lower_bound(serials.begin() + ptrdiff_t(low), serials.begin() + ptrdiff_t(high), record) -
+                      serials.begin());
+        return hint;
+    };
     return DBRecord::ForEachValue(
         file, tableKey, fields, [&](uint64_t record, uint64_t field, uint16_t repetition, DBRecord::Bytes data) {
             const ValuePlace place{record, field, repetition};
-            const auto at = std::lower_bound(serials.begin(), serials.end(), place.record);
-            if (at == serials.end() || *at != place.record) return true;
-            const size_t row = size_t(at - serials.begin());
+            const size_t row = rowOf(place.record);
+            if (row == serials.size() || serials[row] != place.record) return true;
             for (size_t i = 0; i < slots.size(); ++i)
                 if (slots[i].Holds(place)) DBRecord::DecodeValue(data, slots[i].dataType, columns[i][row]);
             return true;
@@ -1236,14 +1256,34 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
         if (error.IsError()) return error;
     }
     std::vector<uint32_t> order(rows);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&columns](uint32_t a, uint32_t b) {
-        for (const SortColumn& column : columns) {
-            const int compared = column.Compare(a, b);
-            if (compared != 0) return column.IsAscending() ? compared < 0 : compared > 0;
+    if (columns.size() == 1 && columns.front().IsFromIndex()) {
+        // The index's places are few and dense: the rows are dealt into them
+        // in one pass, in their own order within a place, as a stable sort
+        // would leave them.
+        const SortColumn& column = columns.front();
+        uint32_t ranks = 0;
+        for (size_t row = 0; row < rows; ++row)
+            ranks = std::max(ranks, column.IndexRank(row) + 1);
+        std::vector<uint32_t> start(size_t(ranks) + 1, 0);
+        for (size_t row = 0; row < rows; ++row) {
+            const uint32_t rank = column.IndexRank(row);
+            ++start[(column.IsAscending() ? rank : ranks - 1 - rank) + 1];
         }
-        return false;
-    });
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (size_t row = 0; row < rows; ++row) {
+            const uint32_t rank = column.IndexRank(row);
+            order[start[column.IsAscending() ? rank : ranks - 1 - rank]++] = static_cast<uint32_t>(row);
+        }
+    } else {
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&columns](uint32_t a, uint32_t b) {
+            for (const SortColumn& column : columns) {
+                const int compared = column.Compare(a, b);
+                if (compared != 0) return column.IsAscending() ? compared < 0 : compared > 0;
+            }
+            return false;
+        });
+    }
     std::vector<uint64_t> serials;
     serials.reserve(rows);
     rowSet.ForEachRow([&serials](uint64_t serial) {

@@ -5,6 +5,7 @@
 #include "dbcore/KTKey.h"
 #include "dbcore/KTKeyConstants.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -140,11 +141,54 @@ private:
         std::string_view indexLanguage;
     };
 
+    /// The changes by field key and repetition, in that order, held side by
+    /// side: a record takes a few, mostly in field order, and a map's node a
+    /// change cost more than the change's own work in a bulk import.
+    class PendingValues {
+    public:
+        using Place = std::pair<uint64_t, uint16_t>;
+        using Item = std::pair<Place, PendingValue>;
+
+        bool empty() const { return mItems.empty(); }
+        size_t size() const { return mItems.size(); }
+        void clear() { mItems.clear(); }
+        std::vector<Item>::const_iterator begin() const { return mItems.begin(); }
+        std::vector<Item>::const_iterator end() const { return mItems.end(); }
+        std::vector<Item>::const_iterator find(const Place& place) const {
+            const auto at = LowerBound(place);
+            return at != mItems.end() && at->first == place ? at : mItems.end();
+        }
+        /// The change at the place, made empty when there was none.
+        PendingValue& operator[](const Place& place) {
+            auto at = mItems.begin() + (LowerBound(place) - mItems.cbegin());
+            if (at == mItems.end() || at->first != place) {
+                if (mItems.capacity() == 0) {
+                    // Room for a row's worth at once, not grown change by change.
+                    mItems.reserve(kFirstRoom);
+                    at = mItems.end();
+                }
+                at = mItems.insert(at, Item{place, PendingValue{}});
+            }
+            return at->second;
+        }
+
+    private:
+        static constexpr size_t kFirstRoom = 16;
+
+        std::vector<Item>::const_iterator LowerBound(const Place& place) const {
+            // Set in field order, a change mostly goes last.
+            if (mItems.empty() || mItems.back().first < place) return mItems.end();
+            return std::lower_bound(mItems.begin(), mItems.end(), place,
+                                    [](const Item& item, const Place& p) { return item.first < p; });
+        }
+
+        std::vector<Item> mItems;
+    };
+
     DBFileUser& mFileUser;
     KTSerialKey<9> mTableKey;
     KTSerialKey<9> mKey;
-    /// By field key and repetition.
-    std::map<std::pair<uint64_t, uint16_t>, PendingValue> mPending;
+    PendingValues mPending;
 };
 
 } // namespace Quarn

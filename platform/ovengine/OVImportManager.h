@@ -389,8 +389,10 @@ public:
 
     /// A source of a type no translator reads.
     static constexpr int32_t kFormatNotSupported = 711;
-    /// Records are committed this many at a time.
-    static constexpr int64_t kBatchSize = 500;
+    /// Records are committed this many at a time: every commit waits for
+    /// the disk to hold it, so a batch is a few thousand records, as Replace
+    /// Field Contents writes them.
+    static constexpr int64_t kBatchSize = 4096;
 
 protected:
     /// Makes the fields of a new table from the source's columns.

@@ -17,7 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
 
 // The store file, one line each:
 //
@@ -329,11 +328,23 @@ std::optional<uint32_t> ParseNumber(const std::string& word) {
 }
 
 RegistryStore::Value* FindValue(RegistryStore::Key& key, const unistring& name) {
-    const unistring folded = RegistryStore::Fold(name);
-    for (RegistryStore::Value& v : key.values) {
-        if (RegistryStore::Fold(v.name) == folded) return &v;
-    }
-    return nullptr;
+    const auto it = key.valueAt.find(RegistryStore::Fold(name));
+    return it == key.valueAt.end() ? nullptr : &key.values[it->second];
+}
+
+// Adds a value the key does not hold yet; false when it holds one of that name.
+bool AddValue(RegistryStore::Key& key, RegistryStore::Value value) {
+    if (!key.valueAt.emplace(RegistryStore::Fold(value.name), key.values.size()).second) return false;
+    key.values.push_back(std::move(value));
+    return true;
+}
+
+void RemoveValue(RegistryStore::Key& key, const RegistryStore::Value& value) {
+    const size_t at = size_t(&value - key.values.data());
+    key.valueAt.erase(RegistryStore::Fold(value.name));
+    key.values.erase(key.values.begin() + ptrdiff_t(at));
+    for (auto& [name, index] : key.valueAt)
+        if (index > at) --index;
 }
 
 RegistryStore::Key* FindSubkey(RegistryStore::Key& key, const unistring& name) {
@@ -351,19 +362,10 @@ RegistryStore::Key& MakeSubkey(RegistryStore::Key& key, const unistring& name, b
     return *slot;
 }
 
-// The folded names of the values read so far, per key: a store with many values
-// under one key is read in time that grows with its size, not with its square.
-using SeenValueNames = std::unordered_map<const RegistryStore::Key*, std::unordered_set<std::u16string>>;
-
 // Reads one value line's tokens after "value" into the key.
-bool ParseValue(const std::vector<Token>& t, RegistryStore::Key& key, SeenValueNames& seen,
-                std::string& problem) {
+bool ParseValue(const std::vector<Token>& t, RegistryStore::Key& key, std::string& problem) {
     if (t.size() < 3 || t[1].kind != Token::kText || t[2].kind != Token::kWord) {
         problem = "a value line without a quoted name and a kind";
-        return false;
-    }
-    if (!seen[&key].insert(RegistryStore::Fold(t[1].text)).second) {
-        problem = "a value named twice in one key";
         return false;
     }
     RegistryStore::Value v;
@@ -387,7 +389,10 @@ bool ParseValue(const std::vector<Token>& t, RegistryStore::Key& key, SeenValueN
         problem = "a value that is not sz, dword, binary or raw data";
         return false;
     }
-    key.values.push_back(std::move(v));
+    if (!AddValue(key, std::move(v))) {
+        problem = "a value named twice in one key";
+        return false;
+    }
     return true;
 }
 
@@ -397,7 +402,6 @@ bool Parse(std::string_view text, RegistryStore::Key (&roots)[RegistryStore::kRo
            std::string& problem) {
     bool sawHeader = false;
     RegistryStore::Key* current = nullptr;
-    SeenValueNames seen;
     int lineNumber = 0;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
@@ -433,7 +437,7 @@ bool Parse(std::string_view text, RegistryStore::Key (&roots)[RegistryStore::kRo
             }
         } else if (t[0].kind == Token::kWord && t[0].word == "value") {
             if (!current) return fail("a value before any key");
-            if (!ParseValue(t, *current, seen, what)) return fail(what);
+            if (!ParseValue(t, *current, what)) return fail(what);
         } else {
             return fail("neither a key nor a value");
         }
@@ -748,7 +752,7 @@ LONG RegistryStore::SetValue(const KeyPath& key, const unistring& name, DWORD ty
         if (!at) return ERROR_KEY_DELETED;
         Value* v = FindValue(*at, name);
         if (!v) {
-            at->values.push_back({name, type, {}});
+            (void)AddValue(*at, {name, type, {}});
             v = &at->values.back();
         } else if (v->type == type && v->data == data) {
             return ERROR_SUCCESS;
@@ -766,7 +770,7 @@ LONG RegistryStore::DeleteValue(const KeyPath& key, const unistring& name) {
         if (!at) return ERROR_KEY_DELETED;
         const Value* v = FindValue(*at, name);
         if (!v) return ERROR_FILE_NOT_FOUND;
-        at->values.erase(at->values.begin() + (v - at->values.data()));
+        RemoveValue(*at, *v);
         changed = true;
         return ERROR_SUCCESS;
     });

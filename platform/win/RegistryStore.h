@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Win {
@@ -83,6 +84,9 @@ public:
     struct Key {
         Quarn::unistring name;
         std::vector<Value> values;
+        /// Where each value stands in `values`, by folded name: a look-up
+        /// costs the same however many values the key holds.
+        std::unordered_map<std::u16string, size_t> valueAt;
         std::map<Quarn::unistring, std::unique_ptr<Key>> subkeys; // by folded name
     };
     /// Names as they are compared: each UTF-16 unit case-folded.

@@ -142,6 +142,8 @@ TEST_F(DBSortTest, EachLevelOrdersByItsFieldsKindLanguageAndList) {
         {"descending", {By(name, false)}, {3, 6, 1, 4, 2, 5}},
         {"numbers by value: 10 after 9", {By(count)}, {3, 4, 6, 2, 1, 5}},
         {"dates by value", {By(born)}, {2, 6, 3, 1, 5, 4}},
+        {"numbers descending, empty last", {By(count, false)}, {5, 1, 2, 6, 4, 3}},
+        {"dates descending: equal dates keep their order, empty last", {By(born, false)}, {4, 1, 5, 3, 6, 2}},
         // Values outside the list come after those in it, in their own order.
         {"a value list's order", {byList}, {5, 2, 1, 6, 4, 3}},
         {"two levels", {english, By(count)}, {5, 2, 4, 1, 6, 3}},

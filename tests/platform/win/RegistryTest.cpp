@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -430,6 +431,35 @@ TEST_F(Registry, HandlesAndDeletionFollowWin32Rules) {
 
     EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(uintptr_t(0x42))), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+}
+
+TEST_F(Registry, ValuesAfterADeletedOneAreStillFoundByName) {
+    HKEY key = Create(u"Software\\Orvel\\Order");
+    for (const char16_t* name : {u"First", u"Second", u"Third", u"Fourth"})
+        ASSERT_EQ(Set(key, name, REG_SZ, TextBytes(name)), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueW(key, u"second"), ERROR_SUCCESS);
+    ASSERT_EQ(Set(key, u"Second", REG_SZ, TextBytes(u"again")), ERROR_SUCCESS);
+    // Each name still reads its own value, also from the store file read afresh.
+    for (const bool reread : {false, true}) {
+        if (reread) Win::RegistryStore::Get().SetFolder(mFolder.GetPath());
+        for (const auto& [name, value] : std::vector<std::pair<const char16_t*, const char16_t*>>{
+                 {u"FIRST", u"First"}, {u"third", u"Third"}, {u"Fourth", u"Fourth"}, {u"second", u"again"}}) {
+            DWORD type = 0;
+            Bytes data;
+            ASSERT_EQ(Query(key, name, type, data), ERROR_SUCCESS);
+            EXPECT_EQ(data, TextBytes(value));
+        }
+        // The re-added value comes last, in the order values were made.
+        WCHAR name[32];
+        DWORD length = 32;
+        ASSERT_EQ(RegEnumValueW(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(std::u16string(name), u"Third");
+        length = 32;
+        ASSERT_EQ(RegEnumValueW(key, 3, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(std::u16string(name), u"Second");
+    }
+    EXPECT_EQ(RegDeleteValueW(key, u"Fourth"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, u"fourth"), ERROR_FILE_NOT_FOUND);
 }
 
 } // namespace
