@@ -42,6 +42,12 @@ constexpr int kLockedLayoutsText = 814;
 // Layouts > New Layout..., shown in layout mode.
 constexpr uint32_t kNewLayoutCommand = 51500;
 constexpr int kNewLayoutText = 3151;
+// Layouts > Manage Themes..., and the layout's style changes into its theme or
+// back out of it, in layout mode as well.
+constexpr uint32_t kManageThemesCommand = 49409;
+constexpr int kManageThemesText = 3152;
+constexpr uint32_t kSaveThemeChangesCommand = 51415, kRevertThemeCommand = 51418, kChangeThemeCommand = 51508;
+constexpr int kSaveThemeChangesText = 3153, kRevertThemeText = 3154, kChangeThemeText = 3155;
 
 } // namespace
 
@@ -150,6 +156,10 @@ void OVDocWindow::UpdateLayoutsMenu(Quarn::OVWindowModel* window) {
     if (window->GetUserMode() == kLayoutMode) {
         // Layout mode makes layouts as well as going to them.
         menu->AppendItem(kNewLayoutCommand, XGetResString(329, kNewLayoutText));
+        menu->AppendItem(kManageThemesCommand, XGetResString(329, kManageThemesText));
+        menu->AppendItem(kChangeThemeCommand, XGetResString(329, kChangeThemeText));
+        menu->AppendItem(kSaveThemeChangesCommand, XGetResString(329, kSaveThemeChangesText));
+        menu->AppendItem(kRevertThemeCommand, XGetResString(329, kRevertThemeText));
         menu->AppendSeparator();
     }
     file->BuildLayoutsMenu(*menu);
