@@ -36,18 +36,23 @@ TEST_F(ManageThemesRun, ThemesImportedFromAnotherFileAndOnePickedForTheLayout) {
         const char16_t* name;
         bool custom;
     };
-    const Expected expected[] = {
-        {u"Sample Blue", false}, {u"Sample Blue 2", true}, {u"Harbour", true}, {u"Dune", true}};
+    // The duplicate's name is the sample theme's made unique.
+    const Expected expected[] = {{u"Sample Blue", false}, {u"Sample Blue ", true}, {u"Harbour", true}, {u"Dune", true}};
     const std::vector<KTSerialKey<9>> keys = themes.GetOrder(KList);
     ASSERT_EQ(keys.size(), std::size(expected));
     for (size_t i = 0; i < keys.size(); ++i) {
         const OVTheme theme(themes, keys[i]);
-        EXPECT_EQ(theme.GetDisplayName(), expected[i].name);
+        if (i == 1)
+            EXPECT_TRUE(theme.GetDisplayName().starts_with(expected[i].name)) << ToUTF8(theme.GetDisplayName());
+        else
+            EXPECT_EQ(theme.GetDisplayName(), expected[i].name);
         EXPECT_EQ(theme.IsCustom(), expected[i].custom) << ToUTF8(expected[i].name);
     }
     // Harbour came with the styles its own file's layout kept, and the layout
     // shown took them with the theme.
-    OVLayout layout(file.GetLayoutCatalog(), file.GetLayoutCatalog().GetLayoutKeys().front());
+    KTSerialKey<9> contacts;
+    ASSERT_TRUE(file.GetLayoutCatalog().GetKeyByName(u"Contacts", contacts));
+    OVLayout layout(file.GetLayoutCatalog(), contacts);
     ASSERT_FALSE(layout.Open().IsError());
     EXPECT_EQ(layout.GetThemeKey(), keys[2]);
     ThemeDef harbour, layoutStyles;

@@ -164,7 +164,12 @@ DBError SaveStyleChangesToTheme(OVDocWindow& window) {
     const bool wasOpen = themes.IsOpen();
     if (!wasOpen) error = themes.Open();
     if (!error.IsError()) error = theme.SaveStyles(styles);
-    if (!error.IsError()) CaptureThemePreview(error, window, theme);
+    if (!error.IsError()) {
+        // A window with nothing drawn yet leaves the theme without a preview;
+        // the styles are saved all the same.
+        CaptureThemePreview(error, window, theme);
+        if (error.GetError() == kNothingDoneHere) error = DBError();
+    }
     if (!error.IsError()) error = theme.MakeCustom();
     if (!error.IsError() && !wasOpen) error = themes.Commit();
     if (error.IsError()) {
