@@ -257,9 +257,7 @@ LayoutCommandState GetLayoutCommandState(OVDocWindow& window) {
     state.selectionHasNamedStyles = flag(PropKeys::SelectionContainsNamedStyles, true);
     state.selectionMixesStyles = flag(PropKeys::SelectionContainsMixedStyles, false);
     state.selectionMixesTypes = flag(PropKeys::SelectionContainsMixedType, false);
-    // The layout's copy of its theme holding styles the theme lacks is a
-    // change of the theme, which the theme commands save or revert.
-    state.layoutHasLocalStyles = flag(PropKeys::LayoutContainsLocalStyles, false) || LayoutHasThemeChanges(window);
+    state.layoutHasLocalStyles = flag(PropKeys::LayoutContainsLocalStyles, false);
     state.themeIsCustom = flag(PropKeys::ThemeIsCustom, false);
     return state;
 }
@@ -338,5 +336,11 @@ bool IsLayoutArrangeCommandEnabled(OVDocWindow& window, uint32_t command) {
 }
 
 bool IsLayoutStyleCommandEnabled(OVDocWindow& window, uint32_t command) {
-    return IsLayoutStyleCommandEnabled(GetLayoutCommandState(window), command);
+    LayoutCommandState state = GetLayoutCommandState(window);
+    // The layout's copy of its theme holding styles the theme lacks is a
+    // change of the theme, which the theme commands save or revert; read
+    // from the file only for them.
+    if ((command == 51415 || command == 51416 || command == 51418) && !state.layoutHasLocalStyles)
+        state.layoutHasLocalStyles = LayoutHasThemeChanges(window);
+    return IsLayoutStyleCommandEnabled(state, command);
 }

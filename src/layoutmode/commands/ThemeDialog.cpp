@@ -32,6 +32,8 @@ namespace {
 constexpr int32_t kTexts = 329;
 constexpr int32_t kNameColumnText = 2850, kUsageColumnText = 2851, kCountText = 2852;
 constexpr int32_t kThemeInUse = 3100;
+/// The Edit menu's Copy and Paste while the dialog is up do what its buttons do.
+constexpr int kEditCopyCommand = 57634, kEditPasteCommand = 57637;
 
 unistring ThemeText(int32_t number) { return XGetResString(kTexts, number); }
 
@@ -63,7 +65,7 @@ public:
     void operator()(OVWindowModel& window) override {
         if (window.GetUserMode() != DataEntryView::kLayoutMode) return;
         CommandManager& manager = window.GetLayoutUndoManager();
-        manager.Clear(false);
+        manager.Clear(true);
         const OVLayout* layout = window.GetLayout();
         if (!layout || layout->GetThemeKey() == KUnknown) return;
         manager.SaveThemeModCount(OVTheme(mThemes, layout->GetThemeKey()).GetModCount());
@@ -221,8 +223,10 @@ BOOL DefineThemeDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kEditButton: OnEdit(); return TRUE;
     case kDuplicateButton: OnDuplicate(); return TRUE;
     case kDeleteButton: OnDelete(); return TRUE;
-    case kCopyButton: OnCopy(); return TRUE;
-    case kPasteButton: OnPaste(); return TRUE;
+    case kCopyButton:
+    case kEditCopyCommand: OnCopy(); return TRUE;
+    case kPasteButton:
+    case kEditPasteCommand: OnPaste(); return TRUE;
     default: return COVDialog::OnCommand(wParam, lParam);
     }
 }

@@ -179,7 +179,7 @@ DBError SaveStyleChangesToTheme(OVDocWindow& window) {
         return error;
     }
     Quarn::CommandManager& manager = window.GetLayoutUndoManager();
-    manager.Clear(false);
+    manager.Clear(true);
     manager.SaveThemeModCount(theme.GetModCount());
     manager.SetThemeKey(theme.GetKey());
     return DBError();
