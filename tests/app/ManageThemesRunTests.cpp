@@ -70,8 +70,13 @@ TEST_F(ManageThemesRun, ThemesImportedFromAnotherFileAndOnePickedForTheLayout) {
     layout.Abort();
     (void)session.CloseFileUser(error, opened.get());
 
+    // The layout drawn in layout mode with Harbour's pale blue body.
     const IImage::Ptr picture = Picture("theme-applied.png");
     ASSERT_NE(picture, nullptr);
+    const uint32_t body = picture->GetPixel(620, 470);
+    EXPECT_NEAR(int((body >> 16) & 0xFF), 0xE8, 2);
+    EXPECT_NEAR(int((body >> 8) & 0xFF), 0xF1, 2);
+    EXPECT_NEAR(int(body & 0xFF), 0xF8, 2);
 }
 
 } // namespace
