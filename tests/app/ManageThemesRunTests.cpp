@@ -79,4 +79,45 @@ TEST_F(ManageThemesRun, ThemesImportedFromAnotherFileAndOnePickedForTheLayout) {
     EXPECT_NEAR(int(body & 0xFF), 0xF8, 2);
 }
 
+// samples/runs/pasted-theme.txt: a custom copy of the sample's theme copied
+// and pasted back in Manage Themes, and the pasted theme picked for the layout.
+TEST_F(ManageThemesRun, ThemePastedFromTheClipboardKeepsItsStylesAndServesTheLayout) {
+    ASSERT_EQ(Play("pasted-theme.txt"), 0);
+    OVSession session;
+    DBError error;
+    RefCountedObjPtr<DBFileUser> opened;
+    (void)session.OpenFileUser(error, opened, UniversalPath::FromPlatform(Copy()), nullptr, DBAuthenticationInfo(), 0);
+    ASSERT_TRUE(opened);
+    auto& file = dynamic_cast<OVFileUser&>(*opened);
+    OVThemeCatalog& themes = file.GetThemeCatalog();
+    const std::vector<KTSerialKey<9>> keys = themes.GetOrder(KList);
+    ASSERT_EQ(keys.size(), 3u);
+    const OVTheme copy(themes, keys[1]), pasted(themes, keys[2]);
+    EXPECT_TRUE(pasted.IsCustom());
+    EXPECT_NE(pasted.GetDisplayName(), copy.GetDisplayName());
+    ThemeDef copied, made;
+    ASSERT_FALSE(copy.GetStyles(copied).IsError());
+    ASSERT_FALSE(pasted.GetStyles(made).IsError());
+    std::string copiedBytes, madeBytes;
+    ASSERT_FALSE(copied.WriteBytes(copiedBytes).IsError());
+    ASSERT_FALSE(made.WriteBytes(madeBytes).IsError());
+    EXPECT_FALSE(madeBytes.empty());
+    EXPECT_EQ(madeBytes, copiedBytes);
+    KTSerialKey<9> contacts;
+    ASSERT_TRUE(file.GetLayoutCatalog().GetKeyByName(u"Contacts", contacts));
+    OVLayout layout(file.GetLayoutCatalog(), contacts);
+    ASSERT_FALSE(layout.Open().IsError());
+    EXPECT_EQ(layout.GetThemeKey(), keys[2]);
+    layout.Abort();
+    (void)session.CloseFileUser(error, opened.get());
+
+    // The sample's pale body, as the sample's own theme draws it.
+    const IImage::Ptr picture = Picture("pasted-theme.png");
+    ASSERT_NE(picture, nullptr);
+    const uint32_t body = picture->GetPixel(620, 470);
+    EXPECT_NEAR(int((body >> 16) & 0xFF), 0xF4, 2);
+    EXPECT_NEAR(int((body >> 8) & 0xFF), 0xF7, 2);
+    EXPECT_NEAR(int(body & 0xFF), 0xFB, 2);
+}
+
 } // namespace
