@@ -73,10 +73,10 @@ TEST_F(ManageThemesRun, ThemesImportedFromAnotherFileAndOnePickedForTheLayout) {
     // The layout drawn in layout mode with Harbour's pale blue body.
     const IImage::Ptr picture = Picture("theme-applied.png");
     ASSERT_NE(picture, nullptr);
-    const uint32_t body = picture->GetPixel(620, 470);
-    EXPECT_NEAR(int((body >> 16) & 0xFF), 0xE8, 2);
-    EXPECT_NEAR(int((body >> 8) & 0xFF), 0xF1, 2);
-    EXPECT_NEAR(int(body & 0xFF), 0xF8, 2);
+    const uint32_t pale = picture->GetPixel(620, 470);
+    EXPECT_NEAR(int((pale >> 16) & 0xFF), 0xE8, 2);
+    EXPECT_NEAR(int((pale >> 8) & 0xFF), 0xF1, 2);
+    EXPECT_NEAR(int(pale & 0xFF), 0xF8, 2);
 }
 
 // samples/runs/pasted-theme.txt: a custom copy of the sample's theme copied
