@@ -34,5 +34,3 @@ Quarn::DBError ApplyThemeToLayout(OVDocWindow& window, const Quarn::KTAbstractKe
 /// theme's changes that Save Style Changes to Theme stores and Revert Theme
 /// drops.
 bool LayoutHasThemeChanges(OVDocWindow& window);
-/// Application preference: Save Style Changes to Theme no longer asks.
-inline constexpr char kSaveThemeNoAskPreference[] = "SaveThemeNoAsk";
