@@ -7,6 +7,7 @@
 #include "exchange/schema/XMLItemExList.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutOperations.h"
+#include "layoutmode/commands/LayoutSaving.h"
 #include "layoutmode/commands/ThemeDialog.h"
 #include "layoutmode/commands/ThemeOperations.h"
 #include "ovengine/OVTheme.h"
@@ -243,6 +244,22 @@ TEST_F(ThemeTest, RevertingThemeChangesTakesTheThemesStylesAsOneUndoStep) {
     EXPECT_TRUE(LayoutHasThemeChanges(*Window()));
     ASSERT_FALSE(Manager().Undo().IsError());
     EXPECT_EQ(Layout()->GetThemeKey(), mSampleBlue) << "picking the theme is a step of its own";
+}
+
+TEST_F(ThemeTest, APickedThemeDroppedWithTheLayoutsChangesLeavesTheStoredLayoutAsItWas) {
+    ThemeDef before;
+    ASSERT_FALSE(ThemeDef::ReadLayoutTheme(*Layout(), before).IsError());
+    const KTSerialKey<9> copy = CustomCopy(mSampleBlue);
+    ThemeDef other;
+    other.EditStyle(OVStyle::kBodyPart).Set(OVStyle::kBackgroundColor, kRed);
+    ASSERT_FALSE(OVTheme(Themes(), copy).SaveStyles(other).IsError());
+    ASSERT_FALSE(ApplyThemeToLayout(*Window(), copy).IsError());
+    ASSERT_TRUE(DiscardLayoutChanges(*Window(), false, false));
+    const std::unique_ptr<Quarn::OVLayout> stored = Stored();
+    EXPECT_EQ(stored->GetThemeKey(), mSampleBlue);
+    ThemeDef after;
+    ASSERT_FALSE(ThemeDef::ReadLayoutTheme(*stored, after).IsError());
+    EXPECT_EQ(Bytes(after), Bytes(before));
 }
 
 } // namespace

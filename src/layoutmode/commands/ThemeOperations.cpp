@@ -17,7 +17,9 @@
 #include "viewkit/IView.h"
 #include "viewkit/RasterGraphics.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 using Quarn::DBError;
 using Quarn::KTSerialKey;
@@ -41,6 +43,24 @@ bool ThemeRecords(OVDocWindow& window, std::string& ofLayout, std::string& ofThe
     if (Quarn::ThemeDef::ReadLayoutTheme(*layout, layoutStyles).IsError()) return false;
     if (Quarn::OVTheme(themes, layout->GetThemeKey()).GetStyles(themeStyles).IsError()) return false;
     return !layoutStyles.WriteBytes(ofLayout).IsError() && !themeStyles.WriteBytes(ofTheme).IsError();
+}
+
+/// The copies kept by window and layout (RestoreLayoutStylesAfterDiscard).
+std::map<std::pair<const OVDocWindow*, uint64_t>, std::string>& StylesBeforeThemeChange() {
+    static std::map<std::pair<const OVDocWindow*, uint64_t>, std::string> kept;
+    return kept;
+}
+
+/// Keeps the layout's stored copy unless one is kept already; false when it
+/// cannot be read (the caller changes nothing then).
+bool KeepStylesBeforeThemeChange(OVDocWindow& window, const Quarn::OVLayout& layout) {
+    const auto key = std::make_pair(static_cast<const OVDocWindow*>(&window), layout.GetKey().GetValue());
+    if (StylesBeforeThemeChange().contains(key)) return true;
+    Quarn::ThemeDef stored;
+    std::string bytes;
+    if (Quarn::ThemeDef::ReadLayoutTheme(layout, stored).IsError() || stored.WriteBytes(bytes).IsError()) return false;
+    StylesBeforeThemeChange()[key] = std::move(bytes);
+    return true;
 }
 
 void RestyleEverything(OVDocWindow& window) {
@@ -99,6 +119,7 @@ DBError ApplyThemeToLayout(OVDocWindow& window, const Quarn::KTAbstractKey& them
     if (!themes.MemberExists(themeKey)) return DBError(DBError::kDataMissing);
     Quarn::ThemeDef styles;
     if (DBError error = Quarn::OVTheme(themes, themeKey).GetStyles(styles); error.IsError()) return error;
+    if (!KeepStylesBeforeThemeChange(window, *layout)) return DBError(DBError::kFileDamaged);
     if (DBError error = PushThemeChangeUndoSnapshot(window, themeKey); error.IsError()) return error;
     layout->SetThemeKey(themeKey);
     // A theme that keeps no styles leaves the layout its own copy.
@@ -107,6 +128,24 @@ DBError ApplyThemeToLayout(OVDocWindow& window, const Quarn::KTAbstractKey& them
     layout->SetDirty(true);
     RestyleEverything(window);
     return DBError();
+}
+
+void RestoreLayoutStylesAfterDiscard(OVDocWindow& window) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return;
+    const auto found =
+        StylesBeforeThemeChange().find(std::make_pair(static_cast<const OVDocWindow*>(&window), layout->GetKey().GetValue()));
+    if (found == StylesBeforeThemeChange().end()) return;
+    Quarn::ThemeDef kept;
+    if (!kept.ReadBytes(found->second).IsError()) {
+        if (DBError error = Quarn::ThemeDef::WriteLayoutTheme(*layout, kept); error.IsError()) ReportError(error);
+    }
+    StylesBeforeThemeChange().erase(found);
+}
+
+void ForgetLayoutStylesBeforeThemeChange(OVDocWindow& window) {
+    if (Quarn::OVLayout* layout = window.GetLayout())
+        StylesBeforeThemeChange().erase(std::make_pair(static_cast<const OVDocWindow*>(&window), layout->GetKey().GetValue()));
 }
 
 bool LayoutHasThemeChanges(OVDocWindow& window) {
@@ -130,6 +169,7 @@ DBError RevertThemeChanges(OVDocWindow& window) {
         return error;
     // A theme that keeps no styles of its own has none to go back to.
     if (styles.IsEmpty()) return DBError(kNothingDoneHere);
+    if (!KeepStylesBeforeThemeChange(window, *layout)) return DBError(DBError::kFileDamaged);
     if (DBError error = Quarn::ThemeDef::WriteLayoutTheme(*layout, styles); error.IsError()) return error;
     layout->SetDirty(true);
     RestyleEverything(window);

@@ -30,6 +30,13 @@ Quarn::DBError DuplicateThemeAsCustom(Quarn::OVThemeCatalog& themes, const Quarn
 /// styles (when it keeps any) as the layout's copy; 1 when the layout has
 /// that theme already.
 Quarn::DBError ApplyThemeToLayout(OVDocWindow& window, const Quarn::KTAbstractKey& theme);
+/// The layout's copy of its theme's styles lives in the file, not in the
+/// layout being edited: a theme picked or reverted writes it at once. The
+/// copy as it stood before the first such write since the layout was last
+/// saved is kept for the window, written back when the layout's changes are
+/// dropped and forgotten when they are saved.
+void RestoreLayoutStylesAfterDiscard(OVDocWindow& window);
+void ForgetLayoutStylesBeforeThemeChange(OVDocWindow& window);
 /// Whether the window's layout keeps styles other than its theme's: the
 /// theme's changes that Save Style Changes to Theme stores and Revert Theme
 /// drops.
