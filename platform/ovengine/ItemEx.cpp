@@ -15,6 +15,7 @@
 #include "ovengine/NodeRecord.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVTheme.h"
 #include "ovengine/OVThemeCatalog.h"
 #include "ovengine/ThemeDef.h"
 
@@ -517,7 +518,8 @@ DBError DBThemeEx::Create(ItemEx& sourceItem) {
     KTTransaction transaction(mCatalog->GetFile());
     DBError error = transaction.GetError();
     KTSerialKey<9> key;
-    if (!error.IsError()) error = mCatalog->CreateMember(name, key);
+    // A theme brought from elsewhere is the user's: custom, as a duplicate is.
+    if (!error.IsError()) error = mCatalog->CreateMember(name, key, 0, OVTheme::kCustomTheme);
     if (!error.IsError() && !theme.IsEmpty()) {
         DBCatalogMember member(*mCatalog, key);
         KTPosition position;

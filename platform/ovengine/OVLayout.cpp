@@ -11,6 +11,7 @@
 #include "ovengine/NodeRecord.h"
 #include "ovengine/OwnStyleRecord.h"
 #include "ovengine/ThemeDef.h"
+#include "ovengine/OVTheme.h"
 
 namespace Quarn {
 
@@ -93,6 +94,16 @@ DBError OVLayout::ReadDefinition(KTPosition& member, LayoutDef& def) {
         def.columnWidth = columnWidth;
         def.newFieldColumnWidth = newFieldWidth;
         def.customRowHeight = rowHeight;
+    }
+    return DBError();
+}
+
+DBError ReadLayoutThemeKey(KTPosition& member, KTSerialKey<9>& key) {
+    key = KUnknown;
+    NodeRecordReader theme;
+    if (theme.ReadFrom(member, kThemeKeyEntry) && !theme.GetKey(key)) {
+        key = KUnknown;
+        return DBError(DBError::kFileDamaged);
     }
     return DBError();
 }

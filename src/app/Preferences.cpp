@@ -29,7 +29,7 @@ struct FlagName {
     UINT text;
 };
 // In the order they are read. Bits 12 and 14 are read and never written.
-constexpr std::array<FlagName, 12> kFlagsRead{{{0x0001, 10006},
+constexpr std::array<FlagName, 13> kFlagsRead{{{0x0001, 10006},
                                                {0x0004, 10008},
                                                {0x2000, 10060},
                                                {0x4000, 10059},
@@ -40,9 +40,10 @@ constexpr std::array<FlagName, 12> kFlagsRead{{{0x0001, 10006},
                                                {0x0800, 10048},
                                                {0x8000, 10062},
                                                {0x0020, 10063},
-                                               {0x0040, 10065}}};
-constexpr std::array<uint16_t, 10> kFlagsWritten{0x0001, 0x0004, 0x2000, 0x0080, 0x0002,
-                                                 0x0800, 0x0010, 0x8000, 0x0020, 0x0040};
+                                               {0x0040, 10065},
+                                               {0x0008, 10072}}};
+constexpr std::array<uint16_t, 11> kFlagsWritten{0x0001, 0x0004, 0x2000, 0x0080, 0x0002, 0x0800,
+                                                 0x0010, 0x8000, 0x0020, 0x0040, 0x0008};
 // No text the program writes comes near this; a longer one is not a preference of ours.
 constexpr size_t kLongestText = 1024;
 

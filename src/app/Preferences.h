@@ -28,6 +28,7 @@ enum AppPreferenceFlag : uint16_t {
     kPrefLayoutModeOnOpen = 0x0001,
     kPrefAutoPlaceNewFields = 0x0004,
     kPrefWindowOperations = 0x0010,
+    kPrefSaveThemeChanges = 0x0008,
     kPrefDragText = 0x0080,
     kPrefRecentFiles = 0x0800,
     kPrefSaveLayoutChanges = 0x2000,
@@ -35,6 +36,9 @@ enum AppPreferenceFlag : uint16_t {
 };
 /// Layout changes are saved without asking when the layout is left.
 constexpr uint32_t kSaveLayoutChangesWithoutAsking = kPrefSaveLayoutChanges;
+
+/// Style changes are saved to the theme without asking.
+constexpr uint32_t kSaveThemeChangesWithoutAsking = kPrefSaveThemeChanges;
 
 constexpr uint16_t kDefaultPreferenceFlags = 0x0880;
 constexpr uint32_t kDefaultCacheSize = 0x20000;

@@ -40,6 +40,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49326, 49331},   // back to the previous mode; highlighted text; into the quick find field; quick find;
                       // the ruler units round
     {49372, 49372},   // the Data Viewer
+    {49409, 49409},   // manage themes
     {50152, 50152},   // change password
     {50155, 50165},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit,
                       // omit several; show all records, show omitted only
@@ -87,9 +88,10 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51362, 51362},   // a symbol into the text being edited in layout mode
     {51368, 51369},   // snap to guides, dynamic guides
     {51405, 51408},   // copy and paste object styles
-    {51416, 51417},   // the layout shown again with its styles
-    {51500, 51507},   // a new layout, from its name, occurrence and kind; Insert in layout mode:
-                      // a field, a text, a portal, a field control of each kind
+    {51415, 51418},   // the layout's style changes saved to its theme; the layout shown again with
+                      // its styles; its theme's changes reverted
+    {51500, 51508},   // a new layout, from its name, occurrence and kind; Insert in layout mode:
+                      // a field, a text, a portal, a field control of each kind; the layout's theme
     {53152, 54151},   // the items of the custom menu bar in force
     {54284, 54284},   // a text colour from the colour dialog
     {57601, 57602},   // open; close

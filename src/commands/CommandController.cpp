@@ -324,7 +324,7 @@ constexpr CommandRow kFixedCommands[] = {
     {51421, 51421, kInsert, kDirty, false},
     {51437, 51437, kInsert, kDirty, false},
     {51438, 51440, kLayoutStyle, kDirty, false},
-    {51500, 51507, kLayoutStyle, kDirty, true},
+    {51500, 51508, kLayoutStyle, kDirty, true},
     {54282, 54283, kPalette, kDirty, true},
     {54284, 54284, kOtherTextColor, kDirty, false},
     {57600, 57601, kFile, kProps, false},

@@ -306,6 +306,7 @@ void UpdateFileCommandUI(const Query& q) {
     case 49154:
     case 49161:
     case 49230:
+    case 49409:
         return q.ui->Enable(Writable(*w));
     case 49229:
         // Sharing puts a local file on the host this computer shares through.
@@ -955,7 +956,7 @@ constexpr RuleRow kRules[] = {
     {51433, 51433, UpdateLayoutViewOptionsUI},
     {51434, 51435, UpdateTableViewUI},
     {51500, 51500, UpdateLayoutCommandUI},
-    {51501, 51507, UpdateLayoutCommandUI},
+    {51501, 51508, UpdateLayoutCommandUI},
     {53152, 54151, UpdateCustomMenuItemUI},
     {54284, 54284, UpdateTextFormatRule},
     {57600, 57602, UpdateFileCommandUI},

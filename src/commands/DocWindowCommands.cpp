@@ -26,6 +26,7 @@
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/commands/LayoutSaving.h"
+#include "layoutmode/commands/ThemeDialog.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -559,8 +560,9 @@ DBError DoManageDataSourcesCommand(OVWindowModel* window) {
 
 DBError DoManageThemesCommand(OVWindowModel* window) {
     if (DBError error = CheckFullAccess(window); error.IsError()) return error;
-    // The theme definition dialog is not built.
-    return NotBuilt();
+    if (!ExitActiveObjectForCommand(*window, 49409)) return DBError();
+    RunDefineThemes(window->GetFileUser(), Quarn::KUnknown);
+    return DBError();
 }
 
 namespace {

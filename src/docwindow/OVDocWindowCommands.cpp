@@ -45,6 +45,12 @@ constexpr int kNewLayoutText = 3151;
 // Layouts > Part Setup..., for the part selected in layout mode.
 constexpr uint32_t kPartSetupCommand = 51262;
 constexpr int kPartSetupText = 1041;
+// Layouts > Manage Themes..., and the layout's style changes into its theme or
+// back out of it, in layout mode as well.
+constexpr uint32_t kManageThemesCommand = 49409;
+constexpr int kManageThemesText = 3152;
+constexpr uint32_t kSaveThemeChangesCommand = 51415, kRevertThemeCommand = 51418, kChangeThemeCommand = 51508;
+constexpr int kSaveThemeChangesText = 3153, kRevertThemeText = 3154, kChangeThemeText = 3155;
 
 } // namespace
 
@@ -154,6 +160,10 @@ void OVDocWindow::UpdateLayoutsMenu(Quarn::OVWindowModel* window) {
         // Layout mode makes layouts and sets up their parts as well as going to them.
         menu->AppendItem(kNewLayoutCommand, XGetResString(329, kNewLayoutText));
         menu->AppendItem(kPartSetupCommand, XGetResString(329, kPartSetupText));
+        menu->AppendItem(kManageThemesCommand, XGetResString(329, kManageThemesText));
+        menu->AppendItem(kChangeThemeCommand, XGetResString(329, kChangeThemeText));
+        menu->AppendItem(kSaveThemeChangesCommand, XGetResString(329, kSaveThemeChangesText));
+        menu->AppendItem(kRevertThemeCommand, XGetResString(329, kRevertThemeText));
         menu->AppendSeparator();
     }
     file->BuildLayoutsMenu(*menu);

@@ -276,7 +276,9 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {158, {3, false}}, {159, {3, false}},
         {160, {5, false}}, // Insert from URL without a step to read
         {162, {3, false}},
-        {163, {3, false}}, {165, {3, false}}, {166, {3, false}}, {170, {3, false}},
+        {163, {3, false}},
+        {165, {kShowsSomething, false}}, // Manage Themes
+        {166, {3, false}}, {170, {3, false}},
         {171, {3, false}}, {172, {3, false}}, {174, {0, false}}, {175, {3, false}},
         {181, {5, false}}, // Get Directory without a variable
     };

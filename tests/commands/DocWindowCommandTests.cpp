@@ -314,12 +314,16 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
         DBError (*run)(Quarn::OVWindowModel*);
     };
     const Case cases[] = {
-        {"Manage Themes", [](Quarn::OVWindowModel* w) { return DoManageThemesCommand(w); }},
         {"Insert Picture", [](Quarn::OVWindowModel* w) { return DoInsertFileCommand(w, 50216); }},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.run(window).GetError(), kCommandNotAllowed) << c.what;
     EXPECT_EQ(Shown(), 1u); // the chooser only
+    // Manage Themes opens its dialog; cancelled, it changes nothing and reports nothing.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_FALSE(DoManageThemesCommand(window).IsError());
+    ASSERT_EQ(Shown(), 2u);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.id, 8262);
 }
 
 TEST_F(DocWindowCommandTest,

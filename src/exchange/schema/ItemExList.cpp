@@ -10,6 +10,7 @@
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "exchange/schema/ItemImportProgress.h"
+#include "exchange/schema/ThemeChooser.h"
 #include "files/FileDialogs.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVThemeCatalog.h"
@@ -264,8 +265,17 @@ std::unique_ptr<Quarn::ItemEx> DBThemeExList::NewItem() {
 }
 
 bool DBThemeExList::ChooseItems() {
-    // No chooser of the other file's themes yet: nothing is taken.
-    return false;
+    auto* file = dynamic_cast<Quarn::OVFileUser*>(GetListFileUser());
+    if (!file) return false;
+    Quarn::OVThemeCatalog& themes = file->GetThemeCatalog();
+    CChooseThemesDlog chooser(themes, GetChosenFileName());
+    if (chooser.DoModal() != IDOK || chooser.GetChosenKeys().empty()) return false;
+    // The source list is whole before the first theme is made.
+    mCatalog = &themes;
+    ClearItems();
+    for (const KTSerialKey<9>& key : chooser.GetChosenKeys())
+        mItems.push_back(std::make_unique<Quarn::DBThemeEx>(themes, key, 0));
+    return true;
 }
 
 // ------------------------------------------------------------------ a table's fields

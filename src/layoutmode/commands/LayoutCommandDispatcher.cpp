@@ -6,6 +6,8 @@
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/commands/LayoutOperations.h"
+#include "layoutmode/commands/ThemeDialog.h"
+#include "layoutmode/commands/ThemeOperations.h"
 #include "layoutmode/commands/NewLayoutCommand.h"
 #include "layoutmode/commands/ClipboardObjects.h"
 #include "layoutmode/views/ProLayoutViewController.h"
@@ -26,6 +28,8 @@ constexpr int32_t kFullLayoutAccess = 3;
 constexpr uint32_t kFirstNamedStyle = 0x9C00, kLastNamedStyle = 0x9CFF;
 // Layouts > New Layout..., a command of the program's own.
 constexpr uint32_t kNewLayoutCommand = 51500;
+/// Layouts > Change Theme...: the theme dialog picks the layout's theme.
+constexpr uint32_t kChangeThemeCommand = 51508;
 // Insert in layout mode: a field, a text, a portal, and a field shown as an
 // edit box, a pop-up menu, check boxes or radio buttons; the program's own.
 constexpr uint32_t kFirstInsertObjectCommand = 51501, kLastInsertObjectCommand = 51507;
@@ -136,6 +140,8 @@ void PerformLayoutStyleCommand(Quarn::OVWindowModel* model, uint32_t command, bo
         RequestLayoutViewUpdate(*window);
     } else if (command >= kFirstNamedStyle && command <= kLastNamedStyle) {
         RunApplyNamedStyleCommand(*window, command);
+    } else if (command == kChangeThemeCommand) {
+        RunChangeThemeCommand(*window);
     } else if (command == kNewLayoutCommand) {
         RunNewLayoutCommand(*window);
     } else if (command >= kFirstInsertObjectCommand && command <= kLastInsertObjectCommand) {
@@ -330,5 +336,11 @@ bool IsLayoutArrangeCommandEnabled(OVDocWindow& window, uint32_t command) {
 }
 
 bool IsLayoutStyleCommandEnabled(OVDocWindow& window, uint32_t command) {
-    return IsLayoutStyleCommandEnabled(GetLayoutCommandState(window), command);
+    LayoutCommandState state = GetLayoutCommandState(window);
+    // The layout's copy of its theme holding styles the theme lacks is a
+    // change of the theme, which the theme commands save or revert; read
+    // from the file only for them.
+    if ((command == 51415 || command == 51416 || command == 51418) && !state.layoutHasLocalStyles)
+        state.layoutHasLocalStyles = LayoutHasThemeChanges(window);
+    return IsLayoutStyleCommandEnabled(state, command);
 }

@@ -40,12 +40,6 @@ DBError RedefineStyleFromSelection(OVDocWindow&) {
 DBError DeleteStyleOfSelection(OVDocWindow&) {
     return DBError(kNothingDone);
 }
-DBError RevertThemeChanges(OVDocWindow&) {
-    return DBError(kNothingDone);
-}
-DBError SaveStyleChangesToTheme(OVDocWindow&) {
-    return DBError(kNothingDone);
-}
 namespace {
 
 /// The style copied last, for every window of the program; none before the first copy.

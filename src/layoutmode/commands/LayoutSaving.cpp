@@ -1,4 +1,5 @@
 #include "layoutmode/commands/LayoutSaving.h"
+#include "layoutmode/commands/ThemeOperations.h"
 
 #include "app/Preferences.h"
 #include "dbcore/DBPrivilegesCatalog.h"
@@ -82,6 +83,8 @@ bool DiscardLayoutChanges(OVDocWindow& window, bool ask, bool clearAll) {
     if (ask && layout->IsDirty() && ShowCodeAlert(DBError(kRevertLayoutQuestion)) != kSaveButton) return false;
     layout->GetObjectStore().SetActivePopover(Quarn::KUnknown);
     layout->Abort();
+    // A theme picked since the last save took the layout's copy of its styles along.
+    RestoreLayoutStylesAfterDiscard(window);
     Quarn::CommandManager& manager = window.GetLayoutUndoManager();
     manager.Clear(clearAll);
     // The layout is as stored again wherever the kept steps stand.
@@ -173,6 +176,7 @@ DBError SaveLayoutChanges(OVDocWindow& window, bool ask, bool keepEditing) {
         ReportError(error);
         return error;
     }
+    ForgetLayoutStylesBeforeThemeChange(window);
     if (keepEditing) {
         if (DBError error = layout->Open(); error.IsError()) {
             ReportError(error);
