@@ -19,6 +19,7 @@
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/commands/LayoutPartOperations.h"
+#include "layoutmode/commands/LayoutSelectionGeometry.h"
 #include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/LayoutModeLayers.h"
@@ -35,6 +36,7 @@
 #include "platkit/XFontMetric.h"
 #include "platkit/XText.h"
 #include "ui/dialogs/AppUIState.h"
+#include "ui/dialogs/LayoutUnits.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/EventSystem.h"
 #include "viewkit/ScrollView.h"
@@ -417,6 +419,49 @@ bool ProLayoutViewController::OnDragTimer(int64_t kind) {
     return true;
 }
 
+namespace {
+
+/// The first shown position along one axis that shows lo..lo+size when
+/// `shownSize` is shown: the far edge first, then the near one, which wins.
+double ShownStartFor(double lo, double size, double shownLo, double shownSize) {
+    if (lo + size > shownLo + shownSize) shownLo = lo + size - shownSize;
+    if (lo < shownLo) shownLo = lo;
+    return shownLo;
+}
+
+} // namespace
+
+bool ProLayoutViewController::IsLayoutRectShown(const CoordRect& rect) const {
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    ScrollView* scrollView = layoutView ? layoutView->GetEnclosingScrollView() : nullptr;
+    IView* content = scrollView ? scrollView->GetContentView() : nullptr;
+    if (!partsView || !content) return true;
+    const CoordRect shown = content->GetBounds();
+    const CoordRect inContent = partsView->GetBoundingRectOfRectInTermsOfView(rect, content);
+    return double(inContent.x) < double(shown.Right()) && double(inContent.Right()) > double(shown.x) &&
+           double(inContent.y) < double(shown.Bottom()) && double(inContent.Bottom()) > double(shown.y);
+}
+
+bool ProLayoutViewController::ScrollLayoutRectIntoView(const CoordRect& rect) {
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    ScrollView* scrollView = layoutView ? layoutView->GetEnclosingScrollView() : nullptr;
+    IView* content = scrollView ? scrollView->GetContentView() : nullptr;
+    if (!partsView || !content) return false;
+    // The content view's bounds are what is shown, in the scroll position's units.
+    const CoordRect shown = content->GetBounds();
+    const CoordRect inContent = partsView->GetBoundingRectOfRectInTermsOfView(rect, content);
+    const double dx =
+        ShownStartFor(inContent.x, inContent.width, shown.x, shown.width) - double(shown.x);
+    const double dy =
+        ShownStartFor(inContent.y, inContent.height, shown.y, shown.height) - double(shown.y);
+    if (dx == 0 && dy == 0) return false;
+    const CoordPoint before = scrollView->GetCurScrollPos();
+    scrollView->Scroll({dx, dy}, true);
+    return !(before == scrollView->GetCurScrollPos());
+}
+
 void ProLayoutViewController::OnTrackDrag(CoordPoint start, CoordPoint current, uint64_t modifiers,
                                           uint32_t) {
     SelectionViewManager* selection = GetSelectionViewManager();
@@ -439,22 +484,46 @@ void ProLayoutViewController::OnTrackDrag(CoordPoint start, CoordPoint current, 
         (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
         const bool recorded = undo.GetUndoCount() > steps;
         undo.SetEnableSnapshot(false);
+        // A line goes where it is drawn; other objects start on the grid and
+        // grow by whole grid steps.
+        if (type != LayoutObject::kLineObject && (modifiers & ViewEvent::kAlt) == 0) {
+            start = SnapNewObjectPoint(start, nullptr);
+            current = SnapNewObjectPoint(current, &start);
+        }
         MakeDragNonEmpty(start, current);
         rect = Spanned(start, current);
-        if ((modifiers & ViewEvent::kAlt) == 0 && LayoutSnapper::IsGridSnapOn(mWindow)) {
-            const CoordPoint correction = selection->GetSnapper().SnapToGrid(
-                LayoutSnapper::kLeftEdge | LayoutSnapper::kTopEdge, rect, true, {});
-            rect.x += correction.x;
-            rect.y += correction.y;
-        }
         // A creation that makes no object leaves no step to undo.
-        if (!CreateNewLayoutObject(type, rect) && recorded) undo.DeleteLastCommand(true, false);
+        if (CreateNewLayoutObject(type, rect))
+            mNewObjectStart = start;
+        else if (recorded)
+            undo.DeleteLastCommand(true, false);
         undo.SetEnableSnapshot(true);
         return;
     }
     if (!IsCreatingObject()) return;
-    if (type != LayoutObject::kLineObject) MakeDragNonEmpty(start, current);
+    if (type != LayoutObject::kLineObject) {
+        start = mNewObjectStart;
+        if ((modifiers & ViewEvent::kAlt) == 0) current = SnapNewObjectPoint(current, &start);
+        MakeDragNonEmpty(start, current);
+    }
     ResizeNewObject(start, current);
+}
+
+CoordPoint ProLayoutViewController::SnapNewObjectPoint(CoordPoint point, const CoordPoint* from) const {
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    const Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!partsView || !layout) return point;
+    // The grid is the layout's: snapped in its points.
+    const CoordPoint origin = from ? layoutView->ConvertPointToView(*from, partsView) : CoordPoint{0, 0};
+    const CoordPoint unsnapped = layoutView->ConvertPointToView(point, partsView);
+    CoordPoint snapped = unsnapped;
+    SnapPointToGrid(mWindow, origin, snapped);
+    if (double(snapped.x) < 0 || double(snapped.y) < 0 || double(snapped.x) > kMaxLayoutExtent + 1 ||
+        double(snapped.y) > double(layout->GetLayoutHeight()))
+        snapped = unsnapped;
+    if (snapped == unsnapped) return point;
+    return partsView->ConvertPointToView(snapped, layoutView);
 }
 
 void ProLayoutViewController::OnKeyModifiersChanged(const ViewEvent& event) {
@@ -578,6 +647,19 @@ bool ProLayoutViewController::InsertNewObject(int32_t type, int32_t displayType)
     (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
     const bool recorded = undo.GetUndoCount() > steps;
     undo.SetEnableSnapshot(false);
+    // At the point, on the layout (which may grow to take it), its corner on the grid.
+    CoordRect placed{0, 0, size.width, size.height};
+    (void)FitNewObjectRect(mWindow, placed, layoutView->ConvertPointToView(at, partsView), false, true, true);
+    CoordPoint corner = placed.Origin();
+    if (type != LayoutObject::kLineObject) {
+        SnapPointToGrid(mWindow, {0, 0}, corner);
+        // A corner the grid would put off the layout stays where it was.
+        if (double(corner.x) < 0 || double(corner.y) < 0 ||
+            double(corner.x) + double(placed.width) > kMaxLayoutExtent + 1 ||
+            double(corner.y) + double(placed.height) > double(layout->GetLayoutHeight()))
+            corner = placed.Origin();
+    }
+    at = partsView->ConvertPointToView(corner, layoutView);
     LayoutObjectView* view = CreateNewLayoutObject(type, {at.x, at.y, size.width, size.height});
     if (!view) {
         if (recorded) undo.DeleteLastCommand(true, false);
@@ -589,7 +671,9 @@ bool ProLayoutViewController::InsertNewObject(int32_t type, int32_t displayType)
     const Quarn::KTSerialKey<9> key = mNewObjectKey;
     undo.SetEnableSnapshot(true);
     FinishNewObject();
-    return layout->GetObjectStore().Get(key) != nullptr;
+    if (!layout->GetObjectStore().Get(key)) return false;
+    (void)RevealLayoutSelection(mWindow, true, true);
+    return true;
 }
 
 const LayoutObject* ProLayoutViewController::FindContainerObjectAt(CoordRect rect, int32_t type) const {
@@ -624,7 +708,14 @@ void ProLayoutViewController::ResizeNewObject(CoordPoint start, CoordPoint curre
     CoordRect rect = Spanned(start, current);
     rect.x = std::max<double>(rect.x, 0);
     rect.y = std::max<double>(rect.y, 0);
-    object->SetBounds(layoutView->GetBoundingRectOfRectInTermsOfView(rect, layoutView->GetPartsView()));
+    CoordRect bounds = layoutView->GetBoundingRectOfRectInTermsOfView(rect, layoutView->GetPartsView());
+    // No object is larger than the layout can be.
+    double width = bounds.width, height = bounds.height;
+    ClampToMaxLayoutExtent(kPointsRulerUnit, width);
+    ClampToMaxLayoutExtent(kPointsRulerUnit, height);
+    bounds.width = width;
+    bounds.height = height;
+    object->SetBounds(bounds);
     if (Quarn::OVLayout* layout = mWindow.GetLayout()) FitNewObjectChildren(*layout, *object);
     view->RecomputeFrame();
     view->NeedsDisplay(true);

@@ -82,6 +82,12 @@ public:
     /// within 8 points of the edge of the window's scrolled content, or
     /// beyond it: by four times the distance past that margin, each tick.
     bool OnDragTimer(int64_t kind) override;
+    /// Scrolls the window the least that shows the rectangle (the layout's
+    /// points), its top-left corner winning when it is larger than what the
+    /// window shows; false when nothing needed to move.
+    bool ScrollLayoutRectIntoView(const Quarn::CoordRect& rect);
+    /// Whether any of the rectangle (the layout's points) is shown in the window.
+    bool IsLayoutRectShown(const Quarn::CoordRect& rect) const;
     /// How far inside the shown content's edge a held pointer scrolls, and
     /// how many times the distance past that margin a tick scrolls.
     static constexpr Quarn::Coord kAutoscrollMargin = 8;
@@ -119,6 +125,10 @@ public:
     /// layout, or at the body's top left, as one step; its set-up follows as
     /// for a drawn one. False when no object stayed.
     bool InsertNewObject(int32_t type, int32_t displayType = 0);
+    /// A point of a drawing drag (the layout view's points) snapped to the window's
+    /// grid: from the layout's origin, or by its offset from `from`; a point the grid
+    /// would put off the layout stays where it was.
+    Quarn::CoordPoint SnapNewObjectPoint(Quarn::CoordPoint point, const Quarn::CoordPoint* from) const;
     /// Whether an object made by a tool is under way.
     bool IsCreatingObject() const { return mNewObjectKey.GetValue() != 0; }
 
@@ -155,6 +165,8 @@ private:
     ViewID mNewObjectView{0};
     Quarn::KTSerialKey<9> mNewObjectKey;
     bool mNewObjectByClick{false};
+    /// Where the object being drawn started, snapped to the grid (the layout view's points).
+    Quarn::CoordPoint mNewObjectStart;
     Quarn::CoordPoint mPressPoint;
     Quarn::CoordPoint mDragPoint;
     bool mBackgroundClickDeselects{true};
