@@ -13,6 +13,9 @@ namespace {
 using Quarn::CoordRect;
 using Quarn::LayoutObject;
 
+// The alerts of a layout asked to grow (3415) and of an object too large for any (3411).
+constexpr int kEnlargeLayoutAlert = 10005, kTooLargeAlert = 10000;
+
 class SelectionGeometry : public LayoutModeFixture {
 protected:
     /// Two top-level objects of the sample layout, the second locked, both selected.
@@ -62,14 +65,14 @@ TEST_F(SelectionGeometry, ANewRectangleIsPlacedOnTheLayoutAskingForRoomWhenItNee
     };
     const Case cases[] = {
         {"ending on the bottom edge asks nothing", 0, {10, 580, 50, 20}, 0, {10, 580, 50, 20}, true, {60, 500, 40}},
-        {"half a point too low asks one and a half more", 0, {10, 580.5, 50, 20}, 1, {10, 581, 50, 20}, true,
+        {"half a point too low asks one and a half more", 0, {10, 530.5, 50, 70}, 1, {10, 531, 50, 70}, true,
          {60, 501.5, 40}},
         {"below the body the part under the corner grows", 0, {10, 590, 10, 20}, 1, {10, 590, 10, 20}, true,
          {60, 500, 51}},
         {"declined, kept inside: moved up to end at the bottom", 0, {10, 700, 50, 20}, 2, {10, 580, 50, 20}, false,
          {60, 500, 40}},
         {"the origin rounds, the size stays", 0, {10.4, 7.6, 50.5, 20}, 0, {10, 8, 50.5, 20}, true, {60, 500, 40}},
-        {"a layout 31990 high grows ten at most", 31890, {0, 31985, 10, 50}, 1, {0, 31950, 10, 50}, true,
+        {"a layout 31990 high grows ten at most", 31890, {0, 31900, 10, 135}, 1, {0, 31865, 10, 135}, true,
          {60, 31900, 40}},
     };
     for (const Case& c : cases) {
@@ -84,7 +87,9 @@ TEST_F(SelectionGeometry, ANewRectangleIsPlacedOnTheLayoutAskingForRoomWhenItNee
         EXPECT_EQ(FitNewObjectRect(*Window(), rect, {}, false, false, true), c.result);
         EXPECT_EQ(rect, c.placed);
         EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + (c.answer ? 1 : 0));
-        if (c.answer) EXPECT_EQ(LastShownId(), 3415);
+        if (c.answer) {
+            EXPECT_EQ(LastShownId(), kEnlargeLayoutAlert);
+        }
         std::vector<double> heights;
         for (const Quarn::LayoutPart& part : parts) heights.push_back(part.GetHeight().Value());
         EXPECT_EQ(heights, c.heights);
@@ -100,7 +105,7 @@ TEST_F(SelectionGeometry, ANewRectangleIsPlacedOnTheLayoutAskingForRoomWhenItNee
     // Larger than any layout: refused with its alert.
     rect = {0, 0, 32001, 20};
     EXPECT_FALSE(FitNewObjectRect(*Window(), rect, {}, false, false, true));
-    EXPECT_EQ(LastShownId(), 3411);
+    EXPECT_EQ(LastShownId(), kTooLargeAlert);
 
     // A layout without parts accepts nothing.
     Layout()->GetPartList().RemoveAll();
@@ -128,7 +133,7 @@ TEST_F(SelectionGeometry, RevealBringsTheSelectionBackOntoTheLayoutOrSaysItCanno
     mObjects[0]->SetBounds(unlocked);
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
     EXPECT_FALSE(RevealLayoutSelection(*Window(), true, true));
-    EXPECT_EQ(LastShownId(), 3415);
+    EXPECT_EQ(LastShownId(), kEnlargeLayoutAlert);
     EXPECT_EQ(mObjects[0]->GetBounds(), unlocked);
     EXPECT_EQ(mObjects[1]->GetBounds(), locked);
     // Without keeping it in the layout nothing is asked.
@@ -148,7 +153,7 @@ TEST_F(SelectionGeometry, ATurnWhoseRevealIsDeclinedLeavesNoHalfTurnedObjectNorS
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
     constexpr uint8_t kQuarterTurn = 27;
     EXPECT_TRUE(RunFormattingCommand(*Window(), kQuarterTurn, 1, nullptr, 1).IsError());
-    EXPECT_EQ(LastShownId(), 3415);
+    EXPECT_EQ(LastShownId(), kEnlargeLayoutAlert);
     const LayoutObject* after = Layout()->GetObjectStore().Get(Quarn::KTSerialKey<9>(key));
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->GetBounds(), (CoordRect{10, 560, 100, 20}));
