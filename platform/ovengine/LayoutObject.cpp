@@ -513,7 +513,8 @@ void LayoutObjectStore::Offset(LayoutObject& object, Coord dx, Coord dy) const {
         bounds.x += dx;
         bounds.y += dy;
         next->SetBounds(bounds);
-        for (LayoutObject* child : GetChildren(next->GetKey())) pending.push_back(child);
+        for (LayoutObject* child : GetChildren(next->GetKey()))
+            pending.push_back(child);
     }
 }
 

@@ -7,8 +7,8 @@
 
 #include "basekit/UniversalPath.h"
 #include "ovengine/LayoutObject.h"
-#include "ovengine/OVFileUser.h"
 #include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "viewkit/IImage.h"
@@ -90,8 +90,9 @@ using LayoutArrangeRun = SampleRunFixture;
 
 TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
     ASSERT_EQ(Play("layout-arrange.txt"), 0);
-    for (const char* picture : {"arrange-1.png", "arrange-2.png", "arrange-3.png", "arrange-4.png", "arrange-5.png",
-                                "arrange-6.png", "arrange-7.png", "arrange-8.png", "arrange-9.png", "arrange-10.png"})
+    for (const char* picture :
+         {"arrange-1.png", "arrange-2.png", "arrange-3.png", "arrange-4.png", "arrange-5.png",
+          "arrange-6.png", "arrange-7.png", "arrange-8.png", "arrange-9.png", "arrange-10.png"})
         EXPECT_TRUE(Picture(picture)) << picture;
     const auto saved = SavedFormObjects(Copy());
     const auto one = [&](const std::u16string& name) {

@@ -56,23 +56,55 @@ TEST_F(SelectionGeometry, AnOffsetMovesTheUnlockedObjectsOnly) {
 TEST_F(SelectionGeometry, ANewRectangleIsPlacedOnTheLayoutAskingForRoomWhenItNeedsIt) {
     struct Case {
         const char* what;
-        double bodyHeight;    // 0: as the sample has it
+        double bodyHeight; // 0: as the sample has it
         CoordRect rect;
-        int answer;           // 0: nothing may be asked
+        int answer; // 0: nothing may be asked
         CoordRect placed;
         bool result;
         std::vector<double> heights; // the parts afterwards
     };
     const Case cases[] = {
-        {"ending on the bottom edge asks nothing", 0, {10, 580, 50, 20}, 0, {10, 580, 50, 20}, true, {60, 500, 40}},
-        {"half a point too low asks one and a half more", 0, {10, 530.5, 50, 70}, 1, {10, 531, 50, 70}, true,
-         {60, 501.5, 40}},
-        {"below the body the part under the corner grows", 0, {10, 590, 10, 20}, 1, {10, 590, 10, 20}, true,
-         {60, 500, 51}},
-        {"declined, kept inside: moved up to end at the bottom", 0, {10, 700, 50, 20}, 2, {10, 580, 50, 20}, false,
+        {"ending on the bottom edge asks nothing",
+         0,
+         {10, 580, 50, 20},
+         0,
+         {10, 580, 50, 20},
+         true,
          {60, 500, 40}},
-        {"the origin rounds, the size stays", 0, {10.4, 7.6, 50.5, 20}, 0, {10, 8, 50.5, 20}, true, {60, 500, 40}},
-        {"a layout 31990 high grows ten at most", 31890, {0, 31900, 10, 135}, 1, {0, 31865, 10, 135}, true,
+        {"half a point too low asks one and a half more",
+         0,
+         {10, 530.5, 50, 70},
+         1,
+         {10, 531, 50, 70},
+         true,
+         {60, 501.5, 40}},
+        {"below the body the part under the corner grows",
+         0,
+         {10, 590, 10, 20},
+         1,
+         {10, 590, 10, 20},
+         true,
+         {60, 500, 51}},
+        {"declined, kept inside: moved up to end at the bottom",
+         0,
+         {10, 700, 50, 20},
+         2,
+         {10, 580, 50, 20},
+         false,
+         {60, 500, 40}},
+        {"the origin rounds, the size stays",
+         0,
+         {10.4, 7.6, 50.5, 20},
+         0,
+         {10, 8, 50.5, 20},
+         true,
+         {60, 500, 40}},
+        {"a layout 31990 high grows ten at most",
+         31890,
+         {0, 31900, 10, 135},
+         1,
+         {0, 31865, 10, 135},
+         true,
          {60, 31900, 40}},
     };
     for (const Case& c : cases) {
@@ -91,7 +123,8 @@ TEST_F(SelectionGeometry, ANewRectangleIsPlacedOnTheLayoutAskingForRoomWhenItNee
             EXPECT_EQ(LastShownId(), kEnlargeLayoutAlert);
         }
         std::vector<double> heights;
-        for (const Quarn::LayoutPart& part : parts) heights.push_back(part.GetHeight().Value());
+        for (const Quarn::LayoutPart& part : parts)
+            heights.push_back(part.GetHeight().Value());
         EXPECT_EQ(heights, c.heights);
     }
 
@@ -115,7 +148,8 @@ TEST_F(SelectionGeometry, ANewRectangleIsPlacedOnTheLayoutAskingForRoomWhenItNee
 }
 
 TEST_F(SelectionGeometry, RevealBringsTheSelectionBackOntoTheLayoutOrSaysItCannot) {
-    for (const auto& object : Layout()->GetObjectStore()) object->Select(false);
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
     EXPECT_TRUE(RevealLayoutSelection(*Window(), true, true)) << "nothing selected";
 
     // Partly left of the layout: moved right to 0, the locked object staying.
@@ -144,7 +178,8 @@ TEST_F(SelectionGeometry, RevealBringsTheSelectionBackOntoTheLayoutOrSaysItCanno
 
 // A turn that would leave the layout, its enlargement declined, is taken back whole.
 TEST_F(SelectionGeometry, ATurnWhoseRevealIsDeclinedLeavesNoHalfTurnedObjectNorStep) {
-    for (const auto& object : Layout()->GetObjectStore()) object->Select(false);
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
     LayoutObject* tall = Layout()->AddObject(LayoutObject::kRectangleObject, {10, 560, 100, 20});
     ASSERT_NE(tall, nullptr);
     tall->Select(true);

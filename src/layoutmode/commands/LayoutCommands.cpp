@@ -123,8 +123,8 @@ DBError LMU_PasteObjectsCommand::Perform() {
 }
 
 DBError LMU_FormattingCommand::Perform() {
-    return DoneAndRevealed(GetWindow(),
-                           ApplyFormattingToSelection(GetWindow(), mFormatCode, mSecondByte, mField, mOption));
+    return DoneAndRevealed(
+        GetWindow(), ApplyFormattingToSelection(GetWindow(), mFormatCode, mSecondByte, mField, mOption));
 }
 
 DBError LMU_LAY_GroupSelectionCommand::Perform() {

@@ -131,7 +131,6 @@ bool ArrangeIsContainer(const ArrangeObject& object) {
            type == ArrangeObject::kPortalObject;
 }
 
-
 // Sub-thousandth remainders of a distribution are dropped before an edge is rounded.
 Quarn::Coord ArrangeRoundEdge(Quarn::Coord value) {
     return std::round(std::round(double(value) * 1000.0) / 1000.0);
@@ -167,9 +166,9 @@ public:
             ArrangeObject& object = **it;
             if (!ArrangeIsPanel(object)) {
                 const Quarn::CoordRect bounds = object.GetBounds();
-                mStore.Offset(object, Offset(mHorizontal, bounds.x, bounds.width, reference->x,
-                                                                 reference->width),
-                                          Offset(mVertical, bounds.y, bounds.height, reference->y, reference->height));
+                mStore.Offset(object,
+                              Offset(mHorizontal, bounds.x, bounds.width, reference->x, reference->width),
+                              Offset(mVertical, bounds.y, bounds.height, reference->y, reference->height));
             }
             if (ArrangeIsContainer(object)) Align(&object);
         }
@@ -394,7 +393,6 @@ bool DuplicateSelectionRun(OVDocWindow& window) {
 namespace {
 
 constexpr uint8_t kTurnThreeQuarters = 25, kTurnHalf = 26, kTurnQuarter = 27;
-
 
 // A turned object stays inside the container it lies in and on the layout;
 // a group's members are placed by their group.

@@ -7,12 +7,12 @@
 #include "layoutmode/commands/LayoutTextEditContext.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
+#include "ovengine/OVLayout.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/ModalState.h"
 #include "ui/dialogs/QuestionAlerts.h"
-#include "ovengine/LayoutObject.h"
-#include "ovengine/OVLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +33,6 @@ bool SelectionGeometryInPopover(const LayoutObjectStore& store, const LayoutObje
 bool SelectionGeometryMoves(const LayoutObject& object) {
     return object.IsSelected() && !object.IsLocked();
 }
-
 
 } // namespace
 
@@ -61,7 +60,8 @@ void OffsetSelection(OVDocWindow& window, Quarn::Coord dx, Quarn::Coord dy) {
         if (std::none_of(above.begin(), above.end(), [](const LayoutObject* up) { return SelectionGeometryMoves(*up); }))
             moving.push_back(object.get());
     }
-    for (auto it = moving.rbegin(); it != moving.rend(); ++it) store.Offset(**it, dx, dy);
+    for (auto it = moving.rbegin(); it != moving.rend(); ++it)
+        store.Offset(**it, dx, dy);
 }
 
 namespace {
@@ -105,8 +105,8 @@ ProLayoutViewController* SelectionGeometryViews(OVDocWindow& window) {
 
 } // namespace
 
-bool FitNewObjectRect(OVDocWindow& window, Quarn::CoordRect& rect, Quarn::CoordPoint point, bool centreOnPoint,
-                      bool atPoint, bool keepInside) {
+bool FitNewObjectRect(OVDocWindow& window, Quarn::CoordRect& rect, Quarn::CoordPoint point,
+                      bool centreOnPoint, bool atPoint, bool keepInside) {
     Quarn::OVLayout* layout = window.GetLayout();
     if (!layout || layout->GetPartList().GetCount() == 0) return false;
     const double width = rect.width, height = rect.height;
@@ -135,7 +135,8 @@ bool FitNewObjectRect(OVDocWindow& window, Quarn::CoordRect& rect, Quarn::CoordP
             answer = ShowCodeAlert(Quarn::DBError(kEnlargeLayoutQuestion));
         }
         if (answer == 1) {
-            (void)ResizeLayoutPartByDelta(window, *layout, SelectionGeometryPartToGrow(*layout, rect), growth, false);
+            (void)ResizeLayoutPartByDelta(window, *layout, SelectionGeometryPartToGrow(*layout, rect), growth,
+                                          false);
             layoutHeight = layout->GetPartList().GetTotalHeight();
             layout->SetDirty(true);
             if (DocViewController* controller = window.GetDocViewController()) controller->SetNeedsUpdate(1);
@@ -147,7 +148,8 @@ bool FitNewObjectRect(OVDocWindow& window, Quarn::CoordRect& rect, Quarn::CoordP
     rect.x = target.x;
     rect.y = target.y;
     if (keepInside) {
-        if (double(rect.Bottom()) > layoutHeight) rect.y = double(rect.y) - (double(rect.Bottom()) - layoutHeight);
+        if (double(rect.Bottom()) > layoutHeight)
+            rect.y = double(rect.y) - (double(rect.Bottom()) - layoutHeight);
         if (double(rect.Right()) > kSelectionGeometryExtent)
             rect.x = double(rect.x) - (double(rect.Right()) - kSelectionGeometryExtent);
     }
@@ -178,13 +180,15 @@ bool ClampRectToLayoutBounds(OVDocWindow& window, Quarn::CoordRect& rect, bool m
     if (!moveObjects) return false;
     const Quarn::CoordPoint at{std::round(double(rect.x)), std::round(double(rect.y))};
     if (!FitNewObjectRect(window, rect, at, false, false, true)) return false;
-    if (!(rect == was)) OffsetSelection(window, double(rect.x) - double(was.x), double(rect.y) - double(was.y));
+    if (!(rect == was))
+        OffsetSelection(window, double(rect.x) - double(was.x), double(rect.y) - double(was.y));
     return true;
 }
 
 bool RevealLayoutSelection(OVDocWindow& window, bool refreshViews, bool keepInLayout) {
     window.GetSelectionPropMgr().SetDirty(false);
-    if (refreshViews) window.SetPendingUpdates(OVDocWindow::kPendingTextRuler | OVDocWindow::kPendingFormattingBar);
+    if (refreshViews)
+        window.SetPendingUpdates(OVDocWindow::kPendingTextRuler | OVDocWindow::kPendingFormattingBar);
     const Quarn::OVLayout* layout = window.GetLayout();
     const bool anySelected =
         layout && std::any_of(layout->GetObjectStore().begin(), layout->GetObjectStore().end(),
@@ -198,8 +202,8 @@ bool RevealLayoutSelection(OVDocWindow& window, bool refreshViews, bool keepInLa
     window.GetSelectionPropMgr().SetObjectBoundsProps(shown);
     if (keepInLayout && !(shown == all || all.IsEmpty()))
         if (DocViewController* controller = window.GetDocViewController()) controller->SetNeedsUpdate(1);
-    if (ProLayoutViewController* views = SelectionGeometryViews(window); keepInLayout && views &&
-                                                                       !views->IsLayoutRectShown(shown))
+    if (ProLayoutViewController* views = SelectionGeometryViews(window);
+        keepInLayout && views && !views->IsLayoutRectShown(shown))
         (void)views->ScrollLayoutRectIntoView(shown);
     return true;
 }

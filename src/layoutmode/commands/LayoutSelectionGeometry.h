@@ -23,8 +23,8 @@ void OffsetSelection(OVDocWindow& window, Quarn::Coord dx, Quarn::Coord dy);
 /// is. With `keepInside` it is moved up and left onto the layout; it never starts above
 /// or left of it, and its origin ends in whole points. False for a layout without
 /// parts (the rectangle left alone) and for one larger than any layout (3411).
-bool FitNewObjectRect(OVDocWindow& window, Quarn::CoordRect& rect, Quarn::CoordPoint point, bool centreOnPoint,
-                      bool atPoint, bool keepInside);
+bool FitNewObjectRect(OVDocWindow& window, Quarn::CoordRect& rect, Quarn::CoordPoint point,
+                      bool centreOnPoint, bool atPoint, bool keepInside);
 
 /// Whether the rectangle lies on the layout; when not, with `moveObjects`, it is fitted
 /// back (FitNewObjectRect, where it is, kept inside) and the selection moved with it.

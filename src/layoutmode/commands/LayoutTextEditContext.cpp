@@ -93,7 +93,8 @@ void FitGroupsAround(Quarn::OVLayout& layout, const Quarn::LayoutObject& object)
         if (group->GetType() != Quarn::LayoutObject::kGroupObject) break;
         const std::vector<Quarn::LayoutObject*> members = store.GetChildren(group->GetKey());
         if (members.empty()) continue;
-        if (auto* fitted = dynamic_cast<Quarn::GroupLayoutObject*>(group)) (void)fitted->UpdateBoundsBasedOnChildren(store);
+        if (auto* fitted = dynamic_cast<Quarn::GroupLayoutObject*>(group))
+            (void)fitted->UpdateBoundsBasedOnChildren(store);
     }
 }
 

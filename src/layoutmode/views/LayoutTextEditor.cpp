@@ -290,7 +290,8 @@ void LayoutTextEditor::RemoveEmptiedObject(LayoutObject& object) {
             (void)store.Remove(group->GetKey());
             continue;
         }
-        if (auto* fitted = dynamic_cast<Quarn::GroupLayoutObject*>(group)) (void)fitted->UpdateBoundsBasedOnChildren(store);
+        if (auto* fitted = dynamic_cast<Quarn::GroupLayoutObject*>(group))
+            (void)fitted->UpdateBoundsBasedOnChildren(store);
     }
     layout->SetDirty(true);
     RequestLayoutViewUpdate(mWindow);

@@ -4,7 +4,6 @@
 #include "dbcore/DBFontManager.h"
 #include "dbcore/DBRowSet.h"
 #include "definitions/SpecifyFieldsDialog.h"
-#include "ovengine/OVFileUser.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -22,15 +21,16 @@
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
 #include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/NewObjectDefaults.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
-#include "layoutmode/inspector/SelectionAttrs.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XFontMetric.h"
@@ -452,10 +452,8 @@ bool ProLayoutViewController::ScrollLayoutRectIntoView(const CoordRect& rect) {
     // The content view's bounds are what is shown, in the scroll position's units.
     const CoordRect shown = content->GetBounds();
     const CoordRect inContent = partsView->GetBoundingRectOfRectInTermsOfView(rect, content);
-    const double dx =
-        ShownStartFor(inContent.x, inContent.width, shown.x, shown.width) - double(shown.x);
-    const double dy =
-        ShownStartFor(inContent.y, inContent.height, shown.y, shown.height) - double(shown.y);
+    const double dx = ShownStartFor(inContent.x, inContent.width, shown.x, shown.width) - double(shown.x);
+    const double dy = ShownStartFor(inContent.y, inContent.height, shown.y, shown.height) - double(shown.y);
     if (dx == 0 && dy == 0) return false;
     const CoordPoint before = scrollView->GetCurScrollPos();
     scrollView->Scroll({dx, dy}, true);

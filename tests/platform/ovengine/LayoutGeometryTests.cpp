@@ -26,7 +26,8 @@ TEST(LayoutGeometry, TurnedBoundsKeepTheirCentre) {
         {270, {115, 35, 10, 40}},
         {-90, {115, 35, 10, 40}},
         {360, rect},
-        {45, {120 - 12.5 * std::sqrt(2.0), 55 - 12.5 * std::sqrt(2.0), 25 * std::sqrt(2.0), 25 * std::sqrt(2.0)}},
+        {45,
+         {120 - 12.5 * std::sqrt(2.0), 55 - 12.5 * std::sqrt(2.0), 25 * std::sqrt(2.0), 25 * std::sqrt(2.0)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
@@ -38,7 +39,8 @@ TEST(LayoutGeometry, TurnedBoundsKeepTheirCentre) {
     }
     // Four quarter turns give the rectangle back exactly.
     CoordRect turned = {10.25, 3.5, 7, 2};
-    for (int turn = 0; turn < 4; ++turn) turned = turned.GetRotatedBounds(90);
+    for (int turn = 0; turn < 4; ++turn)
+        turned = turned.GetRotatedBounds(90);
     EXPECT_EQ(turned, (CoordRect{10.25, 3.5, 7, 2}));
 }
 
