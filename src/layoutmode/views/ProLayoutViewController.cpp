@@ -482,46 +482,22 @@ void ProLayoutViewController::OnTrackDrag(CoordPoint start, CoordPoint current, 
         (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
         const bool recorded = undo.GetUndoCount() > steps;
         undo.SetEnableSnapshot(false);
-        // A line goes where it is drawn; other objects start on the grid and
-        // grow by whole grid steps.
-        if (type != LayoutObject::kLineObject && (modifiers & ViewEvent::kAlt) == 0) {
-            start = SnapNewObjectPoint(start, nullptr);
-            current = SnapNewObjectPoint(current, &start);
-        }
         MakeDragNonEmpty(start, current);
         rect = Spanned(start, current);
+        if ((modifiers & ViewEvent::kAlt) == 0 && LayoutSnapper::IsGridSnapOn(mWindow)) {
+            const CoordPoint correction = selection->GetSnapper().SnapToGrid(
+                LayoutSnapper::kLeftEdge | LayoutSnapper::kTopEdge, rect, true, {});
+            rect.x += correction.x;
+            rect.y += correction.y;
+        }
         // A creation that makes no object leaves no step to undo.
-        if (CreateNewLayoutObject(type, rect))
-            mNewObjectStart = start;
-        else if (recorded)
-            undo.DeleteLastCommand(true, false);
+        if (!CreateNewLayoutObject(type, rect) && recorded) undo.DeleteLastCommand(true, false);
         undo.SetEnableSnapshot(true);
         return;
     }
     if (!IsCreatingObject()) return;
-    if (type != LayoutObject::kLineObject) {
-        start = mNewObjectStart;
-        if ((modifiers & ViewEvent::kAlt) == 0) current = SnapNewObjectPoint(current, &start);
-        MakeDragNonEmpty(start, current);
-    }
+    if (type != LayoutObject::kLineObject) MakeDragNonEmpty(start, current);
     ResizeNewObject(start, current);
-}
-
-CoordPoint ProLayoutViewController::SnapNewObjectPoint(CoordPoint point, const CoordPoint* from) const {
-    LayoutView* layoutView = GetLayoutView();
-    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
-    const Quarn::OVLayout* layout = mWindow.GetLayout();
-    if (!partsView || !layout) return point;
-    // The grid is the layout's: snapped in its points.
-    const CoordPoint origin = from ? layoutView->ConvertPointToView(*from, partsView) : CoordPoint{0, 0};
-    const CoordPoint unsnapped = layoutView->ConvertPointToView(point, partsView);
-    CoordPoint snapped = unsnapped;
-    SnapPointToGrid(mWindow, origin, snapped);
-    if (double(snapped.x) < 0 || double(snapped.y) < 0 || double(snapped.x) > kMaxLayoutExtent + 1 ||
-        double(snapped.y) > double(layout->GetLayoutHeight()))
-        snapped = unsnapped;
-    if (snapped == unsnapped) return point;
-    return partsView->ConvertPointToView(snapped, layoutView);
 }
 
 void ProLayoutViewController::OnKeyModifiersChanged(const ViewEvent& event) {

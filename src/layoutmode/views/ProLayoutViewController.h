@@ -125,10 +125,6 @@ public:
     /// layout, or at the body's top left, as one step; its set-up follows as
     /// for a drawn one. False when no object stayed.
     bool InsertNewObject(int32_t type, int32_t displayType = 0);
-    /// A point of a drawing drag (the layout view's points) snapped to the window's
-    /// grid: from the layout's origin, or by its offset from `from`; a point the grid
-    /// would put off the layout stays where it was.
-    Quarn::CoordPoint SnapNewObjectPoint(Quarn::CoordPoint point, const Quarn::CoordPoint* from) const;
     /// Whether an object made by a tool is under way.
     bool IsCreatingObject() const { return mNewObjectKey.GetValue() != 0; }
 
@@ -165,8 +161,6 @@ private:
     ViewID mNewObjectView{0};
     Quarn::KTSerialKey<9> mNewObjectKey;
     bool mNewObjectByClick{false};
-    /// Where the object being drawn started, snapped to the grid (the layout view's points).
-    Quarn::CoordPoint mNewObjectStart;
     Quarn::CoordPoint mPressPoint;
     Quarn::CoordPoint mDragPoint;
     bool mBackgroundClickDeselects{true};
