@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace Quarn {
 
@@ -106,6 +107,26 @@ struct CoordRect {
         return {l, t, std::max<double>(Right(), o.Right()) - l, std::max<double>(Bottom(), o.Bottom()) - t};
     }
     bool operator==(const CoordRect& o) const { return Origin() == o.Origin() && Size() == o.Size(); }
+
+    /// The bounds of the rectangle turned about its centre by `degrees`: a quarter or
+    /// three-quarter turn swaps its width and height about the same centre, a half or
+    /// whole turn leaves it; other angles give the box around the turned corners.
+    CoordRect GetRotatedBounds(double degrees) const {
+        const double cx = double(x) + double(width) / 2, cy = double(y) + double(height) / 2;
+        double w = width, h = height;
+        const double turns = degrees / 90;
+        if (std::isfinite(turns) && turns == std::round(turns)) {
+            // Whole quarter turns are exact: no rounding creeps into the edges.
+            if (std::fmod(std::abs(turns), 2) == 1) std::swap(w, h);
+            if (w == double(width)) return *this;
+        } else {
+            const double radians = degrees * 3.14159265358979323846 / 180;
+            const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
+            w = double(width) * c + double(height) * s;
+            h = double(width) * s + double(height) * c;
+        }
+        return {cx - w / 2, cy - h / 2, w, h};
+    }
 
     static const CoordRect kZero;
 };

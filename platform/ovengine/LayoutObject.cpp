@@ -17,10 +17,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Quarn {
 
@@ -497,6 +499,41 @@ std::vector<LayoutObject*> LayoutObjectStore::GetAncestors(const LayoutObject& o
         ancestors.push_back(up);
     }
     return ancestors;
+}
+
+void LayoutObjectStore::Offset(LayoutObject& object, Coord dx, Coord dy) const {
+    if (dx == 0 && dy == 0) return;
+    std::vector<LayoutObject*> pending{&object};
+    std::unordered_set<const LayoutObject*> moved;
+    while (!pending.empty()) {
+        LayoutObject* next = pending.back();
+        pending.pop_back();
+        if (!moved.insert(next).second) continue;
+        CoordRect bounds = next->GetBounds();
+        bounds.x += dx;
+        bounds.y += dy;
+        next->SetBounds(bounds);
+        for (LayoutObject* child : GetChildren(next->GetKey()))
+            pending.push_back(child);
+    }
+}
+
+bool GroupLayoutObject::UpdateBoundsBasedOnChildren(const LayoutObjectStore& store) {
+    const std::vector<LayoutObject*> members = store.GetChildren(GetKey());
+    if (members.empty()) return false;
+    double left = std::numeric_limits<double>::infinity(), top = left;
+    double right = -left, bottom = -left;
+    for (const LayoutObject* member : members) {
+        const CoordRect bounds = member->GetBounds();
+        left = std::min<double>(left, bounds.x);
+        top = std::min<double>(top, bounds.y);
+        right = std::max<double>(right, bounds.Right());
+        bottom = std::max<double>(bottom, bounds.Bottom());
+    }
+    const CoordRect around{left, top, right - left, bottom - top};
+    if (around == GetBounds()) return false;
+    SetBounds(around);
+    return true;
 }
 
 LayoutObject* LayoutObjectStore::Get(const KTAbstractKey& key) const {

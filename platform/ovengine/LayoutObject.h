@@ -27,6 +27,7 @@ class DBData;
 class DBFileUser;
 class DBRelatedSet;
 class KTPosition;
+class LayoutObjectStore;
 class NodeRecordReader;
 class NodeRecordWriter;
 class OVWindowModel;
@@ -327,6 +328,11 @@ public:
     const ScriptStep& GetScriptStep() const { return mStep; }
     void SetScriptStep(const ScriptStep& step) { mStep = step; }
     bool HasAction() const { return mStep.GetStepID() != 0; }
+
+    /// The group's bounds become the box around its members' (a line's edges
+    /// count though it has no width or height); a group without members keeps
+    /// its own. True when they changed.
+    bool UpdateBoundsBasedOnChildren(const LayoutObjectStore& store);
 
 protected:
     void WriteKindData(SwapOStream& out) const override;
@@ -633,6 +639,9 @@ public:
     /// goes through it: it stops after kMaxNestingDepth of them or at one met before,
     /// so that parents set into a loop in memory never hold the program up.
     std::vector<LayoutObject*> GetAncestors(const LayoutObject& object) const;
+    /// Moves the object by dx, dy with everything that lies in it: members keep
+    /// their own layout bounds. Parents set into a loop move each object once.
+    void Offset(LayoutObject& object, Coord dx, Coord dy) const;
     bool Remove(const KTAbstractKey& key);
     void RemoveAll();
     /// Trades objects, serials and the open popover with the other store.

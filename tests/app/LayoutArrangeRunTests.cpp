@@ -1,16 +1,20 @@
 // samples/runs/layout-arrange.txt aligns and distributes objects of the
 // sample's form layout from the context menu, groups, turns and ungroups
-// them from the Arrange menu; the saved file is reopened on its own and its
-// objects read.
+// them from the Arrange menu, inserts a text on the grid and pastes a copy of
+// the title above what the window shows; the saved file is reopened on its
+// own and its objects read.
 #include "AppFixture.h"
 
 #include "basekit/UniversalPath.h"
 #include "ovengine/LayoutObject.h"
-#include "ovengine/OVFileUser.h"
 #include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "viewkit/IImage.h"
 
+#include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,12 +75,24 @@ std::vector<double> SavedFormPartHeights(const std::string& path) {
     return heights;
 }
 
+/// Text is drawn in near black; the theme's fills are all lighter.
+int ArrangeInkIn(const IImage& image, int left, int right, int top, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t pixel = image.GetPixel(x, y);
+            count += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 120 ? 1 : 0;
+        }
+    return count;
+}
+
 using LayoutArrangeRun = SampleRunFixture;
 
 TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
     ASSERT_EQ(Play("layout-arrange.txt"), 0);
-    for (const char* picture : {"arrange-1.png", "arrange-2.png", "arrange-3.png", "arrange-4.png", "arrange-5.png",
-                                "arrange-6.png", "arrange-7.png", "arrange-8.png", "arrange-9.png"})
+    for (const char* picture :
+         {"arrange-1.png", "arrange-2.png", "arrange-3.png", "arrange-4.png", "arrange-5.png",
+          "arrange-6.png", "arrange-7.png", "arrange-8.png", "arrange-9.png", "arrange-10.png"})
         EXPECT_TRUE(Picture(picture)) << picture;
     const auto saved = SavedFormObjects(Copy());
     const auto one = [&](const std::u16string& name) {
@@ -115,7 +131,13 @@ TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
     // The title widened to its longer text where it stood, short of the
     // merge text beside it (at 340).
     EXPECT_EQ(saved.count(u"Contacts"), 0u);
-    const SavedObject title = one(u"Contacts and Your Companies");
+    // The title and its pasted copy, which lies on the header too.
+    const auto titles = saved.equal_range(u"Contacts and Your Companies");
+    ASSERT_EQ(std::distance(titles.first, titles.second), 2);
+    SavedObject title = titles.first->second, copy = std::next(titles.first)->second;
+    if (title.bounds.x != 20) std::swap(title, copy);
+    EXPECT_EQ(copy.bounds.Size(), title.bounds.Size());
+    EXPECT_LT(copy.bounds.y, 60) << copy.bounds.y.Value();
     EXPECT_EQ(title.bounds.x, 20);
     EXPECT_GT(title.bounds.width, 300) << title.bounds.width.Value();
     EXPECT_LE(title.bounds.Right(), 340) << title.bounds.width.Value();
@@ -124,6 +146,18 @@ TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
     const std::vector<double> heights = SavedFormPartHeights(Copy());
     EXPECT_EQ(heights, (std::vector<double>{60, 540, 40}));
     EXPECT_EQ(one(u"Orvel Sample").bounds.y, 610) << one(u"Orvel Sample").bounds.y.Value();
+
+    // Inserted with Snap to Grid on: its top-left corner on the window's
+    // major grid (104 points), off the grid though the click was.
+    const SavedObject snapped = one(u"Snapped");
+    EXPECT_EQ(std::fmod(snapped.bounds.x.Value(), 104), 0) << snapped.bounds.x.Value();
+    EXPECT_EQ(std::fmod(snapped.bounds.y.Value(), 104), 0) << snapped.bounds.y.Value();
+
+    // Scrolled down to the footer, the title's band shows no title; pasted
+    // above what was shown, the copy is scrolled into view with the title.
+    const IImage::Ptr scrolled = Picture("arrange-11.png"), revealed = Picture("arrange-12.png");
+    ASSERT_TRUE(scrolled && revealed);
+    EXPECT_GT(ArrangeInkIn(*revealed, 20, 320, 5, 25), ArrangeInkIn(*scrolled, 20, 320, 5, 25) + 200);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutOperations.h"
+#include "ovengine/LayoutPart.h"
 #include "testing/ScriptedUser.h"
 #include "win/AfxWin.h"
 
@@ -278,6 +279,10 @@ TEST_F(LayoutArrange, AGroupTakesItsMembersAnchors) {
 // direction instead, a group turns the places of its members.
 TEST_F(LayoutArrange, TurnsRotateObjectsAndKeepThemInPlace) {
     constexpr uint8_t k270 = 25, k180 = 26, k90 = 27;
+    // The objects added below the sample's objects lie on the layout: a turn ends by
+    // keeping its selection there.
+    Quarn::LayoutPartList& parts = Layout()->GetPartList();
+    parts.SetPartHeight(parts.FindPart(Quarn::LayoutPart::kBodyPart), 800);
     struct Case {
         const char* what;
         int32_t type;

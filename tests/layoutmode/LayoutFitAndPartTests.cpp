@@ -268,6 +268,10 @@ TEST_F(LayoutFit, APartsObjectsGoWithTheirContents) {
 // the field is defined with, in the direction asked for.
 TEST_F(LayoutFit, FlagAndRepetitionFormatsFollowTheSelectionAttributes) {
     TSelectionAttrs& attrs = Props().GetDefaultAttrs();
+    // The objects added below the sample's objects lie on the layout: a format run
+    // ends by keeping its selection there.
+    Quarn::LayoutPartList& parts = Layout()->GetPartList();
+    parts.SetPartHeight(parts.FindPart(Quarn::LayoutPart::kBodyPart), 800);
     LayoutObject& open = *Layout()->AddObject(LayoutObject::kRectangleObject, {10, 600, 40, 20});
     LayoutObject& locked = *Layout()->AddObject(LayoutObject::kRectangleObject, {60, 600, 40, 20});
     open.SetFlag(0x8000 | 0x1, true);

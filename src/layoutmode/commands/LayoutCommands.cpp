@@ -1,4 +1,5 @@
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/commands/LayoutSelectionGeometry.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -24,6 +25,14 @@ constexpr uint32_t kDistributeAcross = 51292, kDistributeDown = 51293;
 
 DBError DoneOrNothing(bool done) {
     return done ? DBError() : DBError(kNothingDone);
+}
+
+/// A done edit ends by showing its selection on the layout; when that is refused
+/// (the selection would leave the layout and the user declined to enlarge it), the
+/// edit is taken back whole: the command's snapshot is restored and no step kept.
+DBError DoneAndRevealed(OVDocWindow& window, bool done) {
+    if (!done) return DBError(kNothingDone);
+    return DoneOrNothing(RevealLayoutSelection(window, true, true));
 }
 
 std::vector<LayoutObject*> SelectedObjects(OVDocWindow& window) {
@@ -106,15 +115,16 @@ DBError LMU_DeleteSelectionCommand::Perform() {
 }
 
 DBError LMU_DuplicateSelectionCommand::Perform() {
-    return DoneOrNothing(DuplicateSelectionRun(GetWindow()));
+    return DoneAndRevealed(GetWindow(), DuplicateSelectionRun(GetWindow()));
 }
 
 DBError LMU_PasteObjectsCommand::Perform() {
-    return DoneOrNothing(PasteCopiedObjects(GetWindow()));
+    return DoneAndRevealed(GetWindow(), PasteCopiedObjects(GetWindow()));
 }
 
 DBError LMU_FormattingCommand::Perform() {
-    return DoneOrNothing(ApplyFormattingToSelection(GetWindow(), mFormatCode, mSecondByte, mField, mOption));
+    return DoneAndRevealed(
+        GetWindow(), ApplyFormattingToSelection(GetWindow(), mFormatCode, mSecondByte, mField, mOption));
 }
 
 DBError LMU_LAY_GroupSelectionCommand::Perform() {

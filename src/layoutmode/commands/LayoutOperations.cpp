@@ -125,17 +125,6 @@ bool ArrangeIsContainer(const ArrangeObject& object) {
            type == ArrangeObject::kPortalObject;
 }
 
-// Members keep their own layout bounds, so moving an object moves all that lies in it.
-void ArrangeOffsetWithContents(const ArrangeStore& store, ArrangeObject& object, Quarn::Coord dx, Quarn::Coord dy) {
-    if (dx == 0 && dy == 0) return;
-    Quarn::CoordRect bounds = object.GetBounds();
-    bounds.x += dx;
-    bounds.y += dy;
-    object.SetBounds(bounds);
-    for (ArrangeObject* child : store.GetChildren(object.GetKey()))
-        ArrangeOffsetWithContents(store, *child, dx, dy);
-}
-
 // Sub-thousandth remainders of a distribution are dropped before an edge is rounded.
 Quarn::Coord ArrangeRoundEdge(Quarn::Coord value) {
     return std::round(std::round(double(value) * 1000.0) / 1000.0);
@@ -171,9 +160,9 @@ public:
             ArrangeObject& object = **it;
             if (!ArrangeIsPanel(object)) {
                 const Quarn::CoordRect bounds = object.GetBounds();
-                ArrangeOffsetWithContents(mStore, object, Offset(mHorizontal, bounds.x, bounds.width, reference->x,
-                                                                 reference->width),
-                                          Offset(mVertical, bounds.y, bounds.height, reference->y, reference->height));
+                mStore.Offset(object,
+                              Offset(mHorizontal, bounds.x, bounds.width, reference->x, reference->width),
+                              Offset(mVertical, bounds.y, bounds.height, reference->y, reference->height));
             }
             if (ArrangeIsContainer(object)) Align(&object);
         }
@@ -268,7 +257,7 @@ private:
         const Quarn::CoordRect before = object.GetBounds();
         const Quarn::Coord left = ArrangeRoundEdge(before.x + dx), top = ArrangeRoundEdge(before.y + dy);
         const Quarn::Coord right = ArrangeRoundEdge(before.Right() + dx), bottom = ArrangeRoundEdge(before.Bottom() + dy);
-        ArrangeOffsetWithContents(mStore, object, left - before.x, top - before.y);
+        mStore.Offset(object, left - before.x, top - before.y);
         Quarn::CoordRect after = object.GetBounds();
         after.width = right - left;
         after.height = bottom - top;
@@ -399,13 +388,6 @@ namespace {
 
 constexpr uint8_t kTurnThreeQuarters = 25, kTurnHalf = 26, kTurnQuarter = 27;
 
-// The rectangle turned about its centre by a multiple of a quarter turn.
-Quarn::CoordRect TurnedBounds(const Quarn::CoordRect& bounds, int32_t degrees) {
-    if (degrees % 180 == 0) return bounds;
-    const double cx = bounds.x + bounds.width / 2, cy = bounds.y + bounds.height / 2;
-    return {cx - bounds.height / 2, cy - bounds.width / 2, bounds.height, bounds.width};
-}
-
 // A turned object stays inside the container it lies in and on the layout;
 // a group's members are placed by their group.
 void KeepTurnedInPlace(const ArrangeStore& store, ArrangeObject& object, Quarn::CoordRect bounds) {
@@ -426,7 +408,7 @@ void KeepTurnedInPlace(const ArrangeStore& store, ArrangeObject& object, Quarn::
 
 void TurnLine(const ArrangeStore& store, ArrangeObject& line, uint8_t code) {
     if (code == kTurnHalf) return;
-    KeepTurnedInPlace(store, line, TurnedBounds(line.GetBounds(), 270));
+    KeepTurnedInPlace(store, line, line.GetBounds().GetRotatedBounds(270));
     const bool across = line.HasFlag(Quarn::ShapeLayoutObject::kLineMirroredAcross);
     const bool down = line.HasFlag(Quarn::ShapeLayoutObject::kLineMirroredDown);
     // The four directions follow each other round: neither, across, both, down.
@@ -440,7 +422,7 @@ void TurnLine(const ArrangeStore& store, ArrangeObject& line, uint8_t code) {
 // size and their own rotation, their places turning within the group.
 void TurnGroup(const ArrangeStore& store, ArrangeObject& group) {
     const Quarn::CoordRect old = group.GetBounds();
-    const Quarn::CoordRect turned = TurnedBounds(old, 90);
+    const Quarn::CoordRect turned = old.GetRotatedBounds(90);
     std::optional<Quarn::CoordRect> united;
     std::vector<std::pair<ArrangeObject*, Quarn::CoordRect>> placed;
     for (ArrangeObject* member : store.GetChildren(group.GetKey())) {
@@ -453,7 +435,7 @@ void TurnGroup(const ArrangeStore& store, ArrangeObject& group) {
         } else {
             // The member's bottom-left corner, turned three quarters about
             // its centre, gives its place across the turned group.
-            const Quarn::CoordRect corner = TurnedBounds(inside, 270);
+            const Quarn::CoordRect corner = inside.GetRotatedBounds(270);
             inside.x = old.height - corner.Bottom();
             inside.y = corner.x;
         }
@@ -466,19 +448,19 @@ void TurnGroup(const ArrangeStore& store, ArrangeObject& group) {
         const Quarn::CoordRect now = member->GetBounds();
         const Quarn::Coord x = bounds.x + inside.x - (united ? double(united->x) : 0.0);
         const Quarn::Coord y = bounds.y + inside.y - (united ? double(united->y) : 0.0);
-        ArrangeOffsetWithContents(store, *member, x - now.x, y - now.y);
+        store.Offset(*member, x - now.x, y - now.y);
     }
     group.SetBounds(bounds);
     const ArrangeObject* parent = store.Get(group.GetParentKey());
     if (parent && parent->GetType() == ArrangeObject::kGroupObject) return;
     const Quarn::Coord dx = bounds.x < 0 ? -bounds.x : 0.0, dy = bounds.y < 0 ? -bounds.y : 0.0;
-    ArrangeOffsetWithContents(store, group, dx, dy);
+    store.Offset(group, dx, dy);
 }
 
 void TurnObject(const ArrangeStore& store, ArrangeObject& object, uint8_t code) {
     const int32_t tenths = code == kTurnThreeQuarters ? 2700 : code == kTurnHalf ? 1800 : 900;
     object.SetRotation((object.GetRotation() + tenths) % 3600);
-    KeepTurnedInPlace(store, object, TurnedBounds(object.GetBounds(), tenths / 10));
+    KeepTurnedInPlace(store, object, object.GetBounds().GetRotatedBounds(tenths / 10));
 }
 
 constexpr uint8_t kFieldFormatCode = 5, kSlidingFlagsCode = 38, kChangedFlagsCode = 39;

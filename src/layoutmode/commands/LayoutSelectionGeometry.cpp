@@ -1,10 +1,21 @@
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
 
+#include "dbcore/DBError.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layoutmode/commands/LayoutPartOperations.h"
+#include "layoutmode/commands/LayoutTextEditContext.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/ModalState.h"
+#include "ui/dialogs/QuestionAlerts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -21,14 +32,6 @@ bool SelectionGeometryInPopover(const LayoutObjectStore& store, const LayoutObje
 
 bool SelectionGeometryMoves(const LayoutObject& object) {
     return object.IsSelected() && !object.IsLocked();
-}
-
-void SelectionGeometryOffset(const LayoutObjectStore& store, LayoutObject& object, Quarn::Coord dx, Quarn::Coord dy) {
-    Quarn::CoordRect bounds = object.GetBounds();
-    bounds.x += dx;
-    bounds.y += dy;
-    object.SetBounds(bounds);
-    for (LayoutObject* child : store.GetChildren(object.GetKey())) SelectionGeometryOffset(store, *child, dx, dy);
 }
 
 } // namespace
@@ -57,5 +60,150 @@ void OffsetSelection(OVDocWindow& window, Quarn::Coord dx, Quarn::Coord dy) {
         if (std::none_of(above.begin(), above.end(), [](const LayoutObject* up) { return SelectionGeometryMoves(*up); }))
             moving.push_back(object.get());
     }
-    for (auto it = moving.rbegin(); it != moving.rend(); ++it) SelectionGeometryOffset(store, **it, dx, dy);
+    for (auto it = moving.rbegin(); it != moving.rend(); ++it)
+        store.Offset(**it, dx, dy);
+}
+
+namespace {
+
+// The largest object and the layout's width, in points.
+constexpr double kSelectionGeometryExtent = 32000;
+// "The layout must be enlarged to hold the objects." (OK = 1) and "The object is too large."
+constexpr int32_t kEnlargeLayoutQuestion = 3415, kObjectTooLargeError = 3411;
+
+void SelectionGeometryRoundOrigin(Quarn::CoordRect& rect) {
+    rect.x = std::round(double(rect.x));
+    rect.y = std::round(double(rect.y));
+}
+
+/// The part a rectangle's growth goes to: the body, unless the rectangle starts
+/// below it; then the part under its top-left corner, or the last part.
+int32_t SelectionGeometryPartToGrow(const Quarn::OVLayout& layout, const Quarn::CoordRect& rect) {
+    const Quarn::LayoutPartList& parts = layout.GetPartList();
+    int32_t index = parts.FindPart(Quarn::LayoutPart::kBodyPart);
+    const Quarn::LayoutPart* body = parts.GetPart(index);
+    if (!body || double(rect.y) >= double(body->GetBottom())) {
+        index = parts.FindPartAt(rect.y);
+        if (!parts.IsValidIndex(index)) index = int32_t(parts.GetCount()) - 1;
+    }
+    return index;
+}
+
+/// Raises the process's busy count while it lives: alerts shown meanwhile treat the
+/// program as modal.
+struct SelectionGeometryBusy {
+    SelectionGeometryBusy() { ++sModalBusyCount; }
+    ~SelectionGeometryBusy() { --sModalBusyCount; }
+    SelectionGeometryBusy(const SelectionGeometryBusy&) = delete;
+    SelectionGeometryBusy& operator=(const SelectionGeometryBusy&) = delete;
+};
+
+ProLayoutViewController* SelectionGeometryViews(OVDocWindow& window) {
+    const DocViewController* controller = window.GetDocViewController();
+    return controller ? controller->GetLayoutViewController() : nullptr;
+}
+
+} // namespace
+
+bool FitNewObjectRect(OVDocWindow& window, Quarn::CoordRect& rect, Quarn::CoordPoint point,
+                      bool centreOnPoint, bool atPoint, bool keepInside) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || layout->GetPartList().GetCount() == 0) return false;
+    const double width = rect.width, height = rect.height;
+    if (width > kSelectionGeometryExtent || height > kSelectionGeometryExtent) {
+        ReportError(Quarn::DBError(kObjectTooLargeError));
+        SelectionGeometryRoundOrigin(rect);
+        return false;
+    }
+    double layoutHeight = layout->GetLayoutHeight();
+    double growth = std::max(0.0, height - layoutHeight);
+    Quarn::CoordPoint target = rect.Origin();
+    if (centreOnPoint)
+        target = {double(point.x) - width / 2, double(point.y) - height / 2};
+    else if (atPoint)
+        target = point;
+    else
+        growth = std::max(growth, double(rect.Bottom()) - layoutHeight);
+    // One point more than the overhang: a rectangle ending on the layout's bottom edge
+    // asks for nothing.
+    growth = std::min(growth + 1, kSelectionGeometryExtent - layoutHeight);
+    bool placed = true;
+    if (growth > 1) {
+        int answer = 0;
+        {
+            SelectionGeometryBusy busy;
+            answer = ShowCodeAlert(Quarn::DBError(kEnlargeLayoutQuestion));
+        }
+        if (answer == 1) {
+            (void)ResizeLayoutPartByDelta(window, *layout, SelectionGeometryPartToGrow(*layout, rect), growth,
+                                          false);
+            layoutHeight = layout->GetPartList().GetTotalHeight();
+            layout->SetDirty(true);
+            if (DocViewController* controller = window.GetDocViewController()) controller->SetNeedsUpdate(1);
+        } else {
+            placed = false;
+            window.GetSelectionPropMgr().SetDirty(false);
+        }
+    }
+    rect.x = target.x;
+    rect.y = target.y;
+    if (keepInside) {
+        if (double(rect.Bottom()) > layoutHeight)
+            rect.y = double(rect.y) - (double(rect.Bottom()) - layoutHeight);
+        if (double(rect.Right()) > kSelectionGeometryExtent)
+            rect.x = double(rect.x) - (double(rect.Right()) - kSelectionGeometryExtent);
+    }
+    if (double(rect.x) < 0) rect.x = 0;
+    if (double(rect.y) < 0) rect.y = 0;
+    SelectionGeometryRoundOrigin(rect);
+    return placed;
+}
+
+bool ClampRectToLayoutBounds(OVDocWindow& window, Quarn::CoordRect& rect, bool moveObjects) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return true;
+    const Quarn::Coord layoutHeight = layout->GetLayoutHeight();
+    const Quarn::CoordRect was = rect;
+    Quarn::CoordPoint origin = rect.Origin();
+    if (ClampPointToLayout(layoutHeight, origin)) {
+        rect.x = origin.x;
+        rect.y = origin.y;
+    }
+    Quarn::CoordPoint corner{rect.Right(), rect.Bottom()};
+    if (ClampPointToLayout(layoutHeight, corner)) {
+        rect.width = double(corner.x) - double(rect.x);
+        rect.height = double(corner.y) - double(rect.y);
+    }
+    if (rect == was) return true;
+    rect = was;
+    SelectionGeometryBusy busy;
+    if (!moveObjects) return false;
+    const Quarn::CoordPoint at{std::round(double(rect.x)), std::round(double(rect.y))};
+    if (!FitNewObjectRect(window, rect, at, false, false, true)) return false;
+    if (!(rect == was))
+        OffsetSelection(window, double(rect.x) - double(was.x), double(rect.y) - double(was.y));
+    return true;
+}
+
+bool RevealLayoutSelection(OVDocWindow& window, bool refreshViews, bool keepInLayout) {
+    window.GetSelectionPropMgr().SetDirty(false);
+    if (refreshViews)
+        window.SetPendingUpdates(OVDocWindow::kPendingTextRuler | OVDocWindow::kPendingFormattingBar);
+    const Quarn::OVLayout* layout = window.GetLayout();
+    const bool anySelected =
+        layout && std::any_of(layout->GetObjectStore().begin(), layout->GetObjectStore().end(),
+                              [](const auto& object) { return object->IsSelected(); });
+    if (!anySelected) return true;
+    const Quarn::CoordRect all = GetSelectionBounds(window, true, false, true);
+    Quarn::CoordRect outside = GetSelectionBounds(window, true, false, false);
+    if (keepInLayout && !ClampRectToLayoutBounds(window, outside, true)) return false;
+    // Moved back onto the layout, the selection covers other ground.
+    const Quarn::CoordRect shown = GetSelectionBounds(window, true, false, true);
+    window.GetSelectionPropMgr().SetObjectBoundsProps(shown);
+    if (keepInLayout && !(shown == all || all.IsEmpty()))
+        if (DocViewController* controller = window.GetDocViewController()) controller->SetNeedsUpdate(1);
+    if (ProLayoutViewController* views = SelectionGeometryViews(window);
+        keepInLayout && views && !views->IsLayoutRectShown(shown))
+        (void)views->ScrollLayoutRectIntoView(shown);
+    return true;
 }

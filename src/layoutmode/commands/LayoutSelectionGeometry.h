@@ -14,3 +14,25 @@ Quarn::CoordRect GetSelectionBounds(OVDocWindow& window, bool allObjects, bool l
 /// Moves every selected object that is not locked by dx, dy, with its contents; an
 /// object inside a moved container moves once, with it.
 void OffsetSelection(OVDocWindow& window, Quarn::Coord dx, Quarn::Coord dy);
+
+/// Places the rectangle of objects arriving on the layout: centred on `point`, at
+/// `point`, or where it is (then also asking room for its bottom). When it needs the
+/// layout to grow, the user is asked (3415): agreed, the body grows (or, for a
+/// rectangle below the body, the part under its top-left corner, else the last part);
+/// declined, the answer is false and the rectangle is placed within the layout as it
+/// is. With `keepInside` it is moved up and left onto the layout; it never starts above
+/// or left of it, and its origin ends in whole points. False for a layout without
+/// parts (the rectangle left alone) and for one larger than any layout (3411).
+bool FitNewObjectRect(OVDocWindow& window, Quarn::CoordRect& rect, Quarn::CoordPoint point,
+                      bool centreOnPoint, bool atPoint, bool keepInside);
+
+/// Whether the rectangle lies on the layout; when not, with `moveObjects`, it is fitted
+/// back (FitNewObjectRect, where it is, kept inside) and the selection moved with it.
+/// False when it stays off the layout (the enlargement declined, or not asked to move).
+bool ClampRectToLayoutBounds(OVDocWindow& window, Quarn::CoordRect& rect, bool moveObjects);
+
+/// The last step of a layout-mode edit: the inspector learns what the selection now
+/// covers and, with `keepInLayout`, the selection is brought back onto the layout and
+/// scrolled into view when none of it is shown. False only when it left the layout and
+/// the user declined to enlarge it (the caller then drops its change).
+bool RevealLayoutSelection(OVDocWindow& window, bool refreshViews, bool keepInLayout);

@@ -24,9 +24,7 @@ bool ClampPointToLayout(Coord layoutHeight, CoordPoint& point) {
 
 CoordRect RotatedBoundsOf(const CoordRect& rect, double degrees) {
     const long quarters = ((std::lround(degrees / 90) % 4) + 4) % 4;
-    if (quarters % 2 == 0) return rect;
-    const double cx = double(rect.x) + double(rect.width) / 2, cy = double(rect.y) + double(rect.height) / 2;
-    return {cx - double(rect.height) / 2, cy - double(rect.width) / 2, rect.height, rect.width};
+    return rect.GetRotatedBounds(double(quarters) * 90);
 }
 
 CoordRect AnchorTurnedText(const CoordRect& rect, const CoordRect& initial, int32_t rotation, int32_t justification) {
@@ -95,10 +93,8 @@ void FitGroupsAround(Quarn::OVLayout& layout, const Quarn::LayoutObject& object)
         if (group->GetType() != Quarn::LayoutObject::kGroupObject) break;
         const std::vector<Quarn::LayoutObject*> members = store.GetChildren(group->GetKey());
         if (members.empty()) continue;
-        CoordRect around = members.front()->GetBounds();
-        for (const Quarn::LayoutObject* member : members)
-            around = around.Union(member->GetBounds());
-        group->SetBounds(around);
+        if (auto* fitted = dynamic_cast<Quarn::GroupLayoutObject*>(group))
+            (void)fitted->UpdateBoundsBasedOnChildren(store);
     }
 }
 

@@ -290,10 +290,8 @@ void LayoutTextEditor::RemoveEmptiedObject(LayoutObject& object) {
             (void)store.Remove(group->GetKey());
             continue;
         }
-        CoordRect bounds = members.front()->GetBounds();
-        for (const LayoutObject* member : members)
-            bounds = bounds.Union(member->GetBounds());
-        group->SetBounds(bounds);
+        if (auto* fitted = dynamic_cast<Quarn::GroupLayoutObject*>(group))
+            (void)fitted->UpdateBoundsBasedOnChildren(store);
     }
     layout->SetDirty(true);
     RequestLayoutViewUpdate(mWindow);

@@ -4,7 +4,6 @@
 #include "dbcore/DBFontManager.h"
 #include "dbcore/DBRowSet.h"
 #include "definitions/SpecifyFieldsDialog.h"
-#include "ovengine/OVFileUser.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -18,8 +17,11 @@
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
+#include "layoutmode/commands/LayoutPartOperations.h"
+#include "layoutmode/commands/LayoutSelectionGeometry.h"
 #include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
 #include "layoutmode/views/ExplicitLayoutWidthView.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
@@ -27,15 +29,16 @@
 #include "layoutmode/views/PartManager.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
-#include "layoutmode/inspector/SelectionAttrs.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XFontMetric.h"
 #include "platkit/XText.h"
 #include "ui/dialogs/AppUIState.h"
+#include "ui/dialogs/LayoutUnits.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/EventSystem.h"
 #include "viewkit/ScrollView.h"
@@ -397,6 +400,47 @@ bool ProLayoutViewController::OnDragTimer(int64_t kind) {
     return true;
 }
 
+namespace {
+
+/// The first shown position along one axis that shows lo..lo+size when
+/// `shownSize` is shown: the far edge first, then the near one, which wins.
+double ShownStartFor(double lo, double size, double shownLo, double shownSize) {
+    if (lo + size > shownLo + shownSize) shownLo = lo + size - shownSize;
+    if (lo < shownLo) shownLo = lo;
+    return shownLo;
+}
+
+} // namespace
+
+bool ProLayoutViewController::IsLayoutRectShown(const CoordRect& rect) const {
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    ScrollView* scrollView = layoutView ? layoutView->GetEnclosingScrollView() : nullptr;
+    IView* content = scrollView ? scrollView->GetContentView() : nullptr;
+    if (!partsView || !content) return true;
+    const CoordRect shown = content->GetBounds();
+    const CoordRect inContent = partsView->GetBoundingRectOfRectInTermsOfView(rect, content);
+    return double(inContent.x) < double(shown.Right()) && double(inContent.Right()) > double(shown.x) &&
+           double(inContent.y) < double(shown.Bottom()) && double(inContent.Bottom()) > double(shown.y);
+}
+
+bool ProLayoutViewController::ScrollLayoutRectIntoView(const CoordRect& rect) {
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    ScrollView* scrollView = layoutView ? layoutView->GetEnclosingScrollView() : nullptr;
+    IView* content = scrollView ? scrollView->GetContentView() : nullptr;
+    if (!partsView || !content) return false;
+    // The content view's bounds are what is shown, in the scroll position's units.
+    const CoordRect shown = content->GetBounds();
+    const CoordRect inContent = partsView->GetBoundingRectOfRectInTermsOfView(rect, content);
+    const double dx = ShownStartFor(inContent.x, inContent.width, shown.x, shown.width) - double(shown.x);
+    const double dy = ShownStartFor(inContent.y, inContent.height, shown.y, shown.height) - double(shown.y);
+    if (dx == 0 && dy == 0) return false;
+    const CoordPoint before = scrollView->GetCurScrollPos();
+    scrollView->Scroll({dx, dy}, true);
+    return !(before == scrollView->GetCurScrollPos());
+}
+
 void ProLayoutViewController::OnTrackDrag(CoordPoint start, CoordPoint current, uint64_t modifiers,
                                           uint32_t) {
     SelectionViewManager* selection = GetSelectionViewManager();
@@ -548,6 +592,19 @@ bool ProLayoutViewController::InsertNewObject(int32_t type, int32_t displayType)
     (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
     const bool recorded = undo.GetUndoCount() > steps;
     undo.SetEnableSnapshot(false);
+    // At the point, on the layout (which may grow to take it), its corner on the grid.
+    CoordRect placed{0, 0, size.width, size.height};
+    (void)FitNewObjectRect(mWindow, placed, layoutView->ConvertPointToView(at, partsView), false, true, true);
+    CoordPoint corner = placed.Origin();
+    if (type != LayoutObject::kLineObject) {
+        SnapPointToGrid(mWindow, {0, 0}, corner);
+        // A corner the grid would put off the layout stays where it was.
+        if (double(corner.x) < 0 || double(corner.y) < 0 ||
+            double(corner.x) + double(placed.width) > kMaxLayoutExtent + 1 ||
+            double(corner.y) + double(placed.height) > double(layout->GetLayoutHeight()))
+            corner = placed.Origin();
+    }
+    at = partsView->ConvertPointToView(corner, layoutView);
     LayoutObjectView* view = CreateNewLayoutObject(type, {at.x, at.y, size.width, size.height});
     if (!view) {
         if (recorded) undo.DeleteLastCommand(true, false);
@@ -559,7 +616,9 @@ bool ProLayoutViewController::InsertNewObject(int32_t type, int32_t displayType)
     const Quarn::KTSerialKey<9> key = mNewObjectKey;
     undo.SetEnableSnapshot(true);
     FinishNewObject();
-    return layout->GetObjectStore().Get(key) != nullptr;
+    if (!layout->GetObjectStore().Get(key)) return false;
+    (void)RevealLayoutSelection(mWindow, true, true);
+    return true;
 }
 
 const LayoutObject* ProLayoutViewController::FindContainerObjectAt(CoordRect rect, int32_t type) const {
@@ -594,7 +653,14 @@ void ProLayoutViewController::ResizeNewObject(CoordPoint start, CoordPoint curre
     CoordRect rect = Spanned(start, current);
     rect.x = std::max<double>(rect.x, 0);
     rect.y = std::max<double>(rect.y, 0);
-    object->SetBounds(layoutView->GetBoundingRectOfRectInTermsOfView(rect, layoutView->GetPartsView()));
+    CoordRect bounds = layoutView->GetBoundingRectOfRectInTermsOfView(rect, layoutView->GetPartsView());
+    // No object is larger than the layout can be.
+    double width = bounds.width, height = bounds.height;
+    ClampToMaxLayoutExtent(kPointsRulerUnit, width);
+    ClampToMaxLayoutExtent(kPointsRulerUnit, height);
+    bounds.width = width;
+    bounds.height = height;
+    object->SetBounds(bounds);
     if (Quarn::OVLayout* layout = mWindow.GetLayout()) FitNewObjectChildren(*layout, *object);
     view->RecomputeFrame();
     view->NeedsDisplay(true);

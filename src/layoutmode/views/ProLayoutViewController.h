@@ -84,6 +84,12 @@ public:
     /// within 8 points of the edge of the window's scrolled content, or
     /// beyond it: by four times the distance past that margin, each tick.
     bool OnDragTimer(int64_t kind) override;
+    /// Scrolls the window the least that shows the rectangle (the layout's
+    /// points), its top-left corner winning when it is larger than what the
+    /// window shows; false when nothing needed to move.
+    bool ScrollLayoutRectIntoView(const Quarn::CoordRect& rect);
+    /// Whether any of the rectangle (the layout's points) is shown in the window.
+    bool IsLayoutRectShown(const Quarn::CoordRect& rect) const;
     /// How far inside the shown content's edge a held pointer scrolls, and
     /// how many times the distance past that margin a tick scrolls.
     static constexpr Quarn::Coord kAutoscrollMargin = 8;

@@ -14,6 +14,7 @@ class OVWindowModel;
 
 /// Ruler units of a window: 0 inches, 1 centimetres, 2 points; any other unit leaves
 /// the length as it is.
+inline constexpr int32_t kInchesRulerUnit = 0, kCentimetresRulerUnit = 1, kPointsRulerUnit = 2;
 double ConvertPointsToRulerUnits(double points, int32_t rulerUnits);
 double ConvertRulerUnitsToPoints(double length, int32_t rulerUnits);
 
