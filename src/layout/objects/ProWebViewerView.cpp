@@ -12,6 +12,13 @@
 #include "viewkit/IGraphics.h"
 #include "viewkit/IImage.h"
 #include "viewkit/TextShaping.h"
+#include "dbcore/DBBinaryData.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "ovengine/ApplyFormat.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "web/ContainerWebCache.h"
+#include "web/WebContainerDrop.h"
+#include "webkit/ShortcutFile.h"
 #include "web/WVStatusBar.h"
 #include "web/WebViewerSource.h"
 
@@ -19,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 using Quarn::CoordRect;
 using Quarn::unistring;
@@ -60,7 +68,7 @@ std::string EvaluateAddress(ExternalLayoutObjectView& owner, const Quarn::Extern
 
 } // namespace
 
-ProWebViewerView::ProWebViewerView() = default;
+ProWebViewerView::ProWebViewerView(bool interactiveContainer) : mInteractiveContainer(interactiveContainer) {}
 
 ProWebViewerView::~ProWebViewerView() = default;
 
@@ -100,7 +108,97 @@ bool ProWebViewerView::EnsurePage() {
     return mPage != nullptr;
 }
 
+void ProWebViewerView::UpdateContainerPage(bool reload) {
+    ExternalLayoutObjectView* owner = GetOwner();
+    LayoutObjectRenderProxy* proxy = owner ? owner->GetRenderProxy() : nullptr;
+    DSDocWindow* window = owner ? owner->GetWindow() : nullptr;
+    if (!proxy || !window || !EnsurePage()) {
+        NeedsDisplay(true);
+        return;
+    }
+    ContainerWebPage::ViewFacts facts;
+    const CoordRect bounds = GetBounds();
+    facts.content = {0, 0, bounds.width, bounds.height};
+    facts.contentWidth = double(bounds.width);
+    facts.graphicFormat = uint16_t(Quarn::ApplyFormat::kReduce);
+    facts.smallView = IsSmallContainerView(*owner);
+    facts.iconSize = ComputeContainerIconSize(*owner);
+    facts.iconExtent = int32_t(double(ComputeContainerIconExtent(*owner).width));
+    facts.textCss = " font-size: 12px; font-family: sans-serif; color: #000;";
+    facts.databaseFolder = window->GetFileUser().GetPath().GetParent();
+    const ExternalLayoutObjectView* view = owner;
+    facts.namedIcon = [view](const std::string& name) {
+        return LoadContainerIconImage(unistring::FromUTF8(name), *view);
+    };
+    const Quarn::DBData& value = proxy->GetDisplayData();
+    // A fresh build for new data; otherwise the page shown, restyled.
+    const unistring previous = reload ? unistring() : unistring::FromUTF8(mSource);
+    const std::string page =
+        ContainerWebPage::BuildContainerWebPage(facts, value, previous, mCacheItem, mContainerAttributes).ToUTF8();
+    if (page == mSource && !reload) return;
+    mSource = page;
+    LoadContainerPage();
+}
+
+void ProWebViewerView::LoadContainerPage() {
+    const CoordRect area = PageRect();
+    mPage->SetSize(int32_t(std::lround(double(area.width))), int32_t(std::lround(double(area.height))));
+    mPage->Stop();
+    static constexpr std::string_view kDataPrefix = "data:,";
+    if (mSource.rfind(kDataPrefix, 0) == 0) {
+        // The page is handed over as a document of the cache folder, so that
+        // the files it shows from there may load; the text is kept as built.
+        const std::string html = mSource.substr(kDataPrefix.size());
+        std::string folder = ContainerWebCache::FileAddress(
+            std::filesystem::path(Quarn::DBBinaryData::GetSharedCachePath().GetPlatformFormat()));
+        if (folder.empty() || folder.back() != '/') folder += '/';
+        mPage->LoadBytes(std::vector<uint8_t>(html.begin(), html.end()), "text/html", "UTF-8", folder);
+    } else {
+        mPage->LoadAddress(mSource.empty() ? std::string("about:blank") : mSource);
+    }
+    SettleAndCapture();
+}
+
+void ProWebViewerView::OnShellFilesDropped(const std::vector<unistring>& paths, Quarn::CoordPoint) {
+    // The first file only: a viewer shows one page, a container holds one file.
+    if (paths.empty()) return;
+    const unistring& path = paths.front();
+    const std::string text = path.ToUTF8();
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".url") == 0) {
+        const std::string address = Browser::ReadShortcutAddress(text);
+        NavigateToURL(address.empty() ? ContainerWebCache::FileAddress(text) : address);
+        return;
+    }
+    ExternalLayoutObjectView* owner = GetOwner();
+    DSDocWindow* window = owner ? owner->GetWindow() : nullptr;
+    if (!mInteractiveContainer || !window) {
+        NavigateToURL(ContainerWebCache::FileAddress(text));
+        return;
+    }
+    // The container's own content dragged back in, or a folder, stores nothing.
+    if (!WebContainerDrop::IsStorableDrop(path)) return;
+    const Quarn::LayoutObject* object = owner->GetLayoutObject();
+    if (!object) return;
+    const Quarn::DBError error = WebContainerDrop::InsertFileIntoWebContainer(
+        *window, object->GetFieldSpec(), owner->GetObjectKey(), owner->GetRecordID(),
+        Quarn::UniversalPath::FromPlatform(text));
+    if (error.IsError()) {
+        ReportError(error);
+        return;
+    }
+    // The field's new content is shown at once.
+    mSource.clear();
+    mCacheItem = {};
+    UpdateContainerPage(true);
+}
+
 void ProWebViewerView::Update(bool reload) {
+    if (mInteractiveContainer) {
+        UpdateContainerPage(reload);
+        return;
+    }
     ExternalLayoutObjectView* owner = GetOwner();
     const Quarn::ExternalLayoutObject* object = WebViewerObject(owner);
     if (!owner || !object || !EnsurePage()) {
@@ -437,7 +535,7 @@ void ProWebViewerView::DrawView(IGraphics& graphics, const CoordRect&) {
 }
 
 ExternalChildView* ProWebViewerChildFactory::CreateWebViewerChild(ExternalLayoutObjectView& owner) {
-    // Interactive containers keep the placeholder until their pages are built.
-    if (owner.IsInteractiveContainerObject()) return nullptr;
+    // Where no page can be rendered a container keeps the placeholder.
+    if (owner.IsInteractiveContainerObject()) return Browser::Available() ? new ProWebViewerView(true) : nullptr;
     return new ProWebViewerView;
 }
