@@ -172,6 +172,60 @@ TEST(BrowserPage, CallsPageFunctionsWithValuesAndAnswersDialogs) {
     EXPECT_EQ(recorder.dialogs, std::vector<std::string>{"sure?"}) << "only the page's own confirm";
 }
 
+/// A server on the loopback address speaking TLS with a certificate made
+/// for it here, signed by nobody the desktop trusts.
+class LocalSecureServer {
+public:
+    LocalSecureServer() {
+        char folder[] = "/tmp/ov-tls-XXXXXX";
+        if (!mkdtemp(folder)) return;
+        mFolder = folder;
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
+                                 mFolder + "/key.pem' -out '" + mFolder + "/cert.pem' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return;
+        GTlsCertificate* certificate = g_tls_certificate_new_from_files((mFolder + "/cert.pem").c_str(),
+                                                                        (mFolder + "/key.pem").c_str(), nullptr);
+        if (!certificate) return;
+        mServer = soup_server_new("tls-certificate", certificate, nullptr);
+        g_object_unref(certificate);
+        soup_server_add_handler(mServer, nullptr, ServePage, nullptr, nullptr);
+        if (!soup_server_listen_local(mServer, 0,
+                                      SoupServerListenOptions(SOUP_SERVER_LISTEN_IPV4_ONLY | SOUP_SERVER_LISTEN_HTTPS),
+                                      nullptr))
+            return;
+        GSList* uris = soup_server_get_uris(mServer);
+        if (uris) mPort = g_uri_get_port(static_cast<GUri*>(uris->data));
+        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    }
+    ~LocalSecureServer() {
+        if (mServer) g_object_unref(mServer);
+        if (!mFolder.empty()) std::system(("rm -rf '" + mFolder + "'").c_str());
+    }
+    std::string At(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(mPort) + path; }
+    bool Listening() const { return mPort > 0; }
+
+private:
+    std::string mFolder;
+    SoupServer* mServer{nullptr};
+    int mPort{0};
+};
+
+// A page over TLS whose certificate nobody vouches for is not shown, and
+// never counts as secure.
+TEST(BrowserPage, AnUnverifiedCertificateIsRefusedAndNotSecure) {
+    REQUIRE_BROWSER();
+    LocalSecureServer server;
+    if (!server.Listening()) GTEST_SKIP() << "no certificate could be made here (openssl)";
+    Recorder recorder;
+    auto page = Browser::BrowserPage::Create(100, 60, &recorder);
+    ASSERT_TRUE(page);
+    page->LoadAddress(server.At("/green"));
+    page->WaitForLoad(kWait);
+    ASSERT_FALSE(recorder.events.empty());
+    EXPECT_EQ(recorder.events.back(), Browser::LoadEvent::kFailed);
+    EXPECT_FALSE(page->IsSecure());
+}
+
 TEST(BrowserPage, GivesTheServedBytesZoomAndStyleSheet) {
     REQUIRE_BROWSER();
     LocalServer server;
