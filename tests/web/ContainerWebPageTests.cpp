@@ -5,6 +5,7 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBResource.h"
 #include "testing/TemporaryFolder.h"
 #include "web/ContainerWebPage.h"
 #include "web/WebContainerDrop.h"
@@ -114,7 +115,7 @@ TEST(ContainerWebPage, PagesForTheValues) {
          {"a&lt;b<br/>&amp;c", "vertical-align: middle; text-align: center;", "transform: scale(1);"}, {"a<b"}},
         {"text both sides aligns right", Text(u"x"), bothSides, {"text-align: right;"}, {"text-align: left"}},
         {"missing reference", Text(u"image:gone.png"), none,
-         {"File not found: gone.png", "vertical-align: middle"}, {}, true},
+         {Quarn::DBResource::GetResourceString(129, 1213).ToUTF8() + "gone.png", "vertical-align: middle"}, {}, true},
         {"pdf as its icon", Stored(QuadChar::kType_PDF, {'%', 'P', 'D', 'F'}, "Report.pdf"), none,
          {"<img src=\"file://", "Report.pdf</span>"}, {"data:,file:"}, false, true},
         {"file icon small both sides aligns left", Stored(QuadChar::kType_FILE, {1, 2}, "a\"b.xyz"), small,
@@ -153,7 +154,8 @@ TEST(ContainerWebPage, PicturesShowTheirOwnStreamOnlyAtTheirSizeUpright) {
     EXPECT_TRUE(Has(thumb, "_40x20.png\"")) << thumb;
     EXPECT_TRUE(Has(thumb, "width=\"40\" height=\"20\"")) << thumb;
     // A photo turned by its orientation mark is never shown from its own stream.
-    const std::vector<uint8_t> turned = ContainerPictures::ExifJpeg();
+    const std::vector<uint8_t> turned = ContainerPictures::MakeJpeg(
+        16, 8, ContainerPictures::JpegInks::kRGB, [](int, int) { return std::array<uint8_t, 4>{200, 40, 40, 0}; }, 6);
     DBBinaryData probe;
     probe.AddStream(QuadChar::kType_JPEG, turned);
     ASSERT_GT(probe.GetOrientation(QuadChar::kType_JPEG), 1);

@@ -146,13 +146,11 @@ void ProWebViewerView::LoadContainerPage() {
     mPage->Stop();
     static constexpr std::string_view kDataPrefix = "data:,";
     if (mSource.rfind(kDataPrefix, 0) == 0) {
-        // The page is handed over as a document of the cache folder, so that
-        // the files it shows from there may load; the text is kept as built.
+        // The page is handed over as a local document, so that the files it
+        // shows (the cache folder's, a referenced file) may load: a page at a
+        // "data:" address may load none. The text is kept as built.
         const std::string html = mSource.substr(kDataPrefix.size());
-        std::string folder = ContainerWebCache::FileAddress(
-            std::filesystem::path(Quarn::DBBinaryData::GetSharedCachePath().GetPlatformFormat()));
-        if (folder.empty() || folder.back() != '/') folder += '/';
-        mPage->LoadBytes(std::vector<uint8_t>(html.begin(), html.end()), "text/html", "UTF-8", folder);
+        mPage->LoadBytes(std::vector<uint8_t>(html.begin(), html.end()), "text/html", "UTF-8", "file:///");
     } else {
         mPage->LoadAddress(mSource.empty() ? std::string("about:blank") : mSource);
     }
