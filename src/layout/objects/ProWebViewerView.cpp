@@ -186,9 +186,9 @@ void ProWebViewerView::OnShellFilesDropped(const std::vector<unistring>& paths, 
         ReportError(error);
         return;
     }
-    // The field's new content is shown at once.
+    // The field's new content is shown at once: read afresh, not as fetched before.
+    if (LayoutObjectRenderProxy* proxy = owner->GetRenderProxy()) proxy->ClearFetched();
     mSource.clear();
-    mCacheItem = {};
     UpdateContainerPage(true);
 }
 
