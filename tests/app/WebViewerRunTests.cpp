@@ -82,12 +82,14 @@ protected:
 TEST_F(WebViewerRun, ThePageFollowsItsLinkGoesBackShowsTheGlobeInLayoutModeAndPrints) {
     const char* named = std::getenv("DISPLAY");
     if (!named || !*named) GTEST_SKIP() << "no display for the browser control (Xvfb is not installed)";
-    // The picture the run drops on the photo, where the run looks for it.
+    // The pictures the run drops on the photo, where the run looks for them;
+    // of the two, the first is the one stored.
     const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
     const std::filesystem::path images = std::filesystem::path(runs ? runs : "samples/runs") / "../contacts/images";
     std::filesystem::create_directories(mFiles.Append("samples/contacts/images"));
+    for (const char* name : {"bram-oakhollow.png", "ada-quillfeather.png"})
+        std::filesystem::copy_file(images / name, mFiles.Append(std::string("samples/contacts/images/") + name));
     const std::string dropped = mFiles.Append("samples/contacts/images/bram-oakhollow.png");
-    std::filesystem::copy_file(images / "bram-oakhollow.png", dropped);
     ASSERT_EQ(Play("web-viewer.txt"), 0);
     const IImage::Ptr page = Picture("web-viewer-1-page.png");
     const IImage::Ptr notes = Picture("web-viewer-2-notes.png");
@@ -100,7 +102,7 @@ TEST_F(WebViewerRun, ThePageFollowsItsLinkGoesBackShowsTheGlobeInLayoutModeAndPr
     const auto photo = [](const IImage& image, uint32_t colour) { return CountNear(image, colour, 440, 90, 600, 250); };
     EXPECT_GT(photo(*page, kAdaPhoto), 200) << "the container's page shows its picture";
     EXPECT_EQ(photo(*page, kBramPhoto), 0);
-    EXPECT_GT(photo(*afterDrop, kBramPhoto), 200) << "the dropped picture is shown";
+    EXPECT_GT(photo(*afterDrop, kBramPhoto), 200) << "the first dropped picture is shown";
     EXPECT_EQ(photo(*afterDrop, kAdaPhoto), 0);
     // Stored in the record, and exported as it was stored.
     const std::string droppedBytes = FileBytes(dropped);

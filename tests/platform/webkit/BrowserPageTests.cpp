@@ -2,12 +2,15 @@
 // from a small HTTP server the tests start on the loopback address. Pages need
 // a display; without one an X server of the tests' own (Xvfb) is started.
 #include "webkit/BrowserPage.h"
+#include "webkit/ShortcutFile.h"
 #include "testing/XvfbServer.h"
 
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -172,6 +175,35 @@ TEST(BrowserPage, CallsPageFunctionsWithValuesAndAnswersDialogs) {
     EXPECT_EQ(recorder.dialogs, std::vector<std::string>{"sure?"}) << "only the page's own confirm";
 }
 
+// A shortcut file names its address in its "InternetShortcut" section;
+// anything else names none.
+TEST(ShortcutFile, GivesTheAddressOfAShortcutOnly) {
+    char folder[] = "/tmp/ov-url-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    struct Case {
+        std::string text, address;
+    };
+    const Case cases[] = {
+        {"[InternetShortcut]\nURL=https://example.org/a?b=1\n", "https://example.org/a?b=1"},
+        {"[InternetShortcut]\r\nUrl=file:///tmp/x.png\r\n", "file:///tmp/x.png"},
+        {"[Other]\nURL=https://example.org/\n", ""},
+        {"URL=https://example.org/\n", ""},
+        {"[InternetShortcut]\nURL=" + std::string(2000, 'a') + "\n", ""},
+        {"", ""},
+    };
+    const std::string path = std::string(folder) + "/link.url";
+    for (const Case& c : cases) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fwrite(c.text.data(), 1, c.text.size(), file);
+        std::fclose(file);
+        EXPECT_EQ(Browser::ReadShortcutAddress(path), c.address) << c.text.substr(0, 40);
+    }
+    EXPECT_EQ(Browser::ReadShortcutAddress(folder), "") << "a folder is no shortcut";
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+
 /// A server on the loopback address speaking TLS with a certificate made
 /// for it here, signed by nobody the desktop trusts.
 class LocalSecureServer {
@@ -221,8 +253,9 @@ TEST(BrowserPage, AnUnverifiedCertificateIsRefusedAndNotSecure) {
     ASSERT_TRUE(page);
     page->LoadAddress(server.At("/green"));
     page->WaitForLoad(kWait);
-    ASSERT_FALSE(recorder.events.empty());
-    EXPECT_EQ(recorder.events.back(), Browser::LoadEvent::kFailed);
+    // The failure is told, then the load's end.
+    EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), Browser::LoadEvent::kFailed),
+              recorder.events.end());
     EXPECT_FALSE(page->IsSecure());
 }
 
