@@ -7,6 +7,7 @@
 #include "layout/objects/ExternalLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "ovengine/ExternalLayoutObject.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/IGraphics.h"
@@ -19,6 +20,7 @@
 #include "web/ContainerWebCache.h"
 #include "web/WebContainerDrop.h"
 #include "webkit/ShortcutFile.h"
+#include "win/WinKeyState.h"
 #include "web/WVStatusBar.h"
 #include "web/WebViewerSource.h"
 
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 using Quarn::CoordRect;
 using Quarn::unistring;
@@ -130,6 +133,9 @@ void ProWebViewerView::UpdateContainerPage(bool reload) {
     facts.namedIcon = [view](const std::string& name) {
         return LoadContainerIconImage(unistring::FromUTF8(name), *view);
     };
+    if (const Quarn::LayoutObject* object = owner->GetLayoutObject();
+        object && Quarn::AllowPlaceholderText(*window, *object))
+        facts.placeholder = Quarn::GetPlaceholderText(*object);
     const Quarn::DBData& value = proxy->GetDisplayData();
     // A fresh build for new data; otherwise the page shown, restyled.
     const unistring previous = reload ? unistring() : unistring::FromUTF8(mSource);
@@ -435,8 +441,13 @@ bool ProWebViewerView::ReceiveClick(const ViewEvent& event) {
     mPage->SendClick(int32_t(double(event.location.x) - double(area.x)), int32_t(double(event.location.y) - double(area.y)),
                      event.button == ViewEvent::kRightButton ? 3 : 1);
     // A followed link starts its load (or changes the address) shortly after.
-    Browser::Pump(kClickSettleMs, [&] { return mPage->IsLoading() || mPage->GetAddress() != before; });
+    mPendingLinkAddress.clear();
+    Browser::Pump(kClickSettleMs, [&] {
+        return mPage->IsLoading() || mPage->GetAddress() != before || !mPendingLinkAddress.empty();
+    });
     SettleAndCapture();
+    if (const std::string link = std::exchange(mPendingLinkAddress, {}); !link.empty())
+        (void)HandleLocalFileNavigation(link);
     return true;
 }
 
@@ -456,9 +467,34 @@ void ProWebViewerView::OnProgress(double fraction) {
     if (mStatus) mStatus->SetStatusProgress(fraction >= 1 ? 0 : fraction);
 }
 
-bool ProWebViewerView::OnNavigate(const std::string& /*address*/, bool link) {
+bool ProWebViewerView::OnNavigate(const std::string& address, bool link) {
+    // Handled once the click that followed the link is over, not inside the
+    // engine's own decision.
+    if (mInteractiveContainer && link) mPendingLinkAddress = address;
     // The links of an interactive container's own page stay on it.
     return !(link && mInteractiveContainer);
+}
+
+int32_t ProWebViewerView::HandleLocalFileNavigation(const std::string& address) {
+    constexpr int32_t kNotThisCase = 3;
+    constexpr int kControlKey = 0x11;
+    if (!mInteractiveContainer || GetKeyState(kControlKey) >= 0) return kNotThisCase;
+    // A page of its own kind is a page to show, not a file to store.
+    std::string path = address.substr(0, address.find_first_of("?#"));
+    const size_t slash = path.rfind('/'), dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kNotThisCase;
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension == "htm" || extension == "html" || extension == "asp") return kNotThisCase;
+    Quarn::UniversalPath file;
+    if (Quarn::DBError error = WebContainerDrop::ResolveLocalFile(address, file); error.IsError()) {
+        // Another machine's address is never fetched; a local file too large is said.
+        if (error.GetError() == WebContainerDrop::kFileTooLarge) ReportError(error);
+        return error.GetError();
+    }
+    OnShellFilesDropped({Quarn::unistring::FromUTF8(file.GetPlatformFormat())}, {});
+    return 0;
 }
 
 bool ProWebViewerView::OnScriptDialog(const std::string& /*message*/) {

@@ -44,6 +44,11 @@ public:
     /// it in its field (not the cache's own files, not a folder).
     void OnShellFilesDropped(const std::vector<Quarn::unistring>& paths, Quarn::CoordPoint point) override;
 
+    /// A link of an interactive container's page followed with Ctrl held to
+    /// a local file that is no page: the file is stored as if dropped. 3 when
+    /// this is not the case; the file's refusal (ResolveLocalFile) otherwise.
+    int32_t HandleLocalFileNavigation(const std::string& address);
+
     /// Navigation the program asks for (script steps, run scripts): each
     /// waits a bounded time for the page and takes its picture.
     void NavigateToURL(const std::string& address);
@@ -95,6 +100,8 @@ private:
     std::vector<TextRun> mTextRuns;
     std::string mSource;
     bool mInteractiveContainer{false};
+    /// A link of the container's page that its click followed, cancelled.
+    std::string mPendingLinkAddress;
     /// What the container's page shows from the cache folder.
     ContainerWebPage::CacheItem mCacheItem;
     ContainerWebPage::Attributes mContainerAttributes;
