@@ -1,34 +1,33 @@
 #include "layout/objects/ProWebViewerView.h"
 
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBData.h"
 #include "docwindow/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/ExternalLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "ovengine/ApplyFormat.h"
 #include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ui/dialogs/ErrorReporting.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/IImage.h"
 #include "viewkit/TextShaping.h"
-#include "dbcore/DBBinaryData.h"
-#include "layout/render/LayoutObjectRenderProxy.h"
-#include "ovengine/ApplyFormat.h"
-#include "ui/dialogs/ErrorReporting.h"
 #include "web/ContainerWebCache.h"
+#include "web/WVStatusBar.h"
 #include "web/WebContainerDrop.h"
+#include "web/WebViewerSource.h"
 #include "webkit/ShortcutFile.h"
 #include "win/WinKeyState.h"
-#include "web/WVStatusBar.h"
-#include "web/WebViewerSource.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 using Quarn::CoordRect;
@@ -165,7 +164,9 @@ void ProWebViewerView::LoadContainerPage() {
 
 void ProWebViewerView::OnShellFilesDropped(const std::vector<unistring>& paths, Quarn::CoordPoint) {
     // The first file only: a viewer shows one page, a container holds one file.
-    if (paths.empty()) return;
+    // In layout mode the object shows no page and its field is not entered.
+    ExternalLayoutObjectView* owner = GetOwner();
+    if (paths.empty() || !owner || owner->IsLayoutModeWindow()) return;
     const unistring& path = paths.front();
     const std::string text = path.ToUTF8();
     std::string lower = text;
@@ -175,8 +176,7 @@ void ProWebViewerView::OnShellFilesDropped(const std::vector<unistring>& paths, 
         NavigateToURL(address.empty() ? ContainerWebCache::FileAddress(text) : address);
         return;
     }
-    ExternalLayoutObjectView* owner = GetOwner();
-    DSDocWindow* window = owner ? owner->GetWindow() : nullptr;
+    DSDocWindow* window = owner->GetWindow();
     if (!mInteractiveContainer || !window) {
         NavigateToURL(ContainerWebCache::FileAddress(text));
         return;
