@@ -39,6 +39,7 @@ packages=(
     libpq-dev      # hosted files live in PostgreSQL databases (platform/dbcore); the tests start postgresql
     libldap-dev slapd ldap-utils  # hosts looked up in a directory; the tests start their own slapd
     libavahi-client-dev  # hosts found on the local network (DNS-SD)
+    openssl        # the browser control's tests make a certificate for their own TLS server
 )
 
 # The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).

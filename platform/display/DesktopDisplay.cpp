@@ -20,6 +20,7 @@
 #include "win/WinMenu.h"
 #include "win/WinUser.h"
 #include "win/WinUserExtras.h"
+#include "win/WinShellDrop.h"
 #include "testing/HostState.h"
 
 #include "display/ConnectionWatch.h"
@@ -148,6 +149,8 @@ public:
 private:
     static gboolean OnDraw(GtkWidget*, cairo_t* cr, TopWindow* top);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, TopWindow* top);
+    static void OnDragDataReceived(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint,
+                                   guint, TopWindow* top);
     static void OnSizeAllocate(GtkWidget*, GdkRectangle*, TopWindow* top);
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, TopWindow* top);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, TopWindow* top);
@@ -238,6 +241,10 @@ TopWindow& DesktopDisplay::Make(HWND window) {
     g_signal_connect(t->area, "enter-notify-event", G_CALLBACK(OnCrossing), t);
     g_signal_connect(t->area, "leave-notify-event", G_CALLBACK(OnCrossing), t);
     g_signal_connect(t->area, "scroll-event", G_CALLBACK(OnScroll), t);
+    // Files dragged from another program arrive as the shell's file drop.
+    static const GtkTargetEntry kDroppedFiles[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
+    gtk_drag_dest_set(t->area, GTK_DEST_DEFAULT_ALL, kDroppedFiles, 1, GDK_ACTION_COPY);
+    g_signal_connect(t->area, "drag-data-received", G_CALLBACK(OnDragDataReceived), t);
     g_signal_connect(t->window, "key-press-event", G_CALLBACK(OnKey), t);
     g_signal_connect(t->window, "key-release-event", G_CALLBACK(OnKey), t);
     g_signal_connect(t->window, "delete-event", G_CALLBACK(OnDelete), t);
@@ -574,6 +581,28 @@ gboolean DesktopDisplay::OnButton(GtkWidget* widget, GdkEventButton* event, TopW
     }
     sDisplay->Queue(target, message, flags, PointParam(client.x, client.y));
     return TRUE;
+}
+
+void DesktopDisplay::OnDragDataReceived(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint,
+                                        guint, TopWindow* top) {
+    if (!IsWindow(top->hwnd) || !data) return;
+    // Local files only: an address of another machine is no file here and is never fetched.
+    std::vector<std::u16string> paths;
+    if (gchar** uris = gtk_selection_data_get_uris(data)) {
+        for (gchar** uri = uris; *uri; ++uri) {
+            gchar* host = nullptr;
+            gchar* path = g_filename_from_uri(*uri, &host, nullptr);
+            const bool local = path && (!host || !*host || std::strcmp(host, "localhost") == 0);
+            if (local) paths.push_back(Quarn::unistring::FromUTF8(path));
+            g_free(path);
+            g_free(host);
+        }
+        g_strfreev(uris);
+    }
+    POINT client{};
+    HWND target = MouseTarget(*top, x, y, client);
+    if (paths.empty() || !Win::AcceptsDroppedFiles(target)) return;
+    sDisplay->Queue(target, WM_DROPFILES, reinterpret_cast<WPARAM>(Win::CreateDrop(paths, client)), 0);
 }
 
 gboolean DesktopDisplay::OnMotion(GtkWidget*, GdkEventMotion* event, TopWindow* top) {

@@ -53,11 +53,11 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 26> kInputNames{
+    constexpr std::array<const char*, 27> kInputNames{
         "close-window", "quit",    "write-picture", "click", "type",          "key",        "menu", "press",
         "move",         "release", "hover",         "wheel", "resize-window", "drag-thumb", "pan",  "pinch",
         "tap2",         "accessible-tree", "open-address", "accessible-focus", "compose", "commit", "reconvert",
-        "layouts", "other-user", "clipboard"};
+        "layouts", "other-user", "clipboard", "drop"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -286,7 +286,13 @@ bool ScriptedUser::TakeInput(Input& input) {
     s.inputs.pop_front();
     s.inputWaitStarted = false;
     if (s.echo) {
-        const std::string detail = input.kind == InputKind::kMenu ? " " + input.GetMenuPathText() : std::string();
+        std::string detail = input.kind == InputKind::kMenu ? " " + input.GetMenuPathText() : std::string();
+        if (input.kind == InputKind::kDrop) {
+            detail = " " + std::to_string(input.x) + " " + std::to_string(input.y);
+            if (input.dropText) detail += " text";
+            for (const std::string& path : input.paths)
+                detail += " " + std::filesystem::path(path).filename().string();
+        }
         std::printf("user %s%s\n", NameOf(input.kind), detail.c_str());
         std::fflush(stdout);
     }
@@ -745,6 +751,73 @@ bool ParseType(const std::string& rest, Input& input, std::string& problem) {
     return true;
 }
 
+// What follows "drop <x> <y>": the files' paths (each quoted, or a word), one
+// path after "file", or a quoted text after "text"; then "after <ms>".
+bool ParseDrop(const std::string& rest, Input& input, std::string& problem) {
+    const auto startsWithWord = [](const std::string& text, const char* word) {
+        const size_t length = std::strlen(word);
+        return text.compare(0, length, word) == 0 && (text.size() == length || text[length] == ' ' ||
+                                                      text[length] == '\t' || text[length] == '"');
+    };
+    const auto skipBlanks = [](const std::string& text) {
+        const size_t at = text.find_first_not_of(kBlanks);
+        return at == std::string::npos ? std::string() : text.substr(at);
+    };
+    std::string tail = skipBlanks(rest);
+    if (startsWithWord(tail, "text")) {
+        tail = skipBlanks(tail.substr(4));
+        std::string text, after;
+        if (tail.empty() || tail[0] != '"' || !ParseQuoted(tail, text, after, problem)) {
+            if (problem.empty()) problem = "expected the dropped text in double quotes";
+            return false;
+        }
+        if (text.empty()) {
+            problem = "expected the dropped text";
+            return false;
+        }
+        std::istringstream words(after);
+        if (!ParseTail(words, input.afterMs, problem)) return false;
+        input.text = Quarn::unistring::FromUTF8(text);
+        input.dropText = true;
+        return true;
+    }
+    const bool single = startsWithWord(tail, "file");
+    if (single) tail = skipBlanks(tail.substr(4));
+    for (tail = skipBlanks(tail); !tail.empty(); tail = skipBlanks(tail)) {
+        if (startsWithWord(tail, "after")) {
+            std::istringstream words(tail);
+            if (!ParseTail(words, input.afterMs, problem)) return false;
+            break;
+        }
+        std::string path;
+        if (tail[0] == '"') {
+            std::string after;
+            if (!ParseQuoted(tail, path, after, problem)) return false;
+            tail = after;
+        } else {
+            const size_t end = tail.find_first_of(kBlanks);
+            path = tail.substr(0, end);
+            tail = end == std::string::npos ? std::string() : tail.substr(end);
+        }
+        std::error_code failed;
+        const std::string absolute = std::filesystem::absolute(path, failed).lexically_normal().string();
+        if (path.empty() || failed) {
+            problem = "\"" + path + "\" is not a usable path";
+            return false;
+        }
+        input.paths.push_back(absolute);
+    }
+    if (input.paths.empty()) {
+        problem = single ? "expected the dropped file's path" : "expected the dropped files' paths";
+        return false;
+    }
+    if (single && input.paths.size() > 1) {
+        problem = "\"file\" drops one file; list the paths without it to drop several";
+        return false;
+    }
+    return true;
+}
+
 // "menu" and what follows it: the menu and its items, separated by "/".
 bool ParseMenu(const std::string& rest, Input& input, std::string& problem) {
     input = Input::Menu({});
@@ -1152,6 +1225,14 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
                 input.path = path;
             }
             input.kind = InputKind::kClipboard;
+            script.inputs.push_back(input);
+        } else if (verb == "drop") {
+            Input input(InputKind::kDrop);
+            if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
+            if (!InReach(input.x, input.y)) return fail(OutOfReach(input.x, input.y));
+            std::string rest;
+            std::getline(words, rest);
+            if (!ParseDrop(rest, input, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "other-user") {
             std::string what;

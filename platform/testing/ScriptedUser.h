@@ -114,6 +114,10 @@ enum class InputKind {
     /// Another program puts `text` on the clipboard, or the content of the
     /// file at `path` when `path` is given.
     kClipboard,
+    /// Files (`paths`, absolute, in drop order) or a text (`text`, with
+    /// `dropText`) dragged from another program and let go at a point of the
+    /// front document window's picture.
+    kDrop,
 };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
@@ -181,6 +185,9 @@ struct Input {
     bool rightButton{false};
     /// A click of the mouse's side button: 1 back, 2 forward (0 none).
     uint8_t sideButton{0};
+    /// What a drop carries: files, or a text.
+    std::vector<std::string> paths;
+    bool dropText{false};
     /// The wheel's turn, and whether it is over (x, y) rather than the host's middle.
     int notches{0};
     bool atPoint{false};
@@ -325,6 +332,13 @@ public:
     ///                                trailing "..." or "…" and leading blanks; of two
     ///                                items that match, the first enabled one; "\/"
     ///                                is a slash within a text (Edit/Find\/Replace)
+    ///   drop <x> <y> <path>... [after <ms>]
+    ///   drop <x> <y> file <path> [after <ms>]
+    ///   drop <x> <y> text "<text>" [after <ms>]
+    ///                                files (a path is quoted, or a word; a relative
+    ///                                one is taken from the working folder) or a text
+    ///                                dragged from another program and let go at the
+    ///                                point of the front document window's picture
     ///   answer <button> [text <text> | path <path>]
     ///                                the answer to the next dialog, alert or chooser
     ///   answer <button> [path <path>...] [type <index>] [item <id> <value>...]

@@ -5,6 +5,7 @@
 
 struct HDROP__ {
     std::vector<std::u16string> paths;
+    POINT point{};
 };
 
 namespace {
@@ -31,6 +32,12 @@ UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR file, UINT size) {
     return static_cast<UINT>(count);
 }
 
+BOOL DragQueryPoint(HDROP drop, POINT* point) {
+    if (!drop || !point) return FALSE;
+    *point = drop->point;
+    return drop->point.x >= 0 && drop->point.y >= 0 ? TRUE : FALSE;
+}
+
 void DragFinish(HDROP drop) {
     delete drop;
 }
@@ -44,8 +51,8 @@ void DragAcceptFiles(HWND window, BOOL accept) {
 
 namespace Win {
 
-HDROP CreateDrop(const std::vector<std::u16string>& paths) {
-    return new HDROP__{paths};
+HDROP CreateDrop(const std::vector<std::u16string>& paths, POINT point) {
+    return new HDROP__{paths, point};
 }
 
 bool AcceptsDroppedFiles(HWND window) {

@@ -15,13 +15,17 @@ using HDROP = HDROP__*;
 /// size - 1 characters and a NUL; the result is the number of characters copied,
 /// or the path's length without a buffer; 0 for an index beyond the last file.
 UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR file, UINT size);
+/// Where the files were let go, in the client pixels of the window that got
+/// the drop; TRUE when that was inside its client area.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
 /// Releases the drop; the handle is invalid afterwards.
 void DragFinish(HDROP drop);
 /// Whether the window gets WM_DROPFILES.
 void DragAcceptFiles(HWND window, BOOL accept);
 
 namespace Win {
-/// A drop of these paths, as the shell hands one over; DragFinish releases it.
-HDROP CreateDrop(const std::vector<std::u16string>& paths);
+/// A drop of these paths let go at the point (the receiving window's client
+/// pixels), as the shell hands one over; DragFinish releases it.
+HDROP CreateDrop(const std::vector<std::u16string>& paths, POINT point = {});
 bool AcceptsDroppedFiles(HWND window);
 } // namespace Win

@@ -18,6 +18,7 @@
 #include "win/RunningDialogs.h"
 #include "win/WinUserExtras.h"
 #include "win/WinUserState.h"
+#include "win/WinShellDrop.h"
 
 #include <algorithm>
 #include <array>
@@ -396,8 +397,27 @@ void PointerMovedTo(HWND target) {
     last = target;
 }
 
+// Files let go over a window come to it as the shell's drop, when it takes
+// dropped files; a text dragged from another program is not offered to the
+// windows of this program as a shell drop, so it is refused and said.
+void DeliverDrop(const Testing::Input& input, HWND documentWindow) {
+    const auto refuse = [](const std::string& why) { Testing::ScriptedUser::EchoLine("drop refused: " + why); };
+    HWND host = documentWindow ? Win::FindLargestDrawnWindow(documentWindow) : nullptr;
+    if (!host) return refuse("no document window is open");
+    POINT point{input.x, input.y};
+    HWND target = WindowAtPicturePoint(documentWindow, host, point);
+    PointerMovedTo(target);
+    if (input.dropText) return refuse("no window under the point takes a dropped text");
+    if (!Win::AcceptsDroppedFiles(target)) return refuse("the window under the point takes no dropped files");
+    std::vector<std::u16string> paths;
+    for (const std::string& path : input.paths)
+        paths.push_back(Quarn::unistring::FromUTF8(path));
+    PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(Win::CreateDrop(paths, point)), 0);
+}
+
 // Clicks and keys arrive as the messages the system makes for them.
 void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
+    if (input.kind == Testing::InputKind::kDrop) return DeliverDrop(input, documentWindow);
     const auto at = [](POINT p) { return LPARAM((uint32_t(p.y) & 0xFFFF) << 16 | (uint32_t(p.x) & 0xFFFF)); };
     if (input.kind == Testing::InputKind::kClick) {
         HWND host = Win::FindLargestDrawnWindow(documentWindow);

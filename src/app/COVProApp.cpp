@@ -1,4 +1,6 @@
 #include "app/COVProApp.h"
+
+#include "dbcore/DBBinaryData.h"
 #include "entry/SpellOptions.h"
 #include "entry/SpellTyping.h"
 #include "entry/LookupDialog.h"
@@ -301,6 +303,7 @@ bool COVProApp::InitSessionServices() {
     StartSpelling();
     InitKeyboardLayoutSupport();
     CopyCharacterMapFiles();
+    SetUpContainerCache();
     sSaveACopyKindIndex = 0;
     LoadPreferencesAtStartup(0);
     ApplyTextQualityPreference();
@@ -471,6 +474,13 @@ void CopyCharacterMapFiles() {
     Quarn::Directory::ForEachFile(source, [&target](const Quarn::UniversalPath& file) {
         (void)Quarn::File::CopyIfNewer(file, target.Append(file.GetName()));
     });
+}
+
+void SetUpContainerCache() {
+    const Quarn::UniversalPath orvel = Quarn::Directory::GetDirectory(Quarn::Directory::kUserData).Append(u"Orvel");
+    const Quarn::UniversalPath folder = orvel.Append(u"Container Cache");
+    if (Quarn::Directory::CreateIfMissing(orvel) && Quarn::Directory::CreateIfMissing(folder))
+        Quarn::DBBinaryData::SetSharedCachePath(folder);
 }
 
 bool COVProApp::IsCursorUpdateAllowed() const {

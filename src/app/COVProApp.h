@@ -179,3 +179,6 @@ uint32_t CacheSizeFromPreference(uint32_t preference);
 void SetBrowserControlFeatureKeys();
 /// Copies the character-map files into the user's data folder when they are newer.
 void CopyCharacterMapFiles();
+/// The folder of the files container pages show, in the user's data folder,
+/// made when missing; the container cache of the process.
+void SetUpContainerCache();

@@ -10,6 +10,8 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFileUser.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XDrag.h"
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -708,3 +711,28 @@ DBError ContainerDataAccessor::ExportToFile(const UniversalPath& databaseFolder,
     }
 }
 
+
+DBError ContainerDataAccessor::CreateGraphicObject(int32_t /*sourceCode*/, Quarn::OVLayout* layout,
+                                                  const Quarn::CoordRect& bounds) const {
+    if (!layout) return DBError(DBError::kInvalidRequest);
+    if (!layout->IsOpen()) return DBError();
+    const DBBinaryData data = DBBinaryData::FromValue(mValue);
+    const QuadChar type = data.DetermineTypeToThumbnail();
+    std::vector<uint8_t> bytes;
+    if (type == QuadChar::kType_None || data.GetData(type, bytes).IsError() ||
+        bytes.size() > Quarn::GraphicLayoutObject::kMaxPictureBytes)
+        return DBError(kNoPictureSize);
+    auto made = std::make_unique<Quarn::GraphicLayoutObject>();
+    made->SetBounds(bounds);
+    // Placed from a container's content.
+    constexpr uint32_t kPlacedFromContainerFlag = 0x400000;
+    made->SetFlag(kPlacedFromContainerFlag, true);
+    Quarn::LayoutObject& added = layout->GetObjectStore().Add(std::move(made));
+    if (added.GetKey() == Quarn::LayoutObject::kNoObjectKey) return DBError(kNoObjectKey);
+    auto& picture = static_cast<Quarn::GraphicLayoutObject&>(added);
+    if (!picture.SetPicture(type, std::move(bytes), StoredFilePath(mValue).GetName())) {
+        (void)layout->GetObjectStore().Remove(added.GetKey());
+        return DBError(kNoPictureSize);
+    }
+    return DBError();
+}

@@ -16,6 +16,7 @@ class DBData;
 class DBFieldSpec;
 class DBFileUser;
 class DBRecordCursor;
+class OVLayout;
 class OVWindowModel;
 class Task;
 class UniversalPath;
@@ -151,6 +152,18 @@ public:
     /// the path), never removed. The file is written beside the target and
     /// renamed, so a failed export keeps the user's old file.
     Quarn::DBError ExportToFile(const Quarn::UniversalPath& databaseFolder, const Quarn::UniversalPath& target) const;
+
+    /// A new picture object with no key of the layout's object store.
+    static constexpr int32_t kNoObjectKey = 2006;
+    /// The content placed on the open layout as a picture object at the
+    /// bounds (marked as placed from a container): its picture stream with
+    /// the stored name. A layout not open for editing leaves everything as
+    /// it was (no error); content without a picture adds nothing
+    /// (kNoPictureSize). `sourceCode` says where the content came from (7 a
+    /// paste, 22 an inserted file); without a layout the layout-mode paste
+    /// places it, which is not this accessor's road (kInvalidRequest).
+    Quarn::DBError CreateGraphicObject(int32_t sourceCode, Quarn::OVLayout* layout,
+                                       const Quarn::CoordRect& bounds) const;
 
 private:
     Quarn::DBError ApplyScrapRules(Quarn::DBData& work, Quarn::OVWindowModel& window,

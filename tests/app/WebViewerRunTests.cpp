@@ -5,6 +5,7 @@
 // display: without one the test starts an X server of its own (Xvfb).
 #include "AppFixture.h"
 
+#include "dbcore/DBBinaryData.h"
 #include "testing/XvfbServer.h"
 #include "viewkit/IImage.h"
 #include "webkit/BrowserPage.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,9 @@ namespace {
 /// The page's header and notes colours, as the sample's address draws them.
 constexpr uint32_t kHeaderBlue = 0x2F5D8A;
 constexpr uint32_t kNotesRed = 0xD64545;
+/// The sample's photos of the first and second contacts: their squares' colour.
+constexpr uint32_t kAdaPhoto = 0x466EA0;
+constexpr uint32_t kBramPhoto = 0x965A3C;
 /// The face of the globe web viewers show in layout mode.
 constexpr uint32_t kGlobeFace = 0xDBE8F7;
 
@@ -77,12 +82,34 @@ protected:
 TEST_F(WebViewerRun, ThePageFollowsItsLinkGoesBackShowsTheGlobeInLayoutModeAndPrints) {
     const char* named = std::getenv("DISPLAY");
     if (!named || !*named) GTEST_SKIP() << "no display for the browser control (Xvfb is not installed)";
+    // The pictures the run drops on the photo, where the run looks for them;
+    // of the two, the first is the one stored.
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    const std::filesystem::path images = std::filesystem::path(runs ? runs : "samples/runs") / "../contacts/images";
+    std::filesystem::create_directories(mFiles.Append("samples/contacts/images"));
+    for (const char* name : {"bram-oakhollow.png", "ada-quillfeather.png"})
+        std::filesystem::copy_file(images / name, mFiles.Append(std::string("samples/contacts/images/") + name));
+    const std::string dropped = mFiles.Append("samples/contacts/images/bram-oakhollow.png");
     ASSERT_EQ(Play("web-viewer.txt"), 0);
     const IImage::Ptr page = Picture("web-viewer-1-page.png");
     const IImage::Ptr notes = Picture("web-viewer-2-notes.png");
     const IImage::Ptr back = Picture("web-viewer-3-back.png");
-    const IImage::Ptr layout = Picture("web-viewer-4-layout.png");
-    ASSERT_TRUE(page && notes && back && layout);
+    const IImage::Ptr afterDrop = Picture("web-viewer-4-dropped.png");
+    const IImage::Ptr layout = Picture("web-viewer-5-layout.png");
+    ASSERT_TRUE(page && notes && back && afterDrop && layout);
+
+    // The photo's page shows the first contact's picture; the dropped file takes its place.
+    const auto photo = [](const IImage& image, uint32_t colour) { return CountNear(image, colour, 440, 90, 600, 250); };
+    EXPECT_GT(photo(*page, kAdaPhoto), 200) << "the container's page shows its picture";
+    EXPECT_EQ(photo(*page, kBramPhoto), 0);
+    EXPECT_GT(photo(*afterDrop, kBramPhoto), 200) << "the first dropped picture is shown";
+    EXPECT_EQ(photo(*afterDrop, kAdaPhoto), 0);
+    // Stored in the record, and exported as it was stored.
+    const std::string droppedBytes = FileBytes(dropped);
+    std::vector<uint8_t> stored;
+    ASSERT_FALSE(Quarn::DBBinaryData::FromValue(ContactData(Copy(), u"Photo", 1)).GetFileContents(stored).IsError());
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), droppedBytes);
+    EXPECT_EQ(FileBytes(mFiles.Append("build/photo.png")), droppedBytes);
     // The viewer lies at 20,60 and is 400 wide; the page's header is its top band.
     const auto header = [](const IImage& image, uint32_t colour) { return CountNear(image, colour, 20, 60, 420, 110); };
     EXPECT_GT(header(*page, kHeaderBlue), 10000);

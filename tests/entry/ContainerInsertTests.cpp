@@ -8,17 +8,20 @@
 #include "commands/CommandEnabling.h"
 #include "commands/DocWindowCommands.h"
 #include "dbcore/DBBinaryData.h"
+#include "dbcore/DBErrorDetails.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "exchange/container/ContainerInsert.h"
 #include "ovengine/LayoutObject.h"
 #include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
+#include "web/ContainerDataAccessor.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -221,6 +224,35 @@ TEST_F(ContainerInsertTest, ExportFieldContentsWritesTheFieldToTheChosenFileUnde
     // Nothing entered: no field to export.
     Active().Exit(false);
     EXPECT_EQ(ContainerInsert::ExportFieldContents(*Window()).GetError(), ContainerInsert::kNoFieldActive);
+}
+
+// A container that refers to a file exports a copy of that file under its
+// name; once the file is gone the export fails naming it, and writes nothing.
+TEST_F(ContainerInsertTest, ExportFieldContentsCopiesAReferencedFileOrNamesTheMissingOne) {
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string notes = Place("notes.txt", "referred to, not stored");
+    ScriptedUser::Queue(Choose(notes, {{1053, 1}}));
+    ASSERT_FALSE(ContainerInsert::InsertFile(*Window(), {}, 1).IsError());
+    ASSERT_TRUE(Types(Active().GetData()).empty()) << "a reference, not the file";
+    const std::string out = mFolder.Append("copy.txt");
+    ScriptedUser::Queue(Answer::Path(out));
+    ASSERT_FALSE(ContainerInsert::ExportFieldContents(*Window()).IsError());
+    EXPECT_EQ(ScriptedUser::GetTranscript().back().shown.text, u"notes.txt");
+    EXPECT_EQ(read(out), "referred to, not stored");
+
+    std::filesystem::remove(notes);
+    const std::string again = mFolder.Append("again.txt");
+    ScriptedUser::Queue(Answer::Path(again));
+    const DBError missing = ContainerInsert::ExportFieldContents(*Window());
+    EXPECT_EQ(missing.GetError(), ContainerDataAccessor::kFileMissing);
+    const std::optional<Quarn::DBFileError> details = Quarn::DBFileError::Retrieve(missing);
+    ASSERT_TRUE(details.has_value());
+    EXPECT_EQ(std::filesystem::path(details->GetMiscString().ToUTF8()).lexically_normal(),
+              std::filesystem::path(notes).lexically_normal());
+    EXPECT_FALSE(std::filesystem::exists(again));
 }
 
 // The file chosen to replace is replaced only by a whole new one: a write cut

@@ -13,6 +13,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XDrag.h"
 #include "platkit/XScrap.h"
@@ -431,4 +432,35 @@ TEST_F(ContainerAccessorTest, AFileDroppedOnAFieldIsCheckedAgainstThatFieldsDefi
         EXPECT_EQ(Types(value), streams);
         XDrag::DisposeDrag(drag);
     }
+}
+
+// A container's picture placed on a layout as a picture object: only on a
+// layout open for editing, only content that has a picture.
+TEST_F(ContainerAccessorTest, ContentBecomesAPictureObjectOnAnOpenLayout) {
+    Quarn::OVLayout layout(Window()->GetFileUser().GetLayoutCatalog());
+    ASSERT_FALSE(layout.Create(u"Pictures").IsError());
+    ASSERT_TRUE(layout.IsOpen());
+    const auto pictures = [&] {
+        std::vector<const Quarn::GraphicLayoutObject*> found;
+        for (const auto& object : layout.GetObjectStore())
+            if (auto* picture = dynamic_cast<const Quarn::GraphicLayoutObject*>(object.get())) found.push_back(picture);
+        return found;
+    };
+    DBData picture = Picture();
+    const Quarn::CoordRect bounds{10, 20, 30, 40};
+    ASSERT_FALSE(Accessor(picture, nullptr).CreateGraphicObject(22, &layout, bounds).IsError());
+    ASSERT_EQ(pictures().size(), 1u);
+    EXPECT_EQ(pictures()[0]->GetBounds().x, 10);
+    EXPECT_EQ(pictures()[0]->GetBounds().height, 40);
+    EXPECT_TRUE(pictures()[0]->HasFlag(0x400000));
+    EXPECT_EQ(pictures()[0]->GetPictureType(), QuadChar::kType_PNG);
+    EXPECT_EQ(pictures()[0]->GetPictureBytes(), DBBinaryData::FromValue(picture).GetStream(0).bytes);
+
+    DBData text;
+    ASSERT_FALSE(text.SetAsText(u"no picture").IsError());
+    EXPECT_EQ(Accessor(text, nullptr).CreateGraphicObject(22, &layout, bounds).GetError(),
+              ContainerDataAccessor::kNoPictureSize);
+    EXPECT_EQ(Accessor(picture, nullptr).CreateGraphicObject(7, nullptr, bounds).GetError(),
+              Quarn::DBError::kInvalidRequest);
+    EXPECT_EQ(pictures().size(), 1u) << "nothing else was placed";
 }

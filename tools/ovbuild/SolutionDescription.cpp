@@ -975,6 +975,8 @@ public:
         object.otherValue = l.HasFlag("othervalue");
         object.editValues = l.HasFlag("editvalues");
         object.autoComplete = l.HasFlag("autocomplete");
+        // A container shown as a page of its own: the external object's interactive bit.
+        if (l.HasFlag("interactive")) object.webFlags |= 0x1;
         if ((object.otherValue || object.editValues || object.autoComplete) && object.valueList.empty())
             return p.Report(l.origin, "othervalue, editvalues and autocomplete need a valuelist=");
         const auto repetitions = p.Repetitions(l);
@@ -1465,9 +1467,10 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "[valuelist=<name>] [othervalue] [editvalues] [autocomplete] [group=<group>] [font=<points>] [bold] [italic] "
      "[underline] [strike] [color=<colour>] [align=left|center|right|justify] [quickfind] "
      "[tooltip=<calculation>] [triggers=<event>:<script>;...] [format=<test>:<value>:<colour>] "
-     "[slide=up|left|up,left] [noprint]",
+     "[slide=up|left|up,left] [noprint] [interactive]",
      Block::kLayout, 1, 1, "at size",
-     "across tabmoves entermoves bold italic underline strike quickfind othervalue editvalues autocomplete noprint",
+     "across tabmoves entermoves bold italic underline strike quickfind othervalue editvalues autocomplete noprint "
+     "interactive",
      &Parser::OnLayoutField,
      "repetitions anchors placeholder display valuelist group font color align tooltip triggers format slide"},
     {"text",

@@ -641,7 +641,8 @@ private:
                                                (icon ? Field::kIconFlag : 0) |
                                                (object.otherValue ? Field::kOtherValueFlag : 0) |
                                                (object.editValues ? Field::kEditValuesFlag : 0) |
-                                               (object.autoComplete ? Field::kAutoCompleteFlag : 0));
+                                               (object.autoComplete ? Field::kAutoCompleteFlag : 0) |
+                                               ((object.webFlags & 0x1) ? Field::kInteractiveContainerFlag : 0));
                     if (!object.valueList.empty())
                         fieldObject->SetValueListKey(mValueListKeys[IndexOf(
                             solution.valueLists, solution.FindValueList(object.valueList))]);

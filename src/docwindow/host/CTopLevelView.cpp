@@ -6,6 +6,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/host/EmulatedOVKeyDownEvent.h"
+#include "docwindow/host/IShellDropTarget.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/InputMethods.h"
@@ -26,6 +27,7 @@
 #include "viewkit/TextInput.h"
 #include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
+#include "win/WinShellDrop.h"
 #include "win/WinInputMethod.h"
 #include "win/WinSession.h"
 #include "win/WinToolTip.h"
@@ -70,6 +72,7 @@ ON_MESSAGE(WM_DISPLAYCHANGE, OnConsumedMessage)
 ON_MESSAGE(WM_WTSSESSION_CHANGE, OnConsumedMessage)
 ON_MESSAGE(kAutomationRequestMessage, OnAutomationRequest)
 ON_MESSAGE(WM_DESTROY, OnDestroyMessage)
+ON_MESSAGE(WM_DROPFILES, OnDropFilesMessage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -145,6 +148,7 @@ LRESULT CTopLevelView::OnAutomationRequest(WPARAM kind, LPARAM request) {
 
 LRESULT CTopLevelView::OnDestroyMessage(WPARAM wParam, LPARAM lParam) {
     AutomationRequests::AbandonFor(m_hWnd);
+    ::DragAcceptFiles(m_hWnd, FALSE);
     return DefWindowProc(WM_DESTROY, wParam, lParam);
 }
 
@@ -177,6 +181,7 @@ BOOL CTopLevelView::Create(CWnd* parent, const RECT& rect) {
     mImeContext = std::make_unique<ImeContext>();
     mImeContext->Attach(m_hWnd);
     mDropTarget = XRegisterDragTarget(m_hWnd, &CTopLevelView::DragTargetCallback, this);
+    ::DragAcceptFiles(m_hWnd, TRUE);
     // The views that carry a tip (the layout badges) show it where the pointer rests.
     Win::AddToolTip(m_hWnd, [this](POINT pixel) { return ToolTipAt(pixel); });
     return TRUE;
@@ -256,6 +261,34 @@ bool CTopLevelView::IsInputBlocked(bool buttonOrLeave) {
     // A script paused in this window waits for this window's keys and clicks
     // (Return goes on with it); only dialogs and their kin hold them back.
     return IsModalInterfaceUp();
+}
+
+LRESULT CTopLevelView::OnDropFilesMessage(WPARAM wParam, LPARAM) {
+    auto* drop = reinterpret_cast<HDROP>(wParam);
+    constexpr UINT kFileCountIndex = 0xFFFFFFFF;
+    std::vector<Quarn::unistring> paths;
+    for (UINT index = 0, count = ::DragQueryFileW(drop, kFileCountIndex, nullptr, 0); index < count; ++index) {
+        // Each path whole, however long: a path cut short may name another file.
+        const UINT length = ::DragQueryFileW(drop, index, nullptr, 0);
+        std::u16string path(size_t(length) + 1, u'\0');
+        path.resize(::DragQueryFileW(drop, index, path.data(), length + 1));
+        if (!path.empty()) paths.emplace_back(path);
+    }
+    POINT pixel{};
+    ::DragQueryPoint(drop, &pixel);
+    ::DragFinish(drop);
+    if (!mView || paths.empty()) return 0;
+    const ScreenDpiCache& dpi = ScreenDpiCache::GetShared();
+    const CoordPoint point{double(::MulDiv(pixel.x, 96, dpi.dpiX)), double(::MulDiv(pixel.y, 96, dpi.dpiY))};
+    IView* root = mView.get();
+    for (IView* view = root->HitTest(point); view; view = view->GetParent()) {
+        if (auto* target = dynamic_cast<IShellDropTarget*>(view)) {
+            target->OnShellFilesDropped(paths, view->ConvertPointFromView(point, root));
+            break;
+        }
+        if (view == root) break;
+    }
+    return 0;
 }
 
 std::u16string CTopLevelView::ToolTipAt(POINT pixel) const {

@@ -72,6 +72,8 @@ public:
     LRESULT OnXButtonDown(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_XBUTTONDOWN, w, l); }
     LRESULT OnMouseWheel(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_MOUSEWHEEL, w, l); }
     LRESULT OnConsumedMessage(WPARAM, LPARAM) { return 0; }
+    /// Files dropped from the desktop go to the view under the point that takes them.
+    LRESULT OnDropFilesMessage(WPARAM drop, LPARAM);
     /// An assistive tool's call that another thread handed over (AutomationRequests).
     LRESULT OnAutomationRequest(WPARAM, LPARAM request);
     /// The calls still waiting for the host are answered unmade as it goes.

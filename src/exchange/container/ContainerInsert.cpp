@@ -249,17 +249,36 @@ DBError ExportFieldContents(Quarn::OVWindowModel& window) {
         return WriteFile(path, TextFileBytes(active->GetData().GetAsText()));
     }
     if (type != Quarn::DBField::kDataContainer) return DBError(kTypeNotExportable);
-    // A reference names a file outside the database, which is not ours to
-    // copy; only what the container holds itself is written.
-    const Quarn::DBBinaryData streams = Quarn::DBBinaryData::FromValue(active->GetData());
-    std::vector<uint8_t> bytes;
-    if (streams.IsEmpty() || streams.GetFileContents(bytes).IsError()) return DBError(kNotExportable);
-    // The stored name came with the file and is offered only once stripped of
-    // folders and device names.
-    const unistring name = OfferedExportName(streams.GetFileName(), untitled);
+    // The container writes its content itself: the file it holds, a copy of
+    // the file it refers to (a missing one names its path), or its text.
+    Quarn::DBData value = active->GetData();
+    ContainerDataAccessor accessor(value, nullptr);
+    accessor.Classify();
+    const Quarn::UniversalPath databaseFolder = window.GetFileUser().GetPath().GetParent();
+    unistring stored;
+    switch (accessor.GetStorageKind()) {
+    case ContainerDataAccessor::kStorageEmbedded: {
+        const Quarn::DBBinaryData streams = Quarn::DBBinaryData::FromValue(value);
+        std::vector<uint8_t> bytes;
+        if (streams.GetFileContents(bytes).IsError()) return DBError(kNotExportable);
+        stored = streams.GetFileName();
+        break;
+    }
+    case ContainerDataAccessor::kStorageReference:
+        stored = unistring::FromUTF8(accessor.GetSuggestedFileName(databaseFolder).GetPlatformFormat());
+        break;
+    case ContainerDataAccessor::kStorageText:
+        stored = untitled + u".txt";
+        break;
+    default:
+        return DBError(kNotExportable);
+    }
+    // The name came with the file (or the record) and is offered only once
+    // stripped of folders and device names.
+    const unistring name = OfferedExportName(stored, untitled);
     Quarn::UniversalPath path;
     if (DBError error = AskSavePath(name, Text(468), path); error.IsError()) return error;
-    return WriteFile(path, bytes);
+    return accessor.ExportToFile(databaseFolder, path);
 }
 
 unistring GetFilterText(const FileFilterSpec& fileFilter) {

@@ -223,6 +223,12 @@ void ExternalLayoutObjectView::HandleViewMessage(uint64_t message, bool posted) 
     if (!(message == Manager::kDeferredContentMessage && !HasViewFlag(kNeedsBlockLayoutFlag))) NeedsDisplay(true);
 }
 
+void ExternalLayoutObjectView::OnShellFilesDropped(const std::vector<Quarn::unistring>& paths,
+                                                   Quarn::CoordPoint point) {
+    if (auto* target = dynamic_cast<IShellDropTarget*>(mChild))
+        target->OnShellFilesDropped(paths, ConvertPointToView(point, mChild));
+}
+
 bool ExternalLayoutObjectView::HasEventPriority(const ViewEvent*, Quarn::CoordPoint) {
     if (IsLayoutModeWindow()) return false;
     const LayoutObject* object = GetLayoutObject();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docwindow/host/IShellDropTarget.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "viewkit/IEventPriorityView.h"
 
@@ -10,7 +11,7 @@ class ExternalChildView;
 /// box, a content box, and over that the child that shows the component.
 /// Its view messages decide when the component reloads; it notes which
 /// record's external-object instance it shows.
-class ExternalLayoutObjectView : public LayoutObjectView, public IEventPriorityView {
+class ExternalLayoutObjectView : public LayoutObjectView, public IEventPriorityView, public IShellDropTarget {
 public:
     using LayoutObjectView::LayoutObjectView;
     ~ExternalLayoutObjectView() override;
@@ -44,6 +45,8 @@ public:
     virtual void HandleViewMessage(uint64_t message, bool posted);
     /// The component is drawn live, never from a cached picture.
     std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override { return nullptr; }
+    /// Files dropped on the object go to the child that shows the component.
+    void OnShellFilesDropped(const std::vector<Quarn::unistring>& paths, Quarn::CoordPoint point) override;
     /// In a grouped button, or in layout mode, the object does not come first.
     bool HasEventPriority(const ViewEvent* event, Quarn::CoordPoint point) override;
 

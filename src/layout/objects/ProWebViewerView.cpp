@@ -1,24 +1,34 @@
 #include "layout/objects/ProWebViewerView.h"
 
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBData.h"
 #include "docwindow/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/ExternalLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "ovengine/ApplyFormat.h"
 #include "ovengine/ExternalLayoutObject.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ui/dialogs/ErrorReporting.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/IImage.h"
 #include "viewkit/TextShaping.h"
+#include "web/ContainerWebCache.h"
 #include "web/WVStatusBar.h"
+#include "web/WebContainerDrop.h"
 #include "web/WebViewerSource.h"
+#include "webkit/ShortcutFile.h"
+#include "win/WinKeyState.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 using Quarn::CoordRect;
 using Quarn::unistring;
@@ -60,7 +70,7 @@ std::string EvaluateAddress(ExternalLayoutObjectView& owner, const Quarn::Extern
 
 } // namespace
 
-ProWebViewerView::ProWebViewerView() = default;
+ProWebViewerView::ProWebViewerView(bool interactiveContainer) : mInteractiveContainer(interactiveContainer) {}
 
 ProWebViewerView::~ProWebViewerView() = default;
 
@@ -100,7 +110,99 @@ bool ProWebViewerView::EnsurePage() {
     return mPage != nullptr;
 }
 
+void ProWebViewerView::UpdateContainerPage(bool reload) {
+    ExternalLayoutObjectView* owner = GetOwner();
+    LayoutObjectRenderProxy* proxy = owner ? owner->GetRenderProxy() : nullptr;
+    DSDocWindow* window = owner ? owner->GetWindow() : nullptr;
+    if (!proxy || !window || !EnsurePage()) {
+        NeedsDisplay(true);
+        return;
+    }
+    ContainerWebPage::ViewFacts facts;
+    const CoordRect bounds = GetBounds();
+    facts.content = {0, 0, bounds.width, bounds.height};
+    facts.contentWidth = double(bounds.width);
+    facts.graphicFormat = uint16_t(Quarn::ApplyFormat::kReduce);
+    facts.smallView = IsSmallContainerView(*owner);
+    facts.iconSize = ComputeContainerIconSize(*owner);
+    facts.iconExtent = int32_t(double(ComputeContainerIconExtent(*owner).width));
+    facts.textCss = " font-size: 12px; font-family: sans-serif; color: #000;";
+    facts.databaseFolder = window->GetFileUser().GetPath().GetParent();
+    const ExternalLayoutObjectView* view = owner;
+    facts.namedIcon = [view](const std::string& name) {
+        return LoadContainerIconImage(unistring::FromUTF8(name), *view);
+    };
+    if (const Quarn::LayoutObject* object = owner->GetLayoutObject();
+        object && Quarn::AllowPlaceholderText(*window, *object))
+        facts.placeholder = Quarn::GetPlaceholderText(*object);
+    const Quarn::DBData& value = proxy->GetDisplayData();
+    // A fresh build for new data; otherwise the page shown, restyled.
+    const unistring previous = reload ? unistring() : unistring::FromUTF8(mSource);
+    const std::string page =
+        ContainerWebPage::BuildContainerWebPage(facts, value, previous, mCacheItem, mContainerAttributes).ToUTF8();
+    if (page == mSource && !reload) return;
+    mSource = page;
+    LoadContainerPage();
+}
+
+void ProWebViewerView::LoadContainerPage() {
+    const CoordRect area = PageRect();
+    mPage->SetSize(int32_t(std::lround(double(area.width))), int32_t(std::lround(double(area.height))));
+    mPage->Stop();
+    static constexpr std::string_view kDataPrefix = "data:,";
+    if (mSource.rfind(kDataPrefix, 0) == 0) {
+        // The page is handed over as a local document, so that the files it
+        // shows (the cache folder's, a referenced file) may load: a page at a
+        // "data:" address may load none. The text is kept as built.
+        const std::string html = mSource.substr(kDataPrefix.size());
+        mPage->LoadBytes(std::vector<uint8_t>(html.begin(), html.end()), "text/html", "UTF-8", "file:///");
+    } else {
+        mPage->LoadAddress(mSource.empty() ? std::string("about:blank") : mSource);
+    }
+    SettleAndCapture();
+}
+
+void ProWebViewerView::OnShellFilesDropped(const std::vector<unistring>& paths, Quarn::CoordPoint) {
+    // The first file only: a viewer shows one page, a container holds one file.
+    // In layout mode the object shows no page and its field is not entered.
+    ExternalLayoutObjectView* owner = GetOwner();
+    if (paths.empty() || !owner || owner->IsLayoutModeWindow()) return;
+    const unistring& path = paths.front();
+    const std::string text = path.ToUTF8();
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".url") == 0) {
+        const std::string address = Browser::ReadShortcutAddress(text);
+        NavigateToURL(address.empty() ? ContainerWebCache::FileAddress(text) : address);
+        return;
+    }
+    DSDocWindow* window = owner->GetWindow();
+    if (!mInteractiveContainer || !window) {
+        NavigateToURL(ContainerWebCache::FileAddress(text));
+        return;
+    }
+    // The container's own content dragged back in, or a folder, stores nothing.
+    if (!WebContainerDrop::IsStorableDrop(path)) return;
+    const Quarn::LayoutObject* object = owner->GetLayoutObject();
+    if (!object) return;
+    const Quarn::DBError error = WebContainerDrop::InsertFileIntoWebContainer(
+        *window, object->GetFieldSpec(), owner->GetObjectKey(), owner->GetRecordID(),
+        Quarn::UniversalPath::FromPlatform(text));
+    if (error.IsError()) {
+        ReportError(error);
+        return;
+    }
+    // The field's new content is shown at once: read afresh, not as fetched before.
+    if (LayoutObjectRenderProxy* proxy = owner->GetRenderProxy()) proxy->ClearFetched();
+    mSource.clear();
+    UpdateContainerPage(true);
+}
+
 void ProWebViewerView::Update(bool reload) {
+    if (mInteractiveContainer) {
+        UpdateContainerPage(reload);
+        return;
+    }
     ExternalLayoutObjectView* owner = GetOwner();
     const Quarn::ExternalLayoutObject* object = WebViewerObject(owner);
     if (!owner || !object || !EnsurePage()) {
@@ -339,8 +441,13 @@ bool ProWebViewerView::ReceiveClick(const ViewEvent& event) {
     mPage->SendClick(int32_t(double(event.location.x) - double(area.x)), int32_t(double(event.location.y) - double(area.y)),
                      event.button == ViewEvent::kRightButton ? 3 : 1);
     // A followed link starts its load (or changes the address) shortly after.
-    Browser::Pump(kClickSettleMs, [&] { return mPage->IsLoading() || mPage->GetAddress() != before; });
+    mPendingLinkAddress.clear();
+    Browser::Pump(kClickSettleMs, [&] {
+        return mPage->IsLoading() || mPage->GetAddress() != before || !mPendingLinkAddress.empty();
+    });
     SettleAndCapture();
+    if (const std::string link = std::exchange(mPendingLinkAddress, {}); !link.empty())
+        (void)HandleLocalFileNavigation(link);
     return true;
 }
 
@@ -360,9 +467,34 @@ void ProWebViewerView::OnProgress(double fraction) {
     if (mStatus) mStatus->SetStatusProgress(fraction >= 1 ? 0 : fraction);
 }
 
-bool ProWebViewerView::OnNavigate(const std::string& /*address*/, bool link) {
+bool ProWebViewerView::OnNavigate(const std::string& address, bool link) {
+    // Handled once the click that followed the link is over, not inside the
+    // engine's own decision.
+    if (mInteractiveContainer && link) mPendingLinkAddress = address;
     // The links of an interactive container's own page stay on it.
     return !(link && mInteractiveContainer);
+}
+
+int32_t ProWebViewerView::HandleLocalFileNavigation(const std::string& address) {
+    constexpr int32_t kNotThisCase = 3;
+    constexpr int kControlKey = 0x11;
+    if (!mInteractiveContainer || GetKeyState(kControlKey) >= 0) return kNotThisCase;
+    // A page of its own kind is a page to show, not a file to store.
+    std::string path = address.substr(0, address.find_first_of("?#"));
+    const size_t slash = path.rfind('/'), dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kNotThisCase;
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension == "htm" || extension == "html" || extension == "asp") return kNotThisCase;
+    Quarn::UniversalPath file;
+    if (Quarn::DBError error = WebContainerDrop::ResolveLocalFile(address, file); error.IsError()) {
+        // Another machine's address is never fetched; a local file too large is said.
+        if (error.GetError() == WebContainerDrop::kFileTooLarge) ReportError(error);
+        return error.GetError();
+    }
+    OnShellFilesDropped({Quarn::unistring::FromUTF8(file.GetPlatformFormat())}, {});
+    return 0;
 }
 
 bool ProWebViewerView::OnScriptDialog(const std::string& /*message*/) {
@@ -437,7 +569,7 @@ void ProWebViewerView::DrawView(IGraphics& graphics, const CoordRect&) {
 }
 
 ExternalChildView* ProWebViewerChildFactory::CreateWebViewerChild(ExternalLayoutObjectView& owner) {
-    // Interactive containers keep the placeholder until their pages are built.
-    if (owner.IsInteractiveContainerObject()) return nullptr;
+    // Where no page can be rendered a container keeps the placeholder.
+    if (owner.IsInteractiveContainerObject()) return Browser::Available() ? new ProWebViewerView(true) : nullptr;
     return new ProWebViewerView;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "docwindow/host/IShellDropTarget.h"
 #include "layout/objects/ExternalChildView.h"
+#include "web/ContainerWebPage.h"
 #include "web/WebViewerInputFilter.h"
 #include "webkit/BrowserPage.h"
 
@@ -15,9 +17,11 @@ class WVStatusBar;
 /// address is the object's calculation for the record the view shows. Clicks
 /// on an interactive viewer reach the page; in layout mode, and where no page
 /// can be rendered, the view shows the globe of web viewers.
-class ProWebViewerView : public ExternalChildView, public Browser::PageListener {
+class ProWebViewerView : public ExternalChildView, public Browser::PageListener, public IShellDropTarget {
 public:
-    ProWebViewerView();
+    /// `interactiveContainer`: the view shows its owner's container field as
+    /// a page of its own making rather than a page at an address.
+    explicit ProWebViewerView(bool interactiveContainer = false);
     ~ProWebViewerView() override;
 
     void Update(bool reload) override;
@@ -34,6 +38,16 @@ public:
     void ReleaseFocus() override;
     void CopyCurrentAddress(Quarn::DBData& out) override;
     void CopyPageContent(Quarn::DBData& out) override;
+
+    /// Files dropped from the desktop: a shortcut file opens its address; a
+    /// plain viewer opens the first file; an interactive container stores
+    /// it in its field (not the cache's own files, not a folder).
+    void OnShellFilesDropped(const std::vector<Quarn::unistring>& paths, Quarn::CoordPoint point) override;
+
+    /// A link of an interactive container's page followed with Ctrl held to
+    /// a local file that is no page: the file is stored as if dropped. 3 when
+    /// this is not the case; the file's refusal (ResolveLocalFile) otherwise.
+    int32_t HandleLocalFileNavigation(const std::string& address);
 
     /// Navigation the program asks for (script steps, run scripts): each
     /// waits a bounded time for the page and takes its picture.
@@ -65,6 +79,9 @@ public:
 
 private:
     bool EnsurePage();
+    /// The container's page for the record, loaded when it differs from the one shown.
+    void UpdateContainerPage(bool reload);
+    void LoadContainerPage();
     void SettleAndCapture();
     Quarn::CoordRect PageRect() const;
     bool IsInteractive() const;
@@ -83,6 +100,11 @@ private:
     std::vector<TextRun> mTextRuns;
     std::string mSource;
     bool mInteractiveContainer{false};
+    /// A link of the container's page that its click followed, cancelled.
+    std::string mPendingLinkAddress;
+    /// What the container's page shows from the cache folder.
+    ContainerWebPage::CacheItem mCacheItem;
+    ContainerWebPage::Attributes mContainerAttributes;
 };
 
 /// The factory the program registers: web viewers get the page view.

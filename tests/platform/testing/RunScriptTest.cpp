@@ -594,4 +594,32 @@ TEST(RunScriptLines, ClipboardStepsTakeATextOrAFile) {
     }
 }
 
+// Drops from another program: files (quoted or words, made absolute, in
+// drop order), one file after "file", or a quoted text; anything else is refused.
+TEST(RunScriptLines, DropStepsTakeFilesOrAText) {
+    const std::string here = std::filesystem::current_path().string();
+    const Testing::RunScript script = Parse("drop 10 20 a.png \"my photos/b c.jpg\" after 7\n"
+                                            "drop 5 6 file /tmp/x.url\n"
+                                            "drop 1 2 text \"Call \\\"me\\\"\" after 3\n");
+    ASSERT_EQ(script.inputs.size(), 3u);
+    EXPECT_EQ(script.inputs[0].kind, InputKind::kDrop);
+    EXPECT_EQ(script.inputs[0].x, 10);
+    EXPECT_EQ(script.inputs[0].y, 20);
+    EXPECT_EQ(script.inputs[0].paths, (std::vector<std::string>{here + "/a.png", here + "/my photos/b c.jpg"}));
+    EXPECT_EQ(script.inputs[0].afterMs, 7);
+    EXPECT_FALSE(script.inputs[0].dropText);
+    EXPECT_EQ(script.inputs[1].paths, (std::vector<std::string>{"/tmp/x.url"}));
+    EXPECT_TRUE(script.inputs[2].dropText);
+    EXPECT_TRUE(script.inputs[2].paths.empty());
+    EXPECT_EQ(script.inputs[2].text, u"Call \"me\"");
+    EXPECT_EQ(script.inputs[2].afterMs, 3);
+    for (const char* bad : {"drop\n", "drop 1 2\n", "drop 1 2 after 5\n", "drop 1 2 file\n", "drop 1 2 file a b\n",
+                            "drop 1 2 text\n", "drop 1 2 text plain\n", "drop 1 2 \"open.png\n"}) {
+        Testing::RunScript refused;
+        std::string error;
+        EXPECT_FALSE(ScriptedUser::ParseRunScript(bad, "run.txt", refused, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
 } // namespace

@@ -2,12 +2,15 @@
 // from a small HTTP server the tests start on the loopback address. Pages need
 // a display; without one an X server of the tests' own (Xvfb) is started.
 #include "webkit/BrowserPage.h"
+#include "webkit/ShortcutFile.h"
 #include "testing/XvfbServer.h"
 
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -170,6 +173,90 @@ TEST(BrowserPage, CallsPageFunctionsWithValuesAndAnswersDialogs) {
         EXPECT_EQ(result.text, c.text) << c.name;
     }
     EXPECT_EQ(recorder.dialogs, std::vector<std::string>{"sure?"}) << "only the page's own confirm";
+}
+
+// A shortcut file names its address in its "InternetShortcut" section;
+// anything else names none.
+TEST(ShortcutFile, GivesTheAddressOfAShortcutOnly) {
+    char folder[] = "/tmp/ov-url-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    struct Case {
+        std::string text, address;
+    };
+    const Case cases[] = {
+        {"[InternetShortcut]\nURL=https://example.org/a?b=1\n", "https://example.org/a?b=1"},
+        {"[InternetShortcut]\r\nUrl=file:///tmp/x.png\r\n", "file:///tmp/x.png"},
+        {"[Other]\nURL=https://example.org/\n", ""},
+        {"URL=https://example.org/\n", ""},
+        {"[InternetShortcut]\nURL=" + std::string(2000, 'a') + "\n", ""},
+        {"", ""},
+    };
+    const std::string path = std::string(folder) + "/link.url";
+    for (const Case& c : cases) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fwrite(c.text.data(), 1, c.text.size(), file);
+        std::fclose(file);
+        EXPECT_EQ(Browser::ReadShortcutAddress(path), c.address) << c.text.substr(0, 40);
+    }
+    EXPECT_EQ(Browser::ReadShortcutAddress(folder), "") << "a folder is no shortcut";
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+
+/// A server on the loopback address speaking TLS with a certificate made
+/// for it here, signed by nobody the desktop trusts.
+class LocalSecureServer {
+public:
+    LocalSecureServer() {
+        char folder[] = "/tmp/ov-tls-XXXXXX";
+        if (!mkdtemp(folder)) return;
+        mFolder = folder;
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
+                                 mFolder + "/key.pem' -out '" + mFolder + "/cert.pem' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return;
+        GTlsCertificate* certificate = g_tls_certificate_new_from_files((mFolder + "/cert.pem").c_str(),
+                                                                        (mFolder + "/key.pem").c_str(), nullptr);
+        if (!certificate) return;
+        mServer = soup_server_new("tls-certificate", certificate, nullptr);
+        g_object_unref(certificate);
+        soup_server_add_handler(mServer, nullptr, ServePage, nullptr, nullptr);
+        if (!soup_server_listen_local(mServer, 0,
+                                      SoupServerListenOptions(SOUP_SERVER_LISTEN_IPV4_ONLY | SOUP_SERVER_LISTEN_HTTPS),
+                                      nullptr))
+            return;
+        GSList* uris = soup_server_get_uris(mServer);
+        if (uris) mPort = g_uri_get_port(static_cast<GUri*>(uris->data));
+        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    }
+    ~LocalSecureServer() {
+        if (mServer) g_object_unref(mServer);
+        if (!mFolder.empty()) std::system(("rm -rf '" + mFolder + "'").c_str());
+    }
+    std::string At(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(mPort) + path; }
+    bool Listening() const { return mPort > 0; }
+
+private:
+    std::string mFolder;
+    SoupServer* mServer{nullptr};
+    int mPort{0};
+};
+
+// A page over TLS whose certificate nobody vouches for is not shown, and
+// never counts as secure.
+TEST(BrowserPage, AnUnverifiedCertificateIsRefusedAndNotSecure) {
+    REQUIRE_BROWSER();
+    LocalSecureServer server;
+    if (!server.Listening()) GTEST_SKIP() << "no certificate could be made here (openssl)";
+    Recorder recorder;
+    auto page = Browser::BrowserPage::Create(100, 60, &recorder);
+    ASSERT_TRUE(page);
+    page->LoadAddress(server.At("/green"));
+    page->WaitForLoad(kWait);
+    // The failure is told, then the load's end.
+    EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), Browser::LoadEvent::kFailed),
+              recorder.events.end());
+    EXPECT_FALSE(page->IsSecure());
 }
 
 TEST(BrowserPage, GivesTheServedBytesZoomAndStyleSheet) {
