@@ -9,6 +9,8 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -42,28 +44,37 @@ std::vector<StoredObject> StoredObjects(const std::string& path, const char16_t*
 
 using LayoutToolsRun = SampleRunFixture;
 
-TEST_F(LayoutToolsRun, DrawnObjectsAreOrderedLockedAndSizedAsTheArrangeMenuLeftThem) {
+TEST_F(LayoutToolsRun, DrawnAndPastedObjectsAreOrderedLockedAndSizedAsTheArrangeMenuLeftThem) {
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    const std::filesystem::path pictures = std::filesystem::path(runs ? runs : "samples/runs") / "../pictures";
+    std::filesystem::create_directories(mFiles.Append("samples/pictures"));
+    std::filesystem::copy_file(pictures / "landscape-144dpi.jpg", mFiles.Append("samples/pictures/landscape-144dpi.jpg"));
     ASSERT_EQ(Play("layout-tools.txt"), 0);
-    for (const char* picture : {"tools-1.png", "tools-2.png", "tools-3.png", "tools-4.png"})
+    for (const char* picture : {"tools-1.png", "tools-2.png", "tools-3.png"})
         EXPECT_TRUE(Picture(picture)) << picture;
     const std::vector<StoredObject> objects = StoredObjects(Copy(), u"Shapes");
-    ASSERT_EQ(objects.size(), 3u);
-    // Drawn first, brought to the front: last; the one drawn over it next,
-    // sized to the larger of the two; the line between them.
-    const StoredObject& overlapped = objects[0];
+    ASSERT_EQ(objects.size(), 4u);
+    // Back to front: the rectangle and the line as drawn; the second picture;
+    // the first, brought to the front and locked.
+    const StoredObject& rectangle = objects[0];
     const StoredObject& line = objects[1];
-    const StoredObject& front = objects[2];
-    EXPECT_EQ(overlapped.type, LayoutObject::kRectangleObject);
+    const StoredObject& second = objects[2];
+    const StoredObject& first = objects[3];
+    EXPECT_EQ(rectangle.type, LayoutObject::kRectangleObject);
     EXPECT_EQ(line.type, LayoutObject::kLineObject);
-    EXPECT_EQ(front.type, LayoutObject::kRectangleObject);
-    EXPECT_TRUE(front.locked);
-    EXPECT_FALSE(overlapped.locked || line.locked);
+    EXPECT_EQ(second.type, LayoutObject::kGraphicObject);
+    EXPECT_EQ(first.type, LayoutObject::kGraphicObject);
+    EXPECT_TRUE(first.locked);
+    EXPECT_FALSE(rectangle.locked || line.locked || second.locked);
+    // 200 by 150 pixels at 144 dots per inch.
+    EXPECT_EQ(first.bounds.width, 100);
+    EXPECT_EQ(first.bounds.height, 75);
+    EXPECT_LT(first.bounds.x, second.bounds.x) << "the second pasted right of the first";
+    // The rectangle, drawn larger, took the picture's size where it was drawn.
+    EXPECT_EQ(rectangle.bounds.width, first.bounds.width);
+    EXPECT_EQ(rectangle.bounds.height, first.bounds.height);
     EXPECT_EQ(line.bounds.height, 0) << "a line drawn across stays flat";
-    // Locked, the front one keeps its size; the other takes the larger width
-    // and height of the two.
-    EXPECT_LT(front.bounds.width, overlapped.bounds.width);
-    EXPECT_EQ(overlapped.bounds.height, front.bounds.height);
-    EXPECT_GT(double(front.bounds.height), double(line.bounds.height));
+    EXPECT_GT(double(line.bounds.width), 100.0);
 }
 
 } // namespace
