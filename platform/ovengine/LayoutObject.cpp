@@ -587,6 +587,20 @@ bool LayoutObjectStore::Remove(const KTAbstractKey& key) {
     return true;
 }
 
+bool LayoutObjectStore::Reorder(const KTAbstractKey& object, const KTAbstractKey& target, bool before) {
+    const auto at = [this](const KTAbstractKey& key) {
+        return std::find_if(mObjects.begin(), mObjects.end(), [&key](const auto& o) { return o->GetKey() == key; });
+    };
+    auto moving = at(object);
+    if (moving == mObjects.end() || at(target) == mObjects.end() || object == target) return false;
+    std::unique_ptr<LayoutObject> taken = std::move(*moving);
+    mObjects.erase(moving);
+    auto place = at(target);
+    if (!before) ++place;
+    mObjects.insert(place, std::move(taken));
+    return true;
+}
+
 void LayoutObjectStore::RemoveAll() {
     // Keys are never handed out twice, so the serial stays.
     mObjects.clear();

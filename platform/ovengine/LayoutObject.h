@@ -644,6 +644,10 @@ public:
     void Offset(LayoutObject& object, Coord dx, Coord dy) const;
     bool Remove(const KTAbstractKey& key);
     void RemoveAll();
+    /// Moves the object just before (or after) `target` in the stacking
+    /// order; false, and nothing moved, when either is not here or they are
+    /// the same object.
+    bool Reorder(const KTAbstractKey& object, const KTAbstractKey& target, bool before);
     /// Trades objects, serials and the open popover with the other store.
     void Swap(LayoutObjectStore& other) noexcept;
 

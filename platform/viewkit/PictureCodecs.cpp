@@ -56,6 +56,32 @@ void JpegQuiet(j_common_ptr info, int level) {
 }
 void JpegNoOutput(j_common_ptr) {}
 
+bool ReadJPEGDensity(std::span<const uint8_t> bytes, double& horizontalDPI, double& verticalDPI) {
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegFail;
+    error.manager.emit_message = JpegQuiet;
+    error.manager.output_message = JpegNoOutput;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    const bool read = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+    // Unit 0 states only the pixels' aspect ratio; 1 dots per inch, 2 per centimetre.
+    constexpr double kCentimetresPerInch = 2.54;
+    const double perUnit = info.density_unit == 1 ? 1.0 : info.density_unit == 2 ? kCentimetresPerInch : 0.0;
+    const bool stated = read && info.saw_JFIF_marker && perUnit > 0 && info.X_density > 0 && info.Y_density > 0;
+    if (stated) {
+        horizontalDPI = double(info.X_density) * perUnit;
+        verticalDPI = double(info.Y_density) * perUnit;
+    }
+    jpeg_destroy_decompress(&info);
+    return stated;
+}
+
 IImage::Ptr DecodeJPEG(std::span<const uint8_t> bytes) {
     jpeg_decompress_struct info{};
     JpegError error{};
@@ -429,6 +455,10 @@ IImage::Ptr Decode(std::span<const uint8_t> bytes, QuadChar type) {
         sDecodedPixels += uint64_t(image->GetWidth()) * uint64_t(image->GetHeight());
     }
     return image;
+}
+
+bool ReadJPEGResolution(std::span<const uint8_t> bytes, double& horizontalDPI, double& verticalDPI) {
+    return !bytes.empty() && ReadJPEGDensity(bytes, horizontalDPI, verticalDPI);
 }
 
 std::vector<uint8_t> EncodeJPEG(const IImage& image, int quality) {

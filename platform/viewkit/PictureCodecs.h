@@ -34,6 +34,11 @@ IImage::Ptr Decode(std::span<const uint8_t> bytes, Quarn::QuadChar type = Quarn:
 /// of the size can be made.
 IImage::Ptr Orient(const IImage& image, int orientation);
 
+/// The resolution a JPEG's JFIF segment states, in dots per inch on each
+/// axis (per centimetre converted). False, both left alone, when the header
+/// does not read or states only an aspect ratio.
+bool ReadJPEGResolution(std::span<const uint8_t> bytes, double& horizontalDPI, double& verticalDPI);
+
 /// The image as a baseline JPEG (alpha composed over white); empty when the
 /// image is empty or encoding fails.
 std::vector<uint8_t> EncodeJPEG(const IImage& image, int quality = 80);

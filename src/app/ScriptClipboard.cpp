@@ -48,11 +48,17 @@ bool FillClipboardAsAnotherProgram(const Quarn::unistring& text, const std::stri
         XScrap::PutScrap(Quarn::QuadChar::kType_PNG, std::move(bytes));
         return true;
     }
+    static constexpr uint8_t kJPEGStart[] = {0xFF, 0xD8, 0xFF};
+    if (bytes.size() > sizeof kJPEGStart && std::memcmp(bytes.data(), kJPEGStart, sizeof kJPEGStart) == 0) {
+        XScrap::ClearScrap();
+        XScrap::PutScrap(Quarn::QuadChar::kType_JPEG, std::move(bytes));
+        return true;
+    }
     if (IsUTF8Text(bytes)) {
         XScrap::ClearScrap();
         XScrap::PutText(Quarn::unistring::FromUTF8(std::string(bytes.begin(), bytes.end())));
         return true;
     }
-    error = path + " holds neither a PNG picture nor UTF-8 text";
+    error = path + " holds neither a PNG or JPEG picture nor UTF-8 text";
     return false;
 }

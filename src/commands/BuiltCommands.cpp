@@ -74,14 +74,19 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50301, 50302},   // insert audio or video, insert a PDF into the container field being edited
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid
-    {51174, 51177},   // save or revert the layout's changes; group the selected objects, ungroup groups
-    {51181, 51181},   // rotate the selected layout objects
+    {51174, 51179},   // save or revert the layout's changes; group the selected objects, ungroup groups;
+                      // lock and unlock them
+    {51181, 51185},   // rotate the selected layout objects; bring them forward or to the front, send
+                      // them backward or to the back
     {51194, 51194},   // rulers in layout mode
     {51197, 51197},   // show grid
     {51203, 51203},   // show guides
     {51228, 51228},   // formatting bar (layout)
+    {51240, 51243},   // the layout tools: pointer, text, line, shapes
+    {51246, 51249},   // the layout tools: buttons, fields, tab and slide controls, portals
     {51262, 51262},   // part setup of the selected part
-    {51282, 51293},   // the format painter; next, previous and go to (layout); align and distribute
+    {51282, 51299},   // the format painter; next, previous and go to (layout); align and distribute;
+                      // the selection sized to its smallest or largest width, height or both
     {51322, 51323},   // manage saved finds, save the current find
     {51327, 51327},   // manage the recent finds
     {51329, 51329},   // show or hide the inspector

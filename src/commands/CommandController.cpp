@@ -145,6 +145,23 @@ constexpr Handler kFormatPainter = [](const CommandContext& c) {
     const bool painting = window->GetCurrentTool() == OVDocWindow::kFormatPainterTool;
     window->SetCurrentTool(painting ? DocWindowOperations::kGoBackTool : OVDocWindow::kFormatPainterTool, false);
 };
+/// The layout bar's tools: a click chooses the tool for the next object; a
+/// second click on the tool in use keeps it chosen after each object drawn.
+constexpr Handler kLayoutTool = [](const CommandContext& c) {
+    auto* window = dynamic_cast<OVDocWindow*>(c.window);
+    if (!window || window->GetUserMode() != Quarn::DataEntryView::kLayoutMode) return;
+    struct ToolOfCommand {
+        uint32_t command;
+        int32_t tool;
+    };
+    static constexpr ToolOfCommand kTools[] = {{51240, 1}, {51241, 2}, {51242, 3}, {51243, 4},
+                                               {51246, 5}, {51247, 6}, {51248, 7}, {51249, 10}};
+    for (const ToolOfCommand& t : kTools) {
+        if (t.command != c.command) continue;
+        const bool again = window->GetCurrentTool() == t.tool;
+        window->SetCurrentTool(t.tool, again);
+    }
+};
 /// The grid and guide switches of layout mode's View menu.
 constexpr Handler kGridOrGuideSwitch = [](const CommandContext& c) {
     struct Switch {
@@ -303,6 +320,8 @@ constexpr CommandRow kFixedCommands[] = {
     {51221, 51221, kPalette, kDirty, true},
     {51228, 51228, kWindow, kDirty, true},
     {51229, 51236, kInsert, kDirty, false},
+    {51240, 51243, kLayoutTool, kProps, true},
+    {51246, 51249, kLayoutTool, kProps, true},
     {51251, 51251, kInsert, kDirty, false},
     {51262, 51262, kEditPart, kDirty, true},
     {51263, 51271, kInsert, kDirty, false},

@@ -4,13 +4,21 @@
 
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "layout/render/tableview/TableViewFieldEditing.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutOperations.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "win/AfxWin.h"
+
+#include <map>
+#include <string>
 
 using Quarn::DBError;
 
@@ -100,10 +108,9 @@ TEST_F(LayoutCommands, TheMenusOfferArrangeCommandsByTheSelection) {
     EXPECT_TRUE(offered(51176)) << "two to group";
     EXPECT_TRUE(offered(51286)) << "two to align";
     EXPECT_TRUE(offered(51293)) << "two to distribute";
-    EXPECT_FALSE(offered(51294)) << "resizing to one size is not carried out yet";
-    // Locking is not carried out yet: a click on it would do nothing, so it
-    // stays greyed whatever is selected.
-    EXPECT_FALSE(offered(51178));
+    EXPECT_TRUE(offered(51294)) << "two to size alike";
+    EXPECT_TRUE(offered(51182)) << "two to send backward";
+    EXPECT_TRUE(offered(51178)) << "two to lock";
     EXPECT_FALSE(offered(51179)) << "nothing locked";
     EXPECT_FALSE(offered(51418)) << "no local styles";
     ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
@@ -271,6 +278,318 @@ TEST(LayoutCommandEnabling, TheSelectionDecidesAndAReadOnlyFileOrLimitedAccessDi
             EXPECT_FALSE(IsLayoutStyleCommandEnabled(refused, c.command)) << c.what;
         }
     }
+}
+
+// The Arrange menu's order items move the selected objects among the objects
+// that lie in the same place, each one step that undo takes back; a locked
+// object keeps its place.
+TEST_F(LayoutCommands, OrderItemsMoveTheSelectionAmongItsSiblingsAsOneStep) {
+    using Quarn::LayoutObject;
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
+    LayoutObject* a = Layout()->AddObject(LayoutObject::kRectangleObject, {600, 10, 40, 40});
+    LayoutObject* b = Layout()->AddObject(LayoutObject::kRectangleObject, {620, 20, 40, 40});
+    LayoutObject* c = Layout()->AddObject(LayoutObject::kRectangleObject, {700, 10, 20, 20});
+    LayoutObject* d = Layout()->AddObject(LayoutObject::kRectangleObject, {615, 25, 10, 10});
+    const std::map<uint64_t, char> names = {{a->GetKey().GetValue(), 'A'}, {b->GetKey().GetValue(), 'B'},
+                                            {c->GetKey().GetValue(), 'C'}, {d->GetKey().GetValue(), 'D'}};
+    const std::map<char, Quarn::KTSerialKey<9>> keys = {
+        {'A', a->GetKey()}, {'B', b->GetKey()}, {'C', c->GetKey()}, {'D', d->GetKey()}};
+    // The four from back to front; '<' first when the first of them lies behind every other object.
+    const auto order = [&] {
+        std::string seen;
+        const std::vector<LayoutObject*> top = Layout()->GetObjectStore().GetChildren(LayoutObject::kNoObjectKey);
+        for (const LayoutObject* object : top)
+            if (const auto found = names.find(object->GetKey().GetValue()); found != names.end())
+                seen += found->second;
+        if (!top.empty() && names.contains(top.front()->GetKey().GetValue())) seen = "<" + seen;
+        return seen;
+    };
+    ASSERT_EQ(order(), "ABCD");
+    Layout()->SetDirty(false);
+    struct Case {
+        const char* selected;
+        uint32_t command;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"D", 51182, "ADBC"},  // backward: just behind the nearest object it overlaps
+        {"C", 51182, "ACBD"},  // overlapping nothing: one step back
+        {"A", 51183, "BACD"},  // forward: just in front of the nearest it overlaps
+        {"AB", 51183, "CDAB"}, // several: their order among themselves kept
+        {"D", 51184, "<DABC"}, // to the back of everything
+        {"A", 51185, "BCDA"},  // to the front
+        {"", 51185, "ABCD"},   // nothing selected: nothing
+        {"L", 51185, "ABCD"},  // locked: left where it is
+    };
+    for (const Case& t : cases) {
+        for (const auto& object : Layout()->GetObjectStore())
+            object->Select(false);
+        const bool locked = std::string(t.selected) == "L";
+        for (const char* name = locked ? "A" : t.selected; *name; ++name)
+            Layout()->GetObjectStore().Get(keys.at(*name))->Select(true);
+        Layout()->GetObjectStore().Get(keys.at('A'))->SetFlag(LayoutObject::kLockedFlag, locked);
+        const size_t steps = Manager().GetUndoCount();
+        PerformLayoutStyleCommand(Window(), t.command, true);
+        EXPECT_EQ(order(), t.after) << t.selected << " " << t.command;
+        const bool moved = std::string(t.after) != "ABCD";
+        EXPECT_EQ(Manager().GetUndoCount(), steps + (moved ? 1 : 0)) << t.selected << " " << t.command;
+        if (moved) {
+            EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoArrange);
+            ASSERT_FALSE(Window()->DoUndo().IsError());
+        }
+        Layout()->GetObjectStore().Get(keys.at('A'))->SetFlag(LayoutObject::kLockedFlag, false);
+        EXPECT_EQ(order(), "ABCD") << "undone: " << t.selected << " " << t.command;
+    }
+}
+
+// Resize To gives the selection the smallest or largest width, height or
+// both of its objects; a flat line keeps its flatness, a text its lines, a
+// locked object its size.
+TEST_F(LayoutCommands, ResizeToGivesTheSelectionItsSmallestOrLargestSize) {
+    using Quarn::LayoutObject;
+    using Quarn::CoordRect;
+    using Key = Quarn::KTSerialKey<9>;
+    // Undo reads the layout back: objects are found by key.
+    const auto object = [&](const Key& key) { return Layout()->GetObjectStore().Get(key); };
+    const auto selectOnly = [&](std::vector<Key> keys) {
+        for (const auto& each : Layout()->GetObjectStore())
+            each->Select(false);
+        for (const Key& key : keys)
+            object(key)->Select(true);
+    };
+    const Key small = Layout()->AddObject(LayoutObject::kRectangleObject, {600, 10, 40, 10})->GetKey();
+    const Key wide = Layout()->AddObject(LayoutObject::kRectangleObject, {600, 60, 80, 20})->GetKey();
+    const Key line = Layout()->AddObject(LayoutObject::kLineObject, {600, 100, 50, 0})->GetKey();
+    LayoutObject* made = Layout()->AddObject(LayoutObject::kTextObject, {700, 10, 60, 60});
+    made->SetText(u"One\rTwo\rThree");
+    const Key text = made->GetKey();
+    std::vector<CoordRect> had;
+    for (const Key& key : {small, wide, line})
+        had.push_back(object(key)->GetBounds());
+    struct Case {
+        const char* what;
+        std::vector<Key> selected;
+        uint32_t command;
+        std::vector<CoordRect> after; // small, wide, line
+    };
+    const Case cases[] = {
+        {"smallest width", {small, wide}, 51294, {{600, 10, 40, 10}, {600, 60, 40, 20}, had[2]}},
+        {"largest height", {small, wide}, 51298, {{600, 10, 40, 20}, had[1], had[2]}},
+        {"largest both, a flat line stays flat", {small, wide, line}, 51299,
+         {{600, 10, 80, 20}, had[1], {600, 100, 80, 0}}},
+        {"smallest both, the line counts only across", {wide, line}, 51296, {had[0], {600, 60, 50, 20}, had[2]}},
+        {"one object alone", {wide}, 51297, {had[0], had[1], had[2]}},
+    };
+    for (const Case& c : cases) {
+        selectOnly(c.selected);
+        const size_t steps = Manager().GetUndoCount();
+        PerformLayoutStyleCommand(Window(), c.command, true);
+        EXPECT_EQ(object(small)->GetBounds(), c.after[0]) << c.what;
+        EXPECT_EQ(object(wide)->GetBounds(), c.after[1]) << c.what;
+        EXPECT_EQ(object(line)->GetBounds(), c.after[2]) << c.what;
+        if (Manager().GetUndoCount() > steps) {
+            EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoResize) << c.what;
+            ASSERT_FALSE(Window()->DoUndo().IsError());
+        }
+        EXPECT_EQ(object(small)->GetBounds(), had[0]) << "undone: " << c.what;
+    }
+    // The smallest height would cut the text's three lines: it keeps them.
+    object(wide)->SetFlag(LayoutObject::kLockedFlag, true);
+    selectOnly({small, text, wide});
+    PerformLayoutStyleCommand(Window(), 51295, true);
+    EXPECT_EQ(object(small)->GetBounds(), had[0]) << "already the lowest";
+    EXPECT_GT(double(object(text)->GetBounds().height), 3 * 10.0) << "three lines stay";
+    EXPECT_LT(double(object(text)->GetBounds().height), 60.0);
+    EXPECT_EQ(object(wide)->GetBounds(), had[1]) << "locked";
+}
+
+// Lock and Unlock are one step each; a locked object then refuses the
+// arrange items, and a tab control whose panels hold objects is deleted only
+// once the user agrees (3417).
+TEST_F(LayoutCommands, LockUnlockAndTheQuestionBeforeDeletingAFilledControl) {
+    using Quarn::LayoutObject;
+    const auto offered = [&](uint32_t command) {
+        CCmdUI ui;
+        ui.m_nID = command;
+        UpdateCommandUI(Window(), &ui, 0);
+        return bool(ui.m_bEnabled);
+    };
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
+    LayoutObject* a = Layout()->AddObject(LayoutObject::kRectangleObject, {600, 10, 40, 40});
+    LayoutObject* b = Layout()->AddObject(LayoutObject::kTextObject, {600, 60, 40, 20});
+    const auto aKey = a->GetKey(), bKey = b->GetKey();
+    a->Select(true);
+    b->Select(true);
+    ASSERT_TRUE(ExecuteCommand(Window(), 51178, 0));
+    PlayUser();
+    const Quarn::LayoutObjectStore& store = Layout()->GetObjectStore();
+    EXPECT_TRUE(store.Get(aKey)->IsLocked() && store.Get(bKey)->IsLocked());
+    EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoLock);
+    EXPECT_FALSE(offered(51178));
+    EXPECT_TRUE(offered(51179));
+    ASSERT_TRUE(ExecuteCommand(Window(), 51179, 0));
+    PlayUser();
+    EXPECT_FALSE(store.Get(aKey)->IsLocked() || store.Get(bKey)->IsLocked());
+    EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoUnlock);
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    EXPECT_TRUE(Layout()->GetObjectStore().Get(aKey)->IsLocked()) << "undo locks again";
+
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
+    LayoutObject* control = Layout()->AddObject(LayoutObject::kTabControlObject, {600, 200, 200, 100});
+    LayoutObject* panel = Layout()->AddObject(LayoutObject::kTabPanelObject, {600, 220, 200, 80});
+    panel->SetParentKey(control->GetKey());
+    LayoutObject* inside = Layout()->AddObject(LayoutObject::kTextObject, {610, 230, 50, 20});
+    inside->SetParentKey(panel->GetKey());
+    const auto controlKey = control->GetKey(), insideKey = inside->GetKey();
+    control->Select(true);
+    for (int answer : {2, 1}) {
+        const size_t steps = Manager().GetUndoCount();
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(answer));
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        ASSERT_TRUE(ExecuteCommand(Window(), 57632, 0));
+        PlayUser();
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1) << "asked first";
+        const bool deleted = answer == 1;
+        EXPECT_EQ(Layout()->GetObjectStore().Get(controlKey) == nullptr, deleted) << answer;
+        EXPECT_EQ(Layout()->GetObjectStore().Get(insideKey) == nullptr, deleted) << answer;
+        EXPECT_EQ(Manager().GetUndoCount(), steps + (deleted ? 1 : 0)) << answer;
+    }
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+}
+
+// The layout bar's tools: each chooses its tool in layout mode; a second
+// click on the tool in use keeps it after each object drawn.
+TEST_F(LayoutCommands, TheLayoutToolsChooseTheToolForTheNextObject) {
+    const auto ui = [&](uint32_t command) {
+        CCmdUI state;
+        state.m_nID = command;
+        UpdateCommandUI(Window(), &state, 0);
+        return std::pair<bool, int>(bool(state.m_bEnabled), state.m_nCheck);
+    };
+    struct Case {
+        uint32_t command;
+        int32_t tool;
+    };
+    const Case cases[] = {{51241, 2}, {51242, 3}, {51243, 4}, {51246, 5},
+                          {51247, 6}, {51248, 7}, {51249, 10}, {51240, 1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ExecuteCommand(Window(), c.command, 0)) << c.command;
+        PlayUser();
+        EXPECT_EQ(Window()->GetCurrentTool(), c.tool) << c.command;
+        EXPECT_EQ(ui(c.command), std::pair(true, 1)) << c.command;
+    }
+    ASSERT_TRUE(ExecuteCommand(Window(), 51242, 0));
+    EXPECT_FALSE(Window()->GetOperations().IsToolSticky()) << "one line, then the pointer";
+    ASSERT_TRUE(ExecuteCommand(Window(), 51242, 0));
+    EXPECT_TRUE(Window()->GetOperations().IsToolSticky()) << "chosen again: kept";
+    EXPECT_EQ(ui(51240), std::pair(true, 0));
+    ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
+    EXPECT_FALSE(ui(51242).first) << "outside layout mode";
+}
+
+// Copy Style takes one source's style: an object's, a part's, or with nothing
+// selected the background's; Paste Style gives it to unlocked objects (one
+// step, 3312 once for the locked), to the part, or to the background, which
+// takes only its fill.
+TEST_F(LayoutCommands, CopiedStylesGoFromOneSourceToTheSelectionAPartOrTheBackground) {
+    using Quarn::LayoutObject;
+    using Quarn::OVStyle;
+    using Key = Quarn::KTSerialKey<9>;
+    // A command that changes nothing reads the layout back: objects are found by key.
+    const auto object = [&](const Key& key) { return Layout()->GetObjectStore().Get(key); };
+    const auto selectOnly = [&](std::vector<Key> keys) {
+        for (const auto& each : Layout()->GetObjectStore())
+            each->Select(false);
+        for (const Key& key : keys)
+            object(key)->Select(true);
+    };
+    LayoutObject* made = Layout()->AddObject(LayoutObject::kRectangleObject, {600, 10, 40, 40});
+    made->EditOwnStyle().Set(OVStyle::kBackgroundColor, OVStyle::Color{1, 0.8F, 0.2F, 1});
+    made->EditOwnStyle().Set(OVStyle::kBorderTopWidth, OVStyle::Length{3});
+    const OVStyle copied = made->GetOwnStyle();
+    const Key source = made->GetKey();
+    const Key plain = Layout()->AddObject(LayoutObject::kRectangleObject, {600, 60, 40, 40})->GetKey();
+    made = Layout()->AddObject(LayoutObject::kRectangleObject, {600, 110, 40, 40});
+    made->SetFlag(LayoutObject::kLockedFlag, true);
+    const Key locked = made->GetKey();
+    const OVStyle lockedHad = object(locked)->GetOwnStyle(), plainHad = object(plain)->GetOwnStyle();
+    Window()->SetSelectedPartIndex(-1);
+
+    selectOnly({source, plain});
+    PerformLayoutStyleCommand(Window(), 51407, true);
+    EXPECT_FALSE(HasCopiedObjectStyle()) << "two objects are no one source";
+    const size_t steps = Manager().GetUndoCount();
+    PerformLayoutStyleCommand(Window(), 51408, true);
+    EXPECT_EQ(Manager().GetUndoCount(), steps) << "nothing to paste";
+
+    selectOnly({source});
+    PerformLayoutStyleCommand(Window(), 51407, true);
+    ASSERT_TRUE(HasCopiedObjectStyle());
+    selectOnly({plain, locked});
+    PerformLayoutStyleCommand(Window(), 51408, true);
+    EXPECT_EQ(object(plain)->GetOwnStyle(), copied);
+    EXPECT_EQ(object(locked)->GetOwnStyle(), lockedHad) << "locked";
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.text.find(u"locked") != std::u16string::npos, true);
+    EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    EXPECT_EQ(object(plain)->GetOwnStyle(), plainHad) << "undone";
+
+    // Nothing selected: the background takes the fill, not the border.
+    selectOnly({});
+    PerformLayoutStyleCommand(Window(), 51408, true);
+    const OVStyle& background = Layout()->GetBackgroundStyle();
+    EXPECT_NE(background.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor), nullptr);
+    EXPECT_EQ(background.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopWidth), nullptr);
+
+    // A selected part gives and takes a style whole.
+    Window()->SetSelectedPartIndex(0);
+    PerformLayoutStyleCommand(Window(), 51408, true);
+    EXPECT_EQ(Layout()->GetPartList().GetPart(0)->GetStyle(), copied);
+    Window()->SetSelectedPartIndex(-1);
+}
+
+// A field renamed from a column title is one schema commit; the labels it
+// renames on the window's layout are one layout step that undo takes back,
+// and a rename no label of the layout reads leaves no step.
+TEST_F(LayoutCommands, ARenameFromATitleIsOneLayoutStepOnlyWhenTheLayoutChanged) {
+    using Quarn::LayoutObject;
+    Quarn::OVFileUser& file = Window()->GetFileUser();
+    Quarn::DBFieldCatalog* catalog =
+        file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(Layout()->GetTableAliasKey()));
+    ASSERT_NE(catalog, nullptr);
+    const auto field = [&](const char16_t* name) {
+        Quarn::KTSerialKey<9> key;
+        EXPECT_TRUE(catalog->GetKeyByName(name, key)) << Quarn::unistring(name).ToUTF8();
+        return Quarn::DBFieldSpec(Layout()->GetTableAliasKey(), key);
+    };
+    const auto labels = [&](const char16_t* text) {
+        size_t count = 0;
+        for (const auto& object : Layout()->GetObjectStore())
+            count += object->GetType() == LayoutObject::kTextObject && object->GetText() == text;
+        return count;
+    };
+    ASSERT_GT(labels(u"City"), 0u);
+    const Quarn::DBFieldSpec city = field(u"City");
+    const size_t steps = Manager().GetUndoCount();
+    ASSERT_FALSE(CommitColumnHeaderFieldRename(*Window(), city, u"Town", true).IsError());
+    EXPECT_EQ(city.GetName(file), u"Town");
+    EXPECT_EQ(labels(u"City"), 0u);
+    EXPECT_GT(labels(u"Town"), 0u);
+    EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
+    EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoOutsideChange);
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    EXPECT_GT(labels(u"City"), 0u) << "the labels read as before";
+
+    // A field no layout shows: nothing to take back.
+    const Quarn::DBFieldSpec note = field(u"Opening Note");
+    ASSERT_EQ(labels(u"Opening Note"), 0u);
+    const size_t before = Manager().GetUndoCount();
+    ASSERT_FALSE(CommitColumnHeaderFieldRename(*Window(), note, u"First Note", true).IsError());
+    EXPECT_EQ(note.GetName(file), u"First Note");
+    EXPECT_EQ(Manager().GetUndoCount(), before);
 }
 
 } // namespace

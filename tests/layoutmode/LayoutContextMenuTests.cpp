@@ -90,10 +90,10 @@ TEST_F(LayoutContextMenu, TheMenuFollowsTheSelectionAndItsItemsTakeTheEnablingSt
         {"the empty layout", {}, false, -1,
          {{57637, false}, {57635, std::nullopt}, {51420, false}, {51176, std::nullopt}}},
         {"one object", {&first}, true, -1,
-         {{57635, true}, {57634, true}, {51178, false}, {51176, false}, {51286, false}, {51262, std::nullopt}}},
-        // Locking is not carried out yet: greyed.
-        {"two objects", {&first, &second}, false, -1, {{57635, true}, {51176, true}, {51286, true}, {51178, false}}},
-        {"a part", {&first}, true, 0, {{51262, true}, {57635, std::nullopt}, {51178, false}}},
+         {{57635, true}, {57634, true}, {51178, true}, {51176, false}, {51286, false},
+          {51262, std::nullopt}}},
+        {"two objects", {&first, &second}, false, -1, {{57635, true}, {51176, true}, {51286, true}, {51178, true}}},
+        {"a part", {&first}, true, 0, {{51262, true}, {57635, std::nullopt}, {51178, true}}},
     };
     for (const Case& c : cases) {
         SelectOnly(c.selected);
@@ -269,8 +269,9 @@ TEST_F(LayoutContextMenu, EveryEnabledItemActsAndWhatCannotActIsGreyed) {
             const bool acted = Manager().GetUndoCount() > steps || selectedKeys() != selected ||
                                Testing::ScriptedUser::GetTranscript().size() > shown;
             // Lining up objects that already line up, or spreading two, leaves
-            // them where they are; the arranging tests show each one moving.
-            const bool mayStayPut = command >= 51286 && command <= 51293;
+            // them where they are, as sending back what lies at the back does;
+            // the arranging tests show each one moving.
+            const bool mayStayPut = (command >= 51286 && command <= 51293) || (command >= 51182 && command <= 51185);
             EXPECT_TRUE(acted || mayStayPut);
             for (size_t n = Manager().GetUndoCount(); n > steps; --n)
                 ASSERT_FALSE(Window()->DoUndo().IsError());

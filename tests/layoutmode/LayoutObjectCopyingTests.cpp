@@ -12,6 +12,7 @@
 #include "ovengine/LayoutObjectsXML.h"
 #include "platkit/XScrap.h"
 #include "viewkit/IImage.h"
+#include "viewkit/PictureCodecs.h"
 
 #include <cmath>
 #include <set>
@@ -506,23 +507,44 @@ std::vector<uint8_t> PictureOfSize(int width, int height, uint32_t pixelsPerMetr
     return png;
 }
 
+/// A JPEG of an image of the size whose JFIF segment states the density in
+/// the unit (0 none, 1 per inch, 2 per centimetre).
+std::vector<uint8_t> JPEGOfSize(int width, int height, uint8_t unit, uint16_t density) {
+    const IImage::Ptr image = IImage::CreateWithSize(width, height);
+    std::vector<uint8_t> jpeg = PictureCodecs::EncodeJPEG(*image);
+    // SOI, APP0 marker and length, "JFIF\0", version: then unit and densities.
+    constexpr size_t kUnitAt = 13;
+    if (jpeg.size() > kUnitAt + 4 && jpeg[3] == 0xE0) {
+        jpeg[kUnitAt] = unit;
+        for (size_t axis : {0u, 2u}) {
+            jpeg[kUnitAt + 1 + axis] = uint8_t(density >> 8);
+            jpeg[kUnitAt + 2 + axis] = uint8_t(density);
+        }
+    }
+    return jpeg;
+}
+
 // A pasted picture is sized by its pixels at its resolution; a resolution of
 // 0 or one no picture has counts as 72.
 TEST_F(LayoutObjectCopying, PastedPicturesBecomePictureObjectsSizedByTheirResolution) {
     struct Case {
         const char* what;
-        int width, height;
-        uint32_t pixelsPerMetre;
+        Quarn::QuadChar type;
+        std::vector<uint8_t> bytes;
         double points[2];
     };
     const std::vector<Case> cases{
-        {"300 dpi", 600, 300, 11811, {144, 72}},
-        {"no resolution stated", 60, 30, 0, {60, 30}},
+        {"300 dpi", Quarn::QuadChar::kType_PNG, PictureOfSize(600, 300, 11811), {144, 72}},
+        {"no resolution stated", Quarn::QuadChar::kType_PNG, PictureOfSize(60, 30, 0), {60, 30}},
+        {"a JPEG at 300 dpi", Quarn::QuadChar::kType_JPEG, JPEGOfSize(600, 300, 1, 300), {144, 72}},
+        {"a JPEG at 100 per centimetre", Quarn::QuadChar::kType_JPEG, JPEGOfSize(254, 127, 2, 100), {72, 36}},
+        {"a JPEG stating an aspect only", Quarn::QuadChar::kType_JPEG, JPEGOfSize(60, 30, 0, 3), {60, 30}},
+        {"a JPEG stating 0 dpi", Quarn::QuadChar::kType_JPEG, JPEGOfSize(60, 30, 1, 0), {60, 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         XScrap::ClearScrap();
-        XScrap::PutScrap(Quarn::QuadChar::kType_PNG, PictureOfSize(c.width, c.height, c.pixelsPerMetre));
+        XScrap::PutScrap(c.type, c.bytes);
         const size_t before = Layout()->GetObjectStore().GetCount();
         ASSERT_TRUE(Offered(57637));
         Run(57637);
@@ -532,6 +554,7 @@ TEST_F(LayoutObjectCopying, PastedPicturesBecomePictureObjectsSizedByTheirResolu
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(double(picture->GetBounds().width), c.points[0]);
         EXPECT_EQ(double(picture->GetBounds().height), c.points[1]);
+        EXPECT_EQ(picture->GetPictureType(), c.type);
         EXPECT_FALSE(picture->GetPictureBytes().empty());
         ASSERT_FALSE(Window()->DoUndo().IsError());
     }
@@ -544,13 +567,16 @@ TEST_F(LayoutObjectCopying, PastedPicturesBecomePictureObjectsSizedByTheirResolu
         EXPECT_EQ(PicturePoints(600, r.dpi), r.points) << r.dpi;
 
     // Bytes that are no picture paste nothing.
-    XScrap::ClearScrap();
-    XScrap::PutScrap(Quarn::QuadChar::kType_PNG, {0x89, 'P', 'N', 'G', 1, 2});
-    const size_t before = Layout()->GetObjectStore().GetCount(), steps = Manager().GetUndoCount();
-    (void)ExecuteCommand(Window(), 57637, 0);
-    PlayUser();
-    EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
-    EXPECT_EQ(Manager().GetUndoCount(), steps);
+    for (const Quarn::QuadChar type : {Quarn::QuadChar::kType_PNG, Quarn::QuadChar::kType_JPEG}) {
+        XScrap::ClearScrap();
+        XScrap::PutScrap(type, type == Quarn::QuadChar::kType_PNG ? std::vector<uint8_t>{0x89, 'P', 'N', 'G', 1, 2}
+                                                                   : std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xE0, 1});
+        const size_t before = Layout()->GetObjectStore().GetCount(), steps = Manager().GetUndoCount();
+        (void)ExecuteCommand(Window(), 57637, 0);
+        PlayUser();
+        EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+        EXPECT_EQ(Manager().GetUndoCount(), steps);
+    }
 }
 
 } // namespace

@@ -91,6 +91,9 @@ constexpr Shown kStandingTables[] = {
     {114, {false, false, true, false}},  {51329, {false, false, true, false}}, {51228, {false, false, true, false}},
     {50204, {true, false, false, false}}, {49156, {false, false, false, false}}, {111, {false, false, true, false}},
     {50283, {false, false, false, false}}, {51174, {false, false, true, false}}, {51175, {false, false, true, false}},
+    {51240, {false, false, true, false}}, {51241, {false, false, true, false}}, {51242, {false, false, true, false}},
+    {51243, {false, false, true, false}}, {51246, {false, false, true, false}}, {51247, {false, false, true, false}},
+    {51248, {false, false, true, false}}, {51249, {false, false, true, false}}, {51282, {false, false, true, false}},
 };
 
 } // namespace

@@ -49,7 +49,18 @@ constexpr ControlSpec kControls[] = {
     {114, 794, Width::kText, 12},       {51329, 795, Width::kText, 12},     {51228, 796, Width::kText, 12},
     {50204, 796, Width::kText, 12},     {49156, 0, Width::kWidestAction, 18}, {111, 788, Width::kWidestAction, 18},
     {50283, 789, Width::kWidestAction, 18},
+    {51240, 801, Width::kText, 12},     {51241, 802, Width::kText, 12},     {51242, 803, Width::kText, 12},
+    {51243, 804, Width::kText, 12},     {51246, 805, Width::kText, 12},     {51247, 806, Width::kText, 12},
+    {51248, 807, Width::kText, 12},     {51249, 808, Width::kText, 12},     {51282, 812, Width::kText, 12},
 };
+
+// The layout tools' buttons and the tool each chooses; the one in use is shown pressed.
+struct ToolButton {
+    int id;
+    int32_t tool;
+};
+constexpr ToolButton kToolButtons[] = {{51240, 1}, {51241, 2}, {51242, 3}, {51243, 4}, {51246, 5},
+                                       {51247, 6}, {51248, 7}, {51249, 10}, {51282, 11}};
 
 // The bar's font averages this many pixels a character; the window system
 // draws its controls' captions at the same advance, 3 pixels in.
@@ -80,6 +91,7 @@ const std::vector<Group>& Groups() {
         {true, {-10, 51403, -10, 115}},
         {true, {112}},
         {true, {49159, -5, 110, -1, 109}},
+        {false, {51240, 51241, 51242, 51243, 51246, 51247, 51248, 51249, -5, 51282, -10}},
         {false, {102, -1, 103, -10}},
         {false, {104, -1, 50197, 50198, 50199, -10}},
         {false, {-5, 49157, -10}},
@@ -116,6 +128,11 @@ constexpr ThemeRow kThemes[] = {
     {51228, Theme::kImage, false, 6186, 6187}, {50204, Theme::kImage, false, 6168, 6169},
     {49156, Theme::kStyled, false, 0, 0},      {111, Theme::kStyled, false, 0, 0},
     {50283, Theme::kStyled, false, 0, 0},
+    {51240, Theme::kStyled, false, 0, 0},      {51241, Theme::kStyled, false, 0, 0},
+    {51242, Theme::kStyled, false, 0, 0},      {51243, Theme::kStyled, false, 0, 0},
+    {51246, Theme::kStyled, false, 0, 0},      {51247, Theme::kStyled, false, 0, 0},
+    {51248, Theme::kStyled, false, 0, 0},      {51249, Theme::kStyled, false, 0, 0},
+    {51282, Theme::kStyled, false, 0, 0},
 };
 
 // The view-style icons (normal, pressed) of browse and preview, and of find.
@@ -404,6 +421,10 @@ void CStatusLayoutBar::UpdateCommandControls() {
         if (CWnd* item = GetDlgItem(control.id))
             ::EnableWindow(item->GetSafeHwnd(), mController.IsCommandEnabled(uint32_t(control.id)));
     }
+    const int32_t tool = mController.GetWindow().GetCurrentTool();
+    for (const ToolButton& button : kToolButtons)
+        if (CWnd* item = GetDlgItem(button.id))
+            item->SendMessage(BM_SETCHECK, button.tool == tool ? BST_CHECKED : BST_UNCHECKED, 0);
     if (CWnd* popup = GetDlgItem(kLayoutPopup))
         ::EnableWindow(popup->GetSafeHwnd(), mModel.IsLayoutMenuEnabled());
     if (CWnd* exit = GetDlgItem(kExitLayout))

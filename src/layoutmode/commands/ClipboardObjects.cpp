@@ -16,6 +16,7 @@
 #include "ui/dialogs/ErrorReporting.h"
 #include "viewkit/IImage.h"
 #include "viewkit/PNGResolution.h"
+#include "viewkit/PictureCodecs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,19 +144,29 @@ double PicturePoints(int pixels, double dotsPerInch) {
 }
 
 bool HasClipboardPictureForObject() {
-    return XScrap::TestScrap(Quarn::QuadChar::kType_PNG);
+    return XScrap::TestScrap(Quarn::QuadChar::kType_PNG) || XScrap::TestScrap(Quarn::QuadChar::kType_JPEG);
 }
 
 bool PastePictureAsObject(OVDocWindow& window) {
     Quarn::OVLayout* layout = window.GetLayout();
-    std::vector<uint8_t> png;
-    if (!layout || !layout->IsOpen() || !XScrap::GetScrap(Quarn::QuadChar::kType_PNG, png) ||
-        png.size() > Quarn::GraphicLayoutObject::kMaxPictureBytes)
-        return false;
-    const IImage::Ptr image = IImage::CreateFromEncodedRawBits(png.data(), png.size());
+    // A PNG keeps what a JPEG of the same picture lost: it is taken first.
+    Quarn::QuadChar type = Quarn::QuadChar::kType_PNG;
+    std::vector<uint8_t> bytes;
+    if (!layout || !layout->IsOpen()) return false;
+    if (!XScrap::GetScrap(type, bytes)) {
+        type = Quarn::QuadChar::kType_JPEG;
+        if (!XScrap::GetScrap(type, bytes)) return false;
+    }
+    if (bytes.size() > Quarn::GraphicLayoutObject::kMaxPictureBytes) return false;
+    const IImage::Ptr image = type == Quarn::QuadChar::kType_PNG
+                                  ? IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size())
+                                  : PictureCodecs::Decode(bytes, type);
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return false;
     double dpiX = 72, dpiY = 72;
-    (void)ReadPNGResolution(png.data(), png.size(), dpiX, dpiY);
+    if (type == Quarn::QuadChar::kType_PNG)
+        (void)ReadPNGResolution(bytes.data(), bytes.size(), dpiX, dpiY);
+    else
+        (void)PictureCodecs::ReadJPEGResolution(bytes, dpiX, dpiY);
     // Whole points, up; a resolution stated per metre misses a round number
     // of dots per inch by a hair (11811 per metre is 299.9994 per inch),
     // which does not make a point more.
@@ -164,7 +175,7 @@ bool PastePictureAsObject(OVDocWindow& window) {
     LayoutObject* object = AddPastedObject(window, *layout, LayoutObject::kGraphicObject,
                                            PastedObjectBounds(window, *layout, width, height));
     auto* picture = dynamic_cast<Quarn::GraphicLayoutObject*>(object);
-    if (!picture || !picture->SetPicture(Quarn::QuadChar::kType_PNG, std::move(png), Quarn::unistring())) {
+    if (!picture || !picture->SetPicture(type, std::move(bytes), Quarn::unistring())) {
         if (object) (void)layout->GetObjectStore().Remove(object->GetKey());
         return false;
     }

@@ -33,10 +33,10 @@ bool PasteTextAsObject(OVDocWindow& window);
 /// resolution of 0, or one no picture has (under 1 or over 10000 dots per
 /// inch), counts as 72.
 double PicturePoints(int pixels, double dotsPerInch);
-/// Whether the clipboard holds a PNG picture.
+/// Whether the clipboard holds a PNG or JPEG picture.
 bool HasClipboardPictureForObject();
-/// A new picture object of the clipboard's PNG, sized by its pixels and
-/// resolution and centred as a pasted text is; it becomes the selection.
+/// A new picture object of the clipboard's PNG, else its JPEG, sized by its
+/// pixels and stated resolution and centred as a pasted text is; it becomes the selection.
 /// A picture that does not read, or has no size, is refused. False when
 /// nothing was made.
 bool PastePictureAsObject(OVDocWindow& window);

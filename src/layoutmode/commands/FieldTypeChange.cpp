@@ -11,7 +11,9 @@
 #include "dbcore/DBSchema.h"
 #include "docwindow/OVDocWindow.h"
 #include "files/ContainerStorageTracker.h"
+#include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
+#include "ovengine/CommandManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/QuestionAlerts.h"
@@ -128,18 +130,28 @@ DBError ChangeFieldTypeInPlace(OVDocWindow& window, const Quarn::DBFieldSpec& fi
     if (error.IsError()) {
         (void)schema.Abort();
     } else {
-        error = schema.Commit();
-    }
-    if (!error.IsError()) {
-        // A field that became a container has nothing stored outside the file.
-        std::vector<ContainerStorageTracker::FieldKeys> filled;
-        error = tracker.ApplyStorageChanges(filled);
-    }
-    if (!error.IsError()) {
-        error = updater.UpdateLayouts(window);
-        if (auto* appFile = dynamic_cast<OVAppFileUser*>(&file)) appFile->MarkLayoutViewsForUpdate();
+        error = CommitSchemaAndUpdateLayouts(window, schema, &tracker, updater);
     }
     window.GetFieldEditState().Reset();
     window.InvalidateColumnHeaders();
+    return error;
+}
+
+DBError CommitSchemaAndUpdateLayouts(OVDocWindow& window, Quarn::DBSchema& schema, ContainerStorageTracker* tracker,
+                                     SchemaChangeLayoutUpdater& updater) {
+    DBError error = schema.Commit();
+    if (!error.IsError() && tracker) {
+        // A field that became a container has nothing stored outside the file.
+        std::vector<ContainerStorageTracker::FieldKeys> filled;
+        error = tracker->ApplyStorageChanges(filled);
+    }
+    if (error.IsError()) return error;
+    Quarn::CommandManager& undo = window.GetLayoutUndoManager();
+    const size_t steps = undo.GetUndoCount();
+    (void)PushLayoutUndoSnapshot(window, Quarn::kUndoOutsideChange, 0, true, true);
+    bool changed = false;
+    error = updater.UpdateLayouts(window, &changed);
+    if (!changed && undo.GetUndoCount() > steps) undo.DeleteLastCommand(true, true);
+    if (auto* appFile = dynamic_cast<OVAppFileUser*>(&window.GetFileUser())) appFile->MarkLayoutViewsForUpdate();
     return error;
 }

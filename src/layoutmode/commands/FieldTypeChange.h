@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <optional>
 
+class ContainerStorageTracker;
 class OVDocWindow;
+class SchemaChangeLayoutUpdater;
 namespace Quarn {
 class DBFieldSpec;
+class DBSchema;
 }
 
 /// A field's field type and data type.
@@ -49,3 +52,12 @@ int32_t FieldTypeChangeQuestion(const FieldTypes& from, const FieldTypes& to);
 /// stored field's options): kInvalidRequest, nothing changed. The error is
 /// answered, not reported.
 Quarn::DBError ChangeFieldTypeInPlace(OVDocWindow& window, const Quarn::DBFieldSpec& field, std::optional<int32_t> choice);
+
+/// Commits a schema edit made from a window and brings the file's layouts in
+/// line with it (`updater` was made before the edit began: the edit is seen
+/// by every reader of the file as soon as it is made). The tracker, when
+/// given, applies its storage changes to the committed fields. The layouts'
+/// changes are one layout undo point of the window, which none is left for
+/// a change that reaches no layout. A failed commit is answered, not reported.
+Quarn::DBError CommitSchemaAndUpdateLayouts(OVDocWindow& window, Quarn::DBSchema& schema,
+                                            ContainerStorageTracker* tracker, SchemaChangeLayoutUpdater& updater);

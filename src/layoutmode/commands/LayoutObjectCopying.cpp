@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -41,10 +42,24 @@ bool IsPopoverPart(const LayoutObject& object) {
            object.GetType() == LayoutObject::kPopoverButtonObject;
 }
 
-void CollectWithContents(const LayoutObjectStore& store, const LayoutObject& object, std::set<uint64_t>& keys) {
+/// The store's objects by the serial of their parent, back to front: found
+/// once for a whole selection rather than a walk of the store per object.
+using ChildrenByParent = std::unordered_map<uint64_t, std::vector<const LayoutObject*>>;
+
+ChildrenByParent ChildrenOf(const LayoutObjectStore& store) {
+    ChildrenByParent children;
+    for (const auto& object : store)
+        if (!(object->GetParentKey() == LayoutObject::kNoObjectKey))
+            children[object->GetParentKey().GetValue()].push_back(object.get());
+    return children;
+}
+
+void CollectWithContents(const ChildrenByParent& children, const LayoutObject& object, std::set<uint64_t>& keys) {
     if (IsPopoverPart(object) || !keys.insert(object.GetKey().GetValue()).second) return;
-    for (const LayoutObject* child : store.GetChildren(object.GetKey()))
-        CollectWithContents(store, *child, keys);
+    const auto found = children.find(object.GetKey().GetValue());
+    if (found == children.end()) return;
+    for (const LayoutObject* child : found->second)
+        CollectWithContents(children, *child, keys);
 }
 
 /// A copy of the object made by writing it into the file's temporary store
@@ -186,13 +201,14 @@ CoordRect BoundsOfCopies(const std::vector<Copy>& copies) {
 
 std::vector<const LayoutObject*> CollectObjectsToCopy(const Quarn::OVLayout& layout) {
     const LayoutObjectStore& store = layout.GetObjectStore();
+    const ChildrenByParent children = ChildrenOf(store);
     std::set<uint64_t> keys;
     for (const auto& object : store) {
         if (!object->IsSelected()) continue;
         const LayoutObject* parent = store.Get(object->GetParentKey());
         const bool panel = object->GetType() == LayoutObject::kTabPanelObject ||
                            object->GetType() == LayoutObject::kSlidePanelObject;
-        CollectWithContents(store, panel && parent ? *parent : *object, keys);
+        CollectWithContents(children, panel && parent ? *parent : *object, keys);
     }
     std::vector<const LayoutObject*> objects;
     for (const auto& object : store)

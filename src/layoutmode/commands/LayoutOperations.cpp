@@ -8,6 +8,7 @@
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layoutmode/commands/LayoutObjectCopying.h"
+#include "layoutmode/commands/LayoutTextEditContext.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <array>
 #include <set>
@@ -42,7 +44,8 @@ DBError DeleteStyleOfSelection(OVDocWindow&) {
 }
 namespace {
 
-/// The style copied last, for every window of the program; none before the first copy.
+/// The style copied last, for every window of the program; none before the
+/// first copy, and none after a copy that found no one source.
 std::optional<Quarn::OVStyle>& CopiedObjectStyle() {
     static std::optional<Quarn::OVStyle> style;
     return style;
@@ -56,28 +59,122 @@ std::vector<Quarn::LayoutObject*> SelectedObjects(OVDocWindow& window) {
     return selected;
 }
 
+// Groups, tab controls and slide panels have no look of their own to give or take.
+bool TakesObjectStyle(const Quarn::LayoutObject& object) {
+    const int32_t type = object.GetType();
+    return type != Quarn::LayoutObject::kGroupObject && type != Quarn::LayoutObject::kTabControlObject &&
+           type != Quarn::LayoutObject::kSlidePanelObject;
+}
+
+Quarn::LayoutPart* SelectedPart(OVDocWindow& window, Quarn::OVLayout& layout) {
+    const int16_t index = window.GetSelectedPartIndex();
+    return index < 0 ? nullptr : layout.GetPartList().GetPart(index);
+}
+
+// The layout's background takes only a fill and a border picture.
+bool IsBackgroundFillProperty(Quarn::OVStyle::Property property) {
+    using S = Quarn::OVStyle;
+    switch (property) {
+    case S::kBackgroundImage:
+    case S::kBackgroundPosition:
+    case S::kBackgroundSize:
+    case S::kBackgroundRepeat:
+    case S::kBackgroundOrigin:
+    case S::kBackgroundClip:
+    case S::kBackgroundColor:
+    case S::kBorderImageSource:
+    case S::kBorderImageSlice:
+    case S::kBorderImageWidth:
+    case S::kBorderImageOutset:
+    case S::kBorderImageRepeat:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // What an object keeps of its own over its theme is its style: that is what
-// is copied, state and all.
+// is copied, state and all. A selected part gives its style; nothing selected,
+// the layout's background.
 DBError CopyObjectStyle(OVDocWindow& window, bool) {
-    const std::vector<Quarn::LayoutObject*> selected = SelectedObjects(window);
-    if (selected.size() != 1) return DBError(kNothingDone);
-    CopiedObjectStyle() = selected.front()->GetOwnStyle();
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return DBError(kNothingDone);
+    if (!layout->IsOpen())
+        if (DBError error = layout->Open(); error.IsError()) return error;
+    CopiedObjectStyle().reset();
+    if (const Quarn::LayoutPart* part = SelectedPart(window, *layout)) {
+        CopiedObjectStyle() = part->GetStyle();
+        return {};
+    }
+    std::vector<Quarn::LayoutObject*> sources;
+    for (Quarn::LayoutObject* object : SelectedObjects(window))
+        if (TakesObjectStyle(*object)) sources.push_back(object);
+    if (sources.size() == 1)
+        CopiedObjectStyle() = sources.front()->GetOwnStyle();
+    else if (SelectedObjects(window).empty())
+        CopiedObjectStyle() = layout->GetBackgroundStyle();
+    // Several objects are no one source: nothing is copied.
     return {};
 }
 
 DBError PasteObjectStyle(OVDocWindow& window, bool) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return DBError(kNothingDone);
+    if (!layout->IsOpen())
+        if (DBError error = layout->Open(); error.IsError()) return error;
     const std::optional<Quarn::OVStyle>& copied = CopiedObjectStyle();
+    if (!copied) return DBError(kNothingDone);
+    if (Quarn::LayoutPart* part = SelectedPart(window, *layout)) {
+        part->EditStyle() = *copied;
+        layout->SetDirty(true);
+        RequestLayoutViewUpdate(window);
+        return {};
+    }
     const std::vector<Quarn::LayoutObject*> selected = SelectedObjects(window);
-    if (!copied || selected.empty()) return DBError(kNothingDone);
+    if (selected.empty()) {
+        Quarn::OVStyle background = layout->GetBackgroundStyle();
+        copied->ForEachValue([&](Quarn::OVStyle::Component component, Quarn::OVStyle::State state,
+                                 Quarn::OVStyle::Property property, const Quarn::OVStyle::Value& value) {
+            background.Set(component, state, property, value);
+        });
+        Quarn::OVStyle fill;
+        background.ForEachValue([&](Quarn::OVStyle::Component component, Quarn::OVStyle::State state,
+                                    Quarn::OVStyle::Property property, const Quarn::OVStyle::Value& value) {
+            if (IsBackgroundFillProperty(property)) fill.Set(component, state, property, value);
+        });
+        if (fill == layout->GetBackgroundStyle()) return DBError(kNothingDone);
+        layout->SetBackgroundStyle(fill);
+        layout->SetDirty(true);
+        RequestLayoutViewUpdate(window);
+        return {};
+    }
     LayoutObjectRenderProxyManager* proxies = window.GetRenderProxyManager();
+    const Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+    bool lockedSeen = false, changed = false;
     for (Quarn::LayoutObject* object : selected) {
+        // A bar's segments take a bar's style with their bar.
+        const Quarn::LayoutObject* parent = store.Get(object->GetParentKey());
+        if (!TakesObjectStyle(*object) || (parent && parent->GetType() == Quarn::LayoutObject::kButtonBarObject))
+            continue;
         // A locked object keeps its look as it keeps its place.
-        if (object->IsLocked()) continue;
+        if (object->IsLocked()) {
+            lockedSeen = true;
+            continue;
+        }
         object->EditOwnStyle() = *copied;
+        changed = true;
+        // A text's frame follows its new text style.
+        if (object->GetType() == Quarn::LayoutObject::kTextObject)
+            (void)LayoutTextEditContext(*layout, *object, Quarn::OVStyle::kNormal).ApplyBounds(true, true, false, false);
         if (proxies) proxies->RestyleObject(object->GetKey(), true);
     }
+    constexpr int32_t kLockedKeptTheirStyle = 3312;
+    if (lockedSeen) ReportError(DBError(kLockedKeptTheirStyle));
+    if (!changed) return DBError(kNothingDone);
+    layout->SetDirty(true);
+    RequestLayoutViewUpdate(window);
     return {};
 }
 
@@ -359,18 +456,20 @@ bool DeleteSelection(OVDocWindow& window, bool askFirst) {
     }
     std::set<uint64_t> keys;
     std::vector<const LayoutObject*> doomed;
+    bool holdsObjects = false;
     for (const LayoutObject* object : chosen) {
         const bool control = object->GetType() == LayoutObject::kTabControlObject ||
                              object->GetType() == LayoutObject::kSlideControlObject;
-        // A control whose panels hold objects is deleted only after the user
-        // has been asked; that question is not built, so such a control stays.
-        if (askFirst && control) {
-            bool holdsObjects = false;
+        if (control)
             for (const LayoutObject* panel : store.GetChildren(object->GetKey()))
                 holdsObjects = holdsObjects || (!panel->IsLocked() && !store.GetChildren(panel->GetKey()).empty());
-            if (holdsObjects) continue;
-        }
         CollectWithContents(store, *object, keys, doomed);
+    }
+    // A control whose panels hold objects goes, with them, only once the user agrees.
+    constexpr int32_t kDeleteFilledControlQuestion = 3417, kConfirm = 1;
+    if (askFirst && holdsObjects && ShowCodeAlert(DBError(kDeleteFilledControlQuestion)) != kConfirm) {
+        RequestLayoutViewUpdate(window);
+        return false;
     }
     if (doomed.empty()) return false;
     std::vector<Quarn::KTSerialKey<9>> removing;
@@ -565,8 +664,19 @@ bool ApplyFormattingToSelection(OVDocWindow& window, uint8_t formatCode, uint8_t
     RequestLayoutViewUpdate(window);
     return true;
 }
-bool LockSelection(OVDocWindow&, bool) {
-    return false;
+bool LockSelection(OVDocWindow& window, bool lock) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return false;
+    bool changed = false;
+    for (const auto& object : layout->GetObjectStore()) {
+        if (!object->IsSelected() || object->IsLocked() == lock) continue;
+        object->SetFlag(LayoutObject::kLockedFlag, lock);
+        changed = true;
+    }
+    if (!changed) return false;
+    layout->SetDirty(true);
+    RequestLayoutViewUpdate(window);
+    return true;
 }
 namespace {
 
@@ -696,11 +806,147 @@ DBError GroupOrUngroupSelection(OVDocWindow& window, bool group, uint8_t report,
     return group ? GroupSelection(window, *layout, report != 0, groupObject)
                  : UngroupSelection(window, *layout, report != 0);
 }
-bool ReorderSelection(OVDocWindow&, uint32_t) {
-    return false;
+namespace {
+
+constexpr uint32_t kSendBackward = 51182, kBringForward = 51183, kSendToBack = 51184, kBringToFront = 51185;
+
+bool ObjectsOverlap(const ArrangeObject& a, const ArrangeObject& b) {
+    if (&a == &b) return false;
+    const Quarn::CoordRect one = a.GetBounds(), other = b.GetBounds();
+    // Touching edges are not an overlap; one inside the other always is.
+    return one.x < other.Right() && other.x < one.Right() && one.y < other.Bottom() && other.y < one.Bottom();
 }
-bool ResizeSelection(OVDocWindow&, uint32_t) {
-    return false;
+
+// Moves one object among its siblings by the command; true when it moved.
+bool ReorderOneObject(ArrangeStore& store, ArrangeObject& object, uint32_t command) {
+    const std::vector<ArrangeObject*> siblings = store.GetChildren(object.GetParentKey());
+    const auto found = std::find(siblings.begin(), siblings.end(), &object);
+    if (found == siblings.end()) return false;
+    const size_t index = size_t(found - siblings.begin());
+    const ArrangeObject* target = nullptr;
+    bool before = true;
+    switch (command) {
+    case kSendBackward:
+        for (size_t i = index; i-- > 0 && !target;)
+            if (ObjectsOverlap(*siblings[i], object)) target = siblings[i];
+        if (!target && index > 0) target = siblings[index - 1];
+        break;
+    case kBringForward:
+        for (size_t i = index + 1; i < siblings.size() && !target; ++i)
+            if (ObjectsOverlap(*siblings[i], object)) target = siblings[i];
+        if (!target && index + 1 < siblings.size()) target = siblings[index + 1];
+        before = false;
+        break;
+    case kSendToBack:
+        target = siblings.front();
+        break;
+    case kBringToFront:
+        target = siblings.back();
+        before = false;
+        break;
+    default:
+        return false;
+    }
+    if (!target || target == &object) return false;
+    // A step past a selected neighbour would undo the order the selection keeps.
+    if ((command == kSendBackward || command == kBringForward) && target->IsSelected()) return false;
+    return store.Reorder(object.GetKey(), target->GetKey(), before);
+}
+
+bool InsideGroup(const ArrangeStore& store, const ArrangeObject& object) {
+    const std::vector<ArrangeObject*> above = store.GetAncestors(object);
+    return std::any_of(above.begin(), above.end(),
+                       [](const ArrangeObject* up) { return up->GetType() == ArrangeObject::kGroupObject; });
+}
+
+// Which dimensions an object counts in when sizes are compared: a line only
+// across the way it runs.
+void CanResizeInDimensions(const ArrangeObject& object, bool& width, bool& height) {
+    constexpr double kFlat = 0.05;
+    const Quarn::CoordRect bounds = object.GetBounds();
+    width = object.GetType() != ArrangeObject::kLineObject || double(bounds.width) > kFlat;
+    height = object.GetType() != ArrangeObject::kLineObject || double(bounds.height) > kFlat;
+}
+
+} // namespace
+
+bool ReorderSelection(OVDocWindow& window, uint32_t command) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen() || command < kSendBackward || command > kBringToFront) return false;
+    ArrangeStore& store = layout->GetObjectStore();
+    std::vector<Quarn::KTSerialKey<9>> selected;
+    for (const auto& object : store)
+        if (object->IsSelected() && !object->IsLocked()) selected.push_back(object->GetKey());
+    // Backward and to the front walk from the back; the others from the front,
+    // so that selected objects keep their order among themselves.
+    if (command == kBringForward || command == kSendToBack) std::reverse(selected.begin(), selected.end());
+    bool moved = false;
+    for (const Quarn::KTSerialKey<9>& key : selected)
+        if (ArrangeObject* object = store.Get(key)) moved = ReorderOneObject(store, *object, command) || moved;
+    if (!moved) return false;
+    layout->SetDirty(true);
+    RequestLayoutViewUpdate(window);
+    return true;
+}
+
+bool ResizeSelection(OVDocWindow& window, uint32_t command) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen() || command < 51294 || command > 51299) return false;
+    const bool smallest = command <= 51296;
+    const bool widths = command != 51295 && command != 51298;
+    const bool heights = command != 51294 && command != 51297;
+    ArrangeStore& store = layout->GetObjectStore();
+    std::vector<ArrangeObject*> selected;
+    for (const auto& object : store)
+        if (object->IsSelected()) selected.push_back(object.get());
+    if (selected.size() < 2) return false;
+    double targetWidth = smallest ? std::numeric_limits<double>::max() : 0;
+    double targetHeight = targetWidth;
+    bool anyWidth = false, anyHeight = false;
+    for (ArrangeObject* object : selected) {
+        // A selected segment stands for its bar.
+        const ArrangeObject* measured = object;
+        if (IsSegment(store, *object))
+            if (const ArrangeObject* bar = store.Get(object->GetParentKey())) measured = bar;
+        if (InsideGroup(store, *measured)) continue;
+        bool width = false, height = false;
+        CanResizeInDimensions(*measured, width, height);
+        const Quarn::CoordRect bounds = measured->GetBounds();
+        const auto pick = [smallest](double target, double value) {
+            return smallest ? std::min(target, value) : std::max(target, value);
+        };
+        if (width) targetWidth = pick(targetWidth, double(bounds.width));
+        if (height) targetHeight = pick(targetHeight, double(bounds.height));
+        anyWidth = anyWidth || width;
+        anyHeight = anyHeight || height;
+    }
+    if ((!widths || !anyWidth) && (!heights || !anyHeight)) return false;
+    bool changed = false;
+    for (ArrangeObject* object : selected) {
+        if (object->IsLocked() || InsideGroup(store, *object)) continue;
+        bool width = false, height = false;
+        CanResizeInDimensions(*object, width, height);
+        const Quarn::CoordRect had = object->GetBounds();
+        Quarn::CoordRect sized = had;
+        if (widths && width && anyWidth) sized.width = targetWidth;
+        if (heights && height && anyHeight) sized.height = targetHeight;
+        // A text never gets lower than its lines.
+        if (smallest && heights && object->GetType() == ArrangeObject::kTextObject) {
+            object->SetBounds(sized);
+            LayoutTextEditContext context(*layout, *object, Quarn::OVStyle::kNormal);
+            Quarn::CoordRect needed;
+            if (context.ComputeTextBounds(needed, false, true, false))
+                sized.height = std::max<double>(sized.height, needed.height);
+            object->SetBounds(had);
+        }
+        if (sized == had) continue;
+        object->SetBounds({had.x, had.y, sized.width, sized.height});
+        changed = true;
+    }
+    if (!changed) return false;
+    layout->SetDirty(true);
+    RequestLayoutViewUpdate(window);
+    return true;
 }
 DBError ExportSelectedPictures(OVDocWindow&) {
     return DBError(kNothingDone);

@@ -29,10 +29,15 @@ Quarn::DBError RedefineStyleFromSelection(OVDocWindow& window);
 Quarn::DBError DeleteStyleOfSelection(OVDocWindow& window);
 Quarn::DBError RevertThemeChanges(OVDocWindow& window);
 Quarn::DBError SaveStyleChangesToTheme(OVDocWindow& window);
-/// Keeps the style of the one selected object for pasting; nothing done
-/// (1) unless exactly one object is selected.
+/// Keeps for pasting the style of the selected part, else of the one selected
+/// object (groups, tab controls and slide panels left out), else, with nothing
+/// selected, of the layout's background; several objects are no one source
+/// and leave nothing copied.
 Quarn::DBError CopyObjectStyle(OVDocWindow& window, bool ofState);
-/// Every selected object that is not locked takes the style copied last.
+/// The style copied last goes to the selected part, else to every selected
+/// object that is not locked (3312 once when one was; a text's frame follows
+/// its text), else to the layout's background, which takes only its fill and
+/// border picture. Nothing done (1) before a copy.
 Quarn::DBError PasteObjectStyle(OVDocWindow& window, bool ofState);
 /// Whether a style was copied in this run of the program.
 bool HasCopiedObjectStyle();

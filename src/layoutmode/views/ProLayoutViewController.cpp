@@ -684,10 +684,13 @@ void ProLayoutViewController::FinishNewObject() {
         view->SetSelected(true, true);
         // The object was drawn over the layout; built again, it lies in its
         // container, and its panels or segments lie in it.
-        // So is a field's new label.
+        // So is a field's new label. Any other object's view was made for the
+        // drag's first point: built again, it shows as large as it was drawn.
+        // A text keeps its view, whose caret takes the typing at once.
         rebuild = object && (!(object->GetParentKey() == LayoutObject::kNoObjectKey) ||
                              !layout->GetObjectStore().GetChildren(object->GetKey()).empty() ||
-                             layout->GetObjectStore().GetCount() > objectsBefore);
+                             layout->GetObjectStore().GetCount() > objectsBefore ||
+                             object->GetType() != LayoutObject::kTextObject);
         // A new text is typed at once.
         if (object && object->GetType() == LayoutObject::kTextObject)
             (void)mTextEditor.Begin(*view, nullptr, true);

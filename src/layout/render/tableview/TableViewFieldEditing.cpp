@@ -22,6 +22,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
 #include "layout/render/tableview/TableColumnEdits.h"
+#include "layoutmode/commands/FieldTypeChange.h"
 #include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
 #include "platkit/XKeyDown.h"
 #include "scripting/ScriptRuntime.h"
@@ -225,17 +226,19 @@ Quarn::DBError CommitColumnHeaderFieldRename(OVDocWindow& window, const Quarn::D
     if (!commit || !FieldExists(window, field)) return {};
     if (title == field.GetName(window.GetFileUser())) return {};
     SchemaChangeLayoutUpdater updater(window.GetFileUser());
-    Quarn::DBError error = InSchemaEdit(window, [&](Quarn::DBSchema& schema) {
-        return Quarn::RenameFieldInSchema(schema, window.GetFileUser(), field, title);
-    });
+    Quarn::DBFile* main = window.GetFileUser().GetMainFile();
+    if (!main) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    Quarn::DBSchema schema(*main);
+    Quarn::DBError error = schema.Begin();
+    if (!error.IsError()) error = Quarn::RenameFieldInSchema(schema, window.GetFileUser(), field, title);
     if (error.IsError() && error != Quarn::DBError::kFieldNameNeedsQuoting) {
+        (void)schema.Abort();
         ReportError(error);
         return error;
     }
     // Every window of the file shows the layouts again, its column headers
     // rebuilt with the new name; this one at once.
-    error = updater.UpdateLayouts(window);
-    if (auto* file = dynamic_cast<OVAppFileUser*>(&window.GetFileUser())) file->MarkLayoutViewsForUpdate();
+    error = CommitSchemaAndUpdateLayouts(window, schema, nullptr, updater);
     window.InvalidateColumnHeaders();
     if (LayoutObjectRenderProxyManager* proxies = window.GetRenderProxyManager(); proxies && window.GetLayout())
         for (const auto& object : window.GetLayout()->GetObjectStore())
