@@ -156,12 +156,17 @@ public:
         mPresent[row] = true;
         mNumbers[row] = place;
     }
-    /// Filled from an index: the record walk leaves it alone.
+    /// Filled before the record walk (from an index, or from related
+    /// records): the walk leaves it alone.
     bool IsFromIndex() const { return mFromIndex; }
+    /// Filled with an index's places, which are few and dense, rather than
+    /// with values.
+    bool HoldsIndexPlaces() const { return mIndexPlaces; }
     /// A row's rank in a column filled from an index: 0 for no value, else
     /// its place and 1; rows order as their ranks do.
     uint32_t IndexRank(size_t row) const { return mPresent[row] ? static_cast<uint32_t>(mNumbers[row]) + 1 : 0; }
     void SetFromIndex() { mFromIndex = true; }
+    void SetIndexPlaces() { mFromIndex = mIndexPlaces = true; }
 
     /// Negative, 0 or positive as row a comes before, with or after row b
     /// in ascending order.
@@ -214,6 +219,7 @@ private:
     std::vector<uint32_t> mTextSize;
     std::string mBuffer;
     bool mFromIndex{false};
+    bool mIndexPlaces{false};
     std::vector<uint32_t> mRanks;
     std::unordered_map<std::u16string, uint32_t> mListPlaces;
     uint32_t mOutsideList{0};
@@ -1226,7 +1232,7 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
                          field.GetIndexLanguage())
                 .ReadValueOrder(places)) {
             SortColumn& column = columns.back();
-            column.SetFromIndex();
+            column.SetIndexPlaces();
             for (const auto& [serial, place] : places)
                 if (const uint64_t row = rowSet.FindRow(KTSerialKey<9>(serial)); row != 0) column.SetPlace(row - 1, place);
         }
@@ -1256,7 +1262,7 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
         if (error.IsError()) return error;
     }
     std::vector<uint32_t> order(rows);
-    if (columns.size() == 1 && columns.front().IsFromIndex()) {
+    if (columns.size() == 1 && columns.front().HoldsIndexPlaces()) {
         // The index's places are few and dense: the rows are dealt into them
         // in one pass, in their own order within a place, as a stable sort
         // would leave them.
