@@ -112,6 +112,14 @@ void AppendFromMenuBar(XMenu& menu, UINT command) {
     if (!text.empty()) menu.AppendItem(command, text);
 }
 
+/// A command of the context menus' own (the picture exports): the menus'
+/// words for it, else its default title.
+void AppendContextCommand(XMenu& menu, UINT command) {
+    const int before = menu.GetItemCount();
+    AppendFromMenuBar(menu, command);
+    if (menu.GetItemCount() == before) AddCommandItemFromMenuBar(menu, command);
+}
+
 /// The command under its title of the context menus; a custom menu set in
 /// force that lacks it leaves it out, one that puts an item of its own in its
 /// place shows that item.
@@ -348,7 +356,7 @@ void MenuBuilder::BuildPartMenu() {
     mDefault = kPartSetup;
     if (SelectionStyleUsesLibraryPicture()) {
         mMenu.AppendSeparator();
-        AddCommandItemFromMenuBar(mMenu, kExportStyleImage);
+        AppendContextCommand(mMenu, kExportStyleImage);
     }
     mMenu.AppendSeparator();
     AppendStyleSubmenu(1039);
@@ -362,11 +370,11 @@ void MenuBuilder::BuildObjectMenu(const LayoutObject& clicked) {
     AppendCutCopyPaste(mMenu);
     if (type == LayoutObject::kGraphicObject) {
         mMenu.AppendSeparator();
-        AddCommandItemFromMenuBar(mMenu, kExportPictures);
+        AppendContextCommand(mMenu, kExportPictures);
     }
     if (SelectionStyleUsesLibraryPicture()) {
         AppendSeparatorUnlessDoubled(mMenu);
-        AddCommandItemFromMenuBar(mMenu, kExportStyleImage);
+        AppendContextCommand(mMenu, kExportStyleImage);
     }
     mMenu.AppendSeparator();
     const bool leaveOutGrouping = type == LayoutObject::kGraphicObject || type == LayoutObject::kLineObject ||
@@ -382,7 +390,7 @@ void MenuBuilder::BuildSelectionMenu() {
     AppendCutCopyPaste(mMenu);
     if ((mask & kPanelKinds) && SelectionStyleUsesLibraryPicture()) {
         mMenu.AppendSeparator();
-        AddCommandItemFromMenuBar(mMenu, kExportStyleImage);
+        AppendContextCommand(mMenu, kExportStyleImage);
     }
     mMenu.AppendSeparator();
     AppendObjectMenuItems((mask & kArrangedKinds) == 0, (mask & kGroupedKinds) == 0, (mask & kTextKinds) != 0);
@@ -395,7 +403,7 @@ void MenuBuilder::BuildEmptyAreaMenu() {
     AppendFromMenuBar(mMenu, kPaste);
     if (SelectionStyleUsesLibraryPicture()) {
         mMenu.AppendSeparator();
-        AddCommandItemFromMenuBar(mMenu, kExportStyleImage);
+        AppendContextCommand(mMenu, kExportStyleImage);
     }
     mMenu.AppendSeparator();
     AppendStyleSubmenu(1038);
