@@ -310,5 +310,5 @@ void InstallContextMenus() {
     hooks.windowMenu = &ShowDocWindowContextMenu;
     SetContextMenuHooks(hooks);
     // The text ruler's double click on a tab opens the tab dialog.
-    RulerViewController::SetTabSettingsOpener(&OpenTabDialog);
+    RulerViewController::SetTabSettingsOpener(&RunTabFormatDialog);
 }
