@@ -260,6 +260,7 @@ TEST_F(LayoutContextMenu, EveryEnabledItemActsAndWhatCannotActIsGreyed) {
             const std::set<uint64_t> selected = selectedKeys();
             const size_t shown = Testing::ScriptedUser::GetTranscript().size();
             const size_t objects = Layout()->GetObjectStore().GetCount();
+            const int32_t tool = Window()->GetCurrentTool();
             ASSERT_TRUE(ExecuteCommand(Window(), command, 0));
             PlayUser();
             if (const auto paste = pasteOfCopy.find(command); paste != pasteOfCopy.end()) {
@@ -268,8 +269,11 @@ TEST_F(LayoutContextMenu, EveryEnabledItemActsAndWhatCannotActIsGreyed) {
                 ASSERT_TRUE(ExecuteCommand(Window(), paste->second, 0));
                 PlayUser();
             }
+            // Taking up a tool (the format painter) acts on the next click.
             const bool acted = Manager().GetUndoCount() > steps || selectedKeys() != selected ||
-                               Testing::ScriptedUser::GetTranscript().size() > shown;
+                               Testing::ScriptedUser::GetTranscript().size() > shown ||
+                               Window()->GetCurrentTool() != tool;
+            Window()->SetCurrentToolState(tool, true);
             // Lining up objects that already line up, or spreading two, leaves
             // them where they are, as sending back what lies at the back does;
             // the arranging tests show each one moving.
