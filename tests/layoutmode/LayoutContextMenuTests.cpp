@@ -439,6 +439,17 @@ TEST_F(LayoutContextMenu, EachSelectionsMenuHasItsDefaultItemSubmenusAndMarks) {
                 EXPECT_EQ(action->IsCommandChecked(command), command == c.actionMark) << command;
     }
     Window()->SetSelectedPartIndex(-1);
+
+    // A style filled with a picture of the file's library offers its export.
+    Quarn::OVStyle::Image library;
+    library.type = Quarn::OVStyle::kLibraryPicture;
+    library.pictureKey = 1;
+    oval->EditOwnStyle().Set(Quarn::OVStyle::kBackgroundImage, std::vector<Quarn::OVStyle::Image>{library});
+    for (LayoutObject* shown : {oval, rectangle}) {
+        SelectOnly({shown});
+        const std::unique_ptr<XMenu> menu = BuildLayoutContextMenu(*Window(), shown->GetKey());
+        EXPECT_EQ(StateOf(*menu, 51427).has_value(), shown == oval);
+    }
 }
 
 // Named styles run the commands of one block: a style whose index lies beyond
