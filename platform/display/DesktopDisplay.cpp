@@ -818,6 +818,13 @@ void DesktopDisplay::FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner, bool b
         GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
         GtkWidget* label = gtk_label_new_with_mnemonic(MnemonicOf(text).c_str());
         gtk_label_set_xalign(GTK_LABEL(label), 0);
+        // The default item, what a double click would have chosen, stands out.
+        if (state & MF_DEFAULT) {
+            PangoAttrList* bold = pango_attr_list_new();
+            pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+            gtk_label_set_attributes(GTK_LABEL(label), bold);
+            pango_attr_list_unref(bold);
+        }
         gtk_widget_set_hexpand(label, TRUE);
         gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
         if (!shortcut.empty()) {

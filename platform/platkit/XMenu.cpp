@@ -205,11 +205,20 @@ int XMenu::GetPreselectedItem() const {
     return -1;
 }
 
+bool XMenu::SetDefaultCommand(UINT command) {
+    return command != 0 && SetMenuDefaultItem(mMenu, command, FALSE);
+}
+
+UINT XMenu::GetDefaultCommand() const {
+    const UINT command = GetMenuDefaultItem(mMenu, FALSE, 0);
+    return command == UINT(-1) ? 0 : command;
+}
+
 bool XMenu::SetItemTextAt(int index, const Quarn::unistring& text) {
     const UINT command = GetItemCommand(index);
     if (index < 0 || command == 0) return false;
     const UINT state = GetMenuState(mMenu, static_cast<UINT>(index), MF_BYPOSITION);
-    return ModifyMenuW(mMenu, static_cast<UINT>(index), MF_BYPOSITION | (state & (MF_GRAYED | MF_CHECKED)), command,
+    return ModifyMenuW(mMenu, static_cast<UINT>(index), MF_BYPOSITION | (state & (MF_GRAYED | MF_CHECKED | MF_DEFAULT)), command,
                        text.c_str());
 }
 
@@ -234,7 +243,7 @@ bool XMenu::IsCommandChecked(UINT command) const {
 bool XMenu::SetCommandText(UINT command, const Quarn::unistring& text) {
     const UINT state = GetMenuState(mMenu, command, MF_BYCOMMAND);
     if (state == kMenuNoItem) return false;
-    return ModifyMenuW(mMenu, command, MF_BYCOMMAND | (state & (MF_GRAYED | MF_CHECKED)), command,
+    return ModifyMenuW(mMenu, command, MF_BYCOMMAND | (state & (MF_GRAYED | MF_CHECKED | MF_DEFAULT)), command,
                        text.c_str());
 }
 

@@ -78,6 +78,11 @@ public:
     bool PreselectItemAt(int index);
     /// The item the pop-up opens with selected; -1 for none.
     int GetPreselectedItem() const;
+    /// The menu's default item, shown bold: what a double click would choose.
+    /// False when this menu itself holds no item of the command.
+    bool SetDefaultCommand(UINT command);
+    /// The default item's command; 0 for none.
+    UINT GetDefaultCommand() const;
 
     bool EnableCommand(UINT command, bool enabled);
     bool IsCommandEnabled(UINT command) const;

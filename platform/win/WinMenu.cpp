@@ -77,7 +77,7 @@ MenuItem* FindItem(HMENU handle, UINT position, UINT flags) {
 
 MenuItem MakeItem(UINT flags, UINT_PTR idOrPopup, LPCWSTR text) {
     MenuItem item;
-    item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR);
+    item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_DEFAULT);
     if (flags & MF_POPUP)
         item.popup = reinterpret_cast<HMENU>(idOrPopup);
     else if (!(flags & MF_SEPARATOR))
@@ -265,6 +265,30 @@ BOOL HiliteMenuItem(HWND, HMENU handle, UINT position, UINT flags) {
 UINT GetMenuState(HMENU handle, UINT position, UINT flags) {
     const MenuItem* item = FindItem(handle, position, flags);
     return item ? item->flags : kMenuNoItem;
+}
+
+BOOL SetMenuDefaultItem(HMENU handle, UINT position, UINT byPosition) {
+    Menu* menu = Find(handle);
+    if (!menu) return FALSE;
+    MenuItem* chosen = nullptr;
+    if (position != UINT(-1)) {
+        // The item of this menu itself: a submenu's default is its own.
+        const int index = IndexOf(*menu, position, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+        if (index < 0 || (menu->items[size_t(index)].flags & MF_SEPARATOR)) return FALSE;
+        chosen = &menu->items[size_t(index)];
+    }
+    for (MenuItem& item : menu->items)
+        item.flags &= ~MF_DEFAULT;
+    if (chosen) chosen->flags |= MF_DEFAULT;
+    return TRUE;
+}
+
+UINT GetMenuDefaultItem(HMENU handle, UINT byPosition, UINT) {
+    const Menu* menu = Find(handle);
+    if (!menu) return UINT(-1);
+    for (size_t i = 0; i < menu->items.size(); ++i)
+        if (menu->items[i].flags & MF_DEFAULT) return byPosition ? UINT(i) : menu->items[i].id;
+    return UINT(-1);
 }
 
 int GetMenuStringW(HMENU handle, UINT position, LPWSTR buffer, int maxCount, UINT flags) {

@@ -26,6 +26,8 @@ constexpr UINT MF_BYPOSITION = 0x0400;
 /// The item a pop-up opens with selected (HiliteMenuItem, GetMenuState).
 constexpr UINT MF_UNHILITE = 0x0000;
 constexpr UINT MF_HILITE = 0x0080;
+/// The menu's default item, shown bold (SetMenuDefaultItem, GetMenuState).
+constexpr UINT MF_DEFAULT = 0x1000;
 /// GetMenuState's and EnableMenuItem's answer for an item that is not there.
 constexpr UINT kMenuNoItem = 0xFFFFFFFF;
 
@@ -68,6 +70,12 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 BOOL HiliteMenuItem(HWND window, HMENU menu, UINT item, UINT flags);
 /// The item's flags (MF_GRAYED, MF_CHECKED, MF_POPUP, MF_SEPARATOR), or kMenuNoItem.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+/// Makes the item (by position when `byPosition`, else by command) the menu's
+/// one default item; -1 leaves the menu without one. FALSE for an item that
+/// is not there, which leaves the menu as it was.
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
+/// The default item's command (its position when `byPosition`); -1 for none.
+UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
 /// Copies the item's text; its length (0 for no item).
 int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount, UINT flags);
 

@@ -121,7 +121,8 @@ bool GetActiveField(const Quarn::ActiveObjectBase& active, int32_t& fieldType, u
     return true;
 }
 
-// The Font, Size, Style and Text Colour menus of the bar in force.
+} // namespace
+
 void AppendTextFormatSubmenus(XMenu& menu) {
     const XMenuBar* bar = GetMenuBarInForce();
     if (!bar) return;
@@ -139,6 +140,8 @@ void AppendTextFormatSubmenus(XMenu& menu) {
         (void)AppendSubmenuFromMenuSet(menu, *source, false);
     }
 }
+
+namespace {
 
 // A copy of the Records menu holding only what can run now.
 void AppendRecordsSubmenu(XMenu& menu, OVDocWindow& window) {
@@ -307,5 +310,5 @@ void InstallContextMenus() {
     hooks.windowMenu = &ShowDocWindowContextMenu;
     SetContextMenuHooks(hooks);
     // The text ruler's double click on a tab opens the tab dialog.
-    RulerViewController::SetTabSettingsOpener(&OpenTabDialog);
+    RulerViewController::SetTabSettingsOpener(&RunTabFormatDialog);
 }

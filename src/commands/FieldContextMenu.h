@@ -18,5 +18,8 @@ std::unique_ptr<XMenu> BuildDocWindowContextMenu(OVDocWindow& window, int32_t pa
 void ShowFieldContextMenu(OVDocWindow& window, Quarn::CoordPoint point);
 /// Builds, shows and runs the choice of the window's menu.
 void ShowDocWindowContextMenu(OVDocWindow& window, Quarn::CoordPoint point, int32_t partIndex);
+/// The Font, Size, Style and Text Colour menus of the bar in force, as
+/// submenus of a context menu for text being edited.
+void AppendTextFormatSubmenus(XMenu& menu);
 /// Hands both to field entry, which calls them on a secondary click.
 void InstallContextMenus();

@@ -172,6 +172,28 @@ bool AskCustomFontSize(int32_t& size) {
     return chosen;
 }
 
+namespace {
+
+// The number the text starts with (after blanks); 0 when it starts with none.
+int32_t LeadingNumber(const Quarn::unistring& text) {
+    int32_t number = 0;
+    size_t i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && number <= kLargestSize; ++i)
+        number = number * 10 + int32_t(text[i] - u'0');
+    return number;
+}
+
+} // namespace
+
+bool AskCustomFontSize(Quarn::unistring& text) {
+    int32_t size = LeadingNumber(text);
+    if (!AskCustomFontSize(size)) return false;
+    text = CustomSizeText(size);
+    return true;
+}
+
 std::span<const int16_t> GetFontSizeTable() {
     return kFontSizeTable;
 }
@@ -226,8 +248,9 @@ void DoFontSizeCommand(Quarn::OVWindowModel* window, uint32_t command) {
     if (command == kOtherSize) {
         // The dialog starts from the custom size; a size that is not listed
         // becomes the custom one.
-        wanted = GetCustomTextSize();
-        if (!AskCustomFontSize(wanted)) return;
+        Quarn::unistring text = CustomSizeText(GetCustomTextSize());
+        if (!AskCustomFontSize(text)) return;
+        wanted = LeadingNumber(text);
         if (!IsListedFontSize(wanted)) SetCustomTextSize(int16_t(wanted));
     }
     if (wanted < kSmallestSize) return;
@@ -285,7 +308,7 @@ void DoOtherTextColorCommand(Quarn::OVWindowModel* window) {
 
 void DoLineSpacingCommand(Quarn::OVWindowModel* window, uint32_t command) {
     if (command == kOtherSpacing) {
-        if (OVDocWindow* document = DocumentOf(window)) (void)OpenParagraphDialog(*document, false);
+        if (OVDocWindow* document = DocumentOf(window)) (void)RunParagraphFormatDialog(*document, false);
         return;
     }
     if (command != kSingleSpacing && command != kDoubleSpacing) return;
@@ -296,7 +319,7 @@ void DoLineSpacingCommand(Quarn::OVWindowModel* window, uint32_t command) {
 }
 
 void DoTabsCommand(Quarn::OVWindowModel* window) {
-    if (OVDocWindow* document = DocumentOf(window)) (void)OpenTabDialog(*document, -1);
+    if (OVDocWindow* document = DocumentOf(window)) (void)RunTabFormatDialog(*document, -1);
 }
 
 void DoRulerUnitsCommand(Quarn::OVWindowModel* window, uint32_t command) {

@@ -26,6 +26,10 @@ Prop* TextStylePropForCommand(Quarn::OVWindowModel* window, uint32_t command);
 /// Asks for a text size from 1 to 500 points in the size dialog, starting
 /// from `size`; false when the dialog was cancelled.
 bool AskCustomFontSize(int32_t& size);
+/// The same for the custom size item's text: the number it starts with is
+/// offered, and on OK the text becomes the size chosen followed by the unit
+/// ("13 pt").
+bool AskCustomFontSize(Quarn::unistring& text);
 /// The key of a style command's prop; empty for another command.
 Quarn::unistring TextStyleKeyForCommand(uint32_t command);
 

@@ -542,18 +542,18 @@ BOOL CTabFormatDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 // The Format menu's openers.
 
-bool OpenParagraphDialog(OVDocWindow& window, bool focusMargins) {
+bool RunParagraphFormatDialog(OVDocWindow& window, bool focusMargins) {
     ParagraphStyle style;
     if (!ReadTargetStyle(window, style)) return false;
     CParagraphFormatDlog dialog(window, focusMargins, true, style, TypedTextWidth(window));
     bool tabsAsked = false;
     if (!dialog.Run(tabsAsked)) return true;
     (void)ApplyToTypedText(window, style);
-    if (tabsAsked) (void)OpenTabDialog(window, -1);
+    if (tabsAsked) (void)RunTabFormatDialog(window, -1);
     return true;
 }
 
-bool OpenTabDialog(OVDocWindow& window, int32_t tabShown) {
+bool RunTabFormatDialog(OVDocWindow& window, int32_t tabShown) {
     ParagraphStyle style;
     if (!ReadTargetStyle(window, style)) return false;
     CTabFormatDlog dialog(window, tabShown, true, style);

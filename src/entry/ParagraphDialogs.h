@@ -154,7 +154,7 @@ private:
 /// Format/Paragraph...: the paragraph dialog on the typed text's settings,
 /// applied on OK; Tabs opens the tab dialog after it. False when no text is
 /// being typed into.
-bool OpenParagraphDialog(OVDocWindow& window, bool focusMargins);
+bool RunParagraphFormatDialog(OVDocWindow& window, bool focusMargins);
 /// Format/Tabs... and a double click on a ruler tab: the tab dialog with the
 /// tab shown (-1 the first), applied unless cancelled.
-bool OpenTabDialog(OVDocWindow& window, int32_t tabShown);
+bool RunTabFormatDialog(OVDocWindow& window, int32_t tabShown);

@@ -14,6 +14,8 @@
 #include "commands/CommandEnabling.h"
 #include "commands/TextFormatCommands.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
+#include "ovengine/ExternalLayoutObject.h"
+#include "ovengine/ScriptStep.h"
 #include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/commands/LayoutOperations.h"
 #include "win/AfxCmdTarget.h"
@@ -258,6 +260,7 @@ TEST_F(LayoutContextMenu, EveryEnabledItemActsAndWhatCannotActIsGreyed) {
             const std::set<uint64_t> selected = selectedKeys();
             const size_t shown = Testing::ScriptedUser::GetTranscript().size();
             const size_t objects = Layout()->GetObjectStore().GetCount();
+            const int32_t tool = Window()->GetCurrentTool();
             ASSERT_TRUE(ExecuteCommand(Window(), command, 0));
             PlayUser();
             if (const auto paste = pasteOfCopy.find(command); paste != pasteOfCopy.end()) {
@@ -266,8 +269,11 @@ TEST_F(LayoutContextMenu, EveryEnabledItemActsAndWhatCannotActIsGreyed) {
                 ASSERT_TRUE(ExecuteCommand(Window(), paste->second, 0));
                 PlayUser();
             }
+            // Taking up a tool (the format painter) acts on the next click.
             const bool acted = Manager().GetUndoCount() > steps || selectedKeys() != selected ||
-                               Testing::ScriptedUser::GetTranscript().size() > shown;
+                               Testing::ScriptedUser::GetTranscript().size() > shown ||
+                               Window()->GetCurrentTool() != tool;
+            Window()->SetCurrentToolState(tool, true);
             // Lining up objects that already line up, or spreading two, leaves
             // them where they are, as sending back what lies at the back does;
             // the arranging tests show each one moving.
@@ -340,6 +346,126 @@ TEST_F(LayoutContextMenu, AClickOnAnEmptyListIsRefusedButARightClickIsNot) {
                 << transcript.back().shown.text.ToUTF8();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// What each selection's menu holds: the default (bold) item, the object
+// menus or only the part's, the arrange submenus, the marks of the button's
+// action and of the style submenu. A command that cannot run now is not in
+// the menu, greyed or not, and so is never the default.
+TEST_F(LayoutContextMenu, EachSelectionsMenuHasItsDefaultItemSubmenusAndMarks) {
+    using Quarn::ExternalLayoutObject;
+    Quarn::OVLayout& layout = *Layout();
+    const auto external = [&](Quarn::QuadChar kind) {
+        auto* object = dynamic_cast<ExternalLayoutObject*>(layout.AddObject(LayoutObject::kExternalObject, {400, 20, 80, 60}));
+        EXPECT_NE(object, nullptr);
+        if (object) object->SetExternalType(kind);
+        return object;
+    };
+    const auto button = [&](int16_t action) {
+        auto* object =
+            dynamic_cast<Quarn::ScriptStepButtonLayoutObject*>(layout.AddObject(LayoutObject::kButtonObject, {400, 100, 80, 20}));
+        EXPECT_NE(object, nullptr);
+        if (object && action) object->SetScriptStep(Quarn::ScriptStep(action));
+        return object;
+    };
+    LayoutObject* portal = layout.AddObject(LayoutObject::kPortalObject, {400, 200, 200, 100});
+    LayoutObject* picture = layout.AddObject(LayoutObject::kGraphicObject, {400, 320, 40, 40});
+    LayoutObject* chart = external(ExternalLayoutObject::kChartType);
+    LayoutObject* web = external(ExternalLayoutObject::kWebViewerType);
+    LayoutObject* firstGroup = layout.AddObject(LayoutObject::kGroupObject, {20, 500, 40, 40});
+    LayoutObject* secondGroup = layout.AddObject(LayoutObject::kGroupObject, {80, 500, 40, 40});
+    LayoutObject* rectangle = layout.AddObject(LayoutObject::kRectangleObject, {140, 500, 40, 40});
+    LayoutObject* oval = layout.AddObject(LayoutObject::kOvalObject, {200, 500, 40, 40});
+    LayoutObject* noAction = button(0);
+    LayoutObject* disabledScript = button(-1);
+    LayoutObject* goToLayout = button(Quarn::ScriptStepID::kGoToLayout);
+    ASSERT_TRUE(portal && picture && chart && web && firstGroup && secondGroup && rectangle && oval && noAction &&
+                disabledScript && goToLayout);
+
+    struct Case {
+        const char* what;
+        std::initializer_list<LayoutObject*> selected;
+        LayoutObject* clicked;
+        int16_t part;
+        UINT objectDefault; // what the clicked object's kind offers as default
+        std::vector<int> submenus;
+        std::vector<int> noSubmenus;
+        UINT actionMark; // marked in the Button Action submenu; 0: no such submenu
+    };
+    const Case cases[] = {
+        {"a portal", {portal}, portal, -1, 51172, {10230, 182, 184, 180}, {10231}, 0},
+        {"a chart", {chart}, chart, -1, 51346, {10230}, {}, 0},
+        {"a web viewer", {web}, web, -1, 51313, {10230}, {}, 0},
+        {"a picture", {picture}, picture, -1, 51426, {184, 180}, {182}, 0},
+        {"a part, the portal clicked", {portal}, portal, 0, 51172, {10230, 182}, {184, 180, 33}, 0},
+        {"two groups", {firstGroup, secondGroup}, nullptr, -1, 0, {10230}, {182, 184, 180}, 0},
+        {"two shapes", {rectangle, oval}, nullptr, -1, 0, {182, 184, 180}, {33}, 0},
+        {"a button without action", {noAction}, noAction, -1, 0, {33}, {}, 51438},
+        {"a button with a disabled Perform Script", {disabledScript}, disabledScript, -1, 0, {}, {}, 51440},
+        {"a button going to a layout", {goToLayout}, goToLayout, -1, 0, {}, {}, 51439},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectOnly(c.selected);
+        Window()->SetSelectedPartIndex(c.part);
+        if (c.clicked) EXPECT_EQ(DefaultCommandForObject(*c.clicked), c.objectDefault);
+        const std::unique_ptr<XMenu> menu =
+            BuildLayoutContextMenu(*Window(), c.clicked ? c.clicked->GetKey() : LayoutObject::kNoObjectKey);
+        if (c.part >= 0) {
+            EXPECT_EQ(menu->GetDefaultCommand(), 51262u) << "Part Setup";
+            EXPECT_FALSE(StateOf(*menu, 57635)) << "only the part's menu";
+        } else if (c.objectDefault) {
+            // The default stands only in a menu that offers it.
+            const bool offered = StateOf(*menu, c.objectDefault).has_value();
+            EXPECT_EQ(offered, c.objectDefault == 51426 || IsCommandEnabled(Window(), c.objectDefault, false));
+            EXPECT_EQ(menu->GetDefaultCommand(), offered ? c.objectDefault : 0u);
+        } else {
+            EXPECT_EQ(menu->GetDefaultCommand(), 0u);
+        }
+        for (int id : c.submenus)
+            EXPECT_NE(menu->FindSubMenu(id), nullptr) << id;
+        for (int id : c.noSubmenus)
+            EXPECT_EQ(menu->FindSubMenu(id), nullptr) << id;
+        // The selection uses no named style: No Style is marked.
+        if (XMenu* styles = menu->FindSubMenu(10230)) EXPECT_TRUE(styles->IsCommandChecked(51420));
+        XMenu* action = menu->FindSubMenu(10231);
+        ASSERT_EQ(action != nullptr, c.actionMark != 0);
+        if (action)
+            for (UINT command : {51438u, 51439u, 51440u})
+                EXPECT_EQ(action->IsCommandChecked(command), command == c.actionMark) << command;
+    }
+    Window()->SetSelectedPartIndex(-1);
+
+    // A style filled with a picture of the file's library offers its export.
+    Quarn::OVStyle::Image library;
+    library.type = Quarn::OVStyle::kLibraryPicture;
+    library.pictureKey = 1;
+    oval->EditOwnStyle().Set(Quarn::OVStyle::kBackgroundImage, std::vector<Quarn::OVStyle::Image>{library});
+    for (LayoutObject* shown : {oval, rectangle}) {
+        SelectOnly({shown});
+        const std::unique_ptr<XMenu> menu = BuildLayoutContextMenu(*Window(), shown->GetKey());
+        EXPECT_EQ(StateOf(*menu, 51427).has_value(), shown == oval);
+    }
+}
+
+// Named styles run the commands of one block: a style whose index lies beyond
+// it is not listed, and the ones the selection uses are marked.
+TEST_F(LayoutContextMenu, TheStyleSubmenuListsNoStyleBeyondTheCommandBlock) {
+    XMenu styles(10230);
+    const OfferedNamedStyle offered[] = {
+        {300, u"Far", true}, {255, u"Last & Best", true}, {0, u"First", false}, {256, u"Beyond", false}};
+    const std::vector<uint32_t> marked = AppendNamedStyleItems(styles, offered);
+    ASSERT_EQ(styles.GetItemCount(), 2);
+    EXPECT_EQ(styles.GetItemCommand(0), 0x9C00u);
+    EXPECT_EQ(styles.GetItemCommand(1), 0x9CFFu);
+    EXPECT_EQ(styles.GetItemText(1), u"Last && Best");
+    EXPECT_EQ(marked, std::vector<uint32_t>{0x9CFF});
+    EXPECT_TRUE(styles.IsCommandChecked(0x9CFF));
+    EXPECT_FALSE(styles.IsCommandChecked(0x9C00));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "app/OVAppFileUser.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "commands/TextFormatCommands.h"
+#include "testing/HostState.h"
+#include "win/WinKeyState.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/CVRulerView.h"
@@ -536,6 +539,82 @@ TEST_F(LayoutTextAndPainterTest, ThePainterCarriesTheSelectedObjectsStyleToTheNe
     EXPECT_FALSE(COVProApp::GetApp()->GetFormatPainter().IsArmed());
 }
 
+// Picking up with Alt held takes only the state the object is shown in (the
+// normal one while the inspector chose none); without Alt its whole style,
+// every state of it.
+TEST_F(LayoutTextAndPainterTest, AltPicksUpOnlyTheShownStatesStyle) {
+    using S = Quarn::OVStyle;
+    text->EditOwnStyle().Set(S::kFontSize, 30.0);
+    text->EditOwnStyle().Set(S::kSelf, S::kHover, S::kTextColor, S::Color{1, 0, 0, 1});
+    const auto textKey = text->GetKey(), shapeKey = shape->GetKey();
+    for (const bool alt : {true, false}) {
+        SCOPED_TRACE(alt ? "Alt" : "no Alt");
+        text = window->GetLayout()->GetObjectStore().Get(textKey);
+        shape = window->GetLayout()->GetObjectStore().Get(shapeKey);
+        ASSERT_TRUE(text && shape);
+        window->GetDocViewController()->UpdateIfNeeded();
+        window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+        Click(*text, {30, 30});
+        Testing::KeyState::SetDown(VK_MENU, alt);
+        window->SetCurrentTool(OVDocWindow::kFormatPainterTool, false);
+        Testing::KeyState::SetDown(VK_MENU, false);
+        Click(*shape, {210, 30});
+        shape = window->GetLayout()->GetObjectStore().Get(shapeKey);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_NE(shape->GetOwnStyle().Find(S::kSelf, S::kNormal, S::kFontSize), nullptr);
+        EXPECT_EQ(shape->GetOwnStyle().Find(S::kSelf, S::kHover, S::kTextColor) != nullptr, !alt);
+        ASSERT_FALSE(Undo().Undo().IsError());
+    }
+}
+
+// A text edited in place is painted with the character settings picked up
+// and nothing else: its fill stays, the other objects stay, the window's
+// defaults for new text follow, and the tool goes back to the text tool.
+TEST_F(LayoutTextAndPainterTest, PaintingATextEditedInPlaceChangesItsCharacterSettingsAlone) {
+    using S = Quarn::OVStyle;
+    const S::Color red{1, 0, 0, 1};
+    const S::Length points24{24, S::kUnitPoints};
+    shape->EditOwnStyle().Set(S::kFontSize, points24);
+    shape->EditOwnStyle().Set(S::kBackgroundColor, red);
+    window->GetDocViewController()->UpdateIfNeeded();
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    Click(*shape, {210, 30});
+    window->SetCurrentTool(OVDocWindow::kFormatPainterTool, false);
+    ASSERT_TRUE(COVProApp::GetApp()->GetFormatPainter().GetCopiedAttrs());
+
+    LayoutObjectView* view = View().FindViewForObjectKey(text->GetKey(), 1, false);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Editor().Begin(*view, nullptr));
+    Type(u"!");
+    const size_t steps = Undo().GetUndoCount();
+    COVProApp::GetApp()->GetFormatPainter().PasteOnSelection(*window);
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 2) << "the typed text, then the paint";
+    const auto key = text->GetKey();
+    text = window->GetLayout()->GetObjectStore().Get(key);
+    ASSERT_NE(text, nullptr);
+    const S::Value* size = text->GetOwnStyle().Find(S::kSelf, S::kNormal, S::kFontSize);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(*size, S::Value(points24));
+    EXPECT_EQ(text->GetOwnStyle().Find(S::kSelf, S::kNormal, S::kBackgroundColor), nullptr) << "the box stays";
+    EXPECT_EQ(text->GetText(), u"Title!");
+    EXPECT_TRUE(Editor().IsEditing(*text)) << "still edited";
+    EXPECT_EQ(window->GetCurrentTool(), ProLayoutViewController::kTextTool);
+    EXPECT_EQ(window->GetSelectionPropMgr().GetDefaultAttrs().GetTextStyle(S::kNormal).GetSize(), 24);
+    Editor().End();
+}
+
+// The size dialog offers the number the custom size item starts with and
+// gives the item its new text; Cancel leaves it.
+TEST_F(LayoutTextAndPainterTest, TheCustomSizeDialogGivesTheItemsText) {
+    Quarn::unistring item = u"16 pt";
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(100, u"13"));
+    EXPECT_TRUE(AskCustomFontSize(item));
+    EXPECT_EQ(item, u"13 pt");
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_FALSE(AskCustomFontSize(item));
+    EXPECT_EQ(item, u"13 pt");
+}
+
 TEST_F(LayoutTextAndPainterTest, ThePaintersCommandTakesItUpAndPutsItDownAndIsCheckedWhileItIsTheTool) {
     constexpr uint32_t kFormatPainterCommand = 51282;
     const auto state = [&] {
@@ -716,6 +795,34 @@ TEST_F(LayoutTextAndPainterTest, TheParagraphDialogsCancelAfterApplyLeavesTheTex
     Testing::ScriptedUser::Reset();
     Editor().End();
     text = current();
+}
+
+// The paragraph dialog's Tabs button closes it with its settings kept and
+// opens the tab dialog after it, on the same text.
+TEST_F(LayoutTextAndPainterTest, TheTabDialogFollowsTheParagraphDialogsTabsButton) {
+    constexpr uint32_t kParagraphCommand = 49221;
+    window->SetRulerUnits(Quarn::OVWindowModel::kPoints);
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    Click(*text, {30, 30}, 2);
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    Testing::ScriptedUser::Reset();
+    Testing::RunScript script;
+    std::string error;
+    ASSERT_TRUE(Testing::ScriptedUser::ParseRunScript("answer 116 item 107 12\nanswer 109 item 106 72\nanswer 1",
+                                                      "tabs.txt", script, error))
+        << error;
+    for (const Testing::Answer& each : script.answers)
+        Testing::ScriptedUser::Queue(each);
+    ASSERT_TRUE(ExecuteCommand(window, kParagraphCommand, 0));
+    const auto key = text->GetKey();
+    const LayoutObject* edited = window->GetLayout()->GetObjectStore().Get(key);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->GetParagraphStyle().GetMeasure(ParagraphStyle::kMeasureIndentLeft), 12);
+    ASSERT_EQ(edited->GetParagraphStyle().GetTabs().size(), 1u);
+    EXPECT_EQ(edited->GetParagraphStyle().GetTabs()[0].position, 72);
+    Testing::ScriptedUser::Reset();
+    Editor().End();
+    text = window->GetLayout()->GetObjectStore().Get(key);
 }
 
 // The settings are kept in the object's record; a record written before

@@ -3,7 +3,14 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "app/ClientValues.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
+#include "layoutmode/commands/LayoutOperations.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
+#include "layoutmode/inspector/StyleReaders.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ui/dialogs/ErrorReporting.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/AppUIState.h"
@@ -15,8 +22,10 @@ PalettePlace sPalettePlace{0, 0};
 
 namespace {
 
-constexpr uint32_t kCopyObjectStyleCommand = 51407, kPasteObjectStyleCommand = 51408;
+constexpr uint32_t kCopyShownStateCommand = 51405, kCopyObjectStyleCommand = 51407,
+                   kPasteObjectStyleCommand = 51408;
 constexpr int32_t kBackToPointer = 0, kTextTool = 2;
+constexpr int kAltKey = 8;
 
 bool HasSelection(OVDocWindow& window) {
     if (const Quarn::OVLayout* layout = window.GetLayout())
@@ -25,23 +34,47 @@ bool HasSelection(OVDocWindow& window) {
     return false;
 }
 
-bool IsEditingLayoutText(OVDocWindow& window) {
-    const DocViewController* controller = window.GetDocViewController();
-    ProLayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr;
-    return layout && layout->GetTextEditor().IsEditing();
+// A style state chosen in the inspector: the selection is shown in it.
+bool StyleStateChosen(OVDocWindow& window) {
+    const SelectionViewManager* views = window.GetSelectionViewManager();
+    return views && views->GetStyleState() != Quarn::OVStyle::kNormal;
 }
 
 } // namespace
 
 void CFormatPainter::CopyFromSelection(OVDocWindow& window) {
-    PerformLayoutStyleCommand(&window, kCopyObjectStyleCommand, true);
+    const bool ofShownState = (GetCurrentModifierKeys() & kAltKey) != 0 && !StyleStateChosen(window);
+    PerformLayoutStyleCommand(&window, ofShownState ? kCopyShownStateCommand : kCopyObjectStyleCommand, true);
 }
 
 void CFormatPainter::PasteOnSelection(OVDocWindow& window) {
+    if (IsEditingLayoutText(window))
+        PasteOnActiveText(window);
     // A click that selected nothing has nothing to paint: it only ends the painting.
-    if (HasSelection(window)) PerformLayoutStyleCommand(&window, kPasteObjectStyleCommand, true);
+    else if (HasSelection(window))
+        PerformLayoutStyleCommand(&window, kPasteObjectStyleCommand, true);
     if (!window.GetOperations().IsToolSticky())
         window.SetCurrentTool(IsEditingLayoutText(window) ? kTextTool : kBackToPointer, false);
+}
+
+void CFormatPainter::PasteOnActiveText(OVDocWindow& window) {
+    const std::optional<Quarn::OVStyle> copied = GetCopiedAttrs();
+    if (!copied || !IsEditingLayoutText(window)) return;
+    if (const Quarn::DBError error = PasteStyleOnEditedText(window); error.IsError()) {
+        // Nothing to change is no failure.
+        if (error.GetError() != 1) ReportError(error);
+        return;
+    }
+    // New text typed in this window takes the settings too.
+    TSelectionAttrs& defaults = window.GetSelectionPropMgr().GetDefaultAttrs();
+    Quarn::CharacterStyle characters = defaults.GetTextStyle(Quarn::OVStyle::kNormal);
+    CompleteCharacterStyle(characters, *copied, Quarn::OVStyle::kNormal);
+    characters.EnableAll();
+    defaults.SetTextStyle(characters, Quarn::OVStyle::kNormal, false);
+}
+
+std::optional<Quarn::OVStyle> CFormatPainter::GetCopiedAttrs() const {
+    return GetCopiedObjectStyle();
 }
 
 void PlacePalettesDefault() {

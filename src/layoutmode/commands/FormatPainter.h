@@ -1,5 +1,10 @@
 #pragma once
 
+#include "ovengine/OVStyle.h"
+
+#include <cstdint>
+#include <optional>
+
 class OVDocWindow;
 namespace Quarn {
 class OVWindowModel;
@@ -22,12 +27,21 @@ public:
     }
     bool IsArmed() const { return mArmed; }
     /// Picks up the style of the window's one selected object (nothing
-    /// without exactly one).
+    /// without exactly one); with Alt held, and no style state chosen in the
+    /// inspector, only the values of the state the object is shown in. While a
+    /// text is edited in place, its character settings.
     void CopyFromSelection(OVDocWindow& window);
     /// Gives the window's selected objects the style picked up, as one undo
-    /// step; then, unless the tool is locked, the window's tool goes back to
-    /// the pointer (to the text tool while a text is being edited).
+    /// step (a text edited in place takes it as PasteOnActiveText does); then,
+    /// unless the tool is locked, the window's tool goes back to the pointer
+    /// (to the text tool while a text is being edited).
     void PasteOnSelection(OVDocWindow& window);
+    /// The text edited in place takes the character settings picked up, as
+    /// one undo step, and so do the window's defaults for new text; its box
+    /// and every other object keep theirs. What fails is reported.
+    void PasteOnActiveText(OVDocWindow& window);
+    /// The style picked up; none before the first pick.
+    std::optional<Quarn::OVStyle> GetCopiedAttrs() const;
     Quarn::OVWindowModel* GetWindow() const { return mWindow; }
     bool IsSticky() const { return mSticky; }
 

@@ -165,7 +165,9 @@ void PerformLayoutStyleCommand(Quarn::OVWindowModel* model, uint32_t command, bo
             result = CopyObjectStyle(*window, false);
             break;
         case 51408:
-            result = RunPasteObjectStyleCommand(*window);
+            // Text edited in place takes the copied character settings alone.
+            result = IsEditingLayoutText(*window) ? PasteStyleOnEditedText(*window)
+                                                  : RunPasteObjectStyleCommand(*window);
             break;
         case 51409:
             result = RunRevertLocalStylesCommand(*window, 0);

@@ -3,11 +3,44 @@
 #include "basekit/Coord.h"
 #include "dbcore/KTKey.h"
 
+#include "basekit/unistring.h"
+
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 class OVDocWindow;
 class XMenu;
+namespace Quarn {
+class LayoutObject;
+}
+
+/// Named styles run the commands of one block: the style of index i runs
+/// kFirstNamedStyleCommand + i.
+constexpr uint32_t kFirstNamedStyleCommand = 0x9C00;
+constexpr uint32_t kNamedStyleCommandCount = 0x100;
+
+/// A named style the style submenu offers for the selection.
+struct OfferedNamedStyle {
+    uint32_t index{0};
+    Quarn::unistring name;
+    /// The selection uses it: its item is marked.
+    bool used{false};
+};
+/// One item per style in command order, titled with its name (ampersands
+/// shown as such), the used ones marked. A style whose command would lie
+/// beyond the block is left out, so that no item runs another's command.
+/// The commands marked.
+std::vector<uint32_t> AppendNamedStyleItems(XMenu& submenu, std::span<const OfferedNamedStyle> styles);
+
+/// The item of the Button Action submenu a button's action value marks: none
+/// (0) Do Nothing, a value of magnitude 1 Edit Action..., any other Go to
+/// Script Workspace.
+uint32_t ButtonActionMark(int32_t action);
+/// The command the menu of a clicked object offers as its default (bold)
+/// item: the object's setup; 0 for kinds without one.
+uint32_t DefaultCommandForObject(const Quarn::LayoutObject& object);
 
 /// The context menu of a window in layout mode, built for what is selected:
 /// a part, one object (the one clicked), several objects, nothing, or text

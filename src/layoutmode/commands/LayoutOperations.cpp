@@ -2,6 +2,10 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layoutmode/views/LayoutTextEditor.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/SelectionAttrs.h"
 #include "ovengine/FieldDrawing.h"
@@ -59,6 +63,12 @@ std::vector<Quarn::LayoutObject*> SelectedObjects(OVDocWindow& window) {
     return selected;
 }
 
+LayoutTextEditor* EditorOf(OVDocWindow& window) {
+    DocViewController* controller = window.GetDocViewController();
+    ProLayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr;
+    return layout ? &layout->GetTextEditor() : nullptr;
+}
+
 // Groups, tab controls and slide panels have no look of their own to give or take.
 bool TakesObjectStyle(const Quarn::LayoutObject& object) {
     const int32_t type = object.GetType();
@@ -98,21 +108,38 @@ bool IsBackgroundFillProperty(Quarn::OVStyle::Property property) {
 // What an object keeps of its own over its theme is its style: that is what
 // is copied, state and all. A selected part gives its style; nothing selected,
 // the layout's background.
-DBError CopyObjectStyle(OVDocWindow& window, bool) {
+DBError CopyObjectStyle(OVDocWindow& window, bool ofState) {
     Quarn::OVLayout* layout = window.GetLayout();
     if (!layout) return DBError(kNothingDone);
     if (!layout->IsOpen())
         if (DBError error = layout->Open(); error.IsError()) return error;
     CopiedObjectStyle().reset();
+    if (LayoutTextEditor* editor = EditorOf(window); editor && editor->IsEditing()) {
+        Quarn::OVStyle characters;
+        if (editor->GetCharacterStyle(characters)) CopiedObjectStyle() = characters;
+        return {};
+    }
+    // The state the selection is shown in: only its values are taken.
+    const auto shown = [&](const Quarn::OVStyle& style, const Quarn::LayoutObject* object) {
+        if (!ofState) return style;
+        const SelectionViewManager* views = window.GetSelectionViewManager();
+        const Quarn::OVStyle::State state = views ? views->GetEffectiveStyleState(object) : Quarn::OVStyle::kNormal;
+        Quarn::OVStyle ofThatState;
+        style.ForEachValue([&](Quarn::OVStyle::Component component, Quarn::OVStyle::State valueState,
+                               Quarn::OVStyle::Property property, const Quarn::OVStyle::Value& value) {
+            if (valueState == state) ofThatState.Set(component, valueState, property, value);
+        });
+        return ofThatState;
+    };
     if (const Quarn::LayoutPart* part = SelectedPart(window, *layout)) {
-        CopiedObjectStyle() = part->GetStyle();
+        CopiedObjectStyle() = shown(part->GetStyle(), nullptr);
         return {};
     }
     std::vector<Quarn::LayoutObject*> sources;
     for (Quarn::LayoutObject* object : SelectedObjects(window))
         if (TakesObjectStyle(*object)) sources.push_back(object);
     if (sources.size() == 1)
-        CopiedObjectStyle() = sources.front()->GetOwnStyle();
+        CopiedObjectStyle() = shown(sources.front()->GetOwnStyle(), sources.front());
     else if (SelectedObjects(window).empty())
         CopiedObjectStyle() = layout->GetBackgroundStyle();
     // Several objects are no one source: nothing is copied.
@@ -180,6 +207,24 @@ DBError PasteObjectStyle(OVDocWindow& window, bool) {
 
 bool HasCopiedObjectStyle() {
     return CopiedObjectStyle().has_value();
+}
+
+std::optional<Quarn::OVStyle> GetCopiedObjectStyle() {
+    return CopiedObjectStyle();
+}
+
+bool IsEditingLayoutText(OVDocWindow& window) {
+    const LayoutTextEditor* editor = EditorOf(window);
+    return editor && editor->IsEditing();
+}
+
+DBError PasteStyleOnEditedText(OVDocWindow& window) {
+    LayoutTextEditor* editor = EditorOf(window);
+    const std::optional<Quarn::OVStyle>& copied = CopiedObjectStyle();
+    if (!editor || !editor->IsEditing() || !copied) return DBError(kNothingDone);
+    if (!editor->ApplyCharacterStyle(*copied)) return DBError(kNothingDone);
+    RequestLayoutViewUpdate(window);
+    return {};
 }
 namespace {
 

@@ -3,8 +3,10 @@
 #include "basekit/Coord.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
+#include "ovengine/OVStyle.h"
 
 #include <cstdint>
+#include <optional>
 
 class OVDocWindow;
 namespace Quarn {
@@ -32,8 +34,18 @@ Quarn::DBError SaveStyleChangesToTheme(OVDocWindow& window);
 /// Keeps for pasting the style of the selected part, else of the one selected
 /// object (groups, tab controls and slide panels left out), else, with nothing
 /// selected, of the layout's background; several objects are no one source
-/// and leave nothing copied.
+/// and leave nothing copied. `ofState`: only the values of the state the
+/// selection is shown in. While a text is edited in place, only its
+/// character settings.
 Quarn::DBError CopyObjectStyle(OVDocWindow& window, bool ofState);
+/// The character settings of the style copied last go to the text edited in
+/// place, as one step; its box and the other objects keep theirs. Nothing
+/// done (1) before a copy or without a text edited.
+Quarn::DBError PasteStyleOnEditedText(OVDocWindow& window);
+/// Whether a text of the layout is being edited in place.
+bool IsEditingLayoutText(OVDocWindow& window);
+/// The style copied last; none before a copy.
+std::optional<Quarn::OVStyle> GetCopiedObjectStyle();
 /// The style copied last goes to the selected part, else to every selected
 /// object that is not locked (3312 once when one was; a text's frame follows
 /// its text), else to the layout's background, which takes only its fill and

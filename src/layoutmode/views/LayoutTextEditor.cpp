@@ -417,6 +417,61 @@ bool LayoutTextEditor::ApplyParagraphStyle(const Quarn::ParagraphStyle& style) {
     return true;
 }
 
+namespace {
+
+constexpr Quarn::OVStyle::Property kCharacterProperties[] = {
+    Quarn::OVStyle::kFontSize,  Quarn::OVStyle::kFontWeight, Quarn::OVStyle::kFontStyle,
+    Quarn::OVStyle::kTextColor, Quarn::OVStyle::kFontFace,   Quarn::OVStyle::kFontId};
+
+} // namespace
+
+bool LayoutTextEditor::GetCharacterStyle(Quarn::OVStyle& characters) const {
+    const LayoutObject* object = EditedObject();
+    if (!object) return false;
+    characters = {};
+    using S = Quarn::OVStyle;
+    for (S::Property property : kCharacterProperties)
+        if (const S::Value* value = object->GetOwnStyle().Find(S::kSelf, S::kNormal, property))
+            characters.Set(S::kSelf, S::kNormal, property, *value);
+    return true;
+}
+
+bool LayoutTextEditor::ApplyCharacterStyle(const Quarn::OVStyle& characters) {
+    using S = Quarn::OVStyle;
+    LayoutObject* object = EditedObject();
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!object || object->IsLocked() || !layout) return false;
+    S wanted = object->GetOwnStyle();
+    for (S::Property property : kCharacterProperties)
+        if (const S::Value* value = characters.Find(S::kSelf, S::kNormal, property))
+            wanted.Set(S::kSelf, S::kNormal, property, *value);
+    // Recording a step ends any text editing first: this one goes on.
+    struct GoingOn {
+        bool& ending;
+        const bool was;
+        explicit GoingOn(bool& flag) : ending(flag), was(flag) { ending = true; }
+        ~GoingOn() { ending = was; }
+    } goingOn(mEnding);
+    // The text typed so far is a step of its own, before the settings'.
+    RecordEditedText(object, mObjectKey);
+    mOriginal = mText;
+    mStepsWhenMade.reset();
+    object = EditedObject();
+    if (!object) return false;
+    if (wanted == object->GetOwnStyle()) return true;
+    if (PushLayoutUndoSnapshot(mWindow, Quarn::kUndoFormat, 0, true, true).IsError()) return false;
+    object->EditOwnStyle() = wanted;
+    // A text's frame follows its new text style.
+    if (object->GetType() == LayoutObject::kTextObject)
+        (void)LayoutTextEditContext(*layout, *object, S::kNormal).ApplyBounds(true, true, false, false);
+    layout->SetDirty(true);
+    if (LayoutObjectRenderProxyManager* proxies = mWindow.GetRenderProxyManager())
+        proxies->RestyleObject(object->GetKey(), true);
+    if (LayoutObjectView* view = EditedView()) TellTextChanged(*view);
+    ShowCaret();
+    return true;
+}
+
 IView* LayoutTextEditor::GetParagraphTextView() const {
     if (!TakesParagraphs(EditedObject())) return nullptr;
     return ShownTextOf(EditedView()).view;

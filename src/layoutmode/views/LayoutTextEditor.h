@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "basekit/TextStyles.h"
+#include "ovengine/OVStyle.h"
 #include "dbcore/KTKey.h"
 #include "basekit/unistring.h"
 #include "viewkit/Forward.h"
@@ -67,6 +68,16 @@ public:
     /// step first, even when the settings change nothing. False, with nothing changed, when there is no such text
     /// or the settings do not fit it.
     bool ApplyParagraphStyle(const Quarn::ParagraphStyle& style);
+    /// The character settings the edited text keeps of its own (its font,
+    /// size, weight, slant, colour and face bits in the normal state); false
+    /// when nothing is edited.
+    bool GetCharacterStyle(Quarn::OVStyle& characters) const;
+    /// Gives the edited text the character settings `characters` holds (what
+    /// GetCharacterStyle reads; anything else in it is left out, so the text's
+    /// box keeps its fill and borders) as one step that Undo takes back; the
+    /// text typed so far is kept as its own step first. False, with nothing
+    /// changed, when nothing is edited or the object is locked.
+    bool ApplyCharacterStyle(const Quarn::OVStyle& characters);
     /// The view the edited text object's text is laid out in; none for a
     /// button's label or when nothing is edited.
     IView* GetParagraphTextView() const;

@@ -40,6 +40,18 @@ TEST_F(XMenuTest, ItemsKeepTheirStatesAndSubmenus) {
     EXPECT_TRUE(window->IsCommandChecked(100)); // a new text keeps the state
     EXPECT_FALSE(window->EnableCommand(999, true));
 
+    // One default item at a time, of the menu itself, kept across a new text.
+    EXPECT_EQ(window->GetDefaultCommand(), 0u);
+    EXPECT_TRUE(window->SetDefaultCommand(101));
+    EXPECT_TRUE(window->SetDefaultCommand(100));
+    EXPECT_TRUE(window->SetCommandText(100, u"One"));
+    EXPECT_EQ(window->GetDefaultCommand(), 100u);
+    EXPECT_FALSE(window->SetDefaultCommand(999)) << "no such item";
+    bar.FindMenu(38)->AppendItem(102, u"Inner");
+    EXPECT_FALSE(window->SetDefaultCommand(102)) << "a submenu's item";
+    EXPECT_EQ(window->GetDefaultCommand(), 100u);
+    EXPECT_TRUE(bar.FindMenu(38)->DeleteCommand(102));
+
     bar.FindMenu(38)->AppendItem(0x8800, u"hidden");
     EXPECT_EQ(bar.FindMenuOfCommand(0x8800), bar.FindMenu(38));
     EXPECT_TRUE(window->DeleteCommand(100));
