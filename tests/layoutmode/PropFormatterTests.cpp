@@ -150,6 +150,38 @@ TEST_F(PropFormatterTest, EachFormatterWritesItsKeys) {
              EXPECT_EQ(category.GetDisplayType(), FieldLayoutObject::kCheckBoxSet);
              EXPECT_EQ(category.GetFieldFlags(), FieldLayoutObject::kOtherValueFlag | others);
          }},
+        {"auto-complete asks once for all the fields of the edit, and the answer holds for each",
+         [&] {
+             FieldLayoutObject& first = Field(u"First Name");
+             FieldLayoutObject& last = Field(u"Last Name");
+             for (FieldLayoutObject* each : {&first, &last}) {
+                 const Quarn::DBFieldSpec& spec = each->GetFieldSpec();
+                 Quarn::DBField field(*spec.GetFieldCatalog(Window()->GetFileUser()), spec.GetFieldKey());
+                 ASSERT_FALSE(field.SetOptions(field.GetOptions() | 0x40000000).IsError());
+                 ASSERT_EQ(field.GetIndexingChoice(), 0);
+                 each->SetFieldFlags(each->GetFieldFlags() & ~FieldLayoutObject::kAutoCompleteFlag);
+             }
+             SelectOnly({&first, &last});
+             Testing::ScriptedUser::Reset();
+             Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+             Prop& autoComplete = Holding<PropKind::kBool>(PropKeys::FieldAutoComplete, true);
+             for (FieldLayoutObject* each : {&first, &last}) {
+                 EXPECT_TRUE(GetPropFieldFormatter()->ApplyToObject(autoComplete, each, Window()));
+                 EXPECT_TRUE(each->HasFieldFlag(FieldLayoutObject::kAutoCompleteFlag));
+             }
+             EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), 1u) << "one question for the two fields";
+             // Declined on the next edit: no field changes.
+             GetPropFieldFormatter()->Reset();
+             for (FieldLayoutObject* each : {&first, &last})
+                 each->SetFieldFlags(each->GetFieldFlags() & ~FieldLayoutObject::kAutoCompleteFlag);
+             Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+             for (FieldLayoutObject* each : {&first, &last}) {
+                 EXPECT_FALSE(GetPropFieldFormatter()->ApplyToObject(autoComplete, each, Window()));
+                 EXPECT_FALSE(each->HasFieldFlag(FieldLayoutObject::kAutoCompleteFlag));
+             }
+             EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), 2u);
+             SelectOnly({});
+         }},
         {"the right edge at 300 points puts a 100-point object's left at 200",
          [&] {
              LayoutObject& orders = Field(u"Orders");
