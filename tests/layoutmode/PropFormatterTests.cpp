@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -367,6 +368,30 @@ TEST_F(PropFormatterTest, RefusedEditsChangeNothingAndEachEditIsOneStep) {
     }
     EXPECT_EQ(ordersNow().GetBounds(), was);
     EXPECT_EQ(ordersNow().GetFormat().dateFormat, dateWas);
+}
+
+} // namespace
+
+namespace {
+
+// Choosing the icon of a checkbox set in the Inspector's list styles the
+// mark of a checked item: the icon part in the checked state.
+TEST_F(PropFormatterTest, ChoosingACheckboxSetsIconStylesTheCheckedMark) {
+    FieldLayoutObject& category = Field(u"Category");
+    category.SetDisplayType(FieldLayoutObject::kCheckBoxSet);
+    SelectOnly({&category});
+    Props().Update(LayoutObject::kNoObjectKey, true);
+    const PropKeyedStringList& subTypes = PropFor(PropKeys::ObjectSubTypeStrings).GetUnistringKeyVector();
+    const auto icon = std::find_if(subTypes.begin(), subTypes.end(),
+                                   [](const auto& entry) { return entry.first == OVStyle::SubObjectTypes::kButtonIcon; });
+    ASSERT_NE(icon, subTypes.end());
+    const size_t steps = Manager().GetUndoCount();
+    PropFor(PropKeys::ObjectSubTypeSelectedIndex).SetInt(int32_t(icon - subTypes.begin()));
+    SelectionViewManager* views = Window()->GetSelectionViewManager();
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->GetObjectSubComponent(), OVStyle::kIcon);
+    EXPECT_EQ(views->GetStyleState(), OVStyle::kChecked);
+    EXPECT_EQ(Manager().GetUndoCount(), steps) << "a choice of what to edit is no step";
 }
 
 } // namespace

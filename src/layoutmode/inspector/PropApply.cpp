@@ -410,6 +410,15 @@ bool SelectionPropMgr::ApplyStatePropChange(Prop& prop) {
             const int32_t index = prop.GetInt();
             views->SetObjectSubTypeSelectedIndex(index >= 0 && size_t(index) < subTypes.size() ? index : 0);
             views->SetObjectStateType(0);
+            // The part the sub-type stands for, and the state it is styled in
+            // first (a checkbox set's icon: checked), follow the choice.
+            Quarn::OVLayout* layout = index >= 0 && size_t(index) < subTypes.size() ? mWindow.GetLayout() : nullptr;
+            if (layout)
+                for (const auto& object : layout->GetObjectStore())
+                    if (object->IsSelected()) {
+                        (void)GetPropObjectFormatter()->ApplyToObject(prop, object.get(), &mWindow);
+                        break;
+                    }
         }
     }
     // The custom style list is not built: a choice in it changes nothing.
