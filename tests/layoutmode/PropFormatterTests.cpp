@@ -8,6 +8,7 @@
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropFormatter.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
@@ -182,6 +183,15 @@ TEST_F(PropFormatterTest, EachFormatterWritesItsKeys) {
              }
              EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), 2u);
              SelectOnly({});
+         }},
+        {"field options for new objects go to the default field object",
+         [&] {
+             TSelectionAttrs attrs;
+             EXPECT_TRUE(GetPropFieldFormatter()->ApplyToAttrs(
+                 Holding<PropKind::kBool>(PropKeys::FieldExitOnEnter, true), attrs, Window()));
+             EXPECT_TRUE(GetPropFieldFormatter()->ApplyToAttrs(
+                 Holding<PropKind::kBool>(PropKeys::FieldVScrollBar, true), attrs, Window()));
+             EXPECT_EQ(attrs.GetFieldObject().GetFieldFlags() & 0x180, 0x180u);
          }},
         {"the right edge at 300 points puts a 100-point object's left at 200",
          [&] {

@@ -4,6 +4,7 @@
 #include "layoutmode/inspector/PropDescriptors.h"
 #include "layoutmode/inspector/PropFormatter.h"
 #include "layoutmode/inspector/Props.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
 
 #include "dbcore/DBFieldCatalog.h"
 #include "ovengine/FieldDrawing.h"
@@ -234,4 +235,20 @@ PropFormatter::Result PropFieldFormatter::FormatObject(const Prop& prop, Quarn::
         }
     }
     return changed ? Result::Written() : Result::NotHandled();
+}
+
+PropFormatter::Result PropFieldFormatter::FormatAttrsWithWindow(const Prop& prop, Quarn::TLayoutBaseObjectAttrs& attrs,
+                                                               Quarn::OVWindowModel* window) {
+    // The window's attributes for new objects carry a field object of their own.
+    auto* selection = dynamic_cast<TSelectionAttrs*>(&attrs);
+    const Quarn::unistring& key = prop.Key();
+    if (!selection || (key != PropKeys::FieldVScrollBar && key != PropKeys::FieldInlineScrollBar &&
+                       key != PropKeys::FieldKeyboardType))
+        return Result::NotHandled();
+    return FormatObjectWithWindow(prop, selection->GetFieldObject(), window);
+}
+
+PropFormatter::Result PropFieldFormatter::FormatAttrs(const Prop& prop, Quarn::TLayoutBaseObjectAttrs& attrs) {
+    auto* selection = dynamic_cast<TSelectionAttrs*>(&attrs);
+    return selection ? FormatObject(prop, selection->GetFieldObject()) : Result::NotHandled();
 }

@@ -130,6 +130,10 @@ public:
 protected:
     Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
     Result FormatObject(const Prop& prop, Quarn::LayoutObject& object) override;
+    /// The window's attributes for new objects: their default field object.
+    Result FormatAttrsWithWindow(const Prop& prop, Quarn::TLayoutBaseObjectAttrs& attrs,
+                                 Quarn::OVWindowModel* window) override;
+    Result FormatAttrs(const Prop& prop, Quarn::TLayoutBaseObjectAttrs& attrs) override;
 
 private:
     bool AllowsIndexing(Quarn::LayoutObject& object, Quarn::OVWindowModel* window);
