@@ -235,6 +235,8 @@ void InspectorWindow::FillRows(OVDocWindow* window) {
     std::vector<Prop*> props;
     std::vector<Quarn::unistring> rows;
     if (window && window->GetUserMode() == kLayoutMode) {
+        // The window's own rows show what the window holds, not a value typed last.
+        window->GetDocWindowPropMgr().Refresh();
         const int32_t units = window->GetRulerUnits();
         for (const RowGroup& group : RowGroups()) {
             props.push_back(nullptr);

@@ -18,6 +18,7 @@
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/LayoutUnits.h"
+#include "ui/dialogs/QuestionAlerts.h"
 
 #include <algorithm>
 
@@ -65,11 +66,11 @@ bool IsBarWithSelectedSegment(const LayoutObject& object, Quarn::OVWindowModel* 
     return false;
 }
 
-/// The engine's check of a calculation in the layout's table occurrence.
-Quarn::DBError CheckCalculation(const Quarn::unistring& formula, Quarn::OVWindowModel* window) {
+/// The engine's check of a calculation in the layout's table occurrence;
+/// `text` is the formula as the engine read it.
+Quarn::DBError CheckCalculation(const Quarn::unistring& formula, Quarn::OVWindowModel* window, Quarn::unistring& text) {
     const Quarn::OVLayout* layout = LayoutOf(window);
     if (formula.empty() || !layout) return {};
-    Quarn::unistring text;
     text.reserve(formula.size());
     // The engine reads line breaks as single carriage returns.
     for (size_t i = 0; i < formula.size(); ++i) {
@@ -176,10 +177,16 @@ bool PropObjectFormatter::RefusesCalculation(const Quarn::unistring& formula, Qu
     // Checked once an apply: every selected object would get the same formula.
     if (mCalcChecked) return mCalcRefused;
     mCalcChecked = true;
-    const Quarn::DBError error = CheckCalculation(formula, window);
+    Quarn::unistring checked;
+    Quarn::DBError error = CheckCalculation(formula, window, checked);
     mCalcRefused = error.IsError();
-    if (mCalcRefused) ReportError(error);
-    return mCalcRefused;
+    if (!mCalcRefused) return false;
+    // The alert names the part of the formula at fault; whatever the answer,
+    // the faulty formula is stored nowhere.
+    const Quarn::DBError shown = error;
+    ShowCalcErrorAlert(error, checked, {}, true);
+    if (error.IsError() && error.GetError() == shown.GetError()) ReportError(shown);
+    return true;
 }
 
 PropFormatter::Result PropObjectFormatter::FormatObjectWithWindow(const Prop& prop, LayoutObject& object,
