@@ -15,9 +15,10 @@
 class OVDocWindow;
 class Prop;
 
-/// The inspector's window (template 5540). Its values are shown as the
-/// inspector reads them, in the window's ruler units; they are not edited
-/// here.
+/// The inspector's window (template 5540). The selection's place, size and
+/// name are shown as the inspector reads them, in the window's ruler units;
+/// the list below shows every prop of its groups, and a value typed or picked
+/// for the chosen row is the user's edit of that prop.
 class InspectorWindow : public InteropModelessWindow {
 public:
     static constexpr UINT kTemplate = 5540;
