@@ -239,6 +239,24 @@ TEST_F(PropFormatterTest, EachFormatterWritesItsKeys) {
                  EXPECT_EQ(PropFor(PropKeys::ObjectSubComponent).Get<PropKind::kComponent>(), OVStyle::kIcon);
                  EXPECT_EQ(PropFor(PropKeys::ObjectState).GetState(), state);
              }
+             // The rows below edit the objects themselves again.
+             Window()->GetSelectionViewManager()->SetObjectSubComponent(OVStyle::kSelf);
+             Window()->GetSelectionViewManager()->SetStyleState(OVStyle::kNormal);
+         }},
+        {"another font keeps the text's italic face",
+         [&] {
+             LayoutObject& text = Named(LayoutObject::kTextObject, u"Orvel Sample");
+             const auto face = [&] {
+                 const OVStyle::Value* value = text.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal,
+                                                                       OVStyle::kFontFace);
+                 return value ? std::get<int32_t>(*value) : 0;
+             };
+             (void)GetPropTextFormatter()->ApplyToObject(Holding<PropKind::kBool>(PropKeys::TextStyleItalic, true),
+                                                         &text, Window());
+             ASSERT_NE(face() & 0x0200, 0);
+             EXPECT_TRUE(GetPropTextFormatter()->ApplyToObject(Holding<PropKind::kShort>(PropKeys::TextFont, 1),
+                                                               &text, Window()));
+             EXPECT_NE(face() & 0x0200, 0);
          }},
         {"leading of 2 lines becomes 32 points",
          [&] {
