@@ -235,8 +235,6 @@ void InspectorWindow::FillRows(OVDocWindow* window) {
     std::vector<Prop*> props;
     std::vector<Quarn::unistring> rows;
     if (window && window->GetUserMode() == kLayoutMode) {
-        // The window's own rows show what the window holds, not a value typed last.
-        window->GetDocWindowPropMgr().Refresh();
         const int32_t units = window->GetRulerUnits();
         for (const RowGroup& group : RowGroups()) {
             props.push_back(nullptr);
@@ -347,6 +345,9 @@ bool InspectorWindow::ApplyToChosenRow(const Quarn::unistring& typed) {
     // A text that is no value of the row's kind changes nothing; the row
     // shows its value again.
     const bool taken = StoreTyped(*prop, typed);
+    // A row of the window's own shows what the window took, not what was typed.
+    if (mWindow->GetDocWindowPropMgr().GetGroup().GetModelProp(prop->Key()) == prop)
+        mWindow->GetDocWindowPropMgr().Refresh();
     Refresh(mWindow);
     return taken;
 }
