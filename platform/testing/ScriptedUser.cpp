@@ -32,6 +32,7 @@ struct UserState {
     AddressReceiver addressReceiver{nullptr};
     OtherUserActor otherUserActor{nullptr};
     ClipboardFiller clipboardFiller{nullptr};
+    Inspector inspector{nullptr};
 };
 
 UserState& State() {
@@ -53,11 +54,11 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 27> kInputNames{
+    constexpr std::array<const char*, 28> kInputNames{
         "close-window", "quit",    "write-picture", "click", "type",          "key",        "menu", "press",
         "move",         "release", "hover",         "wheel", "resize-window", "drag-thumb", "pan",  "pinch",
         "tap2",         "accessible-tree", "open-address", "accessible-focus", "compose", "commit", "reconvert",
-        "layouts", "other-user", "clipboard", "drop"};
+        "layouts", "other-user", "clipboard", "drop", "inspect"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -305,6 +306,15 @@ size_t ScriptedUser::GetPendingInputCount() {
 
 void ScriptedUser::SetPictureWriter(PictureWriter writer) {
     State().pictureWriter = writer;
+}
+
+void ScriptedUser::SetInspector(Inspector inspector) {
+    State().inspector = inspector;
+}
+
+void ScriptedUser::Inspect(const std::string& key, bool hasValue, const std::string& value) {
+    if (const Inspector inspector = State().inspector) return inspector(key, hasValue, value);
+    if (State().echo) std::printf("inspect %s refused: this program has no inspector\n", key.c_str());
 }
 
 void ScriptedUser::SetOtherUserActor(OtherUserActor actor) {
@@ -1240,6 +1250,29 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             Input input(InputKind::kOtherUser);
             input.text = Quarn::unistring::FromUTF8(what);
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "inspect") {
+            // inspect <Key> [<value>]: the value is the rest of the line, blanks
+            // at either end left out; a last "after <milliseconds>" is the wait.
+            std::string key;
+            if (!(words >> key) || key == "after") return fail("expected the inspector row's key");
+            Input input(InputKind::kInspect);
+            const size_t keyEnd = line.find(key, start + verb.size()) + key.size();
+            const size_t valueStart = line.find_first_not_of(kBlanks, keyEnd);
+            std::string value = valueStart == std::string::npos ? std::string() : line.substr(valueStart);
+            value.erase(value.find_last_not_of(kBlanks) + 1);
+            const size_t after = value.starts_with("after ") ? 0 : value.rfind(" after ");
+            if (after != std::string::npos) {
+                std::string ms = value.substr(after + (after == 0 ? 6 : 7));
+                ms.erase(0, ms.find_first_not_of(kBlanks));
+                if (ParseMilliseconds(ms, input.afterMs)) {
+                    value.erase(after);
+                    value.erase(value.find_last_not_of(kBlanks) + 1);
+                }
+            }
+            input.text = Quarn::unistring::FromUTF8(key);
+            input.hasValue = !value.empty();
+            input.path = value;
             script.inputs.push_back(input);
         } else if (verb == "open-address") {
             // The rest of the line, blanks at either end left out; a last

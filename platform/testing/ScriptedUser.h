@@ -118,6 +118,10 @@ enum class InputKind {
     /// `dropText`) dragged from another program and let go at a point of the
     /// front document window's picture.
     kDrop,
+    /// A row of the inspector palette (`text`: its key) printed, or, with
+    /// `path` holding the value (`hasValue`), the value typed into it and
+    /// Return pressed.
+    kInspect,
 };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
@@ -188,6 +192,8 @@ struct Input {
     /// What a drop carries: files, or a text.
     std::vector<std::string> paths;
     bool dropText{false};
+    /// An inspect step with a value to type.
+    bool hasValue{false};
     /// The wheel's turn, and whether it is over (x, y) rather than the host's middle.
     int notches{0};
     bool atPoint{false};
@@ -211,6 +217,9 @@ using PictureWriter = bool (*)(void* window, const std::string& path, std::strin
 /// Acts as another user of the run's file: holds its schema lock, or lets go
 /// of it; false with `error` when it cannot. The program supplies it.
 using OtherUserActor = bool (*)(bool hold, std::string& error);
+/// Prints a row of the program's inspector, or types a value into it; the
+/// program supplies it and says what it did.
+using Inspector = void (*)(const std::string& key, bool hasValue, const std::string& value);
 /// Fills the clipboard as another program would: with the text, or with the
 /// file's content when a path is given; false with `error` when it cannot.
 /// The program supplies it.
@@ -271,6 +280,9 @@ public:
     /// Writes the window's tree through the program's writer, and says where
     /// it went or why it did not, as WritePicture does.
     static bool WriteAccessibleTree(void* window, const std::string& path);
+    static void SetInspector(Inspector inspector);
+    /// Hands the row to the program's inspector; said when there is none.
+    static void Inspect(const std::string& key, bool hasValue, const std::string& value);
     static void SetOtherUserActor(OtherUserActor actor);
     /// Acts through the program's actor and says what the other user did, or why not.
     static bool ActAsOtherUser(bool hold);

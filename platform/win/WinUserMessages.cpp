@@ -713,6 +713,10 @@ void DeliverUserInput() {
         (void)Testing::ScriptedUser::FillClipboard(input.text, input.path);
         return;
     }
+    if (input.kind == Testing::InputKind::kInspect) {
+        Testing::ScriptedUser::Inspect(input.text.ToUTF8(), input.hasValue, input.path);
+        return;
+    }
     if (input.kind == Testing::InputKind::kOtherUser) {
         (void)Testing::ScriptedUser::ActAsOtherUser(input.text == u"hold");
         return;

@@ -1,6 +1,7 @@
 // The platform entry: the one application object runs its stages, and its end
 // ends the process.
 #include "app/COVProApp.h"
+#include "app/InspectFromRunScript.h"
 #include "app/OtherFileUser.h"
 #include "app/ScriptClipboard.h"
 #include "app/SingleInstance.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     InstallAccessibleSource();
     Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
     Testing::ScriptedUser::SetOtherUserActor(ActAsOtherFileUser);
+    Testing::ScriptedUser::SetInspector(InspectFromRunScript);
     // Web viewers show their pages through the browser control where a
     // display lets it render them.
     static ProWebViewerChildFactory webViewers;

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/CloseAndQuit.h"
+#include "app/InspectFromRunScript.h"
 #include "app/OtherFileUser.h"
 #include "app/ScriptClipboard.h"
 #include "app/SingleInstance.h"
@@ -309,6 +310,7 @@ void SampleRunFixture::SetUp() {
     Testing::ScriptedUser::SetAddressReceiver(ReceiveHandedOverAddress);
     Testing::ScriptedUser::SetOtherUserActor(ActAsOtherFileUser);
     Testing::ScriptedUser::SetClipboardFiller(FillClipboardAsAnotherProgram);
+    Testing::ScriptedUser::SetInspector(InspectFromRunScript);
 }
 
 void SampleRunFixture::TearDown() {
@@ -322,6 +324,7 @@ void SampleRunFixture::TearDown() {
     ActAsOtherFileUser(false, ignored);
     Testing::ScriptedUser::SetOtherUserActor(nullptr);
     Testing::ScriptedUser::SetClipboardFiller(nullptr);
+    Testing::ScriptedUser::SetInspector(nullptr);
     AppFixture::TearDown();
 }
 

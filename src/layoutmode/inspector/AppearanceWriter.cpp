@@ -752,7 +752,7 @@ bool WriteAppearanceProp(const Prop& prop, OVStyle& style, OVStyle::Component co
     return true;
 }
 
-PropFormatter::Result PropObjectFormatter::FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object,
+PropFormatter::Result PropObjectFormatter::FormatAppearance(const Prop& prop, Quarn::LayoutObject& object,
                                                                  Quarn::OVWindowModel* window) {
     const InspectorStyleTarget target = GetInspectorStyleTarget(window, &object, false);
     // The object's look is its own values over its theme's style of its kind.

@@ -410,6 +410,15 @@ bool SelectionPropMgr::ApplyStatePropChange(Prop& prop) {
             const int32_t index = prop.GetInt();
             views->SetObjectSubTypeSelectedIndex(index >= 0 && size_t(index) < subTypes.size() ? index : 0);
             views->SetObjectStateType(0);
+            // The part the sub-type stands for, and the state it is styled in
+            // first (a checkbox set's icon: checked), follow the choice.
+            Quarn::OVLayout* layout = index >= 0 && size_t(index) < subTypes.size() ? mWindow.GetLayout() : nullptr;
+            if (layout)
+                for (const auto& object : layout->GetObjectStore())
+                    if (object->IsSelected()) {
+                        (void)GetPropObjectFormatter()->ApplyToObject(prop, object.get(), &mWindow);
+                        break;
+                    }
         }
     }
     // The custom style list is not built: a choice in it changes nothing.
@@ -466,6 +475,11 @@ void SelectionPropMgr::ApplyPropToSelectedObjects(Prop& prop) {
     const bool sizesText = key == PropKeys::TextSize || key == PropKeys::TextFont ||
                            key == PropKeys::TextStylePlain || TextFaceBitForKey(key) != 0;
     std::vector<std::pair<LayoutObject*, Quarn::CoordRect>> frames;
+    // Names, formats, field options and places are kept in the objects'
+    // records: what each record held before is kept as well.
+    std::vector<std::pair<LayoutObject*, std::string>> records;
+    records.reserve(store.GetCount());
+    for (const auto& owned : store) records.emplace_back(owned.get(), owned->GetRecordBytes());
     const auto apply = [&](LayoutObject* object) {
         OVStyle had = object->GetOwnStyle();
         if (!formatter->ApplyToObject(prop, object, &mWindow)) return false;
@@ -497,7 +511,11 @@ void SelectionPropMgr::ApplyPropToSelectedObjects(Prop& prop) {
     }
     WarnAfterPropChange(prop);
     ClampFirstLineIndent(prop);
-    if (before.empty()) return;
+    // Objects besides those given may have changed (a panel's control).
+    std::vector<std::pair<LayoutObject*, std::string>> changedRecords;
+    for (auto& [object, bytes] : records)
+        if (object->GetRecordBytes() != bytes) changedRecords.emplace_back(object, std::move(bytes));
+    if (before.empty() && changedRecords.empty()) return;
 
     Quarn::CommandManager& manager = mWindow.GetLayoutUndoManager();
     // A caller that switched snapshots off groups this change into its own step.
@@ -513,7 +531,15 @@ void SelectionPropMgr::ApplyPropToSelectedObjects(Prop& prop) {
         for (const auto& [object, frame] : frames) afterFrames.push_back(object->GetBounds());
         // Restored last first: a group met twice ends with its first frame.
         for (auto it = frames.rbegin(); it != frames.rend(); ++it) it->first->SetBounds(it->second);
+        std::vector<std::string> afterRecords;
+        afterRecords.reserve(changedRecords.size());
+        for (const auto& [object, bytes] : changedRecords) {
+            afterRecords.push_back(object->GetRecordBytes());
+            (void)object->SetFromRecordBytes(bytes);
+        }
         (void)PushLayoutUndoSnapshot(mWindow, UndoKindForPropertyKey(key));
+        for (size_t i = 0; i < changedRecords.size(); ++i)
+            (void)changedRecords[i].first->SetFromRecordBytes(afterRecords[i]);
         swapMarks();
         for (size_t i = 0; i < before.size(); ++i) before[i].first->EditOwnStyle() = std::move(after[i]);
         for (size_t i = 0; i < frames.size(); ++i) frames[i].first->SetBounds(afterFrames[i]);
@@ -524,11 +550,16 @@ void SelectionPropMgr::ApplyPropToSelectedObjects(Prop& prop) {
         const auto byte = [](float channel) { return static_cast<uint32_t>(std::clamp(channel, 0.0F, 1.0F) * 255); };
         SetLastTextColor(byte(color.red) | byte(color.green) << 8 | byte(color.blue) << 16);
     }
-    if (LayoutObjectRenderProxyManager* proxies = mWindow.GetRenderProxyManager())
+    if (LayoutObjectRenderProxyManager* proxies = mWindow.GetRenderProxyManager()) {
         for (const auto& entry : before) {
             proxies->InvalidateObjectAppearance(entry.first->GetKey());
             proxies->RestyleObject(entry.first->GetKey(), true);
         }
+        for (const auto& entry : changedRecords) {
+            proxies->InvalidateObjectAppearance(entry.first->GetKey());
+            proxies->RestyleObject(entry.first->GetKey(), true);
+        }
+    }
     RequestViewUpdate(mWindow);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 
 #include <set>
@@ -93,10 +94,32 @@ class PropQuickFindFormatter : public PropFormatter {
 protected:
     Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
 };
-class PropDateFormatter : public PropFormatter {};
-class PropNumberFormatter : public PropFormatter {};
-class PropTimeFormatter : public PropFormatter {};
-class PropGraphicFormatter : public PropFormatter {};
+/// Number, Boolean and currency display: "#" stands for the file's currency symbol.
+class PropNumberFormatter : public PropFormatter {
+protected:
+    Result FormatAttrsWithWindow(const Prop& prop, Quarn::TLayoutBaseObjectAttrs& attrs,
+                                 Quarn::OVWindowModel* window) override;
+    Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
+};
+class PropDateFormatter : public PropFormatter {
+protected:
+    Result FormatAttrsWithWindow(const Prop& prop, Quarn::TLayoutBaseObjectAttrs& attrs,
+                                 Quarn::OVWindowModel* window) override;
+    Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
+};
+class PropTimeFormatter : public PropFormatter {
+protected:
+    Result FormatAttrs(const Prop& prop, Quarn::TLayoutBaseObjectAttrs& attrs) override;
+    Result FormatObject(const Prop& prop, Quarn::LayoutObject& object) override;
+};
+class PropGraphicFormatter : public PropFormatter {
+protected:
+    Result FormatAttrs(const Prop& prop, Quarn::TLayoutBaseObjectAttrs& attrs) override;
+    Result FormatObject(const Prop& prop, Quarn::LayoutObject& object) override;
+};
+/// A field's control style, repetitions, entry options and value list.
+/// Turning auto-complete on makes the field indexed: the user is asked once
+/// per apply.
 class PropFieldFormatter : public PropFormatter {
 public:
     void Reset() override {
@@ -104,7 +127,16 @@ public:
         mIndexingAnswer = false;
     }
 
+protected:
+    Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
+    Result FormatObject(const Prop& prop, Quarn::LayoutObject& object) override;
+    /// The window's attributes for new objects: their default field object.
+    Result FormatAttrsWithWindow(const Prop& prop, Quarn::TLayoutBaseObjectAttrs& attrs,
+                                 Quarn::OVWindowModel* window) override;
+    Result FormatAttrs(const Prop& prop, Quarn::TLayoutBaseObjectAttrs& attrs) override;
+
 private:
+    bool AllowsIndexing(Quarn::LayoutObject& object, Quarn::OVWindowModel* window);
     bool mIndexingAnswer{false};
 };
 /// Where a text's lines sit in its box: the horizontal alignment and the
@@ -121,10 +153,25 @@ protected:
                        const Quarn::CoordRect& rect, Quarn::OVWindowModel* window) override;
 };
 class PropObjectFormatter : public PropFormatter {
+public:
+    void Reset() override;
+
 protected:
+    bool AcceptsObject(const Prop& prop, const Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
     Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
+    /// The appearance keys, written into the object's own style.
+    Result FormatAppearance(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window);
     Result FormatStyle(const Prop& prop, Quarn::LayoutObject* object, Quarn::ObjectStyle& style,
                        const Quarn::CoordRect& rect, Quarn::OVWindowModel* window) override;
+
+private:
+    /// A faulty hide condition or tooltip formula is shown to the user once
+    /// an apply and written to no object.
+    bool RefusesCalculation(const Quarn::unistring& formula, Quarn::OVWindowModel* window);
+    /// The part and state of the object a sub-type of the Inspector's list stands for.
+    void ChooseSubType(const Prop& prop, const Quarn::LayoutObject& object, Quarn::OVWindowModel* window);
+    bool mCalcChecked{false};
+    bool mCalcRefused{false};
 };
 
 PropFormatter* GetPropAnchorFormatter();
@@ -141,5 +188,7 @@ PropFormatter* GetPropTimeFormatter();
 
 /// Resets the eleven formatters before an apply.
 void ResetAllPropFormatters();
+/// The text cut to at most `units` code units, never inside a surrogate pair.
+Quarn::unistring CutToCodePoints(const Quarn::unistring& text, size_t units);
 /// A button that lies in a button bar of the window's layout.
 bool IsButtonBarSegment(const Quarn::LayoutObject& object, const Quarn::OVWindowModel* window);

@@ -623,3 +623,28 @@ TEST(RunScriptLines, DropStepsTakeFilesOrAText) {
 }
 
 } // namespace
+
+namespace {
+
+// An inspector step names a row, and may give the value typed into it: the
+// rest of the line, blanks in it kept, its pause taken off the end.
+TEST(RunScriptLines, InspectStepsTakeARowAndAValue) {
+    const Testing::RunScript script = Parse("inspect DateFormatType\n"
+                                            "inspect HideCondition Orders > 1000 after 20\n"
+                                            "inspect LineColor #CC0000\n");
+    ASSERT_EQ(script.inputs.size(), 3u);
+    EXPECT_EQ(script.inputs[0].kind, InputKind::kInspect);
+    EXPECT_EQ(script.inputs[0].text, u"DateFormatType");
+    EXPECT_FALSE(script.inputs[0].hasValue);
+    EXPECT_EQ(script.inputs[1].text, u"HideCondition");
+    EXPECT_TRUE(script.inputs[1].hasValue);
+    EXPECT_EQ(script.inputs[1].path, "Orders > 1000");
+    EXPECT_EQ(script.inputs[1].afterMs, 20);
+    EXPECT_EQ(script.inputs[2].path, "#CC0000");
+    Testing::RunScript refused;
+    std::string error;
+    EXPECT_FALSE(ScriptedUser::ParseRunScript("inspect\n", "run.txt", refused, error));
+    EXPECT_FALSE(error.empty());
+}
+
+} // namespace
