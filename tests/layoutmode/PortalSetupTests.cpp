@@ -55,6 +55,21 @@ TEST(PortalSetupFields, FieldsShareTheRowWithinTheirWidthLimits) {
     EXPECT_TRUE(PortalSetup::FieldFrames({0, 0, 600, 24}, 2, 0).empty());
 }
 
+TEST(PortalSetupFields, ANewPortalTakesTheRowsItsHeightHolds) {
+    struct Case {
+        double height, fieldHeight, spacing;
+        int16_t rows;
+        double rowHeight;
+    };
+    // Fields 14 high 2 apart (no theme); a theme's fields 22 high 4 apart.
+    const Case cases[] = {{120, 14, 2, 6, 18}, {120, 22, 4, 4, 30}, {20, 14, 2, 1, 18}};
+    for (const Case& c : cases) {
+        const PortalSetup::Rows rows = PortalSetup::RowsFromSpacing(c.height, c.fieldHeight, c.spacing);
+        EXPECT_EQ(rows.count, c.rows) << c.height << " " << c.fieldHeight;
+        EXPECT_EQ(rows.height, c.rowHeight) << c.height << " " << c.fieldHeight;
+    }
+}
+
 class PortalSetupRun : public LayoutModeFixture {
 protected:
     /// The row of the Calls occurrence in the dialog's occurrence pop-up.
@@ -137,6 +152,8 @@ TEST_F(PortalSetupRun, AnInsertedPortalTakesItsSetupAndFieldsAsOneStep) {
         ASSERT_NE(portal, nullptr);
         EXPECT_EQ(TableName(*portal), u"Calls");
         EXPECT_EQ(portal->GetRowCount(), 3);
+        // Rows of one field each, not three of the height it was inserted at.
+        EXPECT_LE(double(portal->GetBounds().height), 120);
         const auto children = Layout()->GetObjectStore().GetChildren(portal->GetKey());
         ASSERT_EQ(children.size(), c.fields);
         const CoordRect row = portal->CalcPortalFrame(1, 1);

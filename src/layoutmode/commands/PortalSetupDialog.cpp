@@ -73,6 +73,14 @@ std::vector<CoordRect> FieldFrames(const CoordRect& row, double spacing, size_t 
     return frames;
 }
 
+Rows RowsFromSpacing(double height, double fieldHeight, double spacing) {
+    Rows rows;
+    rows.height = fieldHeight + 2 * spacing;
+    if (rows.height > 0)
+        rows.count = int16_t(std::clamp(std::floor(height / rows.height), 1.0, double(kMaxRows)));
+    return rows;
+}
+
 } // namespace PortalSetup
 
 using namespace PortalSetup;
@@ -334,6 +342,20 @@ bool RunPortalSetupDialog(OVDocWindow& window, PortalLayoutObject* portal, bool 
             (void)group->UpdateBoundsBasedOnChildren(layout->GetObjectStore());
     if (DocViewController* controller = window.GetDocViewController()) controller->SetNeedsUpdate(1);
     return true;
+}
+
+void ApplyPortalRowsFromSpacing(OVLayout& layout, PortalLayoutObject& portal) {
+    constexpr double kPlainFieldHeight = 14, kPlainSpacing = 2;
+    const KTSerialKey<9> theme = layout.GetThemeKey();
+    double fieldHeight = kPlainFieldHeight, spacing = kPlainSpacing;
+    if (!(theme == KTSerialKey<9>()) && !(theme == KTSerialKey<9>(KUnknown))) {
+        const FieldPlacementMetrics metrics = ReadFieldPlacementMetrics(layout);
+        fieldHeight = double(metrics.fieldHeight);
+        spacing = double(metrics.verticalSpacing);
+    }
+    const Rows rows = RowsFromSpacing(double(portal.GetBounds().height), fieldHeight, spacing);
+    portal.SetRawRowCount(rows.count);
+    portal.ApplyRowHeight(rows.height);
 }
 
 void PlaceFieldsInPortal(OVDocWindow& window, OVLayout& layout, PortalLayoutObject& portal,

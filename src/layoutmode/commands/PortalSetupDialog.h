@@ -81,6 +81,14 @@ void ApplySettings(Quarn::PortalLayoutObject& portal, const Settings& settings);
 /// rounded to whole points.
 std::vector<Quarn::CoordRect> FieldFrames(const Quarn::CoordRect& row, double spacing, size_t count);
 
+/// A new portal's rows: each `fieldHeight` + 2 `spacing` high, as many as
+/// `height` holds, at least one.
+struct Rows {
+    int16_t count{1};
+    double height{0};
+};
+Rows RowsFromSpacing(double height, double fieldHeight, double spacing);
+
 } // namespace PortalSetup
 
 /// Portal Setup: the occurrence whose related records a portal lists, its
@@ -135,6 +143,12 @@ private:
 /// drawn) the user then picks the fields its first row shows. True when the
 /// portal took the settings; false for Cancel, a refusal or no portal.
 bool RunPortalSetupDialog(OVDocWindow& window, Quarn::PortalLayoutObject* portal, bool mayAddFields);
+
+/// Gives a portal just made rows that hold one field of the layout's theme
+/// each, spaced by the theme's vertical field spacing (a layout without a
+/// theme: fields 14 high, 2 apart), as many as its height holds; its height
+/// becomes theirs.
+void ApplyPortalRowsFromSpacing(Quarn::OVLayout& layout, Quarn::PortalLayoutObject& portal);
 
 /// Puts one field object for each field spec into the portal's first row,
 /// side by side (PortalSetup::FieldFrames, spaced by the theme's vertical

@@ -128,8 +128,13 @@ CoordRect Spanned(CoordPoint a, CoordPoint b) {
 bool RunNewObjectSetup(OVDocWindow& window, Quarn::OVLayout& layout, LayoutObject& object) {
     switch (object.GetType()) {
     case LayoutObject::kPortalObject:
-        // Its set-up, then the fields its row shows; Cancel takes it away.
-        return RunPortalSetupDialog(window, dynamic_cast<Quarn::PortalLayoutObject*>(&object), true);
+        // Rows that hold a field each, its set-up, then the fields its row
+        // shows; Cancel takes it away.
+        if (auto* portal = dynamic_cast<Quarn::PortalLayoutObject*>(&object)) {
+            ApplyPortalRowsFromSpacing(layout, *portal);
+            return RunPortalSetupDialog(window, portal, true);
+        }
+        return false;
     case LayoutObject::kFieldObject:
         return SpecifyFieldForNewObject(window, layout, object);
     case LayoutObject::kTextObject:
