@@ -53,8 +53,11 @@ namespace {
 // older charts are bars of nothing until set up. Version 18 added, at the
 // record's very end, a text's paragraph settings (indents, line spacing, tab
 // stops); older texts have none and are laid out as before. Version 19 added,
-// after them, the key of a field's label; older fields have none.
-constexpr uint8_t kObjectRecordVersion = 19;
+// after them, the key of a field's label; older fields have none. Version 20
+// added a portal's sort order and filter formula; older portals list their
+// related records unsorted and unfiltered.
+constexpr uint8_t kObjectRecordVersion = 20;
+constexpr uint8_t kPortalOrderVersion = 20;
 constexpr uint8_t kParagraphStyleVersion = 18;
 constexpr uint8_t kLabelKeyVersion = 19;
 constexpr uint8_t kChartDataVersion = 17;
@@ -724,6 +727,68 @@ bool ReadKindKey(SwapIStream& in, KTKey<9>& key) {
 
 } // namespace
 
+namespace {
+
+// The least bytes one stored sort level takes: five empty keys, the
+// repetitions, the direction, the options, the empty locale and the flags.
+constexpr size_t kMinSortLevelBytes = 5 + 2 + 2 + 1 + 4 + 4 + 4;
+
+void WriteSortSpec(SwapOStream& out, const DBSortSpec& sortSpec) {
+    out.Put(sortSpec.GetFlags());
+    const auto& levels = sortSpec.GetEntryVector();
+    out.Put(static_cast<uint16_t>(levels.size()));
+    for (const DBSortSpec::Entry& level : levels) {
+        out.Put(level.field.GetTableAliasKey().GetBytes());
+        out.Put(level.field.GetFieldKey().GetBytes());
+        out.Put(level.field.GetRepetition());
+        out.Put(static_cast<uint8_t>(level.ascending ? 1 : 0));
+        out.Put(level.valueListKey.GetBytes());
+        out.Put(level.options);
+        out.Put(level.summaryField.GetTableAliasKey().GetBytes());
+        out.Put(level.summaryField.GetFieldKey().GetBytes());
+        out.Put(level.summaryField.GetRepetition());
+        out.Put(unistring::FromUTF8(level.locale));
+        out.Put(level.applicationFlags);
+    }
+}
+
+bool ReadSortSpec(SwapIStream& in, DBSortSpec& sortSpec) {
+    uint32_t flags = 0;
+    uint16_t count = 0;
+    in.Get(flags);
+    in.GetCount(count, kMinSortLevelBytes);
+    DBSortSpec read;
+    read.SetFlags(flags);
+    for (uint16_t i = 0; i < count && !in->fail(); ++i) {
+        KTKey<9> alias, field, list, summaryAlias, summaryField;
+        uint16_t repetition = 1, summaryRepetition = 1;
+        uint8_t ascending = 1;
+        DBSortSpec::Entry level;
+        unistring locale;
+        if (!ReadKindKey(in, alias) || !ReadKindKey(in, field)) return false;
+        in.Get(repetition);
+        in.Get(ascending);
+        if (!ReadKindKey(in, list)) return false;
+        in.Get(level.options);
+        if (!ReadKindKey(in, summaryAlias) || !ReadKindKey(in, summaryField)) return false;
+        in.Get(summaryRepetition);
+        in.Get(locale);
+        in.Get(level.applicationFlags);
+        if (ascending > 1) return false;
+        level.field = DBFieldSpec(alias, field, repetition);
+        level.ascending = ascending == 1;
+        level.valueListKey = list;
+        level.summaryField = DBFieldSpec(summaryAlias, summaryField, summaryRepetition);
+        level.locale = locale.ToUTF8();
+        read.AddEntry(level);
+    }
+    if (in->fail()) return false;
+    sortSpec = std::move(read);
+    return true;
+}
+
+} // namespace
+
 void PortalLayoutObject::WriteKindData(SwapOStream& out) const {
     out.Put(mTableAliasKey.GetBytes());
     out.Put(mFirstRow);
@@ -731,6 +796,10 @@ void PortalLayoutObject::WriteKindData(SwapOStream& out) const {
     out.Put(mPortalFlags);
     out.Put(mSecondFlags);
     out.Put(mFlagByte);
+    WriteSortSpec(out, mSortSpec);
+    out.Put(mFilterContextKey.GetBytes());
+    out.Put(mFilterText);
+    out.Put(mFilterLocale);
 }
 
 bool PortalLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
@@ -743,6 +812,13 @@ bool PortalLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
         in.Get(mPortalFlags);
         in.Get(mSecondFlags);
         in.Get(mFlagByte);
+    }
+    if (version >= kPortalOrderVersion) {
+        if (!ReadSortSpec(in, mSortSpec) || !ReadKindKey(in, mFilterContextKey)) return false;
+        in.Get(mFilterText);
+        Locale::Type locale = Locale::kDefault;
+        in.Get(locale);
+        mFilterLocale = locale;
     }
     return !in->fail();
 }

@@ -2,11 +2,13 @@
 
 #include "basekit/Coord.h"
 #include "basekit/Forward.h"
+#include "basekit/Locale.h"
 #include "basekit/QuadChar.h"
 #include "basekit/TextStyles.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBSortSpec.h"
 #include "dbcore/KTKey.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/ScriptStep.h"
@@ -376,6 +378,8 @@ public:
     void SetRowCount(int16_t count) { mRowCount = count; }
 
     uint32_t GetPortalFlags() const { return mPortalFlags; }
+    /// The whole flag word at once, as the portal's set-up writes it.
+    void SetPortalFlags(uint32_t flags) { mPortalFlags = flags; }
     bool HasPortalFlag(uint32_t bits) const { return (mPortalFlags & bits) != 0; }
     void SetPortalFlag(uint32_t bits, bool on) { mPortalFlags = on ? (mPortalFlags | bits) : (mPortalFlags & ~bits); }
     uint32_t GetSecondFlags() const { return mSecondFlags; }
@@ -388,6 +392,24 @@ public:
         return !Scrolls() && HasPortalFlag(kRawRowsOnlyFlag) && (mSecondFlags & kRowsBeyondRawEmpty) != 0;
     }
     bool LegacyRowGrayHighlightDrawing() const { return (mFlagByte & kLegacyRowHighlight) != 0; }
+
+    /// The order the related records are listed in; empty for the order the
+    /// relation gives them.
+    const DBSortSpec& GetSortSpec() const { return mSortSpec; }
+    void SetSortSpec(const DBSortSpec& sortSpec) { mSortSpec = sortSpec; }
+    /// The test a related record passes to be listed: the formula's text, the
+    /// table occurrence it is worked out from and the locale it was written
+    /// in. An empty text lists every record.
+    void GetFilterCalcText(KTKey<9>& contextKey, unistring& text, Locale::Type& locale) const {
+        contextKey = mFilterContextKey;
+        text = mFilterText;
+        locale = mFilterLocale;
+    }
+    void SetFilterCalcText(const KTAbstractKey& contextKey, const unistring& text, Locale::Type locale) {
+        mFilterContextKey = contextKey;
+        mFilterText = text;
+        mFilterLocale = locale;
+    }
 
     /// The height of one row: the bounds' height shared by the rows.
     Coord GetRowHeight() const { return GetBounds().height / GetRowCount(); }
@@ -438,6 +460,10 @@ private:
     uint32_t mPortalFlags{0};
     uint32_t mSecondFlags{0};
     uint8_t mFlagByte{0};
+    DBSortSpec mSortSpec;
+    KTKey<9> mFilterContextKey;
+    unistring mFilterText;
+    Locale::Type mFilterLocale{Locale::kDefault};
     std::map<uint64_t, ScrollSettings> mScrollSettings;
 };
 

@@ -229,6 +229,12 @@ public:
         /// The shadow last switched off (a list of one Shadow), kept so that
         /// switching it on again brings back its colour, offsets and blur.
         kBoxShadowPersist,
+        /// A portal's every other row takes the alternate row's look (an
+        /// int32_t, non-zero for on); where unset, the look's being styled decides.
+        kPortalAltBackground,
+        /// A portal's current row takes the active row's look (an int32_t,
+        /// non-zero for on); where unset, the look's being styled decides.
+        kUsePortalCurrentRowStyle,
     };
 
     /// kTextAlign: where a text's lines sit in its box.

@@ -74,6 +74,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50301, 50302},   // insert audio or video, insert a PDF into the container field being edited
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid
+    {51172, 51172},   // portal setup of the selected portal
     {51174, 51179},   // save or revert the layout's changes; group the selected objects, ungroup groups;
                       // lock and unlock them
     {51181, 51185},   // rotate the selected layout objects; bring them forward or to the front, send

@@ -311,6 +311,7 @@ constexpr CommandRow kFixedCommands[] = {
     {50408, 50408, kFile, kProps, false},
     {50410, 50410, kFile, kProps, false},
     {51153, 51153, kGridOrGuideSwitch, kProps, true},
+    {51172, 51172, kLayoutStyle, kDirty, false},
     {51174, 51175, kLayoutChanges, kDirty, true},
     {51176, 51179, kLayoutStyle, kDirty, false},
     {51181, 51185, kLayoutStyle, kDirty, false},

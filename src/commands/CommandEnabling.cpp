@@ -905,7 +905,7 @@ constexpr RuleRow kRules[] = {
     {51160, 51160, UpdateFileCommandUI},
     {51161, 51165, UpdateLayoutCommandUI},
     {51167, 51168, UpdateTableViewUI},
-    {51172, 51172, UpdateTableViewUI},
+    {51172, 51172, UpdateLayoutStyleUI},
     {51174, 51175, UpdateLayoutCommandUI},
     {51176, 51179, UpdateLayoutArrangeUI},
     {51181, 51185, UpdateLayoutArrangeUI},

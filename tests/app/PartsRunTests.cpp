@@ -6,6 +6,7 @@
 #include "AppFixture.h"
 
 #include "basekit/UniversalPath.h"
+#include "dbcore/DBTableAliasCatalog.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
@@ -63,6 +64,48 @@ SavedForm ReadSavedForm(const std::string& path) {
     return form;
 }
 
+/// The last portal of the saved file's first layout: its occurrence, rows
+/// and the names of the fields in it.
+struct SavedPortal {
+    std::u16string table;
+    int32_t rows = 0;
+    std::vector<std::u16string> fields;
+};
+
+SavedPortal ReadLastPortal(const std::string& path) {
+    SavedPortal saved;
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+    if (error.IsError()) return saved;
+    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
+    Quarn::KTSerialKey<9> key;
+    if (file.GetLayoutCatalog().GetLayoutKey(1, key)) {
+        Quarn::OVLayout layout(file.GetLayoutCatalog(), key);
+        const Quarn::PortalLayoutObject* portal = nullptr;
+        if (!layout.Open().IsError())
+            for (const auto& object : layout.GetObjectStore())
+                if (const auto* found = dynamic_cast<const Quarn::PortalLayoutObject*>(object.get())) portal = found;
+        if (portal) {
+            saved.table = Quarn::DBTableAlias(file.GetTableAliasCatalog(), portal->GetTableAliasKey()).GetName();
+            saved.rows = portal->GetRowCount();
+            for (const Quarn::LayoutObject* field : layout.GetObjectStore().GetChildren(portal->GetKey()))
+                saved.fields.push_back(field->GetFieldSpec().GetName(file));
+        }
+    }
+    (void)session.CloseFileUser(error, opened.get());
+    return saved;
+}
+
+/// The portal Insert/Portal... made: Calls, three rows, two of its fields.
+void ExpectInsertedPortal(const std::string& path) {
+    const SavedPortal portal = ReadLastPortal(path);
+    EXPECT_EQ(portal.table, u"Calls");
+    EXPECT_EQ(portal.rows, 3);
+    EXPECT_EQ(portal.fields.size(), 2u);
+}
+
 using P = Quarn::LayoutPart;
 using PartsRun = SampleRunFixture;
 
@@ -83,6 +126,8 @@ TEST_F(PartsRun, PartsDraggedAndDeletedByTheirViewsAreSaved) {
 TEST_F(PartsRun, PartSetupFromTheBodyLabelsMenuMakesASubSummary) {
     ASSERT_EQ(Play("layout-setup.txt"), 0);
     EXPECT_TRUE(Picture("layout-setup-1.png"));
+    EXPECT_TRUE(Picture("layout-setup-3.png"));
+    ExpectInsertedPortal(Copy());
     const SavedForm form = ReadSavedForm(Copy());
     EXPECT_EQ(form.parts, (std::vector<SavedPart>{{P::kHeaderPart, 60, {}},
                                                   {P::kLeadingSubSummaryPart, 500, u"Category"},

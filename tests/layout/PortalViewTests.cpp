@@ -843,6 +843,28 @@ TEST_F(PortalViewTest, RowsTakeTheAlternateActiveAndHoverLooksTheStyleGives) {
     EXPECT_EQ(background(1), hovered);
 }
 
+// The portal's own switches, set in its set-up, turn off the alternate and
+// active looks its style gives.
+TEST_F(PortalViewTest, ThePortalsOwnSwitchesTurnItsRowLooksOff) {
+    using Quarn::OVStyle;
+    const Quarn::unistring email = CurrentEmail();
+    for (const char16_t* note : {u"c1", u"c2"}) AddCall(email, note);
+    PortalLayoutObject& portal = AddPortal(2, false);
+    portal.EditOwnStyle().Set(OVStyle::kAltPortalRow, OVStyle::kNormal, OVStyle::kBackgroundColor,
+                              OVStyle::Color{1, 0, 0, 1});
+    portal.EditOwnStyle().Set(OVStyle::kActivePortalRow, OVStyle::kNormal, OVStyle::kBackgroundColor,
+                              OVStyle::Color{0, 1, 0, 1});
+    portal.EditOwnStyle().Set(OVStyle::kPortalAltBackground, int32_t(0));
+    portal.EditOwnStyle().Set(OVStyle::kUsePortalCurrentRowStyle, int32_t(0));
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    RecordingGraphics graphics;
+    PortalRowView* row = view->GetRowView(1);
+    row->DrawView(graphics, row->GetBounds());
+    for (const RecordingGraphics::Call& call : graphics.GetCalls())
+        EXPECT_FALSE(call.op == RecordingGraphics::Op::FillColor && (call.color == igColor{1, 0, 0, 1}));
+    EXPECT_FALSE(view->UsesCurrentRowStyle());
+}
+
 // Told to reveal the active row, the portal scrolls the least that brings
 // the row its field is entered at into sight, and not at all when it is.
 TEST_F(PortalViewTest, ARevealScrollsTheActiveRowIntoSight) {

@@ -836,9 +836,10 @@ TEST_F(LayoutTextAndPainterTest, AnObjectsRecordKeepsItsParagraphSettingsAndAnOl
     LayoutObject plain(LayoutObject::kTextObject);
     plain.SetText(u"Old");
     std::string older = plain.GetRecordBytes();
-    // The older record: one version back, without the settings' mark at its end.
-    older[0] = char(older[0] - 1);
-    older.pop_back();
+    // The older record: version 17, the last before the settings, without
+    // what came after it (the settings' mark and the label's empty key).
+    older[0] = char(17);
+    older.resize(older.size() - 2);
     LayoutObject fromOlder(LayoutObject::kTextObject);
     fromOlder.SetParagraphStyle(Indented(3, {}));
     ASSERT_FALSE(fromOlder.SetFromRecordBytes(older).IsError());

@@ -1,11 +1,12 @@
-// A portal drawn in layout mode on a copy of the bundled solution: the fields
-// chosen for it lie in its row, as the step that made it; Cancel keeps the
-// portal without fields.
+// A portal drawn in layout mode on a copy of the bundled solution: once set
+// up, the fields chosen for it lie in its row, as the step that made it;
+// Cancel keeps the portal without fields.
 #include "LayoutModeFixture.h"
 
 #include "dbcore/DBFieldSpec.h"
 #include "definitions/SpecifyFieldDialog.h"
 #include "definitions/SpecifyFieldsDialog.h"
+#include "layoutmode/commands/PortalSetupDialog.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/LayoutObject.h"
 #include "testing/ScriptedUser.h"
@@ -53,6 +54,8 @@ TEST_F(PortalFields, TheChosenFieldsLieInTheNewPortalsRowAsOneStep) {
         SCOPED_TRACE(c.what);
         Testing::ScriptedUser::Reset();
         const size_t steps = Manager().GetUndoCount();
+        // Its set-up shows the Calls occurrence.
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(PortalSetup::kTablePopup, 3));
         Testing::ScriptedUser::Queue(c.answer);
         LayoutObject* portal = DrawPortal();
         ASSERT_NE(portal, nullptr);

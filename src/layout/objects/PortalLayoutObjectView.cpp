@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using Quarn::Coord;
 using Quarn::CoordRect;
@@ -63,6 +64,16 @@ constexpr int32_t kKeepAccessText = 1260, kNoteText = 1261, kPortalName = 1268, 
 constexpr int32_t kThemedScrollBar = 2, kOverlayScrollBar = 3;
 /// Width and height follow the block the view lies in.
 constexpr uint32_t kSizeWithParent = IView::kWidthSizable | IView::kHeightSizable;
+
+/// The portal's own switch for a row look, set in its set-up; none where the
+/// portal leaves it to whether the look is styled.
+std::optional<bool> OwnRowLookSwitch(const PortalLayoutObject& portal, Quarn::OVStyle::Property property) {
+    const Quarn::OVStyle::Value* value =
+        portal.GetOwnStyle().Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, property);
+    const int32_t* on = value ? std::get_if<int32_t>(value) : nullptr;
+    if (!on) return std::nullopt;
+    return *on != 0;
+}
 
 /// Cuts the rows to the inside of the portal's box, corners and all. It
 /// draws the scroll view it shows itself, through that cut, so its children
@@ -1084,7 +1095,10 @@ bool PortalLayoutObjectView::StyleDefines(Quarn::OVStyle::Component component, Q
 }
 
 void PortalLayoutObjectView::ReadUsesCurrentRowStyle() {
-    mUsesCurrentRowStyle = StyleDefines(Quarn::OVStyle::kActivePortalRow, Quarn::OVStyle::kNormal);
+    const PortalLayoutObject* portal = GetPortalObject();
+    const std::optional<bool> own =
+        portal ? OwnRowLookSwitch(*portal, Quarn::OVStyle::kUsePortalCurrentRowStyle) : std::nullopt;
+    mUsesCurrentRowStyle = own.value_or(StyleDefines(Quarn::OVStyle::kActivePortalRow, Quarn::OVStyle::kNormal));
 }
 
 PortalRowOverlayView::PortalRowOverlayView(PortalRowView& row) : mRow(row.ID()) {}
@@ -1242,8 +1256,10 @@ PortalRowView::Look PortalRowView::GetLook() {
     Look look;
     PortalLayoutObjectView* portal = GetPortalView();
     if (!portal || !portal->GetPortalObject()) return look;
-    const bool alternate = portal->StyleDefines(OVStyle::kAltPortalRow, OVStyle::kNormal) &&
-                           portal->GetRowForIndex(mRowIndex).alternate;
+    const bool alternate =
+        OwnRowLookSwitch(*portal->GetPortalObject(), OVStyle::kPortalAltBackground)
+            .value_or(portal->StyleDefines(OVStyle::kAltPortalRow, OVStyle::kNormal)) &&
+        portal->GetRowForIndex(mRowIndex).alternate;
     bool pressed = false, hover = false, active = false;
     if (portal->IsLayoutModeWindow()) {
         // Layout mode shows, in the first row of the selected portal, the
@@ -1295,7 +1311,9 @@ void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
         renderer.classicTheme = portal->DrawsClassicLook(look.component);
         renderer.PaintInRect(bounds);
     } else {
-        if (row.alternate) {
+        // Unless the portal's set-up turned the alternate look off.
+        if (row.alternate &&
+            OwnRowLookSwitch(*portal->GetPortalObject(), Quarn::OVStyle::kPortalAltBackground).value_or(true)) {
             graphics.SetFillColor(kAlternateRowColor);
             graphics.FillRect(bounds);
         }

@@ -9,6 +9,7 @@
 #include "layoutmode/commands/ThemeDialog.h"
 #include "layoutmode/commands/ThemeOperations.h"
 #include "layoutmode/commands/NewLayoutCommand.h"
+#include "layoutmode/commands/PortalSetupDialog.h"
 #include "layoutmode/commands/ClipboardObjects.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/FieldDrawing.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr int32_t kFullLayoutAccess = 3;
 constexpr uint32_t kFirstNamedStyle = 0x9C00, kLastNamedStyle = 0x9CFF;
+// Portal Setup... on the selected portal.
+constexpr uint32_t kPortalSetupCommand = 51172;
 // Layouts > New Layout..., a command of the program's own.
 constexpr uint32_t kNewLayoutCommand = 51500;
 /// Layouts > Change Theme...: the theme dialog picks the layout's theme.
@@ -127,6 +130,8 @@ void PerformLayoutStyleCommand(Quarn::OVWindowModel* model, uint32_t command, bo
         RunAlignDistributeCommand(*window, command);
     } else if (command >= 51294 && command <= 51299) {
         RunResizeSelectionCommand(*window, command);
+    } else if (command == kPortalSetupCommand) {
+        (void)RunPortalSetupDialog(*window, nullptr, false);
     } else if (command >= 51438 && command <= 51440) {
         RunButtonActionCommand(*window, command);
     } else if (command == 57632) {
@@ -328,6 +333,8 @@ bool IsLayoutStyleCommandEnabled(const LayoutCommandState& s, uint32_t command) 
     case 49168:
     case 57642:
         return true;
+    case kPortalSetupCommand:
+        return s.layoutMode && s.commandsAllowed && (s.kindFlags & (1u << LayoutObject::kPortalObject)) != 0;
     default:
         return command >= kFirstNamedStyle && command <= kLastNamedStyle && s.layoutMode;
     }

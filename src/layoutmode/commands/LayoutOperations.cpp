@@ -676,11 +676,30 @@ bool ApplyFlagOrFieldFormat(OVDocWindow& window, uint8_t code) {
     return true;
 }
 
+// Changes made to the selected objects outside the formatting (a portal's
+// set-up) are settled: the objects' bounds end in whole points, and the
+// selection is then kept on the layout by the command's reveal.
+constexpr uint8_t kSettleCode = 30;
+
+bool SettleSelection(OVDocWindow& window) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return false;
+    for (const auto& object : layout->GetObjectStore()) {
+        if (!object->IsSelected() || object->IsLocked()) continue;
+        const Quarn::CoordRect bounds = object->GetBounds();
+        object->SetBounds({std::round(double(bounds.x)), std::round(double(bounds.y)),
+                           std::round(double(bounds.width)), std::round(double(bounds.height))});
+    }
+    RequestLayoutViewUpdate(window);
+    return true;
+}
+
 } // namespace
 
 bool ApplyFormattingToSelection(OVDocWindow& window, uint8_t formatCode, uint8_t, Quarn::LayoutObject*, uint8_t) {
     if (formatCode == kFieldFormatCode || formatCode == kSlidingFlagsCode || formatCode == kChangedFlagsCode)
         return ApplyFlagOrFieldFormat(window, formatCode);
+    if (formatCode == kSettleCode) return SettleSelection(window);
     // The turns, the flags and the repetitions are carried out among the format codes.
     if (formatCode < kTurnThreeQuarters || formatCode > kTurnQuarter) return false;
     Quarn::OVLayout* layout = window.GetLayout();

@@ -3,7 +3,6 @@
 #include "app/COVProApp.h"
 #include "dbcore/DBFontManager.h"
 #include "dbcore/DBRowSet.h"
-#include "definitions/SpecifyFieldsDialog.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -19,6 +18,7 @@
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/commands/LayoutPartOperations.h"
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
+#include "layoutmode/commands/PortalSetupDialog.h"
 #include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/SelectionAttrs.h"
@@ -125,40 +125,16 @@ CoordRect Spanned(CoordPoint a, CoordPoint b) {
 // other type waits for its set-up dialog, and until that is built no such
 // object is kept. A tab control comes with its first panel, which is of use
 // without the dialog that would name more.
-// A new portal's row takes the fields the user chooses, side by side in
-// their order, as the one step that made the portal. Cancel keeps the portal
-// without fields. A portal that shows no occurrence yet shows the first
-// chosen field's.
-bool RunPortalFieldsSetup(OVDocWindow& window, Quarn::OVLayout& layout, LayoutObject& object) {
-    auto* portal = dynamic_cast<Quarn::PortalLayoutObject*>(&object);
-    if (!portal) return false;
-    const Quarn::KTSerialKey<9> context = layout.GetTableAliasKey();
-    const Quarn::KTSerialKey<9> shown = portal->GetTableAliasKey();
-    const bool hasOccurrence = !(shown == Quarn::KTSerialKey<9>());
-    OVSpecifyFldsDialog dialog(window.GetFileUser(), context, hasOccurrence ? shown : context);
-    if (dialog.DoModal() != IDOK || dialog.GetFieldSpecCount() == 0) return true;
-    if (!hasOccurrence) portal->SetTableAliasKey(dialog.GetFieldSpecAt(0).GetTableAliasKey());
-    constexpr double kInset = 2, kFieldHeight = 20;
-    const Quarn::CoordRect bounds = portal->GetBounds();
-    const int32_t count = dialog.GetFieldSpecCount();
-    const double rowHeight = double(bounds.height) / portal->GetRowCount();
-    const double width = std::max(1.0, (double(bounds.width) - 2 * kInset) / count);
-    const double height = std::max(1.0, std::min(kFieldHeight, rowHeight - 2 * kInset));
-    const Quarn::KTSerialKey<9> portalKey = portal->GetKey();
-    for (int32_t index = 0; index < count; ++index) {
-        LayoutObject& field = layout.AddFieldObject(
-            dialog.GetFieldSpecAt(index),
-            {double(bounds.x) + kInset + width * index, double(bounds.y) + kInset, width, height});
-        GiveNewObjectDefaults(window, layout, field, ProLayoutViewController::kFieldTool);
-        field.SetParentKey(portalKey);
-    }
-    return true;
-}
-
 bool RunNewObjectSetup(OVDocWindow& window, Quarn::OVLayout& layout, LayoutObject& object) {
     switch (object.GetType()) {
     case LayoutObject::kPortalObject:
-        return RunPortalFieldsSetup(window, layout, object);
+        // Rows that hold a field each, its set-up, then the fields its row
+        // shows; Cancel takes it away.
+        if (auto* portal = dynamic_cast<Quarn::PortalLayoutObject*>(&object)) {
+            ApplyPortalRowsFromSpacing(layout, *portal);
+            return RunPortalSetupDialog(window, portal, true);
+        }
+        return false;
     case LayoutObject::kFieldObject:
         return SpecifyFieldForNewObject(window, layout, object);
     case LayoutObject::kTextObject:

@@ -100,8 +100,28 @@ TEST(PortalLayoutObject, FlagsAndRowsComeBackFromTheRecord) {
     portal.SetPortalFlag(PortalLayoutObject::kScrollsFlag | PortalLayoutObject::kSummaryNoteFlag, true);
     portal.SetSecondFlag(PortalLayoutObject::kRowsBeyondRawEmpty, true);
     portal.SetFlagByte(PortalLayoutObject::kOverlayScrollBar | PortalLayoutObject::kLegacyRowHighlight);
+    // Its sort order, two levels, and its filter formula.
+    DBSortSpec order;
+    order.SetFlags(DBSortSpec::kKeepOnChange);
+    order.AddEntry(DBSortSpec::Entry(DBFieldSpec(KTSerialKey<9>(uint64_t(3)), KTSerialKey<9>(uint64_t(7))), false,
+                                     DBSortSpec::kReorderKey, 2));
+    DBSortSpec::Entry byLanguage(DBFieldSpec(KTSerialKey<9>(uint64_t(3)), KTSerialKey<9>(uint64_t(8)), 2));
+    byLanguage.locale = "de";
+    byLanguage.summaryField = DBFieldSpec(KTSerialKey<9>(uint64_t(1)), KTSerialKey<9>(uint64_t(9)));
+    byLanguage.applicationFlags = DBSortSpec::Entry::kLocked;
+    order.AddEntry(byLanguage);
+    portal.SetSortSpec(order);
+    portal.SetFilterCalcText(KTSerialKey<9>(uint64_t(3)), u"Calls::Done = 0", Locale::kEnglish);
     auto read = RoundTrip<PortalLayoutObject>(portal);
     ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetSortSpec(), order);
+    KTKey<9> context;
+    unistring formula;
+    Locale::Type locale = Locale::kDefault;
+    read->GetFilterCalcText(context, formula, locale);
+    EXPECT_EQ(KTSerialKey<9>(context), KTSerialKey<9>(uint64_t(3)));
+    EXPECT_EQ(formula, u"Calls::Done = 0");
+    EXPECT_EQ(locale, Locale::kEnglish);
     EXPECT_EQ(read->GetTableAliasKey(), portal.GetTableAliasKey());
     EXPECT_EQ(read->GetInitialRow(), 2);
     EXPECT_EQ(read->GetRawRowCount(), 4);
