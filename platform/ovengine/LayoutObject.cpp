@@ -53,8 +53,10 @@ namespace {
 // older charts are bars of nothing until set up. Version 18 added, at the
 // record's very end, a text's paragraph settings (indents, line spacing, tab
 // stops); older texts have none and are laid out as before. Version 19 added,
-// after them, the key of a field's label; older fields have none.
-constexpr uint8_t kObjectRecordVersion = 19;
+// after them, the key of a field's label; older fields have none. Version 20
+// added a tab control's tab width rule, tab flags and default panel; older
+// controls show their first panel first.
+constexpr uint8_t kObjectRecordVersion = 20;
 constexpr uint8_t kParagraphStyleVersion = 18;
 constexpr uint8_t kLabelKeyVersion = 19;
 constexpr uint8_t kChartDataVersion = 17;
@@ -481,6 +483,9 @@ LayoutObject* LayoutObjectStore::GetVisiblePanel(const LayoutObject& control) co
     if (shown != mVisiblePanels.end())
         for (LayoutObject* panel : panels)
             if (panel->GetKey().GetValue() == shown->second) return panel;
+    // Until the window shows another, a tab control shows its default panel.
+    if (const auto* tabs = dynamic_cast<const TabLayoutObject*>(&control))
+        if (LayoutObject* first = tabs->GetDefaultPanel(*this)) return first;
     return panels.front();
 }
 
