@@ -11,6 +11,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/TabLayoutObject.h"
 
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct SavedForm {
         return -1;
     }
     std::vector<std::pair<std::u16string, double>> texts;
+    /// Each tab control's panel labels, in the control's order, and its default panel.
+    std::vector<std::vector<std::u16string>> tabs;
+    std::vector<std::u16string> defaultTabs;
 };
 
 SavedForm ReadSavedForm(const std::string& path) {
@@ -54,6 +58,16 @@ SavedForm ReadSavedForm(const std::string& path) {
                     {part.GetType(), part.GetHeight().Value(),
                      part.GetBreakField().GetFieldKey() == Quarn::KTSerialKey<9>() ? std::u16string()
                                                                                  : part.GetBreakField().GetName(file)});
+            const Quarn::LayoutObjectStore& store = layout.GetObjectStore();
+            for (const auto& object : store) {
+                const auto* control = dynamic_cast<const Quarn::TabLayoutObject*>(object.get());
+                if (!control) continue;
+                form.tabs.emplace_back();
+                for (const Quarn::TabLayoutObject::Panel* panel : control->GetPanels(store))
+                    form.tabs.back().push_back(panel->GetLabel());
+                const Quarn::TabLayoutObject::Panel* first = control->GetDefaultPanel(store);
+                form.defaultTabs.push_back(first ? first->GetLabel() : u"");
+            }
             for (const auto& object : layout.GetObjectStore())
                 if (object->GetType() == Quarn::LayoutObject::kTextObject)
                     form.texts.emplace_back(object->GetText(), object->GetBounds().y.Value());
@@ -87,6 +101,26 @@ TEST_F(PartsRun, PartSetupFromTheBodyLabelsMenuMakesASubSummary) {
     EXPECT_EQ(form.parts, (std::vector<SavedPart>{{P::kHeaderPart, 60, {}},
                                                   {P::kLeadingSubSummaryPart, 500, u"Category"},
                                                   {P::kFooterPart, 40, {}}}));
+    // Insert > Tab Control...: the two tabs created in the dialog, in order,
+    // each a calculation of its quoted name; the first is shown first.
+    const IImage::Ptr before = Picture("layout-setup-1.png"), after = Picture("layout-setup-2.png");
+    ASSERT_TRUE(before && after);
+    // The two tabs stand side by side where the body was empty, each with its name.
+    const auto ink = [](const IImage& image, int left, int right) {
+        int count = 0;
+        for (int y = 436; y < 452; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t pixel = image.GetPixel(x, y);
+                count += ((pixel >> 16) & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60;
+            }
+        return count;
+    };
+    EXPECT_EQ(ink(*before, 25, 135), 0);
+    EXPECT_GE(ink(*after, 25, 75), 15) << "Home";
+    EXPECT_GE(ink(*after, 85, 130), 15) << "Work";
+    ASSERT_EQ(form.tabs.size(), 1u);
+    EXPECT_EQ(form.tabs.front(), (std::vector<std::u16string>{u"\"Home\"", u"\"Work\""}));
+    EXPECT_EQ(form.defaultTabs.front(), u"\"Home\"");
 }
 
 } // namespace

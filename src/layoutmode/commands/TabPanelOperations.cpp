@@ -37,7 +37,6 @@ constexpr int32_t kClientStrings = 329, kFirstTabLabel = 2415;
 constexpr double kNewControlWidth = 290, kNewControlHeight = 170;
 // Where Insert puts an object when the user has not clicked on the layout.
 constexpr double kInsertedLeft = 140, kInsertedMargin = 20;
-constexpr int kNewSlidePanels = 3;
 // The flags a new panel never takes from its model, and those it does.
 constexpr uint32_t kPanelFlagsCleared = 0x30000000, kPanelFlagsCopied = 0xF0008270;
 constexpr uint32_t kDeletedFlag = 0x800000;
@@ -203,9 +202,7 @@ Quarn::KTSerialKey<9> NewPanelControl(OVDocWindow& window, const CoordRect& rect
     const Quarn::KTSerialKey<9> key = object->GetKey();
     layout->SetDirty(true);
     if (kind == LayoutObject::kSlideControlObject) {
-        for (int i = 0; i < kNewSlidePanels; ++i)
-            if (LayoutObject* slide = layout->AddObject(LayoutObject::kSlidePanelObject, rect))
-                slide->SetParentKey(key);
+        // A new slide control's defaults give it its three slides.
         GiveNewObjectDefaults(window, *layout, *object, window.GetCurrentTool());
         RequestLayoutViewUpdate(window);
         return key;
