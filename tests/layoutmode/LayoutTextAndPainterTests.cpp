@@ -729,8 +729,8 @@ TEST_F(LayoutTextAndPainterTest, AnObjectsRecordKeepsItsParagraphSettingsAndAnOl
     LayoutObject plain(LayoutObject::kTextObject);
     plain.SetText(u"Old");
     std::string older = plain.GetRecordBytes();
-    // The older record: one version back, without the settings' mark at its end.
-    older[0] = char(older[0] - 1);
+    // The older record: version 18, before the label's key that ends a record now.
+    older[0] = char(18);
     older.pop_back();
     LayoutObject fromOlder(LayoutObject::kTextObject);
     fromOlder.SetParagraphStyle(Indented(3, {}));
