@@ -118,9 +118,10 @@ TEST_F(PartsRun, PartSetupFromTheBodyLabelsMenuMakesASubSummary) {
     EXPECT_EQ(ink(*before, 25, 135), 0);
     EXPECT_GE(ink(*after, 25, 75), 15) << "Home";
     EXPECT_GE(ink(*after, 85, 130), 15) << "Work";
-    ASSERT_EQ(form.tabs.size(), 1u);
-    EXPECT_EQ(form.tabs.front(), (std::vector<std::u16string>{u"\"Home\"", u"\"Work\""}));
-    EXPECT_EQ(form.defaultTabs.front(), u"\"Home\"");
+    // The layout's own tab control comes first; the new one lies in front of everything.
+    ASSERT_FALSE(form.tabs.empty());
+    EXPECT_EQ(form.tabs.back(), (std::vector<std::u16string>{u"\"Home\"", u"\"Work\""}));
+    EXPECT_EQ(form.defaultTabs.back(), u"\"Home\"");
 }
 
 } // namespace
