@@ -169,6 +169,12 @@ void InsertTabPanel(OVDocWindow& window, const Quarn::KTAbstractKey& key, int32_
     if (position < count) (void)store.Reorder(panel->GetKey(), panels[size_t(position)]->GetKey(), true);
 }
 
+void RemoveNewPanelControl(OVDocWindow& window, const Quarn::KTAbstractKey& key) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (LayoutObject* control = layout ? layout->GetObjectStore().Get(key) : nullptr)
+        RemoveWithContents(window, *control);
+}
+
 void AddFirstTabPanel(OVDocWindow& window, const Quarn::KTAbstractKey& control) {
     const Quarn::unistring name = Quarn::DBResource::GetResourceString(kClientStrings, kFirstTabLabel);
     InsertTabPanel(window, control, 0, u"\"" + name + u"\"");
@@ -216,7 +222,7 @@ Quarn::KTSerialKey<9> NewPanelControl(OVDocWindow& window, const CoordRect& rect
     if (LayoutObject* control = layout->GetObjectStore().Get(key)) control->Select(true);
     RequestLayoutViewUpdate(window);
     if (!RunTabSetupDialog(window, key, true)) {
-        if (LayoutObject* control = layout->GetObjectStore().Get(key)) RemoveWithContents(window, *control);
+        RemoveNewPanelControl(window, key);
         RequestLayoutViewUpdate(window);
         return LayoutObject::kNoObjectKey;
     }
@@ -244,11 +250,13 @@ bool InsertNewPanelControl(OVDocWindow& window, int32_t kind) {
         at = layoutView->ConvertPointToView(at, partsView);
     }
     CoordRect placed{0, 0, kNewControlWidth, kNewControlHeight};
-    if (!FitNewObjectRect(window, placed, at, false, true, true)) return false;
+    // A layout the user would not let grow keeps the control within it.
+    (void)FitNewObjectRect(window, placed, at, false, true, true);
     CoordPoint corner = placed.Origin();
     SnapPointToGrid(window, {0, 0}, corner);
     // A corner the grid would put off the layout stays where it was.
-    if (double(corner.x) < 0 || double(corner.y) < 0 || double(corner.x) + double(placed.width) > 32000 ||
+    if (double(corner.x) < 0 || double(corner.y) < 0 ||
+        double(corner.x) + double(placed.width) > kMaxLayoutExtent + 1 ||
         double(corner.y) + double(placed.height) > double(layout->GetLayoutHeight()))
         corner = placed.Origin();
     const CoordRect rect{corner.x, corner.y, placed.width, placed.height};

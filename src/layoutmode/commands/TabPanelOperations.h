@@ -85,6 +85,10 @@ bool InsertNewPanelControl(OVDocWindow& window, int32_t kind);
 /// nothing stays.
 Quarn::KTSerialKey<9> NewPanelControl(OVDocWindow& window, const Quarn::CoordRect& rect, int32_t kind);
 
+/// Takes a control whose set-up was cancelled off the layout with its
+/// panels and everything on them, so that no panel is left without its control.
+void RemoveNewPanelControl(OVDocWindow& window, const Quarn::KTAbstractKey& control);
+
 /// Panel 0 labelled with the default tab name.
 void AddFirstTabPanel(OVDocWindow& window, const Quarn::KTAbstractKey& control);
 
