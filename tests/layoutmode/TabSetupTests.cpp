@@ -169,6 +169,26 @@ TEST_F(TabControls, AReplayCutShortLeavesTheDefaultWhereThereIsNoPanel) {
     EXPECT_EQ(control.GetDefaultPanel(store), control.GetPanelAt(store, 1));
 }
 
+TEST_F(TabControls, AnObjectOnAPanelBehindIsRevealedWithEveryPanelAroundIt) {
+    TabLayoutObject& outer = AddControl({u"\"front\"", u"\"back\""});
+    Quarn::LayoutObjectStore& store = Layout()->GetObjectStore();
+    TabLayoutObject::Panel* back = outer.GetPanelAt(store, 1);
+    // A control on the back panel, and a text on its own back panel.
+    auto* inner = dynamic_cast<TabLayoutObject*>(Layout()->AddObject(LayoutObject::kTabControlObject, {410, 530, 150, 60}));
+    ASSERT_NE(inner, nullptr);
+    inner->SetParentKey(back->GetKey());
+    InsertTabPanel(*Window(), inner->GetKey(), 0, u"\"a\"");
+    InsertTabPanel(*Window(), inner->GetKey(), 1, u"\"b\"");
+    LayoutObject* text = Layout()->AddObject(LayoutObject::kTextObject, {420, 560, 40, 20});
+    ASSERT_NE(text, nullptr);
+    text->SetParentKey(inner->GetPanelAt(store, 1)->GetKey());
+    ASSERT_EQ(store.GetVisiblePanel(outer), outer.GetPanelAt(store, 0));
+    ASSERT_EQ(store.GetVisiblePanel(*inner), inner->GetPanelAt(store, 0));
+    RevealObjectInPanels(*Window(), text->GetKey());
+    EXPECT_EQ(store.GetVisiblePanel(outer), back);
+    EXPECT_EQ(store.GetVisiblePanel(*inner), inner->GetPanelAt(store, 1));
+}
+
 TEST_F(TabControls, InsertTabControlIsOneStepAndCancelLeavesNone) {
     constexpr uint32_t kInsertSlideControl = 51269, kInsertTabControl = 51270;
     const size_t steps = Manager().GetUndoCount();

@@ -6,6 +6,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/TabPanelOperations.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -447,5 +448,7 @@ bool RunTabSetupDialog(OVDocWindow& window, const Quarn::KTAbstractKey& key, boo
     (void)ApplyTabPanelEdits(window, controlKey, queue, values.defaultIndex, isNew);
     layout->SetDirty(true);
     RequestLayoutViewUpdate(window);
+    // New panels bring their text to the inspector's text settings.
+    if (!queue.empty()) window.GetSelectionPropMgr().UpdateTextProps(true);
     return true;
 }
