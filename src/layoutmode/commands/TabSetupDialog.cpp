@@ -4,10 +4,7 @@
 #include "definitions/CalcModelVariants.h"
 #include "definitions/CalculationDialog.h"
 #include "docwindow/OVDocWindow.h"
-#include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/TabPanelOperations.h"
-#include "layoutmode/inspector/PropertyManagers.h"
-#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVStyle.h"
@@ -446,9 +443,7 @@ bool RunTabSetupDialog(OVDocWindow& window, const Quarn::KTAbstractKey& key, boo
     control->SetTabWidthModifier(values.widthModifier);
     control->SetTabFlag(kOptionTabFlag, values.option);
     (void)ApplyTabPanelEdits(window, controlKey, queue, values.defaultIndex, isNew);
+    // The caller builds the views again once it is done with the ones it holds.
     layout->SetDirty(true);
-    RequestLayoutViewUpdate(window);
-    // New panels bring their text to the inspector's text settings.
-    if (!queue.empty()) window.GetSelectionPropMgr().UpdateTextProps(true);
     return true;
 }

@@ -133,6 +133,7 @@ private:
 /// Runs the dialog on the tab control with the key (or the control of that
 /// panel or object, else the selected one) and, on OK, writes its settings
 /// and replays its edits on the control. False without a control or on Cancel.
+/// The window's views are left as they are: the caller builds them again.
 bool RunTabSetupDialog(OVDocWindow& window, const Quarn::KTAbstractKey& key, bool isNew);
 
 /// The replay of OK: the edits in order until one fails, then the default
