@@ -30,8 +30,8 @@ protected:
             Testing::ScriptedUser::Queue(answer);
     }
     TabLayoutObject& AddControl(const std::vector<std::u16string>& labels) {
-        auto* control =
-            dynamic_cast<TabLayoutObject*>(Layout()->AddObject(LayoutObject::kTabControlObject, {400, 500, 200, 100}));
+        auto* control = dynamic_cast<TabLayoutObject*>(
+            Layout()->AddObject(LayoutObject::kTabControlObject, {400, 500, 200, 100}));
         EXPECT_NE(control, nullptr);
         for (size_t i = 0; i < labels.size(); ++i)
             InsertTabPanel(*Window(), control->GetKey(), int32_t(i), labels[i]);
@@ -105,7 +105,8 @@ TEST_F(TabControls, WidthsShowInTheirUnitsWithinWhatPointsHold) {
     };
     for (const Case& c : {Case{72, kInchesRulerUnit, 1}, Case{36000, kInchesRulerUnit, 455.097},
                           Case{32767, kCentimetresRulerUnit, 1155.946}, Case{40000, kPointsRulerUnit, 32767}})
-        EXPECT_NEAR(TabSetup::PointsToShown(c.points, c.units), c.shown, 1e-9) << c.points << " in " << c.units;
+        EXPECT_NEAR(TabSetup::PointsToShown(c.points, c.units), c.shown, 1e-9)
+            << c.points << " in " << c.units;
     EXPECT_EQ(TabSetup::ShownToPoints(1, kInchesRulerUnit), 72);
     EXPECT_EQ(TabSetup::ShownToPoints(500, kInchesRulerUnit), 32767);
     EXPECT_FALSE(TabSetup::WidthStyleTakesValue(0));
@@ -136,13 +137,15 @@ TEST_F(TabControls, PanelsInsertedMovedAndDeletedOnTheControl) {
         int16_t from, to;
         std::vector<std::u16string> order;
     };
-    for (const Move& c : {Move{0, 2, {u"\"1\"", u"\"2\"", u"\"0\""}}, Move{2, 0, {u"\"0\"", u"\"1\"", u"\"2\""}},
-                          Move{2, 0, {u"\"2\"", u"\"0\"", u"\"1\""}}}) {
+    for (const Move& c :
+         {Move{0, 2, {u"\"1\"", u"\"2\"", u"\"0\""}}, Move{2, 0, {u"\"0\"", u"\"1\"", u"\"2\""}},
+          Move{2, 0, {u"\"2\"", u"\"0\"", u"\"1\""}}}) {
         EXPECT_TRUE(TabPanelMove(c.from, c.to).Apply(*Window(), control.GetKey()));
         EXPECT_EQ(Labels(control), c.order) << c.from << " to " << c.to;
     }
     EXPECT_TRUE(TabPanelRename(1, u"\"zero\"").Apply(*Window(), control.GetKey()));
-    EXPECT_TRUE(TabPanelRename(7, u"\"none\"").Apply(*Window(), control.GetKey())) << "no panel there: nothing";
+    EXPECT_TRUE(TabPanelRename(7, u"\"none\"").Apply(*Window(), control.GetKey()))
+        << "no panel there: nothing";
     EXPECT_EQ(Labels(control), (std::vector<std::u16string>{u"\"2\"", u"\"zero\"", u"\"1\""}));
 
     // The panel shown goes: its neighbour shows; the only one goes: none shows.
@@ -174,7 +177,8 @@ TEST_F(TabControls, AnObjectOnAPanelBehindIsRevealedWithEveryPanelAroundIt) {
     Quarn::LayoutObjectStore& store = Layout()->GetObjectStore();
     TabLayoutObject::Panel* back = outer.GetPanelAt(store, 1);
     // A control on the back panel, and a text on its own back panel.
-    auto* inner = dynamic_cast<TabLayoutObject*>(Layout()->AddObject(LayoutObject::kTabControlObject, {410, 530, 150, 60}));
+    auto* inner = dynamic_cast<TabLayoutObject*>(
+        Layout()->AddObject(LayoutObject::kTabControlObject, {410, 530, 150, 60}));
     ASSERT_NE(inner, nullptr);
     inner->SetParentKey(back->GetKey());
     InsertTabPanel(*Window(), inner->GetKey(), 0, u"\"a\"");
@@ -199,7 +203,8 @@ TEST_F(TabControls, InsertTabControlIsOneStepAndCancelLeavesNone) {
     EXPECT_EQ(Controls().size(), before.size()) << "cancelled: the new control is gone";
     EXPECT_EQ(Manager().GetUndoCount(), steps);
 
-    Answer("answer 108 item 106 \"\\\"Home\\\"\"\nanswer 108 item 106 \"\\\"Work\\\"\"\nanswer 1 item 103 1\n");
+    Answer(
+        "answer 108 item 106 \"\\\"Home\\\"\"\nanswer 108 item 106 \"\\\"Work\\\"\"\nanswer 1 item 103 1\n");
     ASSERT_TRUE(ExecuteCommand(Window(), kInsertTabControl, 0));
     PlayUser();
     ASSERT_EQ(Controls().size(), before.size() + 1);

@@ -4,8 +4,8 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
-#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/commands/LayoutCommands.h"
@@ -50,8 +50,8 @@ TabLayoutObject* EditableTabControl(OVDocWindow& window, const Quarn::KTAbstract
 
 // The object with everything inside it, innermost last, so that removing
 // them back to front never leaves an object without its parent.
-void CollectWithContents(const LayoutObjectStore& store, LayoutObject& object, std::vector<LayoutObject*>& out,
-                         size_t depth = 0) {
+void CollectWithContents(const LayoutObjectStore& store, LayoutObject& object,
+                         std::vector<LayoutObject*>& out, size_t depth = 0) {
     out.push_back(&object);
     if (depth >= LayoutObjectStore::kMaxNestingDepth) return;
     for (LayoutObject* child : store.GetChildren(object.GetKey()))
@@ -88,7 +88,8 @@ void DeselectAll(OVDocWindow& window) {
 
 ProLayoutViewController* LayoutController(OVDocWindow& window) {
     DocViewController* controller = window.GetDocViewController();
-    return controller ? dynamic_cast<ProLayoutViewController*>(controller->GetLayoutViewController()) : nullptr;
+    return controller ? dynamic_cast<ProLayoutViewController*>(controller->GetLayoutViewController())
+                      : nullptr;
 }
 
 } // namespace
@@ -114,7 +115,8 @@ bool TabPanelDelete::Apply(OVDocWindow& window, const Quarn::KTAbstractKey& key)
             shown.erase(control->GetKey().GetValue());
         store.SetPanelContainerVisiblePanelsMap(shown);
     }
-    if (control->GetDefaultPanel(store) == panel && neighbour) (void)control->MakePanelDefault(store, *neighbour);
+    if (control->GetDefaultPanel(store) == panel && neighbour)
+        (void)control->MakePanelDefault(store, *neighbour);
     panel->Select(false);
     panel->SetFlag(kDeletedFlag, true);
     RemoveWithContents(window, *panel);
@@ -151,8 +153,8 @@ void InsertTabPanel(OVDocWindow& window, const Quarn::KTAbstractKey& key, int32_
     const int32_t count = static_cast<int32_t>(panels.size());
     const int32_t position = std::clamp(index, 0, count);
     const Quarn::KTSerialKey<9> controlKey = control->GetKey();
-    auto* panel = dynamic_cast<TabLayoutObject::Panel*>(layout.AddObject(LayoutObject::kTabPanelObject,
-                                                                          control->GetBounds()));
+    auto* panel = dynamic_cast<TabLayoutObject::Panel*>(
+        layout.AddObject(LayoutObject::kTabPanelObject, control->GetBounds()));
     if (!panel) return;
     panel->SetParentKey(controlKey);
     GiveNewObjectDefaults(window, layout, *panel, window.GetCurrentTool());
@@ -184,7 +186,8 @@ TabLayoutObject* FindSelectedTabControl(const LayoutObjectStore& store) {
     for (const auto& object : store) {
         if (!object->IsSelected()) continue;
         if (auto* control = dynamic_cast<TabLayoutObject*>(object.get())) return control;
-        if (auto* panel = dynamic_cast<TabLayoutObject::Panel*>(object.get())) return panel->GetControl(store);
+        if (auto* panel = dynamic_cast<TabLayoutObject::Panel*>(object.get()))
+            return panel->GetControl(store);
     }
     return nullptr;
 }
@@ -265,7 +268,8 @@ bool InsertNewPanelControl(OVDocWindow& window, int32_t kind) {
     DeselectAll(window);
     if (DocViewController* docView = window.GetDocViewController()) docView->UpdateIfNeeded();
     // The new control is the selection, through its view as a click makes it.
-    if (LayoutObjectView* view = layoutView->FindViewForObjectKey(key, 1, false)) view->SetSelected(true, true);
+    if (LayoutObjectView* view = layoutView->FindViewForObjectKey(key, 1, false))
+        view->SetSelected(true, true);
     (void)RevealLayoutSelection(window, true, true);
     return true;
 }
@@ -279,9 +283,10 @@ void RevealObjectInPanels(OVDocWindow& window, const Quarn::KTAbstractKey& key) 
     constexpr int32_t kBrowseMode = 0;
     std::vector<Quarn::KTSerialKey<9>> revealed;
     size_t steps = 0;
-    for (LayoutObject* up = store.Get(object->GetParentKey()); up && steps < LayoutObjectStore::kMaxNestingDepth;
-         ++steps) {
-        if (up->GetType() == LayoutObject::kTabPanelObject || up->GetType() == LayoutObject::kSlidePanelObject) {
+    for (LayoutObject* up = store.Get(object->GetParentKey());
+         up && steps < LayoutObjectStore::kMaxNestingDepth; ++steps) {
+        if (up->GetType() == LayoutObject::kTabPanelObject ||
+            up->GetType() == LayoutObject::kSlidePanelObject) {
             LayoutObject* control = store.Get(up->GetParentKey());
             if (control && store.GetVisiblePanel(*control) != up) {
                 // A popover whose button lies on the panel that goes to the back closes first.

@@ -85,7 +85,8 @@ std::vector<COVPopupCtl::Entry> ResourceEntries(int32_t first, int32_t count) {
 
 // The justification a control's tabs show: its own normal-state alignment.
 int32_t ReadJustification(const TabLayoutObject& control) {
-    const OVStyle::Value* value = control.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextAlign);
+    const OVStyle::Value* value =
+        control.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextAlign);
     const auto* align = value ? std::get_if<int32_t>(value) : nullptr;
     return align && *align >= 1 && *align <= kJustifications ? *align : 1;
 }
@@ -100,7 +101,8 @@ bool OVTabControlListData::MoveItem(int32_t from, int32_t to) {
 
 CTabSetupDlog::CTabSetupDlog(OVDocWindow& window, std::vector<std::unique_ptr<TabPanelEditOp>>& queue,
                              TabLayoutObject& control, TabSetup::Values& values, bool isNew)
-    : COVDialog(kTemplate), mWindow(window), mQueue(queue), mControl(control), mValues(values), mIsNew(isNew) {}
+    : COVDialog(kTemplate), mWindow(window), mQueue(queue), mControl(control), mValues(values),
+      mIsNew(isNew) {}
 
 CTabSetupDlog::~CTabSetupDlog() = default;
 
@@ -112,11 +114,13 @@ BOOL CTabSetupDlog::OnInitDialog() {
     COVPopupCtl* units = AttachPopupCtl(*this, kWidthUnits);
     mListData = std::make_unique<OVTabControlListData>(*this);
     mPanelList = std::make_unique<CWinListCtrl>(mListData.get());
-    if (!justification || !defaultTab || !widthStyle || !units || !AttachListCtrl(*this, kTabList, *mPanelList)) {
+    if (!justification || !defaultTab || !widthStyle || !units ||
+        !AttachListCtrl(*this, kTabList, *mPanelList)) {
         EndDialog(IDCANCEL);
         return result;
     }
-    justification->SetItems(std::max(1, mValues.justification), ResourceEntries(kFirstJustificationText, kJustifications));
+    justification->SetItems(std::max(1, mValues.justification),
+                            ResourceEntries(kFirstJustificationText, kJustifications));
     CheckDlgButton(kOption, mValues.option ? BST_CHECKED : BST_UNCHECKED);
     mLocked = mControl.IsLocked();
     mPanelList->SetDragEnabled(!mLocked);
@@ -128,7 +132,8 @@ BOOL CTabSetupDlog::OnInitDialog() {
     mUnits = std::clamp<int32_t>(mValues.widthUnits, 0, 2);
     mUnitsMenu = BuildRulerUnitsMenu(CTablePropertiesDlog::kUnitsMenu);
     units->SetItems(0, mUnits + 1, *mUnitsMenu);
-    AttachRealEditCtl(*this, kWidthValue, 0, 0, TabSetup::MaximumInUnits(mUnits), mUnits == kPointsRulerUnit ? 0 : 3);
+    AttachRealEditCtl(*this, kWidthValue, 0, 0, TabSetup::MaximumInUnits(mUnits),
+                      mUnits == kPointsRulerUnit ? 0 : 3);
     ShowWidth(mValues.widthModifier);
     OnWidthStyleChanged();
     EnableCtl(kRename, false);
@@ -139,9 +144,9 @@ BOOL CTabSetupDlog::OnInitDialog() {
         if (layout)
             for (const TabLayoutObject::Panel* panel : mControl.GetPanels(layout->GetObjectStore()))
                 mListData->InsertItem(mListData->GetItemCount(), panel->GetText());
-        for (int item : {int(kTabList), int(kJustification), int(kDefaultTab), int(kWidthStyle), int(kWidthUnits),
-                         int(kTabName), int(kWidthValue), int(kCreate), int(kRename), int(kDelete), int(kSpecify),
-                         int(kOption), 111, 112, 113, 115, 116})
+        for (int item : {int(kTabList), int(kJustification), int(kDefaultTab), int(kWidthStyle),
+                         int(kWidthUnits), int(kTabName), int(kWidthValue), int(kCreate), int(kRename),
+                         int(kDelete), int(kSpecify), int(kOption), 111, 112, 113, 115, 116})
             EnableCtl(item, false);
     } else if (!mIsNew && layout) {
         // A control set up again starts from the tabs it has.
@@ -296,7 +301,8 @@ void CTabSetupDlog::OnListSelectionChanged() {
 void CTabSetupDlog::OnNameChanged() {
     const bool one = mPanelList && mPanelList->GetSelectedCount() == 1;
     const Quarn::unistring text = GetDlgItemText(kTabName);
-    EnableCtl(kRename, one && !mLocked && text != mListData->GetItemText(mPanelList->GetNextSelection(-1), 0));
+    EnableCtl(kRename,
+              one && !mLocked && text != mListData->GetItemText(mPanelList->GetNextSelection(-1), 0));
     SetDefault(kCreate);
 }
 
@@ -370,7 +376,8 @@ BOOL CTabSetupDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CTabSetupDlog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (const std::optional<uint32_t> key = ListKeyDownOf(message, lParam, kTabList); key && IsListDeleteKey(*key)) {
+    if (const std::optional<uint32_t> key = ListKeyDownOf(message, lParam, kTabList);
+        key && IsListDeleteKey(*key)) {
         OnDelete();
         return TRUE;
     }
@@ -384,16 +391,19 @@ void CTabSetupDlog::DoDataExchange(CDataExchange* pDX) {
     const COVPopupCtl* justification = Popup(*this, kJustification);
     const COVPopupCtl* widthStyle = Popup(*this, kWidthStyle);
     const auto* width = dynamic_cast<COVRealEditCtl*>(GetCtl(kWidthValue));
-    mValues.justification = justification ? std::max(1, justification->GetSelectedItem()) : mValues.justification;
+    mValues.justification =
+        justification ? std::max(1, justification->GetSelectedItem()) : mValues.justification;
     mValues.defaultIndex = std::max(0, DefaultEntry() - 1);
-    mValues.widthStyle = int16_t(widthStyle ? std::max(0, widthStyle->GetSelectedItem() - 1) : mValues.widthStyle);
+    mValues.widthStyle =
+        int16_t(widthStyle ? std::max(0, widthStyle->GetSelectedItem() - 1) : mValues.widthStyle);
     mValues.widthUnits = int16_t(mUnits);
     if (width) mValues.widthModifier = TabSetup::ShownToPoints(width->GetValue(), mUnits);
     mValues.option = IsDlgButtonChecked(kOption) == BST_CHECKED;
 }
 
 bool ApplyTabPanelEdits(OVDocWindow& window, const Quarn::KTAbstractKey& key,
-                        const std::vector<std::unique_ptr<TabPanelEditOp>>& queue, int32_t defaultIndex, bool isNew) {
+                        const std::vector<std::unique_ptr<TabPanelEditOp>>& queue, int32_t defaultIndex,
+                        bool isNew) {
     bool replayed = true;
     // The placeholder tab creation gave goes first: the list started empty.
     if (isNew) (void)TabPanelDelete(0).Apply(window, key);

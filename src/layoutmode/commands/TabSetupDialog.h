@@ -23,12 +23,12 @@ namespace TabSetup {
 
 /// The settings the dialog shows and gives back.
 struct Values {
-    int32_t justification{1};     ///< 1 left ... 4 full
-    int32_t defaultIndex{0};      ///< the default panel, from 0
-    int16_t widthStyle{0};        ///< 0 ... 4
-    int16_t widthUnits{2};        ///< 0 inches, 1 centimetres, 2 points
-    int16_t widthModifier{0};     ///< points
-    bool option{false};           ///< tab flag 256
+    int32_t justification{1}; ///< 1 left ... 4 full
+    int32_t defaultIndex{0};  ///< the default panel, from 0
+    int16_t widthStyle{0};    ///< 0 ... 4
+    int16_t widthUnits{2};    ///< 0 inches, 1 centimetres, 2 points
+    int16_t widthModifier{0}; ///< points
+    bool option{false};       ///< tab flag 256
 };
 
 /// The largest width each unit can show: what 32767 points come to.
@@ -139,4 +139,5 @@ bool RunTabSetupDialog(OVDocWindow& window, const Quarn::KTAbstractKey& key, boo
 /// The replay of OK: the edits in order until one fails, then the default
 /// panel when there is one at that index. False when an edit failed.
 bool ApplyTabPanelEdits(OVDocWindow& window, const Quarn::KTAbstractKey& control,
-                        const std::vector<std::unique_ptr<TabPanelEditOp>>& queue, int32_t defaultIndex, bool isNew);
+                        const std::vector<std::unique_ptr<TabPanelEditOp>>& queue, int32_t defaultIndex,
+                        bool isNew);
