@@ -54,8 +54,9 @@ namespace {
 // record's very end, a text's paragraph settings (indents, line spacing, tab
 // stops); older texts have none and are laid out as before. Version 19 added,
 // after them, the key of a field's label; older fields have none. Version 20
-// added a portal's sort order and filter formula; older portals list their
-// related records unsorted and unfiltered.
+// added a portal's sort order and filter formula, and a tab control's tab
+// width rule, tab flags and default panel; older portals list their related
+// records unsorted and unfiltered, older controls show their first panel first.
 constexpr uint8_t kObjectRecordVersion = 20;
 constexpr uint8_t kPortalOrderVersion = 20;
 constexpr uint8_t kParagraphStyleVersion = 18;
@@ -484,6 +485,9 @@ LayoutObject* LayoutObjectStore::GetVisiblePanel(const LayoutObject& control) co
     if (shown != mVisiblePanels.end())
         for (LayoutObject* panel : panels)
             if (panel->GetKey().GetValue() == shown->second) return panel;
+    // Until the window shows another, a tab control shows its default panel.
+    if (const auto* tabs = dynamic_cast<const TabLayoutObject*>(&control))
+        if (LayoutObject* first = tabs->GetDefaultPanel(*this)) return first;
     return panels.front();
 }
 

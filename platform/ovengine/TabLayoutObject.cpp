@@ -89,6 +89,58 @@ bool TabLayoutObject::IsAllPanelTextConstant(const LayoutObjectStore& store) con
     return true;
 }
 
+TabLayoutObject::Panel* TabLayoutObject::GetDefaultPanel(const LayoutObjectStore& store) const {
+    const std::vector<Panel*> panels = GetPanels(store);
+    for (Panel* panel : panels)
+        if (panel->GetKey().GetValue() == mDefaultPanel) return panel;
+    return panels.empty() ? nullptr : panels.front();
+}
+
+bool TabLayoutObject::MakePanelDefault(const LayoutObjectStore& store, const LayoutObject& panel) {
+    if (GetPanelIndex(store, panel) < 0) return false;
+    mDefaultPanel = panel.GetKey().GetValue();
+    return true;
+}
+
+int32_t TabLayoutObject::GetPanelIndex(const LayoutObjectStore& store, const LayoutObject& panel) const {
+    const std::vector<Panel*> panels = GetPanels(store);
+    for (size_t i = 0; i < panels.size(); ++i)
+        if (panels[i] == &panel) return static_cast<int32_t>(i);
+    return -1;
+}
+
+TabLayoutObject::Panel* TabLayoutObject::GetPanelAt(const LayoutObjectStore& store, int32_t index) const {
+    const std::vector<Panel*> panels = GetPanels(store);
+    return index >= 0 && size_t(index) < panels.size() ? panels[size_t(index)] : nullptr;
+}
+
+void TabLayoutObject::WriteKindData(SwapOStream& out) const {
+    out.Put(mTabWidthStyle);
+    out.Put(mTabWidthUnits);
+    out.Put(mTabWidthModifier);
+    out.Put(mTabFlags);
+    out.Put(mDefaultPanel);
+}
+
+bool TabLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
+    if (version < kTabSettingsVersion) return true;
+    int16_t style = 0, units = 0, modifier = 0;
+    uint16_t flags = 0;
+    uint64_t defaultPanel = 0;
+    in.Get(style);
+    in.Get(units);
+    in.Get(modifier);
+    in.Get(flags);
+    in.Get(defaultPanel);
+    if (in->fail()) return false;
+    SetTabWidthStyle(style);
+    SetTabWidthUnits(units);
+    SetTabWidthModifier(modifier);
+    mTabFlags = flags;
+    mDefaultPanel = defaultPanel;
+    return true;
+}
+
 void TabLayoutObject::WriteLateKindData(SwapOStream& out) const {
     out.Put(mTabStripHeight);
 }

@@ -45,6 +45,11 @@ public:
 
         /// The control the panel belongs to; none for a panel outside one.
         TabLayoutObject* GetControl(const LayoutObjectStore& store) const;
+        /// The label as a calculation: a literal label is a quoted text.
+        void SetPanelCalcText(const unistring& calculation) {
+            SetText(calculation);
+            SetPanelFlag(kCalculatedLabelFlag, true);
+        }
         /// Whether the panel is in front of its control.
         bool IsActivePanel(const LayoutObjectStore& store) const;
         /// Brings the panel in front of its control; false, and nothing
@@ -76,7 +81,33 @@ public:
     /// The narrowest a tab is made.
     static constexpr int16_t kMinTabWidth = 24;
 
+    /// The first object record version that keeps the tab width rule, the
+    /// tab flags and the default panel.
+    static constexpr uint8_t kTabSettingsVersion = 20;
+
     TabLayoutObject() : ContainerLayoutObject(kTabControlObject) {}
+
+    /// How wide the tabs are made (0 to 4) with the modifier, in points, that
+    /// some of the rules take; the units the modifier is shown in (0 inches,
+    /// 1 centimetres, 2 points). Kept for the tab layout; stored with the control.
+    int16_t GetTabWidthStyle() const { return mTabWidthStyle; }
+    void SetTabWidthStyle(int16_t style) { mTabWidthStyle = style < 0 || style > 4 ? int16_t(0) : style; }
+    int16_t GetTabWidthUnits() const { return mTabWidthUnits; }
+    void SetTabWidthUnits(int16_t units) { mTabWidthUnits = units < 0 || units > 2 ? int16_t(2) : units; }
+    int16_t GetTabWidthModifier() const { return mTabWidthModifier; }
+    void SetTabWidthModifier(int16_t points) { mTabWidthModifier = points < 0 ? int16_t(0) : points; }
+    uint16_t GetTabFlags() const { return mTabFlags; }
+    void SetTabFlag(uint16_t bits, bool on) { mTabFlags = on ? uint16_t(mTabFlags | bits) : uint16_t(mTabFlags & ~bits); }
+
+    /// The panel shown first when the layout is shown; the first panel
+    /// when none was chosen or the one chosen is gone.
+    Panel* GetDefaultPanel(const LayoutObjectStore& store) const;
+    /// False, nothing changed, for a panel that is not one of this control's.
+    bool MakePanelDefault(const LayoutObjectStore& store, const LayoutObject& panel);
+    /// The panel's place among the control's panels, from 0; -1 when it is not one.
+    int32_t GetPanelIndex(const LayoutObjectStore& store, const LayoutObject& panel) const;
+    /// None past the last panel.
+    Panel* GetPanelAt(const LayoutObjectStore& store, int32_t index) const;
 
     /// The height of the strip that holds the tabs, as the last tab layout left it.
     Coord GetTabStripHeight() const { return mTabStripHeight; }
@@ -92,11 +123,19 @@ public:
     bool IsAllPanelTextConstant(const LayoutObjectStore& store) const;
 
 protected:
+    void WriteKindData(SwapOStream& out) const override;
+    bool ReadKindData(SwapIStream& in, uint8_t version) override;
     void WriteLateKindData(SwapOStream& out) const override;
     bool ReadLateKindData(SwapIStream& in) override;
 
 private:
     int16_t mTabStripHeight{0};
+    int16_t mTabWidthStyle{0};
+    int16_t mTabWidthUnits{2};
+    int16_t mTabWidthModifier{0};
+    uint16_t mTabFlags{0};
+    /// The default panel's serial; 0 for none.
+    uint64_t mDefaultPanel{0};
 };
 
 } // namespace Quarn

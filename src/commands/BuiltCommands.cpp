@@ -86,6 +86,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51240, 51243},   // the layout tools: pointer, text, line, shapes
     {51246, 51249},   // the layout tools: buttons, fields, tab and slide controls, portals
     {51262, 51262},   // part setup of the selected part
+    {51269, 51270},   // Insert in layout mode: a slide control, a tab control
     {51282, 51299},   // the format painter; next, previous and go to (layout); align and distribute;
                       // the selection sized to its smallest or largest width, height or both
     {51322, 51323},   // manage saved finds, save the current find

@@ -921,6 +921,7 @@ constexpr RuleRow kRules[] = {
     {51240, 51243, UpdateLayoutToolUI},
     {51246, 51249, UpdateLayoutToolUI},
     {51262, 51262, UpdateRememberedPartUI},
+    {51269, 51270, UpdateLayoutCommandUI},
     {51281, 51281, UpdateFileCommandUI},
     {51282, 51282, UpdateFormatPainterUI},
     {51283, 51285, UpdateRecordNavigationUI},

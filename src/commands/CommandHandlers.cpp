@@ -26,6 +26,8 @@
 #include "files/SaveCopy.h"
 #include "files/remote/NetworkSharing.h"
 #include "layout/render/tableview/TableViewCommands.h"
+#include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/commands/LayoutPlacementCommands.h"
 #include "layoutmode/commands/LayoutSaving.h"
 #include "layoutmode/commands/PartSetupDialog.h"
 #include "layoutmode/inspector/PropertyManagers.h"
@@ -374,12 +376,24 @@ void InsertSymbolIntoLayoutText(OVDocWindow& window) {
     (void)window.InsertLayoutText(u"{{" + names[size_t(picked)] + u"}}");
 }
 
+// A new tab or slide control, as one undoable step; a cancelled set-up leaves none.
+Quarn::DBError InsertNewPanelContainer(OVDocWindow& window, int32_t type) {
+    return RunLayoutCommand(window, new LMU_LAY_InsertNewPanelContainerCommand(window, uint8_t(type)));
+}
+
 } // namespace
 
 void DoInsertCommand(Quarn::OVWindowModel* window, uint32_t command) {
     constexpr uint32_t kInsertFromIndex = 49246, kInsertSymbol = 51362;
+    constexpr uint32_t kInsertSlideControl = 51269, kInsertTabControl = 51270;
     if (command == kInsertSymbol) {
         if (auto* document = dynamic_cast<OVDocWindow*>(window)) InsertSymbolIntoLayoutText(*document);
+        return;
+    }
+    if (command == kInsertSlideControl || command == kInsertTabControl) {
+        if (auto* document = dynamic_cast<OVDocWindow*>(window))
+            (void)InsertNewPanelContainer(*document, command == kInsertTabControl ? Quarn::LayoutObject::kTabControlObject
+                                                                                  : Quarn::LayoutObject::kSlideControlObject);
         return;
     }
     Quarn::ActiveObjectBase* active = window ? window->GetActiveObject() : nullptr;

@@ -1,7 +1,8 @@
 // samples/runs/parts-guides.txt drags the form's parts by their lines and
 // labels, deletes one with Delete and narrows the layout by its width
 // handle; samples/runs/layout-setup.txt opens
-// Part Setup from the body label's context menu. Each saved file is reopened
+// Part Setup from the body label's context menu and places a tab control,
+// and samples/runs/tab-setup.txt a slide control and a tab control. Each saved file is reopened
 // on its own and its first layout's parts read.
 #include "AppFixture.h"
 
@@ -12,6 +13,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/TabLayoutObject.h"
 
 #include <string>
 #include <vector>
@@ -35,6 +37,11 @@ struct SavedForm {
         return -1;
     }
     std::vector<std::pair<std::u16string, double>> texts;
+    /// Each tab control's panel labels, in the control's order, and its default panel.
+    std::vector<std::vector<std::u16string>> tabs;
+    std::vector<std::u16string> defaultTabs;
+    /// Each slide control's number of slides.
+    std::vector<size_t> slides;
 };
 
 SavedForm ReadSavedForm(const std::string& path) {
@@ -55,6 +62,18 @@ SavedForm ReadSavedForm(const std::string& path) {
                     {part.GetType(), part.GetHeight().Value(),
                      part.GetBreakField().GetFieldKey() == Quarn::KTSerialKey<9>() ? std::u16string()
                                                                                  : part.GetBreakField().GetName(file)});
+            const Quarn::LayoutObjectStore& store = layout.GetObjectStore();
+            for (const auto& object : store) {
+                if (object->GetType() == Quarn::LayoutObject::kSlideControlObject)
+                    form.slides.push_back(store.GetChildren(object->GetKey()).size());
+                const auto* control = dynamic_cast<const Quarn::TabLayoutObject*>(object.get());
+                if (!control) continue;
+                form.tabs.emplace_back();
+                for (const Quarn::TabLayoutObject::Panel* panel : control->GetPanels(store))
+                    form.tabs.back().push_back(panel->GetLabel());
+                const Quarn::TabLayoutObject::Panel* first = control->GetDefaultPanel(store);
+                form.defaultTabs.push_back(first ? first->GetLabel() : u"");
+            }
             for (const auto& object : layout.GetObjectStore())
                 if (object->GetType() == Quarn::LayoutObject::kTextObject)
                     form.texts.emplace_back(object->GetText(), object->GetBounds().y.Value());
@@ -106,6 +125,18 @@ void ExpectInsertedPortal(const std::string& path) {
     EXPECT_EQ(portal.fields.size(), 2u);
 }
 
+/// The dark pixels of a new control's tab strip, across [left, right) of the
+/// window's picture: a tab's name written there.
+int TabStripInk(const IImage& image, int left, int right) {
+    int count = 0;
+    for (int y = 436; y < 452; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t pixel = image.GetPixel(x, y);
+            count += ((pixel >> 16) & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60;
+        }
+    return count;
+}
+
 using P = Quarn::LayoutPart;
 using PartsRun = SampleRunFixture;
 
@@ -132,6 +163,33 @@ TEST_F(PartsRun, PartSetupFromTheBodyLabelsMenuMakesASubSummary) {
     EXPECT_EQ(form.parts, (std::vector<SavedPart>{{P::kHeaderPart, 60, {}},
                                                   {P::kLeadingSubSummaryPart, 500, u"Category"},
                                                   {P::kFooterPart, 40, {}}}));
+    // Insert > Tab Control...: the two tabs created in the dialog, in order,
+    // each a calculation of its quoted name; the first is shown first.
+    const IImage::Ptr before = Picture("layout-setup-1.png"), after = Picture("layout-setup-2.png");
+    ASSERT_TRUE(before && after);
+    // The two tabs stand side by side where the body was empty, each with its name.
+    EXPECT_EQ(TabStripInk(*before, 25, 135), 0);
+    EXPECT_GE(TabStripInk(*after, 25, 75), 15) << "Home";
+    EXPECT_GE(TabStripInk(*after, 85, 130), 15) << "Work";
+    // The layout's own tab control comes first; the new one lies in front of everything.
+    ASSERT_FALSE(form.tabs.empty());
+    EXPECT_EQ(form.tabs.back(), (std::vector<std::u16string>{u"\"Home\"", u"\"Work\""}));
+    EXPECT_EQ(form.defaultTabs.back(), u"\"Home\"");
+}
+
+TEST_F(PartsRun, InsertedSlideAndTabControlsAreSavedWithTheirSlidesAndTabs) {
+    ASSERT_EQ(Play("tab-setup.txt"), 0);
+    const IImage::Ptr slides = Picture("tab-setup-1.png"), tabs = Picture("tab-setup-2.png");
+    ASSERT_TRUE(slides && tabs);
+    // Three, dragged to the top, then Two; One was deleted.
+    EXPECT_EQ(TabStripInk(*slides, 405, 510), 0);
+    EXPECT_GE(TabStripInk(*tabs, 405, 455), 15) << "Three";
+    EXPECT_GE(TabStripInk(*tabs, 462, 505), 15) << "Two";
+    const SavedForm form = ReadSavedForm(Copy());
+    EXPECT_EQ(form.slides, (std::vector<size_t>{3}));
+    ASSERT_FALSE(form.tabs.empty());
+    EXPECT_EQ(form.tabs.back(), (std::vector<std::u16string>{u"\"Three\"", u"\"Two\""}));
+    EXPECT_EQ(form.defaultTabs.back(), u"\"Two\"");
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/ExternalLayoutObject.h"
+#include "testing/ScriptedUser.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -717,6 +718,13 @@ TEST_F(LayoutModeGestureTest, EachKindOfObjectDrawnComesWithWhatItNeedsToBeOfUse
         window->GetOperations().SetControlKind(c.choice);
         window->SetCurrentTool(c.tool, false);
         const size_t before = ObjectCount();
+        if (c.type == LayoutObject::kTabControlObject) {
+            // A drawn tab control asks for its tabs: one, named by a quoted text.
+            Testing::Answer create = Testing::Answer::Button(108);
+            create.SetItem(106, u"\"Tab 1\"");
+            Testing::ScriptedUser::Queue(create);
+            Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+        }
         DragOnLayout({40, top}, {241, top + 60.4}, ViewEvent::kAlt);
         top += 80;
         LayoutObject* made = nullptr;
@@ -749,7 +757,7 @@ TEST_F(LayoutModeGestureTest, EachKindOfObjectDrawnComesWithWhatItNeedsToBeOfUse
             EXPECT_EQ(dynamic_cast<const Quarn::ButtonLayoutObject&>(*made).GetGlyphSize(), 18);
         }
         if (c.type == LayoutObject::kTabControlObject) {
-            EXPECT_EQ(children.front()->GetText(), u"Tab 1") << "the first panel is named";
+            EXPECT_EQ(children.front()->GetText(), u"\"Tab 1\"") << "the first panel is named";
         }
         // The new object is the selection; once the window has drawn again, its
         // front panel or its segments are shown in it.

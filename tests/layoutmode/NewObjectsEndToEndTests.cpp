@@ -10,6 +10,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
+#include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TabLayoutObject.h"
@@ -98,6 +99,11 @@ TEST_F(NewObjectsEndToEnd, ATabControlDrawnShowsItsFirstTabNamedAndAButtonBarIts
     // right end the bar.
     const CoordPoint first = CentreOf(*Field(u"First Name"));
     Window()->GetOperations().SetControlKind(0);
+    // The drawn control asks for its tabs: one, named by a quoted text.
+    Testing::Answer create = Testing::Answer::Button(108);
+    create.SetItem(106, u"\"Tab 1\"");
+    Testing::ScriptedUser::Queue(create);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
     LayoutObject* tabs = Draw(ProLayoutViewController::kControlTool, {first.x - 110, first.y - 80},
                               {first.x + 110, first.y - 38});
     ASSERT_NE(tabs, nullptr);
@@ -115,7 +121,7 @@ TEST_F(NewObjectsEndToEnd, ATabControlDrawnShowsItsFirstTabNamedAndAButtonBarIts
     const auto& control = dynamic_cast<const Quarn::TabLayoutObject&>(*tabs);
     const std::vector<Quarn::TabLayoutObject::Panel*> panels = control.GetPanels(store);
     ASSERT_EQ(panels.size(), 1u);
-    EXPECT_EQ(panels.front()->GetLabel(), u"Tab 1");
+    EXPECT_EQ(panels.front()->GetLabel(), u"\"Tab 1\"");
     const CoordRect box = PictureRectOf(*tabs);
     const CoordRect tab{double(box.x) + double(panels.front()->GetTabLeft()) + 2, double(box.y) + 2,
                         double(panels.front()->GetTabWidth()) - 4, double(control.GetTabStripHeight()) - 4};
@@ -140,6 +146,29 @@ TEST_F(NewObjectsEndToEnd, ATabControlDrawnShowsItsFirstTabNamedAndAButtonBarIts
     const CoordRect corner{double(barBox.x) - 3, double(barBox.y) - 3, 7, 7};
     EXPECT_EQ(ShadesIn(*before, corner).dark, 0);
     EXPECT_GE(ShadesIn(*after, corner).dark, 8) << "a knob at the bar's corner";
+}
+
+// A tab control drawn and its setup cancelled leaves neither the control nor
+// its first panel behind, and no step to undo; the window's picture is as before.
+TEST_F(NewObjectsEndToEnd, ATabControlDrawnAndItsSetupCancelledLeavesNothing) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeCommand, 0));
+    PlayUser();
+    ShowWindow();
+    const Quarn::LayoutObjectStore& store = Window()->GetLayout()->GetObjectStore();
+    const size_t objects = store.GetCount();
+    const size_t steps = Window()->GetLayoutUndoManager().GetUndoCount();
+    const CoordPoint first = CentreOf(*Field(u"First Name"));
+    Window()->GetOperations().SetControlKind(0);
+    Testing::Answer create = Testing::Answer::Button(108);
+    create.SetItem(106, u"\"Tab 1\"");
+    Testing::ScriptedUser::Queue(create);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_EQ(Draw(ProLayoutViewController::kControlTool, {first.x - 110, first.y - 80},
+                   {first.x + 110, first.y - 38}),
+              nullptr);
+    EXPECT_EQ(store.GetCount(), objects);
+    EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps);
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
 }
 
 } // namespace

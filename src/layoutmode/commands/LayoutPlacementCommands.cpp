@@ -1,5 +1,7 @@
 #include "layoutmode/commands/LayoutPlacementCommands.h"
 
+#include "layoutmode/commands/TabPanelOperations.h"
+
 using Quarn::DBError;
 
 namespace {
@@ -28,7 +30,8 @@ DBError LMU_InsertNewPartCommand::Perform() {
     return DBError(kPlacementNothingDone);
 }
 DBError LMU_LAY_InsertNewPanelContainerCommand::Perform() {
-    return DBError(kPlacementNothingDone);
+    // A cancelled set-up added nothing: the base takes the layout back.
+    return InsertNewPanelControl(GetWindow(), mControlKind) ? DBError() : DBError(kPlacementNothingDone);
 }
 DBError LMU_LAY_NewTextObjCommand::Perform() {
     return DBError(kPlacementNothingDone);

@@ -11,10 +11,10 @@ class LayoutObject;
 }
 
 // The undoable edits that put new things on the layout or place them by a
-// drop, a drawn rectangle or a part's move. Their operations are not carried
-// out by this program yet: each refuses with 1 (nothing done), so that the
-// base rolls the layout back and records no step, and no menu item or tool
-// reaches them.
+// drop, a drawn rectangle or a part's move. Apart from the new tab or slide
+// control, their operations are not carried out by this program yet: each
+// refuses with 1 (nothing done), so that the base rolls the layout back and
+// records no step, and no menu item or tool reaches them.
 
 /// Moves the selected part's boundary by an amount (operation code, amount).
 class LMU_ApplyMoveOpCommand : public LMU_Command {

@@ -20,6 +20,8 @@
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
 #include "layoutmode/commands/PortalSetupDialog.h"
 #include "layoutmode/commands/SpecifyFieldCommand.h"
+#include "layoutmode/commands/TabPanelOperations.h"
+#include "layoutmode/commands/TabSetupDialog.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/SelectionAttrs.h"
 #include "layoutmode/views/ExplicitLayoutWidthView.h"
@@ -137,13 +139,17 @@ bool RunNewObjectSetup(OVDocWindow& window, Quarn::OVLayout& layout, LayoutObjec
         return false;
     case LayoutObject::kFieldObject:
         return SpecifyFieldForNewObject(window, layout, object);
+    case LayoutObject::kTabControlObject:
+        // A drawn tab control asks for its tabs; cancelled, it goes with its panels.
+        if (RunTabSetupDialog(window, object.GetKey(), true)) return true;
+        RemoveNewPanelControl(window, object.GetKey());
+        return false;
     case LayoutObject::kTextObject:
     case LayoutObject::kLineObject:
     case LayoutObject::kRectangleObject:
     case LayoutObject::kRoundedRectangleObject:
     case LayoutObject::kOvalObject:
     case LayoutObject::kButtonObject:
-    case LayoutObject::kTabControlObject:
     case LayoutObject::kSlideControlObject:
     case LayoutObject::kButtonBarObject:
         return true;

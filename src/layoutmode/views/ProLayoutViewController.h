@@ -131,6 +131,11 @@ public:
     bool IsCreatingObject() const { return mNewObjectKey.GetValue() != 0; }
 
     OVDocWindow& GetWindow() const { return mWindow; }
+    /// The innermost container shown whose frame holds the rectangle's top
+    /// left corner (layout view coordinates) and that takes objects of the
+    /// type: a tab or slide panel, a popover or a portal; none when the
+    /// object goes on the layout itself.
+    const Quarn::LayoutObject* FindContainerObjectAt(Quarn::CoordRect rect, int32_t type) const;
 
 private:
     /// Browse, find and preview: a click enters the object pressed; on the
@@ -142,10 +147,6 @@ private:
     /// The lowest point a drag may start from to make an object: the last
     /// part's bottom, or an open popover's when the drag starts in it.
     Quarn::Coord DragLimit(Quarn::CoordPoint start) const;
-    /// The innermost container shown whose frame holds the rectangle's top
-    /// left corner and that takes objects of the type: a tab or slide panel,
-    /// a popover or a portal; none when the object goes on the layout itself.
-    const Quarn::LayoutObject* FindContainerObjectAt(Quarn::CoordRect rect, int32_t type) const;
     /// The object under creation takes the rectangle spanned by the points.
     void ResizeNewObject(Quarn::CoordPoint start, Quarn::CoordPoint current);
     /// The creation's end at the release: the set-up, the tool and the views.

@@ -126,6 +126,46 @@ TEST(TabLayoutObject, ControlAndPanelsKeepTheirTabsInTheirRecords) {
     }
 }
 
+TEST(TabLayoutObject, TheDefaultPanelShowsFirstAndTheTabSettingsKeepInTheRecord) {
+    Tabs tabs({u"Home", u"Work"});
+    EXPECT_EQ(tabs.control->GetDefaultPanel(tabs.store), tabs.panels[0]) << "none chosen: the first";
+    ASSERT_TRUE(tabs.control->MakePanelDefault(tabs.store, *tabs.panels[1]));
+    EXPECT_EQ(tabs.store.GetVisiblePanel(*tabs.control), tabs.panels[1]) << "until the window shows another";
+    EXPECT_FALSE(tabs.control->MakePanelDefault(tabs.store, *tabs.control)) << "no panel of its own";
+    tabs.control->SetTabWidthStyle(3);
+    tabs.control->SetTabWidthUnits(1);
+    tabs.control->SetTabWidthModifier(0x1234);
+    tabs.control->SetTabFlag(0x100, true);
+
+    const std::string bytes = tabs.control->GetRecordBytes();
+    auto read = std::unique_ptr<TabLayoutObject>(new TabLayoutObject);
+    ASSERT_FALSE(read->SetFromRecordBytes(bytes).IsError());
+    EXPECT_EQ(read->GetTabWidthStyle(), 3);
+    EXPECT_EQ(read->GetTabWidthUnits(), 1);
+    EXPECT_EQ(read->GetTabWidthModifier(), 0x1234);
+    EXPECT_EQ(read->GetTabFlags(), 0x100);
+
+    // A record from before the settings (version 19) lacks their bytes and
+    // reads whole, with the defaults: the first panel shows first.
+    std::string settings{'\x00', '\x03', '\x00', '\x01', '\x12', '\x34', '\x01', '\x00'};
+    for (int shift = 56; shift >= 0; shift -= 8)
+        settings.push_back(char(tabs.panels[1]->GetKey().GetValue() >> shift & 0xFF));
+    const size_t at = bytes.find(settings);
+    ASSERT_NE(at, std::string::npos);
+    std::string older = bytes;
+    older.erase(at, settings.size());
+    older[0] = char(19);
+    auto old = std::unique_ptr<TabLayoutObject>(new TabLayoutObject);
+    ASSERT_FALSE(old->SetFromRecordBytes(older).IsError());
+    EXPECT_EQ(old->GetTabWidthStyle(), 0);
+    EXPECT_EQ(old->GetTabWidthModifier(), 0);
+    EXPECT_EQ(old->GetTabFlags(), 0);
+    EXPECT_TRUE(LayoutObjectFactory::Create(LayoutObject::kTabControlObject)
+                    ->SetFromRecordBytes(bytes.substr(0, at + 5))
+                    .IsError())
+        << "cut short in the settings";
+}
+
 /// Counts the panel switches the engine reports.
 class SwitchCounter : public ActiveObjectBase {
 public:
