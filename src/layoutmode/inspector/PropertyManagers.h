@@ -145,8 +145,10 @@ private:
 };
 
 /// The inspector's props of the window itself: rulers, grid, value lists and
-/// layout access.
-class DocWindowPropMgr : public Quarn::NotificationObserver {
+/// layout access. Client edits of the ruler and grid props are written back
+/// to the window; a value that would make a minor grid step smaller than one
+/// point is corrected, and the props then show what the window keeps.
+class DocWindowPropMgr : public Quarn::NotificationObserver, public ICatalogChangeListener {
 public:
     explicit DocWindowPropMgr(OVDocWindow& window);
     ~DocWindowPropMgr() override;
@@ -155,7 +157,17 @@ public:
     PropGroup& GetGroup() { return mGroup; }
     /// Reloads the props from the window.
     void Refresh();
-    void HandleNotification(Quarn::NotificationSubject&, int32_t, const void*) override {}
+    /// Writes one client edit of a prop back to the window.
+    void ApplyPropChange(Prop& prop);
+    void HandleNotification(Quarn::NotificationSubject& subject, int32_t message, const void* data) override;
+    /// A change of the value lists of the window's own file refreshes the props.
+    void OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+                         const Quarn::KTAbstractKey& memberKey) override;
+
+    /// The name of ruler units (0 inches, 1 centimetres, 2 points).
+    static Quarn::unistring GetRulerUnitsText(int32_t units);
+    /// (key, name) of every value list of the window's file, in the catalog's order.
+    PropCatalogMemberList BuildValueListItems() const;
 
 private:
     OVDocWindow& mWindow;
