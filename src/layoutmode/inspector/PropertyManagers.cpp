@@ -2,6 +2,8 @@
 
 #include "layoutmode/inspector/PropFormatter.h"
 
+#include "layoutmode/commands/LayoutCommandDispatcher.h"
+
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "docwindow/OVDocWindow.h"
@@ -9,6 +11,8 @@
 #include "docwindow/DSActiveObjectBase.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "dbcore/DBPrivilegesCatalog.h"
 #include "platkit/XMLWindow.h"
 
 #include <algorithm>
@@ -202,6 +206,32 @@ int32_t SelectionPropMgr::GetObjectAccLabelState() const {
 
 void SelectionPropMgr::SetObjectAccLabelState(int32_t value) {
     GetProp(PropKeys::ObjectAccLabelState)->SetInt(value);
+}
+
+int32_t SelectionPropMgr::GetCustomStyleCommand(uint32_t index) const {
+    return index < mCustomStyleCommands.size() ? mCustomStyleCommands[index].command : -1;
+}
+
+Quarn::unistring SelectionPropMgr::GetCustomStyleCommandName(int32_t command) const {
+    if (command < 0x9C00 || command > 0x9CFF) return {};
+    // While an entry is applied its own style answers, whatever else shares its number.
+    if (!mChosenStyleName.empty()) return mChosenStyleName;
+    const auto found = mStyleCommandNames.find(command);
+    return found != mStyleCommandNames.end() ? found->second : Quarn::unistring();
+}
+
+void SelectionPropMgr::ApplyCustomStyleChoice(Prop& prop) {
+    const uint32_t index = prop.GetUInt();
+    if (index < mCustomStyleCommands.size() && mCustomStyleCommands[index].command != -1) {
+        const CustomStyleCommand entry = mCustomStyleCommands[index];
+        mChosenStyleName = entry.isDefault ? Quarn::unistring() : entry.subtitle;
+        PerformLayoutStyleCommand(&mWindow, static_cast<uint32_t>(entry.command), true);
+        mChosenStyleName.clear();
+    }
+    // The props show the style the selection has after the command, or had
+    // when the choice was a header or lay past the list.
+    SetDirty(false);
+    Update(Quarn::LayoutObject::kNoObjectKey, true);
 }
 
 void SelectionPropMgr::ResetObjectSubType() {
