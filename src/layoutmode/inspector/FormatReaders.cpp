@@ -20,6 +20,7 @@
 #include <unicode/ucal.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 using Quarn::LayoutObject;
@@ -56,6 +57,35 @@ constexpr double kSampleNumber = -1234.56;
 constexpr uint32_t kWebViewerBit = 0x100;
 constexpr uint32_t kAutoPlayBit = 0x200;
 constexpr uint32_t kPdfTransparencyBit = 0x400;
+
+/// What a locale writes samples with, made once per locale: ICU's formatters
+/// are costly to make and every selected field would make its own.
+struct LocaleSamples {
+    int16_t groupingSeparator{0};
+    int16_t decimalSeparator{0};
+    Quarn::unistring currencySymbol;
+    std::vector<Quarn::unistring> negatives;
+    std::vector<std::pair<int32_t, Quarn::unistring>> dateTypes;
+};
+
+const LocaleSamples& SamplesOf(const std::string& locale) {
+    static std::map<std::string, LocaleSamples> made;
+    const auto found = made.find(locale);
+    if (found != made.end()) return found->second;
+    LocaleSamples samples;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::DecimalFormatSymbols symbols(icu::Locale(locale.c_str()), status);
+    const auto symbol = [&](icu::DecimalFormatSymbols::ENumberFormatSymbol which) -> int16_t {
+        const icu::UnicodeString text = symbols.getSymbol(which);
+        return U_FAILURE(status) || text.length() != 1 ? 0 : static_cast<int16_t>(text.charAt(0));
+    };
+    samples.groupingSeparator = symbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
+    samples.decimalSeparator = symbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
+    samples.currencySymbol = LocaleCurrencySymbol(locale);
+    samples.negatives = BuildNegativeNumberList(locale);
+    samples.dateTypes = BuildDateFormatTypeList(locale, EngineDateSampleForms());
+    return made.emplace(locale, std::move(samples)).first->second;
+}
 
 } // namespace
 
@@ -135,13 +165,7 @@ void ReadNumberFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseOb
                            bool timeLike) {
     const auto prop = [&manager](const Quarn::unistring& key) { return manager.GetProp(key); };
     const uint32_t flags = format.options;
-    const std::string locale = SampleLocaleOf(manager);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::DecimalFormatSymbols symbols(icu::Locale(locale.c_str()), status);
-    const auto symbol = [&](icu::DecimalFormatSymbols::ENumberFormatSymbol which) -> int16_t {
-        const icu::UnicodeString text = symbols.getSymbol(which);
-        return U_FAILURE(status) || text.length() != 1 ? 0 : static_cast<int16_t>(text.charAt(0));
-    };
+    const LocaleSamples& samples = SamplesOf(SampleLocaleOf(manager));
     const bool system = (flags & kUseSysSettings) != 0;
     if (timeLike) {
         // A time shows only its decimals.
@@ -159,7 +183,7 @@ void ReadNumberFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseOb
         prop(PropKeys::NumUseSysSettings)->MergeBool(system);
         prop(PropKeys::NumThousandsSep)->MergeBool((flags & kThousandsSep) != 0 && (flags & kKanjiSeparators) == 0);
         prop(PropKeys::NumThousandsSep)->SetEnabled(!system);
-        prop(PropKeys::NumThousandsSepChar)->MergeShort(symbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+        prop(PropKeys::NumThousandsSepChar)->MergeShort(samples.groupingSeparator);
         prop(PropKeys::NumUseThousandsSepKanji)->MergeBool((flags & kKanjiSeparators) != 0);
         uint16_t kanji = static_cast<uint16_t>(flags & 0xC2);
         if (kanji == 0 || kanji == kThousandsSep) kanji = 0x42;
@@ -171,7 +195,7 @@ void ReadNumberFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseOb
         const Quarn::OVStyle::Color red{1, 0, 0, 1};
         prop(PropKeys::NumNegativeColor)->Merge<PropKind::kColor>(negativeColor ? red : Quarn::OVStyle::Color{0, 0, 0, 1});
 
-        const std::vector<Quarn::unistring> negatives = BuildNegativeNumberList(locale);
+        const std::vector<Quarn::unistring>& negatives = samples.negatives;
         prop(PropKeys::NumNegativeStrings)->Merge<PropKind::kUnistringVector>(negatives);
         manager.NormalizeCurrencyFormat();
         const Prop& type = *prop(PropKeys::NumFormatTypeCombined);
@@ -182,7 +206,7 @@ void ReadNumberFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseOb
     }
     prop(PropKeys::NumFixedDecimalPt)->MergeBool((flags & kFixedDecimalPt) != 0);
     prop(PropKeys::NumDecimalDigits)->MergeShort(format.decimalDigits);
-    prop(PropKeys::NumDecimalPtChar)->MergeShort(symbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+    prop(PropKeys::NumDecimalPtChar)->MergeShort(samples.decimalSeparator);
     prop(PropKeys::NumDecimalPtChar)->SetEnabled(!system);
 }
 
@@ -199,7 +223,7 @@ void SelectionPropMgr::NormalizeCurrencyFormat() {
             // "#" stands for the locale's own symbol: the format is a plain number.
             type.Store<PropKind::kUShort>(0, true);
         } else if ((value & (kOwnSymbolTypes | kDecimalTypes)) == 0 &&
-                   symbol.GetUnistring() == LocaleCurrencySymbol(SampleLocaleOf(*this)) &&
+                   symbol.GetUnistring() == SamplesOf(SampleLocaleOf(*this)).currencySymbol &&
                    (position.GetUShort() & 0x4) != 0) {
             // The locale writes its symbol before the number.
             type.Store<PropKind::kUShort>(0x204, true);
@@ -216,7 +240,7 @@ void ReadDateFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseObje
     prop(PropKeys::DateFormatAsSep)->SetEnabled(type == 2 || type == 7);
     if (prop(PropKeys::DateFormatTypeStrings)->GetUnistringKeyVector().empty())
         prop(PropKeys::DateFormatTypeStrings)
-            ->Merge<PropKind::kUnistringKeyVector>(BuildDateFormatTypeList(SampleLocaleOf(manager), EngineDateSampleForms()));
+            ->Merge<PropKind::kUnistringKeyVector>(SamplesOf(SampleLocaleOf(manager)).dateTypes);
 }
 
 void ReadTimeFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseObjectAttrs::TimeFormat& format) {
