@@ -19,6 +19,10 @@ constexpr int kNothingToInspectText = 287; // outside layout mode
 constexpr int kNothingSelectedText = 288;
 constexpr int kOneSelectedText = 289;
 constexpr int kSeveralSelectedText = 290; // "^1 objects selected"
+constexpr int kAsEnteredText = 166;
+constexpr int kDecimalPlacesText = 167;  // "^1 decimal places"
+constexpr int kGridText = 168;           // "Every ^1, ^2 steps"
+constexpr int kGridHiddenText = 169;
 
 Quarn::unistring Text(int id) {
     return XGetResString(kTextGroup, id);
@@ -43,7 +47,8 @@ void InspectorWindow::Refresh(OVDocWindow* window) {
     const auto show = [this](int item, const Quarn::unistring& text) {
         if (GetDlgItemText(item) != text) SetDlgItemText(item, text);
     };
-    constexpr int kValueItems[] = {kLeftItem, kTopItem, kWidthItem, kHeightItem, kNameItem};
+    constexpr int kValueItems[] = {kLeftItem, kTopItem, kWidthItem, kHeightItem, kNameItem,
+                                   kLineItem, kFormatItem, kGridItem};
     const auto clear = [&] {
         for (int item : kValueItems) show(item, {});
     };
@@ -51,13 +56,16 @@ void InspectorWindow::Refresh(OVDocWindow* window) {
         show(kSelectionItem, Text(kNothingToInspectText));
         return clear();
     }
+    ShowGrid(window);
     SelectionPropMgr& props = window->GetSelectionPropMgr();
     props.Update(Quarn::LayoutObject::kNoObjectKey, false);
     const Prop* count = props.GetProp(PropKeys::VisibleSelectionCount);
     const uint32_t selected = count && count->IsEnabled() ? count->GetUInt() : 0;
     if (selected == 0) {
         show(kSelectionItem, Text(kNothingSelectedText));
-        return clear();
+        for (int item : kValueItems)
+            if (item != kGridItem) show(item, {});
+        return;
     }
     Quarn::unistring summary = Text(selected == 1 ? kOneSelectedText : kSeveralSelectedText);
     if (const size_t at = summary.find(u"^1"); at != Quarn::unistring::npos)
@@ -76,6 +84,47 @@ void InspectorWindow::Refresh(OVDocWindow* window) {
     length(kHeightItem, PropKeys::ObjectSizeH);
     const Prop* name = props.GetProp(PropKeys::ObjectName);
     show(kNameItem, name && name->IsEnabled() && !name->IsMixed() ? name->GetUnistring() : Quarn::unistring());
+    const auto shared = [&](const Quarn::unistring& key) -> const Prop* {
+        const Prop* prop = props.GetProp(key);
+        return prop && prop->IsEnabled() && !prop->IsMixed() ? prop : nullptr;
+    };
+    // The line: its thickness in points, none where the edges differ.
+    const Prop* thickness = shared(PropKeys::LineThickness);
+    show(kLineItem, thickness ? FormatLength(float(thickness->GetDouble()), 2) : Quarn::unistring());
+    // The data format: a date's sample, else a number's decimals.
+    Quarn::unistring format;
+    if (const Prop* date = shared(PropKeys::DateFormatType)) {
+        for (const auto& [type, sample] : props.GetProp(PropKeys::DateFormatTypeStrings)->GetUnistringKeyVector())
+            if (type == date->GetUShort()) format = sample;
+    } else if (const Prop* digits = shared(PropKeys::NumDecimalDigits)) {
+        const Prop* type = shared(PropKeys::NumFormatTypeCombined);
+        if (type && type->GetUShort() == 1) {
+            format = Text(kAsEnteredText);
+        } else {
+            format = Text(kDecimalPlacesText);
+            if (const size_t at = format.find(u"^1"); at != Quarn::unistring::npos)
+                format.replace(at, 2, Quarn::unistring::FromUTF8(std::to_string(digits->GetShort())));
+        }
+    }
+    show(kFormatItem, format);
+}
+
+void InspectorWindow::ShowGrid(OVDocWindow* window) {
+    DocWindowPropMgr& windowProps = window->GetDocWindowPropMgr();
+    PropGroup& group = windowProps.GetGroup();
+    Quarn::unistring grid;
+    if (!group.GetModelProp(PropKeys::GridShow)->GetBool()) {
+        grid = Text(kGridHiddenText);
+    } else {
+        grid = Text(kGridText);
+        const Quarn::unistring spacing =
+            FormatLength(group.GetModelProp(PropKeys::GridMajorSpacing)->GetFloat(), window->GetRulerUnits());
+        const Quarn::unistring steps =
+            Quarn::unistring::FromUTF8(std::to_string(group.GetModelProp(PropKeys::GridMinorSteps)->GetUShort()));
+        if (const size_t at = grid.find(u"^1"); at != Quarn::unistring::npos) grid.replace(at, 2, spacing);
+        if (const size_t at = grid.find(u"^2"); at != Quarn::unistring::npos) grid.replace(at, 2, steps);
+    }
+    if (GetDlgItemText(kGridItem) != grid) SetDlgItemText(kGridItem, grid);
 }
 
 InspectorPalette::InspectorPalette(HWND owner)

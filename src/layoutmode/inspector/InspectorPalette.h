@@ -25,6 +25,9 @@ public:
         kWidthItem = 106,
         kHeightItem = 108,
         kNameItem = 110,
+        kLineItem = 112,
+        kFormatItem = 114,
+        kGridItem = 116,
     };
 
     InspectorWindow() : InteropModelessWindow(kTemplate) {}
@@ -42,6 +45,8 @@ public:
     static Quarn::unistring FormatLength(float value, int32_t units);
 
 private:
+    /// The window's grid: its spacing and steps, or that it is hidden.
+    void ShowGrid(OVDocWindow* window);
     std::function<void()> mPutAway;
 };
 
