@@ -201,9 +201,17 @@ TEST_F(InspectorReaders, EachReaderShowsWhatTheObjectKeeps) {
          }},
         {"spacing units 3 and 7",
          [&] {
+             LayoutObject& text = Add(LayoutObject::kTextObject);
+             text.SetText(u"Notes");
+             for (const auto& [units, shown] : {std::pair<int32_t, Quarn::unistring>{3, u"in"}, {7, u""}}) {
+                 Quarn::ParagraphStyle paragraph;
+                 paragraph.SetLeadingUnits(units);
+                 text.SetParagraphStyle(paragraph);
+                 Analyze({&text});
+                 EXPECT_EQ(P(PropKeys::PgfLeadingUnits).GetInt(), units);
+                 EXPECT_EQ(P(PropKeys::PgfLeadingUnitsString).GetUnistring(), shown);
+             }
              EXPECT_EQ(GetLeadingUnitsText(3), Quarn::DBResource::GetResourceString(129, 1250));
-             EXPECT_EQ(GetLeadingUnitsText(3), u"in");
-             EXPECT_EQ(GetLeadingUnitsText(7), u"");
          }},
         {"a time field shows its decimals but no format type",
          [&] {

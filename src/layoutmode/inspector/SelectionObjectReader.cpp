@@ -299,6 +299,7 @@ void SelectionObjectReader::ReadTextAttributes(const LayoutObject& object, const
         return number ? *number : otherwise;
     };
     mManager.GetProp(PropKeys::PgfAlignment)->MergeInt(own(OVStyle::kTextAlign, OVStyle::kAlignLeft));
+    ReadParagraphStyleProps(mManager, object.GetParagraphStyle(), false, state);
     mManager.GetProp(PropKeys::TextVertAlign)
         ->MergeUInt(uint32_t(std::clamp(own(OVStyle::kVerticalAlign, 0), 0, 2)));
     // Texts here run only horizontally.

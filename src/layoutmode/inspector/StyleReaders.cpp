@@ -10,6 +10,7 @@
 #include "layout/render/boxes/StyleConverter.h"
 #include "layoutmode/commands/LayoutOperations.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "ui/dialogs/LayoutUnits.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
@@ -539,6 +540,39 @@ void ReadCharacterStyleProps(PropGroup& group, const Quarn::CharacterStyle& styl
     prop(PropKeys::TextStyleLowerCase)->MergeBool(lower && !upper);
     prop(PropKeys::TextStyleStrikethru)->MergeBool((face & 0x1) != 0);
     prop(PropKeys::TextStyleBits)->Merge<PropKind::kUShort>(static_cast<uint16_t>(face));
+}
+
+void ReadParagraphStyleProps(SelectionPropMgr& manager, const Quarn::ParagraphStyle& paragraph, bool noTabs,
+                             OVStyle::State state) {
+    using Quarn::ParagraphStyle;
+    PropGroup& group = manager.GetGroup();
+    const auto prop = [&group](const Quarn::unistring& key) { return group.GetModelProp(key); };
+    // A placeholder's text has no paragraphs of its own.
+    if (state.IsPlaceholder()) return;
+    const int32_t units = manager.GetWindow().GetRulerUnits();
+    const auto length = [&](const Quarn::unistring& key, ParagraphStyle::Measure which, uint32_t attribute) {
+        Prop& p = *prop(key);
+        p.MergeFloat(static_cast<float>(ConvertPointsToRulerUnits(paragraph.GetMeasure(which), units)));
+        if (!paragraph.IsEnabled(attribute)) p.SetMixed(true);
+    };
+    length(PropKeys::PgfIndentLeft, ParagraphStyle::kMeasureIndentLeft, ParagraphStyle::kIndentLeft);
+    length(PropKeys::PgfIndentFirst, ParagraphStyle::kMeasureIndentFirst, ParagraphStyle::kIndentFirst);
+    length(PropKeys::PgfIndentRight, ParagraphStyle::kMeasureIndentRight, ParagraphStyle::kIndentRight);
+    const auto spacing = [&](const Quarn::unistring& key, ParagraphStyle::Measure which, uint32_t attribute,
+                             bool evenWhileEditing) {
+        Prop& p = *prop(key);
+        p.MergeFloat(static_cast<float>(paragraph.GetMeasure(which)));
+        if (!paragraph.IsEnabled(attribute) && !(evenWhileEditing && manager.IsEditingLayoutText())) p.SetMixed(true);
+    };
+    spacing(PropKeys::PgfLeadingSpace, ParagraphStyle::kMeasureLeading, ParagraphStyle::kLeading, true);
+    prop(PropKeys::PgfLeadingUnits)->MergeInt(paragraph.GetLeadingUnits());
+    prop(PropKeys::PgfLeadingUnitsString)->MergeUnistring(GetLeadingUnitsText(paragraph.GetLeadingUnits()));
+    spacing(PropKeys::PgfBeforeSpace, ParagraphStyle::kMeasureSpaceBefore, ParagraphStyle::kSpaceBefore, false);
+    spacing(PropKeys::PgfAfterSpace, ParagraphStyle::kMeasureSpaceAfter, ParagraphStyle::kSpaceAfter, false);
+    if (noTabs) return;
+    if (auto* tabs = dynamic_cast<PropTabInfo*>(prop(PropKeys::PgfTabStops))) tabs->MergeTabInfo(paragraph.GetTabs());
+    prop(PropKeys::PgfDirection)->MergeInt(paragraph.GetDirection());
+    if (!paragraph.IsEnabled(ParagraphStyle::kDirection)) prop(PropKeys::PgfDirection)->SetMixed(true);
 }
 
 Quarn::unistring GetLeadingUnitsText(int32_t units) {

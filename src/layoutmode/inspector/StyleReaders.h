@@ -47,5 +47,10 @@ void CompleteCharacterStyle(Quarn::CharacterStyle& text, const Quarn::OVStyle& o
 /// Merges a character style into the text props; attributes the style does
 /// not enable read as mixed.
 void ReadCharacterStyleProps(PropGroup& group, const Quarn::CharacterStyle& style);
+/// Merges a paragraph style into the paragraph props: indents in the
+/// window's ruler units, spacing in its own units; `noTabs` for container
+/// fields, which have no tabs or direction.
+void ReadParagraphStyleProps(SelectionPropMgr& manager, const Quarn::ParagraphStyle& paragraph, bool noTabs,
+                             Quarn::OVStyle::State state);
 /// The text of a spacing unit (0 lines, 1 points, 2 centimetres, 3 inches); empty for any other.
 Quarn::unistring GetLeadingUnitsText(int32_t units);
