@@ -232,6 +232,8 @@ TEST_F(InspectorReaders, EachReaderShowsWhatTheObjectKeeps) {
              ReadNumberFormatProps(Manager(), format, false);
              EXPECT_EQ(P(PropKeys::NumFormatTypeCombined).GetUShort(), 0);
              EXPECT_EQ(P(PropKeys::NumCurrencySymbol).GetUnistring(), u"#");
+             EXPECT_EQ(P(PropKeys::NumDecimalPtChar).GetUShort(), u'.') << "as the locale writes it";
+             EXPECT_EQ(P(PropKeys::NumThousandsSepChar).GetUShort(), u',');
              Manager().GetGroup().EndUpdate(nullptr);
          }},
         {"date forms that print alike are offered once",

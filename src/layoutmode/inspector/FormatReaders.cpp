@@ -61,8 +61,8 @@ constexpr uint32_t kPdfTransparencyBit = 0x400;
 /// What a locale writes samples with, made once per locale: ICU's formatters
 /// are costly to make and every selected field would make its own.
 struct LocaleSamples {
-    int16_t groupingSeparator{0};
-    int16_t decimalSeparator{0};
+    uint16_t groupingSeparator{0};
+    uint16_t decimalSeparator{0};
     Quarn::unistring currencySymbol;
     std::vector<Quarn::unistring> negatives;
     std::vector<std::pair<int32_t, Quarn::unistring>> dateTypes;
@@ -75,9 +75,9 @@ const LocaleSamples& SamplesOf(const std::string& locale) {
     LocaleSamples samples;
     UErrorCode status = U_ZERO_ERROR;
     const icu::DecimalFormatSymbols symbols(icu::Locale(locale.c_str()), status);
-    const auto symbol = [&](icu::DecimalFormatSymbols::ENumberFormatSymbol which) -> int16_t {
+    const auto symbol = [&](icu::DecimalFormatSymbols::ENumberFormatSymbol which) -> uint16_t {
         const icu::UnicodeString text = symbols.getSymbol(which);
-        return U_FAILURE(status) || text.length() != 1 ? 0 : static_cast<int16_t>(text.charAt(0));
+        return U_FAILURE(status) || text.length() != 1 ? 0 : static_cast<uint16_t>(text.charAt(0));
     };
     samples.groupingSeparator = symbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
     samples.decimalSeparator = symbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
@@ -179,16 +179,16 @@ void ReadNumberFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseOb
         prop(PropKeys::NumSymbolPosition)->Merge<PropKind::kUShort>(static_cast<uint16_t>(flags & kSymbolPosition));
         prop(PropKeys::NumCurrencySymbol)->MergeUnistring(format.currencySymbol);
         prop(PropKeys::NumBlankIfZero)->MergeBool((flags & kBlankIfZero) != 0);
-        prop(PropKeys::NumCharStyle)->Merge<PropKind::kChar>(0);
+        prop(PropKeys::NumCharStyle)->Merge<PropKind::kUChar>(0);
         prop(PropKeys::NumUseSysSettings)->MergeBool(system);
         prop(PropKeys::NumThousandsSep)->MergeBool((flags & kThousandsSep) != 0 && (flags & kKanjiSeparators) == 0);
         prop(PropKeys::NumThousandsSep)->SetEnabled(!system);
-        prop(PropKeys::NumThousandsSepChar)->MergeShort(samples.groupingSeparator);
+        prop(PropKeys::NumThousandsSepChar)->Merge<PropKind::kUShort>(samples.groupingSeparator);
         prop(PropKeys::NumUseThousandsSepKanji)->MergeBool((flags & kKanjiSeparators) != 0);
         uint16_t kanji = static_cast<uint16_t>(flags & 0xC2);
         if (kanji == 0 || kanji == kThousandsSep) kanji = 0x42;
         prop(PropKeys::NumThousandsSepKanji)->Merge<PropKind::kUShort>(kanji);
-        prop(PropKeys::NumNegativeStyle)->Merge<PropKind::kChar>(0);
+        prop(PropKeys::NumNegativeStyle)->Merge<PropKind::kUChar>(0);
         const bool negativeColor = (flags & kUseNegativeColor) != 0;
         prop(PropKeys::NumUseNegativeColor)->MergeBool(negativeColor);
         // The engine draws negative numbers red.
@@ -206,7 +206,7 @@ void ReadNumberFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseOb
     }
     prop(PropKeys::NumFixedDecimalPt)->MergeBool((flags & kFixedDecimalPt) != 0);
     prop(PropKeys::NumDecimalDigits)->MergeShort(format.decimalDigits);
-    prop(PropKeys::NumDecimalPtChar)->MergeShort(samples.decimalSeparator);
+    prop(PropKeys::NumDecimalPtChar)->Merge<PropKind::kUShort>(samples.decimalSeparator);
     prop(PropKeys::NumDecimalPtChar)->SetEnabled(!system);
 }
 
@@ -236,7 +236,7 @@ void ReadDateFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseObje
     const auto prop = [&manager](const Quarn::unistring& key) { return manager.GetProp(key); };
     prop(PropKeys::DateFormatType)->Merge<PropKind::kUShort>(format.formatType);
     const uint16_t type = prop(PropKeys::DateFormatType)->GetUShort();
-    prop(PropKeys::DateFormatAsSep)->MergeShort(static_cast<int16_t>(format.options & 0xFFFF));
+    prop(PropKeys::DateFormatAsSep)->Merge<PropKind::kUShort>(static_cast<uint16_t>(format.options & 0xFFFF));
     prop(PropKeys::DateFormatAsSep)->SetEnabled(type == 2 || type == 7);
     if (prop(PropKeys::DateFormatTypeStrings)->GetUnistringKeyVector().empty())
         prop(PropKeys::DateFormatTypeStrings)
