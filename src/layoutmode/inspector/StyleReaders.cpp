@@ -457,6 +457,18 @@ void ReadObjectStyleProps(SelectionPropMgr& manager, const Quarn::LayoutObject* 
     const bool placeholder = state.IsPlaceholder();
     const StyleConverter converter(bounds, &style, component, state);
     const bool borderImage = converter.GetBackgroundFillKind() == 3 && converter.GetBackgroundImageSizing() == 3;
+    // A field's text baseline: the bottom edge of its baseline component.
+    if (type == Quarn::LayoutObject::kFieldObject && !icon && !manager.IsSelectedSubType(Sub::kDropDownIcon) &&
+        !placeholder) {
+        const int32_t code =
+            LineCodeOfBorder(BorderStyleOf(style, OVStyle::kBaseline, state, OVStyle::kBorderBottomStyle));
+        group.GetModelProp(PropKeys::TextBaselineStyle)->MergeInt(code);
+        group.GetModelProp(PropKeys::TextBaselineThickness)
+            ->MergeDouble(code == 0 ? 0 : PointsOf(style, OVStyle::kBaseline, state, OVStyle::kBorderBottomWidth, 1));
+        const auto* color = ValueAs<OVStyle::Color>(style, OVStyle::kBaseline, state, OVStyle::kBorderBottomColor);
+        group.GetModelProp(PropKeys::TextBaselineColor)
+            ->Merge<PropKind::kColor>(color && !color->IsNoColor() ? *color : OVStyle::Color{0, 0, 0, 1});
+    }
     if (type != Quarn::LayoutObject::kLineObject && type != Quarn::LayoutObject::kButtonBarObject && !placeholder)
         ReadFillProps(manager, style, component, state, bounds, object);
     // A part draws its theme's lines alone: it offers none to change.
