@@ -107,6 +107,8 @@ public:
     /// Whether the field takes entry in the window's mode (`findMode`: find mode's own rule).
     bool DisplayAsModifiable(const DataEntryView& window, bool findMode) const;
     void SetEntryAllowed(bool browse, bool find) { mBrowseEntry = browse, mFindEntry = find; }
+    bool IsBrowseEntryAllowed() const { return mBrowseEntry; }
+    bool IsFindEntryAllowed() const { return mFindEntry; }
     /// The flag words of the object's conditional-format entries, in order.
     std::vector<uint32_t> GetConditionalFormatFlags() const;
 

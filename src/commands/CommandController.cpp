@@ -12,6 +12,7 @@
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/DocWindowServices.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -171,14 +172,21 @@ constexpr Handler kGridOrGuideSwitch = [](const CommandContext& c) {
     };
     static constexpr Switch kSwitches[] = {
         {51153, true, 2}, {51197, true, 1}, {51203, false, 1}, {51368, false, 2}, {51369, false, 4}};
+    auto* window = dynamic_cast<OVDocWindow*>(c.window);
     for (const Switch& s : kSwitches) {
         if (s.command != c.command) continue;
-        if (s.grid)
+        if (s.grid && window) {
+            // The window's props write the grid back, so the inspector shows what the menu did.
+            window->GetDocWindowPropMgr().Refresh();
+            Prop* prop = window->GetDocWindowPropMgr().GetGroup().GetModelProp(s.bits == 1 ? PropKeys::GridShow
+                                                                                           : PropKeys::GridSnap);
+            prop->SetBool(!c.window->HasGridFlag(s.bits));
+        } else if (s.grid) {
             c.window->SetGridFlag(s.bits, !c.window->HasGridFlag(s.bits));
-        else
+        } else {
             c.window->SetGuideFlag(s.bits, !c.window->HasGuideFlag(s.bits));
+        }
     }
-    auto* window = dynamic_cast<OVDocWindow*>(c.window);
     DocViewController* controller = window ? window->GetDocViewController() : nullptr;
     if (SelectionViewManager* selection = controller ? controller->GetSelectionViewManager() : nullptr)
         selection->UpdateGrid();

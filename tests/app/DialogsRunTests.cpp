@@ -131,10 +131,11 @@ PaletteStrip FindPalette(const IImage& image) {
     return {};
 }
 
-// How many pixels of the palette's face, from its strip down, differ.
-int PaletteDifference(const IImage& a, const IImage& b, const PaletteStrip& strip) {
+// How many pixels of the palette's face, from its strip down (or of the band
+// of rows from `from` to `to` below it), differ.
+int PaletteDifference(const IImage& a, const IImage& b, const PaletteStrip& strip, int from = 0, int to = 300) {
     int differing = 0;
-    for (int y = strip.top; y < std::min({strip.top + 220, a.GetHeight(), b.GetHeight()}); ++y)
+    for (int y = strip.top + from; y < std::min({strip.top + to, a.GetHeight(), b.GetHeight()}); ++y)
         for (int x = strip.left; x < strip.right; ++x)
             differing += (a.GetPixel(x, y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF) ? 1 : 0;
     return differing;
@@ -148,7 +149,9 @@ TEST_F(DialogsRun, TheInspectorStandsBesideTheWindowAndFollowsTheSelection) {
     const IImage::Ptr one = Picture("inspector-one.png");
     const IImage::Ptr two = Picture("inspector-two.png");
     const IImage::Ptr hidden = Picture("inspector-hidden.png");
-    ASSERT_TRUE(browse && one && two && hidden);
+    const IImage::Ptr date = Picture("inspector-date.png");
+    const IImage::Ptr grid = Picture("inspector-grid.png");
+    ASSERT_TRUE(browse && one && two && hidden && date && grid);
     const PaletteStrip strip = FindPalette(*browse);
     ASSERT_GT(strip.Width(), 200);
     EXPECT_NEAR(strip.right, browse->GetWidth() - 8, 2);
@@ -160,6 +163,14 @@ TEST_F(DialogsRun, TheInspectorStandsBesideTheWindowAndFollowsTheSelection) {
     // Nothing to inspect, one object with its place, two without a shared one.
     EXPECT_GT(PaletteDifference(*browse, *one, strip), 100);
     EXPECT_GT(PaletteDifference(*one, *two, strip), 100);
+    // A date field alone: its line and its date format change the rows.
+    EXPECT_GT(PaletteDifference(*two, *date, strip, 0, 460), 100);
+    // The grid shown: lines cross the layout where there were none.
+    int gridLines = 0;
+    for (int y = 70; y < 560; ++y)
+        for (int x = 0; x < 640; ++x)
+            gridLines += (date->GetPixel(x, y) & 0xFFFFFF) != (grid->GetPixel(x, y) & 0xFFFFFF) ? 1 : 0;
+    EXPECT_GT(gridLines, 2000);
     // Put away, it is gone from the picture.
     EXPECT_EQ(FindPalette(*hidden).Width(), 0);
 }

@@ -356,8 +356,10 @@ bool SelectionPropMgr::ApplyPropToLayoutItself(Prop& prop) {
         (void)mWindow.UpdateDefaultObjectAttrs(&copy, kind);
         return true;
     }
-    // The custom style list is not built: a choice in it changes nothing.
-    if (key == PropKeys::CustomStyleSelectedIndex) return true;
+    if (key == PropKeys::CustomStyleSelectedIndex) {
+        ApplyCustomStyleChoice(prop);
+        return true;
+    }
     // The new state is made first, so that a change that changes nothing
     // takes no undo step and keeps what could be redone.
     Quarn::Coord width = layout->GetBaseWidth();
@@ -420,8 +422,9 @@ bool SelectionPropMgr::ApplyStatePropChange(Prop& prop) {
                         break;
                     }
         }
+    } else if (key == PropKeys::CustomStyleSelectedIndex) {
+        ApplyCustomStyleChoice(prop);
     }
-    // The custom style list is not built: a choice in it changes nothing.
     return true;
 }
 

@@ -2,10 +2,17 @@
 
 #include "layoutmode/inspector/PropFormatter.h"
 
+#include "layoutmode/commands/LayoutCommandDispatcher.h"
+
+#include "dbcore/DBResource.h"
+#include "dbcore/DBValueListCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "ui/dialogs/LayoutUnits.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "dbcore/DBPrivilegesCatalog.h"
 #include "platkit/XMLWindow.h"
 
 #include <algorithm>
@@ -201,6 +208,32 @@ void SelectionPropMgr::SetObjectAccLabelState(int32_t value) {
     GetProp(PropKeys::ObjectAccLabelState)->SetInt(value);
 }
 
+int32_t SelectionPropMgr::GetCustomStyleCommand(uint32_t index) const {
+    return index < mCustomStyleCommands.size() ? mCustomStyleCommands[index].command : -1;
+}
+
+Quarn::unistring SelectionPropMgr::GetCustomStyleCommandName(int32_t command) const {
+    if (command < 0x9C00 || command > 0x9CFF) return {};
+    // While an entry is applied its own style answers, whatever else shares its number.
+    if (!mChosenStyleName.empty()) return mChosenStyleName;
+    const auto found = mStyleCommandNames.find(command);
+    return found != mStyleCommandNames.end() ? found->second : Quarn::unistring();
+}
+
+void SelectionPropMgr::ApplyCustomStyleChoice(Prop& prop) {
+    const uint32_t index = prop.GetUInt();
+    if (index < mCustomStyleCommands.size() && mCustomStyleCommands[index].command != -1) {
+        const CustomStyleCommand entry = mCustomStyleCommands[index];
+        mChosenStyleName = entry.isDefault ? Quarn::unistring() : entry.subtitle;
+        PerformLayoutStyleCommand(&mWindow, static_cast<uint32_t>(entry.command), true);
+        mChosenStyleName.clear();
+    }
+    // The props show the style the selection has after the command, or had
+    // when the choice was a header or lay past the list.
+    SetDirty(false);
+    Update(Quarn::LayoutObject::kNoObjectKey, true);
+}
+
 void SelectionPropMgr::ResetObjectSubType() {
     mSubTypeIndex = 0;
     if (SelectionViewManager* views = mWindow.GetSelectionViewManager()) views->SetObjectSubTypeSelectedIndex(0);
@@ -208,17 +241,111 @@ void SelectionPropMgr::ResetObjectSubType() {
 
 DocWindowPropMgr::DocWindowPropMgr(OVDocWindow& window)
     : mWindow(window), mGroup(GetDocWindowPropDescriptors(), &window) {
+    // The first refresh reaches no observer of this manager.
     Refresh();
     mGroup.RegisterObserver(*this);
+    GetCatalogChangeListenerRegistry().Add(this);
 }
 
 DocWindowPropMgr::~DocWindowPropMgr() {
     mGroup.UnregisterObserver(*this);
+    GetCatalogChangeListenerRegistry().Remove(this);
+}
+
+Quarn::unistring DocWindowPropMgr::GetRulerUnitsText(int32_t units) {
+    return Quarn::DBResource::GetResourceString(129, 1250 + units);
+}
+
+PropCatalogMemberList DocWindowPropMgr::BuildValueListItems() const {
+    PropCatalogMemberList items;
+    Quarn::DBValueListCatalog& lists = mWindow.GetFileUser().GetValueListCatalog();
+    const std::unique_ptr<Quarn::DBCatalog::DBMemberIterator> it = lists.MakeIterator(0);
+    while (it && it->Next(1)) items.emplace_back(Quarn::KTKey<7>(it->CurrentKey()), it->Current()->GetName());
+    return items;
 }
 
 void DocWindowPropMgr::Refresh() {
-    // Reading the window's rulers and grid into the props comes with the
-    // window manager's own work; until then a refresh shows none.
+    const auto prop = [this](const Quarn::unistring& key) { return mGroup.GetModelProp(key); };
     mGroup.BeginUpdate(nullptr);
+    const int32_t units = mWindow.GetRulerUnits();
+    prop(PropKeys::RulerUnits)->MergeInt(units);
+    prop(PropKeys::RulerUnitsString)->MergeUnistring(GetRulerUnitsText(units));
+    // The grid is measured in the rulers' units.
+    prop(PropKeys::GridUnits)->MergeInt(units);
+    prop(PropKeys::GridShow)->MergeBool(mWindow.HasGridFlag(1));
+    prop(PropKeys::GridSnap)->MergeBool(mWindow.HasGridFlag(2));
+    prop(PropKeys::GridMajorSpacing)
+        ->MergeFloat(static_cast<float>(ConvertPointsToRulerUnits(mWindow.GetMajorGridSpacing().Value(), units)));
+    prop(PropKeys::GridMinorSteps)->Merge<PropKind::kUShort>(mWindow.GetMinorGridSteps());
+    prop(PropKeys::HasLayoutAccess)->MergeBool(mWindow.GetLayoutAccess() == Quarn::kModifyAccess);
+    // Asking must not open the layout for editing: only a write does that.
+    const bool editable = mWindow.GetUserMode() == Quarn::DataEntryView::kLayoutMode && mWindow.GetLayout() &&
+                          !mWindow.GetFileUser().IsReadOnly() && mWindow.GetLayoutAccess() == Quarn::kModifyAccess;
+    mGroup.ForEachProp([editable](PropBase& each) { each.SetEnabled(editable); });
+    static_cast<PropCatalogMemberVector*>(prop(PropKeys::DocWindowValueLists))
+        ->Merge<PropKind::kCatalogMemberVector>(BuildValueListItems());
+    prop(PropKeys::DocWindowValueLists)->SetEnabled(true);
+    if (auto* validator = dynamic_cast<PropCalcValidatorModel*>(prop(PropKeys::CalcValidatorModel)))
+        validator->SetFileUser(&mWindow.GetFileUser());
     mGroup.EndUpdate(nullptr);
+}
+
+void DocWindowPropMgr::HandleNotification(Quarn::NotificationSubject& subject, int32_t, const void*) {
+    // What a refresh announces was read from the window.
+    if (auto* prop = dynamic_cast<Prop*>(&subject); prop && !prop->IsFromModel()) ApplyPropChange(*prop);
+}
+
+void DocWindowPropMgr::ApplyPropChange(Prop& prop) {
+    const Quarn::unistring& key = prop.Key();
+    if (key == PropKeys::RulerUnits) {
+        const int32_t units = prop.GetInt();
+        // Only the three units exist; another number leaves the rulers as they are.
+        if (units < 0 || units > 2) {
+            Refresh();
+            return;
+        }
+        mWindow.ChangeRulerUnits(units);
+        mWindow.UpdateRulers();
+        return;
+    }
+    if (key == PropKeys::GridShow) {
+        mWindow.SetGridFlag(1, prop.GetBool());
+        if (SelectionViewManager* views = mWindow.GetSelectionViewManager()) views->UpdateGrid();
+        return;
+    }
+    if (key == PropKeys::GridSnap) {
+        mWindow.SetGridFlag(2, prop.GetBool());
+        return;
+    }
+    if (key != PropKeys::GridMajorSpacing && key != PropKeys::GridMinorSteps) return;
+    const double spacing = mWindow.GetMajorGridSpacing().Value();
+    const uint16_t steps = mWindow.GetMinorGridSteps();
+    bool corrected = false;
+    if (key == PropKeys::GridMajorSpacing) {
+        double v = ConvertRulerUnitsToPoints(prop.GetFloat(), mWindow.GetRulerUnits());
+        // A spacing that is no number or not above zero draws no grid: the window keeps its own.
+        if (!std::isfinite(v) || v <= 0) {
+            v = spacing;
+            corrected = true;
+        }
+        // One minor step stays at least one point.
+        if (v < spacing && steps > 0 && v / steps < 1) {
+            v = steps;
+            corrected = true;
+        }
+        mWindow.SetGridSpacing(v, steps);
+    } else {
+        uint16_t s = prop.GetUShort();
+        if (s == 0) s = 1, corrected = true;
+        if (spacing / s < 1) s = static_cast<uint16_t>(std::max(1.0, std::trunc(spacing))), corrected = true;
+        mWindow.SetGridSpacing(spacing, s);
+    }
+    if (corrected) Refresh();
+    if (SelectionViewManager* views = mWindow.GetSelectionViewManager()) views->UpdateGrid();
+}
+
+void DocWindowPropMgr::OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+                                       const Quarn::KTAbstractKey&) {
+    if (static_cast<void*>(&fileUser) != static_cast<void*>(&mWindow.GetFileUser())) return;
+    if (mWindow.GetFileUser().GetValueListCatalog().IsCatalogKey(catalogKey)) Refresh();
 }

@@ -97,11 +97,20 @@ public:
     void MergeObjectBounds(const Quarn::CoordRect& bounds, bool part);
     /// Whether the keys added to `previous` in `all` are at least one, all segments of button bars.
     bool OnlySegmentsAdded(const std::set<uint64_t>& previous, const std::set<uint64_t>& all) const;
+    /// The command of an entry of the custom-style list; -1 past its end.
+    int32_t GetCustomStyleCommand(uint32_t index) const;
+    /// The style a custom-style command applies; empty outside 0x9C00 to 0x9CFF.
+    Quarn::unistring GetCustomStyleCommandName(int32_t command) const;
+    const PropCustomStyleList& GetCustomStyleCommands() const { return mCustomStyleCommands; }
     /// The prop whose change is being applied; none outside an apply.
     Prop* GetCurrentProp() const { return mCurrentProp; }
 
     /// Writes one client edit of a prop into the layout.
     void ApplyPropChange(Prop& prop);
+    /// Settles the number format type a currency symbol implies: "#" with the
+    /// locale's currency is a plain number, the locale's own symbol before the
+    /// number is the locale's currency.
+    void NormalizeCurrencyFormat();
 
 protected:
     /// The body of an apply, with the prop being applied set as the current one.
@@ -121,6 +130,8 @@ private:
     bool ApplyPropToPartStyle(Prop& prop, Quarn::OVLayout& layout, Quarn::LayoutPart& part);
     bool ApplyPropToLayoutItself(Prop& prop);
     bool ApplyStatePropChange(Prop& prop);
+    /// Runs the style command of the chosen entry of the custom-style list.
+    void ApplyCustomStyleChoice(Prop& prop);
     void ApplyPropToSelectedObjects(Prop& prop);
     void WarnAfterPropChange(Prop& prop);
     void ClampFirstLineIndent(Prop& prop);
@@ -142,11 +153,18 @@ private:
     std::vector<Prop*> mPendingChanges;
     int32_t mSubTypeIndex{-1};
     SelectionAnalysisState mAnalysis;
+    int32_t mFormatFixupDepth{0};
+    PropCustomStyleList mCustomStyleCommands;
+    std::map<int32_t, Quarn::unistring> mStyleCommandNames;
+    /// The style of the entry being applied: its command may stand for several.
+    Quarn::unistring mChosenStyleName;
 };
 
 /// The inspector's props of the window itself: rulers, grid, value lists and
-/// layout access.
-class DocWindowPropMgr : public Quarn::NotificationObserver {
+/// layout access. Client edits of the ruler and grid props are written back
+/// to the window; a value that would make a minor grid step smaller than one
+/// point is corrected, and the props then show what the window keeps.
+class DocWindowPropMgr : public Quarn::NotificationObserver, public ICatalogChangeListener {
 public:
     explicit DocWindowPropMgr(OVDocWindow& window);
     ~DocWindowPropMgr() override;
@@ -155,7 +173,17 @@ public:
     PropGroup& GetGroup() { return mGroup; }
     /// Reloads the props from the window.
     void Refresh();
-    void HandleNotification(Quarn::NotificationSubject&, int32_t, const void*) override {}
+    /// Writes one client edit of a prop back to the window.
+    void ApplyPropChange(Prop& prop);
+    void HandleNotification(Quarn::NotificationSubject& subject, int32_t message, const void* data) override;
+    /// A change of the value lists of the window's own file refreshes the props.
+    void OnCatalogChange(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+                         const Quarn::KTAbstractKey& memberKey) override;
+
+    /// The name of ruler units (0 inches, 1 centimetres, 2 points).
+    static Quarn::unistring GetRulerUnitsText(int32_t units);
+    /// (key, name) of every value list of the window's file, in the catalog's order.
+    PropCatalogMemberList BuildValueListItems() const;
 
 private:
     OVDocWindow& mWindow;

@@ -1,5 +1,7 @@
 #include "layoutmode/inspector/SelectionAnalysis.h"
 
+#include "layoutmode/inspector/CustomStyleList.h"
+#include "layoutmode/inspector/FormatReaders.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/SelectionObjectReader.h"
 #include "layoutmode/inspector/StyleReaders.h"
@@ -167,7 +169,9 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
     Quarn::ThemeDef theme;
     if (Quarn::ThemeDef::ReadLayoutTheme(*layout, theme).IsError()) theme = Quarn::ThemeDef();
     const std::vector<const LayoutObject*> objects = CollectSelectedObjects(*layout);
-    const uint64_t analysedKey = Quarn::KTSerialKey<9>(key).GetValue();
+    // A key that names no object of this layout reads nothing first.
+    const bool keyInLayout = !(key == LayoutObject::kNoObjectKey) && store.Get(key) != nullptr;
+    const uint64_t analysedKey = keyInLayout ? Quarn::KTSerialKey<9>(key).GetValue() : 0;
 
     // The kinds of the selected objects, front to back.
     bool checkedStates = false;
@@ -495,6 +499,33 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
     if (a.hasLocalStyles) shownName += u"*";
     GetProp(PropKeys::SelectionStyleName)->MergeUnistring(shownName);
     GetProp(PropKeys::SelectionContainsMixedStyles)->MergeBool(mixedStyles);
+
+    // The styles the selection can take, and the one it has. This program's
+    // layouts and themes keep no named styles yet: the list offers each
+    // type's default style.
+    CustomStyleListRequest request;
+    request.type = a.mixedObjectType || commonStyleType == OVStyle::kNoObjectType ? int32_t(OVStyle::kUnknown)
+                                                                                : commonStyleType;
+    request.currentName = styleName;
+    request.mixedType = a.mixedObjectType;
+    request.hasNamedStyle = a.hasNamedStyle;
+    request.hasLocalStyles = a.hasLocalStyles;
+    request.itemCount = a.itemCount;
+    request.locale = SampleLocaleOf(*this);
+    const CustomStyleList styles = a.showAllStyles ? BuildAllCustomStyleList(request) : BuildCustomStyleList(request);
+    mCustomStyleCommands = styles.commands;
+    mStyleCommandNames = styles.commandNames;
+    if (!styles.commands.empty())
+        GetProp(PropKeys::CustomStyleCommandMap)->Merge<PropKind::kCustomStyleModel>(styles.commands);
+    else if (a.mixedObjectType)
+        GetProp(PropKeys::CustomStyleCommandMap)->SetMixed(true);
+    Prop& chosenStyle = *GetProp(PropKeys::CustomStyleSelectedIndex);
+    if (!styles.found || a.mixedObjectType || (a.hasNamedStyle && styleName.empty())) {
+        if (full) chosenStyle.SetMixed(true);
+    } else {
+        chosenStyle.MergeUInt(static_cast<uint32_t>(styles.index));
+    }
+    UpdateFormatEnabledProps(*this, !objects.empty());
     if ((mSummary.objectKindMask & kTextKindsMask) == 0) mSummary.mixedGroups |= SelectionObjectReader::kTextOrientationGroup;
 
     // Nothing of a layout the user may not change can be edited.

@@ -1,5 +1,6 @@
 #include "layoutmode/inspector/SelectionObjectReader.h"
 
+#include "layoutmode/inspector/FormatReaders.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/SelectionAnalysis.h"
 #include "layoutmode/inspector/StyleReaders.h"
@@ -7,6 +8,7 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -25,7 +27,7 @@ namespace {
 constexpr uint16_t kNumberAsEntered = 1;
 constexpr uint16_t kNumberFixedDecimals = 2;
 // Number format option: negative numbers in their own colour.
-constexpr uint32_t kNegativeColorOption = 0x1;
+constexpr uint32_t kNegativeColorOption = 0x1000;
 
 // An object that shows formatted data in its text.
 constexpr uint32_t kFormattedDataTextFlag = 0x8;
@@ -170,7 +172,11 @@ void SelectionObjectReader::ReadObject(const LayoutObject& object, bool inGroup)
         }
         break;
     case LayoutObject::kExternalObject:
-        // Which external objects are web viewers or charts the engine does not tell yet.
+        // The engine tells web viewers and charts apart by the object's kind.
+        if (const auto* external = dynamic_cast<const Quarn::ExternalLayoutObject*>(&object)) {
+            if (external->IsWebViewer()) ++summary.webViewerCount;
+            if (external->IsChart()) ++summary.chartCount;
+        }
         ReadStyle(object);
         break;
     case LayoutObject::kSlideControlObject:
@@ -253,6 +259,8 @@ void SelectionObjectReader::ReadField(const LayoutObject& object, int32_t dataTy
             MarkMixed(kFieldSettingsGroup);
         }
     }
+    ReadFieldProps(mManager, object, false);
+    if (dataType == Quarn::DBField::kDataContainer) ReadGraphicFormatProps(mManager, object, record.GetPictureFormat());
     switch (dataType) {
     case Quarn::DBField::kDataNumber:
         CaptureNumberFormat(record, false);
@@ -276,6 +284,7 @@ void SelectionObjectReader::ReadField(const LayoutObject& object, int32_t dataTy
 
 void SelectionObjectReader::ReadGraphic(const LayoutObject& object) {
     ReadStyle(object);
+    ReadGraphicFormatProps(mManager, object, 0);
 }
 
 void SelectionObjectReader::ReadTextAttributes(const LayoutObject& object, const Quarn::TLayoutObjectAttrs& record) {
@@ -290,6 +299,7 @@ void SelectionObjectReader::ReadTextAttributes(const LayoutObject& object, const
         return number ? *number : otherwise;
     };
     mManager.GetProp(PropKeys::PgfAlignment)->MergeInt(own(OVStyle::kTextAlign, OVStyle::kAlignLeft));
+    ReadParagraphStyleProps(mManager, object.GetParagraphStyle(), false, state);
     mManager.GetProp(PropKeys::TextVertAlign)
         ->MergeUInt(uint32_t(std::clamp(own(OVStyle::kVerticalAlign, 0), 0, 2)));
     // Texts here run only horizontally.
@@ -305,11 +315,9 @@ void SelectionObjectReader::ReadTextAttributes(const LayoutObject& object, const
     }
 }
 
-void SelectionObjectReader::CaptureNumberFormat(const Quarn::TLayoutObjectAttrs& record, bool) {
+void SelectionObjectReader::CaptureNumberFormat(const Quarn::TLayoutObjectAttrs& record, bool timeLike) {
     const Quarn::TLayoutBaseObjectAttrs::NumberFormat& format = record.GetNumberFormat();
-    mManager.GetProp(PropKeys::NumFormatTypeCombined)->Merge<PropKind::kUShort>(format.formatType);
-    mManager.GetProp(PropKeys::NumDecimalDigits)->MergeShort(format.decimalDigits);
-    mManager.GetProp(PropKeys::NumUseNegativeColor)->MergeBool((format.options & kNegativeColorOption) != 0);
+    ReadNumberFormatProps(mManager, format, timeLike);
     if (Capture(kNumberFormatGroup))
         mAttrs.SetNumberFormat(format);
     else if (!(mAttrs.GetNumberFormat() == format))
@@ -318,7 +326,7 @@ void SelectionObjectReader::CaptureNumberFormat(const Quarn::TLayoutObjectAttrs&
 
 void SelectionObjectReader::CaptureDateFormat(const Quarn::TLayoutObjectAttrs& record) {
     const Quarn::TLayoutBaseObjectAttrs::DateFormat& format = record.GetDateFormat();
-    mManager.GetProp(PropKeys::DateFormatType)->Merge<PropKind::kUShort>(format.formatType);
+    ReadDateFormatProps(mManager, format);
     if (Capture(kDateFormatGroup))
         mAttrs.SetDateFormat(format);
     else if (!(mAttrs.GetDateFormat() == format))
@@ -327,7 +335,7 @@ void SelectionObjectReader::CaptureDateFormat(const Quarn::TLayoutObjectAttrs& r
 
 void SelectionObjectReader::CaptureTimeFormat(const Quarn::TLayoutObjectAttrs& record) {
     const Quarn::TLayoutBaseObjectAttrs::TimeFormat& format = record.GetTimeFormat();
-    mManager.GetProp(PropKeys::TimeFormatType)->Merge<PropKind::kUShort>(format.formatType);
+    ReadTimeFormatProps(mManager, format);
     if (Capture(kTimeFormatGroup))
         mAttrs.SetTimeFormat(format);
     else if (!(mAttrs.GetTimeFormat() == format))
