@@ -202,14 +202,16 @@ TEST_F(AuxViewTest, ALayoutDragMarksItsRectangleOnTheRulersShown) {
     SetApplicationActive(wasActive);
 }
 
-// The layout keeps no guides, so in layout mode a press on a ruler drags
-// none out: the press leaves the layout and its objects as they were.
-TEST_F(AuxViewTest, ARulerOffersNoGuideWhereNoneCanBeKept) {
+// In layout mode a press on a ruler begins a guide drag; let go on the
+// ruler itself, it makes no guide and leaves the layout and its objects as
+// they were.
+TEST_F(AuxViewTest, APressReleasedOnTheRulerMakesNoGuide) {
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode, false, false).IsError());
     Update();
     for (RulerViewController* ruler : {&HorizontalRuler(), window->GetScrollerViewController()->GetVerticalRulerController()}) {
         CVRulerView& view = *ruler->GetRulerView();
-        EXPECT_FALSE(view.OffersGuides()) << view.Automation_GetAutomationIdentificationAsUTF8String();
+        EXPECT_TRUE(view.OffersGuides()) << view.Automation_GetAutomationIdentificationAsUTF8String();
+        const int32_t undoKind = window->GetLayoutUndoManager().GetUndoKind();
         const size_t objects = window->GetLayout()->GetObjectStore().GetCount();
         ViewEvent press;
         press.kind = ViewEvent::Kind::MouseDown;
@@ -218,6 +220,9 @@ TEST_F(AuxViewTest, ARulerOffersNoGuideWhereNoneCanBeKept) {
         EXPECT_TRUE(view.OnMouseDown(press));
         press.kind = ViewEvent::Kind::MouseUp;
         view.OnMouseUp(press);
+        EXPECT_FALSE(view.IsDraggingGuide());
+        EXPECT_TRUE(window->GetLayout()->GetGuides().IsEmpty());
+        EXPECT_EQ(window->GetLayoutUndoManager().GetUndoKind(), undoKind);
         EXPECT_EQ(window->GetLayout()->GetObjectStore().GetCount(), objects);
         EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kLayoutMode);
     }
