@@ -18,6 +18,11 @@ namespace {
 /// width follows its host.
 constexpr uint32_t kFollowHeight = 16, kFollowWidth = 2;
 
+/// How far the strip reaches before the guide's position: two of its five pixels.
+double LeadOf(double thickness) {
+    return thickness * std::floor(GuideView::kStripPixels / 2) / GuideView::kStripPixels;
+}
+
 } // namespace
 
 GuideView::GuideView() {
@@ -31,11 +36,14 @@ GuideView::~GuideView() {
 void GuideView::SetGuideFrame(double position, double length, double scale, bool vertical, double start) {
     const double thickness = kStripPixels / (scale > 0 ? scale : 1.0);
     mVertical = vertical;
+    // The strip starts two pixels before the position, on a whole pixel at
+    // a whole position, so that its picture is copied to the screen unblurred.
+    const double before = LeadOf(thickness);
     if (vertical) {
-        SetFrame({position - thickness / 2, start, thickness, length});
+        SetFrame({position - before, start, thickness, length});
         SetAutoresizingMask(kFollowHeight);
     } else {
-        SetFrame({0, position - thickness / 2, length, thickness});
+        SetFrame({0, position - before, length, thickness});
         SetAutoresizingMask(kFollowWidth);
     }
 }
@@ -52,7 +60,7 @@ bool GuideView::IsLockedColor() const {
 
 double GuideView::GetPosition() const {
     const CoordRect frame = GetFrame();
-    return mVertical ? double(frame.x) + double(frame.width) / 2 : double(frame.y) + double(frame.height) / 2;
+    return mVertical ? double(frame.x) + LeadOf(frame.width) : double(frame.y) + LeadOf(frame.height);
 }
 
 void GuideView::MoveTo(double position) {
@@ -61,9 +69,9 @@ void GuideView::MoveTo(double position) {
     if (to == GetPosition()) return;
     CoordRect frame = GetFrame();
     if (mVertical)
-        frame.x = to - double(frame.width) / 2;
+        frame.x = to - LeadOf(frame.width);
     else
-        frame.y = to - double(frame.height) / 2;
+        frame.y = to - LeadOf(frame.height);
     SetFrame(frame);
     NeedsDisplay(false);
 }
@@ -76,8 +84,9 @@ void GuideView::DrawView(IGraphics& graphics, const CoordRect&) {
     graphics.SetStrokeWidth(1 / z);
     graphics.SetStrokeColor(mColor);
     if (mDashed) graphics.SetLineDash({2 / z, 2 / z}, 0);
-    // On a device pixel's middle, so that the line is one crisp pixel wide.
-    const double across = (std::floor(kStripPixels / 2) + 0.5) / z;
+    // The pixel that starts at the guide's position, through its middle:
+    // one crisp pixel wide.
+    const double across = LeadOf(mVertical ? double(bounds.width) : double(bounds.height)) + 0.5 / z;
     if (mVertical)
         graphics.StrokeLine({bounds.x + across, bounds.y}, {bounds.x + across, bounds.Bottom()});
     else

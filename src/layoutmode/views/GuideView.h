@@ -43,7 +43,8 @@ public:
 };
 
 /// The line of one guide: a strip five screen pixels wide at any zoom with a
-/// one-pixel line down its middle, dragged across its length.
+/// one-pixel line at the guide's position (two pixels in), dragged across
+/// its length.
 class GuideView : public BaseBackedView {
 public:
     /// The colours of a guide: of the layout, of the window, and locked.
@@ -69,9 +70,9 @@ public:
     const igColor& GetColor() const { return mColor; }
     bool IsLockedColor() const;
     void SetDashed(bool dashed) { mDashed = dashed; }
-    /// The x (vertical) or y (horizontal) of the strip's middle.
+    /// The guide's x (vertical) or y (horizontal), where its line is drawn.
     double GetPosition() const;
-    /// Moves the middle to the position rounded to a whole unit, within the
+    /// Moves the line to the position rounded to a whole unit, within the
     /// delegate's range.
     void MoveTo(double position);
     void SetDelegate(IGuideViewDelegate* delegate) { mDelegate = delegate; }
