@@ -21,6 +21,7 @@
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "win/WinUser.h"
+#include "ovengine/CommandManager.h"
 
 #include <algorithm>
 #include <vector>
