@@ -11,6 +11,7 @@
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
@@ -183,7 +184,9 @@ void GuideViewManager::ShowPositionTip(CoordPoint screen, double position, bool 
     IView* host = GetHost();
     if (!host || !mWindow) return;
     const CoordPoint layout = HostToLayout({position, position});
-    double value = horizontal ? double(layout.y) : double(layout.x);
+    const double value = horizontal ? double(layout.y) : double(layout.x);
+    // The Inspector's position fields show the guide while it moves.
+    mWindow->GetSelectionPropMgr().SetObjectBoundsProps(horizontal ? CoordRect{0, value, 0, 1} : CoordRect{value, 0, 1, 0});
     Quarn::unistring text = Quarn::DBResource::GetResourceString(129, horizontal ? 1256 : 1255);
     Quarn::DBResource::SetParamText(text, SelectionViewManager::FormatRulerValue(*mWindow, std::round(value), 0), 0);
     // Beside the pointer along the guide, on the guide across it.
