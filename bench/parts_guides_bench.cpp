@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
         if (marks > 0 && bare > 0)
             std::printf("guide marks / bare visit, %s targets: %.2f\n", targets, marks / bare);
     }
-    const double small = reporter.Time("CollectGuideMarks/50"), large = reporter.Time("CollectGuideMarks/5000");
+    const double small = reporter.Time("CollectGuideMarks/50"),
+                 large = reporter.Time("CollectGuideMarks/5000");
     if (small > 0) std::printf("guide marks growth, 5,000 / 50 targets: %.2f\n", large / small);
     benchmark::Shutdown();
     return 0;

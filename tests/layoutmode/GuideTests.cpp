@@ -61,7 +61,9 @@ protected:
     void Press(CoordPoint at, int button = ViewEvent::kLeftButton) const {
         EventSystem::SystemEventRelativeToView_MouseDown(Root(), InRoot(at), button, 0, 1, false, 0);
     }
-    void Move(CoordPoint at) const { EventSystem::SystemEventRelativeToView_MouseMove(Root(), InRoot(at), 0, false, 0); }
+    void Move(CoordPoint at) const {
+        EventSystem::SystemEventRelativeToView_MouseMove(Root(), InRoot(at), 0, false, 0);
+    }
     void Release(CoordPoint at, int button = ViewEvent::kLeftButton) const {
         EventSystem::SystemEventRelativeToView_MouseUp(Root(), InRoot(at), button, 0, 1, 0);
     }
@@ -69,12 +71,14 @@ protected:
         Testing::RunScript script;
         std::string error;
         ASSERT_TRUE(Testing::ScriptedUser::ParseRunScript(line, "guides.txt", script, error)) << error;
-        for (const Testing::Answer& answer : script.answers) Testing::ScriptedUser::Queue(answer);
+        for (const Testing::Answer& answer : script.answers)
+            Testing::ScriptedUser::Queue(answer);
     }
     static std::u16string MenuShownSince(size_t from) {
         const auto& transcript = Testing::ScriptedUser::GetTranscript();
         for (size_t i = transcript.size(); i > from; --i)
-            if (transcript[i - 1].shown.kind == Testing::ShownKind::kPopupMenu) return transcript[i - 1].shown.text;
+            if (transcript[i - 1].shown.kind == Testing::ShownKind::kPopupMenu)
+                return transcript[i - 1].shown.text;
         return {};
     }
 };
@@ -187,7 +191,9 @@ TEST_F(Guides, GlobalGuidesArePinkAndAboveTheLayoutsGuides) {
     ASSERT_EQ(global.size(), 1u);
     EXPECT_EQ(global.front()->GetColor(), GuideView::kGlobalGuideColor);
     const auto& children = Manager().GetHost()->GetChildren();
-    const auto at = [&](IView* view) { return std::find(children.begin(), children.end(), view) - children.begin(); };
+    const auto at = [&](IView* view) {
+        return std::find(children.begin(), children.end(), view) - children.begin();
+    };
     for (GuideView* view : Views(Manager().GetLayoutGuideViews())) {
         EXPECT_EQ(view->GetColor(), GuideView::kLayoutGuideColor);
         EXPECT_LT(at(view), at(global.front()));
@@ -218,7 +224,8 @@ TEST_F(Guides, ACommandForAGuideNoLongerThereDoesNothing) {
     Answer("choose Lock");
     Press({300, 100}, ViewEvent::kRightButton);
     Release({300, 100}, ViewEvent::kRightButton);
-    ASSERT_EQ(LayoutGuides().GetGuides(), (std::vector<LayoutGuide>{{false, 100, true}, {false, 300, false}}));
+    ASSERT_EQ(LayoutGuides().GetGuides(),
+              (std::vector<LayoutGuide>{{false, 100, true}, {false, 300, false}}));
     // The guide pressed goes; the other now has its index.
     LayoutGuides().Remove(0);
     const size_t steps = Window()->GetLayoutUndoManager().GetUndoCount();
@@ -266,10 +273,16 @@ TEST_F(Guides, DeviceOutlinesFollowThePreference) {
     };
     const Case cases[] = {
         {"sizes checked, switch off: none", {k640 | k1024 | kCustom, 300, 200}, {}, true},
-        {"two sizes: nested at (0, 0)", {kShown | k640 | k1024, -1, -1}, {{0, 0, 640, 480}, {0, 0, 1024, 768}}, false},
+        {"two sizes: nested at (0, 0)",
+         {kShown | k640 | k1024, -1, -1},
+         {{0, 0, 640, 480}, {0, 0, 1024, 768}},
+         false},
         {"custom size with a side of 0: none", {kShown | kCustom, 300, 0}, {}, false},
         {"custom size", {kShown | kCustom, 300, 200}, {{0, 0, 300, 200}}, true},
-        {"custom size beyond any layout: the largest", {kShown | kCustom, 40000, 200}, {{0, 0, 32000, 200}}, true},
+        {"custom size beyond any layout: the largest",
+         {kShown | kCustom, 40000, 200},
+         {{0, 0, 32000, 200}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,7 +304,8 @@ TEST_F(Guides, DeviceOutlinesFollowThePreference) {
     std::vector<CoordRect> drawn;
     for (IView* child : Root()->GetChildren())
         if (dynamic_cast<DeviceGuideHost*>(child))
-            for (IView* outline : child->GetChildren()) drawn.push_back(outline->GetFrame());
+            for (IView* outline : child->GetChildren())
+                drawn.push_back(outline->GetFrame());
     EXPECT_EQ(drawn, (std::vector<CoordRect>{{0, 0, 1024, 768}}));
 }
 
@@ -301,7 +315,8 @@ protected:
     GridView grid;
     LayoutSnapper snapper{grid};
     static size_t Count(const std::vector<GuideMark>& marks, int32_t kind) {
-        return size_t(std::count_if(marks.begin(), marks.end(), [&](const GuideMark& m) { return m.kind == kind; }));
+        return size_t(
+            std::count_if(marks.begin(), marks.end(), [&](const GuideMark& m) { return m.kind == kind; }));
     }
 };
 
@@ -312,7 +327,8 @@ TEST_F(GuideMarks, EqualGapsGiveTwoSpacingMarksBelowTheLowestBottom) {
     snapper.CollectGuideMarks(marks, 0x3F, false, {100, 5, 50, 20});
     ASSERT_EQ(Count(marks, 4), 2u);
     std::vector<GuideMark> spacing;
-    std::copy_if(marks.begin(), marks.end(), std::back_inserter(spacing), [](const GuideMark& m) { return m.kind == 4; });
+    std::copy_if(marks.begin(), marks.end(), std::back_inserter(spacing),
+                 [](const GuideMark& m) { return m.kind == 4; });
     EXPECT_EQ(spacing[0].p1, (CoordPoint{50, 40}));
     EXPECT_EQ(spacing[0].p2, (CoordPoint{100, 40}));
     EXPECT_EQ(spacing[1].p1, (CoordPoint{150, 40}));
@@ -330,7 +346,8 @@ TEST_F(GuideMarks, ABaselineHidesTheHorizontalCentreAndEdgeLines) {
     std::vector<GuideMark> marks;
     snapper.CollectGuideMarks(marks, 0x7F, false, {100, 10, 80, 20}, Quarn::Coord{25});
     ASSERT_EQ(Count(marks, 0), 1u);
-    const auto line = std::find_if(marks.begin(), marks.end(), [](const GuideMark& m) { return m.kind == 0; });
+    const auto line =
+        std::find_if(marks.begin(), marks.end(), [](const GuideMark& m) { return m.kind == 0; });
     EXPECT_EQ(line->p1, (CoordPoint{90, 25}));
     EXPECT_EQ(line->p2, (CoordPoint{390, 25}));
     // Without the baseline the top, middle and bottom lines show.
@@ -344,7 +361,8 @@ TEST_F(GuideMarks, ABaselineHidesTheHorizontalCentreAndEdgeLines) {
 }
 
 TEST_F(GuideMarks, AResizeToTwoObjectsWidthGivesThreeWidthMarksAndNoEdgeLines) {
-    snapper.CollectDynamicGuideTargets({{0, 0, 60, 20}, {0, 100, 60, 20}, {200, 0, 90, 20}}, {0x3F, 0x3F, 0x3F}, {});
+    snapper.CollectDynamicGuideTargets({{0, 0, 60, 20}, {0, 100, 60, 20}, {200, 0, 90, 20}},
+                                       {0x3F, 0x3F, 0x3F}, {});
     std::vector<GuideMark> marks;
     // The right edge dragged: 60 wide, its left edge on the others' left edges.
     snapper.CollectGuideMarks(marks, LayoutSnapper::kRightEdge, true, {0, 200, 60, 20});

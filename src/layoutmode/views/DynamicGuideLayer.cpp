@@ -26,7 +26,9 @@ void DynamicGuideLayer::DrawMark(IGraphics& graphics, const GuideMark& mark, dou
     graphics.SetStrokeWidth(s > 0 ? 1 / s : 1);
     // Every coordinate on a device pixel's middle.
     const auto pixel = [s](double v) { return s > 0 ? (std::round(v * s) + 0.5) / s : v; };
-    const auto line = [&](double x1, double y1, double x2, double y2) { graphics.StrokeLine({x1, y1}, {x2, y2}); };
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        graphics.StrokeLine({x1, y1}, {x2, y2});
+    };
     const double x1 = mark.p1.x, y1 = mark.p1.y, x2 = mark.p2.x, y2 = mark.p2.y;
     switch (mark.kind) {
     case 0:

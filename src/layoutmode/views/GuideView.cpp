@@ -65,7 +65,8 @@ double GuideView::GetPosition() const {
 
 void GuideView::MoveTo(double position) {
     double to = std::round(position);
-    if (mDelegate) to = std::clamp(to, mDelegate->GetMinimumPosition(*this), mDelegate->GetMaximumPosition(*this));
+    if (mDelegate)
+        to = std::clamp(to, mDelegate->GetMinimumPosition(*this), mDelegate->GetMaximumPosition(*this));
     if (to == GetPosition()) return;
     CoordRect frame = GetFrame();
     if (mVertical)

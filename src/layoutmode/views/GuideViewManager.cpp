@@ -177,7 +177,8 @@ bool GuideViewManager::IsOutside(CoordPoint screen, bool horizontal) const {
     const CoordPoint at = host->ConvertPointFromView(screen, nullptr);
     const CoordRect visible = host->GetVisibleBounds();
     if (visible.IsEmpty()) return true;
-    return horizontal ? (at.y < visible.y || at.y > visible.Bottom()) : (at.x < visible.x || at.x > visible.Right());
+    return horizontal ? (at.y < visible.y || at.y > visible.Bottom())
+                      : (at.x < visible.x || at.x > visible.Right());
 }
 
 void GuideViewManager::ShowPositionTip(CoordPoint screen, double position, bool horizontal) {
@@ -186,9 +187,11 @@ void GuideViewManager::ShowPositionTip(CoordPoint screen, double position, bool 
     const CoordPoint layout = HostToLayout({position, position});
     const double value = horizontal ? double(layout.y) : double(layout.x);
     // The Inspector's position fields show the guide while it moves.
-    mWindow->GetSelectionPropMgr().SetObjectBoundsProps(horizontal ? CoordRect{0, value, 0, 1} : CoordRect{value, 0, 1, 0});
+    mWindow->GetSelectionPropMgr().SetObjectBoundsProps(horizontal ? CoordRect{0, value, 0, 1}
+                                                                   : CoordRect{value, 0, 1, 0});
     Quarn::unistring text = Quarn::DBResource::GetResourceString(129, horizontal ? 1256 : 1255);
-    Quarn::DBResource::SetParamText(text, SelectionViewManager::FormatRulerValue(*mWindow, std::round(value), 0), 0);
+    Quarn::DBResource::SetParamText(
+        text, SelectionViewManager::FormatRulerValue(*mWindow, std::round(value), 0), 0);
     // Beside the pointer along the guide, on the guide across it.
     const CoordPoint pointer = host->ConvertPointFromView(screen, nullptr);
     const double offset = 7 / ScaleFactor();
@@ -249,7 +252,8 @@ void GuideViewManager::EndNewGuideDrag(bool vertical, CoordPoint screen) {
     if (!list) return;
     (void)PushLayoutUndoSnapshot(*mWindow, Quarn::kUndoGuides, 0);
     const CoordPoint layout = HostToLayout({position, position});
-    const double at = std::clamp(std::round(vertical ? double(layout.x) : double(layout.y)), 0.0, GuideList::kLimit);
+    const double at =
+        std::clamp(std::round(vertical ? double(layout.x) : double(layout.y)), 0.0, GuideList::kLimit);
     list->Add({vertical, at, false});
     RebuildGuideViews();
     (void)RevealLayoutSelection(*mWindow, true, false);
@@ -329,8 +333,8 @@ void GuideViewManager::EndGuideDrag(CoordPoint screen) {
         DeleteGuide();
     } else {
         const CoordPoint layout = HostToLayout({view->GetPosition(), view->GetPosition()});
-        const double at =
-            std::clamp(std::round(view->IsVertical() ? double(layout.x) : double(layout.y)), 0.0, GuideList::kLimit);
+        const double at = std::clamp(std::round(view->IsVertical() ? double(layout.x) : double(layout.y)),
+                                     0.0, GuideList::kLimit);
         if (at == guide->position) {
             // Moved back onto its own place: nothing changed, no step is left.
             DropLastUndo();
