@@ -3,6 +3,8 @@
 #include "dbcore/KTPosition.h"
 #include "ovengine/NodeRecord.h"
 
+#include <cmath>
+
 namespace Quarn {
 
 namespace {
@@ -38,15 +40,17 @@ DBError GuideList::Read(KTPosition& position, const KTAbstractKey& key) {
     uint16_t count = 0;
     record.Stream().Get(version);
     record.Stream().GetCount(count, kGuideBytes);
-    std::vector<LayoutGuide> read(record.IsGood() ? count : 0);
-    for (LayoutGuide& guide : read) {
+    std::vector<LayoutGuide> read;
+    read.reserve(record.IsGood() ? count : 0);
+    for (uint16_t i = 0; record.IsGood() && i < count; ++i) {
         uint8_t flags = 0;
         double at = 0;
         record.Stream().Get(flags);
-        record.Stream().GetInRange(at, -Coord::kMaximum.Value(), Coord::kMaximum.Value());
-        guide.vertical = flags & kVerticalFlag;
-        guide.locked = flags & kLockedFlag;
-        guide.position = at;
+        record.Stream().Get(at);
+        // A guide no layout could show (written by something else, or
+        // damaged) is left out; the ones around it stay.
+        if (!std::isfinite(at) || at < 0 || at > kLimit) continue;
+        read.push_back({(flags & kVerticalFlag) != 0, at, (flags & kLockedFlag) != 0});
     }
     if (!record.IsGood() || version != kGuideRecordVersion) return DBError(DBError::kFileDamaged);
     mGuides = std::move(read);

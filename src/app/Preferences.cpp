@@ -347,3 +347,38 @@ bool WriteTextDraggingPreference(bool on) {
     record.flags = on ? (record.flags | kPrefDragText) : (record.flags & ~kPrefDragText);
     return StoreAppPreferences(record, CurrentSeparatePreference(), kPrefsFlagsOnly);
 }
+
+namespace {
+
+constexpr UINT kDeviceGuideKindText = 10068, kDeviceGuideWidthText = 10069, kDeviceGuideHeightText = 10070;
+
+int32_t CustomSide(int32_t stored) {
+    if (stored <= 0) return -1;
+    return std::min(stored, kLargestDeviceGuide);
+}
+
+} // namespace
+
+DeviceGuidePrefs ReadDeviceGuidePrefs() {
+    DeviceGuidePrefs prefs;
+    const unistring section = ModuleText(kSectionText);
+    if (section.empty()) return prefs;
+    Win::RegistryStore::Transaction transaction;
+    int32_t value = 0;
+    if (XGetAppRegistry().Read(section, ModuleText(kDeviceGuideKindText), value, 0)) prefs.mask = uint32_t(value);
+    if (XGetAppRegistry().Read(section, ModuleText(kDeviceGuideWidthText), value, -1))
+        prefs.customWidth = CustomSide(value);
+    if (XGetAppRegistry().Read(section, ModuleText(kDeviceGuideHeightText), value, -1))
+        prefs.customHeight = CustomSide(value);
+    return prefs;
+}
+
+bool WriteDeviceGuidePrefs(const DeviceGuidePrefs& prefs) {
+    const unistring section = ModuleText(kSectionText);
+    if (section.empty()) return false;
+    const auto side = [](int32_t v) { return v > 0 && v <= kLargestDeviceGuide ? v : -1; };
+    bool written = XGetAppRegistry().Write(section, ModuleText(kDeviceGuideKindText), int32_t(prefs.mask));
+    written = XGetAppRegistry().Write(section, ModuleText(kDeviceGuideWidthText), side(prefs.customWidth)) && written;
+    written = XGetAppRegistry().Write(section, ModuleText(kDeviceGuideHeightText), side(prefs.customHeight)) && written;
+    return written;
+}

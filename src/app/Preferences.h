@@ -109,3 +109,22 @@ bool WriteAppPreferenceFlags(uint32_t flags);
 bool IsTextDraggingOn();
 /// Stores the text-dragging preference; false when the registry could not be written.
 bool WriteTextDraggingPreference(bool on);
+
+/// The device guides of layout mode: which outlines are shown (a mask of
+/// the bits below) and the custom size (-1 each when there is none).
+struct DeviceGuidePrefs {
+    uint32_t mask{0};
+    int32_t customWidth{-1};
+    int32_t customHeight{-1};
+    bool operator==(const DeviceGuidePrefs&) const = default;
+};
+/// Bit 31 shows the device guides at all; bit 0 the custom size.
+constexpr uint32_t kDeviceGuidesShownBit = 0x80000000u, kCustomDeviceGuideBit = 0x1u;
+/// The largest custom size kept; a larger one stored is taken as this.
+constexpr int32_t kLargestDeviceGuide = 32000;
+/// Reads the preference: missing values read as their defaults, a custom
+/// size of 0 or below as none, one beyond the largest as the largest.
+DeviceGuidePrefs ReadDeviceGuidePrefs();
+/// Writes it; a custom size outside 1..32000 is written as none. False when
+/// the registry could not be written.
+bool WriteDeviceGuidePrefs(const DeviceGuidePrefs& prefs);

@@ -40,6 +40,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49326, 49331},   // back to the previous mode; highlighted text; into the quick find field; quick find;
                       // the ruler units round
     {49372, 49372},   // the Data Viewer
+    {49405, 49407},   // a guide made global, locked, deleted
     {49409, 49409},   // manage themes
     {50152, 50152},   // change password
     {50155, 50165},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit,
@@ -94,9 +95,13 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51329, 51329},   // show or hide the inspector
     {51362, 51362},   // a symbol into the text being edited in layout mode
     {51368, 51369},   // snap to guides, dynamic guides
+    {51392, 51396},   // device guides: four screen sizes; shown or hidden
+    {51398, 51399},   // device guides: two tablet sizes
+    {51401, 51401},   // device guides: the custom size
     {51405, 51408},   // copy and paste object styles
     {51415, 51418},   // the layout's style changes saved to its theme; the layout shown again with
                       // its styles; its theme's changes reverted
+    {51422, 51423},   // device guides: two phone sizes
     {51500, 51508},   // a new layout, from its name, occurrence and kind; Insert in layout mode:
                       // a field, a text, a portal, a field control of each kind; the layout's theme
     {53152, 54151},   // the items of the custom menu bar in force

@@ -1,4 +1,5 @@
 #include "commands/CommandController.h"
+#include "layoutmode/views/DeviceGuides.h"
 
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
@@ -205,6 +206,15 @@ constexpr Handler kLayoutRulers = [](const CommandContext& c) {
     window->UpdateRulers();
 };
 
+/// The device guide menu of the layout bar: the preference changes, and the
+/// layout's views are built again with the outlines it now asks for.
+constexpr Handler kDeviceGuide = [](const CommandContext& c) {
+    if (!ToggleDeviceGuide(c.command)) return;
+    auto* window = dynamic_cast<OVDocWindow*>(c.window);
+    if (DocViewController* controller = window ? window->GetDocViewController() : nullptr)
+        controller->SetNeedsUpdate(1);
+};
+
 using enum Finish;
 
 // Sorted by number; a number appears in one row only.
@@ -347,9 +357,13 @@ constexpr CommandRow kFixedCommands[] = {
     {51352, 51357, kInsert, kDirty, false},
     {51362, 51362, kInsert, kDirty, false},
     {51368, 51369, kGridOrGuideSwitch, kProps, true},
+    {51392, 51396, kDeviceGuide, kProps, true},
+    {51398, 51399, kDeviceGuide, kProps, true},
+    {51401, 51401, kDeviceGuide, kProps, true},
     {51405, 51409, kLayoutStyle, kDirty, false},
     {51412, 51420, kLayoutStyle, kDirty, false},
     {51421, 51421, kInsert, kDirty, false},
+    {51422, 51423, kDeviceGuide, kProps, true},
     {51437, 51437, kInsert, kDirty, false},
     {51438, 51440, kLayoutStyle, kDirty, false},
     {51500, 51508, kLayoutStyle, kDirty, true},

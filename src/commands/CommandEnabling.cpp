@@ -20,7 +20,9 @@
 #include "files/remote/NetworkSharing.h"
 #include "find/FindsMenuCache.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
+#include "layoutmode/views/DeviceGuides.h"
 #include "layoutmode/views/ProLayoutViewController.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
@@ -504,9 +506,24 @@ void UpdateUserDictionaryUI(const Query& q) {
     q.ui->Enable(Ask(sQueries.isUserDictionaryWritable));
 }
 
+bool CanChangeLayoutView(Quarn::OVWindowModel* w);
+
+// The guide menu acts on the guide pressed last in the window's layout.
 void UpdateGuideUI(const Query& q) {
-    q.ui->Enable(TRUE);
-    q.ui->SetCheck(sQueries.guideSetting && sQueries.guideSetting(q.command == 49405 ? 0 : 1) ? 1 : 0);
+    auto* document = dynamic_cast<OVDocWindow*>(q.window);
+    SelectionViewManager* selection = document ? document->GetSelectionViewManager() : nullptr;
+    if (!selection || !CanChangeLayoutView(q.window)) return q.ui->Enable(FALSE);
+    GuideViewManager& guides = selection->GetGuideViewManager();
+    q.ui->Enable(guides.GetCurrentIndex() >= 0);
+    q.ui->SetCheck(guides.IsGuideCommandChecked(q.command) ? 1 : 0);
+}
+
+// The device guide menu: its items are checked by the preference; the
+// custom size's item only while there is one.
+void UpdateDeviceGuideUI(const Query& q) {
+    if (q.command == kCustomDeviceGuideCommand && !HasCustomDeviceGuideSize()) return q.ui->Enable(FALSE);
+    q.ui->Enable(q.window && q.window->GetUserMode() == kLayout);
+    q.ui->SetCheck(IsDeviceGuideChecked(q.command) ? 1 : 0);
 }
 
 // The active object's own commands, as it offers them.
@@ -856,7 +873,7 @@ constexpr RuleRow kRules[] = {
     {49366, 49367, Enabled},
     {49369, 49369, UpdateFileCommandUI},
     {49372, 49372, Enabled},
-    {49405, 49406, UpdateGuideUI},
+    {49405, 49407, UpdateGuideUI},
     {49409, 49409, UpdateFileCommandUI},
     {49410, 49415, EnabledUnlessBlocked},
     {50152, 50152, UpdateFileCommandUI},
@@ -946,11 +963,15 @@ constexpr RuleRow kRules[] = {
     {51359, 51359, UpdateFileCommandUI},
     {51361, 51361, UpdateFileCommandUI},
     {51368, 51370, UpdateLayoutViewOptionsUI},
+    {51392, 51396, UpdateDeviceGuideUI},
+    {51398, 51399, UpdateDeviceGuideUI},
+    {51401, 51401, UpdateDeviceGuideUI},
     {51402, 51402, UpdateInspectorUI},
     {51403, 51403, UpdateLayoutCommandUI},
     {51405, 51409, UpdateLayoutStyleUI},
     {51411, 51411, UpdateLayoutViewOptionsUI},
     {51412, 51420, UpdateLayoutStyleUI},
+    {51422, 51423, UpdateDeviceGuideUI},
     {51426, 51427, UpdateTableViewUI},
     {51430, 51430, UpdateLayoutCommandUI},
     {51432, 51432, UpdateTableViewUI},

@@ -42,7 +42,7 @@ void UpdateUndoRedoText(Quarn::OVWindowModel* window, CCmdUI* commandUI);
 Quarn::unistring UpdateDeleteAllText(Quarn::OVWindowModel& window);
 
 /// What the rules ask of parts of the program that sit above the command
-/// layer: spelling, the inspector, the guide manager, find and replace, the
+/// layer: spelling, the inspector, find and replace, the
 /// account in use and the system. Each owner installs its answers when it
 /// starts; a query nobody installed answers false, which disables the items
 /// that need it.
@@ -53,8 +53,6 @@ struct EnablingQueries {
     bool (*isUserDictionaryWritable)() = nullptr;
     bool (*isInspectorVisible)() = nullptr;
     bool (*isInspectorSecondPanel)() = nullptr;
-    /// The guide manager's settings: 0 the first, 1 the second.
-    bool (*guideSetting)(int index) = nullptr;
     /// The application's saved find text is not empty.
     bool (*hasSavedFindText)() = nullptr;
     bool (*hasPDFReader)() = nullptr;

@@ -1,4 +1,5 @@
 #include "commands/CommandHandlers.h"
+#include "layoutmode/views/SelectionViewManager.h"
 
 #include "app/COVProApp.h"
 #include "app/LoginDialogs.h"
@@ -437,8 +438,11 @@ void CycleRulerUnits(Quarn::OVWindowModel& window) {
     }
     document->UpdateRulers();
 }
-void DoGuideCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
+void DoGuideCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    // The guide pressed last in the front window's layout takes the command.
+    auto* document = dynamic_cast<OVDocWindow*>(window);
+    SelectionViewManager* selection = document ? document->GetSelectionViewManager() : nullptr;
+    if (selection) selection->GetGuideViewManager().DoGuideCommand(command);
 }
 void DoTableViewCommand(Quarn::OVWindowModel* window, uint32_t command) {
     if (auto* document = dynamic_cast<OVDocWindow*>(window))

@@ -89,8 +89,8 @@ bool CheckMenuTemplates(const Quarn::ResourceModule& module, std::string& proble
         return false;
     }
     // The context menus' texts, the layout context menu's submenus and the
-    // status area's mode pop-up.
-    for (const int menu : {39, 180, 182, 184, 10200})
+    // status area's mode pop-up, the guide and device guide menus.
+    for (const int menu : {39, 180, 182, 184, 218, 231, 10200})
         if (!XMenu::Create(module, menu, &problem)) return false;
     return true;
 }

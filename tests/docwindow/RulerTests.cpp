@@ -21,6 +21,7 @@
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "win/WinUser.h"
+#include "ovengine/CommandManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -202,14 +203,17 @@ TEST_F(AuxViewTest, ALayoutDragMarksItsRectangleOnTheRulersShown) {
     SetApplicationActive(wasActive);
 }
 
-// The layout keeps no guides, so in layout mode a press on a ruler drags
-// none out: the press leaves the layout and its objects as they were.
-TEST_F(AuxViewTest, ARulerOffersNoGuideWhereNoneCanBeKept) {
+// A window without the layout-mode views (as this fixture builds it) has no
+// guides to drag out: a press on a ruler in layout mode makes no guide and
+// leaves the layout and its objects as they were. (The program's own
+// layout-mode window drags them out: samples/runs/guides.txt.)
+TEST_F(AuxViewTest, ARulerOffersNoGuideWithoutTheLayoutModeViews) {
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode, false, false).IsError());
     Update();
     for (RulerViewController* ruler : {&HorizontalRuler(), window->GetScrollerViewController()->GetVerticalRulerController()}) {
         CVRulerView& view = *ruler->GetRulerView();
         EXPECT_FALSE(view.OffersGuides()) << view.Automation_GetAutomationIdentificationAsUTF8String();
+        const int32_t undoKind = window->GetLayoutUndoManager().GetUndoKind();
         const size_t objects = window->GetLayout()->GetObjectStore().GetCount();
         ViewEvent press;
         press.kind = ViewEvent::Kind::MouseDown;
@@ -218,6 +222,9 @@ TEST_F(AuxViewTest, ARulerOffersNoGuideWhereNoneCanBeKept) {
         EXPECT_TRUE(view.OnMouseDown(press));
         press.kind = ViewEvent::Kind::MouseUp;
         view.OnMouseUp(press);
+        EXPECT_FALSE(view.IsDraggingGuide());
+        EXPECT_TRUE(window->GetLayout()->GetGuides().IsEmpty());
+        EXPECT_EQ(window->GetLayoutUndoManager().GetUndoKind(), undoKind);
         EXPECT_EQ(window->GetLayout()->GetObjectStore().GetCount(), objects);
         EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kLayoutMode);
     }

@@ -19,6 +19,7 @@
 #include "layout/render/LayoutView.h"
 #include "layout/render/ViewTreeLookups.h"
 #include "layout/render/rows/PartsView.h"
+#include "layoutmode/views/DynamicGuideLayer.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/SelectionAttrs.h"
@@ -874,6 +875,8 @@ TEST_F(LayoutModeGestureTest, TheBuilderStacksItsLayersInOrderAndABarredLayoutSh
         if (auto* layer = dynamic_cast<L*>(child)) built.push_back(layer->GetKind());
         // The glow is a layer of its own kind, drawn into a picture of its own.
         if (dynamic_cast<SelectionGlowLayer*>(child)) built.push_back(L::kSelectionGlowLayer);
+        // So is the layer of a drag's marks.
+        if (dynamic_cast<DynamicGuideLayer*>(child)) built.push_back(L::kDynamicGuideLayer);
     }
     EXPECT_EQ(built, order);
     EXPECT_EQ(container->HitTest({30, 30}), nullptr) << "clicks go through to the objects";

@@ -1,4 +1,5 @@
 #include "commands/status/LayoutBar.h"
+#include "layoutmode/views/DeviceGuides.h"
 
 #include "app/OVAppFileUser.h"
 #include "basekit/ResourceModule.h"
@@ -103,7 +104,7 @@ const std::vector<Group>& Groups() {
 }
 
 // The controls whose features are not built here: they stay greyed.
-constexpr int kUnbuiltControls[] = {114, 51164, 51430, 51403, 51404};
+constexpr int kUnbuiltControls[] = {51164, 51430, 51403, 51404};
 
 // How each button of the bar is drawn; an image button's icon (normal,
 // pressed), the view-style buttons' by mode.
@@ -452,6 +453,24 @@ void CStatusLayoutBar::ShowFindOperatorsMenu() {
     FocusParent();
 }
 
+void CStatusLayoutBar::ShowDeviceGuideMenu() {
+    if (!HasWindow()) return;
+    const std::unique_ptr<XMenu> menu = XMenu::Create(kDeviceGuideMenu);
+    if (!menu) return;
+    // The custom size is offered only when there is one, under its size.
+    if (HasCustomDeviceGuideSize()) {
+        const Quarn::CoordSize size = GetCustomDeviceGuideSize();
+        const std::string text = std::to_string(int64_t(size.width)) + " x " + std::to_string(int64_t(size.height));
+        menu->AppendItem(kCustomDeviceGuideCommand, Quarn::unistring(text.begin(), text.end()));
+    }
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        if (const UINT command = menu->GetItemCommand(i)) menu->CheckCommand(command, IsDeviceGuideChecked(command));
+    CWnd* main = AfxGetMainWnd();
+    const UINT chosen = menu->Track(main ? main->GetSafeHwnd() : m_hWnd);
+    FocusParent();
+    if (chosen) mController.DoCommand(chosen);
+}
+
 void CStatusLayoutBar::FocusParent() {
     if (HWND parent = ::GetParent(m_hWnd)) ::SetFocus(parent);
 }
@@ -462,6 +481,8 @@ void CStatusLayoutBar::OnControl(int id) {
         return ShowLayoutsMenu();
     case kFindOperators:
         return ShowFindOperatorsMenu();
+    case kDeviceMenu:
+        return ShowDeviceGuideMenu();
     case kOmitOff:
     case kOmitOn:
         // Either half sets its own state; the one shown already changes nothing.

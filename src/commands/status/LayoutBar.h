@@ -70,6 +70,8 @@ public:
     /// The file's layouts below the layout pop-up; the one chosen is shown.
     void ShowLayoutsMenu();
     void ShowFindOperatorsMenu();
+    /// The device guide menu: the sizes checked by the preference.
+    void ShowDeviceGuideMenu();
     /// Places the controls of the current mode in groups from both edges.
     void LayoutControls();
 

@@ -291,11 +291,25 @@ bool CVRulerView::OffersGuides() const {
     return selection && selection->GetSnapper().GetGuideViewManager().CanEditGuides();
 }
 
+GuideViewManager* CVRulerView::GetGuideViewManager() const {
+    if (!OffersGuides()) return nullptr;
+    SelectionViewManager* selection = GetProxy()->GetWindow().GetSelectionViewManager();
+    return selection ? &selection->GetGuideViewManager() : nullptr;
+}
+
 bool CVRulerView::OnMouseDown(const ViewEvent& event) {
     // A left press drags a guide out only where guides may be edited; where
     // they may not, the press leaves the layout as it was.
     if (event.button == ViewEvent::kRightButton && mRuler) {
         mRuler->ShowUnitsMenu(ConvertPointToView(event.location, nullptr));
+        return true;
+    }
+    if (event.button == ViewEvent::kLeftButton && !IsTextRuler()) {
+        GuideViewManager* guides = GetGuideViewManager();
+        if (!guides) return true;
+        // The vertical ruler gives vertical guides, the horizontal one horizontal guides.
+        mGuideDrag = true;
+        guides->ShowGuidesForRulerDrag();
         return true;
     }
     if (event.button != ViewEvent::kLeftButton || !IsTextRuler() || !mRuler->CanEditMarkers()) return true;
@@ -353,6 +367,11 @@ void CVRulerView::EndDragLine() {
 }
 
 bool CVRulerView::OnMouseDrag(const ViewEvent& event) {
+    if (mGuideDrag) {
+        if (GuideViewManager* guides = GetGuideViewManager())
+            guides->DragNewGuide(mVertical, ConvertPointToView(event.location, nullptr));
+        return true;
+    }
     if (!mMarkerDrag) return true;
     // Kept in the window's coordinates: the ruler itself may move with the
     // content it scrolls, the pointer does not.
@@ -430,6 +449,12 @@ std::string CVRulerView::Automation_GetMeaningfulTitleForUserAsUTF8String() cons
 }
 
 bool CVRulerView::OnMouseUp(const ViewEvent& event) {
+    if (mGuideDrag && event.button != ViewEvent::kRightButton) {
+        mGuideDrag = false;
+        if (GuideViewManager* guides = GetGuideViewManager())
+            guides->EndNewGuideDrag(mVertical, ConvertPointToView(event.location, nullptr));
+        return true;
+    }
     if (!mMarkerDrag || event.button == ViewEvent::kRightButton) return true;
     mMarkerDrag = false;
     StopAutoScroll();

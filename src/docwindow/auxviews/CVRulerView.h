@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class GuideViewManager;
 class RulerViewController;
 
 /// The scale a ruler draws: its unit (0 eighths of an inch, 1 tenths of
@@ -98,6 +99,7 @@ public:
     /// Whether a left press outside text-ruler mode drags a new guide out of
     /// the ruler: only in layout mode, where the window's guides may be edited.
     bool OffersGuides() const;
+    bool IsDraggingGuide() const { return mGuideDrag; }
 
     /// Where a text-ruler marker is drawn, in the ruler's coordinates.
     Quarn::CoordRect GetMarkerRect(const tagRulerMarker& marker) const;
@@ -127,6 +129,8 @@ protected:
     Quarn::CoordRect GetTextArea() const;
 
 private:
+    /// The window's guides, where this ruler offers them.
+    GuideViewManager* GetGuideViewManager() const;
     bool PointerLineApplies() const;
     bool IsTextRuler() const;
     double Baseline() const;
@@ -154,6 +158,8 @@ private:
     RulerViewController* mRuler{nullptr};
     /// The marker being dragged and the one that moves with it.
     bool mMarkerDrag{false};
+    /// A new guide is being dragged out of the ruler.
+    bool mGuideDrag{false};
     bool mAlt{false};
     tagRulerMarker mDragged;
     tagRulerMarker mCompanion;

@@ -64,3 +64,12 @@ void ShowLayoutContextMenuFromKeyboard(OVDocWindow& window);
 /// coordinates): the layout context menu in layout mode, the window's own
 /// context menu in the other modes.
 void HandleContextClick(OVDocWindow& window, Quarn::CoordPoint point, int32_t partIndex);
+
+/// The menu of a guide line and its commands: the guide made window-wide or
+/// the layout's again, locked or unlocked, deleted.
+constexpr int kGuideMenu = 218;
+constexpr uint32_t kGuideGlobalCommand = 49405, kGuideLockCommand = 49406, kGuideDeleteCommand = 49407;
+
+/// The guide menu at a point of the screen, its items checked for the guide
+/// pressed; the chosen command goes to the main window as a menu item's does.
+void ShowGuideContextMenu(OVDocWindow& window, Quarn::CoordPoint screen, bool global, bool locked);

@@ -8,8 +8,9 @@
 
 IView* LayoutModeLayer::HitTest(Quarn::CoordPoint point) {
     if (!IsVisible()) return nullptr;
-    if (mKind == kStaticGuideLayer4) {
-        // The part labels lie here: they take their clicks, the layer none.
+    if (mKind == kStaticGuideLayer4 || mKind == kStaticGuideLayer1) {
+        // The part labels and the guide lines lie here: they take their
+        // clicks, the layer none.
         const auto& children = GetChildren();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (IView* hit = (*it)->HitTest((*it)->ConvertPointFromParent(point))) return hit;
@@ -19,7 +20,8 @@ IView* LayoutModeLayer::HitTest(Quarn::CoordPoint point) {
     const auto& children = GetChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* layer = dynamic_cast<LayoutModeLayer*>(*it);
-        if (layer && (layer->GetKind() == kSelectionLayer || layer->GetKind() == kStaticGuideLayer4))
+        if (layer && (layer->GetKind() == kSelectionLayer || layer->GetKind() == kStaticGuideLayer4 ||
+                      layer->GetKind() == kStaticGuideLayer1))
             if (IView* hit = layer->HitTest(layer->ConvertPointFromParent(point))) return hit;
     }
     return nullptr;

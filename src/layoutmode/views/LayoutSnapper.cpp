@@ -546,6 +546,208 @@ bool LayoutSnapper::SnapToDynamicGuides(uint32_t passedMask, const CoordRect& re
     return haveX || haveY;
 }
 
-void LayoutSnapper::CollectGuideMarks(std::vector<GuideMark>& marks, uint32_t, bool, const CoordRect&) const {
-    marks.clear();
+// The marks of a drag ------------------------------------------------------------------------
+
+namespace {
+
+/// Snapping has already made the gaps and sizes equal: they match exactly,
+/// give or take the rounding of a sum.
+constexpr double kExact = 0.01;
+constexpr double kMarkOffset = 10;
+
+double NearOf(const CoordRect& r, bool horizontal) {
+    return horizontal ? double(r.x) : double(r.y);
+}
+
+double FarOf(const CoordRect& r, bool horizontal) {
+    return horizontal ? double(r.Right()) : double(r.Bottom());
+}
+
+bool Together(const CoordRect& a, const CoordRect& b, bool horizontal) {
+    return horizontal ? IsInSameRow(a, b, true) : IsInSameColumn(a, b, true);
+}
+
+} // namespace
+
+GuideMark LayoutSnapper::MakeSpacingMark(const CoordRect& a, const CoordRect& b, double m, bool horizontal) {
+    GuideMark mark;
+    if (horizontal) {
+        mark.kind = 4;
+        mark.p1 = {a.Right(), m + kMarkOffset};
+        mark.p2 = {b.x, m + kMarkOffset};
+        mark.p3 = {a.Right(), a.Bottom()};
+        mark.p4 = {b.x, b.Bottom()};
+    } else {
+        mark.kind = 5;
+        mark.p1 = {m + kMarkOffset, a.Bottom()};
+        mark.p2 = {m + kMarkOffset, b.y};
+        mark.p3 = {a.Right(), a.Bottom()};
+        mark.p4 = {b.Right(), b.y};
+    }
+    return mark;
+}
+
+namespace {
+
+void AddSpacingPair(std::vector<GuideMark>& marks, const CoordRect& a, const CoordRect& b, const CoordRect& c,
+                    bool horizontal) {
+    // Both marks at one height (or one x): beyond the farthest of the three.
+    const auto beyond = [horizontal](const CoordRect& r) { return horizontal ? double(r.Bottom()) : double(r.Right()); };
+    const double m = std::max({beyond(a), beyond(b), beyond(c)});
+    marks.push_back(LayoutSnapper::MakeSpacingMark(a, b, m, horizontal));
+    marks.push_back(LayoutSnapper::MakeSpacingMark(b, c, m, horizontal));
+}
+
+} // namespace
+
+bool LayoutSnapper::AddCentredSpacingMarks(std::vector<GuideMark>& marks, const CoordRect& rect, size_t farKind,
+                                           size_t nearKind, bool horizontal) const {
+    const double lo = NearOf(rect, horizontal), hi = FarOf(rect, horizontal);
+    for (auto entry = mEdges[farKind].begin(); entry != mEdges[farKind].end() && entry->first <= lo; ++entry) {
+        if (entry->first >= double(Coord::kMaximum)) continue;
+        const double g = lo - entry->first;
+        const CoordRect* before = nullptr;
+        for (size_t t : entry->second)
+            if (!before && Together(mTargets[t], rect, horizontal)) before = &mTargets[t];
+        if (!before) continue;
+        const CoordRect* after = nullptr;
+        for (auto near = mEdges[nearKind].lower_bound(hi + g - kExact);
+             !after && near != mEdges[nearKind].end() && near->first <= hi + g + kExact; ++near)
+            for (size_t t : near->second)
+                if (!after && Together(mTargets[t], rect, horizontal)) after = &mTargets[t];
+        if (!after) continue;
+        AddSpacingPair(marks, *before, rect, *after, horizontal);
+        return true;
+    }
+    return false;
+}
+
+bool LayoutSnapper::AddSpacingRunMarks(std::vector<GuideMark>& marks, const CoordRect& rect, bool horizontal) const {
+    const size_t nearKind = horizontal ? 0 : 3, farKind = horizontal ? 2 : 5;
+    // A run after the rectangle: it, G, then C, the gaps equal.
+    const double far = FarOf(rect, horizontal);
+    for (auto entry = mEdges[nearKind].lower_bound(far); entry != mEdges[nearKind].end(); ++entry) {
+        for (size_t g : entry->second) {
+            const CoordRect& G = mTargets[g];
+            if (!Together(G, rect, horizontal)) continue;
+            const double gap = NearOf(G, horizontal) - far;
+            const double aim = FarOf(G, horizontal) + gap;
+            for (auto c = mEdges[nearKind].lower_bound(aim - kExact);
+                 c != mEdges[nearKind].end() && c->first <= aim + kExact; ++c)
+                for (size_t t : c->second)
+                    if (Together(mTargets[t], G, horizontal)) {
+                        AddSpacingPair(marks, rect, G, mTargets[t], horizontal);
+                        return true;
+                    }
+        }
+    }
+    // A run before it: C, G, then the rectangle.
+    const double near = NearOf(rect, horizontal);
+    for (auto entry = mEdges[farKind].begin(); entry != mEdges[farKind].end() && entry->first <= near; ++entry) {
+        for (size_t g : entry->second) {
+            const CoordRect& G = mTargets[g];
+            if (!Together(G, rect, horizontal)) continue;
+            const double gap = near - FarOf(G, horizontal);
+            const double aim = NearOf(G, horizontal) - gap;
+            for (auto c = mEdges[farKind].lower_bound(aim - kExact); c != mEdges[farKind].end() && c->first <= aim + kExact;
+                 ++c)
+                for (size_t t : c->second)
+                    if (Together(mTargets[t], G, horizontal)) {
+                        AddSpacingPair(marks, mTargets[t], G, rect, horizontal);
+                        return true;
+                    }
+        }
+    }
+    return false;
+}
+
+bool LayoutSnapper::AddAlignmentMark(std::vector<GuideMark>& marks, size_t kind, double position, double lo,
+                                     double hi, bool vertical, bool loose) const {
+    if (kind >= kKinds) return false;
+    const double tolerance = loose ? double(kStickDistance) : kExact;
+    GuideMark mark;
+    const double ownCentre = (lo + hi) / 2;
+    bool any = false;
+    const Table& table = mEdges[kind];
+    for (auto entry = table.lower_bound(position - tolerance);
+         entry != table.end() && entry->first < position + tolerance; ++entry) {
+        if (std::abs(entry->first - position) >= tolerance) continue;
+        any = true;
+        for (size_t t : entry->second) {
+            const CoordRect& r = mTargets[t];
+            const double from = vertical ? double(r.y) : double(r.x);
+            const double to = vertical ? double(r.Bottom()) : double(r.Right());
+            lo = std::min(lo, from);
+            hi = std::max(hi, to);
+            mark.ticks.push_back((from + to) / 2);
+        }
+    }
+    if (!any) return false;
+    mark.ticks.push_back(ownCentre);
+    if (mark.ticks.size() >= 2) std::sort(mark.ticks.begin(), mark.ticks.end());
+    if (vertical) {
+        mark.kind = 1;
+        mark.p1 = {position, lo - kMarkOffset};
+        mark.p2 = {position, hi + kMarkOffset};
+    } else {
+        mark.kind = 0;
+        mark.p1 = {lo - kMarkOffset, position};
+        mark.p2 = {hi + kMarkOffset, position};
+    }
+    marks.push_back(std::move(mark));
+    return true;
+}
+
+void LayoutSnapper::AddSizeMarks(std::vector<GuideMark>& marks, const Table& sizes, const CoordRect& rect, bool width,
+                                 bool& added) const {
+    const double size = width ? double(rect.width) : double(rect.height);
+    const auto mark = [&](const CoordRect& r) {
+        GuideMark m;
+        m.kind = width ? 2 : 3;
+        if (width) {
+            m.p1 = {r.x, r.Bottom() + kMarkOffset};
+            m.p2 = {r.Right(), r.Bottom() + kMarkOffset};
+        } else {
+            m.p1 = {r.Right() + kMarkOffset, r.y};
+            m.p2 = {r.Right() + kMarkOffset, r.Bottom()};
+        }
+        marks.push_back(m);
+    };
+    for (auto entry = sizes.lower_bound(size - kExact); entry != sizes.end() && entry->first <= size + kExact; ++entry) {
+        if (entry->second.empty()) continue;
+        for (size_t t : entry->second)
+            mark(mTargets[t]);
+        added = true;
+    }
+    if (added) mark(rect);
+}
+
+void LayoutSnapper::CollectGuideMarks(std::vector<GuideMark>& marks, uint32_t mask, bool resizing, const CoordRect& b,
+                                      std::optional<Coord> baseline, bool loose) const {
+    if (!resizing) {
+        if (!AddCentredSpacingMarks(marks, b, 2, 0, true)) (void)AddSpacingRunMarks(marks, b, true);
+        if (!AddCentredSpacingMarks(marks, b, 5, 3, false)) (void)AddSpacingRunMarks(marks, b, false);
+    }
+    bool widthMarks = false, heightMarks = false;
+    if (resizing && (mask & kHorizontalEdges)) AddSizeMarks(marks, mWidths, b, true, widthMarks);
+    if (resizing && (mask & kVerticalEdges)) AddSizeMarks(marks, mHeights, b, false, heightMarks);
+    bool baselineLine = false;
+    if (!heightMarks && (mask & kBaseline) && baseline)
+        baselineLine = AddAlignmentMark(marks, 6, *baseline, b.x, b.Right(), false, loose);
+    bool verticalCentre = false, horizontalCentre = false;
+    if (!resizing) {
+        verticalCentre = AddAlignmentMark(marks, 1, b.x + b.width / 2, b.y, b.Bottom(), true, loose);
+        if (!baselineLine)
+            horizontalCentre = AddAlignmentMark(marks, 4, b.y + b.height / 2, b.x, b.Right(), false, loose);
+    }
+    if (!verticalCentre && !widthMarks && (!resizing || (mask & (kLeftEdge | kRightEdge)))) {
+        for (const auto& [kind, at] : {std::pair{size_t(0), double(b.x)}, std::pair{size_t(0), double(b.Right())},
+                                       std::pair{size_t(2), double(b.x)}, std::pair{size_t(2), double(b.Right())}})
+            (void)AddAlignmentMark(marks, kind, at, b.y, b.Bottom(), true, loose);
+    }
+    if (!horizontalCentre && !heightMarks && !baselineLine && (!resizing || (mask & (kTopEdge | kBottomEdge)))) {
+        for (const auto& [kind, at] : {std::pair{size_t(3), double(b.y)}, std::pair{size_t(3), double(b.Bottom())},
+                                       std::pair{size_t(5), double(b.y)}, std::pair{size_t(5), double(b.Bottom())}})
+            (void)AddAlignmentMark(marks, kind, at, b.x, b.Right(), false, loose);
+    }
 }

@@ -115,11 +115,24 @@ public:
                                     const std::vector<std::optional<Quarn::Coord>>& baselines = {});
     bool SnapToDynamicGuides(uint32_t mask, const Quarn::CoordRect& rect, Quarn::Coord baseline,
                              Quarn::CoordPoint displacement, bool resizing, Quarn::CoordPoint& out) const;
-    /// The marks of what the rectangle now lines up with. None are drawn yet:
-    /// the list comes back empty.
-    void CollectGuideMarks(std::vector<GuideMark>& marks, uint32_t mask, bool resizing,
-                           const Quarn::CoordRect& rect) const;
+    /// Appends the marks of what the rectangle now lines up with: equal gaps
+    /// (moving), equal sizes (resizing), the baseline, the centres and the
+    /// edges, by the edges of the mask. `baseline` is the single selected
+    /// text's first baseline; `loose` matches alignments within 0.55 (for a
+    /// rectangle read from the views rather than snapped).
+    void CollectGuideMarks(std::vector<GuideMark>& marks, uint32_t mask, bool resizing, const Quarn::CoordRect& rect,
+                           std::optional<Quarn::Coord> baseline = {}, bool loose = false) const;
+    /// One alignment line through the targets of that kind at the position,
+    /// over lo..hi widened to them; false when no target lies there.
+    bool AddAlignmentMark(std::vector<GuideMark>& marks, size_t kind, double position, double lo, double hi,
+                          bool vertical, bool loose) const;
+    /// The two spacing marks of a rectangle centred between two neighbours.
+    bool AddCentredSpacingMarks(std::vector<GuideMark>& marks, const Quarn::CoordRect& rect, size_t farKind,
+                                size_t nearKind, bool horizontal) const;
+    /// The spacing mark between A and B (A left of or above B), m+10 beyond m.
+    static GuideMark MakeSpacingMark(const Quarn::CoordRect& a, const Quarn::CoordRect& b, double m, bool horizontal);
     const GuideViewManager& GetGuideViewManager() const { return mGuides; }
+    GuideViewManager& GetGuideViewManager() { return mGuides; }
 
 private:
     /// Target kinds: left, centre x, right, top, centre y, bottom, baseline.
@@ -131,6 +144,10 @@ private:
     bool FindCentredSpacing(bool horizontal, const Quarn::CoordRect& moved, double& nearEdge) const;
     bool FindSpacingRun(bool horizontal, bool farSide, const Quarn::CoordRect& moved, double& edge) const;
     bool SnapSpacing(bool horizontal, const Quarn::CoordRect& rect, double d, double& best, bool& have) const;
+    /// The spacing marks of a run of two equal gaps on either side of the rectangle.
+    bool AddSpacingRunMarks(std::vector<GuideMark>& marks, const Quarn::CoordRect& rect, bool horizontal) const;
+    void AddSizeMarks(std::vector<GuideMark>& marks, const Table& sizes, const Quarn::CoordRect& rect, bool width,
+                      bool& added) const;
 
     const GridView* mGrid;
     GuideViewManager mGuides;

@@ -1,4 +1,6 @@
 #include "layoutmode/views/ProLayoutViewController.h"
+#include "layoutmode/views/DeviceGuides.h"
+#include "layoutmode/views/DynamicGuideLayer.h"
 
 #include "app/COVProApp.h"
 #include "dbcore/DBFontManager.h"
@@ -733,8 +735,14 @@ void DesignModeLayoutViewBuilder::Build() {
         auto* layer = dynamic_cast<LayoutModeLayer*>(child);
         if (!layer) continue;
         if (parts && layer->GetKind() == LayoutModeLayer::kStaticGuideLayer4) parts->CreatePartLabels(*layer);
+        // The guide lines lie above the part views; the device outlines beneath them.
+        if (layer->GetKind() == LayoutModeLayer::kStaticGuideLayer1) {
+            selection->GetGuideViewManager().SetHost(layer);
+            selection->GetGuideViewManager().RebuildGuideViews();
+        }
     }
     AddWidthHandle(*selection);
+    AddDeviceGuides();
     // The selected objects keep their selection: their views are made now.
     for (const auto& object : window->GetLayout()->GetObjectStore())
         if (object->IsSelected()) (void)layoutView->FindViewForObjectKey(object->GetKey(), 1, true);
@@ -763,6 +771,26 @@ void DesignModeLayoutViewBuilder::AddWidthHandle(SelectionViewManager& selection
     handle->NeedsDisplay(true);
 }
 
+void DesignModeLayoutViewBuilder::AddDeviceGuides() {
+    LayoutView* layoutView = GetLayoutView();
+    IView* documentView = layoutView ? layoutView->GetParent() : nullptr;
+    if (!documentView) return;
+    // The outlines of the last build go; the preference may have changed since.
+    std::vector<IView*> old;
+    for (IView* child : documentView->GetChildren())
+        if (dynamic_cast<DeviceGuideHost*>(child)) old.push_back(child);
+    for (IView* host : old)
+        host->RemoveFromParent();
+    if (!AreDeviceGuidesShown()) return;
+    auto* host = new DeviceGuideHost;
+    Viewkit::AutoReleaseView(host);
+    documentView->AddChild(host);
+    const CoordPoint origin = layoutView->ConvertPointToView({0, 0}, documentView);
+    constexpr double kLayoutLimit = 32000;
+    host->SetFrame({origin.x, origin.y, kLayoutLimit, kLayoutLimit});
+    BuildDeviceGuides(*host);
+}
+
 void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionViewManager& selection) {
     const auto add = [&](IView* layer) {
         Viewkit::AutoReleaseView(layer);
@@ -782,7 +810,9 @@ void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionView
     container.AddChild(&selectionLayer);
     selectionLayer.SetFrame(container.GetBounds());
     selectionLayer.UpdateKnobs();
-    add(new Layer(Layer::kDynamicGuideLayer));
+    auto* marks = new DynamicGuideLayer;
+    selection.SetDynamicGuideLayer(marks);
+    add(marks);
     // The modeless dialog's view, when it has one that lies nowhere yet, shows
     // in front of the layout.
     if (HWND dialog = GetCurrentModelessDialog()) {

@@ -26,6 +26,8 @@ private:
     void AddFrontLayers(IView& container, SelectionViewManager& selection);
     /// The handle of the layout's width, right of the layout.
     void AddWidthHandle(SelectionViewManager& selection);
+    /// The outlines of the device sizes the preference shows, from the layout's corner.
+    void AddDeviceGuides();
 };
 
 /// The layout view controller of a document window: it makes the layout view

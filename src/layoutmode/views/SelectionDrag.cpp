@@ -100,6 +100,7 @@ SelectionViewManager::SelectionViewManager(OVDocWindow& window, ProLayoutViewCon
     : mWindow(&window), mLayoutViewController(&layoutViewController), mSelectionLayer(new SelectionLayer),
       mPartManager(std::make_unique<PartManager>(window, *this)) {
     mSelectionLayer->SetSource(this, this);
+    mSnapper.GetGuideViewManager().SetWindow(&window);
 }
 
 SelectionViewManager::~SelectionViewManager() {
@@ -114,6 +115,8 @@ SelectionViewManager::~SelectionViewManager() {
 
 void SelectionViewManager::UpdateGrid() {
     if (mWindow) mGridView->UpdateFromWindow(*mWindow);
+    // The guides show or hide with the window's guide switch.
+    mSnapper.GetGuideViewManager().RebuildGuideViews();
 }
 
 std::vector<LayoutObjectView*> SelectionViewManager::CollectSnapCandidateViews() const {
@@ -721,12 +724,38 @@ void SelectionViewManager::HideTrackingTip() {
 
 // The guide marks ------------------------------------------------------------------------------
 
+void SelectionViewManager::SetDynamicGuideLayer(DynamicGuideLayer* layer) {
+    mDynamicGuideLayer = layer ? layer->ID() : 0;
+    if (layer) layer->SetSource(this);
+}
+
 void SelectionViewManager::UpdateGuideMarks(uint32_t mask, bool resizing, const CoordRect& rect) {
+    const bool had = !mGuideMarks.empty();
     mGuideMarks.clear();
-    mSnapper.CollectGuideMarks(mGuideMarks, mask, resizing, rect);
+    // The selection's bounds as the views have them: alignments are matched
+    // loosely, as they need not have snapped.
+    const bool fromSelection = rect == CoordRect::kZero;
+    CoordRect bounds = fromSelection ? GetSelectionBounds() : rect;
+    const std::vector<LayoutObjectView*> selected = GetSelectedViews();
+    const LayoutObject* only = selected.size() == 1 ? selected.front()->GetLayoutObject() : nullptr;
+    if (only && (only->GetRotation() == 900 || only->GetRotation() == 2700))
+        bounds = {std::round(double(bounds.x)), std::round(double(bounds.y)), std::round(double(bounds.width)),
+                  std::round(double(bounds.height))};
+    Coord baseline;
+    std::optional<Coord> line;
+    if (GetSingleTextBaseline(baseline)) line = baseline;
+    mSnapper.CollectGuideMarks(mGuideMarks, mask, resizing, bounds, line, fromSelection);
+    if (had || !mGuideMarks.empty())
+        if (auto* layer = dynamic_cast<DynamicGuideLayer*>(IView::ViewByIDIfExists(mDynamicGuideLayer)))
+            layer->Invalidate();
 }
 
 void SelectionViewManager::ClearGuideMarks(bool, bool hideTip) {
     if (hideTip) HideTrackingTip();
+    const bool had = !mGuideMarks.empty();
     mGuideMarks.clear();
+    // Whatever the caller asks, marks gone from the list never stay on the screen.
+    if (had)
+        if (auto* layer = dynamic_cast<DynamicGuideLayer*>(IView::ViewByIDIfExists(mDynamicGuideLayer)))
+            layer->Invalidate();
 }

@@ -3,6 +3,7 @@
 #include "basekit/unistring.h"
 #include "dbcore/KTKey.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
+#include "layoutmode/views/DynamicGuideLayer.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/PastePlacement.h"
@@ -31,7 +32,8 @@ class ProLayoutViewController;
 class SelectionViewManager : public ILayoutObjectViewDelegate,
                              public ISelectionKnobViewDelegate,
                              public ISelectionLayerSource,
-                             public ISelectionGlowLayerSource {
+                             public ISelectionGlowLayerSource,
+                             public IDynamicGuideLayerSource {
 public:
     const std::set<ViewID>& GetSelectedViewIDs() const override { return mSelection; }
     /// The side of a knob's square, centred on a corner or an edge's middle
@@ -80,6 +82,8 @@ public:
     /// The grid follows the window's grid settings.
     void UpdateGrid();
     const LayoutSnapper& GetSnapper() const { return mSnapper; }
+    /// The window's guide lines, made and moved by the user.
+    GuideViewManager& GetGuideViewManager() { return mSnapper.GetGuideViewManager(); }
     ProLayoutViewController* GetLayoutViewController() const { return mLayoutViewController; }
 
     void SetSelectionListener(std::function<void()> listener) { mListener = std::move(listener); }
@@ -179,10 +183,14 @@ public:
     bool ReparentMovedSelection() { return false; }
 
     // The marks that show a drag what it lines up with.
-    const std::vector<GuideMark>& GetGuideMarks() const { return mGuideMarks; }
+    const std::vector<GuideMark>& GetGuideMarks() const override { return mGuideMarks; }
+    /// The marks made afresh for the rectangle (the zero one: the selection's
+    /// bounds), and the layer drawn again when it had or has any.
     void UpdateGuideMarks(uint32_t mask, bool resizing, const Quarn::CoordRect& rect);
     /// Ends the marks of a drag; `hideTip` hides the tracking tip as well.
-    void ClearGuideMarks(bool redraw, bool hideTip);
+    void ClearGuideMarks(bool redraw, bool hideTip) override;
+    /// The layer that draws the marks; a new one at each build of the views.
+    void SetDynamicGuideLayer(DynamicGuideLayer* layer);
 
     // The knobs.
     bool IsKnobDisabled(const SelectionKnobView& knob) override;
@@ -261,6 +269,7 @@ private:
     Quarn::unistring mTrackingTip;
     std::vector<GuideMark> mGuideMarks;
     ViewID mGlowLayer{0};
+    ViewID mDynamicGuideLayer{0};
     GridView* mGridView{new GridView};
     LayoutSnapper mSnapper{*mGridView};
     std::set<ViewID> mSelection;

@@ -3,7 +3,9 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "ovengine/GuideList.h"
 #include "ovengine/NodeRecord.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVDevToolNode.h"
 #include "ovengine/ThemeDef.h"
 
@@ -406,6 +408,24 @@ TEST_F(DamagedRecordTest, FileOptionsWithAWindowBeyondAnyScreenAreNoOptions) {
         EXPECT_EQ(fileUser->GetFileOptions().flags, 0u);
         EXPECT_TRUE(fileUser->GetFileOptions().windowRect.IsEmpty());
     }
+}
+
+// Guides stored at places no layout has (by another program, or damaged) are
+// left out and the others read; the layout opens.
+TEST_F(DamagedRecordTest, StoredGuidesOutsideAnyLayoutAreLeftOut) {
+    NodeRecordWriter record;
+    record.Stream().Put(uint8_t(1));
+    record.Stream().Put(uint16_t(6));
+    const std::pair<uint8_t, double> guides[] = {{0, 100.0}, {1, kNaN},    {2, -5.0},
+                                                 {0, 40000.0}, {1, 1e300}, {3, 32000.0}};
+    for (const auto& [flags, at] : guides) {
+        record.Stream().Put(flags);
+        record.Stream().Put(at);
+    }
+    Put(FormPath({&KGuides}), record.GetBytes());
+    OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(form.Open().IsError());
+    EXPECT_EQ(form.GetGuides().GetGuides(), (std::vector<LayoutGuide>{{false, 100, false}, {true, 32000, true}}));
 }
 
 // The form with objects nested in groups, stored through the engine; the keys of
