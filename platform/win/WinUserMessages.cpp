@@ -407,7 +407,12 @@ void DeliverDrop(const Testing::Input& input, HWND documentWindow) {
     POINT point{input.x, input.y};
     HWND target = WindowAtPicturePoint(documentWindow, host, point);
     PointerMovedTo(target);
-    if (input.dropText) return refuse("no window under the point takes a dropped text");
+    if (input.dropText) {
+        // The views' host hands a dragged text to the view under the point.
+        if (!Win::AcceptsDroppedFiles(target)) return refuse("no window under the point takes a dropped text");
+        PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(Win::CreateTextDrop(input.text, point)), 0);
+        return;
+    }
     if (!Win::AcceptsDroppedFiles(target)) return refuse("the window under the point takes no dropped files");
     std::vector<std::u16string> paths;
     for (const std::string& path : input.paths)

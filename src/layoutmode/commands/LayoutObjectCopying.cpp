@@ -288,9 +288,15 @@ bool HasCopiedObjects() {
 }
 
 bool DropLayoutObjects(OVDocWindow& window) {
-    Quarn::OVLayout* layout = window.GetLayout();
     std::vector<uint8_t> data;
-    if (!layout || !layout->IsOpen() || !XScrap::GetScrap(XScrap::kType_XMLO2, data) || data.empty()) return false;
+    if (!XScrap::GetScrap(XScrap::kType_XMLO2, data)) return false;
+    return AddLayoutObjectsFromXML(window, data, std::nullopt);
+}
+
+bool AddLayoutObjectsFromXML(OVDocWindow& window, const std::vector<uint8_t>& data,
+                             std::optional<CoordPoint> topLeft) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen() || data.empty()) return false;
     KTPosition root;
     Quarn::KTKey<255> key;
     std::vector<Quarn::ReadLayoutObject> read;
@@ -313,7 +319,9 @@ bool DropLayoutObjects(OVDocWindow& window) {
     }
     const CoordRect bounds = BoundsOfCopies(copies);
     CoordPoint offset{0, 0};
-    if (SelectionViewManager* selection = window.GetSelectionViewManager()) {
+    if (topLeft) {
+        offset = {double(topLeft->x) - double(bounds.x), double(topLeft->y) - double(bounds.y)};
+    } else if (SelectionViewManager* selection = window.GetSelectionViewManager()) {
         PastePlacement& placement = selection->GetPastePlacement();
         std::vector<const LayoutObject*> selected;
         for (const auto& object : layout->GetObjectStore())
