@@ -173,10 +173,12 @@ public:
     /// window. The selection cannot be dragged out yet: always false, and the
     /// step goes on as a move.
     bool BeginDragOut(LayoutObjectView&, const ViewEvent&) { return false; }
-    /// Puts each moved object into the portal, panel or popover it now lies
-    /// over, or out of it. Objects do not change containers by a move yet:
-    /// false, nothing changed.
-    bool ReparentMovedSelection() { return false; }
+    /// Puts each selected object (not locked, its container not selected)
+    /// into the portal, panel or popover it now lies over, or out of the one
+    /// it left (ReparentObjects); a selection that would mix a popover's
+    /// inside with its outside is emptied. True, the layout views rebuilt,
+    /// when some object changed container or stayed in a popover.
+    bool ReparentMovedSelection();
 
     // The marks that show a drag what it lines up with.
     const std::vector<GuideMark>& GetGuideMarks() const { return mGuideMarks; }
