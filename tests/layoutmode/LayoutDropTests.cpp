@@ -7,7 +7,9 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
+#include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
+#include "viewkit/ViewEvent.h"
 #include "layoutmode/commands/ClipboardObjects.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -281,4 +283,59 @@ TEST_F(LayoutObjectDrops, LayoutDataOverAWindowBehindAnotherIsRefusedFromTheStar
     EXPECT_FALSE(controller.OnDragTargetDrop(drag));
     XDrag::DisposeDrag(drag);
     EXPECT_EQ(back->GetLayout()->GetObjectStore().GetCount(), objects);
+}
+
+TEST_F(LayoutDrops, ACtrlDragOutPutsTheObjectsBackOnceTheMoveHasBegunAndLeavesNoStep) {
+    SelectionViewManager& selection = *Window()->GetSelectionViewManager();
+    LayoutObject& first = FirstObject();
+    LayoutObjectView* view = Controller().GetLayoutView()->FindViewForObjectKey(first.GetKey(), 1, false);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(selection.SelectView(*view, true, true));
+    const CoordRect before = first.GetBounds();
+    const size_t steps = Manager().GetUndoCount();
+    ViewEvent event;
+    event.location = {double(before.x) + 2, double(before.y) + 2};
+    EXPECT_FALSE(selection.BeginDragOut(*view, event)) << "no move has begun";
+
+    const CoordPoint press{double(before.x) + 2, double(before.y) + 2};
+    selection.BeginMove(press);
+    selection.TrackMove(press, {double(press.x) + 40, double(press.y) + 30}, 0);
+    ASSERT_FALSE(first.GetBounds() == before);
+    // Nobody is left to let go of the button here: the drag ends at once.
+    EXPECT_TRUE(selection.BeginDragOut(*view, event));
+    EXPECT_TRUE(first.GetBounds() == before);
+    EXPECT_FALSE(selection.BeginDragOut(*view, event)) << "once a move";
+    selection.EndMove();
+    EXPECT_TRUE(first.GetBounds() == before);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+}
+
+TEST(SelectionBitmap, ABlockHoldsTheHeaderAndRowsFromTheTopAndNothingForNoPicture) {
+    IImage::Ptr image = IImage::CreateWithSize(3, 2);
+    image->SetPixel(0, 0, 0xFF112233u);
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(SelectionViewManager::MakeDIBBlock(image.get(), block));
+    ASSERT_EQ(block.size(), 40u + 3 * 2 * 4);
+    const auto read32 = [&](size_t at) {
+        int32_t value = 0;
+        std::memcpy(&value, block.data() + at, 4);
+        return value;
+    };
+    EXPECT_EQ(read32(0), 40);
+    EXPECT_EQ(read32(4), 3);
+    EXPECT_EQ(read32(8), -2) << "rows from the top";
+    EXPECT_EQ(block[12], 1);
+    EXPECT_EQ(block[14], 32);
+    EXPECT_EQ(read32(20), 24);
+    EXPECT_EQ(read32(24), 2834);
+    EXPECT_EQ(read32(28), 2834);
+    EXPECT_EQ(uint32_t(read32(40)), 0xFF112233u) << "the top-left pixel first";
+    const IImage::Ptr empty = IImage::CreateWithSize(0, 4);
+    for (const IImage* none : std::vector<const IImage*>{nullptr, empty.get()}) {
+        EXPECT_FALSE(SelectionViewManager::MakeDIBBlock(none, block));
+        EXPECT_TRUE(block.empty());
+    }
+    const std::vector<uint8_t> record = SelectionViewManager::MakeDragSourceRecord();
+    ASSERT_EQ(record.size(), 32u);
+    for (size_t i = 0; i < record.size(); ++i) EXPECT_EQ(record[i], i == 24 ? 1 : 0) << i;
 }

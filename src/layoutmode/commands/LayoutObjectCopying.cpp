@@ -267,7 +267,8 @@ bool LayoutXMLScratch(OVDocWindow& window, KTPosition& root, Quarn::KTKey<255>& 
 
 } // namespace
 
-bool CopySelectedObjects(OVDocWindow& window) {
+bool WriteSelectedObjectsXML(OVDocWindow& window, std::vector<uint8_t>& data) {
+    data.clear();
     const Quarn::OVLayout* layout = window.GetLayout();
     if (!layout) return false;
     const std::vector<const LayoutObject*> objects = CollectObjectsToCopy(*layout);
@@ -277,8 +278,15 @@ bool CopySelectedObjects(OVDocWindow& window) {
     if (objects.empty() || !LayoutXMLScratch(window, root, key) ||
         Quarn::WriteLayoutObjectsXML(window.GetFileUser(), root, key, objects, xml).IsError())
         return false;
+    data.assign(xml.begin(), xml.end());
+    return true;
+}
+
+bool CopySelectedObjects(OVDocWindow& window) {
+    std::vector<uint8_t> xml;
+    if (!WriteSelectedObjectsXML(window, xml)) return false;
     XScrap::ClearScrap();
-    XScrap::PutScrap(XScrap::kType_XMLO2, std::vector<uint8_t>(xml.begin(), xml.end()));
+    XScrap::PutScrap(XScrap::kType_XMLO2, std::move(xml));
     return true;
 }
 

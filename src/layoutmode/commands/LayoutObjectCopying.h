@@ -41,6 +41,9 @@ bool DuplicateSelectedObjects(OVDocWindow& window);
 /// layout of any file, in this run or a later one, can paste. False when
 /// nothing was copied.
 bool CopySelectedObjects(OVDocWindow& window);
+/// The selected objects as CopySelectedObjects copies them, as layout XML;
+/// false when nothing is selected that copies.
+bool WriteSelectedObjectsXML(OVDocWindow& window, std::vector<uint8_t>& data);
 /// Whether the clipboard holds layout objects.
 bool HasCopiedObjects();
 /// Adds the clipboard's layout objects to the window's layout where the
