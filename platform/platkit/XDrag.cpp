@@ -361,9 +361,14 @@ class DragTracker {
 public:
     explicit DragTracker(XDragRef* drag) : mDrag(drag) {}
 
-    void MoveTo(POINT screen, DWORD keyState) {
+    // `delivered` is the window the system gave the move to: the one under
+    // the pointer, which a window lying over it elsewhere does not hide.
+    void MoveTo(POINT screen, DWORD keyState, HWND delivered = nullptr) {
         SetCursorPos(screen.x, screen.y);
-        const HWND under = DragTargetAt(screen);
+        HWND under = nullptr;
+        for (HWND window = delivered; window && !under; window = GetParent(window))
+            if (IsRegistered(window)) under = window;
+        if (!under) under = DragTargetAt(screen);
         if (under == mTarget) {
             if (mTarget) mTaken = XSendDragToWindow(mTarget, kXDragOver, mDrag, keyState, &mEffect) != 0;
             return;
@@ -375,8 +380,8 @@ public:
 
     // A target that did not take the drag where it was last told, or offered
     // no action for it, hears that it left instead of a drop.
-    int32_t Release(POINT screen, DWORD keyState) {
-        MoveTo(screen, keyState);
+    int32_t Release(POINT screen, DWORD keyState, HWND delivered = nullptr) {
+        MoveTo(screen, keyState, delivered);
         if (!mTarget || !mTaken || mEffect == 0) {
             LeaveTarget();
             return XDrag::kDragNotAccepted;
@@ -524,9 +529,9 @@ int32_t XDrag::TrackDrag(XDragRef* drag, HWND, HWND window, Quarn::CoordPoint st
                 result = display->DragOut(window, offers, file) ? 0 : kDragNotAccepted;
                 break;
             }
-            tracker.MoveTo(ScreenPointOf(message), KeyStateOf(message.wParam));
+            tracker.MoveTo(ScreenPointOf(message), KeyStateOf(message.wParam), message.hwnd);
         } else if (message.message == WM_LBUTTONUP) {
-            result = tracker.Release(ScreenPointOf(message), KeyStateOf(message.wParam));
+            result = tracker.Release(ScreenPointOf(message), KeyStateOf(message.wParam), message.hwnd);
             break;
         } else if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
                    message.wParam == WPARAM(VK_ESCAPE)) {

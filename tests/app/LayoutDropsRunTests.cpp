@@ -1,7 +1,8 @@
 // samples/runs/layout-drops.txt drops a picture file and a text from another
-// program on the form in layout mode, then pastes a copy of the text, moves
-// it and pastes again; the saved file is reopened on its own and the form's
-// new objects read.
+// program on the form in layout mode, pastes a copy of the text, moves it and
+// pastes again, then drags a field with Ctrl from a second window's list to
+// the form; the saved file is reopened on its own and the form's new objects
+// read.
 #include "AppFixture.h"
 
 #include "basekit/UniversalPath.h"
@@ -25,7 +26,7 @@ struct SavedObject {
     std::u16string text;
 };
 
-/// The first layout's pictures and texts of that text, as the file holds them.
+/// The first layout's pictures, fields and texts of that text, as the file holds them.
 std::vector<SavedObject> SavedDrops(const std::string& path, const std::u16string& text) {
     std::vector<SavedObject> objects;
     Quarn::OVSession session;
@@ -39,7 +40,7 @@ std::vector<SavedObject> SavedDrops(const std::string& path, const std::u16strin
         Quarn::OVLayout layout(file.GetLayoutCatalog(), key);
         if (!layout.Open().IsError())
             for (const auto& object : layout.GetObjectStore())
-                if (object->GetType() == LayoutObject::kGraphicObject ||
+                if (object->GetType() == LayoutObject::kGraphicObject || object->GetType() == LayoutObject::kFieldObject ||
                     (object->GetType() == LayoutObject::kTextObject && object->GetText() == text))
                     objects.push_back({object->GetType(), object->GetBounds(), object->GetText()});
     }
@@ -58,9 +59,15 @@ TEST_F(LayoutDropsRun, APictureFileAndATextDroppedFromAnotherProgramAndTheTextsP
     for (const char* picture : {"drops-1.png", "drops-2.png"})
         EXPECT_TRUE(Picture(picture)) << picture;
     const std::vector<SavedObject> objects = SavedDrops(Copy(), u"Dropped from another program");
-    std::vector<const SavedObject*> pictures, texts;
-    for (const SavedObject& object : objects)
-        (object.type == LayoutObject::kGraphicObject ? pictures : texts).push_back(&object);
+    std::vector<const SavedObject*> pictures, texts, fieldsAtLeft;
+    for (const SavedObject& object : objects) {
+        if (object.type == LayoutObject::kGraphicObject) pictures.push_back(&object);
+        if (object.type == LayoutObject::kTextObject) texts.push_back(&object);
+        // Among the labels, where the form has no field of its own.
+        if (object.type == LayoutObject::kFieldObject && double(object.bounds.x) < 100 &&
+            double(object.bounds.y) > 200 && double(object.bounds.y) < 300)
+            fieldsAtLeft.push_back(&object);
+    }
     // The picture the drop made, beside the form's own: the one in front.
     ASSERT_FALSE(pictures.empty());
     EXPECT_EQ(pictures.back()->bounds.x, 300);
@@ -71,6 +78,9 @@ TEST_F(LayoutDropsRun, APictureFileAndATextDroppedFromAnotherProgramAndTheTextsP
     const Quarn::CoordRect moved = texts[1]->bounds, last = texts[2]->bounds;
     EXPECT_EQ(double(last.x) - double(moved.x), 39);
     EXPECT_EQ(double(last.y) - double(moved.y), 29);
+    // The list's Last Name field, dragged with Ctrl from the second window,
+    // copied where it was let go on the form.
+    EXPECT_EQ(fieldsAtLeft.size(), 1u);
 }
 
 } // namespace
