@@ -361,13 +361,18 @@ class DragTracker {
 public:
     explicit DragTracker(XDragRef* drag) : mDrag(drag) {}
 
-    // `delivered` is the window the system gave the move to: the one under
-    // the pointer, which a window lying over it elsewhere does not hide.
+    // `delivered` is the window the system gave the move to: when the
+    // pointer lies within it, it is the one under the pointer, though a
+    // window lying over it hides it from the point's own lookup.
     void MoveTo(POINT screen, DWORD keyState, HWND delivered = nullptr) {
         SetCursorPos(screen.x, screen.y);
         HWND under = nullptr;
-        for (HWND window = delivered; window && !under; window = GetParent(window))
-            if (IsRegistered(window)) under = window;
+        RECT area{};
+        if (delivered && GetWindowRect(delivered, &area) && screen.x >= area.left && screen.x < area.right &&
+            screen.y >= area.top && screen.y < area.bottom) {
+            for (HWND window = delivered; window && !under; window = GetParent(window))
+                if (IsRegistered(window)) under = window;
+        }
         if (!under) under = DragTargetAt(screen);
         if (under == mTarget) {
             if (mTarget) mTaken = XSendDragToWindow(mTarget, kXDragOver, mDrag, keyState, &mEffect) != 0;

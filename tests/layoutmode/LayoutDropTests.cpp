@@ -293,6 +293,7 @@ TEST_F(LayoutDrops, ACtrlDragOutPutsTheObjectsBackOnceTheMoveHasBegunAndLeavesNo
     ASSERT_TRUE(selection.SelectView(*view, true, true));
     const CoordRect before = first.GetBounds();
     const size_t steps = Manager().GetUndoCount();
+    const bool dirty = Layout()->IsDirty();
     ViewEvent event;
     event.location = {double(before.x) + 2, double(before.y) + 2};
     EXPECT_FALSE(selection.BeginDragOut(*view, event)) << "no move has begun";
@@ -308,6 +309,7 @@ TEST_F(LayoutDrops, ACtrlDragOutPutsTheObjectsBackOnceTheMoveHasBegunAndLeavesNo
     selection.EndMove();
     EXPECT_TRUE(first.GetBounds() == before);
     EXPECT_EQ(Manager().GetUndoCount(), steps);
+    EXPECT_EQ(Layout()->IsDirty(), dirty) << "nothing to save";
 }
 
 TEST(SelectionBitmap, ABlockHoldsTheHeaderAndRowsFromTheTopAndNothingForNoPicture) {

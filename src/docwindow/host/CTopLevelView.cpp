@@ -30,12 +30,11 @@
 #include "win/WinShellDrop.h"
 #include "win/WinInputMethod.h"
 #include "win/WinSession.h"
-
-#include <cctype>
 #include "win/WinToolTip.h"
 #include "win/WinUserExtras.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 using Quarn::CoordPoint;
