@@ -242,8 +242,10 @@ TopWindow& DesktopDisplay::Make(HWND window) {
     g_signal_connect(t->area, "leave-notify-event", G_CALLBACK(OnCrossing), t);
     g_signal_connect(t->area, "scroll-event", G_CALLBACK(OnScroll), t);
     // Files dragged from another program arrive as the shell's file drop.
-    static const GtkTargetEntry kDroppedFiles[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
-    gtk_drag_dest_set(t->area, GTK_DEST_DEFAULT_ALL, kDroppedFiles, 1, GDK_ACTION_COPY);
+    // Files first; a text dragged from another program comes as its UTF-8.
+    static const GtkTargetEntry kDroppedFiles[] = {{const_cast<gchar*>("text/uri-list"), 0, 0},
+                                                   {const_cast<gchar*>("text/plain;charset=utf-8"), 0, 1}};
+    gtk_drag_dest_set(t->area, GTK_DEST_DEFAULT_ALL, kDroppedFiles, 2, GDK_ACTION_COPY);
     g_signal_connect(t->area, "drag-data-received", G_CALLBACK(OnDragDataReceived), t);
     g_signal_connect(t->window, "key-press-event", G_CALLBACK(OnKey), t);
     g_signal_connect(t->window, "key-release-event", G_CALLBACK(OnKey), t);
@@ -601,7 +603,17 @@ void DesktopDisplay::OnDragDataReceived(GtkWidget*, GdkDragContext*, gint x, gin
     }
     POINT client{};
     HWND target = MouseTarget(*top, x, y, client);
-    if (paths.empty() || !Win::AcceptsDroppedFiles(target)) return;
+    if (!Win::AcceptsDroppedFiles(target)) return;
+    if (paths.empty()) {
+        // No file: the text, which the window under the pointer hands to its view there.
+        guchar* text = gtk_selection_data_get_text(data);
+        if (!text) return;
+        const std::u16string dropped = Quarn::unistring::FromUTF8(reinterpret_cast<const char*>(text));
+        g_free(text);
+        if (!dropped.empty())
+            sDisplay->Queue(target, WM_DROPFILES, reinterpret_cast<WPARAM>(Win::CreateTextDrop(dropped, client)), 0);
+        return;
+    }
     sDisplay->Queue(target, WM_DROPFILES, reinterpret_cast<WPARAM>(Win::CreateDrop(paths, client)), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "platkit/XDrag.h"
 
 #include "basekit/QuadChar.h"
+#include "basekit/unistring.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/Viewkit.h"
 #include "win/WinDisplay.h"
@@ -10,6 +11,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
+#include <string_view>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -45,8 +49,120 @@ int32_t XDrag::NewDrag(HWND window, XDragRef** drag) {
     return 0;
 }
 
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// The MIME type without its parameters, and whether its charset (when
+// given) is UTF-8.
+std::string BareMimeType(const std::string& type, bool& utf8) {
+    const size_t semicolon = type.find(';');
+    std::string bare = type.substr(0, semicolon);
+    while (!bare.empty() && bare.back() == ' ') bare.pop_back();
+    for (char& c : bare) c = char(std::tolower(static_cast<unsigned char>(c)));
+    utf8 = semicolon == std::string::npos;
+    if (!utf8) {
+        std::string parameters = type.substr(semicolon + 1);
+        for (char& c : parameters) c = char(std::tolower(static_cast<unsigned char>(c)));
+        utf8 = parameters.find("charset=utf-8") != std::string::npos ||
+               parameters.find("charset=\"utf-8\"") != std::string::npos;
+    }
+    return bare;
+}
+
+} // namespace
+
+std::string XDrag::LocalPathOfFileAddress(const std::string& address) {
+    if (!StartsWithNoCase(address, "file://")) return {};
+    std::string rest = address.substr(7);
+    // "file:///path" has no host; "file://localhost/path" names this machine.
+    if (StartsWithNoCase(rest, "localhost/")) rest.erase(0, 9);
+    if (rest.empty() || rest[0] != '/') return {};
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        const int high = i + 2 < rest.size() ? HexDigit(rest[i + 1]) : -1;
+        const int low = i + 2 < rest.size() ? HexDigit(rest[i + 2]) : -1;
+        if (high < 0 || low < 0) return {};
+        path += char(high * 16 + low);
+        i += 2;
+    }
+    if (path.find('\0') != std::string::npos) return {};
+    return path;
+}
+
+std::vector<uint8_t> XDrag::MakeFileDropBlock(const std::string& path) {
+    std::vector<uint8_t> block(20, 0);
+    block[0] = 20; // the list follows the header
+    block[16] = 1; // wide characters
+    for (char16_t c : Quarn::unistring::FromUTF8(path)) {
+        block.push_back(uint8_t(c & 0xFF));
+        block.push_back(uint8_t(c >> 8));
+    }
+    block.insert(block.end(), {0, 0, 0, 0});
+    return block;
+}
+
 XDragRef* XDrag::NewDragForDataObject(HWND window, void* dataObject) {
-    return new XDragRef(window, dataObject);
+    auto* drag = new XDragRef(window, dataObject);
+    const auto* desktop = static_cast<const XDesktopDragData*>(dataObject);
+    if (!desktop) return drag;
+    uint32_t nextItem = 1;
+    for (const Win::DragOffer& offer : desktop->offers) {
+        bool utf8 = false;
+        if (BareMimeType(offer.mimeType, utf8) != "text/uri-list") continue;
+        const std::string list(offer.bytes.begin(), offer.bytes.end());
+        size_t start = 0;
+        while (start < list.size()) {
+            size_t end = list.find('\n', start);
+            if (end == std::string::npos) end = list.size();
+            std::string line = list.substr(start, end - start);
+            start = end + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty() || line[0] == '#') continue;
+            const std::string path = LocalPathOfFileAddress(line);
+            if (path.empty()) continue;
+            const std::vector<uint8_t> block = MakeFileDropBlock(path);
+            AddDragItemFlavor(drag, nextItem++, Quarn::QuadChar::kType_HDrop.GetValue(), block.data(),
+                              int32_t(block.size()), 0);
+        }
+    }
+    // A file manager offers the files' names as text too: the files are the drag.
+    if (nextItem > 1) return drag;
+    for (const Win::DragOffer& offer : desktop->offers) {
+        bool utf8 = false;
+        const std::string type = BareMimeType(offer.mimeType, utf8);
+        if (offer.bytes.size() > size_t(INT32_MAX)) continue;
+        if (type == "text/plain" && utf8) {
+            const std::u16string text = Quarn::unistring::FromUTF8(
+                std::string_view(reinterpret_cast<const char*>(offer.bytes.data()), offer.bytes.size()));
+            AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_utxt.GetValue(), text.data(),
+                              int32_t(text.size() * sizeof(char16_t)), 0);
+        } else if (type == "image/png") {
+            AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_PNG.GetValue(), offer.bytes.data(),
+                              int32_t(offer.bytes.size()), 0);
+        } else if (type == "image/jpeg") {
+            AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_JPEG.GetValue(), offer.bytes.data(),
+                              int32_t(offer.bytes.size()), 0);
+        }
+    }
+    return drag;
 }
 
 void XDrag::DisposeDrag(XDragRef* drag) {
@@ -167,6 +283,44 @@ int32_t XDrag::SetDragSendProc(XDragRef* drag, XDragSendProc proc, void* refCon)
     return 0;
 }
 
+int32_t XDrag::SetDragItemBounds(XDragRef* drag, uint32_t item, const Quarn::CoordRect& bounds) {
+    if (!drag) return kBadDragRef;
+    XDragRef::Item* target = FindItem(drag, item);
+    if (!target) return kBadDragItem;
+    target->bounds = bounds;
+    target->hasBounds = true;
+    return 0;
+}
+
+int32_t XDrag::GetDragItemBounds(XDragRef* drag, uint32_t item, Quarn::CoordRect* bounds) {
+    if (!drag) return kBadDragRef;
+    if (!bounds) return kParamError;
+    const XDragRef::Item* target = FindItem(drag, item);
+    if (!target || !target->hasBounds) return kBadDragItem;
+    const Quarn::CoordPoint mouse = drag->mMouseLocation, origin = drag->mOrigin;
+    *bounds = target->bounds;
+    bounds->x = double(bounds->x) + double(mouse.x) - double(origin.x);
+    bounds->y = double(bounds->y) + double(mouse.y) - double(origin.y);
+    return 0;
+}
+
+int32_t XDrag::SetDragItemDropBounds(XDragRef* drag, uint32_t item, const Quarn::CoordRect& bounds) {
+    if (!drag) return kBadDragRef;
+    XDragRef::Item* target = FindItem(drag, item);
+    if (!target) return kBadDragItem;
+    target->dropBounds = bounds;
+    return 0;
+}
+
+int32_t XDrag::GetDragItemDropBounds(XDragRef* drag, uint32_t item, Quarn::CoordRect* bounds) {
+    if (!drag) return kBadDragRef;
+    if (!bounds) return kParamError;
+    const XDragRef::Item* target = FindItem(drag, item);
+    if (!target) return kBadDragItem;
+    *bounds = target->dropBounds;
+    return 0;
+}
+
 namespace {
 
 // The drop target under the mouse: the window there or the nearest of its
@@ -207,9 +361,19 @@ class DragTracker {
 public:
     explicit DragTracker(XDragRef* drag) : mDrag(drag) {}
 
-    void MoveTo(POINT screen, DWORD keyState) {
+    // `delivered` is the window the system gave the move to: when the
+    // pointer lies within it, it is the one under the pointer, though a
+    // window lying over it hides it from the point's own lookup.
+    void MoveTo(POINT screen, DWORD keyState, HWND delivered = nullptr) {
         SetCursorPos(screen.x, screen.y);
-        const HWND under = DragTargetAt(screen);
+        HWND under = nullptr;
+        RECT area{};
+        if (delivered && GetWindowRect(delivered, &area) && screen.x >= area.left && screen.x < area.right &&
+            screen.y >= area.top && screen.y < area.bottom) {
+            for (HWND window = delivered; window && !under; window = GetParent(window))
+                if (IsRegistered(window)) under = window;
+        }
+        if (!under) under = DragTargetAt(screen);
         if (under == mTarget) {
             if (mTarget) mTaken = XSendDragToWindow(mTarget, kXDragOver, mDrag, keyState, &mEffect) != 0;
             return;
@@ -221,8 +385,8 @@ public:
 
     // A target that did not take the drag where it was last told, or offered
     // no action for it, hears that it left instead of a drop.
-    int32_t Release(POINT screen, DWORD keyState) {
-        MoveTo(screen, keyState);
+    int32_t Release(POINT screen, DWORD keyState, HWND delivered = nullptr) {
+        MoveTo(screen, keyState, delivered);
         if (!mTarget || !mTaken || mEffect == 0) {
             LeaveTarget();
             return XDrag::kDragNotAccepted;
@@ -370,9 +534,9 @@ int32_t XDrag::TrackDrag(XDragRef* drag, HWND, HWND window, Quarn::CoordPoint st
                 result = display->DragOut(window, offers, file) ? 0 : kDragNotAccepted;
                 break;
             }
-            tracker.MoveTo(ScreenPointOf(message), KeyStateOf(message.wParam));
+            tracker.MoveTo(ScreenPointOf(message), KeyStateOf(message.wParam), message.hwnd);
         } else if (message.message == WM_LBUTTONUP) {
-            result = tracker.Release(ScreenPointOf(message), KeyStateOf(message.wParam));
+            result = tracker.Release(ScreenPointOf(message), KeyStateOf(message.wParam), message.hwnd);
             break;
         } else if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
                    message.wParam == WPARAM(VK_ESCAPE)) {

@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
-namespace Win {
-struct DragOffer;
-}
+#include "win/WinDisplay.h"
 
 class XDragRef;
+
+/// Another program's drag as the desktop hands it over: its data under MIME
+/// types ("text/uri-list", "text/plain;charset=utf-8", "image/png",
+/// "image/jpeg"). It is the data object the drop target's callback gets.
+struct XDesktopDragData {
+    std::vector<Win::DragOffer> offers;
+};
 
 /// Supplies a promised flavour of a drag item when a drop target asks for its
 /// data: the flavour's four-character type, the reference constant given with
@@ -70,6 +75,11 @@ private:
     struct Item {
         uint32_t reference{0};
         std::vector<Flavor> flavors;
+        /// Where the sender shows the item at the drag's start (its top-level
+        /// view's coordinates), and where the target last said it would land.
+        bool hasBounds{false};
+        Quarn::CoordRect bounds;
+        Quarn::CoordRect dropBounds;
     };
 
     HWND mWindow{nullptr};
@@ -103,9 +113,19 @@ public:
 
     /// Makes a drag for the window; 0 on success.
     static int32_t NewDrag(HWND window, XDragRef** drag);
-    /// A drag for data dropped from outside. This machine has no other program
-    /// to drop anything, so such a drag has no items.
+    /// A drag for data dropped from outside: `dataObject` is the desktop's
+    /// XDesktopDragData (none: a drag without items). Its offers become
+    /// flavours: each local file of a "text/uri-list" an item of its own with
+    /// the file's path (kType_HDrop), other addresses skipped, never fetched;
+    /// without files, a UTF-8 text becomes item 1's kType_utxt and a PNG or
+    /// JPEG picture its kType_PNG or kType_JPEG.
     static XDragRef* NewDragForDataObject(HWND window, void* dataObject);
+    /// The local path a "file:" address names, percent escapes decoded; empty
+    /// for another scheme, another host, a broken escape or a NUL.
+    static std::string LocalPathOfFileAddress(const std::string& address);
+    /// A path as the file manager offers it in kType_HDrop: a DROPFILES block
+    /// of wide characters.
+    static std::vector<uint8_t> MakeFileDropBlock(const std::string& path);
     static void DisposeDrag(XDragRef* drag);
 
     // Items and flavours. An item is named by the reference number its sender
@@ -128,6 +148,15 @@ public:
     static int32_t GetFlavorData(XDragRef* drag, uint32_t item, uint32_t type, void* buffer, int32_t* size,
                                  uint32_t offset);
     static int32_t SetDragSendProc(XDragRef* drag, XDragSendProc proc, void* refCon);
+    /// The item's rectangle as its sender shows it when the drag starts, in
+    /// the coordinates the drag's origin is given in.
+    static int32_t SetDragItemBounds(XDragRef* drag, uint32_t item, const Quarn::CoordRect& bounds);
+    /// The item's rectangle where the mouse is now: its bounds moved by the
+    /// mouse's way from the drag's origin. kBadDragItem for an item without bounds.
+    static int32_t GetDragItemBounds(XDragRef* drag, uint32_t item, Quarn::CoordRect* bounds);
+    /// Where the target would put the item, in the target's coordinates.
+    static int32_t SetDragItemDropBounds(XDragRef* drag, uint32_t item, const Quarn::CoordRect& bounds);
+    static int32_t GetDragItemDropBounds(XDragRef* drag, uint32_t item, Quarn::CoordRect* bounds);
 
     /// Runs the drag from the sender's window until the user lets go: the
     /// mouse's moves and its release, taken from the message queue, reach the

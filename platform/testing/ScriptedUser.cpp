@@ -1173,10 +1173,32 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
                 words.clear();
                 words.seekg(position);
             }
+            // "to <window title>" lets the drag go in another document window.
+            std::string rest, toWindow;
+            std::getline(words, rest);
+            rest = " " + rest + " ";
+            if (const size_t to = rest.find(" to "); to != std::string::npos) {
+                std::string after = rest.substr(to + 4), tail;
+                after.erase(0, after.find_first_not_of(kBlanks));
+                if (after.empty()) return fail("expected the window's title after \"to\"");
+                if (after[0] == '"') {
+                    if (!ParseQuoted(after, toWindow, tail, problem)) return fail(problem);
+                } else {
+                    const size_t end = after.find_first_of(kBlanks);
+                    toWindow = after.substr(0, end);
+                    tail = end == std::string::npos ? std::string() : after.substr(end);
+                }
+                rest = rest.substr(0, to) + " " + tail;
+            }
+            std::istringstream restWords(rest);
             std::vector<uint32_t> held;
             int64_t afterMs = 0;
-            if (!ParseHeldAndTail(words, held, afterMs, problem)) return fail(problem);
+            if (!ParseHeldAndTail(restWords, held, afterMs, problem)) return fail(problem);
             std::vector<Input> inputs = Input::Drag(x1, y1, x2, y2, std::move(held), afterMs);
+            // The press and the first step are the source window's; the rest
+            // of the way and the release the other window's.
+            for (size_t i = 2; i < inputs.size(); ++i)
+                inputs[i].window = toWindow;
             if (hold) {
                 heldDrag = inputs.back();
                 inputs.pop_back();

@@ -189,6 +189,10 @@ struct Input {
     bool rightButton{false};
     /// A click of the mouse's side button: 1 back, 2 forward (0 none).
     uint8_t sideButton{0};
+    /// The document window, by its title, that a drag's moves after its
+    /// first and its release go to (a drag from one window to another);
+    /// empty: the front one.
+    std::string window;
     /// What a drop carries: files, or a text.
     std::vector<std::string> paths;
     bool dropText{false};

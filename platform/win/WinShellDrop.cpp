@@ -6,6 +6,8 @@
 struct HDROP__ {
     std::vector<std::u16string> paths;
     POINT point{};
+    bool hasText{false};
+    std::u16string text;
 };
 
 namespace {
@@ -53,6 +55,16 @@ namespace Win {
 
 HDROP CreateDrop(const std::vector<std::u16string>& paths, POINT point) {
     return new HDROP__{paths, point};
+}
+
+HDROP CreateTextDrop(const std::u16string& text, POINT point) {
+    return new HDROP__{{}, point, true, text};
+}
+
+bool DragQueryText(HDROP drop, std::u16string& text) {
+    if (!drop || !drop->hasText) return false;
+    text = drop->text;
+    return true;
 }
 
 bool AcceptsDroppedFiles(HWND window) {

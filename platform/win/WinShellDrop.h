@@ -27,5 +27,10 @@ namespace Win {
 /// A drop of these paths let go at the point (the receiving window's client
 /// pixels), as the shell hands one over; DragFinish releases it.
 HDROP CreateDrop(const std::vector<std::u16string>& paths, POINT point = {});
+/// A text another program's drag let go at the point: a drop of no files
+/// that carries the text, which DragQueryText reads.
+HDROP CreateTextDrop(const std::u16string& text, POINT point = {});
+/// The drop's text; false for a drop of files.
+bool DragQueryText(HDROP drop, std::u16string& text);
 bool AcceptsDroppedFiles(HWND window);
 } // namespace Win

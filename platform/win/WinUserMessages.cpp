@@ -332,6 +332,19 @@ HWND FindFrontDocumentWindow(HWND window) {
     return nullptr;
 }
 
+// The document windows of that title within the window, front first.
+void CollectDocumentWindowsTitled(HWND window, const std::u16string& title, std::vector<HWND>& found) {
+    if (!IsWindowVisible(window)) return;
+    if (Win::GetWindowKind(window) == 10) {
+        WCHAR text[512] = {};
+        const int length = GetWindowTextW(window, text, 512);
+        if (std::u16string(text, text + std::max(length, 0)) == title) found.push_back(window);
+        return;
+    }
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        CollectDocumentWindowsTitled(child, title, found);
+}
+
 // The mouse messages' flags for the modifier keys held.
 WPARAM HeldButtonFlags(const std::vector<uint32_t>& heldKeys) {
     WPARAM held = 0;
@@ -407,7 +420,12 @@ void DeliverDrop(const Testing::Input& input, HWND documentWindow) {
     POINT point{input.x, input.y};
     HWND target = WindowAtPicturePoint(documentWindow, host, point);
     PointerMovedTo(target);
-    if (input.dropText) return refuse("no window under the point takes a dropped text");
+    if (input.dropText) {
+        // The views' host hands a dragged text to the view under the point.
+        if (!Win::AcceptsDroppedFiles(target)) return refuse("no window under the point takes a dropped text");
+        PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(Win::CreateTextDrop(input.text, point)), 0);
+        return;
+    }
     if (!Win::AcceptsDroppedFiles(target)) return refuse("the window under the point takes no dropped files");
     std::vector<std::u16string> paths;
     for (const std::string& path : input.paths)
@@ -741,6 +759,21 @@ void DeliverUserInput() {
         if (input.kind == Testing::InputKind::kAccessibleTree) {
             Testing::ScriptedUser::WriteAccessibleTree(target, input.path);
             return;
+        }
+        if (!input.window.empty()) {
+            // A drag let go in another window: its pointer goes there. Of
+            // windows of one title (two windows of a file), one other than
+            // the front one.
+            std::vector<HWND> titled;
+            for (HWND window : topLevel)
+                CollectDocumentWindowsTitled(window, Quarn::unistring::FromUTF8(input.window), titled);
+            const auto other = std::find_if(titled.begin(), titled.end(), [&](HWND w) { return w != target; });
+            if (other != titled.end()) std::iter_swap(titled.begin(), other);
+            if (titled.empty()) {
+                Testing::ScriptedUser::EchoLine("drag: no document window is titled \"" + input.window + "\"");
+                return;
+            }
+            target = titled.front();
         }
         if (input.kind != Testing::InputKind::kCloseFrontWindow) {
             DeliverPointerOrKeys(input, target);

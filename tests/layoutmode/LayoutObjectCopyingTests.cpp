@@ -103,6 +103,43 @@ protected:
     static CoordPoint Corner(const LayoutObject& object) { return {object.GetBounds().x, object.GetBounds().y}; }
 };
 
+TEST(PastePlacement, APasteNeverLandsOutsideTheLayoutWhateverItStartsFrom) {
+    struct Case {
+        const char* name;
+        CoordPoint click;
+        CoordPoint restored; // a next position an undo brought back; (-1, -1) none
+        CoordPoint landed;
+    };
+    const double nan = std::nan("");
+    const CoordRect copied{100, 50, 40, 20};
+    const Case cases[] = {
+        {"centred on a click", {220, 110}, {-1, -1}, {200, 100}},
+        {"a click near the corner", {10, 5}, {-1, -1}, {0, 0}},
+        {"a click beyond the layout", {40000, 90000}, {-1, -1}, {32000, 32000}},
+        {"a click that is no number", {nan, 110}, {-1, -1}, {0, 100}},
+        {"a restored position beyond the layout", {220, 110}, {50000, 20}, {32000, 20}},
+        {"a restored position that is no number", {220, 110}, {nan, nan}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PastePlacement placement;
+        placement.StartSeriesAtClick();
+        placement.SetSelectionReferenceRect(copied);
+        (void)placement.ComputePasteOffset(copied, c.click);
+        if (double(c.restored.x) != -1) {
+            // The next paste of the same series goes where the undo put it back.
+            placement.SetNextPastePosition(c.restored);
+            const CoordPoint offset = placement.ComputePasteOffset(copied, c.click);
+            EXPECT_EQ((CoordPoint{double(offset.x) + 100, double(offset.y) + 50}), c.landed);
+            continue;
+        }
+        PastePlacement fresh;
+        fresh.StartSeriesAtClick();
+        const CoordPoint offset = fresh.ComputePasteOffset(copied, c.click);
+        EXPECT_EQ((CoordPoint{double(offset.x) + 100, double(offset.y) + 50}), c.landed);
+    }
+}
+
 TEST(PastePlacement, PastesFollowTheMoveOfWhatWasJustPasted) {
     struct Case {
         const char* name;

@@ -34,6 +34,7 @@
 #include "win/WinUserExtras.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 using Quarn::CoordPoint;
@@ -266,6 +267,15 @@ bool CTopLevelView::IsInputBlocked(bool buttonOrLeave) {
 LRESULT CTopLevelView::OnDropFilesMessage(WPARAM wParam, LPARAM) {
     auto* drop = reinterpret_cast<HDROP>(wParam);
     constexpr UINT kFileCountIndex = 0xFFFFFFFF;
+    if (std::u16string text; Win::DragQueryText(drop, text)) {
+        POINT pixel{};
+        ::DragQueryPoint(drop, &pixel);
+        ::DragFinish(drop);
+        const std::string utf8 = Quarn::unistring(text).ToUTF8();
+        XDesktopDragData data{{{"text/plain;charset=utf-8", std::vector<uint8_t>(utf8.begin(), utf8.end())}}};
+        DeliverDesktopDrag(&data, pixel);
+        return 0;
+    }
     std::vector<Quarn::unistring> paths;
     for (UINT index = 0, count = ::DragQueryFileW(drop, kFileCountIndex, nullptr, 0); index < count; ++index) {
         // Each path whole, however long: a path cut short may name another file.
@@ -284,11 +294,49 @@ LRESULT CTopLevelView::OnDropFilesMessage(WPARAM wParam, LPARAM) {
     for (IView* view = root->HitTest(point); view; view = view->GetParent()) {
         if (auto* target = dynamic_cast<IShellDropTarget*>(view)) {
             target->OnShellFilesDropped(paths, view->ConvertPointFromView(point, root));
-            break;
+            return 0;
         }
         if (view == root) break;
     }
+    // Files no view takes as files reach the views as the desktop's drag of
+    // their addresses: a layout in layout mode makes pictures of them.
+    std::string list;
+    for (const Quarn::unistring& path : paths) {
+        list += "file://";
+        for (const unsigned char c : path.ToUTF8()) {
+            static const char* const kHex = "0123456789ABCDEF";
+            if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+                list += char(c);
+            } else {
+                list += '%';
+                list += kHex[c >> 4];
+                list += kHex[c & 15];
+            }
+        }
+        list += "\r\n";
+    }
+    XDesktopDragData data{{{"text/uri-list", std::vector<uint8_t>(list.begin(), list.end())}}};
+    DeliverDesktopDrag(&data, pixel);
     return 0;
+}
+
+void CTopLevelView::DeliverDesktopDrag(void* dataObject, POINT pixel) {
+    if (!mView || XDrag::GetTrackedInternalDrag()) return;
+    POINT screen = pixel;
+    ::ClientToScreen(m_hWnd, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    DWORD effect = 0;
+    if (!OnDragEnter(dataObject, MK_LBUTTON, &effect)) {
+        DragSystem::SetCurrentDropTarget(nullptr);
+        ForgetDrag();
+        return;
+    }
+    OnDragOver(MK_LBUTTON, &effect);
+    if (effect == 0) {
+        OnDragLeave(&effect);
+        return;
+    }
+    OnDrop(0, &effect);
 }
 
 std::u16string CTopLevelView::ToolTipAt(POINT pixel) const {

@@ -161,6 +161,9 @@ private:
     int32_t OnDragLeave(DWORD* effect);
     int32_t OnDrop(DWORD keyState, DWORD* effect);
     void ForgetDrag();
+    /// Another program's drag let go at the client pixel: entered, moved
+    /// over and dropped on the view there, as the desktop tells of it.
+    void DeliverDesktopDrag(void* dataObject, POINT pixel);
 
     std::shared_ptr<TopLevelViewWin32> mView;
     XDragTargetRegistration* mDropTarget{nullptr};

@@ -603,6 +603,12 @@ bool TopLevelViewWin32::BeginDragForView(IView* view, const ViewEvent& event, vo
 
 IView* TopLevelViewWin32::GetViewForDropAtPoint(CoordPoint point) {
     IView* hit = HitTest(point);
+    // In layout mode the layout takes drops as a whole, whatever object,
+    // guide or knob lies under the pointer.
+    if (auto* window = dynamic_cast<OVDocWindow*>(GetWindowModel());
+        hit && window && window->GetUserMode() == Quarn::DataEntryView::kLayoutMode)
+        if (LayoutViewController* controller = window->GetLayoutViewController())
+            if (LayoutView* layoutView = controller->GetLayoutView()) return layoutView;
     for (IView* up = hit; up; up = up->GetParent()) {
         if (auto* editor = dynamic_cast<ActiveTextView*>(up)) {
             ActiveObjectView* owner = editor->GetOwner();

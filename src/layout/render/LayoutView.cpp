@@ -588,6 +588,10 @@ void LayoutView::OnTimer(ViewTimerID timer) {
     DragHandlerView::OnTimer(timer);
 }
 
+bool LayoutView::CanBeDragTarget(void* drag) {
+    return mController && mController->CanBeDragTarget(drag);
+}
+
 void LayoutView::OnDragTargetEntered(void* drag) {
     if (mController) mController->OnDragTargetEntered(drag);
 }

@@ -156,6 +156,7 @@ public:
     void OnMouseDragBegin(const ViewEvent& event) override;
     void OnMouseDragEnd(const ViewEvent& event) override;
     void OnTimer(ViewTimerID timer) override;
+    bool CanBeDragTarget(void* drag) override;
     void OnDragTargetEntered(void* drag) override;
     void OnDragTargetUpdated(void* drag) override;
     void OnDragTargetExited(void* drag) override;

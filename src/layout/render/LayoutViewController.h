@@ -52,6 +52,8 @@ public:
     virtual void OnMouseDragBegin(const ViewEvent&) {}
     virtual void OnMouseDragEnd(const ViewEvent&) {}
     virtual void OnKeyModifiersChanged(const ViewEvent&) {}
+    /// Whether the layout view takes a drag as a whole; the base takes none.
+    virtual bool CanBeDragTarget(void* /*drag*/) { return false; }
     virtual void OnDragTargetEntered(void* /*drag*/) {}
     virtual void OnDragTargetUpdated(void* /*drag*/) {}
     virtual void OnDragTargetExited(void* /*drag*/) {}

@@ -44,6 +44,15 @@ CoordRect PastedObjectBounds(OVDocWindow& window, const Quarn::OVLayout& layout,
             width, height};
 }
 
+/// An object of the size dropped with its top left at the point, kept
+/// inside the layout.
+CoordRect PlacedObjectBounds(CoordPoint at, double width, double height) {
+    const double limit = 32000;
+    const double x = std::isfinite(double(at.x)) ? std::clamp(std::floor(double(at.x)), 0.0, limit) : 0;
+    const double y = std::isfinite(double(at.y)) ? std::clamp(std::floor(double(at.y)), 0.0, limit) : 0;
+    return {x, y, width, height};
+}
+
 /// Adds the object of the type to the layout at the bounds with what its kind
 /// starts with, selected alone; none when it cannot be made.
 LayoutObject* AddPastedObject(OVDocWindow& window, Quarn::OVLayout& layout, int32_t type, const CoordRect& bounds) {
@@ -110,10 +119,25 @@ bool PasteTextAsObject(OVDocWindow& window) {
     Quarn::unistring text;
     if (!layout || !layout->IsOpen() || !ReadClipboardTextForObject(text) || text.empty())
         return false;
-    if (text.size() > kMaxPastedTextLength) {
+    return MakeTextObject(window, text, std::nullopt, false);
+}
+
+Quarn::unistring CutTextAtCharacter(const Quarn::unistring& text, size_t limit) {
+    if (text.size() <= limit) return text;
+    size_t end = limit;
+    // A high surrogate whose low half would be cut off goes with it.
+    if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;
+    return Quarn::unistring(text.substr(0, end));
+}
+
+bool MakeTextObject(OVDocWindow& window, const Quarn::unistring& given, std::optional<CoordPoint> at, bool cut) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen() || given.empty()) return false;
+    if (given.size() > kMaxPastedTextLength && !cut) {
         ReportErrorWithNumber(Quarn::DBError(kTextTooLongError), int64_t(kMaxPastedTextLength));
         return false;
     }
+    const Quarn::unistring text = CutTextAtCharacter(given, kMaxPastedTextLength);
     // Sized to the text in the theme's text style: its widest line, and a
     // line height for each line.
     const FieldPlacementMetrics metrics = ReadFieldPlacementMetrics(*layout);
@@ -128,7 +152,7 @@ bool PasteTextAsObject(OVDocWindow& window) {
     }
     width = std::ceil(width + 5);
     const double height = std::ceil(double(lines) * double(metrics.labelLineHeight) + 2);
-    const CoordRect bounds = PastedObjectBounds(window, *layout, width, height);
+    const CoordRect bounds = at ? PlacedObjectBounds(*at, width, height) : PastedObjectBounds(window, *layout, width, height);
 
     LayoutObject* object = AddPastedObject(window, *layout, LayoutObject::kTextObject, bounds);
     if (!object) return false;
@@ -157,7 +181,15 @@ bool PastePictureAsObject(OVDocWindow& window) {
         type = Quarn::QuadChar::kType_JPEG;
         if (!XScrap::GetScrap(type, bytes)) return false;
     }
-    if (bytes.size() > Quarn::GraphicLayoutObject::kMaxPictureBytes) return false;
+    return MakePictureObject(window, type, std::move(bytes), std::nullopt);
+}
+
+bool MakePictureObject(OVDocWindow& window, Quarn::QuadChar type, std::vector<uint8_t> bytes,
+                       std::optional<CoordPoint> at) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return false;
+    if (type != Quarn::QuadChar::kType_PNG && type != Quarn::QuadChar::kType_JPEG) return false;
+    if (bytes.empty() || bytes.size() > Quarn::GraphicLayoutObject::kMaxPictureBytes) return false;
     const IImage::Ptr image = type == Quarn::QuadChar::kType_PNG
                                   ? IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size())
                                   : PictureCodecs::Decode(bytes, type);
@@ -172,8 +204,9 @@ bool PastePictureAsObject(OVDocWindow& window) {
     // which does not make a point more.
     const double width = std::ceil(PicturePoints(image->GetWidth(), dpiX) - 0.01);
     const double height = std::ceil(PicturePoints(image->GetHeight(), dpiY) - 0.01);
-    LayoutObject* object = AddPastedObject(window, *layout, LayoutObject::kGraphicObject,
-                                           PastedObjectBounds(window, *layout, width, height));
+    const CoordRect bounds =
+        at ? PlacedObjectBounds(*at, width, height) : PastedObjectBounds(window, *layout, width, height);
+    LayoutObject* object = AddPastedObject(window, *layout, LayoutObject::kGraphicObject, bounds);
     auto* picture = dynamic_cast<Quarn::GraphicLayoutObject*>(object);
     if (!picture || !picture->SetPicture(type, std::move(bytes), Quarn::unistring())) {
         if (object) (void)layout->GetObjectStore().Remove(object->GetKey());

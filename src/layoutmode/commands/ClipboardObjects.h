@@ -2,8 +2,13 @@
 
 #include "basekit/unistring.h"
 
+#include "basekit/Coord.h"
+#include "basekit/QuadChar.h"
+
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 class OVDocWindow;
 
@@ -28,6 +33,22 @@ bool HasClipboardTextForObject();
 /// with its part's style; it becomes the selection. Text over
 /// kMaxPastedTextLength is refused with an error. False when nothing was made.
 bool PasteTextAsObject(OVDocWindow& window);
+
+/// A new text object of the text, sized to it, its top left at `at` (none:
+/// centred as a paste is); the text is cut at kMaxPastedTextLength on a
+/// character's boundary when `cut`, else refused with an error. It becomes
+/// the selection. False when nothing was made.
+bool MakeTextObject(OVDocWindow& window, const Quarn::unistring& text, std::optional<Quarn::CoordPoint> at,
+                    bool cut);
+/// The text cut to at most `limit` UTF-16 units, never between the halves
+/// of a surrogate pair.
+Quarn::unistring CutTextAtCharacter(const Quarn::unistring& text, size_t limit);
+/// A new picture object of the PNG or JPEG bytes, sized by its pixels and
+/// stated resolution, its top left at `at` (none: centred as a paste is); it
+/// becomes the selection. False when the picture does not read, has no size
+/// or is larger than a picture object holds.
+bool MakePictureObject(OVDocWindow& window, Quarn::QuadChar type, std::vector<uint8_t> bytes,
+                       std::optional<Quarn::CoordPoint> at);
 
 /// A picture's size in points from its pixels and its resolution: a
 /// resolution of 0, or one no picture has (under 1 or over 10000 dots per

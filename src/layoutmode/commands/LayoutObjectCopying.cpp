@@ -267,7 +267,8 @@ bool LayoutXMLScratch(OVDocWindow& window, KTPosition& root, Quarn::KTKey<255>& 
 
 } // namespace
 
-bool CopySelectedObjects(OVDocWindow& window) {
+bool WriteSelectedObjectsXML(OVDocWindow& window, std::vector<uint8_t>& data) {
+    data.clear();
     const Quarn::OVLayout* layout = window.GetLayout();
     if (!layout) return false;
     const std::vector<const LayoutObject*> objects = CollectObjectsToCopy(*layout);
@@ -277,8 +278,15 @@ bool CopySelectedObjects(OVDocWindow& window) {
     if (objects.empty() || !LayoutXMLScratch(window, root, key) ||
         Quarn::WriteLayoutObjectsXML(window.GetFileUser(), root, key, objects, xml).IsError())
         return false;
+    data.assign(xml.begin(), xml.end());
+    return true;
+}
+
+bool CopySelectedObjects(OVDocWindow& window) {
+    std::vector<uint8_t> xml;
+    if (!WriteSelectedObjectsXML(window, xml)) return false;
     XScrap::ClearScrap();
-    XScrap::PutScrap(XScrap::kType_XMLO2, std::vector<uint8_t>(xml.begin(), xml.end()));
+    XScrap::PutScrap(XScrap::kType_XMLO2, std::move(xml));
     return true;
 }
 
@@ -288,9 +296,15 @@ bool HasCopiedObjects() {
 }
 
 bool DropLayoutObjects(OVDocWindow& window) {
-    Quarn::OVLayout* layout = window.GetLayout();
     std::vector<uint8_t> data;
-    if (!layout || !layout->IsOpen() || !XScrap::GetScrap(XScrap::kType_XMLO2, data) || data.empty()) return false;
+    if (!XScrap::GetScrap(XScrap::kType_XMLO2, data)) return false;
+    return AddLayoutObjectsFromXML(window, data, std::nullopt);
+}
+
+bool AddLayoutObjectsFromXML(OVDocWindow& window, const std::vector<uint8_t>& data,
+                             std::optional<CoordPoint> topLeft) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen() || data.empty()) return false;
     KTPosition root;
     Quarn::KTKey<255> key;
     std::vector<Quarn::ReadLayoutObject> read;
@@ -313,7 +327,9 @@ bool DropLayoutObjects(OVDocWindow& window) {
     }
     const CoordRect bounds = BoundsOfCopies(copies);
     CoordPoint offset{0, 0};
-    if (SelectionViewManager* selection = window.GetSelectionViewManager()) {
+    if (topLeft) {
+        offset = {double(topLeft->x) - double(bounds.x), double(topLeft->y) - double(bounds.y)};
+    } else if (SelectionViewManager* selection = window.GetSelectionViewManager()) {
         PastePlacement& placement = selection->GetPastePlacement();
         std::vector<const LayoutObject*> selected;
         for (const auto& object : layout->GetObjectStore())

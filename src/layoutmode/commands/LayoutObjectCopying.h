@@ -3,6 +3,8 @@
 #include "basekit/Coord.h"
 #include "basekit/unistring.h"
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 class OVDocWindow;
@@ -39,12 +41,20 @@ bool DuplicateSelectedObjects(OVDocWindow& window);
 /// layout of any file, in this run or a later one, can paste. False when
 /// nothing was copied.
 bool CopySelectedObjects(OVDocWindow& window);
+/// The selected objects as CopySelectedObjects copies them, as layout XML;
+/// false when nothing is selected that copies.
+bool WriteSelectedObjectsXML(OVDocWindow& window, std::vector<uint8_t>& data);
 /// Whether the clipboard holds layout objects.
 bool HasCopiedObjects();
 /// Adds the clipboard's layout objects to the window's layout where the
 /// paste series puts them, unlocked; they become the selection. Objects that
 /// do not read are refused whole. False when nothing was pasted.
 bool DropLayoutObjects(OVDocWindow& window);
+/// Layout objects of the XML (as copied) added to the layout, their bounds'
+/// top left at `topLeft`, or placed as a paste when none; they become the
+/// selection. False when none were added.
+bool AddLayoutObjectsFromXML(OVDocWindow& window, const std::vector<uint8_t>& data,
+                             std::optional<Quarn::CoordPoint> topLeft);
 /// Edit/Paste in layout mode: the clipboard's layout objects
 /// (DropLayoutObjects), else its text as a new text object, else its
 /// picture as a new picture object.

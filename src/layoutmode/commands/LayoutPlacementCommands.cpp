@@ -1,5 +1,7 @@
 #include "layoutmode/commands/LayoutPlacementCommands.h"
 
+#include "layoutmode/commands/ClipboardObjects.h"
+#include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/commands/TabPanelOperations.h"
 
 using Quarn::DBError;
@@ -15,10 +17,11 @@ DBError LMU_ApplyMoveOpCommand::Perform() {
     return DBError(kPlacementNothingDone);
 }
 DBError LMU_DropItemsCommand::Perform() {
-    return DBError(kPlacementNothingDone);
+    return AddLayoutObjectsFromXML(GetWindow(), mXML, mTopLeft) ? DBError() : DBError(kPlacementNothingDone);
 }
 DBError LMU_DropTextCommand::Perform() {
-    return DBError(kPlacementNothingDone);
+    const Quarn::unistring text = ReduceCRLFToCR(Quarn::unistring(mText));
+    return MakeTextObject(GetWindow(), text, mAt, true) ? DBError() : DBError(kPlacementNothingDone);
 }
 DBError LMU_InsertNewFieldCommand::Perform() {
     return DBError(kPlacementNothingDone);
@@ -46,7 +49,7 @@ DBError LMU_LAY_TrackNewTextObjectCommand::Perform() {
     return DBError(kPlacementNothingDone);
 }
 DBError LMU_PastePictCommand::Perform() {
-    return DBError(kPlacementNothingDone);
+    return MakePictureObject(GetWindow(), mType, mBytes, mAt) ? DBError() : DBError(kPlacementNothingDone);
 }
 DBError LMU_TrackNewPartCommand::Perform() {
     return DBError(kPlacementNothingDone);

@@ -3,18 +3,21 @@
 #include "basekit/Coord.h"
 #include "layoutmode/commands/LMU_Command.h"
 
+#include "basekit/QuadChar.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Quarn {
 class LayoutObject;
 }
 
 // The undoable edits that put new things on the layout or place them by a
-// drop, a drawn rectangle or a part's move. Apart from the new tab or slide
-// control, their operations are not carried out by this program yet: each
-// refuses with 1 (nothing done), so that the base rolls the layout back and
-// records no step, and no menu item or tool reaches them.
+// drop, a drawn rectangle or a part's move. The drops and the new tab or
+// slide control are carried out; the others are not yet: each refuses with 1
+// (nothing done), so that the base rolls the layout back and records no
+// step, and no menu item or tool reaches them.
 
 /// Moves the selected part's boundary by an amount (operation code, amount).
 class LMU_ApplyMoveOpCommand : public LMU_Command {
@@ -28,29 +31,30 @@ private:
     Quarn::Coord mAmount;
 };
 
-/// Items dropped on the layout from another program or window.
+/// Layout objects dragged from another layout (as XML) dropped on the
+/// layout, their bounds' top left at the drop.
 class LMU_DropItemsCommand : public LMU_Command {
 public:
-    LMU_DropItemsCommand(OVDocWindow& window, int32_t kind, const void* drag, int32_t itemIndex, uint32_t flags)
-        : LMU_Command(window, kind, 0, true, true), mDrag(drag), mItemIndex(itemIndex), mFlags(flags) {}
+    LMU_DropItemsCommand(OVDocWindow& window, int32_t kind, std::vector<uint8_t> xml, Quarn::CoordPoint topLeft)
+        : LMU_Command(window, kind, 0, true, true), mXML(std::move(xml)), mTopLeft(topLeft) {}
     Quarn::DBError Perform() override;
 
 private:
-    const void* mDrag;
-    int32_t mItemIndex;
-    uint32_t mFlags;
+    std::vector<uint8_t> mXML;
+    Quarn::CoordPoint mTopLeft;
 };
 
-/// Text dropped or pasted on the layout, which becomes a text object.
+/// Text dropped on the layout, which becomes a text object whose top left
+/// is the drop; a text beyond a text object's length is cut.
 class LMU_DropTextCommand : public LMU_Command {
 public:
-    LMU_DropTextCommand(OVDocWindow& window, int32_t kind, std::u16string text, int32_t value)
-        : LMU_Command(window, kind, 0, true, true), mText(std::move(text)), mValue(value) {}
+    LMU_DropTextCommand(OVDocWindow& window, int32_t kind, std::u16string text, Quarn::CoordPoint at)
+        : LMU_Command(window, kind, 0, true, true), mText(std::move(text)), mAt(at) {}
     Quarn::DBError Perform() override;
 
 private:
     std::u16string mText;
-    int32_t mValue;
+    Quarn::CoordPoint mAt;
 };
 
 class LMU_InsertNewFieldCommand : public LMU_Command {
@@ -137,20 +141,19 @@ private:
     Quarn::CoordPoint mPoint;
 };
 
-/// A picture pasted on the layout, which becomes a graphic object.
+/// A picture (PNG or JPEG bytes) dropped on the layout, which becomes a
+/// picture object whose top left is the drop.
 class LMU_PastePictCommand : public LMU_Command {
 public:
-    LMU_PastePictCommand(OVDocWindow& window, const void* picture, int32_t value, const void* second,
-                         int32_t secondValue)
-        : LMU_Command(window, Quarn::kUndoPastePicture, 0, true, true), mPicture(picture), mValue(value),
-          mSecond(second), mSecondValue(secondValue) {}
+    LMU_PastePictCommand(OVDocWindow& window, int32_t kind, Quarn::QuadChar type, std::vector<uint8_t> bytes,
+                         Quarn::CoordPoint at)
+        : LMU_Command(window, kind, 0, true, true), mType(type), mBytes(std::move(bytes)), mAt(at) {}
     Quarn::DBError Perform() override;
 
 private:
-    const void* mPicture;
-    int32_t mValue;
-    const void* mSecond;
-    int32_t mSecondValue;
+    Quarn::QuadChar mType;
+    std::vector<uint8_t> mBytes;
+    Quarn::CoordPoint mAt;
 };
 
 /// A new part placed in the rectangle drawn with the part tool.

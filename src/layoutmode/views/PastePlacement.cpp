@@ -49,8 +49,10 @@ CoordPoint PastePlacement::ComputePasteOffset(const CoordRect& rect, CoordPoint 
                                    : CoordPoint{shared.x, shared.y};
         mPasteOffset = {kStep, kStep};
     }
-    if (double(mNextPaste.x) < 1) mNextPaste.x = 0;
-    if (double(mNextPaste.y) < 1) mNextPaste.y = 0;
+    // A position below 1, or none at all (a click or a restored position
+    // that is no number), starts at the layout's edge; none lies beyond it.
+    const auto inside = [](double value) { return std::isfinite(value) && value >= 1 ? ClampToLayout(value) : 0.0; };
+    mNextPaste = {inside(double(mNextPaste.x)), inside(double(mNextPaste.y))};
     mAnchor = mNextPaste;
     const CoordPoint offset{double(mAnchor.x) - double(shared.x), double(mAnchor.y) - double(shared.y)};
     mNextPaste = {double(mAnchor.x) + double(mPasteOffset.x), double(mAnchor.y) + double(mPasteOffset.y)};

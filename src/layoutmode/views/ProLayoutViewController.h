@@ -12,6 +12,7 @@
 class LayoutObjectView;
 class LayoutObjectViewFactory;
 class OVDocWindow;
+class XDragRef;
 
 /// The layout-mode builder: the form build, over which layout mode stacks its
 /// layers in a front-layer container (guide layers, the glow, the selection
@@ -139,7 +140,40 @@ public:
     /// object goes on the layout itself.
     const Quarn::LayoutObject* FindContainerObjectAt(Quarn::CoordRect rect, int32_t type) const;
 
+    // Drags let go on the layout in layout mode: layout objects from another
+    // layout, a text, a picture or a picture file.
+    /// Flavour bits of a drag, each the flavour's number modulo 32.
+    static constexpr uint32_t kLayoutDataFlavourBit = 0x1;
+    static constexpr uint32_t kTextFlavourBits = 0x2 | 0x4 | 0x80000;
+    static constexpr uint32_t kLayoutObjectsFlavourBit = 0x40000000;
+    /// The flavours any item of the drag offers, as bits.
+    static uint32_t CollectDragFlavours(XDragRef* drag);
+    /// Gives the rectangle the size the layout data of the drag's first item
+    /// states (two floats: width, height), kept within 1..32000; false, the
+    /// rectangle kept, when the drag has none, or fewer than 8 bytes of it,
+    /// or a size that is no number.
+    bool ApplyDraggedLayoutSize(XDragRef* drag, Quarn::CoordRect& rect) const;
+    bool CanBeDragTarget(void* drag) override;
+    void OnDragTargetEntered(void* drag) override;
+    void OnDragTargetUpdated(void* drag) override;
+    void OnDragTargetExited(void* drag) override;
+    /// True when the drop made something, as one undo step; a refused drop
+    /// gives up the layout when the drop opened it.
+    bool OnDragTargetDrop(void* drag) override;
+    /// Where a drag of layout objects would land, in the layout's points.
+    const Quarn::CoordRect& GetDropFeedback() const { return mDropFeedback; }
+    /// Shift's lock of a drag of layout objects: 0 none, 3 across, 7 up and down.
+    int32_t GetDropAxisLock() const { return mDropAxisLock; }
+
 private:
+    /// The drag's first item's rectangle (moved with the mouse), in the
+    /// layout view's coordinates; false without one.
+    bool GetDraggedItemRect(XDragRef* drag, Quarn::CoordRect& rect) const;
+    /// The drag's mouse, in the layout view's coordinates.
+    Quarn::CoordPoint GetDragPointInLayout(XDragRef* drag) const;
+    /// Makes the object the drop carries, as one undo step; false when
+    /// nothing was made.
+    bool RunDropCommand(XDragRef* drag, uint32_t item);
     /// Browse, find and preview: a click enters the object pressed; on the
     /// empty layout a right click opens the window's context menu and any
     /// other click on an empty list is refused (2007).
@@ -165,4 +199,7 @@ private:
     Quarn::CoordPoint mDragPoint;
     bool mBackgroundClickDeselects{true};
     LayoutTextEditor mTextEditor{mWindow};
+    uint32_t mFlavourMask{0};
+    Quarn::CoordRect mDropFeedback;
+    int32_t mDropAxisLock{0};
 };

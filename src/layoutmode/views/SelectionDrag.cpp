@@ -23,6 +23,7 @@
 #include "ovengine/OVLayout.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -399,8 +400,11 @@ void SelectionViewManager::EndMove() {
         changed = changed || (object && !(object->GetBounds() == record.startBounds));
     }
     ClearGuideMarks(true, true);
-    (void)ReparentMovedSelection();
-    mPastePlacement.LearnPasteOffset(mMoveStartOrigin, GetSelectionBounds().Origin());
+    // A move that became a drag out of the window left the objects where they were.
+    if (!std::exchange(mDragOutDone, false)) {
+        (void)ReparentMovedSelection();
+        mPastePlacement.LearnPasteOffset(mMoveStartOrigin, GetSelectionBounds().Origin());
+    }
     mMoveRecords.clear();
     mAxisLock = 0;
     mFrameChanged = false;

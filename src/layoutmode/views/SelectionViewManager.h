@@ -17,6 +17,7 @@
 #include <set>
 #include <vector>
 
+class IImage;
 class OVDocWindow;
 class PartManager;
 class ProLayoutViewController;
@@ -173,14 +174,31 @@ public:
     bool DragSelectedObject(LayoutObjectView& view, const ViewEvent& event) override {
         return BeginDragOut(view, event);
     }
-    /// Turns the move under way into a drag of the selection out of the
-    /// window. The selection cannot be dragged out yet: always false, and the
-    /// step goes on as a move.
-    bool BeginDragOut(LayoutObjectView&, const ViewEvent&) { return false; }
-    /// Puts each moved object into the portal, panel or popover it now lies
-    /// over, or out of it. Objects do not change containers by a move yet:
-    /// false, nothing changed.
-    bool ReparentMovedSelection() { return false; }
+    /// Turns the move under way (Ctrl held) into a drag of the selection out
+    /// of the window, once per move: the objects go back where the move
+    /// began, and the drag carries them as layout XML (with the metafile and
+    /// bitmap flavours promised, which no one is given) and the record by
+    /// which a layout of this program knows the drag. False, the step going
+    /// on as a move, before the move has begun, a second time, or while a
+    /// press on the empty layout is under way.
+    bool BeginDragOut(LayoutObjectView& view, const ViewEvent& event);
+    /// The drag-source record of a selection's drag: 32 bytes, all 0 but the
+    /// byte at 24, which is 1.
+    static std::vector<uint8_t> MakeDragSourceRecord();
+    /// The selection drawn in a bitmap block: a 40-byte header (width, the
+    /// height negated for rows from the top, 32 bits a pixel, 2834 pixels a
+    /// metre) and the pixels. False, and no block, when there is nothing to
+    /// draw or the picture cannot be made; an error 2 is reported for the latter.
+    bool GetSelectionDIB(std::vector<uint8_t>& block);
+    /// A bitmap block of the picture; false, and no block, for no picture,
+    /// one without pixels or one larger than a picture object may be.
+    static bool MakeDIBBlock(const IImage* image, std::vector<uint8_t>& block);
+    /// Puts each selected object (not locked, its container not selected)
+    /// into the portal, panel or popover it now lies over, or out of the one
+    /// it left (ReparentObjects); a selection that would mix a popover's
+    /// inside with its outside is emptied. True, the layout views rebuilt,
+    /// when some object changed container or stayed in a popover.
+    bool ReparentMovedSelection();
 
     // The marks that show a drag what it lines up with.
     const std::vector<GuideMark>& GetGuideMarks() const override { return mGuideMarks; }
@@ -296,6 +314,8 @@ private:
     // The drag under way: where the press was, how far the selection has
     // been moved so far, and the view and handle being resized.
     bool mDragging{false};
+    /// The move under way became a drag out of the window.
+    bool mDragOutDone{false};
     bool mHasPress{false};
     Quarn::CoordPoint mPressPoint;
     std::vector<MoveRecord> mMoveRecords;

@@ -594,6 +594,25 @@ TEST(RunScriptLines, ClipboardStepsTakeATextOrAFile) {
     }
 }
 
+// A drag let go in another window: its press and first step stay in the
+// front window, the rest of its way and its release go to the window named.
+TEST(RunScriptLines, ADragToAWindowSendsItsWayAndReleaseThere) {
+    const Testing::RunScript script = Parse("drag 1 2 41 82 ctrl to \"Orvel Sample\" after 5\n"
+                                            "drag 1 2 3 4 to Other\n");
+    ASSERT_EQ(script.inputs.size(), 12u);
+    EXPECT_EQ(script.inputs[0].kind, InputKind::kPress);
+    EXPECT_EQ(script.inputs[0].afterMs, 5);
+    EXPECT_EQ(script.inputs[0].heldKeys, (std::vector<uint32_t>{0x11}));
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(script.inputs[i].window, i < 2 ? "" : "Orvel Sample") << i;
+    EXPECT_EQ(script.inputs[5].kind, InputKind::kRelease);
+    EXPECT_EQ(script.inputs[11].window, "Other");
+    for (const char* bad : {"drag 1 2 3 4 to\n", "drag 1 2 3 4 to \"Open\n", "drag 1 2 3 4 to A B\n"}) {
+        Testing::RunScript refused;
+        std::string error;
+        EXPECT_FALSE(ScriptedUser::ParseRunScript(bad, "run.txt", refused, error)) << bad;
+    }
+}
+
 // Drops from another program: files (quoted or words, made absolute, in
 // drop order), one file after "file", or a quoted text; anything else is refused.
 TEST(RunScriptLines, DropStepsTakeFilesOrAText) {
