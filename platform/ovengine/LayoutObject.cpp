@@ -57,8 +57,11 @@ namespace {
 // added a portal's sort order and filter formula, and a tab control's tab
 // width rule, tab flags and default panel; older portals list their related
 // records unsorted and unfiltered, older controls show their first panel first.
-constexpr uint8_t kObjectRecordVersion = 20;
+// Version 21 added, after the label's key, an object's hide condition and
+// whether it is worked out in find mode; older objects have none.
+constexpr uint8_t kObjectRecordVersion = 21;
 constexpr uint8_t kPortalOrderVersion = 20;
+constexpr uint8_t kHideConditionVersion = 21;
 constexpr uint8_t kParagraphStyleVersion = 18;
 constexpr uint8_t kLabelKeyVersion = 19;
 constexpr uint8_t kChartDataVersion = 17;
@@ -229,6 +232,8 @@ void LayoutObject::WriteRecord(NodeRecordWriter& record) const {
     record.Stream().Put(static_cast<uint8_t>(paragraphs ? 1 : 0));
     if (paragraphs) mParagraphStyle.Write(record.Stream());
     record.PutKey(mLabelKey);
+    record.Stream().Put(mHideCondition);
+    record.Stream().Put(static_cast<uint8_t>(mEvaluateHideConditionInFindMode ? 1 : 0));
 }
 
 DBError LayoutObject::Read(KTPosition& objectPosition) {
@@ -297,8 +302,17 @@ DBError LayoutObject::ReadRecord(NodeRecordReader& record) {
     }
     KTSerialKey<9> label;
     if (version >= kLabelKeyVersion && !record.GetKey(label)) return DBError(DBError::kFileDamaged);
+    unistring hideCondition;
+    uint8_t hideInFind = 0;
+    if (version >= kHideConditionVersion) {
+        record.Stream().Get(hideCondition);
+        record.Stream().Get(hideInFind);
+        if (hideInFind > 1) return DBError(DBError::kFileDamaged);
+    }
     if (!record.IsGood()) return DBError(DBError::kFileDamaged);
     mLabelKey = label;
+    mHideCondition = std::move(hideCondition);
+    mEvaluateHideConditionInFindMode = hideInFind != 0;
     mParagraphStyle = std::move(paragraphs);
     mQuickFind = quickFind != 0;
     mScriptTriggers.clear();

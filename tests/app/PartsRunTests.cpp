@@ -13,6 +13,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/OVTheme.h"
 #include "ovengine/TabLayoutObject.h"
 
 #include <string>
@@ -29,6 +30,8 @@ struct SavedPart {
 
 struct SavedForm {
     std::vector<SavedPart> parts;
+    /// The file's themes, in order, and whether each is a custom one.
+    std::vector<bool> customThemes;
     double width = 0;
     /// The top of the text object of that text; -1 when there is none.
     double TopOf(const std::u16string& text) const {
@@ -52,6 +55,8 @@ SavedForm ReadSavedForm(const std::string& path) {
     session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
     if (error.IsError()) return form;
     auto& file = static_cast<Quarn::OVFileUser&>(*opened);
+    for (const Quarn::KTSerialKey<9>& theme : file.GetThemeCatalog().GetOrder(Quarn::KList))
+        form.customThemes.push_back(Quarn::OVTheme(file.GetThemeCatalog(), theme).IsCustom());
     Quarn::KTSerialKey<9> key;
     if (file.GetLayoutCatalog().GetLayoutKey(1, key)) {
         Quarn::OVLayout layout(file.GetLayoutCatalog(), key);
@@ -175,6 +180,16 @@ TEST_F(PartsRun, PartSetupFromTheBodyLabelsMenuMakesASubSummary) {
     ASSERT_FALSE(form.tabs.empty());
     EXPECT_EQ(form.tabs.back(), (std::vector<std::u16string>{u"\"Home\"", u"\"Work\""}));
     EXPECT_EQ(form.defaultTabs.back(), u"\"Home\"");
+    // Manage Themes' Duplicate kept a custom copy of the sample's theme.
+    EXPECT_EQ(form.customThemes, (std::vector<bool>{false, true}));
+
+    // The next start finds the layout as it was saved: the two tabs' names
+    // where the run drew them.
+    ASSERT_EQ(Play("layout-setup-kept.txt"), 0);
+    const IImage::Ptr kept = Picture("layout-setup-kept.png");
+    ASSERT_TRUE(kept);
+    EXPECT_GE(TabStripInk(*kept, 25, 75), 15) << "Home";
+    EXPECT_GE(TabStripInk(*kept, 85, 130), 15) << "Work";
 }
 
 TEST_F(PartsRun, InsertedSlideAndTabControlsAreSavedWithTheirSlidesAndTabs) {

@@ -14,6 +14,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/SegmentedBarLayoutObject.h"
 #include "layoutmode/inspector/SelectionAnalysis.h"
 

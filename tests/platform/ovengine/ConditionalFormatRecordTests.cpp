@@ -153,6 +153,28 @@ TEST_F(ConditionalFormatRecordTest, QuickFindTriggersAndTooltipComeBackAndOlderR
     EXPECT_TRUE(older.HasFlag(LayoutObject::kTooltipFlag));
 }
 
+TEST_F(ConditionalFormatRecordTest, AHideConditionIsKeptAndAnOlderRecordHasNone) {
+    LayoutObject object(LayoutObject::kFieldObject);
+    object.SetHideCondition(u"IsEmpty ( Email )");
+    object.SetEvaluateHideConditionInFindMode(true);
+    ASSERT_FALSE(object.Write(node).IsError());
+    LayoutObject read(LayoutObject::kFieldObject);
+    ASSERT_FALSE(read.Read(node).IsError());
+    EXPECT_EQ(read.GetHideCondition(), u"IsEmpty ( Email )");
+    EXPECT_TRUE(read.HasEvaluateHideConditionInFindMode());
+
+    // The same record stamped as the version before: its condition is not read.
+    NodeRecordReader reader;
+    ASSERT_TRUE(reader.ReadFrom(node, KType));
+    std::string bytes = reader.GetBytes();
+    bytes[0] = char(20);
+    ASSERT_FALSE(node.Put(KType, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
+    LayoutObject older(LayoutObject::kFieldObject);
+    ASSERT_FALSE(older.Read(node).IsError());
+    EXPECT_FALSE(older.HasHideCondition());
+    EXPECT_FALSE(older.HasEvaluateHideConditionInFindMode());
+}
+
 TEST_F(ConditionalFormatRecordTest, AFieldKeepsItsDisplayAndOptionsAndOlderFieldsTakeTheDefaults) {
     std::unique_ptr<LayoutObject> made = LayoutObjectFactory::Create(LayoutObject::kFieldObject);
     auto* field = dynamic_cast<FieldLayoutObject*>(made.get());
