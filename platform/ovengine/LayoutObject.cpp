@@ -867,7 +867,13 @@ DBError PortalLayoutObject::SetupRelatedSet(DBFileUser& fileUser, const DBCursor
         set.reset();
         return DBError(DBError::kInvalidRequest);
     }
-    return DBRelatedSet::Setup(fileUser, recordCursor, mTableAliasKey, set);
+    DBRelatedSet::Listing listing;
+    if (HasPortalFlag(kSortRowsFlag)) listing.sortSpec = mSortSpec;
+    if (HasPortalFlag(kFilterRowsFlag)) {
+        listing.filterText = mFilterText;
+        listing.filterContextKey = mFilterContextKey;
+    }
+    return DBRelatedSet::Setup(fileUser, recordCursor, mTableAliasKey, set, listing);
 }
 
 bool PortalLayoutObject::GetScrollSettings(const KTAbstractKey& recordKey, ScrollSettings& settings) const {
