@@ -355,12 +355,6 @@ public:
     static constexpr uint32_t kKeepCursorAccessFlag = 0x8; ///< related cursors keep their own access flags
     static constexpr uint32_t kRawRowsOnlyFlag = 0x20;     ///< with kRowsBeyondRawEmpty: see there
     static constexpr uint32_t kSummaryNoteFlag = 0x80;     ///< the layout-mode summary notes it
-    /// The rows follow the portal's sort order (the bit its set-up ticks for
-    /// sorting); without it the sort order is kept but not used.
-    static constexpr uint32_t kSortRowsFlag = 0x8;
-    /// Only records passing the filter formula are rows (the set-up's filter
-    /// bit); without it the formula is kept but not used.
-    static constexpr uint32_t kFilterRowsFlag = 0x80;
     /// Flags of the second word: with kRawRowsOnlyFlag, rows past the raw row
     /// count stay empty when the portal does not scroll.
     static constexpr uint32_t kRowsBeyondRawEmpty = 0x1;
@@ -434,10 +428,7 @@ public:
     void ApplyRowHeight(Coord height);
 
     /// Reads the related set of the cursor's record through the portal's
-    /// occurrence (DBRelatedSet::Setup), listed in the portal's sort order
-    /// and through its filter where its flags ask for them: every user of
-    /// the rows (drawing, counting, scrolling, entering a row) gets the same
-    /// records in the same order.
+    /// occurrence (DBRelatedSet::Setup).
     DBError SetupRelatedSet(DBFileUser& fileUser, const DBCursor& recordCursor,
                             std::unique_ptr<DBRelatedSet>& set) const;
 
