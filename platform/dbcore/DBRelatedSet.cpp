@@ -162,8 +162,13 @@ void DBRelatedSet::ApplyListing() {
             mListing.filterContextKey.GetValue() == 0 ? mRows->GetTableAliasKey() : mListing.filterContextKey;
         DBCalcFormula formula;
         // A formula that does not compile hides nothing: the user sees every
-        // record rather than an empty portal with no sign why.
-        if (!formula.Set(DBCalcScan("en", &mFileUser.GetTableAliasCatalog()), mListing.filterText, context, 0)
+        // record rather than an empty portal with no sign why. Nor does one
+        // worked out from an occurrence of another table, whose records the
+        // related ones are not.
+        KTSerialKey<9> contextTable;
+        if (!mFileUser.GetOccurrenceTable(context, contextTable).IsError() &&
+            contextTable == mRows->GetTableKey() &&
+            !formula.Set(DBCalcScan("en", &mFileUser.GetTableAliasCatalog()), mListing.filterText, context, 0)
                  .IsError()) {
             std::vector<uint64_t> kept;
             kept.reserve(mRows->GetRowCount());

@@ -232,6 +232,11 @@ TEST_F(DBRelatedSetTest, ListsTheRecordsInTheSortOrderAndThroughTheFilter) {
             EXPECT_EQ(set->MakeCursor(1)->GetRowKey().GetValue(), c.notes.front());
         }
     }
+    // Worked out from the contacts' occurrence the formula would read contact
+    // records by the notes' serials: it hides nothing instead.
+    DBRelatedSet::Listing elsewhere = Listed(false, u"0");
+    elsewhere.filterContextKey = keys.contactsAlias;
+    EXPECT_EQ(Serials(*SetOf(3, elsewhere)), (std::vector<uint64_t>{3, 5, 6}));
 }
 
 TEST_F(DBRelatedSetTest, AListedSetIsKeptUntilItsListingOrARecordChanges) {
