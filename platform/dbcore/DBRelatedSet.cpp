@@ -1,5 +1,6 @@
 #include "dbcore/DBRelatedSet.h"
 
+#include "dbcore/DBCalc.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
@@ -44,6 +45,17 @@ std::optional<uint64_t> KeptMatchStamp(DBFileUser& fileUser, const KTAbstractKey
     return readAt;
 }
 
+// Whether the listing reads only the related records themselves: then the
+// same records of an unchanged table are listed alike for any parent record.
+// A filter may read the parent or the clock, a sort another table.
+bool ListsByOwnValues(const DBRelatedSet::Listing& listing, const KTAbstractKey& relatedAliasKey) {
+    if (!listing.filterText.empty()) return false;
+    const auto& entries = listing.sortSpec.GetEntryVector();
+    return std::all_of(entries.begin(), entries.end(), [&](const DBSortSpec::Entry& entry) {
+        return entry.field.GetTableAliasKey() == KTSerialKey<9>(relatedAliasKey);
+    });
+}
+
 } // namespace
 
 DBRelatedSet::DBRelatedSet(DBFileUser& fileUser, RefCountedObjPtr<DBRowSet> rows)
@@ -57,7 +69,7 @@ DBRelatedSet::~DBRelatedSet() {
 }
 
 DBError DBRelatedSet::Setup(DBFileUser& fileUser, const DBCursor& recordCursor, const KTAbstractKey& relatedAliasKey,
-                            std::unique_ptr<DBRelatedSet>& set) {
+                            std::unique_ptr<DBRelatedSet>& set, const Listing& listing) {
     const DBRowSet* parentRows = recordCursor.GetRowSet();
     DBFile* file = fileUser.GetMainFile();
     if (!parentRows || !file) {
@@ -72,7 +84,7 @@ DBError DBRelatedSet::Setup(DBFileUser& fileUser, const DBCursor& recordCursor, 
         recordCursor.IsValid() && set->mParentAliasKey == parentAlias &&
         set->mParentTableKey == parentRows->GetTableKey() && set->mParentRecordKey == recordCursor.GetRowKey() &&
         set->GetRelatedAliasKey() == KTSerialKey<9>(relatedAliasKey) &&
-        set->mAccessFlags == recordCursor.GetAccessFlags() &&
+        set->mAccessFlags == recordCursor.GetAccessFlags() && set->mListing == listing &&
         set->mRecordsStamp == file->GetRecordsStamp(set->mRows->GetTableKey().GetValue()))
         return {};
     DBTableAliasCatalog& aliases = fileUser.GetTableAliasCatalog();
@@ -96,8 +108,8 @@ DBError DBRelatedSet::Setup(DBFileUser& fileUser, const DBCursor& recordCursor, 
     // table nothing was written to since.
     if (set && &set->mFileUser == &fileUser && set->mParentAliasKey == parentAlias &&
         set->GetRelatedAliasKey() == KTSerialKey<9>(relatedAliasKey) && set->mFarMatchField == farField &&
-        set->mAccessFlags == recordCursor.GetAccessFlags() &&
-        set->mMatchValue.GetAsText() == matchValue.GetAsText() &&
+        set->mAccessFlags == recordCursor.GetAccessFlags() && set->mListing == listing &&
+        ListsByOwnValues(listing, relatedAliasKey) && set->mMatchValue.GetAsText() == matchValue.GetAsText() &&
         set->mRecordsStamp == file->GetRecordsStamp(set->mRows->GetTableKey().GetValue())) {
         set->mParentTableKey = parentRows->GetTableKey();
         set->mParentRecordKey = recordCursor.GetRowKey();
@@ -118,6 +130,11 @@ DBError DBRelatedSet::Setup(DBFileUser& fileUser, const DBCursor& recordCursor, 
     made->mCanCreate = aliases.CreatesRelated(parentAlias, relatedAliasKey);
     made->mAccessFlags = recordCursor.GetAccessFlags();
     made->mRecordsStamp = file->GetRecordsStamp(made->mRows->GetTableKey().GetValue());
+    made->mListing = listing;
+    made->ApplyListing();
+    // Working out the filter may write (a calculation kept with its record),
+    // and the stamps say what the listed set was read under.
+    made->mRecordsStamp = file->GetRecordsStamp(made->mRows->GetTableKey().GetValue());
     made->mMatchReadAt = KeptMatchStamp(fileUser, made->mParentTableKey, ownField, readAt);
     set = std::move(made);
     return {};
@@ -137,6 +154,39 @@ bool DBRelatedSet::IsCached(const KTAbstractKey& parentTableKey, const KTAbstrac
         if (set->mRows->GetTableKey() == tableKey && set->mRows->FindRow(recordKey) != 0) return true;
     }
     return false;
+}
+
+void DBRelatedSet::ApplyListing() {
+    if (!mListing.filterText.empty()) {
+        const KTSerialKey<9> context =
+            mListing.filterContextKey.GetValue() == 0 ? mRows->GetTableAliasKey() : mListing.filterContextKey;
+        DBCalcFormula formula;
+        // A formula that does not compile hides nothing: the user sees every
+        // record rather than an empty portal with no sign why. Nor does one
+        // worked out from an occurrence of another table, whose records the
+        // related ones are not.
+        KTSerialKey<9> contextTable;
+        if (!mFileUser.GetOccurrenceTable(context, contextTable).IsError() &&
+            contextTable == mRows->GetTableKey() &&
+            !formula.Set(DBCalcScan("en", &mFileUser.GetTableAliasCatalog()), mListing.filterText, context, 0)
+                 .IsError()) {
+            std::vector<uint64_t> kept;
+            kept.reserve(mRows->GetRowCount());
+            mRows->ForEachRow([&](uint64_t serial) {
+                DBCalcContext calc;
+                calc.fileUser = &mFileUser;
+                calc.tableAliasKey = context;
+                calc.recordKey = KTSerialKey<9>(serial);
+                DBData result;
+                if (formula.Evaluate(calc, result).IsError() || (!result.IsEmpty() && result.GetAsNumber() != 0))
+                    kept.push_back(serial);
+                return true;
+            });
+            mRows->SetSerials(std::move(kept));
+        }
+    }
+    // An order the engine cannot put the records in leaves the relation's.
+    if (!mListing.sortSpec.IsEmpty()) (void)mFileUser.SortRecords(*mRows, mListing.sortSpec);
 }
 
 RefCountedObjPtr<DBCursor> DBRelatedSet::MakeCursor(uint64_t offset, int32_t rowHint) const {

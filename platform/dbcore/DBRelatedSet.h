@@ -1,9 +1,11 @@
 #pragma once
 
 #include "basekit/RefCountedObj.h"
+#include "basekit/unistring.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBSortSpec.h"
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
@@ -33,6 +35,19 @@ class DBRecordCursor;
 /// portal cost the rows they show, not the set.
 class DBRelatedSet {
 public:
+    /// How a holder lists the records: only those for which the filter
+    /// formula is true, worked out for each record from `filterContextKey`
+    /// (none: the related occurrence), in the sort order. An empty text lists
+    /// every record, and so does a formula that does not compile; a record
+    /// the formula cannot be worked out for is listed. An empty order, or one
+    /// the records cannot be put in, keeps the relation's order.
+    struct Listing {
+        DBSortSpec sortSpec;
+        unistring filterText;
+        KTSerialKey<9> filterContextKey;
+        bool operator==(const Listing& other) const = default;
+    };
+
     DBRelatedSet(const DBRelatedSet&) = delete;
     DBRelatedSet& operator=(const DBRelatedSet&) = delete;
     ~DBRelatedSet();
@@ -43,8 +58,10 @@ public:
     /// record. The cursor's access flags go with the set's cursors. A set
     /// already in `set` that is still current is kept (its parent record the
     /// cursor's); any other is read anew.
+    /// The records are listed as `listing` says; a set held that was listed
+    /// otherwise is read anew.
     static DBError Setup(DBFileUser& fileUser, const DBCursor& recordCursor, const KTAbstractKey& relatedAliasKey,
-                         std::unique_ptr<DBRelatedSet>& set);
+                         std::unique_ptr<DBRelatedSet>& set, const Listing& listing = {});
 
     /// Whether a related set of the cursor's record, alive now, holds the
     /// record of the table.
@@ -77,6 +94,8 @@ public:
 
 private:
     DBRelatedSet(DBFileUser& fileUser, RefCountedObjPtr<DBRowSet> rows);
+    /// Leaves out the records the filter does not pass, then sorts.
+    void ApplyListing();
 
     DBFileUser& mFileUser;
     RefCountedObjPtr<DBRowSet> mRows;
@@ -93,6 +112,7 @@ private:
     std::optional<uint64_t> mMatchReadAt;
     bool mCanCreate{false};
     uint32_t mAccessFlags{0};
+    Listing mListing;
 };
 
 } // namespace Quarn

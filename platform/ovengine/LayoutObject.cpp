@@ -879,13 +879,30 @@ void PortalLayoutObject::ApplyRowHeight(Coord height) {
     SetBounds(bounds);
 }
 
+namespace {
+
+// The portal flags its set-up ticks to sort and to filter the rows; without
+// them the sort order and the formula are kept but not used.
+constexpr uint32_t kSortRowsFlag = 0x8, kFilterRowsFlag = 0x80;
+
+} // namespace
+
+// The rows are listed in the portal's sort order and through its filter
+// where its flags ask for them, so that every user of the rows (drawing,
+// counting, scrolling, entering a row) gets the same records in one order.
 DBError PortalLayoutObject::SetupRelatedSet(DBFileUser& fileUser, const DBCursor& recordCursor,
                                             std::unique_ptr<DBRelatedSet>& set) const {
     if (mTableAliasKey.IsEmpty()) {
         set.reset();
         return DBError(DBError::kInvalidRequest);
     }
-    return DBRelatedSet::Setup(fileUser, recordCursor, mTableAliasKey, set);
+    DBRelatedSet::Listing listing;
+    if (HasPortalFlag(kSortRowsFlag)) listing.sortSpec = mSortSpec;
+    if (HasPortalFlag(kFilterRowsFlag)) {
+        listing.filterText = mFilterText;
+        listing.filterContextKey = mFilterContextKey;
+    }
+    return DBRelatedSet::Setup(fileUser, recordCursor, mTableAliasKey, set, listing);
 }
 
 bool PortalLayoutObject::GetScrollSettings(const KTAbstractKey& recordKey, ScrollSettings& settings) const {

@@ -3,11 +3,14 @@
 // handle; samples/runs/layout-setup.txt opens
 // Part Setup from the body label's context menu and places a tab control,
 // and samples/runs/tab-setup.txt a slide control and a tab control. Each saved file is reopened
-// on its own and its first layout's parts read.
+// on its own and its first layout's parts read. samples/runs/portal-sorted.txt
+// sorts the form's Calls portal by Called On, newest first.
 #include "AppFixture.h"
+#include "PictureProbes.h"
 
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "layoutmode/commands/PortalSetupDialog.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
@@ -94,6 +97,10 @@ struct SavedPortal {
     std::u16string table;
     int32_t rows = 0;
     std::vector<std::u16string> fields;
+    /// Its sort order's fields, each with a '-' before it when descending,
+    /// and whether the portal sorts its rows by it.
+    std::vector<std::u16string> sortedBy;
+    bool sorts = false;
 };
 
 SavedPortal ReadLastPortal(const std::string& path) {
@@ -116,6 +123,9 @@ SavedPortal ReadLastPortal(const std::string& path) {
             saved.rows = portal->GetRowCount();
             for (const Quarn::LayoutObject* field : layout.GetObjectStore().GetChildren(portal->GetKey()))
                 saved.fields.push_back(field->GetFieldSpec().GetName(file));
+            for (const auto& entry : portal->GetSortSpec().GetEntryVector())
+                saved.sortedBy.push_back((entry.ascending ? u"" : u"-") + entry.field.GetName(file));
+            saved.sorts = portal->HasPortalFlag(PortalSetup::kSortFlag);
         }
     }
     (void)session.CloseFileUser(error, opened.get());
@@ -205,6 +215,39 @@ TEST_F(PartsRun, InsertedSlideAndTabControlsAreSavedWithTheirSlidesAndTabs) {
     ASSERT_FALSE(form.tabs.empty());
     EXPECT_EQ(form.tabs.back(), (std::vector<std::u16string>{u"\"Three\"", u"\"Two\""}));
     EXPECT_EQ(form.defaultTabs.back(), u"\"Two\"");
+}
+
+// Set up from the portal's own menu to sort by Called On descending, the
+// first contact's six calls are listed newest first once back in browse
+// mode, and typing into the first row changes the newest call.
+TEST_F(PartsRun, APortalSortedByDateListsTheNewestCallFirstAndItsRowsEditWhatTheyShow) {
+    ASSERT_EQ(Play("portal-sorted.txt"), 0);
+    const IImage::Ptr made = Picture("portal-sorted-0.png");
+    const IImage::Ptr sorted = Picture("portal-sorted.png");
+    const IImage::Ptr typed = Picture("portal-sorted-2.png");
+    ASSERT_TRUE(made && sorted && typed);
+    // Rows of 23 from y = 390; Called On from x = 140, Note from 230 to 420.
+    constexpr int kRow = 23, kTop = 390;
+    const auto ink = [&](const IImage& picture, int row) {
+        const int top = kTop + row * kRow + 2, bottom = kTop + (row + 1) * kRow - 2;
+        return std::pair(InkIn(picture, 142, top, 228, bottom), InkIn(picture, 232, top, 418, bottom));
+    };
+    // As made the rows show calls 1 to 4; sorted, 6, 5, 4 and 3.
+    EXPECT_EQ(ink(*sorted, 2), ink(*made, 3)) << "the fourth call is third now";
+    EXPECT_EQ(ink(*sorted, 3), ink(*made, 2)) << "the third call is fourth now";
+    for (int row : {0, 1})
+        for (int other = 0; other < 4; ++other) EXPECT_NE(ink(*sorted, row), ink(*made, other)) << row << other;
+    EXPECT_GT(ink(*typed, 0).second, ink(*sorted, 0).second) << "the typed text in the first row";
+    EXPECT_EQ(ink(*typed, 1), ink(*sorted, 1));
+
+    const std::string file = Copy();
+    const SavedPortal portal = ReadLastPortal(file);
+    EXPECT_EQ(portal.table, u"Calls");
+    EXPECT_TRUE(portal.sorts);
+    EXPECT_EQ(portal.sortedBy, (std::vector<std::u16string>{u"-Called On"}));
+    // The first row was the newest call, made sixth; the first made is untouched.
+    EXPECT_EQ(TableText(file, u"Calls", u"Note", 6), u"Visit planned for August!");
+    EXPECT_EQ(TableText(file, u"Calls", u"Note", 1), u"Asked for the spring catalogue");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBSortSpec.h"
 
 #include "testing/TemporaryFolder.h"
 
@@ -38,12 +39,33 @@ protected:
         EXPECT_FALSE(note.Commit().IsError());
         return note.GetKey().GetValue();
     }
-    std::unique_ptr<DBRelatedSet> SetOf(uint64_t contact) {
+    std::unique_ptr<DBRelatedSet> SetOf(uint64_t contact, const DBRelatedSet::Listing& listing = {}) {
         DBRecordCursor cursor(contacts.get(), contact);
         cursor.SetAccessFlags(DBCursor::kAccessBrowse);
         std::unique_ptr<DBRelatedSet> set;
-        EXPECT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set).IsError());
+        EXPECT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set, listing).IsError());
         return set;
+    }
+    // Gives the notes a date field and the dates of Person 3's notes 3, 5
+    // and 6: listed by date they come 5, 6, 3.
+    void DateTheNotes() {
+        ASSERT_FALSE(user->GetFieldCatalog(keys.notes)->CreateField(u"Called", DBData::kTypeDate, called).IsError());
+        const std::pair<uint64_t, int> years[] = {{3, 2020}, {5, 2022}, {6, 2021}};
+        for (const auto& [note, year] : years) SetCalled(note, year);
+    }
+    void SetCalled(uint64_t note, int year) {
+        DBRecord record(*user, keys.notes, KTSerialKey<9>(note));
+        DBData date;
+        date.SetAsDate(DBData::DateToDays(year, 3, 1));
+        ASSERT_FALSE(record.SetFieldData(called, date).IsError());
+        ASSERT_FALSE(record.Commit().IsError());
+    }
+    DBRelatedSet::Listing Listed(bool byDateDown, const char16_t* filter) const {
+        DBRelatedSet::Listing listing;
+        if (byDateDown) listing.sortSpec.AddEntry(DBSortSpec::Entry(DBFieldSpec(keys.notesAlias, called), false));
+        if (filter) listing.filterText = filter;
+        listing.filterContextKey = keys.notesAlias;
+        return listing;
     }
     static std::vector<uint64_t> Serials(const DBRelatedSet& set) {
         std::vector<uint64_t> serials;
@@ -61,6 +83,7 @@ protected:
     DBError error;
     RefCountedObjPtr<DBFileUser> user;
     RefCountedObjPtr<DBRowSet> contacts;
+    KTSerialKey<9> called;
 };
 
 TEST_F(DBRelatedSetTest, HoldsTheMatchingRecordsInCreationOrder) {
@@ -181,6 +204,77 @@ TEST_F(DBRelatedSetTest, CreatesRelatedRecordsOnlyWhereTheRelationshipAllows) {
     ASSERT_TRUE(none);
     EXPECT_EQ(none->GetRecordCount(), 0u);
     EXPECT_FALSE(none->CanCreateRelated());
+}
+
+TEST_F(DBRelatedSetTest, ListsTheRecordsInTheSortOrderAndThroughTheFilter) {
+    DateTheNotes();
+    const struct {
+        bool byDateDown;
+        const char16_t* filter;
+        std::vector<uint64_t> notes;
+    } cases[] = {
+        {false, nullptr, {3, 5, 6}},                      // the relation's order
+        {true, nullptr, {5, 6, 3}},                       // newest first
+        {false, u"Year ( Called ) >= 2021", {5, 6}},      // filtered, relation's order
+        {true, u"Year ( Called ) >= 2021", {5, 6}},       // both
+        {true, u"Year ( Called ) < 2022", {6, 3}},        // both, another cut
+        {false, u"Year ( Called >=", {3, 5, 6}},          // does not compile: every record
+        {true, u"Year ( Called ) >= ", {5, 6, 3}},        // the same, still sorted
+        {false, u"Called + NoSuchField = 1", {3, 5, 6}},  // names nothing there
+        {false, u"0", {}},                                // a filter may pass none
+    };
+    for (const auto& c : cases) {
+        auto set = SetOf(3, Listed(c.byDateDown, c.filter));
+        ASSERT_TRUE(set);
+        EXPECT_EQ(Serials(*set), c.notes) << c.byDateDown << " " << (c.filter ? unistring(c.filter).ToUTF8() : "");
+        EXPECT_EQ(set->GetRecordCount(), c.notes.size());
+        if (!c.notes.empty()) {
+            EXPECT_EQ(set->MakeCursor(1)->GetRowKey().GetValue(), c.notes.front());
+        }
+    }
+    // Worked out from the contacts' occurrence the formula would read contact
+    // records by the notes' serials: it hides nothing instead.
+    DBRelatedSet::Listing elsewhere = Listed(false, u"0");
+    elsewhere.filterContextKey = keys.contactsAlias;
+    EXPECT_EQ(Serials(*SetOf(3, elsewhere)), (std::vector<uint64_t>{3, 5, 6}));
+}
+
+TEST_F(DBRelatedSetTest, AListedSetIsKeptUntilItsListingOrARecordChanges) {
+    DateTheNotes();
+    DBRecordCursor cursor(contacts.get(), 3);
+    std::unique_ptr<DBRelatedSet> set;
+    const DBRelatedSet::Listing sorted = Listed(true, nullptr);
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set, sorted).IsError());
+    const DBRelatedSet* first = set.get();
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set, sorted).IsError());
+    EXPECT_EQ(set.get(), first);
+    EXPECT_EQ(Serials(*set), (std::vector<uint64_t>{5, 6, 3}));
+
+    // Another listing of the same records, then back: listed anew each time.
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set).IsError());
+    EXPECT_EQ(Serials(*set), (std::vector<uint64_t>{3, 5, 6}));
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set, sorted).IsError());
+    EXPECT_EQ(Serials(*set), (std::vector<uint64_t>{5, 6, 3}));
+
+    // A date changed moves its record at once.
+    SetCalled(3, 2030);
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set, sorted).IsError());
+    EXPECT_EQ(Serials(*set), (std::vector<uint64_t>{3, 5, 6}));
+
+    // A filter reading the parent record follows the parent's changes
+    // though the related table is untouched.
+    DBRelatedSet::Listing byParent = Listed(false, u"Year ( Called ) > Contacts::Age");
+    byParent.filterContextKey = keys.notesAlias;
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set, byParent).IsError());
+    const size_t before = set->GetRecordCount();
+    DBRecord parent(*user, keys.contacts, KTSerialKey<9>(uint64_t(3)));
+    DBData age;
+    age.SetAsNumber(2025);
+    ASSERT_FALSE(parent.SetFieldData(keys.age, age).IsError());
+    ASSERT_FALSE(parent.Commit().IsError());
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set, byParent).IsError());
+    EXPECT_EQ(before, 3u);
+    EXPECT_EQ(Serials(*set), (std::vector<uint64_t>{3}));
 }
 
 TEST_F(DBRelatedSetTest, RefusesOccurrencesNotRelatedDirectly) {
