@@ -707,10 +707,15 @@ bool LayoutObjectView::SetSelected(bool selected, bool exclusive) {
     // An object still selected from before its views were rebuilt joins again.
     const bool held = !mDelegate || mDelegate->IsViewSelected(*this);
     if (object->IsSelected() == selected && (!selected || held)) return false;
+    // Taking the selection may build the layout's views again, this one
+    // among them: what follows reads only the object and the window's
+    // proxies, which outlive the views.
+    const Quarn::KTSerialKey<9> key = mObjectKey;
+    LayoutObjectRenderProxyManager* proxies = mProxyManager;
     if (selected && mDelegate && !mDelegate->SelectView(*this, exclusive, false)) return false;
     if (!selected && mDelegate) mDelegate->DeselectView(*this);
     object->Select(selected);
-    if (mProxyManager) mProxyManager->RedrawObjectViews(mObjectKey);
+    if (proxies) proxies->RedrawObjectViews(key);
     return true;
 }
 

@@ -677,7 +677,8 @@ void ProLayoutViewController::FinishNewObject() {
                              object->GetType() != LayoutObject::kTextObject);
         // A new text is typed at once.
         if (object && object->GetType() == LayoutObject::kTextObject)
-            (void)mTextEditor.Begin(*view, nullptr, true);
+            if (auto* text = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mNewObjectView)))
+                (void)mTextEditor.Begin(*text, nullptr, true);
     }
     if (!mWindow.GetOperations().IsToolSticky() && Tool() != kTextTool)
         mWindow.SetCurrentTool(DocWindowOperations::kGoBackTool, true);
