@@ -224,9 +224,14 @@ void DesignLayoutObjectBehavior::ExitEditedObject() {
     if (!view || !object || !controller || !controller->IsEditingText(*object)) return;
     // The editor changes the text in its view and never grows the view, so
     // the object keeps its bounds: it is restyled around its new text.
+    // The restyle may build the layout's views again: the views found
+    // before it are looked up again by their ids, and one gone is left alone.
+    const ViewID shown = view->ID();
+    const ViewID original = GetOriginalView() ? GetOriginalView()->ID() : shown;
     const DSDocWindow* window = GetDocWindow();
     if (LayoutObjectRenderProxyManager* manager = window ? window->GetRenderProxyManager() : nullptr)
         manager->RestyleObject(GetObjectKey(), true);
+    if (!IView::ViewByIDIfExists(original) || !IView::ViewByIDIfExists(shown)) return;
     SetState(Quarn::OVStyle::kFocus, false, GetOriginalView());
     if (LayoutObjectRenderProxy* proxy = view->GetRenderProxy()) proxy->ClearFetched();
 }
