@@ -150,9 +150,9 @@ bool RunPortalSetupDialog(OVDocWindow& window, Quarn::PortalLayoutObject* portal
 /// becomes theirs.
 void ApplyPortalRowsFromSpacing(Quarn::OVLayout& layout, Quarn::PortalLayoutObject& portal);
 
-/// Puts one field object for each field spec into the portal's first row,
+/// Puts one field object for each field named into the portal's first row,
 /// side by side (PortalSetup::FieldFrames, spaced by the theme's vertical
-/// field spacing), each with the window's attributes for new fields. A spec
-/// without a field is passed over, its place left empty.
+/// field spacing), each with the window's attributes for new fields. A name
+/// of no field is passed over, its place left empty.
 void PlaceFieldsInPortal(OVDocWindow& window, Quarn::OVLayout& layout, Quarn::PortalLayoutObject& portal,
                          const std::vector<Quarn::DBFieldSpec>& fields);
