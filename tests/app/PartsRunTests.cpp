@@ -217,6 +217,23 @@ TEST_F(PartsRun, InsertedSlideAndTabControlsAreSavedWithTheirSlidesAndTabs) {
     EXPECT_EQ(form.defaultTabs.back(), u"\"Two\"");
 }
 
+// Built again while it is selected, the sample's tab control draws its tabs
+// as it did before: named, as wide, its front panel's text where it was.
+TEST_F(PartsRun, ATabControlSelectedWhileTheViewsAreBuiltAgainKeepsItsTabs) {
+    ASSERT_EQ(Play("tab-front.txt"), 0);
+    const IImage::Ptr before = Picture("tab-front-1.png"), after = Picture("tab-front-2.png");
+    ASSERT_TRUE(before && after);
+    int differing = 0, ink = 0;
+    for (int y = 489; y < 556; ++y)
+        for (int x = 22; x < 438; ++x) {
+            const uint32_t pixel = after->GetPixel(x, y);
+            differing += (before->GetPixel(x, y) & 0xFFFFFF) != (pixel & 0xFFFFFF);
+            ink += y < 512 && ((pixel >> 16) & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GE(ink, 30) << "the tabs' names";
+}
+
 // Set up from the portal's own menu to sort by Called On descending, the
 // first contact's six calls are listed newest first once back in browse
 // mode, and typing into the first row changes the newest call.

@@ -631,6 +631,11 @@ CSSBlockView* TabPanelLayoutObjectView::BuildSubviews() {
         label->Release();
         mLabel = label->ID();
         UpdateContentFrame();
+        // The control measures its tabs by their labels' texts: laid out
+        // before this label existed (its own views built first, as when it
+        // is selected while the layout's views are built again), it gave
+        // this tab no room for its name.
+        if (TabLayoutObjectView* control = GetTabControlView()) control->RequestBlockLayout(true, false);
     }
     if (IView* label = GetLabelView()) BringChildViewToFront(label);
     EnsureObjectContainer();
