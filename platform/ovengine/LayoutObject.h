@@ -352,9 +352,12 @@ public:
 
     /// Portal flags.
     static constexpr uint32_t kScrollsFlag = 0x1;          ///< scrolls, with a vertical scroll bar
-    static constexpr uint32_t kKeepCursorAccessFlag = 0x8; ///< related cursors keep their own access flags
-    static constexpr uint32_t kRawRowsOnlyFlag = 0x20;     ///< with kRowsBeyondRawEmpty: see there
-    static constexpr uint32_t kSummaryNoteFlag = 0x80;     ///< the layout-mode summary notes it
+    /// Kept sorted (Portal Setup's sort): its related cursors keep their own
+    /// access flags, and the layout-mode summary says "sorted".
+    static constexpr uint32_t kKeepCursorAccessFlag = 0x8;
+    static constexpr uint32_t kRawRowsOnlyFlag = 0x20; ///< with kRowsBeyondRawEmpty: see there
+    /// Filtered (Portal Setup's filter): the layout-mode summary says "filtered".
+    static constexpr uint32_t kSummaryNoteFlag = 0x80;
     /// Flags of the second word: with kRawRowsOnlyFlag, rows past the raw row
     /// count stay empty when the portal does not scroll.
     static constexpr uint32_t kRowsBeyondRawEmpty = 0x1;

@@ -775,7 +775,7 @@ TEST_F(PortalViewTest, TheSummaryNamesTheOccurrenceTheRowsAndTheFlags) {
         {1, 4, true, 0, u"Calls [1..4+]"},
         {3, 2, false, 0, u"Calls [3..4]"},
         {1, 4, true, PortalLayoutObject::kKeepCursorAccessFlag | PortalLayoutObject::kSummaryNoteFlag,
-         u"Calls [1..4+, own access, noted]"},
+         u"Calls [1..4+, sorted, filtered]"},
     };
     for (const auto& c : cases) {
         PortalLayoutObject& portal = AddPortal(c.rows, c.scrolls);
