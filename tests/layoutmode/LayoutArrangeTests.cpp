@@ -339,9 +339,10 @@ TEST_F(LayoutArrange, TurnsRotateObjectsAndKeepThemInPlace) {
     EXPECT_EQ(direction(), Quarn::ShapeLayoutObject::kLineMirroredDown) << "four turns come round";
     EXPECT_EQ(line.GetRotation(), 0);
 
-    // A 40 by 10 member at the top left of a 100 by 50 group lands at 25, 15
-    // of the turned group, which then shrinks to its members; a half turn
-    // turns a group a quarter too.
+    // The group turns as one piece, a quarter clockwise even for a half
+    // turn: a 40 by 10 member at its top left stands upright at its top
+    // right, the 10 by 10 corner piece at its bottom right goes to its
+    // bottom left.
     for (const auto& object : Layout()->GetObjectStore())
         object->Select(false);
     LayoutObject& group = Add(LayoutObject::kGroupObject, {200, 600, 100, 50});
@@ -352,12 +353,11 @@ TEST_F(LayoutArrange, TurnsRotateObjectsAndKeepThemInPlace) {
     Manager().Clear(true);
     const std::map<uint64_t, CoordRect> before = AllBounds();
     ASSERT_FALSE(RunFormattingCommand(*Window(), k180, 1, nullptr, 1).IsError());
-    // Turned group: 225, 575, 50 by 100; the member at 25, 15 inside it, the
-    // corner piece (bottom right) at 0, 90: their union starts at 0, 15.
-    EXPECT_EQ(group.GetBounds(), (CoordRect{225, 590, 65, 85}));
-    EXPECT_EQ(member.GetBounds(), (CoordRect{250, 590, 40, 10}));
+    EXPECT_EQ(group.GetBounds(), (CoordRect{225, 575, 50, 100}));
+    EXPECT_EQ(member.GetBounds(), (CoordRect{265, 575, 10, 40}));
     EXPECT_EQ(corner.GetBounds(), (CoordRect{225, 665, 10, 10}));
-    EXPECT_EQ(member.GetRotation(), 0);
+    EXPECT_EQ(member.GetRotation(), 900);
+    EXPECT_EQ(corner.GetRotation(), 900);
     ASSERT_FALSE(Manager().Undo().IsError());
     EXPECT_EQ(AllBounds(), before);
 }

@@ -230,6 +230,19 @@ LayoutCommandState GetLayoutCommandState(OVDocWindow& window) {
             if (object->GetType() == LayoutObject::kPopoverObject) state.popoverSelected = true;
             if (object->GetType() == LayoutObject::kButtonBarObject) ++state.selectedButtonBars;
             if (object->GetType() >= 0 && object->GetType() < 32) state.kindFlags |= 1u << object->GetType();
+            // A selected group holds its members' kinds too: a group of
+            // fields turns as its fields do.
+            if (object->GetType() == LayoutObject::kGroupObject) {
+                std::vector<LayoutObject*> members = store.GetChildren(object->GetKey());
+                for (size_t i = 0; i < members.size(); ++i) {
+                    const int32_t type = members[i]->GetType();
+                    if (type >= 0 && type < 32) state.kindFlags |= 1u << type;
+                    if (type == LayoutObject::kGroupObject) {
+                        const std::vector<LayoutObject*> inner = store.GetChildren(members[i]->GetKey());
+                        members.insert(members.end(), inner.begin(), inner.end());
+                    }
+                }
+            }
             if (object->HasFlag(LayoutObjectView::kLockedObjectFlag))
                 state.containsLocked = true;
             else

@@ -562,9 +562,29 @@ void TurnLine(const ArrangeStore& store, ArrangeObject& line, uint8_t code) {
     line.SetFlag(Quarn::ShapeLayoutObject::kLineMirroredDown, next == 2 || next == 3);
 }
 
-// A group turns a quarter turn whatever the code: its members keep their
-// size and their own rotation, their places turning within the group.
+void TurnObject(const ArrangeStore& store, ArrangeObject& object, uint8_t code);
+
+// A group turns a quarter turn clockwise whatever the code, as one piece:
+// each member first turns the same way about its own centre (a tab control
+// excepted), then the members' places turn within the group, keeping the
+// sizes they have now. Members left as they were would keep lying across
+// the turned group, one over the other.
 void TurnGroup(const ArrangeStore& store, ArrangeObject& group) {
+    for (ArrangeObject* member : store.GetChildren(group.GetKey())) {
+        if (member->IsLocked()) continue;
+        switch (member->GetType()) {
+        case ArrangeObject::kLineObject:
+            TurnLine(store, *member, kTurnQuarter);
+            break;
+        case ArrangeObject::kGroupObject:
+            TurnGroup(store, *member);
+            break;
+        case ArrangeObject::kTabControlObject:
+            break;
+        default:
+            TurnObject(store, *member, kTurnQuarter);
+        }
+    }
     const Quarn::CoordRect old = group.GetBounds();
     const Quarn::CoordRect turned = old.GetRotatedBounds(90);
     std::optional<Quarn::CoordRect> united;
