@@ -40,7 +40,7 @@ const std::vector<RowGroup>& RowGroups() {
     static const std::vector<RowGroup> groups{
         {u"Position",
          {&ObjectPositionLeft, &ObjectPositionTop, &ObjectPositionRight, &ObjectPositionBottom, &ObjectSizeW,
-          &ObjectSizeH, &ObjectName, &ObjectTooltip, &HideCondition, &EvaluateHideConditionInFindMode, &AnchorLeft,
+          &ObjectSizeH, &ObjectName, &ObjectTooltip, &ObjectAccTitle, &ObjectAccHelp, &HideCondition, &EvaluateHideConditionInFindMode, &AnchorLeft,
           &AnchorTop, &AnchorRight, &AnchorBottom, &SlideLeft, &SlideUp, &SlideUpCheckAllAbove, &NonPrinting}},
         {u"Style",
          {&TextFont, &TextSize, &TextColor, &TextStyleBold, &TextStyleItalic, &TextStyleUnderline, &PgfAlignment,
@@ -51,8 +51,9 @@ const std::vector<RowGroup>& RowGroups() {
         {u"Data",
          {&FieldControlStyle, &FieldRepetitionsFrom, &FieldRepetitionsTo, &FieldRepsAreVertical, &FieldVScrollBar,
           &FieldAutoComplete, &FieldIncludeOtherItem, &FieldIncludeEditItem, &FieldExitOnTab, &FieldExitOnEnter,
-          &FieldQuickFind, &PlaceholderCalc, &NumFormatTypeCombined, &NumDecimalDigits, &NumUseNegativeColor,
-          &DateFormatType, &TimeFormatType, &GridMinorSteps}},
+          &FieldQuickFind, &PlaceholderCalc, &NumFormatTypeCombined, &NumFixedDecimalPt, &NumDecimalDigits,
+          &NumUseNegativeColor, &DateFormatType, &DateFormatAsSep, &TimeFormatType, &Time24HrNotation, &TimeAMString,
+          &TimePMString, &GridMinorSteps}},
     };
     return groups;
 }
