@@ -11,7 +11,9 @@
 #include "ovengine/OVSession.h"
 #include "viewkit/IImage.h"
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -75,6 +77,12 @@ TEST_F(InspectorFormatsRuns, FormatsTypedIntoTheInspectorAreDrawnAndKept) {
     EXPECT_EQ(formats.at(u"Orders").decimals, 2);
     EXPECT_EQ(formats.at(u"Customer Since").dateFormat, Quarn::FieldLayoutObject::kDateNumeric);
     EXPECT_EQ(formats.at(u"Customer Since").dateSeparator, u'-') << "the digit typed first was refused";
+
+    // Assistive tools are told the title worked out from its calculation.
+    std::ifstream tree(mFiles.Append("build/inspector-formats-tree.txt"));
+    std::stringstream told;
+    told << tree.rdbuf();
+    EXPECT_NE(told.str().find("Orders placed"), std::string::npos) << told.str();
 
     // 42 became 42.00: the right-aligned number reaches further left.
     EXPECT_LT(LeftmostInk(*numbers, kOrders), LeftmostInk(*before, kOrders) - 10);

@@ -491,6 +491,8 @@ TEST_F(PropFormatterTest, RefusedEditsChangeNothingAndEachEditIsOneStep) {
     EXPECT_TRUE(orders.GetTooltipCalcText().empty());
     PropFor(PropKeys::ObjectName).SetUnistring(Quarn::unistring(101, u'n'));
     EXPECT_TRUE(orders.GetObjectName().empty());
+    PropFor(PropKeys::ObjectAccTitle).SetUnistring(u"Orders & ");
+    EXPECT_TRUE(orders.GetAccTitleCalcText().empty());
     EXPECT_EQ(Manager().GetUndoCount(), steps) << "nothing refused leaves a step";
 
     // A control style on a container field is taken and changes nothing.
@@ -520,6 +522,15 @@ TEST_F(PropFormatterTest, RefusedEditsChangeNothingAndEachEditIsOneStep) {
          [&] { return ordersNow().GetFormat().dateFormat == 1; }},
         {"field option", [&] { PropFor(PropKeys::FieldExitOnEnter).SetBool(true); },
          [&] { return ordersNow().HasFieldFlag(FieldLayoutObject::kEnterMovesFlag); }},
+        {"accessibility help", [&] { PropFor(PropKeys::ObjectAccHelp).SetUnistring(u"\"Orders so far\""); },
+         [&] {
+             // The analysis reads back what the object keeps.
+             Props().Update(LayoutObject::kNoObjectKey, true);
+             return ordersNow().GetAccHelpCalcText() == u"\"Orders so far\"" &&
+                    PropFor(PropKeys::ObjectAccHelp).GetUnistring() == u"\"Orders so far\"";
+         }},
+        {"fixed decimals", [&] { PropFor(PropKeys::NumFixedDecimalPt).SetBool(true); },
+         [&] { return ordersNow().GetFormat().decimals == 2; }},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.name);
