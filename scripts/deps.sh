@@ -8,6 +8,7 @@ packages=(
     libsqlite3-dev libicu-dev libssl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev libtiff-dev zlib1g-dev
+    libfontconfig-dev  # which installed face draws a family, and whether it holds a script (platform/viewkit)
     libxslt1-dev   # style sheets of XML imports and exports (platform/ovengine)
     libexpat1-dev libboost-regex-dev libxlsxwriter-dev unzip
     poppler-utils  # the printing tests read the printed PDFs with pdfinfo and pdftotext

@@ -30,16 +30,30 @@ unistring ReadMark() {
     return u"?";
 }
 
-std::string FormatDate(int32_t days, int32_t format) {
+std::string FormatDate(int32_t days, const FieldLayoutObject::Format& f) {
     int32_t year = 0, month = 0, day = 0;
     DBData::DaysToDate(days, year, month, day);
     if (month < 1 || month > 12) return {};
-    if (format == FieldLayoutObject::kDateNumeric)
-        return std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
+    if (f.dateFormat == FieldLayoutObject::kDateNumeric) {
+        const std::string separator = f.dateSeparator == 0 ? "/" : unistring(std::u16string(1, f.dateSeparator)).ToUTF8();
+        return std::to_string(month) + separator + std::to_string(day) + separator + std::to_string(year);
+    }
     return std::string(kMonthNames[month - 1]) + " " + std::to_string(day) + ", " + std::to_string(year);
 }
 
-std::string FormatHoursMinutes(int64_t seconds) {
+std::string FormatHoursMinutes(int64_t seconds, const FieldLayoutObject::Format& f) {
+    constexpr int64_t kDay = 86400;
+    if (f.twelveHour && seconds >= 0 && seconds < kDay) {
+        // A time of day: 0:30 is 12:30 AM, 12:30 is 12:30 PM. Durations
+        // beyond a day keep the 24-hour count.
+        const int64_t hours = seconds / 3600;
+        const bool afternoon = hours >= 12;
+        const unistring& text = afternoon ? f.pmText : f.amText;
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%lld:%02lld ", static_cast<long long>(hours % 12 == 0 ? 12 : hours % 12),
+                      static_cast<long long>(seconds / 60 % 60));
+        return buffer + (text.empty() ? std::string(afternoon ? "PM" : "AM") : text.ToUTF8());
+    }
     const bool negative = seconds < 0;
     const int64_t s = negative ? -seconds : seconds;
     char buffer[32];
@@ -246,11 +260,11 @@ bool ApplyDataFormat(const OVFileUser&, const DBData& data, const LayoutObject& 
         return true;
     case DBData::kTypeDate:
         if (f.dateFormat == FieldLayoutObject::kDateAsStored) return false;
-        text = unistring::FromUTF8(FormatDate(data.GetAsDate(), f.dateFormat));
+        text = unistring::FromUTF8(FormatDate(data.GetAsDate(), f));
         return true;
     case DBData::kTypeTime:
         if (f.timeFormat == FieldLayoutObject::kTimeAsStored) return false;
-        text = unistring::FromUTF8(FormatHoursMinutes(data.GetAsTime()));
+        text = unistring::FromUTF8(FormatHoursMinutes(data.GetAsTime(), f));
         return true;
     case DBData::kTypeTimestamp: {
         if (f.dateFormat == FieldLayoutObject::kDateAsStored &&
@@ -264,12 +278,12 @@ bool ApplyDataFormat(const OVFileUser&, const DBData& data, const LayoutObject& 
         date.SetAsDate(days);
         std::string datePart = f.dateFormat == FieldLayoutObject::kDateAsStored
                                    ? date.GetAsText().ToUTF8()
-                                   : FormatDate(days, f.dateFormat);
+                                   : FormatDate(days, f);
         DBData time;
         time.SetAsTime(seconds % kDay);
         std::string timePart = f.timeFormat == FieldLayoutObject::kTimeAsStored
                                    ? time.GetAsText().ToUTF8()
-                                   : FormatHoursMinutes(seconds % kDay);
+                                   : FormatHoursMinutes(seconds % kDay, f);
         text = unistring::FromUTF8(datePart + " " + timePart);
         return true;
     }
@@ -333,6 +347,29 @@ bool FieldLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
     mFindEntry = (entry & 0x2) != 0;
     mFormat.negativeInColor = negativeInColor != 0;
     return good;
+}
+
+void FieldLayoutObject::WriteLastKindData(SwapOStream& out) const {
+    out.Put(static_cast<uint16_t>(mFormat.dateSeparator));
+    out.Put(static_cast<uint8_t>(mFormat.twelveHour ? 1 : 0));
+    out.Put(mFormat.amText);
+    out.Put(mFormat.pmText);
+}
+
+bool FieldLayoutObject::ReadLastKindData(SwapIStream& in) {
+    uint16_t separator = 0;
+    uint8_t twelveHour = 0;
+    unistring am, pm;
+    in.Get(separator);
+    in.Get(twelveHour);
+    in.Get(am);
+    in.Get(pm);
+    if (in->fail() || twelveHour > 1 || am.size() > kMostClockTextUnits || pm.size() > kMostClockTextUnits) return false;
+    mFormat.dateSeparator = static_cast<char16_t>(separator);
+    mFormat.twelveHour = twelveHour != 0;
+    mFormat.amText = std::move(am);
+    mFormat.pmText = std::move(pm);
+    return true;
 }
 
 } // namespace Quarn

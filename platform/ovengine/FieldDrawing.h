@@ -42,7 +42,17 @@ public:
         bool negativeInColor{false};
         int32_t dateFormat{kDateAsStored};
         int32_t timeFormat{kTimeAsStored};
+        /// The character between a numeric date's parts; 0 for "/".
+        char16_t dateSeparator{0};
+        /// Hours and minutes on a 12-hour clock, followed by the AM or PM
+        /// text (empty: "AM", "PM"); otherwise on a 24-hour clock.
+        bool twelveHour{false};
+        unistring amText;
+        unistring pmText;
+        bool operator==(const Format&) const = default;
     };
+    /// The longest AM and PM texts a field keeps.
+    static constexpr size_t kMostClockTextUnits = 7;
 
     FieldLayoutObject() : LayoutObject(kFieldObject) {}
 
@@ -152,6 +162,8 @@ private:
 protected:
     void WriteKindData(SwapOStream& out) const override;
     bool ReadKindData(SwapIStream& in, uint8_t version) override;
+    void WriteLastKindData(SwapOStream& out) const override;
+    bool ReadLastKindData(SwapIStream& in) override;
 };
 
 /// How the engine is asked to draw data for a window.

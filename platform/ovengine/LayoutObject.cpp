@@ -58,8 +58,12 @@ namespace {
 // width rule, tab flags and default panel; older portals list their related
 // records unsorted and unfiltered, older controls show their first panel first.
 // Version 21 added, after the label's key, an object's hide condition and
-// whether it is worked out in find mode; older objects have none.
-constexpr uint8_t kObjectRecordVersion = 21;
+// whether it is worked out in find mode; older objects have none. Version 22
+// added, after them, the accessibility title and help calculations and what a
+// kind keeps last (a field's date separator, clock and AM/PM texts); older
+// objects have none and show dates and times as before.
+constexpr uint8_t kObjectRecordVersion = 22;
+constexpr uint8_t kAccessibilityVersion = 22;
 constexpr uint8_t kPortalOrderVersion = 20;
 constexpr uint8_t kHideConditionVersion = 21;
 constexpr uint8_t kParagraphStyleVersion = 18;
@@ -234,6 +238,9 @@ void LayoutObject::WriteRecord(NodeRecordWriter& record) const {
     record.PutKey(mLabelKey);
     record.Stream().Put(mHideCondition);
     record.Stream().Put(static_cast<uint8_t>(mEvaluateHideConditionInFindMode ? 1 : 0));
+    record.Stream().Put(mAccTitleCalc);
+    record.Stream().Put(mAccHelpCalc);
+    WriteLastKindData(record.Stream());
 }
 
 DBError LayoutObject::Read(KTPosition& objectPosition) {
@@ -309,7 +316,15 @@ DBError LayoutObject::ReadRecord(NodeRecordReader& record) {
         record.Stream().Get(hideInFind);
         if (hideInFind > 1) return DBError(DBError::kFileDamaged);
     }
+    unistring accTitle, accHelp;
+    if (version >= kAccessibilityVersion) {
+        record.Stream().Get(accTitle);
+        record.Stream().Get(accHelp);
+        if (!ReadLastKindData(record.Stream())) return DBError(DBError::kFileDamaged);
+    }
     if (!record.IsGood()) return DBError(DBError::kFileDamaged);
+    mAccTitleCalc = std::move(accTitle);
+    mAccHelpCalc = std::move(accHelp);
     mLabelKey = label;
     mHideCondition = std::move(hideCondition);
     mEvaluateHideConditionInFindMode = hideInFind != 0;

@@ -250,6 +250,13 @@ public:
     void SetTooltipCalcText(const unistring& calculation);
     static constexpr uint32_t kTooltipFlag = 0x4000;
 
+    /// Calculations whose results an assistive reader speaks as the object's
+    /// title and its help; empty for none.
+    const unistring& GetAccTitleCalcText() const { return mAccTitleCalc; }
+    void SetAccTitleCalcText(const unistring& calculation) { mAccTitleCalc = calculation; }
+    const unistring& GetAccHelpCalcText() const { return mAccHelpCalc; }
+    void SetAccHelpCalcText(const unistring& calculation) { mAccHelpCalc = calculation; }
+
     /// The object's own style values over its theme's (text size, weight,
     /// slant, colour and alignment are what objects keep of their own now).
     const OVStyle& GetOwnStyle() const { return mOwnStyle; }
@@ -277,6 +284,10 @@ protected:
     /// from records of version 13 on. False: the data are damaged.
     virtual void WriteLateKindData(SwapOStream& /*out*/) const {}
     virtual bool ReadLateKindData(SwapIStream& /*in*/) { return true; }
+    /// What a kind of object keeps at the very end of its record, read from
+    /// records of version 22 on. False: the data are damaged.
+    virtual void WriteLastKindData(SwapOStream& /*out*/) const {}
+    virtual bool ReadLastKindData(SwapIStream& /*in*/) { return true; }
 
 private:
     friend class LayoutObjectStore;
@@ -305,6 +316,8 @@ private:
     bool mQuickFind{false};
     std::vector<ScriptTrigger> mScriptTriggers;
     unistring mTooltipCalc;
+    unistring mAccTitleCalc;
+    unistring mAccHelpCalc;
     uint32_t mVolatileFlags{0};
 };
 

@@ -10,7 +10,9 @@ namespace Quarn {
 
 namespace {
 
-constexpr uint8_t kAttrsRecordVersion = 1;
+// Version 2 added the time's AM and PM texts; version 1 records have none.
+constexpr uint8_t kAttrsRecordVersion = 2;
+constexpr uint8_t kClockTextsVersion = 2;
 // Far more states than a style has; a larger count is damage.
 constexpr uint32_t kMaxStates = 64;
 
@@ -55,6 +57,8 @@ bool TLayoutBaseObjectAttrs::Write(const LayoutObject& reference, SwapOStream& o
     out.Put(mTime.formatType);
     out.Put(mTime.options);
     out.Put(mPicture);
+    out.Put(mTime.amText);
+    out.Put(mTime.pmText);
     WriteMore(out);
     return !out->fail();
 }
@@ -64,7 +68,7 @@ bool TLayoutBaseObjectAttrs::Read(const LayoutObject& reference, SwapIStream& in
     int16_t type = 0;
     in.Get(version);
     in.Get(type);
-    if (in->fail() || version != kAttrsRecordVersion || type != reference.GetType()) return false;
+    if (in->fail() || version < 1 || version > kAttrsRecordVersion || type != reference.GetType()) return false;
     in.Get(mNumber.formatType);
     in.Get(mNumber.decimalDigits);
     in.Get(mNumber.options);
@@ -76,6 +80,12 @@ bool TLayoutBaseObjectAttrs::Read(const LayoutObject& reference, SwapIStream& in
     in.Get(mTime.formatType);
     in.Get(mTime.options);
     in.Get(mPicture);
+    mTime.amText.clear();
+    mTime.pmText.clear();
+    if (version >= kClockTextsVersion) {
+        in.Get(mTime.amText);
+        in.Get(mTime.pmText);
+    }
     if (in->fail()) return false;
     return ReadMore(in);
 }

@@ -30,12 +30,16 @@ public:
     };
     struct DateFormat {
         uint16_t formatType{0};
+        /// The low 16 bits: the separator of a numeric date (0: its own).
         uint32_t options{0};
         bool operator==(const DateFormat&) const = default;
     };
     struct TimeFormat {
         uint16_t formatType{0};
+        /// 0x10: a 24-hour clock; otherwise the AM and PM texts follow.
         uint32_t options{0};
+        unistring amText;
+        unistring pmText;
         bool operator==(const TimeFormat&) const = default;
     };
 

@@ -4,7 +4,9 @@
 // undo, and refused edits leave the layout alone.
 #include "LayoutModeFixture.h"
 
+#include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "layoutmode/inspector/FormatReaders.h"
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropFormatter.h"
 #include "layoutmode/inspector/PropertyManagers.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -28,6 +31,18 @@ using Quarn::FieldLayoutObject;
 using Quarn::LayoutObject;
 using Quarn::OVStyle;
 using Quarn::TLayoutBaseObjectAttrs;
+
+Quarn::DBData DateOf(int32_t year, int32_t month, int32_t day) {
+    Quarn::DBData data;
+    data.SetAsDate(Quarn::DBData::DateToDays(year, month, day));
+    return data;
+}
+
+Quarn::DBData TimeOf(int64_t seconds) {
+    Quarn::DBData data;
+    data.SetAsTime(seconds);
+    return data;
+}
 
 class PropFormatterTest : public LayoutModeFixture {
 protected:
@@ -320,6 +335,128 @@ TEST_F(PropFormatterTest, EachFormatterWritesItsKeys) {
 
 // Bold over objects of which some are bold makes them all bold: a prop that
 // was mixed sets the face rather than turning it over.
+// Each data-format key written by the inspector into a format record reads
+// back the value written, and a kind of number that shows no currency keeps
+// its kind and its symbol whatever symbol the locale writes.
+TEST_F(PropFormatterTest, EachDataFormatWrittenReadsBackTheSame) {
+    using Value = std::variant<bool, uint16_t, int16_t, Quarn::unistring>;
+    TLayoutBaseObjectAttrs::NumberFormat boolean, asEntered;
+    boolean.formatType = 0x0100;
+    asEntered.currencySymbol = u"$";
+    const struct Row {
+        const Quarn::unistring& key;
+        Value value;
+        TLayoutBaseObjectAttrs::NumberFormat start{};
+    } rows[] = {
+        {PropKeys::NumFormatTypeCombined, uint16_t(0x0020)},
+        {PropKeys::NumFormatTypeCombined, uint16_t(0x0100), asEntered},
+        {PropKeys::NumCurrencySymbol, Quarn::unistring(u"$"), boolean},
+        {PropKeys::NumCurrencySymbol, Quarn::unistring(u"\u20AC")},
+        {PropKeys::NumBoolTrueString, Quarn::unistring(u"Ja")},
+        {PropKeys::NumBoolFalseString, Quarn::unistring(u"Nein")},
+        {PropKeys::NumFixedDecimalPt, true},
+        {PropKeys::NumDecimalDigits, int16_t(4)},
+        {PropKeys::NumSymbolPosition, uint16_t(0x0800)},
+        {PropKeys::NumBlankIfZero, true},
+        {PropKeys::NumUseSysSettings, true},
+        {PropKeys::NumThousandsSep, true},
+        {PropKeys::NumUseThousandsSepKanji, true},
+        {PropKeys::NumThousandsSepKanji, uint16_t(0x0082)},
+        {PropKeys::NumUseNegativeColor, true},
+        {PropKeys::DateFormatType, uint16_t(1)},
+        {PropKeys::DateFormatAsSep, uint16_t(u'-')},
+        {PropKeys::TimeFormatType, uint16_t(1)},
+        {PropKeys::Time24HrNotation, true},
+        {PropKeys::TimeAMString, Quarn::unistring(u"vorm.")},
+        {PropKeys::TimePMString, Quarn::unistring(u"nachm.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key.ToUTF8());
+        TLayoutBaseObjectAttrs attrs;
+        attrs.SetNumberFormat(row.start);
+        Prop& prop = PropFor(row.key);
+        std::visit([&](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, bool>) prop.StoreBool(value, true);
+            else if constexpr (std::is_same_v<T, uint16_t>) prop.Store<PropKind::kUShort>(value, true);
+            else if constexpr (std::is_same_v<T, int16_t>) prop.StoreShort(value, true);
+            else prop.Store<PropKind::kUnistring>(value, true);
+        }, row.value);
+        PropFormatter* formatter = row.key.starts_with(u"Num")    ? GetPropNumberFormatter()
+                                   : row.key.starts_with(u"Date") ? GetPropDateFormatter()
+                                                                   : GetPropTimeFormatter();
+        ASSERT_TRUE(formatter->ApplyToAttrs(prop, attrs, Window()));
+
+        Props().GetGroup().BeginUpdate(nullptr);
+        ReadNumberFormatProps(Props(), attrs.GetNumberFormat(), false);
+        ReadDateFormatProps(Props(), attrs.GetDateFormat());
+        ReadTimeFormatProps(Props(), attrs.GetTimeFormat());
+        std::visit([&](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, bool>) EXPECT_EQ(prop.GetBool(), value);
+            else if constexpr (std::is_same_v<T, uint16_t>) EXPECT_EQ(prop.GetUShort(), value);
+            else if constexpr (std::is_same_v<T, int16_t>) EXPECT_EQ(prop.GetShort(), value);
+            else EXPECT_EQ(prop.GetUnistring(), value);
+        }, row.value);
+        if (row.start.formatType == 0x0100 || row.start.currencySymbol == u"$") {
+            EXPECT_EQ(PropFor(PropKeys::NumFormatTypeCombined).GetUShort(), 0x0100) << "still a Boolean";
+            EXPECT_EQ(PropFor(PropKeys::NumCurrencySymbol).GetUnistring(), u"$");
+        }
+        Props().GetGroup().EndUpdate(nullptr);
+    }
+    // A separator that would run the parts together, or shows nothing, is refused.
+    for (const char16_t refused : {u'7', u'\t', char16_t(0xD800)}) {
+        TLayoutBaseObjectAttrs attrs;
+        Prop& prop = PropFor(PropKeys::DateFormatAsSep);
+        prop.Store<PropKind::kUShort>(refused, true);
+        EXPECT_FALSE(GetPropDateFormatter()->ApplyToAttrs(prop, attrs, Window()));
+        EXPECT_EQ(attrs.GetDateFormat().options, 0u);
+    }
+}
+
+// A field draws its date with the separator and its time with the AM/PM
+// texts written into it, and keeps them in the file's record.
+TEST_F(PropFormatterTest, AFieldDrawsTheSeparatorAndClockTextsWrittenIntoIt) {
+    FieldLayoutObject& since = Field(u"Customer Since");
+    const auto apply = [&](PropFormatter* formatter, const Quarn::unistring& key, auto store) {
+        Prop& prop = PropFor(key);
+        store(prop);
+        return formatter->ApplyToObject(prop, &since, Window());
+    };
+    ASSERT_TRUE(apply(GetPropDateFormatter(), PropKeys::DateFormatType,
+                      [](Prop& p) { p.Store<PropKind::kUShort>(1, true); }));
+    ASSERT_TRUE(apply(GetPropDateFormatter(), PropKeys::DateFormatAsSep,
+                      [](Prop& p) { p.Store<PropKind::kUShort>(u'.', true); }));
+    ASSERT_TRUE(apply(GetPropTimeFormatter(), PropKeys::TimeFormatType,
+                      [](Prop& p) { p.Store<PropKind::kUShort>(1, true); }));
+    ASSERT_TRUE(apply(GetPropTimeFormatter(), PropKeys::Time24HrNotation, [](Prop& p) { p.StoreBool(false, true); }));
+    ASSERT_TRUE(apply(GetPropTimeFormatter(), PropKeys::TimePMString,
+                      [](Prop& p) { p.Store<PropKind::kUnistring>(u"nachm.", true); }));
+    EXPECT_FALSE(apply(GetPropTimeFormatter(), PropKeys::TimePMString,
+                       [](Prop& p) { p.Store<PropKind::kUnistring>(u"nachm.", true); }))
+        << "the same text again changes nothing";
+
+    const struct {
+        Quarn::DBData data;
+        const char16_t* shown;
+    } cases[] = {
+        {DateOf(2024, 1, 5), u"1.5.2024"},
+        {TimeOf(13 * 3600 + 5 * 60), u"1:05 nachm."},
+        {TimeOf(30 * 60), u"12:30 AM"},
+        {TimeOf(12 * 3600), u"12:00 nachm."},
+        {TimeOf(30 * 3600), u"30:00"},
+    };
+    for (const auto& row : cases) {
+        Quarn::unistring text;
+        ASSERT_TRUE(Quarn::ApplyDataFormat(Window()->GetFileUser(), row.data, since, true, text));
+        EXPECT_EQ(text, row.shown);
+    }
+    // The record keeps them.
+    FieldLayoutObject read;
+    ASSERT_FALSE(read.SetFromRecordBytes(since.GetRecordBytes()).IsError());
+    EXPECT_EQ(read.GetFormat(), since.GetFormat());
+}
+
 TEST_F(PropFormatterTest, BoldOverMixedTextsMakesAllBold) {
     LayoutObject& first = Named(LayoutObject::kTextObject, u"City");
     LayoutObject& second = Named(LayoutObject::kTextObject, u"Company");
@@ -354,6 +491,8 @@ TEST_F(PropFormatterTest, RefusedEditsChangeNothingAndEachEditIsOneStep) {
     EXPECT_TRUE(orders.GetTooltipCalcText().empty());
     PropFor(PropKeys::ObjectName).SetUnistring(Quarn::unistring(101, u'n'));
     EXPECT_TRUE(orders.GetObjectName().empty());
+    PropFor(PropKeys::ObjectAccTitle).SetUnistring(u"Orders & ");
+    EXPECT_TRUE(orders.GetAccTitleCalcText().empty());
     EXPECT_EQ(Manager().GetUndoCount(), steps) << "nothing refused leaves a step";
 
     // A control style on a container field is taken and changes nothing.
@@ -383,6 +522,15 @@ TEST_F(PropFormatterTest, RefusedEditsChangeNothingAndEachEditIsOneStep) {
          [&] { return ordersNow().GetFormat().dateFormat == 1; }},
         {"field option", [&] { PropFor(PropKeys::FieldExitOnEnter).SetBool(true); },
          [&] { return ordersNow().HasFieldFlag(FieldLayoutObject::kEnterMovesFlag); }},
+        {"accessibility help", [&] { PropFor(PropKeys::ObjectAccHelp).SetUnistring(u"\"Orders so far\""); },
+         [&] {
+             // The analysis reads back what the object keeps.
+             Props().Update(LayoutObject::kNoObjectKey, true);
+             return ordersNow().GetAccHelpCalcText() == u"\"Orders so far\"" &&
+                    PropFor(PropKeys::ObjectAccHelp).GetUnistring() == u"\"Orders so far\"";
+         }},
+        {"fixed decimals", [&] { PropFor(PropKeys::NumFixedDecimalPt).SetBool(true); },
+         [&] { return ordersNow().GetFormat().decimals == 2; }},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.name);

@@ -2,6 +2,8 @@
 // currency, dates, times and pictures. They write the format record of the
 // window's attributes for new objects, and of a field object as far as the
 // field keeps it.
+#include "layoutmode/inspector/FormatReaders.h"
+#include "layoutmode/inspector/FormatRecordBits.h"
 #include "layoutmode/inspector/PropDescriptors.h"
 #include "layoutmode/inspector/PropFormatter.h"
 #include "layoutmode/inspector/Props.h"
@@ -21,26 +23,9 @@ using Quarn::TLayoutBaseObjectAttrs;
 
 namespace {
 
-// Number flag bits kept beside the format type.
-constexpr uint32_t kThousandsSepBit = 0x0002;
-constexpr uint32_t kSymbolPositionBits = 0x0C04;
-constexpr uint32_t kSymbolBeforeBit = 0x0004;
-constexpr uint32_t kSymbolAfterBit = 0x0800;
-constexpr uint32_t kFixedDecimalBit = 0x0008;
-constexpr uint32_t kKanjiBits = 0x00C0;
-constexpr uint32_t kKanjiSepBit = 0x0040;
-constexpr uint32_t kNegativeColorBit = 0x1000;
-constexpr uint32_t kBlankIfZeroBit = 0x2000;
-constexpr uint32_t kSystemSettingsBit = 0x4000;
-// Format-type bits: currency in the file's own symbol, and the type that
-// shows a symbol of its own.
-constexpr uint16_t kLocaleCurrencyType = 0x0200;
-constexpr uint16_t kOwnSymbolType = 0x0010;
-constexpr uint16_t kDecimalTypeBits = 0x0101;
-// Types of the number record as the field object keeps it: as entered, or
-// with a fixed count of decimals.
-constexpr uint16_t kNumberAsEntered = 1;
-constexpr uint16_t kNumberFixedDecimals = 2;
+using namespace NumberFormatBits;
+using namespace PictureFormatBits;
+
 // The most decimals a field draws.
 constexpr int16_t kMostDecimals = 15;
 // The placeholder that stands for the file's currency symbol.
@@ -49,15 +34,9 @@ const Quarn::unistring kLocaleSymbolMark{u"#"};
 // The longest texts the record keeps (its arrays less their end mark).
 constexpr size_t kBooleanTextUnits = 7;
 constexpr size_t kCurrencySymbolUnits = 5;
-
-// Picture format word.
-constexpr uint32_t kSizingBits = 0x0003;
-constexpr uint32_t kProportionalBit = 0x0004;
-constexpr uint32_t kHorizontalBits = 0x0028;
-constexpr uint32_t kVerticalBits = 0x0090;
-constexpr uint32_t kWebViewerBit = 0x0100;
-constexpr uint32_t kAutoPlayBit = 0x0200;
-constexpr uint32_t kPdfTransparencyBit = 0x0400;
+constexpr size_t kClockTextUnits = Quarn::FieldLayoutObject::kMostClockTextUnits;
+// Time flag: a 24-hour clock.
+constexpr uint32_t k24HourBit = 0x0010;
 
 uint32_t WithBits(uint32_t word, uint32_t bits, bool on) {
     return on ? (word | bits) : (word & ~bits);
@@ -100,15 +79,15 @@ void ApplyCurrencyRule(TLayoutBaseObjectAttrs::NumberFormat& format, CurrencyCha
     const LocaleCurrency locale = CurrencyOfLocale();
     if ((format.formatType & kLocaleCurrencyType) != 0 && format.currencySymbol == kLocaleSymbolMark) {
         if (change == CurrencyChange::kSymbol) {
-            format.formatType &= uint16_t(~0x0331 & 0xFFFF);
+            format.formatType &= uint16_t(~kTypeBits & 0xFFFF);
             format.options = WithBits(format.options & ~kSymbolAfterBit, kSymbolBeforeBit, true);
         } else {
             format.currencySymbol = locale.symbol;
             format.options = WithBits(format.options, kSymbolAfterBit, locale.after);
         }
-    } else if ((format.formatType & kOwnSymbolType) == 0 && format.currencySymbol == locale.symbol) {
+    } else if ((format.formatType & kNotCurrencyTypes) == 0 && format.currencySymbol == locale.symbol) {
         if (change == CurrencyChange::kSymbol) {
-            format.formatType = uint16_t((format.formatType & ~0x0131) | kLocaleCurrencyType);
+            format.formatType = uint16_t((format.formatType & ~kNotCurrencyTypes) | kLocaleCurrencyType);
             format.options = WithBits(format.options | kSymbolBeforeBit, kSymbolAfterBit, locale.after);
         } else {
             format.currencySymbol = kLocaleSymbolMark;
@@ -122,14 +101,17 @@ bool WriteNumberFormat(const Prop& prop, TLayoutBaseObjectAttrs& attrs) {
     TLayoutBaseObjectAttrs::NumberFormat format = attrs.GetNumberFormat();
     uint32_t& flags = format.options;
     if (key == PropKeys::NumFormatTypeCombined) {
-        format.formatType = prop.GetUShort();
+        // The value is one flags word: its type bits make the type, the
+        // others (a symbol position) join the flags.
+        format.formatType = uint16_t(prop.GetUShort() & kTypeBits);
+        flags |= prop.GetUShort() & ~uint32_t(kTypeBits) & 0xFFFF;
         ApplyCurrencyRule(format, CurrencyChange::kFormatType);
     } else if (key == PropKeys::NumBoolTrueString) {
         format.trueString = CutToCodePoints(prop.GetUnistring(), kBooleanTextUnits);
     } else if (key == PropKeys::NumBoolFalseString) {
         format.falseString = CutToCodePoints(prop.GetUnistring(), kBooleanTextUnits);
     } else if (key == PropKeys::NumFixedDecimalPt) {
-        if (prop.GetBool()) format.formatType &= uint16_t(~kDecimalTypeBits & 0xFFFF);
+        if (prop.GetBool()) format.formatType &= uint16_t(~kNoDecimalsTypes & 0xFFFF);
         flags = WithBits(flags, kFixedDecimalBit, prop.GetBool());
     } else if (key == PropKeys::NumDecimalDigits) {
         format.decimalDigits = prop.GetShort();
@@ -161,58 +143,47 @@ bool WriteNumberFormat(const Prop& prop, TLayoutBaseObjectAttrs& attrs) {
     return true;
 }
 
-/// The formats a field object keeps of its own, as a format record.
-TLayoutBaseObjectAttrs AttrsOfField(const Quarn::FieldLayoutObject& field) {
-    TLayoutBaseObjectAttrs attrs;
-    const Quarn::FieldLayoutObject::Format& own = field.GetFormat();
-    TLayoutBaseObjectAttrs::NumberFormat number;
-    const bool asEntered = own.decimals == Quarn::FieldLayoutObject::kDecimalsAsEntered;
-    number.formatType = asEntered ? kNumberAsEntered : kNumberFixedDecimals;
-    number.decimalDigits = int16_t(asEntered ? 2 : own.decimals);
-    number.options = own.negativeInColor ? kNegativeColorBit : 0;
-    attrs.SetNumberFormat(number);
-    attrs.SetDateFormat({uint16_t(own.dateFormat), 0});
-    attrs.SetTimeFormat({uint16_t(own.timeFormat), 0});
-    return attrs;
-}
-
 /// The record back into the field's own formats: true when the field took
 /// every part of it that changed. A part the field cannot keep (a currency
 /// symbol, a date it cannot draw) leaves the field as it was.
 bool StoreIntoField(const TLayoutBaseObjectAttrs& attrs, Quarn::FieldLayoutObject& field) {
-    const TLayoutBaseObjectAttrs was = AttrsOfField(field);
+    const TLayoutBaseObjectAttrs was = FieldFormatRecord(field);
     Quarn::FieldLayoutObject::Format own = field.GetFormat();
     const TLayoutBaseObjectAttrs::NumberFormat& number = attrs.GetNumberFormat();
     const TLayoutBaseObjectAttrs::NumberFormat& wasNumber = was.GetNumberFormat();
     if (!(number == wasNumber)) {
         // The field keeps the kind (as entered or fixed decimals), the count
         // of decimals and the negative colour alone.
+        constexpr uint32_t kKept = kFixedDecimalBit | kNegativeColorBit;
         TLayoutBaseObjectAttrs::NumberFormat keepable = wasNumber;
         keepable.formatType = number.formatType;
         keepable.decimalDigits = number.decimalDigits;
-        keepable.options = (wasNumber.options & ~kNegativeColorBit) | (number.options & kNegativeColorBit);
+        keepable.options = (wasNumber.options & ~kKept) | (number.options & kKept);
         if (!(keepable == number)) return false;
-        const bool asEntered = number.formatType == kNumberAsEntered;
-        if (!asEntered && number.formatType != kNumberFixedDecimals) return false;
-        if (!asEntered && (number.decimalDigits < 0 || number.decimalDigits > kMostDecimals)) return false;
+        const bool asEntered = (number.options & kFixedDecimalBit) == 0;
+        if (asEntered && (number.formatType & ~kAsEnteredType) != 0) return false;
+        if (!asEntered && (number.formatType != 0 || number.decimalDigits < 0 || number.decimalDigits > kMostDecimals))
+            return false;
         own.decimals = asEntered ? Quarn::FieldLayoutObject::kDecimalsAsEntered : number.decimalDigits;
         own.negativeInColor = (number.options & kNegativeColorBit) != 0;
     }
     if (!(attrs.GetDateFormat() == was.GetDateFormat())) {
         const auto& date = attrs.GetDateFormat();
-        if (date.options != 0 || date.formatType > Quarn::FieldLayoutObject::kDateLong) return false;
+        if (date.options > 0xFFFF || date.formatType > Quarn::FieldLayoutObject::kDateLong) return false;
         own.dateFormat = date.formatType;
+        own.dateSeparator = char16_t(date.options);
     }
     if (!(attrs.GetTimeFormat() == was.GetTimeFormat())) {
         const auto& time = attrs.GetTimeFormat();
-        if (time.options != 0 || time.formatType > Quarn::FieldLayoutObject::kTimeHoursMinutes) return false;
+        if ((time.options & ~k24HourBit) != 0 || time.formatType > Quarn::FieldLayoutObject::kTimeHoursMinutes)
+            return false;
         own.timeFormat = time.formatType;
+        own.twelveHour = (time.options & k24HourBit) == 0;
+        own.amText = time.amText;
+        own.pmText = time.pmText;
     }
     if (attrs.GetPictureFormat() != was.GetPictureFormat()) return false;
-    const auto& had = field.GetFormat();
-    if (own.decimals == had.decimals && own.negativeInColor == had.negativeInColor &&
-        own.dateFormat == had.dateFormat && own.timeFormat == had.timeFormat)
-        return false;
+    if (own == field.GetFormat()) return false;
     field.SetFormat(own);
     return true;
 }
@@ -223,17 +194,29 @@ using AttrsWriter = bool (*)(const Prop&, TLayoutBaseObjectAttrs&);
 PropFormatter::Result FormatFieldThrough(const Prop& prop, Quarn::LayoutObject& object, AttrsWriter write) {
     auto* field = dynamic_cast<Quarn::FieldLayoutObject*>(&object);
     if (!field) return PropFormatter::Result::NotHandled();
-    TLayoutBaseObjectAttrs attrs = AttrsOfField(*field);
+    TLayoutBaseObjectAttrs attrs = FieldFormatRecord(*field);
     if (!write(prop, attrs)) return PropFormatter::Result::NotHandled();
     return StoreIntoField(attrs, *field) ? PropFormatter::Result::Written() : PropFormatter::Result::NotHandled();
 }
 
+/// A character that may stand between a date's parts: a visible one, no
+/// digit (the parts would run together) and no half of a pair.
+bool IsDateSeparator(char16_t unit) {
+    if (unit == 0) return true; // the form's own
+    if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0) || (unit >= 0xD800 && unit < 0xE000)) return false;
+    return !(unit >= u'0' && unit <= u'9');
+}
+
 bool WriteDateFormat(const Prop& prop, TLayoutBaseObjectAttrs& attrs) {
     TLayoutBaseObjectAttrs::DateFormat format = attrs.GetDateFormat();
-    if (prop.Key() == PropKeys::DateFormatType)
+    if (prop.Key() == PropKeys::DateFormatType) {
         format.formatType = prop.GetUShort() & 0xFF;
-    else
+    } else if (prop.Key() == PropKeys::DateFormatAsSep) {
+        if (!IsDateSeparator(prop.GetUShort())) return false;
+        format.options = (format.options & ~0xFFFFu) | prop.GetUShort();
+    } else {
         return false;
+    }
     if (format == attrs.GetDateFormat()) return false;
     attrs.SetDateFormat(format);
     return true;
@@ -248,7 +231,11 @@ bool WriteTimeFormat(const Prop& prop, TLayoutBaseObjectAttrs& attrs) {
     } else if (key == PropKeys::TimeUseSep) {
         format.options = WithBits(format.options, 0x0080, prop.GetBool());
     } else if (key == PropKeys::Time24HrNotation) {
-        format.options = WithBits(format.options, 0x0010, prop.GetBool());
+        format.options = WithBits(format.options, k24HourBit, prop.GetBool());
+    } else if (key == PropKeys::TimeAMString) {
+        format.amText = CutToCodePoints(prop.GetUnistring(), kClockTextUnits);
+    } else if (key == PropKeys::TimePMString) {
+        format.pmText = CutToCodePoints(prop.GetUnistring(), kClockTextUnits);
     } else if (key == PropKeys::Time24HrStringPrefixed) {
         format.options = WithBits(format.options, 0x0020, prop.GetBool());
     } else if (key == PropKeys::Time12HrStringPrefixed) {
@@ -278,6 +265,21 @@ bool WritePictureFormat(const Prop& prop, uint32_t& word) {
 }
 
 } // namespace
+
+TLayoutBaseObjectAttrs FieldFormatRecord(const Quarn::FieldLayoutObject& field) {
+    TLayoutBaseObjectAttrs attrs;
+    const Quarn::FieldLayoutObject::Format& own = field.GetFormat();
+    TLayoutBaseObjectAttrs::NumberFormat number;
+    // As entered, or a plain number with a fixed count of decimals.
+    const bool asEntered = own.decimals == Quarn::FieldLayoutObject::kDecimalsAsEntered;
+    number.formatType = asEntered ? kAsEnteredType : 0;
+    number.decimalDigits = int16_t(asEntered ? 2 : own.decimals);
+    number.options = (asEntered ? 0 : kFixedDecimalBit) | (own.negativeInColor ? kNegativeColorBit : 0);
+    attrs.SetNumberFormat(number);
+    attrs.SetDateFormat({uint16_t(own.dateFormat), own.dateSeparator});
+    attrs.SetTimeFormat({uint16_t(own.timeFormat), own.twelveHour ? 0 : k24HourBit, own.amText, own.pmText});
+    return attrs;
+}
 
 Quarn::unistring CutToCodePoints(const Quarn::unistring& text, size_t units) {
     if (text.size() <= units) return text;

@@ -1,5 +1,6 @@
 #include "layoutmode/inspector/FormatReaders.h"
 
+#include "layoutmode/inspector/FormatRecordBits.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/SelectionObjectReader.h"
 
@@ -35,28 +36,12 @@ Quarn::unistring FromICU(const icu::UnicodeString& text) {
     return Quarn::unistring(reinterpret_cast<const char16_t*>(text.getBuffer()), static_cast<size_t>(text.length()));
 }
 
-// Number format bits kept beside the format type.
-constexpr uint32_t kThousandsSep = 0x2;
-constexpr uint32_t kFixedDecimalPt = 0x8;
-constexpr uint32_t kPercent = 0x10;
-constexpr uint32_t kKanjiSeparators = 0xC0;
-constexpr uint32_t kSymbolPosition = 0xC04;
-constexpr uint32_t kUseNegativeColor = 0x1000;
-constexpr uint32_t kBlankIfZero = 0x2000;
-constexpr uint32_t kUseSysSettings = 0x4000;
-// Format types: the locale's currency, and the symbol of one's own.
-constexpr uint16_t kLocaleCurrencyType = 0x200;
-constexpr uint16_t kDecimalTypes = 0x31;
-constexpr uint16_t kOwnSymbolTypes = 0x100;
+using namespace NumberFormatBits;
+using namespace PictureFormatBits;
 
 // The day every date sample shows: 5 January 2024, noon.
 constexpr UDate kSampleDate = 1704456000000.0;
 constexpr double kSampleNumber = -1234.56;
-
-// Picture word bits of a container's content.
-constexpr uint32_t kWebViewerBit = 0x100;
-constexpr uint32_t kAutoPlayBit = 0x200;
-constexpr uint32_t kPdfTransparencyBit = 0x400;
 
 /// What a locale writes samples with, made once per locale: ICU's formatters
 /// are costly to make and every selected field would make its own.
@@ -166,30 +151,30 @@ void ReadNumberFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseOb
     const auto prop = [&manager](const Quarn::unistring& key) { return manager.GetProp(key); };
     const uint32_t flags = format.options;
     const LocaleSamples& samples = SamplesOf(SampleLocaleOf(manager));
-    const bool system = (flags & kUseSysSettings) != 0;
+    const bool system = (flags & kSystemSettingsBit) != 0;
     if (timeLike) {
         // A time shows only its decimals.
         prop(PropKeys::NumFormatTypeCombined)->Merge<PropKind::kUShort>(0);
         prop(PropKeys::NumFormatTypeCombined)->SetEnabled(false);
     } else {
-        prop(PropKeys::NumFormatTypeCombined)->Merge<PropKind::kUShort>(format.formatType);
+        prop(PropKeys::NumFormatTypeCombined)->Merge<PropKind::kUShort>(format.formatType & kTypeBits);
         prop(PropKeys::NumBoolTrueString)->MergeUnistring(format.trueString);
         prop(PropKeys::NumBoolFalseString)->MergeUnistring(format.falseString);
-        prop(PropKeys::NumPercent)->MergeBool((format.formatType & kPercent) != 0);
-        prop(PropKeys::NumSymbolPosition)->Merge<PropKind::kUShort>(static_cast<uint16_t>(flags & kSymbolPosition));
+        prop(PropKeys::NumPercent)->MergeBool((format.formatType & kPercentType) != 0);
+        prop(PropKeys::NumSymbolPosition)->Merge<PropKind::kUShort>(static_cast<uint16_t>(flags & kSymbolPositionBits));
         prop(PropKeys::NumCurrencySymbol)->MergeUnistring(format.currencySymbol);
-        prop(PropKeys::NumBlankIfZero)->MergeBool((flags & kBlankIfZero) != 0);
+        prop(PropKeys::NumBlankIfZero)->MergeBool((flags & kBlankIfZeroBit) != 0);
         prop(PropKeys::NumCharStyle)->Merge<PropKind::kUChar>(0);
         prop(PropKeys::NumUseSysSettings)->MergeBool(system);
-        prop(PropKeys::NumThousandsSep)->MergeBool((flags & kThousandsSep) != 0 && (flags & kKanjiSeparators) == 0);
+        prop(PropKeys::NumThousandsSep)->MergeBool((flags & kThousandsSepBit) != 0 && (flags & kKanjiBits) == 0);
         prop(PropKeys::NumThousandsSep)->SetEnabled(!system);
         prop(PropKeys::NumThousandsSepChar)->Merge<PropKind::kUShort>(samples.groupingSeparator);
-        prop(PropKeys::NumUseThousandsSepKanji)->MergeBool((flags & kKanjiSeparators) != 0);
-        uint16_t kanji = static_cast<uint16_t>(flags & 0xC2);
-        if (kanji == 0 || kanji == kThousandsSep) kanji = 0x42;
+        prop(PropKeys::NumUseThousandsSepKanji)->MergeBool((flags & kKanjiBits) != 0);
+        uint16_t kanji = static_cast<uint16_t>(flags & (kKanjiBits | kThousandsSepBit));
+        if (kanji == 0 || kanji == kThousandsSepBit) kanji = kKanjiSepBit | kThousandsSepBit;
         prop(PropKeys::NumThousandsSepKanji)->Merge<PropKind::kUShort>(kanji);
         prop(PropKeys::NumNegativeStyle)->Merge<PropKind::kUChar>(0);
-        const bool negativeColor = (flags & kUseNegativeColor) != 0;
+        const bool negativeColor = (flags & kNegativeColorBit) != 0;
         prop(PropKeys::NumUseNegativeColor)->MergeBool(negativeColor);
         // The engine draws negative numbers red.
         const Quarn::OVStyle::Color red{1, 0, 0, 1};
@@ -204,7 +189,7 @@ void ReadNumberFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseOb
                 format.currencySymbol, negatives.empty() ? Quarn::unistring() : negatives.front(), 0,
                 type.GetUShort() == 0));
     }
-    prop(PropKeys::NumFixedDecimalPt)->MergeBool((flags & kFixedDecimalPt) != 0);
+    prop(PropKeys::NumFixedDecimalPt)->MergeBool((flags & kFixedDecimalBit) != 0);
     prop(PropKeys::NumDecimalDigits)->MergeShort(format.decimalDigits);
     prop(PropKeys::NumDecimalPtChar)->Merge<PropKind::kUShort>(samples.decimalSeparator);
     prop(PropKeys::NumDecimalPtChar)->SetEnabled(!system);
@@ -222,11 +207,11 @@ void SelectionPropMgr::NormalizeCurrencyFormat() {
         if ((value & kLocaleCurrencyType) != 0 && symbol.GetUnistring() == u"#") {
             // "#" stands for the locale's own symbol: the format is a plain number.
             type.Store<PropKind::kUShort>(0, true);
-        } else if ((value & (kOwnSymbolTypes | kDecimalTypes)) == 0 &&
+        } else if ((value & kNotCurrencyTypes) == 0 &&
                    symbol.GetUnistring() == SamplesOf(SampleLocaleOf(*this)).currencySymbol &&
-                   (position.GetUShort() & 0x4) != 0) {
+                   (position.GetUShort() & kSymbolBeforeBit) != 0) {
             // The locale writes its symbol before the number.
-            type.Store<PropKind::kUShort>(0x204, true);
+            type.Store<PropKind::kUShort>(uint16_t(kLocaleCurrencyType | kSymbolBeforeBit), true);
         }
     }
     --mFormatFixupDepth;
@@ -237,7 +222,8 @@ void ReadDateFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseObje
     prop(PropKeys::DateFormatType)->Merge<PropKind::kUShort>(format.formatType);
     const uint16_t type = prop(PropKeys::DateFormatType)->GetUShort();
     prop(PropKeys::DateFormatAsSep)->Merge<PropKind::kUShort>(static_cast<uint16_t>(format.options & 0xFFFF));
-    prop(PropKeys::DateFormatAsSep)->SetEnabled(type == 2 || type == 7);
+    // Only the numeric form writes a separator between its parts.
+    prop(PropKeys::DateFormatAsSep)->SetEnabled(type == Quarn::FieldLayoutObject::kDateNumeric);
     if (prop(PropKeys::DateFormatTypeStrings)->GetUnistringKeyVector().empty())
         prop(PropKeys::DateFormatTypeStrings)
             ->Merge<PropKind::kUnistringKeyVector>(SamplesOf(SampleLocaleOf(manager)).dateTypes);
@@ -251,16 +237,18 @@ void ReadTimeFormatProps(SelectionPropMgr& manager, const Quarn::TLayoutBaseObje
     prop(PropKeys::Time24HrNotation)->MergeBool((flags & 0x10) != 0);
     prop(PropKeys::Time24HrStringPrefixed)->MergeBool((flags & 0x20) != 0);
     prop(PropKeys::Time12HrStringPrefixed)->MergeBool((flags & 0x40) != 0);
+    prop(PropKeys::TimeAMString)->MergeUnistring(format.amText);
+    prop(PropKeys::TimePMString)->MergeUnistring(format.pmText);
 }
 
 void ReadGraphicFormatProps(SelectionPropMgr& manager, const LayoutObject& object, uint32_t word) {
     const auto prop = [&manager](const Quarn::unistring& key) { return manager.GetProp(key); };
-    const uint16_t sizing = static_cast<uint16_t>(word & 3);
+    const uint16_t sizing = static_cast<uint16_t>(word & kSizingBits);
     prop(PropKeys::GraphicSizing)->Merge<PropKind::kUShort>(sizing);
-    prop(PropKeys::GraphicProportional)->MergeBool((word & 0x4) != 0);
+    prop(PropKeys::GraphicProportional)->MergeBool((word & kProportionalBit) != 0);
     if (sizing == 0) prop(PropKeys::GraphicProportional)->SetEnabled(false);
-    prop(PropKeys::GraphicHorizAlignment)->Merge<PropKind::kUShort>(static_cast<uint16_t>(word & 0x28));
-    prop(PropKeys::GraphicVertAlignment)->Merge<PropKind::kUShort>(static_cast<uint16_t>(word & 0x90));
+    prop(PropKeys::GraphicHorizAlignment)->Merge<PropKind::kUShort>(static_cast<uint16_t>(word & kHorizontalBits));
+    prop(PropKeys::GraphicVertAlignment)->Merge<PropKind::kUShort>(static_cast<uint16_t>(word & kVerticalBits));
     const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(&object);
     Prop& web = *prop(PropKeys::GraphicUseWebViewer);
     Prop& play = *prop(PropKeys::GraphicAutoPlayVideoAudio);

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace Quarn {
+class FieldLayoutObject;
 class LayoutObject;
 } // namespace Quarn
 
@@ -18,6 +19,10 @@ class SelectionPropMgr;
 /// Reading the data formats and the field options of the selection into the
 /// inspector's props, with the pick lists those props offer: sample texts
 /// formatted as the file's locale writes them.
+
+/// The formats a field object keeps of its own, as the format record the
+/// readers read and the formatters write.
+Quarn::TLayoutBaseObjectAttrs FieldFormatRecord(const Quarn::FieldLayoutObject& field);
 
 /// Merges a number format. `timeLike`: a time or timestamp field, which shows
 /// only its decimals.

@@ -40,7 +40,7 @@ const std::vector<RowGroup>& RowGroups() {
     static const std::vector<RowGroup> groups{
         {u"Position",
          {&ObjectPositionLeft, &ObjectPositionTop, &ObjectPositionRight, &ObjectPositionBottom, &ObjectSizeW,
-          &ObjectSizeH, &ObjectName, &ObjectTooltip, &HideCondition, &EvaluateHideConditionInFindMode, &AnchorLeft,
+          &ObjectSizeH, &ObjectName, &ObjectTooltip, &ObjectAccTitle, &ObjectAccHelp, &HideCondition, &EvaluateHideConditionInFindMode, &AnchorLeft,
           &AnchorTop, &AnchorRight, &AnchorBottom, &SlideLeft, &SlideUp, &SlideUpCheckAllAbove, &NonPrinting}},
         {u"Style",
          {&TextFont, &TextSize, &TextColor, &TextStyleBold, &TextStyleItalic, &TextStyleUnderline, &PgfAlignment,
@@ -51,8 +51,9 @@ const std::vector<RowGroup>& RowGroups() {
         {u"Data",
          {&FieldControlStyle, &FieldRepetitionsFrom, &FieldRepetitionsTo, &FieldRepsAreVertical, &FieldVScrollBar,
           &FieldAutoComplete, &FieldIncludeOtherItem, &FieldIncludeEditItem, &FieldExitOnTab, &FieldExitOnEnter,
-          &FieldQuickFind, &PlaceholderCalc, &NumFormatTypeCombined, &NumDecimalDigits, &NumUseNegativeColor,
-          &DateFormatType, &TimeFormatType, &GridMinorSteps}},
+          &FieldQuickFind, &PlaceholderCalc, &NumFormatTypeCombined, &NumFixedDecimalPt, &NumDecimalDigits,
+          &NumUseNegativeColor, &DateFormatType, &DateFormatAsSep, &TimeFormatType, &Time24HrNotation, &TimeAMString,
+          &TimePMString, &GridMinorSteps}},
     };
     return groups;
 }
@@ -76,9 +77,14 @@ Quarn::unistring ValueText(const Prop& prop) {
     case 3: return Quarn::unistring::FromUTF8(std::to_string(int(prop.GetChar())));
     case 4: return Quarn::unistring::FromUTF8(std::to_string(int(prop.GetUChar())));
     case 5: return Quarn::unistring::FromUTF8(std::to_string(prop.GetShort()));
-    case 6:
-    case 25:
-        return Quarn::unistring::FromUTF8(std::to_string(prop.GetUShort()));
+    case 6: return Quarn::unistring::FromUTF8(std::to_string(prop.GetUShort()));
+    case 25: {
+        // A character shows as itself; none, or one that shows nothing, by its code.
+        const char16_t unit = prop.GetUShort();
+        if (unit > 0x20 && unit != 0x7F && !(unit >= u'0' && unit <= u'9') && !(unit >= 0xD800 && unit < 0xE000))
+            return Quarn::unistring(std::u16string(1, unit));
+        return Quarn::unistring::FromUTF8(std::to_string(unit));
+    }
     case 7: return Quarn::unistring::FromUTF8(std::to_string(prop.GetInt()));
     case 8:
     case 18:
@@ -130,6 +136,15 @@ bool StoreTyped(Prop& prop, const Quarn::unistring& typed) {
         prop.SetShort(int16_t(whole));
         return true;
     case 6:
+        if (!ParseWhole(text, 0, UINT16_MAX, whole)) return false;
+        prop.SetUShort(uint16_t(whole));
+        return true;
+    case 25:
+        // One character typed is that character; digits give its code.
+        if (typed.size() == 1 && !(typed[0] >= u'0' && typed[0] <= u'9')) {
+            prop.SetUShort(typed[0]);
+            return true;
+        }
         if (!ParseWhole(text, 0, UINT16_MAX, whole)) return false;
         prop.SetUShort(uint16_t(whole));
         return true;

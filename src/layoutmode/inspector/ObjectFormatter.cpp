@@ -240,6 +240,25 @@ PropFormatter::Result PropObjectFormatter::FormatObjectWithWindow(const Prop& pr
         object.SetEvaluateHideConditionInFindMode(prop.GetBool());
         return Result::Written();
     }
+    if ((key == PropKeys::ObjectAccTitle || key == PropKeys::ObjectAccHelp) &&
+        type != LayoutObject::kTabControlObject) {
+        // A group is spoken as one: its outermost group keeps the texts, as
+        // the analysis reads them.
+        LayoutObject* target = &object;
+        if (const Quarn::OVLayout* layout = group ? LayoutOf(window) : nullptr)
+            for (LayoutObject* above : layout->GetObjectStore().GetAncestors(object))
+                if (above->GetType() == LayoutObject::kGroupObject) target = above;
+        const bool title = key == PropKeys::ObjectAccTitle;
+        const Quarn::unistring formula = prop.GetUnistring();
+        const Quarn::unistring& was = title ? target->GetAccTitleCalcText() : target->GetAccHelpCalcText();
+        if (formula == was || RefusesCalculation(formula, window)) return Result::NotHandled();
+        if (title) target->SetAccTitleCalcText(formula);
+        else target->SetAccHelpCalcText(formula);
+        if (target == &object) return Result::Written();
+        ForgetChangedObject(&object);
+        NoteChangedObject(target);
+        return Result::NotHandled();
+    }
     if (type == LayoutObject::kGroupObject || type == LayoutObject::kTabControlObject) return Result::NotHandled();
     if (key == PropKeys::ObjectTooltip) {
         const Quarn::unistring formula = prop.GetUnistring();

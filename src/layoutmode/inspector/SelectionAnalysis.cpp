@@ -377,8 +377,8 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
                 labelState.MergeInt(0);
                 label.MergeUnistring(Text329(286));
             }
-            title.MergeUnistring({});
-            help.MergeUnistring({});
+            title.MergeUnistring(object.GetAccTitleCalcText());
+            help.MergeUnistring(object.GetAccHelpCalcText());
         } else {
             labelState.MergeInt(3);
             for (Prop* text : {&label, &title, &help}) {

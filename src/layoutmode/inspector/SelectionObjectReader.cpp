@@ -23,12 +23,6 @@ using Quarn::OVStyle;
 
 namespace {
 
-// Number format types: as entered, or with a fixed count of decimals.
-constexpr uint16_t kNumberAsEntered = 1;
-constexpr uint16_t kNumberFixedDecimals = 2;
-// Number format option: negative numbers in their own colour.
-constexpr uint32_t kNegativeColorOption = 0x1000;
-
 // An object that shows formatted data in its text.
 constexpr uint32_t kFormattedDataTextFlag = 0x8;
 
@@ -55,15 +49,10 @@ Quarn::ObjectStyle SelectionObjectReader::StyleOf(const LayoutObject& object) co
 Quarn::TLayoutObjectAttrs SelectionObjectReader::AttrsOf(const LayoutObject& object, OVStyle::State state) const {
     Quarn::TLayoutObjectAttrs record;
     if (object.GetType() == LayoutObject::kFieldObject) {
-        const auto& format = static_cast<const Quarn::FieldLayoutObject&>(object).GetFormat();
-        Quarn::TLayoutBaseObjectAttrs::NumberFormat number;
-        number.formatType =
-            format.decimals == Quarn::FieldLayoutObject::kDecimalsAsEntered ? kNumberAsEntered : kNumberFixedDecimals;
-        number.decimalDigits = static_cast<int16_t>(format.decimals);
-        number.options = format.negativeInColor ? kNegativeColorOption : 0;
-        record.SetNumberFormat(number);
-        record.SetDateFormat({static_cast<uint16_t>(format.dateFormat), 0});
-        record.SetTimeFormat({static_cast<uint16_t>(format.timeFormat), 0});
+        const Quarn::TLayoutBaseObjectAttrs own = FieldFormatRecord(static_cast<const Quarn::FieldLayoutObject&>(object));
+        record.SetNumberFormat(own.GetNumberFormat());
+        record.SetDateFormat(own.GetDateFormat());
+        record.SetTimeFormat(own.GetTimeFormat());
     }
     record.SetTextStyle(CharacterStyleOfStyle(StyleOf(object), state), OVStyle::kNormal, false);
     return record;

@@ -244,3 +244,49 @@ TEST(ConditionalFormat, TestsCompareTheValueWithTheConstant) {
 }
 
 } // namespace
+
+namespace {
+
+// A field's date separator, clock and AM/PM texts and any object's
+// accessibility texts are kept; a record of the version before has none, and
+// its field shows dates and times as it always did.
+TEST_F(ConditionalFormatRecordTest, ClockTextsAndAccessibilityTextsAreKeptAndOlderRecordsHaveNone) {
+    FieldLayoutObject field;
+    FieldLayoutObject::Format format;
+    format.dateFormat = FieldLayoutObject::kDateNumeric;
+    format.timeFormat = FieldLayoutObject::kTimeHoursMinutes;
+    format.dateSeparator = u'-';
+    format.twelveHour = true;
+    format.amText = u"vorm.";
+    format.pmText = u"nachm.";
+    field.SetFormat(format);
+    field.SetAccTitleCalcText(u"\"Since\"");
+    field.SetAccHelpCalcText(u"\"The first order's day\"");
+    ASSERT_FALSE(field.Write(node).IsError());
+    FieldLayoutObject read;
+    ASSERT_FALSE(read.Read(node).IsError());
+    EXPECT_EQ(read.GetFormat(), format);
+    EXPECT_EQ(read.GetAccTitleCalcText(), u"\"Since\"");
+    EXPECT_EQ(read.GetAccHelpCalcText(), u"\"The first order's day\"");
+
+    NodeRecordReader reader;
+    ASSERT_TRUE(reader.ReadFrom(node, KType));
+    std::string bytes = reader.GetBytes();
+    bytes[0] = char(21);
+    ASSERT_FALSE(node.Put(KType, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
+    FieldLayoutObject older;
+    ASSERT_FALSE(older.Read(node).IsError());
+    EXPECT_EQ(older.GetFormat().dateSeparator, 0);
+    EXPECT_FALSE(older.GetFormat().twelveHour);
+    EXPECT_TRUE(older.GetFormat().amText.empty());
+    EXPECT_TRUE(older.GetAccTitleCalcText().empty());
+    EXPECT_EQ(older.GetFormat().dateFormat, FieldLayoutObject::kDateNumeric) << "the rest as before";
+
+    // A clock text longer than a field keeps is damage, not a text to cut.
+    format.amText = u"morning!";
+    field.SetFormat(format);
+    ASSERT_FALSE(field.Write(node).IsError());
+    EXPECT_TRUE(FieldLayoutObject().Read(node).IsError());
+}
+
+} // namespace

@@ -113,8 +113,12 @@ bool BrowseLayoutObjectBehavior::GetHelpText(int32_t kind, int32_t, Quarn::unist
     DSDocWindow* window = GetDocWindow();
     const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
     if (!object || !layout || !layout->GetObjectStore().Get(object->GetKey())) return false;
-    if (kind != 0) return false;
-    if (!object->HasFlag(Quarn::LayoutObject::kTooltipFlag) || object->GetTooltipCalcText().empty()) return false;
+    // 0: the tooltip; 1 and 2: the title and the help assistive tools are told.
+    const Quarn::unistring* calculation = nullptr;
+    if (kind == 0 && object->HasFlag(Quarn::LayoutObject::kTooltipFlag)) calculation = &object->GetTooltipCalcText();
+    else if (kind == 1) calculation = &object->GetAccTitleCalcText();
+    else if (kind == 2) calculation = &object->GetAccHelpCalcText();
+    if (!calculation || calculation->empty()) return false;
     const Quarn::DBCursor* cursor = window->GetCursor();
     LayoutObjectView* view = GetView();
     if (LayoutObjectRenderProxy* proxy = view ? view->GetRenderProxy() : nullptr) {
@@ -124,8 +128,8 @@ bool BrowseLayoutObjectBehavior::GetHelpText(int32_t kind, int32_t, Quarn::unist
         if (!inPortalRow || proxy->GetRecordCursor().IsValid()) cursor = &proxy->GetRecordCursor();
     }
     Quarn::DBData result;
-    // A calculation that fails leaves the tooltip empty; the object still has one.
-    if (!Quarn::EvaluateCalc(*window, cursor, object->GetTooltipCalcText(), result).IsError())
+    // A calculation that fails leaves the text empty; the object still has one.
+    if (!Quarn::EvaluateCalc(*window, cursor, *calculation, result).IsError())
         text = result.GetAsText();
     return true;
 }
