@@ -1,4 +1,5 @@
 #include "commands/CommandEnabling.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 
 #include "app/COVProApp.h"
@@ -653,8 +654,11 @@ void UpdateLayoutToolUI(const Query& q) {
     if (!w || Kind() != kDocumentFront || w->GetUserMode() != kLayout || IsBlockedByScript())
         return q.ui->Enable(FALSE);
     q.ui->Enable(TRUE);
+    // The tool in use is checked; while it stays chosen after use, in the locked style.
+    OVDocWindow* document = DocWindow(w);
+    const int chosen = document && document->GetOperations().IsToolLocked() ? 2 : 1;
     for (const ToolOf& t : kLayoutTools)
-        if (t.command == q.command) q.ui->SetCheck(CurrentLayoutTool(*w) == t.tool ? 1 : 0);
+        if (t.command == q.command) q.ui->SetCheck(CurrentLayoutTool(*w) == t.tool ? chosen : 0);
 }
 
 void UpdateRememberedPartUI(const Query& q) {
