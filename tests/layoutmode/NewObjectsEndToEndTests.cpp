@@ -11,6 +11,7 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/CommandManager.h"
+#include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TabLayoutObject.h"
@@ -168,6 +169,50 @@ TEST_F(NewObjectsEndToEnd, ATabControlDrawnAndItsSetupCancelledLeavesNothing) {
               nullptr);
     EXPECT_EQ(store.GetCount(), objects);
     EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps);
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+}
+
+// A web viewer or a chart drawn with its tool asks for its formula in the
+// calculation editor: Cancel takes the object away with its step; OK keeps
+// it, one step, with the formula as its address or its categories, and the
+// tool, not locked, goes back to the pointer.
+TEST_F(NewObjectsEndToEnd, AWebViewerOrChartDrawnKeepsTheFormulaGivenAndGoesWhenCancelled) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeCommand, 0));
+    PlayUser();
+    ShowWindow();
+    const Quarn::LayoutObjectStore& store = Window()->GetLayout()->GetObjectStore();
+    const CoordPoint first = CentreOf(*Field(u"First Name"));
+    struct Case {
+        int32_t tool;
+        const char16_t* formula;
+    };
+    const Case cases[] = {{ProLayoutViewController::kWebViewerTool, u"\"https://example.org/\" & City"},
+                          {ProLayoutViewController::kChartTool, u"City"}};
+    for (const Case& c : cases) {
+        const size_t objects = store.GetCount();
+        const size_t steps = Window()->GetLayoutUndoManager().GetUndoCount();
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+        EXPECT_EQ(Draw(c.tool, {first.x - 110, first.y - 80}, {first.x + 110, first.y - 38}), nullptr) << c.tool;
+        EXPECT_EQ(store.GetCount(), objects) << c.tool;
+        EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps) << c.tool;
+
+        Testing::Answer given = Testing::Answer::Button(1);
+        given.SetItem(101, c.formula);
+        Testing::ScriptedUser::Queue(given);
+        const auto* drawn = dynamic_cast<const Quarn::ExternalLayoutObject*>(
+            Draw(c.tool, {first.x - 110, first.y - 80}, {first.x + 110, first.y - 38}));
+        ASSERT_NE(drawn, nullptr) << c.tool;
+        EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps + 1) << c.tool;
+        EXPECT_EQ(Window()->GetCurrentTool(), DocWindowOperations::kPointerTool) << c.tool;
+        if (c.tool == ProLayoutViewController::kWebViewerTool) {
+            EXPECT_TRUE(drawn->IsWebViewer());
+            EXPECT_EQ(drawn->GetWebAddressCalc(), c.formula);
+        } else {
+            EXPECT_TRUE(drawn->IsChart());
+            EXPECT_EQ(drawn->GetChart().categoryCalc, c.formula);
+            EXPECT_EQ(drawn->GetChart().kind, Quarn::ExternalLayoutObject::Chart::kBar);
+        }
+    }
     EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
 }
 
