@@ -185,22 +185,25 @@ TEST_F(NewObjectsEndToEnd, AWebViewerOrChartDrawnKeepsTheFormulaGivenAndGoesWhen
     struct Case {
         int32_t tool;
         const char16_t* formula;
+        CoordPoint from, to;
     };
-    const Case cases[] = {{ProLayoutViewController::kWebViewerTool, u"\"https://example.org/\" & City"},
-                          {ProLayoutViewController::kChartTool, u"City"}};
+    // The header's empty middle takes the viewer, the footer's right end the chart.
+    const Case cases[] = {{ProLayoutViewController::kWebViewerTool, u"\"https://example.org/\" & City",
+                           {first.x - 110, first.y - 80}, {first.x + 110, first.y - 38}},
+                          {ProLayoutViewController::kChartTool, u"City", {first.x + 110, first.y + 475},
+                           {first.x + 350, first.y + 505}}};
     for (const Case& c : cases) {
         const size_t objects = store.GetCount();
         const size_t steps = Window()->GetLayoutUndoManager().GetUndoCount();
         Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
-        EXPECT_EQ(Draw(c.tool, {first.x - 110, first.y - 80}, {first.x + 110, first.y - 38}), nullptr) << c.tool;
+        EXPECT_EQ(Draw(c.tool, c.from, c.to), nullptr) << c.tool;
         EXPECT_EQ(store.GetCount(), objects) << c.tool;
         EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps) << c.tool;
 
         Testing::Answer given = Testing::Answer::Button(1);
         given.SetItem(101, c.formula);
         Testing::ScriptedUser::Queue(given);
-        const auto* drawn = dynamic_cast<const Quarn::ExternalLayoutObject*>(
-            Draw(c.tool, {first.x - 110, first.y - 80}, {first.x + 110, first.y - 38}));
+        const auto* drawn = dynamic_cast<const Quarn::ExternalLayoutObject*>(Draw(c.tool, c.from, c.to));
         ASSERT_NE(drawn, nullptr) << c.tool;
         EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps + 1) << c.tool;
         EXPECT_EQ(Window()->GetCurrentTool(), DocWindowOperations::kPointerTool) << c.tool;
