@@ -15,3 +15,12 @@ class OVLayout;
 /// cancelled or left empty, and the caller takes the object away again. Any
 /// other external object needs nothing and answers true.
 bool RunExternalObjectSetup(OVDocWindow& window, Quarn::OVLayout& layout, Quarn::ExternalLayoutObject& object);
+
+/// The selected chart (or web viewer) of the window's layout, the first of
+/// them when there are several; none without one.
+Quarn::ExternalLayoutObject* FindSelectedExternalObject(OVDocWindow& window, bool chart);
+/// Chart Setup... (`chart`) or Web Viewer Setup... of the context menu: the
+/// selected object's set-up again, its formula offered to be changed, as one
+/// step to undo. A locked object is refused with 3312; Cancel, or the formula
+/// left as it was, leaves no step. True when the object changed.
+bool RunSelectedExternalObjectSetup(OVDocWindow& window, bool chart);
