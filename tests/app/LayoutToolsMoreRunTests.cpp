@@ -1,5 +1,6 @@
 // samples/runs/layout-tools-more.txt draws a web viewer and a chart with the
-// layout bar's tools, two rectangles with the Shape tool locked, and drags a
+// layout bar's tools (the viewer's address changed again from its context
+// menu), two rectangles with the Shape tool locked, and drags a
 // rectangle with Ctrl to another place of the same layout; browse mode shows
 // the viewer's page and the chart's bars. The saved file is reopened on its
 // own and its objects read back. The browser control renders on a display:
@@ -141,6 +142,7 @@ TEST_F(LayoutToolsMoreRun, DrawnWebViewerChartAndLockedRectanglesAreKeptAndTheCt
     EXPECT_EQ(viewers[0]->type, LayoutObject::kExternalObject);
     EXPECT_NE(viewers[0]->address.find("data:text/html"), std::string::npos) << viewers[0]->address;
     EXPECT_NE(viewers[0]->address.find("First Name"), std::string::npos) << viewers[0]->address;
+    EXPECT_NE(viewers[0]->address.find("Company"), std::string::npos) << "Web Viewer Setup changed it";
     EXPECT_GT(double(viewers[0]->bounds.width), 250.0);
     ASSERT_EQ(charts.size(), 1u);
     EXPECT_EQ(charts[0]->category, "City");
