@@ -13,7 +13,7 @@
 
 namespace {
 
-/// "Locked objects cannot be changed."
+/// The error of a change asked of a locked object.
 constexpr int32_t kLockedObjectError = 3312;
 
 /// The editor on `formula` in the layout's occurrence; true with a formula
