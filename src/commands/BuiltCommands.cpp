@@ -90,9 +90,12 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51269, 51270},   // Insert in layout mode: a slide control, a tab control
     {51282, 51299},   // the format painter; next, previous and go to (layout); align and distribute;
                       // the selection sized to its smallest or largest width, height or both
+    {51312, 51313},   // the layout tool of web viewers; the selected web viewer's set-up
     {51322, 51323},   // manage saved finds, save the current find
     {51327, 51327},   // manage the recent finds
     {51329, 51329},   // show or hide the inspector
+    {51346, 51346},   // the selected chart's set-up
+    {51348, 51348},   // the layout tool of charts
     {51362, 51362},   // a symbol into the text being edited in layout mode
     {51368, 51369},   // snap to guides, dynamic guides
     {51392, 51396},   // device guides: four screen sizes; shown or hidden

@@ -156,8 +156,8 @@ constexpr Handler kLayoutTool = [](const CommandContext& c) {
         uint32_t command;
         int32_t tool;
     };
-    static constexpr ToolOfCommand kTools[] = {{51240, 1}, {51241, 2}, {51242, 3}, {51243, 4},
-                                               {51246, 5}, {51247, 6}, {51248, 7}, {51249, 10}};
+    static constexpr ToolOfCommand kTools[] = {{51240, 1}, {51241, 2}, {51242, 3}, {51243, 4},  {51246, 5},
+                                               {51247, 6}, {51248, 7}, {51249, 10}, {51312, 9}, {51348, 8}};
     for (const ToolOfCommand& t : kTools) {
         if (t.command != c.command) continue;
         const bool again = window->GetCurrentTool() == t.tool;
@@ -348,12 +348,16 @@ constexpr CommandRow kFixedCommands[] = {
     {51283, 51284, kWindow, kDirty, true},
     {51285, 51285, kGoToRecord, kDirty, true},
     {51286, 51299, kLayoutStyle, kDirty, false},
+    {51312, 51312, kLayoutTool, kProps, true},
+    {51313, 51313, kLayoutStyle, kDirty, false},
     {51314, 51314, kInsert, kDirty, false},
     {51322, 51323, kSavedFinds, kDirty, false},
     {51327, 51327, kSavedFinds, kDirty, false},
     {51328, 51328, kNothing, kDirty, false},
     {51329, 51329, kInspector, kNone, false},
+    {51346, 51346, kLayoutStyle, kDirty, false},
     {51347, 51347, kInsert, kDirty, false},
+    {51348, 51348, kLayoutTool, kProps, true},
     {51352, 51357, kInsert, kDirty, false},
     {51362, 51362, kInsert, kDirty, false},
     {51368, 51369, kGridOrGuideSwitch, kProps, true},

@@ -1,4 +1,5 @@
 #include "commands/CommandEnabling.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 
 #include "app/COVProApp.h"
@@ -653,8 +654,11 @@ void UpdateLayoutToolUI(const Query& q) {
     if (!w || Kind() != kDocumentFront || w->GetUserMode() != kLayout || IsBlockedByScript())
         return q.ui->Enable(FALSE);
     q.ui->Enable(TRUE);
+    // The tool in use is checked; while it stays chosen after use, in the locked style.
+    OVDocWindow* document = DocWindow(w);
+    const int chosen = document && document->GetOperations().IsToolLocked() ? 2 : 1;
     for (const ToolOf& t : kLayoutTools)
-        if (t.command == q.command) q.ui->SetCheck(CurrentLayoutTool(*w) == t.tool ? 1 : 0);
+        if (t.command == q.command) q.ui->SetCheck(CurrentLayoutTool(*w) == t.tool ? chosen : 0);
 }
 
 void UpdateRememberedPartUI(const Query& q) {
@@ -947,7 +951,7 @@ constexpr RuleRow kRules[] = {
     {51303, 51303, UpdateTableViewUI},
     {51304, 51305, UpdateLayoutViewOptionsUI},
     {51312, 51312, UpdateLayoutToolUI},
-    {51313, 51313, UpdateTableViewUI},
+    {51313, 51313, UpdateLayoutStyleUI},
     {51315, 51315, UpdateTableViewUI},
     {51319, 51319, UpdateScriptsMenuUI},
     {51320, 51320, UpdateTableViewUI},
@@ -958,7 +962,7 @@ constexpr RuleRow kRules[] = {
     {51325, 51326, UpdateLayoutViewOptionsUI},
     {51329, 51330, UpdateInspectorUI},
     {51342, 51342, UpdateFileCommandUI},
-    {51346, 51346, UpdateTableViewUI},
+    {51346, 51346, UpdateLayoutStyleUI},
     {51348, 51348, UpdateLayoutToolUI},
     {51359, 51359, UpdateFileCommandUI},
     {51361, 51361, UpdateFileCommandUI},

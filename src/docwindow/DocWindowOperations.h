@@ -172,6 +172,9 @@ public:
     static constexpr int32_t kPointerTool = 1;
     int32_t GetCurrentTool() const { return mTool; }
     bool IsToolSticky() const { return mToolSticky; }
+    /// A tool that draws and stays chosen after each object it draws (the
+    /// pointer always stays: it is never called locked).
+    bool IsToolLocked() const { return mToolSticky && mTool != kPointerTool && mTool != kGoBackTool; }
     int32_t GetPreviousTool() const { return mPreviousTool; }
     /// The user's or a script's choice of tool: the tool left is kept to go
     /// back to; the pointer, and every tool under the preference that keeps

@@ -834,6 +834,39 @@ TEST_F(LayoutBarWindowTest, EachModeShowsItsOwnControls) {
     }
 }
 
+// Layout mode shows the tools, the chart's and the web viewer's among them:
+// the tool clicked shows pressed, clicked again (a double click) it stays
+// chosen and shows locked; the pointer puts it down.
+TEST_F(LayoutBarWindowTest, AToolClickedShowsPressedAndClickedTwiceLocked) {
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kLayoutMode).IsError());
+    Refresh();
+    const auto state = [&](int id) { return int(::SendMessageW(Item(id), BM_GETCHECK, 0, 0)); };
+    struct Case {
+        int id;
+        const char16_t* caption;
+        int32_t tool;
+    };
+    const Case cases[] = {{51348, u"Chart", 8}, {51312, u"Web Viewer", 9}, {51243, u"Shape", 4}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Shown(c.id)) << c.id;
+        EXPECT_TRUE(Enabled(c.id)) << c.id;
+        EXPECT_EQ(bar->GetDlgItemText(c.id), c.caption) << c.id;
+        Click(c.id);
+        Refresh();
+        EXPECT_EQ(window->GetCurrentTool(), c.tool) << c.id;
+        EXPECT_EQ(state(c.id), BST_CHECKED) << c.id;
+        EXPECT_EQ(state(51240), BST_UNCHECKED) << c.id;
+        Click(c.id);
+        Refresh();
+        EXPECT_EQ(window->GetCurrentTool(), c.tool) << c.id;
+        EXPECT_EQ(state(c.id), BST_INDETERMINATE) << c.id << ": locked";
+        Click(51240);
+        Refresh();
+        EXPECT_EQ(state(c.id), BST_UNCHECKED) << c.id;
+        EXPECT_EQ(state(51240), BST_CHECKED) << "the pointer is never shown locked";
+    }
+}
+
 // The sample's layouts name their theme in the file's theme catalog: in
 // layout mode the bar says which it is.
 TEST_F(LayoutBarWindowTest, TheThemeLabelNamesTheLayoutsTheme) {

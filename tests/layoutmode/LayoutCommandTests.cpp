@@ -461,7 +461,8 @@ TEST_F(LayoutCommands, LockUnlockAndTheQuestionBeforeDeletingAFilledControl) {
 }
 
 // The layout bar's tools: each chooses its tool in layout mode; a second
-// click on the tool in use keeps it after each object drawn.
+// click on the tool in use keeps it after each object drawn, and it shows in
+// the locked style (check state 2).
 TEST_F(LayoutCommands, TheLayoutToolsChooseTheToolForTheNextObject) {
     const auto ui = [&](uint32_t command) {
         CCmdUI state;
@@ -474,7 +475,7 @@ TEST_F(LayoutCommands, TheLayoutToolsChooseTheToolForTheNextObject) {
         int32_t tool;
     };
     const Case cases[] = {{51241, 2}, {51242, 3}, {51243, 4}, {51246, 5},
-                          {51247, 6}, {51248, 7}, {51249, 10}, {51240, 1}};
+                          {51247, 6}, {51248, 7}, {51249, 10}, {51348, 8}, {51312, 9}, {51240, 1}};
     for (const Case& c : cases) {
         ASSERT_TRUE(ExecuteCommand(Window(), c.command, 0)) << c.command;
         PlayUser();
@@ -483,8 +484,10 @@ TEST_F(LayoutCommands, TheLayoutToolsChooseTheToolForTheNextObject) {
     }
     ASSERT_TRUE(ExecuteCommand(Window(), 51242, 0));
     EXPECT_FALSE(Window()->GetOperations().IsToolSticky()) << "one line, then the pointer";
+    EXPECT_EQ(ui(51242), std::pair(true, 1));
     ASSERT_TRUE(ExecuteCommand(Window(), 51242, 0));
     EXPECT_TRUE(Window()->GetOperations().IsToolSticky()) << "chosen again: kept";
+    EXPECT_EQ(ui(51242), std::pair(true, 2)) << "shown locked";
     EXPECT_EQ(ui(51240), std::pair(true, 0));
     ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
     EXPECT_FALSE(ui(51242).first) << "outside layout mode";

@@ -6,11 +6,13 @@
 
 #include "app/WindowPictures.h"
 #include "commands/CommandController.h"
+#include "commands/CommandEnabling.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/CommandManager.h"
+#include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TabLayoutObject.h"
@@ -168,6 +170,109 @@ TEST_F(NewObjectsEndToEnd, ATabControlDrawnAndItsSetupCancelledLeavesNothing) {
               nullptr);
     EXPECT_EQ(store.GetCount(), objects);
     EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps);
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+}
+
+// A web viewer or a chart drawn with its tool asks for its formula in the
+// calculation editor: Cancel takes the object away with its step; OK keeps
+// it, one step, with the formula as its address or its categories, and the
+// tool, not locked, goes back to the pointer.
+TEST_F(NewObjectsEndToEnd, AWebViewerOrChartDrawnKeepsTheFormulaGivenAndGoesWhenCancelled) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeCommand, 0));
+    PlayUser();
+    ShowWindow();
+    const Quarn::LayoutObjectStore& store = Window()->GetLayout()->GetObjectStore();
+    const CoordPoint first = CentreOf(*Field(u"First Name"));
+    struct Case {
+        int32_t tool;
+        const char16_t* formula;
+        CoordPoint from, to;
+    };
+    // The header's empty middle takes the viewer, the footer's right end the chart.
+    const Case cases[] = {{ProLayoutViewController::kWebViewerTool, u"\"https://example.org/\" & City",
+                           {first.x - 110, first.y - 80}, {first.x + 110, first.y - 38}},
+                          {ProLayoutViewController::kChartTool, u"City", {first.x + 110, first.y + 475},
+                           {first.x + 350, first.y + 505}}};
+    for (const Case& c : cases) {
+        const size_t objects = store.GetCount();
+        const size_t steps = Window()->GetLayoutUndoManager().GetUndoCount();
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+        EXPECT_EQ(Draw(c.tool, c.from, c.to), nullptr) << c.tool;
+        EXPECT_EQ(store.GetCount(), objects) << c.tool;
+        EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps) << c.tool;
+
+        Testing::Answer given = Testing::Answer::Button(1);
+        given.SetItem(101, c.formula);
+        Testing::ScriptedUser::Queue(given);
+        const auto* drawn = dynamic_cast<const Quarn::ExternalLayoutObject*>(Draw(c.tool, c.from, c.to));
+        ASSERT_NE(drawn, nullptr) << c.tool;
+        EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps + 1) << c.tool;
+        EXPECT_EQ(Window()->GetCurrentTool(), DocWindowOperations::kPointerTool) << c.tool;
+        if (c.tool == ProLayoutViewController::kWebViewerTool) {
+            EXPECT_TRUE(drawn->IsWebViewer());
+            EXPECT_EQ(drawn->GetWebAddressCalc(), c.formula);
+        } else {
+            EXPECT_TRUE(drawn->IsChart());
+            EXPECT_EQ(drawn->GetChart().categoryCalc, c.formula);
+            EXPECT_EQ(drawn->GetChart().kind, Quarn::ExternalLayoutObject::Chart::kBar);
+        }
+    }
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+}
+
+// Web Viewer Setup... and Chart Setup... (the context menu's) offer the
+// selected object's formula again: a new one is one step to undo, Cancel
+// or the same formula none; each needs its own kind of object selected.
+TEST_F(NewObjectsEndToEnd, TheSetupOfASelectedWebViewerOrChartChangesItsFormulaAsOneStep) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeCommand, 0));
+    PlayUser();
+    ShowWindow();
+    const CoordPoint first = CentreOf(*Field(u"First Name"));
+    constexpr uint32_t kWebViewerSetup = 51313, kChartSetup = 51346;
+    const auto enabled = [&](uint32_t command) {
+        CCmdUI state;
+        state.m_nID = command;
+        UpdateCommandUI(Window(), &state, 0);
+        return bool(state.m_bEnabled);
+    };
+    EXPECT_FALSE(enabled(kWebViewerSetup)) << "nothing selected";
+    Testing::Answer given = Testing::Answer::Button(1);
+    given.SetItem(101, u"\"https://example.org/\"");
+    Testing::ScriptedUser::Queue(given);
+    const auto* viewer = dynamic_cast<const Quarn::ExternalLayoutObject*>(
+        Draw(ProLayoutViewController::kWebViewerTool, {first.x - 110, first.y - 80}, {first.x + 110, first.y - 38}));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->IsSelected());
+    EXPECT_TRUE(enabled(kWebViewerSetup));
+    EXPECT_FALSE(enabled(kChartSetup)) << "no chart selected";
+    const Quarn::KTSerialKey<9> key = viewer->GetKey();
+    const auto address = [&] {
+        const auto* object = dynamic_cast<const Quarn::ExternalLayoutObject*>(Window()->GetLayout()->GetObjectStore().Get(key));
+        return object ? object->GetWebAddressCalc() : Quarn::unistring();
+    };
+    Quarn::CommandManager& undo = Window()->GetLayoutUndoManager();
+    const size_t steps = undo.GetUndoCount();
+    struct Case {
+        int button;
+        const char16_t* formula;
+        size_t stepsAfter;
+        const char16_t* address;
+    };
+    const Case cases[] = {{2, u"\"https://example.com/\"", steps, u"\"https://example.org/\""},
+                          {1, u"\"https://example.org/\"", steps, u"\"https://example.org/\""},
+                          {1, u"\"https://example.com/\" & City", steps + 1, u"\"https://example.com/\" & City"}};
+    for (const Case& c : cases) {
+        Testing::Answer answer = Testing::Answer::Button(c.button);
+        answer.SetItem(101, c.formula);
+        Testing::ScriptedUser::Queue(answer);
+        ASSERT_TRUE(ExecuteCommand(Window(), kWebViewerSetup, 0));
+        PlayUser();
+        EXPECT_EQ(address(), c.address) << c.button;
+        EXPECT_EQ(undo.GetUndoCount(), c.stepsAfter) << c.button;
+    }
+    ASSERT_TRUE(ExecuteCommand(Window(), 57643, 0));
+    PlayUser();
+    EXPECT_EQ(address(), u"\"https://example.org/\"") << "undone";
     EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
 }
 

@@ -245,11 +245,15 @@ void StyledButtonBase::EnsureImages() {
     mImagesLoaded = true;
 }
 
+bool IsLockedState(const CXTButton& button) {
+    return button.m_hWnd && ::SendMessageW(button.m_hWnd, BM_GETCHECK, 0, 0) == BST_INDETERMINATE;
+}
+
 void StyledButtonBase::DrawItem(IGraphics& g, const XTDrawItem* item, CXTButton& button) {
     EnsureImages();
     if (!item) return;
     const RECT& r = item->rcItem;
-    const bool pressed = button.IsChecked() || (item->itemState & ODS_SELECTED);
+    const bool pressed = button.IsChecked() || IsLockedState(button) || (item->itemState & ODS_SELECTED);
     const CXTPImageManagerIcon::Variant variant = VariantFor(item->itemState, pressed, CanHilite(button));
     const int leftWidth = mCurrent[0] ? mCurrent[0]->GetWidth() : 0;
     const int rightWidth = mCurrent[2] ? mCurrent[2]->GetWidth() : 0;
@@ -273,7 +277,8 @@ void StyledButtonBase::DrawButtonText(IGraphics& g, const XTDrawItem& item, cons
     const std::u16string caption = CaptionOf(button);
     if (caption.empty()) return;
     RECT r = rect;
-    if ((button.IsChecked() || (item.itemState & ODS_SELECTED)) && m_bOffsetHiliteText) ++r.left, ++r.top;
+    if ((button.IsChecked() || IsLockedState(button) || (item.itemState & ODS_SELECTED)) && m_bOffsetHiliteText)
+        ++r.left, ++r.top;
     const auto style = uint32_t(::GetWindowLongPtrW(button.m_hWnd, GWL_STYLE));
     const bool centred = (style & CXTButton::kAlignCentre) == CXTButton::kAlignCentre;
     DrawXTCaption(g, caption, r, GetTextColor(item, button), XTCaptionFormat{centred, mMnemonics});
@@ -326,6 +331,16 @@ void LayoutBarStyledButtonTheme::DrawItem(IGraphics& g, const XTDrawItem* item, 
     }
     std::copy(std::begin(mSets[set]), std::end(mSets[set]), mCurrent);
     StyledButtonBase::DrawItem(g, item, button);
+    if (item && IsLockedState(button)) DrawLockMark(g, item->rcItem, set == 2);
+}
+
+void LayoutBarStyledButtonTheme::DrawLockMark(IGraphics& g, const RECT& r, bool light) {
+    // A bar along the bottom under the caption, in the caption's colour so
+    // that it shows on every face: the tool is held down.
+    const igColor ink = light ? igColor{1, 1, 1, 1} : igColor{0.1f, 0.1f, 0.1f, 1};
+    const double inset = ScaleToScreenX(5);
+    g.SetFillColor(ink);
+    g.FillRect({double(r.left) + inset, double(r.bottom) - 5, double(r.right - r.left) - 2 * inset, 2});
 }
 
 COLORREF LayoutBarStyledButtonTheme::GetTextColor(const XTDrawItem& item, const CXTButton& button) const {

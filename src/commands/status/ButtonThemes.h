@@ -58,6 +58,10 @@ void ReleaseToolbarFaceBrush();
 /// control has no size.
 IImage::Ptr MakeParentBackgroundBrush(HWND window, HWND control);
 
+/// The button's third check state: a layout tool that stays chosen after use
+/// is drawn pressed and marked locked.
+bool IsLockedState(const CXTButton& button);
+
 /// The themes drawn of three images. The images load on the first draw.
 class StyledButtonBase : public CXTButtonTheme {
 public:
@@ -111,6 +115,8 @@ public:
     COLORREF GetTextColor(const XTDrawItem& item, const CXTButton& button) const override;
     /// The set a mode draws with: 2 layout, 1 find, 0 the others.
     static int SetForMode(int32_t mode) { return mode == 2 ? 2 : mode == 1 ? 1 : 0; }
+    /// The mark of a locked tool's button, light on layout mode's dark face.
+    static void DrawLockMark(IGraphics& g, const RECT& r, bool light);
 
 protected:
     void LoadImages() override;

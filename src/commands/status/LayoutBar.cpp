@@ -52,16 +52,24 @@ constexpr ControlSpec kControls[] = {
     {50283, 789, Width::kWidestAction, 18},
     {51240, 801, Width::kText, 12},     {51241, 802, Width::kText, 12},     {51242, 803, Width::kText, 12},
     {51243, 804, Width::kText, 12},     {51246, 805, Width::kText, 12},     {51247, 806, Width::kText, 12},
-    {51248, 807, Width::kText, 12},     {51249, 808, Width::kText, 12},     {51282, 812, Width::kText, 12},
+    {51248, 807, Width::kText, 12},     {51249, 808, Width::kText, 12},     {51348, 799, Width::kText, 12},
+    {51312, 813, Width::kText, 12},     {51282, 812, Width::kText, 12},
 };
 
-// The layout tools' buttons and the tool each chooses; the one in use is shown pressed.
+// The layout tools' buttons and the tool each chooses; the one in use is
+// shown pressed, and marked locked while it stays chosen after each object.
 struct ToolButton {
     int id;
     int32_t tool;
 };
-constexpr ToolButton kToolButtons[] = {{51240, 1}, {51241, 2}, {51242, 3}, {51243, 4}, {51246, 5},
-                                       {51247, 6}, {51248, 7}, {51249, 10}, {51282, 11}};
+constexpr ToolButton kToolButtons[] = {{51240, 1}, {51241, 2},  {51242, 3}, {51243, 4}, {51246, 5}, {51247, 6},
+                                       {51248, 7}, {51249, 10}, {51348, 8}, {51312, 9}, {51282, 11}};
+
+// How the button of the tool in use shows: pressed, or pressed and marked
+// locked while the tool stays chosen after each object it draws.
+int LayoutToolCheckState(OVDocWindow& window) {
+    return window.GetOperations().IsToolLocked() ? BST_INDETERMINATE : BST_CHECKED;
+}
 
 // The bar's font averages this many pixels a character; the window system
 // draws its controls' captions at the same advance, 3 pixels in.
@@ -92,7 +100,7 @@ const std::vector<Group>& Groups() {
         {true, {-10, 51403, -10, 115}},
         {true, {112}},
         {true, {49159, -5, 110, -1, 109}},
-        {false, {51240, 51241, 51242, 51243, 51246, 51247, 51248, 51249, -5, 51282, -10}},
+        {false, {51240, 51241, 51242, 51243, 51246, 51247, 51248, 51249, 51348, 51312, -5, 51282, -10}},
         {false, {102, -1, 103, -10}},
         {false, {104, -1, 50197, 50198, 50199, -10}},
         {false, {-5, 49157, -10}},
@@ -133,6 +141,7 @@ constexpr ThemeRow kThemes[] = {
     {51242, Theme::kStyled, false, 0, 0},      {51243, Theme::kStyled, false, 0, 0},
     {51246, Theme::kStyled, false, 0, 0},      {51247, Theme::kStyled, false, 0, 0},
     {51248, Theme::kStyled, false, 0, 0},      {51249, Theme::kStyled, false, 0, 0},
+    {51348, Theme::kStyled, false, 0, 0},      {51312, Theme::kStyled, false, 0, 0},
     {51282, Theme::kStyled, false, 0, 0},
 };
 
@@ -423,9 +432,10 @@ void CStatusLayoutBar::UpdateCommandControls() {
             ::EnableWindow(item->GetSafeHwnd(), mController.IsCommandEnabled(uint32_t(control.id)));
     }
     const int32_t tool = mController.GetWindow().GetCurrentTool();
+    const int chosen = LayoutToolCheckState(mController.GetWindow());
     for (const ToolButton& button : kToolButtons)
         if (CWnd* item = GetDlgItem(button.id))
-            item->SendMessage(BM_SETCHECK, button.tool == tool ? BST_CHECKED : BST_UNCHECKED, 0);
+            item->SendMessage(BM_SETCHECK, button.tool == tool ? chosen : BST_UNCHECKED, 0);
     if (CWnd* popup = GetDlgItem(kLayoutPopup))
         ::EnableWindow(popup->GetSafeHwnd(), mModel.IsLayoutMenuEnabled());
     if (CWnd* exit = GetDlgItem(kExitLayout))

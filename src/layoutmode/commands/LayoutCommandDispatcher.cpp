@@ -3,6 +3,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layoutmode/commands/ExternalObjectSetup.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/commands/LayoutOperations.h"
@@ -29,6 +30,8 @@ constexpr int32_t kFullLayoutAccess = 3;
 constexpr uint32_t kFirstNamedStyle = 0x9C00, kLastNamedStyle = 0x9CFF;
 // Portal Setup... on the selected portal.
 constexpr uint32_t kPortalSetupCommand = 51172;
+// Web Viewer Setup... and Chart Setup... on the selected web viewer or chart.
+constexpr uint32_t kWebViewerSetupCommand = 51313, kChartSetupCommand = 51346;
 // Layouts > New Layout..., a command of the program's own.
 constexpr uint32_t kNewLayoutCommand = 51500;
 /// Layouts > Change Theme...: the theme dialog picks the layout's theme.
@@ -132,6 +135,8 @@ void PerformLayoutStyleCommand(Quarn::OVWindowModel* model, uint32_t command, bo
         RunResizeSelectionCommand(*window, command);
     } else if (command == kPortalSetupCommand) {
         (void)RunPortalSetupDialog(*window, nullptr, false);
+    } else if (command == kWebViewerSetupCommand || command == kChartSetupCommand) {
+        (void)RunSelectedExternalObjectSetup(*window, command == kChartSetupCommand);
     } else if (command >= 51438 && command <= 51440) {
         RunButtonActionCommand(*window, command);
     } else if (command == 57632) {
@@ -348,6 +353,9 @@ bool IsLayoutStyleCommandEnabled(const LayoutCommandState& s, uint32_t command) 
         return true;
     case kPortalSetupCommand:
         return s.layoutMode && s.commandsAllowed && (s.kindFlags & (1u << LayoutObject::kPortalObject)) != 0;
+    case kWebViewerSetupCommand:
+    case kChartSetupCommand:
+        return s.layoutMode && s.commandsAllowed && (s.kindFlags & (1u << LayoutObject::kExternalObject)) != 0;
     default:
         return command >= kFirstNamedStyle && command <= kLastNamedStyle && s.layoutMode;
     }
@@ -364,5 +372,9 @@ bool IsLayoutStyleCommandEnabled(OVDocWindow& window, uint32_t command) {
     // from the file only for them.
     if ((command == 51415 || command == 51416 || command == 51418) && !state.layoutHasLocalStyles)
         state.layoutHasLocalStyles = LayoutHasThemeChanges(window);
+    // A web viewer's set-up needs a web viewer among the selected, a chart's a chart.
+    if ((command == kWebViewerSetupCommand || command == kChartSetupCommand) &&
+        !FindSelectedExternalObject(window, command == kChartSetupCommand))
+        return false;
     return IsLayoutStyleCommandEnabled(state, command);
 }

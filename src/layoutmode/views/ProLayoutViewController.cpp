@@ -17,6 +17,7 @@
 #include "layout/render/rows/LayoutPartBlockView.h"
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/commands/ExternalObjectSetup.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/commands/LayoutPartOperations.h"
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
@@ -34,6 +35,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/CommandManager.h"
+#include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
@@ -125,10 +127,10 @@ CoordRect Spanned(CoordPoint a, CoordPoint b) {
     return {left, top, std::abs(double(b.x) - double(a.x)), std::abs(double(b.y) - double(a.y))};
 }
 
-// The object types whose set-up asks nothing of the user: a new object of any
-// other type waits for its set-up dialog, and until that is built no such
-// object is kept. A tab control comes with its first panel, which is of use
-// without the dialog that would name more.
+// The set-up of a new object by its type: a field names its field, a portal
+// and a tab control take their set-up dialogs, a web viewer its address and a
+// chart what it counts; Cancel takes any of them away again. The types whose
+// set-up asks nothing stay as drawn; any other type is not kept.
 bool RunNewObjectSetup(OVDocWindow& window, Quarn::OVLayout& layout, LayoutObject& object) {
     switch (object.GetType()) {
     case LayoutObject::kPortalObject:
@@ -145,6 +147,10 @@ bool RunNewObjectSetup(OVDocWindow& window, Quarn::OVLayout& layout, LayoutObjec
         // A drawn tab control asks for its tabs; cancelled, it goes with its panels.
         if (RunTabSetupDialog(window, object.GetKey(), true)) return true;
         RemoveNewPanelControl(window, object.GetKey());
+        return false;
+    case LayoutObject::kExternalObject:
+        if (auto* external = dynamic_cast<Quarn::ExternalLayoutObject*>(&object))
+            return RunExternalObjectSetup(window, layout, *external);
         return false;
     case LayoutObject::kTextObject:
     case LayoutObject::kLineObject:

@@ -111,9 +111,15 @@ bool SelectionViewManager::BeginDragOut(LayoutObjectView& view, const ViewEvent&
     const double scale = mWindow->GetScaleFactor();
     const CoordPoint offset{(double(bounds.x) - double(mPressPoint.x)) * scale,
                             (double(bounds.y) - double(mPressPoint.y)) * scale};
-    const CoordPoint a = layoutView->ConvertPointToView(bounds.Origin(), nullptr);
+    // The drag starts where the pointer is now, a step or more from the
+    // press: the outline starts as far from the objects, so that it lands
+    // where the pointer has taken it, not short by the steps the move took.
+    const CoordPoint pointer = view.ConvertPointToView(event.location, layoutView);
+    const CoordRect outline{double(bounds.x) + double(pointer.x) - double(mPressPoint.x),
+                            double(bounds.y) + double(pointer.y) - double(mPressPoint.y), bounds.width, bounds.height};
+    const CoordPoint a = layoutView->ConvertPointToView(outline.Origin(), nullptr);
     const CoordPoint b = layoutView->ConvertPointToView(
-        {double(bounds.x) + double(bounds.width), double(bounds.y) + double(bounds.height)}, nullptr);
+        {double(outline.x) + double(outline.width), double(outline.y) + double(outline.height)}, nullptr);
     XDrag::SetDragItemBounds(drag, 1, {a.x, a.y, double(b.x) - double(a.x), double(b.y) - double(a.y)});
     const std::vector<uint8_t> record = MakeDragSourceRecord();
     XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_DragSourceInfo.GetValue(), record.data(),
