@@ -33,6 +33,7 @@ class ProLayoutViewController;
 class SelectionViewManager : public ILayoutObjectViewDelegate,
                              public ISelectionKnobViewDelegate,
                              public ISelectionLayerSource,
+                             public IGradientAngleKnobViewDelegate,
                              public ISelectionGlowLayerSource,
                              public IDynamicGuideLayerSource {
 public:
@@ -230,6 +231,27 @@ public:
     /// A single selected line, or a group holding one.
     bool IsSingleLineSelected() const;
 
+    // The gradient knobs.
+    /// The view whose gradient fill the knobs edit: the one selected object
+    /// (a panel, panel container or button bar may bring one more along), or
+    /// the only object of a selected group, or a selected popover while it
+    /// is shown; none otherwise, and none for the Inspector's sub-types that
+    /// have no fill of their own.
+    LayoutObjectView* GetGradientTarget() const;
+    /// Places the two knobs over the gradient's start and end points, or
+    /// takes them away when the target has no gradient fill.
+    void PositionGradientKnobs();
+    Quarn::CoordRect GetGradientKnobRect(bool start) override;
+    void OnGradientKnobPress(GradientAngleKnobView& knob) override;
+    void OnGradientKnobDrag(GradientAngleKnobView& knob, Quarn::CoordPoint delta) override;
+    void OnGradientKnobRelease(GradientAngleKnobView& knob) override;
+    /// The gradient with its start (or end) moved to the point of the fill
+    /// rectangle, as percentages of the box, each kept to whole hundredths.
+    /// False, the gradient unchanged, for an empty rectangle or a point
+    /// that is not a number.
+    static bool MoveGradientPoint(Quarn::OVStyle::Gradient& gradient, bool start, Quarn::CoordPoint point,
+                                  const Quarn::CoordRect& fill);
+
     /// The tip shown beside a drag, in the window's tracking tip: position or
     /// size, in the ruler's units.
     void ShowTrackingTip(const Quarn::CoordRect& rect, bool isMove, Quarn::Coord rowHeight);
@@ -329,6 +351,14 @@ private:
     bool mFlippedVertically{false};
     Quarn::CoordPoint mMinimumScale;
     bool mFrameChanged{false};
+    // The gradient knobs' rectangles, in the layout view's coordinates; the
+    // zero rectangle when none is shown.
+    Quarn::CoordRect mGradientStart;
+    Quarn::CoordRect mGradientEnd;
+    bool mGradientChanged{false};
+    bool mGradientLockReported{false};
+    /// Writes the knob's point into the selection's gradient.
+    void ApplyGradientKnob(bool start);
     // The drag's undo point: recorded, and the snapshot switch as it was.
     bool mDragPointRecorded{false};
     bool mSnapshotsWereEnabled{true};
