@@ -58,6 +58,8 @@ bool AskCustomDeviceGuideSize() {
             !ReadDeviceGuideSide(GetClassicItemText(dialog, kHeightItem), height)) {
             SetAlertParams(Quarn::unistring::FromNumber(1), Quarn::unistring::FromNumber(kLargestDeviceGuide));
             ReportError(Quarn::DBError(kOutOfRangeError));
+            // The dialog stays for another try, which takes an answer of its own.
+            AskClassicDialogAgain(dialog);
             continue;
         }
         prefs.customWidth = width;

@@ -177,9 +177,9 @@ public:
     }
     /// Turns the move under way (Ctrl held) into a drag of the selection out
     /// of the window, once per move: the objects go back where the move
-    /// began, and the drag carries them as layout XML (with the metafile and
-    /// bitmap flavours promised, which no one is given) and the record by
-    /// which a layout of this program knows the drag. False, the step going
+    /// began, and the drag carries them as layout XML, the record by which a
+    /// layout of this program knows the drag, and, promised, their picture as
+    /// a Windows metafile and as a bitmap for other programs (ProvideDragData). False, the step going
     /// on as a move, before the move has begun, a second time, or while a
     /// press on the empty layout is under way.
     bool BeginDragOut(LayoutObjectView& view, const ViewEvent& event);
@@ -191,6 +191,11 @@ public:
     /// metre) and the pixels. False, and no block, when there is nothing to
     /// draw or the picture cannot be made; an error 2 is reported for the latter.
     bool GetSelectionDIB(std::vector<uint8_t>& block);
+    /// The selected objects drawn in a Windows metafile of the selection's
+    /// bounds (recorded, then written by XWinMetafileRecorder), each object
+    /// where it lies and nothing else of the layout. False, and no block,
+    /// when nothing is selected.
+    bool GetSelectionMetafile(std::vector<uint8_t>& block);
     /// A bitmap block of the picture; false, and no block, for no picture,
     /// one without pixels or one larger than a picture object may be.
     static bool MakeDIBBlock(const IImage* image, std::vector<uint8_t>& block);
@@ -259,8 +264,10 @@ public:
     const Quarn::unistring& GetTrackingTip() const { return mTrackingTip; }
     /// A length in the window's ruler units, as the rulers and tips write it.
     static Quarn::unistring FormatRulerValue(const OVDocWindow& window, Quarn::Coord length, int32_t kind);
-    /// The selection is never offered as data to other programs.
-    bool ProvideDragData(uint32_t, void*) override { return false; }
+    /// Hands the drag under way (`data`, its XDragRef) the metafile or the
+    /// bitmap flavour it promised; false for any other flavour or when the
+    /// picture cannot be made.
+    bool ProvideDragData(uint32_t flavor, void* data) override;
 
 private:
     /// One object a resize scales, found again by its key.
