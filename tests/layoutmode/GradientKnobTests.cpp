@@ -139,6 +139,29 @@ TEST_F(GradientKnobs, AKnobDraggedToTheCornerSetsTheEndAsOneUndoStep) {
     EXPECT_EQ(OwnGradient(*object)->endY, kDown.endY);
 }
 
+// A locked object's gradient stays where it is: the refusal is said once
+// for the whole drag, and no undo step is left.
+TEST_F(GradientKnobs, ALockedObjectsGradientStaysAndTheRefusalIsSaidOnce) {
+    LayoutObject& filled = AddFilled({440, 90, 160, 110}, true);
+    filled.SetFlag(LayoutObject::kLockedFlag, true);
+    const auto key = filled.GetKey();
+    Rebuild();
+    ASSERT_EQ(Selection().GetSelectedViews().size(), 1u);
+    GradientAngleKnobView* start = Selection().GetSelectionLayer().GetGradientKnob(true);
+    ASSERT_NE(start, nullptr);
+    const size_t steps = Manager().GetUndoCount();
+    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    Selection().OnGradientKnobPress(*start);
+    for (int step = 0; step < 3; ++step) Selection().OnGradientKnobDrag(*start, {-20, 0});
+    Selection().OnGradientKnobRelease(*start);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1) << "one alert for the drag";
+    const LayoutObject* object = Layout()->GetObjectStore().Get(key);
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(OwnGradient(*object), nullptr);
+    EXPECT_EQ(*OwnGradient(*object), kDown);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+}
+
 // Where a knob's point lands in the gradient: a share of the fill box, in
 // whole hundredths of a percent; no box, or no number, writes nothing.
 TEST(GradientKnobPoint, APointOfTheFillBoxBecomesPercentagesOfIt) {
