@@ -4,6 +4,7 @@
 #include "viewkit/IGraphics.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 /// Drawing written as a Windows metafile (a placeable WMF), the picture
@@ -12,8 +13,9 @@
 /// points are transformed here and written in tenths of a unit (fewer for a
 /// page that would not fit), translucent colours are laid over white,
 /// curves are cut into lines, gradients into bands of plain colour and
-/// clips into their bounding rectangles. Text is written in 8 bits: a
-/// character beyond Latin-1 is written as "?".
+/// clips into their bounding rectangles, and a tiled picture's tiles each
+/// show the whole picture. Text is written in 8 bits: a character beyond
+/// Latin-1 is written as "?".
 class WindowsMetafileWriter : public IGraphics {
 public:
     /// A page of that size, in units; larger than 32000 is cut there.
