@@ -14,6 +14,7 @@ packages=(
     poppler-utils  # the printing tests read the printed PDFs with pdfinfo and pdftotext
     xlsx2csv       # the workbook run's test reads the saved workbook back with it
     librsvg2-bin   # the SVG reader's test compares its icons with rsvg-convert's (tests only)
+    libwmf-dev     # the tests read the Windows metafiles the program writes back with libwmf (tests only)
     fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji
     fonts-noto-cjk  # the faces Japanese, Chinese and Korean input falls back to
     libgtk-3-dev   # the desktop front (platform/display)

@@ -1128,7 +1128,22 @@ namespace Quarn {
 // can hold is its theme's.
 namespace {
 
-enum OwnValueKind : uint8_t { kOwnInt = 1, kOwnDouble, kOwnLength, kOwnColor, kOwnRadius, kOwnShadows, kOwnPictures };
+enum OwnValueKind : uint8_t {
+    kOwnInt = 1,
+    kOwnDouble,
+    kOwnLength,
+    kOwnColor,
+    kOwnRadius,
+    kOwnShadows,
+    kOwnPictures,
+    // A fill of the object's own that holds a gradient: each layer's kind,
+    // then a gradient's kind, angle, two points and stops, or a picture's key.
+    kOwnImages,
+};
+// The least a layer of kOwnImages takes: its kind and a picture's key.
+constexpr size_t kMinOwnImageBytes = 4 + 8;
+// A gradient stop: its colour and offset.
+constexpr size_t kOwnStopBytes = 4 * 4 + 8;
 constexpr size_t kMinOwnValueBytes = 3 * 4 + 1 + 4;
 // A shadow: its kind, inset flag, colour and four lengths.
 constexpr size_t kOwnShadowBytes = 4 + 1 + 4 * 4 + 4 * (8 + 4 + 4);
@@ -1153,8 +1168,18 @@ bool IsLayoutPictureList(const OVStyle::Value& value) {
                        [](const OVStyle::Image& image) { return image.type == OVStyle::kLibraryPicture; });
 }
 
+/// Layers that hold a gradient, the object's own (the Inspector's fill, the
+/// gradient knobs), beside pictures of the theme.
+bool IsOwnImageList(const OVStyle::Value& value) {
+    const auto* images = std::get_if<std::vector<OVStyle::Image>>(&value);
+    return images && !images->empty() && !IsLayoutPictureList(value) &&
+           std::all_of(images->begin(), images->end(), [](const OVStyle::Image& image) {
+               return image.type == OVStyle::kLibraryPicture || image.type == OVStyle::kGradientImage;
+           });
+}
+
 bool IsKeptOwnValue(const OVStyle::Value& value) {
-    return IsLayoutPictureList(value) || std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value) ||
+    return IsLayoutPictureList(value) || IsOwnImageList(value) || std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value) ||
            std::holds_alternative<OVStyle::Length>(value) || std::holds_alternative<OVStyle::Color>(value) ||
            std::holds_alternative<OVStyle::Radius>(value) || std::holds_alternative<std::vector<OVStyle::Shadow>>(value);
 }
@@ -1197,6 +1222,27 @@ void WriteOwnStyle(SwapOStream& out, const OVStyle& style) {
                 WriteOwnColor(out, shadow.color);
                 for (const OVStyle::Length* l : {&shadow.offsetX, &shadow.offsetY, &shadow.blur, &shadow.spread})
                     WriteOwnLength(out, *l);
+            }
+        } else if (IsOwnImageList(*value)) {
+            const auto& images = std::get<std::vector<OVStyle::Image>>(*value);
+            out.Put(uint8_t(kOwnImages));
+            out.Put(static_cast<uint16_t>(images.size()));
+            for (const OVStyle::Image& image : images) {
+                out.Put(image.type);
+                if (image.type != OVStyle::kGradientImage) {
+                    out.Put(image.pictureKey);
+                    continue;
+                }
+                const OVStyle::Gradient& gradient = image.gradient;
+                out.Put(gradient.type);
+                out.Put(gradient.angle);
+                for (const OVStyle::Length* l : {&gradient.startX, &gradient.startY, &gradient.endX, &gradient.endY})
+                    WriteOwnLength(out, *l);
+                out.Put(static_cast<uint16_t>(gradient.stops.size()));
+                for (const OVStyle::GradientStop& stop : gradient.stops) {
+                    WriteOwnColor(out, stop.color);
+                    out.Put(stop.offset);
+                }
             }
         } else if (const auto* images = std::get_if<std::vector<OVStyle::Image>>(value)) {
             out.Put(uint8_t(kOwnPictures));
@@ -1272,6 +1318,35 @@ bool ReadOwnStyle(SwapIStream& in, OVStyle& style) {
             for (OVStyle::Image& image : images) {
                 image.type = OVStyle::kLibraryPicture;
                 in.Get(image.pictureKey);
+            }
+            value = std::move(images);
+            break;
+        }
+        case kOwnImages: {
+            uint16_t imageCount = 0;
+            in.GetCount(imageCount, kMinOwnImageBytes);
+            std::vector<OVStyle::Image> images(imageCount);
+            for (OVStyle::Image& image : images) {
+                in.Get(image.type);
+                if (image.type == OVStyle::kLibraryPicture) {
+                    in.Get(image.pictureKey);
+                    continue;
+                }
+                if (image.type != OVStyle::kGradientImage) return false;
+                OVStyle::Gradient& gradient = image.gradient;
+                in.Get(gradient.type);
+                if (gradient.type != OVStyle::kLinearGradient && gradient.type != OVStyle::kRadialGradient)
+                    return false;
+                in.GetInRange(gradient.angle, -360.0, 720.0);
+                for (OVStyle::Length* l : {&gradient.startX, &gradient.startY, &gradient.endX, &gradient.endY})
+                    ReadStoredLength(in, *l);
+                uint16_t stopCount = 0;
+                in.GetCount(stopCount, kOwnStopBytes);
+                gradient.stops.resize(stopCount);
+                for (OVStyle::GradientStop& stop : gradient.stops) {
+                    ReadStoredColor(in, stop.color);
+                    in.GetInRange(stop.offset, 0.0, 1.0);
+                }
             }
             value = std::move(images);
             break;

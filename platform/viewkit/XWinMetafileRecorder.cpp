@@ -1,5 +1,7 @@
 #include "viewkit/XWinMetafileRecorder.h"
 
+#include "viewkit/WindowsMetafileWriter.h"
+
 #include "basekit/PictureHeader.h"
 #include "basekit/unistring.h"
 #include "viewkit/IImage.h"
@@ -417,3 +419,9 @@ void XWinMetafileRecorder::DrawTiledImageFromRect(const CoordRect& area, const I
     if (image) Add(Record(Op::TiledImage).R(area).R(source).R(firstTile).I(image));
 }
 void XWinMetafileRecorder::SetAntiAlias(bool on) { Add(Record(Op::AntiAlias).U(on ? 1 : 0, 1)); }
+
+std::vector<uint8_t> XWinMetafileRecorder::GetWindowsMetafile() const {
+    WindowsMetafileWriter writer(mWidth, mHeight);
+    if (!Replay(GetBytes(), writer)) return {};
+    return writer.GetBytes();
+}

@@ -23,6 +23,9 @@ public:
 
     /// The page so far, as its stored bytes.
     std::vector<uint8_t> GetBytes() const;
+    /// The page so far as a Windows metafile, the form other programs read
+    /// (see WindowsMetafileWriter for what that form keeps).
+    std::vector<uint8_t> GetWindowsMetafile() const;
 
     /// False, with nothing drawn, for bytes that are not a whole recorded
     /// page of this version.

@@ -99,8 +99,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51362, 51362},   // a symbol into the text being edited in layout mode
     {51368, 51369},   // snap to guides, dynamic guides
     {51392, 51396},   // device guides: four screen sizes; shown or hidden
-    {51398, 51399},   // device guides: two tablet sizes
-    {51401, 51401},   // device guides: the custom size
+    {51398, 51401},   // device guides: two tablet sizes; the custom size asked for, shown or hidden
     {51405, 51408},   // copy and paste object styles
     {51415, 51418},   // the layout's style changes saved to its theme; the layout shown again with
                       // its styles; its theme's changes reverted

@@ -1,4 +1,5 @@
 #include "commands/CommandController.h"
+#include "commands/DeviceGuideCommands.h"
 #include "layoutmode/views/DeviceGuides.h"
 
 #include "app/COVProApp.h"
@@ -215,6 +216,14 @@ constexpr Handler kDeviceGuide = [](const CommandContext& c) {
         controller->SetNeedsUpdate(1);
 };
 
+/// The device guide menu's Custom Size...: a size kept shows at once.
+constexpr Handler kCustomDeviceSize = [](const CommandContext& c) {
+    if (!AskCustomDeviceGuideSize()) return;
+    auto* window = dynamic_cast<OVDocWindow*>(c.window);
+    if (DocViewController* controller = window ? window->GetDocViewController() : nullptr)
+        controller->SetNeedsUpdate(1);
+};
+
 using enum Finish;
 
 // Sorted by number; a number appears in one row only.
@@ -363,6 +372,7 @@ constexpr CommandRow kFixedCommands[] = {
     {51368, 51369, kGridOrGuideSwitch, kProps, true},
     {51392, 51396, kDeviceGuide, kProps, true},
     {51398, 51399, kDeviceGuide, kProps, true},
+    {51400, 51400, kCustomDeviceSize, kProps, true},
     {51401, 51401, kDeviceGuide, kProps, true},
     {51405, 51409, kLayoutStyle, kDirty, false},
     {51412, 51420, kLayoutStyle, kDirty, false},

@@ -21,6 +21,7 @@
 #include "files/remote/NetworkSharing.h"
 #include "find/FindsMenuCache.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
+#include "commands/DeviceGuideCommands.h"
 #include "layoutmode/views/DeviceGuides.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -524,7 +525,8 @@ void UpdateGuideUI(const Query& q) {
 void UpdateDeviceGuideUI(const Query& q) {
     if (q.command == kCustomDeviceGuideCommand && !HasCustomDeviceGuideSize()) return q.ui->Enable(FALSE);
     q.ui->Enable(q.window && q.window->GetUserMode() == kLayout);
-    q.ui->SetCheck(IsDeviceGuideChecked(q.command) ? 1 : 0);
+    // Custom Size... asks for a size: it is never checked.
+    if (q.command != kCustomDeviceSizeCommand) q.ui->SetCheck(IsDeviceGuideChecked(q.command) ? 1 : 0);
 }
 
 // The active object's own commands, as it offers them.
@@ -968,8 +970,7 @@ constexpr RuleRow kRules[] = {
     {51361, 51361, UpdateFileCommandUI},
     {51368, 51370, UpdateLayoutViewOptionsUI},
     {51392, 51396, UpdateDeviceGuideUI},
-    {51398, 51399, UpdateDeviceGuideUI},
-    {51401, 51401, UpdateDeviceGuideUI},
+    {51398, 51401, UpdateDeviceGuideUI},
     {51402, 51402, UpdateInspectorUI},
     {51403, 51403, UpdateLayoutCommandUI},
     {51405, 51409, UpdateLayoutStyleUI},

@@ -368,6 +368,12 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:12: unknown shape \"star\""},
         {"    text \"Name\" at=10,50 size=80,20", "    shape oval at=10,50 size=80,20 rising",
          "sol.txt:12: only a line takes rising"},
+        {"    text \"Name\" at=10,50 size=80,20", "    shape oval at=10,50 size=80,20 gradient=180,#FFFFFF",
+         "sol.txt:12: write gradient=<angle 0 to 359>,#RRGGBB,#RRGGBB"},
+        {"    text \"Name\" at=10,50 size=80,20", "    shape oval at=10,50 size=80,20 gradient=400,#FFFFFF,#000000",
+         "sol.txt:12: write gradient=<angle 0 to 359>,#RRGGBB,#RRGGBB"},
+        {"    text \"Name\" at=10,50 size=80,20", "    shape line at=10,50 size=80,20 gradient=90,#FFFFFF,#000000",
+         "sol.txt:12: a line has no fill to take a gradient"},
         {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 valuelist=Sorts",
          "sol.txt:13: no value list \"Sorts\""},
         {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 autocomplete",
@@ -445,7 +451,7 @@ TEST(SolutionDescription, PortalsButtonsAndShapesAreRead) {
                  "    field Text at=10,45 size=180,20 group=Notes\n"
                  "    button \"To start\" at=220,45 size=70,20 script=Start icon=list iconat=right glyph=20\n"
                  "    shape line at=10,90 size=100,1 rising\n"
-                 "    shape roundrect at=120,90 size=100,10\n");
+                 "    shape roundrect at=120,90 size=100,10 gradient=90,#FF0000,#0000FF\n");
     Solution solution;
     ASSERT_EQ(Parse(text, &solution), std::vector<std::string>{});
     ASSERT_EQ(solution.relationships.size(), 1u);
@@ -464,6 +470,11 @@ TEST(SolutionDescription, PortalsButtonsAndShapesAreRead) {
     EXPECT_EQ(objects[5].shapeType, 4);
     EXPECT_TRUE(objects[5].rising);
     EXPECT_EQ(objects[6].shapeType, 6);
+    EXPECT_FALSE(objects[5].fillGradient);
+    ASSERT_TRUE(objects[6].fillGradient);
+    EXPECT_EQ(objects[6].fillGradient->angle, 90);
+    ASSERT_EQ(objects[6].fillGradient->stops.size(), 2u);
+    EXPECT_EQ(objects[6].fillGradient->stops[1].color, (Quarn::OVStyle::Color{0, 0, 1, 1}));
 }
 
 TEST(SolutionDescription, ObjectsSayHowTheySlideAndWhetherTheyPrint) {

@@ -326,7 +326,7 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 12},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {5, 80, 30}, {6, 110, 30}, {7, 140, 30}}, 10},
         {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},
-        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 300}}, 8},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 300}}, 9},
         {Quarn::OVLayout::kFormView, 360, {{1, 0, 40}, {4, 40, 130}}, 9},
         {Quarn::OVLayout::kFormView, 640, {{1, 0, 50}, {4, 50, 400}}, 29},
         {Quarn::OVLayout::kFormView, 640, {{1, 0, 50}, {4, 50, 360}}, 2},

@@ -1212,6 +1212,24 @@ public:
         object.shapeType = found->second;
         object.rising = l.HasFlag("rising");
         if (object.rising && object.shapeType != 4) return p.Report(l.origin, "only a line takes rising");
+        if (l.HasAttribute("gradient")) {
+            // gradient=<angle>,<colour>,<colour>: the shape's own fill.
+            const std::string value = l.Attribute("gradient");
+            std::vector<std::string> parts;
+            for (size_t start = 0;;) {
+                const size_t comma = value.find(',', start);
+                parts.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+            const auto angle = parts.size() == 3 ? ParseInt(parts[0]) : std::nullopt;
+            const auto from = parts.size() == 3 ? ParseColour(parts[1]) : std::nullopt;
+            const auto to = parts.size() == 3 ? ParseColour(parts[2]) : std::nullopt;
+            if (!angle || !from || !to || *angle < 0 || *angle >= 360)
+                return p.Report(l.origin, "write gradient=<angle 0 to 359>,#RRGGBB,#RRGGBB");
+            if (object.shapeType == 4) return p.Report(l.origin, "a line has no fill to take a gradient");
+            object.fillGradient = Quarn::OVStyle::Gradient::Linear(*angle, {{*from, 0}, {*to, 1}});
+        }
         p.AddObject(l, std::move(object));
     }
     static void OnGraphic(Parser& p, const ParsedLine& l) {
@@ -1508,8 +1526,8 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
     {"slide", "slide <name> slides=<slide control>", Block::kLayout, 1, 1, "slides", "", &Parser::OnSlide},
     {"shape",
      "shape line|rectangle|roundrect|oval at=<left>,<top> size=<width>,<height> [rising] [anchors=<sides>] "
-     "[group=<group>] [slide=up|left|up,left] [noprint]",
-     Block::kLayout, 1, 1, "at size", "rising noprint", &Parser::OnShape, "anchors group slide"},
+     "[group=<group>] [slide=up|left|up,left] [noprint] [gradient=<angle>,<colour>,<colour>]",
+     Block::kLayout, 1, 1, "at size", "rising noprint", &Parser::OnShape, "anchors group slide gradient"},
     {"graphic",
      "graphic <picture> at=<left>,<top> size=<width>,<height> [anchors=<sides>] [slide=up|left|up,left] [noprint]",
      Block::kLayout, 1, 1, "at size", "noprint", &Parser::OnGraphic, "anchors slide"},

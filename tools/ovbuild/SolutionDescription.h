@@ -218,6 +218,8 @@ struct ObjectDef {
     /// left to right.
     int32_t shapeType{0};
     bool rising{false};
+    /// A shape's own fill: a linear gradient from one colour to another.
+    std::optional<Quarn::OVStyle::Gradient> fillGradient;
     /// A popover: the side of its button it opens on (PopoverLayoutObject::Edge)
     /// and whether it goes without a title bar. A slide control: whether it
     /// hides its dots.

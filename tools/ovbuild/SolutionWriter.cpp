@@ -569,6 +569,11 @@ private:
                     Place(added, object);
                     join(added, object);
                     if (object.rising) added.SetFlag(Quarn::ShapeLayoutObject::kLineMirroredAcross, true);
+                    if (object.fillGradient)
+                        added.EditOwnStyle().Set(
+                            Quarn::OVStyle::kBackgroundImage,
+                            std::vector<Quarn::OVStyle::Image>{
+                                {Quarn::OVStyle::kGradientImage, *object.fillGradient, 0}});
                     continue;
                 }
                 if (object.kind == ObjectDef::Kind::kGraphic) {

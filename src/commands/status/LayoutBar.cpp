@@ -1,4 +1,5 @@
 #include "commands/status/LayoutBar.h"
+#include "commands/DeviceGuideCommands.h"
 #include "layoutmode/views/DeviceGuides.h"
 
 #include "app/OVAppFileUser.h"
@@ -474,7 +475,8 @@ void CStatusLayoutBar::ShowDeviceGuideMenu() {
         menu->AppendItem(kCustomDeviceGuideCommand, Quarn::unistring(text.begin(), text.end()));
     }
     for (int i = 0; i < menu->GetItemCount(); ++i)
-        if (const UINT command = menu->GetItemCommand(i)) menu->CheckCommand(command, IsDeviceGuideChecked(command));
+        if (const UINT command = menu->GetItemCommand(i); command && command != kCustomDeviceSizeCommand)
+            menu->CheckCommand(command, IsDeviceGuideChecked(command));
     CWnd* main = AfxGetMainWnd();
     const UINT chosen = menu->Track(main ? main->GetSafeHwnd() : m_hWnd);
     FocusParent();

@@ -94,13 +94,13 @@ const LayoutObject* SingleLineOf(const std::vector<LayoutObjectView*>& views, co
 } // namespace
 
 SelectionViewManager::SelectionViewManager() : mSelectionLayer(new SelectionLayer) {
-    mSelectionLayer->SetSource(this, this);
+    mSelectionLayer->SetSource(this, this, this);
 }
 
 SelectionViewManager::SelectionViewManager(OVDocWindow& window, ProLayoutViewController& layoutViewController)
     : mWindow(&window), mLayoutViewController(&layoutViewController), mSelectionLayer(new SelectionLayer),
       mPartManager(std::make_unique<PartManager>(window, *this)) {
-    mSelectionLayer->SetSource(this, this);
+    mSelectionLayer->SetSource(this, this, this);
     mSnapper.GetGuideViewManager().SetWindow(&window);
 }
 
@@ -185,7 +185,10 @@ void SelectionViewManager::UpdateKnobLayout() {
     mKnobsDirty = false;
     const std::vector<LayoutObjectView*> views = GetSelectedViews();
     mHasSelection = !views.empty();
-    if (!mHasSelection) return;
+    if (!mHasSelection) {
+        mGradientStart = mGradientEnd = CoordRect{};
+        return;
+    }
     const CoordRect bounds = GetSelectionBounds();
     const LayoutObject* line = SingleLineOf(views, mWindow);
     Coord size = bounds.width < 24 || bounds.height < 24 ? kSmallKnobSize : kKnobSize;
@@ -206,6 +209,7 @@ void SelectionViewManager::UpdateKnobLayout() {
         // A line shows knobs only at its two ends.
         record.visible = !line || (rising ? (index == 2 || index == 5) : (index == 0 || index == 7));
     }
+    PositionGradientKnobs();
 }
 
 bool SelectionViewManager::AreKnobsShown() {

@@ -13,8 +13,11 @@
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/ViewEvent.h"
+#include "viewkit/XWinMetafileRecorder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 using Quarn::CoordPoint;
@@ -76,6 +79,41 @@ bool SelectionViewManager::GetSelectionDIB(std::vector<uint8_t>& block) {
         return false;
     }
     return true;
+}
+
+bool SelectionViewManager::GetSelectionMetafile(std::vector<uint8_t>& block) {
+    block.clear();
+    const CoordRect bounds = GetSelectionBounds();
+    LayoutView* layoutView = mLayoutViewController ? mLayoutViewController->GetLayoutView() : nullptr;
+    if (!layoutView || bounds.IsEmpty()) return false;
+    XWinMetafileRecorder recorder(int32_t(std::ceil(double(bounds.width))), int32_t(std::ceil(double(bounds.height))));
+    for (LayoutObjectView* view : GetSelectedViews()) {
+        // Each object in its own coordinates, moved to where it lies in the selection.
+        const CoordRect own = view->GetBounds();
+        const CoordPoint at = view->ConvertPointToView(own.Origin(), layoutView);
+        recorder.SaveState();
+        recorder.Translate(double(at.x) - double(bounds.x) - double(own.x),
+                           double(at.y) - double(bounds.y) - double(own.y));
+        view->Draw(recorder, own);
+        recorder.RestoreState();
+    }
+    block = recorder.GetWindowsMetafile();
+    return !block.empty();
+}
+
+bool SelectionViewManager::ProvideDragData(uint32_t flavor, void* data) {
+    auto* drag = static_cast<XDragRef*>(data);
+    if (!drag) return false;
+    std::vector<uint8_t> block;
+    if (flavor == Quarn::QuadChar::kType_META.GetValue()) {
+        if (!GetSelectionMetafile(block)) return false;
+    } else if (flavor == Quarn::QuadChar::kType_DIB.GetValue()) {
+        if (!GetSelectionDIB(block)) return false;
+    } else {
+        return false;
+    }
+    if (block.size() > size_t(std::numeric_limits<int32_t>::max())) return false;
+    return XDrag::SetDragItemFlavorData(drag, 1, flavor, block.data(), int32_t(block.size()), 0) == 0;
 }
 
 bool SelectionViewManager::BeginDragOut(LayoutObjectView& view, const ViewEvent& event) {

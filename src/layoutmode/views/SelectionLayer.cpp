@@ -114,6 +114,82 @@ bool SelectionKnobView::OnMouseUp(const ViewEvent& event) {
     return true;
 }
 
+// The gradient knobs ---------------------------------------------------------------------
+
+void GradientAngleKnobView::DrawView(IGraphics& graphics, const CoordRect&) {
+    const double width = 1 / ScaleOf(*this);
+    const CoordRect box = GetBounds().Inset(width / 2, width / 2);
+    // A disc, told apart from the square resize knobs at a glance; the end
+    // knob shows a white centre so that the two ends can be told apart.
+    const double k = 0.5523; // a quarter circle's control distance
+    const double rx = double(box.width) / 2, ry = double(box.height) / 2;
+    const double cx = double(box.x) + rx, cy = double(box.y) + ry;
+    const auto ellipse = [&](double sx, double sy) {
+        graphics.BeginPath();
+        graphics.MoveToPoint({cx + sx, cy});
+        graphics.AddCurveToPoint({cx + sx, cy + k * sy}, {cx + k * sx, cy + sy}, {cx, cy + sy});
+        graphics.AddCurveToPoint({cx - k * sx, cy + sy}, {cx - sx, cy + k * sy}, {cx - sx, cy});
+        graphics.AddCurveToPoint({cx - sx, cy - k * sy}, {cx - k * sx, cy - sy}, {cx, cy - sy});
+        graphics.AddCurveToPoint({cx + k * sx, cy - sy}, {cx + sx, cy - k * sy}, {cx + sx, cy});
+        graphics.ClosePath();
+    };
+    graphics.SetFillColor(kGradientKnobFillColor);
+    ellipse(rx, ry);
+    graphics.FillPath();
+    graphics.SetStrokeWidth(width);
+    graphics.SetStrokeColor(kGradientKnobStrokeColor);
+    ellipse(rx, ry);
+    graphics.StrokePath();
+    if (!mStart) {
+        graphics.SetFillColor(igColor::kWhite);
+        ellipse(rx / 2.5, ry / 2.5);
+        graphics.FillPath();
+    }
+}
+
+CoordPoint GradientAngleKnobView::ToParent(CoordPoint point) const {
+    return GetParent() ? ConvertPointToView(point, GetParent()) : point;
+}
+
+bool GradientAngleKnobView::OnMouseDown(const ViewEvent& event) {
+    if (!mDelegate || event.button != ViewEvent::kLeftButton) return false;
+    DragHandlerView::OnMouseDown(event);
+    mPressed = true;
+    mLast = ToParent(event.location);
+    mDelegate->OnGradientKnobPress(*this);
+    return true;
+}
+
+bool GradientAngleKnobView::TrackDrag(CoordPoint, CoordPoint current, uint64_t) {
+    if (!mDelegate || !mPressed) return false;
+    // Each step hands on the distance since the one before: the knob has
+    // moved under the pointer meanwhile.
+    const CoordPoint now = ToParent(current);
+    const CoordPoint delta{double(now.x) - double(mLast.x), double(now.y) - double(mLast.y)};
+    mLast = now;
+    if (delta.x != 0 || delta.y != 0) mDelegate->OnGradientKnobDrag(*this, delta);
+    return true;
+}
+
+void GradientAngleKnobView::EndDrag() {
+    if (!mPressed) return;
+    mPressed = false;
+    if (mDelegate) mDelegate->OnGradientKnobRelease(*this);
+}
+
+bool GradientAngleKnobView::OnMouseUp(const ViewEvent& event) {
+    DragHandlerView::OnMouseUp(event);
+    const bool pressed = mPressed;
+    EndDrag();
+    return pressed;
+}
+
+void GradientAngleKnobView::OnEndMouseTracking() {
+    DragHandlerView::OnEndMouseTracking();
+    // A lost capture ends the drag where it stands.
+    EndDrag();
+}
+
 // The layer ------------------------------------------------------------------------------
 
 SelectionLayer::SelectionLayer() : LayoutModeLayer(kSelectionLayer) {
@@ -130,9 +206,16 @@ void SelectionLayer::ReleaseKnobs() {
         knob->Release();
     }
     mKnobs.clear();
+    for (GradientAngleKnobView*& knob : mGradientKnobs) {
+        if (!knob) continue;
+        knob->RemoveFromParent();
+        knob->Release();
+        knob = nullptr;
+    }
 }
 
-void SelectionLayer::SetSource(ISelectionLayerSource* source, ISelectionKnobViewDelegate* delegate) {
+void SelectionLayer::SetSource(ISelectionLayerSource* source, ISelectionKnobViewDelegate* delegate,
+                               IGradientAngleKnobViewDelegate* gradientDelegate) {
     mSource = source;
     ReleaseKnobs();
     for (int32_t index = 0; index < 8; ++index) {
@@ -140,6 +223,12 @@ void SelectionLayer::SetSource(ISelectionLayerSource* source, ISelectionKnobView
         knob->SetDelegate(delegate);
         knob->SetIndex(index);
         mKnobs.push_back(knob);
+    }
+    if (!gradientDelegate) return;
+    for (const bool start : {true, false}) {
+        auto* knob = new GradientAngleKnobView(start);
+        knob->SetDelegate(gradientDelegate);
+        mGradientKnobs[start ? 0 : 1] = knob;
     }
 }
 
@@ -159,6 +248,19 @@ void SelectionLayer::UpdateKnobs() {
         knob->SetVisible(record.visible);
         if (knob->GetParent() != this) AddChild(knob);
         damage = damage.IsEmpty() ? record.rect : damage.Union(record.rect);
+    }
+    // The gradient knobs lie above the resize knobs: added after them.
+    for (GradientAngleKnobView* knob : mGradientKnobs) {
+        if (!knob) continue;
+        damage = damage.IsEmpty() ? knob->GetFrame() : damage.Union(knob->GetFrame());
+        const CoordRect rect = shown ? mSource->GetGradientKnobRect(knob->IsStart()) : CoordRect{};
+        if (rect.IsEmpty()) {
+            if (knob->GetParent()) knob->RemoveFromParent();
+            continue;
+        }
+        knob->SetFrame(rect);
+        if (knob->GetParent() != this) AddChild(knob);
+        damage = damage.IsEmpty() ? rect : damage.Union(rect);
     }
     if (!damage.IsEmpty()) NeedsDisplayInRect(damage.Inset(-1, -1));
 }

@@ -51,6 +51,49 @@ public:
     virtual ~ISelectionLayerSource() = default;
     virtual bool AreKnobsShown() = 0;
     virtual SelectionKnobRecord GetKnobRecord(int32_t index) = 0;
+    /// Where the gradient's start (or end) knob goes; the zero rectangle
+    /// when the selection shows no gradient.
+    virtual Quarn::CoordRect GetGradientKnobRect(bool start) = 0;
+};
+
+class GradientAngleKnobView;
+
+/// Receives the drags of the two gradient knobs. Each step reports how far
+/// the knob moved since the step before, in the selection layer's
+/// coordinates; the press and the release frame the drag so that it makes
+/// one undo step.
+class IGradientAngleKnobViewDelegate {
+public:
+    virtual ~IGradientAngleKnobViewDelegate() = default;
+    virtual void OnGradientKnobPress(GradientAngleKnobView& knob) = 0;
+    virtual void OnGradientKnobDrag(GradientAngleKnobView& knob, Quarn::CoordPoint delta) = 0;
+    virtual void OnGradientKnobRelease(GradientAngleKnobView& knob) = 0;
+};
+
+/// A round knob over the start or the end point of the gradient that fills
+/// the selected object.
+class GradientAngleKnobView : public DragHandlerView {
+public:
+    explicit GradientAngleKnobView(bool start) : mStart(start) {}
+    bool IsStart() const { return mStart; }
+    void SetDelegate(IGradientAngleKnobViewDelegate* delegate) { mDelegate = delegate; }
+
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+    void OnEndMouseTracking() override;
+    bool TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
+
+private:
+    /// A point of this view's in its parent's coordinates, which stay put
+    /// while the knob follows the pointer.
+    Quarn::CoordPoint ToParent(Quarn::CoordPoint point) const;
+    void EndDrag();
+
+    bool mStart;
+    bool mPressed{false};
+    Quarn::CoordPoint mLast;
+    IGradientAngleKnobViewDelegate* mDelegate{nullptr};
 };
 
 /// One of the eight resize knobs around the selection. It holds no
@@ -95,8 +138,10 @@ public:
     SelectionLayer();
     ~SelectionLayer() override;
 
-    /// Makes the eight knobs, which report to the delegate.
-    void SetSource(ISelectionLayerSource* source, ISelectionKnobViewDelegate* delegate);
+    /// Makes the eight knobs, which report to the delegate, and the two
+    /// gradient knobs, which report to the gradient delegate.
+    void SetSource(ISelectionLayerSource* source, ISelectionKnobViewDelegate* delegate,
+                   IGradientAngleKnobViewDelegate* gradientDelegate = nullptr);
     /// Moves, shows or hides every knob from the source's current answers.
     void UpdateKnobs();
     /// The zero rectangle takes the marquee away; modifier 0x4 fills it dark.
@@ -109,6 +154,8 @@ public:
     /// Marks the knob of that index; -1 marks none.
     void SetHighlightedKnob(int32_t index);
     const std::vector<SelectionKnobView*>& GetKnobs() const { return mKnobs; }
+    /// The gradient's start or end knob; none before the source is set.
+    GradientAngleKnobView* GetGradientKnob(bool start) const { return mGradientKnobs[start ? 0 : 1]; }
 
     IView* HitTest(Quarn::CoordPoint point) override;
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
@@ -117,6 +164,7 @@ private:
     void ReleaseKnobs();
 
     std::vector<SelectionKnobView*> mKnobs;
+    GradientAngleKnobView* mGradientKnobs[2]{nullptr, nullptr};
     ISelectionLayerSource* mSource{nullptr};
     Quarn::CoordRect mMarquee;
     uint64_t mModifiers{0};

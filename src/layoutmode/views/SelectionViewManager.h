@@ -33,6 +33,7 @@ class ProLayoutViewController;
 class SelectionViewManager : public ILayoutObjectViewDelegate,
                              public ISelectionKnobViewDelegate,
                              public ISelectionLayerSource,
+                             public IGradientAngleKnobViewDelegate,
                              public ISelectionGlowLayerSource,
                              public IDynamicGuideLayerSource {
 public:
@@ -176,9 +177,9 @@ public:
     }
     /// Turns the move under way (Ctrl held) into a drag of the selection out
     /// of the window, once per move: the objects go back where the move
-    /// began, and the drag carries them as layout XML (with the metafile and
-    /// bitmap flavours promised, which no one is given) and the record by
-    /// which a layout of this program knows the drag. False, the step going
+    /// began, and the drag carries them as layout XML, the record by which a
+    /// layout of this program knows the drag, and, promised, their picture as
+    /// a Windows metafile and as a bitmap for other programs (ProvideDragData). False, the step going
     /// on as a move, before the move has begun, a second time, or while a
     /// press on the empty layout is under way.
     bool BeginDragOut(LayoutObjectView& view, const ViewEvent& event);
@@ -190,6 +191,11 @@ public:
     /// metre) and the pixels. False, and no block, when there is nothing to
     /// draw or the picture cannot be made; an error 2 is reported for the latter.
     bool GetSelectionDIB(std::vector<uint8_t>& block);
+    /// The selected objects drawn in a Windows metafile of the selection's
+    /// bounds (recorded, then written by XWinMetafileRecorder), each object
+    /// where it lies and nothing else of the layout. False, and no block,
+    /// when nothing is selected.
+    bool GetSelectionMetafile(std::vector<uint8_t>& block);
     /// A bitmap block of the picture; false, and no block, for no picture,
     /// one without pixels or one larger than a picture object may be.
     static bool MakeDIBBlock(const IImage* image, std::vector<uint8_t>& block);
@@ -230,6 +236,27 @@ public:
     /// A single selected line, or a group holding one.
     bool IsSingleLineSelected() const;
 
+    // The gradient knobs.
+    /// The view whose gradient fill the knobs edit: the one selected object
+    /// (a panel, panel container or button bar may bring one more along), or
+    /// the only object of a selected group, or a selected popover while it
+    /// is shown; none otherwise, and none for the Inspector's sub-types that
+    /// have no fill of their own.
+    LayoutObjectView* GetGradientTarget() const;
+    /// Places the two knobs over the gradient's start and end points, or
+    /// takes them away when the target has no gradient fill.
+    void PositionGradientKnobs();
+    Quarn::CoordRect GetGradientKnobRect(bool start) override;
+    void OnGradientKnobPress(GradientAngleKnobView& knob) override;
+    void OnGradientKnobDrag(GradientAngleKnobView& knob, Quarn::CoordPoint delta) override;
+    void OnGradientKnobRelease(GradientAngleKnobView& knob) override;
+    /// The gradient with its start (or end) moved to the point of the fill
+    /// rectangle, as percentages of the box, each kept to whole hundredths.
+    /// False, the gradient unchanged, for an empty rectangle or a point
+    /// that is not a number.
+    static bool MoveGradientPoint(Quarn::OVStyle::Gradient& gradient, bool start, Quarn::CoordPoint point,
+                                  const Quarn::CoordRect& fill);
+
     /// The tip shown beside a drag, in the window's tracking tip: position or
     /// size, in the ruler's units.
     void ShowTrackingTip(const Quarn::CoordRect& rect, bool isMove, Quarn::Coord rowHeight);
@@ -237,8 +264,10 @@ public:
     const Quarn::unistring& GetTrackingTip() const { return mTrackingTip; }
     /// A length in the window's ruler units, as the rulers and tips write it.
     static Quarn::unistring FormatRulerValue(const OVDocWindow& window, Quarn::Coord length, int32_t kind);
-    /// The selection is never offered as data to other programs.
-    bool ProvideDragData(uint32_t, void*) override { return false; }
+    /// Hands the drag under way (`data`, its XDragRef) the metafile or the
+    /// bitmap flavour it promised; false for any other flavour or when the
+    /// picture cannot be made.
+    bool ProvideDragData(uint32_t flavor, void* data) override;
 
 private:
     /// One object a resize scales, found again by its key.
@@ -329,6 +358,14 @@ private:
     bool mFlippedVertically{false};
     Quarn::CoordPoint mMinimumScale;
     bool mFrameChanged{false};
+    // The gradient knobs' rectangles, in the layout view's coordinates; the
+    // zero rectangle when none is shown.
+    Quarn::CoordRect mGradientStart;
+    Quarn::CoordRect mGradientEnd;
+    bool mGradientChanged{false};
+    bool mGradientLockReported{false};
+    /// Writes the knob's point into the selection's gradient.
+    void ApplyGradientKnob(bool start);
     // The drag's undo point: recorded, and the snapshot switch as it was.
     bool mDragPointRecorded{false};
     bool mSnapshotsWereEnabled{true};

@@ -301,4 +301,36 @@ TEST(ShapeLayoutObject, ItsCornerRadiiAndShadowsComeBackFromItsRecord) {
                     .IsError());
 }
 
+// A gradient fill of the object's own (the Inspector's, the gradient knobs')
+// comes back with its points and stops, beside a theme picture of another
+// state; a record cut inside the gradient is damaged, never a shorter one.
+TEST(ShapeLayoutObject, ItsOwnGradientFillComesBackFromItsRecord) {
+    auto rectangle = LayoutObjectFactory::Create(LayoutObject::kRectangleObject);
+    OVStyle::Gradient gradient = OVStyle::Gradient::Linear(135, {{{0.95F, 0.76F, 0.31F, 1}, 0},
+                                                                 {{0.5F, 0.5F, 0.5F, 1}, 0.25},
+                                                                 {{0.78F, 0.33F, 0.24F, 1}, 1}});
+    gradient.endX = OVStyle::Length::Percent(100);
+    gradient.endY = OVStyle::Length::Percent(87.5);
+    rectangle->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundImage,
+                                  std::vector<OVStyle::Image>{{OVStyle::kGradientImage, gradient, 0}});
+    OVStyle::Image picture;
+    picture.type = OVStyle::kLibraryPicture;
+    picture.pictureKey = 42;
+    rectangle->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kHover, OVStyle::kBackgroundImage,
+                                  std::vector<OVStyle::Image>{picture, {OVStyle::kGradientImage, gradient, 0}});
+    const std::unique_ptr<LayoutObject> read = RoundTrip<LayoutObject>(*rectangle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetOwnStyle(), rectangle->GetOwnStyle());
+
+    const std::string bytes = rectangle->GetRecordBytes();
+    const float grey = 0.5F;
+    std::string marker(reinterpret_cast<const char*>(&grey), sizeof(float));
+    size_t inStops = bytes.find(marker);
+    if (inStops == std::string::npos) inStops = bytes.find(std::string(marker.rbegin(), marker.rend()));
+    ASSERT_NE(inStops, std::string::npos);
+    EXPECT_TRUE(LayoutObjectFactory::Create(LayoutObject::kRectangleObject)
+                    ->SetFromRecordBytes(bytes.substr(0, inStops + 2))
+                    .IsError());
+}
+
 } // namespace
