@@ -871,8 +871,12 @@ DBError GroupOrUngroupSelection(OVDocWindow& window, bool group, uint8_t report,
     if (groupObject) *groupObject = nullptr;
     Quarn::OVLayout* layout = window.GetLayout();
     if (!layout || !layout->IsOpen()) return DBError(kNothingDone);
-    return group ? GroupSelection(window, *layout, report != 0, groupObject)
-                 : UngroupSelection(window, *layout, report != 0);
+    const DBError result = group ? GroupSelection(window, *layout, report != 0, groupObject)
+                                 : UngroupSelection(window, *layout, report != 0);
+    // The inspector and the bars learn what the selection now covers: the group, or
+    // the members set free.
+    (void)RevealLayoutSelection(window, true, false);
+    return result;
 }
 namespace {
 
