@@ -8,6 +8,7 @@
 #include "commands/CommandController.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/CommandManager.h"
@@ -209,6 +210,34 @@ TEST_F(NewObjectsEndToEnd, AnObjectDrawnPastTheLayoutsEndAsksForRoomOrMovesUp) {
         EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps + 1);
         Window()->SetCurrentTool(ProLayoutViewController::kPointerTool, false);
     }
+}
+
+// The sample's tab control, its views built again while the window is too short to
+// show it, shows its tabs as wide as their names once it is shown.
+TEST_F(NewObjectsEndToEnd, TabsBuiltOutOfViewAreAsWideAsTheirNames) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeCommand, 0));
+    PlayUser();
+    const auto tabWidths = [this] {
+        std::vector<double> widths;
+        const Quarn::LayoutObjectStore& store = Window()->GetLayout()->GetObjectStore();
+        for (const auto& object : store)
+            if (const auto* control = dynamic_cast<const Quarn::TabLayoutObject*>(object.get()))
+                for (const Quarn::TabLayoutObject::Panel* panel : control->GetPanels(store))
+                    widths.push_back(double(panel->GetTabWidth()));
+        return widths;
+    };
+    ShowWindow();
+    const std::vector<double> shown = tabWidths();
+    ASSERT_FALSE(shown.empty());
+    Testing::ScriptedUser::QueueInput(Testing::Input::ResizeWindow(900, 300));
+    PlayUser();
+    Window()->GetDocViewController()->SetNeedsUpdate(1);
+    Window()->GetDocViewController()->UpdateIfNeeded();
+    ShowWindow();
+    Testing::ScriptedUser::QueueInput(Testing::Input::ResizeWindow(1424, 760));
+    PlayUser();
+    ShowWindow();
+    EXPECT_EQ(tabWidths(), shown);
 }
 
 } // namespace

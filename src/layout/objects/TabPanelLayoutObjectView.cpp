@@ -631,6 +631,10 @@ CSSBlockView* TabPanelLayoutObjectView::BuildSubviews() {
         label->Release();
         mLabel = label->ID();
         UpdateContentFrame();
+        // The tabs were measured without this label's text (a control built out of
+        // view gets its blocks only when shown): they are measured again with it.
+        if (TabLayoutObjectView* control = GetTabControlView(); control && control->AreTabsLaidOut())
+            control->RequestBlockLayout(true, false);
     }
     if (IView* label = GetLabelView()) BringChildViewToFront(label);
     EnsureObjectContainer();
