@@ -631,10 +631,11 @@ CSSBlockView* TabPanelLayoutObjectView::BuildSubviews() {
         label->Release();
         mLabel = label->ID();
         UpdateContentFrame();
-        // The tabs were measured without this label's text (a control built out of
-        // view gets its blocks only when shown): they are measured again with it.
-        if (TabLayoutObjectView* control = GetTabControlView(); control && control->AreTabsLaidOut())
-            control->RequestBlockLayout(true, false);
+        // The control measures its tabs by their labels' texts: laid out
+        // before this label existed (its own views built first, as when it
+        // is selected while the layout's views are built again), it gave
+        // this tab no room for its name.
+        if (TabLayoutObjectView* control = GetTabControlView()) control->RequestBlockLayout(true, false);
     }
     if (IView* label = GetLabelView()) BringChildViewToFront(label);
     EnsureObjectContainer();
