@@ -1,6 +1,7 @@
 // samples/runs/layout-arrange.txt aligns and distributes objects of the
 // sample's form layout from the context menu, groups, turns and ungroups
-// them from the Arrange menu, inserts a text on the grid and pastes a copy of
+// them from the Arrange menu, inserts a text on the grid, draws a rectangle
+// past the layout's end (the footer growing to hold it) and pastes a copy of
 // the title above what the window shows; the saved file is reopened on its
 // own and its objects read.
 #include "AppFixture.h"
@@ -25,6 +26,7 @@ struct SavedObject {
     Quarn::CoordRect bounds;
     int32_t parentType = 0;
     int32_t rotation = 0;
+    int32_t type = 0;
 };
 
 /// The first layout's objects as the file holds them: a text by its text, a
@@ -47,7 +49,8 @@ std::multimap<std::u16string, SavedObject> SavedFormObjects(const std::string& p
                 const std::u16string name = object->GetType() == Quarn::LayoutObject::kFieldObject
                                                 ? u"field " + Quarn::unistring::FromUTF8(std::to_string(object->GetBounds().y.AsInt()))
                                                 : std::u16string(object->GetText());
-                objects.insert({name, {object->GetBounds(), parent ? parent->GetType() : 0, object->GetRotation()}});
+                objects.insert({name, {object->GetBounds(), parent ? parent->GetType() : 0, object->GetRotation(),
+                                      object->GetType()}});
             }
         }
     }
@@ -92,7 +95,7 @@ TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
     ASSERT_EQ(Play("layout-arrange.txt"), 0);
     for (const char* picture :
          {"arrange-1.png", "arrange-2.png", "arrange-3.png", "arrange-4.png", "arrange-5.png",
-          "arrange-6.png", "arrange-7.png", "arrange-8.png", "arrange-9.png", "arrange-10.png"})
+          "arrange-6.png", "arrange-7.png", "arrange-8.png", "arrange-9.png", "arrange-10.png", "arrange-11.png"})
         EXPECT_TRUE(Picture(picture)) << picture;
     const auto saved = SavedFormObjects(Copy());
     const auto one = [&](const std::u16string& name) {
@@ -142,9 +145,16 @@ TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
     EXPECT_GT(title.bounds.width, 300) << title.bounds.width.Value();
     EXPECT_LE(title.bounds.Right(), 340) << title.bounds.width.Value();
     EXPECT_EQ(title.bounds.height, 28) << "one line";
-    // The body 40 points taller, the footer and its text lower by as much.
+    // The rectangle drawn from the footer past the layout's end, where it was drawn.
+    std::vector<SavedObject> drawn;
+    for (const auto& [name, object] : saved)
+        if (object.type == Quarn::LayoutObject::kRectangleObject && object.bounds.y >= 600) drawn.push_back(object);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_GT(drawn.front().bounds.Bottom(), 640) << drawn.front().bounds.Bottom().Value();
+    // The body 40 points taller, the footer and its text lower by as much; the
+    // footer grown to hold the rectangle, a point to spare.
     const std::vector<double> heights = SavedFormPartHeights(Copy());
-    EXPECT_EQ(heights, (std::vector<double>{60, 540, 40}));
+    EXPECT_EQ(heights, (std::vector<double>{60, 540, double(drawn.front().bounds.Bottom()) - 600 + 1}));
     EXPECT_EQ(one(u"Orvel Sample").bounds.y, 610) << one(u"Orvel Sample").bounds.y.Value();
 
     // Inserted with Snap to Grid on: its top-left corner on the window's
@@ -155,7 +165,7 @@ TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
 
     // Scrolled down to the footer, the title's band shows no title; pasted
     // above what was shown, the copy is scrolled into view with the title.
-    const IImage::Ptr scrolled = Picture("arrange-11.png"), revealed = Picture("arrange-12.png");
+    const IImage::Ptr scrolled = Picture("arrange-12.png"), revealed = Picture("arrange-13.png");
     ASSERT_TRUE(scrolled && revealed);
     EXPECT_GT(ArrangeInkIn(*revealed, 20, 320, 5, 25), ArrangeInkIn(*scrolled, 20, 320, 5, 25) + 200);
 }

@@ -84,6 +84,11 @@ TEST_F(LayoutArrange, AlignAndDistributeMoveTheSelectionAsOneStep) {
          {{600, 0, 10, 10}, {620, 40, 10, 20}, {640, 0, 10, 100}},
          true,
          {{600, 50, 10, 10}, {620, 40, 10, 20}, {640, 0, 10, 100}}},
+        {"aligned on an object left of the layout, all come back onto it",
+         51286,
+         {{-20, 500, 10, 5}, {40, 520, 20, 5}},
+         false,
+         {{0, 500, 10, 5}, {0, 520, 20, 5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

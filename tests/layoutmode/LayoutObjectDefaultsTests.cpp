@@ -1,4 +1,8 @@
+#include "LayoutModeFixture.h"
+
 #include "layoutmode/commands/LayoutObjectDefaults.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
+#include "ovengine/ThemeDef.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +38,24 @@ TEST(LayoutObjectDefaults, ThemeFontSizesBecomeWholeSizesWithinTheTextRange) {
         {std::numeric_limits<double>::quiet_NaN(), 1},
     };
     for (const auto& [size, result] : cases) EXPECT_EQ(ThemeFontSizeToTextSize(size), result) << size;
+}
+
+// A file's defaults for new objects take the text size of its layout's theme; one the
+// theme got wrong never wraps round to another size.
+using LayoutObjectDefaultsOfFile = LayoutModeFixture;
+TEST_F(LayoutObjectDefaultsOfFile, TheThemesTextSizeIsKeptWithinWhatATextSizeHolds) {
+    using Quarn::OVStyle;
+    const std::pair<double, int16_t> cases[] = {{13.6, 13}, {-14, 14}, {70000, 32767}};
+    for (const auto& [size, expected] : cases) {
+        Quarn::ThemeDef theme;
+        ASSERT_FALSE(Quarn::ThemeDef::ReadLayoutTheme(*Layout(), theme).IsError());
+        theme.EditStyle(OVStyle::kTextBox).Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontSize,
+                                               OVStyle::Length::Pixels(size));
+        ASSERT_FALSE(Quarn::ThemeDef::WriteLayoutTheme(*Layout(), theme).IsError());
+        TSelectionAttrs defaults;
+        defaults.InitForFile(Window()->GetFileUser());
+        EXPECT_EQ(defaults.GetTextStyle(OVStyle::kNormal).GetSize(), expected) << size;
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "LayoutModeFixture.h"
 
+#include "docwindow/DocWindowOperations.h"
+#include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
@@ -10,6 +13,7 @@
 
 namespace {
 
+using Quarn::CoordPoint;
 using Quarn::CoordRect;
 using Quarn::LayoutObject;
 
@@ -194,6 +198,63 @@ TEST_F(SelectionGeometry, ATurnWhoseRevealIsDeclinedLeavesNoHalfTurnedObjectNorS
     EXPECT_EQ(after->GetBounds(), (CoordRect{10, 560, 100, 20}));
     EXPECT_EQ(after->GetRotation(), 0);
     EXPECT_EQ(Manager().GetUndoCount(), 0u);
+}
+
+// Aligned onto an object below the layout, the enlargement declined: the alignment
+// is taken back and leaves no step.
+TEST_F(SelectionGeometry, AnAlignmentWhoseRevealIsDeclinedIsTakenBack) {
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
+    LayoutObject* low = Layout()->AddObject(LayoutObject::kRectangleObject, {10, 590, 10, 20});
+    LayoutObject* high = Layout()->AddObject(LayoutObject::kRectangleObject, {40, 500, 10, 5});
+    ASSERT_TRUE(low && high);
+    low->Select(true);
+    high->Select(true);
+    const uint64_t key = high->GetKey().GetValue();
+    Manager().Clear(true);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    constexpr uint32_t kAlignBottomEdges = 51291;
+    EXPECT_TRUE(RunAlignDistributeCommand(*Window(), kAlignBottomEdges).IsError());
+    EXPECT_EQ(LastShownId(), kEnlargeLayoutAlert);
+    EXPECT_EQ(Layout()->GetObjectStore().Get(Quarn::KTSerialKey<9>(key))->GetBounds(), (CoordRect{40, 500, 10, 5}));
+    EXPECT_EQ(Manager().GetUndoCount(), 0u);
+}
+
+TEST_F(SelectionGeometry, PastedObjectsFollowThePasteSeriesWhenALayoutCanHoldThem) {
+    Quarn::Coord dx = -1, dy = -1;
+    // At the click: the objects centred on it.
+    Window()->GetOperations().SetLastClickPoint({300, 300});
+    ASSERT_NE(Window()->GetSelectionViewManager(), nullptr);
+    Window()->GetSelectionViewManager()->GetPastePlacement().StartSeriesAtClick();
+    EXPECT_TRUE(PlacePastedRect(*Window(), {0, 0, 100, 50}, dx, dy));
+    EXPECT_EQ(CoordPoint(dx, dy), (CoordPoint{250, 275}));
+    // Larger than any layout: refused with its alert, no offset.
+    EXPECT_FALSE(PlacePastedRect(*Window(), {0, 0, 32001, 50}, dx, dy));
+    EXPECT_EQ(LastShownId(), kTooLargeAlert);
+    EXPECT_EQ(CoordPoint(dx, dy), (CoordPoint{0, 0}));
+    // A layout without parts takes nothing.
+    Layout()->GetPartList().RemoveAll();
+    EXPECT_FALSE(PlacePastedRect(*Window(), {0, 0, 100, 50}, dx, dy));
+}
+
+TEST_F(SelectionGeometry, TheLastSelectedObjectIsFoundWithItsMiddleInWholePoints) {
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
+    LayoutObject* found = nullptr;
+    Quarn::CoordPoint middle{5, 5};
+    EXPECT_FALSE(LocateLastSelectedObject(*Window(), found, middle));
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(middle, (Quarn::CoordPoint{0, 0}));
+
+    LayoutObject* first = Layout()->AddObject(LayoutObject::kRectangleObject, {200, 200, 40, 40});
+    LayoutObject* last = Layout()->AddObject(LayoutObject::kRectangleObject, {10.4, 20.6, 21, 10});
+    ASSERT_TRUE(first && last);
+    first->Select(true);
+    last->Select(true);
+    // 10..31 across and 21..31 down, halved in whole points.
+    EXPECT_TRUE(LocateLastSelectedObject(*Window(), found, middle));
+    EXPECT_EQ(found, last);
+    EXPECT_EQ(middle, (Quarn::CoordPoint{20, 26}));
 }
 
 } // namespace

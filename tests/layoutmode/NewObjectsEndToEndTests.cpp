@@ -9,6 +9,7 @@
 #include "commands/CommandEnabling.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/CommandManager.h"
@@ -274,6 +275,72 @@ TEST_F(NewObjectsEndToEnd, TheSetupOfASelectedWebViewerOrChartChangesItsFormulaA
     PlayUser();
     EXPECT_EQ(address(), u"\"https://example.org/\"") << "undone";
     EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+// A rectangle drawn from the footer past the layout's end asks for room: given, the
+// footer grows to hold it where it was drawn; refused, the rectangle is moved up to end
+// on the layout's bottom edge. Either way it is one step to undo.
+TEST_F(NewObjectsEndToEnd, AnObjectDrawnPastTheLayoutsEndAsksForRoomOrMovesUp) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeCommand, 0));
+    PlayUser();
+    // Tall enough to show the layout's end and the grey below it.
+    Testing::ScriptedUser::QueueInput(Testing::Input::ResizeWindow(1000, 900));
+    PlayUser();
+    ShowWindow();
+    Quarn::OVLayout& layout = *Window()->GetLayout();
+    const LayoutObject& first = *Field(u"First Name");
+    const CoordPoint centre = CentreOf(first);
+    // The window's picture and the layout differ by an offset only.
+    const double layoutTop = double(centre.y) - (double(first.GetBounds().y) + double(first.GetBounds().height) / 2);
+    for (const int answer : {1, 2}) {
+        SCOPED_TRACE(answer);
+        // Each beside the one before.
+        const double x = double(centre.x) + 60 * answer;
+        const double height = layout.GetLayoutHeight();
+        const size_t steps = Window()->GetLayoutUndoManager().GetUndoCount();
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(answer));
+        LayoutObject* drawn = Draw(ProLayoutViewController::kRectangleTool, {x, layoutTop + height - 10},
+                                   {x + 40, layoutTop + height + 15});
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u) << "room was asked for";
+        const CoordRect bounds = drawn->GetBounds();
+        EXPECT_EQ(bounds.height, 25);
+        if (answer == 1) {
+            EXPECT_EQ(double(bounds.y), height - 10);
+            EXPECT_EQ(double(layout.GetLayoutHeight()), height + 16);
+        } else {
+            EXPECT_EQ(double(layout.GetLayoutHeight()), height);
+            EXPECT_EQ(double(bounds.Bottom()), height);
+        }
+        EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps + 1);
+        Window()->SetCurrentTool(ProLayoutViewController::kPointerTool, false);
+    }
+}
+
+// The sample's tab control, its views built again while the window is too short to
+// show it, shows its tabs as wide as their names once it is shown.
+TEST_F(NewObjectsEndToEnd, TabsBuiltOutOfViewAreAsWideAsTheirNames) {
+    ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeCommand, 0));
+    PlayUser();
+    const auto tabWidths = [this] {
+        std::vector<double> widths;
+        const Quarn::LayoutObjectStore& store = Window()->GetLayout()->GetObjectStore();
+        for (const auto& object : store)
+            if (const auto* control = dynamic_cast<const Quarn::TabLayoutObject*>(object.get()))
+                for (const Quarn::TabLayoutObject::Panel* panel : control->GetPanels(store))
+                    widths.push_back(double(panel->GetTabWidth()));
+        return widths;
+    };
+    ShowWindow();
+    const std::vector<double> shown = tabWidths();
+    ASSERT_FALSE(shown.empty());
+    Testing::ScriptedUser::QueueInput(Testing::Input::ResizeWindow(900, 300));
+    PlayUser();
+    Window()->GetDocViewController()->SetNeedsUpdate(1);
+    Window()->GetDocViewController()->UpdateIfNeeded();
+    ShowWindow();
+    Testing::ScriptedUser::QueueInput(Testing::Input::ResizeWindow(1424, 760));
+    PlayUser();
+    ShowWindow();
+    EXPECT_EQ(tabWidths(), shown);
 }
 
 } // namespace

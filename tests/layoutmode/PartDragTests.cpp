@@ -104,7 +104,7 @@ TEST_F(PartDrag, EachChangeLandsOnThePartsAndObjects) {
         {"Alt resize moves no object", &kThreeParts, 1, 260, 280, false, true, {{1, 60}, {4, 220}, {7, 20}}, 270},
         {"closing lifts what is below", &kThreeParts, 0, 60, 0, false, false, {{4, 200}, {7, 40}}, 210},
         {"Alt closing hands the height down", &kThreeParts, 0, 60, 0, false, true, {{4, 260}, {7, 40}}, 270},
-        {"reorder", &kWithSummary, 2, 290, 70, true, false, {{1, 60}, {4, 200}, {3, 30}, {5, 30}, {7, 40}}, 270},
+        {"reorder", &kWithSummary, 2, 290, 70, true, false, {{1, 60}, {4, 200}, {5, 30}, {5, 30}, {7, 40}}, 270},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,5 +167,50 @@ TEST_F(PartDrag, PageBreaksFallOnlyInPartsAPageHigh) {
         SCOPED_TRACE(c.name);
         Plan(c.plan, {20, 10, 10, 10});
         EXPECT_EQ(PartManager(*Layout()).ComputePageBreaks(c.printable), c.breaks);
+    }
+}
+
+// A part moved among its neighbours takes its objects along, those of the parts it passes
+// move by its height, and a sub-summary moved past the body changes kind; one that would
+// then break on the same field as another of its kind stays (3751). Each is one step.
+TEST_F(PartDrag, APartMovedTakesItsObjectsAndTurnsSubSummariesAround) {
+    struct Case {
+        const char* name;
+        uint64_t trailingBreak; // the leading sub-summary breaks on field 1
+        int32_t error;
+        PartPlan parts;
+        double leadingTop, bodyTop; // of the objects
+    };
+    const Case cases[] = {
+        {"below the body it trails", 2, 0, {{1, 60}, {4, 200}, {5, 30}, {5, 30}, {7, 40}}, 270, 70},
+        {"two trailing on one field", 1, 3751, kWithSummary, 70, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The leading sub-summary runs from 60 to 90 and the body from 90 to 290.
+        Plan(kWithSummary, {20, 70, 60, 10});
+        LayoutObject& inBody =
+            Layout()->GetObjectStore().Add(Quarn::LayoutObjectFactory::Create(LayoutObject::kRectangleObject));
+        inBody.SetBounds({20, 100, 60, 10});
+        Quarn::LayoutPartList& parts = Layout()->GetPartList();
+        const Quarn::KTSerialKey<9> table(uint64_t(1));
+        parts.GetPart(1)->SetBreakField({table, Quarn::KTSerialKey<9>(uint64_t(1))});
+        parts.GetPart(3)->SetBreakField({table, Quarn::KTSerialKey<9>(c.trailingBreak)});
+        PartManager manager(*Layout());
+        Manager().Clear(true);
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        PartManager::Outcome below;
+        below.change = Change::kReorder;
+        below.target = 2;
+        EXPECT_EQ(manager.Commit(*Window(), 1, below).GetError(), 0);
+        EXPECT_EQ(Parts(), c.parts);
+        EXPECT_EQ(RectangleTop(), c.leadingTop);
+        EXPECT_EQ(double(inBody.GetBounds().y), c.bodyTop);
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size() > shown, c.error != 0) << "3751 said";
+        EXPECT_EQ(Manager().GetUndoCount(), c.error ? 0u : 1u);
+        if (c.error) continue;
+        ASSERT_FALSE(Manager().Undo().IsError());
+        EXPECT_EQ(Parts(), kWithSummary);
+        EXPECT_EQ(RectangleTop(), 70);
     }
 }

@@ -253,10 +253,11 @@ TEST_F(PartViews, AShiftDraggedLabelMovesASubSummaryAmongItsNeighbours) {
     };
     const std::vector<int32_t> before = types();
     const size_t steps = Manager().GetUndoCount();
-    // Onto the trailing sub-summary: the leading one goes just above it, after the body.
+    // Onto the trailing sub-summary: the leading one goes just above it, after the body,
+    // where it trails.
     DragDown(MiddleOf(Target::kLabel, 1), 525, ViewEvent::kShift);
     EXPECT_EQ(types(), (std::vector<int32_t>{LayoutPart::kHeaderPart, LayoutPart::kBodyPart,
-                                             LayoutPart::kLeadingSubSummaryPart, LayoutPart::kTrailingSubSummaryPart,
+                                             LayoutPart::kTrailingSubSummaryPart, LayoutPart::kTrailingSubSummaryPart,
                                              LayoutPart::kFooterPart}));
     EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
     ASSERT_FALSE(Manager().Undo().IsError());

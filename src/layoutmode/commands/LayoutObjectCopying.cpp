@@ -6,6 +6,7 @@
 #include "layoutmode/commands/ClipboardObjects.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/commands/LayoutSelectionGeometry.h"
 #include "layoutmode/commands/SpecifyFieldCommand.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
@@ -329,13 +330,18 @@ bool AddLayoutObjectsFromXML(OVDocWindow& window, const std::vector<uint8_t>& da
     CoordPoint offset{0, 0};
     if (topLeft) {
         offset = {double(topLeft->x) - double(bounds.x), double(topLeft->y) - double(bounds.y)};
-    } else if (SelectionViewManager* selection = window.GetSelectionViewManager()) {
-        PastePlacement& placement = selection->GetPastePlacement();
-        std::vector<const LayoutObject*> selected;
-        for (const auto& object : layout->GetObjectStore())
-            if (object->IsSelected()) selected.push_back(object.get());
-        placement.SetSelectionReferenceRect(selected.empty() ? CoordRect{} : BoundsOfOutermost(selected));
-        offset = placement.ComputePasteOffset(bounds, window.GetOperations().GetLastClickPoint());
+    } else {
+        if (SelectionViewManager* selection = window.GetSelectionViewManager()) {
+            std::vector<const LayoutObject*> selected;
+            for (const auto& object : layout->GetObjectStore())
+                if (object->IsSelected()) selected.push_back(object.get());
+            selection->GetPastePlacement().SetSelectionReferenceRect(selected.empty() ? CoordRect{}
+                                                                                      : BoundsOfOutermost(selected));
+        }
+        // Objects no layout could hold, or a layout with no part to hold them, take nothing.
+        Quarn::Coord dx = 0, dy = 0;
+        if (!PlacePastedRect(window, bounds, dx, dy)) return false;
+        offset = {dx, dy};
     }
     const std::vector<LayoutObject*> added = AddCopies(window, copies, offset, false);
     // Pasted objects are the user's to move, whatever they were where they came from.

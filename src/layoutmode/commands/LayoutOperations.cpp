@@ -1,4 +1,5 @@
 #include "layoutmode/commands/LayoutOperations.h"
+#include "layoutmode/commands/LayoutSelectionGeometry.h"
 
 #include "dbcore/DBFieldCatalog.h"
 #include "docwindow/OVDocWindow.h"
@@ -436,8 +437,11 @@ bool AlignDistributeSelection(OVDocWindow& window, int32_t horizontal, int32_t v
     size_t index = 0;
     bool moved = false;
     for (const auto& object : store) moved = moved || !(object->GetBounds() == before[index++]);
-    if (moved) layout->SetDirty(true);
-    return moved;
+    if (!moved) return false;
+    layout->SetDirty(true);
+    // Aligned to an object lying off the layout, the selection is brought back onto it;
+    // refused, the command takes the alignment back.
+    return RevealLayoutSelection(window, false, true);
 }
 
 Quarn::CoordRect SelectObjectsByType(OVDocWindow& window, bool select, bool, uint32_t typeMask,
@@ -887,8 +891,12 @@ DBError GroupOrUngroupSelection(OVDocWindow& window, bool group, uint8_t report,
     if (groupObject) *groupObject = nullptr;
     Quarn::OVLayout* layout = window.GetLayout();
     if (!layout || !layout->IsOpen()) return DBError(kNothingDone);
-    return group ? GroupSelection(window, *layout, report != 0, groupObject)
-                 : UngroupSelection(window, *layout, report != 0);
+    const DBError result = group ? GroupSelection(window, *layout, report != 0, groupObject)
+                                 : UngroupSelection(window, *layout, report != 0);
+    // The inspector and the bars learn what the selection now covers: the group, or
+    // the members set free.
+    (void)RevealLayoutSelection(window, true, false);
+    return result;
 }
 namespace {
 

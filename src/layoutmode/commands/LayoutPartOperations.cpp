@@ -115,3 +115,93 @@ void DeleteObjectsInPart(Quarn::OVLayout& layout, int32_t index) {
     for (const auto& key : keys) store.Remove(key);
     layout.SetDirty(true);
 }
+
+namespace {
+
+bool IsSubSummary(const Quarn::LayoutPart& part) {
+    return part.GetType() == Quarn::LayoutPart::kLeadingSubSummaryPart ||
+           part.GetType() == Quarn::LayoutPart::kTrailingSubSummaryPart;
+}
+
+/// Where leading sub-summaries end and trailing ones begin, read before a move: the body,
+/// or without one, the last of the leading sub-summaries when there are trailing ones too;
+/// -1 when no sub-summary can change its kind.
+int32_t SubSummaryPivot(const Quarn::LayoutPartList& parts) {
+    const int32_t body = parts.FindPart(Quarn::LayoutPart::kBodyPart);
+    if (body >= 0) return body;
+    const int32_t firstLeading = parts.FindPart(Quarn::LayoutPart::kLeadingSubSummaryPart);
+    if (firstLeading < 0 || parts.FindPart(Quarn::LayoutPart::kTrailingSubSummaryPart) < 0) return -1;
+    int32_t further = 0;
+    for (int32_t at = firstLeading + 1; at < int32_t(parts.GetCount()); ++at)
+        further += parts.GetPart(at)->GetType() == Quarn::LayoutPart::kLeadingSubSummaryPart ? 1 : 0;
+    return firstLeading + further;
+}
+
+/// Gives each sub-summary the kind of its side of the pivot; false when two of one kind
+/// then break on the same field.
+bool FixSubSummaryKinds(Quarn::LayoutPartList& parts, int32_t pivot) {
+    if (pivot < 0) return true;
+    const int32_t body = parts.FindPart(Quarn::LayoutPart::kBodyPart);
+    if (body >= 0) pivot = body;
+    const int32_t count = int32_t(parts.GetCount());
+    for (int32_t at = 0; at < count; ++at) {
+        Quarn::LayoutPart& part = *parts.GetPart(at);
+        if (!IsSubSummary(part)) continue;
+        part.SetType(at <= pivot ? Quarn::LayoutPart::kLeadingSubSummaryPart
+                                 : Quarn::LayoutPart::kTrailingSubSummaryPart);
+    }
+    for (int32_t at = 0; at < count; ++at)
+        for (int32_t other = at + 1; other < count; ++other) {
+            const Quarn::LayoutPart &a = *parts.GetPart(at), &b = *parts.GetPart(other);
+            // A sub-summary that names no field yet clashes with none.
+            if (IsSubSummary(a) && a.GetType() == b.GetType() && !(a.GetBreakField() == Quarn::DBFieldSpec()) &&
+                a.GetBreakField() == b.GetBreakField())
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+Quarn::DBError MoveLayoutPartTo(Quarn::OVLayout& layout, int32_t index, int32_t target) {
+    constexpr int32_t kNothingMoved = 1, kSameBreakField = 3751;
+    Quarn::LayoutPartList& parts = layout.GetPartList();
+    if (!parts.IsValidIndex(index) || !parts.IsValidIndex(target) || index == target)
+        return Quarn::DBError(kNothingMoved);
+    // Tried on a copy first: a refused move changes nothing.
+    Quarn::LayoutPartList moved = parts;
+    const int32_t pivot = SubSummaryPivot(parts);
+    if (!moved.MovePart(index, target)) return Quarn::DBError(kNothingMoved);
+    if (!FixSubSummaryKinds(moved, pivot)) return Quarn::DBError(kSameBreakField);
+
+    const Quarn::LayoutPart& part = *parts.GetPart(index);
+    const double top = part.GetTop(), bottom = part.GetBottom(), height = part.GetHeight();
+    // The parts passed over, and how far the moved part's own objects and theirs go.
+    double passedFrom, passedTo, ownBy, passedBy;
+    if (target > index) {
+        passedFrom = parts.GetPart(index + 1)->GetTop();
+        passedTo = parts.GetPart(target)->GetBottom();
+        ownBy = passedTo - bottom;
+        passedBy = -height;
+    } else {
+        passedFrom = parts.GetPart(target)->GetTop();
+        passedTo = top;
+        ownBy = passedFrom - top;
+        passedBy = height;
+    }
+    // Each object by the part its top lay in before the move.
+    for (const auto& object : layout.GetObjectStore()) {
+        Quarn::CoordRect bounds = object->GetBounds();
+        const double y = bounds.y;
+        if (y >= top && y < bottom)
+            bounds.y = y + ownBy;
+        else if (y >= passedFrom && y < passedTo)
+            bounds.y = y + passedBy;
+        else
+            continue;
+        object->SetBounds(bounds);
+    }
+    parts = std::move(moved);
+    layout.SetDirty(true);
+    return {};
+}

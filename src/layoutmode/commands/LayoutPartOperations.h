@@ -2,6 +2,8 @@
 
 #include "basekit/Coord.h"
 
+#include "dbcore/DBError.h"
+
 #include <cstdint>
 
 class OVDocWindow;
@@ -30,3 +32,11 @@ bool ResizeLayoutPartByDelta(OVDocWindow& window, Quarn::OVLayout& layout, int32
 /// Removes the objects that lie in part `index`, with everything inside them. The caller
 /// keeps the undo step.
 void DeleteObjectsInPart(Quarn::OVLayout& layout, int32_t index);
+
+/// Moves part `index` to the place `target` of the part list with its objects: they keep
+/// their place in the part, and the objects of the parts it passes move up or down by its
+/// height. Sub-summaries take the kind their side of the body gives them (leading above
+/// it, trailing below). Refused, nothing moved: 3751 when two sub-summaries of one kind
+/// would then break on the same field; 1 (nothing to say) for a move the part list does
+/// not allow.
+Quarn::DBError MoveLayoutPartTo(Quarn::OVLayout& layout, int32_t index, int32_t target);

@@ -1,12 +1,14 @@
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
 
 #include "dbcore/DBError.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layoutmode/commands/LayoutPartOperations.h"
 #include "layoutmode/commands/LayoutTextEditContext.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -157,6 +159,48 @@ bool FitNewObjectRect(OVDocWindow& window, Quarn::CoordRect& rect, Quarn::CoordP
     if (double(rect.y) < 0) rect.y = 0;
     SelectionGeometryRoundOrigin(rect);
     return placed;
+}
+
+bool PlacePastedRect(OVDocWindow& window, const Quarn::CoordRect& rect, Quarn::Coord& dx, Quarn::Coord& dy) {
+    dx = dy = 0;
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || layout->GetPartList().GetCount() == 0) return false;
+    if (double(rect.width) > kSelectionGeometryExtent || double(rect.height) > kSelectionGeometryExtent) {
+        ReportError(Quarn::DBError(kObjectTooLargeError));
+        return false;
+    }
+    SelectionViewManager* selection = window.GetSelectionViewManager();
+    if (!selection) return false;
+    const Quarn::CoordPoint offset =
+        selection->GetPastePlacement().ComputePasteOffset(rect, window.GetOperations().GetLastClickPoint());
+    dx = offset.x;
+    dy = offset.y;
+    return true;
+}
+
+bool LocateLastSelectedObject(OVDocWindow& window, LayoutObject*& object, Quarn::CoordPoint& point) {
+    object = nullptr;
+    point = {0, 0};
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return false;
+    for (const auto& candidate : layout->GetObjectStore())
+        if (candidate->IsSelected()) object = candidate.get();
+    if (!object) return false;
+    // Whole points, edges in order: a line drawn up or left has them reversed.
+    const Quarn::CoordRect bounds = object->GetBounds();
+    int64_t left = std::llround(double(bounds.x)), top = std::llround(double(bounds.y));
+    int64_t right = std::llround(double(bounds.Right())), bottom = std::llround(double(bounds.Bottom()));
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    point = {double(left + (right - left) / 2), double(top + (bottom - top) / 2)};
+    const Quarn::CoordRect whole{double(left), double(top), double(right - left), double(bottom - top)};
+    ProLayoutViewController* views = SelectionGeometryViews(window);
+    const auto shown = [views](int64_t x, int64_t y) {
+        return views->IsLayoutRectShown({double(x), double(y), 1, 1});
+    };
+    if (views && !shown(left, top) && !shown(std::max(left, right - 1), std::max(top, bottom - 1)))
+        (void)views->ScrollLayoutRectIntoView(whole);
+    return true;
 }
 
 bool ClampRectToLayoutBounds(OVDocWindow& window, Quarn::CoordRect& rect, bool moveObjects) {

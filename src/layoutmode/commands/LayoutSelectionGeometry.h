@@ -3,6 +3,9 @@
 #include "basekit/Coord.h"
 
 class OVDocWindow;
+namespace Quarn {
+class LayoutObject;
+}
 
 // The geometry of the selection that the edits of layout mode share.
 
@@ -25,6 +28,16 @@ void OffsetSelection(OVDocWindow& window, Quarn::Coord dx, Quarn::Coord dy);
 /// parts (the rectangle left alone) and for one larger than any layout (3411).
 bool FitNewObjectRect(OVDocWindow& window, Quarn::CoordRect& rect, Quarn::CoordPoint point,
                       bool centreOnPoint, bool atPoint, bool keepInside);
+
+/// Where pasted objects whose bounds are `rect` go: the offsets the window's paste
+/// series gives them. False, with no offsets, for a layout without parts and for
+/// objects larger than any layout (3411).
+bool PlacePastedRect(OVDocWindow& window, const Quarn::CoordRect& rect, Quarn::Coord& dx, Quarn::Coord& dy);
+
+/// The last selected object and the middle of its bounds in whole points; the object
+/// is scrolled into view when neither its top-left nor its bottom-right corner is
+/// shown. False, with no object and the point 0, 0, when nothing is selected.
+bool LocateLastSelectedObject(OVDocWindow& window, Quarn::LayoutObject*& object, Quarn::CoordPoint& point);
 
 /// Whether the rectangle lies on the layout; when not, with `moveObjects`, it is fitted
 /// back (FitNewObjectRect, where it is, kept inside) and the selection moved with it.

@@ -15,6 +15,7 @@
 #include "ovengine/ThemeDef.h"
 
 #include <cmath>
+#include <limits>
 #include <istream>
 #include <sstream>
 #include <string>
@@ -142,8 +143,12 @@ void TSelectionAttrs::InitForFile(Quarn::OVFileUser& file) {
     if (layout && !Quarn::ThemeDef::ReadLayoutTheme(*layout, theme).IsError()) {
         if (const OVStyle* textBox = theme.GetStyle(OVStyle::kTextBox)) {
             const OVStyle::Value* value = textBox->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontSize);
-            if (const auto* length = value ? std::get_if<OVStyle::Length>(value) : nullptr)
-                size = static_cast<int32_t>(std::trunc(length->value));
+            // Whole points, the sign dropped, within what a text size holds: a size
+            // the theme got wrong must not wrap round to another one.
+            if (const auto* length = value ? std::get_if<OVStyle::Length>(value) : nullptr;
+                length && std::isfinite(length->value))
+                size = static_cast<int32_t>(
+                    std::min(std::abs(std::trunc(length->value)), double(std::numeric_limits<int16_t>::max())));
         }
     }
     // Themes name no face of their own here; a theme without a usable size

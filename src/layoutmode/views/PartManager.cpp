@@ -241,7 +241,11 @@ bool PartManager::Apply(int32_t index, const Outcome& outcome) {
         break;
     }
     case Change::kReorder:
-        if (!parts.MovePart(index, outcome.target)) return false;
+        // The part takes its objects along; what it passes moves by its height.
+        if (const Quarn::DBError error = MoveLayoutPartTo(Layout(), index, outcome.target); error.IsError()) {
+            if (error.GetError() != 1) ReportError(error);
+            return false;
+        }
         break;
     }
     Layout().SetDirty(true);

@@ -672,6 +672,7 @@ void ProLayoutViewController::FinishNewObject() {
         rebuild = true;
     } else if (auto* view = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mNewObjectView))) {
         view->SetSelected(true, true);
+        if (object && KeepNewObjectOnLayout(*layout, *object)) view->RecomputeFrame();
         // The object was drawn over the layout; built again, it lies in its
         // container, and its panels or segments lie in it.
         // So is a field's new label. Any other object's view was made for the
@@ -693,6 +694,19 @@ void ProLayoutViewController::FinishNewObject() {
             docViewController->SetNeedsUpdate(1);
     ForgetNewObject();
     undo.SetEnableSnapshot(true);
+}
+
+bool ProLayoutViewController::KeepNewObjectOnLayout(Quarn::OVLayout& layout, const LayoutObject& object) {
+    const CoordRect drawn = object.GetBounds();
+    // Drawn past the layout's end, the object asks for room there; refused, it is
+    // moved up onto the layout as it is, never above its top.
+    if (!RevealLayoutSelection(mWindow, true, true)) {
+        const CoordRect shown = GetSelectionBounds(mWindow, true, false, false);
+        const double up = std::min(double(shown.Bottom()) - double(layout.GetLayoutHeight()), double(shown.y));
+        if (up > 0) OffsetSelection(mWindow, 0, -up);
+        (void)RevealLayoutSelection(mWindow, true, false);
+    }
+    return !(object.GetBounds() == drawn);
 }
 
 void ProLayoutViewController::ForgetNewObject() {

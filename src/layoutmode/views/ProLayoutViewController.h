@@ -187,6 +187,9 @@ private:
     void ResizeNewObject(Quarn::CoordPoint start, Quarn::CoordPoint current);
     /// The creation's end at the release: the set-up, the tool and the views.
     void FinishNewObject();
+    /// Brings a just drawn object onto the layout (asking for room below, else moving
+    /// it up); whether it moved.
+    bool KeepNewObjectOnLayout(Quarn::OVLayout& layout, const Quarn::LayoutObject& object);
     void ForgetNewObject();
 
     OVDocWindow& mWindow;
