@@ -160,6 +160,9 @@ ProLayoutViewController::ToolDragEnd ProLayoutViewController::RunToolDragLoop(
             // The button went up where this window did not see it.
             if (!(msg.wParam & MK_LBUTTON)) break;
             step(point, inWindow);
+            // The outline is drawn at once: the loop holds the idle time
+            // in which the window would draw it otherwise.
+            mWindow.UpdateViewsNow(true);
         } else {
             ::DispatchMessageW(&msg);
         }
