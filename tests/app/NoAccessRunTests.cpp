@@ -24,9 +24,10 @@ TEST_F(NoAccessRun, ALayoutTheAccountMayNotSeeShowsOnlyItsMessage) {
     ASSERT_TRUE(picture);
     // The veil covers the window where the list's rows would stand.
     EXPECT_GT(CountWhere(*picture, 20, 200, 1000, 600, IsVeil), (980 * 400) * 9 / 10);
-    // The message's line of text at (100, 100), and nothing written below it.
-    EXPECT_GE(InkIn(*picture, 100, 98, 260, 116), 20);
-    EXPECT_EQ(InkIn(*picture, 20, 140, 1000, 600), 0);
+    // The message's line of text, 100 points into the body under the list's
+    // header, and no record written below it.
+    EXPECT_GE(InkIn(*picture, 90, 145, 220, 168), 20);
+    EXPECT_EQ(InkIn(*picture, 20, 200, 1000, 600), 0);
 }
 
 } // namespace

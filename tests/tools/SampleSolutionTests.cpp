@@ -180,9 +180,10 @@ TEST_F(BuiltSample, TheViewerAccountMayNotSeeTheContactList) {
     for (const KTSerialKey<9>& layout : mFile->GetLayoutCatalog().GetLayoutKeys()) {
         const bool list = mFile->GetLayoutCatalog().GetMemberName(layout) == u"Contact List";
         hidden += list ? 1 : 0;
-        EXPECT_EQ(privileges.GetLayoutAccess(layout),
-                  list ? DBPrivileges::LayoutAccess{Quarn::kNoAccess, Quarn::kNoAccess}
-                       : DBPrivileges::LayoutAccess{Quarn::kViewOnlyAccess, Quarn::kModifyAccess});
+        const DBPrivileges::LayoutAccess expected =
+            list ? DBPrivileges::LayoutAccess{Quarn::kNoAccess, Quarn::kNoAccess}
+                 : DBPrivileges::LayoutAccess{Quarn::kViewOnlyAccess, Quarn::kModifyAccess};
+        EXPECT_EQ(privileges.GetLayoutAccess(layout), expected);
     }
     EXPECT_EQ(hidden, 1);
 }
