@@ -135,6 +135,17 @@ TEST_F(LayoutToolDrags, AFieldLetGoOnTheLayoutIsMadeThereAsOneStepWhateverKeysAr
     EXPECT_EQ(ObjectCount(), objects);
 }
 
+TEST_F(LayoutToolDrags, AFieldWhoseSpecifyFieldIsCancelledGoesWithItsStep) {
+    const size_t objects = ObjectCount(), steps = Manager().GetUndoCount();
+    const bool dirty = Layout()->IsDirty();
+    Answer("answer 2");
+    Release({240, 90});
+    EXPECT_FALSE(Controller().TrackNewField(Screen({40, 30})));
+    EXPECT_EQ(ObjectCount(), objects);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+    EXPECT_EQ(Layout()->IsDirty(), dirty) << "nothing to save";
+}
+
 TEST_F(LayoutToolDrags, ADragEndedOffTheLayoutOrWithoutAReleaseMakesNothingAndLeavesNoStep) {
     struct Ending {
         const char* what;
@@ -167,6 +178,14 @@ TEST_F(LayoutToolDrags, ADragEndedOffTheLayoutOrWithoutAReleaseMakesNothingAndLe
 
 TEST_F(LayoutToolDrags, APartLetGoInTheBodyTakesItsTopAndOneAtABoundaryIsRefused) {
     const size_t steps = Manager().GetUndoCount();
+    const bool dirty = Layout()->IsDirty();
+    // Part Setup cancelled: nothing added, no step, nothing to save.
+    Answer("answer 2");
+    Release({100, 200});
+    EXPECT_FALSE(Controller().TrackNewPart(Screen({40, 30})));
+    EXPECT_EQ(Layout()->GetPartList().GetCount(), 3u);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+    EXPECT_EQ(Layout()->IsDirty(), dirty);
     // Within a point of the body's bottom: refused with its alert, nothing added.
     Answer("answer 1");
     Release({100, 120});
@@ -185,11 +204,5 @@ TEST_F(LayoutToolDrags, APartLetGoInTheBodyTakesItsTopAndOneAtABoundaryIsRefused
     EXPECT_EQ(double(parts.GetPart(2)->GetTop()), 100);
     EXPECT_EQ(double(parts.GetPart(2)->GetHeight()), 20);
     EXPECT_EQ(double(parts.GetTotalHeight()), 180) << "nothing below moved";
-    EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
-    // Part Setup cancelled: nothing added, no step.
-    Answer("answer 2");
-    Release({100, 200});
-    EXPECT_FALSE(Controller().TrackNewPart(Screen({40, 30})));
-    EXPECT_EQ(parts.GetCount(), 4u);
     EXPECT_EQ(Manager().GetUndoCount(), steps + 1);
 }

@@ -213,6 +213,8 @@ bool ProLayoutViewController::TrackNewField(CoordPoint screenPoint) {
     if (end != ToolDragEnd::kReleased || !placeFor(point, inWindow, rect) || !InLayoutMode(mWindow) ||
         mWindow.GetLayout() != layout || !selection->ReloadLayout())
         return false;
+    // A field that does not stay leaves the layout as changed as it was.
+    const bool wasDirty = layout->IsDirty();
     Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
     const size_t steps = undo.GetUndoCount();
     (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
@@ -221,13 +223,17 @@ bool ProLayoutViewController::TrackNewField(CoordPoint screenPoint) {
     if (!CreateNewLayoutObject(Quarn::LayoutObject::kFieldObject, rect)) {
         if (recorded) undo.DeleteLastCommand(true, false);
         undo.SetEnableSnapshot(true);
+        layout->SetDirty(wasDirty);
         return false;
     }
     const Quarn::KTSerialKey<9> key = mNewObjectKey;
     undo.SetEnableSnapshot(true);
     // Specify Field asks which field it shows; cancelled, the field goes with its step.
     FinishNewObject();
-    if (!layout->GetObjectStore().Get(key)) return false;
+    if (!layout->GetObjectStore().Get(key)) {
+        layout->SetDirty(wasDirty);
+        return false;
+    }
     (void)RevealLayoutSelection(mWindow, true, false);
     return true;
 }
@@ -284,6 +290,7 @@ bool ProLayoutViewController::TrackNewPart(CoordPoint screenPoint) {
     }
     const LayoutPart* found = layout->GetPartList().GetPart(index);
     const int32_t foundType = found ? found->GetType() : -1;
+    const bool wasDirty = layout->IsDirty();
     Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
     const bool snapshotsWereOn = undo.IsSnapshotEnabled();
     const size_t steps = undo.GetUndoCount();
@@ -310,6 +317,8 @@ bool ProLayoutViewController::TrackNewPart(CoordPoint screenPoint) {
         }
     }
     if (!added && recorded) undo.DeleteLastCommand(true, true);
+    // Nothing added leaves the layout as changed as it was.
+    if (!added) layout->SetDirty(wasDirty);
     undo.SetEnableSnapshot(snapshotsWereOn);
     if (added) {
         mWindow.GetSelectionPropMgr().SetDirty(false);
