@@ -15,6 +15,7 @@
 #include "layoutmode/commands/LayoutPartOperations.h"
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
 #include "layoutmode/commands/PartSetupDialog.h"
+#include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/SelectionLayer.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -198,6 +199,13 @@ bool ProLayoutViewController::TrackNewField(CoordPoint screenPoint) {
         const double top = std::clamp(std::round(double(inParts.y)), 0.0, std::max(0.0, height - fieldHeight));
         const CoordRect bounds{std::round(double(inParts.x)), top, kTrackedFieldWidth, fieldHeight};
         rect = partsView->GetBoundingRectOfRectInTermsOfView(bounds, layoutView);
+        // With the grid's snapping on, its top left goes on the grid, as a drawn object's does.
+        if (LayoutSnapper::IsGridSnapOn(mWindow)) {
+            const CoordPoint correction = selection->GetSnapper().SnapToGrid(
+                LayoutSnapper::kLeftEdge | LayoutSnapper::kTopEdge, rect, true, {});
+            rect.x += correction.x;
+            rect.y += correction.y;
+        }
         return true;
     };
     SelectionLayer& feedback = selection->GetSelectionLayer();
