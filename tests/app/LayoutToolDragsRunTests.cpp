@@ -50,14 +50,19 @@ TEST_F(LayoutToolDragsRun, TheFieldAndPartToolsDraggedOntoTheFormMakeAFieldAndAP
     ASSERT_EQ(Play("layout-tool-drags.txt"), 0);
     const IImage::Ptr held = Picture("tool-drags-1.png");
     const IImage::Ptr made = Picture("tool-drags-2.png");
-    const IImage::Ptr part = Picture("tool-drags-3.png");
-    ASSERT_TRUE(held && made && part);
+    const IImage::Ptr line = Picture("tool-drags-3.png");
+    const IImage::Ptr part = Picture("tool-drags-4.png");
+    ASSERT_TRUE(held && made && line && part);
     // While held: the outline of a field 79 wide, its top left at the
     // pointer (260, 380), its top edge drawn dark across its width.
     EXPECT_GE(InkIn(*held, 262, 379, 338, 382), 70);
     // Let go: the field is there, its top edge the field's own light border.
     EXPECT_LT(InkIn(*made, 262, 379, 338, 382), 20);
-    // Below the footer (the layout ended at 654) the new part's label is written at its bottom.
+    // The Part tool held in the body: a dark line across the layout at the pointer.
+    EXPECT_LT(InkIn(*made, 450, 419, 630, 422), 10);
+    EXPECT_GE(InkIn(*line, 450, 419, 630, 422), 170);
+    // Let go there: the new part's label is written at its bottom, below the
+    // footer (the layout ended at 654).
     EXPECT_EQ(InkIn(*made, 2, 664, 72, 680), 0);
     EXPECT_GE(InkIn(*part, 2, 664, 72, 680), 10);
 
