@@ -247,18 +247,21 @@ void CStatusLayoutBar::SetupThemesAndWidths() {
     for (const ThemeRow& row : kThemes) {
         if (!GetDlgItem(row.id)) continue;
         std::unique_ptr<CStatusBarButton> button;
-        if (row.id == DocWindowStatusController::kFieldToolCommand)
-            button = std::make_unique<CToolDragButton>([this](POINT at) {
-                (void)mController.TrackNewField(at.x, at.y);
-                UpdateCommandControls();
+        if (row.id == DocWindowStatusController::kFieldToolCommand ||
+            row.id == DocWindowStatusController::kPartToolCommand) {
+            const bool field = row.id == DocWindowStatusController::kFieldToolCommand;
+            button = std::make_unique<CToolDragButton>([this, field](POINT at) {
+                // The drag runs while messages are handled: the bar is asked
+                // again only when it is still there afterwards.
+                CStatusLayoutBar* bar = this;
+                const HWND window = m_hWnd;
+                DocWindowStatusController& controller = mController;
+                (void)(field ? controller.TrackNewField(at.x, at.y) : controller.TrackNewPart(at.x, at.y));
+                if (::IsWindow(window)) bar->UpdateCommandControls();
             });
-        else if (row.id == DocWindowStatusController::kPartToolCommand)
-            button = std::make_unique<CToolDragButton>([this](POINT at) {
-                (void)mController.TrackNewPart(at.x, at.y);
-                UpdateCommandControls();
-            });
-        else
+        } else {
             button = std::make_unique<CStatusBarButton>();
+        }
         if (row.theme == Theme::kImage) {
             // An image button whose icon the module lacks stays a captioned button.
             const UINT* viewStyle = row.normal ? nullptr : kViewStyleIcons[0][row.id - kFormView];
