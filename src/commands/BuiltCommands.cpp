@@ -85,7 +85,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51203, 51203},   // show guides
     {51228, 51228},   // formatting bar (layout)
     {51240, 51243},   // the layout tools: pointer, text, line, shapes
-    {51246, 51249},   // the layout tools: buttons, fields, tab and slide controls, portals
+    {51246, 51250},   // the layout tools: buttons, fields, tab and slide controls, portals; the part tool
     {51262, 51262},   // part setup of the selected part
     {51269, 51270},   // Insert in layout mode: a slide control, a tab control
     {51282, 51299},   // the format painter; next, previous and go to (layout); align and distribute;

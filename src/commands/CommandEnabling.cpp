@@ -639,7 +639,7 @@ void UpdateLayoutCommandUI(const Query& q) {
     }
     case 51430:
         return q.ui->Enable(FullLayoutAccess(*w));
-    default: // 51164, 51165, 51188, 51403
+    default: // 51164, 51165, 51188, 51250 (the part tool), 51403
         return q.ui->Enable(writable && FullLayoutAccess(*w));
     }
 }
@@ -943,6 +943,7 @@ constexpr RuleRow kRules[] = {
     {51228, 51228, UpdatePerWindowCommandUI},
     {51240, 51243, UpdateLayoutToolUI},
     {51246, 51249, UpdateLayoutToolUI},
+    {51250, 51250, UpdateLayoutCommandUI},
     {51262, 51262, UpdateRememberedPartUI},
     {51269, 51270, UpdateLayoutCommandUI},
     {51281, 51281, UpdateFileCommandUI},

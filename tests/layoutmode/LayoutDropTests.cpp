@@ -302,14 +302,20 @@ TEST_F(LayoutDrops, ACtrlDragOutPutsTheObjectsBackOnceTheMoveHasBegunAndLeavesNo
     selection.BeginMove(press);
     selection.TrackMove(press, {double(press.x) + 40, double(press.y) + 30}, 0);
     ASSERT_FALSE(first.GetBounds() == before);
-    // Nobody is left to let go of the button here: the drag ends at once.
+    // Nobody is left to let go of the button here: the drag ends at once,
+    // and with it the move, which this window never hears the end of.
     EXPECT_TRUE(selection.BeginDragOut(*view, event));
-    EXPECT_TRUE(first.GetBounds() == before);
-    EXPECT_FALSE(selection.BeginDragOut(*view, event)) << "once a move";
-    selection.EndMove();
     EXPECT_TRUE(first.GetBounds() == before);
     EXPECT_EQ(Manager().GetUndoCount(), steps);
     EXPECT_EQ(Layout()->IsDirty(), dirty) << "nothing to save";
+    EXPECT_TRUE(Manager().IsSnapshotEnabled()) << "later edits are steps again";
+    EXPECT_FALSE(selection.BeginDragOut(*view, event)) << "once a move";
+    // A move changed before the drag is still asked about.
+    Layout()->SetDirty(true);
+    selection.BeginMove(press);
+    selection.TrackMove(press, {double(press.x) + 40, double(press.y) + 30}, 0);
+    EXPECT_TRUE(selection.BeginDragOut(*view, event));
+    EXPECT_TRUE(Layout()->IsDirty());
 }
 
 TEST(SelectionBitmap, ABlockHoldsTheHeaderAndRowsFromTheTopAndNothingForNoPicture) {

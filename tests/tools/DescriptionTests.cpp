@@ -214,6 +214,10 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:7: a quoted text without its closing"},
         {"account Admin access=full autologin", "account Admin access=some", "sol.txt:8: unknown access"},
         {"account Admin access=full autologin", "account Admin", "sol.txt:8: \"account\" needs access="},
+        {"account Admin access=full autologin", "account Admin access=full noaccess=People",
+         "sol.txt:8: noaccess= is for a data-entry account"},
+        {"account Admin access=full autologin", "account Admin access=dataentry noaccess=Nowhere",
+         "sol.txt:8: no layout \"Nowhere\""},
         {"account Admin access=full autologin", "account Admin access=full password=x",
          "sol.txt:8: "
          "\"account\" takes no password="},

@@ -131,7 +131,7 @@ TEST(SampleFile, LiesBesideTheProgramUnderTheBoundSolutionsName) {
 
 TEST_F(BuiltSample, OpensWithTheAutomaticFullAccessAccount) {
     Quarn::DBUserAccountCatalog& accounts = mFile->GetUserAccountCatalog();
-    EXPECT_EQ(Names(accounts), (std::vector<unistring>{u"Admin", u"Typist"}));
+    EXPECT_EQ(Names(accounts), (std::vector<unistring>{u"Admin", u"Typist", u"Viewer"}));
     Quarn::DBUserAccount admin(accounts, mFile->GetUserAccountKey());
     EXPECT_EQ(admin.GetName(), u"Admin");
     EXPECT_TRUE(admin.IsAutoLogin());
@@ -158,6 +158,34 @@ TEST_F(BuiltSample, TheDataEntryAccountViewsLayoutsButMayNotManageThem) {
     for (const KTSerialKey<9>& layout : mFile->GetLayoutCatalog().GetLayoutKeys())
         EXPECT_EQ(privileges.GetLayoutAccess(layout),
                   (DBPrivileges::LayoutAccess{Quarn::kViewOnlyAccess, Quarn::kModifyAccess}));
+}
+
+// Viewer works with the records as Typist does, through a set of its own in
+// which the Contact List alone is a layout it may not see.
+TEST_F(BuiltSample, TheViewerAccountMayNotSeeTheContactList) {
+    Quarn::DBUserAccountCatalog& accounts = mFile->GetUserAccountCatalog();
+    KTSerialKey<9> viewer;
+    ASSERT_TRUE(accounts.GetKeyByName(u"Viewer", viewer));
+    const Quarn::DBUserAccount account(accounts, viewer);
+    EXPECT_FALSE(account.IsAutoLogin());
+    EXPECT_TRUE(account.HasPassword());
+    const KTSerialKey<9> set = account.GetPrivilegesKey();
+    EXPECT_EQ(mFile->GetPrivilegesCatalog().GetMemberName(set), u"Viewer");
+    using Quarn::DBPrivileges;
+    const DBPrivileges privileges(mFile->GetPrivilegesCatalog(), set);
+    EXPECT_EQ(privileges.GetAccessBits(), DBPrivileges::kPrintPrivilege | DBPrivileges::kExportPrivilege |
+                                              DBPrivileges::kEditPrivilege | DBPrivileges::kQuickFindPrivilege |
+                                              DBPrivileges::kNormalMenusPrivilege);
+    int hidden = 0;
+    for (const KTSerialKey<9>& layout : mFile->GetLayoutCatalog().GetLayoutKeys()) {
+        const bool list = mFile->GetLayoutCatalog().GetMemberName(layout) == u"Contact List";
+        hidden += list ? 1 : 0;
+        const DBPrivileges::LayoutAccess expected =
+            list ? DBPrivileges::LayoutAccess{Quarn::kNoAccess, Quarn::kNoAccess}
+                 : DBPrivileges::LayoutAccess{Quarn::kViewOnlyAccess, Quarn::kModifyAccess};
+        EXPECT_EQ(privileges.GetLayoutAccess(layout), expected);
+    }
+    EXPECT_EQ(hidden, 1);
 }
 
 // The build without automatic login: every open asks for Admin's password,

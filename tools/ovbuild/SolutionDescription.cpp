@@ -480,7 +480,16 @@ public:
         const std::string access = l.Attribute("access");
         if (access != "full" && access != "dataentry")
             return p.Report(l.origin, "unknown access \"" + access + "\" (use full or dataentry)");
-        AccountDef account{l.origin, l.words[0], access == "full", l.HasFlag("autologin"), {}};
+        AccountDef account{l.origin, l.words[0], access == "full", l.HasFlag("autologin"), {}, {}};
+        if (l.HasAttribute("noaccess")) {
+            if (account.fullAccess)
+                return p.Report(l.origin, "noaccess= is for a data-entry account: full access sees every layout");
+            for (std::string_view rest = l.Attribute("noaccess"); !rest.empty();) {
+                const size_t semicolon = std::min(rest.find(';'), rest.size());
+                if (semicolon > 0) account.hiddenLayouts.emplace_back(rest.substr(0, semicolon));
+                rest.remove_prefix(std::min(semicolon + 1, rest.size()));
+            }
+        }
         if (l.HasAttribute("hash") && !ParsePasswordHash(l.Attribute("hash"), account.passwordHash))
             return p.Report(l.origin,
                             "hash= needs pbkdf2-sha256:<rounds>:<salt>:<hash>, the salt 32 and the "
@@ -1455,8 +1464,10 @@ constexpr auto kLineKinds = std::to_array<LineKind>({
      "create", &Parser::OnRelationship},
     {"valuelist", "valuelist <name> [field=<field>]", Block::kNone, 1, 1, "", "", &Parser::OnValueList, "field"},
     {"value", "value <text>", Block::kValueList, 1, 1, "", "", &Parser::OnValue},
-    {"account", "account <name> access=full|dataentry [autologin] [hash=pbkdf2-sha256:<rounds>:<salt>:<hash>]",
-     Block::kNone, 1, 1, "access", "autologin", &Parser::OnAccount, "hash"},
+    {"account",
+     "account <name> access=full|dataentry [autologin] [hash=pbkdf2-sha256:<rounds>:<salt>:<hash>] "
+     "[noaccess=<layout>;<layout>...]",
+     Block::kNone, 1, 1, "access", "autologin", &Parser::OnAccount, "hash noaccess"},
     {"find", "find <account> <occurrence> <field> <text> [name=<name>]", Block::kNone, 4, 4, "", "",
      &Parser::OnFind, "name"},
     {"script", "script <name> [occurrence=<occurrence>]", Block::kNone, 1, 1, "", "", &Parser::OnScript,
@@ -1839,6 +1850,9 @@ void Parser::Check() {
         for (const ObjectDef& object : layout.objects)
             if (!object.valueList.empty() && !s.FindValueList(object.valueList))
                 Report(object.origin, "no value list \"" + object.valueList + "\"");
+    for (const AccountDef& account : s.accounts)
+        for (const std::string& layout : account.hiddenLayouts)
+            if (!s.FindLayout(layout)) Report(account.origin, "no layout \"" + layout + "\"");
     if (std::ranges::count_if(s.accounts, &AccountDef::autoLogin) > 1)
         Report(s.accounts.back().origin, "only one account can log in automatically");
     for (const LayoutDef& layout : s.layouts)

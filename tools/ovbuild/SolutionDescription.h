@@ -100,6 +100,9 @@ struct AccountDef {
     bool autoLogin{false};
     /// The password's hash in the engine's stored form; empty: no password.
     std::vector<uint8_t> passwordHash;
+    /// A data-entry account's layouts it may not see (noaccess=), which give
+    /// it a privilege set of its own, named as the account.
+    std::vector<std::string> hiddenLayouts;
 };
 
 struct StepDef {

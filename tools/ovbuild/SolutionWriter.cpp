@@ -73,7 +73,7 @@ public:
     bool Write(std::string& problem) {
         return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) && WriteLookups(problem) &&
                WriteFunctions(problem) && WriteCalculations(problem) && WriteSummaries(problem) && WriteValueLists(problem) &&
-               WriteAccounts(problem) && WriteThemes(problem) && WriteLayouts(problem) && ReserveMenuSets(problem) && WriteScripts(problem) &&
+               WriteAccounts(problem) && WriteThemes(problem) && WriteLayouts(problem) && WriteHiddenLayouts(problem) && ReserveMenuSets(problem) && WriteScripts(problem) &&
                WriteOrders(problem) && WriteButtonSteps(problem) && WriteMenus(problem) && WriteRecords(problem) && WriteSavedFinds(problem) &&
                WritePageFormat(problem);
     }
@@ -361,14 +361,47 @@ private:
         DBError error = mFileUser.GetPrivilegesCatalog().CreateMember(u"[Data Entry Only]", set);
         if (!error.IsError()) {
             DBPrivileges privileges(mFileUser.GetPrivilegesCatalog(), set);
-            error = privileges.SetAccessBits(DBPrivileges::kPrintPrivilege | DBPrivileges::kExportPrivilege |
-                                             DBPrivileges::kEditPrivilege | DBPrivileges::kQuickFindPrivilege |
-                                             DBPrivileges::kNormalMenusPrivilege);
+            error = privileges.SetAccessBits(kDataEntryBits);
             if (!error.IsError())
                 error = privileges.SetLayoutAccess(Quarn::KUnknown, {Quarn::kViewOnlyAccess, Quarn::kModifyAccess});
         }
         if (Failed(error, "cannot make the privilege set for data entry", problem)) return false;
         mDataEntrySet = set;
+        return true;
+    }
+
+    static constexpr uint32_t kDataEntryBits =
+        Quarn::DBPrivileges::kPrintPrivilege | Quarn::DBPrivileges::kExportPrivilege | Quarn::DBPrivileges::kEditPrivilege |
+        Quarn::DBPrivileges::kQuickFindPrivilege | Quarn::DBPrivileges::kNormalMenusPrivilege;
+
+    /// A data-entry account that may not see some layouts has a set of its
+    /// own, named as the account: what the data-entry set allows, the
+    /// layouts it may not see shown as no access once they exist.
+    bool OwnDataEntrySet(const AccountDef& account, KTSerialKey<9>& set, std::string& problem) {
+        using Quarn::DBPrivileges;
+        DBError error = mFileUser.GetPrivilegesCatalog().CreateMember(Text(account.name), set);
+        if (!error.IsError()) {
+            DBPrivileges privileges(mFileUser.GetPrivilegesCatalog(), set);
+            error = privileges.SetAccessBits(kDataEntryBits);
+            if (!error.IsError())
+                error = privileges.SetLayoutAccess(Quarn::KUnknown, {Quarn::kViewOnlyAccess, Quarn::kModifyAccess});
+        }
+        if (Failed(error, "cannot make the privilege set of \"" + account.name + "\"", problem)) return false;
+        mHiddenLayoutSets.emplace_back(set, &account);
+        return true;
+    }
+
+    /// The layouts each own set may not see, once the layouts are made.
+    bool WriteHiddenLayouts(std::string& problem) {
+        for (const auto& [set, account] : mHiddenLayoutSets) {
+            Quarn::DBPrivileges privileges(mFileUser.GetPrivilegesCatalog(), set);
+            for (const std::string& name : account->hiddenLayouts) {
+                const size_t index = IndexOf(mSource.solution.layouts, mSource.solution.FindLayout(name));
+                const DBError error =
+                    privileges.SetLayoutAccess(mLayoutKeys[index], {Quarn::kNoAccess, Quarn::kNoAccess});
+                if (Failed(error, "cannot keep \"" + name + "\" from \"" + account->name + "\"", problem)) return false;
+            }
+        }
         return true;
     }
 
@@ -378,7 +411,11 @@ private:
             // Descriptions give no passwords, a password in a readable file
             // would be no secret: only the hash of one.
             KTSerialKey<9> set = Quarn::DBPrivileges::KFullAccess;
-            if (!account.fullAccess && !DataEntrySet(set, problem)) return false;
+            if (!account.hiddenLayouts.empty()) {
+                if (!OwnDataEntrySet(account, set, problem)) return false;
+            } else if (!account.fullAccess && !DataEntrySet(set, problem)) {
+                return false;
+            }
             KTSerialKey<9> key;
             DBError error = accounts.CreateAccount(Text(account.name), unistring(), set, key);
             if (!error.IsError() && !account.passwordHash.empty())
@@ -659,6 +696,7 @@ private:
             if (!error.IsError() && !def.theme.empty())
                 error = WriteTheme(layout, *solution.FindTheme(def.theme));
             if (Failed(error, "cannot make the layout \"" + def.name + "\"", problem)) return false;
+            mLayoutKeys.push_back(layout.GetKey());
         }
         return true;
     }
@@ -994,6 +1032,8 @@ private:
     std::vector<KTSerialKey<9>> mOccurrenceKeys;         // by occurrence
     std::vector<KTSerialKey<9>> mValueListKeys;          // by value list
     std::vector<KTSerialKey<9>> mThemeKeys;              // by theme
+    std::vector<KTSerialKey<9>> mLayoutKeys;             // by layout
+    std::vector<std::pair<KTSerialKey<9>, const AccountDef*>> mHiddenLayoutSets; // own sets, by account
     struct ButtonScript {
         KTSerialKey<9> layout, button;
         std::string script;

@@ -23,13 +23,16 @@
 //   valuelist <name>                      a value list of custom values:
 //       value <text>
 //   valuelist <name> field=<field>        a value list of a field's values
-//   account <name> access=full|dataentry [autologin] [hash=<hash>]
+//   account <name> access=full|dataentry [autologin] [hash=<hash>] [noaccess=<layout>;...]
 //                                         an account; with a password only as
 //                                         its hash, pbkdf2-sha256:<rounds>:<salt>:<hash>
 //                                         (PBKDF2-HMAC-SHA256, salt and hash in hex);
 //                                         dataentry: the set "[Data Entry Only]",
 //                                         which works with records but only views
-//                                         layouts and may not manage them
+//                                         layouts and may not manage them;
+//                                         noaccess: a data-entry set of the
+//                                         account's own, in which those layouts
+//                                         show no access
 //   layout <name> occurrence=<occurrence> view=form|list|table width=<width> [ruler]
 //                                         ruler: the text ruler shows over the
 //                                         field being typed into

@@ -94,7 +94,7 @@ constexpr Shown kStandingTables[] = {
     {51240, {false, false, true, false}}, {51241, {false, false, true, false}}, {51242, {false, false, true, false}},
     {51243, {false, false, true, false}}, {51246, {false, false, true, false}}, {51247, {false, false, true, false}},
     {51248, {false, false, true, false}}, {51249, {false, false, true, false}}, {51282, {false, false, true, false}},
-    {51348, {false, false, true, false}}, {51312, {false, false, true, false}},
+    {51348, {false, false, true, false}}, {51312, {false, false, true, false}}, {51250, {false, false, true, false}},
 };
 
 } // namespace

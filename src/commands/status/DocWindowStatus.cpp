@@ -14,7 +14,10 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/ScrollerViewController.h"
+#include "layoutmode/commands/LayoutSaving.h"
+#include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVThemeCatalog.h"
 #include "ovengine/ScriptRuntimeBase.h"
@@ -381,6 +384,28 @@ void DocWindowStatusController::PopupFindOperatorsMenu() {
     const std::unique_ptr<XMenu> menu = BuildFindOperatorsMenu();
     CWnd* main = AfxGetMainWnd();
     if (const UINT chosen = menu->Track(main ? main->GetSafeHwnd() : nullptr)) DoCommand(chosen);
+}
+
+namespace {
+ProLayoutViewController* LayoutViewControllerOf(const OVDocWindow& window) {
+    const DocViewController* controller = window.GetDocViewController();
+    return controller ? controller->GetLayoutViewController() : nullptr;
+}
+} // namespace
+
+bool DocWindowStatusController::TrackNewField(int32_t screenX, int32_t screenY) {
+    ProLayoutViewController* layout = LayoutViewControllerOf(mWindow);
+    if (!layout || !IsCommandEnabled(kFieldToolCommand)) return false;
+    DeselectAllLayoutObjects(mWindow, true, true);
+    return layout->TrackNewField({double(screenX), double(screenY)});
+}
+
+bool DocWindowStatusController::TrackNewPart(int32_t screenX, int32_t screenY) {
+    ProLayoutViewController* layout = LayoutViewControllerOf(mWindow);
+    if (!layout || !IsCommandEnabled(kPartToolCommand)) return false;
+    // The part selection stays: only the object being edited is left.
+    DeselectAllLayoutObjects(mWindow, true, false);
+    return layout->TrackNewPart({double(screenX), double(screenY)});
 }
 
 std::unique_ptr<XMenu> DocWindowStatusController::BuildShareMenu() {

@@ -220,6 +220,12 @@ public:
     std::unique_ptr<XMenu> BuildShareMenu();
     /// Shows a built menu and performs the item chosen; nothing without a menu.
     void TrackMenu(const XMenu* menu);
+    /// The layout bar's field or part tool dragged out of the bar from the
+    /// screen point: the window's layout follows the pointer until the button
+    /// is let go and takes a new field or part there. False when nothing was made.
+    static constexpr uint32_t kFieldToolCommand = 51247, kPartToolCommand = 51250;
+    bool TrackNewField(int32_t screenX, int32_t screenY);
+    bool TrackNewPart(int32_t screenX, int32_t screenY);
 
 private:
     OVDocWindow& mWindow;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -54,7 +55,7 @@ constexpr ControlSpec kControls[] = {
     {51240, 801, Width::kText, 12},     {51241, 802, Width::kText, 12},     {51242, 803, Width::kText, 12},
     {51243, 804, Width::kText, 12},     {51246, 805, Width::kText, 12},     {51247, 806, Width::kText, 12},
     {51248, 807, Width::kText, 12},     {51249, 808, Width::kText, 12},     {51348, 799, Width::kText, 12},
-    {51312, 813, Width::kText, 12},     {51282, 812, Width::kText, 12},
+    {51312, 813, Width::kText, 12},     {51250, 814, Width::kText, 12},     {51282, 812, Width::kText, 12},
 };
 
 // The layout tools' buttons and the tool each chooses; the one in use is
@@ -101,7 +102,7 @@ const std::vector<Group>& Groups() {
         {true, {-10, 51403, -10, 115}},
         {true, {112}},
         {true, {49159, -5, 110, -1, 109}},
-        {false, {51240, 51241, 51242, 51243, 51246, 51247, 51248, 51249, 51348, 51312, -5, 51282, -10}},
+        {false, {51240, 51241, 51242, 51243, 51246, 51247, 51248, 51249, 51348, 51312, 51250, -5, 51282, -10}},
         {false, {102, -1, 103, -10}},
         {false, {104, -1, 50197, 50198, 50199, -10}},
         {false, {-5, 49157, -10}},
@@ -143,7 +144,7 @@ constexpr ThemeRow kThemes[] = {
     {51246, Theme::kStyled, false, 0, 0},      {51247, Theme::kStyled, false, 0, 0},
     {51248, Theme::kStyled, false, 0, 0},      {51249, Theme::kStyled, false, 0, 0},
     {51348, Theme::kStyled, false, 0, 0},      {51312, Theme::kStyled, false, 0, 0},
-    {51282, Theme::kStyled, false, 0, 0},
+    {51250, Theme::kStyled, false, 0, 0},      {51282, Theme::kStyled, false, 0, 0},
 };
 
 // The view-style icons (normal, pressed) of browse and preview, and of find.
@@ -154,6 +155,43 @@ constexpr UINT kViewStyleIcons[2][3][2] = {
 
 constexpr int kLabels[] = {100, 102, 103, 104, 106, 109, 113, 115};
 constexpr int kLayoutTools[] = {51164, 51403, 51404, 114, 51329, 51228};
+
+// The field and part tools: pressed and dragged out of the bar, the tool is
+// carried onto the layout (the bar hands over the screen point where it
+// left); let go on the button, the field tool is chosen as any tool is.
+class CToolDragButton : public CStatusBarButton {
+public:
+    explicit CToolDragButton(std::function<void(POINT)> onDragOut) : mOnDragOut(std::move(onDragOut)) {}
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_LBUTTONDOWN && ::IsWindowEnabled(m_hWnd)) {
+            mHeld = true;
+            ::SetCapture(m_hWnd);
+        } else if (message == WM_LBUTTONUP && mHeld) {
+            mHeld = false;
+            if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+        } else if (message == WM_MOUSEMOVE && mHeld && (wParam & MK_LBUTTON)) {
+            RECT client{};
+            ::GetClientRect(m_hWnd, &client);
+            POINT at{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+            if (at.x < client.left || at.x >= client.right || at.y < client.top || at.y >= client.bottom) {
+                mHeld = false;
+                if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+                // No longer pressed: the button shows as it was.
+                (void)CStatusBarButton::WindowProc(WM_ENABLE, FALSE, 0);
+                ::InvalidateRect(m_hWnd, nullptr, FALSE);
+                ::ClientToScreen(m_hWnd, &at);
+                mOnDragOut(at);
+                return 0;
+            }
+        }
+        return CStatusBarButton::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::function<void(POINT)> mOnDragOut;
+    bool mHeld{false};
+};
 
 std::unique_ptr<CXTButtonTheme> MakeTheme(Theme theme, const int32_t* mode) {
     switch (theme) {
@@ -217,7 +255,22 @@ void CStatusLayoutBar::DrawFace(IGraphics& g, const RECT& bounds) const {
 void CStatusLayoutBar::SetupThemesAndWidths() {
     for (const ThemeRow& row : kThemes) {
         if (!GetDlgItem(row.id)) continue;
-        auto button = std::make_unique<CStatusBarButton>();
+        std::unique_ptr<CStatusBarButton> button;
+        if (row.id == DocWindowStatusController::kFieldToolCommand ||
+            row.id == DocWindowStatusController::kPartToolCommand) {
+            const bool field = row.id == DocWindowStatusController::kFieldToolCommand;
+            button = std::make_unique<CToolDragButton>([this, field](POINT at) {
+                // The drag runs while messages are handled: the bar is asked
+                // again only when it is still there afterwards.
+                CStatusLayoutBar* bar = this;
+                const HWND window = m_hWnd;
+                DocWindowStatusController& controller = mController;
+                (void)(field ? controller.TrackNewField(at.x, at.y) : controller.TrackNewPart(at.x, at.y));
+                if (::IsWindow(window)) bar->UpdateCommandControls();
+            });
+        } else {
+            button = std::make_unique<CStatusBarButton>();
+        }
         if (row.theme == Theme::kImage) {
             // An image button whose icon the module lacks stays a captioned button.
             const UINT* viewStyle = row.normal ? nullptr : kViewStyleIcons[0][row.id - kFormView];
@@ -509,6 +562,9 @@ void CStatusLayoutBar::OnControl(int id) {
         return FocusParent();
     case kPerformFind:
         mController.DoCommand(kPerformFindCommand);
+        return FocusParent();
+    case DocWindowStatusController::kPartToolCommand:
+        // The part tool makes a part only when dragged onto the layout.
         return FocusParent();
     default:
         break;

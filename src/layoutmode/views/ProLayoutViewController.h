@@ -7,12 +7,16 @@
 #include "layoutmode/views/LayoutTextEditor.h"
 #include "viewkit/Forward.h"
 
+#include <functional>
 #include <memory>
 
 class LayoutObjectView;
 class LayoutObjectViewFactory;
 class OVDocWindow;
 class XDragRef;
+namespace Quarn {
+class LayoutPartList;
+}
 
 /// The layout-mode builder: the form build, over which layout mode stacks its
 /// layers in a front-layer container (guide layers, the glow, the selection
@@ -165,6 +169,27 @@ public:
     /// Shift's lock of a drag of layout objects: 0 none, 3 across, 7 up and down.
     int32_t GetDropAxisLock() const { return mDropAxisLock; }
 
+    // The field and part tools dragged from the layout bar onto the layout:
+    // the pointer is followed from where it left the bar until the button is
+    // let go. Keys do nothing meanwhile; a release off the layout, a lost
+    // capture or the window closing ends the drag with nothing made.
+    /// A field let go on the layout is made with its top left there and set
+    /// up (Specify Field), as one undo step; true when a field stayed.
+    bool TrackNewField(Quarn::CoordPoint screenPoint);
+    /// A part let go inside a part (or below them all) takes its place above
+    /// the line where it was let go, its kind chosen in Part Setup, as one
+    /// undo step; a place no part can take is refused (3752). True when a
+    /// part was added.
+    bool TrackNewPart(Quarn::CoordPoint screenPoint);
+    /// The part whose band holds y (its top and bottom included), hidden
+    /// parts left out; -1 for none.
+    static int32_t FindPartIndexAtY(const Quarn::LayoutPartList& parts, Quarn::Coord y);
+    /// Where a new part ending at `boundary` goes: before part `index` (-1:
+    /// after the last), `size` high. False when the place is refused: within
+    /// a point of a part's bottom, or next to parts that leave no kind for it.
+    static bool ResolveNewPartPlacement(const Quarn::LayoutPartList& parts, Quarn::Coord boundary, int32_t& index,
+                                        Quarn::Coord& size);
+
 private:
     /// The drag's first item's rectangle (moved with the mouse), in the
     /// layout view's coordinates; false without one.
@@ -174,6 +199,17 @@ private:
     /// Makes the object the drop carries, as one undo step; false when
     /// nothing was made.
     bool RunDropCommand(XDragRef* drag, uint32_t item);
+    /// How a tool drag's loop ended.
+    enum class ToolDragEnd { kReleased, kAbandoned, kWindowGone };
+    /// Holds the mouse and reads the queue until the left button is let go,
+    /// calling `step` with each move (layout view coordinates, and whether
+    /// the pointer is over the window's views); `point` and `inWindow` tell
+    /// the last place seen.
+    ToolDragEnd RunToolDragLoop(Quarn::CoordPoint& point, bool& inWindow,
+                                const std::function<void(Quarn::CoordPoint, bool)>& step);
+    /// A screen point in the layout view's coordinates, and whether it lies
+    /// over the window's views.
+    bool ScreenToLayoutView(Quarn::CoordPoint screen, Quarn::CoordPoint& point, bool* inWindow = nullptr) const;
     /// Browse, find and preview: a click enters the object pressed; on the
     /// empty layout a right click opens the window's context menu and any
     /// other click on an empty list is refused (2007).

@@ -397,7 +397,7 @@ void SelectionViewManager::EndMove() {
     mDragging = false;
     for (LayoutObjectView* view : GetSelectedViews())
         view->EndInteractiveChange();
-    bool changed = false;
+    bool changed = std::exchange(mDragOutLandedHere, false);
     for (const MoveRecord& record : mMoveRecords) {
         const LayoutObjectView* view = ViewByID(record.view);
         const LayoutObject* object = view ? view->GetLayoutObject() : nullptr;

@@ -8,6 +8,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
 #include "platkit/XDrag.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "viewkit/IImage.h"
@@ -136,8 +137,11 @@ bool SelectionViewManager::BeginDragOut(LayoutObjectView& view, const ViewEvent&
     std::vector<uint8_t> xml;
     LayoutView* layoutView = mLayoutViewController ? mLayoutViewController->GetLayoutView() : nullptr;
     void* object = nullptr;
-    if (!layoutView || !WriteSelectedObjectsXML(*mWindow, xml) || !view.CreateDragObject(object) || !object)
+    if (!layoutView || !WriteSelectedObjectsXML(*mWindow, xml) || !view.CreateDragObject(object) || !object) {
+        // No drag could be made: the move taken back ends here all the same.
+        EndMove();
         return true;
+    }
     auto* drag = static_cast<XDragRef*>(object);
     const Quarn::RefCountedObjPtr<IView> keep(&view);
     XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_XMLO2.GetValue(), xml.data(), int32_t(xml.size()), 0);
@@ -162,7 +166,16 @@ bool SelectionViewManager::BeginDragOut(LayoutObjectView& view, const ViewEvent&
     const std::vector<uint8_t> record = MakeDragSourceRecord();
     XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_DragSourceInfo.GetValue(), record.data(),
                              int32_t(record.size()), 0);
+    const Quarn::OVLayout* layout = mWindow->GetLayout();
+    const size_t objectsBefore = layout ? layout->GetObjectStore().GetCount() : 0;
     (void)view.BeginDrag(event, drag, offset, nullptr);
     XDrag::DisposeDrag(drag);
+    layout = mWindow->GetLayout();
+    mDragOutLandedHere = layout && layout->GetObjectStore().GetCount() != objectsBefore;
+    // The button was let go where the drag went, so this window hears no end
+    // of the move: it ends here. Having changed nothing it leaves no undo
+    // step and the layout as unchanged as it was; let go on this layout, the
+    // copies it made are kept as the step.
+    EndMove();
     return true;
 }

@@ -345,6 +345,8 @@ private:
     bool mDragging{false};
     /// The move under way became a drag out of the window.
     bool mDragOutDone{false};
+    // A drag out of the window let go in this window's own layout added objects here.
+    bool mDragOutLandedHere{false};
     bool mHasPress{false};
     Quarn::CoordPoint mPressPoint;
     std::vector<MoveRecord> mMoveRecords;

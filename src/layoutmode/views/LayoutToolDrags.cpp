@@ -1,0 +1,337 @@
+// The field and part tools of the layout bar, dragged onto the layout: the
+// pointer is followed from where it left the bar until the button is let go,
+// an outline showing where the field or the part would go; let go on the
+// layout, the field or part is made there as one undo step.
+#include "layoutmode/views/ProLayoutViewController.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "docwindow/host/TopLevelViewWin32.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/rows/PartsView.h"
+#include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/commands/LayoutFieldPlacer.h"
+#include "layoutmode/commands/LayoutPartOperations.h"
+#include "layoutmode/commands/LayoutSelectionGeometry.h"
+#include "layoutmode/commands/PartSetupDialog.h"
+#include "layoutmode/views/LayoutSnapper.h"
+#include "layoutmode/views/SelectionLayer.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/CommandManager.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVLayout.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/LayoutUnits.h"
+#include "win/WinUser.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Quarn::Coord;
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+using Quarn::LayoutPart;
+using Quarn::LayoutPartList;
+
+namespace {
+
+/// "There is no room for a new part here.": the place asked for takes no part.
+constexpr int32_t kNoPlaceForPartError = 3752;
+/// A field dragged from the tool is this wide, as high as the layout's fields.
+constexpr double kTrackedFieldWidth = 79;
+/// A part dragged from the tool starts as a header this high, before Part Setup.
+constexpr double kTrackedPartHeight = 40;
+/// The tag that stands for the dragged part's label, at the line's left.
+constexpr double kPartTagWidth = 50, kPartTagHeight = 16;
+/// The edge shown of the dragged part's band: its bottom, the new boundary.
+constexpr int32_t kBottomEdge = 8, kAllEdges = 15;
+
+bool InLayoutMode(const OVDocWindow& window) {
+    return window.GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+}
+
+bool IsLivePart(const LayoutPart& part) {
+    return !part.HasOptions(LayoutPart::kHiddenPartOption);
+}
+
+bool HasLivePartOfType(const LayoutPartList& parts, int32_t type) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const LayoutPart& part) { return IsLivePart(part) && part.GetType() == type; });
+}
+
+/// The part kind whose presence keeps a new part out of a part of this
+/// type; -1 for none, -2 when no new part goes there at all.
+int32_t BlockingKindFor(int32_t type) {
+    switch (type) {
+    case LayoutPart::kTitleHeaderPart: return LayoutPart::kTopNavPart;
+    case LayoutPart::kHeaderPart: return LayoutPart::kTitleHeaderPart;
+    case LayoutPart::kLeadingGrandSummaryPart: return LayoutPart::kHeaderPart;
+    case LayoutPart::kFooterPart: return LayoutPart::kTrailingGrandSummaryPart;
+    case LayoutPart::kTitleFooterPart: return LayoutPart::kFooterPart;
+    case LayoutPart::kBottomNavPart: return LayoutPart::kTitleFooterPart;
+    case LayoutPart::kTopNavPart: return -2;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+int32_t ProLayoutViewController::FindPartIndexAtY(const LayoutPartList& parts, Coord y) {
+    for (int32_t index = 0; index < int32_t(parts.GetCount()); ++index) {
+        const LayoutPart* part = parts.GetPart(index);
+        if (!IsLivePart(*part)) continue;
+        if (double(y) >= double(part->GetTop()) && double(y) <= double(part->GetBottom())) return index;
+    }
+    return -1;
+}
+
+bool ProLayoutViewController::ResolveNewPartPlacement(const LayoutPartList& parts, Coord boundary, int32_t& index,
+                                                      Coord& size) {
+    index = -1;
+    size = 0;
+    if (!std::isfinite(double(boundary))) return false;
+    boundary = std::round(double(boundary));
+    const int32_t found = FindPartIndexAtY(parts, boundary);
+    if (found < 0) {
+        // Below every part: nothing goes under a bottom navigation part.
+        if (HasLivePartOfType(parts, LayoutPart::kBottomNavPart)) return false;
+        double base = 0;
+        for (const LayoutPart& part : parts)
+            if (IsLivePart(part)) base = std::max(base, double(part.GetBottom()));
+        size = boundary - base;
+        return double(size) >= 1;
+    }
+    const LayoutPart& part = *parts.GetPart(found);
+    if (std::abs(double(boundary) - double(part.GetBottom())) < 1) return false;
+    const int32_t blocking = BlockingKindFor(part.GetType());
+    if (blocking == -2 || (blocking >= 0 && HasLivePartOfType(parts, blocking))) return false;
+    size = boundary - part.GetTop();
+    // A boundary on a part's top would make a part of no height.
+    if (double(size) < 1) return false;
+    index = found;
+    return true;
+}
+
+bool ProLayoutViewController::ScreenToLayoutView(CoordPoint screen, CoordPoint& point, bool* inWindow) const {
+    LayoutView* layoutView = GetLayoutView();
+    const auto* root = layoutView ? dynamic_cast<const TopLevelViewWin32*>(layoutView->GetTopLevelView()) : nullptr;
+    if (!root) return false;
+    const CoordPoint local = root->GetLocalCoordinatesFromScreen(screen);
+    point = layoutView->ConvertPointFromView(local, root);
+    if (inWindow) *inWindow = root->GetBounds().Contains(local);
+    return true;
+}
+
+ProLayoutViewController::ToolDragEnd ProLayoutViewController::RunToolDragLoop(
+    CoordPoint& point, bool& inWindow, const std::function<void(CoordPoint, bool)>& step) {
+    const HWND host = mWindow.GetInputMethodWindow();
+    if (!host || !::IsWindow(host)) return ToolDragEnd::kAbandoned;
+    ::SetCapture(host);
+    ToolDragEnd end = ToolDragEnd::kAbandoned;
+    for (;;) {
+        MSG msg{};
+        // Waits for the next message: a held tool costs no time between moves.
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            // The program is quitting: the drag ends as let go off the layout,
+            // and the request stays for the main loop.
+            if (got == 0 && msg.message == WM_QUIT) ::PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        if (msg.message == WM_CLOSE) {
+            // The window closes once the drag is over, with nothing made.
+            ::PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+            break;
+        }
+        // Keys do nothing while a tool is held, Escape too.
+        if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_SYSKEYDOWN ||
+            msg.message == WM_SYSKEYUP || msg.message == WM_CHAR)
+            continue;
+        if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+            POINT at{int16_t(LOWORD(msg.lParam)), int16_t(HIWORD(msg.lParam))};
+            if (msg.hwnd) ::ClientToScreen(msg.hwnd, &at);
+            if (!ScreenToLayoutView({double(at.x), double(at.y)}, point, &inWindow)) break;
+            if (msg.message == WM_LBUTTONUP) {
+                end = ToolDragEnd::kReleased;
+                break;
+            }
+            // The button went up where this window did not see it.
+            if (!(msg.wParam & MK_LBUTTON)) break;
+            step(point, inWindow);
+            // The outline is drawn at once: the loop holds the idle time
+            // in which the window would draw it otherwise.
+            mWindow.UpdateViewsNow(true);
+        } else {
+            ::DispatchMessageW(&msg);
+        }
+        if (!::IsWindow(host)) return ToolDragEnd::kWindowGone;
+        // Another window took the mouse: the drag is over.
+        if (::GetCapture() != host) break;
+    }
+    if (::GetCapture() == host) ::ReleaseCapture();
+    return end;
+}
+
+bool ProLayoutViewController::TrackNewField(CoordPoint screenPoint) {
+    SelectionViewManager* selection = GetSelectionViewManager();
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    CoordPoint point;
+    bool inWindow = false;
+    if (!InLayoutMode(mWindow) || !selection || !partsView || !layout || IsCreatingObject() ||
+        !ScreenToLayoutView(screenPoint, point, &inWindow) || !selection->ReloadLayout())
+        return false;
+    selection->ClearSelection();
+    const double fieldHeight = std::max(1.0, double(ReadFieldPlacementMetrics(*layout).fieldHeight));
+    // Where the field goes for a pointer (layout view coordinates): its top
+    // left at the pointer, on the layout and above the layout's bottom; none
+    // while the pointer is off the layout.
+    const auto placeFor = [&](CoordPoint at, bool shown, CoordRect& rect) {
+        const CoordPoint inParts = partsView->ConvertPointFromView(at, layoutView);
+        const double height = double(layout->GetLayoutHeight());
+        if (!shown || !layoutView->GetBounds().Contains(at) || double(inParts.x) < 0 || double(inParts.y) < 0 ||
+            double(inParts.y) >= height || double(inParts.x) >= kMaxLayoutExtent)
+            return false;
+        const double top = std::clamp(std::round(double(inParts.y)), 0.0, std::max(0.0, height - fieldHeight));
+        const CoordRect bounds{std::round(double(inParts.x)), top, kTrackedFieldWidth, fieldHeight};
+        rect = partsView->GetBoundingRectOfRectInTermsOfView(bounds, layoutView);
+        // With the grid's snapping on, its top left goes on the grid, as a drawn object's does.
+        if (LayoutSnapper::IsGridSnapOn(mWindow)) {
+            const CoordPoint correction = selection->GetSnapper().SnapToGrid(
+                LayoutSnapper::kLeftEdge | LayoutSnapper::kTopEdge, rect, true, {});
+            rect.x += correction.x;
+            rect.y += correction.y;
+        }
+        return true;
+    };
+    SelectionLayer& feedback = selection->GetSelectionLayer();
+    const auto step = [&](CoordPoint at, bool shown) {
+        CoordRect rect;
+        feedback.SetMarqueeRect(placeFor(at, shown, rect) ? rect : CoordRect{}, 0);
+    };
+    step(point, inWindow);
+    const ToolDragEnd end = RunToolDragLoop(point, inWindow, step);
+    if (end == ToolDragEnd::kWindowGone) return false;
+    feedback.SetMarqueeRect({}, 0);
+    CoordRect rect;
+    if (end != ToolDragEnd::kReleased || !placeFor(point, inWindow, rect) || !InLayoutMode(mWindow) ||
+        mWindow.GetLayout() != layout || !selection->ReloadLayout())
+        return false;
+    // A field that does not stay leaves the layout as changed as it was.
+    const bool wasDirty = layout->IsDirty();
+    Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
+    const size_t steps = undo.GetUndoCount();
+    (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
+    const bool recorded = undo.GetUndoCount() > steps;
+    undo.SetEnableSnapshot(false);
+    if (!CreateNewLayoutObject(Quarn::LayoutObject::kFieldObject, rect)) {
+        if (recorded) undo.DeleteLastCommand(true, false);
+        undo.SetEnableSnapshot(true);
+        layout->SetDirty(wasDirty);
+        return false;
+    }
+    const Quarn::KTSerialKey<9> key = mNewObjectKey;
+    undo.SetEnableSnapshot(true);
+    // Specify Field asks which field it shows; cancelled, the field goes with its step.
+    FinishNewObject();
+    if (!layout->GetObjectStore().Get(key)) {
+        layout->SetDirty(wasDirty);
+        return false;
+    }
+    (void)RevealLayoutSelection(mWindow, true, false);
+    return true;
+}
+
+bool ProLayoutViewController::TrackNewPart(CoordPoint screenPoint) {
+    SelectionViewManager* selection = GetSelectionViewManager();
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    CoordPoint point;
+    bool inWindow = false;
+    if (!InLayoutMode(mWindow) || !selection || !partsView || !layout || IsCreatingObject() ||
+        !ScreenToLayoutView(screenPoint, point, &inWindow) || !selection->ReloadLayout())
+        return false;
+    // The boundary the new part would end at, in the layout's points; none
+    // while the pointer is off the layout.
+    const auto boundaryFor = [&](CoordPoint at, bool shown, double& boundary) {
+        // Below the layout's end the window still shows where a part would go.
+        const CoordPoint inParts = partsView->ConvertPointFromView(at, layoutView);
+        if (!shown || double(inParts.x) < 0 || double(inParts.y) < 0 || double(inParts.x) > kMaxLayoutExtent ||
+            double(inParts.y) > kMaxLayoutExtent)
+            return false;
+        boundary = std::round(double(inParts.y));
+        return true;
+    };
+    SelectionLayer& feedback = selection->GetSelectionLayer();
+    const auto step = [&](CoordPoint at, bool shown) {
+        double boundary = 0;
+        if (!boundaryFor(at, shown, boundary)) {
+            feedback.SetEdgeFeedback({}, {}, kAllEdges);
+            return;
+        }
+        // The band from the layout's top to the new boundary, its bottom
+        // edge shown, and the tag of the new part's label above that edge.
+        const double width = std::max(double(layout->GetLayoutWidth()), 1.0);
+        const CoordRect band{0, 0, width, std::max(boundary, 1.0)};
+        const CoordRect tag{0, std::max(0.0, boundary - kPartTagHeight), kPartTagWidth, kPartTagHeight};
+        feedback.SetEdgeFeedback(partsView->GetBoundingRectOfRectInTermsOfView(band, layoutView),
+                                 partsView->GetBoundingRectOfRectInTermsOfView(tag, layoutView), kBottomEdge);
+    };
+    step(point, inWindow);
+    const ToolDragEnd end = RunToolDragLoop(point, inWindow, step);
+    if (end == ToolDragEnd::kWindowGone) return false;
+    feedback.SetEdgeFeedback({}, {}, kAllEdges);
+    double boundary = 0;
+    if (end != ToolDragEnd::kReleased || !boundaryFor(point, inWindow, boundary) || !InLayoutMode(mWindow) ||
+        mWindow.GetLayout() != layout || !selection->ReloadLayout())
+        return false;
+    int32_t index = -1;
+    Coord size = 0;
+    if (!ResolveNewPartPlacement(layout->GetPartList(), boundary, index, size)) {
+        ReportError(Quarn::DBError(kNoPlaceForPartError));
+        return false;
+    }
+    const LayoutPart* found = layout->GetPartList().GetPart(index);
+    const int32_t foundType = found ? found->GetType() : -1;
+    const bool wasDirty = layout->IsDirty();
+    Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
+    const bool snapshotsWereOn = undo.IsSnapshotEnabled();
+    const size_t steps = undo.GetUndoCount();
+    (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
+    const bool recorded = undo.GetUndoCount() > steps;
+    undo.SetEnableSnapshot(false);
+    // Part Setup offers the kinds that fit before the part found (after the
+    // last one below them all); its kind decides where the part stands.
+    LayoutPart part(LayoutPart::kHeaderPart, kTrackedPartHeight);
+    bool added = false;
+    if (OpenPartSetupDialog(mWindow, PartSetup::kDraggedPart, part, index, false)) {
+        part.SetHeight(size);
+        int32_t placed = -1;
+        const Quarn::DBError error = layout->GetPartList().AddPart(part, &placed);
+        if (error.IsError()) {
+            ReportError(error);
+        } else {
+            added = true;
+            // The part it was let go in gives up the room the new one takes,
+            // so that nothing below moves.
+            const LayoutPart* below = layout->GetPartList().GetPart(placed + 1);
+            if (index >= 0 && below && below->GetType() == foundType) ResizeLayoutPart(*layout, placed + 1, -size, false);
+            layout->SetDirty(true);
+        }
+    }
+    if (!added && recorded) undo.DeleteLastCommand(true, true);
+    // Nothing added leaves the layout as changed as it was.
+    if (!added) layout->SetDirty(wasDirty);
+    undo.SetEnableSnapshot(snapshotsWereOn);
+    if (added) {
+        mWindow.GetSelectionPropMgr().SetDirty(false);
+        mWindow.InvalidateRecordDisplay();
+        if (DocViewController* controller = mWindow.GetDocViewController()) controller->SetNeedsUpdate(1);
+    }
+    return added;
+}

@@ -1,0 +1,86 @@
+// samples/runs/layout-tool-drags.txt drags the layout bar's Field tool onto
+// the form's body (an outline while it is held), answers Specify Field, then
+// drags the Part tool below the footer and answers Part Setup; the saved file
+// is reopened on its own and the form's new field and part read.
+#include "AppFixture.h"
+#include "PictureProbes.h"
+
+#include "basekit/UniversalPath.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct SavedForm {
+    std::vector<Quarn::CoordRect> fields;
+    std::vector<std::pair<int32_t, Quarn::CoordRect>> parts; // type; 0, top, 0, height
+};
+
+SavedForm ReadSavedForm(const std::string& path) {
+    SavedForm form;
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+    if (error.IsError()) return form;
+    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
+    Quarn::KTSerialKey<9> key;
+    if (file.GetLayoutCatalog().GetLayoutKey(1, key)) {
+        Quarn::OVLayout layout(file.GetLayoutCatalog(), key);
+        if (!layout.Open().IsError()) {
+            for (const auto& object : layout.GetObjectStore())
+                if (object->GetType() == Quarn::LayoutObject::kFieldObject) form.fields.push_back(object->GetBounds());
+            for (const Quarn::LayoutPart& part : layout.GetPartList())
+                form.parts.push_back({part.GetType(), {0, part.GetTop(), 0, part.GetHeight()}});
+        }
+    }
+    (void)session.CloseFileUser(error, opened.get());
+    return form;
+}
+
+using LayoutToolDragsRun = SampleRunFixture;
+
+TEST_F(LayoutToolDragsRun, TheFieldAndPartToolsDraggedOntoTheFormMakeAFieldAndAPartThatAreSaved) {
+    ASSERT_EQ(Play("layout-tool-drags.txt"), 0);
+    const IImage::Ptr held = Picture("tool-drags-1.png");
+    const IImage::Ptr made = Picture("tool-drags-2.png");
+    const IImage::Ptr line = Picture("tool-drags-3.png");
+    const IImage::Ptr part = Picture("tool-drags-4.png");
+    ASSERT_TRUE(held && made && line && part);
+    // While held: the outline of a field 79 wide, its top left at the
+    // pointer (260, 380), its top edge drawn dark across its width.
+    EXPECT_GE(InkIn(*held, 262, 379, 338, 382), 70);
+    // Let go: the field is there, its top edge the field's own light border.
+    EXPECT_LT(InkIn(*made, 262, 379, 338, 382), 20);
+    // The Part tool held in the body: a dark line across the layout at the pointer.
+    EXPECT_LT(InkIn(*made, 450, 419, 630, 422), 10);
+    EXPECT_GE(InkIn(*line, 450, 419, 630, 422), 170);
+    // Let go there: the new part's label is written at its bottom, below the
+    // footer (the layout ended at 654).
+    EXPECT_EQ(InkIn(*made, 2, 664, 72, 680), 0);
+    EXPECT_GE(InkIn(*part, 2, 664, 72, 680), 10);
+
+    const SavedForm form = ReadSavedForm(Copy());
+    // The new field: its top left where it was let go, in the layout's points.
+    const auto field = std::find_if(form.fields.begin(), form.fields.end(), [](const Quarn::CoordRect& r) {
+        return double(r.x) == 260 && double(r.y) == 325;
+    });
+    ASSERT_NE(field, form.fields.end());
+    EXPECT_EQ(double(field->width), 79);
+    // The new part: a title footer after the footer, down to where it was let go.
+    ASSERT_GE(form.parts.size(), 2u);
+    const auto& [type, band] = form.parts.back();
+    EXPECT_EQ(type, Quarn::LayoutPart::kTitleFooterPart);
+    const Quarn::CoordRect& footer = form.parts[form.parts.size() - 2].second;
+    EXPECT_EQ(form.parts[form.parts.size() - 2].first, Quarn::LayoutPart::kFooterPart);
+    EXPECT_EQ(double(band.y), double(footer.y) + double(footer.height));
+    EXPECT_EQ(double(band.y) + double(band.height), 625);
+}
+
+} // namespace
