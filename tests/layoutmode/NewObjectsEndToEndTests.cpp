@@ -275,6 +275,8 @@ TEST_F(NewObjectsEndToEnd, TheSetupOfASelectedWebViewerOrChartChangesItsFormulaA
     PlayUser();
     EXPECT_EQ(address(), u"\"https://example.org/\"") << "undone";
     EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+}
+
 // A rectangle drawn from the footer past the layout's end asks for room: given, the
 // footer grows to hold it where it was drawn; refused, the rectangle is moved up to end
 // on the layout's bottom edge. Either way it is one step to undo.

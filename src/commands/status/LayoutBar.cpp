@@ -55,7 +55,7 @@ constexpr ControlSpec kControls[] = {
     {51240, 801, Width::kText, 12},     {51241, 802, Width::kText, 12},     {51242, 803, Width::kText, 12},
     {51243, 804, Width::kText, 12},     {51246, 805, Width::kText, 12},     {51247, 806, Width::kText, 12},
     {51248, 807, Width::kText, 12},     {51249, 808, Width::kText, 12},     {51348, 799, Width::kText, 12},
-    {51312, 813, Width::kText, 12},     {51250, 814, Width::kText, 12},     {51282, 812, Width::kText, 12},
+    {51312, 813, Width::kText, 12},     {51250, 786, Width::kText, 12},     {51282, 812, Width::kText, 12},
 };
 
 // The layout tools' buttons and the tool each chooses; the one in use is

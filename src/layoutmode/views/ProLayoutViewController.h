@@ -16,6 +16,7 @@ class OVDocWindow;
 class XDragRef;
 namespace Quarn {
 class LayoutPartList;
+class OVLayout;
 }
 
 /// The layout-mode builder: the form build, over which layout mode stacks its
