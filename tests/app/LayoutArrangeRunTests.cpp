@@ -107,9 +107,9 @@ TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
         std::u16string name;
         Quarn::CoordRect bounds;
     };
-    // Right edges on Full Name's (400), Orders turned and turned back; the
+    // Right edges on Full Name's (400); the
     // labels' 80 points of height spread over 290..410 with gaps of 13 1/3,
-    // each edge rounded, grouped and ungrouped again.
+    // each edge rounded, grouped, turned and turned back, and ungrouped again.
     const Case cases[] = {
         {u"field 290", {300, 290, 100, 20}},
         {u"field 320", {300, 320, 100, 20}},
