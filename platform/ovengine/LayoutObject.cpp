@@ -13,6 +13,7 @@
 #include "ovengine/NodeRecord.h"
 #include "ovengine/OwnStyleRecord.h"
 #include "ovengine/TabLayoutObject.h"
+#include "ovengine/ThemeDef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,10 @@ namespace {
 // records unsorted and unfiltered, older controls show their first panel first.
 // Version 21 added, after the label's key, an object's hide condition and
 // whether it is worked out in find mode; older objects have none.
-constexpr uint8_t kObjectRecordVersion = 21;
+// An object without a named style is still written as version 21, so that
+// it reads as before wherever it goes.
+constexpr uint8_t kObjectRecordVersion = 22;
+constexpr uint8_t kStyleNameVersion = 22;
 constexpr uint8_t kPortalOrderVersion = 20;
 constexpr uint8_t kHideConditionVersion = 21;
 constexpr uint8_t kParagraphStyleVersion = 18;
@@ -202,7 +206,7 @@ DBError LayoutObject::SetFromRecordBytes(const std::string& bytes) {
 }
 
 void LayoutObject::WriteRecord(NodeRecordWriter& record) const {
-    record.Stream().Put(kObjectRecordVersion);
+    record.Stream().Put(mStyleName.empty() ? kHideConditionVersion : kObjectRecordVersion);
     record.Stream().Put(static_cast<int16_t>(mType));
     record.Stream().Put(mFlags);
     for (Coord value : {mBounds.x, mBounds.y, mBounds.width, mBounds.height})
@@ -234,6 +238,7 @@ void LayoutObject::WriteRecord(NodeRecordWriter& record) const {
     record.PutKey(mLabelKey);
     record.Stream().Put(mHideCondition);
     record.Stream().Put(static_cast<uint8_t>(mEvaluateHideConditionInFindMode ? 1 : 0));
+    if (!mStyleName.empty()) record.Stream().Put(mStyleName);
 }
 
 DBError LayoutObject::Read(KTPosition& objectPosition) {
@@ -309,7 +314,13 @@ DBError LayoutObject::ReadRecord(NodeRecordReader& record) {
         record.Stream().Get(hideInFind);
         if (hideInFind > 1) return DBError(DBError::kFileDamaged);
     }
+    unistring styleName;
+    if (version >= kStyleNameVersion) {
+        record.Stream().Get(styleName);
+        if (styleName.empty() || styleName.size() > ThemeDef::kMaxStyleNameLength) return DBError(DBError::kFileDamaged);
+    }
     if (!record.IsGood()) return DBError(DBError::kFileDamaged);
+    mStyleName = std::move(styleName);
     mLabelKey = label;
     mHideCondition = std::move(hideCondition);
     mEvaluateHideConditionInFindMode = hideInFind != 0;

@@ -143,6 +143,13 @@ void RestoreLayoutStylesAfterDiscard(OVDocWindow& window) {
     StylesBeforeThemeChange().erase(found);
 }
 
+DBError WriteLayoutStyleChanges(OVDocWindow& window, const Quarn::ThemeDef& styles) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || layout->GetKey().GetValue() == 0) return DBError(kNothingDoneHere);
+    if (!KeepStylesBeforeThemeChange(window, *layout)) return DBError(DBError::kFileDamaged);
+    return Quarn::ThemeDef::WriteLayoutTheme(*layout, styles);
+}
+
 void ForgetLayoutStylesBeforeThemeChange(OVDocWindow& window) {
     if (Quarn::OVLayout* layout = window.GetLayout())
         StylesBeforeThemeChange().erase(std::make_pair(static_cast<const OVDocWindow*>(&window), layout->GetKey().GetValue()));
