@@ -586,6 +586,13 @@ bool ThemeDef::RenameStyle(int32_t type, const unistring& from, const unistring&
     return true;
 }
 
+bool ThemeDef::DiffersFromTheme(const ThemeDef& own) const {
+    if (own.IsEmpty()) return HasNamedStyles();
+    std::string mine, theirs;
+    if (WriteBytes(mine).IsError() || own.WriteBytes(theirs).IsError()) return false;
+    return mine != theirs;
+}
+
 bool ThemeDef::LayerCustomStyle(int32_t type, const unistring& name, OVStyle& style) const {
     const OVStyle* custom = GetCustomStyle(type, name);
     if (!custom) return false;

@@ -100,6 +100,17 @@ public:
     bool DeleteStyle(int32_t type, const unistring& name);
     bool IsDeleted(int32_t type, const unistring& name) const;
     void ClearDeleted() { mDeleted.clear(); }
+    /// Drops every named style and deleted mark: the theme as it was before
+    /// any was made.
+    void ClearNamedStyles() {
+        mCustomStyles.clear();
+        mDeleted.clear();
+    }
+    bool HasNamedStyles() const { return !mCustomStyles.empty() || !mDeleted.empty(); }
+    /// Whether a layout's copy of its theme differs from the theme's own
+    /// styles (`own`); a theme that keeps none of its own shows its layouts'
+    /// styles, so only the copy's named styles are changes then.
+    bool DiffersFromTheme(const ThemeDef& own) const;
     /// The style keeps its values under the new name; the old name is marked
     /// deleted. False when there is no style of the old name.
     bool RenameStyle(int32_t type, const unistring& from, const unistring& to);

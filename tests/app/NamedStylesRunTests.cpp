@@ -126,4 +126,33 @@ TEST_F(NamedStylesRun, AStyleMadeGivenRedefinedAndSavedIsKeptAndShown) {
     }
 }
 
+// The context menu gives Company the style; renamed, all three fields keep
+// it under the new name; deleted, they show the theme's white; undone, the
+// style and the three fields using it come back, as the file keeps them.
+// The theme keeps the style under the name it was saved with, which the
+// layout's copy marks deleted.
+TEST_F(NamedStylesRun, AStyleGivenRenamedDeletedAndTheDeletionUndone) {
+    ASSERT_EQ(Play("named-styles.txt"), 0);
+    ASSERT_EQ(Play("named-styles-edit.txt"), 0);
+    const Saved saved = ReadContacts(Copy());
+    ASSERT_TRUE(saved.read);
+    for (int top : {80, 110, 140}) {
+        ASSERT_TRUE(saved.fields.contains(top)) << top;
+        EXPECT_EQ(saved.fields.at(top).styleName, u"Highlight") << top;
+    }
+    EXPECT_NE(saved.layoutStyles.GetCustomStyle(S::kField, u"Highlight"), nullptr);
+    EXPECT_EQ(saved.layoutStyles.GetCustomStyle(S::kField, u"Callout"), nullptr);
+    EXPECT_TRUE(saved.layoutStyles.IsDeleted(S::kField, u"Callout"));
+    EXPECT_NE(saved.themeStyles.GetCustomStyle(S::kField, u"Callout"), nullptr);
+
+    const IImage::Ptr given = Picture("named-styles-edit-1.png"), deleted = Picture("named-styles-edit-2.png"),
+                      undone = Picture("named-styles-edit-3.png");
+    ASSERT_TRUE(given && deleted && undone);
+    for (int top : {80, 110, 140}) {
+        EXPECT_GT(FieldShare(*given, top, IsBlue), 60) << top;
+        EXPECT_EQ(FieldShare(*deleted, top, IsBlue), 0) << top;
+        EXPECT_GT(FieldShare(*undone, top, IsBlue), 60) << top;
+    }
+}
+
 } // namespace

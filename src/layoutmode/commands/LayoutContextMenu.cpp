@@ -256,7 +256,10 @@ void MenuBuilder::AppendStyleSubmenu(int32_t title) {
     // list numbers them: the command applies the entry's style.
     std::vector<OfferedNamedStyle> offered;
     bool named = false;
-    for (const CustomStyleCommand& entry : mWindow.GetSelectionPropMgr().GetCustomStyleCommands()) {
+    // The list is the one of the selection as it is now, the click's object selected.
+    SelectionPropMgr& props = mWindow.GetSelectionPropMgr();
+    if (mLayout) props.Update(LayoutObject::kNoObjectKey, false);
+    for (const CustomStyleCommand& entry : props.GetCustomStyleCommands()) {
         if (entry.isSeparator || entry.isDefault || entry.command < int32_t(kFirstNamedStyleCommand) ||
             entry.command >= int32_t(kFirstNamedStyleCommand + kNamedStyleCommandCount))
             continue;

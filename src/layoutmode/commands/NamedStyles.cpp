@@ -34,6 +34,7 @@ constexpr int32_t kStrings = 329;
 constexpr int32_t kNameInUseText = 3162;
 constexpr int kNoteTemplate = 10000;
 constexpr int kStopKind = 0;
+constexpr int32_t kLayoutModeNumber = 2;
 
 bool OpenLayout(OVDocWindow& window, Quarn::OVLayout*& layout, DBError& error) {
     layout = window.GetLayout();
@@ -441,7 +442,11 @@ void FillStylesMenu(XMenu& menu, OVDocWindow* window) {
         menu.DeleteItemAt(menu.GetItemCount() - 1);
     if (!window || !window->GetLayout()) return;
     std::vector<OfferedNamedStyle> offered;
-    for (const CustomStyleCommand& entry : window->GetSelectionPropMgr().GetCustomStyleCommands()) {
+    SelectionPropMgr& props = window->GetSelectionPropMgr();
+    if (window->GetUserMode() != kLayoutModeNumber) return;
+    // The list is the one of the selection as it is now.
+    props.Update(LayoutObject::kNoObjectKey, false);
+    for (const CustomStyleCommand& entry : props.GetCustomStyleCommands()) {
         if (entry.isSeparator || entry.isDefault || entry.command < int32_t(kFirstNamedStyleCommand) ||
             entry.command > kLastCustomStyleCommand)
             continue;

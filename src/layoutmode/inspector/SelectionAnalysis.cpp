@@ -495,9 +495,8 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
         GetProp(PropKeys::ThemeName)->MergeUnistring(themes.GetMemberName(layout->GetThemeKey()));
         GetProp(PropKeys::ThemeIsCustom)->MergeBool(fileTheme.IsCustom());
         themeRead = !fileTheme.GetStyles(themeStyles).IsError();
-        std::string ofLayout, ofTheme;
-        const bool changed = themeRead && !themeStyles.IsEmpty() && !theme.WriteBytes(ofLayout).IsError() &&
-                             !themeStyles.WriteBytes(ofTheme).IsError() && ofLayout != ofTheme;
+        Quarn::ThemeDef ownStyles;
+        const bool changed = !fileTheme.GetOwnStyles(ownStyles).IsError() && theme.DiffersFromTheme(ownStyles);
         GetProp(PropKeys::LayoutContainsLocalStyles)->MergeBool(changed);
     }
     a.mixedObjectType = commonStyleType == OVStyle::kUnknown;
