@@ -8,6 +8,7 @@
 #include "layoutmode/commands/ThemeOperations.h"
 #include "layoutmode/inspector/CustomStyleList.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
@@ -94,6 +95,25 @@ void Restyle(OVDocWindow& window, const LayoutObject& object) {
 void FitTextToStyle(Quarn::OVLayout& layout, LayoutObject& object) {
     if (object.GetType() == LayoutObject::kTextObject)
         (void)LayoutTextEditContext(layout, object, OVStyle::kNormal).ApplyBounds(true, true, false, false);
+}
+
+/// The kind whose theme style an object is drawn with: fields offering a
+/// list, a calendar, a menu or options have theirs over the edit boxes'.
+int32_t DrawnKindOf(const LayoutObject& object) {
+    if (object.GetType() != LayoutObject::kFieldObject) return object.GetType();
+    switch (Quarn::FieldLayoutObject::DisplayTypeOf(object)) {
+    case Quarn::FieldLayoutObject::kDropDownList:
+        return OVStyle::kFieldDropDownList;
+    case Quarn::FieldLayoutObject::kDropDownCalendar:
+        return OVStyle::kFieldDropDownCalendar;
+    case Quarn::FieldLayoutObject::kPopUpMenu:
+        return OVStyle::kFieldPopUpMenu;
+    case Quarn::FieldLayoutObject::kCheckBoxSet:
+    case Quarn::FieldLayoutObject::kRadioButtonSet:
+        return OVStyle::kFieldOptions;
+    default:
+        return OVStyle::kField;
+    }
 }
 
 /// The values of `over` laid on `under`.
@@ -314,14 +334,22 @@ DBError RedefineSelectionStyle(OVDocWindow& window) {
     DBError error;
     if (!OpenLayout(window, layout, error)) return error;
     LayoutObject* source = SingleSource(window, *layout);
-    if (!source || source->GetStyleName().empty() || source->GetOwnStyle().IsEmpty()) return DBError(kNothingDone);
+    if (!source || source->GetOwnStyle().IsEmpty()) return DBError(kNothingDone);
     ThemeDef local, theme;
     const bool themed = ReadThemeStyles(window, *layout, theme);
     if (!ReadLayoutStyles(*layout, local)) return DBError(DBError::kFileDamaged);
     const int32_t type = ThemeDef::StyleTypeOf(*source);
     const OVStyle* current = FindStyle(local, themed ? &theme : nullptr, type, source->GetStyleName());
-    if (!current) return DBError(kNothingDone);
-    local.SetCustomStyle(type, source->GetStyleName(), Layered(*current, source->GetOwnStyle()));
+    if (current) {
+        local.SetCustomStyle(type, source->GetStyleName(), Layered(*current, source->GetOwnStyle()));
+    } else {
+        // An object of its kind's default style redefines that style in the
+        // layout's copy of its theme: every object of the kind without a named
+        // style takes the look.
+        source->SetStyleName({});
+        OVStyle& kindStyle = local.EditStyle(DrawnKindOf(*source));
+        kindStyle = Layered(std::move(kindStyle), source->GetOwnStyle());
+    }
     if (DBError written = WriteStyles(window, local); written.IsError()) return written;
     source->EditOwnStyle() = OVStyle();
     // Every object of the style takes its new look; texts fit it.
@@ -329,6 +357,8 @@ DBError RedefineSelectionStyle(OVDocWindow& window) {
         if (held->GetStyleName() == source->GetStyleName() &&
             OVStyle::GetStylableType(ThemeDef::StyleTypeOf(*held)) == OVStyle::GetStylableType(type))
             FitTextToStyle(*layout, *held);
+    if (!current)
+        if (LayoutObjectRenderProxyManager* proxies = window.GetRenderProxyManager()) proxies->PurgeRenderCaches();
     return DBError();
 }
 
