@@ -77,7 +77,9 @@ public:
     OVStyle& EditStyle(int32_t objectType) { return mStyles[objectType]; }
     /// None when the theme says nothing of the kind.
     const OVStyle* GetStyle(int32_t objectType) const;
-    bool IsEmpty() const { return mStyles.empty() && mPictures.empty() && mCustomStyles.empty() && mDeleted.empty(); }
+    bool IsEmpty() const {
+        return mStyles.empty() && mPictures.empty() && mCustomStyles.empty() && mDeleted.empty();
+    }
 
     /// Keeps the picture and answers its key (from 1); 0, and nothing kept,
     /// for an empty picture, one larger than kMaxPictureBytes, or one past
@@ -91,7 +93,9 @@ public:
     static int32_t StyleTypeOf(const LayoutObject& object);
     /// The named style of the kind; none when there is none or it was deleted.
     const OVStyle* GetCustomStyle(int32_t type, const unistring& name) const;
-    bool HasCustomStyle(int32_t type, const unistring& name) const { return GetCustomStyle(type, name) != nullptr; }
+    bool HasCustomStyle(int32_t type, const unistring& name) const {
+        return GetCustomStyle(type, name) != nullptr;
+    }
     /// Keeps the style under the name (no longer marked deleted).
     void SetCustomStyle(int32_t type, const unistring& name, OVStyle style);
     /// Drops the style and marks its name deleted for the kind, so that a

@@ -49,7 +49,7 @@ Saved ReadContacts(const std::string& path) {
                 if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
                     std::abs(object->GetBounds().x.Value() - 140) < 1)
                     saved.fields[int(std::lround(object->GetBounds().y.Value()))] = {object->GetStyleName(),
-                                                                                      object->GetOwnStyle()};
+                                                                                     object->GetOwnStyle()};
             saved.read = !Quarn::ThemeDef::ReadLayoutTheme(layout, saved.layoutStyles).IsError() &&
                          !Quarn::OVTheme(file->GetThemeCatalog(), layout.GetThemeKey())
                               .GetStyles(saved.themeStyles)
@@ -145,7 +145,8 @@ TEST_F(NamedStylesRun, AStyleGivenRenamedDeletedAndTheDeletionUndone) {
     EXPECT_TRUE(saved.layoutStyles.IsDeleted(S::kField, u"Callout"));
     EXPECT_NE(saved.themeStyles.GetCustomStyle(S::kField, u"Callout"), nullptr);
 
-    const IImage::Ptr given = Picture("named-styles-edit-1.png"), deleted = Picture("named-styles-edit-2.png"),
+    const IImage::Ptr given = Picture("named-styles-edit-1.png"),
+                      deleted = Picture("named-styles-edit-2.png"),
                       undone = Picture("named-styles-edit-3.png");
     ASSERT_TRUE(given && deleted && undone);
     for (int top : {80, 110, 140}) {

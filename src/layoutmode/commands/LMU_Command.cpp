@@ -2,6 +2,7 @@
 #include "layoutmode/commands/LayoutSaving.h"
 
 #include "dbcore/DBLibrary.h"
+#include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -10,7 +11,6 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/ThemeDef.h"
-#include "dbcore/KTKeyConstants.h"
 #include "ui/dialogs/ErrorReporting.h"
 
 using Quarn::DBError;
@@ -108,7 +108,8 @@ void LMU_Command::SaveSnapshot(int32_t id) {
     // The layout's copy of its theme's styles (its named styles among them)
     // lives beside the layout in the file: it goes back with the layout.
     Quarn::ThemeDef styles;
-    const bool stylesRead = layout->GetKey().GetValue() != 0 && !Quarn::ThemeDef::ReadLayoutTheme(*layout, styles).IsError();
+    const bool stylesRead =
+        layout->GetKey().GetValue() != 0 && !Quarn::ThemeDef::ReadLayoutTheme(*layout, styles).IsError();
     if (layout->WriteSnapshot(node).IsError() ||
         mWindow.GetGlobalGuides().Write(node, Quarn::KGlobalGuides).IsError() ||
         (stylesRead && styles.Write(node).IsError())) {
@@ -167,9 +168,9 @@ void LMU_Command::RestoreSnapshot(int32_t id) {
             Quarn::ThemeDef styles, current;
             mRestoreError = styles.Read(node);
             std::string kept, now;
-            if (!mRestoreError.IsError() && (Quarn::ThemeDef::ReadLayoutTheme(*layout, current).IsError() ||
-                                             current.WriteBytes(now).IsError() ||
-                                             styles.WriteBytes(kept).IsError() || kept != now))
+            if (!mRestoreError.IsError() &&
+                (Quarn::ThemeDef::ReadLayoutTheme(*layout, current).IsError() ||
+                 current.WriteBytes(now).IsError() || styles.WriteBytes(kept).IsError() || kept != now))
                 mRestoreError = Quarn::ThemeDef::WriteLayoutTheme(*layout, styles);
         }
         if (!mRestoreError.IsError()) {

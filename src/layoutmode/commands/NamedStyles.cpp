@@ -80,7 +80,8 @@ bool ReadThemeStyles(OVDocWindow& window, const Quarn::OVLayout& layout, ThemeDe
 
 /// The named style of the kind as the layout sees it: its own copy's, else
 /// the theme's unless the copy deleted it.
-const OVStyle* FindStyle(const ThemeDef& local, const ThemeDef* theme, int32_t type, const Quarn::unistring& name) {
+const OVStyle* FindStyle(const ThemeDef& local, const ThemeDef* theme, int32_t type,
+                         const Quarn::unistring& name) {
     if (const OVStyle* own = local.GetCustomStyle(type, name)) return own;
     if (theme && !local.IsDeleted(type, name)) return theme->GetCustomStyle(type, name);
     return nullptr;
@@ -118,8 +119,9 @@ int32_t DrawnKindOf(const LayoutObject& object) {
 
 /// The values of `over` laid on `under`.
 OVStyle Layered(OVStyle under, const OVStyle& over) {
-    over.ForEachValue([&under](OVStyle::Component component, OVStyle::State state, OVStyle::Property property,
-                               const OVStyle::Value& value) { under.Set(component, state, property, value); });
+    over.ForEachValue(
+        [&under](OVStyle::Component component, OVStyle::State state, OVStyle::Property property,
+                 const OVStyle::Value& value) { under.Set(component, state, property, value); });
     return under;
 }
 
@@ -136,7 +138,8 @@ DBError WriteStyles(OVDocWindow& window, const ThemeDef& styles) {
     if (!layout) return DBError(kNothingDone);
     if (DBError error = WriteLayoutStyleChanges(window, styles); error.IsError()) return error;
     layout->SetDirty(true);
-    if (LayoutObjectRenderProxyManager* proxies = window.GetRenderProxyManager()) proxies->InvalidateAllAppearances();
+    if (LayoutObjectRenderProxyManager* proxies = window.GetRenderProxyManager())
+        proxies->InvalidateAllAppearances();
     RequestLayoutViewUpdate(window);
     return DBError();
 }
@@ -311,7 +314,8 @@ DBError CreateStyleFromSelection(OVDocWindow& window, const Quarn::unistring& na
     LayoutObject* source = SingleSource(window, *layout);
     if (!source) return DBError(kNothingDone);
     // Checked again here: the command may come from elsewhere than the dialog.
-    if (CheckStyleNameForSelection(window, name, false) != StyleNameFault::kNone) return DBError(kNothingDone);
+    if (CheckStyleNameForSelection(window, name, false) != StyleNameFault::kNone)
+        return DBError(kNothingDone);
     ThemeDef local, theme;
     const bool themed = ReadThemeStyles(window, *layout, theme);
     if (!ReadLayoutStyles(*layout, local)) return DBError(DBError::kFileDamaged);
@@ -358,7 +362,8 @@ DBError RedefineSelectionStyle(OVDocWindow& window) {
             OVStyle::GetStylableType(ThemeDef::StyleTypeOf(*held)) == OVStyle::GetStylableType(type))
             FitTextToStyle(*layout, *held);
     if (!current)
-        if (LayoutObjectRenderProxyManager* proxies = window.GetRenderProxyManager()) proxies->PurgeRenderCaches();
+        if (LayoutObjectRenderProxyManager* proxies = window.GetRenderProxyManager())
+            proxies->PurgeRenderCaches();
     return DBError();
 }
 
@@ -435,8 +440,8 @@ namespace {
 
 /// Asks for the name; false on a cancel.
 bool AskStyleName(OVDocWindow& window, bool renaming, Quarn::unistring& name) {
-    CStyleNameDialog dialog(renaming ? CStyleNameDialog::kRenameTemplate : CStyleNameDialog::kNewTemplate, name,
-                            [&window, renaming](const Quarn::unistring& typed) {
+    CStyleNameDialog dialog(renaming ? CStyleNameDialog::kRenameTemplate : CStyleNameDialog::kNewTemplate,
+                            name, [&window, renaming](const Quarn::unistring& typed) {
                                 return CheckStyleNameForSelection(window, typed, renaming);
                             });
     return dialog.DoModal() == IDOK;

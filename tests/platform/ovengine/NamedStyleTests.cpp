@@ -79,7 +79,8 @@ TEST(NamedStyles, KindsShareAsTheirLooksDoAndDeletingOrRenamingMarksTheOldName) 
     under.Set(OVStyle::kFontSize, OVStyle::Length::Pixels(12));
     under.Set(OVStyle::kBackgroundColor, OVStyle::Color{1, 1, 1, 1});
     ASSERT_TRUE(theme.LayerCustomStyle(OVStyle::kOval, u"Tag", under));
-    EXPECT_EQ(*under.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontSize), OVStyle::Value(OVStyle::Length::Pixels(12)));
+    EXPECT_EQ(*under.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontSize),
+              OVStyle::Value(OVStyle::Length::Pixels(12)));
     EXPECT_EQ(*under.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor),
               OVStyle::Value(OVStyle::Color{0, 0.5f, 0.25f, 1}));
     EXPECT_FALSE(theme.LayerCustomStyle(OVStyle::kOval, u"Missing", under));
