@@ -13,6 +13,7 @@
 #include "ovengine/NodeRecord.h"
 #include "ovengine/OwnStyleRecord.h"
 #include "ovengine/TabLayoutObject.h"
+#include "ovengine/ThemeDef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,9 +62,14 @@ namespace {
 // whether it is worked out in find mode; older objects have none. Version 22
 // added, after them, the accessibility title and help calculations and what a
 // kind keeps last (a field's date separator, clock and AM/PM texts); older
-// objects have none and show dates and times as before.
-constexpr uint8_t kObjectRecordVersion = 22;
+// objects have none and show dates and times as before. Version 23 added,
+// at the end, the object's turn (tenths of a degree); older objects stand
+// upright. Version 24 added, after it, the name of the object's named style
+// (empty for none); older objects use their kind's style.
+constexpr uint8_t kObjectRecordVersion = 24;
 constexpr uint8_t kAccessibilityVersion = 22;
+constexpr uint8_t kRotationVersion = 23;
+constexpr uint8_t kStyleNameVersion = 24;
 constexpr uint8_t kPortalOrderVersion = 20;
 constexpr uint8_t kHideConditionVersion = 21;
 constexpr uint8_t kParagraphStyleVersion = 18;
@@ -241,6 +247,8 @@ void LayoutObject::WriteRecord(NodeRecordWriter& record) const {
     record.Stream().Put(mAccTitleCalc);
     record.Stream().Put(mAccHelpCalc);
     WriteLastKindData(record.Stream());
+    record.Stream().Put(mRotation);
+    record.Stream().Put(mStyleName);
 }
 
 DBError LayoutObject::Read(KTPosition& objectPosition) {
@@ -322,9 +330,24 @@ DBError LayoutObject::ReadRecord(NodeRecordReader& record) {
         record.Stream().Get(accHelp);
         if (!ReadLastKindData(record.Stream())) return DBError(DBError::kFileDamaged);
     }
+    int32_t rotation = 0;
+    if (version >= kRotationVersion) {
+        record.Stream().Get(rotation);
+        // Only whole quarter turns are made and drawn: any other value is
+        // taken as the nearest one.
+        const int64_t quarters = (std::llround(double(rotation) / 900.0) % 4 + 4) % 4;
+        rotation = int32_t(quarters * 900);
+    }
+    unistring styleName;
+    if (version >= kStyleNameVersion) {
+        record.Stream().Get(styleName);
+        if (styleName.size() > ThemeDef::kMaxStyleNameLength) return DBError(DBError::kFileDamaged);
+    }
     if (!record.IsGood()) return DBError(DBError::kFileDamaged);
     mAccTitleCalc = std::move(accTitle);
     mAccHelpCalc = std::move(accHelp);
+    mRotation = rotation;
+    mStyleName = std::move(styleName);
     mLabelKey = label;
     mHideCondition = std::move(hideCondition);
     mEvaluateHideConditionInFindMode = hideInFind != 0;

@@ -261,6 +261,10 @@ public:
     /// slant, colour and alignment are what objects keep of their own now).
     const OVStyle& GetOwnStyle() const { return mOwnStyle; }
     OVStyle& EditOwnStyle() { return mOwnStyle; }
+    /// The named style of the layout's theme the object uses beneath its own
+    /// values; empty for the theme's default style of its kind.
+    const unistring& GetStyleName() const { return mStyleName; }
+    void SetStyleName(const unistring& name) { mStyleName = name; }
 
     /// Whether the point lies on the object's shape drawn in `box`: the ellipse
     /// of an oval, within half the stroke (at least 2) of a line's diagonal,
@@ -313,6 +317,7 @@ private:
     bool mEvaluateHideConditionInFindMode{false};
     std::vector<ConditionalFormat> mConditionalFormats;
     OVStyle mOwnStyle;
+    unistring mStyleName;
     bool mQuickFind{false};
     std::vector<ScriptTrigger> mScriptTriggers;
     unistring mTooltipCalc;

@@ -31,6 +31,13 @@ DBError OVTheme::Duplicate(const OVTheme& source, const unistring& name) {
     return error;
 }
 
+DBError OVTheme::GetOwnStyles(ThemeDef& styles) const {
+    if (!Exists()) return DBError(DBError::kDataMissing);
+    KTPosition member;
+    DBError error = member.SetAnchor(GetParentCatalog().GetFile(), CatalogMemberPath(*this));
+    return error.IsError() ? error : styles.Read(member);
+}
+
 DBError OVTheme::GetStyles(ThemeDef& styles) const {
     if (!Exists()) return DBError(DBError::kDataMissing);
     KTPosition member;

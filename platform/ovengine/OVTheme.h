@@ -45,6 +45,8 @@ public:
 
     /// The theme's own styles, else the styles the first layout using it keeps.
     DBError GetStyles(ThemeDef& styles) const;
+    /// The styles stored with the theme itself; empty when it keeps none.
+    DBError GetOwnStyles(ThemeDef& styles) const;
     /// Stores the styles as the theme's own and raises the modification count.
     DBError SaveStyles(const ThemeDef& styles);
     uint64_t GetModCount() const;

@@ -4,6 +4,9 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
+#include "basekit/unistring.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/NodeRecord.h"
 #include "ovengine/OVLayout.h"
 
@@ -11,9 +14,16 @@ namespace Quarn {
 
 namespace {
 
-// Version 1 kept no pictures; it is still read.
+// Version 1 kept no pictures, version 2 no named styles; both are still read,
+// and a theme without named styles is still written as version 2.
+constexpr uint8_t kThemeWithNamedStyles = 3;
 constexpr uint8_t kThemeRecordVersion = 2;
 constexpr uint8_t kThemeWithoutPictures = 1;
+// Component, state, property, the kind byte and the least value.
+constexpr size_t kNamedValueBytes = 3 * 4 + 1 + 4;
+// Type, an empty name (its count) and the count of values.
+constexpr size_t kNamedStyleBytes = 4 + 4 + 4;
+constexpr size_t kDeletedStyleBytes = 4 + 4;
 // A count beyond this is a damaged record, not a theme.
 constexpr uint32_t kMaxThemeValues = 100000;
 
@@ -342,7 +352,7 @@ DBError ThemeDef::WriteRecord(NodeRecordWriter& record) const {
     uint32_t count = 0;
     for (const auto& [type, style] : mStyles)
         style.ForEachValue([&count](auto, auto, auto, const auto&) { ++count; });
-    out.Put(kThemeRecordVersion);
+    out.Put(mCustomStyles.empty() && mDeleted.empty() ? kThemeRecordVersion : kThemeWithNamedStyles);
     out.Put(count);
     ValueWriter writer(out);
     bool storable = true;
@@ -367,20 +377,37 @@ DBError ThemeDef::WriteRecord(NodeRecordWriter& record) const {
         out.Put(uint32_t(picture.bytes.size()));
         out->write(reinterpret_cast<const char*>(picture.bytes.data()), std::streamsize(picture.bytes.size()));
     }
-    return DBError();
+    if (mCustomStyles.empty() && mDeleted.empty()) return DBError();
+    out.Put(uint32_t(mCustomStyles.size()));
+    for (const auto& [id, style] : mCustomStyles) {
+        out.Put(id.type);
+        out.Put(id.name);
+        out.Put(uint32_t(style.GetValueCount()));
+        style.ForEachValue([&](OVStyle::Component component, OVStyle::State state, OVStyle::Property property,
+                               const OVStyle::Value& value) {
+            out.Put(int32_t(component));
+            out.Put(state.value);
+            out.Put(int32_t(property));
+            storable = writer.PutValue(value) && storable;
+        });
+    }
+    out.Put(uint32_t(mDeleted.size()));
+    for (const StyleId& id : mDeleted) {
+        out.Put(id.type);
+        out.Put(id.name);
+    }
+    return storable ? DBError() : DBError(DBError::kInvalidRequest);
 }
 
 DBError ThemeDef::Read(KTPosition& layoutMember) {
-    mStyles.clear();
-    mPictures.clear();
+    Clear();
     NodeRecordReader record;
     if (!record.ReadFrom(layoutMember, KLayoutStyleDefs)) return DBError();
     return ReadRecord(record);
 }
 
 DBError ThemeDef::ReadBytes(std::string bytes) {
-    mStyles.clear();
-    mPictures.clear();
+    Clear();
     if (bytes.empty()) return DBError();
     NodeRecordReader record;
     record.SetBytes(std::move(bytes));
@@ -393,7 +420,7 @@ DBError ThemeDef::ReadRecord(NodeRecordReader& record) {
     uint32_t count = 0;
     in.Get(version);
     in.GetCount(count, kThemeValueBytes, kMaxThemeValues);
-    bool good = record.IsGood() && (version == kThemeRecordVersion || version == kThemeWithoutPictures);
+    bool good = record.IsGood() && version >= kThemeWithoutPictures && version <= kThemeWithNamedStyles;
     ValueReader reader(record);
     for (uint32_t i = 0; good && i < count; ++i) {
         int32_t type = 0, component = 0, state = 0, property = 0;
@@ -408,7 +435,7 @@ DBError ThemeDef::ReadRecord(NodeRecordReader& record) {
                               OVStyle::Property(property), std::move(value));
     }
     uint32_t pictures = 0;
-    if (good && version == kThemeRecordVersion) {
+    if (good && version >= kThemeRecordVersion) {
         in.GetCount(pictures, kPictureBytes, kMaxPictures);
         good = record.IsGood();
     }
@@ -426,10 +453,152 @@ DBError ThemeDef::ReadRecord(NodeRecordReader& record) {
         good = record.IsGood();
         if (good) mPictures.emplace(key, std::move(picture));
     }
+    if (good && version >= kThemeWithNamedStyles) good = ReadNamedStyles(record);
     if (good) return DBError();
+    Clear();
+    return DBError(DBError::kFileDamaged);
+}
+
+bool ThemeDef::ReadNamedStyles(NodeRecordReader& record) {
+    SwapIStream& in = record.Stream();
+    ValueReader reader(record);
+    uint32_t styles = 0;
+    in.GetCount(styles, kNamedStyleBytes, kMaxCustomStyles);
+    bool good = record.IsGood();
+    for (uint32_t i = 0; good && i < styles; ++i) {
+        StyleId id;
+        uint32_t values = 0;
+        in.Get(id.type);
+        in.Get(id.name);
+        in.GetCount(values, kNamedValueBytes, kMaxThemeValues);
+        // A name the program would refuse is a damaged record, not a style.
+        good = record.IsGood() && CheckNewStyleName(id.type, id.name) == NameCheck::kGood;
+        OVStyle style;
+        for (uint32_t v = 0; good && v < values; ++v) {
+            int32_t component = 0, state = 0, property = 0;
+            in.Get(component);
+            in.Get(state);
+            in.Get(property);
+            OVStyle::Value value;
+            good = record.IsGood() && reader.GetValue(value);
+            if (good)
+                style.Set(OVStyle::Component(component), OVStyle::State{state}, OVStyle::Property(property),
+                          std::move(value));
+        }
+        if (good) mCustomStyles.emplace(std::move(id), std::move(style));
+    }
+    uint32_t deleted = 0;
+    if (good) {
+        in.GetCount(deleted, kDeletedStyleBytes, kMaxCustomStyles);
+        good = record.IsGood();
+    }
+    for (uint32_t i = 0; good && i < deleted; ++i) {
+        StyleId id;
+        in.Get(id.type);
+        in.Get(id.name);
+        good = record.IsGood() && id.name.size() <= kMaxStyleNameLength;
+        if (good) mDeleted.insert(std::move(id));
+    }
+    return good;
+}
+
+void ThemeDef::Clear() {
     mStyles.clear();
     mPictures.clear();
-    return DBError(DBError::kFileDamaged);
+    mCustomStyles.clear();
+    mDeleted.clear();
+}
+
+namespace {
+
+bool IsBlank(const unistring& name) {
+    for (char16_t c : name)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != 0x00A0 && c != 0x3000) return false;
+    return true;
+}
+
+} // namespace
+
+ThemeDef::NameCheck ThemeDef::CheckNewStyleName(int32_t type, const unistring& name, const ThemeDef* also,
+                                                const unistring& renamed) const {
+    if (IsBlank(name)) return NameCheck::kEmpty;
+    if (name.size() > kMaxStyleNameLength) return NameCheck::kTooLong;
+    const int32_t kind = OVStyle::GetStylableType(type);
+    const unistring folded = FoldCase(name);
+    const unistring foldedRenamed = renamed.empty() ? unistring() : FoldCase(renamed);
+    for (const ThemeDef* sheet : {this, also}) {
+        if (!sheet) continue;
+        for (const auto& [id, style] : sheet->mCustomStyles) {
+            if (id.type != kind || (sheet == also && IsDeleted(id.type, id.name))) continue;
+            const unistring other = FoldCase(id.name);
+            // A style may take its own name in another letter case.
+            if (other == folded && other != foldedRenamed) return NameCheck::kInUse;
+        }
+    }
+    return NameCheck::kGood;
+}
+
+int32_t ThemeDef::StyleTypeOf(const LayoutObject& object) {
+    if (object.GetType() != LayoutObject::kFieldObject) return object.GetType();
+    switch (FieldLayoutObject::DisplayTypeOf(object)) {
+    case FieldLayoutObject::kDropDownList:
+    case FieldLayoutObject::kPopUpMenu:
+    case FieldLayoutObject::kDropDownCalendar:
+        return OVStyle::kFieldPopUpMenu;
+    case FieldLayoutObject::kCheckBoxSet:
+    case FieldLayoutObject::kRadioButtonSet:
+        return OVStyle::kFieldOptions;
+    default:
+        return OVStyle::kField;
+    }
+}
+
+const OVStyle* ThemeDef::GetCustomStyle(int32_t type, const unistring& name) const {
+    if (name.empty()) return nullptr;
+    const auto found = mCustomStyles.find(StyleId{OVStyle::GetStylableType(type), name});
+    return found == mCustomStyles.end() ? nullptr : &found->second;
+}
+
+void ThemeDef::SetCustomStyle(int32_t type, const unistring& name, OVStyle style) {
+    StyleId id{OVStyle::GetStylableType(type), name};
+    mDeleted.erase(id);
+    mCustomStyles[std::move(id)] = std::move(style);
+}
+
+bool ThemeDef::DeleteStyle(int32_t type, const unistring& name) {
+    StyleId id{OVStyle::GetStylableType(type), name};
+    const bool had = mCustomStyles.erase(id) > 0;
+    mDeleted.insert(std::move(id));
+    return had;
+}
+
+bool ThemeDef::IsDeleted(int32_t type, const unistring& name) const {
+    return mDeleted.contains(StyleId{OVStyle::GetStylableType(type), name});
+}
+
+bool ThemeDef::RenameStyle(int32_t type, const unistring& from, const unistring& to) {
+    const OVStyle* style = GetCustomStyle(type, from);
+    if (!style) return false;
+    if (from == to) return true;
+    OVStyle kept = *style;
+    DeleteStyle(type, from);
+    SetCustomStyle(type, to, std::move(kept));
+    return true;
+}
+
+bool ThemeDef::DiffersFromTheme(const ThemeDef& own) const {
+    if (own.IsEmpty()) return HasNamedStyles();
+    std::string mine, theirs;
+    if (WriteBytes(mine).IsError() || own.WriteBytes(theirs).IsError()) return false;
+    return mine != theirs;
+}
+
+bool ThemeDef::LayerCustomStyle(int32_t type, const unistring& name, OVStyle& style) const {
+    const OVStyle* custom = GetCustomStyle(type, name);
+    if (!custom) return false;
+    custom->ForEachValue([&style](OVStyle::Component component, OVStyle::State state, OVStyle::Property property,
+                                  const OVStyle::Value& value) { style.Set(component, state, property, value); });
+    return true;
 }
 
 DBError ThemeDef::ReadLayoutTheme(const OVLayout& layout, ThemeDef& theme) {

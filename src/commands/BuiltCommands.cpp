@@ -12,6 +12,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8C00, 0x97FF}, // the recent and saved finds; table view: a summary into or out of the
                       // grand summaries, a field's type, a group's, a part's and alternate
                       // rows' colours from a colour menu, a column for a field no column shows
+    {0x9C00, 0x9CFF}, // the named styles of Format > Styles, the inspector and the context menu
     {0xA000, 0xA009}, // line widths
     {0xA100, 0xA403}, // fill, line and text colours; line patterns (none, solid, dashed, dotted)
     {0xB400, 0xB4FF}, // the Font menu's faces
@@ -100,9 +101,10 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51368, 51369},   // snap to guides, dynamic guides
     {51392, 51396},   // device guides: four screen sizes; shown or hidden
     {51398, 51401},   // device guides: two tablet sizes; the custom size asked for, shown or hidden
-    {51405, 51408},   // copy and paste object styles
-    {51415, 51418},   // the layout's style changes saved to its theme; the layout shown again with
-                      // its styles; its theme's changes reverted
+    {51405, 51409},   // copy and paste object styles; the selection's own style values dropped
+    {51412, 51420},   // named styles: new, rename, delete; the layout's style changes saved to its
+                      // theme; the layout shown again with its styles; its theme's changes
+                      // reverted; a style redefined from the selection; the default style
     {51422, 51423},   // device guides: two phone sizes
     {51500, 51508},   // a new layout, from its name, occurrence and kind; Insert in layout mode:
                       // a field, a text, a portal, a field control of each kind; the layout's theme

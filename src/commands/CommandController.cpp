@@ -419,7 +419,8 @@ void RunIndexed(Quarn::OVWindowModel* window, uint32_t command) {
         return DoPaletteCommand(window, command);
     if (block == 0xA300) return DoTextColorMenuCommand(window, n);
     if (block >= 0xB400 && block <= 0xBB00) return DoFontMenuCommand(window, command);
-    // 0x8100, 0x8200, 0x9800-0x9F00 and 0xBC00-0xBF00 run nothing.
+    if (block == 0x9C00) return PerformLayoutStyleCommand(window, command, true);
+    // 0x8100, 0x8200, 0x9800-0x9B00, 0x9D00-0x9F00 and 0xBC00-0xBF00 run nothing.
 }
 
 void FinishCommand(Quarn::OVWindowModel* window, Finish finish) {

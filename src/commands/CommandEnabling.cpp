@@ -815,6 +815,7 @@ constexpr RuleRow kRules[] = {
     {0x8C00, 0x8DFF, UpdateFindsUI},
     {0x8E00, 0x97FF, UpdateTableViewUI},
     {0x9800, 0x98FF, Update9800UI},
+    {0x9C00, 0x9CFF, UpdateLayoutStyleUI},
     {0xA000, 0xA4FF, UpdateColorLineUI},
     {0xB400, 0xBBFF, UpdateTextFormatRule},
     {49153, 49153, UpdatePreferencesUI},

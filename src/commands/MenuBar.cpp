@@ -1,4 +1,5 @@
 #include "commands/MenuBar.h"
+#include "layoutmode/commands/NamedStyles.h"
 
 #include "app/COVProApp.h"
 #include "app/KioskMode.h"
@@ -132,6 +133,8 @@ void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
     UpdateWindowMenu();
     RebuildFindsMenu(window ? window : GetFrontWindowModel());
     RebuildScriptsMenu(window ? window : GetFrontWindowModel());
+    if (XMenu* styles = bar->FindMenu(kStylesMenu))
+        FillStylesMenu(*styles, dynamic_cast<OVDocWindow*>(window ? window : GetFrontWindowModel()));
     for (int i = 0; i < bar->GetMenuCount(); ++i)
         UpdateItems(*bar->GetMenuAt(i), *main);
     DrawMenuBar(main->GetSafeHwnd());

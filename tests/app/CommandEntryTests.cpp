@@ -56,7 +56,7 @@ TEST_F(AppFixture, EveryCommandNumberReachesTheControllerAsTheMapSays) {
     // Routed: fixed numbers, the framework's help (the program's Help command)
     // and items of the indexed blocks.
     constexpr UINT kRouted[] = {0xC000, 0xC43C, 0xEFFF, 57666,  57669,  57670,  57671, 0x8100,
-                                0x81FF, 0x8205, 0x9C10, 0xA4FF, 0x8200, 0xB500, 0xBBFF};
+                                0x81FF, 0x8205, 0x9810, 0xA4FF, 0x8200, 0xB500, 0xBBFF};
     // Not routed: the framework's window arrangement, numbers without an entry,
     // and a window-list item with no such window.
     constexpr UINT kNotRouted[] = {57649, 57652, 0x8300, 0x9900, 0x9D00, 0xA500, 0xB3FF, 0xBC00, 0xFF00};

@@ -12,12 +12,14 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/SegmentedBarLayoutObject.h"
+#include "ovengine/ThemeDef.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -299,6 +301,42 @@ TEST_F(InspectorReaders, TheStyleListOffersTheDefaultStyleCheckedAtOne) {
     EXPECT_EQ(P(PropKeys::CustomStyleSelectedIndex).GetUInt(), 1u);
     // Choosing the header or past the list changes nothing and shows the style the selection has.
     P(PropKeys::CustomStyleSelectedIndex).SetUInt(7);
+    EXPECT_EQ(P(PropKeys::CustomStyleSelectedIndex).GetUInt(), 1u);
+}
+
+// The layout's named styles of the selection's kind follow its default style,
+// by name; a choice applies its entry's style, as one step to undo, and the
+// list then checks it; the default style's entry takes it off again.
+TEST_F(InspectorReaders, TheStyleListOffersTheLayoutsNamedStylesAndAChoiceAppliesIt) {
+    LayoutObject* company = const_cast<LayoutObject*>(Field(u"Company"));
+    ASSERT_NE(company, nullptr);
+    Quarn::ThemeDef styles;
+    ASSERT_FALSE(Quarn::ThemeDef::ReadLayoutTheme(*Layout(), styles).IsError());
+    OVStyle filled;
+    filled.Set(OVStyle::kBackgroundColor, OVStyle::Color{0, 0, 1, 1});
+    styles.SetCustomStyle(OVStyle::kField, u"Zeta", filled);
+    styles.SetCustomStyle(OVStyle::kField, u"Alpha", filled);
+    styles.SetCustomStyle(OVStyle::kTextBox, u"Label", filled);
+    ASSERT_FALSE(Quarn::ThemeDef::WriteLayoutTheme(*Layout(), styles).IsError());
+
+    Analyze({company});
+    const auto titles = [&] {
+        std::vector<Quarn::unistring> shown;
+        for (const CustomStyleCommand& entry : P(PropKeys::CustomStyleCommandMap).GetCustomStyleModel())
+            if (!entry.isSeparator && !entry.isDefault) shown.push_back(entry.title);
+        return shown;
+    };
+    EXPECT_EQ(titles(), (std::vector<Quarn::unistring>{u"Alpha", u"Zeta"}));
+    const size_t steps = Window()->GetLayoutUndoManager().GetUndoCount();
+    P(PropKeys::CustomStyleSelectedIndex).SetUInt(3);
+    EXPECT_EQ(company->GetStyleName(), u"Zeta");
+    EXPECT_EQ(Window()->GetLayoutUndoManager().GetUndoCount(), steps + 1);
+    EXPECT_EQ(P(PropKeys::CustomStyleSelectedIndex).GetUInt(), 3u);
+    EXPECT_TRUE(P(PropKeys::CustomStyleCommandMap).GetCustomStyleModel()[3].isChecked);
+    EXPECT_TRUE(P(PropKeys::SelectionContainsNamedStyles).GetBool());
+
+    P(PropKeys::CustomStyleSelectedIndex).SetUInt(1);
+    EXPECT_TRUE(company->GetStyleName().empty());
     EXPECT_EQ(P(PropKeys::CustomStyleSelectedIndex).GetUInt(), 1u);
 }
 

@@ -204,16 +204,28 @@ const Quarn::IStyle* BoxRendererCache::GetObjectStyle(const Quarn::OVLayout& lay
     UseThemeOf(layout);
     // The theme's kinds of styled objects are numbered as the object types.
     const int32_t kind = StyleKindOf(object);
-    const Quarn::IStyle* themed = StyleOfKind(kind);
-    if (object.GetOwnStyle().IsEmpty()) return themed;
-    // An object's own values come before its theme's; they are taken afresh
-    // each time, as the Inspector may have changed them since.
+    const Quarn::OVStyle* named = NamedStyleOf(object);
+    if (object.GetOwnStyle().IsEmpty() && !named) return StyleOfKind(kind);
+    // An object's own values come before its theme's, over those of the
+    // named style it uses; they are taken afresh each time, as the Inspector
+    // may have changed them since.
     std::unique_ptr<Quarn::ObjectStyle>& own = mOwnStyles[object.GetKey().GetValue()];
     const Quarn::OVStyle* themeStyle = ThemeStyleOf(kind);
     if (!own || own->GetObjectType() != kind || own->GetThemeStyle() != themeStyle)
         own = std::make_unique<Quarn::ObjectStyle>(kind, themeStyle);
-    own->GetOwnStyle() = object.GetOwnStyle();
+    own->SetName(named ? object.GetStyleName() : Quarn::unistring());
+    own->GetOwnStyle() = named ? *named : Quarn::OVStyle();
+    object.GetOwnStyle().ForEachValue([&own](Component component, State state, Quarn::OVStyle::Property property,
+                                             const Quarn::OVStyle::Value& value) {
+        own->GetOwnStyle().Set(component, state, property, value);
+    });
     return own.get();
+}
+
+const Quarn::OVStyle* BoxRendererCache::NamedStyleOf(const Quarn::LayoutObject& object) {
+    const Quarn::unistring& name = object.GetStyleName();
+    if (name.empty() || !mTheme) return nullptr;
+    return mTheme->GetCustomStyle(Quarn::ThemeDef::StyleTypeOf(object), name);
 }
 
 const Quarn::OVStyle* BoxRendererCache::GetThemeStyle(const Quarn::OVLayout& layout, int32_t kind) {

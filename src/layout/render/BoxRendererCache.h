@@ -134,6 +134,9 @@ private:
     /// The theme's style of the kind; a drop-down field's kind lies over the
     /// edit boxes' style. Null when the theme says nothing of either.
     const Quarn::OVStyle* ThemeStyleOf(int32_t kind);
+    /// The values of the theme's named style the object uses; none when it
+    /// uses none or the theme has no style of that name.
+    const Quarn::OVStyle* NamedStyleOf(const Quarn::LayoutObject& object);
 
     const BoxRef* FindSlot(const Quarn::KTAbstractKey& objectKey, Component component, State state) const;
 

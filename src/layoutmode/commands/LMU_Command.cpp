@@ -2,6 +2,7 @@
 #include "layoutmode/commands/LayoutSaving.h"
 
 #include "dbcore/DBLibrary.h"
+#include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -9,6 +10,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ThemeDef.h"
 #include "ui/dialogs/ErrorReporting.h"
 
 using Quarn::DBError;
@@ -103,8 +105,14 @@ void LMU_Command::SaveSnapshot(int32_t id) {
     if (root.NodeExists(key)) root.Delete(key);
     KTPosition node;
     if (node.PutAnchor(root, key).IsError()) return;
+    // The layout's copy of its theme's styles (its named styles among them)
+    // lives beside the layout in the file: it goes back with the layout.
+    Quarn::ThemeDef styles;
+    const bool stylesRead =
+        layout->GetKey().GetValue() != 0 && !Quarn::ThemeDef::ReadLayoutTheme(*layout, styles).IsError();
     if (layout->WriteSnapshot(node).IsError() ||
-        mWindow.GetGlobalGuides().Write(node, Quarn::KGlobalGuides).IsError()) {
+        mWindow.GetGlobalGuides().Write(node, Quarn::KGlobalGuides).IsError() ||
+        (stylesRead && styles.Write(node).IsError())) {
         root.Delete(key);
         return;
     }
@@ -156,6 +164,15 @@ void LMU_Command::RestoreSnapshot(int32_t id) {
         else
             mRestoreError = globalGuides.Read(node, Quarn::KGlobalGuides);
         if (!mRestoreError.IsError()) mRestoreError = layout->ReadSnapshot(node);
+        if (!mRestoreError.IsError() && node.NodeExists(Quarn::KLayoutStyleDefs)) {
+            Quarn::ThemeDef styles, current;
+            mRestoreError = styles.Read(node);
+            std::string kept, now;
+            if (!mRestoreError.IsError() &&
+                (Quarn::ThemeDef::ReadLayoutTheme(*layout, current).IsError() ||
+                 current.WriteBytes(now).IsError() || styles.WriteBytes(kept).IsError() || kept != now))
+                mRestoreError = Quarn::ThemeDef::WriteLayoutTheme(*layout, styles);
+        }
         if (!mRestoreError.IsError()) {
             mWindow.GetGlobalGuides() = globalGuides;
             CountLibraryIcons(*layout, 1, iconCounts);

@@ -1,4 +1,5 @@
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
+#include "layoutmode/commands/NamedStyles.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -183,10 +184,11 @@ void PerformLayoutStyleCommand(Quarn::OVWindowModel* model, uint32_t command, bo
             result = RunRevertLocalStylesCommand(*window, 0);
             break;
         case 51412:
-            result = RunCreateStyleCommand(*window);
+            // The name is asked first; a cancel or a refused name does nothing.
+            result = RunNewStyleCommand(*window);
             break;
         case 51413:
-            result = RunRenameStyleCommand(*window, {});
+            result = RunRenameStyleWithName(*window);
             break;
         case 51414:
             result = RunDeleteStyleCommand(*window, {}, Quarn::OVStyle::kNoObjectType);

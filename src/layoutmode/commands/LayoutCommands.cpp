@@ -1,4 +1,6 @@
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/commands/NamedStyles.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
 
 #include "docwindow/OVDocWindow.h"
@@ -76,14 +78,15 @@ DBError LMU_AlignDistributeCommand::Perform() {
 }
 
 DBError LMU_ApplyDefaultStyleCommand::Perform() {
-    ApplyDefaultStyle(GetWindow());
+    const bool done = ApplyDefaultStyleToSelection(GetWindow());
     RequestLayoutViewUpdate(GetWindow());
-    // Styles are not applied yet: the layout has not changed.
-    return DBError(kNothingDone);
+    return DoneOrNothing(done);
 }
 
 DBError LMU_ApplyNamedStyleCommand::Perform() {
-    const bool done = ApplyNamedStyle(GetWindow(), mCommand);
+    // The style is the one the selection's style list gives the number.
+    const Quarn::unistring name = GetWindow().GetSelectionPropMgr().GetCustomStyleCommandName(int32_t(mCommand));
+    const bool done = ApplyNamedStyleToSelection(GetWindow(), name);
     RequestLayoutViewUpdate(GetWindow());
     return DoneOrNothing(done);
 }
@@ -152,29 +155,34 @@ DBError LMU_ResizeSelectionCommand::Perform() {
 }
 
 DBError LMU_RevertLocalStylesCommand::Perform() {
-    return RevertLocalStyles(GetWindow(), mScope);
+    // Scope 0, the selection, is the only one there is.
+    const bool done = mScope == 0 && RevertSelectionLocalStyles(GetWindow());
+    RequestLayoutViewUpdate(GetWindow());
+    return DoneOrNothing(done);
 }
 
-// Named styles are not kept by this program's layouts yet: making one or
-// renaming one refuses, and the layout is left as it was.
 DBError LMU_CreateStyleCommand::Perform() {
-    return DBError(kNothingDone);
+    const DBError result = CreateStyleFromSelection(GetWindow(), mName);
+    RequestLayoutViewUpdate(GetWindow());
+    return result;
 }
 
 DBError LMU_RedefineStyleCommand::Perform() {
-    const DBError result = RedefineStyleFromSelection(GetWindow());
+    const DBError result = RedefineSelectionStyle(GetWindow());
     RequestLayoutViewUpdate(GetWindow());
     return result;
 }
 
 DBError LMU_DeleteStyleCommand::Perform() {
-    const DBError result = DeleteStyleOfSelection(GetWindow());
+    const DBError result = DeleteSelectionStyle(GetWindow());
     RequestLayoutViewUpdate(GetWindow());
     return result;
 }
 
 DBError LMU_RenameStyleCommand::Perform() {
-    return DBError(kNothingDone);
+    const DBError result = RenameSelectionStyle(GetWindow(), mName);
+    RequestLayoutViewUpdate(GetWindow());
+    return result;
 }
 
 DBError LMU_RevertThemeCommand::Perform() {
@@ -214,8 +222,8 @@ DBError RunApplyNamedStyleCommand(OVDocWindow& window, uint32_t command) {
 DBError RunButtonActionCommand(OVDocWindow& window, uint32_t command) {
     return Launch(window, new LMU_ButtonActionCommand(window, command));
 }
-DBError RunCreateStyleCommand(OVDocWindow& window) {
-    return Launch(window, new LMU_CreateStyleCommand(window));
+DBError RunCreateStyleCommand(OVDocWindow& window, const Quarn::unistring& name) {
+    return Launch(window, new LMU_CreateStyleCommand(window, name));
 }
 DBError RunDeleteStyleCommand(OVDocWindow& window, const Quarn::unistring& name, int32_t objectType) {
     return Launch(window, new LMU_DeleteStyleCommand(window, name, objectType));

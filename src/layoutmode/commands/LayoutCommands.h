@@ -160,10 +160,15 @@ private:
 
 /// The undo point around a style made by the Inspector's style controls:
 /// its own work changes nothing.
+/// A new named style from the single selected object, under the name given.
 class LMU_CreateStyleCommand : public LMU_Command {
 public:
-    explicit LMU_CreateStyleCommand(OVDocWindow& window) : LMU_Command(window, Quarn::kUndoStyle, 0, true, true) {}
+    LMU_CreateStyleCommand(OVDocWindow& window, Quarn::unistring name)
+        : LMU_Command(window, Quarn::kUndoStyle, 0, true, true), mName(std::move(name)) {}
     Quarn::DBError Perform() override;
+
+private:
+    Quarn::unistring mName;
 };
 
 class LMU_RedefineStyleCommand : public LMU_Command {
@@ -183,7 +188,7 @@ private:
     int32_t mObjectType;
 };
 
-/// The undo point around a style renamed by the Inspector's style controls.
+/// The selection's named style renamed; every object using it follows.
 class LMU_RenameStyleCommand : public LMU_Command {
 public:
     LMU_RenameStyleCommand(OVDocWindow& window, Quarn::unistring name)
@@ -229,7 +234,7 @@ Quarn::DBError RunAlignDistributeCommand(OVDocWindow& window, uint32_t command);
 Quarn::DBError RunApplyDefaultStyleCommand(OVDocWindow& window);
 Quarn::DBError RunApplyNamedStyleCommand(OVDocWindow& window, uint32_t command);
 Quarn::DBError RunButtonActionCommand(OVDocWindow& window, uint32_t command);
-Quarn::DBError RunCreateStyleCommand(OVDocWindow& window);
+Quarn::DBError RunCreateStyleCommand(OVDocWindow& window, const Quarn::unistring& name = {});
 Quarn::DBError RunDeleteStyleCommand(OVDocWindow& window, const Quarn::unistring& name, int32_t objectType);
 Quarn::DBError RunDeleteSelectionCommand(OVDocWindow& window, bool askFirst);
 Quarn::DBError RunDuplicateSelectionCommand(OVDocWindow& window);

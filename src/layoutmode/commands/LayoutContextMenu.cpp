@@ -1,4 +1,5 @@
 #include "layoutmode/commands/LayoutContextMenu.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
@@ -251,9 +252,21 @@ void MenuBuilder::AppendStyleSubmenu(int32_t title) {
     auto submenu = std::make_unique<XMenu>(kStyleMenu, Text(title));
     XMenu& styles = *submenu;
     styles.AppendItem(kNoStyle, Text(268));
-    // The engine keeps no named styles: none is offered and none is used.
-    const std::vector<OfferedNamedStyle> offered;
-    Mark(styles, kNoStyle);
+    // The styles the selection can take, numbered as the inspector's style
+    // list numbers them: the command applies the entry's style.
+    std::vector<OfferedNamedStyle> offered;
+    bool named = false;
+    // The list is the one of the selection as it is now, the click's object selected.
+    SelectionPropMgr& props = mWindow.GetSelectionPropMgr();
+    if (mLayout) props.Update(LayoutObject::kNoObjectKey, false);
+    for (const CustomStyleCommand& entry : props.GetCustomStyleCommands()) {
+        if (entry.isSeparator || entry.isDefault || entry.command < int32_t(kFirstNamedStyleCommand) ||
+            entry.command >= int32_t(kFirstNamedStyleCommand + kNamedStyleCommandCount))
+            continue;
+        offered.push_back({uint32_t(entry.command) - kFirstNamedStyleCommand, entry.title, entry.isChecked});
+        named = named || entry.isChecked;
+    }
+    if (!named) Mark(styles, kNoStyle);
     for (UINT used : AppendNamedStyleItems(styles, offered))
         Mark(styles, used);
     mMenu.AppendSubMenu(std::move(submenu));

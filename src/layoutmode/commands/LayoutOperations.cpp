@@ -16,6 +16,9 @@
 #include "layoutmode/commands/LayoutTextEditContext.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVTheme.h"
+#include "ovengine/ThemeDef.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/QuestionAlerts.h"
 
@@ -34,19 +37,6 @@ constexpr int32_t kNothingDone = 1;
 constexpr int32_t kLockedObjectsNotTurned = 3312;
 } // namespace
 
-void ApplyDefaultStyle(OVDocWindow&) {}
-bool ApplyNamedStyle(OVDocWindow&, uint32_t) {
-    return false;
-}
-DBError RevertLocalStyles(OVDocWindow&, int32_t) {
-    return DBError(kNothingDone);
-}
-DBError RedefineStyleFromSelection(OVDocWindow&) {
-    return DBError(kNothingDone);
-}
-DBError DeleteStyleOfSelection(OVDocWindow&) {
-    return DBError(kNothingDone);
-}
 namespace {
 
 /// The style copied last, for every window of the program; none before the
@@ -54,6 +44,30 @@ namespace {
 std::optional<Quarn::OVStyle>& CopiedObjectStyle() {
     static std::optional<Quarn::OVStyle> style;
     return style;
+}
+
+/// The named style of the object the style was copied from; empty for its
+/// kind's default style, a part, the background or text being edited.
+Quarn::unistring& CopiedStyleName() {
+    static Quarn::unistring name;
+    return name;
+}
+
+/// Whether the layout's copy of its theme, or the theme, has the named style
+/// for the object's kind (and the layout did not delete it).
+bool LayoutHasNamedStyle(OVDocWindow& window, const Quarn::OVLayout& layout, const Quarn::LayoutObject& object,
+                         const Quarn::unistring& name) {
+    if (name.empty() || layout.GetKey().GetValue() == 0) return false;
+    const int32_t type = Quarn::ThemeDef::StyleTypeOf(object);
+    Quarn::ThemeDef local;
+    if (Quarn::ThemeDef::ReadLayoutTheme(layout, local).IsError()) return false;
+    if (local.HasCustomStyle(type, name)) return true;
+    if (local.IsDeleted(type, name)) return false;
+    Quarn::OVThemeCatalog& themes = window.GetFileUser().GetThemeCatalog();
+    if (layout.GetThemeKey() == Quarn::KUnknown || !themes.MemberExists(layout.GetThemeKey())) return false;
+    Quarn::ThemeDef theme;
+    return !Quarn::OVTheme(themes, layout.GetThemeKey()).GetStyles(theme).IsError() &&
+           theme.HasCustomStyle(type, name);
 }
 
 std::vector<Quarn::LayoutObject*> SelectedObjects(OVDocWindow& window) {
@@ -115,6 +129,7 @@ DBError CopyObjectStyle(OVDocWindow& window, bool ofState) {
     if (!layout->IsOpen())
         if (DBError error = layout->Open(); error.IsError()) return error;
     CopiedObjectStyle().reset();
+    CopiedStyleName().clear();
     if (LayoutTextEditor* editor = EditorOf(window); editor && editor->IsEditing()) {
         Quarn::OVStyle characters;
         if (editor->GetCharacterStyle(characters)) CopiedObjectStyle() = characters;
@@ -139,8 +154,11 @@ DBError CopyObjectStyle(OVDocWindow& window, bool ofState) {
     std::vector<Quarn::LayoutObject*> sources;
     for (Quarn::LayoutObject* object : SelectedObjects(window))
         if (TakesObjectStyle(*object)) sources.push_back(object);
-    if (sources.size() == 1)
+    if (sources.size() == 1) {
         CopiedObjectStyle() = shown(sources.front()->GetOwnStyle(), sources.front());
+        // The named style goes with the values over it, as the object shows both.
+        CopiedStyleName() = sources.front()->GetStyleName();
+    }
     else if (SelectedObjects(window).empty())
         CopiedObjectStyle() = layout->GetBackgroundStyle();
     // Several objects are no one source: nothing is copied.
@@ -192,6 +210,10 @@ DBError PasteObjectStyle(OVDocWindow& window, bool) {
             continue;
         }
         object->EditOwnStyle() = *copied;
+        // An object of a kind, or a layout, without the copied style's name
+        // takes its kind's default style beneath the values.
+        const Quarn::unistring& name = CopiedStyleName();
+        object->SetStyleName(LayoutHasNamedStyle(window, *layout, *object, name) ? name : Quarn::unistring());
         changed = true;
         // A text's frame follows its new text style.
         if (object->GetType() == Quarn::LayoutObject::kTextObject)

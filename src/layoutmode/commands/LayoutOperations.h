@@ -24,11 +24,6 @@ bool AlignDistributeSelection(OVDocWindow& window, int32_t horizontal, int32_t v
 /// deselects. Returns the bounds of the matching objects.
 Quarn::CoordRect SelectObjectsByType(OVDocWindow& window, bool select, bool unused, uint32_t typeMask,
                                      const Quarn::LayoutObject* excluded);
-void ApplyDefaultStyle(OVDocWindow& window);
-bool ApplyNamedStyle(OVDocWindow& window, uint32_t command);
-Quarn::DBError RevertLocalStyles(OVDocWindow& window, int32_t scope);
-Quarn::DBError RedefineStyleFromSelection(OVDocWindow& window);
-Quarn::DBError DeleteStyleOfSelection(OVDocWindow& window);
 Quarn::DBError RevertThemeChanges(OVDocWindow& window);
 Quarn::DBError SaveStyleChangesToTheme(OVDocWindow& window);
 /// Keeps for pasting the style of the selected part, else of the one selected

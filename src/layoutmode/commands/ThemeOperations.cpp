@@ -32,19 +32,6 @@ constexpr int32_t kStrings = 329;
 constexpr int32_t kSaveThemeTitle = 600, kSaveThemeQuestion = 601, kSaveThemeRemember = 2853;
 constexpr int kSaveButton = 1;
 
-/// The stored theme record of the layout and of its theme, as bytes; false
-/// when the layout has no theme of the file.
-bool ThemeRecords(OVDocWindow& window, std::string& ofLayout, std::string& ofTheme) {
-    Quarn::OVLayout* layout = window.GetLayout();
-    if (!layout || layout->GetThemeKey() == Quarn::KUnknown) return false;
-    Quarn::OVThemeCatalog& themes = window.GetFileUser().GetThemeCatalog();
-    if (!themes.MemberExists(layout->GetThemeKey())) return false;
-    Quarn::ThemeDef layoutStyles, themeStyles;
-    if (Quarn::ThemeDef::ReadLayoutTheme(*layout, layoutStyles).IsError()) return false;
-    if (Quarn::OVTheme(themes, layout->GetThemeKey()).GetStyles(themeStyles).IsError()) return false;
-    return !layoutStyles.WriteBytes(ofLayout).IsError() && !themeStyles.WriteBytes(ofTheme).IsError();
-}
-
 /// The copies kept by window and layout (RestoreLayoutStylesAfterDiscard).
 std::map<std::pair<const OVDocWindow*, uint64_t>, std::string>& StylesBeforeThemeChange() {
     static std::map<std::pair<const OVDocWindow*, uint64_t>, std::string> kept;
@@ -143,14 +130,27 @@ void RestoreLayoutStylesAfterDiscard(OVDocWindow& window) {
     StylesBeforeThemeChange().erase(found);
 }
 
+DBError WriteLayoutStyleChanges(OVDocWindow& window, const Quarn::ThemeDef& styles) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || layout->GetKey().GetValue() == 0) return DBError(kNothingDoneHere);
+    if (!KeepStylesBeforeThemeChange(window, *layout)) return DBError(DBError::kFileDamaged);
+    return Quarn::ThemeDef::WriteLayoutTheme(*layout, styles);
+}
+
 void ForgetLayoutStylesBeforeThemeChange(OVDocWindow& window) {
     if (Quarn::OVLayout* layout = window.GetLayout())
         StylesBeforeThemeChange().erase(std::make_pair(static_cast<const OVDocWindow*>(&window), layout->GetKey().GetValue()));
 }
 
 bool LayoutHasThemeChanges(OVDocWindow& window) {
-    std::string ofLayout, ofTheme;
-    return ThemeRecords(window, ofLayout, ofTheme) && !ofTheme.empty() && ofLayout != ofTheme;
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || layout->GetThemeKey() == Quarn::KUnknown) return false;
+    Quarn::OVThemeCatalog& themes = window.GetFileUser().GetThemeCatalog();
+    if (!themes.MemberExists(layout->GetThemeKey())) return false;
+    Quarn::ThemeDef layoutStyles, ownStyles;
+    return !Quarn::ThemeDef::ReadLayoutTheme(*layout, layoutStyles).IsError() &&
+           !Quarn::OVTheme(themes, layout->GetThemeKey()).GetOwnStyles(ownStyles).IsError() &&
+           layoutStyles.DiffersFromTheme(ownStyles);
 }
 
 // The layout keeps a copy of its theme's styles; its changes are what that
@@ -165,10 +165,15 @@ DBError RevertThemeChanges(OVDocWindow& window) {
     if (layout->GetThemeKey() == Quarn::KUnknown || !themes.MemberExists(layout->GetThemeKey()))
         return DBError(kNothingDoneHere);
     Quarn::ThemeDef styles;
-    if (DBError error = Quarn::OVTheme(themes, layout->GetThemeKey()).GetStyles(styles); error.IsError())
+    if (DBError error = Quarn::OVTheme(themes, layout->GetThemeKey()).GetOwnStyles(styles); error.IsError())
         return error;
-    // A theme that keeps no styles of its own has none to go back to.
-    if (styles.IsEmpty()) return DBError(kNothingDoneHere);
+    if (styles.IsEmpty()) {
+        // A theme that keeps no styles of its own shows its layouts' copy:
+        // what goes is the named styles the copy gained.
+        if (DBError error = Quarn::ThemeDef::ReadLayoutTheme(*layout, styles); error.IsError()) return error;
+        if (!styles.HasNamedStyles()) return DBError(kNothingDoneHere);
+        styles.ClearNamedStyles();
+    }
     if (!KeepStylesBeforeThemeChange(window, *layout)) return DBError(DBError::kFileDamaged);
     if (DBError error = Quarn::ThemeDef::WriteLayoutTheme(*layout, styles); error.IsError()) return error;
     layout->SetDirty(true);

@@ -10,6 +10,7 @@ class OVDocWindow;
 namespace Quarn {
 class OVTheme;
 class OVThemeCatalog;
+class ThemeDef;
 } // namespace Quarn
 
 /// The size of a theme's preview picture, in points from the layout's top left.
@@ -36,6 +37,9 @@ Quarn::DBError ApplyThemeToLayout(OVDocWindow& window, const Quarn::KTAbstractKe
 /// saved is kept for the window, written back when the layout's changes are
 /// dropped and forgotten when they are saved.
 void RestoreLayoutStylesAfterDiscard(OVDocWindow& window);
+/// Writes the layout's copy of its theme's styles (its named styles changed),
+/// keeping the copy as it stood first for RestoreLayoutStylesAfterDiscard.
+Quarn::DBError WriteLayoutStyleChanges(OVDocWindow& window, const Quarn::ThemeDef& styles);
 void ForgetLayoutStylesBeforeThemeChange(OVDocWindow& window);
 /// Whether the window's layout keeps styles other than its theme's: the
 /// theme's changes that Save Style Changes to Theme stores and Revert Theme

@@ -16,6 +16,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVThemeCatalog.h"
+#include "ovengine/OVTheme.h"
 #include "ovengine/ThemeDef.h"
 
 #include <algorithm>
@@ -96,6 +97,15 @@ int32_t StyleTypeOfObject(const LayoutObject& object, const Quarn::OVLayout& lay
         }
     }
     return object.GetType();
+}
+
+void FillCustomStyleSheet(const Quarn::ThemeDef& styles, CustomStyleSheet& sheet) {
+    // A style's key carries its type, so that a name deleted for one kind
+    // leaves another kind's style of that name listed.
+    for (const auto& [id, style] : styles.GetCustomStyles())
+        sheet.byType[id.type][CustomStyleKey{id.name, {id.type}}] = &style;
+    for (const Quarn::ThemeDef::StyleId& id : styles.GetDeletedStyles())
+        sheet.deleted.insert(CustomStyleKey{id.name, {id.type}});
 }
 
 int32_t MergeObjectType(int32_t held, int32_t styleType) {
@@ -474,14 +484,20 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
     if (a.selectedKeys != previous) GetProp(PropKeys::SelectionChanged)->Notify(kPropChangedMessage);
     if (mSummary.buttonBarCount > 0) GetProp(PropKeys::HUDContextMayHaveChanged)->Notify(kPropChangedMessage);
     GetProp(PropKeys::LayoutUsesClassicTheme)->MergeBool(layout->IsClassicTheme());
+    // The theme's own styles: the named styles it offers, and what the
+    // layout's copy changed of them (saved to the theme or taken back).
+    Quarn::ThemeDef themeStyles;
+    bool themeRead = false;
     if (layout->GetThemeKey() != Quarn::KUnknown &&
         mWindow.GetFileUser().GetThemeCatalog().MemberExists(layout->GetThemeKey())) {
-        // A layout keeps its theme as the file's theme gave it: no theme is
-        // made or changed here, so none is custom and none shows changes.
-        GetProp(PropKeys::ThemeName)
-            ->MergeUnistring(mWindow.GetFileUser().GetThemeCatalog().GetMemberName(layout->GetThemeKey()));
-        GetProp(PropKeys::ThemeIsCustom)->MergeBool(false);
-        GetProp(PropKeys::LayoutContainsLocalStyles)->MergeBool(false);
+        Quarn::OVThemeCatalog& themes = mWindow.GetFileUser().GetThemeCatalog();
+        const Quarn::OVTheme fileTheme(themes, layout->GetThemeKey());
+        GetProp(PropKeys::ThemeName)->MergeUnistring(themes.GetMemberName(layout->GetThemeKey()));
+        GetProp(PropKeys::ThemeIsCustom)->MergeBool(fileTheme.IsCustom());
+        themeRead = !fileTheme.GetStyles(themeStyles).IsError();
+        Quarn::ThemeDef ownStyles;
+        const bool changed = !fileTheme.GetOwnStyles(ownStyles).IsError() && theme.DiffersFromTheme(ownStyles);
+        GetProp(PropKeys::LayoutContainsLocalStyles)->MergeBool(changed);
     }
     a.mixedObjectType = commonStyleType == OVStyle::kUnknown;
     GetProp(PropKeys::SelectionContainsMixedType)->MergeBool(a.mixedObjectType);
@@ -500,12 +516,18 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
     GetProp(PropKeys::SelectionStyleName)->MergeUnistring(shownName);
     GetProp(PropKeys::SelectionContainsMixedStyles)->MergeBool(mixedStyles);
 
-    // The styles the selection can take, and the one it has. This program's
-    // layouts and themes keep no named styles yet: the list offers each
-    // type's default style.
+    // The styles the selection can take, and the one it has: the named
+    // styles of the layout's copy of its theme, and those of the theme itself
+    // that the copy did not delete. Rectangles and ovals share theirs.
+    CustomStyleSheet localSheet, themeSheet;
+    FillCustomStyleSheet(theme, localSheet);
+    if (themeRead) FillCustomStyleSheet(themeStyles, themeSheet);
     CustomStyleListRequest request;
-    request.type = a.mixedObjectType || commonStyleType == OVStyle::kNoObjectType ? int32_t(OVStyle::kUnknown)
-                                                                                : commonStyleType;
+    request.type = a.mixedObjectType || commonStyleType == OVStyle::kNoObjectType
+                       ? int32_t(OVStyle::kUnknown)
+                       : OVStyle::GetStylableType(commonStyleType);
+    request.local = &localSheet;
+    request.theme = themeRead ? &themeSheet : nullptr;
     request.currentName = styleName;
     request.mixedType = a.mixedObjectType;
     request.hasNamedStyle = a.hasNamedStyle;

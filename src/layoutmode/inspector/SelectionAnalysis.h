@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <set>
 
+struct CustomStyleSheet;
+
 namespace Quarn {
 class LayoutObject;
 class OVLayout;
 class OVWindowModel;
+class ThemeDef;
 } // namespace Quarn
 
 /// What the selection analysis keeps in the selection property manager:
@@ -40,6 +43,8 @@ bool IsSegmentObject(const Quarn::LayoutObject& object, const Quarn::OVLayout& l
 /// The kind of styled object the layout tools style the object as
 /// (`OVStyle::ObjectType`): fields by their display, segments as their bar.
 int32_t StyleTypeOfObject(const Quarn::LayoutObject& object, const Quarn::OVLayout& layout);
+/// The named styles of a theme or of a layout's copy of it, for the style list.
+void FillCustomStyleSheet(const Quarn::ThemeDef& styles, CustomStyleSheet& sheet);
 /// The common style type of objects read one after the other: `held` is 0
 /// before the first; a type of another stylable kind turns it into
 /// `OVStyle::kUnknown` for good.

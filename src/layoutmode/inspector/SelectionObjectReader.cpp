@@ -41,7 +41,21 @@ SelectionObjectReader::SelectionObjectReader(SelectionPropMgr& manager, const Qu
 
 Quarn::ObjectStyle SelectionObjectReader::StyleOf(const LayoutObject& object) const {
     // The theme keeps its styles by the object types, which the renderer draws with too.
-    Quarn::ObjectStyle style(StyleTypeOfObject(object, mLayout), mTheme.GetStyle(object.GetType()));
+    const OVStyle* themeStyle = mTheme.GetStyle(object.GetType());
+    const Quarn::unistring& name = object.GetStyleName();
+    const int32_t namedType = Quarn::ThemeDef::StyleTypeOf(object);
+    const bool named = !name.empty() && mTheme.HasCustomStyle(namedType, name);
+    if (named) {
+        // The named style lies over the kind's, as the renderer lays it.
+        const auto [made, fresh] = mNamedStyles.try_emplace({object.GetType(), name});
+        if (fresh) {
+            if (themeStyle) made->second = *themeStyle;
+            mTheme.LayerCustomStyle(namedType, name, made->second);
+        }
+        themeStyle = &made->second;
+    }
+    Quarn::ObjectStyle style(StyleTypeOfObject(object, mLayout), themeStyle);
+    if (named) style.SetName(name);
     style.GetOwnStyle() = object.GetOwnStyle();
     return style;
 }

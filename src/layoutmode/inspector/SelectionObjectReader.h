@@ -4,6 +4,8 @@
 #include "ovengine/OVStyle.h"
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 namespace Quarn {
 class LayoutObject;
@@ -61,6 +63,9 @@ private:
     SelectionPropMgr& mManager;
     const Quarn::OVLayout& mLayout;
     const Quarn::ThemeDef& mTheme;
+    /// Named styles over their kind's theme style, by type and name: the
+    /// styles handed out point into it.
+    mutable std::map<std::pair<int32_t, Quarn::unistring>, Quarn::OVStyle> mNamedStyles;
     TSelectionAttrs& mAttrs;
     uint64_t mCapturedGroups{0};
     uint32_t mPictureFormat{0};

@@ -1,5 +1,7 @@
 #include "layoutmode/views/LayoutTextEditor.h"
 
+#include "ovengine/ThemeDef.h"
+
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/RulerViewController.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -419,9 +421,11 @@ bool LayoutTextEditor::ApplyParagraphStyle(const Quarn::ParagraphStyle& style) {
 
 namespace {
 
+// The text's character settings, and its paragraphs' alignment.
 constexpr Quarn::OVStyle::Property kCharacterProperties[] = {
     Quarn::OVStyle::kFontSize,  Quarn::OVStyle::kFontWeight, Quarn::OVStyle::kFontStyle,
-    Quarn::OVStyle::kTextColor, Quarn::OVStyle::kFontFace,   Quarn::OVStyle::kFontId};
+    Quarn::OVStyle::kTextColor, Quarn::OVStyle::kFontFace,   Quarn::OVStyle::kFontId,
+    Quarn::OVStyle::kTextAlign};
 
 } // namespace
 
@@ -430,9 +434,18 @@ bool LayoutTextEditor::GetCharacterStyle(Quarn::OVStyle& characters) const {
     if (!object) return false;
     characters = {};
     using S = Quarn::OVStyle;
-    for (S::Property property : kCharacterProperties)
-        if (const S::Value* value = object->GetOwnStyle().Find(S::kSelf, S::kNormal, property))
-            characters.Set(S::kSelf, S::kNormal, property, *value);
+    // The text shows its own settings over those of the named style it uses.
+    Quarn::ThemeDef styles;
+    const Quarn::OVLayout* layout = mWindow.GetLayout();
+    const S* named = nullptr;
+    if (!object->GetStyleName().empty() && layout && layout->GetKey().GetValue() != 0 &&
+        !Quarn::ThemeDef::ReadLayoutTheme(*layout, styles).IsError())
+        named = styles.GetCustomStyle(Quarn::ThemeDef::StyleTypeOf(*object), object->GetStyleName());
+    for (S::Property property : kCharacterProperties) {
+        const S::Value* value = object->GetOwnStyle().Find(S::kSelf, S::kNormal, property);
+        if (!value && named) value = named->Find(S::kSelf, S::kNormal, property);
+        if (value) characters.Set(S::kSelf, S::kNormal, property, *value);
+    }
     return true;
 }
 

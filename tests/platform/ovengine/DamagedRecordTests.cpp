@@ -179,6 +179,9 @@ TEST_F(DamagedRecordTest, EveryRecordCutShortIsDamaged) {
     theme.EditStyle(OVStyle::kHeaderPart)
         .Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundRepeat,
              std::vector{OVStyle::BackgroundRepeat{OVStyle::kNoRepeat, OVStyle::kRepeat}});
+    // A named style and a deleted name: a cut in them is damage as well.
+    theme.SetCustomStyle(OVStyle::kField, u"Callout", theme.EditStyle(OVStyle::kField));
+    theme.DeleteStyle(OVStyle::kField, u"Heading");
     OVDevToolNode settings(*fileUser);
     settings.SetScriptMenuName(u"Tools");
     ASSERT_FALSE(settings.Write().IsError());
