@@ -252,6 +252,22 @@ std::string GetContainerBackgroundStyle(const ViewFacts& view) {
     return "<style>body {background-color:" + view.backgroundColor + ";}</style>";
 }
 
+std::string GetCompatibleCSS(double red, double green, double blue, double alpha) {
+    const auto channel = [](double value) { return std::to_string(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
+    return "rgba(" + channel(red) + "," + channel(green) + "," + channel(blue) + "," +
+           Number(std::round(std::clamp(alpha, 0.0, 1.0) * 1000) / 1000) + ")";
+}
+
+std::string GetContainerTextCss(double size, const unistring& family, const std::string& color) {
+    std::string name;
+    for (char c : family.ToUTF8())
+        if (std::string_view("\"'<>&;{}\\%#").find(c) == std::string_view::npos && static_cast<unsigned char>(c) >= ' ')
+            name += c;
+    if (name.empty()) name = "sans-serif";
+    return " font-size: " + Number(std::round(size * 100) / 100) + "px; font-family: '" + name + "'; color: " +
+           color + ";";
+}
+
 std::string GetPicturePlacementAttributes(const CoordRect& frame) {
     return "width=\"" + std::to_string(frame.width.AsInt()) + "\" height=\"" + std::to_string(frame.height.AsInt()) +
            "\" style=\"position:absolute; top:" + std::to_string(frame.y.AsInt()) +

@@ -95,6 +95,12 @@ Quarn::unistring BuildContainerWebPage(const ViewFacts& view, const Quarn::DBDat
 Quarn::unistring BuildEmptyContainerPage(const ViewFacts& view);
 /// "<style>body {background-color:...;}</style>".
 std::string GetContainerBackgroundStyle(const ViewFacts& view);
+/// A colour as CSS ("rgba(r,g,b,a)"), from channels of 0 to 1: no "#",
+/// which would end a "data:," page.
+std::string GetCompatibleCSS(double red, double green, double blue, double alpha);
+/// The object's font and text colour as CSS declarations. The family keeps
+/// only what can stand inside a quoted CSS name in a quoted attribute.
+std::string GetContainerTextCss(double size, const Quarn::unistring& family, const std::string& color);
 /// The frame as an image's width, height and absolute position.
 std::string GetPicturePlacementAttributes(const Quarn::CoordRect& frame);
 

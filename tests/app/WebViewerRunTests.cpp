@@ -26,6 +26,8 @@ constexpr uint32_t kNotesRed = 0xD64545;
 /// The sample's photos of the first and second contacts: their squares' colour.
 constexpr uint32_t kAdaPhoto = 0x466EA0;
 constexpr uint32_t kBramPhoto = 0x965A3C;
+/// The sample theme's placeholder text colour of fields.
+constexpr uint32_t kPlaceholderGrey = 0x8C99AD;
 /// The face of the globe web viewers show in layout mode.
 constexpr uint32_t kGlobeFace = 0xDBE8F7;
 
@@ -96,7 +98,8 @@ TEST_F(WebViewerRun, ThePageFollowsItsLinkGoesBackShowsTheGlobeInLayoutModeAndPr
     const IImage::Ptr back = Picture("web-viewer-3-back.png");
     const IImage::Ptr afterDrop = Picture("web-viewer-4-dropped.png");
     const IImage::Ptr layout = Picture("web-viewer-5-layout.png");
-    ASSERT_TRUE(page && notes && back && afterDrop && layout);
+    const IImage::Ptr noPhoto = Picture("web-viewer-6-placeholder.png");
+    ASSERT_TRUE(page && notes && back && afterDrop && layout && noPhoto);
 
     // The photo's page shows the first contact's picture; the dropped file takes its place.
     const auto photo = [](const IImage& image, uint32_t colour) { return CountNear(image, colour, 440, 90, 600, 250); };
@@ -118,6 +121,13 @@ TEST_F(WebViewerRun, ThePageFollowsItsLinkGoesBackShowsTheGlobeInLayoutModeAndPr
     EXPECT_GT(header(*back, kHeaderBlue), 10000) << "back shows the top again";
     EXPECT_EQ(header(*layout, kHeaderBlue), 0) << "layout mode loads no page";
     EXPECT_GT(CountNear(*layout, kGlobeFace, 20, 60, 420, 360), 5000) << "layout mode shows the globe";
+    // Another record: both pages follow it. The empty photo's page reads
+    // the placeholder in the field's placeholder colour, on the field's white.
+    EXPECT_GT(header(*noPhoto, kHeaderBlue), 10000);
+    EXPECT_GT(photo(*noPhoto, kPlaceholderGrey), 30) << "the placeholder in the field's look";
+    EXPECT_EQ(photo(*noPhoto, 0x000000), 0) << "no text in the page's own black";
+    EXPECT_EQ(photo(*noPhoto, kBramPhoto) + photo(*noPhoto, kAdaPhoto), 0) << "the first contact's photo is gone";
+    EXPECT_GT(CountNear(*noPhoto, 0xFFFFFF, 450, 100, 590, 160), 7000) << "the field's own white behind the page";
     // The status bar under the page tells what loaded: dark text on its line.
     EXPECT_GT(CountNear(*page, 0x333333, 20, 340, 420, 360), 20);
 

@@ -124,6 +124,18 @@ TEST(ContainerWebPage, PagesForTheValues) {
          {"<video id=\"Player\"", " autoplay src=\"file://", "clip.mp4\"></video>"}, {}, false, false, true},
         {"sound file", Stored(QuadChar::kType_MP3, {0xFF, 0xFB}, "song.mp3"), none,
          {"<audio id=\"Player\"", "controls src=\"file://"}, {"autoplay"}, false, false, true},
+        {"the object's look: its font, colour and background; a family cannot end the attribute",
+         Text(u"x"),
+         [](F& v) {
+             v.textCss = Page::GetContainerTextCss(14, u"Deja\"Vu;<b>'#", Page::GetCompatibleCSS(0.549, 0.6, 0.678, 1));
+             v.backgroundColor = Page::GetCompatibleCSS(1, 0.5, 0, 0.5);
+         },
+         {"text-align: center; font-size: 14px; font-family: 'DejaVub'; color: rgba(140,153,173,1);\">x</div>",
+          "<style>body {background-color:rgba(255,128,0,0.5);}</style>"},
+         {"Deja\"", "<b>"}},
+        {"a font without a name", Text(u"x"),
+         [](F& v) { v.textCss = Page::GetContainerTextCss(9.5, u"\"", Page::GetCompatibleCSS(0, 0, 0, 1)); },
+         {"font-size: 9.5px; font-family: 'sans-serif'; color: rgba(0,0,0,1);"}, {}},
         {"picture", Stored(QuadChar::kType_PNG, Png(80, 40), "photo.png"), none,
          {"<img src=\"file://", "width=\"80\" height=\"40\" style=\"position:absolute; top:60px; left:40px;\""}, {}},
     };

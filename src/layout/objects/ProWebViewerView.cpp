@@ -5,12 +5,21 @@
 #include "dbcore/DBData.h"
 #include "docwindow/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
+#include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/ExternalLayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/TabPanelLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/ObjectTextStyle.h"
+#include "layout/render/boxes/StyleConverter.h"
+#include "layout/render/rows/PartsView.h"
 #include "ovengine/ApplyFormat.h"
 #include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -66,6 +75,58 @@ std::string EvaluateAddress(ExternalLayoutObjectView& owner, const Quarn::Extern
     Quarn::DBData result;
     if (formula.Evaluate(context, result).IsError()) return {};
     return result.GetAsText().ToUTF8();
+}
+
+using Quarn::OVStyle;
+
+igColor StyleBackground(const Quarn::IStyle* style, const CoordRect& rect, OVStyle::Component component,
+                        OVStyle::State state) {
+    if (!style) return {1, 1, 1, 0};
+    return StyleConverter::ToColor(StyleConverter(rect, style, component, state).GetColor(OVStyle::kBackgroundColor));
+}
+
+/// What lies behind a container's page: the object's own fill (a
+/// conditional format's first), else the tab panel or portal it lies on,
+/// else its part's (the alternate style on even rows where the part takes
+/// one), else nothing.
+igColor ContainerBackground(ExternalLayoutObjectView& owner, OVStyle::State state) {
+    igColor color;
+    const CoordRect rect = owner.GetBlockRect();
+    if (owner.DrawsComponentBox(OVStyle::kSelf)) {
+        if (owner.GetBackgroundColorOverride(OVStyle::kSelf, state, color) && color.alpha > 0) return color;
+        color = StyleBackground(owner.GetObjectStyle(), rect, OVStyle::kSelf, state);
+        if (color.alpha > 0) return color;
+    }
+    if (PortalLayoutObjectView* portal = FindEnclosingPortalView(owner.GetParent())) {
+        if (portal->GetBackgroundColorOverride(OVStyle::kSelf, portal->GetBlockState(), color)) return color;
+        return StyleBackground(portal->GetObjectStyle(), portal->GetBlockRect(), OVStyle::kSelf,
+                               portal->GetBlockState());
+    }
+    for (IView* view = owner.GetParent(); view; view = view->GetParent()) {
+        auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(view);
+        if (!panel) continue;
+        if (panel->GetBackgroundColorOverride(OVStyle::kSelf, panel->GetBlockState(), color)) return color;
+        return StyleBackground(panel->GetObjectStyle(), panel->GetBlockRect(), OVStyle::kSelf,
+                               panel->GetBlockState());
+    }
+    DSDocWindow* window = owner.GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    const Quarn::LayoutObject* object = owner.GetLayoutObject();
+    LayoutObjectRenderProxyManager* manager = owner.GetRenderProxyManager();
+    const int32_t index = layout && object ? layout->FindPart(*object) : -1;
+    const Quarn::LayoutPart* part = index >= 0 ? layout->GetPartList().GetPart(index) : nullptr;
+    if (part && manager) {
+        const PartsView* parts = owner.GetPartsView();
+        const bool alternate =
+            part->UseAltStyling() && parts && int64_t(parts->GetRecordID().GetValue()) % 2 == 0;
+        return StyleBackground(manager->GetBoxRendererCache().GetPartStyleAt(*layout, index, alternate, nullptr),
+                               rect, OVStyle::kSelf, OVStyle::kNormal);
+    }
+    return {1, 1, 1, 0};
+}
+
+std::string ColorCSS(const igColor& color) {
+    return ContainerWebPage::GetCompatibleCSS(color.red, color.green, color.blue, color.alpha);
 }
 
 } // namespace
@@ -126,7 +187,6 @@ void ProWebViewerView::UpdateContainerPage(bool reload) {
     facts.smallView = IsSmallContainerView(*owner);
     facts.iconSize = ComputeContainerIconSize(*owner);
     facts.iconExtent = int32_t(double(ComputeContainerIconExtent(*owner).width));
-    facts.textCss = " font-size: 12px; font-family: sans-serif; color: #000;";
     facts.databaseFolder = window->GetFileUser().GetPath().GetParent();
     const ExternalLayoutObjectView* view = owner;
     facts.namedIcon = [view](const std::string& name) {
@@ -136,11 +196,29 @@ void ProWebViewerView::UpdateContainerPage(bool reload) {
         object && Quarn::AllowPlaceholderText(*window, *object))
         facts.placeholder = Quarn::GetPlaceholderText(*object);
     const Quarn::DBData& value = proxy->GetDisplayData();
+    // The page takes the object's look: its text in the state the field
+    // shows (its placeholder's while the placeholder stands for an empty
+    // value), over what lies behind it.
+    const bool placeholder = value.IsEmpty() && !facts.placeholder.empty() && !facts.content.IsEmpty();
+    const std::shared_ptr<LayoutObjectBehavior>& behavior = owner->GetBehavior();
+    if (behavior) behavior->SetState(OVStyle::kPlaceholder, placeholder);
+    const ObjectTextStyle text = owner->GetTextStyle(placeholder ? OVStyle::kPlaceholder : OVStyle::kNormal);
+    facts.textCss = ContainerWebPage::GetContainerTextCss(text.characters.size, text.characters.fontName,
+                                                          ColorCSS(text.characters.color));
+    igTextSpan span;
+    span.family = text.characters.fontName;
+    span.size = text.characters.size;
+    const igFontMetrics metrics = igGetFontMetrics(span);
+    facts.textLineHeight = int32_t(std::ceil(metrics.ascent + metrics.descent));
+    facts.backgroundColor = ColorCSS(ContainerBackground(*owner, owner->GetBlockState()));
+    if (behavior) (void)behavior->GetHelpText(0, 0, facts.tooltip);
     // A fresh build for new data; otherwise the page shown, restyled.
     const unistring previous = reload ? unistring() : unistring::FromUTF8(mSource);
     const std::string page =
         ContainerWebPage::BuildContainerWebPage(facts, value, previous, mCacheItem, mContainerAttributes).ToUTF8();
-    if (page == mSource && !reload) return;
+    // The same page is not loaded again: a fresh build for the same record
+    // changes nothing that is shown.
+    if (page == mSource) return;
     mSource = page;
     LoadContainerPage();
 }
