@@ -26,6 +26,8 @@ constexpr uint32_t kNotesRed = 0xD64545;
 /// The sample's photos of the first and second contacts: their squares' colour.
 constexpr uint32_t kAdaPhoto = 0x466EA0;
 constexpr uint32_t kBramPhoto = 0x965A3C;
+/// The sample's photo of the fourth contact, dropped on the list's second row.
+constexpr uint32_t kDelphinePhoto = 0x8C4682;
 /// The sample theme's placeholder text colour of fields.
 constexpr uint32_t kPlaceholderGrey = 0x8C99AD;
 /// The face of the globe web viewers show in layout mode.
@@ -89,7 +91,7 @@ TEST_F(WebViewerRun, ThePageFollowsItsLinkGoesBackShowsTheGlobeInLayoutModeAndPr
     const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
     const std::filesystem::path images = std::filesystem::path(runs ? runs : "samples/runs") / "../contacts/images";
     std::filesystem::create_directories(mFiles.Append("samples/contacts/images"));
-    for (const char* name : {"bram-oakhollow.png", "ada-quillfeather.png"})
+    for (const char* name : {"bram-oakhollow.png", "ada-quillfeather.png", "delphine-marsk.png"})
         std::filesystem::copy_file(images / name, mFiles.Append(std::string("samples/contacts/images/") + name));
     const std::string dropped = mFiles.Append("samples/contacts/images/bram-oakhollow.png");
     ASSERT_EQ(Play("web-viewer.txt"), 0);
@@ -99,7 +101,8 @@ TEST_F(WebViewerRun, ThePageFollowsItsLinkGoesBackShowsTheGlobeInLayoutModeAndPr
     const IImage::Ptr afterDrop = Picture("web-viewer-4-dropped.png");
     const IImage::Ptr layout = Picture("web-viewer-5-layout.png");
     const IImage::Ptr noPhoto = Picture("web-viewer-6-placeholder.png");
-    ASSERT_TRUE(page && notes && back && afterDrop && layout && noPhoto);
+    const IImage::Ptr listDrop = Picture("web-viewer-7-list-drop.png");
+    ASSERT_TRUE(page && notes && back && afterDrop && layout && noPhoto && listDrop);
 
     // The photo's page shows the first contact's picture; the dropped file takes its place.
     const auto photo = [](const IImage& image, uint32_t colour) { return CountNear(image, colour, 440, 90, 600, 250); };
@@ -113,6 +116,14 @@ TEST_F(WebViewerRun, ThePageFollowsItsLinkGoesBackShowsTheGlobeInLayoutModeAndPr
     ASSERT_FALSE(Quarn::DBBinaryData::FromValue(ContactData(Copy(), u"Photo", 1)).GetFileContents(stored).IsError());
     EXPECT_EQ(std::string(stored.begin(), stored.end()), droppedBytes);
     EXPECT_EQ(FileBytes(mFiles.Append("build/photo.png")), droppedBytes);
+    // In the list, the second row's drop went into the second contact and
+    // shows there; the first keeps what was dropped on it.
+    std::vector<uint8_t> second;
+    ASSERT_FALSE(Quarn::DBBinaryData::FromValue(ContactData(Copy(), u"Photo", 2)).GetFileContents(second).IsError());
+    EXPECT_EQ(std::string(second.begin(), second.end()),
+              FileBytes(mFiles.Append("samples/contacts/images/delphine-marsk.png")));
+    EXPECT_GT(CountNear(*listDrop, kDelphinePhoto, 440, 50, 605, 700), 200) << "the row shows its new photo";
+    EXPECT_GT(CountNear(*listDrop, kBramPhoto, 440, 50, 605, 700), 200) << "the first row keeps its photo";
     // The viewer lies at 20,60 and is 400 wide; the page's header is its top band.
     const auto header = [](const IImage& image, uint32_t colour) { return CountNear(image, colour, 20, 60, 420, 110); };
     EXPECT_GT(header(*page, kHeaderBlue), 10000);

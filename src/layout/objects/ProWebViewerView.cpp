@@ -117,8 +117,7 @@ igColor ContainerBackground(ExternalLayoutObjectView& owner, OVStyle::State stat
     const Quarn::LayoutPart* part = index >= 0 ? layout->GetPartList().GetPart(index) : nullptr;
     if (part && manager) {
         const PartsView* parts = owner.GetPartsView();
-        const bool alternate =
-            part->UseAltStyling() && parts && int64_t(parts->GetRecordID().GetValue()) % 2 == 0;
+        const bool alternate = parts && parts->IsAltRow(part);
         return StyleBackground(manager->GetBoxRendererCache().GetPartStyleAt(*layout, index, alternate, nullptr),
                                rect, OVStyle::kSelf, OVStyle::kNormal);
     }
@@ -263,13 +262,26 @@ void ProWebViewerView::OnShellFilesDropped(const std::vector<unistring>& paths, 
     if (!WebContainerDrop::IsStorableDrop(path)) return;
     const Quarn::LayoutObject* object = owner->GetLayoutObject();
     if (!object) return;
+    const Quarn::KTSerialKey<9> record = owner->GetRecordID();
+    const auto objectKey = owner->GetObjectKey();
+    const ViewID self = ID();
+    // A list's row of another record takes the drop as a click there would:
+    // its record becomes the current one first (the field being edited is
+    // left), and the file goes into that record.
+    if (const PartsView* parts = owner->GetPartsView(); parts && parts->GetOwnRow() && !parts->IsCurrentRow()) {
+        if (const Quarn::DBError error = window->SelectRow(parts->GetRowOffset()); error.IsError()) {
+            ReportError(error);
+            return;
+        }
+    }
     const Quarn::DBError error = WebContainerDrop::InsertFileIntoWebContainer(
-        *window, object->GetFieldSpec(), owner->GetObjectKey(), owner->GetRecordID(),
-        Quarn::UniversalPath::FromPlatform(text));
+        *window, object->GetFieldSpec(), objectKey, record, Quarn::UniversalPath::FromPlatform(text));
     if (error.IsError()) {
         ReportError(error);
         return;
     }
+    // Going to the record may have built the rows again without this view.
+    if (!ViewByIDIfExists(self)) return;
     // The field's new content is shown at once: read afresh, not as fetched before.
     if (LayoutObjectRenderProxy* proxy = owner->GetRenderProxy()) proxy->ClearFetched();
     mSource.clear();
