@@ -101,8 +101,9 @@ TEST_F(WebViewerRun, ThePageFollowsItsLinkGoesBackShowsTheGlobeInLayoutModeAndPr
     const IImage::Ptr afterDrop = Picture("web-viewer-4-dropped.png");
     const IImage::Ptr layout = Picture("web-viewer-5-layout.png");
     const IImage::Ptr noPhoto = Picture("web-viewer-6-placeholder.png");
-    const IImage::Ptr listDrop = Picture("web-viewer-7-list-drop.png");
-    ASSERT_TRUE(page && notes && back && afterDrop && layout && noPhoto && listDrop);
+    const IImage::Ptr camera = Picture("web-viewer-7-camera.png");
+    const IImage::Ptr listDrop = Picture("web-viewer-8-list-drop.png");
+    ASSERT_TRUE(page && notes && back && afterDrop && layout && noPhoto && camera && listDrop);
 
     // The photo's page shows the first contact's picture; the dropped file takes its place.
     const auto photo = [](const IImage& image, uint32_t colour) { return CountNear(image, colour, 440, 90, 600, 250); };
@@ -139,6 +140,16 @@ TEST_F(WebViewerRun, ThePageFollowsItsLinkGoesBackShowsTheGlobeInLayoutModeAndPr
     EXPECT_EQ(photo(*noPhoto, 0x000000), 0) << "no text in the page's own black";
     EXPECT_EQ(photo(*noPhoto, kBramPhoto) + photo(*noPhoto, kAdaPhoto), 0) << "the first contact's photo is gone";
     EXPECT_GT(CountNear(*noPhoto, 0xFFFFFF, 450, 100, 590, 160), 7000) << "the field's own white behind the page";
+    // The third contact's large camera photo, made small in the background,
+    // shows once it is made: its blue sky fills the photo's top.
+    int sky = 0;
+    for (int y = 90; y < 170; ++y)
+        for (int x = 440; x < 600; ++x) {
+            const uint32_t p = camera->GetPixel(x, y);
+            const int r = int((p >> 16) & 0xFF), b = int(p & 0xFF);
+            sky += b > 170 && b > r + 50 ? 1 : 0;
+        }
+    EXPECT_GT(sky, 3000) << "the camera photo's thumbnail";
     // The status bar under the page tells what loaded: dark text on its line.
     EXPECT_GT(CountNear(*page, 0x333333, 20, 340, 420, 360), 20);
 

@@ -132,7 +132,19 @@ std::string ColorCSS(const igColor& color) {
 
 ProWebViewerView::ProWebViewerView(bool interactiveContainer) : mInteractiveContainer(interactiveContainer) {}
 
-ProWebViewerView::~ProWebViewerView() = default;
+ProWebViewerView::~ProWebViewerView() {
+    if (mThumbnailTimer != 0) ReleaseTimer(mThumbnailTimer);
+}
+
+void ProWebViewerView::OnTimer(ViewTimerID timer) {
+    if (timer != mThumbnailTimer) return ExternalChildView::OnTimer(timer);
+    if (ContainerWebPage::IsThumbnailPending()) return;
+    ReleaseTimer(mThumbnailTimer);
+    mThumbnailTimer = 0;
+    // Built afresh: the thumbnail is in the cache now (or failed, and the
+    // picture is made at once or shown as a file).
+    UpdateContainerPage(true);
+}
 
 bool ProWebViewerView::IsInteractive() const {
     if (mInteractiveContainer) return true;
@@ -215,6 +227,9 @@ void ProWebViewerView::UpdateContainerPage(bool reload) {
     const unistring previous = reload ? unistring() : unistring::FromUTF8(mSource);
     const std::string page =
         ContainerWebPage::BuildContainerWebPage(facts, value, previous, mCacheItem, mContainerAttributes).ToUTF8();
+    constexpr double kThumbnailLookSeconds = 0.2;
+    if (mContainerAttributes.thumbnailPending && mThumbnailTimer == 0)
+        mThumbnailTimer = AcquireTimer(kThumbnailLookSeconds);
     // The same page is not loaded again: a fresh build for the same record
     // changes nothing that is shown.
     if (page == mSource) return;
