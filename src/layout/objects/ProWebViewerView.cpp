@@ -9,6 +9,7 @@
 #include "layout/objects/ExternalLayoutObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -277,25 +278,29 @@ void ProWebViewerView::OnShellFilesDropped(const std::vector<unistring>& paths, 
     if (!WebContainerDrop::IsStorableDrop(path)) return;
     const Quarn::LayoutObject* object = owner->GetLayoutObject();
     if (!object) return;
-    const Quarn::KTSerialKey<9> record = owner->GetRecordID();
-    const auto objectKey = owner->GetObjectKey();
     const ViewID self = ID();
-    // A list's row of another record takes the drop as a click there would:
-    // its record becomes the current one first (the field being edited is
-    // left), and the file goes into that record.
-    if (const PartsView* parts = owner->GetPartsView(); parts && parts->GetOwnRow() && !parts->IsCurrentRow()) {
-        if (const Quarn::DBError error = window->SelectRow(parts->GetRowOffset()); error.IsError()) {
-            ReportError(error);
-            return;
-        }
-    }
+    // Another record's row (a list's, a portal's related record) takes the
+    // file as a drop on its field would: written into that record at once,
+    // the current record left as it is.
+    LayoutObjectView& view = *owner;
+    const Quarn::DBFieldSpec field = object->GetFieldSpec();
+    const auto writeOther = [window, &view, object, field](const Quarn::DBData& value) {
+        return ProDropTargetSupport::WriteDroppedData(*window, view, value, field, *object);
+    };
+    const bool currentRecord = window->GetCursor() && window->GetCursor()->GetRowKey() == owner->GetRecordID() &&
+                               !owner->IsInPortalRow();
     const Quarn::DBError error = WebContainerDrop::InsertFileIntoWebContainer(
-        *window, object->GetFieldSpec(), objectKey, record, Quarn::UniversalPath::FromPlatform(text));
-    if (error.IsError()) {
+        *window, field, owner->GetObjectKey(), owner->GetRecordID(), Quarn::UniversalPath::FromPlatform(text),
+        currentRecord ? std::function<Quarn::DBError(const Quarn::DBData&)>() : writeOther);
+    if (!currentRecord) {
+        // Every view shows the records anew; the user hears of a refusal.
+        (void)ProDropTargetSupport::EndDrop(*window, error);
+        if (error.IsError()) return;
+    } else if (error.IsError()) {
         ReportError(error);
         return;
     }
-    // Going to the record may have built the rows again without this view.
+    // Showing the records anew may have built the rows again without this view.
     if (!ViewByIDIfExists(self)) return;
     // The field's new content is shown at once: read afresh, not as fetched before.
     if (LayoutObjectRenderProxy* proxy = owner->GetRenderProxy()) proxy->ClearFetched();
