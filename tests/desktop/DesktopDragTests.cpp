@@ -117,8 +117,9 @@ constexpr int kSourceX = 900, kSourceY = 500, kSourceSize = 200;
 
 int CountNearOnScreen(const ScreenPicture& screen, uint32_t colour, const int (&box)[4]) {
     int count = 0;
-    for (int y = box[1]; y < box[3]; ++y)
-        for (int x = box[0]; x < box[2]; ++x) {
+    // A screen the server did not give (busy past the tool's time) counts nothing.
+    for (int y = box[1]; y < std::min(box[3], screen.height); ++y)
+        for (int x = box[0]; x < std::min(box[2], screen.width); ++x) {
             const uint32_t p = screen.At(x, y);
             bool near = true;
             for (int shift : {0, 8, 16})
@@ -170,6 +171,13 @@ TEST_F(DesktopDrag, AFileDraggedFromAnotherProgramGoesIntoTheWebPhoto) {
     Tool("xdotool mousemove " + std::to_string(to[0] + 2) + " " + std::to_string(to[1] + 2));
     std::this_thread::sleep_for(300ms);
     Tool("xdotool mouseup 1");
+    // The other program ends with its drag; the screen is read once its
+    // windows are gone, as a screen read while a window goes may fail.
+    int status = 0;
+    EXPECT_TRUE(WaitFor([&] { return waitpid(mDropWindow, &status, WNOHANG) == mDropWindow; }))
+        << "the drag never ended";
+    mDropWindow = 0;
+    Settle();
 
     EXPECT_TRUE(WaitFor([&] { return CountNearOnScreen(Screen(), kDelphinePhoto, kWebPhotoBox) > 200; }))
         << "the dropped picture never showed in the photo; the drag window wrote:\n"
