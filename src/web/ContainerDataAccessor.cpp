@@ -713,7 +713,8 @@ DBError ContainerDataAccessor::ExportToFile(const UniversalPath& databaseFolder,
 
 
 DBError ContainerDataAccessor::CreateGraphicObject(int32_t /*sourceCode*/, Quarn::OVLayout* layout,
-                                                  const Quarn::CoordRect& bounds) const {
+                                                  const Quarn::CoordRect& bounds, Quarn::LayoutObject** made) const {
+    if (made) *made = nullptr;
     if (!layout) return DBError(DBError::kInvalidRequest);
     if (!layout->IsOpen()) return DBError();
     const DBBinaryData data = DBBinaryData::FromValue(mValue);
@@ -722,17 +723,18 @@ DBError ContainerDataAccessor::CreateGraphicObject(int32_t /*sourceCode*/, Quarn
     if (type == QuadChar::kType_None || data.GetData(type, bytes).IsError() ||
         bytes.size() > Quarn::GraphicLayoutObject::kMaxPictureBytes)
         return DBError(kNoPictureSize);
-    auto made = std::make_unique<Quarn::GraphicLayoutObject>();
-    made->SetBounds(bounds);
+    auto object = std::make_unique<Quarn::GraphicLayoutObject>();
+    object->SetBounds(bounds);
     // Placed from a container's content.
     constexpr uint32_t kPlacedFromContainerFlag = 0x400000;
-    made->SetFlag(kPlacedFromContainerFlag, true);
-    Quarn::LayoutObject& added = layout->GetObjectStore().Add(std::move(made));
+    object->SetFlag(kPlacedFromContainerFlag, true);
+    Quarn::LayoutObject& added = layout->GetObjectStore().Add(std::move(object));
     if (added.GetKey() == Quarn::LayoutObject::kNoObjectKey) return DBError(kNoObjectKey);
     auto& picture = static_cast<Quarn::GraphicLayoutObject&>(added);
     if (!picture.SetPicture(type, std::move(bytes), StoredFilePath(mValue).GetName())) {
         (void)layout->GetObjectStore().Remove(added.GetKey());
         return DBError(kNoPictureSize);
     }
+    if (made) *made = &added;
     return DBError();
 }

@@ -16,6 +16,7 @@ class DBData;
 class DBFieldSpec;
 class DBFileUser;
 class DBRecordCursor;
+class LayoutObject;
 class OVLayout;
 class OVWindowModel;
 class Task;
@@ -162,8 +163,9 @@ public:
     /// (kNoPictureSize). `sourceCode` says where the content came from (7 a
     /// paste, 22 an inserted file); without a layout the layout-mode paste
     /// places it, which is not this accessor's road (kInvalidRequest).
-    Quarn::DBError CreateGraphicObject(int32_t sourceCode, Quarn::OVLayout* layout,
-                                       const Quarn::CoordRect& bounds) const;
+    /// `made`, when given, is the new object (none when nothing was added).
+    Quarn::DBError CreateGraphicObject(int32_t sourceCode, Quarn::OVLayout* layout, const Quarn::CoordRect& bounds,
+                                       Quarn::LayoutObject** made = nullptr) const;
 
 private:
     Quarn::DBError ApplyScrapRules(Quarn::DBData& work, Quarn::OVWindowModel& window,

@@ -15,9 +15,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace ContainerWebPage {
@@ -117,6 +122,78 @@ DBError WriteCacheFile(const std::filesystem::path& target, const std::vector<ui
     }
     return DBError();
 }
+
+/// Makes thumbnails of large pictures one at a time on a thread of its own,
+/// so that a page shows at once (with the "deferred" icon) and is built again
+/// when its thumbnail is written. A picture whose thumbnail failed is not
+/// tried again in the background: it is made, or refused, at once.
+class ThumbnailWorker {
+public:
+    static ThumbnailWorker& Shared() {
+        static ThumbnailWorker worker;
+        return worker;
+    }
+    ~ThumbnailWorker() {
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mStopping = true;
+            mQueue.clear();
+        }
+        mWake.notify_all();
+        if (mThread.joinable()) mThread.join();
+    }
+    /// Whether the file is queued or being made.
+    bool IsPending(const std::string& target) {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mPending.count(target) != 0;
+    }
+    bool IsAnyPending() {
+        std::lock_guard<std::mutex> lock(mLock);
+        return !mPending.empty();
+    }
+    bool HasFailed(const std::string& target) {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mFailed.count(target) != 0;
+    }
+    /// Queues the job unless the file is already on its way.
+    void Schedule(const std::string& target, std::function<DBError()> job) {
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            if (mStopping || !mPending.insert(target).second) return;
+            mQueue.emplace_back(target, std::move(job));
+            if (!mThread.joinable()) mThread = std::thread([this] { Work(); });
+        }
+        mWake.notify_one();
+    }
+
+private:
+    void Work() {
+        std::unique_lock<std::mutex> lock(mLock);
+        while (true) {
+            mWake.wait(lock, [this] { return mStopping || !mQueue.empty(); });
+            if (mStopping) return;
+            auto [target, job] = std::move(mQueue.front());
+            mQueue.pop_front();
+            lock.unlock();
+            const bool failed = job().IsError();
+            lock.lock();
+            if (failed) mFailed.insert(target);
+            mPending.erase(target);
+        }
+    }
+
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::deque<std::pair<std::string, std::function<DBError()>>> mQueue;
+    std::set<std::string> mPending, mFailed;
+    bool mStopping{false};
+    std::thread mThread;
+};
+
+/// The picture decoded as it is meant to be seen (a photo's orientation
+/// applied), drawn to the size and written as PNG.
+DBError MakeThumbnailFile(const std::vector<uint8_t>& bytes, QuadChar type,
+                          Quarn::PictureHeader::Dimensions requested, const std::filesystem::path& target);
 
 std::filesystem::path CacheFolder() {
     return std::filesystem::path(DBBinaryData::GetSharedCachePath().GetPlatformFormat());
@@ -252,6 +329,22 @@ std::string GetContainerBackgroundStyle(const ViewFacts& view) {
     return "<style>body {background-color:" + view.backgroundColor + ";}</style>";
 }
 
+std::string GetCompatibleCSS(double red, double green, double blue, double alpha) {
+    const auto channel = [](double value) { return std::to_string(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
+    return "rgba(" + channel(red) + "," + channel(green) + "," + channel(blue) + "," +
+           Number(std::round(std::clamp(alpha, 0.0, 1.0) * 1000) / 1000) + ")";
+}
+
+std::string GetContainerTextCss(double size, const unistring& family, const std::string& color) {
+    std::string name;
+    for (char c : family.ToUTF8())
+        if (std::string_view("\"'<>&;{}\\%#").find(c) == std::string_view::npos && static_cast<unsigned char>(c) >= ' ')
+            name += c;
+    if (name.empty()) name = "sans-serif";
+    return " font-size: " + Number(std::round(size * 100) / 100) + "px; font-family: '" + name + "'; color: " +
+           color + ";";
+}
+
 std::string GetPicturePlacementAttributes(const CoordRect& frame) {
     return "width=\"" + std::to_string(frame.width.AsInt()) + "\" height=\"" + std::to_string(frame.height.AsInt()) +
            "\" style=\"position:absolute; top:" + std::to_string(frame.y.AsInt()) +
@@ -346,18 +439,18 @@ DBError WriteThumbnailToCache(CacheItem& item, const DBBinaryData& data, Quarn::
     const std::filesystem::path target = folder / ("thumb_" + key);
     std::error_code code;
     if (!std::filesystem::is_regular_file(target, code)) {
-        // Decoded as it is meant to be seen (a photo's orientation applied), drawn to the size.
-        IImage::Ptr picture = PictureCodecs::Decode(bytes, shown);
-        if (!picture) return DBError(kNoThumbnail);
-        IImage::Ptr thumbnail = IImage::CreateWithSize(requested.width, requested.height);
-        if (!thumbnail) return DBError(kNoThumbnail);
-        {
-            RasterGraphics graphics(thumbnail.get());
-            graphics.DrawImage(picture.get(), {0, 0, double(requested.width), double(requested.height)});
+        ThumbnailWorker& worker = ThumbnailWorker::Shared();
+        if (worker.IsPending(target.string())) return DBError(kThumbnailDeferred);
+        const bool large = int64_t(size.width) * int64_t(size.height) > kDeferredThumbnailPixels;
+        if (large && !worker.HasFailed(target.string())) {
+            // Nothing is remembered until the file is there: the page built
+            // again then finds it.
+            worker.Schedule(target.string(), [bytes, shown, requested, target] {
+                return MakeThumbnailFile(bytes, shown, requested, target);
+            });
+            return DBError(kThumbnailDeferred);
         }
-        const std::vector<uint8_t> png = thumbnail->EncodePNG();
-        if (png.empty()) return DBError(kNoThumbnail);
-        if (DBError error = WriteCacheFile(target, png); error.IsError()) return error;
+        if (DBError error = MakeThumbnailFile(bytes, shown, requested, target); error.IsError()) return error;
     }
     item.key = key;
     item.address = ContainerWebCache::FileAddress(target);
@@ -367,10 +460,34 @@ DBError WriteThumbnailToCache(CacheItem& item, const DBBinaryData& data, Quarn::
     return DBError();
 }
 
+bool IsThumbnailPending() {
+    return ThumbnailWorker::Shared().IsAnyPending();
+}
+
+namespace {
+
+DBError MakeThumbnailFile(const std::vector<uint8_t>& bytes, QuadChar type,
+                          Quarn::PictureHeader::Dimensions requested, const std::filesystem::path& target) {
+    IImage::Ptr picture = PictureCodecs::Decode(bytes, type);
+    if (!picture) return DBError(kNoThumbnail);
+    IImage::Ptr thumbnail = IImage::CreateWithSize(requested.width, requested.height);
+    if (!thumbnail) return DBError(kNoThumbnail);
+    {
+        RasterGraphics graphics(thumbnail.get());
+        graphics.DrawImage(picture.get(), {0, 0, double(requested.width), double(requested.height)});
+    }
+    const std::vector<uint8_t> png = thumbnail->EncodePNG();
+    if (png.empty()) return DBError(kNoThumbnail);
+    return WriteCacheFile(target, png);
+}
+
+} // namespace
+
 unistring BuildContainerWebPage(const ViewFacts& view, const Quarn::DBData& value, const unistring& previous,
                                 CacheItem& item, Attributes& attributes) {
     attributes.interactive = false;
     attributes.pdf = false;
+    attributes.thumbnailPending = false;
     const bool placeholder = value.IsEmpty() && !view.placeholder.empty();
     if ((value.IsEmpty() && !placeholder) || view.content.IsEmpty()) return BuildEmptyContainerPage(view);
 
@@ -459,6 +576,7 @@ unistring BuildContainerWebPage(const ViewFacts& view, const Quarn::DBData& valu
                     int32_t(std::lround(double(frame.height) * view.screenScale))};
                 error = WriteThumbnailToCache(item, data, device, type, address);
                 if (error.GetError() == kNoThumbnail) type = QuadChar::kType_FILE;
+                attributes.thumbnailPending = error.GetError() == kThumbnailDeferred;
             } else if (type == QuadChar::kType_snd) {
                 error = WriteNamedIconToCache(view, "sound", address);
             } else if (IsInteractiveType(type)) {

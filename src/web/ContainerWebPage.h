@@ -37,6 +37,10 @@ inline constexpr int32_t kCacheRefused = 10;
 inline constexpr int32_t kNoThumbnail = 734;
 /// No cache file after the copy.
 inline constexpr int32_t kNoCacheEntry = -1;
+/// A thumbnail being made in the background (the page shows "deferred").
+inline constexpr int32_t kThumbnailDeferred = 7100;
+/// Pictures of more pixels than this are made small in the background.
+inline constexpr int64_t kDeferredThumbnailPixels = 1'000'000;
 
 /// What the page is built for, as the object's view measures it.
 struct ViewFacts {
@@ -78,7 +82,13 @@ struct Attributes {
     bool fileNotFound{false}; ///< a referenced file is gone
     bool interactive{false};  ///< played or shown by the browser itself
     bool pdf{false};          ///< the content is a PDF
+    /// Its thumbnail is being made in the background: the page is to be
+    /// built again once IsThumbnailPending says it is done.
+    bool thumbnailPending{false};
 };
+
+/// Whether thumbnails are still being made in the background.
+bool IsThumbnailPending();
 
 /// What an instance shows from the cache: the name the bytes were written
 /// under, their address and the type shown.
@@ -95,6 +105,12 @@ Quarn::unistring BuildContainerWebPage(const ViewFacts& view, const Quarn::DBDat
 Quarn::unistring BuildEmptyContainerPage(const ViewFacts& view);
 /// "<style>body {background-color:...;}</style>".
 std::string GetContainerBackgroundStyle(const ViewFacts& view);
+/// A colour as CSS ("rgba(r,g,b,a)"), from channels of 0 to 1: no "#",
+/// which would end a "data:," page.
+std::string GetCompatibleCSS(double red, double green, double blue, double alpha);
+/// The object's font and text colour as CSS declarations. The family keeps
+/// only what can stand inside a quoted CSS name in a quoted attribute.
+std::string GetContainerTextCss(double size, const Quarn::unistring& family, const std::string& color);
 /// The frame as an image's width, height and absolute position.
 std::string GetPicturePlacementAttributes(const Quarn::CoordRect& frame);
 
@@ -107,7 +123,8 @@ Quarn::DBError WriteNamedIconToCache(const ViewFacts& view, const std::string& n
 Quarn::DBError WriteContainerStreamToCache(CacheItem& item, const Quarn::DBBinaryData& data, std::string& address);
 /// The picture at the requested size in device pixels: its own stream when
 /// it has that size and stands upright, or is animated; else a PNG made to
-/// the size. `type` becomes the type shown.
+/// the size. `type` becomes the type shown. A large picture's PNG is made in
+/// the background: kThumbnailDeferred until it is written.
 Quarn::DBError WriteThumbnailToCache(CacheItem& item, const Quarn::DBBinaryData& data,
                                      Quarn::PictureHeader::Dimensions requested, Quarn::QuadChar& type,
                                      std::string& address);

@@ -42,7 +42,8 @@ bool IsStorableDrop(const Quarn::unistring& path) {
 
 DBError InsertFileIntoWebContainer(Quarn::OVWindowModel& window, const Quarn::DBFieldSpec& field,
                                    const Quarn::KTSerialKey<9>& objectKey, const Quarn::KTSerialKey<9>& recordKey,
-                                   const Quarn::UniversalPath& path) {
+                                   const Quarn::UniversalPath& path,
+                                   const std::function<DBError(const Quarn::DBData&)>& writeOtherRecord) {
     if (DBError error = ContainerDataAccessor::ValidateContainerFile(window.GetFileUser(), path, field);
         error.IsError())
         return error;
@@ -54,7 +55,9 @@ DBError InsertFileIntoWebContainer(Quarn::OVWindowModel& window, const Quarn::DB
     const bool editingThisField = active && active->IsActive() && active->GetObjKey() == objectKey &&
                                   active->GetEntryRecordKey() == recordKey;
     const Quarn::DBRecordCursor* cursor = window.GetCursor();
-    if (!editingThisField && (!cursor || cursor->GetRowKey() != recordKey)) return DBError(DBError::kInvalidRequest);
+    const bool currentRecord = !writeOtherRecord;
+    if (!editingThisField && currentRecord && (!cursor || cursor->GetRowKey() != recordKey))
+        return DBError(DBError::kInvalidRequest);
 
     Quarn::DBData value;
     ContainerDataAccessor accessor(value, nullptr);
@@ -66,7 +69,8 @@ DBError InsertFileIntoWebContainer(Quarn::OVWindowModel& window, const Quarn::DB
     }
     if (error.IsError()) return error;
     if (editingThisField) return active->SetContainerData(value);
-    return window.SetCurrentFieldData(field, value);
+    if (currentRecord) return window.SetCurrentFieldData(field, value);
+    return writeOtherRecord(value);
 }
 
 } // namespace WebContainerDrop

@@ -6,9 +6,11 @@
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Quarn {
+class DBData;
 class DBFieldSpec;
 class OVWindowModel;
 } // namespace Quarn
@@ -39,12 +41,15 @@ bool IsStorableDrop(const Quarn::unistring& path);
 
 /// The dropped file goes into the field for the record: while the field is
 /// the window's entered object, as a paste into it (saved when it is left);
-/// otherwise written into the current record at once. A picture the library
-/// cannot read is said and stored as a file. A record other than the
-/// window's current one is refused (kInvalidRequest); a refused or failed
-/// load stores nothing and leaves the field as it was.
-Quarn::DBError InsertFileIntoWebContainer(Quarn::OVWindowModel& window, const Quarn::DBFieldSpec& field,
-                                          const Quarn::KTSerialKey<9>& objectKey,
-                                          const Quarn::KTSerialKey<9>& recordKey, const Quarn::UniversalPath& path);
+/// otherwise into the window's current record at once, which `recordKey`
+/// must name (else kInvalidRequest); or, for another record (a list's other
+/// row, a portal's related row), handed to `writeOtherRecord`, given for
+/// that case only, which writes it there. A picture the library cannot read is said and stored as
+/// a file; a refused or failed load stores nothing and leaves the field as
+/// it was.
+Quarn::DBError InsertFileIntoWebContainer(
+    Quarn::OVWindowModel& window, const Quarn::DBFieldSpec& field, const Quarn::KTSerialKey<9>& objectKey,
+    const Quarn::KTSerialKey<9>& recordKey, const Quarn::UniversalPath& path,
+    const std::function<Quarn::DBError(const Quarn::DBData&)>& writeOtherRecord = {});
 
 } // namespace WebContainerDrop

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using Quarn::DBBinaryData;
 using Quarn::DBData;
@@ -124,6 +126,18 @@ TEST(ContainerWebPage, PagesForTheValues) {
          {"<video id=\"Player\"", " autoplay src=\"file://", "clip.mp4\"></video>"}, {}, false, false, true},
         {"sound file", Stored(QuadChar::kType_MP3, {0xFF, 0xFB}, "song.mp3"), none,
          {"<audio id=\"Player\"", "controls src=\"file://"}, {"autoplay"}, false, false, true},
+        {"the object's look: its font, colour and background; a family cannot end the attribute",
+         Text(u"x"),
+         [](F& v) {
+             v.textCss = Page::GetContainerTextCss(14, u"Deja\"Vu;<b>'#", Page::GetCompatibleCSS(0.549, 0.6, 0.678, 1));
+             v.backgroundColor = Page::GetCompatibleCSS(1, 0.5, 0, 0.5);
+         },
+         {"text-align: center; font-size: 14px; font-family: 'DejaVub'; color: rgba(140,153,173,1);\">x</div>",
+          "<style>body {background-color:rgba(255,128,0,0.5);}</style>"},
+         {"Deja\"", "<b>"}},
+        {"a font without a name", Text(u"x"),
+         [](F& v) { v.textCss = Page::GetContainerTextCss(9.5, u"\"", Page::GetCompatibleCSS(0, 0, 0, 1)); },
+         {"font-size: 9.5px; font-family: 'sans-serif'; color: rgba(0,0,0,1);"}, {}},
         {"picture", Stored(QuadChar::kType_PNG, Png(80, 40), "photo.png"), none,
          {"<img src=\"file://", "width=\"80\" height=\"40\" style=\"position:absolute; top:60px; left:40px;\""}, {}},
     };
@@ -163,6 +177,32 @@ TEST(ContainerWebPage, PicturesShowTheirOwnStreamOnlyAtTheirSizeUpright) {
     const std::string photo = Build(Facts(size.width, size.height), Stored(QuadChar::kType_JPEG, turned, "t.jpg"));
     EXPECT_FALSE(Has(photo, "/t.jpg\"")) << photo;
     EXPECT_TRUE(Has(photo, ".png\"")) << photo;
+}
+
+// A large picture's thumbnail is made in the background: the page shows the
+// deferred icon at once, and built again once the thumbnail is done, the
+// thumbnail.
+TEST(ContainerWebPage, ALargePictureWaitsBehindTheDeferredIconForItsThumbnail) {
+    CacheFolder cache;
+    Page::ViewFacts view = Facts(120, 100);
+    view.graphicFormat = 1; // reduce to fit
+    view.namedIcon = [](const std::string& name) { return name == "deferred" ? Png(4, 4) : std::vector<uint8_t>(); };
+    const DBData value = Stored(QuadChar::kType_PNG, Png(1200, 1000), "large.png");
+    Page::Attributes attributes;
+    Page::CacheItem item;
+    const std::string waiting = Build(view, value, &attributes, &item);
+    EXPECT_TRUE(attributes.thumbnailPending);
+    EXPECT_TRUE(Has(waiting, "_deferred.png\"")) << waiting;
+    // Asked again while it is being made: still waiting, nothing made twice.
+    EXPECT_TRUE(Has(Build(view, value), "_deferred.png\""));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Page::IsThumbnailPending() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(Page::IsThumbnailPending());
+    const std::string shown = Build(view, value, &attributes, &item);
+    EXPECT_FALSE(attributes.thumbnailPending);
+    EXPECT_TRUE(Has(shown, "_120x100.png\"")) << shown;
+    EXPECT_TRUE(Has(shown, "width=\"120\" height=\"100\"")) << shown;
 }
 
 TEST(ContainerWebPage, IconsAreSharedAndAnUnchangedRecordLeavesTheCacheAlone) {

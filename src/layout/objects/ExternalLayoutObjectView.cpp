@@ -170,7 +170,12 @@ void ExternalLayoutObjectView::HandleViewMessage(uint64_t message, bool posted) 
             return;
         }
     }
-    if (posted || message < Manager::kRestyleMessage || message > Manager::kContentsChangedMessage) return;
+    // Going to another record in a form posts the data change alone: a web
+    // viewer's page follows the record then too.
+    if ((posted && (message != Manager::kDataChangedMessage || GetExternalKind() == kChartKind)) ||
+        message < Manager::kRestyleMessage ||
+        message > Manager::kContentsChangedMessage)
+        return;
     if (message == Manager::kRecordDataChangedMessage || message == Manager::kRowHostUpdateMessage) {
         if (mChild) IView::SendMessage(mChild->ID(), nullptr, message, 1);
         return;
@@ -206,6 +211,11 @@ void ExternalLayoutObjectView::HandleViewMessage(uint64_t message, bool posted) 
             mShownRecordID = 0;
         }
     }
+    // A posted change comes more than once: the page is loaded again for a
+    // new record, and a container's page built again (loaded only if it
+    // differs).
+    if (posted && message == Manager::kDataChangedMessage)
+        reload = current != mShownRecordID || IsInteractiveContainerObject();
     if (reload) {
         if (current && current != mShownRecordID) {
             if (mShownRecordID) MarkShownRecord(mShownRecordID, false);

@@ -5,12 +5,22 @@
 #include "dbcore/DBData.h"
 #include "docwindow/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
+#include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/ExternalLayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/ObjectTextStyle.h"
+#include "layout/render/boxes/StyleConverter.h"
+#include "layout/render/rows/PartsView.h"
 #include "ovengine/ApplyFormat.h"
 #include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -68,11 +78,74 @@ std::string EvaluateAddress(ExternalLayoutObjectView& owner, const Quarn::Extern
     return result.GetAsText().ToUTF8();
 }
 
+using Quarn::OVStyle;
+
+igColor StyleBackground(const Quarn::IStyle* style, const CoordRect& rect, OVStyle::Component component,
+                        OVStyle::State state) {
+    if (!style) return {1, 1, 1, 0};
+    return StyleConverter::ToColor(StyleConverter(rect, style, component, state).GetColor(OVStyle::kBackgroundColor));
+}
+
+/// What lies behind a container's page: the object's own fill (a
+/// conditional format's first), else the tab panel or portal it lies on,
+/// else its part's (the alternate style on even rows where the part takes
+/// one), else nothing.
+igColor ContainerBackground(ExternalLayoutObjectView& owner, OVStyle::State state) {
+    igColor color;
+    const CoordRect rect = owner.GetBlockRect();
+    if (owner.DrawsComponentBox(OVStyle::kSelf)) {
+        if (owner.GetBackgroundColorOverride(OVStyle::kSelf, state, color) && color.alpha > 0) return color;
+        color = StyleBackground(owner.GetObjectStyle(), rect, OVStyle::kSelf, state);
+        if (color.alpha > 0) return color;
+    }
+    if (PortalLayoutObjectView* portal = FindEnclosingPortalView(owner.GetParent())) {
+        if (portal->GetBackgroundColorOverride(OVStyle::kSelf, portal->GetBlockState(), color)) return color;
+        return StyleBackground(portal->GetObjectStyle(), portal->GetBlockRect(), OVStyle::kSelf,
+                               portal->GetBlockState());
+    }
+    for (IView* view = owner.GetParent(); view; view = view->GetParent()) {
+        auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(view);
+        if (!panel) continue;
+        if (panel->GetBackgroundColorOverride(OVStyle::kSelf, panel->GetBlockState(), color)) return color;
+        return StyleBackground(panel->GetObjectStyle(), panel->GetBlockRect(), OVStyle::kSelf,
+                               panel->GetBlockState());
+    }
+    DSDocWindow* window = owner.GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    const Quarn::LayoutObject* object = owner.GetLayoutObject();
+    LayoutObjectRenderProxyManager* manager = owner.GetRenderProxyManager();
+    const int32_t index = layout && object ? layout->FindPart(*object) : -1;
+    const Quarn::LayoutPart* part = index >= 0 ? layout->GetPartList().GetPart(index) : nullptr;
+    if (part && manager) {
+        const PartsView* parts = owner.GetPartsView();
+        const bool alternate = parts && parts->IsAltRow(part);
+        return StyleBackground(manager->GetBoxRendererCache().GetPartStyleAt(*layout, index, alternate, nullptr),
+                               rect, OVStyle::kSelf, OVStyle::kNormal);
+    }
+    return {1, 1, 1, 0};
+}
+
+std::string ColorCSS(const igColor& color) {
+    return ContainerWebPage::GetCompatibleCSS(color.red, color.green, color.blue, color.alpha);
+}
+
 } // namespace
 
 ProWebViewerView::ProWebViewerView(bool interactiveContainer) : mInteractiveContainer(interactiveContainer) {}
 
-ProWebViewerView::~ProWebViewerView() = default;
+ProWebViewerView::~ProWebViewerView() {
+    if (mThumbnailTimer != 0) ReleaseTimer(mThumbnailTimer);
+}
+
+void ProWebViewerView::OnTimer(ViewTimerID timer) {
+    if (timer != mThumbnailTimer) return ExternalChildView::OnTimer(timer);
+    if (ContainerWebPage::IsThumbnailPending()) return;
+    ReleaseTimer(mThumbnailTimer);
+    mThumbnailTimer = 0;
+    // Built afresh: the thumbnail is in the cache now (or failed, and the
+    // picture is made at once or shown as a file).
+    UpdateContainerPage(true);
+}
 
 bool ProWebViewerView::IsInteractive() const {
     if (mInteractiveContainer) return true;
@@ -126,7 +199,6 @@ void ProWebViewerView::UpdateContainerPage(bool reload) {
     facts.smallView = IsSmallContainerView(*owner);
     facts.iconSize = ComputeContainerIconSize(*owner);
     facts.iconExtent = int32_t(double(ComputeContainerIconExtent(*owner).width));
-    facts.textCss = " font-size: 12px; font-family: sans-serif; color: #000;";
     facts.databaseFolder = window->GetFileUser().GetPath().GetParent();
     const ExternalLayoutObjectView* view = owner;
     facts.namedIcon = [view](const std::string& name) {
@@ -136,11 +208,32 @@ void ProWebViewerView::UpdateContainerPage(bool reload) {
         object && Quarn::AllowPlaceholderText(*window, *object))
         facts.placeholder = Quarn::GetPlaceholderText(*object);
     const Quarn::DBData& value = proxy->GetDisplayData();
+    // The page takes the object's look: its text in the state the field
+    // shows (its placeholder's while the placeholder stands for an empty
+    // value), over what lies behind it.
+    const bool placeholder = value.IsEmpty() && !facts.placeholder.empty() && !facts.content.IsEmpty();
+    const std::shared_ptr<LayoutObjectBehavior>& behavior = owner->GetBehavior();
+    if (behavior) behavior->SetState(OVStyle::kPlaceholder, placeholder);
+    const ObjectTextStyle text = owner->GetTextStyle(placeholder ? OVStyle::kPlaceholder : OVStyle::kNormal);
+    facts.textCss = ContainerWebPage::GetContainerTextCss(text.characters.size, text.characters.fontName,
+                                                          ColorCSS(text.characters.color));
+    igTextSpan span;
+    span.family = text.characters.fontName;
+    span.size = text.characters.size;
+    const igFontMetrics metrics = igGetFontMetrics(span);
+    facts.textLineHeight = int32_t(std::ceil(metrics.ascent + metrics.descent));
+    facts.backgroundColor = ColorCSS(ContainerBackground(*owner, owner->GetBlockState()));
+    if (behavior) (void)behavior->GetHelpText(0, 0, facts.tooltip);
     // A fresh build for new data; otherwise the page shown, restyled.
     const unistring previous = reload ? unistring() : unistring::FromUTF8(mSource);
     const std::string page =
         ContainerWebPage::BuildContainerWebPage(facts, value, previous, mCacheItem, mContainerAttributes).ToUTF8();
-    if (page == mSource && !reload) return;
+    constexpr double kThumbnailLookSeconds = 0.2;
+    if (mContainerAttributes.thumbnailPending && mThumbnailTimer == 0)
+        mThumbnailTimer = AcquireTimer(kThumbnailLookSeconds);
+    // The same page is not loaded again: a fresh build for the same record
+    // changes nothing that is shown.
+    if (page == mSource) return;
     mSource = page;
     LoadContainerPage();
 }
@@ -185,13 +278,30 @@ void ProWebViewerView::OnShellFilesDropped(const std::vector<unistring>& paths, 
     if (!WebContainerDrop::IsStorableDrop(path)) return;
     const Quarn::LayoutObject* object = owner->GetLayoutObject();
     if (!object) return;
+    const ViewID self = ID();
+    // Another record's row (a list's, a portal's related record) takes the
+    // file as a drop on its field would: written into that record at once,
+    // the current record left as it is.
+    LayoutObjectView& view = *owner;
+    const Quarn::DBFieldSpec field = object->GetFieldSpec();
+    const auto writeOther = [window, &view, object, field](const Quarn::DBData& value) {
+        return ProDropTargetSupport::WriteDroppedData(*window, view, value, field, *object);
+    };
+    const bool currentRecord = window->GetCursor() && window->GetCursor()->GetRowKey() == owner->GetRecordID() &&
+                               !owner->IsInPortalRow();
     const Quarn::DBError error = WebContainerDrop::InsertFileIntoWebContainer(
-        *window, object->GetFieldSpec(), owner->GetObjectKey(), owner->GetRecordID(),
-        Quarn::UniversalPath::FromPlatform(text));
-    if (error.IsError()) {
+        *window, field, owner->GetObjectKey(), owner->GetRecordID(), Quarn::UniversalPath::FromPlatform(text),
+        currentRecord ? std::function<Quarn::DBError(const Quarn::DBData&)>() : writeOther);
+    if (!currentRecord) {
+        // Every view shows the records anew; the user hears of a refusal.
+        (void)ProDropTargetSupport::EndDrop(*window, error);
+        if (error.IsError()) return;
+    } else if (error.IsError()) {
         ReportError(error);
         return;
     }
+    // Showing the records anew may have built the rows again without this view.
+    if (!ViewByIDIfExists(self)) return;
     // The field's new content is shown at once: read afresh, not as fetched before.
     if (LayoutObjectRenderProxy* proxy = owner->GetRenderProxy()) proxy->ClearFetched();
     mSource.clear();

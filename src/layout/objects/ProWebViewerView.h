@@ -73,6 +73,9 @@ public:
     void OnProgress(double fraction) override;
     bool OnNavigate(const std::string& address, bool link) override;
     bool OnScriptDialog(const std::string& message) override;
+    /// While the container's thumbnail is being made: its page is built
+    /// again once it is done.
+    void OnTimer(ViewTimerID timer) override;
 
     /// How long a page may take to load before it is shown as it is.
     static constexpr int32_t kLoadWaitMs = 15000;
@@ -105,6 +108,8 @@ private:
     /// What the container's page shows from the cache folder.
     ContainerWebPage::CacheItem mCacheItem;
     ContainerWebPage::Attributes mContainerAttributes;
+    /// Looks for the thumbnail the page waits for; 0 while none is awaited.
+    ViewTimerID mThumbnailTimer{0};
 };
 
 /// The factory the program registers: web viewers get the page view.

@@ -1,5 +1,7 @@
 #include "layoutmode/commands/ClipboardObjects.h"
 
+#include "dbcore/DBBinaryData.h"
+#include "dbcore/DBData.h"
 #include "dbcore/DBError.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
@@ -17,6 +19,7 @@
 #include "viewkit/IImage.h"
 #include "viewkit/PNGResolution.h"
 #include "viewkit/PictureCodecs.h"
+#include "web/ContainerDataAccessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,12 +209,29 @@ bool MakePictureObject(OVDocWindow& window, Quarn::QuadChar type, std::vector<ui
     const double height = std::ceil(PicturePoints(image->GetHeight(), dpiY) - 0.01);
     const CoordRect bounds =
         at ? PlacedObjectBounds(*at, width, height) : PastedObjectBounds(window, *layout, width, height);
-    LayoutObject* object = AddPastedObject(window, *layout, LayoutObject::kGraphicObject, bounds);
-    auto* picture = dynamic_cast<Quarn::GraphicLayoutObject*>(object);
-    if (!picture || !picture->SetPicture(type, std::move(bytes), Quarn::unistring())) {
-        if (object) (void)layout->GetObjectStore().Remove(object->GetKey());
+    // The picture is placed as a container's content is: a pasted or
+    // dropped picture is the content of a fresh container value.
+    const DocViewController* controller = window.GetDocViewController();
+    ProLayoutViewController* layoutController = controller ? controller->GetLayoutViewController() : nullptr;
+    if (!layoutController) return false;
+    Quarn::DBBinaryData data;
+    data.AddStream(type, std::move(bytes));
+    Quarn::DBData value;
+    data.StoreInto(value);
+    if (SelectionViewManager* selection = window.GetSelectionViewManager()) selection->ClearSelection();
+    for (const auto& other : layout->GetObjectStore())
+        other->Select(false);
+    constexpr int32_t kFromPastedData = 7;
+    LayoutObject* object = nullptr;
+    if (ContainerDataAccessor(value, nullptr).CreateGraphicObject(kFromPastedData, layout, bounds, &object).IsError() ||
+        !object)
+        return false;
+    if (!layoutController->InitNewLayoutObject(*object, nullptr, LayoutObject::kGraphicObject)) {
+        (void)layout->GetObjectStore().Remove(object->GetKey());
         return false;
     }
+    object->SetBounds(bounds);
+    object->Select(true);
     RequestLayoutViewUpdate(window);
     return true;
 }

@@ -141,6 +141,17 @@ public:
     /// a drag-source record, and the record of the drag's `item` names a
     /// source of this process registered for that view and window.
     bool IsSameSource(XDragRef& drag, uint32_t item, const DSDocWindow* window, ViewID view) const;
+    /// The end of a drop that wrote: every view shows the records anew and
+    /// the user hears of the error. True when there was none.
+    static bool EndDrop(DSDocWindow& window, const Quarn::DBError& error);
+    /// Writes the value into the field of the record the view shows: the
+    /// portal row's related record in a portal, else the window's record of
+    /// the view. The object's script trigger runs first; the value is set as
+    /// the entry sets it, a value the field cannot hold refused through the
+    /// window's validation handler, and committed. Outside browse records
+    /// (find mode, a row that is gone) the answer is an error.
+    static Quarn::DBError WriteDroppedData(DSDocWindow& window, LayoutObjectView& view, const Quarn::DBData& data,
+                                           const Quarn::DBFieldSpec& fieldSpec, const Quarn::LayoutObject& object);
 
 protected:
     /// Switches the drop-target look of the behaviour's object on or off and
@@ -152,9 +163,6 @@ protected:
     /// look is cleared only on a view that is still shown.
     static bool HandleDrop(LayoutObjectBehavior& behavior, void* drag,
                            const std::function<bool(XDragRef& drag, uint32_t item)>& take);
-    /// The end of a drop that wrote: every view shows the records anew and
-    /// the user hears of the error. True when there was none.
-    static bool EndDrop(DSDocWindow& window, const Quarn::DBError& error);
     /// A drop into a container that is not being edited: what the drag
     /// carries is loaded into `value` as the container's loading takes a
     /// drop, then `write` stores it, in a progress task named after the file.
@@ -166,15 +174,7 @@ protected:
     /// EndDrop for a container: a file of the container cache itself is left
     /// where it is, and that is no failure. True when something went in.
     static bool EndContainerDrop(DSDocWindow& window, Quarn::DBError error, bool inserted);
-    /// Writes the value into the field of the record the view shows: the
-    /// portal row's related record in a portal, else the window's record of
-    /// the view. The object's script trigger runs first; the value is set as
-    /// the entry sets it, a value the field cannot hold refused through the
-    /// window's validation handler, and committed. Outside browse records
-    /// (find mode, a row that is gone) the answer is an error.
-    static Quarn::DBError WriteDroppedData(DSDocWindow& window, LayoutObjectView& view, const Quarn::DBData& data,
-                                           const Quarn::DBFieldSpec& fieldSpec, const Quarn::LayoutObject& object);
-    /// The same for the row `rowKey` of `rows`.
+    /// WriteDroppedData for the row `rowKey` of `rows`.
     static Quarn::DBError WriteDroppedRow(DSDocWindow& window, Quarn::DBRowSet* rows,
                                           const Quarn::KTSerialKey<9>& rowKey, const Quarn::DBData& data,
                                           const Quarn::DBFieldSpec& fieldSpec, const Quarn::LayoutObject& object);
