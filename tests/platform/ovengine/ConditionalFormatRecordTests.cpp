@@ -175,6 +175,32 @@ TEST_F(ConditionalFormatRecordTest, AHideConditionIsKeptAndAnOlderRecordHasNone)
     EXPECT_FALSE(older.HasEvaluateHideConditionInFindMode());
 }
 
+// An object's turn is kept with it (a save, an undo step, a copy all go
+// through the record); a record of the version before stands upright, and a
+// turn between quarters is taken as the nearest quarter.
+TEST_F(ConditionalFormatRecordTest, AnObjectsTurnIsKeptAndAnOlderRecordStandsUpright) {
+    const struct {
+        int32_t stored, read;
+    } cases[] = {{900, 900}, {2700, 2700}, {1000, 900}, {-900, 2700}, {3600, 0}};
+    for (const auto& c : cases) {
+        LayoutObject object(LayoutObject::kTextObject);
+        object.SetRotation(c.stored);
+        ASSERT_FALSE(object.Write(node).IsError());
+        LayoutObject read(LayoutObject::kTextObject);
+        ASSERT_FALSE(read.Read(node).IsError());
+        EXPECT_EQ(read.GetRotation(), c.read) << c.stored;
+    }
+    NodeRecordReader reader;
+    ASSERT_TRUE(reader.ReadFrom(node, KType));
+    std::string bytes = reader.GetBytes();
+    bytes[0] = char(22);
+    ASSERT_FALSE(node.Put(KType, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
+    LayoutObject older(LayoutObject::kTextObject);
+    older.SetRotation(1800);
+    ASSERT_FALSE(older.Read(node).IsError());
+    EXPECT_EQ(older.GetRotation(), 0);
+}
+
 TEST_F(ConditionalFormatRecordTest, AFieldKeepsItsDisplayAndOptionsAndOlderFieldsTakeTheDefaults) {
     std::unique_ptr<LayoutObject> made = LayoutObjectFactory::Create(LayoutObject::kFieldObject);
     auto* field = dynamic_cast<FieldLayoutObject*>(made.get());
