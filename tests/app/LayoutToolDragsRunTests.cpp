@@ -54,7 +54,8 @@ TEST_F(LayoutToolDragsRun, TheFieldAndPartToolsDraggedOntoTheFormMakeAFieldAndAP
     const IImage::Ptr line = Picture("tool-drags-3.png");
     const IImage::Ptr part = Picture("tool-drags-4.png");
     const IImage::Ptr below = Picture("tool-drags-5.png");
-    ASSERT_TRUE(held && made && line && part && below);
+    const IImage::Ptr scrolled = Picture("tool-drags-6.png");
+    ASSERT_TRUE(held && made && line && part && below && scrolled);
     // While held: the new field follows the pointer, selected, its tip
     // giving its place right of it; let go, the tip is gone.
     EXPECT_GE(InkIn(*held, 352, 360, 426, 388), 40);
@@ -71,6 +72,16 @@ TEST_F(LayoutToolDragsRun, TheFieldAndPartToolsDraggedOntoTheFormMakeAFieldAndAP
     EXPECT_LT(InkIn(*part, 100, 689, 630, 692), 10);
     EXPECT_GE(InkIn(*below, 100, 689, 630, 692), 500);
     EXPECT_GE(InkIn(*below, 0, 680, 2, 689), 6);
+    // Zoomed to 150% and held at the window's bottom edge, the layout has
+    // scrolled down: of the header's dark band, 90 pixels high from the
+    // window's top (55) unscrolled, less is left.
+    const auto headerBlue = [](uint32_t pixel) {
+        const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        return r < 90 && g < 120 && b > 90 && b > r + 40;
+    };
+    EXPECT_GE(CountWhere(*part, 800 * 640 / 960, 56, 800 * 640 / 960 + 1, 200, headerBlue), 55)
+        << "at 100%, the header's band is 60 high";
+    EXPECT_LT(CountWhere(*scrolled, 800, 56, 801, 200, headerBlue), 60);
 
     const SavedForm form = ReadSavedForm(Copy());
     // The new field: its top left where it was let go, in the layout's points.
