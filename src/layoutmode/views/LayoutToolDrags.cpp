@@ -249,8 +249,12 @@ bool ProLayoutViewController::TrackNewField(CoordPoint screenPoint) {
     // Whether a field let go at the pointer (layout view coordinates) stays:
     // the pointer is over the layout, above its end.
     const auto onLayout = [&](CoordPoint at, bool shown) {
-        const CoordPoint inParts = partsView->ConvertPointFromView(at, layoutView);
-        return shown && layoutView->GetBounds().Contains(at) && double(inParts.x) >= 0 && double(inParts.y) >= 0 &&
+        // The views may be built again while the tool is held: read afresh.
+        LayoutView* nowLayout = GetLayoutView();
+        PartsView* nowParts = nowLayout ? nowLayout->GetPartsView() : nullptr;
+        if (!nowParts) return false;
+        const CoordPoint inParts = nowParts->ConvertPointFromView(at, nowLayout);
+        return shown && nowLayout->GetBounds().Contains(at) && double(inParts.x) >= 0 && double(inParts.y) >= 0 &&
                double(inParts.y) < double(layout->GetLayoutHeight()) && double(inParts.x) < kMaxLayoutExtent;
     };
     // The field is made at once, at the layout's top under the pointer, and
@@ -336,7 +340,11 @@ bool ProLayoutViewController::TrackNewPart(CoordPoint screenPoint) {
     // while the pointer is off the layout.
     const auto boundaryFor = [&](CoordPoint at, bool shown, double& boundary) {
         // Below the layout's end the window still shows where a part would go.
-        const CoordPoint inParts = partsView->ConvertPointFromView(at, layoutView);
+        // The views may be built again while the tool is held: read afresh.
+        LayoutView* nowLayout = GetLayoutView();
+        PartsView* nowParts = nowLayout ? nowLayout->GetPartsView() : nullptr;
+        if (!nowParts) return false;
+        const CoordPoint inParts = nowParts->ConvertPointFromView(at, nowLayout);
         if (!shown || double(inParts.x) < 0 || double(inParts.y) < 0 || double(inParts.x) > kMaxLayoutExtent ||
             double(inParts.y) > kMaxLayoutExtent)
             return false;
@@ -349,6 +357,8 @@ bool ProLayoutViewController::TrackNewPart(CoordPoint screenPoint) {
     if (!documentView) return false;
     auto* feedback = new PartToolFeedbackView;
     Viewkit::AutoReleaseView(feedback);
+    // Kept until the drag is over, whatever becomes of the views around it.
+    const Quarn::RefCountedObjPtr<IView> keepFeedback(feedback);
     documentView->AddChild(feedback);
     feedback->SetFrame(documentView->GetBounds());
     const auto step = [&](CoordPoint at, bool shown) {
@@ -362,14 +372,17 @@ bool ProLayoutViewController::TrackNewPart(CoordPoint screenPoint) {
         const double width = std::max(double(layout->GetLayoutWidth()), 1.0);
         const CoordRect band{0, 0, width, std::max(boundary, 1.0)};
         const CoordRect tag{0, std::max(0.0, boundary - kPartTagHeight), kPartTagWidth, kPartTagHeight};
-        feedback->Show(partsView->GetBoundingRectOfRectInTermsOfView(band, feedback),
-                       partsView->GetBoundingRectOfRectInTermsOfView(tag, feedback));
+        LayoutView* nowLayout = GetLayoutView();
+        PartsView* nowParts = nowLayout ? nowLayout->GetPartsView() : nullptr;
+        if (!nowParts) return;
+        feedback->Show(nowParts->GetBoundingRectOfRectInTermsOfView(band, feedback),
+                       nowParts->GetBoundingRectOfRectInTermsOfView(tag, feedback));
     };
     step(point, inWindow);
     const ToolDragEnd end = RunToolDragLoop(point, inWindow, LayoutView::kNewPartTimer, step);
     if (end == ToolDragEnd::kWindowGone) return false;
     feedback->Show({}, {});
-    feedback->RemoveFromParent();
+    if (feedback->GetParent()) feedback->RemoveFromParent();
     double boundary = 0;
     if (end != ToolDragEnd::kReleased || !boundaryFor(point, inWindow, boundary) || !InLayoutMode(mWindow) ||
         mWindow.GetLayout() != layout || !selection->ReloadLayout())
