@@ -1,7 +1,8 @@
 // The layout bar's field and part tools dragged onto the layout: the loop
-// reads the pointer from the window's queue until the button is let go; let
-// go on the layout, a field or part is made there as one undo step, anywhere
-// else nothing is. Where a new part may go is one table.
+// reads the pointer from the window's queue until the button is let go; the
+// field follows the pointer as a moved field does, snapping; let go on the
+// layout, the field or part stays as one undo step, anywhere else nothing
+// is left. Where a new part may go is one table.
 #include "LayoutModeFixture.h"
 
 #include "docwindow/controllers/DocViewController.h"

@@ -1,7 +1,9 @@
 // The field and part tools of the layout bar, dragged onto the layout: the
 // pointer is followed from where it left the bar until the button is let go,
-// an outline showing where the field or the part would go; let go on the
-// layout, the field or part is made there as one undo step.
+// the new field moving with it (snapping as a moved field does), or a line
+// and tag showing where the new part would end; held near the window's edge,
+// the layout scrolls. Let go on the layout, the field or part stays as one
+// undo step.
 #include "layoutmode/views/ProLayoutViewController.h"
 
 #include "docwindow/OVDocWindow.h"
@@ -16,7 +18,6 @@
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
 #include "layoutmode/commands/PartSetupDialog.h"
 #include "layoutmode/views/LayoutSnapper.h"
-#include "layoutmode/views/SelectionLayer.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"

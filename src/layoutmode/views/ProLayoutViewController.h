@@ -174,8 +174,10 @@ public:
     // the pointer is followed from where it left the bar until the button is
     // let go. Keys do nothing meanwhile; a release off the layout, a lost
     // capture or the window closing ends the drag with nothing made.
-    /// A field let go on the layout is made with its top left there and set
-    /// up (Specify Field), as one undo step; true when a field stayed.
+    /// The field is made at once and moves with the pointer as a moved
+    /// selection does (snapping, its marks shown); let go on the layout it
+    /// is set up there (Specify Field), the whole drag one undo step, and
+    /// anywhere else it goes with its step. True when a field stayed.
     bool TrackNewField(Quarn::CoordPoint screenPoint);
     /// A part let go inside a part (or below them all) takes its place above
     /// the line where it was let go, its kind chosen in Part Setup, as one
