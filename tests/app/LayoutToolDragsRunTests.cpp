@@ -1,6 +1,7 @@
 // samples/runs/layout-tool-drags.txt drags the layout bar's Field tool onto
-// the form's body (an outline while it is held), answers Specify Field, then
-// drags the Part tool below the footer and answers Part Setup; the saved file
+// the form's body (the field following the pointer while it is held),
+// answers Specify Field, then drags the Part tool below the footer and
+// answers Part Setup, and holds it below the layout's end; the saved file
 // is reopened on its own and the form's new field and part read.
 #include "AppFixture.h"
 #include "PictureProbes.h"
@@ -52,12 +53,13 @@ TEST_F(LayoutToolDragsRun, TheFieldAndPartToolsDraggedOntoTheFormMakeAFieldAndAP
     const IImage::Ptr made = Picture("tool-drags-2.png");
     const IImage::Ptr line = Picture("tool-drags-3.png");
     const IImage::Ptr part = Picture("tool-drags-4.png");
-    ASSERT_TRUE(held && made && line && part);
-    // While held: the outline of a field 79 wide, its top left at the
-    // pointer (260, 380), its top edge drawn dark across its width.
-    EXPECT_GE(InkIn(*held, 262, 379, 338, 382), 70);
-    // Let go: the field is there, its top edge the field's own light border.
-    EXPECT_LT(InkIn(*made, 262, 379, 338, 382), 20);
+    const IImage::Ptr below = Picture("tool-drags-5.png");
+    const IImage::Ptr scrolled = Picture("tool-drags-6.png");
+    ASSERT_TRUE(held && made && line && part && below && scrolled);
+    // While held: the new field follows the pointer, selected, its tip
+    // giving its place right of it; let go, the tip is gone.
+    EXPECT_GE(InkIn(*held, 352, 360, 426, 388), 40);
+    EXPECT_LT(InkIn(*made, 352, 360, 426, 388), 5);
     // The Part tool held in the body: a dark line across the layout at the pointer.
     EXPECT_LT(InkIn(*made, 450, 419, 630, 422), 10);
     EXPECT_GE(InkIn(*line, 450, 419, 630, 422), 170);
@@ -65,6 +67,21 @@ TEST_F(LayoutToolDragsRun, TheFieldAndPartToolsDraggedOntoTheFormMakeAFieldAndAP
     // footer (the layout ended at 654).
     EXPECT_EQ(InkIn(*made, 2, 664, 72, 680), 0);
     EXPECT_GE(InkIn(*part, 2, 664, 72, 680), 10);
+    // Held below the layout's new end (680): the line is drawn there across
+    // the layout's width, the tag at its left, though no part lies there.
+    EXPECT_LT(InkIn(*part, 100, 689, 630, 692), 10);
+    EXPECT_GE(InkIn(*below, 100, 689, 630, 692), 500);
+    EXPECT_GE(InkIn(*below, 0, 680, 2, 689), 6);
+    // Zoomed to 150% and held at the window's bottom edge, the layout has
+    // scrolled down: of the header's dark band, 90 pixels high from the
+    // window's top (55) unscrolled, less is left.
+    const auto headerBlue = [](uint32_t pixel) {
+        const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        return r < 90 && g < 120 && b > 90 && b > r + 40;
+    };
+    EXPECT_GE(CountWhere(*part, 800 * 640 / 960, 56, 800 * 640 / 960 + 1, 200, headerBlue), 55)
+        << "at 100%, the header's band is 60 high";
+    EXPECT_LT(CountWhere(*scrolled, 800, 56, 801, 200, headerBlue), 60);
 
     const SavedForm form = ReadSavedForm(Copy());
     // The new field: its top left where it was let go, in the layout's points.

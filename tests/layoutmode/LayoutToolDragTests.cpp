@@ -1,7 +1,8 @@
 // The layout bar's field and part tools dragged onto the layout: the loop
-// reads the pointer from the window's queue until the button is let go; let
-// go on the layout, a field or part is made there as one undo step, anywhere
-// else nothing is. Where a new part may go is one table.
+// reads the pointer from the window's queue until the button is let go; the
+// field follows the pointer as a moved field does, snapping; let go on the
+// layout, the field or part stays as one undo step, anywhere else nothing
+// is left. Where a new part may go is one table.
 #include "LayoutModeFixture.h"
 
 #include "docwindow/controllers/DocViewController.h"
@@ -10,9 +11,12 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/rows/PartsView.h"
+#include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
+#include "testing/HostState.h"
+#include "win/WinKeyState.h"
 #include "win/WinUser.h"
 
 #include <string>
@@ -133,6 +137,37 @@ TEST_F(LayoutToolDrags, AFieldLetGoOnTheLayoutIsMadeThereAsOneStepWhateverKeysAr
     EXPECT_TRUE(Layout()->IsDirty());
     ASSERT_FALSE(Manager().Undo().IsError());
     EXPECT_EQ(ObjectCount(), objects);
+}
+
+TEST_F(LayoutToolDrags, AFieldHeldNearAnotherObjectSnapsToItsEdgeAsAMovedFieldDoes) {
+    // Snapping to the grid off and to other objects on: a field let go 3
+    // points left of and below a rectangle's top left corner lines up with
+    // it; with Alt held, it stays where it was let go.
+    Window()->SetGridFlag(LayoutSnapper::kGridSnapFlag, false);
+    Window()->SetGuideFlag(LayoutSnapper::kDynamicGuidesFlag, true);
+    ASSERT_NE(Layout()->AddObject(LayoutObject::kRectangleObject, {300, 70, 60, 45}), nullptr);
+    if (DocViewController* controller = Window()->GetDocViewController()) controller->SetNeedsUpdate(1);
+    Window()->UpdateViewsNow(false);
+    struct Case {
+        const char* what;
+        bool alt;
+        double x, y;
+    };
+    for (const Case& c : {Case{"snapped", false, 300, 70}, Case{"Alt held", true, 297, 73}}) {
+        const size_t objects = ObjectCount();
+        Answer("answer 1 item 100 1 item 102 0");
+        Move({150, 90});
+        Release({297, 73});
+        Testing::KeyState::SetDown(VK_MENU, c.alt);
+        const bool made = Controller().TrackNewField(Screen({40, 30}));
+        Testing::KeyState::SetDown(VK_MENU, false);
+        ASSERT_TRUE(made) << c.what;
+        ASSERT_EQ(ObjectCount(), objects + 1) << c.what;
+        const LayoutObject& field = *Layout()->GetObjectStore().GetAt(ObjectCount() - 1);
+        EXPECT_EQ(double(field.GetBounds().x), c.x) << c.what;
+        EXPECT_EQ(double(field.GetBounds().y), c.y) << c.what;
+        EXPECT_TRUE(Controller().GetSelectionViewManager()->GetGuideMarks().empty()) << "the marks go with the drag";
+    }
 }
 
 TEST_F(LayoutToolDrags, AFieldWhoseSpecifyFieldIsCancelledGoesWithItsStep) {

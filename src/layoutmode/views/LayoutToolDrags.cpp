@@ -1,7 +1,9 @@
 // The field and part tools of the layout bar, dragged onto the layout: the
 // pointer is followed from where it left the bar until the button is let go,
-// an outline showing where the field or the part would go; let go on the
-// layout, the field or part is made there as one undo step.
+// the new field moving with it (snapping as a moved field does), or a line
+// and tag showing where the new part would end; held near the window's edge,
+// the layout scrolls. Let go on the layout, the field or part stays as one
+// undo step.
 #include "layoutmode/views/ProLayoutViewController.h"
 
 #include "docwindow/OVDocWindow.h"
@@ -16,7 +18,6 @@
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
 #include "layoutmode/commands/PartSetupDialog.h"
 #include "layoutmode/views/LayoutSnapper.h"
-#include "layoutmode/views/SelectionLayer.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
@@ -25,6 +26,8 @@
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/LayoutUnits.h"
+#include "viewkit/IGraphics.h"
+#include "viewkit/Viewkit.h"
 #include "win/WinUser.h"
 
 #include <algorithm>
@@ -46,8 +49,6 @@ constexpr double kTrackedFieldWidth = 79;
 constexpr double kTrackedPartHeight = 40;
 /// The tag that stands for the dragged part's label, at the line's left.
 constexpr double kPartTagWidth = 50, kPartTagHeight = 16;
-/// The edge shown of the dragged part's band: its bottom, the new boundary.
-constexpr int32_t kBottomEdge = 8, kAllEdges = 15;
 
 bool InLayoutMode(const OVDocWindow& window) {
     return window.GetUserMode() == Quarn::DataEntryView::kLayoutMode;
@@ -76,6 +77,47 @@ int32_t BlockingKindFor(int32_t type) {
     default: return -1;
     }
 }
+
+/// The line and tag of a part being dragged from the tool. The layout view
+/// ends at the layout's end, and a part is most often added below it: the
+/// feedback lies over the whole document view for the drag's length, so it
+/// shows wherever the pointer is held. It takes no click.
+class PartToolFeedbackView : public BaseView {
+public:
+    PartToolFeedbackView() { SetDoesDrawContent(true); }
+    IView* HitTest(CoordPoint) override { return nullptr; }
+    /// The band's bottom edge and the tag's outline, in this view's points;
+    /// zero rectangles show nothing.
+    void Show(const CoordRect& band, const CoordRect& tag) {
+        const auto whole = [](const CoordRect& r) {
+            return CoordRect{std::round(double(r.x)), std::round(double(r.y)), std::round(double(r.width)),
+                             std::round(double(r.height))};
+        };
+        const CoordRect old = Extent();
+        mBand = whole(band);
+        mTag = whole(tag);
+        const CoordRect now = Extent();
+        const CoordRect damage = old.IsEmpty() ? now : now.IsEmpty() ? old : old.Union(now);
+        if (!damage.IsEmpty()) NeedsDisplayInRect(damage.Inset(-2, -2));
+    }
+    const CoordRect& GetBand() const { return mBand; }
+    const CoordRect& GetTag() const { return mTag; }
+    void DrawView(IGraphics& graphics, const CoordRect&) override {
+        graphics.SetStrokeWidth(1);
+        graphics.SetStrokeColor(igColor::kBlack);
+        if (!mBand.IsEmpty()) graphics.StrokeLine({mBand.x, mBand.Bottom()}, {mBand.Right(), mBand.Bottom()});
+        if (!mTag.IsEmpty()) graphics.StrokeRect(mTag);
+    }
+
+private:
+    // What is drawn: the band's bottom line and the tag.
+    CoordRect Extent() const {
+        const CoordRect line = mBand.IsEmpty() ? CoordRect{} : CoordRect{mBand.x, mBand.Bottom() - 1, mBand.width, 2};
+        if (line.IsEmpty()) return mTag;
+        return mTag.IsEmpty() ? line : line.Union(mTag);
+    }
+    CoordRect mBand, mTag;
+};
 
 } // namespace
 
@@ -126,10 +168,15 @@ bool ProLayoutViewController::ScreenToLayoutView(CoordPoint screen, CoordPoint& 
 }
 
 ProLayoutViewController::ToolDragEnd ProLayoutViewController::RunToolDragLoop(
-    CoordPoint& point, bool& inWindow, const std::function<void(CoordPoint, bool)>& step) {
+    CoordPoint& point, bool& inWindow, int64_t timerKind, const std::function<void(CoordPoint, bool)>& step) {
     const HWND host = mWindow.GetInputMethodWindow();
-    if (!host || !::IsWindow(host)) return ToolDragEnd::kAbandoned;
+    LayoutView* layoutView = GetLayoutView();
+    if (!host || !::IsWindow(host) || !layoutView) return ToolDragEnd::kAbandoned;
     ::SetCapture(host);
+    mToolDragKind = timerKind;
+    mToolDragEntered = false;
+    mToolDragStep = step;
+    layoutView->StartDragTimer(LayoutView::kDragTimerInterval, timerKind);
     ToolDragEnd end = ToolDragEnd::kAbandoned;
     for (;;) {
         MSG msg{};
@@ -154,6 +201,10 @@ ProLayoutViewController::ToolDragEnd ProLayoutViewController::RunToolDragLoop(
             POINT at{int16_t(LOWORD(msg.lParam)), int16_t(HIWORD(msg.lParam))};
             if (msg.hwnd) ::ClientToScreen(msg.hwnd, &at);
             if (!ScreenToLayoutView({double(at.x), double(at.y)}, point, &inWindow)) break;
+            mToolDragScreen = {double(at.x), double(at.y)};
+            CoordPoint inContent;
+            CoordRect shown;
+            if (!mToolDragEntered && AutoscrollArea(point, inContent, shown)) mToolDragEntered = shown.Contains(inContent);
             if (msg.message == WM_LBUTTONUP) {
                 end = ToolDragEnd::kReleased;
                 break;
@@ -168,10 +219,19 @@ ProLayoutViewController::ToolDragEnd ProLayoutViewController::RunToolDragLoop(
             ::DispatchMessageW(&msg);
         }
         if (!::IsWindow(host)) return ToolDragEnd::kWindowGone;
+        // The views' own messages and timers go on while the tool is held:
+        // the drag timer's ticks scroll the layout near the window's edge.
+        Viewkit::DeliverPostedMessages();
+        Viewkit::DeliverDueTimers();
+        if (!::IsWindow(host)) return ToolDragEnd::kWindowGone;
         // Another window took the mouse: the drag is over.
         if (::GetCapture() != host) break;
     }
     if (::GetCapture() == host) ::ReleaseCapture();
+    if (LayoutView* view = GetLayoutView()) view->StopDragTimer();
+    mToolDragKind = 0;
+    mToolDragEntered = false;
+    mToolDragStep = nullptr;
     return end;
 }
 
@@ -187,54 +247,75 @@ bool ProLayoutViewController::TrackNewField(CoordPoint screenPoint) {
         return false;
     selection->ClearSelection();
     const double fieldHeight = std::max(1.0, double(ReadFieldPlacementMetrics(*layout).fieldHeight));
-    // Where the field goes for a pointer (layout view coordinates): its top
-    // left at the pointer, on the layout and above the layout's bottom; none
-    // while the pointer is off the layout.
-    const auto placeFor = [&](CoordPoint at, bool shown, CoordRect& rect) {
-        const CoordPoint inParts = partsView->ConvertPointFromView(at, layoutView);
-        const double height = double(layout->GetLayoutHeight());
-        if (!shown || !layoutView->GetBounds().Contains(at) || double(inParts.x) < 0 || double(inParts.y) < 0 ||
-            double(inParts.y) >= height || double(inParts.x) >= kMaxLayoutExtent)
-            return false;
-        const double top = std::clamp(std::round(double(inParts.y)), 0.0, std::max(0.0, height - fieldHeight));
-        const CoordRect bounds{std::round(double(inParts.x)), top, kTrackedFieldWidth, fieldHeight};
-        rect = partsView->GetBoundingRectOfRectInTermsOfView(bounds, layoutView);
-        // With the grid's snapping on, its top left goes on the grid, as a drawn object's does.
-        if (LayoutSnapper::IsGridSnapOn(mWindow)) {
-            const CoordPoint correction = selection->GetSnapper().SnapToGrid(
-                LayoutSnapper::kLeftEdge | LayoutSnapper::kTopEdge, rect, true, {});
-            rect.x += correction.x;
-            rect.y += correction.y;
-        }
-        return true;
+    // Whether a field let go at the pointer (layout view coordinates) stays:
+    // the pointer is over the layout, above its end.
+    const auto onLayout = [&](CoordPoint at, bool shown) {
+        // The views may be built again while the tool is held: read afresh.
+        LayoutView* nowLayout = GetLayoutView();
+        PartsView* nowParts = nowLayout ? nowLayout->GetPartsView() : nullptr;
+        if (!nowParts) return false;
+        const CoordPoint inParts = nowParts->ConvertPointFromView(at, nowLayout);
+        return shown && nowLayout->GetBounds().Contains(at) && double(inParts.x) >= 0 && double(inParts.y) >= 0 &&
+               double(inParts.y) < double(layout->GetLayoutHeight()) && double(inParts.x) < kMaxLayoutExtent;
     };
-    SelectionLayer& feedback = selection->GetSelectionLayer();
-    const auto step = [&](CoordPoint at, bool shown) {
-        CoordRect rect;
-        feedback.SetMarqueeRect(placeFor(at, shown, rect) ? rect : CoordRect{}, 0);
-    };
-    step(point, inWindow);
-    const ToolDragEnd end = RunToolDragLoop(point, inWindow, step);
-    if (end == ToolDragEnd::kWindowGone) return false;
-    feedback.SetMarqueeRect({}, 0);
-    CoordRect rect;
-    if (end != ToolDragEnd::kReleased || !placeFor(point, inWindow, rect) || !InLayoutMode(mWindow) ||
-        mWindow.GetLayout() != layout || !selection->ReloadLayout())
-        return false;
-    // A field that does not stay leaves the layout as changed as it was.
+    // The field is made at once, at the layout's top under the pointer, and
+    // follows the pointer as a moved selection does: it snaps to the grid,
+    // the guides and the other objects, the marks showing what it lines up
+    // with. The whole drag is one undo step.
     const bool wasDirty = layout->IsDirty();
     Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
     const size_t steps = undo.GetUndoCount();
     (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
     const bool recorded = undo.GetUndoCount() > steps;
     undo.SetEnableSnapshot(false);
-    if (!CreateNewLayoutObject(Quarn::LayoutObject::kFieldObject, rect)) {
-        if (recorded) undo.DeleteLastCommand(true, false);
+    const CoordPoint origin = partsView->ConvertPointToView({0, 0}, layoutView);
+    const CoordPoint anchor{std::max(double(point.x), double(origin.x)), origin.y};
+    LayoutObjectView* made =
+        CreateNewLayoutObject(Quarn::LayoutObject::kFieldObject, {anchor.x, anchor.y, kTrackedFieldWidth, fieldHeight});
+    // Nothing made leaves the layout as changed as it was.
+    const auto giveUp = [&] {
+        if (recorded) undo.DeleteLastCommand(true, true);
         undo.SetEnableSnapshot(true);
         layout->SetDirty(wasDirty);
+    };
+    if (!made) {
+        giveUp();
         return false;
     }
     const Quarn::KTSerialKey<9> key = mNewObjectKey;
+    (void)selection->SelectView(*made, true, true);
+    selection->SetMoveReference(anchor, true);
+    selection->BeginMove(anchor);
+    const auto step = [&](CoordPoint at, bool shown) {
+        // Off the layout the field waits where it was.
+        if (!onLayout(at, shown)) return;
+        uint64_t modifiers = 0;
+        if (::GetKeyState(VK_SHIFT) < 0) modifiers |= SelectionViewManager::kShiftModifier;
+        if (::GetKeyState(VK_MENU) < 0) modifiers |= SelectionViewManager::kAltModifier;
+        selection->TrackMove(anchor, at, modifiers);
+    };
+    const ToolDragEnd end = RunToolDragLoop(point, inWindow, LayoutView::kNewFieldTimer, step);
+    if (end == ToolDragEnd::kWindowGone) return false;
+    const bool stays = end == ToolDragEnd::kReleased && onLayout(point, inWindow) && InLayoutMode(mWindow) &&
+                       mWindow.GetLayout() == layout && layout->GetObjectStore().Get(key);
+    if (!stays) {
+        // Let go off the layout: the field goes with its step.
+        selection->ClearSelection();
+        selection->EndMove();
+        selection->SetMoveReference(anchor, false);
+        (void)layout->GetObjectStore().Remove(key);
+        if (auto* view = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mNewObjectView)))
+            view->RemoveFromParent();
+        ForgetNewObject();
+        giveUp();
+        if (DocViewController* controller = mWindow.GetDocViewController()) controller->SetNeedsUpdate(1);
+        return false;
+    }
+    // The release point is the field's last place.
+    step(point, inWindow);
+    // Into the portal or panel it was let go over, in the same step.
+    selection->EndMove();
+    selection->SetMoveReference(anchor, false);
     undo.SetEnableSnapshot(true);
     // Specify Field asks which field it shows; cancelled, the field goes with its step.
     FinishNewObject();
@@ -260,18 +341,31 @@ bool ProLayoutViewController::TrackNewPart(CoordPoint screenPoint) {
     // while the pointer is off the layout.
     const auto boundaryFor = [&](CoordPoint at, bool shown, double& boundary) {
         // Below the layout's end the window still shows where a part would go.
-        const CoordPoint inParts = partsView->ConvertPointFromView(at, layoutView);
+        // The views may be built again while the tool is held: read afresh.
+        LayoutView* nowLayout = GetLayoutView();
+        PartsView* nowParts = nowLayout ? nowLayout->GetPartsView() : nullptr;
+        if (!nowParts) return false;
+        const CoordPoint inParts = nowParts->ConvertPointFromView(at, nowLayout);
         if (!shown || double(inParts.x) < 0 || double(inParts.y) < 0 || double(inParts.x) > kMaxLayoutExtent ||
             double(inParts.y) > kMaxLayoutExtent)
             return false;
         boundary = std::round(double(inParts.y));
         return true;
     };
-    SelectionLayer& feedback = selection->GetSelectionLayer();
+    // Drawn over the document view, not the layout view, which would clip
+    // the line once it is held below the layout's end.
+    IView* documentView = layoutView->GetParent();
+    if (!documentView) return false;
+    auto* feedback = new PartToolFeedbackView;
+    Viewkit::AutoReleaseView(feedback);
+    // Kept until the drag is over, whatever becomes of the views around it.
+    const Quarn::RefCountedObjPtr<IView> keepFeedback(feedback);
+    documentView->AddChild(feedback);
+    feedback->SetFrame(documentView->GetBounds());
     const auto step = [&](CoordPoint at, bool shown) {
         double boundary = 0;
         if (!boundaryFor(at, shown, boundary)) {
-            feedback.SetEdgeFeedback({}, {}, kAllEdges);
+            feedback->Show({}, {});
             return;
         }
         // The band from the layout's top to the new boundary, its bottom
@@ -279,13 +373,17 @@ bool ProLayoutViewController::TrackNewPart(CoordPoint screenPoint) {
         const double width = std::max(double(layout->GetLayoutWidth()), 1.0);
         const CoordRect band{0, 0, width, std::max(boundary, 1.0)};
         const CoordRect tag{0, std::max(0.0, boundary - kPartTagHeight), kPartTagWidth, kPartTagHeight};
-        feedback.SetEdgeFeedback(partsView->GetBoundingRectOfRectInTermsOfView(band, layoutView),
-                                 partsView->GetBoundingRectOfRectInTermsOfView(tag, layoutView), kBottomEdge);
+        LayoutView* nowLayout = GetLayoutView();
+        PartsView* nowParts = nowLayout ? nowLayout->GetPartsView() : nullptr;
+        if (!nowParts) return;
+        feedback->Show(nowParts->GetBoundingRectOfRectInTermsOfView(band, feedback),
+                       nowParts->GetBoundingRectOfRectInTermsOfView(tag, feedback));
     };
     step(point, inWindow);
-    const ToolDragEnd end = RunToolDragLoop(point, inWindow, step);
+    const ToolDragEnd end = RunToolDragLoop(point, inWindow, LayoutView::kNewPartTimer, step);
     if (end == ToolDragEnd::kWindowGone) return false;
-    feedback.SetEdgeFeedback({}, {}, kAllEdges);
+    feedback->Show({}, {});
+    if (feedback->GetParent()) feedback->RemoveFromParent();
     double boundary = 0;
     if (end != ToolDragEnd::kReleased || !boundaryFor(point, inWindow, boundary) || !InLayoutMode(mWindow) ||
         mWindow.GetLayout() != layout || !selection->ReloadLayout())

@@ -362,8 +362,26 @@ void ProLayoutViewController::OnMouseDragEnd(const ViewEvent& event) {
     selection->GetSelectionLayer().SetMarqueeRect({}, 0);
 }
 
+namespace {
+
+double BeyondRange(Coord at, Coord low, Coord high) {
+    if (at < low) return double(at) - double(low);
+    if (at > high) return double(at) - double(high);
+    return 0;
+}
+
+CoordRect InsetForAutoscroll(CoordRect inner) {
+    inner.x += ProLayoutViewController::kAutoscrollMargin;
+    inner.y += ProLayoutViewController::kAutoscrollMargin;
+    inner.width = std::max<Coord>(0, inner.width - 2 * ProLayoutViewController::kAutoscrollMargin);
+    inner.height = std::max<Coord>(0, inner.height - 2 * ProLayoutViewController::kAutoscrollMargin);
+    return inner;
+}
+
+} // namespace
+
 bool ProLayoutViewController::OnDragTimer(int64_t kind) {
-    // The field and part tools' tracking loops are not built here.
+    if (kind == LayoutView::kNewFieldTimer || kind == LayoutView::kNewPartTimer) return AutoscrollToolDrag(kind);
     if (kind != LayoutView::kBrowseDragTimer) return false;
     LayoutView* layoutView = GetLayoutView();
     ScrollView* scrollView = layoutView ? layoutView->GetEnclosingScrollView() : nullptr;
@@ -371,22 +389,50 @@ bool ProLayoutViewController::OnDragTimer(int64_t kind) {
     IView* top = layoutView ? layoutView->GetTopLevelView() : nullptr;
     if (!content || !top) return false;
     const CoordPoint point = top->ConvertPointToView(GetTrackPoint(), content);
-    CoordRect inner = content->GetBounds();
-    inner.x += kAutoscrollMargin;
-    inner.y += kAutoscrollMargin;
-    inner.width = std::max<Coord>(0, inner.width - 2 * kAutoscrollMargin);
-    inner.height = std::max<Coord>(0, inner.height - 2 * kAutoscrollMargin);
-    const auto beyond = [](Coord at, Coord low, Coord high) -> double {
-        if (at < low) return double(at) - double(low);
-        if (at > high) return double(at) - double(high);
-        return 0;
-    };
-    const double dx = beyond(point.x, inner.x, inner.Right());
-    const double dy = beyond(point.y, inner.y, inner.Bottom());
+    const CoordRect inner = InsetForAutoscroll(content->GetBounds());
+    const double dx = BeyondRange(point.x, inner.x, inner.Right());
+    const double dy = BeyondRange(point.y, inner.y, inner.Bottom());
     if (dx == 0 && dy == 0) return false;
     // The pointer stays where it is on the window while the layout moves
     // under it: the next tick scrolls by the same distance again.
     scrollView->Scroll({dx * kAutoscrollFactor, dy * kAutoscrollFactor});
+    return true;
+}
+
+bool ProLayoutViewController::AutoscrollArea(CoordPoint inLayoutView, CoordPoint& inContent, CoordRect& inner) const {
+    LayoutView* layoutView = GetLayoutView();
+    ScrollView* scrollView = layoutView ? layoutView->GetEnclosingScrollView() : nullptr;
+    IView* content = scrollView ? scrollView->GetContentView() : nullptr;
+    if (!content) return false;
+    inContent = layoutView->ConvertPointToView(inLayoutView, content);
+    inner = content->GetBounds();
+    return true;
+}
+
+bool ProLayoutViewController::AutoscrollToolDrag(int64_t kind) {
+    // Until the pointer has come over the content from the layout bar, the
+    // bar's edge does not scroll the layout.
+    if (kind != mToolDragKind || !mToolDragEntered || !mToolDragStep) return false;
+    LayoutView* layoutView = GetLayoutView();
+    ScrollView* scrollView = layoutView ? layoutView->GetEnclosingScrollView() : nullptr;
+    CoordPoint point, at;
+    CoordRect shown;
+    bool inWindow = false;
+    if (!scrollView || !ScreenToLayoutView(mToolDragScreen, point, &inWindow) || !AutoscrollArea(point, at, shown))
+        return false;
+    const CoordRect inner = InsetForAutoscroll(shown);
+    // A new part only ever moves up and down.
+    const double dx = kind == LayoutView::kNewPartTimer ? 0 : BeyondRange(at.x, inner.x, inner.Right());
+    const double dy = BeyondRange(at.y, inner.y, inner.Bottom());
+    if (dx == 0 && dy == 0) return false;
+    const CoordPoint before = shown.Origin();
+    scrollView->Scroll({dx * kAutoscrollFactor, dy * kAutoscrollFactor});
+    if (!AutoscrollArea(point, at, shown) || shown.Origin() == before) return false;
+    // The pointer held still now lies over another place of the layout.
+    if (ScreenToLayoutView(mToolDragScreen, point, &inWindow)) {
+        mToolDragStep(point, inWindow);
+        mWindow.UpdateViewsNow(true);
+    }
     return true;
 }
 

@@ -174,8 +174,10 @@ public:
     // the pointer is followed from where it left the bar until the button is
     // let go. Keys do nothing meanwhile; a release off the layout, a lost
     // capture or the window closing ends the drag with nothing made.
-    /// A field let go on the layout is made with its top left there and set
-    /// up (Specify Field), as one undo step; true when a field stayed.
+    /// The field is made at once and moves with the pointer as a moved
+    /// selection does (snapping, its marks shown); let go on the layout it
+    /// is set up there (Specify Field), the whole drag one undo step, and
+    /// anywhere else it goes with its step. True when a field stayed.
     bool TrackNewField(Quarn::CoordPoint screenPoint);
     /// A part let go inside a part (or below them all) takes its place above
     /// the line where it was let go, its kind chosen in Part Setup, as one
@@ -206,8 +208,18 @@ private:
     /// calling `step` with each move (layout view coordinates, and whether
     /// the pointer is over the window's views); `point` and `inWindow` tell
     /// the last place seen.
-    ToolDragEnd RunToolDragLoop(Quarn::CoordPoint& point, bool& inWindow,
+    /// The layout view's drag timer runs with `timerKind` meanwhile: held
+    /// near the window's edge, the layout scrolls and `step` follows.
+    ToolDragEnd RunToolDragLoop(Quarn::CoordPoint& point, bool& inWindow, int64_t timerKind,
                                 const std::function<void(Quarn::CoordPoint, bool)>& step);
+    /// A tick of a tool drag's timer: with the pointer once over the window's
+    /// content and now held within 8 points of its edge or beyond, the layout
+    /// scrolls by four times that distance (the part tool's only up and
+    /// down) and the feedback follows the place now under the pointer.
+    bool AutoscrollToolDrag(int64_t kind);
+    /// Where a layout view point lies in the scrolled content, and the
+    /// content's shown bounds shrunk by the autoscroll margin.
+    bool AutoscrollArea(Quarn::CoordPoint inLayoutView, Quarn::CoordPoint& inContent, Quarn::CoordRect& inner) const;
     /// A screen point in the layout view's coordinates, and whether it lies
     /// over the window's views.
     bool ScreenToLayoutView(Quarn::CoordPoint screen, Quarn::CoordPoint& point, bool* inWindow = nullptr) const;
@@ -242,4 +254,11 @@ private:
     uint32_t mFlavourMask{0};
     Quarn::CoordRect mDropFeedback;
     int32_t mDropAxisLock{0};
+    // The tool drag under way: its timer's kind (0 for none), the pointer's
+    // last place on the screen, whether it has been over the window's
+    // content yet, and the step that follows it.
+    int64_t mToolDragKind{0};
+    Quarn::CoordPoint mToolDragScreen;
+    bool mToolDragEntered{false};
+    std::function<void(Quarn::CoordPoint, bool)> mToolDragStep;
 };

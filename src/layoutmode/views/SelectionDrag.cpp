@@ -308,6 +308,11 @@ void SelectionViewManager::ObjectMouseButton(LayoutObjectView&, CoordPoint point
     }
 }
 
+void SelectionViewManager::SetMoveReference(CoordPoint point, bool on) {
+    mHasPress = on;
+    mPressPoint = on ? point : CoordPoint{};
+}
+
 void SelectionViewManager::BeginMove(CoordPoint point) {
     if (mDragging) return;
     if (!mHasPress) {

@@ -170,6 +170,9 @@ public:
     bool PreviewsLook(Quarn::OVStyle::Component component, std::optional<Quarn::OVStyle::State> state) override;
     void ObjectMouseButton(LayoutObjectView& view, Quarn::CoordPoint point, bool down) override;
     void BeginMove(Quarn::CoordPoint point) override;
+    /// A move begun without a press on an object (a field dragged from its
+    /// tool) measures from `point`; off, the reference goes with the move.
+    void SetMoveReference(Quarn::CoordPoint point, bool on);
     void TrackMove(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
     void EndMove() override;
     bool DragSelectedObject(LayoutObjectView& view, const ViewEvent& event) override {
