@@ -205,6 +205,7 @@ void ForEachSelectedPartStyle(Quarn::OVLayout& layout, Quarn::LayoutPart& select
         if (part.GetType() == Quarn::LayoutPart::kBodyPart) take(HeldStyle{&part, true, nullptr});
     };
     both(selected);
+    if (!layout.HasTableLayout()) return;
     const int32_t type = selected.GetType();
     const bool loaded = layout.IsTableLayoutLoaded();
     layout.SetLoadTableLayout(!loaded);
@@ -216,6 +217,7 @@ void ForEachSelectedPartStyle(Quarn::OVLayout& layout, Quarn::LayoutPart& select
 void ForEachPartStyle(Quarn::OVLayout& layout, const std::function<void(const HeldStyle&)>& take) {
     const bool loaded = layout.IsTableLayoutLoaded();
     for (const bool table : {loaded, !loaded}) {
+        if (table != loaded && !layout.HasTableLayout()) break;
         layout.SetLoadTableLayout(table);
         Quarn::LayoutPartList& parts = layout.GetPartList();
         for (size_t i = 0; i < parts.GetCount(); ++i) {
