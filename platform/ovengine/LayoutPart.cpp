@@ -4,6 +4,7 @@
 #include "dbcore/KTPosition.h"
 #include "ovengine/NodeRecord.h"
 #include "ovengine/OwnStyleRecord.h"
+#include "ovengine/ThemeDef.h"
 
 #include <algorithm>
 
@@ -40,8 +41,9 @@ const PartTypeInfo* FindPartType(int32_t type) {
 }
 
 // Version 2 adds the break field and the break count, version 3 the part's
-// own style and its alternate rows' style; older records read as having none.
-constexpr uint8_t kPartRecordVersion = 3;
+// own style and its alternate rows' style, version 4 the names of the named
+// styles they use; older records read as having none.
+constexpr uint8_t kPartRecordVersion = 4;
 
 } // namespace
 
@@ -182,6 +184,15 @@ DBError LayoutPartList::Load(KTPosition& position) {
         OVStyle style, alternateStyle;
         if (version >= 3 && (!ReadOwnStyle(reader.Stream(), style) || !ReadOwnStyle(reader.Stream(), alternateStyle)))
             return DBError(DBError::kFileDamaged);
+        // Parts written before they named styles use their kinds' defaults.
+        unistring styleName, alternateStyleName;
+        if (version >= 4) {
+            reader.Stream().Get(styleName);
+            reader.Stream().Get(alternateStyleName);
+            if (styleName.size() > ThemeDef::kMaxStyleNameLength ||
+                alternateStyleName.size() > ThemeDef::kMaxStyleNameLength)
+                return DBError(DBError::kFileDamaged);
+        }
         if (!reader.IsGood() || version < 1 || version > kPartRecordVersion || !LayoutPart::IsStorableType(type))
             return DBError(DBError::kFileDamaged);
         // Parts are stored top to bottom, each single type once, as AddPart keeps them.
@@ -196,6 +207,8 @@ DBError LayoutPartList::Load(KTPosition& position) {
         part.SetBreakCount(breakCount);
         part.mStyle = std::move(style);
         part.mAlternateStyle = std::move(alternateStyle);
+        part.mStyleName = std::move(styleName);
+        part.mAlternateStyleName = std::move(alternateStyleName);
     }
     RecalcOffsets();
     return DBError();
@@ -218,6 +231,8 @@ DBError LayoutPartList::Save(KTPosition& position) const {
         writer.Stream().Put(part.GetBreakCount());
         WriteOwnStyle(writer.Stream(), part.GetStyle());
         WriteOwnStyle(writer.Stream(), part.GetAlternateStyle());
+        writer.Stream().Put(part.GetStyleName());
+        writer.Stream().Put(part.GetAlternateStyleName());
         KTKey<255> entry(KTSerialKey<5>(static_cast<uint64_t>(i + 1)));
         entry.Append(KType);
         error = writer.PutAt(parts, entry);

@@ -3,6 +3,7 @@
 #include "basekit/Coord.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBFieldSpec.h"
+#include "basekit/unistring.h"
 #include "ovengine/OVStyle.h"
 
 #include <cstdint>
@@ -83,6 +84,12 @@ public:
     OVStyle& EditStyle() { return mStyle; }
     const OVStyle& GetAlternateStyle() const { return mAlternateStyle; }
     OVStyle& EditAlternateStyle() { return mAlternateStyle; }
+    /// The named styles of the layout's theme the part and its alternate
+    /// rows use under their own values; empty for their kind's default.
+    const unistring& GetStyleName() const { return mStyleName; }
+    void SetStyleName(const unistring& name) { mStyleName = name; }
+    const unistring& GetAlternateStyleName() const { return mAlternateStyleName; }
+    void SetAlternateStyleName(const unistring& name) { mAlternateStyleName = name; }
     /// The background colour of the part's own style; none when it sets none.
     OVStyle::Color GetBackgroundColor() const { return BackgroundOf(mStyle); }
     void SetBackgroundColor(const OVStyle::Color& color) { mStyle.Set(OVStyle::kBackgroundColor, color); }
@@ -116,6 +123,8 @@ private:
     int16_t mBreakCount{0};
     OVStyle mStyle;
     OVStyle mAlternateStyle;
+    unistring mStyleName;
+    unistring mAlternateStyleName;
 };
 
 /// The parts of one layout, top to bottom. Stored under the layout's

@@ -27,6 +27,8 @@ const KTKey<2> kThemeKeyEntry{uint8_t{11}};
 const KTKey<2> kBackgroundStyleEntry{uint8_t{12}};
 // Table view's grid lines, when they were given a style.
 const KTKey<2> kTableGridStyleEntry{uint8_t{13}};
+// The name of the named style the background uses, when it uses one.
+const KTKey<2> kBackgroundStyleNameEntry{uint8_t{14}};
 // A trigger holds its event and two texts, each at least a length.
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
@@ -127,6 +129,13 @@ DBError OVLayout::Read(KTPosition& member) {
     if (background.ReadFrom(member, kBackgroundStyleEntry) &&
         (!ReadOwnStyle(background.Stream(), mBackgroundStyle) || !background.IsGood()))
         return DBError(DBError::kFileDamaged);
+    mBackgroundStyleName.clear();
+    NodeRecordReader backgroundName;
+    if (backgroundName.ReadFrom(member, kBackgroundStyleNameEntry)) {
+        backgroundName.Stream().Get(mBackgroundStyleName);
+        if (!backgroundName.IsGood() || mBackgroundStyleName.size() > ThemeDef::kMaxStyleNameLength)
+            return DBError(DBError::kFileDamaged);
+    }
 
     // Nor a table grid style before it kept one.
     mTableGridStyle = OVStyle();
@@ -256,6 +265,14 @@ DBError OVLayout::Write(KTPosition& member) const {
         }
     }
     if (!error.IsError()) {
+        member.Delete(kBackgroundStyleNameEntry);
+        if (!mBackgroundStyleName.empty()) {
+            NodeRecordWriter backgroundName;
+            backgroundName.Stream().Put(mBackgroundStyleName);
+            error = backgroundName.PutAt(member, kBackgroundStyleNameEntry);
+        }
+    }
+    if (!error.IsError()) {
         member.Delete(kTableGridStyleEntry);
         if (!mTableGridStyle.IsEmpty()) {
             NodeRecordWriter grid;
@@ -328,6 +345,7 @@ DBError OVLayout::ReadSnapshot(KTPosition& node) {
     mDef = read.mDef;
     mThemeKey = read.mThemeKey;
     mBackgroundStyle = read.mBackgroundStyle;
+    mBackgroundStyleName = read.mBackgroundStyleName;
     mTableGridStyle = read.mTableGridStyle;
     mScriptTriggers = std::move(read.mScriptTriggers);
     mParts = read.mParts;

@@ -202,6 +202,10 @@ public:
     /// The style of the layout's background, kept with its definition.
     const OVStyle& GetBackgroundStyle() const { return mBackgroundStyle; }
     void SetBackgroundStyle(const OVStyle& style) { mBackgroundStyle = style; }
+    /// The named style of the theme the background uses under its own
+    /// values; empty for the theme's background.
+    const unistring& GetBackgroundStyleName() const { return mBackgroundStyleName; }
+    void SetBackgroundStyleName(const unistring& name) { mBackgroundStyleName = name; }
     /// The style of the box drawn inside the layout's background, for this
     /// session: the stored definition does not carry it, and no command
     /// gives it values yet.
@@ -303,6 +307,7 @@ private:
     CoordSize mGrowth;
     OVStyle mTableGridStyle;
     OVStyle mBackgroundStyle;
+    unistring mBackgroundStyleName;
     OVStyle mBoxStyle;
     DBPrivileges::LayoutAccess mAccess;
 };

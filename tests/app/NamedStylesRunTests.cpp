@@ -5,6 +5,7 @@
 #include "PictureProbes.h"
 
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -154,6 +156,69 @@ TEST_F(NamedStylesRun, AStyleGivenRenamedDeletedAndTheDeletionUndone) {
         EXPECT_EQ(FieldShare(*deleted, top, IsBlue), 0) << top;
         EXPECT_GT(FieldShare(*undone, top, IsBlue), 60) << top;
     }
+}
+
+/// What the saved Contacts layout keeps of its background's and its body's
+/// styles.
+struct SavedHeld {
+    Quarn::unistring backgroundName, bodyName, alternateName;
+    bool backgroundOwnEmpty{false}, read{false};
+    Quarn::ThemeDef layoutStyles;
+};
+
+SavedHeld ReadHeldStyles(const std::string& path) {
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+    auto* file = error.IsError() ? nullptr : dynamic_cast<Quarn::OVFileUser*>(opened.get());
+    SavedHeld saved;
+    Quarn::KTSerialKey<9> key;
+    if (file && file->GetLayoutCatalog().GetKeyByName(u"Contacts", key)) {
+        Quarn::OVLayout layout(file->GetLayoutCatalog(), key);
+        if (!layout.Open().IsError()) {
+            saved.backgroundName = layout.GetBackgroundStyleName();
+            saved.backgroundOwnEmpty = layout.GetBackgroundStyle().IsEmpty();
+            Quarn::LayoutPartList& parts = layout.GetPartList();
+            if (const Quarn::LayoutPart* body = parts.GetPart(parts.FindPart(Quarn::LayoutPart::kBodyPart))) {
+                saved.bodyName = body->GetStyleName();
+                saved.alternateName = body->GetAlternateStyleName();
+            }
+            saved.read = !Quarn::ThemeDef::ReadLayoutTheme(layout, saved.layoutStyles).IsError();
+        }
+    }
+    if (opened) session.CloseFileUser(error, opened.get());
+    return saved;
+}
+
+// The background's yellow lives in its named style "Backdrop", not in its
+// own values: it shows right of and below the parts, goes with the deleted
+// style and comes back with Undo. The body's style "Band", renamed
+// "Stripe", names the body and its alternate rows, and the layout's styles
+// hold a look of that name for both, none under the old name.
+TEST_F(NamedStylesRun, TheBackgroundAndABodyTakeNamedStylesThatAreKept) {
+    ASSERT_EQ(Play("named-styles-parts.txt"), 0);
+    const IImage::Ptr made = Picture("named-styles-parts-1.png"), deleted = Picture("named-styles-parts-2.png"),
+                      undone = Picture("named-styles-parts-3.png");
+    ASSERT_TRUE(made && deleted && undone);
+    for (const auto& [x, y] : {std::pair{1000, 300}, std::pair{300, 630}}) {
+        EXPECT_TRUE(IsYellow(made->GetPixel(x, y))) << x << "," << y;
+        EXPECT_FALSE(IsYellow(deleted->GetPixel(x, y))) << x << "," << y;
+        EXPECT_TRUE(IsYellow(undone->GetPixel(x, y))) << x << "," << y;
+    }
+    const SavedHeld saved = ReadHeldStyles(Copy());
+    ASSERT_TRUE(saved.read);
+    EXPECT_EQ(saved.backgroundName, u"Backdrop");
+    EXPECT_TRUE(saved.backgroundOwnEmpty);
+    const std::optional<S::Color> fill = FillOf(saved.layoutStyles.GetCustomStyle(S::kLayoutBackground, u"Backdrop"));
+    ASSERT_TRUE(fill.has_value());
+    EXPECT_NEAR(fill->blue, 0.2, 0.01);
+    EXPECT_EQ(saved.bodyName, u"Stripe");
+    EXPECT_EQ(saved.alternateName, u"Stripe");
+    EXPECT_TRUE(saved.layoutStyles.HasCustomStyle(S::kBodyPart, u"Stripe"));
+    EXPECT_TRUE(saved.layoutStyles.HasCustomStyle(S::kAlternateBodyPart, u"Stripe"));
+    EXPECT_FALSE(saved.layoutStyles.HasCustomStyle(S::kBodyPart, u"Band"));
+    EXPECT_FALSE(saved.layoutStyles.HasCustomStyle(S::kAlternateBodyPart, u"Band"));
 }
 
 } // namespace

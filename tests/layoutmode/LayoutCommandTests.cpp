@@ -15,10 +15,13 @@
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutOperations.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/ThemeDef.h"
 #include "win/AfxWin.h"
 
 #include <map>
 #include <string>
+#include <utility>
 
 using Quarn::DBError;
 
@@ -192,6 +195,54 @@ TEST_F(LayoutCommands, MakingOrRenamingANamedStyleRefusesAndChangesNothing) {
     EXPECT_FALSE(Layout()->IsDirty());
 }
 
+// A style made from the selected body names the body and its alternate rows
+// and keeps a look of that name for both, as one step that Undo takes back;
+// deleting it deletes both looks and the body uses its kind's default again.
+// With nothing selected the background takes the style commands.
+TEST_F(LayoutCommands, APartsAndTheBackgroundsNamedStylesAreMadeUndoneAndDeleted) {
+    using Quarn::OVStyle;
+    for (const auto& object : Layout()->GetObjectStore()) object->Select(false);
+    const int32_t body = Layout()->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
+    ASSERT_GE(body, 0);
+    const auto styles = [this] {
+        Quarn::ThemeDef read;
+        EXPECT_FALSE(Quarn::ThemeDef::ReadLayoutTheme(*Layout(), read).IsError());
+        return read;
+    };
+    const auto names = [&] {
+        const Quarn::LayoutPart& part = *Layout()->GetPartList().GetPart(body);
+        return std::make_pair(part.GetStyleName(), part.GetAlternateStyleName());
+    };
+    Window()->SetSelectedPartIndex(int16_t(body));
+    ASSERT_FALSE(RunCreateStyleCommand(*Window(), u"Band").IsError());
+    EXPECT_EQ(names(), std::make_pair(Quarn::unistring(u"Band"), Quarn::unistring(u"Band")));
+    EXPECT_TRUE(styles().HasCustomStyle(OVStyle::kBodyPart, u"Band"));
+    EXPECT_TRUE(styles().HasCustomStyle(OVStyle::kAlternateBodyPart, u"Band"));
+
+    ASSERT_FALSE(Manager().Undo().IsError());
+    EXPECT_EQ(names(), std::make_pair(Quarn::unistring(), Quarn::unistring()));
+    EXPECT_FALSE(styles().HasCustomStyle(OVStyle::kBodyPart, u"Band"));
+    ASSERT_FALSE(Manager().Redo().IsError());
+    EXPECT_EQ(names().first, u"Band");
+
+    Window()->SetSelectedPartIndex(int16_t(body));
+    ASSERT_FALSE(RunDeleteStyleCommand(*Window(), {}, OVStyle::kNoObjectType).IsError());
+    EXPECT_EQ(names(), std::make_pair(Quarn::unistring(), Quarn::unistring()));
+    EXPECT_FALSE(styles().HasCustomStyle(OVStyle::kBodyPart, u"Band"));
+    EXPECT_FALSE(styles().HasCustomStyle(OVStyle::kAlternateBodyPart, u"Band"));
+    EXPECT_TRUE(styles().IsDeleted(OVStyle::kAlternateBodyPart, u"Band"));
+
+    Window()->SetSelectedPartIndex(-1);
+    ASSERT_FALSE(RunCreateStyleCommand(*Window(), u"Backdrop").IsError());
+    EXPECT_EQ(Layout()->GetBackgroundStyleName(), u"Backdrop");
+    EXPECT_TRUE(styles().HasCustomStyle(OVStyle::kLayoutBackground, u"Backdrop"));
+    ASSERT_FALSE(RunRenameStyleCommand(*Window(), u"Canvas").IsError());
+    EXPECT_EQ(Layout()->GetBackgroundStyleName(), u"Canvas");
+    EXPECT_FALSE(styles().HasCustomStyle(OVStyle::kLayoutBackground, u"Backdrop"));
+    EXPECT_NE(RunCreateStyleCommand(*Window(), u"canvas").GetError(), 0) << "a taken name is refused";
+    EXPECT_EQ(Layout()->GetBackgroundStyleName(), u"Canvas");
+}
+
 // Group makes the selected objects the members of a new group over them,
 // which becomes the selection, as one step to undo.
 TEST_F(LayoutCommands, GroupMakesOneObjectOfTheSelection) {
@@ -243,6 +294,8 @@ TEST(LayoutCommandEnabling, TheSelectionDecidesAndAReadOnlyFileOrLimitedAccessDi
     none.selectedObjects = 0;
     none.kindFlags = 0;
     none.containsUnlocked = false;
+    LayoutCommandState background = none;
+    background.partOrBackgroundStyled = true;
 
     struct Case {
         const char* what;
@@ -262,6 +315,8 @@ TEST(LayoutCommandEnabling, TheSelectionDecidesAndAReadOnlyFileOrLimitedAccessDi
         {"resize two", twoUnlocked, 51299, true, true},        {"duplicate", twoUnlocked, 49182, false, true},
         {"delete nothing", none, 57632, false, false},         {"select all", none, 49168, false, true},
         {"create style of one", group, 51412, false, true},    {"named style", twoUnlocked, 0x9C05, false, true},
+        {"create style of two", twoUnlocked, 51412, false, false},
+        {"create style of the background", background, 51412, false, true},
         {"no local styles", twoUnlocked, 51418, false, false},
     };
     for (const Case& c : cases) {

@@ -228,6 +228,13 @@ const Quarn::OVStyle* BoxRendererCache::NamedStyleOf(const Quarn::LayoutObject& 
     return mTheme->GetCustomStyle(Quarn::ThemeDef::StyleTypeOf(object), name);
 }
 
+const Quarn::OVStyle* BoxRendererCache::GetNamedStyle(const Quarn::OVLayout& layout, int32_t kind,
+                                                      const Quarn::unistring& name) {
+    if (name.empty()) return nullptr;
+    UseThemeOf(layout);
+    return mTheme ? mTheme->GetCustomStyle(kind, name) : nullptr;
+}
+
 const Quarn::OVStyle* BoxRendererCache::GetThemeStyle(const Quarn::OVLayout& layout, int32_t kind) {
     UseThemeOf(layout);
     return ThemeStyleOf(kind);
@@ -247,10 +254,17 @@ const Quarn::IStyle* BoxRendererCache::GetPartStyleAt(const Quarn::OVLayout& lay
     const Quarn::LayoutPart* part = layout.GetPartList().GetPart(partIndex);
     if (!part) return nullptr;
     const Quarn::IStyle* themed = GetPartStyle(layout, part->GetType(), alternate);
-    const Quarn::OVStyle& values = alternate ? part->GetAlternateStyle() : part->GetStyle();
-    if (values.IsEmpty()) return themed;
-    if (own) *own = true;
     const int32_t kind = themed ? themed->GetObjectType() : Quarn::OVStyle::kFirstPart + part->GetType();
+    // The part's own values lie over the named style it uses, if any.
+    const Quarn::OVStyle* named =
+        GetNamedStyle(layout, alternate ? Quarn::OVStyle::kAlternateBodyPart : Quarn::OVStyle::kFirstPart + part->GetType(),
+                      alternate ? part->GetAlternateStyleName() : part->GetStyleName());
+    const Quarn::OVStyle& ownValues = alternate ? part->GetAlternateStyle() : part->GetStyle();
+    if (ownValues.IsEmpty() && !named) return themed;
+    Quarn::OVStyle values = named ? *named : Quarn::OVStyle();
+    ownValues.ForEachValue([&values](Component component, State state, Quarn::OVStyle::Property property,
+                                     const Quarn::OVStyle::Value& value) { values.Set(component, state, property, value); });
+    if (own) *own = true;
     const Quarn::OVStyle* themeStyle = ThemeStyleOf(kind);
     std::unique_ptr<Quarn::ObjectStyle>& style = mPartOwnStyles[{partIndex, alternate}];
     if (style && style->GetObjectType() == kind && style->GetThemeStyle() == themeStyle &&

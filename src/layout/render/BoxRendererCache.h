@@ -99,6 +99,8 @@ public:
     /// layout background's, say; none when it says nothing of the kind. It
     /// stands until the theme is forgotten: a holder that outlives a rebuild
     /// keeps a copy.
+    /// The layout's named style of the kind; none for an empty or unknown name.
+    const Quarn::OVStyle* GetNamedStyle(const Quarn::OVLayout& layout, int32_t kind, const Quarn::unistring& name);
     const Quarn::OVStyle* GetThemeStyle(const Quarn::OVLayout& layout, int32_t kind);
 
 private:

@@ -51,7 +51,21 @@ void LayoutBackgroundBlockHostView::Refresh() {
         if (const OVStyle* theme = manager->GetBoxRendererCache().GetThemeStyle(*layout, OVStyle::kLayoutBackground))
             mThemeStyle = *theme;
     mStyle = Quarn::ObjectStyle(OVStyle::kLayoutBackground, &mThemeStyle);
-    if (layout) mStyle.GetOwnStyle() = mSource == Source::kBackground ? layout->GetBackgroundStyle() : layout->GetBoxStyle();
+    if (!layout) return;
+    if (mSource != Source::kBackground) {
+        mStyle.GetOwnStyle() = layout->GetBoxStyle();
+        return;
+    }
+    // The background's own values lie over the named style it uses, if any.
+    OVStyle values;
+    if (manager)
+        if (const OVStyle* named = manager->GetBoxRendererCache().GetNamedStyle(*layout, OVStyle::kLayoutBackground,
+                                                                              layout->GetBackgroundStyleName()))
+            values = *named;
+    layout->GetBackgroundStyle().ForEachValue(
+        [&values](OVStyle::Component component, OVStyle::State state, OVStyle::Property property,
+                  const OVStyle::Value& value) { values.Set(component, state, property, value); });
+    mStyle.GetOwnStyle() = std::move(values);
 }
 
 CoordRect LayoutBackgroundBlockHostView::GetBlockRect() {

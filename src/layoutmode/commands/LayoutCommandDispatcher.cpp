@@ -265,6 +265,8 @@ LayoutCommandState GetLayoutCommandState(OVDocWindow& window) {
         }
     }
     state.singleItem = state.selectedObjects == 1;
+    state.partOrBackgroundStyled =
+        window.GetSelectedPartIndex() >= 0 || (state.layoutMode && state.selectedObjects == 0 && window.GetLayout());
     if (HasCopiedObjects()) state.clipboardContent |= kLayoutObjectsContent;
     if (HasClipboardTextForObject()) state.clipboardContent |= kTextContent;
     if (HasClipboardPictureForObject()) state.clipboardContent |= kPictureContent;
@@ -335,7 +337,7 @@ bool IsLayoutStyleCommandEnabled(const LayoutCommandState& s, uint32_t command) 
     case 51409:
         return s.selectionHasLocalStyles;
     case 51412:
-        return s.singleItem;
+        return s.singleItem || s.partOrBackgroundStyled;
     case 51413:
     case 51414:
         return !s.selectionMixesStyles && !s.selectionMixesTypes && s.selectionHasNamedStyles;
@@ -347,7 +349,7 @@ bool IsLayoutStyleCommandEnabled(const LayoutCommandState& s, uint32_t command) 
     case 51418:
         return s.layoutHasLocalStyles;
     case 51419:
-        return s.singleItem && s.selectionHasLocalStyles;
+        return (s.singleItem || s.partOrBackgroundStyled) && s.selectionHasLocalStyles;
     case 51420:
         return s.selectionHasNamedStyles || s.selectionHasLocalStyles;
     case 49168:

@@ -32,6 +32,9 @@ struct LayoutCommandState {
     bool commandsAllowed{false};
     // The selection.
     int32_t selectedObjects{0};
+    /// The styles act on the selected part, or on the layout's background
+    /// with nothing selected.
+    bool partOrBackgroundStyled{false};
     int32_t selectedSegments{0};
     int32_t selectedSegmentsOutsideGroups{0};
     int32_t selectedButtonBars{0};

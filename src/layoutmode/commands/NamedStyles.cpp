@@ -20,6 +20,7 @@
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/UniqueNames.h"
 
+#include <optional>
 #include <vector>
 
 using Quarn::DBError;
@@ -144,15 +145,115 @@ DBError WriteStyles(OVDocWindow& window, const ThemeDef& styles) {
     return DBError();
 }
 
+/// A style that is not an object's: a part's, its alternate rows' (a body
+/// part's), or the layout background's.
+struct HeldStyle {
+    Quarn::LayoutPart* part{nullptr};
+    bool alternate{false};
+    Quarn::OVLayout* background{nullptr};
+
+    int32_t Type() const {
+        if (!part) return OVStyle::kLayoutBackground;
+        return alternate ? int32_t(OVStyle::kAlternateBodyPart) : OVStyle::kFirstPart + part->GetType();
+    }
+    Quarn::unistring Name() const {
+        if (!part) return background->GetBackgroundStyleName();
+        return alternate ? part->GetAlternateStyleName() : part->GetStyleName();
+    }
+    void SetName(const Quarn::unistring& name) const {
+        if (!part)
+            background->SetBackgroundStyleName(name);
+        else if (alternate)
+            part->SetAlternateStyleName(name);
+        else
+            part->SetStyleName(name);
+    }
+    OVStyle Own() const {
+        if (!part) return background->GetBackgroundStyle();
+        return alternate ? part->GetAlternateStyle() : part->GetStyle();
+    }
+    void SetOwn(const OVStyle& style) const {
+        if (!part)
+            background->SetBackgroundStyle(style);
+        else if (alternate)
+            part->EditAlternateStyle() = style;
+        else
+            part->EditStyle() = style;
+    }
+};
+
+bool IsPartStyleType(int32_t type) {
+    return (type >= OVStyle::kFirstPart && type <= OVStyle::kLastPart) || type == OVStyle::kAlternateBodyPart;
+}
+
+/// The part or background style a command works on: the selected part's,
+/// else, with nothing selected, the background's.
+std::optional<HeldStyle> SelectedHeldStyle(OVDocWindow& window, Quarn::OVLayout& layout) {
+    if (Quarn::LayoutPart* part = layout.GetPartList().GetPart(window.GetSelectedPartIndex()))
+        return HeldStyle{part, false, nullptr};
+    if (window.GetSelectedPartIndex() >= 0 || AnySelected(layout)) return std::nullopt;
+    return HeldStyle{nullptr, false, &layout};
+}
+
+/// The styles a selected part stands for: its own and, for a body, its
+/// alternate rows'; then the same of the part of its type in the layout's
+/// other set of parts (table view's beside the form's), which looks alike.
+void ForEachSelectedPartStyle(Quarn::OVLayout& layout, Quarn::LayoutPart& selected,
+                              const std::function<void(const HeldStyle&)>& take) {
+    const auto both = [&take](Quarn::LayoutPart& part) {
+        take(HeldStyle{&part, false, nullptr});
+        if (part.GetType() == Quarn::LayoutPart::kBodyPart) take(HeldStyle{&part, true, nullptr});
+    };
+    both(selected);
+    if (!layout.HasTableLayout()) return;
+    const int32_t type = selected.GetType();
+    const bool loaded = layout.IsTableLayoutLoaded();
+    layout.SetLoadTableLayout(!loaded);
+    if (Quarn::LayoutPart* other = layout.GetPartList().GetPart(layout.GetPartList().FindPart(type))) both(*other);
+    layout.SetLoadTableLayout(loaded);
+}
+
+/// Every part style of both sets of parts.
+void ForEachPartStyle(Quarn::OVLayout& layout, const std::function<void(const HeldStyle&)>& take) {
+    const bool loaded = layout.IsTableLayoutLoaded();
+    for (const bool table : {loaded, !loaded}) {
+        if (table != loaded && !layout.HasTableLayout()) break;
+        layout.SetLoadTableLayout(table);
+        Quarn::LayoutPartList& parts = layout.GetPartList();
+        for (size_t i = 0; i < parts.GetCount(); ++i) {
+            Quarn::LayoutPart& part = *parts.GetPart(int32_t(i));
+            take(HeldStyle{&part, false, nullptr});
+            if (part.GetType() == Quarn::LayoutPart::kBodyPart) take(HeldStyle{&part, true, nullptr});
+        }
+    }
+    layout.SetLoadTableLayout(loaded);
+}
+
+/// The styles a command on the selected part or the background changes.
+void ForEachHeldStyle(Quarn::OVLayout& layout, const HeldStyle& held,
+                      const std::function<void(const HeldStyle&)>& take) {
+    if (held.part)
+        ForEachSelectedPartStyle(layout, *held.part, take);
+    else
+        take(held);
+}
+
 } // namespace
 
 SelectionStyle StyleOfSelection(OVDocWindow& window) {
     SelectionStyle result;
     Quarn::OVLayout* layout = window.GetLayout();
-    if (!layout || window.GetSelectedPartIndex() >= 0) return result;
+    if (!layout) return result;
     ThemeDef local, theme;
     const bool themed = ReadThemeStyles(window, *layout, theme);
     if (!ReadLayoutStyles(*layout, local)) return result;
+    if (const std::optional<HeldStyle> held = SelectedHeldStyle(window, *layout)) {
+        const Quarn::unistring name = held->Name();
+        if (name.empty() || !FindStyle(local, themed ? &theme : nullptr, held->Type(), name)) return result;
+        result.found = true, result.name = name, result.type = held->Type();
+        return result;
+    }
+    if (window.GetSelectedPartIndex() >= 0) return result;
     bool first = true;
     for (const LayoutObject* object : SelectedStyledObjects(*layout)) {
         const int32_t type = OVStyle::GetStylableType(ThemeDef::StyleTypeOf(*object));
@@ -183,6 +284,8 @@ StyleNameFault CheckStyleNameForSelection(OVDocWindow& window, const Quarn::unis
         type = current.type, renamed = current.name;
     } else if (const LayoutObject* source = SingleSource(window, *layout)) {
         type = ThemeDef::StyleTypeOf(*source);
+    } else if (const std::optional<HeldStyle> held = SelectedHeldStyle(window, *layout)) {
+        type = held->Type();
     }
     switch (local.CheckNewStyleName(type, name, themed ? &theme : nullptr, renamed)) {
     case ThemeDef::NameCheck::kEmpty:
@@ -220,14 +323,14 @@ bool ApplyDefaultStyleToSelection(OVDocWindow& window) {
     Quarn::OVLayout* layout = window.GetLayout();
     if (!layout) return false;
     bool changed = false;
-    if (Quarn::LayoutPart* part = layout->GetPartList().GetPart(window.GetSelectedPartIndex())) {
-        changed = !part->GetStyle().IsEmpty() || !part->GetAlternateStyle().IsEmpty();
-        part->EditStyle() = OVStyle();
-        part->EditAlternateStyle() = OVStyle();
-    } else if (!AnySelected(*layout)) {
-        changed = !layout->GetBackgroundStyle().IsEmpty();
-        layout->SetBackgroundStyle(OVStyle());
-    } else {
+    if (const std::optional<HeldStyle> selected = SelectedHeldStyle(window, *layout)) {
+        ForEachHeldStyle(*layout, *selected, [&changed](const HeldStyle& held) {
+            if (held.Name().empty() && held.Own().IsEmpty()) return;
+            held.SetName({});
+            held.SetOwn(OVStyle());
+            changed = true;
+        });
+    } else if (window.GetSelectedPartIndex() < 0) {
         for (const auto& held : layout->GetObjectStore()) {
             LayoutObject& object = *held;
             if (!object.IsSelected() || object.GetType() == LayoutObject::kSlidePanelObject) continue;
@@ -245,13 +348,41 @@ bool ApplyDefaultStyleToSelection(OVDocWindow& window) {
 
 bool ApplyNamedStyleToSelection(OVDocWindow& window, const Quarn::unistring& name) {
     Quarn::OVLayout* layout = window.GetLayout();
-    if (!layout || name.empty() || window.GetSelectedPartIndex() >= 0) return false;
+    if (!layout || name.empty()) return false;
     ThemeDef local, theme;
     const bool themed = ReadThemeStyles(window, *layout, theme);
     if (!ReadLayoutStyles(*layout, local)) return false;
     // A theme's style the layout uses becomes one of its own copy, so that the
     // objects keep it whatever the theme does later.
     bool stylesChanged = false, changed = false, lockedSeen = false;
+    const auto keep = [&](int32_t type, const OVStyle& style) {
+        if (local.HasCustomStyle(type, name)) return;
+        local.SetCustomStyle(type, name, style);
+        stylesChanged = true;
+    };
+    if (const std::optional<HeldStyle> selected = SelectedHeldStyle(window, *layout)) {
+        // Styles marked deleted, and styles of another kind, are never applied.
+        const OVStyle* style = FindStyle(local, themed ? &theme : nullptr, selected->Type(), name);
+        if (!style) return false;
+        const OVStyle* alternate =
+            selected->part ? FindStyle(local, themed ? &theme : nullptr, OVStyle::kAlternateBodyPart, name) : nullptr;
+        keep(selected->Type(), *style);
+        if (alternate) keep(OVStyle::kAlternateBodyPart, *alternate);
+        ForEachHeldStyle(*layout, *selected, [&](const HeldStyle& held) {
+            // A body's alternate rows take the name when the style has a look
+            // for them, else their kind's default.
+            const Quarn::unistring wanted = !held.alternate || alternate ? name : Quarn::unistring();
+            if (held.Name() == wanted && held.Own().IsEmpty()) return;
+            held.SetName(wanted);
+            held.SetOwn(OVStyle());
+            changed = true;
+        });
+        if (!changed) return false;
+        if (stylesChanged && WriteStyles(window, local).IsError()) return false;
+        layout->SetDirty(true);
+        return true;
+    }
+    if (window.GetSelectedPartIndex() >= 0) return false;
     for (LayoutObject* object : SelectedStyledObjects(*layout)) {
         const int32_t type = ThemeDef::StyleTypeOf(*object);
         const OVStyle* style = FindStyle(local, themed ? &theme : nullptr, type, name);
@@ -286,14 +417,13 @@ bool RevertSelectionLocalStyles(OVDocWindow& window) {
     Quarn::OVLayout* layout = window.GetLayout();
     if (!layout) return false;
     bool changed = false;
-    if (Quarn::LayoutPart* part = layout->GetPartList().GetPart(window.GetSelectedPartIndex())) {
-        changed = !part->GetStyle().IsEmpty() || !part->GetAlternateStyle().IsEmpty();
-        part->EditStyle() = OVStyle();
-        part->EditAlternateStyle() = OVStyle();
-    } else if (!AnySelected(*layout)) {
-        changed = !layout->GetBackgroundStyle().IsEmpty();
-        layout->SetBackgroundStyle(OVStyle());
-    } else {
+    if (const std::optional<HeldStyle> selected = SelectedHeldStyle(window, *layout)) {
+        ForEachHeldStyle(*layout, *selected, [&changed](const HeldStyle& held) {
+            if (held.Own().IsEmpty()) return;
+            held.SetOwn(OVStyle());
+            changed = true;
+        });
+    } else if (window.GetSelectedPartIndex() < 0) {
         for (const auto& held : layout->GetObjectStore()) {
             LayoutObject& object = *held;
             if (!object.IsSelected() || object.GetOwnStyle().IsEmpty()) continue;
@@ -312,13 +442,33 @@ DBError CreateStyleFromSelection(OVDocWindow& window, const Quarn::unistring& na
     DBError error;
     if (!OpenLayout(window, layout, error)) return error;
     LayoutObject* source = SingleSource(window, *layout);
-    if (!source) return DBError(kNothingDone);
+    const std::optional<HeldStyle> selected = source ? std::nullopt : SelectedHeldStyle(window, *layout);
+    if (!source && !selected) return DBError(kNothingDone);
     // Checked again here: the command may come from elsewhere than the dialog.
     if (CheckStyleNameForSelection(window, name, false) != StyleNameFault::kNone)
         return DBError(kNothingDone);
     ThemeDef local, theme;
     const bool themed = ReadThemeStyles(window, *layout, theme);
     if (!ReadLayoutStyles(*layout, local)) return DBError(DBError::kFileDamaged);
+    if (selected) {
+        // The new style shows the part (and a body's alternate rows) or the
+        // background as it looks; they then keep none of their own values.
+        std::vector<HeldStyle> sources{*selected};
+        if (selected->part && selected->part->GetType() == Quarn::LayoutPart::kBodyPart)
+            sources.push_back(HeldStyle{selected->part, true, nullptr});
+        for (const HeldStyle& held : sources) {
+            OVStyle style;
+            if (const OVStyle* current = FindStyle(local, themed ? &theme : nullptr, held.Type(), held.Name()))
+                style = *current;
+            local.SetCustomStyle(held.Type(), name, Layered(std::move(style), held.Own()));
+        }
+        if (DBError written = WriteStyles(window, local); written.IsError()) return written;
+        ForEachHeldStyle(*layout, *selected, [&name](const HeldStyle& held) {
+            held.SetName(name);
+            held.SetOwn(OVStyle());
+        });
+        return DBError();
+    }
     const int32_t type = ThemeDef::StyleTypeOf(*source);
     // The new style shows the object as it looks: its named style, if any,
     // with its own values over it; the object then keeps none of its own.
@@ -338,7 +488,48 @@ DBError RedefineSelectionStyle(OVDocWindow& window) {
     DBError error;
     if (!OpenLayout(window, layout, error)) return error;
     LayoutObject* source = SingleSource(window, *layout);
-    if (!source || source->GetOwnStyle().IsEmpty()) return DBError(kNothingDone);
+    if (!source) {
+        const std::optional<HeldStyle> selected = SelectedHeldStyle(window, *layout);
+        if (!selected) return DBError(kNothingDone);
+        ThemeDef local, theme;
+        const bool themed = ReadThemeStyles(window, *layout, theme);
+        if (!ReadLayoutStyles(*layout, local)) return DBError(DBError::kFileDamaged);
+        // The part's (and a body's alternate rows') or the background's own
+        // values go into the style they use: a named one, else their kind's
+        // default in the layout's copy of its theme.
+        std::vector<HeldStyle> sources{*selected};
+        if (selected->part && selected->part->GetType() == Quarn::LayoutPart::kBodyPart)
+            sources.push_back(HeldStyle{selected->part, true, nullptr});
+        const Quarn::unistring mainName = selected->Name();
+        bool changed = false;
+        for (const HeldStyle& held : sources) {
+            const Quarn::unistring name = held.Name();
+            if (held.alternate && name.empty() && !mainName.empty()) {
+                // Alternate rows of no style of their own get a look in the
+                // body's style, made from theirs.
+                local.SetCustomStyle(held.Type(), mainName, held.Own());
+                held.SetName(mainName);
+                held.SetOwn(OVStyle());
+                changed = true;
+                continue;
+            }
+            if (held.Own().IsEmpty()) continue;
+            if (!name.empty()) {
+                const OVStyle* current = FindStyle(local, themed ? &theme : nullptr, held.Type(), name);
+                local.SetCustomStyle(held.Type(), name, Layered(current ? *current : OVStyle(), held.Own()));
+            } else {
+                OVStyle& kindStyle = local.EditStyle(held.Type());
+                kindStyle = Layered(std::move(kindStyle), held.Own());
+            }
+            held.SetOwn(OVStyle());
+            changed = true;
+        }
+        if (!changed) return DBError(kNothingDone);
+        if (DBError written = WriteStyles(window, local); written.IsError()) return written;
+        if (LayoutObjectRenderProxyManager* proxies = window.GetRenderProxyManager()) proxies->PurgeRenderCaches();
+        return DBError();
+    }
+    if (source->GetOwnStyle().IsEmpty()) return DBError(kNothingDone);
     ThemeDef local, theme;
     const bool themed = ReadThemeStyles(window, *layout, theme);
     if (!ReadLayoutStyles(*layout, local)) return DBError(DBError::kFileDamaged);
@@ -382,7 +573,26 @@ DBError RenameSelectionStyle(OVDocWindow& window, const Quarn::unistring& name) 
     const OVStyle kept = *style;
     local.DeleteStyle(current.type, current.name);
     local.SetCustomStyle(current.type, name, kept);
+    // A part style's look for a body's alternate rows goes with its name.
+    const bool partStyle = IsPartStyleType(current.type);
+    if (partStyle)
+        if (const OVStyle* alternate =
+                FindStyle(local, themed ? &theme : nullptr, OVStyle::kAlternateBodyPart, current.name)) {
+            const OVStyle keptAlternate = *alternate;
+            local.DeleteStyle(OVStyle::kAlternateBodyPart, current.name);
+            local.SetCustomStyle(OVStyle::kAlternateBodyPart, name, keptAlternate);
+        }
     if (DBError written = WriteStyles(window, local); written.IsError()) return written;
+    if (partStyle) {
+        ForEachPartStyle(*layout, [&current, &name](const HeldStyle& held) {
+            if (held.Name() == current.name && (held.alternate || held.Type() == current.type)) held.SetName(name);
+        });
+        return DBError();
+    }
+    if (current.type == OVStyle::kLayoutBackground) {
+        layout->SetBackgroundStyleName(name);
+        return DBError();
+    }
     for (const auto& held : layout->GetObjectStore())
         if (held->GetStyleName() == current.name &&
             OVStyle::GetStylableType(ThemeDef::StyleTypeOf(*held)) == current.type)
@@ -399,7 +609,22 @@ DBError DeleteSelectionStyle(OVDocWindow& window) {
     ThemeDef local;
     if (!ReadLayoutStyles(*layout, local)) return DBError(DBError::kFileDamaged);
     local.DeleteStyle(current.type, current.name);
+    // A part style goes with its look for a body's alternate rows.
+    const bool partStyle = IsPartStyleType(current.type);
+    if (partStyle) local.DeleteStyle(OVStyle::kAlternateBodyPart, current.name);
     if (DBError written = WriteStyles(window, local); written.IsError()) return written;
+    // Every part or background that used it shows its kind's default style,
+    // with its own values kept over it.
+    if (partStyle) {
+        ForEachPartStyle(*layout, [&current](const HeldStyle& held) {
+            if (held.Name() == current.name && (held.alternate || held.Type() == current.type)) held.SetName({});
+        });
+        return DBError();
+    }
+    if (current.type == OVStyle::kLayoutBackground) {
+        layout->SetBackgroundStyleName({});
+        return DBError();
+    }
     // Every object that used it shows its kind's default style, with its own
     // values kept over it.
     for (const auto& held : layout->GetObjectStore())
@@ -451,7 +676,8 @@ bool AskStyleName(OVDocWindow& window, bool renaming, Quarn::unistring& name) {
 
 DBError RunNewStyleCommand(OVDocWindow& window) {
     Quarn::OVLayout* layout = window.GetLayout();
-    if (!layout || !SingleSource(window, *layout)) return DBError(kNothingDone);
+    if (!layout || (!SingleSource(window, *layout) && !SelectedHeldStyle(window, *layout)))
+        return DBError(kNothingDone);
     Quarn::unistring name;
     if (!AskStyleName(window, false, name)) return DBError(kNothingDone);
     return RunCreateStyleCommand(window, name);

@@ -1,6 +1,7 @@
 #pragma once
 
-// Named styles in layout mode: the selected objects take a named style of
+// Named styles in layout mode: the selected objects, the selected part or,
+// with nothing selected, the layout's background take a named style of
 // the layout's theme or their kind's default, keep or drop their own values
 // over it, and a style is made, redefined, renamed or deleted from the
 // selection. The styles live in the layout's copy of its theme (ThemeDef,
@@ -20,7 +21,8 @@ namespace Quarn {
 class ThemeDef;
 }
 
-/// The named style the selection uses and the kind it styles: that of the
+/// The named style the selection uses and the kind it styles: the selected
+/// part's; with nothing selected, the layout background's; else that of the
 /// selected objects when they all use one (groups, tab controls and slide
 /// panels left out) and are of one kind; found is false otherwise.
 struct SelectionStyle {

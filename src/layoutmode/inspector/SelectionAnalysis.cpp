@@ -431,8 +431,12 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
         Quarn::ObjectStyle style(partStyleType, theme.GetStyle(partStyleType));
         ReadObjectStyleProps(*this, nullptr, style, rect, views ? views->GetStyleState() : OVStyle::kNormal);
         MergeObjectBounds(rect, true);
-        a.hasLocalStyles = style.GetLocalOverrideCount() > 0;
-        a.hasUnnamedStyle = true;
+        a.hasLocalStyles = style.GetLocalOverrideCount() > 0 || !part->GetStyle().IsEmpty() ||
+                           !part->GetAlternateStyle().IsEmpty();
+        // The part's named style, shown as the selection's.
+        a.hasNamedStyle = !part->GetStyleName().empty();
+        a.hasUnnamedStyle = !a.hasNamedStyle;
+        styleName = part->GetStyleName();
         for (const Quarn::unistring* key : {&PropKeys::PenWidth, &PropKeys::TextBaselineColor,
                                             &PropKeys::TextBaselineThickness, &PropKeys::TextBaselineStyle})
             GetProp(*key)->SetEnabled(false);
@@ -449,7 +453,7 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
         GetProp(PropKeys::SelectionReallyContainsSingleItem)->MergeBool(true);
         GetProp(PropKeys::SelectionContainsLocalStyles)->MergeBool(a.hasLocalStyles);
         GetProp(PropKeys::SelectionIsNotOverridenWithClassicTheme)->MergeBool(true);
-        GetProp(PropKeys::SelectionContainsNamedStyles)->MergeBool(false);
+        GetProp(PropKeys::SelectionContainsNamedStyles)->MergeBool(a.hasNamedStyle);
         commonStyleType = listType;
     } else if (!editingText) {
         // The layout itself.
@@ -469,12 +473,14 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
         ReadFillProps(*this, background, OVStyle::kSelf, OVStyle::kNormal, rect, nullptr);
         GetProp(PropKeys::GraphicFillType)->SetEnabled(true);
         GetProp(PropKeys::ObjectStyleCopied)->MergeBool(HasCopiedObjectStyle());
-        a.hasLocalStyles = background.GetLocalOverrideCount() > 0;
-        a.hasUnnamedStyle = true;
+        a.hasLocalStyles = background.GetLocalOverrideCount() > 0 || !layout->GetBackgroundStyle().IsEmpty();
+        a.hasNamedStyle = !layout->GetBackgroundStyleName().empty();
+        a.hasUnnamedStyle = !a.hasNamedStyle;
+        styleName = layout->GetBackgroundStyleName();
         GetProp(PropKeys::SelectionContainsSingleItem)->MergeBool(true);
         GetProp(PropKeys::SelectionReallyContainsSingleItem)->MergeBool(true);
         GetProp(PropKeys::SelectionContainsLocalStyles)->MergeBool(a.hasLocalStyles);
-        GetProp(PropKeys::SelectionContainsNamedStyles)->MergeBool(false);
+        GetProp(PropKeys::SelectionContainsNamedStyles)->MergeBool(a.hasNamedStyle);
         commonStyleType = OVStyle::kLayoutBackground;
         mSubTypeIndex = 0;
         if (views) views->SetObjectSubTypeSelectedIndex(0);

@@ -313,6 +313,7 @@ TEST_F(StoredLayoutsTest, TheLayoutsOwnBackgroundIsKeptInTheFile) {
     OVStyle background;
     background.Set(OVStyle::kBackgroundColor, yellow);
     form.SetBackgroundStyle(background);
+    form.SetBackgroundStyleName(u"Backdrop");
     ASSERT_FALSE(form.Commit().IsError());
 
     OVLayout again(fileUser->GetLayoutCatalog(), keys.formLayout);
@@ -321,13 +322,16 @@ TEST_F(StoredLayoutsTest, TheLayoutsOwnBackgroundIsKeptInTheFile) {
                                                                  OVStyle::kBackgroundColor);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(std::get<OVStyle::Color>(*kept), yellow);
+    EXPECT_EQ(again.GetBackgroundStyleName(), u"Backdrop");
 
     // Taking it away stores none.
     again.SetBackgroundStyle(OVStyle());
+    again.SetBackgroundStyleName({});
     ASSERT_FALSE(again.Commit().IsError());
     OVLayout third(fileUser->GetLayoutCatalog(), keys.formLayout);
     ASSERT_FALSE(third.Open().IsError());
     EXPECT_TRUE(third.GetBackgroundStyle().IsEmpty());
+    EXPECT_TRUE(third.GetBackgroundStyleName().empty());
 }
 
 TEST_F(StoredLayoutsTest, TheLayoutsScriptTriggersAreKeptInTheFile) {
@@ -366,6 +370,8 @@ TEST_F(StoredLayoutsTest, PartColoursAreKeptWithTheLayoutAndOlderPartRecordsRead
     parts.GetPart(group)->SetBackgroundColor(rose);
     parts.GetPart(body)->SetBackgroundColor(sky);
     parts.GetPart(body)->SetAlternateBackgroundColor(mint);
+    parts.GetPart(body)->SetStyleName(u"Band");
+    parts.GetPart(body)->SetAlternateStyleName(u"Stripe");
     EXPECT_TRUE(parts.GetPart(body)->UseAltStyling()) << "an alternate colour turns alternate rows on";
     form.SetDirty(true);
     ASSERT_FALSE(form.Commit().IsError());
@@ -389,6 +395,9 @@ TEST_F(StoredLayoutsTest, PartColoursAreKeptWithTheLayoutAndOlderPartRecordsRead
         EXPECT_EQ(kept.GetPart(e.index)->GetAlternateBackgroundColor(), e.alternate);
         EXPECT_EQ(kept.GetPart(e.index)->HasAlternateBackgroundColor(), e.alternateRows);
     }
+    EXPECT_EQ(kept.GetPart(body)->GetStyleName(), u"Band");
+    EXPECT_EQ(kept.GetPart(body)->GetAlternateStyleName(), u"Stripe");
+    EXPECT_TRUE(kept.GetPart(group)->GetStyleName().empty());
 
     // A part record of the format before part styles: read as before, with no colours.
     KTKey<255> record(fileUser->GetLayoutCatalog().GetRootKey());
@@ -414,5 +423,6 @@ TEST_F(StoredLayoutsTest, PartColoursAreKeptWithTheLayoutAndOlderPartRecordsRead
     EXPECT_EQ(olderBody->GetHeight(), kept.GetPart(body)->GetHeight());
     EXPECT_TRUE(olderBody->GetStyle().IsEmpty());
     EXPECT_TRUE(olderBody->GetAlternateStyle().IsEmpty());
+    EXPECT_TRUE(olderBody->GetStyleName().empty());
     EXPECT_EQ(third.GetPartList().GetPart(group)->GetBackgroundColor(), rose);
 }
