@@ -268,6 +268,16 @@ bool ProLayoutViewController::TrackNewField(CoordPoint screenPoint) {
     (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
     const bool recorded = undo.GetUndoCount() > steps;
     undo.SetEnableSnapshot(false);
+    // Reloading the layout or taking its snapshot may have built its views
+    // again: those read at the start may be gone.
+    layoutView = GetLayoutView();
+    partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    if (!partsView) {
+        if (recorded) undo.DeleteLastCommand(true, true);
+        undo.SetEnableSnapshot(true);
+        layout->SetDirty(wasDirty);
+        return false;
+    }
     const CoordPoint origin = partsView->ConvertPointToView({0, 0}, layoutView);
     const CoordPoint anchor{std::max(double(point.x), double(origin.x)), origin.y};
     LayoutObjectView* made =
