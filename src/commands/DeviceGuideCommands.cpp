@@ -6,7 +6,8 @@
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ErrorReporting.h"
 
-#include <charconv>
+#include "basekit/WholeNumberText.h"
+
 #include <string>
 
 namespace {
@@ -19,20 +20,9 @@ constexpr int32_t kOutOfRangeError = 3351;
 } // namespace
 
 bool ReadDeviceGuideSide(const Quarn::unistring& text, int32_t& side) {
-    std::string digits;
-    for (char16_t c : text) {
-        if (c > 0x7F) return false;
-        digits.push_back(char(c));
-    }
-    const size_t first = digits.find_first_not_of(' ');
-    const size_t last = digits.find_last_not_of(' ');
-    if (first == std::string::npos) return false;
-    const char* begin = digits.data() + first;
-    const char* end = digits.data() + last + 1;
-    int32_t value = 0;
-    const auto [stop, failed] = std::from_chars(begin, end, value);
-    if (failed != std::errc() || stop != end || value < 1 || value > kLargestDeviceGuide) return false;
-    side = value;
+    int64_t value = 0;
+    if (!Quarn::ReadWholeNumber(text, value) || value < 1 || value > kLargestDeviceGuide) return false;
+    side = int32_t(value);
     return true;
 }
 

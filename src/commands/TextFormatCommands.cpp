@@ -23,9 +23,10 @@
 #include "ui/dialogs/SmallDialogModels.h"
 #include "win/AfxCmdTarget.h"
 
+#include "basekit/WholeNumberText.h"
+
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -128,18 +129,10 @@ Quarn::unistring CustomSizeText(int32_t size) {
 
 // A whole number of points the text engine lays out; false for anything else.
 bool ReadSize(const Quarn::unistring& text, int32_t& size) {
-    std::string digits;
-    for (char16_t c : text) {
-        if (c > 0x7F) return false;
-        digits.push_back(char(c));
-    }
-    const size_t first = digits.find_first_not_of(' ');
-    const size_t last = digits.find_last_not_of(' ');
-    if (first == std::string::npos) return false;
-    const char* begin = digits.data() + first;
-    const char* end = digits.data() + last + 1;
-    const auto [stop, failed] = std::from_chars(begin, end, size);
-    return failed == std::errc() && stop == end && size >= kSmallestSize && size <= kLargestSize;
+    int64_t value = 0;
+    if (!Quarn::ReadWholeNumber(text, value) || value < kSmallestSize || value > kLargestSize) return false;
+    size = int32_t(value);
+    return true;
 }
 
 } // namespace

@@ -9,8 +9,9 @@
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ErrorReporting.h"
 
+#include "basekit/WholeNumberText.h"
+
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace {
@@ -20,21 +21,6 @@ constexpr int kCountText = 564;
 // "Only ^1 records can be omitted."
 constexpr int32_t kTooManyToOmit = 405;
 
-// A whole number, blanks around it allowed; false for anything else.
-bool ReadNumber(const Quarn::unistring& text, int64_t& number) {
-    std::string digits;
-    for (char16_t c : text) {
-        if (c > 0x7F) return false;
-        digits.push_back(char(c));
-    }
-    const size_t first = digits.find_first_not_of(' ');
-    const size_t last = digits.find_last_not_of(' ');
-    if (first == std::string::npos) return false;
-    const char* begin = digits.data() + first;
-    const char* end = digits.data() + last + 1;
-    const auto [stop, failed] = std::from_chars(begin, end, number);
-    return failed == std::errc() && stop == end;
-}
 
 // Both forms ask for one number: OK is item 1, Cancel item 2, and the dialog
 // is modal until CloseModal.
@@ -67,7 +53,7 @@ int CSpecifyRecordNumberDlog::RunOmit() {
         if (item == 2) break;
         if (item != 1) continue;
         int64_t number = 0;
-        if (!ReadNumber(GetClassicItemText(dialog, kNumberItem), number) || number < 0) {
+        if (!Quarn::ReadWholeNumber(GetClassicItemText(dialog, kNumberItem), number) || number < 0) {
             XSound::SysBeep(1);
             AskClassicDialogAgain(dialog);
             continue;
@@ -116,7 +102,7 @@ int CSpecifyRecordNumberDlog::DoModal() {
         if (item == 2) break;
         if (item != 1) continue;
         int64_t number = 0;
-        if (ReadNumber(GetClassicItemText(dialog, kNumberItem), number)) {
+        if (Quarn::ReadWholeNumber(GetClassicItemText(dialog, kNumberItem), number)) {
             mNumber = std::clamp<int64_t>(number, 1, std::max<int64_t>(mMaximum, 1));
             break;
         }
