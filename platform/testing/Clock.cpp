@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -17,6 +19,9 @@ struct ClockState {
     std::map<std::pair<int64_t, Clock::CallbackId>, std::function<void()>> due; // by time, then order
     std::unordered_map<Clock::CallbackId, int64_t> dueTimes;
     Clock::CallbackId nextId{1};
+    std::mutex threadWorkMutex;
+    std::condition_variable threadWorkEnded;
+    int threadWork{0};
 };
 
 ClockState& State() {
@@ -47,6 +52,28 @@ void Clock::Advance(int64_t ms) {
         callback();
     }
     if (s.now.load() < target) s.now = target;
+}
+
+void Clock::BeginThreadWork() {
+    ClockState& s = State();
+    std::lock_guard guard(s.threadWorkMutex);
+    ++s.threadWork;
+}
+
+void Clock::EndThreadWork() {
+    ClockState& s = State();
+    {
+        std::lock_guard guard(s.threadWorkMutex);
+        if (s.threadWork > 0) --s.threadWork;
+    }
+    s.threadWorkEnded.notify_all();
+}
+
+bool Clock::WaitForThreadWork(int64_t limitMs) {
+    ClockState& s = State();
+    std::unique_lock lock(s.threadWorkMutex);
+    return s.threadWorkEnded.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(limitMs, 0)),
+                                      [&] { return s.threadWork == 0; });
 }
 
 void Clock::Set(int64_t ms) {

@@ -39,6 +39,16 @@ public:
     /// wait for work (the message pump's) advances to it.
     static bool GetNextDueTime(int64_t& dueMs);
 
+    /// Work under way on a thread of the program's own takes real time, which
+    /// this clock does not see. Begin and End bracket it; a pump that would move
+    /// the clock on while nothing else is due waits for such work first, so that
+    /// a run comes out the same on a slow machine as on a fast one.
+    static void BeginThreadWork();
+    static void EndThreadWork();
+    /// Waits, in real time and for at most limitMs, until no thread work is
+    /// under way. False when some still is.
+    static bool WaitForThreadWork(int64_t limitMs);
+
     /// Back to kStartMs with nothing registered.
     static void Reset();
 };

@@ -47,6 +47,9 @@ namespace {
 // USER_TIMER_MINIMUM and USER_TIMER_MAXIMUM.
 constexpr UINT kMinimumElapseMs = 10;
 constexpr UINT kMaximumElapseMs = 0x7FFFFFFF;
+// How long, in real time, a headless run lets work on the program's own threads
+// go on before its clock moves on regardless.
+constexpr int64_t kThreadWorkLimitMs = 60 * 1000;
 
 HWND ThreadMessagesOnly() {
     return reinterpret_cast<HWND>(intptr_t{-1});
@@ -882,6 +885,11 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
                          "end; returning 0 as for WM_QUIT\n");
             return QuitMessage(msg);
         }
+        // Work on the program's own threads takes real time the clock does not
+        // see: it ends before the clock moves on, or the run would race it.
+        if (!Testing::Clock::WaitForThreadWork(kThreadWorkLimitMs))
+            std::fprintf(stderr, "GetMessageW: work on another thread is still under way after %d s\n",
+                         int(kThreadWorkLimitMs / 1000));
         Testing::Clock::Advance(wakeMs - Testing::Clock::GetMilliseconds());
     }
 }

@@ -6,6 +6,7 @@
 #include "dbcore/DBFileThumbnails.h"
 #include "dbcore/DBResource.h"
 #include "ovengine/ApplyFormat.h"
+#include "testing/Clock.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/PictureCodecs.h"
 #include "viewkit/RasterGraphics.h"
@@ -137,6 +138,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(mLock);
             mStopping = true;
+            for (size_t i = 0; i < mQueue.size(); ++i) Testing::Clock::EndThreadWork();
             mQueue.clear();
         }
         mWake.notify_all();
@@ -160,6 +162,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(mLock);
             if (mStopping || !mPending.insert(target).second) return;
+            // The program's clock waits for the thumbnail as a user would.
+            Testing::Clock::BeginThreadWork();
             mQueue.emplace_back(target, std::move(job));
             if (!mThread.joinable()) mThread = std::thread([this] { Work(); });
         }
@@ -179,6 +183,7 @@ private:
             lock.lock();
             if (failed) mFailed.insert(target);
             mPending.erase(target);
+            Testing::Clock::EndThreadWork();
         }
     }
 
