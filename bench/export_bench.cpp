@@ -1,7 +1,10 @@
 // A comma file of every contact of a file, exported through the export
 // manager as File > Export Records runs it (the field order dialog answered
 // with Move All); against Debian's sqlite3 shell writing a plain table of the
-// same contacts with `-csv`.
+// same contacts with `-csv`, and against the shell writing what the export
+// writes: the plain table joined, through an index, to a table of calls
+// matched by e-mail address (the first call's date and note, as the form's
+// portal shows them), the full name worked out, and the form's empty fields.
 //
 // Run with the numbers of contacts (default 100 and 100000):
 //     export_bench 100 1000000
@@ -103,17 +106,32 @@ bool MakePlainTable(const std::string& path, uint64_t count) {
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
+    // The sample's calls, none of them a made contact's.
+    good = good && run("CREATE TABLE calls(email TEXT, called_on TEXT, note TEXT)") &&
+           run("WITH RECURSIVE n(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM n WHERE value < 9)"
+               " INSERT INTO calls SELECT 'caller' || value || '@example.net', '2024-05-0' || value, 'Call ' || value"
+               " FROM n") &&
+           run("CREATE INDEX calls_email ON calls(email)");
     good = good && run("COMMIT");
     sqlite3_close(db);
     return good;
 }
 
-double ShellExport(const std::string& folder, uint64_t count) {
+// Every column the export writes, in its order: the form's fields, its
+// portal's first call, the full name as its calculation joins it.
+constexpr const char* kLayoutQuery =
+    "select first, last, company, email, phone, city, category, orders, since, trim(first || ' ' || last),"
+    " '', '', '', '', (select called_on from calls k where k.email = c.email order by k.rowid limit 1),"
+    " (select note from calls k where k.email = c.email order by k.rowid limit 1), '', '' from contacts c";
+
+/// The shell's time to write the query's rows of the plain file of `count`
+/// (made on first use) as a comma file, in ms; negative when it failed.
+double ShellExport(const std::string& folder, uint64_t count, const std::string& query) {
     const std::string db = folder + "/plain " + std::to_string(count) + ".sqlite";
-    if (!MakePlainTable(db, count)) return -1;
+    if (!std::filesystem::exists(db) && !MakePlainTable(db, count)) return -1;
     const auto start = Clock::now();
     const std::string command =
-        "sqlite3 -csv '" + db + "' 'select * from contacts' > '" + folder + "/shell " + std::to_string(count) + ".csv'";
+        "sqlite3 -csv '" + db + "' \"" + query + "\" > '" + folder + "/shell " + std::to_string(count) + ".csv'";
     if (std::system(command.c_str()) != 0) return -1;
     return Milliseconds(start, Clock::now());
 }
@@ -137,15 +155,19 @@ int main(int argc, char** argv) {
     Testing::TemporaryFolder folder;
     std::vector<double> exports;
     for (const uint64_t count : counts) {
-        const double plain = shell ? ShellExport(folder.GetPath(), count) : 0;
+        const double plain = shell ? ShellExport(folder.GetPath(), count, "select * from contacts") : 0;
+        const double joined = shell ? ShellExport(folder.GetPath(), count, kLayoutQuery) : 0;
         const double ours = EngineExport(folder.GetPath(), count);
-        if (ours < 0 || plain < 0) {
+        if (ours < 0 || plain < 0 || joined < 0) {
             std::fprintf(stderr, "export_bench: a run failed\n");
             return 1;
         }
         exports.push_back(ours);
         std::printf("%9llu contacts: export %10.1f ms", static_cast<unsigned long long>(count), ours);
-        if (shell) std::printf(", sqlite3 -csv %8.1f ms, %6.1f times as long", plain, ours / plain);
+        if (shell)
+            std::printf(", sqlite3 -csv of the plain table %8.1f ms (%.1f times as long), of the same columns"
+                        " joined %8.1f ms (%.1f times as long)",
+                        plain, ours / plain, joined, ours / joined);
         std::printf("\n");
     }
     if (counts.size() > 1)

@@ -32,9 +32,25 @@
 #include <fstream>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace Quarn {
+
+namespace {
+
+/// The related set of each occurrence read through, shared by that
+/// occurrence's columns: a record's related records are found once for all
+/// of them, not once a column.
+class RelatedSets {
+public:
+    std::unique_ptr<DBRelatedSet>& For(const DBFieldSpec& field) { return mSets[field.GetTableAliasKey().GetValue()]; }
+
+private:
+    std::map<uint64_t, std::unique_ptr<DBRelatedSet>> mSets;
+};
+
+} // namespace
 
 std::vector<DBFieldSpec> OVExportManager::LayoutFields(const OVWindowModel& window) {
     std::vector<DBFieldSpec> fields;
@@ -212,7 +228,7 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
         std::vector<DBFieldSpec> repetitions;
         DBFieldSpec groupBy;
         bool grouped;
-        std::unique_ptr<DBRelatedSet> related;
+        std::unique_ptr<DBRelatedSet>* related;
         /// A value the record itself keeps (a data field of the set's own
         /// table, not global) is taken from the record's row, read once for
         /// all its values; any other is read as a window shows it.
@@ -221,6 +237,7 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
         int32_t dataType{0};
     };
     const KTSerialKey<9> tableKey = rows->GetTableKey();
+    RelatedSets related;
     std::vector<Column> columns;
     std::vector<unistring> names;
     mLostCharacters = 0;
@@ -238,7 +255,7 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
         const bool kept = fieldSpec.GetTableAliasKey() == rows->GetTableAliasKey() &&
                           file.GetFieldFacts(tableKey, fieldSpec.GetFieldKey(), facts) && facts.exists &&
                           facts.fieldType == DBField::kFieldTypeData && !facts.IsGlobalData();
-        columns.push_back({std::move(repetitions), exported.summaryBy, exported.IsGrouped(), nullptr, kept,
+        columns.push_back({std::move(repetitions), exported.summaryBy, exported.IsGrouped(), &related.For(fieldSpec), kept,
                            KTSerialKey<9>(fieldSpec.GetFieldKey()).GetValue(), facts.dataType});
         names.push_back(fieldSpec.GetName(file));
     }
@@ -293,7 +310,7 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
                                                           columns[c].field, uint16_t(r + 1), stored) &&
                         DBRecord::DecodeValue(stored, columns[c].dataType, value).IsError())
                         value = DBData();
-                } else if (ReadExportValue(file, columns[c].repetitions[r], cursor, value, columns[c].related)
+                } else if (ReadExportValue(file, columns[c].repetitions[r], cursor, value, *columns[c].related)
                                .IsError()) {
                     value = DBData();
                 }
@@ -364,8 +381,9 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
         int32_t dataType;
         DBFieldSpec groupBy;
         bool grouped;
-        std::unique_ptr<DBRelatedSet> related;
+        std::unique_ptr<DBRelatedSet>* related;
     };
+    RelatedSets related;
     std::vector<Column> columns;
     std::vector<FieldAndFormatting> fields;
     for (const ExportField& exported : mOptions.GetFields()) {
@@ -376,7 +394,7 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
         const int32_t repetitions = std::max(field.GetMaxRepetitions(), 1);
         const bool text = repetitions > 1 || field.GetDataType() == DBData::kTypeContainer;
         columns.push_back({fieldSpec, repetitions, text ? DBData::kTypeText : field.GetDataType(), exported.summaryBy,
-                           exported.IsGrouped(), nullptr});
+                           exported.IsGrouped(), &related.For(fieldSpec)});
         fields.push_back({fieldSpec, nullptr, {}});
     }
     // Rows beyond the workbook's are left out and reported; the header takes one.
@@ -422,7 +440,7 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
             // A value that cannot be read is written empty; a summary by group
             // only on the group's first record.
             if ((column.grouped && !StartsGroup(file, column.groupBy, rows, offset)) ||
-                ReadJoinedValue(file, column.fieldSpec, column.repetitions, cursor, value, column.related).IsError())
+                ReadJoinedValue(file, column.fieldSpec, column.repetitions, cursor, value, *column.related).IsError())
                 value.Clear();
             if (DBError error = writer.WriteCell(value, column.dataType); error.IsError()) merge(error);
         }
@@ -481,8 +499,9 @@ DBError OVExportManager::WriteXML(OVWindowModel& window) {
         int32_t repetitions;
         DBFieldSpec groupBy;
         bool grouped;
-        std::unique_ptr<DBRelatedSet> related;
+        std::unique_ptr<DBRelatedSet>* related;
     };
+    RelatedSets related;
     std::vector<Column> columns;
     std::vector<OVXMLRecords::Column> described;
     for (const ExportField& exported : mOptions.GetFields()) {
@@ -491,7 +510,7 @@ DBError OVExportManager::WriteXML(OVWindowModel& window) {
         if (!catalog) continue;
         const DBField field(*catalog, fieldSpec.GetFieldKey());
         const int32_t repetitions = std::max(field.GetMaxRepetitions(), 1);
-        columns.push_back({fieldSpec, repetitions, exported.summaryBy, exported.IsGrouped(), nullptr});
+        columns.push_back({fieldSpec, repetitions, exported.summaryBy, exported.IsGrouped(), &related.For(fieldSpec)});
         described.push_back({fieldSpec.GetName(file), field.GetDataType(), repetitions});
     }
     BeginExportWait();
@@ -523,7 +542,7 @@ DBError OVExportManager::WriteXML(OVWindowModel& window) {
                 DBFieldSpec repetition = column.fieldSpec;
                 repetition.SetRepetition(uint16_t(r + 1));
                 // A value that cannot be read is written empty.
-                if (ReadExportValue(file, repetition, cursor, value, column.related).IsError()) value = DBData();
+                if (ReadExportValue(file, repetition, cursor, value, *column.related).IsError()) value = DBData();
                 values[c][size_t(r)] = ExportText(value);
             }
         }
@@ -595,8 +614,9 @@ DBError OVExportManager::WriteDatabase(OVWindowModel& window) {
         DBFieldSpec fieldSpec;
         int32_t repetitions;
         KTSerialKey<9> key;
-        std::unique_ptr<DBRelatedSet> related;
+        std::unique_ptr<DBRelatedSet>* related;
     };
+    RelatedSets related;
     std::vector<Column> columns;
     error = target->GetTableCatalog().CreateTable(tableName, tableKey);
     DBFieldCatalog* targetFields = error.IsError() ? nullptr : target->GetFieldCatalog(tableKey);
@@ -611,7 +631,7 @@ DBError OVExportManager::WriteDatabase(OVWindowModel& window) {
         const unistring name = catalog->GetMemberName(fieldSpec.GetFieldKey());
         if (std::ranges::any_of(columns, [&](const Column& c) { return targetFields->GetMemberName(c.key) == name; }))
             continue;
-        Column column{fieldSpec, std::max(field.GetMaxRepetitions(), 1), {}, nullptr};
+        Column column{fieldSpec, std::max(field.GetMaxRepetitions(), 1), {}, &related.For(fieldSpec)};
         error = targetFields->CreateField(name, field.GetDataType(), column.key);
         if (!error.IsError() && column.repetitions > 1)
             error = DBField(*targetFields, column.key).SetMaxRepetitions(column.repetitions);
@@ -653,7 +673,7 @@ DBError OVExportManager::WriteDatabase(OVWindowModel& window) {
                     DBFieldSpec repetition = column.fieldSpec;
                     repetition.SetRepetition(uint16_t(r));
                     DBData value;
-                    if (ReadExportValue(source, repetition, cursor, value, column.related).IsError() ||
+                    if (ReadExportValue(source, repetition, cursor, value, *column.related).IsError() ||
                         value.IsEmpty())
                         continue;
                     error = record.SetFieldData(column.key, value, uint16_t(r));
