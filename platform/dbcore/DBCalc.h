@@ -138,6 +138,13 @@ struct DBCalcNode {
     std::vector<DBCalcNode> children;
 };
 
+/// A custom function of the file as a formula of one context occurrence calls
+/// it: its parameter names, and its formula compiled with them.
+struct DBCompiledFunction {
+    std::vector<unistring> names;
+    DBCalcNode tree;
+};
+
 /// Reads formulas: the scanner of names and tokens, and the checks that
 /// compile a text into its tree, with names resolved from a context table
 /// occurrence of the catalog's file.

@@ -857,48 +857,25 @@ private:
     /// What a call of a custom function holds while the function's formula is
     /// evaluated. It lives on the heap: a call's frame is in every level of a
     /// recursion.
-    struct Called {
-        std::vector<unistring> names;
-        unistring formula;
-        std::vector<std::pair<unistring, DBData>> parameters;
-        DBCalcNode tree;
-        DBCalcContext inner;
-    };
-
-    /// The custom function's parameters and formula; false when it is gone.
-    [[gnu::noinline]] static bool FindFunction(DBFile& file, const KTSerialKey<9>& key, Called& called) {
-        DBFunctionCatalog functions(file);
-        DBFunction function(functions, key);
-        if (!function.Exists()) return false;
-        called.names = function.GetParameters();
-        called.formula = function.GetFormula();
-        return true;
-    }
-
     [[gnu::noinline]] DBError Custom(const DBCalcNode& node, DBData& result) {
         if (!mContext.fileUser) return EvaluationError(node);
         if (mContext.depth >= kMaxEvaluationDepth) return DBScanError::Make(kCalcTooComplex, node.begin, node.end);
-        DBFile* file = mContext.fileUser->GetMainFile();
-        if (!file) return EvaluationError(node);
-        auto called = std::make_unique<Called>();
-        if (!FindFunction(*file, node.customKey, *called))
+        if (!mContext.fileUser->GetMainFile()) return EvaluationError(node);
+        // Compiled once for the context occurrence while the definitions stay.
+        std::shared_ptr<const DBCompiledFunction> function;
+        if (!mContext.fileUser->GetCompiledFunction(node.customKey, mContext.tableAliasKey, function))
             return DBScanError::Make(kCalcUnknownFunction, node.begin, node.end);
-        if (called->names.size() != node.children.size()) return EvaluationError(node);
-        for (size_t i = 0; i < called->names.size(); ++i) {
-            called->parameters.emplace_back(called->names[i], DBData());
-            if (DBError error = Eval(node.children[i], called->parameters.back().second); error.IsError())
-                return error;
+        if (!function || function->names.size() != node.children.size()) return EvaluationError(node);
+        std::vector<std::pair<unistring, DBData>> parameters;
+        parameters.reserve(function->names.size());
+        for (size_t i = 0; i < function->names.size(); ++i) {
+            parameters.emplace_back(function->names[i], DBData());
+            if (DBError error = Eval(node.children[i], parameters.back().second); error.IsError()) return error;
         }
-        // The function's parameter names are resolved into kParameter nodes
-        // by their spelling in the declaration.
-        if (DBCalcScan("en", &mContext.fileUser->GetTableAliasCatalog())
-                .CompileFunction(called->formula, called->names, mContext.tableAliasKey, called->tree)
-                .IsError())
-            return EvaluationError(node);
-        called->inner = mContext;
-        called->inner.parameters = &called->parameters;
-        ++called->inner.depth;
-        return Evaluator(called->inner).Eval(called->tree, result);
+        DBCalcContext inner = mContext;
+        inner.parameters = &parameters;
+        ++inner.depth;
+        return Evaluator(inner).Eval(function->tree, result);
     }
 
     [[gnu::noinline]] DBError ReadField(const DBCalcNode& node, DBData& result) {

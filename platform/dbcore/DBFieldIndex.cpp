@@ -279,10 +279,24 @@ bool DBFieldIndex::ReadValueOrder(std::vector<std::pair<uint64_t, uint32_t>>& re
 
 bool DBFieldIndex::EqualCandidates(const DBData& value, std::vector<uint64_t>& records) const {
     records.clear();
-    const std::vector<Entry> entries = EntriesOf(value);
-    if (entries.empty()) return false;
+    // A text's words are keyed one at a time, as they are met: a word in no
+    // record ends the search, and the words after it cost nothing.
+    std::vector<unistring> words;
+    std::vector<Entry> entries;
+    if (mDataType == DBData::kTypeText && !value.IsEmpty() && value.GetDataType() == mDataType)
+        words = WordPrefixMatcher::Words(value.GetAsText(), mLanguage.c_str());
+    else
+        entries = EntriesOf(value);
+    if (entries.empty() && words.empty()) return false;
     bool first = true;
-    for (const Entry& entry : entries) {
+    for (size_t next = 0; next < std::max(words.size(), entries.size()); ++next) {
+        if (!words.empty()) {
+            // A word said twice is one entry.
+            Entry key = Padded(WordKey(words[next], mLanguage));
+            if (std::find(entries.begin(), entries.end(), key) != entries.end()) continue;
+            entries.push_back(std::move(key));
+        }
+        const Entry& entry = words.empty() ? entries[next] : entries.back();
         std::vector<uint64_t> met;
         Scan(entry, PrefixEnd(entry), met);
         // One word's entries come in record order already (a word's prefix
@@ -292,11 +306,14 @@ bool DBFieldIndex::EqualCandidates(const DBData& value, std::vector<uint64_t>& r
         if (first) {
             records.swap(met);
             first = false;
-            continue;
+        } else {
+            std::vector<uint64_t> both;
+            std::set_intersection(records.begin(), records.end(), met.begin(), met.end(), std::back_inserter(both));
+            records.swap(both);
         }
-        std::vector<uint64_t> both;
-        std::set_intersection(records.begin(), records.end(), met.begin(), met.end(), std::back_inserter(both));
-        records.swap(both);
+        // No record has every word once one word is in none: the other
+        // words' entries need not be read.
+        if (records.empty()) break;
     }
     return true;
 }

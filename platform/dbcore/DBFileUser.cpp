@@ -11,6 +11,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBFile.h"
+#include "dbcore/DBFunctionCatalog.h"
 #include "dbcore/DBFindCriterion.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRecord.h"
@@ -430,6 +431,46 @@ DBError DBFileUser::GetFieldFormula(const KTAbstractKey& tableKey, const KTAbstr
     return error;
 }
 
+bool DBFileUser::GetCompiledFunction(const KTAbstractKey& functionKey, const KTAbstractKey& contextAliasKey,
+                                     std::shared_ptr<const DBCompiledFunction>& compiled) {
+    compiled.reset();
+    if (!mFile) return false;
+    const auto read = [this, &functionKey, &contextAliasKey](KeptFunction& kept) {
+        DBFunctionCatalog functions(*mFile);
+        DBFunction function(functions, functionKey);
+        kept.there = function.Exists();
+        if (!kept.there) return;
+        auto made = std::make_shared<DBCompiledFunction>();
+        made->names = function.GetParameters();
+        // The parameter names are resolved into parameter nodes by their
+        // spelling in the declaration.
+        if (!DBCalcScan("en", &GetTableAliasCatalog())
+                 .CompileFunction(function.GetFormula(), made->names, contextAliasKey, made->tree)
+                 .IsError())
+            kept.compiled = std::move(made);
+    };
+    const KTSerialKey<9> function(functionKey);
+    const KTSerialKey<9> context(contextAliasKey);
+    KeptFunction kept;
+    if (!function.IsSerial() || !context.IsSerial()) {
+        read(kept);
+        compiled = kept.compiled;
+        return kept.there;
+    }
+    ForgetKeptDefinitionsIfChanged();
+    const uint64_t stamp = mKeptDefinitionStamp;
+    const std::pair<uint64_t, uint64_t> key{function.GetValue(), context.GetValue()};
+    if (auto found = mFunctions.find(key); found != mFunctions.end()) {
+        compiled = found->second.compiled;
+        return found->second.there;
+    }
+    read(kept);
+    compiled = kept.compiled;
+    const bool there = kept.there;
+    if (GetDefinitionStamp() == stamp) mFunctions.emplace(key, std::move(kept));
+    return there;
+}
+
 std::shared_ptr<const std::vector<DBFileUser::CalcFieldFacts>> DBFileUser::GetCalcFields(const KTAbstractKey& tableKey) {
     const KTSerialKey<9> table(tableKey);
     ForgetKeptDefinitionsIfChanged();
@@ -479,6 +520,7 @@ void DBFileUser::ForgetKeptDefinitionsIfChanged() {
     mTableOfAlias.clear();
     mFormulas.clear();
     mCalcFields.clear();
+    mFunctions.clear();
     mKeptDefinitionStamp = stamp;
 }
 

@@ -18,6 +18,7 @@
 namespace Quarn {
 
 class DBCalcFormula;
+struct DBCompiledFunction;
 class DBCursor;
 class DBData;
 class DBFieldCatalog;
@@ -169,6 +170,12 @@ public:
     /// formula that does not compile.
     DBError GetFieldFormula(const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey,
                             std::shared_ptr<const DBCalcFormula>& formula);
+    /// A custom function compiled for the formulas of a context occurrence,
+    /// kept like the field facts (a formula calling it for every record of a
+    /// set compiles it once). False when the file has no such function;
+    /// `compiled` is empty when its formula does not compile.
+    bool GetCompiledFunction(const KTAbstractKey& functionKey, const KTAbstractKey& contextAliasKey,
+                             std::shared_ptr<const DBCompiledFunction>& compiled);
     /// A calculation field of a table, as a record's commit asks for it.
     struct CalcFieldFacts {
         KTSerialKey<9> key;
@@ -326,7 +333,8 @@ private:
         FieldFacts facts;
     };
     /// Reads kept for the definition writes counted in mKeptDefinitionStamp:
-    /// field facts, compiled formulas by table and field serial, the table
+    /// field facts, compiled formulas by table and field serial, compiled
+    /// custom functions (mFunctions), the table
     /// behind an occurrence by the occurrence's serial, the calculation
     /// fields of a table by its serial; and for the writes counted in
     /// mKeptStamp, whether a record is there by table and record serial.
@@ -344,6 +352,12 @@ private:
     };
     std::map<std::pair<uint64_t, uint64_t>, KeptFormula> mFormulas;
     std::map<uint64_t, std::shared_ptr<const std::vector<CalcFieldFacts>>> mCalcFields;
+    struct KeptFunction {
+        bool there{false};
+        std::shared_ptr<const DBCompiledFunction> compiled;
+    };
+    /// By function serial and context occurrence serial.
+    std::map<std::pair<uint64_t, uint64_t>, KeptFunction> mFunctions;
     uint64_t mKeptDefinitionStamp{0};
     std::map<std::vector<uint8_t>, const void*, KTBytesLess> mClaims;
     bool mShareable{false};

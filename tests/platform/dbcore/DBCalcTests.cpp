@@ -829,3 +829,32 @@ TEST_F(DBCalcTest, FormulasThatReadBeyondTheRecordMustBeUnstored) {
 }
 
 } // namespace
+
+TEST_F(DBCalcTest, AFormulaCallingACustomFunctionFollowsItsChangeAndItsRemoval) {
+    // The function is compiled once and kept; a change of its formula, or its
+    // removal, must reach a formula compiled before it.
+    DBCalcFormula formula;
+    ASSERT_FALSE(formula.Set(DBCalcScan("en", &user->GetTableAliasCatalog()), u"Twice ( Age ) + 1", peopleAlias, 0)
+                     .IsError());
+    DBCalcContext context;
+    context.fileUser = user.get();
+    context.tableAliasKey = peopleAlias;
+    context.recordKey = adaKey;
+    const auto evaluate = [&](DBData& result) {
+        result.Clear();
+        return formula.Evaluate(context, result);
+    };
+    DBData result;
+    ASSERT_FALSE(evaluate(result).IsError());
+    EXPECT_EQ(result.GetAsText(), u"73");
+    ASSERT_FALSE(evaluate(result).IsError());
+    EXPECT_EQ(result.GetAsText(), u"73");
+    DBFunctionCatalog functions(*user->GetMainFile());
+    KTSerialKey<9> twice;
+    ASSERT_TRUE(functions.GetKeyByName(u"Twice", twice));
+    ASSERT_FALSE(DBFunction(functions, twice).SetFormula(u"x * 3").IsError());
+    ASSERT_FALSE(evaluate(result).IsError());
+    EXPECT_EQ(result.GetAsText(), u"109");
+    ASSERT_FALSE(functions.DeleteMember(twice).IsError());
+    EXPECT_EQ(evaluate(result).GetError(), kCalcUnknownFunction);
+}
