@@ -104,6 +104,7 @@ public:
         if (IsText()) {
             mTextAt.resize(rows, 0);
             mTextSize.resize(rows, 0);
+            mTextPrefix.resize(rows, 0);
         } else {
             mNumbers.resize(rows, 0);
         }
@@ -143,6 +144,7 @@ public:
             mTextAt[row] = static_cast<uint32_t>(mBuffer.size());
             AppendCollationKey(value.GetAsText());
             mTextSize[row] = static_cast<uint32_t>(mBuffer.size() - mTextAt[row]);
+            mTextPrefix[row] = PrefixOf(mTextAt[row], mTextSize[row]);
             break;
         default:
             // Containers have no order among themselves.
@@ -176,6 +178,10 @@ public:
         if (!mPresent[a]) return 0;
         if (!mRanks.empty() && mRanks[a] != mRanks[b]) return mRanks[a] < mRanks[b] ? -1 : 1;
         if (IsText()) {
+            // Most keys differ in their first bytes, kept beside the rows:
+            // the keys themselves, scattered through the buffer, are read
+            // only for those that do not.
+            if (mTextPrefix[a] != mTextPrefix[b]) return mTextPrefix[a] < mTextPrefix[b] ? -1 : 1;
             const std::string_view first(mBuffer.data() + mTextAt[a], mTextSize[a]);
             const std::string_view second(mBuffer.data() + mTextAt[b], mTextSize[b]);
             return first.compare(second);
@@ -185,6 +191,16 @@ public:
 
 private:
     bool IsText() const { return mSlot.dataType == DBData::kTypeText; }
+
+    /// A key's first eight bytes as a number that orders as they do, a
+    /// shorter key padded with zeros: two keys whose prefixes differ order as
+    /// the prefixes do.
+    uint64_t PrefixOf(uint32_t at, uint32_t size) const {
+        uint64_t prefix = 0;
+        for (uint32_t i = 0; i < 8; ++i)
+            prefix = (prefix << 8) | (i < size ? static_cast<uint8_t>(mBuffer[at + i]) : 0u);
+        return prefix;
+    }
 
     void AppendCollationKey(const unistring& text) {
         if (!mCollator) {
@@ -218,6 +234,7 @@ private:
     std::vector<double> mNumbers;
     std::vector<uint32_t> mTextAt;
     std::vector<uint32_t> mTextSize;
+    std::vector<uint64_t> mTextPrefix;
     std::string mBuffer;
     bool mFromIndex{false};
     bool mIndexPlaces{false};
@@ -1425,20 +1442,26 @@ DBError DBFileUser::GetIndexValues(const DBFieldSpec& fieldSpec, bool byWord, co
 
 DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const KTAbstractKey& matchFieldKey,
                                        const unistring& matchValue, RefCountedObjPtr<DBRowSet>& rowSet) {
-    // The records the account may not see are taken out of those found, so
-    // that a portal costs its related records, not the table.
-    RefCountedObjPtr<DBRowSet> all;
-    if (DBError error = FindAllRecords(tableAliasKey, all); error.IsError()) return error;
-    DBFieldCatalog* fields = GetFieldCatalog(all->GetTableKey());
+    KTSerialKey<9> tableKey;
+    if (DBError error = ResolveTable(tableAliasKey, tableKey); error.IsError()) return error;
+    DBFieldCatalog* fields = GetFieldCatalog(tableKey);
     // The match field's definition as kept: a portal or an export asks for
     // every parent record.
     FieldFacts facts;
-    if (!fields || !GetFieldFacts(all->GetTableKey(), matchFieldKey, facts)) return DBError(DBError::kDataMissing);
+    if (!fields || !GetFieldFacts(tableKey, matchFieldKey, facts)) return DBError(DBError::kDataMissing);
     if (!facts.exists) return DBError(DBError::kDataMissing);
+    // Every record of the table, read only when the search needs them: a
+    // value that no entry of the index holds finds nothing without them.
+    RefCountedObjPtr<DBRowSet> all;
+    const auto allRecords = [&]() {
+        return all ? DBError() : FindAllRecords(tableAliasKey, all);
+    };
     std::vector<uint64_t> found;
     const ValueSlot slot{KTSerialKey<9>(matchFieldKey), 1, facts.dataType};
+    // The records the account may not see are taken out of those found, so
+    // that a portal costs its related records, not the table.
     const auto done = [&]() {
-        RefCountedObjPtr<DBRowSet> made(new DBRowSet(tableAliasKey, all->GetTableKey()));
+        RefCountedObjPtr<DBRowSet> made(new DBRowSet(tableAliasKey, tableKey));
         made->SetSerials(std::move(found));
         if (DBError error = KeepViewableRecords(*made); error.IsError()) return error;
         rowSet = std::move(made);
@@ -1453,32 +1476,34 @@ DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const
     DBData typed;
     if (DBFieldIndex::Indexes(slot.dataType) && !facts.IsGlobalData() &&
         !typed.SetAsText(matchValue, slot.dataType).IsError() && typed.GetAsText() == matchValue) {
-        DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, 1, slot.dataType,
-                           std::string(facts.indexLanguage));
+        DBFieldIndex index(*mFile, tableKey, slot.fieldKey, 1, slot.dataType, std::string(facts.indexLanguage));
         bool usable = index.Exists();
         if (!usable && !IsReadOnly() && (facts.options & DBFieldIndex::kNoIndexOption) == 0) {
+            if (DBError error = allRecords(); error.IsError()) return error;
             const std::vector<uint64_t> serials = SerialsOf(*all);
             std::vector<std::vector<DBData>> column;
-            if (DBError error = ReadColumns(*mFile, all->GetTableKey(), serials, {slot}, column); error.IsError())
+            if (DBError error = ReadColumns(*mFile, tableKey, serials, {slot}, column); error.IsError())
                 return error;
             if (DBError error = index.Build(serials, column[0]); error.IsError()) return error;
             usable = true;
         }
         std::vector<uint64_t> candidates;
         if (usable && index.EqualCandidates(typed, candidates)) {
+            if (candidates.empty()) return done();
+            if (DBError error = allRecords(); error.IsError()) return error;
             // Entries of records gone since are no matches.
             std::erase_if(candidates, [&all](uint64_t serial) { return all->FindRow(KTSerialKey<9>(serial)) == 0; });
             // Many candidates read faster in one walk of the table than one by one.
             if (candidates.size() * 8 > all->GetRowCount()) {
                 std::vector<std::vector<DBData>> column;
-                if (DBError error = ReadColumns(*mFile, all->GetTableKey(), candidates, {slot}, column); error.IsError())
+                if (DBError error = ReadColumns(*mFile, tableKey, candidates, {slot}, column); error.IsError())
                     return error;
                 for (size_t row = 0; row < candidates.size(); ++row)
                     if (column[0][row].GetAsText() == matchValue) found.push_back(candidates[row]);
                 return done();
             }
             KTPosition records;
-            if (!records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, all->GetTableKey()))) return done();
+            if (!records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, tableKey))) return done();
             std::vector<uint8_t> stored;
             DBData value;
             for (const uint64_t serial : candidates) {
@@ -1490,9 +1515,10 @@ DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const
             return done();
         }
     }
+    if (DBError error = allRecords(); error.IsError()) return error;
     const std::vector<uint64_t> serials = SerialsOf(*all);
     std::vector<std::vector<DBData>> columns;
-    if (DBError error = ReadColumns(*mFile, all->GetTableKey(), serials, {slot}, columns); error.IsError())
+    if (DBError error = ReadColumns(*mFile, tableKey, serials, {slot}, columns); error.IsError())
         return error;
     ShowGlobalValue(*fields, slot, columns[0]);
     for (size_t row = 0; row < serials.size(); ++row)

@@ -127,7 +127,6 @@ DBError DBRelatedSet::Setup(DBFileUser& fileUser, const DBCursor& recordCursor, 
     made->mParentAliasKey = parentAlias;
     made->mFarMatchField = farField;
     made->mMatchValue = matchValue;
-    made->mCanCreate = aliases.CreatesRelated(parentAlias, relatedAliasKey);
     made->mAccessFlags = recordCursor.GetAccessFlags();
     made->mRecordsStamp = file->GetRecordsStamp(made->mRows->GetTableKey().GetValue());
     made->mListing = listing;
@@ -194,6 +193,12 @@ RefCountedObjPtr<DBCursor> DBRelatedSet::MakeCursor(uint64_t offset, int32_t row
     cursor->SetAccessFlags(mAccessFlags);
     cursor->SetReadAheadHint(rowHint);
     return cursor;
+}
+
+bool DBRelatedSet::CanCreateRelated() const {
+    if (mMatchValue.GetAsText().empty()) return false;
+    if (!mCanCreate) mCanCreate = mFileUser.GetTableAliasCatalog().CreatesRelated(mParentAliasKey, GetRelatedAliasKey());
+    return *mCanCreate;
 }
 
 DBError DBRelatedSet::CreateRelated(KTSerialKey<9>& recordKey) {

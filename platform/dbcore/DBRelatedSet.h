@@ -86,7 +86,7 @@ public:
 
     /// Whether new related records may be made from the parent record: the
     /// relationship allows it and the parent has a match value to give them.
-    bool CanCreateRelated() const { return mCanCreate && !mMatchValue.GetAsText().empty(); }
+    bool CanCreateRelated() const;
     /// Makes a related record holding the parent's match value and puts it at
     /// the end of the set when the account may see it: kInvalidRequest when
     /// CanCreateRelated does not hold.
@@ -110,7 +110,9 @@ private:
     /// that value is a stored one: nothing written since, the parent record
     /// still holds it.
     std::optional<uint64_t> mMatchReadAt;
-    bool mCanCreate{false};
+    /// Whether the relationship makes related records: asked only of a set
+    /// that may make one (a portal's), not of one an export reads.
+    mutable std::optional<bool> mCanCreate;
     uint32_t mAccessFlags{0};
     Listing mListing;
 };
