@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -247,6 +250,27 @@ TEST(ListRowDrag, ARowLetGoInAGapTakesThePlaceTheGapLeavesIt) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DroppedRowPlace(c.from, c.gap), c.place) << c.from << " to the gap before " << c.gap;
+}
+
+TEST_F(Messages, TheClockWaitsForWorkOnTheProgramsOwnThreadsBeforeATimerFalls) {
+    // A thumbnail made on a worker takes real time the program's clock does
+    // not see: the timer that looks for it must not fall before it is made.
+    const HWND w = Make();
+    ASSERT_NE(SetTimer(w, 1, 100, nullptr), 0u);
+    std::atomic<bool> made{false};
+    Testing::Clock::BeginThreadWork();
+    std::thread worker([&made] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        made = true;
+        Testing::Clock::EndThreadWork();
+    });
+    MSG msg;
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_TRUE(made) << "the clock moved on while the work went on";
+    worker.join();
+    EXPECT_TRUE(Testing::Clock::WaitForThreadWork(0));
+    KillTimer(w, 1);
 }
 
 } // namespace
