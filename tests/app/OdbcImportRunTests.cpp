@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,20 +24,33 @@ namespace {
 
 class OdbcImportRun : public SampleRunFixture {
 protected:
+    // The driver manager keeps what it read of its configuration for a
+    // moment, whatever file it came from: a data source of the same name
+    // that moved to another folder would be looked for where it was. So
+    // the source lies in one folder for all the cases, and each case gets
+    // its database afresh at the same path.
+    static void SetUpTestSuite() { sSource = new Testing::TemporaryFolder; }
+    static void TearDownTestSuite() {
+        delete sSource;
+        sSource = nullptr;
+    }
+
     void SetUp() override {
         SampleRunFixture::SetUp();
         std::ifstream in(OV_ODBC_SAMPLE_SQL);
         std::stringstream sql;
         sql << in.rdbuf();
-        const std::string db = mSource.Append("orders.sqlite");
+        const std::string db = Source("orders.sqlite");
+        for (const char* end : {"", "-journal", "-wal", "-shm"})
+            std::filesystem::remove(db + end);
         sqlite3* handle = nullptr;
         ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(handle, sql.str().c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(handle);
-        std::ofstream(mSource.Append("odbcinst.ini")) << "[SQLite3]\nDontDLClose=1\nDriver=" OV_SQLITE_ODBC_DRIVER "\n";
-        std::ofstream(mSource.Append("odbc.ini")) << "[Orvel Orders]\nDriver=SQLite3\nDatabase=" << db << "\n";
-        setenv("ODBCSYSINI", mSource.GetPath().c_str(), 1);
-        setenv("ODBCINI", mSource.Append("odbc.ini").c_str(), 1);
+        std::ofstream(Source("odbcinst.ini")) << "[SQLite3]\nDontDLClose=1\nDriver=" OV_SQLITE_ODBC_DRIVER "\n";
+        std::ofstream(Source("odbc.ini")) << "[Orvel Orders]\nDriver=SQLite3\nDatabase=" << db << "\n";
+        setenv("ODBCSYSINI", sSource->GetPath().c_str(), 1);
+        setenv("ODBCINI", Source("odbc.ini").c_str(), 1);
     }
     void TearDown() override {
         unsetenv("ODBCSYSINI");
@@ -44,8 +58,12 @@ protected:
         SampleRunFixture::TearDown();
     }
 
-    Testing::TemporaryFolder mSource;
+    static std::string Source(const std::string& name) { return sSource->Append(name); }
+
+    static Testing::TemporaryFolder* sSource;
 };
+
+Testing::TemporaryFolder* OdbcImportRun::sSource = nullptr;
 
 TEST_F(OdbcImportRun, TheBuiltQueryImportsItsRowsIntoANewTable) {
     ASSERT_EQ(Play("odbc-import.txt"), 0);
@@ -164,7 +182,7 @@ TEST_F(OdbcImportRun, TheAddReminderScriptRunsItsStatementOnceConfirmed) {
     }
     EXPECT_EQ(shown, 2);
     EXPECT_TRUE(cancelNamed);
-    const auto rows = Reminders(mSource.Append("orders.sqlite"));
+    const auto rows = Reminders(Source("orders.sqlite"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].first, "Ada Brennan");
     EXPECT_EQ(rows[0].second, "Call about oak shelves");
