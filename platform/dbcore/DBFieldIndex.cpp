@@ -279,24 +279,10 @@ bool DBFieldIndex::ReadValueOrder(std::vector<std::pair<uint64_t, uint32_t>>& re
 
 bool DBFieldIndex::EqualCandidates(const DBData& value, std::vector<uint64_t>& records) const {
     records.clear();
-    // A text's words are keyed one at a time, as they are met: a word in no
-    // record ends the search, and the words after it cost nothing.
-    std::vector<unistring> words;
-    std::vector<Entry> entries;
-    if (mDataType == DBData::kTypeText && !value.IsEmpty() && value.GetDataType() == mDataType)
-        words = WordPrefixMatcher::Words(value.GetAsText(), mLanguage.c_str());
-    else
-        entries = EntriesOf(value);
-    if (entries.empty() && words.empty()) return false;
     bool first = true;
-    for (size_t next = 0; next < std::max(words.size(), entries.size()); ++next) {
-        if (!words.empty()) {
-            // A word said twice is one entry.
-            Entry key = Padded(WordKey(words[next], mLanguage));
-            if (std::find(entries.begin(), entries.end(), key) != entries.end()) continue;
-            entries.push_back(std::move(key));
-        }
-        const Entry& entry = words.empty() ? entries[next] : entries.back();
+    // Narrows the records to those with the entry; false once none is left,
+    // when the other entries need not be read.
+    const auto meet = [&](const Entry& entry) {
         std::vector<uint64_t> met;
         Scan(entry, PrefixEnd(entry), met);
         // One word's entries come in record order already (a word's prefix
@@ -311,11 +297,26 @@ bool DBFieldIndex::EqualCandidates(const DBData& value, std::vector<uint64_t>& r
             std::set_intersection(records.begin(), records.end(), met.begin(), met.end(), std::back_inserter(both));
             records.swap(both);
         }
-        // No record has every word once one word is in none: the other
-        // words' entries need not be read.
-        if (records.empty()) break;
+        return !records.empty();
+    };
+    if (mDataType != DBData::kTypeText || value.IsEmpty() || value.GetDataType() != mDataType) {
+        const std::vector<Entry> entries = EntriesOf(value);
+        for (const Entry& entry : entries)
+            if (!meet(entry)) break;
+        return !entries.empty();
     }
-    return true;
+    // A text's words are keyed one at a time, as they are met: a word in no
+    // record ends the search, and the words after it cost nothing.
+    const std::vector<unistring> words = WordPrefixMatcher::Words(value.GetAsText(), mLanguage.c_str());
+    std::vector<Entry> entries;
+    for (const unistring& word : words) {
+        // A word said twice is one entry.
+        Entry key = Padded(WordKey(word, mLanguage));
+        if (std::find(entries.begin(), entries.end(), key) != entries.end()) continue;
+        entries.push_back(std::move(key));
+        if (!meet(entries.back())) break;
+    }
+    return !words.empty();
 }
 
 bool DBFieldIndex::Decides(const DBFindCriterion& criterion) const {

@@ -413,6 +413,25 @@ bool DBFileUser::GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKe
     return tableExists;
 }
 
+template <typename Kept, typename Read>
+Kept DBFileUser::ReadKept(std::map<std::pair<uint64_t, uint64_t>, Kept>& store, const KTSerialKey<9>& first,
+                          const KTSerialKey<9>& second, const Read& read) {
+    Kept made;
+    if (!mFile || !first.IsSerial() || !second.IsSerial()) {
+        read(made);
+        return made;
+    }
+    ForgetKeptDefinitionsIfChanged();
+    const uint64_t stamp = mKeptDefinitionStamp;
+    const std::pair<uint64_t, uint64_t> key{first.GetValue(), second.GetValue()};
+    if (auto found = store.find(key); found != store.end()) return found->second;
+    read(made);
+    // Reading may have written (a catalog set up on first use): keep only
+    // what was read under the count it was read for.
+    if (GetDefinitionStamp() == stamp) store.emplace(key, made);
+    return made;
+}
+
 DBError DBFileUser::GetFieldFormula(const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey,
                                     std::shared_ptr<const DBCalcFormula>& formula) {
     formula.reset();
@@ -426,26 +445,9 @@ DBError DBFileUser::GetFieldFormula(const KTAbstractKey& tableKey, const KTAbstr
         kept.error = DBField(*fields, fieldKey).GetCalculation(DBField::kCalcFormula, *made);
         if (!kept.error.IsError()) kept.formula = std::move(made);
     };
-    const KTSerialKey<9> table(tableKey);
-    const KTSerialKey<9> member(fieldKey);
-    KeptFormula kept;
-    if (!mFile || !table.IsSerial() || !member.IsSerial()) {
-        read(kept);
-        formula = kept.formula;
-        return kept.error;
-    }
-    ForgetKeptDefinitionsIfChanged();
-    const uint64_t stamp = mKeptDefinitionStamp;
-    const std::pair<uint64_t, uint64_t> key{table.GetValue(), member.GetValue()};
-    if (auto found = mFormulas.find(key); found != mFormulas.end()) {
-        formula = found->second.formula;
-        return found->second.error;
-    }
-    read(kept);
+    const KeptFormula kept = ReadKept(mFormulas, KTSerialKey<9>(tableKey), KTSerialKey<9>(fieldKey), read);
     formula = kept.formula;
-    const DBError error = kept.error;
-    if (GetDefinitionStamp() == stamp) mFormulas.emplace(key, std::move(kept));
-    return error;
+    return kept.error;
 }
 
 bool DBFileUser::GetCompiledFunction(const KTAbstractKey& functionKey, const KTAbstractKey& contextAliasKey,
@@ -466,26 +468,9 @@ bool DBFileUser::GetCompiledFunction(const KTAbstractKey& functionKey, const KTA
                  .IsError())
             kept.compiled = std::move(made);
     };
-    const KTSerialKey<9> function(functionKey);
-    const KTSerialKey<9> context(contextAliasKey);
-    KeptFunction kept;
-    if (!function.IsSerial() || !context.IsSerial()) {
-        read(kept);
-        compiled = kept.compiled;
-        return kept.there;
-    }
-    ForgetKeptDefinitionsIfChanged();
-    const uint64_t stamp = mKeptDefinitionStamp;
-    const std::pair<uint64_t, uint64_t> key{function.GetValue(), context.GetValue()};
-    if (auto found = mFunctions.find(key); found != mFunctions.end()) {
-        compiled = found->second.compiled;
-        return found->second.there;
-    }
-    read(kept);
+    const KeptFunction kept = ReadKept(mFunctions, KTSerialKey<9>(functionKey), KTSerialKey<9>(contextAliasKey), read);
     compiled = kept.compiled;
-    const bool there = kept.there;
-    if (GetDefinitionStamp() == stamp) mFunctions.emplace(key, std::move(kept));
-    return there;
+    return kept.there;
 }
 
 std::shared_ptr<const std::vector<DBFileUser::CalcFieldFacts>> DBFileUser::GetCalcFields(const KTAbstractKey& tableKey) {

@@ -358,6 +358,12 @@ private:
     };
     /// By function serial and context occurrence serial.
     std::map<std::pair<uint64_t, uint64_t>, KeptFunction> mFunctions;
+    /// What `read` makes of the definitions, kept in `store` by the two
+    /// serials while the definitions stay as they were; read afresh, and not
+    /// kept, for keys that are no serials.
+    template <typename Kept, typename Read>
+    Kept ReadKept(std::map<std::pair<uint64_t, uint64_t>, Kept>& store, const KTSerialKey<9>& first,
+                  const KTSerialKey<9>& second, const Read& read);
     uint64_t mKeptDefinitionStamp{0};
     std::map<std::vector<uint8_t>, const void*, KTBytesLess> mClaims;
     bool mShareable{false};
