@@ -20,6 +20,7 @@ packages=(
     libgtk-3-dev   # the desktop front (platform/display)
     libcurl4-openssl-dev  # mail sent straight to an SMTP server (platform/mailkit), XML from HTTP addresses (platform/ovengine)
     xvfb xauth xdotool x11-apps xclip  # the desktop tests: a server, real input, screenshots, the clipboard
+    openbox        # ... and a window manager, as a person's desktop has
     libxfixes-dev  # ... and the pointer shape shown
     x11-xkb-utils  # ... and a keyboard with AltGr and dead keys (setxkbmap)
     libxkbcommon-dev xkb-data  # keyboard layouts: keymaps compiled from the XKB configuration (platform/win)

@@ -158,11 +158,13 @@ protected:
         fs::remove_all(mFolder);
         fs::create_directories(mFolder / "program");
         StartServer();
+        if (mWithWindowManager) StartWindowManager();
         PlaceProgram();
     }
 
     void TearDown() override {
         StopProgram();
+        StopWindowManager();
         StopServer();
         Watchdog::Disarm();
         EXPECT_EQ(Watchdog::barks, 0) << "the test waited too long while " << Watchdog::hungWhile;
@@ -218,6 +220,87 @@ protected:
         mDisplay = ":" + number;
     }
 
+    // A person's desktop has a window manager: openbox, with its own settings,
+    // decorates the windows, gives the keyboard to the window clicked and
+    // keeps each window's state (maximised, iconified) as the desktop has it.
+    // Ready once it names itself on the root window.
+    void StartWindowManager() {
+        if (!OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+        Watchdog::Doing("starting the window manager");
+        const std::string display = "DISPLAY=" + mDisplay;
+        const fs::path config = mFolder / "openbox";
+        fs::create_directories(config);
+        mWindowManager = fork();
+        if (mWindowManager == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            putenv(const_cast<char*>(display.c_str()));
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(); }, 30s)) << "openbox did not start";
+    }
+
+    void StopWindowManager() {
+        if (mWindowManager <= 0) return;
+        kill(mWindowManager, SIGKILL);
+        waitpid(mWindowManager, nullptr, 0);
+        mWindowManager = 0;
+    }
+
+    bool WindowManagerRuns() const {
+        Display* display = OpenDisplay("asking the server (WindowManagerRuns)");
+        if (!display) return false;
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool runs = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &actual,
+                                             &format, &count, &after, &data) == Success &&
+                          data && count == 1;
+        if (data) XFree(data);
+        XCloseDisplay(display);
+        return runs;
+    }
+
+    // The states the desktop keeps for a window (_NET_WM_STATE), by their
+    // names without the prefix: "MAXIMIZED_VERT", "HIDDEN", ...
+    std::vector<std::string> WindowStates(unsigned long window) const {
+        std::vector<std::string> states;
+        Display* display = OpenDisplay("asking the server (WindowStates)");
+        if (!display) return states;
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM,
+                               &actual, &format, &count, &after, &data) == Success &&
+            data) {
+            const auto* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                if (char* name = XGetAtomName(display, atoms[i])) {
+                    std::string text(name);
+                    XFree(name);
+                    const std::string prefix = "_NET_WM_STATE_";
+                    states.push_back(text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text);
+                }
+            XFree(data);
+        }
+        XCloseDisplay(display);
+        return states;
+    }
+
+    bool IsMaximised(unsigned long window) const {
+        const std::vector<std::string> states = WindowStates(window);
+        return std::find(states.begin(), states.end(), "MAXIMIZED_VERT") != states.end() &&
+               std::find(states.begin(), states.end(), "MAXIMIZED_HORZ") != states.end();
+    }
+
     // The program as it is built, beside a copy of the sample of its own.
     void PlaceProgram() {
         const fs::path bin = std::getenv("OV_TEST_BIN_DIR");
@@ -246,13 +329,25 @@ protected:
         mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
         // The window maps at its own size and is then maximised: on a loaded
         // machine the second comes late, and what is measured before it is
-        // the smaller window's.
-        ASSERT_TRUE(WaitFor([&] { return FillsTheScreen(WindowBox(mWindow)); }))
-            << "the program's window was never maximised";
+        // the smaller window's. Under a window manager the maximised window
+        // lies below its title bar, in the screen's work area.
+        if (mWithWindowManager) {
+            ASSERT_TRUE(WaitFor([&] { return IsMaximised(mWindow); })) << "the program's window was never maximised";
+            ASSERT_TRUE(WaitFor([&] {
+                const Box box = WindowBox(mWindow);
+                mOriginX = box.x;
+                mOriginY = box.y;
+                return box.y > 0 && box.width > 1000;
+            })) << "the window manager never framed the program's window";
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return FillsTheScreen(WindowBox(mWindow)); }))
+                << "the program's window was never maximised";
+        }
         // Mapped is not yet drawn: the first record's last name on the screen
         // says the program has opened the file and is taking input.
         ASSERT_TRUE(WaitFor([&] {
-            return Screen().Darkest(kLastNameBox[0], kLastNameBox[1], kLastNameBox[2], kLastNameBox[3]) < 100;
+            return Screen().Darkest(mOriginX + kLastNameBox[0], mOriginY + kLastNameBox[1], mOriginX + kLastNameBox[2],
+                                    mOriginY + kLastNameBox[3]) < 100;
         })) << "the form never showed; the program wrote:\n" << Output() << Errors();
         Settle();
     }
@@ -461,12 +556,27 @@ protected:
         if (!display) return dialogs;
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
+        // A window manager puts each top-level window in a frame of its own:
+        // the dialog is then a child of a child of the root.
+        const auto look = [&](Window window) {
+            XWindowAttributes a{};
+            Window child = 0;
+            int x = 0, y = 0;
+            if (IsDialogWindow(display, window) && XGetWindowAttributes(display, window, &a) &&
+                a.map_state == IsViewable && !a.override_redirect && a.width > 16 && a.height > 16 &&
+                XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+                dialogs.push_back({window, x, y, a.width, a.height});
+        };
         if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
             for (unsigned i = 0; i < count; ++i) {
-                XWindowAttributes a{};
-                if (IsDialogWindow(display, children[i]) && XGetWindowAttributes(display, children[i], &a) &&
-                    a.map_state == IsViewable && !a.override_redirect && a.width > 16 && a.height > 16)
-                    dialogs.push_back({children[i], a.x, a.y, a.width, a.height});
+                look(children[i]);
+                Window* inner = nullptr;
+                unsigned innerCount = 0;
+                if (mWithWindowManager && XQueryTree(display, children[i], &root, &parent, &inner, &innerCount)) {
+                    for (unsigned j = 0; j < innerCount; ++j)
+                        look(inner[j]);
+                    if (inner) XFree(inner);
+                }
             }
             XFree(children);
         }
@@ -524,7 +634,7 @@ protected:
     Box OpenMenu(int x) const {
         std::vector<Box> popups;
         for (int attempt = 0; attempt < 3 && popups.empty(); ++attempt) {
-            ClickAt(x, kMenuBarY);
+            ClickIn(x, kMenuBarY);
             WaitFor([&] { return !(popups = ShownPopups()).empty(); }, 15s);
         }
         return popups.empty() ? Box{} : popups.front();
@@ -533,6 +643,10 @@ protected:
     void ClickAt(int x, int y) const {
         Tool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
+
+    // A click at a point of the main window's inside, where the window
+    // manager put it (the screen's point without one).
+    void ClickIn(int x, int y) const { ClickAt(mOriginX + x, mOriginY + y); }
 
     // Keys for a window: the keyboard is given to it first (there is no window
     // manager to give it).
@@ -570,7 +684,20 @@ protected:
     pid_t mProgram{0};
     // The program may find the desktop's accessibility bus (a test started one).
     bool mWithAccessibilityBus{false};
+    // Set before SetUp (DesktopUnderWindowManager): the server runs openbox.
+    bool mWithWindowManager{false};
+    pid_t mWindowManager{0};
+    // Where the main window's inside lies on the screen: (0, 0) without a
+    // window manager, below the title bar with one.
+    int mOriginX{0}, mOriginY{0};
     unsigned long mWindow{0};
+};
+
+// The same front on a desktop with a window manager (openbox): decorations,
+// focus given on a click, and the window's state kept by the manager.
+class DesktopUnderWindowManager : public DesktopFront {
+protected:
+    DesktopUnderWindowManager() { mWithWindowManager = true; }
 };
 
 
