@@ -86,6 +86,11 @@ struct TopWindow {
     RECT placed{};
     bool shown{false};
     bool fullScreen{false}; // asked of the desktop as its full-screen state
+    // The program's own maximised and minimised states as last passed on to
+    // the desktop: the desktop is asked again only when the program changes
+    // them, so that a window manager's restoring is not undone meanwhile.
+    bool zoomed{false};
+    bool iconic{false};
     bool menuOpen{false};     // from the bar's first opening to its closing
     bool barOutdated{false};  // the bar changed while it was open
     guint geometryIdle{0};
@@ -165,6 +170,10 @@ private:
     static gboolean ApplyGeometry(gpointer data);
     static void OnBarDeactivate(GtkMenuShell*, TopWindow* top);
     static gboolean OnBarPress(GtkWidget*, GdkEventButton*, TopWindow* top);
+    static bool OpensBar(TopWindow& top, const GdkEventKey& event);
+    static bool PrepareBar(TopWindow& top);
+    static gboolean CheckBarOpened(gpointer window);
+    static void LetGoOfModifiers(TopWindow& top);
     static void OnMenuItemActivate(GtkMenuItem*, ItemData* data);
 
     static bool MayShow(HWND window);
@@ -310,11 +319,9 @@ namespace {
 
 constexpr UINT kMDIGetActive = 0x0229; // WM_MDIGETACTIVE
 
-// The window a top-level window shows the icons of: its own when it has one,
-// else the active document inside it (the child of its MDI client in front),
-// which on a desktop fills the window.
-HWND IconSourceOf(HWND window) {
-    if (SendMessageW(window, WM_GETICON, ICON_SMALL, 0) || SendMessageW(window, WM_GETICON, ICON_BIG, 0)) return window;
+// The active document inside a top-level window (the child of its MDI client
+// in front), which on a desktop fills the window; none without one.
+HWND ActiveDocumentOf(HWND window) {
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         WCHAR name[16]{};
         GetClassNameW(child, name, 16);
@@ -322,6 +329,26 @@ HWND IconSourceOf(HWND window) {
             return reinterpret_cast<HWND>(SendMessageW(child, kMDIGetActive, 0, 0));
     }
     return nullptr;
+}
+
+// The window a top-level window shows the icons of: its own when it has one,
+// else the active document's.
+HWND IconSourceOf(HWND window) {
+    if (SendMessageW(window, WM_GETICON, ICON_SMALL, 0) || SendMessageW(window, WM_GETICON, ICON_BIG, 0))
+        return window;
+    return ActiveDocumentOf(window);
+}
+
+// The title the desktop shows: the window's own, followed by the title of
+// the maximised document that fills it, as a maximised document's title
+// joins its frame's.
+std::string TitleOf(HWND window) {
+    std::u16string title = WindowTextOf(window);
+    if (const HWND document = ActiveDocumentOf(window); document && IsZoomed(document)) {
+        const std::u16string name = WindowTextOf(document);
+        if (!name.empty()) title += (title.empty() ? u"[" : u" - [") + name + u"]";
+    }
+    return Utf8Of(title);
 }
 
 // A window's icon as the toolkit takes it; null for anything but a bitmap.
@@ -363,7 +390,9 @@ void DesktopDisplay::TopLevelChanged(HWND window) {
     const bool visible = IsWindowVisible(window) != FALSE;
     if (!top && !visible) return;
     if (!top) top = &Make(window);
-    gtk_window_set_title(GTK_WINDOW(top->window), Utf8Of(WindowTextOf(window)).c_str());
+    const std::string title = TitleOf(window);
+    if (const char* shown = gtk_window_get_title(GTK_WINDOW(top->window)); !shown || title != shown)
+        gtk_window_set_title(GTK_WINDOW(top->window), title.c_str());
     ShowIcons(*top);
     RECT r{};
     GetWindowRect(window, &r);
@@ -391,10 +420,20 @@ void DesktopDisplay::TopLevelChanged(HWND window) {
         else
             gtk_window_unfullscreen(GTK_WINDOW(top->window));
     }
-    if (IsIconic(window))
-        gtk_window_iconify(GTK_WINDOW(top->window));
-    else if (IsZoomed(window))
-        gtk_window_maximize(GTK_WINDOW(top->window));
+    if (const bool iconic = IsIconic(window) != FALSE; iconic != top->iconic) {
+        top->iconic = iconic;
+        if (iconic)
+            gtk_window_iconify(GTK_WINDOW(top->window));
+        else
+            gtk_window_deiconify(GTK_WINDOW(top->window));
+    }
+    if (const bool zoomed = IsZoomed(window) != FALSE; zoomed != top->zoomed) {
+        top->zoomed = zoomed;
+        if (zoomed)
+            gtk_window_maximize(GTK_WINDOW(top->window));
+        else
+            gtk_window_unmaximize(GTK_WINDOW(top->window));
+    }
 }
 
 void DesktopDisplay::TopLevelDestroyed(HWND window) {
@@ -522,16 +561,22 @@ gboolean DesktopDisplay::OnFocus(GtkWidget*, GdkEventFocus* event, TopWindow* to
         sDisplay->Queue(KeyTarget(*top), WM_IME_SETCONTEXT, 1, ISC_SHOWUIALL);
     } else {
         gtk_im_context_focus_out(top->inputMethod);
-        sDisplay->mKeysDown.clear();
-        // Keys let go of in another window never come here: the modifiers held
-        // are let go of now, so that none stays down.
-        for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU})
-            if (Testing::KeyState::IsDown(key)) {
-                HWND focus = GetFocus();
-                sDisplay->Queue(focus ? focus : top->hwnd, WM_KEYUP, WPARAM(key), LPARAM(1) | LPARAM(3) << 30);
-            }
+        // Keys let go of in another window never come here.
+        LetGoOfModifiers(*top);
     }
     return FALSE;
+}
+
+// The keys held are let go of now, so that no modifier stays down in the
+// program: the keys are let go of where it does not hear them (another
+// window, an open menu).
+void DesktopDisplay::LetGoOfModifiers(TopWindow& top) {
+    sDisplay->mKeysDown.clear();
+    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU})
+        if (Testing::KeyState::IsDown(key)) {
+            HWND focus = GetFocus();
+            sDisplay->Queue(focus ? focus : top.hwnd, WM_KEYUP, WPARAM(key), LPARAM(1) | LPARAM(3) << 30);
+        }
 }
 
 // The window under a point of the drawing area (a point of the top-level
@@ -724,6 +769,12 @@ gboolean DesktopDisplay::OnKey(GtkWidget*, GdkEventKey* event, TopWindow* top) {
     if (!IsWindow(top->hwnd)) return TRUE;
     // An open menu takes the keys that move in it.
     if (top->menuOpen) return FALSE;
+    // The keys that open the menu bar open it, its menus brought up to date
+    // first; the desktop's own handling then opens the menu.
+    if (OpensBar(*top, *event) && PrepareBar(*top)) {
+        g_idle_add(CheckBarOpened, top->hwnd);
+        return FALSE;
+    }
     const bool press = event->type == GDK_KEY_PRESS;
     const DesktopKey key = FindDesktopKey(event->keyval);
     top->committed.clear();
@@ -869,24 +920,62 @@ void DesktopDisplay::FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner, bool b
 
 // Opening the bar brings its items up to date, as a Win32 window hears
 // WM_INITMENU and WM_INITMENUPOPUP; every menu of the bar is filled before
-// GTK shows the one opened.
-gboolean DesktopDisplay::OnBarPress(GtkWidget*, GdkEventButton* event, TopWindow* top) {
-    if (event->type != GDK_BUTTON_PRESS || top->menuOpen || !IsWindow(top->hwnd)) return FALSE;
-    top->menuOpen = true;
-    SendMessageW(top->hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(top->hwnd)), 0);
-    HMENU bar = GetMenu(top->hwnd);
-    if (!IsWindow(top->hwnd) || !bar) return FALSE;
-    GList* items = gtk_container_get_children(GTK_CONTAINER(top->menuBar));
+// GTK shows the one opened. False when the window went meanwhile.
+bool DesktopDisplay::PrepareBar(TopWindow& top) {
+    const HWND window = top.hwnd;
+    top.menuOpen = true;
+    SendMessageW(window, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(window)), 0);
+    HMENU bar = GetMenu(window);
+    if (!IsWindow(window) || !bar) return false;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(top.menuBar));
     int position = 0;
     for (GList* i = items; i; i = i->next, ++position) {
         auto* data = static_cast<ItemData*>(g_object_get_data(G_OBJECT(i->data), "ov-item"));
         HMENU submenu = GetSubMenu(bar, position);
         if (!data || !data->submenu || !submenu) continue;
-        SendMessageW(top->hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), LPARAM(position));
-        if (IsMenu(submenu)) sDisplay->FillMenu(data->submenu, submenu, top->hwnd, true);
+        SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), LPARAM(position));
+        if (IsMenu(submenu)) sDisplay->FillMenu(data->submenu, submenu, window, true);
     }
     g_list_free(items);
+    return IsWindow(window) != FALSE;
+}
+
+gboolean DesktopDisplay::OnBarPress(GtkWidget*, GdkEventButton* event, TopWindow* top) {
+    if (event->type == GDK_BUTTON_PRESS && !top->menuOpen && IsWindow(top->hwnd)) PrepareBar(*top);
     return FALSE;
+}
+
+// F10 (the desktop's key for the menu bar) opens the first menu, Alt with a
+// menu's mnemonic that menu.
+bool DesktopDisplay::OpensBar(TopWindow& top, const GdkEventKey& event) {
+    if (event.type != GDK_KEY_PRESS || !gtk_widget_get_visible(top.menuBar)) return false;
+    const guint modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+    gchar* barKey = nullptr;
+    g_object_get(gtk_widget_get_settings(top.window), "gtk-menu-bar-accel", &barKey, nullptr);
+    guint barKeyval = 0;
+    GdkModifierType barModifiers{};
+    if (barKey) gtk_accelerator_parse(barKey, &barKeyval, &barModifiers);
+    g_free(barKey);
+    if (barKeyval && event.keyval == barKeyval && modifiers == guint(barModifiers)) return true;
+    if (modifiers != GDK_MOD1_MASK) return false;
+    const guint wanted = gdk_keyval_to_lower(event.keyval);
+    bool found = false;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(top.menuBar));
+    for (GList* i = items; i && !found; i = i->next) {
+        GtkWidget* label = gtk_bin_get_child(GTK_BIN(i->data));
+        found = label && GTK_IS_LABEL(label) && gtk_widget_is_sensitive(GTK_WIDGET(i->data)) &&
+                gtk_label_get_mnemonic_keyval(GTK_LABEL(label)) == wanted;
+    }
+    g_list_free(items);
+    return found;
+}
+
+// A key that was to open the bar and did not leaves it closed.
+gboolean DesktopDisplay::CheckBarOpened(gpointer window) {
+    TopWindow* top = sDisplay ? sDisplay->Find(static_cast<HWND>(window)) : nullptr;
+    if (top && top->menuOpen && !gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(top->menuBar)))
+        OnBarDeactivate(GTK_MENU_SHELL(top->menuBar), top);
+    return G_SOURCE_REMOVE;
 }
 
 void DesktopDisplay::OnMenuItemActivate(GtkMenuItem*, ItemData* data) {
@@ -902,6 +991,8 @@ gboolean RebuildLater(gpointer data);
 
 void DesktopDisplay::OnBarDeactivate(GtkMenuShell*, TopWindow* top) {
     top->menuOpen = false;
+    // The keys that opened the menu from the keyboard were let go of in it.
+    LetGoOfModifiers(*top);
     // The bar is not rebuilt under a menu that is closing: a moment later.
     if (top->barOutdated) g_idle_add(RebuildLater, top->hwnd);
 }

@@ -998,7 +998,13 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (Window* w = Find(window)) {
             if (w->style & ES_PASSWORD) Quarn::SecureClear(w->title);
             w->title = TextOf(reinterpret_cast<LPCWSTR>(lParam));
-            if (!w->parent) TellDisplayChanged(window);
+            if (!w->parent) {
+                TellDisplayChanged(window);
+            } else if (const Window* parent = Find(w->parent, false);
+                       parent && parent->windowClass->name == u"MDIClient") {
+                // A document's title shows on the desktop window that holds it.
+                TellDisplayChanged(RootOf(window));
+            }
             return TRUE;
         }
         return FALSE;
