@@ -19,11 +19,19 @@ constexpr uint32_t kZoomableStyle = 0x80000;
 // Window style: the program brings its interface up to date everywhere when
 // the window opens and when it closes. A new window has it.
 constexpr uint32_t kInterfaceFollowsStyle = 0x4;
+// Window styles of an ordinary document window, which a new window has: it
+// takes part in window cycling, and the user may resize, close, minimise and
+// maximise it.
+constexpr uint32_t kCyclingStyle = 0x2, kResizableStyle = 0x200, kClosableStyle = 0x10000,
+                   kMinimizableStyle = 0x20000, kMaximizableStyle = 0x40000;
+constexpr uint32_t kNewWindowStyles = kZoomableStyle | kInterfaceFollowsStyle | kCyclingStyle |
+                                      kResizableStyle | kClosableStyle | kMinimizableStyle |
+                                      kMaximizableStyle;
 } // namespace
 
 OVWindowModel::OVWindowModel(OVFileUser& fileUser, const KTAbstractKey& layoutKey, const unistring* name,
                              const CoordRect* rect, uint32_t windowId, uint32_t flags)
-    : DataEntryView(fileUser, layoutKey), mWindowId(windowId), mFlags(flags), mStyles(kZoomableStyle | kInterfaceFollowsStyle) {
+    : DataEntryView(fileUser, layoutKey), mWindowId(windowId), mFlags(flags), mStyles(kNewWindowStyles) {
     if (name) mWindowName = *name;
     if (rect) mState = {*rect, *rect};
 }

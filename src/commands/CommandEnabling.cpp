@@ -192,8 +192,12 @@ void UpdateModeCommandUI(const Query& q) {
         {49155, kBrowse}, {49156, kLayout}, {49157, kPreview}, {49158, kFind}, {49326, kBrowse}};
     for (const ModeOf& m : kModes)
         if (m.command == q.command) q.ui->SetRadio(m.mode == mode);
+    // Layout Mode is offered as its shortcut enters the mode: never for a
+    // card or a dialog window.
     constexpr uint32_t kLayoutModeCommand = 49156;
-    q.ui->Enable(q.command != kLayoutModeCommand && IsDocumentCommandAllowed(q.window));
+    const bool refused =
+        q.command == kLayoutModeCommand && (q.window->IsCardWindow() || q.window->IsDialogWindow());
+    q.ui->Enable(!refused && IsDocumentCommandAllowed(q.window));
 }
 
 void UpdateRulerUnitsUI(const Query& q) {

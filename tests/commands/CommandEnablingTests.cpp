@@ -63,7 +63,7 @@ TEST_F(CommandEnablingTest, RuleFamiliesFollowModeScriptAndKind) {
         {49153, false, {true, true, true, false, false, true}},     // preferences
         {49155, false, {true, true, true, false, true, false}},     // browse mode
         {49155, true, {true, true, true, true, true, false}},       // browse mode for a script
-        {49156, false, {false, false, false, false, false, false}}, // layout mode: never
+        {49156, false, {true, true, true, false, true, false}},     // layout mode, as its shortcut
         {49296, false, {true, false, false, false, true, false}},   // go to record: browse or preview
         {50227, false, {false, true, false, false, false, false}},  // go to request: find
         {51285, false, {false, false, true, false, false, false}},  // go to layout record: layout
@@ -123,7 +123,7 @@ TEST_F(CommandEnablingTest, ModeCommandsCarryTheRadioMarkOfTheCurrentMode) {
             const bool marked = (command == 49155 && mode == 0) || (command == 49158 && mode == 1) ||
                                 (command == 49156 && mode == 2);
             EXPECT_EQ(ui.m_nCheck != 0, marked) << mode << " " << command;
-            EXPECT_EQ(bool(ui.m_bEnabled), Offered(command, command != 49156)) << command; // 49156: never
+            EXPECT_EQ(bool(ui.m_bEnabled), Offered(command, true)) << command;
         }
     }
 }
