@@ -91,6 +91,7 @@ struct TopWindow {
     // them, so that a window manager's restoring is not undone meanwhile.
     bool zoomed{false};
     bool iconic{false};
+    HWND document{nullptr};   // the active document inside, when last shown
     bool menuOpen{false};     // from the bar's first opening to its closing
     bool barOutdated{false};  // the bar changed while it was open
     guint geometryIdle{0};
@@ -390,6 +391,12 @@ void DesktopDisplay::TopLevelChanged(HWND window) {
     const bool visible = IsWindowVisible(window) != FALSE;
     if (!top && !visible) return;
     if (!top) top = &Make(window);
+    // Another document in front: all of it shows, wherever the one before
+    // was drawn over it (under a menu just closed, say).
+    if (const HWND document = ActiveDocumentOf(window); document != top->document) {
+        top->document = document;
+        if (top->shown) gtk_widget_queue_draw(top->area);
+    }
     const std::string title = TitleOf(window);
     if (const char* shown = gtk_window_get_title(GTK_WINDOW(top->window)); !shown || title != shown)
         gtk_window_set_title(GTK_WINDOW(top->window), title.c_str());

@@ -1,5 +1,6 @@
 #include "win/AfxFrameWnd.h"
 #include "win/WinDisplay.h"
+#include "win/WinMenu.h"
 #include "win/WinUserState.h"
 
 #include "win/AfxApp.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -115,8 +117,11 @@ LRESULT MDIClientProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         Activate(hWnd, state, child);
         // On a desktop the main window is the document window's own: the
         // active document fills it, and follows its size.
-        if (Win::GetDisplay() && IsChildOf(child, hWnd) && !::IsZoomed(child) && !::IsIconic(child))
+        if (Win::GetDisplay() && IsChildOf(child, hWnd) && !::IsZoomed(child) && !::IsIconic(child)) {
             ::ShowWindow(child, SW_SHOWMAXIMIZED);
+            // The desktop window's title names the document that fills it.
+            TellDisplayFrontChanged(hWnd);
+        }
         return 0;
     }
     if (message == WM_SIZE) {
@@ -133,8 +138,10 @@ LRESULT MDIClientProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_MDIMAXIMIZE || message == WM_MDIRESTORE) {
         const HWND child = reinterpret_cast<HWND>(wParam);
-        if (IsChildOf(child, hWnd))
+        if (IsChildOf(child, hWnd)) {
             ::ShowWindow(child, message == WM_MDIMAXIMIZE ? SW_SHOWMAXIMIZED : SW_RESTORE);
+            TellDisplayFrontChanged(hWnd);
+        }
         return 0;
     }
     if (message == kMDIDestroy) {
@@ -184,6 +191,55 @@ std::u16string FrameTitle(UINT nIDResource) {
     const int length = ::LoadStringW(AfxGetResourceHandle(), nIDResource, buffer, 256);
     std::u16string title(buffer, static_cast<size_t>(std::max(length, 0)));
     return title.substr(0, title.find(u'\n'));
+}
+
+// The bar's menu that holds the window commands; none without one.
+HMENU WindowMenuOf(HMENU bar) {
+    if (!bar || !::IsMenu(bar)) return nullptr;
+    for (int position = 0, count = ::GetMenuItemCount(bar); position < count; ++position) {
+        HMENU menu = ::GetSubMenu(bar, position);
+        if (!menu) continue;
+        for (int item = 0, items = ::GetMenuItemCount(menu); item < items; ++item) {
+            const UINT id = ::GetMenuItemID(menu, item);
+            if (id >= AFX_IDM_WINDOW_FIRST && id <= AFX_IDM_WINDOW_LAST) return menu;
+        }
+    }
+    return nullptr;
+}
+
+bool IsChildEntry(UINT id) {
+    return id >= AFX_IDM_FIRST_MDICHILD && id <= 0xFFFF;
+}
+
+void ListChildren(HMENU menu, HWND client) {
+    // The entries listed before go, with the separator above them.
+    int count = ::GetMenuItemCount(menu);
+    while (count > 0 && IsChildEntry(::GetMenuItemID(menu, count - 1)))
+        ::DeleteMenu(menu, UINT(--count), MF_BYPOSITION);
+    if (count > 0 && (::GetMenuState(menu, UINT(count - 1), MF_BYPOSITION) & MF_SEPARATOR))
+        ::DeleteMenu(menu, UINT(--count), MF_BYPOSITION);
+    std::vector<HWND> shown;
+    for (HWND child = ::GetWindow(client, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child) && IsChildEntry(UINT(::GetWindowLongPtrW(child, GWLP_ID))))
+            shown.push_back(child);
+    if (shown.empty()) return;
+    std::sort(shown.begin(), shown.end(), [](HWND a, HWND b) {
+        return ::GetWindowLongPtrW(a, GWLP_ID) < ::GetWindowLongPtrW(b, GWLP_ID);
+    });
+    const HWND active = reinterpret_cast<HWND>(::SendMessageW(client, kMDIGetActive, 0, 0));
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    int number = 0;
+    for (HWND child : shown) {
+        WCHAR title[256]{};
+        ::GetWindowTextW(child, title, 256);
+        const std::string digits = std::to_string(++number);
+        std::u16string text = u"&" + std::u16string(digits.begin(), digits.end()) + u" ";
+        // A title's own ampersands show as they are.
+        for (const WCHAR* c = title; *c; ++c)
+            text += *c == u'&' ? std::u16string(u"&&") : std::u16string(1, *c);
+        const UINT flags = MF_STRING | (child == active ? MF_CHECKED : MF_UNCHECKED);
+        ::AppendMenuW(menu, flags, UINT_PTR(::GetWindowLongPtrW(child, GWLP_ID)), text.c_str());
+    }
 }
 
 } // namespace
@@ -292,6 +348,12 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
         if (child->OnCmdMsg(nID, nCode, pExtra)) return TRUE;
     }
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra);
+}
+
+LRESULT CMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITMENU && m_hWndMDIClient)
+        if (HMENU menu = WindowMenuOf(::GetMenu(m_hWnd))) ListChildren(menu, m_hWndMDIClient);
+    return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 
 BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -63,6 +63,11 @@ public:
     /// A window-list command (AFX_IDM_FIRST_MDICHILD and up) that no map took
     /// activates the child with that window id.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    /// Before the menu bar opens (WM_INITMENU), its window menu (the menu
+    /// holding the window commands, AFX_IDM_WINDOW_FIRST to _LAST) lists the
+    /// shown children after a separator, "&1 title" and on, each under its
+    /// window id, the active one checked.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     HWND m_hWndMDIClient{nullptr};
 

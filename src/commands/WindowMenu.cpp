@@ -271,6 +271,11 @@ bool UpdateWindowMenu() {
     if (XMenu* list = bar->FindMenu(kWindowListMenuId)) {
         list->DeleteIndexedCmd(kWindowListBlock);
         FillWindowList(*list);
+        // The list's own item opens only on something to show.
+        if (XMenu* windowMenu = bar->FindMenu(kWindowMenuId))
+            for (int i = 0; i < windowMenu->GetItemCount(); ++i)
+                if (windowMenu->GetSubMenuAt(i) == list)
+                    windowMenu->EnableItemAt(i, list->GetItemCount() > 0);
     }
     return true;
 }
