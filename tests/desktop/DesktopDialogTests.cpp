@@ -112,8 +112,7 @@ TEST_F(DesktopFront, TheLoginRefusesAWrongPasswordAndOpensWithTheRightOne) {
     Tool("xdotool type --delay 30 inkwell");
     KeysTo(login.window, "Return");
     ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "the login stayed";
-    mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
-    ASSERT_NE(mWindow, 0u);
+    ASSERT_TRUE(WaitForMainWindow());
     EXPECT_TRUE(WaitFor([&] {
         return Screen().Darkest(kLastNameBox[0], kLastNameBox[1], kLastNameBox[2], kLastNameBox[3]) < 100;
     })) << "the file's form never showed";

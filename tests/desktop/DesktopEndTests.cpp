@@ -134,9 +134,8 @@ TEST_F(DesktopFront, RunShOpensAWindowOnADesktopAndRunsHeadlessWithoutOne) {
 
     // On the desktop: the window shows the sample's form, and the close box ends it.
     mProgram = runSh(true, mFolder / "desktop.txt");
-    ASSERT_TRUE(WaitFor([&] { return !Tool("xdotool search --onlyvisible --name '^Orvel$'").empty(); }))
-        << "run.sh showed no window; it wrote:\n" << FileText(mFolder / "desktop.txt.errors");
-    mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
+    ASSERT_TRUE(WaitForMainWindow()) << "run.sh showed no window; it wrote:\n"
+                                     << FileText(mFolder / "desktop.txt.errors");
     ASSERT_TRUE(WaitFor([&] {
         return Screen().Darkest(kLastNameBox[0], kLastNameBox[1], kLastNameBox[2], kLastNameBox[3]) < 100;
     })) << "the form never showed";

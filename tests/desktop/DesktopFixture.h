@@ -321,12 +321,10 @@ protected:
         return path.string();
     }
 
-    void StartProgram() {
-        LaunchProgram();
-        // Shown once the server knows a window by the program's name.
-        ASSERT_TRUE(WaitFor([&] { return !Tool("xdotool search --onlyvisible --name '^Orvel$'").empty(); }))
-            << "the program's window never showed; it wrote:\n" << Output() << Errors();
-        mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
+    void StartProgram(const std::vector<std::string>& arguments = {}) {
+        LaunchProgram(arguments);
+        ASSERT_TRUE(WaitForMainWindow()) << "the program's window never showed; it wrote:\n"
+                                         << Output() << Errors();
         // The window maps at its own size and is then maximised: on a loaded
         // machine the second comes late, and what is measured before it is
         // the smaller window's. Under a window manager the maximised window
@@ -352,8 +350,60 @@ protected:
         Settle();
     }
 
-    // Starts the program and leaves it to come up as it will.
-    void LaunchProgram() {
+    // The program's main window: its shown window of the desktop's normal
+    // kind (its dialogs are of the dialog kind, its menus pop-ups); 0 while
+    // none shows.
+    unsigned long MainWindow() const {
+        const std::string listed = Tool("xdotool search --onlyvisible --pid " + std::to_string(mProgram));
+        Display* display = OpenDisplay("asking the server (MainWindow)");
+        if (!display) return 0;
+        unsigned long found = 0;
+        for (const char* at = listed.c_str(); *at && !found;) {
+            char* end = nullptr;
+            const unsigned long window = std::strtoul(at, &end, 10);
+            if (end == at) break;
+            if (IsWindowOfType(display, window, "_NET_WM_WINDOW_TYPE_NORMAL")) found = window;
+            at = end;
+        }
+        XCloseDisplay(display);
+        return found;
+    }
+
+    // Shown once the server knows the program's main window: kept in mWindow.
+    bool WaitForMainWindow() {
+        return WaitFor([&] { return (mWindow = MainWindow()) != 0; });
+    }
+
+    // The title the desktop shows for a window.
+    std::string WindowTitle(unsigned long window) const {
+        std::string title = Tool("xdotool getwindowname " + std::to_string(window));
+        while (!title.empty() && title.back() == '\n')
+            title.pop_back();
+        return title;
+    }
+
+    // What a window manager's own controls do to the window's maximised
+    // state (_NET_WM_STATE asked of the root window).
+    void AskMaximised(unsigned long window, bool maximised) const {
+        Display* display = OpenDisplay("asking the server (AskMaximised)");
+        ASSERT_NE(display, nullptr);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = maximised ? 1 : 0; // add, remove
+        event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 1; // from an application
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XCloseDisplay(display);
+    }
+
+    // Starts the program, with the files to open beside the solution, and
+    // leaves it to come up as it will.
+    void LaunchProgram(const std::vector<std::string>& arguments = {}) {
         Watchdog::Doing("starting the program");
         const std::string output = (mFolder / "output.txt").string();
         const std::string errors = (mFolder / "errors.txt").string();
@@ -389,14 +439,19 @@ protected:
         for (std::string& entry : environment)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        std::vector<std::string> words{path};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
         mProgram = fork();
         if (mProgram == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
-            execve(path.c_str(), argv, envp.data());
+            execve(path.c_str(), argv.data(), envp.data());
             _exit(127);
         }
         Watchdog::program = mProgram;
@@ -586,8 +641,12 @@ protected:
 
     // A window the program told the desktop is a dialog (its window type).
     static bool IsDialogWindow(Display* display, Window window) {
+        return IsWindowOfType(display, window, "_NET_WM_WINDOW_TYPE_DIALOG");
+    }
+
+    static bool IsWindowOfType(Display* display, Window window, const char* typeName) {
         const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-        const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        const Atom wanted = XInternAtom(display, typeName, False);
         Atom actual = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
@@ -598,7 +657,7 @@ protected:
             data) {
             const auto* atoms = reinterpret_cast<const Atom*>(data);
             for (unsigned long i = 0; i < count; ++i)
-                found = found || atoms[i] == dialog;
+                found = found || atoms[i] == wanted;
             XFree(data);
         }
         return found;

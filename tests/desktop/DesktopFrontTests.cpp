@@ -174,9 +174,8 @@ TEST_F(DesktopFront, KioskModeTakesTheWholeScreenAndItsKeyLeavesIt) {
         ASSERT_FALSE(ov->SetFileOptions(options).IsError());
     }
     LaunchProgram();
-    ASSERT_TRUE(WaitFor([&] { return !Tool("xdotool search --onlyvisible --name '^Orvel$'").empty(); }))
-        << "the program's window never showed; it wrote:\n" << Output() << Errors();
-    mWindow = std::strtoul(Tool("xdotool search --onlyvisible --name '^Orvel$'").c_str(), nullptr, 10);
+    ASSERT_TRUE(WaitForMainWindow()) << "the program's window never showed; it wrote:\n"
+                                     << Output() << Errors();
     // Drawn, the window shows its menu bar until kiosk mode takes it away.
     ASSERT_TRUE(WaitFor([&] { return !TopRowsLight(Screen()); })) << "the menu bar stayed";
     EXPECT_TRUE(WaitFor([&] { return FillsTheScreen(WindowBox(mWindow)); })) << "kiosk mode left the screen uncovered";
