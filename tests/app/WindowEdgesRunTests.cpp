@@ -4,6 +4,7 @@
 // the pictures and the files the run writes are read.
 #include "AppFixture.h"
 
+#include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <string>
@@ -87,6 +88,28 @@ TEST_F(WindowEdgesRun, TheToggleAreaTheGlowASpreadAndTheAccessibleTreeShowWhatTh
     const std::string lastName = "| Last Name | type 6 | enabled | value ";
     EXPECT_NE(browse.find(lastName + "Quillfeather\n"), std::string::npos) << browse;
     EXPECT_NE(focused.find(lastName + "ZedQuillfeather\n"), std::string::npos) << focused;
+}
+
+// samples/runs/window-menu.txt: the Window menu's entries switch between the
+// two windows, Show Window brings the hidden one back, File/Close closes the
+// list's window and View/Layout Mode takes the form's into layout mode; no
+// step is refused.
+TEST_F(WindowEdgesRun, TheWindowMenuSwitchesWindowsAndTheViewMenuEntersLayoutMode) {
+    Testing::ScriptedUser::SetEcho(true);
+    testing::internal::CaptureStdout();
+    const int code = Play("window-menu.txt");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    Testing::ScriptedUser::SetEcho(false);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(printed.find("refused"), std::string::npos) << printed;
+    const IImage::Ptr first = Picture("window-menu-first.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(FieldLeftEdge(*first, 120), 140) << "the first window's form is in front";
+    EXPECT_FALSE(PartLabelsButtonShown(*first));
+    const IImage::Ptr layout = Picture("window-menu-layout.png");
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(FieldLeftEdge(*layout, 120), 140);
+    EXPECT_TRUE(PartLabelsButtonShown(*layout)) << "the form is in layout mode";
 }
 
 } // namespace
