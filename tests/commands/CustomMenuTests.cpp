@@ -305,7 +305,9 @@ TEST_F(CustomMenuTest, ShortcutsTurnIntoAcceleratorsAndText) {
     EXPECT_EQ(defaults.title, u"&Copy");
     EXPECT_EQ(defaults.shortcut, (MenuShortcut{'C', MenuShortcut::kCtrl}));
     EXPECT_EQ(defaults.menuId, 2);
-    ASSERT_TRUE(OVCustomMenu::GetCommandDefaults(49171, &defaults)); // Close: no shortcut
+    ASSERT_TRUE(OVCustomMenu::GetCommandDefaults(49171, &defaults)); // Close
+    EXPECT_EQ(defaults.shortcut, (MenuShortcut{'W', MenuShortcut::kCtrl}));
+    ASSERT_TRUE(OVCustomMenu::GetCommandDefaults(49154, &defaults)); // File Options: no shortcut
     EXPECT_TRUE(defaults.shortcut.IsEmpty());
     bool has = true;
     EXPECT_FALSE(HasCommandDefaults(53160, &has));

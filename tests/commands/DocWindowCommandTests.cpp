@@ -565,14 +565,15 @@ TEST_F(DocWindowCommandTest, FileOptionsOpenTheSheetOfTheWindowsFile) {
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.kind, Testing::ShownKind::kDialog);
 }
 
-TEST_F(DocWindowCommandTest, CtrlLEntersLayoutModeThoughItsMenuItemStaysDisabledAndTheHandlerGuardsIt) {
+// The menu item is offered exactly where the shortcut enters layout mode.
+TEST_F(DocWindowCommandTest, CtrlLAndItsMenuItemAreRefusedAlikeAndEnterLayoutModeOtherwise) {
     PlaceSolution();
     StartProgram();
     OVDocWindow* window = Window();
     ASSERT_NE(window, nullptr);
     ShowWindow();
     constexpr uint32_t kLayoutMode = 49156;
-    EXPECT_FALSE(IsCommandEnabled(window, kLayoutMode, false));
+    EXPECT_TRUE(IsCommandEnabled(window, kLayoutMode, false));
 
     // Refused with 3, which shows nothing: the window stays in browse mode.
     StubWindow parent(*window, {}, {});
@@ -590,6 +591,7 @@ TEST_F(DocWindowCommandTest, CtrlLEntersLayoutModeThoughItsMenuItemStaysDisabled
     ASSERT_NE(runtime, nullptr);
     for (const Case& c : refusals) {
         c.set(*window, *runtime, parent, true);
+        EXPECT_FALSE(IsCommandEnabled(window, kLayoutMode, false)) << c.what;
         Testing::ScriptedUser::QueueInput(Testing::Input::Key('L', 0, {kControl}));
         PlayUser();
         c.set(*window, *runtime, parent, false);

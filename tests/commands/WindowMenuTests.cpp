@@ -55,9 +55,8 @@ TEST_F(WindowMenuTest, TheSolutionsWindowGetsAMenuBarShowingWhatIsEnabled) {
     };
     // Help is not built yet: greyed; About is; a mode keeps its mark.
     const Case cases[] = {
-        {view, 49155, true},       {view, 49157, true},       {view, 49156, false},       {windowMenu, 57648, true},
-        {windowMenu, 50269, true}, {windowMenu, 57649, false}, {help, 57664, true},
-        {help, 49183, false},
+        {view, 49155, true},       {view, 49157, true},        {view, 49156, true}, {windowMenu, 57648, true},
+        {windowMenu, 50269, true}, {windowMenu, 57649, false}, {help, 57664, true}, {help, 49183, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.menu->IsCommandEnabled(c.command), c.enabled) << c.command;
