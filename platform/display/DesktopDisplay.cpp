@@ -427,20 +427,13 @@ void DesktopDisplay::TopLevelChanged(HWND window) {
         else
             gtk_window_unfullscreen(GTK_WINDOW(top->window));
     }
-    if (const bool iconic = IsIconic(window) != FALSE; iconic != top->iconic) {
-        top->iconic = iconic;
-        if (iconic)
-            gtk_window_iconify(GTK_WINDOW(top->window));
-        else
-            gtk_window_deiconify(GTK_WINDOW(top->window));
-    }
-    if (const bool zoomed = IsZoomed(window) != FALSE; zoomed != top->zoomed) {
-        top->zoomed = zoomed;
-        if (zoomed)
-            gtk_window_maximize(GTK_WINDOW(top->window));
-        else
-            gtk_window_unmaximize(GTK_WINDOW(top->window));
-    }
+    const auto follow = [top](bool now, bool& passed, void (*set)(GtkWindow*), void (*unset)(GtkWindow*)) {
+        if (now == passed) return;
+        passed = now;
+        (now ? set : unset)(GTK_WINDOW(top->window));
+    };
+    follow(IsIconic(window) != FALSE, top->iconic, gtk_window_iconify, gtk_window_deiconify);
+    follow(IsZoomed(window) != FALSE, top->zoomed, gtk_window_maximize, gtk_window_unmaximize);
 }
 
 void DesktopDisplay::TopLevelDestroyed(HWND window) {

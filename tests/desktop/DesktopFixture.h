@@ -382,23 +382,36 @@ protected:
         return title;
     }
 
-    // What a window manager's own controls do to the window's maximised
-    // state (_NET_WM_STATE asked of the root window).
-    void AskMaximised(unsigned long window, bool maximised) const {
-        Display* display = OpenDisplay("asking the server (AskMaximised)");
+    // A message about a window of type `type`, its data filled by `fill`:
+    // sent to the window, as the desktop sends it, or to the root window for
+    // the window manager to act on.
+    template <class Fill>
+    void SendAbout(unsigned long window, const char* type, bool toRoot, Fill fill) const {
+        Display* display = OpenDisplay((std::string("asking the server (") + type + ")").c_str());
         ASSERT_NE(display, nullptr);
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        event.xclient.message_type = XInternAtom(display, type, False);
         event.xclient.format = 32;
-        event.xclient.data.l[0] = maximised ? 1 : 0; // add, remove
-        event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-        event.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-        event.xclient.data.l[3] = 1; // from an application
-        XSendEvent(display, DefaultRootWindow(display), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        fill(display, event.xclient.data.l);
+        if (toRoot)
+            XSendEvent(display, DefaultRootWindow(display), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        else
+            XSendEvent(display, window, False, NoEventMask, &event);
         XCloseDisplay(display);
+    }
+
+    // What a window manager's own controls do to the window's maximised
+    // state (_NET_WM_STATE asked of the root window).
+    void AskMaximised(unsigned long window, bool maximised) const {
+        SendAbout(window, "_NET_WM_STATE", true, [maximised](Display* display, long* data) {
+            data[0] = maximised ? 1 : 0; // add, remove
+            data[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+            data[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+            data[3] = 1; // from an application
+        });
     }
 
     // Starts the program, with the files to open beside the solution, and
@@ -523,18 +536,10 @@ protected:
     // The close box: what the desktop sends the window (the program's main
     // window unless another is named) when the user clicks it.
     void PressCloseBox(unsigned long window = 0) const {
-        if (window == 0) window = mWindow;
-        Display* display = OpenDisplay("asking the server (PressCloseBox)");
-        ASSERT_NE(display, nullptr);
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XCloseDisplay(display);
+        SendAbout(window ? window : mWindow, "WM_PROTOCOLS", false, [](Display* display, long* data) {
+            data[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            data[1] = CurrentTime;
+        });
     }
 
     // A window's place on the screen, as the X server has it.
