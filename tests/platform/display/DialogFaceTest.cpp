@@ -626,6 +626,25 @@ bool Overlap(const GtkAllocation& a, const GtkAllocation& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
+// A mnemonic marks a letter: an item whose text marks a blank (a lone "&"
+// meant as an ampersand) shows the blank in the ampersand's place.
+bool MarksABlank(GtkWidget* widget) {
+    const char* text = GTK_IS_BUTTON(widget) && gtk_button_get_use_underline(GTK_BUTTON(widget))
+                           ? gtk_button_get_label(GTK_BUTTON(widget))
+                       : GTK_IS_LABEL(widget) && gtk_label_get_use_underline(GTK_LABEL(widget))
+                           ? gtk_label_get_label(GTK_LABEL(widget))
+                           : nullptr;
+    for (const char* c = text; c && *c; ++c) {
+        if (*c != '_') continue;
+        if (c[1] == '_') {
+            ++c;
+            continue;
+        }
+        if (c[1] == ' ' || c[1] == 0) return true;
+    }
+    return false;
+}
+
 [[noreturn]] void ShowEveryTemplate() {
     setenv("DISPLAY", sDisplay.c_str(), 1);
     setenv("GDK_BACKEND", "x11", 1);
@@ -685,6 +704,11 @@ bool Overlap(const GtkAllocation& a, const GtkAllocation& b) {
         if (fixed) gtk_widget_get_size_request(fixed, &width, &height);
         const GtkAllocation bounds{0, 0, width, height};
         for (size_t a = 0; a < placed.size(); ++a) {
+            if (MarksABlank(placed[a].widget)) {
+                std::fprintf(stderr, "%s: item %zu (%s) marks a blank as its mnemonic\n", name.c_str(), a,
+                             G_OBJECT_TYPE_NAME(placed[a].widget));
+                ++failures;
+            }
             if (!Inside(placed[a].at, bounds)) {
                 std::fprintf(stderr, "%s: item %zu (%s) lies out of the dialog: %d,%d %dx%d in %dx%d\n", name.c_str(),
                              a, G_OBJECT_TYPE_NAME(placed[a].widget), placed[a].at.x, placed[a].at.y,
