@@ -100,9 +100,15 @@ struct CoordRect {
         if (r <= l || b <= t) return {};
         return {l, t, r - l, b - t};
     }
+    /// A rectangle never set (every member zero, as made by default) or one with a
+    /// negative extent has no place to add to a union. A line's bounds, with no
+    /// width or no height but a place, are not null.
+    bool IsNull() const { return width < 0 || height < 0 || (x == 0 && y == 0 && width == 0 && height == 0); }
+    /// The smallest rectangle holding both; a null rectangle adds nothing, while
+    /// one without area (a line) still widens the union to its place.
     CoordRect Union(const CoordRect& o) const {
-        if (IsEmpty()) return o;
-        if (o.IsEmpty()) return *this;
+        if (IsNull()) return o;
+        if (o.IsNull()) return *this;
         const double l = std::min<double>(x, o.x), t = std::min<double>(y, o.y);
         return {l, t, std::max<double>(Right(), o.Right()) - l, std::max<double>(Bottom(), o.Bottom()) - t};
     }

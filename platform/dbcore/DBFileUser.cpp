@@ -1266,6 +1266,21 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
                 return error;
             continue;
         }
+        if (field.GetFieldType() == DBField::kFieldTypeCalculation) {
+            // The table keeps no value of an unstored calculation, nor of a
+            // stored one in a record not written since it was defined: each
+            // row's value is computed from its record.
+            std::vector<DBData> values;
+            if (error =
+                    ReadFieldColumn(rowSet, entry.field.GetFieldKey(), entry.field.GetRepetition(), values);
+                error.IsError())
+                return error;
+            SortColumn& column = columns.back();
+            column.SetFromIndex();
+            for (size_t row = 0; row < values.size(); ++row)
+                column.Set(row, values[row]);
+            continue;
+        }
         // A number, date or time index lists the values in their order, so
         // its entries give each row its place without reading the records.
         // A text index keeps cut primary-strength word keys, and a value

@@ -465,8 +465,9 @@ void SortByActiveField(Quarn::OVWindowModel& window, uint32_t command) {
         list = active->GetValueList();
     Quarn::DBSortSpec order;
     order.AddEntry({active->GetFieldSpec(), command != kSortDescendingCommand, list});
-    // What the sort answers is not shown: a field it cannot sort by leaves the order as it was.
-    (void)window.SortRecords(false, &order);
+    // A field the records cannot be sorted by leaves the order as it was, and says why.
+    const DBError error = window.SortRecords(false, &order);
+    if (error.IsError() && error.GetError() != Quarn::Error::kUserCancel) ReportError(error);
 }
 void FindMatchingRecords(Quarn::OVWindowModel& window, uint32_t command) {
     constexpr uint32_t kConstrain = 50229, kExtend = 50230;

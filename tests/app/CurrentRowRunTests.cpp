@@ -230,4 +230,43 @@ TEST_F(CurrentRowRun, TheHeadersMergedNameFollowsAnEditOnceTheFieldIsLeft) {
     EXPECT_EQ(differing, 0) << "the header shows what a fresh drawing of the record shows";
 }
 
+// Zoomed, a row left by the current record loses the tint everywhere, the
+// rounded corners of its fields too: their pictures hold the row under them.
+TEST_F(CurrentRowRun, AtZoomARowLeftIsPlainToItsFieldsCorners) {
+    const std::string script =
+        std::filesystem::path(mScript).replace_filename("current-row-zoom.txt").string();
+    ASSERT_EQ(RunWithScript(script), 0);
+    // Any pixel the tint reaches: yellow, or the tint blended into a field's
+    // blue border or white face. The theme's rows and fields are all bluish.
+    const auto tinted = [](uint32_t pixel) {
+        const int red = int((pixel >> 16) & 0xFF), blue = int(pixel & 0xFF);
+        return red >= 0xF0 && red - blue > 0x20;
+    };
+    const struct {
+        const char* picture;
+        double zoom;
+        int current;
+    } kSteps[] = {
+        {"current-row-zoom-150.png", 1.5, 3},
+        {"current-row-zoom-200.png", 2.0, 4},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.picture);
+        ASSERT_EQ(sMoments[step.picture].record, uint64_t(step.current));
+        ASSERT_EQ(sMoments[step.picture].scrollY, 0);
+        const IImage::Ptr picture = Picture(step.picture);
+        ASSERT_TRUE(picture);
+        const int top = int(kListTop * step.zoom), row = int(kListRow * step.zoom);
+        const int width = std::min(int(picture->GetWidth()), int(720 * step.zoom));
+        const int currentTop = top + (step.current - 1) * row;
+        int inCurrent = 0, elsewhere = 0;
+        for (int y = top; y < top + 6 * row && y < int(picture->GetHeight()); ++y)
+            for (int x = 0; x < width; ++x)
+                if (tinted(picture->GetPixel(x, y)))
+                    ++(y >= currentTop && y < currentTop + row ? inCurrent : elsewhere);
+        EXPECT_GT(inCurrent, width * row / 5) << "the current row is tinted around its fields";
+        EXPECT_EQ(elsewhere, 0) << "no other row keeps any of the tint";
+    }
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "viewkit/IImage.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <string>
@@ -168,6 +169,68 @@ TEST_F(LayoutArrangeRun, AlignedDistributedTurnedAndUngroupedObjectsAreSaved) {
     const IImage::Ptr scrolled = Picture("arrange-12.png"), revealed = Picture("arrange-13.png");
     ASSERT_TRUE(scrolled && revealed);
     EXPECT_GT(ArrangeInkIn(*revealed, 20, 320, 5, 25), ArrangeInkIn(*scrolled, 20, 320, 5, 25) + 200);
+}
+
+// samples/runs/layout-group-line.txt draws a flat line under Full Name and
+// groups it with the field; layout-group-line-kept.txt goes on after a
+// restart, ungroups them and aligns their bottom edges.
+TEST_F(LayoutArrangeRun, ALineGroupedWithAFieldIsDrawnWholeAndAlignsTheField) {
+    // The line's 4-point stroke, #C8553D, across the picture at `y`: the
+    // rows of it at x = 250.
+    const auto strokeRows = [](const IImage& picture, int y) {
+        int rows = 0;
+        for (int at = y - 6; at <= y + 6; ++at) {
+            const uint32_t pixel = picture.GetPixel(250, at);
+            const int red = int((pixel >> 16) & 0xFF), green = int((pixel >> 8) & 0xFF),
+                      blue = int(pixel & 0xFF);
+            rows += std::abs(red - 0xC8) < 12 && std::abs(green - 0x55) < 12 && std::abs(blue - 0x3D) < 12
+                        ? 1
+                        : 0;
+        }
+        return rows;
+    };
+    const auto flatLine = [](const std::multimap<std::u16string, SavedObject>& saved) {
+        std::vector<SavedObject> lines;
+        for (const auto& [name, object] : saved)
+            if (object.type == Quarn::LayoutObject::kLineObject && object.bounds.height == 0)
+                lines.push_back(object);
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.empty() ? SavedObject{} : lines.front();
+    };
+    const Quarn::CoordRect lineBounds{140, 385, 260, 0};
+
+    ASSERT_EQ(Play("layout-group-line.txt"), 0);
+    {
+        const auto saved = SavedFormObjects(Copy());
+        const SavedObject line = flatLine(saved);
+        EXPECT_EQ(line.bounds, lineBounds);
+        EXPECT_EQ(line.parentType, Quarn::LayoutObject::kGroupObject);
+        ASSERT_EQ(saved.count(u"field 350"), 1u);
+        EXPECT_EQ(saved.find(u"field 350")->second.parentType, Quarn::LayoutObject::kGroupObject);
+        // The group holds its line: it reaches down to it.
+        std::vector<Quarn::CoordRect> groups;
+        for (const auto& [name, object] : saved)
+            if (object.type == Quarn::LayoutObject::kGroupObject && object.bounds.y == 350)
+                groups.push_back(object.bounds);
+        EXPECT_EQ(groups, (std::vector<Quarn::CoordRect>{{140, 350, 260, 35}}));
+    }
+    // With the status area shown the layout lies 55 pixels lower. In layout
+    // mode the group's glow runs along the stroke's lowest row.
+    const IImage::Ptr grouped = Picture("group-line-1.png"), browsed = Picture("group-line-2.png");
+    ASSERT_TRUE(grouped && browsed);
+    EXPECT_GE(strokeRows(*grouped, 440), 3);
+    EXPECT_EQ(strokeRows(*browsed, 440), 4);
+
+    ASSERT_EQ(Play("layout-group-line-kept.txt"), 0);
+    const IImage::Ptr kept = Picture("group-line-kept.png");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(strokeRows(*kept, 385), 4) << "after a restart";
+    // Aligned by their bottom edges, the field moved down onto the line.
+    const auto saved = SavedFormObjects(Copy());
+    EXPECT_EQ(flatLine(saved).bounds, lineBounds);
+    EXPECT_EQ(saved.count(u"field 350"), 0u);
+    ASSERT_EQ(saved.count(u"field 365"), 1u);
+    EXPECT_EQ(saved.find(u"field 365")->second.bounds, (Quarn::CoordRect{140, 365, 260, 20}));
 }
 
 } // namespace

@@ -9,11 +9,12 @@
 #include "app/StartupFiles.h"
 #include "app/WindowList.h"
 #include "app/WindowPictures.h"
+#include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
-#include "dbcore/DBRowSet.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
@@ -25,9 +26,9 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/TabLayoutObject.h"
-#include "print/ProDocPreviewController.h"
 #include "ovengine/TableLayoutBuilder.h"
 #include "ovengine/ThemeDef.h"
+#include "print/ProDocPreviewController.h"
 #include "viewkit/IImage.h"
 #include "viewkit/PictureCodecs.h"
 #include "viewkit/RecordingGraphics.h"
@@ -84,8 +85,11 @@ struct PictureMoment {
     size_t layoutObjects{0};
     /// The bounds of the objects selected in the layout, in the layout's order.
     std::vector<Quarn::CoordRect> selectedBounds;
-    /// Each found record's Last Name, in the window's order.
+    /// Each found record's Last Name and Full Name, in the window's order.
     std::vector<Quarn::unistring> lastNames;
+    std::vector<Quarn::unistring> fullNames;
+    /// What the status area says of the found set's order.
+    Quarn::unistring sortStatus;
     /// The text of the layout's first text object, and the layout's undo steps.
     Quarn::unistring firstText;
     size_t layoutUndoSteps{0};
@@ -100,13 +104,13 @@ struct PictureMoment {
     int32_t viewStyle{0};
 };
 
-std::vector<Quarn::unistring> LastNamesInOrder(OVDocWindow& window) {
+std::vector<Quarn::unistring> FieldInOrder(OVDocWindow& window, const char16_t* name) {
     std::vector<Quarn::unistring> names;
     Quarn::DBRowSet* rows = window.GetRowSet();
     Quarn::OVFileUser& file = window.GetFileUser();
     Quarn::KTSerialKey<9> field;
     if (!rows || !file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(rows->GetTableAliasKey()))
-                      ->GetKeyByName(u"Last Name", field))
+                      ->GetKeyByName(name, field))
         return names;
     for (uint64_t offset = 1; offset <= rows->GetRowCount(); ++offset) {
         Quarn::DBCursor cursor(rows, offset);
@@ -141,7 +145,10 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
                     moment.lastNameBounds.push_back(object->GetBounds());
             }
         moment.lastClick = front->GetOperations().GetLastClickPoint();
-        moment.lastNames = LastNamesInOrder(*front);
+        moment.lastNames = FieldInOrder(*front, u"Last Name");
+        moment.fullNames = FieldInOrder(*front, u"Full Name");
+        if (DocWindowStatusModel* status = front->GetStatusModel())
+            moment.sortStatus = status->GetSortStatusText();
         if (const Quarn::OVLayout* layout = front->GetLayout())
             for (const auto& object : layout->GetObjectStore())
                 if (object->GetType() == Quarn::LayoutObject::kTextObject) {
@@ -1072,12 +1079,13 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
 
 // Records/Sort Records... answered with Last Name descending shows the list
 // from the last last name to the first; Records/Unsort gives back the order
-// the records were made in.
+// the records were made in. Sort by Field on the Full Name calculation orders
+// them by the names it computes.
 TEST_F(SampleRunScripts, SortRecordsOrdersTheListByLastNameDescendingAndUnsortRestoresIt) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("sort.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 2u);
+    ASSERT_EQ(sMoments.size(), 3u);
     EXPECT_EQ(sMoments[0].layout, u"Contact List");
     const std::vector<Quarn::unistring>& sorted = sMoments[0].lastNames;
     const std::vector<Quarn::unistring>& unsorted = sMoments[1].lastNames;
@@ -1094,8 +1102,23 @@ TEST_F(SampleRunScripts, SortRecordsOrdersTheListByLastNameDescendingAndUnsortRe
                      [](const Quarn::unistring& a, const Quarn::unistring& b) { return b < a; });
     EXPECT_EQ(sorted, expected);
     EXPECT_NE(sorted, made);
+    EXPECT_EQ(sMoments[0].sortStatus, u"Sorted");
+    EXPECT_EQ(sMoments[1].sortStatus, u"Unsorted");
     ASSERT_TRUE(Picture("sort-descending.png"));
     ASSERT_TRUE(Picture("sort-unsorted.png"));
+
+    // Sort by Field on Full Name, a calculation no record keeps: the names it
+    // gives the records order them, and the status area says so.
+    const PictureMoment& byFullName = sMoments[2];
+    EXPECT_EQ(byFullName.layout, u"Contact List");
+    std::vector<Quarn::unistring> fullNames = sMoments[1].fullNames;
+    ASSERT_EQ(fullNames.size(), made.size());
+    std::stable_sort(fullNames.begin(), fullNames.end(),
+                     [](const Quarn::unistring& a, const Quarn::unistring& b) { return b < a; });
+    EXPECT_EQ(byFullName.fullNames, fullNames);
+    EXPECT_NE(byFullName.fullNames, sMoments[1].fullNames);
+    EXPECT_EQ(byFullName.sortStatus, u"Sorted");
+    ASSERT_TRUE(Picture("sort-full-name.png"));
 }
 
 // Layouts/Contact Table: a 30-high header whose lower 20 carry the column

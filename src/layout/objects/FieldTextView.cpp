@@ -15,6 +15,7 @@
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/RenderProxyTextProxy.h"
 #include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/rows/PartsView.h"
 #include "layout/render/scrollbars/OVScrollBar.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
@@ -587,6 +588,13 @@ void FieldTextView::BuildBitmapCacheKey(FieldBitmapKey& key) {
         if (behavior->DrawsActiveBorders(false)) key.flagWord |= kKeyActiveBordersBit;
         if (behavior->DrawsBordersAndBackground(OVStyle::kSelf)) key.flagWord |= kKeyBordersAndBackgroundBit;
         if (behavior->IsEmptyTableCell()) key.flagWord |= kKeyEmptyTableCellBit;
+    }
+    // The picture holds the window under the field, and a row's tint lies
+    // there: a row that stops being current, or another row of the same
+    // value with the other tint, must not show this picture.
+    if (const PartsView* row = GetPartsView()) {
+        if (row->IsCurrentRow()) key.flagWord |= kKeyCurrentRowBit;
+        if (row->IsAltRow()) key.flagWord |= kKeyAlternateRowBit;
     }
     key.firstColor = key.secondColor = kNoKeyColor;
     igColor color;

@@ -51,6 +51,9 @@ public:
     static constexpr uint32_t kKeyActiveBordersBit = 0x1;
     static constexpr uint32_t kKeyBordersAndBackgroundBit = 0x2;
     static constexpr uint32_t kKeyEmptyTableCellBit = 0x4;
+    /// The row under the field is the current row, an alternate row.
+    static constexpr uint32_t kKeyCurrentRowBit = 0x8;
+    static constexpr uint32_t kKeyAlternateRowBit = 0x10;
 
     using LayoutObjectView::LayoutObjectView;
     ~FieldTextView() override;

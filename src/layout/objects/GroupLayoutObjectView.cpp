@@ -62,6 +62,14 @@ Quarn::CoordRect GroupLayoutObjectView::GetCachedFrame() {
     return frame;
 }
 
+Quarn::CoordRect GroupLayoutObjectView::GetDisplayRect() {
+    Quarn::CoordRect display = LayoutObjectView::GetDisplayRect();
+    for (IView* child : GetChildren())
+        if (child->IsVisible() && dynamic_cast<LayoutObjectView*>(child))
+            display = display.Union(child->ConvertRectToParent(child->GetDisplayRect()));
+    return display;
+}
+
 bool GroupLayoutObjectView::HasEventPriority(const ViewEvent*, Quarn::CoordPoint) {
     const Quarn::LayoutObject* object = GetLayoutObject();
     return object && object->IsButton() && !IsLayoutModeWindow();

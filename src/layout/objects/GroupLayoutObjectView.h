@@ -26,6 +26,8 @@ public:
     IView* HitTest(Quarn::CoordPoint point) override;
     /// A group of one line is as wide and high as its line.
     Quarn::CoordRect GetCachedFrame() override;
+    /// What its members draw: a line on the group's edge strokes across it.
+    Quarn::CoordRect GetDisplayRect() override;
     bool IsSingleLineGroup() const { return mSingleLine; }
     /// A group that acts as one button takes the events aimed at its members
     /// first, except in layout mode, where its members are edited one by one.

@@ -55,13 +55,6 @@ CoordRect FrameInLayoutView(LayoutObjectView& view) {
     return parent->GetBoundingRectOfRectInTermsOfView(view.GetObjectFrame(), view.GetEnclosingLayoutView());
 }
 
-/// The union that keeps lines, which have no width or no height.
-CoordRect UnionKeepingLines(const CoordRect& a, const CoordRect& b) {
-    const double left = std::min<double>(a.x, b.x), top = std::min<double>(a.y, b.y);
-    return {left, top, std::max<double>(a.Right(), b.Right()) - left,
-            std::max<double>(a.Bottom(), b.Bottom()) - top};
-}
-
 CoordRect Rounded(const CoordRect& r) {
     const double left = std::round(double(r.x)), top = std::round(double(r.y));
     return {left, top, std::round(double(r.Right())) - left, std::round(double(r.Bottom())) - top};
@@ -669,7 +662,7 @@ CoordRect SelectionViewManager::ResizeSelection(int32_t knob, CoordPoint start, 
         (void)flipChangedH;
         (void)flipChangedV;
         view->ResizeObjectBy(frame, 0, 0, false, false);
-        changedUnion = anyChanged ? UnionKeepingLines(changedUnion, frame) : frame;
+        changedUnion = anyChanged ? changedUnion.Union(frame) : frame;
         anyChanged = true;
     }
     RefreshSelection();

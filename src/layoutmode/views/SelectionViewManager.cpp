@@ -20,6 +20,7 @@
 #include "ovengine/OVLayout.h"
 
 #include <algorithm>
+#include <optional>
 
 using Quarn::Coord;
 using Quarn::CoordPoint;
@@ -60,22 +61,14 @@ LayoutObjectView* SelectionViewManager::GetPrimarySelectedView() const {
 }
 
 CoordRect SelectionViewManager::GetSelectionBounds() const {
-    CoordRect bounds;
-    bool any = false;
+    std::optional<CoordRect> bounds;
     for (LayoutObjectView* view : GetSelectedViews()) {
         const CoordRect frame = FrameInLayoutView(*view);
-        if (frame.width <= 0 && frame.height <= 0) continue;
         // A line has no height or no width and still counts.
-        if (any) {
-            const double left = std::min<double>(bounds.x, frame.x), top = std::min<double>(bounds.y, frame.y);
-            bounds = {left, top, std::max<double>(bounds.Right(), frame.Right()) - left,
-                      std::max<double>(bounds.Bottom(), frame.Bottom()) - top};
-        } else {
-            bounds = frame;
-        }
-        any = true;
+        if (frame.width <= 0 && frame.height <= 0) continue;
+        bounds = bounds ? bounds->Union(frame) : frame;
     }
-    return bounds;
+    return bounds.value_or(CoordRect{});
 }
 
 void SelectionViewManager::SetGlowLayer(IView* layer) {

@@ -235,3 +235,40 @@ TEST_F(DBSortTest, AnOrderTheFileCannotSortByFailsValidateAndMovesNothing) {
         EXPECT_EQ(rows->GetSortSpec().GetEntryVector().front(), By(name, false));
     }
 }
+
+TEST_F(DBSortTest, CalculationsSortByTheValuesTheirRecordsGiveThem) {
+    // Defined after the records were written: the table keeps no value of
+    // either, the unstored one never, the stored one until a record is written again.
+    DBFieldCatalog& fields = *user->GetFieldCatalog(rows->GetTableKey());
+    KTSerialKey<9> levelCopy, doubled;
+    ASSERT_FALSE(
+        fields.CreateField(u"Level Copy", DBData::kTypeText, levelCopy, DBField::kFieldTypeCalculation)
+            .IsError());
+    DBField unstored(fields, levelCopy);
+    ASSERT_FALSE(unstored.SetOptions(DBField::kOptionUnstored).IsError());
+    ASSERT_FALSE(unstored.SetCalculation(DBField::kCalcFormula, alias, u"Level", 0, "en").IsError());
+    ASSERT_FALSE(fields.CreateField(u"Doubled", DBData::kTypeNumber, doubled, DBField::kFieldTypeCalculation)
+                     .IsError());
+    ASSERT_FALSE(DBField(fields, doubled)
+                     .SetCalculation(DBField::kCalcFormula, alias, u"Count * 2", 0, "en")
+                     .IsError());
+    const struct {
+        const char* what;
+        DBSortSpec::Entry entry;
+        std::vector<uint64_t> order;
+    } cases[] = {
+        {"an unstored text", By(levelCopy), {5, 4, 2, 1, 6, 3}},
+        {"an unstored text descending", By(levelCopy, false), {3, 1, 6, 2, 4, 5}},
+        {"a stored number no record keeps yet", By(doubled), {3, 4, 6, 2, 1, 5}},
+        {"a stored number descending", By(doubled, false), {5, 1, 2, 6, 4, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(user->SortRecords(*rows, {}).IsError());
+        DBSortSpec sortSpec;
+        sortSpec.AddEntry(c.entry);
+        ASSERT_FALSE(user->SortRecords(*rows, sortSpec).IsError());
+        EXPECT_EQ(Serials(), c.order);
+        EXPECT_EQ(rows->GetRowOrder(), 1);
+    }
+}

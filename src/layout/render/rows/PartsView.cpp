@@ -109,8 +109,7 @@ void PartsView::SetRowRecord(const RowContext& row) {
     mRowForced = false;
     mShownAsCurrent = IsCurrentRow();
     // The blocks' pictures follow the row: current or not, alternate or not.
-    for (auto& [index, controller] : mBlocks)
-        controller->GetBlockView()->NeedsDisplay(false);
+    RedrawRowLook();
     if (IsAltRow() == wasAltRow) return;
     UpdatePartBlocks();
     PostMessage(ID(), nullptr, kRowStateChangedMessage, 0);
@@ -121,9 +120,26 @@ bool PartsView::UpdateCurrentRowState() {
     const bool current = IsCurrentRow();
     if (current == mShownAsCurrent) return false;
     mShownAsCurrent = current;
-    for (auto& [index, controller] : mBlocks)
-        controller->GetBlockView()->NeedsDisplay(false);
+    RedrawRowLook();
     return true;
+}
+
+void PartsView::RedrawRowLook() {
+    std::vector<IView*> blocks;
+    for (auto& [index, controller] : mBlocks) {
+        controller->GetBlockView()->NeedsDisplay(false);
+        blocks.push_back(controller->GetBlockView());
+    }
+    std::vector<IView*> views;
+    for (IView* child : GetChildren())
+        if (std::ranges::find(blocks, child) == blocks.end()) views.push_back(child);
+    while (!views.empty()) {
+        IView* view = views.back();
+        views.pop_back();
+        view->NeedsDisplay(true);
+        for (IView* child : view->GetChildren())
+            views.push_back(child);
+    }
 }
 
 bool PartsView::IsAltRow(const Quarn::LayoutPart* part) const {

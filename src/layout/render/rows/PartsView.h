@@ -130,6 +130,11 @@ public:
     Quarn::Coord CalcHeight(bool withSubSummaries = false) const;
 
 private:
+    /// The row's look changed (current or not, alternate or not): its blocks
+    /// are drawn again, and so are the pictures of the views on them, which
+    /// hold the block's colour where they let it show (a field's corners).
+    void RedrawRowLook();
+
     DSDocWindow& mWindow;
     LayoutObjectRenderProxyManager* mProxyManager;
     RowContext* mRow;
