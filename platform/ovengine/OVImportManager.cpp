@@ -164,12 +164,46 @@ OVImportTranslator::OVImportTranslator(QuadChar fileType)
 
 OVImportTranslator::~OVImportTranslator() = default;
 
+DBError OVImportTranslator::OpenReader(DelimitedTextReader& reader) const {
+    reader.SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
+    if (mSeparator) reader.SetSeparator(mSeparator);
+    return mConverted ? reader.OpenBytes(*mConverted, "UTF-8")
+                      : reader.Open(mSource, OVCharacterSet::ConverterName(mCharacterSet));
+}
+
 DBError OVImportTranslator::OpenReader() {
     mReader = std::make_unique<DelimitedTextReader>(FormatOf(mFileType));
-    mReader->SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
-    mError = mConverted ? mReader->OpenBytes(*mConverted, "UTF-8")
-                        : mReader->Open(mSource, OVCharacterSet::ConverterName(mCharacterSet));
-    return mError;
+    return mError = OpenReader(*mReader);
+}
+
+char16_t OVImportTranslator::DetectSeparator() const {
+    // A few rows tell: a header and some records.
+    constexpr int kRowsLooked = 20;
+    for (const char16_t candidate : {u'\t', u';', u','}) {
+        DelimitedTextReader reader(FormatOf(mFileType));
+        reader.SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
+        reader.SetSeparator(candidate);
+        if (reader.Open(mSource, OVCharacterSet::ConverterName(mCharacterSet)).IsError()) return 0;
+        size_t values = 0;
+        bool even = true;
+        DelimitedRow row;
+        for (int read = 0; even && read < kRowsLooked; ++read) {
+            const DelimitedTextReader::Result result = reader.Next(row);
+            if (result == DelimitedTextReader::Result::kEnd) break;
+            // A quote the separator leaves inside a value: not this one.
+            if (result == DelimitedTextReader::Result::kBadRow) even = false;
+            // An empty line says nothing of the separator.
+            else if (row.values.size() == 1 && row.values.front().size() == 1 &&
+                     row.values.front().front().empty())
+                continue;
+            else if (values == 0)
+                values = row.values.size();
+            else
+                even = row.values.size() == values;
+        }
+        if (even && values > 1) return candidate;
+    }
+    return 0;
 }
 
 DBError OVImportTranslator::OpenConverted(const UniversalPath& path, std::string text) {
@@ -198,6 +232,10 @@ DBError OVImportTranslator::OpenTranslator(const UniversalPath& path) {
 
 DBError OVImportTranslator::OpenRows(const UniversalPath& path) {
     mSource = path;
+    mSeparator = 0;
+    // A text file of values is read with the separator it was written with,
+    // whatever its name says; a source turned into tab text is tab text.
+    if (!mConverted && IsDelimited(mFileType)) mSeparator = DetectSeparator();
     mColumnCount = 0;
     mHeaderNames.clear();
     mAsksFirstRow = false;
@@ -255,9 +293,7 @@ DBError OVImportTranslator::LearnRepetitions() {
         return {};
     }
     DelimitedTextReader reader(FormatOf(mFileType));
-    reader.SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
-    if (DBError error = reader.Open(mSource, OVCharacterSet::ConverterName(mCharacterSet)); error.IsError())
-        return error;
+    if (DBError error = OpenReader(reader); error.IsError()) return error;
     DelimitedRow row;
     bool first = true;
     for (;;) {
