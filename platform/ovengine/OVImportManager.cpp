@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <map>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -177,31 +178,46 @@ DBError OVImportTranslator::OpenReader() {
 }
 
 char16_t OVImportTranslator::DetectSeparator() const {
-    // A few rows tell: a header and some records.
+    // A few rows tell, a header and some records, from the file's start
+    // alone: a file of one endless line costs no more than that.
     constexpr int kRowsLooked = 20;
+    constexpr size_t kBytesLooked = 64 * 1024;
+    std::string start(kBytesLooked, '\0');
+    size_t got = 0;
+    {
+        File file;
+        if (file.Open(mSource, File::kRead).IsError()) return 0;
+        for (size_t more = 1; got < start.size() && more > 0; got += more)
+            if (file.Read(start.data() + got, start.size() - got, &more).IsError()) return 0;
+    }
+    start.resize(got);
+    const bool cut = got == kBytesLooked;
     for (const char16_t candidate : {u'\t', u';', u','}) {
         DelimitedTextReader reader(FormatOf(mFileType));
-        reader.SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
+        reader.SetLimits(kBytesLooked, kBytesLooked, kBytesLooked);
         reader.SetSeparator(candidate);
-        if (reader.Open(mSource, OVCharacterSet::ConverterName(mCharacterSet)).IsError()) return 0;
-        size_t values = 0;
-        bool even = true;
+        if (reader.OpenBytes(start, OVCharacterSet::ConverterName(mCharacterSet)).IsError()) return 0;
+        // Each row's count of values; none for a row that does not read.
+        std::vector<std::optional<size_t>> counts;
         DelimitedRow row;
-        for (int read = 0; even && read < kRowsLooked; ++read) {
+        bool ended = false;
+        while (counts.size() < size_t(kRowsLooked) + (cut ? 1 : 0)) {
             const DelimitedTextReader::Result result = reader.Next(row);
-            if (result == DelimitedTextReader::Result::kEnd) break;
-            // A quote the separator leaves inside a value: not this one.
-            if (result == DelimitedTextReader::Result::kBadRow) even = false;
+            if ((ended = result == DelimitedTextReader::Result::kEnd)) break;
             // An empty line says nothing of the separator.
-            else if (row.values.size() == 1 && row.values.front().size() == 1 &&
-                     row.values.front().front().empty())
-                continue;
-            else if (values == 0)
-                values = row.values.size();
-            else
-                even = row.values.size() == values;
+            const bool empty = result == DelimitedTextReader::Result::kRow && row.values.size() == 1 &&
+                               row.values.front().size() == 1 && row.values.front().front().empty();
+            if (empty) continue;
+            // A quote the separator leaves inside a value does not read.
+            counts.push_back(result == DelimitedTextReader::Result::kRow ? std::optional(row.values.size())
+                                                                         : std::nullopt);
         }
-        if (even && values > 1) return candidate;
+        // The row the look stopped in may be cut short.
+        if (cut && ended && !counts.empty()) counts.pop_back();
+        if (!counts.empty() && counts.front() && *counts.front() > 1 &&
+            std::all_of(counts.begin(), counts.end(),
+                        [&](const auto& count) { return count == counts.front(); }))
+            return candidate;
     }
     return 0;
 }
