@@ -136,8 +136,9 @@ uint32_t PageCount(uint64_t fileSize, uint32_t pageSize) {
 /// Whether the header agrees with the file: its fixed bytes, a page size the
 /// file is made of, and a page count, when SQLite would believe it, that is
 /// the file's. SQLite refuses a file whose header counts more pages than it
-/// holds, and does not read past the pages it counts.
-bool HeaderAgrees(const Header& header, uint64_t fileSize) {
+/// holds, and does not read past the pages it counts. With a log beside the
+/// file the count is the log's, and the file's own may lag behind it.
+bool HeaderAgrees(const Header& header, uint64_t fileSize, bool logged) {
     const uint32_t pageSize = PageSizeOf(header.data());
     if (std::memcmp(header.data(), kMagic, sizeof kMagic) != 0 || !IsPageSize(pageSize) ||
         fileSize < pageSize)
@@ -145,7 +146,8 @@ bool HeaderAgrees(const Header& header, uint64_t fileSize) {
     if (header[21] != 64 || header[22] != 32 || header[23] != 32) return false;
     if (header[18] < 1 || header[18] > 2 || header[19] < 1 || header[19] > 2) return false;
     const uint32_t counted = Get4(&header[28]);
-    if (counted != 0 && Get4(&header[24]) == Get4(&header[92]) && counted != PageCount(fileSize, pageSize))
+    if (!logged && counted != 0 && Get4(&header[24]) == Get4(&header[92]) &&
+        counted != PageCount(fileSize, pageSize))
         return false;
     const uint32_t encoding = Get4(&header[56]), format = Get4(&header[44]);
     return encoding >= 1 && encoding <= 3 && format >= 1 && format <= 4;
@@ -154,13 +156,14 @@ bool HeaderAgrees(const Header& header, uint64_t fileSize) {
 /// The header made again for a page size: the fixed bytes, the file's own
 /// page count, and the values that must lie in a range put back in it; what
 /// only SQLite's bookkeeping of free pages keeps is dropped when it cannot be
-/// so. The file is read as a file with a rollback journal: no log comes with it.
-Header RebuiltHeader(const Header& old, uint64_t fileSize, uint32_t pageSize, uint8_t reserved) {
+/// so. The file is read with its log when one lies beside it, else as a file
+/// with a rollback journal.
+Header RebuiltHeader(const Header& old, uint64_t fileSize, uint32_t pageSize, uint8_t reserved, bool logged) {
     Header header = old;
     std::memcpy(header.data(), kMagic, sizeof kMagic);
     header[16] = static_cast<uint8_t>(pageSize == 65536 ? 0 : pageSize >> 8);
     header[17] = static_cast<uint8_t>(pageSize == 65536 ? 1 : pageSize & 0xFF);
-    header[18] = header[19] = 1;
+    header[18] = header[19] = logged ? 2 : 1;
     header[20] = reserved;
     header[21] = 64;
     header[22] = 32;
@@ -191,16 +194,20 @@ public:
     uint32_t GetPageSize() const { return mPageSize; }
     uint64_t GetPageCount() const { return mPageCount; }
 
-    /// Copies `from` to `scratch` and tries the page sizes the file can be
-    /// made of (the one its header says first) until one opens as a key
-    /// tree; SQLITE_OK with `connection` open on the copy, else SQLITE_NOTADB.
+    /// Copies `from` (and its log when `logged`) to `scratch` and tries the
+    /// page sizes the file can be made of (the one its header says first)
+    /// until one opens as a key tree; SQLITE_OK with `connection` open on the
+    /// copy, else SQLITE_NOTADB.
     int Open(const UniversalPath& from, const UniversalPath& scratch, const Header& old, uint64_t fileSize,
-             Connection& connection) {
+             bool logged, Connection& connection) {
         if (scratch.IsEmpty()) return SQLITE_CANTOPEN;
         std::error_code failed;
         std::filesystem::copy_file(from.GetPlatformFormat(), scratch.GetPlatformFormat(), failed);
-        if (failed) return SQLITE_CANTOPEN;
         mPath = scratch;
+        if (!failed && logged)
+            std::filesystem::copy_file(from.GetPlatformFormat() + "-wal",
+                                       scratch.GetPlatformFormat() + "-wal", failed);
+        if (failed) return SQLITE_CANTOPEN;
         std::vector<uint32_t> sizes;
         if (IsPageSize(PageSizeOf(old.data()))) sizes.push_back(PageSizeOf(old.data()));
         for (uint32_t size = 512; size <= 65536; size *= 2)
@@ -209,7 +216,7 @@ public:
         for (const uint32_t size : sizes) {
             if (fileSize < size) continue;
             for (const uint8_t reserved : {old[20], uint8_t{0}}) {
-                const Header header = RebuiltHeader(old, fileSize, size, reserved);
+                const Header header = RebuiltHeader(old, fileSize, size, reserved, logged);
                 std::FILE* file = std::fopen(location.c_str(), "r+b");
                 if (!file) return SQLITE_CANTOPEN;
                 const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
@@ -257,7 +264,9 @@ int OpenKeyTree(const UniversalPath& path, const UniversalPath& scratch, Connect
         if (result == SQLITE_OK) result = CheckKeyTree(connection.db);
         return result;
     };
-    const bool agrees = HeaderAgrees(header, fileSize);
+    struct stat log {};
+    const bool logged = ::stat((location + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+    const bool agrees = HeaderAgrees(header, fileSize, logged);
     int result = SQLITE_NOTADB;
     if (agrees) {
         result = openAsItIs();
@@ -266,7 +275,7 @@ int OpenKeyTree(const UniversalPath& path, const UniversalPath& scratch, Connect
         sqlite3_close(connection.db);
         connection.db = nullptr;
     }
-    if (repaired.Open(path, scratch, header, fileSize, connection) == SQLITE_OK) return SQLITE_OK;
+    if (repaired.Open(path, scratch, header, fileSize, logged, connection) == SQLITE_OK) return SQLITE_OK;
     // A file that is not ours at all stays refused: no page size makes a key tree of it.
     return agrees ? result : openAsItIs();
 }

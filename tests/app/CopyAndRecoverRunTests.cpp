@@ -437,6 +437,34 @@ TEST_F(CopyAndRecover, AFileWhoseHeaderDisagreesWithItsPagesIsRecoveredWhole) {
     }
     for (const auto& entry : fs::directory_iterator(mFiles.GetPath()))
         EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos) << entry.path();
+
+    // The last writes still in the log beside the file are read with it.
+    const std::string live = CopyOfSample("Live.ovp12");
+    const std::string logged = mFiles.Append("Logged.ovp12");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(live.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                           "INSERT INTO kt(parent, key, value) VALUES(x'FF', x'01', 'logged')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    fs::copy_file(live, logged);
+    fs::copy_file(live + "-wal", logged + "-wal");
+    sqlite3_close(db);
+    Overwrite(logged, 0, std::string(16, '\0'));
+    const std::string recovered = mFiles.Append("Logged Recovered.ovp12");
+    Quarn::HRecoverStats stats;
+    ASSERT_FALSE(Quarn::DBDamagedFile(Quarn::UniversalPath::FromPlatform(logged))
+                     .Recover(Quarn::UniversalPath::FromPlatform(recovered), stats, nullptr, nullptr)
+                     .IsError());
+    ASSERT_EQ(sqlite3_open_v2(recovered.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM kt WHERE parent = x'FF'", -1, &read, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)), "logged");
+    sqlite3_finalize(read);
+    sqlite3_close(db);
 }
 
 // The lines a log holds, without their time and file name.
